@@ -1,0 +1,33 @@
+# Compiler launcher, warnings and sanitizer switches shared by every target.
+
+# ccache keyed on paths relative to the source root, so fresh clones in other
+# folders (as CI makes) hit the same cache entries.
+find_program(GX_CCACHE ccache)
+if(GX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(_gx_launcher "${CMAKE_COMMAND}" -E env
+      "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=true" "${GX_CCACHE}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${_gx_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_gx_launcher})
+endif()
+
+set(GX_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan + UBSan) or 'thread' (TSan)")
+set_property(CACHE GX_SANITIZE PROPERTY STRINGS "" address thread)
+
+# The pool hides foreign and double frees from ASan; this routes its four
+# operations to the system allocator so such faults are found.
+option(GX_SYSTEM_ALLOCATOR "Route MemoryPool operations to the system allocator" OFF)
+
+add_library(gx_build_flags INTERFACE)
+target_compile_options(gx_build_flags INTERFACE -Wall -Wextra)
+if(GX_SANITIZE STREQUAL "address")
+  target_compile_options(gx_build_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(gx_build_flags INTERFACE -fsanitize=address,undefined)
+elseif(GX_SANITIZE STREQUAL "thread")
+  target_compile_options(gx_build_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(gx_build_flags INTERFACE -fsanitize=thread)
+elseif(NOT GX_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "GX_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+if(GX_SYSTEM_ALLOCATOR)
+  target_compile_definitions(gx_build_flags INTERFACE GX_SYSTEM_ALLOCATOR=1)
+endif()

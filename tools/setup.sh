@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package gx builds, tests or runs with. Safe to run again:
+# when everything is present it only asks dpkg and returns.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config python3
+  # scripting
+  libluajit-5.1-dev luajit libtolua++5.1-dev lua-socket-dev
+  # compression, crypto, hashing
+  liblz4-dev libssl-dev zlib1g-dev libminizip-dev libxxhash-dev
+  # networking
+  libwebsockets-dev libuv1-dev libcurl4-openssl-dev
+  # text and images
+  libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core libpng-dev libjpeg-dev
+  # data formats
+  libtinyxml2-dev librapidxml-dev rapidjson-dev libflatbuffers-dev flatbuffers-compiler uthash-dev
+  # geometry (Debian has no poly2tri: GEOS serves the triangulation)
+  libpolyclipping-dev libgeos-dev
+  # graphics and sound (Mesa llvmpipe, OpenAL Soft)
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopenal-dev libopenal1
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
