@@ -1,0 +1,42 @@
+#pragma once
+// gx::Ref: the reference-counted base of every engine object.
+
+#include <cstdint>
+
+namespace gx {
+
+/** Base of every engine object: a count starting at 1, a process-unique id and the id of its script twin. */
+class Ref
+{
+public:
+    virtual ~Ref();
+
+    /** Adds one reference. */
+    void retain();
+    /** Drops one reference; the last one destroys the object. */
+    void release();
+    /** Queues one release for the current autorelease pool's next clear; returns this object. */
+    Ref* autorelease();
+    /** The current reference count. */
+    unsigned int getReferenceCount() const { return m_referenceCount; }
+
+    /** Process-unique id; the first object of a run gets 1. */
+    unsigned int getObjectId() const { return m_objectId; }
+    /** Id under which the script host knows this object; 0 while it has no script side. */
+    int getLuaId() const { return m_luaId; }
+    /** Set by the script host when it first hands the object to scripts. */
+    void setLuaId(int id) { m_luaId = id; }
+
+protected:
+    Ref();
+
+private:
+    unsigned int m_referenceCount = 1;
+    unsigned int m_objectId;
+    int m_luaId = 0;
+
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+};
+
+} // namespace gx

@@ -1,0 +1,37 @@
+#pragma once
+// The interface through which the engine core reaches its one script engine.
+
+namespace gx {
+
+class Ref;
+struct ScriptEvent;
+
+/** Implemented by the script host; the core holds one through gx::ScriptEngineManager. */
+class ScriptEngineProtocol
+{
+public:
+    virtual ~ScriptEngineProtocol() = default;
+
+    /** 1 for the Lua engine; 0 for none. */
+    virtual int getScriptType() { return 0; }
+    /** Forgets the object's script-side registry entries and handlers. */
+    virtual void removeScriptObject(Ref* object) = 0;
+    /** Releases the script function registered under the handler id. */
+    virtual void removeScriptHandler(int handler) = 0;
+    /** Compiles and runs a chunk; its integer result, 0 on error. */
+    virtual int executeString(const char* code) = 0;
+    /** Calls a global function without arguments; its integer result, 0 when missing or failing. */
+    virtual int executeGlobalFunction(const char* name) = 0;
+    /** Calls a global function with two integers; -1 without calling when it is not a function. */
+    virtual int executeGlobalFunction(const char* name, int a, int b) = 0;
+    /** Delivers a script event; 0 when not handled. */
+    virtual int sendEvent(ScriptEvent* event) = 0;
+    /** Offers a failed engine check to the script side; true when it took the message. */
+    virtual bool handleAssert(const char* message) = 0;
+
+    /** Whether the current call came from a script; the base answer is always false. */
+    virtual bool isCalledFromScript() { return false; }
+    virtual void setCalledFromScript(bool) {}
+};
+
+} // namespace gx

@@ -1,0 +1,84 @@
+#include "gx/runtime/log.h"
+
+#include "gx/runtime/script_engine_manager.h"
+#include "tests/support/recording_script_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gx {
+namespace {
+
+std::string readAll(std::FILE* file)
+{
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0)
+        text.append(buf, n);
+    return text;
+}
+
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_file = std::tmpfile();
+        detail::setLogFile(m_file);
+    }
+    void TearDown() override
+    {
+        detail::setLogFile(nullptr);
+        std::fclose(m_file);
+        ScriptEngineManager::destroyInstance();
+    }
+    std::FILE* m_file = nullptr;
+};
+
+TEST_F(LogTest, WritesOneLinePerCallIncludingLongTexts)
+{
+    const std::string longText(40000, 'x');
+    log("a=%d", 1);
+    log("%s", longText.c_str());
+    log("%s", "");
+    EXPECT_EQ("a=1\n" + longText + "\n\n", readAll(m_file));
+}
+
+TEST_F(LogTest, ConcurrentLinesStayWhole)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i)
+                log("thread %d line %03d %s", t, i, "................................");
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::string text = readAll(m_file);
+    size_t lines = 0, start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
+        EXPECT_EQ(50u, end - start) << text.substr(start, end - start);
+    EXPECT_EQ(800u, lines);
+}
+
+TEST_F(LogTest, AssertIsOfferedToScriptsBeforeLogging)
+{
+    GX_ASSERT(false, "no engine");
+    auto* engine = test::RecordingScriptEngine::install();
+    GX_ASSERT(false, "declined");
+    engine->takeAsserts = true;
+    GX_ASSERT(false, "taken");
+    GX_ASSERT(true, "never");
+    EXPECT_EQ((std::vector<std::string>{"declined", "taken"}), engine->asserts);
+    EXPECT_EQ("Assert failed: no engine\nAssert failed: declined\n", readAll(m_file));
+}
+
+} // namespace
+} // namespace gx
