@@ -1,0 +1,65 @@
+#include "gx/runtime/utils.h"
+
+#include <langinfo.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace gx::utils {
+
+namespace {
+
+constexpr std::size_t kMaxTextLength = 255;
+// A "." at this index or before leaves room for 7 digits behind it in the copy.
+constexpr std::size_t kLastCutDot = 247;
+constexpr std::size_t kDigitsAfterDot = 7;
+// Room for a multi-byte radix put in place of the ".".
+constexpr std::size_t kMaxRadixLength = 16;
+
+// strtod reads the radix of the current locale, so under a locale with a "," it would stop at the ".".
+// Put that radix in place of the first "." and cut the text at any radix already in it: the text then
+// reads exactly as it would in the "C" locale.
+double parseDoubleAsInCLocale(char* text, std::size_t length)
+{
+    const char* radix = nl_langinfo(RADIXCHAR);
+    const std::size_t radixLength = radix ? std::strlen(radix) : 0;
+    if (radixLength == 0 || radixLength > kMaxRadixLength || std::strcmp(radix, ".") == 0)
+        return std::strtod(text, nullptr);
+
+    // A radix never belongs to a number's syntax in the "C" locale, so the number ends before it.
+    if (char* foreign = std::strstr(text, radix)) {
+        *foreign = '\0';
+        length = static_cast<std::size_t>(foreign - text);
+    }
+    char* dot = static_cast<char*>(std::memchr(text, '.', length));
+    if (dot != nullptr) {
+        char* rest = dot + 1;
+        std::memmove(dot + radixLength, rest, length - static_cast<std::size_t>(rest - text) + 1);
+        std::memcpy(dot, radix, radixLength);
+    }
+    return std::strtod(text, nullptr);
+}
+
+} // namespace
+
+double atof(const char* str)
+{
+    if (str == nullptr)
+        return 0.0;
+
+    char buffer[kMaxTextLength + 1 + kMaxRadixLength];
+    std::size_t length = strnlen(str, kMaxTextLength);
+    std::memcpy(buffer, str, length);
+    buffer[length] = '\0';
+
+    if (const void* dot = std::memchr(buffer, '.', length)) {
+        const std::size_t dotIndex = static_cast<std::size_t>(static_cast<const char*>(dot) - buffer);
+        if (dotIndex <= kLastCutDot && dotIndex + 1 + kDigitsAfterDot < length) {
+            length = dotIndex + 1 + kDigitsAfterDot;
+            buffer[length] = '\0';
+        }
+    }
+    return parseDoubleAsInCLocale(buffer, length);
+}
+
+} // namespace gx::utils
