@@ -1,0 +1,1029 @@
+#include "gx/files/file_utils.h"
+
+#include "gx/files/file_mapping_list.h"
+#include "gx/files/path_string_pool.h"
+#include "gx/files/repo_cache.h"
+#include "gx/files/repository_file.h"
+#include "gx/runtime/memory_pool.h"
+
+#include <rapidjson/document.h>
+
+#include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace gx {
+
+namespace {
+
+std::atomic<FileUtils*> s_sharedFileUtils{nullptr};
+std::atomic<bool> s_popupNotify{true};
+
+// Directory walks keep to the system's own limits.
+constexpr size_t kMaxPathLength = 4096;
+constexpr size_t kMaxNameLength = 256;
+
+// Read status codes of the low-level reads.
+enum ReadStatus : int {
+    kReadOk = 0,
+    kReadNotExists = 1,
+    kReadOpenFailed = 2,
+    kReadFailed = 3,
+    kReadTooLarge = 6,
+    kReadNotRegularFile = 7,
+};
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+std::string_view baseNameOf(std::string_view name)
+{
+    const size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+void appendSlashIfMissing(std::string& path)
+{
+    if (!path.empty() && path.back() != '/')
+        path.push_back('/');
+}
+
+// Opens a path for binary reading after checking it is a regular file; the caller closes the stream.
+int openRegularFile(const std::string& path, std::FILE*& outFile, int64_t& outLength)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return kReadFailed;
+    if (!S_ISREG(info.st_mode))
+        return kReadNotRegularFile;
+    outFile = std::fopen(path.c_str(), "rb");
+    if (outFile == nullptr)
+        return kReadOpenFailed;
+    outLength = static_cast<int64_t>(info.st_size);
+    return kReadOk;
+}
+
+// Reads up to length bytes into a new pool block; outRead tells how many arrived.
+unsigned char* readBlock(std::FILE* file, int64_t length, int64_t& outRead)
+{
+    outRead = 0;
+    auto* bytes = static_cast<unsigned char*>(MemoryPool::allocate(static_cast<size_t>(length)));
+    if (bytes == nullptr)
+        return nullptr;
+    outRead = static_cast<int64_t>(std::fread(bytes, 1, static_cast<size_t>(length), file));
+    return bytes;
+}
+
+bool writeBytes(const std::string& path, const void* bytes, size_t length)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    if (length > 0)
+        std::fwrite(bytes, 1, length, file);
+    std::fclose(file);
+    return true;
+}
+
+int removeEntryReportingFailure(const char* path, const struct stat*, int, struct FTW*)
+{
+    const int result = std::remove(path);
+    if (result != 0)
+        std::perror(path);
+    return result;
+}
+
+} // namespace
+
+// ---- Singleton and set-up
+
+FileUtils* FileUtils::getInstance()
+{
+    FileUtils* instance = s_sharedFileUtils.load();
+    if (instance != nullptr)
+        return instance;
+    instance = detail::createPlatformFileUtils();
+    s_sharedFileUtils.store(instance);
+    if (instance != nullptr && !instance->init()) {
+        s_sharedFileUtils.store(nullptr);
+        delete instance;
+        instance = nullptr;
+    }
+    return instance;
+}
+
+void FileUtils::destroyInstance()
+{
+    delete s_sharedFileUtils.exchange(nullptr);
+}
+
+FileUtils::FileUtils()
+    : m_repoCache(std::make_unique<RepoCache>()), m_mappingTable(std::make_unique<detail::FileMappingTable>())
+{
+}
+
+FileUtils::~FileUtils() = default;
+
+bool FileUtils::init()
+{
+    Lock lock(m_mutex);
+    m_searchPathArray.push_back(m_defaultResRootPath);
+    m_activeSearchPaths.push_back(m_defaultResRootPath);
+    m_searchResolutionsOrderArray.push_back(std::string());
+    m_resolutionEntries.push_back(detail::ResolutionEntry{std::string(), 0});
+    return true;
+}
+
+void FileUtils::clearCachesLocked()
+{
+    m_repoCache->clear();
+    m_fullDirPathCache.clear();
+}
+
+void FileUtils::purgeCachedEntries()
+{
+    Lock lock(m_mutex);
+    clearCachesLocked();
+}
+
+// ---- Names and paths
+
+std::string FileUtils::normalizePath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    const char last = path.back();
+    if (path[0] != '.' && last != '/' && last != '\\')
+        return path;
+
+    std::string result = path;
+    std::replace(result.begin(), result.end(), '\\', '/');
+    // Slashes doubled after a leading "./" belong to it, so ".//a" stays relative instead of becoming "/a".
+    while (result.size() >= 2 && result[0] == '.' && result[1] == '/') {
+        size_t cut = 2;
+        while (cut < result.size() && result[cut] == '/')
+            ++cut;
+        result.erase(0, cut);
+    }
+    if (!result.empty() && result[0] == '.')
+        return result;
+    if (result.empty() || result.back() != '/')
+        return result;
+
+    size_t slashes = 0;
+    while (slashes < result.size() && result[result.size() - 1 - slashes] == '/')
+        ++slashes;
+    if (slashes >= 2) {
+        result.erase(result.size() - slashes);
+        return result;
+    }
+    const std::string_view body(result.data(), result.size() - 1);
+    const auto endsWith = [&body](std::string_view tail) {
+        return body.size() >= tail.size() && body.substr(body.size() - tail.size()) == tail;
+    };
+    if (endsWith("/."))
+        result.erase(result.size() - 2);
+    else if (endsWith("/.."))
+        result.pop_back();
+    return result;
+}
+
+std::string FileUtils::getNewFilename(const std::string& filename) const
+{
+    const std::string name = (!filename.empty() && filename[0] == '.') ? normalizePath(filename) : filename;
+    Lock lock(m_mutex);
+    const auto it = m_filenameLookupDict.find(name);
+    if (it == m_filenameLookupDict.end() || it->second.empty())
+        return name;
+    return it->second;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const
+{
+    Lock lock(m_mutex);
+    if (filename.empty())
+        return std::string();
+    if (isAbsolutePath(filename))
+        return filename;
+    if (const RepoCache::Record* record = m_repoCache->find(filename))
+        return std::string(record->fullPath);
+
+    const std::string newFilename = getNewFilename(filename);
+
+    if (!m_mappingTable->lists.empty()) {
+        const auto list = m_mappingTable->lists.find(baseNameOf(newFilename));
+        if (list != m_mappingTable->lists.end()) {
+            FileEntry mapped = list->second.findBestEntry(m_resolutionEntries, newFilename);
+            if (!mapped.fullPath.empty()) {
+                if (isAbsolutePath(mapped.fullPath)) {
+                    m_repoCache->insert(filename, mapped);
+                    return mapped.fullPath;
+                }
+                // Stored paths are searched without resolutions: the mapping already chose one.
+                for (const std::string& searchPath : m_activeSearchPaths) {
+                    std::string candidate = getPathForFilename(mapped.fullPath, std::string(), searchPath);
+                    if (candidate.empty())
+                        continue;
+                    FileEntry entry;
+                    entry.storedName = std::move(mapped.storedName);
+                    entry.fullPath = candidate;
+                    entry.offset = mapped.offset == -1 ? -1 : 0;
+                    m_repoCache->insert(filename, entry);
+                    return candidate;
+                }
+            }
+        }
+    }
+
+    for (const std::string& searchPath : m_activeSearchPaths) {
+        for (const std::string& resolution : m_searchResolutionsOrderArray) {
+            std::string candidate = getPathForFilename(newFilename, resolution, searchPath);
+            if (candidate.empty())
+                continue;
+            FileEntry entry;
+            entry.storedName = resolution + newFilename;
+            entry.fullPath = candidate;
+            m_repoCache->insert(filename, entry);
+            return candidate;
+        }
+    }
+
+    // Failed lookups consult the flag but report nothing.
+    (void)isPopupNotify();
+    return std::string();
+}
+
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile)
+{
+    const size_t slash = relativeFile.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : relativeFile.substr(0, slash + 1);
+    return directory + getNewFilename(filename);
+}
+
+std::string FileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+                                          const std::string& searchPath) const
+{
+    const size_t slash = filename.rfind('/');
+    std::string directory = searchPath + resolutionDirectory;
+    std::string file = filename;
+    if (slash != std::string::npos) {
+        directory.append(filename, 0, slash + 1);
+        file = filename.substr(slash + 1);
+    }
+    return getFullPathForDirectoryAndFilename(directory, file);
+}
+
+std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                          const std::string& filename) const
+{
+    std::string path = directory;
+    appendSlashIfMissing(path);
+    path += filename;
+    return isFileExistInternal(path) ? path : std::string();
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path) const
+{
+    return !path.empty() && path[0] == '/';
+}
+
+std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const
+{
+    return filenameUtf8;
+}
+
+std::string FileUtils::getFileExtension(const std::string& filePath) const
+{
+    const size_t dot = filePath.rfind('.');
+    if (dot == std::string::npos)
+        return std::string();
+    std::string extension = filePath.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::string FileUtils::getFileBasename(const std::string& filePath) const
+{
+    const size_t separator = filePath.find_last_of("/\\");
+    return separator == std::string::npos ? filePath : filePath.substr(separator + 1);
+}
+
+// ---- Search paths and resolutions
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths)
+{
+    Lock lock(m_mutex);
+    if (&searchPaths != &m_originalSearchPaths)
+        m_originalSearchPaths = searchPaths;
+    clearCachesLocked();
+
+    m_searchPathArray.clear();
+    bool rootListed = false;
+    for (const std::string& path : m_originalSearchPaths) {
+        std::string entry = normalizePath(path);
+        // Relative paths carry the root, as addSearchPath's do, so both reach the same files.
+        if (!isAbsolutePath(entry) && !m_defaultResRootPath.empty())
+            entry = m_defaultResRootPath + entry;
+        appendSlashIfMissing(entry);
+        if (path == m_defaultResRootPath || entry == m_defaultResRootPath) {
+            if (rootListed)
+                continue;
+            rootListed = true;
+        }
+        m_searchPathArray.push_back(std::move(entry));
+    }
+    if (!rootListed)
+        m_searchPathArray.push_back(m_defaultResRootPath);
+    m_activeSearchPaths = m_searchPathArray;
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front)
+{
+    Lock lock(m_mutex);
+    std::string entry = isAbsolutePath(path) ? path : m_defaultResRootPath + path;
+    appendSlashIfMissing(entry);
+    if (front) {
+        m_originalSearchPaths.insert(m_originalSearchPaths.begin(), path);
+        m_searchPathArray.insert(m_searchPathArray.begin(), entry);
+        m_activeSearchPaths.insert(m_activeSearchPaths.begin(), entry);
+        return;
+    }
+    m_originalSearchPaths.push_back(path);
+    if (!m_searchPathArray.empty() && m_searchPathArray.back() == m_defaultResRootPath) {
+        m_searchPathArray.insert(m_searchPathArray.end() - 1, entry);
+        if (m_activeSearchPaths.empty())
+            m_activeSearchPaths.push_back(entry);
+        else
+            m_activeSearchPaths.insert(m_activeSearchPaths.end() - 1, entry);
+    } else {
+        m_searchPathArray.push_back(entry);
+        m_activeSearchPaths.push_back(entry);
+    }
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const
+{
+    Lock lock(m_mutex);
+    return m_searchPathArray;
+}
+
+std::vector<std::string> FileUtils::getOriginalSearchPaths() const
+{
+    Lock lock(m_mutex);
+    return m_originalSearchPaths;
+}
+
+void FileUtils::setSlimSearchPaths(const std::vector<std::string>& searchPaths)
+{
+    Lock lock(m_mutex);
+    std::vector<std::string> fullList = m_searchPathArray;
+    setSearchPaths(searchPaths);
+    m_searchPathArray = std::move(fullList);
+}
+
+void FileUtils::setDefaultResourceRootPath(const std::string& path)
+{
+    Lock lock(m_mutex);
+    std::string root = normalizePath(path);
+    if (root == m_defaultResRootPath)
+        return;
+    clearCachesLocked();
+    appendSlashIfMissing(root);
+    m_defaultResRootPath = std::move(root);
+    setSearchPaths(m_originalSearchPaths);
+}
+
+std::string FileUtils::getDefaultResourceRootPath() const
+{
+    Lock lock(m_mutex);
+    return m_defaultResRootPath;
+}
+
+void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder)
+{
+    Lock lock(m_mutex);
+    if (searchResolutionsOrder == m_searchResolutionsOrderArray)
+        return;
+    clearCachesLocked();
+    m_searchResolutionsOrderArray.clear();
+    m_resolutionEntries.clear();
+    bool hasEmpty = false;
+    for (const std::string& order : searchResolutionsOrder) {
+        std::string resolution = order;
+        appendSlashIfMissing(resolution);
+        hasEmpty = hasEmpty || resolution.empty();
+        const int64_t sum = FileMappingList::characterSum(resolution);
+        m_searchResolutionsOrderArray.push_back(resolution);
+        m_resolutionEntries.push_back(detail::ResolutionEntry{std::move(resolution), sum});
+    }
+    if (!hasEmpty) {
+        m_searchResolutionsOrderArray.push_back(std::string());
+        m_resolutionEntries.push_back(detail::ResolutionEntry{std::string(), 0});
+    }
+}
+
+void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front)
+{
+    Lock lock(m_mutex);
+    std::string resolution = order;
+    appendSlashIfMissing(resolution);
+    detail::ResolutionEntry entry{resolution, FileMappingList::characterSum(resolution)};
+    if (front) {
+        m_searchResolutionsOrderArray.insert(m_searchResolutionsOrderArray.begin(), std::move(resolution));
+        m_resolutionEntries.insert(m_resolutionEntries.begin(), std::move(entry));
+    } else {
+        m_searchResolutionsOrderArray.push_back(std::move(resolution));
+        m_resolutionEntries.push_back(std::move(entry));
+    }
+}
+
+std::vector<std::string> FileUtils::getSearchResolutionsOrder() const
+{
+    Lock lock(m_mutex);
+    return m_searchResolutionsOrderArray;
+}
+
+// ---- Lookup dictionary
+
+void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict)
+{
+    Lock lock(m_mutex);
+    clearCachesLocked();
+    m_filenameLookupDict.clear();
+    for (const auto& pair : filenameLookupDict)
+        m_filenameLookupDict[pair.first] = pair.second.asString();
+}
+
+void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename)
+{
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty())
+        return;
+    const ValueMap dict = getValueMapFromFile(fullPath);
+    if (dict.empty())
+        return;
+    const auto metadata = dict.find("metadata");
+    if (metadata == dict.end() || metadata->second.getType() != Value::Type::MAP)
+        return;
+    const ValueMap& metadataMap = metadata->second.asValueMap();
+    const auto version = metadataMap.find("version");
+    if (version == metadataMap.end() || version->second.asInt() != 1)
+        return;
+    const auto filenames = dict.find("filenames");
+    if (filenames == dict.end() || filenames->second.getType() != Value::Type::MAP)
+        return;
+    setFilenameLookupDictionary(filenames->second.asValueMap());
+}
+
+void FileUtils::addFilenameLookup(const std::string& filename, const std::string& newFilename)
+{
+    Lock lock(m_mutex);
+    m_repoCache->forget(filename, false);
+    m_filenameLookupDict[filename] = newFilename == filename ? std::string() : newFilename;
+}
+
+bool FileUtils::isInLookupDictionary(const std::string& filename) const
+{
+    Lock lock(m_mutex);
+    return m_filenameLookupDict.count(filename) != 0;
+}
+
+// ---- Writable path and popup flag
+
+void FileUtils::setWritablePath(const std::string& writablePath)
+{
+    Lock lock(m_mutex);
+    m_writablePath = writablePath;
+}
+
+void FileUtils::setPopupNotify(bool notify)
+{
+    s_popupNotify.store(notify, std::memory_order_relaxed);
+}
+
+bool FileUtils::isPopupNotify() const
+{
+    return s_popupNotify.load(std::memory_order_relaxed);
+}
+
+// ---- Existence tests
+
+bool FileUtils::isFileExist(const std::string& filename) const
+{
+    if (isAbsolutePath(filename))
+        return isFileExistInternal(filename);
+    Lock lock(m_mutex);
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty())
+        return false;
+    m_repoCache->forget(fullPath, true);
+    return true;
+}
+
+bool FileUtils::isDirectoryExist(const std::string& dirPath) const
+{
+    Lock lock(m_mutex);
+    if (isAbsolutePath(dirPath))
+        return isDirectoryExistInternal(dirPath);
+    return !searchFullPathForFilename(dirPath).empty();
+}
+
+bool FileUtils::isDirectoryExistInternal(const std::string& dirPath) const
+{
+    struct stat info;
+    return ::stat(dirPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string FileUtils::searchFullPathForFilename(const std::string& filename) const
+{
+    Lock lock(m_mutex);
+    if (filename.empty())
+        return std::string();
+    if (isAbsolutePath(filename))
+        return filename;
+    const auto cached = m_fullDirPathCache.find(filename);
+    if (cached != m_fullDirPathCache.end())
+        return cached->second;
+    for (const std::string& searchPath : m_searchPathArray) {
+        for (const std::string& resolution : m_searchResolutionsOrderArray) {
+            std::string candidate = searchPath + resolution + filename;
+            if (isDirectoryExistInternal(candidate)) {
+                m_fullDirPathCache[filename] = candidate;
+                return candidate;
+            }
+        }
+    }
+    (void)isPopupNotify();
+    return std::string();
+}
+
+// ---- Full-path cache and repository mapping
+
+bool FileUtils::isInFullPathCache(const std::string& filename) const
+{
+    if (filename.empty())
+        return false;
+    Lock lock(m_mutex);
+    return m_repoCache->find(filename) != nullptr;
+}
+
+void FileUtils::forgetFullPathCache(const std::string& filename, bool secondaryOnly)
+{
+    if (filename.empty())
+        return;
+    Lock lock(m_mutex);
+    m_repoCache->forget(filename, secondaryOnly);
+}
+
+std::string FileUtils::getRawPathInRepoCache(const std::string& filename) const
+{
+    Lock lock(m_mutex);
+    return m_repoCache->getRawPath(filename);
+}
+
+bool FileUtils::updateRepoFileSize(const std::string& filename, int64_t size)
+{
+    if (filename.empty())
+        return false;
+    Lock lock(m_mutex);
+    return m_repoCache->updateSize(filename, size);
+}
+
+FileUtils::FileEntry FileUtils::resolveFileEntry(const std::string& filename) const
+{
+    if (filename.empty())
+        return FileEntry();
+    Lock lock(m_mutex);
+    if (const RepoCache::Record* record = m_repoCache->find(filename))
+        return RepoCache::toFileEntry(*record);
+    const std::string fullPath = fullPathForFilename(filename);
+    if (const RepoCache::Record* record = m_repoCache->find(filename))
+        return RepoCache::toFileEntry(*record);
+    if (fullPath.empty())
+        return FileEntry();
+    FileEntry entry;
+    entry.storedName = filename;
+    entry.fullPath = fullPath;
+    return entry;
+}
+
+bool FileUtils::loadFileMappingFromFile(const std::string& filename)
+{
+    Lock lock(m_mutex);
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty())
+        return false;
+
+    // The mapping file is the first section of a stored file: read it so, and let the read measure it.
+    unsigned char* bytes = nullptr;
+    int64_t size = 0;
+    if (RepoCache::Record* record = m_repoCache->find(filename)) {
+        if (record->offset == -1 || record->offset == 0) {
+            record->offset = 0;
+            record->size = 0;
+        }
+        allocator::Grid3DActionMail buffer = getBufferFromFile(filename);
+        size = static_cast<int64_t>(buffer.size());
+        bytes = buffer.release();
+    } else {
+        // An absolute name has no cache record; read its first section all the same.
+        FileEntry entry;
+        entry.storedName = filename;
+        entry.fullPath = fullPath;
+        entry.offset = 0;
+        readEntry(entry, bytes, size);
+    }
+
+    const char* text = reinterpret_cast<const char*>(bytes);
+    size_t length = bytes == nullptr ? 0 : static_cast<size_t>(size);
+    if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+        text += 3;
+        length -= 3;
+    }
+    rapidjson::Document document;
+    document.Parse(text == nullptr ? "" : text, length);
+    MemoryPool::free(bytes);
+    if (document.HasParseError() || !document.IsObject())
+        return false;
+
+    for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
+        const rapidjson::Value& value = member->value;
+        if (!value.IsObject())
+            continue;
+        const auto mapping = value.FindMember("mapping");
+        if (mapping == value.MemberEnd() || !mapping->value.IsString())
+            continue;
+        const auto keep = value.FindMember("keep");
+        const bool keepWhole = keep != value.MemberEnd() && keep->value.IsTrue();
+        addFileMapping(std::string(member->name.GetString(), member->name.GetStringLength()),
+                       std::string(mapping->value.GetString(), mapping->value.GetStringLength()), keepWhole);
+    }
+    return true;
+}
+
+void FileUtils::addFileMapping(const std::string& filename, const std::string& storedPath, bool keep)
+{
+    Lock lock(m_mutex);
+    const std::string_view baseName = baseNameOf(filename);
+    auto list = m_mappingTable->lists.find(baseName);
+    if (list == m_mappingTable->lists.end()) {
+        const std::string_view key = PathStringPool::getInstance().intern(baseName);
+        if (key.data() == nullptr)
+            return;
+        list = m_mappingTable->lists.emplace(key, FileMappingList()).first;
+    }
+    list->second.addSimpleEntry(filename, storedPath, keep);
+}
+
+void FileUtils::addFileMappingEntry(const std::string& filename, const std::string& storedPath,
+                                    const std::string& md5, int64_t expectedSize, int32_t offset,
+                                    const std::string& root, bool exclusive)
+{
+    Lock lock(m_mutex);
+    const std::string_view baseName = baseNameOf(filename);
+    auto list = m_mappingTable->lists.find(baseName);
+    if (list == m_mappingTable->lists.end()) {
+        const std::string_view key = PathStringPool::getInstance().intern(baseName);
+        if (key.data() == nullptr)
+            return;
+        list = m_mappingTable->lists.emplace(key, FileMappingList()).first;
+    }
+    // About one entry in ten is verified, to bound the start-up cost of hashing patch files.
+    static std::minstd_rand s_random{std::random_device{}()};
+    const bool verify = std::uniform_real_distribution<double>(0.0, 1.0)(s_random) < 0.1;
+    list->second.addEntry(filename, root, storedPath, offset, md5, expectedSize, exclusive, verify);
+}
+
+// ---- Reads
+
+int FileUtils::readEntry(FileEntry& entry, unsigned char*& outBytes, int64_t& outSize) const
+{
+    outBytes = nullptr;
+    outSize = 0;
+    if (entry.fullPath.empty())
+        return kReadNotExists;
+    std::FILE* file = nullptr;
+    int64_t fileLength = 0;
+    const int status = openRegularFile(getSuitableFOpen(entry.fullPath), file, fileLength);
+    if (status != kReadOk)
+        return status;
+
+    const bool knownSection = entry.offset != -1 && entry.size > 0;
+    if (knownSection) {
+        if (entry.offset < 0 || int64_t(entry.offset) + entry.size > fileLength) {
+            std::fclose(file);
+            return kReadTooLarge;
+        }
+        int64_t read = 0;
+        unsigned char* whole = readBlock(file, fileLength, read);
+        std::fclose(file);
+        const int64_t available = std::max<int64_t>(0, std::min(entry.size, read - entry.offset));
+        if (available > 0) {
+            outBytes = static_cast<unsigned char*>(MemoryPool::allocate(static_cast<size_t>(available)));
+            if (outBytes != nullptr) {
+                std::memcpy(outBytes, whole + entry.offset, static_cast<size_t>(available));
+                outSize = available;
+            }
+        }
+        MemoryPool::free(whole);
+        return outSize < entry.size ? kReadFailed : kReadOk;
+    }
+
+    if (fileLength == 0) {
+        std::fclose(file);
+        return kReadTooLarge;
+    }
+    int64_t read = 0;
+    unsigned char* bytes = readBlock(file, fileLength, read);
+    std::fclose(file);
+    if (read < fileLength) {
+        // A short read hands over what arrived.
+        outBytes = bytes;
+        outSize = read;
+        if (read == 0) {
+            MemoryPool::free(bytes);
+            outBytes = nullptr;
+        }
+        return kReadFailed;
+    }
+    if (entry.offset == -1) {
+        outBytes = bytes;
+        outSize = read;
+        return kReadOk;
+    }
+
+    // A section of unknown size: measure it from the trailers.
+    const std::optional<RepositorySection> section = extractRepositorySection(bytes, read, entry.offset);
+    if (!section || section->length == 0) {
+        MemoryPool::free(bytes);
+        entry.size = 0;
+        return kReadOk;
+    }
+    std::memmove(bytes, bytes + section->start, static_cast<size_t>(section->length));
+    outBytes = bytes;
+    outSize = section->length;
+    entry.size = section->length;
+    return kReadOk;
+}
+
+int FileUtils::readResource(const std::string& filename, unsigned char*& outBytes, int64_t& outSize)
+{
+    FileEntry entry = resolveFileEntry(filename);
+    const int32_t resolvedOffset = entry.offset;
+    const int64_t resolvedSize = entry.size;
+    const int status = readEntry(entry, outBytes, outSize);
+    if (!filename.empty() && resolvedOffset != -1 && resolvedSize == 0)
+        updateRepoFileSize(filename, entry.size);
+    return status;
+}
+
+Data FileUtils::getDataFromFile(const std::string& filename)
+{
+    unsigned char* bytes = nullptr;
+    int64_t size = 0;
+    readResource(filename, bytes, size);
+    Data data;
+    data.fastSet(bytes, size);
+    return data;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename)
+{
+    unsigned char* bytes = nullptr;
+    int64_t size = 0;
+    readResource(filename, bytes, size);
+    std::string text(reinterpret_cast<const char*>(bytes), bytes == nullptr ? 0 : static_cast<size_t>(size));
+    MemoryPool::free(bytes);
+    return text;
+}
+
+allocator::Grid3DActionMail FileUtils::getBufferFromFile(const std::string& filename)
+{
+    unsigned char* bytes = nullptr;
+    int64_t size = 0;
+    readResource(filename, bytes, size);
+    return allocator::Grid3DActionMail(bytes, bytes == nullptr ? 0 : static_cast<uint64_t>(size));
+}
+
+unsigned char* FileUtils::getFileData(const std::string& filename, const char* /*mode*/, int64_t* outSize)
+{
+    unsigned char* bytes = nullptr;
+    int64_t size = 0;
+    if (readResource(filename, bytes, size) != kReadOk || bytes == nullptr) {
+        MemoryPool::free(bytes);
+        bytes = nullptr;
+        size = 0;
+    }
+    if (outSize != nullptr)
+        *outSize = size;
+    return bytes;
+}
+
+Data FileUtils::getDataFromFileRaw(const std::string& filename)
+{
+    Data data;
+    if (filename.empty())
+        return data;
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty())
+        return data;
+    std::FILE* file = nullptr;
+    int64_t length = 0;
+    if (openRegularFile(getSuitableFOpen(fullPath), file, length) != kReadOk)
+        return data;
+    if (length > 0) {
+        int64_t read = 0;
+        unsigned char* bytes = readBlock(file, length, read);
+        if (read > 0)
+            data.fastSet(bytes, read);
+        else
+            MemoryPool::free(bytes);
+    }
+    std::fclose(file);
+    return data;
+}
+
+// ---- Property lists and writes (the platform supplies the property-list forms)
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& /*filename*/)
+{
+    return ValueMap();
+}
+
+ValueMap FileUtils::getValueMapFromData(const char* /*filedata*/, int /*filesize*/)
+{
+    return ValueMap();
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& /*filename*/)
+{
+    return ValueVector();
+}
+
+bool FileUtils::writeToFile(ValueMap& /*dict*/, const std::string& /*fullPath*/)
+{
+    return false;
+}
+
+bool FileUtils::writeValueMapToFile(ValueMap& /*dict*/, const std::string& /*fullPath*/)
+{
+    return false;
+}
+
+bool FileUtils::writeValueVectorToFile(const ValueVector& /*vecData*/, const std::string& /*fullPath*/)
+{
+    return false;
+}
+
+void FileUtils::valueMapCompact(ValueMap& /*valueMap*/)
+{
+}
+
+void FileUtils::valueVectorCompact(ValueVector& /*valueVector*/)
+{
+}
+
+bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string& fullPath)
+{
+    return writeBytes(getSuitableFOpen(fullPath), dataStr.data(), dataStr.size());
+}
+
+bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath)
+{
+    return writeBytes(getSuitableFOpen(fullPath), data.getBytes(),
+                      data.getBytes() == nullptr ? 0 : static_cast<size_t>(data.getSize()));
+}
+
+// ---- File and directory operations
+
+bool FileUtils::removeFile(const std::string& filepath)
+{
+    return std::remove(filepath.c_str()) == 0;
+}
+
+bool FileUtils::renameFile(const std::string& dirPath, const std::string& oldname, const std::string& name)
+{
+    return renameFile(dirPath + oldname, dirPath + name);
+}
+
+bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath)
+{
+    return std::rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
+}
+
+int64_t FileUtils::getFileSize(const std::string& filepath)
+{
+    const std::string path = isAbsolutePath(filepath) ? filepath : fullPathForFilename(filepath);
+    if (path.empty())
+        return 0;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+namespace {
+
+// Lists one directory in the system's order; paths of directories end with "/".
+void listDirectory(const std::string& dirPath, bool withDotEntries, std::vector<std::string>& outPaths,
+                   std::vector<std::string>* outSubdirectories)
+{
+    if (dirPath.empty() || dirPath.size() >= kMaxPathLength)
+        return;
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (dir == nullptr)
+        return;
+    std::string base = dirPath;
+    while (!base.empty() && (base.back() == '/' || base.back() == '\\'))
+        base.pop_back();
+    while (const dirent* item = ::readdir(dir)) {
+        const char* name = item->d_name;
+        const bool dotEntry = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+        if (dotEntry && !withDotEntries)
+            continue;
+        const size_t nameLength = std::strlen(name);
+        std::string path = base + "/" + name;
+        if (nameLength >= kMaxNameLength || path.size() >= kMaxPathLength)
+            break;
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0)
+            break;
+        const bool isDirectory = S_ISDIR(info.st_mode);
+        if (isDirectory)
+            path.push_back('/');
+        outPaths.push_back(path);
+        if (isDirectory && outSubdirectories != nullptr) {
+            outSubdirectories->push_back(std::move(path));
+        }
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+std::vector<std::string> FileUtils::listFiles(const std::string& dirPath) const
+{
+    std::vector<std::string> files;
+    const std::string fullPath = searchFullPathForFilename(dirPath);
+    if (!isDirectoryExist(fullPath))
+        return files;
+    listDirectory(fullPath, true, files, nullptr);
+    return files;
+}
+
+void FileUtils::listFilesRecursively(const std::string& dirPath, std::vector<std::string>* files) const
+{
+    if (files == nullptr)
+        return;
+    const std::string fullPath = searchFullPathForFilename(dirPath);
+    if (!isDirectoryExist(fullPath))
+        return;
+    // Each directory is listed before its contents; the walk descends as soon as it meets one.
+    std::vector<std::string> entries;
+    listDirectory(fullPath, false, entries, nullptr);
+    for (std::string& entry : entries) {
+        const bool isDirectory = !entry.empty() && entry.back() == '/';
+        files->push_back(entry);
+        if (isDirectory)
+            listFilesRecursively(entry, files);
+    }
+}
+
+bool FileUtils::createDirectory(const std::string& dirPath)
+{
+    if (isDirectoryExist(dirPath))
+        return true;
+    std::vector<std::string> prefixes;
+    for (size_t i = 0; i < dirPath.size(); ++i) {
+        if (dirPath[i] == '/' || dirPath[i] == '\\')
+            prefixes.push_back(dirPath.substr(0, i + 1));
+    }
+    if (prefixes.empty() || prefixes.back() != dirPath)
+        prefixes.push_back(dirPath);
+    for (const std::string& prefix : prefixes) {
+        if (DIR* dir = ::opendir(prefix.c_str())) {
+            ::closedir(dir);
+            continue;
+        }
+        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+bool FileUtils::removeDirectory(const std::string& dirPath)
+{
+    // Depth first, without following links, at most 64 descriptors open.
+    return ::nftw(dirPath.c_str(), removeEntryReportingFailure, 64, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+} // namespace gx

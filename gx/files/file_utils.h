@@ -1,0 +1,241 @@
+#pragma once
+// FileUtils: the process-wide file-access singleton: name lookup, full-path cache, repository mapping, reads and file operations.
+
+#include "gx/files/grid_3d_action_mail.h"
+#include "gx/runtime/data.h"
+#include "gx/runtime/value.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gx {
+
+class FileUtils;
+class RepoCache;
+
+namespace detail {
+struct FileMappingTable;
+
+/** A resolution directory and its character sum, walked by the repository mapping lookup. */
+struct ResolutionEntry {
+    std::string text;
+    int64_t sum = 0;
+};
+
+/** Creates the platform subclass of FileUtils; defined by the platform folder. */
+FileUtils* createPlatformFileUtils();
+} // namespace detail
+
+/** Finds, reads and manages files; one instance per process, created as the platform subclass. */
+class FileUtils {
+public:
+    /** The result of resolving a resource name: which file, and which section of it. */
+    struct FileEntry {
+        /** The resource's name as stored (resolution + name for plain files, the mapping entry's name for mapped ones). */
+        std::string storedName;
+        /** The file to open; empty when nothing was found. */
+        std::string fullPath;
+        /** -1 for a whole file, 0 for the first section of a repository file, k > 0 for the section starting at k. */
+        int32_t offset = -1;
+        /** The section's payload length; 0 while unknown. */
+        int64_t size = 0;
+        /** True when the stored file holds this resource alone. */
+        bool exclusive = true;
+    };
+
+    /** The singleton; the first call creates the platform subclass and runs init. */
+    static FileUtils* getInstance();
+    /** Deletes the singleton; the next getInstance builds a fresh one. */
+    static void destroyInstance();
+
+    /** Folds a leading "./", backslashes and trailing separators the way lookups expect. */
+    static std::string normalizePath(const std::string& path);
+
+    virtual ~FileUtils();
+
+    /** Clears the full-path cache and the directory path cache. */
+    virtual void purgeCachedEntries();
+
+    /** The resource's bytes in a block the caller owns (release with MemoryPool::free); null and size 0 on failure. */
+    virtual unsigned char* getFileData(const std::string& filename, const char* mode, int64_t* outSize);
+
+    /** The full path of a resource, or the empty text when it cannot be found. */
+    virtual std::string fullPathForFilename(const std::string& filename) const;
+    /** Replaces the lookup dictionary (requested name to replacement) and clears the caches. */
+    virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
+    /** The directory of relativeFile followed by the looked-up name; no existence test. */
+    virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+
+    /** Replaces the resolution directories (the empty one is appended unless given); clears the caches when it changes. */
+    virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
+    /** Adds one resolution directory at the front or the back; caches are kept. */
+    virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);
+    /** A copy of the resolution directories. */
+    virtual std::vector<std::string> getSearchResolutionsOrder() const;
+
+    /** Replaces the search paths (the default root is listed once) and clears the caches. */
+    virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
+    /** A copy of the search path list. */
+    virtual std::vector<std::string> getSearchPaths() const;
+    /** A copy of the search paths exactly as last requested. */
+    virtual std::vector<std::string> getOriginalSearchPaths() const;
+
+    /** The writable directory, ending with "/"; provided by the platform. */
+    virtual std::string getWritablePath() const = 0;
+    /** Sets the writable directory as given (no "/" is added). */
+    virtual void setWritablePath(const std::string& writablePath);
+
+    /** Sets the process-wide popup-notify flag. */
+    virtual void setPopupNotify(bool notify);
+    /** The process-wide popup-notify flag; true in a fresh process. */
+    virtual bool isPopupNotify() const;
+
+    /** A property-list file's root dictionary; empty here, the platform reads it. */
+    virtual ValueMap getValueMapFromFile(const std::string& filename);
+    /** A property list's root dictionary from memory; empty here, the platform parses it. */
+    virtual ValueMap getValueMapFromData(const char* filedata, int filesize);
+    /** Writes a map as a property list; false here, the platform writes it. */
+    virtual bool writeToFile(ValueMap& dict, const std::string& fullPath);
+
+    /** Writes the text's bytes to the full path, truncating it. */
+    virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
+    /** Writes the data's bytes to the full path, truncating it; reports only whether the file opened. */
+    virtual bool writeDataToFile(const Data& data, const std::string& fullPath);
+    /** Writes a map (compacted in place) as a property list; false here, the platform writes it. */
+    virtual bool writeValueMapToFile(ValueMap& dict, const std::string& fullPath);
+    /** Writes a vector as a property list; false here, the platform writes it. */
+    virtual bool writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath);
+
+    /** The path to hand to fopen; unchanged here. */
+    virtual std::string getSuitableFOpen(const std::string& filenameUtf8) const;
+    /** A property-list file whose root is an array; empty here, the platform reads it. */
+    virtual ValueVector getValueVectorFromFile(const std::string& filename);
+
+    /** True when the name resolves to a file (absolute names are tested directly). */
+    virtual bool isFileExist(const std::string& filename) const;
+    /** True when the path starts with "/". */
+    virtual bool isAbsolutePath(const std::string& path) const;
+    /** True when the directory exists (relative names are searched). */
+    virtual bool isDirectoryExist(const std::string& dirPath) const;
+
+    /** Creates the directory and its missing parents; true when it exists afterwards. */
+    virtual bool createDirectory(const std::string& dirPath);
+    /** Removes the directory tree; stops at the first entry that cannot be removed. */
+    virtual bool removeDirectory(const std::string& dirPath);
+    /** Removes one file; true when the system removed it. */
+    virtual bool removeFile(const std::string& filepath);
+    /** Renames dirPath + oldname to dirPath + name (joined as given). */
+    virtual bool renameFile(const std::string& dirPath, const std::string& oldname, const std::string& name);
+    /** Renames oldfullpath to newfullpath. */
+    virtual bool renameFile(const std::string& oldfullpath, const std::string& newfullpath);
+    /** The stored file's size; 0 when the name cannot be found, -1 when its status cannot be read. */
+    virtual int64_t getFileSize(const std::string& filepath);
+    /** The entries of a directory (with "." and ".."), directories ending with "/". */
+    virtual std::vector<std::string> listFiles(const std::string& dirPath) const;
+    /** Appends the tree below a directory, depth first, each directory before its contents. */
+    virtual void listFilesRecursively(const std::string& dirPath, std::vector<std::string>* files) const;
+
+    /** The name after normalisation and the lookup dictionary. */
+    virtual std::string getNewFilename(const std::string& filename) const;
+    /** Lookups walk these paths while getSearchPaths keeps reporting the full list. */
+    virtual void setSlimSearchPaths(const std::vector<std::string>& searchPaths);
+
+    /** Lists the default root as a search path and the empty resolution; always true. */
+    virtual bool init();
+
+    /** Platform existence test of a path (a file or a directory). */
+    virtual bool isFileExistInternal(const std::string& filename) const = 0;
+    /** True when the path's status can be read and it is a directory. */
+    virtual bool isDirectoryExistInternal(const std::string& dirPath) const;
+    /** Looks for name under searchPath + resolution, keeping the name's own directory part. */
+    virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+                                           const std::string& searchPath) const;
+    /** directory + filename when that file exists, else the empty text. */
+    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                           const std::string& filename) const;
+    /** The full path of a directory found through the search paths and resolutions, or the empty text. */
+    virtual std::string searchFullPathForFilename(const std::string& filename) const;
+
+    /** Removes NONE entries recursively; nothing here, the platform does it. */
+    virtual void valueMapCompact(ValueMap& valueMap);
+    /** Removes NONE elements recursively; nothing here, the platform does it. */
+    virtual void valueVectorCompact(ValueVector& valueVector);
+
+    // Not virtual.
+
+    /** The lower-cased text from the last "." on, or the empty text. */
+    std::string getFileExtension(const std::string& filePath) const;
+    /** The text after the last "/" or backslash. */
+    std::string getFileBasename(const std::string& filePath) const;
+
+    /** Adds one search path at the front, or before the default root when it is listed last; caches are kept. */
+    void addSearchPath(const std::string& path, bool front = false);
+    /** Sets the default resource root and rebuilds the search paths when it changes. */
+    void setDefaultResourceRootPath(const std::string& path);
+    /** A copy of the default resource root. */
+    std::string getDefaultResourceRootPath() const;
+
+    /** Loads a lookup-dictionary property list (only "metadata" "version" 1 is taken). */
+    void loadFilenameLookupDictionaryFromFile(const std::string& filename);
+    /** Adds one lookup (a replacement equal to the name is stored empty) and forgets the name's cache record. */
+    void addFilenameLookup(const std::string& filename, const std::string& newFilename);
+    /** True when the name is a key of the lookup dictionary. */
+    bool isInLookupDictionary(const std::string& filename) const;
+
+    /** Loads a repository mapping file; mappings accumulate and later entries win. */
+    bool loadFileMappingFromFile(const std::string& filename);
+    /** Adds one mapping: keep uses the stored file whole, otherwise its first section. */
+    void addFileMapping(const std::string& filename, const std::string& storedPath, bool keep);
+    /** Adds a mapping for an installed patch file (about one in ten with an offset is verified first). */
+    void addFileMappingEntry(const std::string& filename, const std::string& storedPath, const std::string& md5,
+                             int64_t expectedSize, int32_t offset, const std::string& root, bool exclusive);
+    /** True when the full-path cache holds a record for the name. */
+    bool isInFullPathCache(const std::string& filename) const;
+    /** Forgets the name in the full-path cache (only as a full-path key of shared records when secondaryOnly). */
+    void forgetFullPathCache(const std::string& filename, bool secondaryOnly);
+    /** The stored name of the name's cache record, else the name itself. */
+    std::string getRawPathInRepoCache(const std::string& filename) const;
+    /** Stores a measured section size in the name's cache record; false when there is none. */
+    bool updateRepoFileSize(const std::string& filename, int64_t size);
+    /** The cached file entry of a name, resolving it first when needed; the empty entry when not found. */
+    FileEntry resolveFileEntry(const std::string& filename) const;
+
+    /** The resource's bytes (its repository section when mapped); empty on failure. */
+    Data getDataFromFile(const std::string& filename);
+    /** The resource's bytes as a text; empty on failure. */
+    std::string getStringFromFile(const std::string& filename);
+    /** The resource's bytes in a pool-owned buffer; empty on failure. */
+    allocator::Grid3DActionMail getBufferFromFile(const std::string& filename);
+    /** The whole file's bytes, without sections; empty on failure or for an empty file. */
+    Data getDataFromFileRaw(const std::string& filename);
+
+protected:
+    FileUtils();
+
+    /** Guards all path state, the lookup dictionary and both caches; recursive since operations call one another. */
+    mutable std::recursive_mutex m_mutex;
+    std::unordered_map<std::string, std::string> m_filenameLookupDict;
+    std::vector<std::string> m_searchResolutionsOrderArray;
+    std::vector<std::string> m_searchPathArray;
+    std::vector<std::string> m_originalSearchPaths;
+    std::string m_defaultResRootPath;
+    std::unique_ptr<RepoCache> m_repoCache;
+    mutable std::unordered_map<std::string, std::string> m_fullDirPathCache;
+    std::string m_writablePath;
+    std::vector<std::string> m_activeSearchPaths;
+    std::unique_ptr<detail::FileMappingTable> m_mappingTable;
+    std::vector<detail::ResolutionEntry> m_resolutionEntries;
+
+private:
+    void clearCachesLocked();
+    // Reads a resolved entry (whole file or section) into a memory-pool block; stores a measured size in the entry.
+    int readEntry(FileEntry& entry, unsigned char*& outBytes, int64_t& outSize) const;
+    // Resolves and reads a resource, storing a newly measured section size back in the cache.
+    int readResource(const std::string& filename, unsigned char*& outBytes, int64_t& outSize);
+};
+
+} // namespace gx

@@ -1,0 +1,112 @@
+#include "gx/files/repository_file.h"
+
+#include "gx/files/file_utils.h"
+#include "gx/runtime/data.h"
+
+#include <openssl/evp.h>
+
+#include <cstring>
+
+namespace gx {
+
+namespace {
+
+constexpr int64_t kTrailerSize = 20;
+constexpr int kDigestSize = 16;
+
+int32_t readLength(const unsigned char* bytes)
+{
+    const uint32_t word = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                          uint32_t(bytes[3]) << 24;
+    return static_cast<int32_t>(word);
+}
+
+std::string toHex(const unsigned char* bytes, size_t length)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text(length * 2, '0');
+    for (size_t i = 0; i < length; ++i) {
+        text[2 * i] = kDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kDigits[bytes[i] & 0x0f];
+    }
+    return text;
+}
+
+// Lower-case MD5 hex of the bytes; empty when the digest cannot be computed.
+std::string md5Hex(const unsigned char* bytes, size_t length)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (EVP_Digest(bytes, length, digest, &digestLength, EVP_md5(), nullptr) != 1)
+        return std::string();
+    return toHex(digest, digestLength);
+}
+
+} // namespace
+
+std::optional<RepositorySection> extractRepositorySection(const unsigned char* bytes, int64_t length, int32_t offset)
+{
+    if (offset == -1)
+        return RepositorySection{0, length};
+    if (bytes == nullptr || offset < -1 || length <= kTrailerSize)
+        return std::nullopt;
+
+    const int64_t n = length;
+    int64_t trailerLength = readLength(bytes + n - kTrailerSize);
+    int64_t payload = 0;
+    if (offset > 0) {
+        payload = n - offset - kTrailerSize;
+    } else if (n == trailerLength + kTrailerSize) {
+        payload = trailerLength;
+    } else {
+        // Two sections: payload A, trailer A, payload B, trailer B; A's length is in trailer A.
+        payload = n - trailerLength - 2 * kTrailerSize;
+        if (payload >= 1 && n >= payload + kTrailerSize)
+            trailerLength = readLength(bytes + payload);
+    }
+    if (payload < 0 || n < offset || n < payload + kTrailerSize || trailerLength != payload)
+        return std::nullopt;
+    return RepositorySection{offset, payload};
+}
+
+bool verifyRepositoryBytes(const unsigned char* bytes, int64_t length, int64_t expectedSize,
+                           const std::string& expectedMd5, int32_t offset, int64_t& outPayloadLength,
+                           std::string& outPayloadMd5)
+{
+    if (length < 0 || length != expectedSize || (bytes == nullptr && length != 0))
+        return false;
+    if (md5Hex(bytes, static_cast<size_t>(length)) != expectedMd5)
+        return false;
+    if (offset == -1) {
+        outPayloadLength = length;
+        outPayloadMd5 = expectedMd5;
+        return true;
+    }
+
+    // The same bounds as extraction: the length read from the file must keep payload and trailer inside it.
+    const std::optional<RepositorySection> section = extractRepositorySection(bytes, length, offset);
+    if (!section)
+        return false;
+    const unsigned char* trailer = bytes + section->start + section->length;
+    if (readLength(trailer) != section->length)
+        return false;
+    const std::string payloadMd5 = md5Hex(bytes + section->start, static_cast<size_t>(section->length));
+    if (payloadMd5.empty() || payloadMd5 != toHex(trailer + 4, kDigestSize))
+        return false;
+    outPayloadLength = section->length;
+    outPayloadMd5 = payloadMd5;
+    return true;
+}
+
+bool verifyRepositoryFile(const std::string& path, int64_t expectedSize, const std::string& expectedMd5,
+                          int32_t offset, int64_t& outPayloadLength, std::string& outPayloadMd5)
+{
+    FileUtils* fileUtils = FileUtils::getInstance();
+    if (fileUtils == nullptr)
+        return false;
+    const Data data = fileUtils->getDataFromFileRaw(path);
+    return verifyRepositoryBytes(data.getBytes(), data.getSize(), expectedSize, expectedMd5, offset,
+                                 outPayloadLength, outPayloadMd5);
+}
+
+} // namespace gx

@@ -1,0 +1,330 @@
+#include "gx/platform/linux/file_utils_linux.h"
+
+#include "gx/platform/linux/property_list.h"
+#include "gx/runtime/log.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace gx {
+
+namespace {
+
+constexpr size_t kMaxPathLength = 4096;
+
+std::mutex s_rootMutex;
+std::string s_resourceRootOverride;
+
+std::string currentDirectory()
+{
+    std::vector<char> buffer(kMaxPathLength);
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr)
+        return "/";
+    return std::string(buffer.data());
+}
+
+std::string withTrailingSlash(std::string path)
+{
+    if (path.empty() || path.back() != '/')
+        path.push_back('/');
+    return path;
+}
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+// mkdir -p with "/" as the only separator, as the device's file manager does.
+bool makeDirectories(const std::string& path)
+{
+    if (path.empty() || path.size() >= kMaxPathLength)
+        return false;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        return false;
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool readWholeFile(const std::string& path, std::string& outBytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    char chunk[16384];
+    size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        outBytes.append(chunk, read);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+// Writes through a temporary file beside the target and renames it, so a failed write replaces nothing.
+bool writeAtomically(const std::string& path, const std::string& text)
+{
+    if (path.empty() || path.size() + 8 >= kMaxPathLength)
+        return false;
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0644);
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    if (written != text.size() || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+int removeEntryLoggingFailure(const char* path, const struct stat*, int, struct FTW*)
+{
+    const int result = std::remove(path);
+    if (result != 0)
+        log("Fail to remove: %s ", path);
+    return result;
+}
+
+} // namespace
+
+FileUtils* detail::createPlatformFileUtils()
+{
+    return new FileUtilsLinux();
+}
+
+void FileUtilsLinux::setResourceRoot(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_rootMutex);
+    s_resourceRootOverride = path;
+}
+
+std::string FileUtilsLinux::getResourceRoot()
+{
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lock(s_rootMutex);
+        root = s_resourceRootOverride;
+    }
+    if (root.empty())
+        root = environment("GX_RESOURCE_ROOT");
+    if (root.empty())
+        root = currentDirectory();
+    else if (root[0] != '/')
+        root = withTrailingSlash(currentDirectory()) + root;
+    return withTrailingSlash(root);
+}
+
+FileUtilsLinux::FileUtilsLinux() : m_resourceRoot(getResourceRoot()) {}
+
+FileUtilsLinux::~FileUtilsLinux() = default;
+
+bool FileUtilsLinux::init()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        // Full paths stay absolute, as the device's bundle paths are.
+        m_defaultResRootPath = m_resourceRoot;
+    }
+    return FileUtils::init();
+}
+
+std::string FileUtilsLinux::getWritablePath() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_writablePath.empty())
+        return m_writablePath;
+
+    std::string path = environment("GX_WRITABLE_PATH");
+    if (path.empty()) {
+        const std::string dataHome = environment("XDG_DATA_HOME");
+        if (!dataHome.empty()) {
+            path = withTrailingSlash(dataHome) + "gx/";
+        } else {
+            std::string home = environment("HOME");
+            if (home.empty()) {
+                const passwd* user = ::getpwuid(::getuid());
+                home = user != nullptr && user->pw_dir != nullptr ? user->pw_dir : currentDirectory();
+            }
+            path = withTrailingSlash(home) + ".local/share/gx/";
+        }
+    }
+    path = withTrailingSlash(path);
+    if (!exists(path))
+        makeDirectories(path.substr(0, path.size() - 1));
+    return path;
+}
+
+ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename)
+{
+    const Data data = getDataFromFile(filename);
+    if (data.isNull() || data.getSize() > INT32_MAX)
+        return ValueMap();
+    return getValueMapFromData(reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()));
+}
+
+ValueMap FileUtilsLinux::getValueMapFromData(const char* filedata, int filesize)
+{
+    if (filedata == nullptr || filesize <= 0)
+        return ValueMap();
+    Value root;
+    if (!platform::parsePropertyList(reinterpret_cast<const unsigned char*>(filedata), static_cast<size_t>(filesize),
+                                     root) ||
+        root.getType() != Value::Type::MAP)
+        return ValueMap();
+    return std::move(root.asValueMap());
+}
+
+bool FileUtilsLinux::writeToFile(ValueMap& dict, const std::string& fullPath)
+{
+    return writeValueMapToFile(dict, fullPath);
+}
+
+bool FileUtilsLinux::writeValueMapToFile(ValueMap& dict, const std::string& fullPath)
+{
+    valueMapCompact(dict);
+    std::string text;
+    if (!platform::writeXmlPropertyList(Value(dict), text))
+        return false;
+    return writeAtomically(getSuitableFOpen(fullPath), text);
+}
+
+bool FileUtilsLinux::writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath)
+{
+    std::string text;
+    if (!platform::writeXmlPropertyList(Value(vecData), text))
+        return false;
+    return writeAtomically(getSuitableFOpen(fullPath), text);
+}
+
+ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename)
+{
+    const std::string fullPath = fullPathForFilename(filename);
+    std::string bytes;
+    if (fullPath.empty() || !readWholeFile(getSuitableFOpen(fullPath), bytes) || bytes.empty())
+        return ValueVector();
+    Value root;
+    if (!platform::parsePropertyList(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), root) ||
+        root.getType() != Value::Type::VECTOR)
+        return ValueVector();
+    return std::move(root.asValueVector());
+}
+
+bool FileUtilsLinux::createDirectory(const std::string& dirPath)
+{
+    if (isDirectoryExist(dirPath))
+        return true;
+    return makeDirectories(dirPath);
+}
+
+bool FileUtilsLinux::removeDirectory(const std::string& dirPath)
+{
+    if (dirPath.empty())
+        return false;
+    // Depth first (entries before their directory), links not followed, at most 64 directories open.
+    return ::nftw(dirPath.c_str(), removeEntryLoggingFailure, 64, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+bool FileUtilsLinux::isFileExistInternal(const std::string& filename) const
+{
+    if (filename.empty())
+        return false;
+    if (filename[0] == '/')
+        return exists(filename);
+    // The bundle stand-in: a resource named by the part after the last "/" inside the directory before it.
+    const size_t slash = filename.rfind('/');
+    const std::string name = slash == std::string::npos ? filename : filename.substr(slash + 1);
+    if (name.empty())
+        return false;
+    return exists(m_resourceRoot + filename);
+}
+
+std::string FileUtilsLinux::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                               const std::string& filename) const
+{
+    std::string path = directory;
+    if (!path.empty() && path.back() != '/')
+        path.push_back('/');
+    if (!path.empty() && path[0] == '/') {
+        path += filename;
+        return exists(path) ? path : std::string();
+    }
+    // Relative directories are handed to the resource root as they are ("." and ".." are not resolved).
+    if (filename.empty())
+        return std::string();
+    path = m_resourceRoot + path + filename;
+    return exists(path) ? path : std::string();
+}
+
+void FileUtilsLinux::valueMapCompact(ValueMap& valueMap)
+{
+    for (auto it = valueMap.begin(); it != valueMap.end();) {
+        switch (it->second.getType()) {
+        case Value::Type::NONE:
+            it = valueMap.erase(it);
+            continue;
+        case Value::Type::MAP:
+            valueMapCompact(it->second.asValueMap());
+            break;
+        case Value::Type::VECTOR:
+            valueVectorCompact(it->second.asValueVector());
+            break;
+        default:
+            break;
+        }
+        ++it;
+    }
+}
+
+void FileUtilsLinux::valueVectorCompact(ValueVector& valueVector)
+{
+    for (auto it = valueVector.begin(); it != valueVector.end();) {
+        switch (it->getType()) {
+        case Value::Type::NONE:
+            it = valueVector.erase(it);
+            continue;
+        case Value::Type::MAP:
+            valueMapCompact(it->asValueMap());
+            break;
+        case Value::Type::VECTOR:
+            valueVectorCompact(it->asValueVector());
+            break;
+        default:
+            break;
+        }
+        ++it;
+    }
+}
+
+} // namespace gx
