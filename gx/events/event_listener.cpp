@@ -1,0 +1,26 @@
+#include "gx/events/event_listener.h"
+
+namespace gx {
+
+EventListener::EventListener() = default;
+
+EventListener::~EventListener() = default;
+
+bool EventListener::init(Type type, const ListenerID& listenerID, const Callback& callback)
+{
+    m_onEvent = callback;
+    m_type = type;
+    m_listenerID = listenerID;
+    m_isRegistered = false;
+    m_node = nullptr;
+    m_isPaused = false;
+    m_isEnabled = true;
+    return true;
+}
+
+bool EventListener::checkAvailable()
+{
+    return static_cast<bool>(m_onEvent);
+}
+
+} // namespace gx
