@@ -1,0 +1,129 @@
+#pragma once
+// gx::Renderer: collects the frame's render commands in queues, sorts them and issues them to GL.
+
+#include "gx/runtime/color.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <stack>
+#include <vector>
+
+namespace gx {
+
+class EventCustom;
+class RenderCommand;
+
+/** The commands of one render group, filed in five groups that are drawn in this order. */
+class RenderQueue
+{
+public:
+    enum QUEUE_GROUP
+    {
+        GLOBALZ_NEG = 0,
+        OPAQUE_3D = 1,
+        TRANSPARENT_3D = 2,
+        GLOBALZ_ZERO = 3,
+        GLOBALZ_POS = 4,
+        QUEUE_COUNT = 5,
+    };
+
+    /** Files the command by its global order and 3D flags; the queue becomes dirty. */
+    void push_back(RenderCommand* command);
+    /** Number of commands over all groups. */
+    size_t size() const;
+    /** Stable-sorts the negative and positive global-order groups, and transparent 3D by depth. */
+    void sort();
+    /** The commands of one group, in drawing order once sorted. */
+    const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const { return m_commands[group]; }
+    /** Empties every group and clears the dirty mark. */
+    void clear();
+    /** Whether commands arrived since the last clear. */
+    bool isDirty() const { return m_dirty; }
+
+    /** Captures the GL depth and cull state that visiting this queue changes. */
+    void saveRenderState();
+    /** Puts back what saveRenderState captured. */
+    void restoreRenderState();
+
+private:
+    std::vector<RenderCommand*> m_commands[QUEUE_COUNT];
+    bool m_isCullEnabled = false;
+    bool m_isDepthEnabled = false;
+    bool m_isDepthWrite = false;
+    bool m_dirty = true;
+};
+
+/** The director's one renderer: queues commands during the visit and issues them once per frame. */
+class Renderer
+{
+public:
+    Renderer();
+    ~Renderer();
+
+    /** Creates the GL buffer objects; called once the GL view is installed. */
+    void initGLView();
+
+    /** Queues the command in the render group on top of the group stack. */
+    void addCommand(RenderCommand* command);
+    /** Makes the group the target of addCommand until popGroup. */
+    void pushGroup(int renderQueueId);
+    /** Returns addCommand to the enclosing group. */
+    void popGroup();
+    /** Appends an empty render group and returns its id. */
+    int appendRenderQueue();
+
+    /** Announces "renderer_before_render", then sorts and executes every queued command and empties the queues. */
+    void render();
+    /** Drops every queued command without drawing. */
+    void clean();
+    /** Clears the colour and depth buffers with the clear colour; depth writes are on only for the clear. */
+    void clear();
+
+    /** Sets the colour that clear uses. */
+    void setClearColor(const Color4F& clearColor) { m_clearColor = clearColor; }
+    /** The colour that clear uses; opaque black at start. */
+    const Color4F& getClearColor() const { return m_clearColor; }
+    /** Enables depth testing for 2D groups (clear depth 1, less-or-equal) or disables it. */
+    void setDepthTest(bool enable);
+
+    /** Draw calls issued since the last clearDrawStats. */
+    size_t getDrawnBatches() const { return m_drawnBatches; }
+    /** Counts draw calls; drawing code calls it per issued draw. */
+    void addDrawnBatches(size_t number) { m_drawnBatches += number; }
+    /** Vertices drawn since the last clearDrawStats. */
+    size_t getDrawnVertices() const { return m_drawnVertices; }
+    /** Counts drawn vertices. */
+    void addDrawnVertices(size_t number) { m_drawnVertices += number; }
+    /** Zeroes both counters; the director does it before it renders a scene. */
+    void clearDrawStats()
+    {
+        m_drawnBatches = 0;
+        m_drawnVertices = 0;
+    }
+
+    /** True only while render runs. */
+    bool isRendering() const { return m_isRendering; }
+
+private:
+    void visitRenderQueue(RenderQueue& queue);
+    void setStateForGroup(RenderQueue::QUEUE_GROUP group);
+    void processRenderCommand(RenderCommand* command);
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // First field: the director reads the clear colour through the renderer.
+    Color4F m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::stack<int> m_commandGroupStack;
+    std::vector<RenderQueue> m_renderGroups;
+    uint32_t m_buffersVBO[2] = {0, 0};
+    bool m_glViewAssigned = false;
+    size_t m_drawnBatches = 0;
+    size_t m_drawnVertices = 0;
+    bool m_isRendering = false;
+    bool m_isDepthTestFor2D = false;
+    // "renderer_before_render", carrying this renderer; made once, dispatched by every render.
+    EventCustom* m_beforeRenderEvent = nullptr;
+};
+
+} // namespace gx

@@ -1,0 +1,141 @@
+#include "gx/scene/scene.h"
+
+#include "gx/events/event_custom.h"
+#include "gx/events/event_dispatcher.h"
+#include "gx/events/event_listener_custom.h"
+#include "gx/renderer/renderer.h"
+#include "gx/runtime/director.h"
+#include "gx/scene/camera.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+namespace gx {
+
+Scene* Scene::create()
+{
+    auto* scene = new (std::nothrow) Scene();
+    if (scene && scene->init()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+Scene* Scene::createWithSize(const Size& size)
+{
+    auto* scene = new (std::nothrow) Scene();
+    if (!scene)
+        return nullptr;
+    scene->setContentSize(size);
+    scene->autorelease();
+    return scene;
+}
+
+Scene::Scene()
+{
+    // Written directly: a scene starts with its transform flags already set.
+    m_ignoreAnchorPointForPosition = true;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    m_cameraOrderDirty = true;
+    m_defaultCamera = Camera::create();
+    addChild(m_defaultCamera);
+    if (EventDispatcher* dispatcher = m_director->getEventDispatcher()) {
+        m_event = dispatcher->addCustomEventListener("director_projection_changed",
+                                                     [this](EventCustom* event) { onProjectionChanged(event); });
+        if (m_event)
+            m_event->retain();
+    }
+    Camera::setVisitingCamera(nullptr);
+}
+
+Scene::~Scene()
+{
+    if (m_event) {
+        if (EventDispatcher* dispatcher = m_director->getEventDispatcher())
+            dispatcher->removeEventListener(m_event);
+        m_event->release();
+    }
+}
+
+std::string Scene::getDescription() const
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "<Scene | tag = %d>", m_tag);
+    return text;
+}
+
+bool Scene::init()
+{
+    return initWithSize(m_director->getWinSize());
+}
+
+bool Scene::initWithSize(const Size& size)
+{
+    setContentSize(size);
+    return true;
+}
+
+const std::vector<Camera*>& Scene::getCameras()
+{
+    if (m_cameraOrderDirty) {
+        std::stable_sort(m_cameras.begin(), m_cameras.end(),
+                         [](const Camera* a, const Camera* b) { return a->getRenderOrder() < b->getRenderOrder(); });
+        m_cameraOrderDirty = false;
+    }
+    return m_cameras;
+}
+
+void Scene::onProjectionChanged(EventCustom* /*event*/)
+{
+    if (m_defaultCamera)
+        m_defaultCamera->initDefault();
+}
+
+void Scene::removeAllChildren()
+{
+    Camera* camera = m_defaultCamera;
+    if (camera)
+        camera->retain();
+    Node::removeAllChildren();
+    if (camera) {
+        addChild(camera);
+        camera->release();
+    }
+}
+
+void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection)
+{
+    // Only the identity constant itself means "no eye transform".
+    const Mat4* eyeTransforms = &eyeTransform == &Mat4::IDENTITY ? nullptr : &eyeTransform;
+    render(renderer, eyeTransforms, eyeProjection, 1);
+}
+
+void Scene::render(Renderer* renderer, const Mat4* /*eyeTransforms*/, const Mat4* /*eyeProjections*/,
+                   unsigned int multiViewCount)
+{
+    Director* director = m_director;
+    const Mat4 transform = getNodeToParentTransform();
+    // A copy: cameras entering or leaving during the visit edit the list.
+    const std::vector<Camera*> cameras = getCameras();
+    for (Camera* camera : cameras) {
+        if (!camera->isVisible())
+            continue;
+        Camera::setVisitingCamera(camera);
+        for (unsigned int i = 0; i < multiViewCount; ++i) {
+            director->pushProjectionMatrix(i);
+            director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
+        }
+        camera->apply();
+        visit(renderer, transform, 0);
+        renderer->render();
+        camera->restore();
+        for (unsigned int i = 0; i < multiViewCount; ++i)
+            director->popProjectionMatrix(i);
+    }
+    Camera::setVisitingCamera(nullptr);
+}
+
+} // namespace gx

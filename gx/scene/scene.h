@@ -1,0 +1,61 @@
+#pragma once
+// gx::Scene: the root node the director runs; renders its tree once per camera.
+
+#include "gx/scene/node.h"
+
+#include <vector>
+
+namespace gx {
+
+class Camera;
+class EventCustom;
+class EventListenerCustom;
+
+/** Root of a running tree, the size of the window; owns a default camera and lists the cameras in its tree. */
+class Scene : public Node
+{
+public:
+    /** A scene the size of the window; autoreleased. */
+    static Scene* create();
+    /** A scene of the given size; autoreleased. */
+    static Scene* createWithSize(const Size& size);
+
+    ~Scene() override;
+
+    /** "<Scene | tag = %d>". */
+    std::string getDescription() const override;
+    bool init() override;
+    bool initWithSize(const Size& size);
+
+    /** The camera created with the scene. */
+    Camera* getDefaultCamera() const { return m_defaultCamera; }
+    /** The scene's cameras, stable-sorted by render order whenever that order went stale. */
+    const std::vector<Camera*>& getCameras();
+    /** Asks getCameras to sort again. */
+    void setCameraOrderDirty() { m_cameraOrderDirty = true; }
+    /** Sets the default camera up again for the director's new projection. */
+    void onProjectionChanged(EventCustom* event);
+
+    /** Removes every child, then puts the default camera back. */
+    void removeAllChildren() override;
+
+    /** Draws the scene through every camera into the renderer; the GL view passes the identity and null. */
+    virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection = nullptr);
+    /** The same for count eyes; per-eye transforms and projections are not applied yet. */
+    virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
+                        unsigned int multiViewCount);
+
+protected:
+    Scene();
+
+private:
+    // Cameras join and leave the list themselves as they enter and exit.
+    friend class Camera;
+
+    std::vector<Camera*> m_cameras;
+    Camera* m_defaultCamera = nullptr;
+    bool m_cameraOrderDirty = true;
+    EventListenerCustom* m_event = nullptr;
+};
+
+} // namespace gx

@@ -1,0 +1,76 @@
+#include "gx/scene/sprite.h"
+
+#include "gx/renderer/texture_2d.h"
+
+#include <new>
+
+namespace gx {
+
+Sprite* Sprite::createWithTexture(Texture2D* texture)
+{
+    if (!texture)
+        return nullptr;
+    const Size size = texture->getContentSize();
+    return createWithTexture(texture, Rect(0.0f, 0.0f, size.width, size.height), false);
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
+{
+    auto* sprite = new (std::nothrow) Sprite();
+    if (sprite && sprite->initWithTexture(texture, rect, rotated)) {
+        sprite->autorelease();
+        return sprite;
+    }
+    delete sprite;
+    return nullptr;
+}
+
+Sprite::Sprite() = default;
+
+Sprite::~Sprite()
+{
+    if (m_texture)
+        m_texture->release();
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
+{
+    if (!texture || !Node::init())
+        return false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setTexture(texture);
+    m_rect = rect;
+    m_rectRotated = rotated;
+    setContentSize(rect.size);
+    return true;
+}
+
+void Sprite::setTexture(Texture2D* texture)
+{
+    if (texture == m_texture)
+        return;
+    if (texture)
+        texture->retain();
+    if (m_texture)
+        m_texture->release();
+    m_texture = texture;
+    markFrameDirty();
+}
+
+void Sprite::setFlippedX(bool flippedX)
+{
+    if (m_flippedX == flippedX)
+        return;
+    m_flippedX = flippedX;
+    markFrameDirty();
+}
+
+void Sprite::setFlippedY(bool flippedY)
+{
+    if (m_flippedY == flippedY)
+        return;
+    m_flippedY = flippedY;
+    markFrameDirty();
+}
+
+} // namespace gx

@@ -1,0 +1,73 @@
+#include "tests/support/headless_gl.h"
+
+#include "gx/renderer/gl_state_cache.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+namespace gx::test {
+
+namespace {
+
+EGLDisplay openHeadlessDisplay()
+{
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (getPlatformDisplay)
+        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY)
+        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    return display;
+}
+
+} // namespace
+
+HeadlessGL::HeadlessGL(int width, int height) : m_width(width), m_height(height)
+{
+    EGLDisplay display = openHeadlessDisplay();
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+        return;
+    m_display = display;
+    if (!eglBindAPI(EGL_OPENGL_ES_API))
+        return;
+
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                    EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
+                                    EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
+                                    EGL_DEPTH_SIZE,   24,              EGL_STENCIL_SIZE,    8,
+                                    EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count != 1)
+        return;
+
+    const EGLint surfaceAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttribs);
+    if (surface == EGL_NO_SURFACE)
+        return;
+    m_surface = surface;
+
+    const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
+    if (context == EGL_NO_CONTEXT)
+        return;
+    m_context = context;
+    m_valid = eglMakeCurrent(display, surface, surface, context) == EGL_TRUE;
+    // A fresh context binds nothing, whatever the cache remembers from an earlier one.
+    gx::GL::invalidateStateCache();
+}
+
+HeadlessGL::~HeadlessGL()
+{
+    if (!m_display)
+        return;
+    eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (m_context)
+        eglDestroyContext(m_display, m_context);
+    if (m_surface)
+        eglDestroySurface(m_display, m_surface);
+    // The display is not terminated: Mesa shares it process-wide and later contexts reuse it.
+}
+
+} // namespace gx::test
