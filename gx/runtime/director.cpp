@@ -1,5 +1,7 @@
 #include "gx/runtime/director.h"
 
+#include "gx/runtime/configuration.h"
+
 #include "gx/actions/action_manager.h"
 #include "gx/actions/transition_scene.h"
 #include "gx/editor-support/sinew/qx_thread_pool.h"
@@ -159,7 +161,7 @@ Director::~Director()
     // gx::Console joins here: the director deletes its console.
     releaseAndClear(m_eventDispatcher);
 
-    // gx::Configuration joins here: Configuration::destroyInstance().
+    Configuration::destroyInstance();
     ObjectFactory::destroyInstance();
 
     if (s_sharedDirector == this)

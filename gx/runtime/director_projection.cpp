@@ -1,6 +1,8 @@
 // Director: start-up settings, the GL view, projections, coordinate conversions and the matrix stacks.
 #include "gx/runtime/director.h"
 
+#include "gx/runtime/configuration.h"
+
 #include "gx/events/event_dispatcher.h"
 #include "gx/platform/gl_view.h"
 #include "gx/renderer/gl_state_cache.h"
@@ -36,8 +38,17 @@ Value settingOr(const ValueMap& settings, const char* key, Value fallback)
 
 void Director::setDefaultValues()
 {
-    // gx::Configuration joins here: its dictionary replaces the empty one, so absent keys keep their defaults.
-    applyDefaultValues(ValueMap());
+    // Keys the configuration does not hold keep their defaults.
+    ValueMap settings;
+    if (Configuration* conf = Configuration::getInstance()) {
+        for (const char* key : {"gx.fps", "gx.display_fps", "gx.gl.projection", "gx.texture.pixel_format_for_png",
+                                "gx.texture.pvrv2_has_alpha_premultiplied"}) {
+            Value value = conf->getValue(key);
+            if (value.getType() != Value::Type::NONE)
+                settings[key] = std::move(value);
+        }
+    }
+    applyDefaultValues(settings);
 }
 
 void Director::applyDefaultValues(const ValueMap& settings)
@@ -84,7 +95,7 @@ void Director::setOpenGLView(GLView* glView)
     if (glView == m_glView)
         return;
 
-    // gx::Configuration joins here: it gathers the GPU information.
+    Configuration::getInstance()->gatherGPUInfo();
     glView->retain();
     if (m_glView)
         m_glView->release();

@@ -1,0 +1,51 @@
+#include "gx/events/event_listener_acceleration.h"
+
+#include "gx/events/event_acceleration.h"
+#include "gx/events/internal/listener_ids.h"
+
+#include <new>
+
+namespace gx {
+
+EventListenerAcceleration* EventListenerAcceleration::create(const AccelerationCallback& callback)
+{
+    auto* listener = new (std::nothrow) EventListenerAcceleration();
+    if (!listener)
+        return nullptr;
+    if (!listener->init(callback)) {
+        delete listener;
+        return nullptr;
+    }
+    listener->autorelease();
+    return listener;
+}
+
+EventListenerAcceleration::EventListenerAcceleration() = default;
+
+EventListenerAcceleration::~EventListenerAcceleration() = default;
+
+bool EventListenerAcceleration::init(const AccelerationCallback& callback)
+{
+    auto onEvent = [this](Event* event) {
+        // A script can dispatch a plain event carrying the acceleration type code.
+        auto* accEvent = dynamic_cast<EventAcceleration*>(event);
+        if (accEvent && onAccelerationEvent)
+            onAccelerationEvent(accEvent->getAcceleration(), event);
+    };
+    if (!EventListener::init(Type::ACCELERATION, detail::kAccelerationListenerID, onEvent))
+        return false;
+    onAccelerationEvent = callback;
+    return true;
+}
+
+bool EventListenerAcceleration::checkAvailable()
+{
+    return true;
+}
+
+EventListenerAcceleration* EventListenerAcceleration::clone()
+{
+    return create(onAccelerationEvent);
+}
+
+} // namespace gx

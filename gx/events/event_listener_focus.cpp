@@ -1,0 +1,52 @@
+#include "gx/events/event_listener_focus.h"
+
+#include "gx/events/event_focus.h"
+#include "gx/events/internal/listener_ids.h"
+
+#include <new>
+
+namespace gx {
+
+EventListenerFocus* EventListenerFocus::create()
+{
+    auto* listener = new (std::nothrow) EventListenerFocus();
+    if (!listener)
+        return nullptr;
+    if (!listener->init()) {
+        delete listener;
+        return nullptr;
+    }
+    listener->autorelease();
+    return listener;
+}
+
+EventListenerFocus::EventListenerFocus() = default;
+
+EventListenerFocus::~EventListenerFocus() = default;
+
+bool EventListenerFocus::init()
+{
+    auto onEvent = [this](Event* event) {
+        // A script can dispatch a plain event carrying the focus type code.
+        auto* focusEvent = dynamic_cast<EventFocus*>(event);
+        if (focusEvent && onFocusChanged)
+            onFocusChanged(focusEvent->getWidgetLoseFocus(), focusEvent->getWidgetGetFocus());
+    };
+    return EventListener::init(Type::FOCUS, detail::kFocusListenerID, onEvent);
+}
+
+bool EventListenerFocus::checkAvailable()
+{
+    return static_cast<bool>(onFocusChanged);
+}
+
+EventListenerFocus* EventListenerFocus::clone()
+{
+    EventListenerFocus* copy = create();
+    if (!copy)
+        return nullptr;
+    copy->onFocusChanged = onFocusChanged;
+    return copy;
+}
+
+} // namespace gx

@@ -1,0 +1,79 @@
+#include "gx/platform/linux/stand_in_control.h"
+
+#include "gx/platform/linux/gx_accelerometer_dispatcher_linux.h"
+#include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/platform/linux/gx_motion_manager_linux.h"
+#include "gx/platform/linux/qx_reachability_linux.h"
+
+namespace gx {
+
+namespace {
+
+constexpr float kDefaultScreenScale = 1.0f;
+constexpr double kDefaultAccelerometerInterval = 0.02;
+
+} // namespace
+
+void StandInControl::resetDevice()
+{
+    GXCurrentDevice::reset();
+    setScreenScale(kDefaultScreenScale);
+    QXReachability::setStandInStatus(QXReachability::NetworkStatus::REACHABLE);
+    forgetDPI();
+    GXAccelerometerDispatcher* accelerometer = GXAccelerometerDispatcher::sharedAccelerometerDispatcher();
+    accelerometer->setAccelerometerEnabled(false);
+    accelerometer->setAccelerometerInterval(kDefaultAccelerometerInterval);
+}
+
+void StandInControl::setDeviceModel(const std::string& model)
+{
+    GXCurrentDevice::setModel(model);
+}
+
+void StandInControl::setScreenScale(float scale)
+{
+    GXMainScreen::set(GXMainScreen::getBounds().size, scale);
+}
+
+void StandInControl::setInterfaceIdiom(int idiom)
+{
+    GXCurrentDevice::setUserInterfaceIdiom(static_cast<GXUserInterfaceIdiom>(idiom));
+}
+
+const std::vector<GXPlayedSound>& StandInControl::getPlayedSounds()
+{
+    return GXCurrentDevice::getPlayedSounds();
+}
+
+bool StandInControl::isIdleTimerDisabled()
+{
+    return GXCurrentDevice::isIdleTimerDisabled();
+}
+
+void StandInControl::setReachabilityStatus(int status)
+{
+    QXReachability::setStandInStatus(static_cast<QXReachability::NetworkStatus>(status));
+}
+
+void StandInControl::setInterfaceOrientation(int orientation)
+{
+    GXCurrentDevice::setStatusBarOrientation(static_cast<GXInterfaceOrientation>(orientation));
+}
+
+void StandInControl::injectAcceleration(double x, double y, double z, double timestamp)
+{
+    GXMotionManager::deliverSample({x, y, z, timestamp});
+}
+
+bool StandInControl::isAccelerometerActive()
+{
+    return GXAccelerometerDispatcher::sharedAccelerometerDispatcher()->getMotionManager().isAccelerometerActive();
+}
+
+double StandInControl::getAccelerometerInterval()
+{
+    return GXAccelerometerDispatcher::sharedAccelerometerDispatcher()->getMotionManager()
+        .getAccelerometerUpdateInterval();
+}
+
+} // namespace gx

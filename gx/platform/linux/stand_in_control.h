@@ -1,0 +1,76 @@
+#pragma once
+// gx::StandInControl: what tests call to set up and read back this target's stand-ins for the phone's services.
+
+#include "gx/platform/linux/gx_current_device_linux.h"
+#include "gx/runtime/math/geometry.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gx {
+
+/** Test-only switches of the stand-ins. Main thread only. */
+class StandInControl
+{
+public:
+    StandInControl() = delete;
+
+    // ---- Device
+
+    /** Puts model, idiom, orientation, screen scale (1), idle timer, played sounds, reachability and the kept
+     *  density back to their defaults; stops accelerometer samples and restores their interval (0.02 s). */
+    static void resetDevice();
+    /** The model name vibrate looks at ("iPhone" by default). */
+    static void setDeviceModel(const std::string& model);
+    /** The main screen's pixels per point (1 by default); scales that are not positive and finite are refused. */
+    static void setScreenScale(float scale);
+    /** The interface idiom as a number: -1 unspecified, 0 phone (default), 1 pad, 2 TV, 3 car, 5 desktop. */
+    static void setInterfaceIdiom(int idiom);
+    /** Makes getDPI compute the density again on its next call. */
+    static void forgetDPI();
+    /** The sounds vibrate asked for, oldest first. */
+    static const std::vector<GXPlayedSound>& getPlayedSounds();
+    /** Whether setKeepScreenOn has switched the idle timer off. */
+    static bool isIdleTimerDisabled();
+    /** The status the reachability stand-in answers (1, reachable, by default); any value is accepted. */
+    static void setReachabilityStatus(int status);
+
+    // ---- Motion input
+
+    /** The status bar's interface orientation: 1 portrait, 2 upside down, 3 home button right (default), 4 home
+     *  button left; any other value is an unknown orientation. */
+    static void setInterfaceOrientation(int orientation);
+    /** A raw accelerometer sample from the sensor, in device axes; it reaches the engine only while the
+     *  accelerometer is enabled, and is delivered before this returns. */
+    static void injectAcceleration(double x, double y, double z, double timestamp);
+    /** Whether accelerometer samples are flowing. */
+    static bool isAccelerometerActive();
+    /** The seconds between accelerometer samples. */
+    static double getAccelerometerInterval();
+
+    // ---- Text input view (the overlay acted on is the last live one shown; false or empty without one)
+
+    /** Whether a text-input overlay is shown. */
+    static bool isTextInputShown();
+    /** The text in the overlay's field. */
+    static std::string getTextInputFieldText();
+    /** The player edits the field to hold this text; text that is not UTF-8 is refused. */
+    static bool setTextInputFieldText(const std::string& utf8);
+    /** The player presses the return key. */
+    static bool pressTextInputReturn();
+    /** The player presses the field's clear button. */
+    static bool pressTextInputClear();
+    /** The player touches the overlay at a point (points); true when it reached the dimmed area and closed it. */
+    static bool touchTextInputOverlay(float x, float y);
+    /** The field's frame in the overlay as it stands, moved by the keyboard. */
+    static Rect getTextInputFieldFrame();
+    /** The keyboard is about to appear with this end frame (window points); every live overlay hears it. */
+    static void postKeyboardWillShow(const Rect& keyboardEndFrame, double duration);
+    /** The keyboard is about to go; every live overlay hears it. */
+    static void postKeyboardWillHide(double duration);
+    /** The application window's safe-area insets in points (none by default); overlays read them when made. */
+    static void setWindowSafeAreaInsets(float top, float left, float bottom, float right);
+};
+
+} // namespace gx
