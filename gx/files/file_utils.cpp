@@ -1,23 +1,28 @@
 #include "gx/files/file_utils.h"
 
 #include "gx/files/file_mapping_list.h"
+#include "gx/files/internal/header_restoration.h"
 #include "gx/files/path_string_pool.h"
 #include "gx/files/repo_cache.h"
 #include "gx/files/repository_file.h"
 #include "gx/runtime/memory_pool.h"
 
 #include <rapidjson/document.h>
+#include <unzip.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -31,16 +36,6 @@ std::atomic<bool> s_popupNotify{true};
 // Directory walks keep to the system's own limits.
 constexpr size_t kMaxPathLength = 4096;
 constexpr size_t kMaxNameLength = 256;
-
-// Read status codes of the low-level reads.
-enum ReadStatus : int {
-    kReadOk = 0,
-    kReadNotExists = 1,
-    kReadOpenFailed = 2,
-    kReadFailed = 3,
-    kReadTooLarge = 6,
-    kReadNotRegularFile = 7,
-};
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -56,40 +51,96 @@ void appendSlashIfMissing(std::string& path)
         path.push_back('/');
 }
 
-// Opens a path for binary reading after checking it is a regular file; the caller closes the stream.
-int openRegularFile(const std::string& path, std::FILE*& outFile, int64_t& outLength)
+using Status = FileUtils::Status;
+
+// Names the key the constructor puts in slot 0; production launches set it, nothing is built in.
+constexpr const char* kResourceKeyVariable = "GX_RESOURCE_KEY";
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a path for binary reading after checking it is a regular file.
+Status openRegularFile(const std::string& path, FilePtr& outFile, int64_t& outLength)
 {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0)
-        return kReadFailed;
+        return Status::ReadFailed;
     if (!S_ISREG(info.st_mode))
-        return kReadNotRegularFile;
-    outFile = std::fopen(path.c_str(), "rb");
-    if (outFile == nullptr)
-        return kReadOpenFailed;
+        return Status::NotRegularFile;
+    outFile.reset(std::fopen(path.c_str(), "rb"));
+    if (!outFile)
+        return Status::OpenFailed;
     outLength = static_cast<int64_t>(info.st_size);
-    return kReadOk;
+    return Status::OK;
 }
 
-// Reads up to length bytes into a new pool block; outRead tells how many arrived.
-unsigned char* readBlock(std::FILE* file, int64_t length, int64_t& outRead)
+// Reads the file's length bytes into the buffer; on a short read the buffer keeps what arrived.
+Status readWholeFile(std::FILE* file, int64_t length, ResizableBuffer* buffer)
 {
-    outRead = 0;
-    auto* bytes = static_cast<unsigned char*>(MemoryPool::allocate(static_cast<size_t>(length)));
-    if (bytes == nullptr)
-        return nullptr;
-    outRead = static_cast<int64_t>(std::fread(bytes, 1, static_cast<size_t>(length), file));
-    return bytes;
+    const auto size = static_cast<size_t>(length);
+    buffer->resize(size);
+    if (buffer->size() != size) {
+        buffer->resize(0);
+        return Status::ReadFailed;
+    }
+    const size_t read = std::fread(buffer->buffer(), 1, size, file);
+    if (read < size) {
+        buffer->resize(read);
+        return Status::ReadFailed;
+    }
+    return Status::OK;
 }
 
-bool writeBytes(const std::string& path, const void* bytes, size_t length)
+// True when the restoration leaves a file with these first four bytes alone, so a section can be read by itself.
+bool leavesHeaderAlone(const FileUtils& files, std::FILE* file)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    unsigned char head[4];
+    if (std::fread(head, 1, sizeof(head), file) != sizeof(head))
+        return true;
+    unsigned char probe[4];
+    std::memcpy(probe, head, sizeof(head));
+    return files.restoreFileHeader(probe, sizeof(probe)) == 0 && std::memcmp(probe, head, sizeof(head)) == 0;
+}
+
+// Writes all bytes, retrying partial writes; false on any error.
+bool writeAll(int fd, const unsigned char* bytes, size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0)
+            return false;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Replaces the file at path through a temporary file beside it, so a failed write never leaves a cut file.
+bool replaceFile(const std::string& path, const unsigned char* bytes, size_t length)
+{
+    static std::atomic<unsigned> s_counter{0};
+    const std::string temporary =
+        path + ".gxtmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter.fetch_add(1));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    if (length > 0)
-        std::fwrite(bytes, 1, length, file);
-    std::fclose(file);
+    // A file being replaced keeps its permissions.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        ::fchmod(fd, info.st_mode & 07777);
+    const bool written = writeAll(fd, bytes, length);
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -128,6 +179,9 @@ void FileUtils::destroyInstance()
 FileUtils::FileUtils()
     : m_repoCache(std::make_unique<RepoCache>()), m_mappingTable(std::make_unique<detail::FileMappingTable>())
 {
+    // The resource key goes in slot 0 before any file is read; without a configured key the slots stay as they are.
+    if (const char* key = std::getenv(kResourceKeyVariable); key != nullptr && key[0] != '\0')
+        setResourceKey(key, static_cast<int>(strnlen(key, 64)), 0);
 }
 
 FileUtils::~FileUtils() = default;
@@ -624,24 +678,23 @@ bool FileUtils::loadFileMappingFromFile(const std::string& filename)
         return false;
 
     // The mapping file is the first section of a stored file: read it so, and let the read measure it.
-    unsigned char* bytes = nullptr;
-    int64_t size = 0;
+    allocator::Grid3DActionMail buffer;
     if (RepoCache::Record* record = m_repoCache->find(filename)) {
         if (record->offset == -1 || record->offset == 0) {
             record->offset = 0;
             record->size = 0;
         }
-        allocator::Grid3DActionMail buffer = getBufferFromFile(filename);
-        size = static_cast<int64_t>(buffer.size());
-        bytes = buffer.release();
+        buffer = getBufferFromFile(filename);
     } else {
         // An absolute name has no cache record; read its first section all the same.
         FileEntry entry;
         entry.storedName = filename;
         entry.fullPath = fullPath;
         entry.offset = 0;
-        readEntry(entry, bytes, size);
+        buffer = getBufferFromEntry(entry);
     }
+    const int64_t size = static_cast<int64_t>(buffer.size());
+    unsigned char* bytes = buffer.release();
 
     const char* text = reinterpret_cast<const char*>(bytes);
     size_t length = bytes == nullptr ? 0 : static_cast<size_t>(size);
@@ -705,124 +758,184 @@ void FileUtils::addFileMappingEntry(const std::string& filename, const std::stri
 
 // ---- Reads
 
-int FileUtils::readEntry(FileEntry& entry, unsigned char*& outBytes, int64_t& outSize) const
+FileUtils::Status FileUtils::getEntryContents(FileEntry& entry, ResizableBuffer* buffer) const
 {
-    outBytes = nullptr;
-    outSize = 0;
-    if (entry.fullPath.empty())
-        return kReadNotExists;
-    std::FILE* file = nullptr;
+    if (buffer == nullptr || entry.fullPath.empty())
+        return Status::NotExists;
+    FilePtr file;
     int64_t fileLength = 0;
-    const int status = openRegularFile(getSuitableFOpen(entry.fullPath), file, fileLength);
-    if (status != kReadOk)
-        return status;
+    const Status opened = openRegularFile(getSuitableFOpen(entry.fullPath), file, fileLength);
+    if (opened != Status::OK)
+        return opened;
 
-    const bool knownSection = entry.offset != -1 && entry.size > 0;
-    if (knownSection) {
-        if (entry.offset < 0 || int64_t(entry.offset) + entry.size > fileLength) {
-            std::fclose(file);
-            return kReadTooLarge;
+    if (entry.offset != -1 && entry.size > 0) {
+        if (entry.offset < 0 || int64_t(entry.offset) + entry.size > fileLength)
+            return Status::EmptyOrOutOfRange;
+        const auto sectionSize = static_cast<size_t>(entry.size);
+        // Without a scrambled header the section's bytes are as stored: read them alone.
+        if (leavesHeaderAlone(*this, file.get())) {
+            if (::fseeko(file.get(), entry.offset, SEEK_SET) != 0)
+                return Status::ReadFailed;
+            return readWholeFile(file.get(), entry.size, buffer);
         }
-        int64_t read = 0;
-        unsigned char* whole = readBlock(file, fileLength, read);
-        std::fclose(file);
-        const int64_t available = std::max<int64_t>(0, std::min(entry.size, read - entry.offset));
-        if (available > 0) {
-            outBytes = static_cast<unsigned char*>(MemoryPool::allocate(static_cast<size_t>(available)));
-            if (outBytes != nullptr) {
-                std::memcpy(outBytes, whole + entry.offset, static_cast<size_t>(available));
-                outSize = available;
+        // A scrambled header is restored over the whole file, so the whole file is read.
+        std::rewind(file.get());
+        auto* whole = static_cast<unsigned char*>(MemoryPool::allocate(static_cast<size_t>(fileLength)));
+        if (whole == nullptr)
+            return Status::ReadFailed;
+        const size_t read = std::fread(whole, 1, static_cast<size_t>(fileLength), file.get());
+        Status status = Status::ReadFailed;
+        if (read == static_cast<size_t>(fileLength)) {
+            restoreFileHeader(whole, fileLength);
+            buffer->resize(sectionSize);
+            if (buffer->size() == sectionSize) {
+                std::memcpy(buffer->buffer(), whole + entry.offset, sectionSize);
+                status = Status::OK;
             }
         }
         MemoryPool::free(whole);
-        return outSize < entry.size ? kReadFailed : kReadOk;
+        return status;
     }
 
-    if (fileLength == 0) {
-        std::fclose(file);
-        return kReadTooLarge;
-    }
-    int64_t read = 0;
-    unsigned char* bytes = readBlock(file, fileLength, read);
-    std::fclose(file);
-    if (read < fileLength) {
-        // A short read hands over what arrived.
-        outBytes = bytes;
-        outSize = read;
-        if (read == 0) {
-            MemoryPool::free(bytes);
-            outBytes = nullptr;
-        }
-        return kReadFailed;
-    }
-    if (entry.offset == -1) {
-        outBytes = bytes;
-        outSize = read;
-        return kReadOk;
-    }
+    if (fileLength == 0)
+        return Status::EmptyOrOutOfRange;
+    const Status status = readWholeFile(file.get(), fileLength, buffer);
+    file.reset();
+    if (status != Status::OK)
+        return status;
+    auto* bytes = static_cast<unsigned char*>(buffer->buffer());
+    const int drop = restoreFileHeader(bytes, fileLength);
+    const int64_t length = fileLength - std::min<int64_t>(std::max(drop, 0), fileLength);
+    if (length != fileLength)
+        buffer->resize(static_cast<size_t>(length));
+    if (entry.offset == -1)
+        return Status::OK;
 
     // A section of unknown size: measure it from the trailers.
-    const std::optional<RepositorySection> section = extractRepositorySection(bytes, read, entry.offset);
+    const std::optional<RepositorySection> section = extractRepositorySection(bytes, length, entry.offset);
     if (!section || section->length == 0) {
-        MemoryPool::free(bytes);
+        buffer->resize(0);
         entry.size = 0;
-        return kReadOk;
+        return Status::OK;
     }
     std::memmove(bytes, bytes + section->start, static_cast<size_t>(section->length));
-    outBytes = bytes;
-    outSize = section->length;
+    buffer->resize(static_cast<size_t>(section->length));
     entry.size = section->length;
-    return kReadOk;
+    return Status::OK;
 }
 
-int FileUtils::readResource(const std::string& filename, unsigned char*& outBytes, int64_t& outSize)
+FileUtils::Status FileUtils::getContents(const std::string& filename, ResizableBuffer* buffer) const
+{
+    if (buffer == nullptr || filename.empty())
+        return Status::NotExists;
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty())
+        return Status::NotExists;
+    FilePtr file;
+    int64_t length = 0;
+    const Status opened = openRegularFile(getSuitableFOpen(fullPath), file, length);
+    if (opened != Status::OK)
+        return opened;
+    if (length == 0) {
+        buffer->resize(0);
+        return Status::OK;
+    }
+    const Status status = readWholeFile(file.get(), length, buffer);
+    file.reset();
+    if (status != Status::OK)
+        return status;
+    const int drop = restoreFileHeader(static_cast<unsigned char*>(buffer->buffer()), length);
+    if (drop > 0)
+        buffer->resize(static_cast<size_t>(length - std::min<int64_t>(drop, length)));
+    return Status::OK;
+}
+
+int FileUtils::restoreFileHeader(unsigned char* bytes, int64_t length) const
+{
+    return detail::restoreFileHeader(bytes, length);
+}
+
+FileUtils::Status FileUtils::unpackResourceContainer(ResizableBuffer* buffer) const
+{
+    if (buffer == nullptr)
+        return Status::OK;
+    const auto* bytes = static_cast<const unsigned char*>(buffer->buffer());
+    const auto length = static_cast<int64_t>(buffer->size());
+    if (!isResourceContainer(bytes, length))
+        return Status::OK;
+    unsigned char* unpacked = nullptr;
+    const int64_t unpackedLength = decryptResourceContainer(bytes, length, &unpacked);
+    if (unpackedLength < 1) {
+        MemoryPool::free(unpacked);
+        return Status::ContainerRefused;
+    }
+    buffer->takeBuffer(unpacked, static_cast<size_t>(unpackedLength));
+    return Status::OK;
+}
+
+FileUtils::Status FileUtils::readResource(const std::string& filename, ResizableBuffer* buffer)
 {
     FileEntry entry = resolveFileEntry(filename);
     const int32_t resolvedOffset = entry.offset;
     const int64_t resolvedSize = entry.size;
-    const int status = readEntry(entry, outBytes, outSize);
+    Status status = getEntryContents(entry, buffer);
+    if (status == Status::OK)
+        status = unpackResourceContainer(buffer);
     if (!filename.empty() && resolvedOffset != -1 && resolvedSize == 0)
         updateRepoFileSize(filename, entry.size);
     return status;
 }
 
+// A short read or a refused container must not pass for the resource: the callers get nothing instead.
+
 Data FileUtils::getDataFromFile(const std::string& filename)
 {
-    unsigned char* bytes = nullptr;
-    int64_t size = 0;
-    readResource(filename, bytes, size);
     Data data;
-    data.fastSet(bytes, size);
+    ResizableBufferAdapter<Data> adapter(&data);
+    if (readResource(filename, &adapter) != Status::OK || data.getSize() == 0)
+        data.clear();
     return data;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& filename)
 {
-    unsigned char* bytes = nullptr;
-    int64_t size = 0;
-    readResource(filename, bytes, size);
-    std::string text(reinterpret_cast<const char*>(bytes), bytes == nullptr ? 0 : static_cast<size_t>(size));
-    MemoryPool::free(bytes);
+    std::string text;
+    ResizableBufferAdapter<std::string> adapter(&text);
+    if (readResource(filename, &adapter) != Status::OK)
+        return std::string();
     return text;
 }
 
 allocator::Grid3DActionMail FileUtils::getBufferFromFile(const std::string& filename)
 {
-    unsigned char* bytes = nullptr;
-    int64_t size = 0;
-    readResource(filename, bytes, size);
-    return allocator::Grid3DActionMail(bytes, bytes == nullptr ? 0 : static_cast<uint64_t>(size));
+    allocator::Grid3DActionMail buffer;
+    ResizableBufferAdapter<allocator::Grid3DActionMail> adapter(&buffer);
+    if (readResource(filename, &adapter) != Status::OK || buffer.size() == 0)
+        buffer.clear();
+    return buffer;
+}
+
+allocator::Grid3DActionMail FileUtils::getBufferFromEntry(const FileEntry& entry) const
+{
+    allocator::Grid3DActionMail buffer;
+    ResizableBufferAdapter<allocator::Grid3DActionMail> adapter(&buffer);
+    FileEntry copy = entry;
+    Status status = getEntryContents(copy, &adapter);
+    if (status == Status::OK)
+        status = unpackResourceContainer(&adapter);
+    if (status != Status::OK || buffer.size() == 0)
+        buffer.clear();
+    return buffer;
 }
 
 unsigned char* FileUtils::getFileData(const std::string& filename, const char* /*mode*/, int64_t* outSize)
 {
-    unsigned char* bytes = nullptr;
+    Data data;
+    ResizableBufferAdapter<Data> adapter(&data);
     int64_t size = 0;
-    if (readResource(filename, bytes, size) != kReadOk || bytes == nullptr) {
-        MemoryPool::free(bytes);
-        bytes = nullptr;
-        size = 0;
-    }
+    unsigned char* bytes = nullptr;
+    if (readResource(filename, &adapter) == Status::OK && !data.isNull())
+        bytes = data.takeBuffer(&size);
     if (outSize != nullptr)
         *outSize = size;
     return bytes;
@@ -831,25 +944,50 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* /
 Data FileUtils::getDataFromFileRaw(const std::string& filename)
 {
     Data data;
-    if (filename.empty())
-        return data;
-    const std::string fullPath = fullPathForFilename(filename);
-    if (fullPath.empty())
-        return data;
-    std::FILE* file = nullptr;
-    int64_t length = 0;
-    if (openRegularFile(getSuitableFOpen(fullPath), file, length) != kReadOk)
-        return data;
-    if (length > 0) {
-        int64_t read = 0;
-        unsigned char* bytes = readBlock(file, length, read);
-        if (read > 0)
-            data.fastSet(bytes, read);
-        else
-            MemoryPool::free(bytes);
-    }
-    std::fclose(file);
+    if (getContents(filename, &data) != Status::OK || data.getSize() == 0)
+        data.clear();
     return data;
+}
+
+unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
+                                             int64_t* outSize) const
+{
+    if (outSize != nullptr)
+        *outSize = 0;
+    if (zipFilePath.empty())
+        return nullptr;
+    unzFile zip = unzOpen(getSuitableFOpen(zipFilePath).c_str());
+    if (zip == nullptr)
+        return nullptr;
+
+    unsigned char* bytes = nullptr;
+    uint64_t size = 0;
+    // Case-sensitive match of the member name.
+    constexpr int kCaseSensitive = 1;
+    unz_file_info64 info{};
+    if (unzLocateFile(zip, filename.c_str(), kCaseSensitive) == UNZ_OK &&
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+        info.uncompressed_size <= uint64_t(kMaxZipMemberLength) && unzOpenCurrentFile(zip) == UNZ_OK) {
+        size = info.uncompressed_size;
+        bytes = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : static_cast<size_t>(size)));
+        uint64_t read = 0;
+        while (bytes != nullptr && read < size) {
+            const int got = unzReadCurrentFile(zip, bytes + read, static_cast<unsigned>(size - read));
+            if (got <= 0)
+                break;
+            read += static_cast<uint64_t>(got);
+        }
+        // Closing checks the CRC once the whole member was read; a member shorter than declared fails here too.
+        const bool intact = unzCloseCurrentFile(zip) == UNZ_OK;
+        if (bytes != nullptr && (read != size || !intact)) {
+            std::free(bytes);
+            bytes = nullptr;
+        }
+    }
+    unzClose(zip);
+    if (bytes != nullptr && outSize != nullptr)
+        *outSize = static_cast<int64_t>(size);
+    return bytes;
 }
 
 // ---- Property lists and writes (the platform supplies the property-list forms)
@@ -894,13 +1032,21 @@ void FileUtils::valueVectorCompact(ValueVector& /*valueVector*/)
 
 bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string& fullPath)
 {
-    return writeBytes(getSuitableFOpen(fullPath), dataStr.data(), dataStr.size());
+    // The text's bytes are lent to a Data and taken back before it could release them.
+    Data data;
+    data.fastSet(reinterpret_cast<unsigned char*>(const_cast<char*>(dataStr.data())),
+                 static_cast<int64_t>(dataStr.size()));
+    const bool written = writeDataToFile(data, fullPath);
+    data.takeBuffer();
+    return written;
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath)
 {
-    return writeBytes(getSuitableFOpen(fullPath), data.getBytes(),
-                      data.getBytes() == nullptr ? 0 : static_cast<size_t>(data.getSize()));
+    if (fullPath.empty())
+        return false;
+    return replaceFile(getSuitableFOpen(fullPath), data.getBytes(),
+                       data.getBytes() == nullptr ? 0 : static_cast<size_t>(data.getSize()));
 }
 
 // ---- File and directory operations

@@ -2,6 +2,7 @@
 // FileUtils: the process-wide file-access singleton: name lookup, full-path cache, repository mapping, reads and file operations.
 
 #include "gx/files/grid_3d_action_mail.h"
+#include "gx/files/resizable_buffer.h"
 #include "gx/runtime/data.h"
 #include "gx/runtime/value.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +48,30 @@ public:
         /** True when the stored file holds this resource alone. */
         bool exclusive = true;
     };
+
+    /** Read status of the low-level reads. */
+    enum class Status : int32_t {
+        OK = 0,
+        /** Empty name, or no full path. */
+        NotExists = 1,
+        /** The file could not be opened. */
+        OpenFailed = 2,
+        /** The file's status could not be queried, or fewer bytes were read than expected. */
+        ReadFailed = 3,
+        /** The file is empty, or the section does not fit in it. */
+        EmptyOrOutOfRange = 6,
+        /** The path is not a regular file. */
+        NotRegularFile = 7,
+        /** The bytes are a resource container that could not be unpacked. */
+        ContainerRefused = 8,
+    };
+
+    /** Number of resource key slots. */
+    static constexpr int kResourceKeySlots = 32;
+    /** The largest unpacked length a resource container may declare (50 MiB). */
+    static constexpr int64_t kMaxContainerLength = 52428800;
+    /** The largest zip member getFileDataFromZip hands out (50 MiB). */
+    static constexpr int64_t kMaxZipMemberLength = 52428800;
 
     /** The singleton; the first call creates the platform subclass and runs init. */
     static FileUtils* getInstance();
@@ -101,9 +127,10 @@ public:
     /** Writes a map as a property list; false here, the platform writes it. */
     virtual bool writeToFile(ValueMap& dict, const std::string& fullPath);
 
-    /** Writes the text's bytes to the full path, truncating it. */
+    /** Replaces the file at the full path by the text's bytes (see writeDataToFile). */
     virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
-    /** Writes the data's bytes to the full path, truncating it; reports only whether the file opened. */
+    /** Replaces the file at the full path by the data's bytes, written to a temporary file and renamed over it;
+     *  false (and the old file untouched) when any write, the close or the rename fails. */
     virtual bool writeDataToFile(const Data& data, const std::string& fullPath);
     /** Writes a map (compacted in place) as a property list; false here, the platform writes it. */
     virtual bool writeValueMapToFile(ValueMap& dict, const std::string& fullPath);
@@ -204,16 +231,59 @@ public:
     /** The cached file entry of a name, resolving it first when needed; the empty entry when not found. */
     FileEntry resolveFileEntry(const std::string& filename) const;
 
-    /** The resource's bytes (its repository section when mapped); empty on failure. */
+    /** The resource's bytes (its repository section when mapped, its container unpacked); empty on failure. */
     Data getDataFromFile(const std::string& filename);
     /** The resource's bytes as a text; empty on failure. */
     std::string getStringFromFile(const std::string& filename);
     /** The resource's bytes in a pool-owned buffer; empty on failure. */
     allocator::Grid3DActionMail getBufferFromFile(const std::string& filename);
-    /** The whole file's bytes, without sections; empty on failure or for an empty file. */
+    /** The bytes of an entry resolved already (section cut, container unpacked); no size is stored back. */
+    allocator::Grid3DActionMail getBufferFromEntry(const FileEntry& entry) const;
+    /** The whole file's bytes with its header restored (no sections, no containers); empty on failure. */
     Data getDataFromFileRaw(const std::string& filename);
+    /** A zip member's bytes (exact, case-sensitive name) in a system block the caller frees; null and 0 on failure. */
+    unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
+                                      int64_t* outSize) const;
+
+    /** Reads an entry into the buffer (a known section of an untagged file alone); measures an unknown section
+     *  size into the entry. */
+    virtual Status getEntryContents(FileEntry& entry, ResizableBuffer* buffer) const;
+    /** Reads the whole file found for the name into the buffer (an empty file reads as empty, status OK). */
+    virtual Status getContents(const std::string& filename, ResizableBuffer* buffer) const;
+    /** Restores a scrambled header in place; returns how many bytes to drop from the end. */
+    virtual int restoreFileHeader(unsigned char* bytes, int64_t length) const;
+    /** Replaces a resource container in the buffer by its unpacked bytes; ContainerRefused when it cannot. */
+    virtual Status unpackResourceContainer(ResizableBuffer* buffer) const;
+
+    /** getEntryContents into a Data, a std::string or a Grid3DActionMail. */
+    template <typename T, typename = std::enable_if_t<!std::is_base_of_v<ResizableBuffer, T>>>
+    Status getEntryContents(FileEntry& entry, T* target) const
+    {
+        ResizableBufferAdapter<T> adapter(target);
+        return getEntryContents(entry, &adapter);
+    }
+    /** getContents into a Data, a std::string or a Grid3DActionMail. */
+    template <typename T, typename = std::enable_if_t<!std::is_base_of_v<ResizableBuffer, T>>>
+    Status getContents(const std::string& filename, T* target) const
+    {
+        ResizableBufferAdapter<T> adapter(target);
+        return getContents(filename, &adapter);
+    }
+
+    /** Fills a key slot (0 to 31) from 16 raw bytes or 32 hexadecimal digits; null or 0 empties it. Anything else
+     *  empties the slot, is logged (never the key) and gives false. */
+    static bool setResourceKey(const void* key, int length, int slot);
+    /** True for at least 10 bytes with the container signature and a known kind. */
+    static bool isResourceContainer(const unsigned char* data, int64_t length);
+    /** Unpacks a container with the filled key slots in order; the length (> 0) and a pool block with a NUL after
+     *  the bytes in out, else a value below 1 and null. Success proves nothing about where the bytes came from. */
+    static int64_t decryptResourceContainer(const unsigned char* data, int64_t length, unsigned char** out);
+    /** One attempt with one slot: the length, 0 when deciphering yields nothing, -1 when refused. */
+    static int64_t decryptResourceContainerWithKey(const unsigned char* data, int64_t length, unsigned char** out,
+                                                   int slot);
 
 protected:
+    /** Puts the key named by the environment variable "GX_RESOURCE_KEY" (32 hexadecimal digits) in slot 0, if set. */
     FileUtils();
 
     /** Guards all path state, the lookup dictionary and both caches; recursive since operations call one another. */
@@ -232,10 +302,8 @@ protected:
 
 private:
     void clearCachesLocked();
-    // Reads a resolved entry (whole file or section) into a memory-pool block; stores a measured size in the entry.
-    int readEntry(FileEntry& entry, unsigned char*& outBytes, int64_t& outSize) const;
-    // Resolves and reads a resource, storing a newly measured section size back in the cache.
-    int readResource(const std::string& filename, unsigned char*& outBytes, int64_t& outSize);
+    // Resolves, reads and unpacks a resource, storing a newly measured section size back in the cache.
+    Status readResource(const std::string& filename, ResizableBuffer* buffer);
 };
 
 } // namespace gx

@@ -2,17 +2,16 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/runtime/data.h"
+#include "gx/runtime/utils.h"
 
-#include <openssl/evp.h>
-
-#include <cstring>
+#include <memory>
 
 namespace gx {
 
 namespace {
 
 constexpr int64_t kTrailerSize = 20;
-constexpr int kDigestSize = 16;
+constexpr size_t kDigestSize = 16;
 
 int32_t readLength(const unsigned char* bytes)
 {
@@ -21,25 +20,11 @@ int32_t readLength(const unsigned char* bytes)
     return static_cast<int32_t>(word);
 }
 
-std::string toHex(const unsigned char* bytes, size_t length)
+// Lower-case hex of a trailer's digest bytes.
+std::string digestHex(const unsigned char* bytes)
 {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text(length * 2, '0');
-    for (size_t i = 0; i < length; ++i) {
-        text[2 * i] = kDigits[bytes[i] >> 4];
-        text[2 * i + 1] = kDigits[bytes[i] & 0x0f];
-    }
-    return text;
-}
-
-// Lower-case MD5 hex of the bytes; empty when the digest cannot be computed.
-std::string md5Hex(const unsigned char* bytes, size_t length)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    if (EVP_Digest(bytes, length, digest, &digestLength, EVP_md5(), nullptr) != 1)
-        return std::string();
-    return toHex(digest, digestLength);
+    const std::unique_ptr<char[]> hex(utils::bytesToHex(bytes, kDigestSize));
+    return hex ? std::string(hex.get()) : std::string();
 }
 
 } // namespace
@@ -75,7 +60,7 @@ bool verifyRepositoryBytes(const unsigned char* bytes, int64_t length, int64_t e
 {
     if (length < 0 || length != expectedSize || (bytes == nullptr && length != 0))
         return false;
-    if (md5Hex(bytes, static_cast<size_t>(length)) != expectedMd5)
+    if (utils::getMD5Hex(bytes, static_cast<size_t>(length)) != expectedMd5)
         return false;
     if (offset == -1) {
         outPayloadLength = length;
@@ -90,8 +75,8 @@ bool verifyRepositoryBytes(const unsigned char* bytes, int64_t length, int64_t e
     const unsigned char* trailer = bytes + section->start + section->length;
     if (readLength(trailer) != section->length)
         return false;
-    const std::string payloadMd5 = md5Hex(bytes + section->start, static_cast<size_t>(section->length));
-    if (payloadMd5.empty() || payloadMd5 != toHex(trailer + 4, kDigestSize))
+    const std::string payloadMd5 = utils::getMD5Hex(bytes + section->start, static_cast<size_t>(section->length));
+    if (payloadMd5.empty() || payloadMd5 != digestHex(trailer + 4))
         return false;
     outPayloadLength = section->length;
     outPayloadMd5 = payloadMd5;

@@ -23,7 +23,7 @@ bool verifyRepositoryBytes(const unsigned char* bytes, int64_t length, int64_t e
                            const std::string& expectedMd5, int32_t offset, int64_t& outPayloadLength,
                            std::string& outPayloadMd5);
 
-/** verifyRepositoryBytes on the whole file read through FileUtils (no sections, no containers). */
+/** verifyRepositoryBytes on the whole file as getDataFromFileRaw reads it (header restored, nothing cut). */
 bool verifyRepositoryFile(const std::string& path, int64_t expectedSize, const std::string& expectedMd5,
                           int32_t offset, int64_t& outPayloadLength, std::string& outPayloadMd5);
 

@@ -1,9 +1,15 @@
 #include "gx/runtime/utils.h"
 
+#include "gx/files/file_utils.h"
+#include "gx/runtime/data.h"
+
+#include <openssl/evp.h>
+
 #include <langinfo.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace gx::utils {
 
@@ -60,6 +66,65 @@ double atof(const char* str)
         }
     }
     return parseDoubleAsInCLocale(buffer, length);
+}
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void writeHex(const unsigned char* data, size_t length, char* out)
+{
+    for (size_t i = 0; i < length; ++i) {
+        out[2 * i] = kHexDigits[data[i] >> 4];
+        out[2 * i + 1] = kHexDigits[data[i] & 0x0F];
+    }
+}
+
+} // namespace
+
+std::string getMD5Hex(const void* data, size_t length)
+{
+    if (data == nullptr && length != 0)
+        return std::string();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    static const unsigned char kNothing = 0;
+    if (EVP_Digest(data != nullptr ? data : &kNothing, length, digest, &digestLength, EVP_md5(), nullptr) != 1)
+        return std::string();
+    std::string hex(size_t(digestLength) * 2, '0');
+    writeHex(digest, digestLength, &hex[0]);
+    return hex;
+}
+
+char* bytesToHex(const unsigned char* data, size_t length)
+{
+    if (data == nullptr)
+        length = 0;
+    char* hex = new (std::nothrow) char[2 * length + 1];
+    if (hex == nullptr)
+        return nullptr;
+    writeHex(data, length, hex);
+    hex[2 * length] = '\0';
+    return hex;
+}
+
+std::string getDataMD5Hash(const Data& data)
+{
+    if (data.isNull())
+        return std::string();
+    return getMD5Hex(data.getBytes(), static_cast<size_t>(data.getSize()));
+}
+
+std::string getFileMD5Hash(const std::string& filename)
+{
+    FileUtils* files = FileUtils::getInstance();
+    return files == nullptr ? std::string() : getDataMD5Hash(files->getDataFromFile(filename));
+}
+
+std::string getRawFileMD5Hash(const std::string& filename)
+{
+    FileUtils* files = FileUtils::getInstance();
+    return files == nullptr ? std::string() : getDataMD5Hash(files->getDataFromFileRaw(filename));
 }
 
 } // namespace gx::utils
