@@ -1,6 +1,7 @@
 #include "gx/runtime/director.h"
 
 #include "gx/runtime/configuration.h"
+#include "gx/runtime/console.h"
 
 #include "gx/actions/action_manager.h"
 #include "gx/actions/transition_scene.h"
@@ -104,7 +105,7 @@ bool Director::init()
     m_scenesStack.reserve(kSceneStackReserve);
     m_lastUpdate = std::chrono::steady_clock::now();
 
-    // gx::Console joins here: the director creates and owns the debug console.
+    m_console = new (std::nothrow) Console();
     m_scheduler = new (std::nothrow) Scheduler();
     m_actionManager = new (std::nothrow) ActionManager();
     if (m_scheduler && m_actionManager)
@@ -132,6 +133,8 @@ bool Director::init()
 
 Director::~Director()
 {
+    // The console's listener may post to the scheduler: stop it first.
+    releaseAndClear(m_console);
     releaseAndClear(m_FPSLabel);
     releaseAndClear(m_drawnBatchesLabel);
     releaseAndClear(m_drawnVerticesLabel);
@@ -158,7 +161,6 @@ Director::~Director()
 
     delete m_renderer;
     m_renderer = nullptr;
-    // gx::Console joins here: the director deletes its console.
     releaseAndClear(m_eventDispatcher);
 
     Configuration::destroyInstance();

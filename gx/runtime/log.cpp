@@ -89,6 +89,13 @@ std::FILE* logFile()
     return s_logFile.load();
 }
 
+void releaseLogFile(std::FILE* file)
+{
+    std::lock_guard<std::mutex> lock(writeMutex());
+    std::FILE* expected = file;
+    s_logFile.compare_exchange_strong(expected, nullptr);
+}
+
 void reportAssert(const char* message)
 {
     const char* text = message ? message : "";

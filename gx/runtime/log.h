@@ -16,6 +16,8 @@ namespace detail {
 /** Sets (or clears, with null) the file that log lines are also written to; the console owns it. */
 void setLogFile(std::FILE* file);
 std::FILE* logFile();
+/** Clears the log file when it is still `file`, so its owner may close it; a line being written finishes first. */
+void releaseLogFile(std::FILE* file);
 /** Offers a failed check's message to the script engine, else logs "Assert failed: <message>". */
 void reportAssert(const char* message);
 } // namespace detail

@@ -28,6 +28,8 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_dir.path().empty());
+        // An earlier test's director may have made the singleton with another root.
+        FileUtils::destroyInstance();
         FileUtilsLinux::setResourceRoot(m_dir.path());
         m_files = FileUtils::getInstance();
         ASSERT_NE(m_files, nullptr);
