@@ -7,11 +7,14 @@
 #include "gx/runtime/value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace gx {
@@ -32,7 +35,12 @@ struct ResolutionEntry {
 FileUtils* createPlatformFileUtils();
 } // namespace detail
 
-/** Finds, reads and manages files; one instance per process, created as the platform subclass. */
+/** Finds, reads and manages files; one instance per process, created as the platform subclass.
+ *
+ *  The overloads taking a callback are the asynchronous forms. They are called on the main thread: the named
+ *  operation runs on the task pool's single FILE_IO worker, against the singleton, in call order; the callback
+ *  then runs on the main thread during a later Scheduler::update of the director's scheduler as it was at the
+ *  call. Nothing is cancelled, so callbacks must not rely on objects that may be gone by then. */
 class FileUtils {
 public:
     /** The result of resolving a resource name: which file, and which section of it. */
@@ -129,13 +137,23 @@ public:
 
     /** Replaces the file at the full path by the text's bytes (see writeDataToFile). */
     virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
+    /** Writes the text off the main thread; the callback gets whether it was written. */
+    virtual void writeStringToFile(std::string dataStr, const std::string& fullPath,
+                                   std::function<void(bool)> callback);
     /** Replaces the file at the full path by the data's bytes, written to a temporary file and renamed over it;
      *  false (and the old file untouched) when any write, the close or the rename fails. */
     virtual bool writeDataToFile(const Data& data, const std::string& fullPath);
+    /** Writes the data off the main thread; the callback gets whether it was written. */
+    virtual void writeDataToFile(Data data, const std::string& fullPath, std::function<void(bool)> callback);
     /** Writes a map (compacted in place) as a property list; false here, the platform writes it. */
     virtual bool writeValueMapToFile(ValueMap& dict, const std::string& fullPath);
+    /** Writes the map off the main thread, compacting only this copy; the callback gets whether it was written. */
+    virtual void writeValueMapToFile(ValueMap dict, const std::string& fullPath, std::function<void(bool)> callback);
     /** Writes a vector as a property list; false here, the platform writes it. */
     virtual bool writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath);
+    /** Writes the vector off the main thread; the callback gets whether it was written. */
+    virtual void writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
+                                        std::function<void(bool)> callback);
 
     /** The path to hand to fopen; unchanged here. */
     virtual std::string getSuitableFOpen(const std::string& filenameUtf8) const;
@@ -144,27 +162,51 @@ public:
 
     /** True when the name resolves to a file (absolute names are tested directly). */
     virtual bool isFileExist(const std::string& filename) const;
+    /** Resolves the name now and tests the file off the main thread; the callback gets whether it exists. */
+    virtual void isFileExist(const std::string& filename, std::function<void(bool)> callback) const;
     /** True when the path starts with "/". */
     virtual bool isAbsolutePath(const std::string& path) const;
     /** True when the directory exists (relative names are searched). */
     virtual bool isDirectoryExist(const std::string& dirPath) const;
+    /** Tests the directory off the main thread; the callback gets whether it exists. */
+    virtual void isDirectoryExist(const std::string& dirPath, std::function<void(bool)> callback) const;
 
     /** Creates the directory and its missing parents; true when it exists afterwards. */
     virtual bool createDirectory(const std::string& dirPath);
+    /** Creates the directory off the main thread; the callback gets whether it exists afterwards. */
+    virtual void createDirectory(const std::string& dirPath, std::function<void(bool)> callback);
     /** Removes the directory tree; stops at the first entry that cannot be removed. */
     virtual bool removeDirectory(const std::string& dirPath);
+    /** Removes the directory tree off the main thread; the callback gets whether it was removed. */
+    virtual void removeDirectory(const std::string& dirPath, std::function<void(bool)> callback);
     /** Removes one file; true when the system removed it. */
     virtual bool removeFile(const std::string& filepath);
+    /** Resolves the name now and removes the file off the main thread; the callback gets whether it was removed. */
+    virtual void removeFile(const std::string& filepath, std::function<void(bool)> callback);
     /** Renames dirPath + oldname to dirPath + name (joined as given). */
     virtual bool renameFile(const std::string& dirPath, const std::string& oldname, const std::string& name);
+    /** Renames dirPath + oldname to dirPath + name off the main thread; the callback gets whether it succeeded. */
+    virtual void renameFile(const std::string& dirPath, const std::string& oldname, const std::string& name,
+                            std::function<void(bool)> callback);
     /** Renames oldfullpath to newfullpath. */
     virtual bool renameFile(const std::string& oldfullpath, const std::string& newfullpath);
+    /** Renames oldfullpath to newfullpath off the main thread; the callback gets whether it succeeded. */
+    virtual void renameFile(const std::string& oldfullpath, const std::string& newfullpath,
+                            std::function<void(bool)> callback);
     /** The stored file's size; 0 when the name cannot be found, -1 when its status cannot be read. */
     virtual int64_t getFileSize(const std::string& filepath);
+    /** Resolves the name now and reads the size off the main thread; the callback gets what getFileSize gives. */
+    virtual void getFileSize(const std::string& filepath, std::function<void(int64_t)> callback);
     /** The entries of a directory (with "." and ".."), directories ending with "/". */
     virtual std::vector<std::string> listFiles(const std::string& dirPath) const;
+    /** Resolves the directory now and lists it off the main thread; the callback gets the list. */
+    virtual void listFilesAsync(const std::string& dirPath,
+                                std::function<void(std::vector<std::string>)> callback) const;
     /** Appends the tree below a directory, depth first, each directory before its contents. */
     virtual void listFilesRecursively(const std::string& dirPath, std::vector<std::string>* files) const;
+    /** Resolves the directory now and lists its tree off the main thread; the callback gets the list. */
+    virtual void listFilesRecursivelyAsync(const std::string& dirPath,
+                                           std::function<void(std::vector<std::string>)> callback) const;
 
     /** The name after normalisation and the lookup dictionary. */
     virtual std::string getNewFilename(const std::string& filename) const;
@@ -270,6 +312,11 @@ public:
         return getContents(filename, &adapter);
     }
 
+    /** The updater's query codec: enciphers, Base64- and URL-encodes text under key. */
+    static std::string encodeTextWithKey(const std::string& text, const std::string& key);
+    /** The updater's reply codec: inflates (capped), Base64-decodes and deciphers data in place. */
+    static bool decodeTextWithKey(Data& data, const std::string& key, bool release);
+
     /** Fills a key slot (0 to 31) from 16 raw bytes or 32 hexadecimal digits; null or 0 empties it. Anything else
      *  empties the slot, is logged (never the key) and gives false. */
     static bool setResourceKey(const void* key, int length, int slot);
@@ -283,6 +330,23 @@ public:
                                                    int slot);
 
 protected:
+    /** Queues action(args...) on the FILE_IO worker and hands its result to the callback on the main thread;
+     *  the arguments are moved in and used there alone. An empty callback posts nothing. */
+    template <typename Result, typename Action, typename... Args>
+    static void performOperationOffthread(Action&& action, std::function<void(Result)> callback, Args&&... args)
+    {
+        // Written by the worker before the pool posts the completion, read by the completion on the main thread.
+        auto result = std::make_shared<std::decay_t<Result>>();
+        std::function<void()> work = [result, action = std::forward<Action>(action),
+                                      arguments = std::make_tuple(std::forward<Args>(args)...)]() mutable {
+            *result = std::apply(action, std::move(arguments));
+        };
+        std::function<void()> completion;
+        if (callback)
+            completion = [result, callback = std::move(callback)] { callback(std::move(*result)); };
+        queueFileOperation(std::move(work), std::move(completion));
+    }
+
     /** Puts the key named by the environment variable "GX_RESOURCE_KEY" (32 hexadecimal digits) in slot 0, if set. */
     FileUtils();
 
@@ -301,6 +365,9 @@ protected:
     std::vector<detail::ResolutionEntry> m_resolutionEntries;
 
 private:
+    // Hands the work to the pool's FILE_IO queue; defined beside the asynchronous operations.
+    static void queueFileOperation(std::function<void()> work, std::function<void()> completion);
+
     void clearCachesLocked();
     // Resolves, reads and unpacks a resource, storing a newly measured section size back in the cache.
     Status readResource(const std::string& filename, ResizableBuffer* buffer);

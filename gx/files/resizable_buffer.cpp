@@ -36,7 +36,9 @@ void* ResizableBufferAdapter<Data>::buffer() const
 
 void ResizableBufferAdapter<Data>::takeBuffer(void* block, size_t size)
 {
-    m_target->clear();
+    // Handed back its own block, the Data must not release it before adopting it.
+    if (block != m_target->getBytes())
+        m_target->clear();
     m_target->fastSet(static_cast<unsigned char*>(block), static_cast<int64_t>(size));
 }
 

@@ -1,5 +1,6 @@
 #include "gx/files/updater_codecs.h"
 
+#include "gx/files/file_utils.h"
 #include "gx/files/xxtea.h"
 #include "gx/runtime/base64.h"
 #include "gx/runtime/data.h"
@@ -216,6 +217,20 @@ int64_t findCharBackward(std::string_view text, int64_t position, char character
             return i;
     }
     return -1;
+}
+
+} // namespace gx
+
+namespace gx {
+
+std::string FileUtils::encodeTextWithKey(const std::string& text, const std::string& key)
+{
+    return gx::encodeTextWithKey(text, key);
+}
+
+bool FileUtils::decodeTextWithKey(Data& data, const std::string& key, bool release)
+{
+    return gx::decodeTextWithKey(data, key, release);
 }
 
 } // namespace gx

@@ -2,6 +2,8 @@
 
 #include "gx/runtime/configuration.h"
 #include "gx/runtime/console.h"
+#include "gx/runtime/user_default.h"
+#include "gx/platform/application.h"
 
 #include "gx/actions/action_manager.h"
 #include "gx/actions/transition_scene.h"
@@ -338,7 +340,8 @@ void Director::startAnimation()
     m_lastUpdate = std::chrono::steady_clock::now();
     m_invalid = false;
     m_mainThreadId = std::this_thread::get_id();
-    // gx::Application joins here: it hands the animation interval to the display link.
+    if (Application* application = Application::getInstance())
+        application->setAnimationInterval(m_animationInterval);
     m_sinewInterval = m_animationInterval;
     m_framesPerSecond = 1.0f / m_animationInterval;
     // Uncapped rates want the swap interval off; without a view (after a crash dump) there is nothing to tell.
@@ -613,6 +616,8 @@ void Director::reset(bool keepFileSetUp)
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
+    // Queued file work uses the file layer on the worker: stop the pool before the file layer goes.
+    AsyncTaskPool::destroyInstance();
     if (keepFileSetUp) {
         // A restart keeps the launch's search paths, patch folders and repository mapping; only the
         // lookup caches go, so files the update replaced are found afresh.
@@ -620,9 +625,8 @@ void Director::reset(bool keepFileSetUp)
     } else {
         FileUtils::destroyInstance();
     }
-    AsyncTaskPool::destroyInstance();
     QXThreadPool::destroyInstance();
-    // gx::UserDefault joins here: UserDefault::destroyInstance().
+    UserDefault::destroyInstance();
     GL::invalidateStateCache();
     RenderState::finalize();
 

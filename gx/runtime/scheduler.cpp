@@ -574,6 +574,12 @@ void Scheduler::unscheduleScriptEntry(int entryId)
     }
 }
 
+void Scheduler::unscheduleAllScriptEntries()
+{
+    // The walk over script entries re-checks the size, so clearing from inside a tick is safe.
+    m_scriptHandlerEntries.clear();
+}
+
 // ---- Scheduler: pausing
 
 void Scheduler::pauseTarget(void* target)

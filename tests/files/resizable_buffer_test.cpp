@@ -60,6 +60,28 @@ TEST(ResizableBuffer, AdaptersResizeKeepingTheirFirstBytes)
     checkResizing<allocator::Grid3DActionMail>("Grid3DActionMail");
 }
 
+// Data and Grid3DActionMail keep their block when shrunk: a later grow within it needs no new allocation.
+template <typename T>
+void checkShrinkKeepsBlock(const char* name)
+{
+    SCOPED_TRACE(name);
+    T target{};
+    ResizableBufferAdapter<T> buffer(&target);
+    fill(buffer, std::string(100, 'a'));
+    void* const block = buffer.buffer();
+    for (size_t size : {size_t{100}, size_t{10}, size_t{0}}) {
+        buffer.resize(size);
+        EXPECT_EQ(buffer.size(), size);
+        EXPECT_EQ(buffer.buffer(), block) << "size " << size;
+    }
+}
+
+TEST(ResizableBuffer, ShrinkingKeepsTheBlock)
+{
+    checkShrinkKeepsBlock<Data>("Data");
+    checkShrinkKeepsBlock<allocator::Grid3DActionMail>("Grid3DActionMail");
+}
+
 TEST(ResizableBuffer, DataGrowsASystemBlockThroughThePool)
 {
     // A copied Data holds a system block; growing it must not mix allocators.
@@ -112,6 +134,22 @@ TEST(ResizableBuffer, TakeBufferAdoptsOrCopiesThePoolBlock)
     ResizableBufferAdapter<std::string> textBuffer(&text);
     textBuffer.takeBuffer(block(), 5);
     EXPECT_EQ(text, "block");
+}
+
+TEST(ResizableBuffer, TakingTheTargetsOwnBlockKeepsItsBytes)
+{
+    // A read that hands back the block it was given must not see it released first.
+    Data data;
+    ResizableBufferAdapter<Data> dataBuffer(&data);
+    fill(dataBuffer, "0123456789");
+    dataBuffer.takeBuffer(dataBuffer.buffer(), 4);
+    EXPECT_EQ(contents(dataBuffer), "0123");
+
+    allocator::Grid3DActionMail mail;
+    ResizableBufferAdapter<allocator::Grid3DActionMail> mailBuffer(&mail);
+    fill(mailBuffer, "0123456789");
+    mailBuffer.takeBuffer(mailBuffer.buffer(), 4);
+    EXPECT_EQ(contents(mailBuffer), "0123");
 }
 
 } // namespace

@@ -217,3 +217,24 @@ TEST_F(ScriptHandlerEntryTest, SchedulerStepsEntriesNewestFirstBeforePostedFunct
 
 } // namespace
 } // namespace gx
+
+namespace gx {
+namespace {
+
+TEST_F(ScriptHandlerEntryTest, DroppingAllScriptEntriesReleasesHandlersAtOnce)
+{
+    Scheduler scheduler;
+    scheduler.scheduleScriptFunc(21, 0.0f, false);
+    scheduler.scheduleScriptFunc(22, 0.5f, true);
+    clearPool();
+
+    // Released now, while the engine that owns the handlers is still installed.
+    scheduler.unscheduleAllScriptEntries();
+    EXPECT_EQ((std::vector<int>{21, 22}), engine->removedHandlers);
+
+    scheduler.update(1.0f);
+    EXPECT_TRUE(engine->ticks.empty());
+}
+
+} // namespace
+} // namespace gx

@@ -18,6 +18,13 @@ public:
 
     ~FileUtilsLinux() override;
 
+    // The asynchronous overloads of the operations overridden below stay visible.
+    using FileUtils::createDirectory;
+    using FileUtils::removeDirectory;
+    using FileUtils::writeToFile;
+    using FileUtils::writeValueMapToFile;
+    using FileUtils::writeValueVectorToFile;
+
     /** Takes the resource root as the default root, then runs the base init. */
     bool init() override;
     /** The path set by setWritablePath, else "GX_WRITABLE_PATH", "$XDG_DATA_HOME/gx/" or "$HOME/.local/share/gx/"

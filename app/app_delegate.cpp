@@ -1,0 +1,191 @@
+#include "app/app_delegate.h"
+
+#include "app/launch_settings.h"
+#include "gx/files/file_utils.h"
+#include "gx/files/zip_utils.h"
+#include "gx/platform/crash_dump.h"
+#include "gx/platform/gl_view.h"
+#include "gx/runtime/director.h"
+#include "gx/runtime/log.h"
+#include "gx/runtime/scheduler.h"
+#include "gx/runtime/script_engine_manager.h"
+#include "gx/scripting/lua/lua_engine.h"
+#include "gx/scripting/lua/lua_stack.h"
+#include "gx/update/assets_manager_ex.h"
+#include "gx/update/updater_config.h"
+
+#include <cstdio>
+#include <ctime>
+
+using gx::extension::AssetsManagerEx;
+
+namespace {
+
+// Script folders in search order; the "x64" variants come first on this architecture.
+constexpr const char* kUpdaterScriptPaths[] = {"x64/gx", "x64/updater", "gx", "updater"};
+constexpr const char* kGameScriptPaths[] = {"x64/gx", "x64/src", "gx", "src"};
+constexpr const char kStartScript[] = "require 'main'";
+
+std::string formatNumber(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", value);
+    return text;
+}
+
+int64_t systemClock()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+} // namespace
+
+AppDelegate::AppDelegate() : m_clock(systemClock) {}
+
+AppDelegate::~AppDelegate()
+{
+    if (m_updater)
+        m_updater->release();
+    m_updater = nullptr;
+}
+
+void AppDelegate::initGLContextAttrs()
+{
+    gx::GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    attrs.multisamplingCount = 0;
+    gx::GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    gx::Director* director = gx::Director::getInstance();
+    director->setAnimationInterval(1.0f / 60.0f);
+
+    const GxzKey key = LaunchSettings::gxzKey();
+    gx::ZipUtils::setPvrEncryptionKey(key[0], key[1], key[2], key[3]);
+
+    // Either mapping file may be missing; the game then reads plain files.
+    gx::FileUtils* files = gx::FileUtils::getInstance();
+    files->loadFileMappingFromFile("repository/repo.mapping");
+    m_expansionMappingLoaded = files->loadFileMappingFromFile("repository/obb.repo.mapping");
+
+    const gx::extension::UpdaterVersionInfo info = gx::extension::readVersionInfo();
+    gx::CrashDump::start(info.reportUrl);
+    gx::CrashDump::setUserInfo("arch", "x64");
+    gx::CrashDump::setUserInfo("platform_id", formatNumber(1));
+    gx::CrashDump::setUserInfo("platform", "ios");
+    gx::CrashDump::setUserInfo("version", info.appVersion);
+    gx::CrashDump::setUserInfo("patch", formatNumber(info.patch));
+
+    startUpdater();
+
+    gx::Scheduler* scheduler = director->getScheduler();
+    if (info.forShenhe && m_clock() <= kReviewGateEnd && scheduler) {
+        // Posted twice, so the game's scripts start at the end of the second frame's update; no update check.
+        scheduler->performFunctionInGxThread([this] {
+            if (gx::Scheduler* current = gx::Director::getInstance()->getScheduler())
+                current->performFunctionInGxThread([this] { onUpdateFinished(); });
+        });
+    } else if (m_updater) {
+        m_updater->update();
+    }
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    gx::Director::getInstance()->stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    gx::Director::getInstance()->startAnimation();
+}
+
+void AppDelegate::startUpdater()
+{
+    gx::FileUtils* files = gx::FileUtils::getInstance();
+    m_savedSearchPaths = files->getSearchPaths();
+
+    const std::string storagePath = files->getWritablePath() + "patch/";
+    if (m_updater)
+        m_updater->release();
+    m_updater = AssetsManagerEx::create([this] { onUpdateFinished(); }, storagePath);
+    if (m_updater) {
+        m_updater->retain();
+        m_updater->setExpansionMappingLoaded(m_expansionMappingLoaded);
+    } else {
+        gx::log("AppDelegate::startUpdater: the updater could not be created");
+    }
+
+    gx::LuaEngine* engine = gx::LuaEngine::getInstance();
+    if (!engine) {
+        gx::log("AppDelegate::startUpdater: no Lua state; the updater's scripts cannot run");
+        return;
+    }
+    gx::ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    for (const char* path : kUpdaterScriptPaths)
+        engine->getLuaStack()->addSearchPath(path);
+
+    // Some packs store scripts without their ".lua" ending.
+    if (files->fullPathForFilename("updater/main.lua").empty() && !files->fullPathForFilename("updater/main").empty())
+        gx::luaLoadWithoutExtension = true;
+
+    runStartScript();
+}
+
+void AppDelegate::onUpdateFinished()
+{
+    // The updater's answer and the review gate may both arrive; a second start would throw the game's state away.
+    if (m_updateFinished) {
+        gx::log("AppDelegate::onUpdateFinished: the game's scripts already started; ignored");
+        return;
+    }
+    m_updateFinished = true;
+
+    gx::Director* director = gx::Director::getInstance();
+    // The updater's scenes leave (exit and cleanup reach their handlers) and its script timers are dropped while
+    // the engine that holds those handlers still exists.
+    director->popToSceneStackLevel(0);
+    director->getScheduler()->unscheduleAllScriptEntries();
+
+    gx::ScriptEngineManager* manager = gx::ScriptEngineManager::getInstance();
+    manager->removeScriptEngine();
+    gx::LuaEngine* engine = gx::LuaEngine::getInstance();
+    if (engine)
+        manager->setScriptEngine(engine);
+    else
+        gx::log("AppDelegate::onUpdateFinished: no Lua state; the game's scripts cannot run");
+
+    gx::FileUtils::getInstance()->setSearchPaths(m_savedSearchPaths);
+    if (m_updater)
+        m_updater->setLocalSearchPath(true);
+
+    const gx::extension::UpdaterVersionInfo info = gx::extension::readVersionInfo();
+    gx::CrashDump::setUserInfo("patch", formatNumber(info.patch));
+
+    if (engine) {
+        for (const char* path : kGameScriptPaths)
+            engine->getLuaStack()->addSearchPath(path);
+        runStartScript();
+    }
+
+    if (m_updater) {
+        m_updater->autorelease();
+        m_updater = nullptr;
+    }
+}
+
+void AppDelegate::runStartScript()
+{
+    if (gx::ScriptEngineProtocol* engine = gx::ScriptEngineManager::getInstance()->getScriptEngine()) {
+        engine->executeString(kStartScript);
+        ++m_startScriptRuns;
+    }
+}

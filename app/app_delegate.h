@@ -1,0 +1,62 @@
+#pragma once
+// AppDelegate: the game's application: the launch that runs the updater's scripts, then the game's.
+
+#include "gx/platform/application.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gx::extension {
+class AssetsManagerEx;
+} // namespace gx::extension
+
+/**
+ * The launch hands control to the updater's scripts first; when they are done (or when the review gate skips
+ * them), the completion step starts the game's scripts in a fresh Lua state over the patched search paths.
+ */
+class AppDelegate : public gx::Application
+{
+public:
+    /** Whole seconds since 1970, UTC. */
+    using Clock = std::function<int64_t()>;
+
+    /** A review build skips the update check up to this time (2023-09-14 16:12:52 UTC). */
+    static constexpr int64_t kReviewGateEnd = 1694707972;
+
+    /** The application, on the system clock. */
+    AppDelegate();
+    /** Gives up the launch's reference to the updater, if the completion step never ran. */
+    ~AppDelegate() override;
+
+    /** 8 bits per colour channel and alpha, 24-bit depth, 8-bit stencil, no multisampling. */
+    void initGLContextAttrs() override;
+    /** The launch sequence; true. */
+    bool applicationDidFinishLaunching() override;
+    /** Stops the director's animation. */
+    void applicationDidEnterBackground() override;
+    /** Starts the director's animation. */
+    void applicationWillEnterForeground() override;
+
+    /** Saves the search paths, creates the updater, installs the Lua engine and runs the updater's main script. */
+    void startUpdater();
+    /** The completion step: a fresh Lua engine, the patched search paths and the game's main script; runs once. */
+    void onUpdateFinished();
+
+    /** Replaces the clock of the review gate. */
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    /** How many start scripts ("require 'main'") have run: the updater's, then the game's. */
+    int getStartScriptRuns() const { return m_startScriptRuns; }
+
+private:
+    void runStartScript();
+
+    std::vector<std::string> m_savedSearchPaths;
+    gx::extension::AssetsManagerEx* m_updater = nullptr;
+    bool m_expansionMappingLoaded = false;
+    bool m_updateFinished = false;
+    int m_startScriptRuns = 0;
+    Clock m_clock;
+};

@@ -1,0 +1,135 @@
+#include "app/linux/app_controller.h"
+
+#include "gx/platform/application.h"
+#include "gx/platform/gl_view_impl.h"
+#include "gx/platform/gx_director_caller.h"
+#include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/platform/user_defaults_store.h"
+#include "gx/runtime/director.h"
+#include "gx/runtime/log.h"
+#include "gx/runtime/scheduler.h"
+#include "sdk/sdk_impl.h"
+#include "sdk/vorquentasid.h"
+
+// ---- RootViewController
+
+RootViewController::RootViewController() = default;
+
+RootViewController::~RootViewController() = default;
+
+void RootViewController::loadView()
+{
+    m_view = gx::GXEAGLView::viewWithFrame(gx::GXMainScreen::getBounds(), gx::GLViewImpl::getPixelFormat(),
+                                           gx::GLViewImpl::getDepthFormat(), false, nullptr, false, 0);
+    if (m_view)
+        m_view->setMultipleTouchEnabled(false);
+}
+
+void RootViewController::didRotateFromInterfaceOrientation(int)
+{
+    gx::GLView* glView = gx::Director::getInstance()->getOpenGLView();
+    auto* view = glView ? static_cast<gx::GXEAGLView*>(glView->getEAGLView()) : nullptr;
+    gx::Application* application = gx::Application::getInstance();
+    if (view && application)
+        application->applicationScreenSizeChanged(view->getWidth(), view->getHeight());
+}
+
+// ---- AppController
+
+AppController::AppController() = default;
+
+AppController::~AppController() = default;
+
+bool AppController::didFinishLaunchingWithOptions(const gx::ValueMap& launchOptions)
+{
+    gx::Application* application = gx::Application::getInstance();
+    if (application)
+        application->initGLContextAttrs();
+    m_launchRoad.push_back("initGLContextAttrs");
+    gx::GLViewImpl::convertAttrs();
+    m_launchRoad.push_back("convertAttrs");
+
+    m_window.bounds = gx::GXMainScreen::getBounds();
+    m_viewController = std::make_unique<RootViewController>();
+    m_viewController->loadView();
+    m_window.rootViewController = m_viewController.get();
+    m_window.keyAndVisible = true;
+    m_window.statusBarHidden = true;
+    m_launchRoad.push_back("window");
+
+    // The GL view takes the platform view over.
+    if (m_viewController->getView()) {
+        gx::GLViewImpl* glView = gx::GLViewImpl::createWithEAGLView(m_viewController->takeView());
+        m_launchRoad.push_back("glView");
+        gx::Director::getInstance()->setOpenGLView(glView);
+        m_launchRoad.push_back("setOpenGLView");
+    } else {
+        gx::log("AppController: no GL surface on this machine; frames run without drawing");
+    }
+
+    Vorquentasid().ZiDong(application, launchOptions);
+    m_launchRoad.push_back("ZiDong");
+    Vorquentasid().HuoquJieGuosuccess(
+        [](const std::string& tag, const std::string&) {
+            // The answer may come on any thread; the store belongs to the main one.
+            gx::Scheduler* scheduler = gx::Director::getInstance()->getScheduler();
+            if (!scheduler)
+                return;
+            scheduler->performFunctionInGxThread([tag] {
+                gx::log("State---------%s", tag.c_str());
+                gx::UserDefaultsStore* defaults = gx::UserDefaultsStore::getStandard();
+                defaults->setString("State", tag);
+                defaults->synchronize();
+            });
+        },
+        [](const std::string&) {});
+    m_launchRoad.push_back("HuoquJieGuosuccess");
+
+    if (application)
+        application->run();
+    m_launchRoad.push_back("run");
+    return true;
+}
+
+void AppController::applicationDidEnterBackground()
+{
+    if (gx::Application* application = gx::Application::getInstance())
+        application->applicationDidEnterBackground();
+    gx::GXDirectorCaller::getInstance()->appDidBecomeInactive();
+}
+
+void AppController::applicationWillEnterForeground()
+{
+    if (gx::Application* application = gx::Application::getInstance())
+        application->applicationWillEnterForeground();
+    gx::GXDirectorCaller::getInstance()->appDidBecomeActive();
+}
+
+void AppController::applicationDidBecomeActive()
+{
+    Vorquentasid().SapplicationDidBecomeActive(gx::Application::getInstance());
+    // No tracking-authorisation request exists on this target.
+    gx::GXDirectorCaller::getInstance()->appDidBecomeActive();
+}
+
+void AppController::applicationWillResignActive()
+{
+    gx::GXDirectorCaller::getInstance()->appDidBecomeInactive();
+}
+
+bool AppController::openURL(const std::string& url, const gx::ValueMap& options)
+{
+    return Vorquentasid().Spplication(gx::Application::getInstance(), url, options);
+}
+
+void AppController::userLogout()
+{
+    SDKImpl::notifyLogout();
+    // The device shows an alert; this target has no screen for one.
+    gx::log("Alert \"登出成功\": success [OK]");
+}
+
+int AppController::runMainLoop(int maxFrames, const std::function<bool()>& stop)
+{
+    return gx::GXDirectorCaller::getInstance()->run(maxFrames, stop);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// gx::ApplicationProtocol: what the engine asks of the running application, and the languages it reports.
+
+#include <cstdint>
+#include <string>
+
+namespace gx {
+
+/** The system language, as reported to scripts. */
+enum class Language : int32_t
+{
+    ENGLISH = 0,
+    CHINESE = 1,
+    FRENCH = 2,
+    ITALIAN = 3,
+    GERMAN = 4,
+    SPANISH = 5,
+    DUTCH = 6,
+    RUSSIAN = 7,
+    KOREAN = 8,
+    JAPANESE = 9,
+    HUNGARIAN = 10,
+    PORTUGUESE = 11,
+    ARABIC = 12,
+    NORWEGIAN = 13,
+    POLISH = 14,
+    TURKISH = 15,
+    UKRAINIAN = 16,
+    ROMANIAN = 17,
+    BULGARIAN = 18,
+    BELARUSIAN = 19,
+};
+
+namespace utils {
+/** The language of a code by its first two characters ("pt-BR" is Portuguese); English for anything unknown. */
+Language getLanguageTypeByISO2(const char* code);
+} // namespace utils
+
+/** The application's life-cycle calls and platform questions; the game's delegate implements the first three. */
+class ApplicationProtocol
+{
+public:
+    /** Device kinds reported by getTargetPlatform. */
+    enum class Platform : int32_t
+    {
+        OS_IPHONE = 4,
+        OS_IPAD = 5,
+    };
+
+    /** Destroys the autorelease pools. */
+    virtual ~ApplicationProtocol();
+
+    /** The launch handler: sets the engine up and starts the first scripts; true to start the frame loop. */
+    virtual bool applicationDidFinishLaunching() = 0;
+    /** The application went to the background. */
+    virtual void applicationDidEnterBackground() = 0;
+    /** The application is coming back to the foreground. */
+    virtual void applicationWillEnterForeground() = 0;
+    /** Seconds per frame for the display link. */
+    virtual void setAnimationInterval(float interval) = 0;
+    /** Sets the GL context attributes the view is created with; the defaults when not overridden. */
+    virtual void initGLContextAttrs() {}
+    /** The system language. */
+    virtual Language getCurrentLanguage() = 0;
+    /** The system language's two-letter code. */
+    virtual const char* getCurrentLanguageCode() = 0;
+    /** The kind of device. */
+    virtual Platform getTargetPlatform() = 0;
+    /** The application's version text; empty when unknown. */
+    virtual std::string getVersion() = 0;
+    /** Asks the system to open the URL; whether it did. */
+    virtual bool openURL(const std::string& url) = 0;
+    /** The drawable size changed (pixels). */
+    virtual void applicationScreenSizeChanged(int32_t newWidth, int32_t newHeight) = 0;
+};
+
+} // namespace gx

@@ -1,0 +1,396 @@
+#include "gx/scripting/lua/lua_stack.h"
+
+#include "gx/files/file_utils.h"
+#include "gx/scripting/lua/lua_assets_manager_bridge.h"
+#include "gx/scripting/lua/tolua_fix.h"
+
+#include <lua.hpp>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace gx {
+
+bool luaLoadWithoutExtension = false;
+
+namespace {
+
+constexpr const char kScriptSuffix[] = ".lua";
+constexpr const char kTraceback[] = "__G__TRACKBACK__";
+
+// Script output through print is silenced: the game's scripts print freely and the device has nowhere to show it.
+int silentPrint(lua_State*)
+{
+    return 0;
+}
+
+void openLibraries(lua_State* L)
+{
+    static const luaL_Reg kLibraries[] = {
+        {"", luaopen_base},
+        {LUA_LOADLIBNAME, luaopen_package},
+        {LUA_TABLIBNAME, luaopen_table},
+        {LUA_IOLIBNAME, luaopen_io},
+        {LUA_OSLIBNAME, luaopen_os},
+        {LUA_STRLIBNAME, luaopen_string},
+        {LUA_MATHLIBNAME, luaopen_math},
+        {LUA_DBLIBNAME, luaopen_debug},
+        {LUA_BITLIBNAME, luaopen_bit},
+        {LUA_JITLIBNAME, luaopen_jit},
+    };
+    for (const luaL_Reg& library : kLibraries) {
+        lua_pushcfunction(L, library.func); // stack: opener
+        lua_pushstring(L, library.name);    // stack: opener, name
+        lua_call(L, 1, 0);                  // stack: (empty)
+    }
+}
+
+// A Lua result as the engine's integer: numbers (and numeric texts) cut toward zero, booleans 1 or 0, else 0.
+int resultAsInteger(lua_State* L, int index)
+{
+    if (lua_isnumber(L, index)) {
+        const double number = lua_tonumber(L, index);
+        // Out-of-range numbers are clamped instead of overflowing the conversion.
+        if (std::isnan(number))
+            return 0;
+        if (number >= static_cast<double>(INT_MAX))
+            return INT_MAX;
+        if (number <= static_cast<double>(INT_MIN))
+            return INT_MIN;
+        return static_cast<int>(number);
+    }
+    if (lua_isboolean(L, index))
+        return lua_toboolean(L, index) ? 1 : 0;
+    return 0;
+}
+
+// The file stem of a module name under the loader's current rule.
+std::string moduleStem(const char* moduleName)
+{
+    std::string stem = moduleName;
+    if (luaLoadWithoutExtension) {
+        if (stem.compare(0, 3, "gx.") == 0)
+            stem.erase(0, 3);
+        return stem;
+    }
+    const size_t suffixLength = sizeof(kScriptSuffix) - 1;
+    if (stem.size() >= suffixLength && stem.compare(stem.size() - suffixLength, suffixLength, kScriptSuffix) == 0)
+        stem.erase(stem.size() - suffixLength);
+    for (char& c : stem) {
+        if (c == '.')
+            c = '/';
+    }
+    return stem;
+}
+
+} // namespace
+
+// ---- Creation
+
+LuaStack* LuaStack::create()
+{
+    auto* stack = new (std::nothrow) LuaStack();
+    if (!stack)
+        return nullptr;
+    // Without a state every later call would fail: no stack at all is the safer answer.
+    if (!stack->init()) {
+        stack->release();
+        return nullptr;
+    }
+    stack->autorelease();
+    return stack;
+}
+
+LuaStack::~LuaStack()
+{
+    if (m_state)
+        lua_close(m_state);
+    m_state = nullptr;
+}
+
+bool LuaStack::init()
+{
+    m_state = luaL_newstate();
+    if (!m_state)
+        return false;
+    lua_State* L = m_state;
+    openLibraries(L);
+    toluafix_open(L);
+
+    lua_pushcfunction(L, silentPrint); // stack: print
+    lua_setglobal(L, "print");
+    lua_pushcfunction(L, silentPrint); // stack: release_print
+    lua_setglobal(L, "release_print");
+
+    register_assets_manager_bridge(L);
+
+    addLuaLoader(luaLoader);
+    setSearchPathEmpty();
+    return true;
+}
+
+// ---- Package path and loaders
+
+void LuaStack::setSearchPathEmpty()
+{
+    lua_State* L = m_state;
+    lua_getglobal(L, "package");  // stack: package
+    lua_pushstring(L, "");        // stack: package, ""
+    lua_setfield(L, -2, "path");  // stack: package
+    lua_pop(L, 1);
+}
+
+void LuaStack::addSearchPath(const char* path)
+{
+    if (!path)
+        return;
+    lua_State* L = m_state;
+    lua_getglobal(L, "package");                              // stack: package
+    lua_getfield(L, -1, "path");                              // stack: package, path
+    const char* current = lua_tostring(L, -1);
+    lua_pushfstring(L, "%s;%s/?.lua", current ? current : "", path); // stack: package, path, new path
+    lua_setfield(L, -3, "path");                              // stack: package, path
+    lua_pop(L, 2);
+}
+
+void LuaStack::addLuaLoader(CFunction loader)
+{
+    if (!loader)
+        return;
+    lua_State* L = m_state;
+    lua_getglobal(L, "package");     // stack: package
+    lua_getfield(L, -1, "loaders");  // stack: package, loaders
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return;
+    }
+    // Shift entries 2.. up by one to free slot 2, just after the preload searcher.
+    for (int i = static_cast<int>(lua_objlen(L, -1)) + 1; i > 2; --i) {
+        lua_rawgeti(L, -1, i - 1); // stack: package, loaders, loaders[i - 1]
+        lua_rawseti(L, -2, i);     // stack: package, loaders
+    }
+    lua_pushcfunction(L, loader);    // stack: package, loaders, loader
+    lua_rawseti(L, -2, 2);           // stack: package, loaders
+    lua_setfield(L, -2, "loaders");  // stack: package
+    lua_pop(L, 1);
+}
+
+int LuaStack::reload(const char* moduleName)
+{
+    if (!moduleName || moduleName[0] == '\0')
+        return 1;
+    lua_State* L = m_state;
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "package");    // stack: package
+    lua_getfield(L, -1, "loaded");  // stack: package, loaded
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, moduleName); // stack: package, loaded, module
+        if (!lua_isnil(L, -1)) {
+            lua_pushnil(L);                  // stack: package, loaded, module, nil
+            lua_setfield(L, -3, moduleName); // stack: package, loaded, module
+        }
+    }
+    lua_settop(L, top);
+    const std::string code = std::string("require '") + moduleName + "'";
+    return executeString(code.c_str());
+}
+
+// ---- Calls
+
+void LuaStack::removeScriptHandler(int handler)
+{
+    toluafix_remove_function_by_refid(m_state, handler);
+}
+
+int LuaStack::executeString(const char* code)
+{
+    if (!code)
+        return 0;
+    // A chunk that does not compile leaves its message where the function should be; executeFunction drops it.
+    luaL_loadstring(m_state, code);
+    return executeFunction(0);
+}
+
+int LuaStack::executeGlobalFunction(const char* functionName)
+{
+    if (!functionName)
+        return 0;
+    lua_getglobal(m_state, functionName); // stack: global
+    if (!lua_isfunction(m_state, -1)) {
+        lua_pop(m_state, 1);
+        return 0;
+    }
+    return executeFunction(0);
+}
+
+void LuaStack::clean()
+{
+    lua_settop(m_state, 0);
+}
+
+void LuaStack::pushInt(int value)
+{
+    lua_pushinteger(m_state, value);
+}
+
+void LuaStack::pushFloat(float value)
+{
+    lua_pushnumber(m_state, value);
+}
+
+void LuaStack::pushLong(long value)
+{
+    lua_pushnumber(m_state, static_cast<lua_Number>(value));
+}
+
+void LuaStack::pushBoolean(bool value)
+{
+    lua_pushboolean(m_state, value ? 1 : 0);
+}
+
+void LuaStack::pushString(const char* value)
+{
+    lua_pushstring(m_state, value);
+}
+
+void LuaStack::pushString(const char* value, int length)
+{
+    if (!value || length < 0) {
+        lua_pushnil(m_state);
+        return;
+    }
+    lua_pushlstring(m_state, value, static_cast<size_t>(length));
+}
+
+void LuaStack::pushNil()
+{
+    lua_pushnil(m_state);
+}
+
+bool LuaStack::pushFunctionByHandler(int handler)
+{
+    toluafix_get_function_by_refid(m_state, handler); // stack: function or nil
+    if (!lua_isfunction(m_state, -1)) {
+        lua_pop(m_state, 1);
+        return false;
+    }
+    return true;
+}
+
+int LuaStack::executeFunction(int numArgs)
+{
+    lua_State* L = m_state;
+    if (numArgs < 0 || lua_gettop(L) < numArgs + 1)
+        return 0;
+    const int functionIndex = -(numArgs + 1);
+    if (!lua_isfunction(L, functionIndex)) {
+        lua_pop(L, numArgs + 1);
+        return 0;
+    }
+
+    int tracebackIndex = 0;
+    lua_getglobal(L, kTraceback); // stack: function, args..., traceback
+    if (lua_isfunction(L, -1)) {
+        lua_insert(L, functionIndex - 1); // stack: traceback, function, args...
+        tracebackIndex = functionIndex - 1;
+    } else {
+        lua_pop(L, 1); // stack: function, args...
+    }
+
+    ++m_callFromLua;
+    const int error = lua_pcall(L, numArgs, 1, tracebackIndex); // stack: [traceback,] result or message
+    --m_callFromLua;
+
+    int result = 0;
+    if (!error)
+        result = resultAsInteger(L, -1);
+    lua_pop(L, tracebackIndex != 0 ? 2 : 1);
+    return result;
+}
+
+int LuaStack::executeFunctionByHandler(int handler, int numArgs)
+{
+    int result = 0;
+    if (pushFunctionByHandler(handler)) { // stack: args..., function
+        if (numArgs > 0)
+            lua_insert(m_state, -(numArgs + 1)); // stack: function, args...
+        result = executeFunction(numArgs);
+    }
+    // Callers rely on an empty stack afterwards, including what they had pushed before the arguments.
+    lua_settop(m_state, 0);
+    return result;
+}
+
+bool LuaStack::handleAssert(const char* message)
+{
+    if (m_callFromLua == 0)
+        return false;
+    lua_pushfstring(m_state, "ASSERT FAILED ON LUA EXECUTE: %s", message ? message : "unknown");
+    lua_error(m_state);
+    return true;
+}
+
+// ---- Script loading
+
+int LuaStack::luaLoader(lua_State* L)
+{
+    const char* moduleName = luaL_checkstring(L, 1);
+    const std::string stem = moduleStem(moduleName);
+    const std::string suffix = luaLoadWithoutExtension ? std::string() : std::string(kScriptSuffix);
+
+    lua_getglobal(L, "package");   // stack: name, package
+    lua_getfield(L, -1, "path");   // stack: name, package, path
+    const char* pathText = lua_tostring(L, -1);
+    const std::string searchPath = pathText ? pathText : "";
+    lua_pop(L, 2);                 // stack: name
+
+    FileUtils* files = FileUtils::getInstance();
+    // Misses are expected while walking the path: no notices for them.
+    const bool popupNotify = files->isPopupNotify();
+    files->setPopupNotify(false);
+
+    allocator::Grid3DActionMail chunk;
+    std::string chunkName;
+    size_t begin = 0;
+    while (true) {
+        const size_t end = searchPath.find(';', begin);
+        std::string entry = searchPath.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        if (entry.compare(0, 2, "./") == 0)
+            entry.erase(0, 2);
+        const size_t wildcard = entry.find("?.lua");
+        const std::string candidate =
+            (wildcard == std::string::npos ? entry : entry.substr(0, wildcard)) + stem + suffix;
+        if (files->isFileExist(candidate)) {
+            chunk = files->getBufferFromFile(candidate);
+            chunkName = candidate;
+            break;
+        }
+        if (end == std::string::npos || end + 1 >= searchPath.size())
+            break;
+        begin = end + 1;
+    }
+
+    files->setPopupNotify(popupNotify);
+
+    if (chunk.empty() || chunk.size() > static_cast<uint64_t>(INT_MAX))
+        return 0;
+    luaLoadBuffer(L, reinterpret_cast<const char*>(chunk.data()), static_cast<int>(chunk.size()),
+                  chunkName.c_str()); // stack: name, chunk or message
+    return 1;
+}
+
+int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName)
+{
+    if (chunkSize >= 3 && static_cast<unsigned char>(chunk[0]) == 0xEF &&
+        static_cast<unsigned char>(chunk[1]) == 0xBB && static_cast<unsigned char>(chunk[2]) == 0xBF) {
+        chunk += 3;
+        chunkSize -= 3;
+    }
+    const std::string name = std::string("@") + (chunkName ? chunkName : "");
+    return luaL_loadbuffer(L, chunk, chunkSize > 0 ? static_cast<size_t>(chunkSize) : 0, name.c_str());
+}
+
+} // namespace gx

@@ -1,0 +1,35 @@
+#include "sdk/vorquentasid.h"
+
+#include "gx/runtime/log.h"
+#include "sdk/linux/internal/sdk_stand_in_state.h"
+
+void Vorquentasid::ZiDong(gx::Application*, const gx::ValueMap&)
+{
+    sdk_stand_in::record("ZiDong");
+    gx::log("Vorquentasid::ZiDong: no publisher SDK on this target");
+}
+
+void Vorquentasid::HuoquJieGuosuccess(const StateSuccessHandler& success, const StateFailureHandler& failure)
+{
+    sdk_stand_in::record("HuoquJieGuosuccess");
+    const std::optional<std::string> tag = sdk_stand_in::launchState();
+    if (tag) {
+        if (success)
+            success(*tag, std::string());
+        return;
+    }
+    gx::log("Vorquentasid::HuoquJieGuosuccess: no review-state service on this target");
+    if (failure)
+        failure("no review-state service on this target");
+}
+
+void Vorquentasid::SapplicationDidBecomeActive(gx::Application*)
+{
+    sdk_stand_in::record("SapplicationDidBecomeActive");
+}
+
+bool Vorquentasid::Spplication(gx::Application*, const std::string&, const gx::ValueMap&)
+{
+    sdk_stand_in::record("Spplication");
+    return sdk_stand_in::openURLAnswer();
+}

@@ -1,0 +1,195 @@
+#include "app/linux/app_controller.h"
+
+#include "gx/platform/gl_view.h"
+#include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/platform/linux/user_defaults_store_linux.h"
+#include "tests/app/launch_test_support.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gx::test {
+namespace {
+
+// The game's application, also noting the size changes the view controller reports.
+class WatchingAppDelegate : public AppDelegate
+{
+public:
+    void applicationScreenSizeChanged(int32_t width, int32_t height) override
+    {
+        sizes.emplace_back(width, height);
+    }
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+};
+
+// Launches through the runner; the GL view it installs and the display link it starts go at the end.
+class AppControllerTest : public LaunchTest
+{
+protected:
+    void SetUp() override
+    {
+        LaunchTest::SetUp();
+        m_app = std::make_unique<WatchingAppDelegate>();
+        UserDefaultsStore::getStandard()->removeKey("State");
+    }
+    void TearDown() override
+    {
+        Director* director = Director::getInstance();
+        if (GLView* view = director->getOpenGLView()) {
+            // The director forgets the view without releasing it; its reference is given back here.
+            director->onCrashDump();
+            view->release();
+        }
+        GXDirectorCaller::destroy();
+        m_controller.reset();
+        UserDefaultsStore::getStandard()->removeKey("State");
+        LaunchTest::TearDown();
+    }
+
+    void launchThroughRunner()
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(m_controller->didFinishLaunchingWithOptions(ValueMap()));
+        m_output = testing::internal::GetCapturedStdout();
+    }
+
+    WatchingAppDelegate* app() { return static_cast<WatchingAppDelegate*>(m_app.get()); }
+
+    std::unique_ptr<AppController> m_controller = std::make_unique<AppController>();
+    std::string m_output;
+};
+
+TEST_F(AppControllerTest, StartUpRoadRunsInOrder)
+{
+    launchThroughRunner();
+
+    const bool surface = Director::getInstance()->getOpenGLView() != nullptr;
+    std::vector<std::string> expected{"initGLContextAttrs", "convertAttrs", "window"};
+    if (surface)
+        expected.insert(expected.end(), {"glView", "setOpenGLView"});
+    expected.insert(expected.end(), {"ZiDong", "HuoquJieGuosuccess", "run"});
+    EXPECT_EQ(m_controller->getLaunchRoad(), expected);
+    EXPECT_EQ(SdkStandInControl::calls(), (std::vector<std::string>{"ZiDong", "HuoquJieGuosuccess"}));
+
+    const GLContextAttrs attrs = GLView::getGLContextAttrs();
+    EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits,
+                                attrs.stencilBits, attrs.multisamplingCount}),
+              (std::vector<int>{8, 8, 8, 8, 24, 8, 0}));
+    const AppController::Window& window = m_controller->getWindow();
+    EXPECT_TRUE(window.keyAndVisible);
+    EXPECT_TRUE(window.statusBarHidden);
+    EXPECT_EQ(window.rootViewController, m_controller->getViewController());
+    EXPECT_EQ(window.rootViewController->supportedInterfaceOrientations(), 26u);
+
+    if (surface) {
+        auto* view = static_cast<GXEAGLView*>(Director::getInstance()->getOpenGLView()->getEAGLView());
+        EXPECT_EQ(view->getPixelFormat(), kEAGLColorFormatRGBA8);
+        EXPECT_EQ(view->getDepthFormat(), 0x88F0u);
+        EXPECT_FALSE(view->isMultipleTouchEnabled());
+    }
+    // run: the launch handler, then the display link.
+    EXPECT_EQ(global("updaterRan"), "true");
+    EXPECT_TRUE(GXDirectorCaller::getInstance()->isMainLoopRunning());
+    EXPECT_EQ(m_controller->runMainLoop(3), 3);
+    EXPECT_EQ(global("gameRuns"), "1");
+}
+
+TEST_F(AppControllerTest, LifeCycleNoticesReachDirectorDisplayLinkAndSdk)
+{
+    launchThroughRunner();
+    Director* director = Director::getInstance();
+    GXDirectorCaller* caller = GXDirectorCaller::getInstance();
+
+    const struct
+    {
+        const char* notice;
+        void (AppController::*call)();
+        bool animating;
+        bool active;
+    } cases[] = {
+        {"resign active", &AppController::applicationWillResignActive, true, false},
+        {"background", &AppController::applicationDidEnterBackground, false, false},
+        {"foreground", &AppController::applicationWillEnterForeground, true, true},
+        {"resign active again", &AppController::applicationWillResignActive, true, false},
+        {"active", &AppController::applicationDidBecomeActive, true, true},
+    };
+    for (const auto& c : cases) {
+        (m_controller.get()->*c.call)();
+        EXPECT_EQ(director->isValid(), c.animating) << c.notice;
+        EXPECT_EQ(caller->isActive(), c.active) << c.notice;
+    }
+    EXPECT_EQ(SdkStandInControl::calls().back(), "SapplicationDidBecomeActive");
+}
+
+TEST_F(AppControllerTest, UrlsAreAnsweredByTheSdk)
+{
+    for (bool answer : {true, false}) {
+        SdkStandInControl::setOpenURLAnswer(answer);
+        EXPECT_EQ(m_controller->openURL("game://open?access_token=secret", ValueMap()), answer);
+    }
+    EXPECT_EQ(SdkStandInControl::calls(), (std::vector<std::string>{"Spplication", "Spplication"}));
+    EXPECT_TRUE(m_controller->handleOpenURL("game://other"));
+    EXPECT_TRUE(m_controller->continueUserActivity());
+}
+
+TEST_F(AppControllerTest, UserLogoutAnswersTheSdkThenConfirms)
+{
+    testing::internal::CaptureStdout();
+    m_controller->userLogout();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(SdkStandInControl::calls(), std::vector<std::string>{"notifyLogout"});
+    const size_t notified = output.find("notifyLogout");
+    const size_t alert = output.find("登出成功");
+    ASSERT_NE(alert, std::string::npos);
+    EXPECT_LT(notified, alert);
+    EXPECT_NE(output.find("success"), std::string::npos);
+}
+
+TEST_F(AppControllerTest, LaunchStateIsStoredOnTheMainThreadWhenTheSdkAnswers)
+{
+    const struct
+    {
+        std::optional<std::string> answer;
+        std::string stored;
+    } cases[] = {
+        {std::string("2"), "2"},
+        {std::nullopt, ""},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        if (!first) {
+            TearDown();
+            SetUp();
+            m_controller = std::make_unique<AppController>();
+        }
+        first = false;
+        auto* defaults = static_cast<UserDefaultsStoreLinux*>(UserDefaultsStore::getStandard());
+        defaults->synchronize();
+        SdkStandInControl::setLaunchState(c.answer);
+
+        launchThroughRunner();
+        EXPECT_FALSE(defaults->hasKey("State")) << "not before the frame";
+        frame();
+        // Stored and written out: a new process reads it.
+        defaults->reload();
+        std::string stored;
+        EXPECT_EQ(defaults->getString("State", &stored), c.answer.has_value());
+        EXPECT_EQ(stored, c.stored);
+    }
+}
+
+TEST_F(AppControllerTest, RotationReportsTheDrawableSize)
+{
+    launchThroughRunner();
+    GLView* glView = Director::getInstance()->getOpenGLView();
+    if (!glView)
+        GTEST_SKIP() << "no GL surface on this machine";
+    auto* view = static_cast<GXEAGLView*>(glView->getEAGLView());
+    m_controller->getViewController()->didRotateFromInterfaceOrientation(1);
+    EXPECT_EQ(app()->sizes, (std::vector<std::pair<int32_t, int32_t>>{{view->getWidth(), view->getHeight()}}));
+}
+
+} // namespace
+} // namespace gx::test
