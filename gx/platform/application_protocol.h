@@ -1,40 +1,12 @@
 #pragma once
-// gx::ApplicationProtocol: what the engine asks of the running application, and the languages it reports.
+// gx::ApplicationProtocol: what the engine asks of the running application.
+
+#include "gx/runtime/language.h"
 
 #include <cstdint>
 #include <string>
 
 namespace gx {
-
-/** The system language, as reported to scripts. */
-enum class Language : int32_t
-{
-    ENGLISH = 0,
-    CHINESE = 1,
-    FRENCH = 2,
-    ITALIAN = 3,
-    GERMAN = 4,
-    SPANISH = 5,
-    DUTCH = 6,
-    RUSSIAN = 7,
-    KOREAN = 8,
-    JAPANESE = 9,
-    HUNGARIAN = 10,
-    PORTUGUESE = 11,
-    ARABIC = 12,
-    NORWEGIAN = 13,
-    POLISH = 14,
-    TURKISH = 15,
-    UKRAINIAN = 16,
-    ROMANIAN = 17,
-    BULGARIAN = 18,
-    BELARUSIAN = 19,
-};
-
-namespace utils {
-/** The language of a code by its first two characters ("pt-BR" is Portuguese); English for anything unknown. */
-Language getLanguageTypeByISO2(const char* code);
-} // namespace utils
 
 /** The application's life-cycle calls and platform questions; the game's delegate implements the first three. */
 class ApplicationProtocol

@@ -1,6 +1,8 @@
 #pragma once
 // gx::Device: the phone's services that the engine and the scripts reach (density, accelerometer, screen, vibration,
-// network, multiple touch).
+// network, multiple touch, system-font text bitmaps).
+
+#include "gx/platform/text_bitmap.h"
 
 namespace gx {
 
@@ -25,6 +27,9 @@ public:
     static int getNetworkType();
     /** Whether the GL view's platform view takes several touches at once (off after launch). */
     static void setMultipleTouchEnabled(bool isEnabled);
+    /** Renders text in a system font into premultiplied RGBA pixels; empty data when nothing can be drawn. */
+    static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
+                                      int& outWidth, int& outHeight, bool& outHasPremultipliedAlpha);
 };
 
 } // namespace gx

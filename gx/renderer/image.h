@@ -62,6 +62,10 @@ public:
     /** Multiplies R, G and B of RGBA8888 pixels by their alpha. */
     void premultiplyAlpha();
 
+    /** Writes RGBA8888 or RGB888 pixels as PNG when the lower-cased name contains ".png", else as JPEG; alpha is
+     *  dropped for JPEG or when toRGB is true. Replaces the file whole; true only when it was written. */
+    bool saveToFile(const std::string& filename, bool toRGB = true);
+
     /** Whether decoded RGBA PNGs are premultiplied here (true) or taken as stored premultiplied (false). */
     static void setPNGPremultipliedAlphaEnabled(bool enabled);
     /** Whether PVR images are taken as premultiplied. */

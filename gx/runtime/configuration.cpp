@@ -5,6 +5,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/renderer/gl.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/utils.h"
 
 #include <algorithm>
 #include <new>
@@ -14,9 +15,6 @@ namespace gx {
 namespace {
 
 Configuration* s_sharedConfiguration = nullptr;
-
-// Until the utilities' gx::getEngineVersion exists, the same constant text.
-constexpr const char* kEngineVersion = "gx-3.17";
 
 // GL_MAX_SAMPLES: core only from ES 3.0; an ES 2.0 driver may refuse it with GL_INVALID_ENUM.
 constexpr GLenum kMaxSamplesQuery = 0x8D57;
@@ -73,7 +71,7 @@ Configuration::~Configuration()
 
 bool Configuration::init()
 {
-    m_valueDict["gx.version"] = Value(kEngineVersion);
+    m_valueDict["gx.version"] = Value(getEngineVersion());
     m_valueDict["gx.compiled_with_profiler"] = Value(false);
     m_valueDict["gx.compiled_with_gl_state_cache"] = Value(true);
     m_valueDict["gx.build_type"] = Value("RELEASE");

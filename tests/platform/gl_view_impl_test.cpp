@@ -391,7 +391,7 @@ TEST_F(GLViewImplTouchTest, KeyboardFramesBecomeDesignUnits)
     for (const auto& c : cases) {
         const std::string where = std::to_string(c.design.height);
         view->setDesignResolutionSize(c.design.width, c.design.height, c.policy);
-        const GXIMEKeyboardNotificationInfo info =
+        const IMEKeyboardNotificationInfo info =
             platform->onUIKeyboardNotification({GXKeyboardNotification::Name::WillShow, below, shown, 0.25});
         expectRectNear(c.begin, info.begin, where + " begin");
         expectRectNear(c.end, info.end, where + " end");
@@ -406,10 +406,20 @@ TEST_F(GLViewImplTouchTest, KeyboardFramesBecomeDesignUnits)
                   {GXKeyboardNotification::Name::DidShow, true},
                   {GXKeyboardNotification::Name::WillHide, true},
                   {GXKeyboardNotification::Name::DidHide, false}};
+    // Each phase also reaches the IME dispatcher's delegates, in order.
+    struct PhaseRecorder : IMEDelegate
+    {
+        std::string log;
+        void keyboardWillShow(const IMEKeyboardNotificationInfo&) override { log += "ws "; }
+        void keyboardDidShow(const IMEKeyboardNotificationInfo&) override { log += "ds "; }
+        void keyboardWillHide(const IMEKeyboardNotificationInfo&) override { log += "wh "; }
+        void keyboardDidHide(const IMEKeyboardNotificationInfo&) override { log += "dh "; }
+    } recorder;
     for (const auto& p : phases) {
         platform->onUIKeyboardNotification({p.name, below, shown, 0.25});
         EXPECT_EQ(p.shownAfter, platform->isKeyboardShown()) << static_cast<int>(p.name);
     }
+    EXPECT_EQ("ws ds wh dh ", recorder.log);
 
     // Another edit box clicked: the stored show notification is delivered again.
     platform->doAnimationWhenAnotherEditBeClicked();

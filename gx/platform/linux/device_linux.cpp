@@ -112,4 +112,10 @@ void Device::setMultipleTouchEnabled(bool isEnabled)
     eaglView->setMultipleTouchEnabled(isEnabled);
 }
 
+Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
+                                   int& outWidth, int& outHeight, bool& outHasPremultipliedAlpha)
+{
+    return gx::getTextureDataForText(text, definition, align, outWidth, outHeight, outHasPremultipliedAlpha);
+}
+
 } // namespace gx

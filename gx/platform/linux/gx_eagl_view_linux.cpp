@@ -1,5 +1,8 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 
+#include "gx/platform/keyboard_geometry.h"
+#include "gx/platform/linux/gx_input_view_linux.h"
+
 #include "gx/platform/gl_view.h"
 #include "gx/platform/linux/gx_es2_renderer_linux.h"
 #include "gx/renderer/gl.h"
@@ -76,7 +79,7 @@ std::unique_ptr<GXEAGLView> GXEAGLView::viewWithFrame(const Rect& frame, const s
 {
     std::unique_ptr<GXEAGLView> view(new GXEAGLView());
     view->m_frame = isUsableFrame(frame) ? frame : Rect::ZERO;
-    // The text-input view joins here once text input exists on this target.
+    view->m_textInputView.reset(new GXInputView(view->m_frame));
     view->m_pixelformat = pixelFormat;
     view->m_depthFormat = depthFormat;
     view->m_multiSampling = multiSampling;
@@ -252,12 +255,14 @@ void GXEAGLView::forwardTouches(int phase, int count, const GXTouchPoint touches
 
 void GXEAGLView::showKeyboard()
 {
-    gx::log("GXEAGLView::showKeyboard: no on-screen keyboard on this target");
+    if (m_textInputView)
+        m_textInputView->showInView(this);
 }
 
 void GXEAGLView::hideKeyboard()
 {
-    gx::log("GXEAGLView::hideKeyboard: no on-screen keyboard on this target");
+    if (m_textInputView)
+        m_textInputView->hideKeyboard();
 }
 
 void GXEAGLView::didMoveToWindow()
@@ -265,47 +270,35 @@ void GXEAGLView::didMoveToWindow()
     m_observingKeyboard = true;
 }
 
-GXIMEKeyboardNotificationInfo GXEAGLView::onUIKeyboardNotification(const GXKeyboardNotification& notification)
+IMEKeyboardNotificationInfo GXEAGLView::onUIKeyboardNotification(const GXKeyboardNotification& notification)
 {
-    Rect begin = notification.beginFrame;
-    Rect end = notification.endFrame;
-
-    // The interface orientation reads as portrait on every supported system: flip y to a bottom-left origin.
-    const float viewHeight = m_frame.size.height;
-    begin.origin.y = viewHeight - begin.origin.y - begin.size.height;
-    end.origin.y = viewHeight - end.origin.y - end.size.height;
-
-    const auto scaleRect = [](Rect& rect, float sx, float sy) {
-        rect.origin.x *= sx;
-        rect.origin.y *= sy;
-        rect.size.width *= sx;
-        rect.size.height *= sy;
-    };
-    scaleRect(begin, m_contentScaleFactor, m_contentScaleFactor);
-    scaleRect(end, m_contentScaleFactor, m_contentScaleFactor);
-
+    ViewScaling scaling;
+    scaling.contentScaleFactor = m_contentScaleFactor;
     if (GLView* glView = Director::getInstance()->getOpenGLView()) {
-        // A design area taller than the frame hangs below it; the keyboard reaches that far too.
-        const float viewPortY = glView->getViewPortRect().origin.y;
-        if (viewPortY < 0.0f) {
-            begin.origin.y += viewPortY;
-            begin.size.height -= viewPortY;
-            end.size.height -= viewPortY;
-        }
-        scaleRect(begin, 1.0f / glView->getScaleX(), 1.0f / glView->getScaleY());
-        scaleRect(end, 1.0f / glView->getScaleX(), 1.0f / glView->getScaleY());
+        scaling.viewPortOrigin = glView->getViewPortRect().origin;
+        scaling.scaleX = glView->getScaleX();
+        scaling.scaleY = glView->getScaleY();
     }
-
-    GXIMEKeyboardNotificationInfo info{begin, end, static_cast<float>(notification.duration)};
-    // The IME dispatcher joins here: will-show, did-show, will-hide and did-hide go to its dispatch calls.
+    // Every supported system reports portrait to the view.
+    const KeyboardFrames frames = convertKeyboardFramesToDesign({notification.beginFrame, notification.endFrame},
+                                                                m_frame.size, InterfaceOrientation::PORTRAIT,
+                                                                scaling);
+    IMEKeyboardNotificationInfo info{frames.begin, frames.end, static_cast<float>(notification.duration)};
+    IMEDispatcher* dispatcher = IMEDispatcher::sharedDispatcher();
     switch (notification.name) {
+    case GXKeyboardNotification::Name::WillShow:
+        dispatcher->dispatchKeyboardWillShow(info);
+        break;
     case GXKeyboardNotification::Name::DidShow:
         m_isKeyboardShown = true;
+        dispatcher->dispatchKeyboardDidShow(info);
+        break;
+    case GXKeyboardNotification::Name::WillHide:
+        dispatcher->dispatchKeyboardWillHide(info);
         break;
     case GXKeyboardNotification::Name::DidHide:
         m_isKeyboardShown = false;
-        break;
-    default:
+        dispatcher->dispatchKeyboardDidHide(info);
         break;
     }
     return info;

@@ -2,6 +2,7 @@
 // GXEAGLView: the platform view that owns the GL surface, presents frames, forwards raw touches, follows the keyboard.
 
 #include "gx/runtime/math/geometry.h"
+#include "gx/scene/ime_dispatcher.h"
 #include "gx/runtime/math/vec2.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace gx {
 
 class GXEAGLContext;
 class GXES2Renderer;
+class GXInputView;
 
 /** Colour-format names of the drawable. */
 inline constexpr const char kEAGLColorFormatRGBA8[] = "EAGLColorFormatRGBA8";
@@ -77,19 +79,11 @@ struct GXKeyboardNotification
     double duration = 0.0;
 };
 
-/** The keyboard record for the IME dispatcher: both frames in design units, GL orientation, and the duration. */
-struct GXIMEKeyboardNotificationInfo
-{
-    Rect begin;
-    Rect end;
-    float duration = 0.0f;
-};
-
 /**
  * The view the engine draws into. It owns the renderer (context and frame buffer), sizes it to
  * bounds × content scale on each layout pass, presents in swapBuffers, scales raw touches from points to pixels
- * for the director's GL view and turns keyboard notifications into design-unit records. There is no on-screen
- * keyboard on this target: showing and hiding it only log.
+ * for the director's GL view, shows the text-input overlay for the keyboard and hands keyboard notifications,
+ * in design units, to the IME dispatcher.
  */
 class GXEAGLView
 {
@@ -148,7 +142,7 @@ public:
     /** Starts following the keyboard notifications. */
     void didMoveToWindow();
     /** Converts the notification's frames to design units, tracks isKeyboardShown and returns the record. */
-    GXIMEKeyboardNotificationInfo onUIKeyboardNotification(const GXKeyboardNotification& notification);
+    IMEKeyboardNotificationInfo onUIKeyboardNotification(const GXKeyboardNotification& notification);
     /** Resigns the text field of an edit box that holds the keyboard; this target hosts none. */
     void closeKeyboardOpenedByEditBox();
     /** Moves the view up from its original frame by the distance (design units) to keep an edit box visible. */
@@ -172,7 +166,7 @@ public:
     void setSafeAreaInsets(const GXEdgeInsets& insets) { m_safeAreaInsets = insets; }
 
     /** The text-input view; none until text input exists on this target. */
-    void* getTextInputView() const { return nullptr; }
+    GXInputView* getTextInputView() const { return m_textInputView.get(); }
     bool isKeyboardShown() const { return m_isKeyboardShown; }
     void setKeyboardShown(bool shown) { m_isKeyboardShown = shown; }
     const std::optional<GXKeyboardNotification>& getKeyboardShowNotification() const
@@ -209,6 +203,7 @@ private:
     void forwardTouches(int phase, int count, const GXTouchPoint touches[]);
 
     std::unique_ptr<GXES2Renderer> m_renderer;
+    std::unique_ptr<GXInputView> m_textInputView;
     bool m_preserveBackbuffer = false;
     bool m_discardFramebufferSupported = false;
     unsigned int m_requestedSamples = 0;

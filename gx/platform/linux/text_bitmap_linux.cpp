@@ -1,0 +1,789 @@
+#include "gx/platform/text_bitmap.h"
+
+#include "gx/runtime/configuration.h"
+#include "gx/runtime/memory_pool.h"
+#include "gx/runtime/string_utils.h"
+#include "gx/scene/font_definition.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The device lays text out with its system fonts; here FreeType draws fonts that fontconfig finds by name. One
+// point is one pixel, as in the device's bitmap context. Layout uses unhinted advances in font units scaled to the
+// size, so measuring at another size (the shrink fit) needs no glyph loading.
+
+namespace gx {
+
+namespace {
+
+constexpr int kDefaultMaxBitmapSize = 4096;
+// The box side the device measures in when a side has no limit.
+constexpr double kUnconstrained = 10000.0;
+// Absorbs float noise when a line is compared with its box.
+constexpr double kFitSlack = 1e-6;
+
+// ---- Fonts
+
+// Whether fontconfig names the face by this name: a family, full name or PostScript name, case aside.
+bool patternHasName(FcPattern* pattern, const char* object, const std::string& name)
+{
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, object, i, &value) == FcResultMatch; ++i) {
+        if (FcStrCmpIgnoreCase(value, reinterpret_cast<const FcChar8*>(name.c_str())) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool patternFile(FcPattern* pattern, std::string& outPath, int& outIndex)
+{
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || !file)
+        return false;
+    int index = 0;
+    FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
+    outPath = reinterpret_cast<const char*>(file);
+    outIndex = index;
+    return true;
+}
+
+// The device font for a name: by family (its regular face), else by PostScript or full name.
+bool findNamedFontFile(const std::string& name, std::string& outPath, int& outIndex)
+{
+    bool found = false;
+    if (FcPattern* pattern = FcPatternCreate()) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        // fontconfig always answers with some font; only one that carries the name counts.
+        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+            if (patternHasName(match, FC_FAMILY, name))
+                found = patternFile(match, outPath, outIndex);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    for (const char* object : {FC_POSTSCRIPT_NAME, FC_FULLNAME}) {
+        if (found)
+            break;
+        FcPattern* pattern = FcPatternBuild(nullptr, object, FcTypeString, name.c_str(), nullptr);
+        FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+        if (pattern && objects) {
+            if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
+                if (fonts->nfont > 0)
+                    found = patternFile(fonts->fonts[0], outPath, outIndex);
+                FcFontSetDestroy(fonts);
+            }
+        }
+        if (objects)
+            FcObjectSetDestroy(objects);
+        if (pattern)
+            FcPatternDestroy(pattern);
+    }
+    return found;
+}
+
+// The font fontconfig picks for a pattern, optionally one that must hold a character.
+bool matchFontFile(const char* family, char32_t mustHold, std::string& outPath, int& outIndex)
+{
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcCharSet* charset = nullptr;
+    if (mustHold) {
+        charset = FcCharSetCreate();
+        if (charset && FcCharSetAddChar(charset, mustHold))
+            FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    bool found = false;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcCharSet* held = nullptr;
+        const bool holds = !mustHold || (FcPatternGetCharSet(match, FC_CHARSET, 0, &held) == FcResultMatch &&
+                                         FcCharSetHasChar(held, mustHold));
+        if (holds)
+            found = patternFile(match, outPath, outIndex);
+        FcPatternDestroy(match);
+    }
+    if (charset)
+        FcCharSetDestroy(charset);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// "fonts/Marker Felt.ttf" → "Marker Felt".
+std::string fontNameStem(const std::string& name)
+{
+    const size_t slash = name.find_last_of('/');
+    std::string stem = slash == std::string::npos ? name : name.substr(slash + 1);
+    const size_t dot = stem.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        stem.erase(dot);
+    return stem;
+}
+
+// FreeType and the faces it opened, kept for the process; everything runs under one lock.
+class FontStore
+{
+public:
+    static FontStore& instance()
+    {
+        // Never destroyed: faces stay valid for whoever renders during exit.
+        static FontStore* s_store = new FontStore();
+        return *s_store;
+    }
+
+    std::mutex& mutex() { return m_mutex; }
+    FT_Library library() const { return m_library; }
+
+    // The face for a definition's font name, else the default sans face; null when neither can be opened.
+    FT_Face faceForName(const std::string& name)
+    {
+        const auto cached = m_facesByName.find(name);
+        if (cached != m_facesByName.end())
+            return cached->second;
+        FT_Face face = nullptr;
+        // A font file given by path is taken as it is.
+        if (isRegularFile(name))
+            face = openFace(name, 0);
+        std::string path;
+        int index = 0;
+        const std::string stem = fontNameStem(name);
+        if (!face && m_fontconfigReady && !stem.empty() && findNamedFontFile(stem, path, index))
+            face = openFace(path, index);
+        if (!face)
+            face = defaultFace();
+        m_facesByName.emplace(name, face);
+        return face;
+    }
+
+    // A face that holds the character, for characters the text's face lacks; null when no font holds it.
+    FT_Face fallbackFace(char32_t ch)
+    {
+        const auto cached = m_fallbackByChar.find(ch);
+        if (cached != m_fallbackByChar.end())
+            return cached->second;
+        FT_Face face = nullptr;
+        std::string path;
+        int index = 0;
+        if (m_fontconfigReady && matchFontFile("sans-serif", ch, path, index)) {
+            face = openFace(path, index);
+            if (face && FT_Get_Char_Index(face, ch) == 0)
+                face = nullptr;
+        }
+        m_fallbackByChar.emplace(ch, face);
+        return face;
+    }
+
+private:
+    FontStore()
+    {
+        if (FT_Init_FreeType(&m_library) != 0)
+            m_library = nullptr;
+        m_fontconfigReady = FcInit() == FcTrue;
+        // Every pattern is released after use, so fontconfig's own state can go at exit; leak checkers see none.
+        if (m_fontconfigReady)
+            std::atexit(FcFini);
+    }
+
+    FT_Face defaultFace()
+    {
+        if (!m_defaultResolved) {
+            m_defaultResolved = true;
+            std::string path;
+            int index = 0;
+            if (m_fontconfigReady && matchFontFile("sans-serif", 0, path, index))
+                m_default = openFace(path, index);
+        }
+        return m_default;
+    }
+
+    // Only scalable faces with a Unicode map are of use; others count as missing.
+    FT_Face openFace(const std::string& path, int index)
+    {
+        if (!m_library)
+            return nullptr;
+        const auto key = std::make_pair(path, index);
+        const auto cached = m_facesByFile.find(key);
+        if (cached != m_facesByFile.end())
+            return cached->second;
+        FT_Face face = nullptr;
+        if (FT_New_Face(m_library, path.c_str(), index, &face) != 0) {
+            face = nullptr;
+        } else if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 ||
+                   face->units_per_EM == 0) {
+            FT_Done_Face(face);
+            face = nullptr;
+        }
+        m_facesByFile.emplace(key, face);
+        return face;
+    }
+
+    std::mutex m_mutex;
+    FT_Library m_library = nullptr;
+    bool m_fontconfigReady = false;
+    bool m_defaultResolved = false;
+    FT_Face m_default = nullptr;
+    std::map<std::pair<std::string, int>, FT_Face> m_facesByFile;
+    std::unordered_map<std::string, FT_Face> m_facesByName;
+    std::unordered_map<char32_t, FT_Face> m_fallbackByChar;
+};
+
+// ---- Shaping: glyphs and break opportunities, independent of the size
+
+struct Glyph
+{
+    FT_Face face = nullptr;
+    FT_UInt index = 0;
+    // Advance and kerning with the glyph before, in ems.
+    double advance = 0.0;
+    double kerning = 0.0;
+    bool visible = false;
+    bool isSpace = false;
+    bool breakBefore = false;
+    bool breakAfter = false;
+};
+
+using Paragraph = std::vector<Glyph>;
+
+struct ShapedText
+{
+    std::vector<Paragraph> paragraphs;
+    // Line box of the text's face, in ems.
+    double ascent = 0.0;
+    double lineHeight = 0.0;
+};
+
+bool isParagraphSeparator(char32_t ch)
+{
+    return ch == 0x0A || ch == 0x0B || ch == 0x0C || ch == 0x0D || ch == 0x85 || ch == 0x2028 || ch == 0x2029;
+}
+
+bool isControl(char32_t ch)
+{
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+}
+
+double advanceInEms(FT_Face face, FT_UInt index)
+{
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) != 0)
+        return 0.0;
+    return static_cast<double>(advance) / face->units_per_EM;
+}
+
+ShapedText shapeText(const std::u32string& text, FT_Face face, FontStore& store)
+{
+    ShapedText shaped;
+    const double unitsPerEm = face->units_per_EM;
+    const double ascent = face->ascender / unitsPerEm;
+    const double descent = -face->descender / unitsPerEm;
+    // The face's line distance, never less than its ascent plus descent.
+    shaped.ascent = ascent;
+    shaped.lineHeight = std::max(face->height / unitsPerEm, ascent + descent);
+
+    const FT_UInt spaceIndex = FT_Get_Char_Index(face, U' ');
+    const double spaceAdvance = spaceIndex ? advanceInEms(face, spaceIndex) : 0.25;
+    const bool hasKerning = FT_HAS_KERNING(face);
+
+    shaped.paragraphs.emplace_back();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t ch = text[i];
+        if (isParagraphSeparator(ch)) {
+            // CR LF ends one paragraph.
+            if (ch == 0x0D && i + 1 < text.size() && text[i + 1] == 0x0A)
+                ++i;
+            shaped.paragraphs.emplace_back();
+            continue;
+        }
+        Glyph glyph;
+        glyph.isSpace = StringUtils::isUnicodeSpace(ch) && !StringUtils::isUnicodeNonBreaking(ch);
+        if (isControl(ch) && ch != U'\t') {
+            shaped.paragraphs.back().push_back(glyph);
+            continue;
+        }
+        glyph.face = face;
+        glyph.index = FT_Get_Char_Index(face, ch);
+        if (glyph.index == 0 && !StringUtils::isUnicodeSpace(ch)) {
+            if (FT_Face fallback = store.fallbackFace(ch)) {
+                glyph.face = fallback;
+                glyph.index = FT_Get_Char_Index(fallback, ch);
+            }
+        }
+        if (glyph.index == 0 && StringUtils::isUnicodeSpace(ch)) {
+            glyph.advance = spaceAdvance;
+        } else {
+            glyph.advance = advanceInEms(glyph.face, glyph.index);
+            glyph.visible = !StringUtils::isUnicodeSpace(ch);
+        }
+        Paragraph& paragraph = shaped.paragraphs.back();
+        if (hasKerning && !paragraph.empty() && paragraph.back().face == face && glyph.face == face) {
+            FT_Vector kerning{0, 0};
+            if (FT_Get_Kerning(face, paragraph.back().index, glyph.index, FT_KERNING_UNSCALED, &kerning) == 0)
+                glyph.kerning = kerning.x / unitsPerEm;
+        }
+        // Ideographs may be broken before and after, as well as at spaces.
+        if (StringUtils::isCJKUnicode(ch))
+            glyph.breakBefore = glyph.breakAfter = true;
+        paragraph.push_back(glyph);
+    }
+    return shaped;
+}
+
+// ---- Layout at one size
+
+struct Line
+{
+    size_t paragraph = 0;
+    size_t begin = 0;
+    size_t end = 0;
+    // Points; a line broken by wrapping leaves out the spaces at the break.
+    double width = 0.0;
+};
+
+struct Layout
+{
+    std::vector<Line> lines;
+    double width = 0.0;
+    double height = 0.0;
+    double lineHeight = 0.0;
+    double lineAdvance = 0.0;
+    double ascent = 0.0;
+};
+
+// Greedy word wrapping inside boxWidth; lines below boxHeight are dropped, but one line is always kept.
+Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, double boxWidth, double boxHeight)
+{
+    Layout layout;
+    layout.lineHeight = shaped.lineHeight * size;
+    layout.lineAdvance = layout.lineHeight + lineSpacing;
+    layout.ascent = shaped.ascent * size;
+    const double limit = boxWidth + kFitSlack;
+
+    for (size_t p = 0; p < shaped.paragraphs.size(); ++p) {
+        const Paragraph& glyphs = shaped.paragraphs[p];
+        const size_t count = glyphs.size();
+        if (count == 0) {
+            layout.lines.push_back({p, 0, 0, 0.0});
+            continue;
+        }
+        size_t position = 0;
+        while (position < count) {
+            const size_t begin = position;
+            double x = 0.0;
+            double contentEnd = 0.0;
+            size_t breakAt = 0;
+            double breakWidth = 0.0;
+            size_t j = begin;
+            bool wrapped = false;
+            for (; j < count; ++j) {
+                const Glyph& glyph = glyphs[j];
+                const double advance = (glyph.advance + (j > begin ? glyph.kerning : 0.0)) * size;
+                if (glyph.isSpace) {
+                    x += advance;
+                    breakAt = j + 1;
+                    breakWidth = contentEnd;
+                    continue;
+                }
+                if (j > begin && glyph.breakBefore) {
+                    breakAt = j;
+                    breakWidth = contentEnd;
+                }
+                if (j > begin && x + advance > limit) {
+                    wrapped = true;
+                    break;
+                }
+                x += advance;
+                contentEnd = x;
+                if (glyph.breakAfter) {
+                    breakAt = j + 1;
+                    breakWidth = contentEnd;
+                }
+            }
+            if (!wrapped) {
+                layout.lines.push_back({p, begin, count, x});
+                position = count;
+            } else if (breakAt > begin) {
+                layout.lines.push_back({p, begin, breakAt, breakWidth});
+                position = breakAt;
+                // Spaces at a break hang at the end of the line before.
+                while (position < count && glyphs[position].isSpace)
+                    ++position;
+            } else {
+                layout.lines.push_back({p, begin, j, contentEnd});
+                position = j;
+            }
+        }
+    }
+
+    size_t kept = 0;
+    for (; kept < layout.lines.size(); ++kept) {
+        const double bottom = static_cast<double>(kept) * layout.lineAdvance + layout.lineHeight;
+        if (kept > 0 && bottom > boxHeight + kFitSlack)
+            break;
+    }
+    layout.lines.resize(kept);
+    for (const Line& line : layout.lines)
+        layout.width = std::max(layout.width, line.width);
+    layout.height = kept == 0 ? 0.0 : static_cast<double>(kept) * layout.lineAdvance - lineSpacing;
+    return layout;
+}
+
+struct FitResult
+{
+    double width = 0.0;
+    double height = 0.0;
+    int64_t fontSize = 0;
+    Layout layout;
+};
+
+// The largest size not above fontSize that can still pass: a single line taller than the height limit, or a
+// glyph wider than twice the width limit, fails at every size above it. Skipping those sizes keeps huge font
+// sizes from costing one measurement per point.
+int64_t largestPossibleSize(const ShapedText& shaped, int64_t fontSize, double cw, double ch)
+{
+    int64_t size = fontSize;
+    const auto lower = [&size](double perPoint, double limit) {
+        if (!(perPoint > 0.0) || !(limit > 0.0))
+            return;
+        double bound = std::floor(limit / perPoint);
+        if (bound < static_cast<double>(size))
+            size = std::max<int64_t>(0, static_cast<int64_t>(bound));
+        while (size > 0 && perPoint * static_cast<double>(size) > limit)
+            --size;
+    };
+    lower(shaped.lineHeight, ch + kFitSlack);
+    double widest = 0.0;
+    for (const Paragraph& paragraph : shaped.paragraphs) {
+        for (const Glyph& glyph : paragraph)
+            widest = std::max(widest, glyph.advance);
+    }
+    lower(widest, 2.0 * cw + kFitSlack);
+    return size;
+}
+
+// Lowers the size one point at a time, from the given size, until the text fits the constraint (a side of 0 or
+// less takes the first measured value).
+FitResult shrinkToFit(const ShapedText& shaped, int64_t fontSize, double lineSpacing, bool wrap,
+                      double constraintWidth, double constraintHeight)
+{
+    FitResult fit;
+    double cw = constraintWidth;
+    double ch = constraintHeight;
+    int64_t size = largestPossibleSize(shaped, fontSize, cw, ch) + 1;
+    double actualWidth = cw + 1.0;
+    double actualHeight = ch + 1.0;
+    while (actualWidth > cw + kFitSlack || actualHeight > ch + kFitSlack) {
+        --size;
+        if (size < 0) {
+            fit.fontSize = size;
+            fit.layout = Layout();
+            return fit;
+        }
+        const double boxWidth = wrap && cw > 0.0 ? cw : kUnconstrained;
+        Layout layout = layoutText(shaped, static_cast<double>(size), lineSpacing, boxWidth, kUnconstrained);
+        if (layout.width <= 0.0 || layout.height <= 0.0)
+            continue;
+        actualWidth = layout.width;
+        actualHeight = layout.height;
+        fit.layout = std::move(layout);
+        if (cw <= 0.0)
+            cw = actualWidth;
+        if (ch <= 0.0)
+            ch = actualHeight;
+        if (size == 0)
+            break;
+    }
+    fit.width = std::ceil(actualWidth);
+    fit.height = std::ceil(actualHeight);
+    fit.fontSize = size;
+    return fit;
+}
+
+// ---- Rasterising
+
+struct PremultipliedColor
+{
+    uint32_t r = 0;
+    uint32_t g = 0;
+    uint32_t b = 0;
+    uint32_t a = 0;
+};
+
+PremultipliedColor premultiply(const Color3B& color, uint8_t alpha)
+{
+    return {color.r * alpha / 255u, color.g * alpha / 255u, color.b * alpha / 255u, alpha};
+}
+
+class Canvas
+{
+public:
+    Canvas(unsigned char* pixels, int width, int height) : m_pixels(pixels), m_width(width), m_height(height) {}
+
+    // Source-over of the colour through the coverage bitmap placed with its top-left pixel at (left, top).
+    void blend(const FT_Bitmap& coverage, int left, int top, const PremultipliedColor& color)
+    {
+        // Each colour channel is at most the alpha, so no sum below can pass 255.
+        const uint32_t source[4] = {color.r, color.g, color.b, color.a};
+        for (unsigned int row = 0; row < coverage.rows; ++row) {
+            const int y = top + static_cast<int>(row);
+            if (y < 0 || y >= m_height)
+                continue;
+            const unsigned char* covers = coverage.buffer + static_cast<ptrdiff_t>(row) * coverage.pitch;
+            for (unsigned int column = 0; column < coverage.width; ++column) {
+                const int x = left + static_cast<int>(column);
+                const uint32_t cover = covers[column];
+                if (x < 0 || x >= m_width || cover == 0)
+                    continue;
+                unsigned char* pixel = m_pixels + (static_cast<size_t>(y) * m_width + x) * 4;
+                const uint32_t keep = 255u - (color.a * cover + 127u) / 255u;
+                for (int channel = 0; channel < 4; ++channel) {
+                    pixel[channel] = static_cast<unsigned char>((source[channel] * cover + 127u) / 255u +
+                                                                (pixel[channel] * keep + 127u) / 255u);
+                }
+            }
+        }
+    }
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+private:
+    unsigned char* m_pixels;
+    int m_width;
+    int m_height;
+};
+
+// Where the text goes in the bitmap: its top-left corner, its width, and the line alignment (2 right, 3 centre).
+struct TextRect
+{
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    int horizontal = 1;
+};
+
+// Draws the laid-out lines in the text rectangle; a stroker turns each glyph into its outline band.
+void drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, int64_t fontSize,
+                const TextRect& rect, const PremultipliedColor& color, FT_Stroker stroker)
+{
+    const double size = static_cast<double>(fontSize);
+    FT_Face sizedFace = nullptr;
+    for (size_t lineIndex = 0; lineIndex < layout.lines.size(); ++lineIndex) {
+        const Line& line = layout.lines[lineIndex];
+        double penX = rect.x;
+        if (rect.horizontal == 2)
+            penX += rect.width - line.width;
+        else if (rect.horizontal == 3)
+            penX += (rect.width - line.width) / 2.0;
+        const double baseline = rect.y + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
+        if (baseline - layout.ascent >= canvas.height() || baseline + layout.lineHeight < 0.0)
+            continue;
+
+        const Paragraph& glyphs = shaped.paragraphs[line.paragraph];
+        for (size_t j = line.begin; j < line.end; ++j) {
+            const Glyph& glyph = glyphs[j];
+            if (j > line.begin)
+                penX += glyph.kerning * size;
+            const double originX = penX;
+            penX += glyph.advance * size;
+            // Ink reaches about one em around its origin; glyphs that far outside the bitmap are not rasterised.
+            if (!glyph.visible || !glyph.face || originX > canvas.width() + size || originX + 2.0 * size < 0.0)
+                continue;
+            if (glyph.face != sizedFace) {
+                if (FT_Set_Char_Size(glyph.face, 0, static_cast<FT_F26Dot6>(fontSize * 64), 72, 72) != 0)
+                    continue;
+                sizedFace = glyph.face;
+            }
+            if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+                glyph.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+                continue;
+            FT_Glyph image = nullptr;
+            if (FT_Get_Glyph(glyph.face->glyph, &image) != 0)
+                continue;
+            if (stroker && FT_Glyph_Stroke(&image, stroker, 1) != 0) {
+                FT_Done_Glyph(image);
+                continue;
+            }
+            // Sub-pixel placement: the whole pixel goes into the bitmap position, the fraction into the outline.
+            const double pixelX = std::floor(originX);
+            const double pixelY = std::floor(baseline);
+            FT_Vector fraction{static_cast<FT_Pos>(std::lround((originX - pixelX) * 64.0)),
+                               -static_cast<FT_Pos>(std::lround((baseline - pixelY) * 64.0))};
+            if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, &fraction, 1) == 0) {
+                const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(image);
+                if (bitmap->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+                    canvas.blend(bitmap->bitmap, static_cast<int>(pixelX) + bitmap->left,
+                                 static_cast<int>(pixelY) - bitmap->top, color);
+            }
+            FT_Done_Glyph(image);
+        }
+    }
+}
+
+// A float side as the device's truncation to unsigned makes it: negative or NaN gives 0, too large saturates.
+uint64_t truncateSide(float side)
+{
+    if (!(side > 0.0f))
+        return 0;
+    if (side >= static_cast<float>(std::numeric_limits<uint32_t>::max()))
+        return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint64_t>(side);
+}
+
+} // namespace
+
+int getMaxTextBitmapSize()
+{
+    const int glLimit = Configuration::getInstance()->getMaxTextureSize();
+    return glLimit > 0 ? glLimit : kDefaultMaxBitmapSize;
+}
+
+Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
+                           int& outHeight, bool& outHasPremultipliedAlpha)
+{
+    outWidth = 0;
+    outHeight = 0;
+    outHasPremultipliedAlpha = false;
+    if (!text || !*text || definition.fontSize <= 0)
+        return Data();
+
+    const uint64_t maxSide = static_cast<uint64_t>(getMaxTextBitmapSize());
+    const uint64_t constraintWidth = truncateSide(definition.dimensions.width);
+    const uint64_t constraintHeight = truncateSide(definition.dimensions.height);
+    // The bitmap takes a constrained side as it is: one past the limit can never be made.
+    if (constraintWidth > maxSide || constraintHeight > maxSide)
+        return Data();
+
+    std::u32string characters;
+    if (!StringUtils::UTF8ToUTF32(text, characters))
+        return Data();
+
+    FontStore& store = FontStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex());
+    FT_Face face = store.faceForName(definition.fontName);
+    if (!face)
+        return Data();
+
+    const int horizontal = static_cast<uint8_t>(align) & 0x0F;
+    const int vertical = (static_cast<uint8_t>(align) >> 4) & 0x0F;
+    const double lineSpacing = definition.lineSpacing > 0.0f ? definition.lineSpacing : 0.0;
+    const bool shrink = definition.overflow == TextOverflow::SHRINK;
+    const bool clamp = definition.overflow == TextOverflow::CLAMP;
+    const ShapedText shaped = shapeText(characters, face, store);
+
+    int64_t fontSize = definition.fontSize;
+    double measuredWidth = 0.0;
+    double measuredHeight = 0.0;
+    Layout layout;
+    if (shrink) {
+        FitResult fit = shrinkToFit(shaped, fontSize, lineSpacing, definition.enableWrap,
+                                    static_cast<double>(constraintWidth), static_cast<double>(constraintHeight));
+        fontSize = fit.fontSize;
+        measuredWidth = fit.width;
+        measuredHeight = fit.height;
+        layout = std::move(fit.layout);
+    } else {
+        double boxWidth = constraintWidth > 0 ? static_cast<double>(constraintWidth) : kUnconstrained;
+        double boxHeight = constraintHeight > 0 ? static_cast<double>(constraintHeight) : kUnconstrained;
+        if (clamp) {
+            boxHeight = kUnconstrained;
+            if (!definition.enableWrap)
+                boxWidth = kUnconstrained;
+        }
+        layout = layoutText(shaped, static_cast<double>(fontSize), lineSpacing, boxWidth, boxHeight);
+        measuredWidth = std::ceil(layout.width);
+        measuredHeight = std::ceil(layout.height);
+    }
+    // A glyph larger than the biggest bitmap is never drawn: FreeType would rasterise all of it.
+    if (!(measuredWidth > 0.0) || !(measuredHeight > 0.0) || fontSize <= 0 ||
+        static_cast<uint64_t>(fontSize) > maxSide)
+        return Data();
+
+    const uint64_t width = constraintWidth > 0 ? constraintWidth : static_cast<uint64_t>(measuredWidth);
+    const uint64_t height = constraintHeight > 0 ? constraintHeight : static_cast<uint64_t>(measuredHeight);
+    if (width > maxSide || height > maxSide)
+        return Data();
+
+    double offsetX = 0.0;
+    if (horizontal == 2)
+        offsetX = static_cast<double>(width) - measuredWidth;
+    else if (horizontal == 3)
+        offsetX = (static_cast<double>(width) - measuredWidth) / 2.0;
+    double offsetY = 0.0;
+    if (vertical == 2)
+        offsetY = static_cast<double>(height) - measuredHeight;
+    else if (vertical == 3)
+        offsetY = (static_cast<double>(height) - measuredHeight) / 2.0;
+
+    // Both sides are capped above, so the byte count is far inside 64 bits.
+    const uint64_t byteCount = width * height * 4;
+    auto* pixels = static_cast<unsigned char*>(MemoryPool::callocate(static_cast<size_t>(byteCount), 1));
+    if (!pixels)
+        return Data();
+    Canvas canvas(pixels, static_cast<int>(width), static_cast<int>(height));
+    const TextRect rect{offsetX, offsetY, measuredWidth, horizontal};
+
+    if (definition.stroke.strokeEnabled && definition.stroke.strokeSize > 0.0f) {
+        // The device takes the stroke as a share of the font size; at that size it is strokeSize points wide.
+        const double strokePercent = definition.stroke.strokeSize / static_cast<double>(fontSize) * 100.0;
+        int64_t strokeFontSize = fontSize;
+        const Layout* strokeLayout = &layout;
+        FitResult strokeFit;
+        if (shrink) {
+            strokeFit = shrinkToFit(shaped, fontSize, lineSpacing, definition.enableWrap, static_cast<double>(width),
+                                    static_cast<double>(height));
+            strokeFontSize = strokeFit.fontSize;
+            strokeLayout = &strokeFit.layout;
+        }
+        FT_Stroker stroker = nullptr;
+        if (strokeFontSize > 0 && FT_Stroker_New(store.library(), &stroker) == 0) {
+            const double lineWidth = strokePercent * static_cast<double>(strokeFontSize) / 100.0;
+            FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(lineWidth / 2.0 * 64.0)),
+                           FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+            drawLayout(canvas, shaped, *strokeLayout, strokeFontSize, rect,
+                       premultiply(definition.stroke.strokeColor, definition.stroke.strokeAlpha), stroker);
+            FT_Stroker_Done(stroker);
+        }
+    }
+
+    // The fill goes over the stroke.
+    drawLayout(canvas, shaped, layout, fontSize, rect, premultiply(definition.fontFillColor, definition.fontAlpha),
+               nullptr);
+
+    Data data;
+    data.fastSet(pixels, static_cast<int64_t>(byteCount));
+    outWidth = static_cast<int>(width);
+    outHeight = static_cast<int>(height);
+    outHasPremultipliedAlpha = true;
+    return data;
+}
+
+} // namespace gx

@@ -1,0 +1,41 @@
+#pragma once
+// Rendering a text in a system font into premultiplied RGBA pixels, for label textures.
+
+#include "gx/runtime/data.h"
+
+#include <cstdint>
+
+namespace gx {
+
+struct FontDefinition;
+
+/**
+ * Where the text sits in its bitmap, as one code: the low four bits give the horizontal placement (1 left,
+ * 2 right, 3 centre), the high four bits the vertical one (1 top, 2 bottom, 3 centre).
+ */
+enum class TextAlign : uint8_t
+{
+    CENTER = 0x33,
+    TOP = 0x13,
+    TOP_RIGHT = 0x12,
+    RIGHT = 0x32,
+    BOTTOM_RIGHT = 0x22,
+    BOTTOM = 0x23,
+    BOTTOM_LEFT = 0x21,
+    LEFT = 0x31,
+    TOP_LEFT = 0x11,
+};
+
+/** The side length above which no text bitmap is made: the GL texture limit once known, else 4,096. */
+int getMaxTextBitmapSize();
+
+/**
+ * Draws UTF-8 text with the definition's font, box, colours, stroke and overflow into width × height × 4 bytes of
+ * premultiplied RGBA, rows from the top, and sets the out values (0, 0, false on failure). Empty data when there is
+ * nothing to draw: no text, no usable font, invalid UTF-8, a font size of 0 or less, an empty measured size, or a
+ * bitmap wider or taller than getMaxTextBitmapSize.
+ */
+Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
+                           int& outHeight, bool& outHasPremultipliedAlpha);
+
+} // namespace gx
