@@ -1,5 +1,5 @@
 #pragma once
-// Engine-wide helpers: time, number parsing, MD5 digests, sprites from base64, node searches and screen capture.
+// Engine-wide helpers: time, number parsing, MD5 digests, sprites from base64, node searches, screen and node capture.
 
 #include "gx/runtime/language.h"
 #include "gx/runtime/math/geometry.h"
@@ -13,6 +13,7 @@
 namespace gx {
 
 class Data;
+class Image;
 class Node;
 class Sprite;
 
@@ -72,5 +73,14 @@ using CaptureCallback = std::function<void(bool succeed, const std::string& outp
 void captureScreen(const CaptureCallback& afterCaptured, const std::string& fileName);
 /** The capture step run inside the render: reads the frame buffer and hands the image to the file-saving worker. */
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName);
+
+/** Renders the node, its content's bottom-left corner at the origin, into a new RGBA image of its content size ×
+ *  scale, top row first; the caller owns it (release it). Null for a null node or an empty size. The node keeps its
+ *  position. */
+Image* captureNode(Node* node, float scale);
+/** Renders the node at the scale, shifted by the offset (points, before scaling), into a new texture of its
+ *  content size × scale in the pixel format; an autoreleased sprite showing it upright, anchored at (0, 0). Null for
+ *  a null node or an empty size. The node keeps its position and scale. */
+Sprite* captureNodeSprite(Node* node, int32_t pixelFormat, float scale, float offsetX, float offsetY);
 
 } // namespace gx::utils

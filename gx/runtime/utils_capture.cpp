@@ -8,12 +8,17 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
+#include "gx/renderer/texture_2d.h"
 #include "gx/runtime/async_task_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/memory_pool.h"
 #include "gx/runtime/scheduler.h"
+#include "gx/scene/node.h"
+#include "gx/scene/render_texture.h"
+#include "gx/scene/sprite.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -130,6 +135,28 @@ struct SaveJob
     bool saved = false;
 };
 
+constexpr auto kNodeCaptureFormat = Texture2D::PixelFormat::RGBA8888;
+constexpr uint32_t kNodeCaptureDepthStencil = GL_DEPTH24_STENCIL8_OES;
+
+// A size in points truncated for a render texture; anything below 1 or beyond int (NaN included) gives 0.
+int truncatedSize(float points)
+{
+    return points >= 1.0f && points < 2147483520.0f ? static_cast<int>(points) : 0;
+}
+
+// The point of the node that its position places: its bottom-left corner when it ignores its anchor.
+Vec2 positionedAnchor(const Node& node)
+{
+    return node.isIgnoreAnchorPointForPosition() ? Vec2::ZERO : node.getAnchorPoint();
+}
+
+// Queued draws refer to their render textures, so they run before those can be let go.
+void renderNow()
+{
+    if (Renderer* renderer = Director::getInstance()->getRenderer())
+        renderer->render();
+}
+
 } // namespace
 
 void captureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)
@@ -213,6 +240,84 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
             job->image->release();
             job->image = nullptr;
         });
+}
+
+Image* captureNode(Node* node, float scale)
+{
+    if (node == nullptr)
+        return nullptr;
+    const Size size = node->getContentSize();
+    Director::getInstance()->setNextDeltaTimeZero(true);
+
+    RenderTexture* target = RenderTexture::create(truncatedSize(size.width), truncatedSize(size.height),
+                                                  kNodeCaptureFormat, kNodeCaptureDepthStencil);
+    if (target == nullptr)
+        return nullptr;
+
+    const Vec2 savedPosition = node->getPosition();
+    const Vec2 anchor = positionedAnchor(*node);
+    node->setPosition(size.width * anchor.x, size.height * anchor.y);
+    target->begin();
+    node->visit();
+    target->end();
+    node->setPosition(savedPosition);
+
+    RenderTexture* result = target;
+    if (std::fabs(scale - 1.0f) >= 0.000001f) {
+        // The scaled copy is drawn from the first texture, so the node itself is visited once.
+        result = nullptr;
+        Sprite* sprite = Sprite::createWithTexture(target->getSprite()->getTexture(),
+                                                   Rect(0.0f, 0.0f, size.width, size.height), false);
+        RenderTexture* scaled = RenderTexture::create(truncatedSize(size.width * scale),
+                                                      truncatedSize(size.height * scale), kNodeCaptureFormat,
+                                                      kNodeCaptureDepthStencil);
+        if (sprite != nullptr && scaled != nullptr) {
+            sprite->setAnchorPoint(Vec2::ZERO);
+            sprite->setFlippedY(true);
+            sprite->setScale(scale);
+            scaled->begin();
+            sprite->visit();
+            scaled->end();
+            result = scaled;
+        }
+    }
+    renderNow();
+    return result != nullptr ? result->newImage(true) : nullptr;
+}
+
+Sprite* captureNodeSprite(Node* node, int32_t pixelFormat, float scale, float offsetX, float offsetY)
+{
+    if (node == nullptr)
+        return nullptr;
+    const Size size = node->getContentSize();
+    Director::getInstance()->setNextDeltaTimeZero(true);
+
+    RenderTexture* target =
+        RenderTexture::create(truncatedSize(size.width * scale), truncatedSize(size.height * scale),
+                              static_cast<Texture2D::PixelFormat>(pixelFormat), kNodeCaptureDepthStencil);
+    if (target == nullptr)
+        return nullptr;
+
+    const Vec2 savedPosition = node->getPosition();
+    const float savedScaleX = node->getScaleX();
+    const float savedScaleY = node->getScaleY();
+    const Vec2 anchor = positionedAnchor(*node);
+    node->setScale(scale);
+    node->setPosition((size.width * anchor.x + offsetX) * scale, (size.height * anchor.y + offsetY) * scale);
+    target->begin();
+    node->visit();
+    target->end();
+    node->setPosition(savedPosition);
+    node->setScale(savedScaleX, savedScaleY);
+    renderNow();
+
+    // The sprite keeps the texture after the autoreleased render texture is gone.
+    Sprite* sprite = Sprite::createWithTexture(target->getSprite()->getTexture());
+    if (sprite == nullptr)
+        return nullptr;
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setFlippedY(true);
+    return sprite;
 }
 
 } // namespace gx::utils
