@@ -1,23 +1,14 @@
 #include "gx/events/event_listener_acceleration.h"
 
 #include "gx/events/event_acceleration.h"
+#include "gx/events/internal/create_listener.h"
 #include "gx/events/internal/listener_ids.h"
-
-#include <new>
 
 namespace gx {
 
 EventListenerAcceleration* EventListenerAcceleration::create(const AccelerationCallback& callback)
 {
-    auto* listener = new (std::nothrow) EventListenerAcceleration();
-    if (!listener)
-        return nullptr;
-    if (!listener->init(callback)) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return detail::createListener<EventListenerAcceleration>(callback);
 }
 
 EventListenerAcceleration::EventListenerAcceleration() = default;

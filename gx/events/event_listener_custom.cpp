@@ -1,22 +1,13 @@
 #include "gx/events/event_listener_custom.h"
 
 #include "gx/events/event_custom.h"
-
-#include <new>
+#include "gx/events/internal/create_listener.h"
 
 namespace gx {
 
 EventListenerCustom* EventListenerCustom::create(const ListenerID& eventName, const CustomCallback& callback)
 {
-    auto* listener = new (std::nothrow) EventListenerCustom();
-    if (!listener)
-        return nullptr;
-    if (!listener->init(eventName, callback)) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return detail::createListener<EventListenerCustom>(eventName, callback);
 }
 
 EventListenerCustom::EventListenerCustom() = default;

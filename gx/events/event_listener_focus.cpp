@@ -1,23 +1,14 @@
 #include "gx/events/event_listener_focus.h"
 
 #include "gx/events/event_focus.h"
+#include "gx/events/internal/create_listener.h"
 #include "gx/events/internal/listener_ids.h"
-
-#include <new>
 
 namespace gx {
 
 EventListenerFocus* EventListenerFocus::create()
 {
-    auto* listener = new (std::nothrow) EventListenerFocus();
-    if (!listener)
-        return nullptr;
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return detail::createListener<EventListenerFocus>();
 }
 
 EventListenerFocus::EventListenerFocus() = default;

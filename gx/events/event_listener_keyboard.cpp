@@ -1,22 +1,13 @@
 #include "gx/events/event_listener_keyboard.h"
 
+#include "gx/events/internal/create_listener.h"
 #include "gx/events/internal/listener_ids.h"
-
-#include <new>
 
 namespace gx {
 
 EventListenerKeyboard* EventListenerKeyboard::create()
 {
-    auto* listener = new (std::nothrow) EventListenerKeyboard();
-    if (!listener)
-        return nullptr;
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return detail::createListener<EventListenerKeyboard>();
 }
 
 EventListenerKeyboard::EventListenerKeyboard() = default;

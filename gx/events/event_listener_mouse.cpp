@@ -1,23 +1,14 @@
 #include "gx/events/event_listener_mouse.h"
 
 #include "gx/events/event_mouse.h"
+#include "gx/events/internal/create_listener.h"
 #include "gx/events/internal/listener_ids.h"
-
-#include <new>
 
 namespace gx {
 
 EventListenerMouse* EventListenerMouse::create()
 {
-    auto* listener = new (std::nothrow) EventListenerMouse();
-    if (!listener)
-        return nullptr;
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return detail::createListener<EventListenerMouse>();
 }
 
 EventListenerMouse::EventListenerMouse() = default;

@@ -1,8 +1,7 @@
 #include "gx/events/event_listener_touch.h"
 
+#include "gx/events/internal/create_listener.h"
 #include "gx/events/touch.h"
-
-#include <new>
 
 namespace gx {
 
@@ -10,15 +9,7 @@ namespace gx {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create()
 {
-    auto* listener = new (std::nothrow) EventListenerTouchOneByOne();
-    if (!listener)
-        return nullptr;
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return detail::createListener<EventListenerTouchOneByOne>();
 }
 
 EventListenerTouchOneByOne::EventListenerTouchOneByOne() = default;
@@ -53,15 +44,7 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone()
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create()
 {
-    auto* listener = new (std::nothrow) EventListenerTouchAllAtOnce();
-    if (!listener)
-        return nullptr;
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return detail::createListener<EventListenerTouchAllAtOnce>();
 }
 
 EventListenerTouchAllAtOnce::EventListenerTouchAllAtOnce() = default;

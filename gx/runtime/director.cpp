@@ -21,6 +21,7 @@
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/async_task_pool.h"
 #include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/runtime/log.h"
 #include "gx/runtime/object_factory.h"
 #include "gx/runtime/scheduler.h"
@@ -44,6 +45,8 @@
 
 namespace gx {
 
+using detail::releaseAndClear;
+
 namespace {
 
 Director* s_sharedDirector = nullptr;
@@ -63,15 +66,6 @@ EventCustom* createDirectorEvent(const char* name, Director* userData)
     if (event)
         event->setUserData(userData);
     return event;
-}
-
-template <class T>
-void releaseAndClear(T*& object)
-{
-    if (object) {
-        object->release();
-        object = nullptr;
-    }
 }
 
 ScriptEngineProtocol* scriptEngine()

@@ -6,6 +6,7 @@
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/runtime/internal/stats_character_image.h"
 #include "gx/runtime/log.h"
 #include "gx/runtime/memory_pool.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace gx {
+
+using detail::releaseAndClear;
 
 namespace {
 
@@ -92,15 +95,6 @@ LabelAtlas* makeStatsLabel(const std::string& text, Texture2D* texture, float sc
                           detail::kStatsFirstCharacter);
     label->setScale(scale);
     return label;
-}
-
-template <class T>
-void releaseAndClear(T*& object)
-{
-    if (object) {
-        object->release();
-        object = nullptr;
-    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "gx/update/updater_config.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/settings_environment.h"
 
 #include <lua.hpp>
 
@@ -26,23 +27,6 @@
 #include <string>
 
 namespace gx::test {
-
-/** Keeps the process's settings databases in a temporary directory, away from the user's own. */
-class SettingsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ::setenv("GX_CONFIG_PATH", m_dir.at("config/").c_str(), 1);
-        ::setenv("GX_CACHE_PATH", m_dir.at("caches/").c_str(), 1);
-    }
-
-private:
-    TempDir m_dir;
-};
-
-inline ::testing::Environment* const kSettingsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment());
 
 /** The updater's main script of the test bundle: notes what it saw and answers that the update is done. */
 inline constexpr const char kUpdaterAnswers[] =

@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers of the file layer: a temporary directory tree, repository sections, immutable entries and environment guards.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <linux/fs.h>
@@ -53,6 +54,21 @@ public:
     void makeDirectory(const std::string& relative) const
     {
         makeParents(relative + "/");
+    }
+    /** The names in the directory at a relative path (this one when empty), without "." and "..", in the order the
+     *  system lists them; none when it cannot be read. */
+    std::vector<std::string> entries(const std::string& relative = std::string()) const
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(at(relative).c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    names.push_back(name);
+            }
+            ::closedir(dir);
+        }
+        return names;
     }
     /** The bytes of a file at an absolute path; nothing when it cannot be read. */
     static std::optional<std::string> read(const std::string& absolute)
@@ -125,6 +141,22 @@ private:
     std::string m_name;
     std::optional<std::string> m_previous;
 };
+
+/** Whether the path names a directory. */
+inline bool isDirectory(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+/** The parts joined with "|", so a list compares in one expectation. */
+inline std::string join(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : "|") + parts[i];
+    return text;
+}
 
 /** Raw MD5 digest of a text. */
 inline std::string md5Raw(const std::string& bytes)

@@ -23,6 +23,8 @@
 namespace gx {
 namespace {
 
+using test::isDirectory;
+using test::join;
 using test::TempDir;
 using TaskType = AsyncTaskPool::TaskType;
 
@@ -52,24 +54,10 @@ private:
     bool m_set = false;
 };
 
-bool isDirectory(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool exists(const std::string& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
-}
-
-std::string join(const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i == 0 ? "" : "|") + parts[i];
-    return text;
 }
 
 // One callback as the main thread saw it.

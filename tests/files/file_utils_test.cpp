@@ -2,6 +2,7 @@
 
 #include "gx/files/path_string_pool.h"
 #include "gx/runtime/memory_pool.h"
+#include "tests/files/bare_file_utils.h"
 #include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +19,11 @@
 namespace gx {
 namespace {
 
+using test::BareFileUtils;
+using test::isDirectory;
+using test::join;
 using test::section;
 using test::TempDir;
-
-std::string join(const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i == 0 ? "" : "|") + parts[i];
-    return text;
-}
-
-bool isDirectory(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // The singleton, rooted in a fresh temporary directory; destroyed after every test.
 class FileUtilsTest : public ::testing::Test {
@@ -58,18 +48,6 @@ protected:
 
     TempDir m_dir;
     FileUtils* m_files = nullptr;
-};
-
-// The portable base forms of the file operations, which the platform subclass may replace.
-class BareFileUtils : public FileUtils {
-public:
-    BareFileUtils() { init(); }
-    std::string getWritablePath() const override { return "/tmp/"; }
-    bool isFileExistInternal(const std::string& path) const override
-    {
-        struct stat info;
-        return !path.empty() && ::stat(path.c_str(), &info) == 0;
-    }
 };
 
 TEST_F(FileUtilsTest, FollowsTheSearchOrderAndCachesWhatItFinds)

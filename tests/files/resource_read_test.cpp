@@ -2,17 +2,18 @@
 
 #include "gx/files/repository_file.h"
 #include "gx/runtime/memory_pool.h"
+#include "tests/files/bare_file_utils.h"
 #include "tests/files/file_test_support.h"
 #include "tests/files/resource_packer.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,15 +47,13 @@ void clearSlots()
         FileUtils::setResourceKey(nullptr, 0, slot);
 }
 
-std::vector<std::string> leftovers(const std::string& directory)
+// Temporary files a write left behind.
+std::vector<std::string> leftovers(const TempDir& dir, const std::string& relative)
 {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(directory.c_str())) {
-        while (const dirent* item = ::readdir(dir))
-            if (std::string(item->d_name).find(".gxtmp") != std::string::npos)
-                names.push_back(item->d_name);
-        ::closedir(dir);
-    }
+    std::vector<std::string> names = dir.entries(relative);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) { return name.find(".gxtmp") == std::string::npos; }),
+                names.end());
     return names;
 }
 
@@ -256,15 +255,8 @@ TEST_F(ResourceRead, LowLevelReadsReportTheirStatus)
 }
 
 // Reports a short read after reading normally, as a file cut while it is read would.
-class ShortReadFileUtils : public FileUtils {
+class ShortReadFileUtils : public test::BareFileUtils {
 public:
-    ShortReadFileUtils() { init(); }
-    std::string getWritablePath() const override { return "/tmp/"; }
-    bool isFileExistInternal(const std::string& path) const override
-    {
-        struct stat info;
-        return !path.empty() && ::stat(path.c_str(), &info) == 0;
-    }
     Status getEntryContents(FileEntry& entry, ResizableBuffer* buffer) const override
     {
         const Status status = FileUtils::getEntryContents(entry, buffer);
@@ -441,7 +433,7 @@ TEST_F(ResourceRead, WritesReplaceFilesWhole)
     EXPECT_FALSE(m_files->writeStringToFile("x", m_dir.at("no/such/dir/file")));
     EXPECT_FALSE(m_files->writeStringToFile("x", m_dir.at("out")));
     EXPECT_FALSE(m_files->writeStringToFile("x", ""));
-    EXPECT_TRUE(leftovers(m_dir.at("out")).empty());
+    EXPECT_TRUE(leftovers(m_dir, "out").empty());
 }
 
 TEST_F(ResourceRead, AFailedWriteLeavesTheOldFile)
@@ -465,7 +457,7 @@ TEST_F(ResourceRead, AFailedWriteLeavesTheOldFile)
 
     EXPECT_FALSE(written);
     EXPECT_EQ(TempDir::read(path), "old contents");
-    EXPECT_TRUE(leftovers(m_dir.path()).empty());
+    EXPECT_TRUE(leftovers(m_dir, "").empty());
 
     // A directory where nothing can be created (the immutable flag holds even for root).
     m_dir.makeDirectory("sealed");

@@ -7,15 +7,16 @@
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/autorelease_pool.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
 #include "tests/platform/surface_test_support.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,15 +49,12 @@ protected:
         m_dispatcher = Director::getInstance()->getEventDispatcher();
         m_wasEnabled = m_dispatcher->isEnabled();
         m_dispatcher->setEnabled(true);
-        m_log = std::tmpfile();
-        detail::setLogFile(m_log);
+        m_log.emplace();
     }
 
     void TearDown() override
     {
-        detail::setLogFile(nullptr);
-        if (m_log)
-            std::fclose(m_log);
+        m_log.reset();
         if (m_listener) {
             m_dispatcher->removeEventListener(m_listener);
             m_dispatcher->updateListeners();
@@ -78,22 +76,20 @@ protected:
     /** The lines logged since the test started that contain the text. */
     int loggedLinesWith(const std::string& text)
     {
-        if (!m_log)
-            return -1;
-        std::fflush(m_log);
-        std::rewind(m_log);
+        const std::string logged = m_log->text();
         int count = 0;
-        char line[512];
-        while (std::fgets(line, sizeof line, m_log))
-            count += std::string(line).find(text) != std::string::npos ? 1 : 0;
-        std::fseek(m_log, 0, SEEK_END);
+        for (size_t start = 0, end = 0; start < logged.size(); start = end + 1) {
+            end = std::min(logged.find('\n', start), logged.size());
+            count += logged.substr(start, end - start).find(text) != std::string::npos ? 1 : 0;
+        }
         return count;
     }
 
     std::unique_ptr<AutoreleasePool> m_pool;
     EventDispatcher* m_dispatcher = nullptr;
     bool m_wasEnabled = false;
-    std::FILE* m_log = nullptr;
+    // Only what the test itself logs: captured after SetUp's resets, released before TearDown's.
+    std::optional<test::LogCapture> m_log;
     EventListenerAcceleration* m_listener = nullptr;
     std::vector<Sample> m_heard;
 };

@@ -13,14 +13,9 @@
 namespace gx {
 namespace {
 
+using test::isDirectory;
 using test::ScopedEnv;
 using test::TempDir;
-
-bool isDirectory(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // The singleton rooted in a fresh temporary directory through the static setter.
 class FileUtilsLinuxTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "gx/runtime/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "tests/platform/surface_test_support.h"
+#include "tests/support/expect_rect.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,11 @@
 namespace gx {
 namespace {
 
+using test::expectRectNear;
 using test::HeldGLView;
 using test::ScopedMainScreen;
 
 constexpr float kTolerance = 1e-3f;
-
-void expectRectNear(const Rect& expected, const Rect& actual, const std::string& where, float tolerance = kTolerance)
-{
-    EXPECT_NEAR(expected.origin.x, actual.origin.x, tolerance) << where;
-    EXPECT_NEAR(expected.origin.y, actual.origin.y, tolerance) << where;
-    EXPECT_NEAR(expected.size.width, actual.size.width, tolerance) << where;
-    EXPECT_NEAR(expected.size.height, actual.size.height, tolerance) << where;
-}
 
 // Views made here are autoreleased; the pool is emptied after each test so their surfaces go with it.
 class GLViewImplTest : public ::testing::Test

@@ -9,6 +9,7 @@
 #include "gx/runtime/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
+#include "tests/support/expect_rect.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 
 namespace gx {
 namespace {
+
+using test::expectRectNear;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -40,14 +43,6 @@ public:
 
     int pollCount = 0;
 };
-
-void expectRectNear(const Rect& expected, const Rect& actual, const std::string& where)
-{
-    EXPECT_NEAR(expected.origin.x, actual.origin.x, kTolerance) << where;
-    EXPECT_NEAR(expected.origin.y, actual.origin.y, kTolerance) << where;
-    EXPECT_NEAR(expected.size.width, actual.size.width, kTolerance) << where;
-    EXPECT_NEAR(expected.size.height, actual.size.height, kTolerance) << where;
-}
 
 // A view per test plus a current GL context, since the design-resolution update sets the GL viewport.
 class GLViewTest : public ::testing::Test

@@ -1,8 +1,9 @@
 #include "gx/renderer/image.h"
 
+#include "tests/files/file_test_support.h"
+
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,37 +70,15 @@ class ImageSaveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/gx_image_save_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_FALSE(m_dir.path().empty());
         // Decoded PNGs keep their stored values, so saved pixels can be compared as written.
         Image::setPNGPremultipliedAlphaEnabled(false);
     }
-    void TearDown() override
-    {
-        Image::setPNGPremultipliedAlphaEnabled(true);
-        for (const std::string& name : entries())
-            std::remove((m_dir + "/" + name).c_str());
-        ::rmdir(m_dir.c_str());
-    }
+    void TearDown() override { Image::setPNGPremultipliedAlphaEnabled(true); }
 
-    std::string path(const std::string& name) const { return m_dir + "/" + name; }
+    std::string path(const std::string& name) const { return m_dir.at(name); }
 
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(m_dir.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    names.push_back(name);
-            }
-            ::closedir(dir);
-        }
-        return names;
-    }
-
-    std::string m_dir;
+    test::TempDir m_dir;
 };
 
 TEST_F(ImageSaveTest, FileNameChoosesPngAnywhereCaseAsideElseJpeg)
@@ -216,7 +195,7 @@ TEST_F(ImageSaveTest, ImagesItCannotSaveAndFailedWritesReturnFalse)
         EXPECT_FALSE(c.image->saveToFile(c.file)) << c.what;
 
     // Nothing was written, and no temporary file was left behind.
-    EXPECT_EQ(entries(), std::vector<std::string>{"taken.png"});
+    EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"taken.png"});
     ::rmdir(path("taken.png").c_str());
 }
 
@@ -236,7 +215,7 @@ TEST_F(ImageSaveTest, SavingReplacesAnExistingFileWhole)
     const std::vector<unsigned char> bytes = readFile(file);
     EXPECT_TRUE(isPng(bytes));
     EXPECT_LT(bytes.size(), 1000u);
-    EXPECT_EQ(entries(), std::vector<std::string>{"shot.png"});
+    EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"shot.png"});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "gx/platform/keyboard_geometry.h"
 
+#include "tests/support/expect_rect.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,13 +9,7 @@
 namespace gx {
 namespace {
 
-void expectRectNear(const Rect& expected, const Rect& actual, const std::string& where)
-{
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, 1e-3f) << where;
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, 1e-3f) << where;
-    EXPECT_NEAR(actual.size.width, expected.size.width, 1e-3f) << where;
-    EXPECT_NEAR(actual.size.height, expected.size.height, 1e-3f) << where;
-}
+using test::expectRectNear;
 
 TEST(KeyboardGeometry, SafeAreaCornersInDesignUnits)
 {

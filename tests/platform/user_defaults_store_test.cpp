@@ -1,16 +1,14 @@
 #include "gx/platform/linux/user_defaults_store_linux.h"
 
 #include "gx/runtime/data.h"
-#include "gx/runtime/log.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -21,6 +19,7 @@
 namespace gx {
 namespace {
 
+using test::LogCapture;
 using test::ScopedEnv;
 using test::TempDir;
 
@@ -37,59 +36,15 @@ std::string dataBytes(const Data& data)
     return std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
 }
 
-std::vector<std::string> directoryEntries(const std::string& path)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(path.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    return names;
-}
-
-std::string readLog(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        text.append(buffer, n);
-    return text;
-}
-
 class UserDefaultsStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_dir.path().empty());
-        m_log = std::tmpfile();
-        detail::setLogFile(m_log);
-    }
-    void TearDown() override
-    {
-        detail::setLogFile(nullptr);
-        std::fclose(m_log);
-    }
+    void SetUp() override { ASSERT_FALSE(m_dir.path().empty()); }
 
-    // Starts a new log file, so a check sees only what came after.
-    void restartLog()
-    {
-        detail::setLogFile(nullptr);
-        std::fclose(m_log);
-        m_log = std::tmpfile();
-        detail::setLogFile(m_log);
-    }
     std::string storePath() const { return m_dir.at("config/user_defaults.store"); }
 
     TempDir m_dir;
-    std::FILE* m_log = nullptr;
+    LogCapture m_log;
 };
 
 TEST_F(UserDefaultsStoreTest, EveryKindRoundTripsExactlyThroughTheFile)
@@ -271,7 +226,7 @@ TEST_F(UserDefaultsStoreTest, SynchronizeReplacesTheFileWholeAndOnlyWhenSomethin
                                                                      "i a 1\n"
                                                                      "s b%20c x%20y\n"
                                                                      "end 2\n"));
-    EXPECT_EQ(directoryEntries(m_dir.at("config")), std::vector<std::string>{"user_defaults.store"});
+    EXPECT_EQ(m_dir.entries("config"), std::vector<std::string>{"user_defaults.store"});
     struct stat info;
     ASSERT_EQ(::stat(storePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -302,8 +257,8 @@ TEST_F(UserDefaultsStoreTest, AFailedWriteKeepsTheChangesAndLeavesNoTemporaryFil
     EXPECT_TRUE(store.isLoadFailed());
     store.setInteger("a", 3);
     EXPECT_FALSE(store.synchronize());
-    EXPECT_EQ(directoryEntries(m_dir.at("config")), std::vector<std::string>{"user_defaults.store"});
-    EXPECT_NE(readLog(m_log).find("can not write " + storePath()), std::string::npos);
+    EXPECT_EQ(m_dir.entries("config"), std::vector<std::string>{"user_defaults.store"});
+    EXPECT_NE(m_log.text().find("can not write " + storePath()), std::string::npos);
 
     ASSERT_EQ(::rmdir(storePath().c_str()), 0);
     EXPECT_TRUE(store.synchronize());
@@ -344,11 +299,11 @@ TEST_F(UserDefaultsStoreTest, AnUnusableFileIsLoggedReadAsEmptyAndKeptUntilTheNe
     };
     for (const char* text : texts) {
         m_dir.write("config/user_defaults.store", text);
-        restartLog();
+        m_log.restart();
         UserDefaultsStoreLinux store(storePath());
         EXPECT_TRUE(store.isLoadFailed()) << text;
         EXPECT_FALSE(store.hasKey("a")) << text;
-        EXPECT_NE(readLog(m_log).find(storePath() + " is not a version 1 store"), std::string::npos) << text;
+        EXPECT_NE(m_log.text().find(storePath() + " is not a version 1 store"), std::string::npos) << text;
 
         EXPECT_TRUE(store.synchronize());
         EXPECT_EQ(TempDir::read(storePath()), std::optional<std::string>(text));
@@ -364,10 +319,10 @@ TEST_F(UserDefaultsStoreTest, AnUnusableFileIsLoggedReadAsEmptyAndKeptUntilTheNe
     // A file that exists but cannot be read is treated the same way.
     ::unlink(storePath().c_str());
     m_dir.makeDirectory("config/user_defaults.store");
-    restartLog();
+    m_log.restart();
     UserDefaultsStoreLinux unreadable(storePath());
     EXPECT_TRUE(unreadable.isLoadFailed());
-    EXPECT_NE(readLog(m_log).find("can not read " + storePath()), std::string::npos);
+    EXPECT_NE(m_log.text().find("can not read " + storePath()), std::string::npos);
 }
 
 TEST_F(UserDefaultsStoreTest, DirectoriesFollowTheEnvironmentAndStayOutOfTheWritableRoot)

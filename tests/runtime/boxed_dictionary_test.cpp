@@ -4,6 +4,7 @@
 #include "gx/runtime/boxed_array.h"
 #include "gx/runtime/boxed_number.h"
 #include "gx/runtime/boxed_string.h"
+#include "tests/support/counting_ref.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,13 @@
 namespace gx {
 namespace {
 
-std::vector<std::string> g_deaths;
-
 // An engine object that cannot clone itself and reports its destruction.
-class Named : public Ref
-{
-public:
-    explicit Named(std::string name) : m_name(std::move(name)) {}
-    ~Named() override { g_deaths.push_back(m_name); }
-
-private:
-    std::string m_name;
-};
+using Named = test::CountingRef;
 
 class BoxedDictionary : public ::testing::Test
 {
 protected:
-    void SetUp() override { g_deaths.clear(); }
+    void SetUp() override { Named::deaths().clear(); }
     void TearDown() override { PoolManager::destroyInstance(); }
 
     static std::string keys(const __Dictionary* dictionary)
@@ -71,7 +62,7 @@ TEST_F(BoxedDictionary, ReplacementReleasesTheOldObjectOnceAndMovesTheKeyLast)
     EXPECT_EQ(1, dictionary->count());
     a->release();
     b->release();
-    EXPECT_EQ((std::vector<std::string>{"a", "b"}), g_deaths);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), Named::deaths());
 }
 
 TEST_F(BoxedDictionary, LongKeysAreStoredWhole)
@@ -149,10 +140,10 @@ TEST_F(BoxedDictionary, DestructionReleasesEachObjectInInsertionOrder)
         object->release();
     }
     dictionary->removeObjectForKey("a");
-    EXPECT_EQ((std::vector<std::string>{"a"}), g_deaths);
+    EXPECT_EQ((std::vector<std::string>{"a"}), Named::deaths());
     dictionary->release();
     PoolManager::getInstance()->getCurrentPool()->clear();
-    EXPECT_EQ((std::vector<std::string>{"a", "c", "b"}), g_deaths);
+    EXPECT_EQ((std::vector<std::string>{"a", "c", "b"}), Named::deaths());
 }
 
 } // namespace

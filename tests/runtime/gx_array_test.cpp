@@ -2,6 +2,7 @@
 
 #include "gx/runtime/ref.h"
 #include "gx/runtime/script_engine_manager.h"
+#include "tests/support/counting_ref.h"
 #include "tests/support/recording_script_engine.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +16,7 @@
 namespace gx {
 namespace {
 
-std::vector<std::string> g_deaths;
-
-class Counted : public Ref
-{
-public:
-    explicit Counted(std::string name) : m_name(std::move(name)) {}
-    ~Counted() override
-    {
-        g_deaths.push_back(m_name);
-        if (onDeath)
-            onDeath();
-    }
-    const std::string& name() const { return m_name; }
-
-    std::function<void()> onDeath;
-
-private:
-    std::string m_name;
-};
+using Counted = test::CountingRef;
 
 std::string contents(const gxArray* array)
 {
@@ -61,7 +44,7 @@ class GxArrayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_deaths.clear();
+        Counted::deaths().clear();
         // Taken asserts are recorded, not logged.
         m_engine = test::RecordingScriptEngine::install();
         m_engine->takeAsserts = true;
@@ -169,7 +152,7 @@ TEST_F(GxArrayTest, ReferenceLedger)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_deaths.clear();
+        Counted::deaths().clear();
         Counted* a = new Counted("a");
         Counted* b = new Counted("b");
         Counted* d = new Counted("c");
@@ -184,7 +167,7 @@ TEST_F(GxArrayTest, ReferenceLedger)
         EXPECT_EQ((std::vector<unsigned>{1, 1, 1}), (std::vector<unsigned>{a->getReferenceCount(),
                                                                            b->getReferenceCount(),
                                                                            d->getReferenceCount()}));
-        EXPECT_TRUE(g_deaths.empty());
+        EXPECT_TRUE(Counted::deaths().empty());
         a->release();
         b->release();
         d->release();
@@ -214,7 +197,7 @@ TEST_F(GxArrayTest, ReleaseOrderWhenTheArrayIsTheOnlyHolder)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_deaths.clear();
+        Counted::deaths().clear();
         gxArray* array = gxArrayNew(0);
         for (const char* name : {"a", "b", "c"}) {
             Counted* object = new Counted(name);
@@ -222,7 +205,7 @@ TEST_F(GxArrayTest, ReleaseOrderWhenTheArrayIsTheOnlyHolder)
             object->release();
         }
         c.remove(array);
-        EXPECT_EQ(c.deaths, g_deaths);
+        EXPECT_EQ(c.deaths, Counted::deaths());
         gxArrayFree(array);
     }
 }

@@ -1,11 +1,11 @@
 #include "gx/runtime/log.h"
 
 #include "gx/runtime/script_engine_manager.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recording_script_engine.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,33 +13,12 @@
 namespace gx {
 namespace {
 
-std::string readAll(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0)
-        text.append(buf, n);
-    return text;
-}
-
 class LogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_file = std::tmpfile();
-        detail::setLogFile(m_file);
-    }
-    void TearDown() override
-    {
-        detail::setLogFile(nullptr);
-        std::fclose(m_file);
-        ScriptEngineManager::destroyInstance();
-    }
-    std::FILE* m_file = nullptr;
+    void TearDown() override { ScriptEngineManager::destroyInstance(); }
+
+    test::LogCapture m_log;
 };
 
 TEST_F(LogTest, WritesOneLinePerCallIncludingLongTexts)
@@ -48,7 +27,7 @@ TEST_F(LogTest, WritesOneLinePerCallIncludingLongTexts)
     log("a=%d", 1);
     log("%s", longText.c_str());
     log("%s", "");
-    EXPECT_EQ("a=1\n" + longText + "\n\n", readAll(m_file));
+    EXPECT_EQ("a=1\n" + longText + "\n\n", m_log.text());
 }
 
 TEST_F(LogTest, ConcurrentLinesStayWhole)
@@ -61,7 +40,7 @@ TEST_F(LogTest, ConcurrentLinesStayWhole)
         });
     for (auto& thread : threads)
         thread.join();
-    std::string text = readAll(m_file);
+    std::string text = m_log.text();
     size_t lines = 0, start = 0;
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
         EXPECT_EQ(50u, end - start) << text.substr(start, end - start);
@@ -77,7 +56,7 @@ TEST_F(LogTest, AssertIsOfferedToScriptsBeforeLogging)
     GX_ASSERT(false, "taken");
     GX_ASSERT(true, "never");
     EXPECT_EQ((std::vector<std::string>{"declined", "taken"}), engine->asserts);
-    EXPECT_EQ("Assert failed: no engine\nAssert failed: declined\n", readAll(m_file));
+    EXPECT_EQ("Assert failed: no engine\nAssert failed: declined\n", m_log.text());
 }
 
 } // namespace

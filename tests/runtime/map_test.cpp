@@ -1,6 +1,7 @@
 #include "gx/runtime/map.h"
 
 #include "gx/runtime/script_engine_manager.h"
+#include "tests/support/counting_ref.h"
 #include "tests/support/recording_script_engine.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +15,7 @@
 namespace gx {
 namespace {
 
-std::vector<std::string> g_deaths;
-
-class Counted : public Ref
-{
-public:
-    explicit Counted(std::string name) : m_name(std::move(name)) {}
-    ~Counted() override
-    {
-        g_deaths.push_back(m_name);
-        if (onDeath)
-            onDeath();
-    }
-    const std::string& name() const { return m_name; }
-
-    std::function<void()> onDeath;
-
-private:
-    std::string m_name;
-};
+using Counted = test::CountingRef;
 
 using NameMap = Map<std::string, Counted>;
 
@@ -52,7 +35,7 @@ std::string contents(const NameMap& map)
 class MapTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { g_deaths.clear(); }
+    void SetUp() override { Counted::deaths().clear(); }
     void TearDown() override { ScriptEngineManager::destroyInstance(); }
 };
 
@@ -115,7 +98,7 @@ TEST_F(MapTest, ReferenceLedger)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_deaths.clear();
+        Counted::deaths().clear();
         Counted* a = new Counted("a");
         Counted* b = new Counted("b");
         {
@@ -126,7 +109,7 @@ TEST_F(MapTest, ReferenceLedger)
         }
         EXPECT_EQ((std::vector<unsigned>{1, 1}), (std::vector<unsigned>{a->getReferenceCount(),
                                                                         b->getReferenceCount()}));
-        EXPECT_TRUE(g_deaths.empty());
+        EXPECT_TRUE(Counted::deaths().empty());
         a->release();
         b->release();
     }
@@ -149,7 +132,7 @@ TEST_F(MapTest, DestructorReenteringTheMapSeesItConsistent)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_deaths.clear();
+        Counted::deaths().clear();
         NameMap m;
         Counted* a = new Counted("a");
         Counted* b = new Counted("b");
@@ -160,7 +143,7 @@ TEST_F(MapTest, DestructorReenteringTheMapSeesItConsistent)
         a->release();
         c.remove(m, b);
         EXPECT_EQ(c.seenByDestructor, seen);
-        EXPECT_EQ(std::vector<std::string>{"a"}, g_deaths);
+        EXPECT_EQ(std::vector<std::string>{"a"}, Counted::deaths());
         m.clear();
         b->release();
     }

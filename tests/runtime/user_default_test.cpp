@@ -1,8 +1,8 @@
 #include "gx/runtime/user_default.h"
 
 #include "gx/platform/linux/user_defaults_store_linux.h"
-#include "gx/runtime/log.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 namespace gx {
 namespace {
 
+using test::LogCapture;
 using test::TempDir;
 
 // Points the per-user folders at a private directory before any test can fix them: the XML path and the
@@ -83,8 +84,6 @@ class UserDefaultTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_log = std::tmpfile();
-        detail::setLogFile(m_log);
         m_store = UserDefault::getInstance();
         ASSERT_NE(m_store, nullptr);
         m_xmlPath = UserDefault::getXMLFilePath();
@@ -98,8 +97,6 @@ protected:
     {
         UserDefault::destroyInstance();
         std::remove(m_xmlPath.c_str());
-        detail::setLogFile(nullptr);
-        std::fclose(m_log);
     }
 
     void writeXml(const std::string& text) const
@@ -108,14 +105,6 @@ protected:
         ASSERT_NE(file, nullptr);
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
-    }
-    // Starts a new log file, so a check sees only what came after.
-    void restartLog()
-    {
-        detail::setLogFile(nullptr);
-        std::fclose(m_log);
-        m_log = std::tmpfile();
-        detail::setLogFile(m_log);
     }
     // Backdates the file's modification time, as for a file left from an earlier version of the game.
     void settleXml() const
@@ -137,24 +126,14 @@ protected:
         const auto text = readXml();
         return text && text->find("<" + key + ">") != std::string::npos;
     }
-    std::string logText() const
-    {
-        std::fflush(m_log);
-        std::rewind(m_log);
-        std::string text;
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), m_log)) > 0)
-            text.append(buffer, n);
-        return text;
-    }
     // The database as a new process would find it on disk.
     UserDefaultsStoreLinux onDisk() const { return UserDefaultsStoreLinux(m_database->getFilePath()); }
 
     UserDefault* m_store = nullptr;
     UserDefaultsStoreLinux* m_database = nullptr;
     std::string m_xmlPath;
-    std::FILE* m_log = nullptr;
+    // Installed before SetUp and removed after TearDown, so it sees everything the test does.
+    LogCapture m_log;
 };
 
 TEST_F(UserDefaultTest, WithoutTheXmlFileSettersAndGettersUseTheDatabase)
@@ -332,12 +311,12 @@ TEST_F(UserDefaultTest, AnUnreadableOrRootlessFileIsLoggedAndLeftAlone)
     };
     for (const Case& c : cases) {
         writeXml(c.text);
-        restartLog();
+        m_log.restart();
         m_database->setInteger("k", 4);
         EXPECT_EQ(m_store->getIntegerForKey("k", 0), 4) << c.message;
         m_store->setIntegerForKey("k", 5);
         EXPECT_EQ(m_store->getIntegerForKey("k", 0), 5) << c.message;
-        EXPECT_NE(logText().find(c.message), std::string::npos) << c.message;
+        EXPECT_NE(m_log.text().find(c.message), std::string::npos) << c.message;
         EXPECT_EQ(readXml(), std::optional<std::string>(c.text)) << c.message;
     }
 }

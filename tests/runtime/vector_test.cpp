@@ -1,11 +1,12 @@
 #include "gx/runtime/vector.h"
 
 #include "gx/runtime/script_engine_manager.h"
+#include "tests/support/counting_ref.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recording_script_engine.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,27 +15,14 @@
 namespace gx {
 namespace {
 
-std::vector<std::string> g_deaths;
-
-// Records its death; onDeath runs inside the destructor to re-enter whatever held it.
-class Counted : public Ref
+// A CountingRef that can hold others of its own class.
+class Counted : public test::CountingRef
 {
 public:
-    explicit Counted(std::string name) : m_name(std::move(name)) {}
-    ~Counted() override
-    {
-        g_deaths.push_back(m_name);
-        if (onDeath)
-            onDeath();
-    }
-    const std::string& name() const { return m_name; }
+    using CountingRef::CountingRef;
 
-    std::function<void()> onDeath;
     // A Vector member of the element's own class, declared while the class is still incomplete.
     Vector<Counted> children;
-
-private:
-    std::string m_name;
 };
 
 std::string contents(const Vector<Counted>& v)
@@ -45,34 +33,13 @@ std::string contents(const Vector<Counted>& v)
     return text;
 }
 
-std::string readAll(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0)
-        text.append(buf, n);
-    return text;
-}
-
 class VectorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_deaths.clear();
-        m_log = std::tmpfile();
-        detail::setLogFile(m_log);
-    }
-    void TearDown() override
-    {
-        detail::setLogFile(nullptr);
-        std::fclose(m_log);
-        ScriptEngineManager::destroyInstance();
-    }
-    std::FILE* m_log = nullptr;
+    void SetUp() override { Counted::deaths().clear(); }
+    void TearDown() override { ScriptEngineManager::destroyInstance(); }
+
+    test::LogCapture m_log;
 };
 
 TEST_F(VectorTest, ReferenceLedger)
@@ -151,7 +118,7 @@ TEST_F(VectorTest, ReferenceLedger)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_deaths.clear();
+        Counted::deaths().clear();
         Counted* a = new Counted("a");
         Counted* b = new Counted("b");
         Counted* d = new Counted("c");
@@ -166,7 +133,7 @@ TEST_F(VectorTest, ReferenceLedger)
         EXPECT_EQ((std::vector<unsigned>{1, 1, 1}), (std::vector<unsigned>{a->getReferenceCount(),
                                                                            b->getReferenceCount(),
                                                                            d->getReferenceCount()}));
-        EXPECT_TRUE(g_deaths.empty());
+        EXPECT_TRUE(Counted::deaths().empty());
         a->release();
         b->release();
         d->release();
@@ -185,16 +152,16 @@ TEST_F(VectorTest, ReleaseByTheOnlyHolderDestroysAndKeepsTheOtherElements)
     b->release();
 
     v.erase(0);
-    EXPECT_TRUE(g_deaths.empty());
+    EXPECT_TRUE(Counted::deaths().empty());
     v.erase(1);
-    EXPECT_EQ(std::vector<std::string>{"a"}, g_deaths);
+    EXPECT_EQ(std::vector<std::string>{"a"}, Counted::deaths());
     EXPECT_EQ("b", contents(v));
 
     v.replace(0, b);
     EXPECT_EQ(1u, b->getReferenceCount());
-    EXPECT_EQ(std::vector<std::string>{"a"}, g_deaths);
+    EXPECT_EQ(std::vector<std::string>{"a"}, Counted::deaths());
     v.popBack();
-    EXPECT_EQ((std::vector<std::string>{"a", "b"}), g_deaths);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), Counted::deaths());
     EXPECT_TRUE(v.empty());
 }
 
@@ -225,7 +192,7 @@ TEST_F(VectorTest, DestructorReenteringTheVectorSeesNoDanglingSlot)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_deaths.clear();
+        Counted::deaths().clear();
         Vector<Counted> v;
         Counted* a = new Counted("a");
         Counted* b = new Counted("b");
@@ -245,7 +212,7 @@ TEST_F(VectorTest, DestructorReenteringTheVectorSeesNoDanglingSlot)
         v.clear();
         b->release();
         late->release();
-        EXPECT_EQ((std::vector<std::string>{"a", "b", "late"}), g_deaths);
+        EXPECT_EQ((std::vector<std::string>{"a", "b", "late"}), Counted::deaths());
     }
 }
 
@@ -261,7 +228,7 @@ TEST_F(VectorTest, CopyAssignFromAVectorOwnedByAnOldElement)
 
     // The source dies with the owner once the old elements are released.
     v = owner->children;
-    EXPECT_EQ(std::vector<std::string>{"owner"}, g_deaths);
+    EXPECT_EQ(std::vector<std::string>{"owner"}, Counted::deaths());
     EXPECT_EQ("child", contents(v));
     EXPECT_EQ(1u, child->getReferenceCount());
 }
@@ -278,7 +245,7 @@ TEST_F(VectorTest, NullPushIsOfferedToScriptsElseLogged)
     EXPECT_TRUE(v.empty());
     EXPECT_EQ((std::vector<std::string>{message, message}), engine->asserts);
     // Logged without an engine and when the engine declines; not when it takes the message.
-    EXPECT_EQ("Assert failed: " + message + "\nAssert failed: " + message + "\n", readAll(m_log));
+    EXPECT_EQ("Assert failed: " + message + "\nAssert failed: " + message + "\n", m_log.text());
 }
 
 TEST_F(VectorTest, AccessAndSearch)

@@ -10,6 +10,7 @@
 #include "gx/runtime/utils.h"
 #include "gx/update/updater_config.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/settings_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,6 @@
 
 namespace gx::extension {
 namespace {
-
-// Keeps the process's settings databases in a temporary directory, away from the user's own.
-class SettingsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ::setenv("GX_CONFIG_PATH", m_dir.at("config/").c_str(), 1);
-        ::setenv("GX_CACHE_PATH", m_dir.at("caches/").c_str(), 1);
-    }
-
-private:
-    test::TempDir m_dir;
-};
-
-::testing::Environment* const s_settingsEnvironment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment());
 
 void forgetInstalledVersion()
 {

@@ -1,11 +1,11 @@
 #include "gx/platform/linux/file_utils_linux.h"
 
 #include "gx/platform/linux/property_list.h"
+#include "gx/platform/linux/user_directories_linux.h"
 #include "gx/runtime/log.h"
 
 #include <fcntl.h>
 #include <ftw.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -33,39 +33,16 @@ std::string currentDirectory()
     return std::string(buffer.data());
 }
 
-std::string withTrailingSlash(std::string path)
-{
-    if (path.empty() || path.back() != '/')
-        path.push_back('/');
-    return path;
-}
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
-
 bool exists(const std::string& path)
 {
     struct stat info;
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
-// mkdir -p with "/" as the only separator, as the device's file manager does.
+// mkdir -p as the device's file manager does; a path too long for the system creates nothing.
 bool makeDirectories(const std::string& path)
 {
-    if (path.empty() || path.size() >= kMaxPathLength)
-        return false;
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-    }
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-        return false;
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return path.size() < kMaxPathLength && detail::makeDirectories(path, 0777);
 }
 
 bool readWholeFile(const std::string& path, std::string& outBytes)
@@ -138,12 +115,12 @@ std::string FileUtilsLinux::getResourceRoot()
         root = s_resourceRootOverride;
     }
     if (root.empty())
-        root = environment("GX_RESOURCE_ROOT");
+        root = detail::environment("GX_RESOURCE_ROOT");
     if (root.empty())
         root = currentDirectory();
     else if (root[0] != '/')
-        root = withTrailingSlash(currentDirectory()) + root;
-    return withTrailingSlash(root);
+        root = detail::withTrailingSlash(currentDirectory()) + root;
+    return detail::withTrailingSlash(root);
 }
 
 FileUtilsLinux::FileUtilsLinux() : m_resourceRoot(getResourceRoot()) {}
@@ -166,21 +143,8 @@ std::string FileUtilsLinux::getWritablePath() const
     if (!m_writablePath.empty())
         return m_writablePath;
 
-    std::string path = environment("GX_WRITABLE_PATH");
-    if (path.empty()) {
-        const std::string dataHome = environment("XDG_DATA_HOME");
-        if (!dataHome.empty()) {
-            path = withTrailingSlash(dataHome) + "gx/";
-        } else {
-            std::string home = environment("HOME");
-            if (home.empty()) {
-                const passwd* user = ::getpwuid(::getuid());
-                home = user != nullptr && user->pw_dir != nullptr ? user->pw_dir : currentDirectory();
-            }
-            path = withTrailingSlash(home) + ".local/share/gx/";
-        }
-    }
-    path = withTrailingSlash(path);
+    const std::string path = detail::userDirectoryPath({"GX_WRITABLE_PATH", "XDG_DATA_HOME", ".local/share/gx/", false},
+                                                       currentDirectory());
     if (!exists(path))
         makeDirectories(path.substr(0, path.size() - 1));
     return path;

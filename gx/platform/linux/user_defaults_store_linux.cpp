@@ -1,11 +1,10 @@
 #include "gx/platform/linux/user_defaults_store_linux.h"
 
+#include "gx/platform/linux/user_directories_linux.h"
 #include "gx/runtime/data.h"
 #include "gx/runtime/log.h"
 
 #include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -29,71 +28,8 @@ constexpr std::string_view kHeader = "gx-user-defaults ";
 constexpr std::string_view kEndLine = "end ";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
-
-std::string homeDirectory()
-{
-    std::string home = environment("HOME");
-    if (home.empty()) {
-        const passwd* user = ::getpwuid(::getuid());
-        if (user != nullptr && user->pw_dir != nullptr)
-            home = user->pw_dir;
-    }
-    return home.empty() ? std::string("/tmp") : home;
-}
-
-std::string withTrailingSlash(std::string path)
-{
-    if (path.empty() || path.back() != '/')
-        path.push_back('/');
-    return path;
-}
-
-// The device hands out these folders with the tilde expanded; an override may still carry one.
-std::string expandTilde(const std::string& path)
-{
-    if (path == "~" || path.rfind("~/", 0) == 0)
-        return homeDirectory() + path.substr(1);
-    return path;
-}
-
-// The override, else the XDG base directory, else its default under the home directory; ends with "/".
-std::string userDirectory(const char* overrideName, const char* xdgName, const char* homeDefault)
-{
-    const std::string overridden = environment(overrideName);
-    if (!overridden.empty())
-        return withTrailingSlash(expandTilde(overridden));
-    const std::string xdg = environment(xdgName);
-    if (!xdg.empty())
-        return withTrailingSlash(expandTilde(xdg)) + "gx/";
-    return withTrailingSlash(homeDirectory()) + homeDefault;
-}
-
-// mkdir -p; the folders are the user's own, so they are created private.
-bool makeDirectories(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-        return false;
-    if (!S_ISDIR(info.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
-}
+// Without a home directory the folders go to the system's temporary folder.
+constexpr const char* kHomeFallback = "/tmp";
 
 // ---- Conversions between kinds, as the device's number and string objects make them
 
@@ -371,7 +307,8 @@ bool replaceFileAtomically(const std::string& path, const std::string& text)
 {
     const size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    if (slash != 0 && slash != std::string::npos && !makeDirectories(directory)) {
+    // The folders are the user's own, so they are created private.
+    if (slash != 0 && slash != std::string::npos && !detail::makeDirectories(directory, 0700)) {
         log("UserDefaultsStore: can not create %s: %s", directory.c_str(), std::strerror(errno));
         return false;
     }
@@ -427,12 +364,13 @@ ReadResult readWholeFile(const std::string& path, std::string& outText)
 
 std::string UserDefaultsStoreLinux::getConfigDirectory()
 {
-    return userDirectory("GX_CONFIG_PATH", "XDG_CONFIG_HOME", ".config/gx/");
+    return detail::userDirectoryPath({"GX_CONFIG_PATH", "XDG_CONFIG_HOME", ".config/gx/", true}, kHomeFallback);
 }
 
 std::string getUserCachesDirectory()
 {
-    std::string directory = userDirectory("GX_CACHE_PATH", "XDG_CACHE_HOME", ".cache/gx/");
+    std::string directory =
+        detail::userDirectoryPath({"GX_CACHE_PATH", "XDG_CACHE_HOME", ".cache/gx/", true}, kHomeFallback);
     while (directory.size() > 1 && directory.back() == '/')
         directory.pop_back();
     return directory;

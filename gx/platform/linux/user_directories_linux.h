@@ -1,0 +1,38 @@
+#pragma once
+// The per-user folders of the Linux stand-ins: environment lookups, the home directory and mkdir -p.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace gx::detail {
+
+/** The variable's value, or "" when it is not set. */
+std::string environment(const char* name);
+
+/** The path with one "/" added when it does not already end with one. */
+std::string withTrailingSlash(std::string path);
+
+/** $HOME, else the home directory in the password database, else fallback. */
+std::string homeDirectory(const std::string& fallback);
+
+/** Where one per-user folder lies and how its variables are read. */
+struct UserDirectory
+{
+    /** Taken as the folder when set. */
+    const char* overrideVariable;
+    /** An XDG base directory; the folder is its "gx/" subfolder. */
+    const char* xdgVariable;
+    /** The folder under the home directory when neither variable is set; ends with "/". */
+    const char* homeDefault;
+    /** Whether a leading "~" in either variable stands for the home directory. */
+    bool expandsTilde;
+};
+
+/** The folder's path ending with "/"; homeFallback stands in for a home directory that cannot be found. */
+std::string userDirectoryPath(const UserDirectory& directory, const std::string& homeFallback);
+
+/** mkdir -p with "/" as the only separator; true when path is a directory afterwards (else errno says why). */
+bool makeDirectories(const std::string& path, mode_t mode);
+
+} // namespace gx::detail
