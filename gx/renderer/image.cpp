@@ -265,12 +265,15 @@ bool Image::initWithJpgData(const unsigned char* data, int64_t dataLen)
     return true;
 }
 
-bool Image::initWithRawData(const unsigned char* data, int64_t /*dataLen*/, int width, int height,
+bool Image::initWithRawData(const unsigned char* data, int64_t dataLen, int width, int height,
                             int /*bitsPerComponent*/, bool preMulti)
 {
     if (width <= 0 || height <= 0 || !data)
         return false;
     const size_t byteCount = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    // A buffer shorter than the pixels it claims would be read past its end.
+    if (dataLen < 0 || static_cast<uint64_t>(dataLen) < byteCount)
+        return false;
     auto* pixels = static_cast<unsigned char*>(MemoryPool::allocate(byteCount));
     if (!pixels)
         return false;

@@ -138,6 +138,7 @@ TEST(Image, CopiesRawPixelsAsRgba8888)
     const unsigned char pixels[] = {1, 2, 3, 4, 5, 6, 7, 8};
     Image image;
     EXPECT_FALSE(image.initWithRawData(pixels, sizeof pixels, 0, 2, 8));
+    EXPECT_FALSE(image.initWithRawData(pixels, sizeof pixels, 2, 2, 8)) << "fewer bytes than 2 x 2 pixels";
     EXPECT_EQ(nullptr, image.getData());
 
     ASSERT_TRUE(image.initWithRawData(pixels, sizeof pixels, 2, 1, 8, true));
