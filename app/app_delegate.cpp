@@ -14,8 +14,8 @@
 #include "gx/update/assets_manager_ex.h"
 #include "gx/update/updater_config.h"
 
-#include <cstdio>
 #include <ctime>
+#include <string>
 
 using gx::extension::AssetsManagerEx;
 
@@ -25,13 +25,6 @@ namespace {
 constexpr const char* kUpdaterScriptPaths[] = {"x64/gx", "x64/updater", "gx", "updater"};
 constexpr const char* kGameScriptPaths[] = {"x64/gx", "x64/src", "gx", "src"};
 constexpr const char kStartScript[] = "require 'main'";
-
-std::string formatNumber(int value)
-{
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", value);
-    return text;
-}
 
 int64_t systemClock()
 {
@@ -78,10 +71,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     const gx::extension::UpdaterVersionInfo info = gx::extension::readVersionInfo();
     gx::CrashDump::start(info.reportUrl);
     gx::CrashDump::setUserInfo("arch", "x64");
-    gx::CrashDump::setUserInfo("platform_id", formatNumber(1));
+    gx::CrashDump::setUserInfo("platform_id", "1");
     gx::CrashDump::setUserInfo("platform", "ios");
     gx::CrashDump::setUserInfo("version", info.appVersion);
-    gx::CrashDump::setUserInfo("patch", formatNumber(info.patch));
+    gx::CrashDump::setUserInfo("patch", std::to_string(info.patch));
 
     startUpdater();
 
@@ -168,7 +161,7 @@ void AppDelegate::onUpdateFinished()
         m_updater->setLocalSearchPath(true);
 
     const gx::extension::UpdaterVersionInfo info = gx::extension::readVersionInfo();
-    gx::CrashDump::setUserInfo("patch", formatNumber(info.patch));
+    gx::CrashDump::setUserInfo("patch", std::to_string(info.patch));
 
     if (engine) {
         for (const char* path : kGameScriptPaths)

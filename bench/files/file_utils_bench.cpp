@@ -4,16 +4,12 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/path_string_pool.h"
+#include "tests/files/file_test_support.h"
 
 #include <benchmark/benchmark.h>
 
-#include <ftw.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -23,25 +19,17 @@ namespace {
 constexpr int kMappingEntries = 50000;
 constexpr int kPoolNames = 100000;
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    std::remove(path);
-    return 0;
-}
-
 // A resource tree made at start: p1/, p2/ and the root, resolutions hd/ and none; "a.png" lies only in the root.
 struct Tree {
-    std::string root;
+    gx::test::TempDir dir;
+    std::string root = dir.path();
 
     Tree()
     {
-        char pattern[] = "/tmp/gx_files_bench_XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
-        for (const char* dir : {"p1", "p1/hd", "p2", "p2/hd", "hd"})
-            ::mkdir((root + dir).c_str(), 0777);
-        std::ofstream(root + "a.png") << "a";
+        for (const char* folder : {"p1/hd", "p2/hd", "hd"})
+            dir.makeDirectory(folder);
+        dir.write("a.png", "a");
     }
-    ~Tree() { ::nftw(root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
 };
 
 Tree& tree()

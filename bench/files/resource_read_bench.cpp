@@ -13,13 +13,8 @@
 
 #include <lz4.h>
 
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,15 +27,10 @@ constexpr size_t kStoredFile = 20 << 20;
 constexpr size_t kSmallSection = 64 << 10;
 const std::string kKey = "0123456789abcdef";
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    std::remove(path);
-    return 0;
-}
-
 // The payloads and stored files, made once.
 struct Fixture {
-    std::string root;
+    gx::test::TempDir dir;
+    std::string root = dir.path();
     std::string payload = packer::prose(kPayload);
     std::string lz4 = packer::lz4Block(payload);
     std::string compressed = packer::compressedContainer(payload);
@@ -56,28 +46,19 @@ struct Fixture {
     {
         gx::FileUtils::setResourceKey(kKey.data(), 16, 0);
         both = packer::bothContainer(payload, kKey);
-        char pattern[] = "/tmp/gx_read_bench_XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
         const std::string big = packer::noise(kStoredFile - kSmallSection - 40, 5);
         const std::string small = packer::noise(kSmallSection, 6);
         smallOffset = int32_t(big.size() + 20);
         const std::string stored = packer::section(big) + packer::section(small);
         const std::string tagged = packer::scrambleHeader(stored, packer::TagKind::Tail, 1);
-        write("plain.rep", stored);
-        write("tagged.rep", tagged);
+        dir.write("plain.rep", stored);
+        dir.write("tagged.rep", tagged);
         // Raw reads restore headers, so a scrambled file is verified by its restored bytes.
         storedMd5 = gx::utils::getMD5Hex(stored.data(), stored.size());
         storedSize = int64_t(stored.size());
     }
-    ~Fixture()
-    {
-        gx::FileUtils::destroyInstance();
-        ::nftw(root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(root + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    }
+    // The singleton lets go of the files before the directory goes.
+    ~Fixture() { gx::FileUtils::destroyInstance(); }
 };
 
 Fixture& fixture()

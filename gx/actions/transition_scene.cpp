@@ -3,6 +3,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/scheduler.h"
+#include "gx/scene/internal/create_node.h"
 
 #include <new>
 
@@ -10,13 +11,8 @@ namespace gx {
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionScene();
-    if (transition && transition->initWithDuration(duration, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return detail::createNode(new (std::nothrow) TransitionScene(), &TransitionScene::initWithDuration, duration,
+                              scene);
 }
 
 TransitionScene::TransitionScene() = default;

@@ -571,20 +571,7 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
         GX_ASSERT(false, "EventDispatcher::pauseEventListenersForTarget: node must not be null");
         return;
     }
-    auto it = m_nodeListenersMap.find(target);
-    if (it != m_nodeListenersMap.end()) {
-        for (EventListener* listener : *it->second)
-            listener->setPaused(true);
-    }
-    for (EventListener* listener : m_toAddedListeners) {
-        if (listener->getAssociatedNode() == target)
-            listener->setPaused(true);
-    }
-    if (recursive) {
-        const auto& children = target->getChildren();
-        for (std::size_t i = 0; i < children.size(); ++i)
-            pauseEventListenersForTarget(children.at(i), true);
-    }
+    setPausedForTarget(target, true, recursive);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive)
@@ -593,20 +580,27 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
         GX_ASSERT(false, "EventDispatcher::resumeEventListenersForTarget: node must not be null");
         return;
     }
+    setPausedForTarget(target, false, recursive);
+}
+
+void EventDispatcher::setPausedForTarget(Node* target, bool paused, bool recursive)
+{
     auto it = m_nodeListenersMap.find(target);
     if (it != m_nodeListenersMap.end()) {
         for (EventListener* listener : *it->second)
-            listener->setPaused(false);
+            listener->setPaused(paused);
     }
     for (EventListener* listener : m_toAddedListeners) {
         if (listener->getAssociatedNode() == target)
-            listener->setPaused(false);
+            listener->setPaused(paused);
     }
-    setDirtyForNode(target);
+    // Resumed listeners take their place in the order again.
+    if (!paused)
+        setDirtyForNode(target);
     if (recursive) {
         const auto& children = target->getChildren();
         for (std::size_t i = 0; i < children.size(); ++i)
-            resumeEventListenersForTarget(children.at(i), true);
+            setPausedForTarget(children.at(i), paused, true);
     }
 }
 

@@ -116,8 +116,9 @@ private:
     void associateNodeAndEventListener(Node* node, EventListener* listener);
     void dissociateNodeAndEventListener(Node* node, EventListener* listener);
 
-    // ---- Removal
+    // ---- Removal and pausing
     void removeEventListenersForListenerID(const EventListener::ListenerID& listenerID);
+    void setPausedForTarget(Node* target, bool paused, bool recursive);
 
     // ---- Ordering
     void updateDirtyFlagForSceneGraph();

@@ -3,8 +3,6 @@
 #include "gx/files/path_string_pool.h"
 #include "gx/files/repository_file.h"
 
-#include <cstring>
-
 namespace gx {
 
 int64_t FileMappingList::characterSum(std::string_view text)
@@ -15,34 +13,22 @@ int64_t FileMappingList::characterSum(std::string_view text)
     return sum;
 }
 
-int FileMappingList::add(const FileMappingEntry& entry)
+void FileMappingList::add(const FileMappingEntry& entry)
 {
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const FileMappingEntry& existing = m_entries[i];
+    for (FileMappingEntry& existing : m_entries) {
         if (existing.nameSum == entry.nameSum && existing.name.size() == entry.name.size() &&
             (existing.name.data() == entry.name.data() || existing.name == entry.name)) {
-            m_entries[i] = entry;
-            return static_cast<int>(i);
+            existing = entry;
+            return;
         }
     }
     m_entries.push_back(entry);
-    return static_cast<int>(m_entries.size() - 1);
 }
 
-int FileMappingList::addSimpleEntry(const std::string& name, const std::string& storedPath, bool keep)
+void FileMappingList::addSimpleEntry(const std::string& name, const std::string& storedPath, bool keep)
 {
-    PathStringPool& pool = PathStringPool::getInstance();
-    FileMappingEntry entry;
-    entry.name = pool.intern(name);
-    entry.root = pool.intern(std::string_view());
-    entry.storedPath = pool.intern(storedPath);
-    if (entry.name.data() == nullptr || entry.root.data() == nullptr || entry.storedPath.data() == nullptr)
-        return -1;
-    entry.nameSum = characterSum(entry.name);
-    entry.offset = keep ? -1 : 0;
-    entry.size = 0;
-    entry.exclusive = true;
-    return add(entry);
+    // A mapping file member has no root, no digest to check, and its stored file is its own.
+    addEntry(name, std::string(), storedPath, keep ? -1 : 0, std::string(), 0, true, false);
 }
 
 bool FileMappingList::addEntry(const std::string& name, const std::string& root, const std::string& storedPath,
@@ -70,14 +56,15 @@ bool FileMappingList::addEntry(const std::string& name, const std::string& root,
     return true;
 }
 
-FileUtils::FileEntry FileMappingList::findBestEntry(const std::vector<detail::ResolutionEntry>& resolutions,
+FileUtils::FileEntry FileMappingList::findBestEntry(const std::vector<std::string>& resolutions,
                                                     std::string_view name) const
 {
     const int64_t sum = characterSum(name);
-    for (const detail::ResolutionEntry& resolution : resolutions) {
-        const std::string_view prefix = resolution.text;
+    for (const std::string& resolution : resolutions) {
+        const std::string_view prefix = resolution;
+        const int64_t wanted = sum + characterSum(prefix);
         for (const FileMappingEntry& entry : m_entries) {
-            if (entry.nameSum != sum + resolution.sum || entry.name.size() != prefix.size() + name.size())
+            if (entry.nameSum != wanted || entry.name.size() != prefix.size() + name.size())
                 continue;
             if (entry.name.compare(0, prefix.size(), prefix) != 0 || entry.name.substr(prefix.size()) != name)
                 continue;

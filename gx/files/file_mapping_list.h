@@ -29,21 +29,17 @@ public:
     /** The sum of a text's bytes taken as signed 8-bit values. */
     static int64_t characterSum(std::string_view text);
 
-    /** Adds (or overwrites by name) an entry for a mapping file member; its index, or -1 for a text too long to pool. */
-    int addSimpleEntry(const std::string& name, const std::string& storedPath, bool keep);
+    /** Adds (or overwrites by name) an entry for a mapping file member; nothing for a text too long to pool. */
+    void addSimpleEntry(const std::string& name, const std::string& storedPath, bool keep);
     /** Adds (or overwrites by name) a patch entry; when verify is set and offset is not -1 the stored file is
      *  checked first, and an entry that fails is not added. True when added. */
     bool addEntry(const std::string& name, const std::string& root, const std::string& storedPath, int32_t offset,
                   const std::string& md5, int64_t expectedSize, bool exclusive, bool verify);
     /** The first entry answering name under the resolutions (resolution-major order), or the empty entry. */
-    FileUtils::FileEntry findBestEntry(const std::vector<detail::ResolutionEntry>& resolutions,
-                                       std::string_view name) const;
-
-    /** The entries. */
-    const std::vector<FileMappingEntry>& getEntries() const { return m_entries; }
+    FileUtils::FileEntry findBestEntry(const std::vector<std::string>& resolutions, std::string_view name) const;
 
 private:
-    int add(const FileMappingEntry& entry);
+    void add(const FileMappingEntry& entry);
 
     std::vector<FileMappingEntry> m_entries;
 };

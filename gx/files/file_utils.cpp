@@ -93,6 +93,18 @@ Status readWholeFile(std::FILE* file, int64_t length, ResizableBuffer* buffer)
     return Status::OK;
 }
 
+// Reads the whole file and restores its header, dropping the bytes the restoration gives back.
+Status readRestoredFile(const FileUtils& files, std::FILE* file, int64_t length, ResizableBuffer* buffer)
+{
+    const Status status = readWholeFile(file, length, buffer);
+    if (status != Status::OK)
+        return status;
+    const int drop = files.restoreFileHeader(static_cast<unsigned char*>(buffer->buffer()), length);
+    if (drop > 0)
+        buffer->resize(static_cast<size_t>(length - std::min<int64_t>(drop, length)));
+    return Status::OK;
+}
+
 // True when the restoration leaves a file with these first four bytes alone, so a section can be read by itself.
 bool leavesHeaderAlone(const FileUtils& files, std::FILE* file)
 {
@@ -192,7 +204,6 @@ bool FileUtils::init()
     m_searchPathArray.push_back(m_defaultResRootPath);
     m_activeSearchPaths.push_back(m_defaultResRootPath);
     m_searchResolutionsOrderArray.push_back(std::string());
-    m_resolutionEntries.push_back(detail::ResolutionEntry{std::string(), 0});
     return true;
 }
 
@@ -275,7 +286,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const
     if (!m_mappingTable->lists.empty()) {
         const auto list = m_mappingTable->lists.find(baseNameOf(newFilename));
         if (list != m_mappingTable->lists.end()) {
-            FileEntry mapped = list->second.findBestEntry(m_resolutionEntries, newFilename);
+            FileEntry mapped = list->second.findBestEntry(m_searchResolutionsOrderArray, newFilename);
             if (!mapped.fullPath.empty()) {
                 if (isAbsolutePath(mapped.fullPath)) {
                     m_repoCache->insert(filename, mapped);
@@ -310,8 +321,6 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const
         }
     }
 
-    // Failed lookups consult the flag but report nothing.
-    (void)isPopupNotify();
     return std::string();
 }
 
@@ -469,20 +478,15 @@ void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& search
         return;
     clearCachesLocked();
     m_searchResolutionsOrderArray.clear();
-    m_resolutionEntries.clear();
     bool hasEmpty = false;
     for (const std::string& order : searchResolutionsOrder) {
         std::string resolution = order;
         appendSlashIfMissing(resolution);
         hasEmpty = hasEmpty || resolution.empty();
-        const int64_t sum = FileMappingList::characterSum(resolution);
-        m_searchResolutionsOrderArray.push_back(resolution);
-        m_resolutionEntries.push_back(detail::ResolutionEntry{std::move(resolution), sum});
+        m_searchResolutionsOrderArray.push_back(std::move(resolution));
     }
-    if (!hasEmpty) {
+    if (!hasEmpty)
         m_searchResolutionsOrderArray.push_back(std::string());
-        m_resolutionEntries.push_back(detail::ResolutionEntry{std::string(), 0});
-    }
 }
 
 void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front)
@@ -490,14 +494,10 @@ void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front)
     Lock lock(m_mutex);
     std::string resolution = order;
     appendSlashIfMissing(resolution);
-    detail::ResolutionEntry entry{resolution, FileMappingList::characterSum(resolution)};
-    if (front) {
+    if (front)
         m_searchResolutionsOrderArray.insert(m_searchResolutionsOrderArray.begin(), std::move(resolution));
-        m_resolutionEntries.insert(m_resolutionEntries.begin(), std::move(entry));
-    } else {
+    else
         m_searchResolutionsOrderArray.push_back(std::move(resolution));
-        m_resolutionEntries.push_back(std::move(entry));
-    }
 }
 
 std::vector<std::string> FileUtils::getSearchResolutionsOrder() const
@@ -616,7 +616,6 @@ std::string FileUtils::searchFullPathForFilename(const std::string& filename) co
             }
         }
     }
-    (void)isPopupNotify();
     return std::string();
 }
 
@@ -723,18 +722,29 @@ bool FileUtils::loadFileMappingFromFile(const std::string& filename)
     return true;
 }
 
+namespace {
+
+// The list of the name's base name, created on first use; null when the pool cannot hold the key.
+FileMappingList* mappingListFor(detail::FileMappingTable& table, const std::string& filename)
+{
+    const std::string_view baseName = baseNameOf(filename);
+    auto list = table.lists.find(baseName);
+    if (list == table.lists.end()) {
+        const std::string_view key = PathStringPool::getInstance().intern(baseName);
+        if (key.data() == nullptr)
+            return nullptr;
+        list = table.lists.emplace(key, FileMappingList()).first;
+    }
+    return &list->second;
+}
+
+} // namespace
+
 void FileUtils::addFileMapping(const std::string& filename, const std::string& storedPath, bool keep)
 {
     Lock lock(m_mutex);
-    const std::string_view baseName = baseNameOf(filename);
-    auto list = m_mappingTable->lists.find(baseName);
-    if (list == m_mappingTable->lists.end()) {
-        const std::string_view key = PathStringPool::getInstance().intern(baseName);
-        if (key.data() == nullptr)
-            return;
-        list = m_mappingTable->lists.emplace(key, FileMappingList()).first;
-    }
-    list->second.addSimpleEntry(filename, storedPath, keep);
+    if (FileMappingList* list = mappingListFor(*m_mappingTable, filename))
+        list->addSimpleEntry(filename, storedPath, keep);
 }
 
 void FileUtils::addFileMappingEntry(const std::string& filename, const std::string& storedPath,
@@ -742,18 +752,13 @@ void FileUtils::addFileMappingEntry(const std::string& filename, const std::stri
                                     const std::string& root, bool exclusive)
 {
     Lock lock(m_mutex);
-    const std::string_view baseName = baseNameOf(filename);
-    auto list = m_mappingTable->lists.find(baseName);
-    if (list == m_mappingTable->lists.end()) {
-        const std::string_view key = PathStringPool::getInstance().intern(baseName);
-        if (key.data() == nullptr)
-            return;
-        list = m_mappingTable->lists.emplace(key, FileMappingList()).first;
-    }
+    FileMappingList* list = mappingListFor(*m_mappingTable, filename);
+    if (list == nullptr)
+        return;
     // About one entry in ten is verified, to bound the start-up cost of hashing patch files.
     static std::minstd_rand s_random{std::random_device{}()};
     const bool verify = std::uniform_real_distribution<double>(0.0, 1.0)(s_random) < 0.1;
-    list->second.addEntry(filename, root, storedPath, offset, md5, expectedSize, exclusive, verify);
+    list->addEntry(filename, root, storedPath, offset, md5, expectedSize, exclusive, verify);
 }
 
 // ---- Reads
@@ -778,38 +783,26 @@ FileUtils::Status FileUtils::getEntryContents(FileEntry& entry, ResizableBuffer*
                 return Status::ReadFailed;
             return readWholeFile(file.get(), entry.size, buffer);
         }
-        // A scrambled header is restored over the whole file, so the whole file is read.
+        // A scrambled header is restored over the whole file, so the whole file is read and the section kept.
         std::rewind(file.get());
-        auto* whole = static_cast<unsigned char*>(MemoryPool::allocate(static_cast<size_t>(fileLength)));
-        if (whole == nullptr)
-            return Status::ReadFailed;
-        const size_t read = std::fread(whole, 1, static_cast<size_t>(fileLength), file.get());
-        Status status = Status::ReadFailed;
-        if (read == static_cast<size_t>(fileLength)) {
-            restoreFileHeader(whole, fileLength);
-            buffer->resize(sectionSize);
-            if (buffer->size() == sectionSize) {
-                std::memcpy(buffer->buffer(), whole + entry.offset, sectionSize);
-                status = Status::OK;
-            }
-        }
-        MemoryPool::free(whole);
-        return status;
+        const Status status = readWholeFile(file.get(), fileLength, buffer);
+        if (status != Status::OK)
+            return status;
+        auto* whole = static_cast<unsigned char*>(buffer->buffer());
+        restoreFileHeader(whole, fileLength);
+        std::memmove(whole, whole + entry.offset, sectionSize);
+        buffer->resize(sectionSize);
+        return Status::OK;
     }
 
     if (fileLength == 0)
         return Status::EmptyOrOutOfRange;
-    const Status status = readWholeFile(file.get(), fileLength, buffer);
+    const Status status = readRestoredFile(*this, file.get(), fileLength, buffer);
     file.reset();
-    if (status != Status::OK)
+    if (status != Status::OK || entry.offset == -1)
         return status;
     auto* bytes = static_cast<unsigned char*>(buffer->buffer());
-    const int drop = restoreFileHeader(bytes, fileLength);
-    const int64_t length = fileLength - std::min<int64_t>(std::max(drop, 0), fileLength);
-    if (length != fileLength)
-        buffer->resize(static_cast<size_t>(length));
-    if (entry.offset == -1)
-        return Status::OK;
+    const auto length = static_cast<int64_t>(buffer->size());
 
     // A section of unknown size: measure it from the trailers.
     const std::optional<RepositorySection> section = extractRepositorySection(bytes, length, entry.offset);
@@ -840,14 +833,7 @@ FileUtils::Status FileUtils::getContents(const std::string& filename, ResizableB
         buffer->resize(0);
         return Status::OK;
     }
-    const Status status = readWholeFile(file.get(), length, buffer);
-    file.reset();
-    if (status != Status::OK)
-        return status;
-    const int drop = restoreFileHeader(static_cast<unsigned char*>(buffer->buffer()), length);
-    if (drop > 0)
-        buffer->resize(static_cast<size_t>(length - std::min<int64_t>(drop, length)));
-    return Status::OK;
+    return readRestoredFile(*this, file.get(), length, buffer);
 }
 
 int FileUtils::restoreFileHeader(unsigned char* bytes, int64_t length) const
@@ -1080,8 +1066,7 @@ int64_t FileUtils::getFileSize(const std::string& filepath)
 namespace {
 
 // Lists one directory in the system's order; paths of directories end with "/".
-void listDirectory(const std::string& dirPath, bool withDotEntries, std::vector<std::string>& outPaths,
-                   std::vector<std::string>* outSubdirectories)
+void listDirectory(const std::string& dirPath, bool withDotEntries, std::vector<std::string>& outPaths)
 {
     if (dirPath.empty() || dirPath.size() >= kMaxPathLength)
         return;
@@ -1103,13 +1088,9 @@ void listDirectory(const std::string& dirPath, bool withDotEntries, std::vector<
         struct stat info;
         if (::stat(path.c_str(), &info) != 0)
             break;
-        const bool isDirectory = S_ISDIR(info.st_mode);
-        if (isDirectory)
+        if (S_ISDIR(info.st_mode))
             path.push_back('/');
-        outPaths.push_back(path);
-        if (isDirectory && outSubdirectories != nullptr) {
-            outSubdirectories->push_back(std::move(path));
-        }
+        outPaths.push_back(std::move(path));
     }
     ::closedir(dir);
 }
@@ -1122,7 +1103,7 @@ std::vector<std::string> FileUtils::listFiles(const std::string& dirPath) const
     const std::string fullPath = searchFullPathForFilename(dirPath);
     if (!isDirectoryExist(fullPath))
         return files;
-    listDirectory(fullPath, true, files, nullptr);
+    listDirectory(fullPath, true, files);
     return files;
 }
 
@@ -1135,11 +1116,10 @@ void FileUtils::listFilesRecursively(const std::string& dirPath, std::vector<std
         return;
     // Each directory is listed before its contents; the walk descends as soon as it meets one.
     std::vector<std::string> entries;
-    listDirectory(fullPath, false, entries, nullptr);
-    for (std::string& entry : entries) {
-        const bool isDirectory = !entry.empty() && entry.back() == '/';
+    listDirectory(fullPath, false, entries);
+    for (const std::string& entry : entries) {
         files->push_back(entry);
-        if (isDirectory)
+        if (entry.back() == '/')
             listFilesRecursively(entry, files);
     }
 }

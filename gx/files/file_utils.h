@@ -25,12 +25,6 @@ class RepoCache;
 namespace detail {
 struct FileMappingTable;
 
-/** A resolution directory and its character sum, walked by the repository mapping lookup. */
-struct ResolutionEntry {
-    std::string text;
-    int64_t sum = 0;
-};
-
 /** Creates the platform subclass of FileUtils; defined by the platform folder. */
 FileUtils* createPlatformFileUtils();
 } // namespace detail
@@ -362,7 +356,6 @@ protected:
     std::string m_writablePath;
     std::vector<std::string> m_activeSearchPaths;
     std::unique_ptr<detail::FileMappingTable> m_mappingTable;
-    std::vector<detail::ResolutionEntry> m_resolutionEntries;
 
 private:
     // Hands the work to the pool's FILE_IO queue; defined beside the asynchronous operations.

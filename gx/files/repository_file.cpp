@@ -1,6 +1,7 @@
 #include "gx/files/repository_file.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/files/internal/byte_order.h"
 #include "gx/runtime/data.h"
 #include "gx/runtime/utils.h"
 
@@ -15,9 +16,7 @@ constexpr size_t kDigestSize = 16;
 
 int32_t readLength(const unsigned char* bytes)
 {
-    const uint32_t word = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                          uint32_t(bytes[3]) << 24;
-    return static_cast<int32_t>(word);
+    return static_cast<int32_t>(detail::loadLittleEndian32(bytes));
 }
 
 // Lower-case hex of a trailer's digest bytes.

@@ -1,5 +1,6 @@
 #include "gx/files/file_utils.h"
 
+#include "gx/files/internal/byte_order.h"
 #include "gx/files/internal/resource_format.h"
 #include "gx/files/xxtea.h"
 #include "gx/runtime/log.h"
@@ -52,11 +53,6 @@ struct KeyRegistry {
 
 KeyRegistry s_keys;
 
-uint32_t readWord(const unsigned char* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -78,7 +74,7 @@ void emptySlot(KeySlot& slot)
 int64_t unpackLz4Section(const unsigned char* section, int64_t sectionLength, uint32_t unpackedLength,
                          unsigned char** out)
 {
-    if (sectionLength < 4 || readWord(section) != unpackedLength || sectionLength - 4 > INT_MAX)
+    if (sectionLength < 4 || detail::loadLittleEndian32(section) != unpackedLength || sectionLength - 4 > INT_MAX)
         return -1;
     auto* block = static_cast<unsigned char*>(MemoryPool::allocate(size_t(unpackedLength) + 1));
     if (block == nullptr)
@@ -154,7 +150,7 @@ int64_t FileUtils::decryptResourceContainerWithKey(const unsigned char* data, in
     if (kind == kKindCompressed) {
         if (length < kCompressedHeader)
             return -1;
-        const uint32_t unpacked = readWord(data + 5);
+        const uint32_t unpacked = detail::loadLittleEndian32(data + 5);
         if (unpacked > kMaxContainerLength)
             return -1;
         return unpackLz4Section(data + 9, length - 9, unpacked, out);
@@ -168,17 +164,17 @@ int64_t FileUtils::decryptResourceContainerWithKey(const unsigned char* data, in
         // The header and at least one ciphertext word.
         if (length < kEncipheredHeader + 4)
             return -1;
-        unpacked = readWord(data + 21);
+        unpacked = detail::loadLittleEndian32(data + 21);
         cipherStart = kEncipheredHeader;
     } else {
         if (length < kBothHeader)
             return -1;
-        unpacked = detail::format::kContainerLengthBias - readWord(data + 21);
+        unpacked = detail::format::kContainerLengthBias - detail::loadLittleEndian32(data + 21);
         cipherStart = kBothHeader;
-        if (readWord(data + 25) - unpacked == kExtendedHeaderMark) {
+        if (detail::loadLittleEndian32(data + 25) - unpacked == kExtendedHeaderMark) {
             if (length < kBothExtendedHeader)
                 return -1;
-            cipherStart = kBothExtendedHeader + int64_t(readWord(data + 29));
+            cipherStart = kBothExtendedHeader + int64_t(detail::loadLittleEndian32(data + 29));
         }
     }
     // Checked before deciphering: a refused length needs no work.

@@ -5,6 +5,7 @@
 #include "gx/runtime/base64.h"
 #include "gx/runtime/data.h"
 #include "gx/runtime/memory_pool.h"
+#include "gx/runtime/string_utils.h"
 #include "gx/runtime/utils.h"
 
 #include <algorithm>
@@ -135,17 +136,8 @@ std::string urlEncode(std::string_view text)
 
 std::string formatHex(int32_t value, int width)
 {
-    static constexpr char kHexDigits[] = "0123456789abcdef";
-    auto bits = static_cast<uint32_t>(value);
-    std::string digits;
-    do {
-        digits.push_back(kHexDigits[bits & 0x0F]);
-        bits >>= 4;
-    } while (bits != 0);
-    if (width > 0 && digits.size() < static_cast<size_t>(width))
-        digits.append(static_cast<size_t>(width) - digits.size(), '0');
-    std::reverse(digits.begin(), digits.end());
-    return digits;
+    // A negative printf width would pad with spaces on the right.
+    return StringUtils::format("%0*x", std::max(width, 0), static_cast<unsigned>(value));
 }
 
 std::string patchNumberName(const std::string& text)
@@ -218,10 +210,6 @@ int64_t findCharBackward(std::string_view text, int64_t position, char character
     }
     return -1;
 }
-
-} // namespace gx
-
-namespace gx {
 
 std::string FileUtils::encodeTextWithKey(const std::string& text, const std::string& key)
 {

@@ -1,5 +1,6 @@
 #include "gx/files/xxtea.h"
 
+#include "gx/files/internal/byte_order.h"
 #include "gx/files/internal/xxtea_words.h"
 #include "gx/runtime/memory_pool.h"
 
@@ -74,8 +75,7 @@ void loadKey(const unsigned char* key, uint32_t keyLength, uint32_t outKey[4])
     for (uint32_t i = 0; i < used; ++i)
         bytes[i] = key[i];
     for (int i = 0; i < 4; ++i)
-        outKey[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16 |
-                    uint32_t(bytes[4 * i + 3]) << 24;
+        outKey[i] = detail::loadLittleEndian32(bytes + 4 * i);
 }
 
 // Packs bytes into little-endian words, zero-filling the last partial word.
@@ -98,10 +98,7 @@ void unpackWords(uint32_t* words, uint32_t wordCount)
     auto* bytes = reinterpret_cast<unsigned char*>(words);
     for (uint32_t i = 0; i < wordCount; ++i) {
         const uint32_t word = words[i];
-        bytes[4 * i] = static_cast<unsigned char>(word);
-        bytes[4 * i + 1] = static_cast<unsigned char>(word >> 8);
-        bytes[4 * i + 2] = static_cast<unsigned char>(word >> 16);
-        bytes[4 * i + 3] = static_cast<unsigned char>(word >> 24);
+        detail::storeLittleEndian32(bytes + 4 * i, word);
     }
 }
 

@@ -30,6 +30,14 @@ struct Decoded
     png_bytep* rows = nullptr;
 };
 
+// The texture table's entry for the format; null for NONE, AUTO and the formats it does not list.
+const Texture2D::PixelFormatInfo* formatInfo(PixelFormat format)
+{
+    const auto& table = Texture2D::getPixelFormatInfoMap();
+    const auto found = table.find(format);
+    return found == table.end() ? nullptr : &found->second;
+}
+
 bool startsWith(const unsigned char* data, int64_t len, int64_t offset, const char* text, int64_t textLen)
 {
     return len >= offset + textLen && std::memcmp(data + offset, text, static_cast<size_t>(textLen)) == 0;
@@ -290,23 +298,20 @@ bool Image::initWithRawData(const unsigned char* data, int64_t dataLen, int widt
 
 bool Image::hasAlpha() const
 {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
-    const auto found = table.find(m_renderFormat);
-    return found != table.end() && found->second.alpha;
+    const Texture2D::PixelFormatInfo* info = formatInfo(m_renderFormat);
+    return info && info->alpha;
 }
 
 bool Image::isCompressed() const
 {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
-    const auto found = table.find(m_renderFormat);
-    return found != table.end() && found->second.compressed;
+    const Texture2D::PixelFormatInfo* info = formatInfo(m_renderFormat);
+    return info && info->compressed;
 }
 
 int Image::getBitPerPixel() const
 {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
-    const auto found = table.find(m_renderFormat);
-    return found == table.end() ? 0 : found->second.bpp;
+    const Texture2D::PixelFormatInfo* info = formatInfo(m_renderFormat);
+    return info ? info->bpp : 0;
 }
 
 void Image::premultiplyAlpha()

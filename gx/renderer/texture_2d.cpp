@@ -40,10 +40,24 @@ const Texture2D::PixelFormatInfoMap& pixelFormatTable()
     return s_table;
 }
 
-void logGlErrors(const char* function, int line)
+// Sets the filters of the bound texture.
+void setFilterParameters(bool antialias, bool mipmaps)
 {
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
+    const GLint minFilter = antialias ? (mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
+                                      : (mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, antialias ? GL_LINEAR : GL_NEAREST);
+}
+
+// Logs and clears every pending GL error; true when there was one.
+bool logGlErrors(const char* function, int line)
+{
+    bool any = false;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
         gx::log("OpenGL error 0x%04X in %s %s %d\n", error, __FILE__, function, line);
+        any = true;
+    }
+    return any;
 }
 
 // ---- Conversion of plain pixel data between formats.
@@ -223,10 +237,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsCount, Pix
     GL::bindTexture2D(m_name);
 
     const bool several = mipmapsCount > 1;
-    const GLint minFilter = m_antialiasEnabled ? (several ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
-                                               : (several ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, m_antialiasEnabled ? GL_LINEAR : GL_NEAREST);
+    setFilterParameters(m_antialiasEnabled, several);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     logGlErrors("initWithMipmaps", __LINE__);
@@ -236,12 +247,8 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsCount, Pix
     for (int level = 0; level < mipmapsCount; ++level) {
         glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info.internalFormat), width, height, 0, info.format,
                      info.type, mipmaps[level].address);
-        const GLenum error = glGetError();
-        if (error != GL_NO_ERROR) {
-            gx::log("OpenGL error 0x%04X in %s %s %d\n", error, __FILE__, "initWithMipmaps", __LINE__);
-            logGlErrors("initWithMipmaps", __LINE__);
+        if (logGlErrors("initWithMipmaps", __LINE__))
             return false;
-        }
         width = width > 1 ? width / 2 : 1;
         height = height > 1 ? height / 2 : 1;
     }
@@ -265,8 +272,7 @@ void Texture2D::setAliasTexParameters()
     if (m_name == 0)
         return;
     GL::bindTexture2D(m_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    setFilterParameters(false, m_hasMipmaps);
 }
 
 void Texture2D::setAntiAliasTexParameters()
@@ -277,8 +283,7 @@ void Texture2D::setAntiAliasTexParameters()
     if (m_name == 0)
         return;
     GL::bindTexture2D(m_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    setFilterParameters(true, m_hasMipmaps);
 }
 
 void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format)

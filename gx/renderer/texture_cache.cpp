@@ -35,19 +35,21 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key)
     return texture;
 }
 
+TextureCache::TextureMap::const_iterator TextureCache::findTexture(const std::string& key) const
+{
+    const auto found = m_textures.find(key);
+    return found != m_textures.end() ? found : m_textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+}
+
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const
 {
-    auto found = m_textures.find(key);
-    if (found == m_textures.end())
-        found = m_textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+    const auto found = findTexture(key);
     return found == m_textures.end() ? nullptr : found->second;
 }
 
 void TextureCache::removeTextureForKey(const std::string& key)
 {
-    auto found = m_textures.find(key);
-    if (found == m_textures.end())
-        found = m_textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+    const auto found = findTexture(key);
     if (found == m_textures.end())
         return;
     // The entry goes first, so a destructor run by the release never sees it.

@@ -42,7 +42,12 @@ public:
     void waitForQuit();
 
 private:
-    std::unordered_map<std::string, Texture2D*> m_textures;
+    using TextureMap = std::unordered_map<std::string, Texture2D*>;
+
+    // The entry under the key, else under the key's resolved full path, else end().
+    TextureMap::const_iterator findTexture(const std::string& key) const;
+
+    TextureMap m_textures;
     // Guards the quit flag, which loading threads will test before every wait.
     std::mutex m_requestMutex;
     bool m_needQuit = false;

@@ -22,10 +22,7 @@ constexpr size_t kFormatBufferSize = 100 * 1024;
 
 __String::__String(std::string str) : m_string(std::move(str)) {}
 
-__String::~__String()
-{
-    m_string.clear();
-}
+__String::~__String() = default;
 
 __String* __String::create(const std::string& str)
 {

@@ -28,7 +28,6 @@ public:
     /** The file's text as FileUtils reads it; the empty text when it cannot be read. */
     static __String* createWithContentsOfFile(const std::string& filename);
 
-    /** Empties the text. */
     ~__String() override;
 
     /** The text, NUL-terminated. */

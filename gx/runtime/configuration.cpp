@@ -102,8 +102,7 @@ void Configuration::gatherGPUInfo()
     drainGLErrors();
     value = 0;
     glGetIntegerv(kMaxSamplesQuery, &value);
-    m_maxSamplesAllowed = drainGLErrors() ? 0 : value;
-    m_valueDict["gl.max_samples_allowed"] = Value(m_maxSamplesAllowed);
+    m_valueDict["gl.max_samples_allowed"] = Value(drainGLErrors() ? 0 : value);
 
     struct ExtensionFlag
     {

@@ -41,7 +41,7 @@ public:
     /** GL_MAX_TEXTURE_SIZE; 0 until gathered. */
     int getMaxTextureSize() const { return m_maxTextureSize; }
     /** Always 0: nothing reads this limit. */
-    int getMaxModelviewStackDepth() const { return m_maxModelviewStackDepth; }
+    int getMaxModelviewStackDepth() const { return 0; }
     /** GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS; 0 until gathered. */
     int getMaxTextureUnits() const { return m_maxTextureUnits; }
     /** True once gathered. */
@@ -81,7 +81,6 @@ private:
     Configuration& operator=(const Configuration&) = delete;
 
     int m_maxTextureSize = 0;
-    int m_maxModelviewStackDepth = 0;
     bool m_supportsPVRTC = false;
     bool m_supportsETC1 = false;
     bool m_supportsS3TC = false;
@@ -94,7 +93,6 @@ private:
     bool m_supportsOESDepth24 = false;
     bool m_supportsOESPackedDepthStencil = false;
     bool m_supportsOESCompressedPalettedTexture = false;
-    int m_maxSamplesAllowed = 0;
     int m_maxTextureUnits = 0;
     // A copy: GL's own text dies with the context that returned it.
     std::string m_glExtensions;

@@ -6,6 +6,7 @@
 #include "gx/runtime/log.h"
 #include "gx/runtime/memory_pool.h"
 #include "gx/runtime/scheduler.h"
+#include "gx/runtime/string_utils.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -238,10 +239,7 @@ void Console::Command::sendHelp(int fd, const std::string& /*args*/) const
         const Command& sub = *entry.second;
         if (sub.m_help.empty())
             continue;
-        std::string line = "\t" + entry.first;
-        const int tabs = 3 - static_cast<int>(entry.first.size() / 8);
-        if (tabs > 0)
-            line.append(static_cast<size_t>(tabs), '\t');
+        std::string line = "\t" + entry.first + getTabs(3 - static_cast<int>(entry.first.size() / 8));
         line += sub.m_help;
         line += '\n';
         sendText(fd, line);

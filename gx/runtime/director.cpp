@@ -46,6 +46,7 @@
 namespace gx {
 
 using detail::releaseAndClear;
+using detail::setRetained;
 
 namespace {
 
@@ -131,13 +132,7 @@ Director::~Director()
 {
     // The console's listener may post to the scheduler: stop it first.
     releaseAndClear(m_console);
-    releaseAndClear(m_FPSLabel);
-    releaseAndClear(m_drawnBatchesLabel);
-    releaseAndClear(m_drawnVerticesLabel);
-    releaseAndClear(m_textureMemoryLabel);
-    releaseAndClear(m_attachedNodesLabel);
-    releaseAndClear(m_memoryPoolLabel);
-    releaseAndClear(m_luaMemoryLabel);
+    releaseStatsLabels();
 
     releaseAndClear(m_runningScene);
     releaseAndClear(m_notificationNode);
@@ -248,7 +243,7 @@ void Director::drawScene()
         ++m_idleCounter;
     if (m_dirtyDrawEnabled && m_idleCounter > kIdleFramesBeforeSkipping) {
         ++m_skipCounter;
-        if (m_framesPerSecond + kFrameRateSlack >= static_cast<float>(m_skipCounter)) {
+        if (framesPerSecond() + kFrameRateSlack >= static_cast<float>(m_skipCounter)) {
             if (m_renderer)
                 m_renderer->clean();
             return;
@@ -337,9 +332,8 @@ void Director::startAnimation()
     if (Application* application = Application::getInstance())
         application->setAnimationInterval(m_animationInterval);
     m_sinewInterval = m_animationInterval;
-    m_framesPerSecond = 1.0f / m_animationInterval;
     // Uncapped rates want the swap interval off; without a view (after a crash dump) there is nothing to tell.
-    if (m_framesPerSecond > 500.0f && m_glView)
+    if (framesPerSecond() > 500.0f && m_glView)
         m_glView->closeVSync();
     m_nextDeltaTimeZero = true;
     setDirtyDraw();
@@ -350,6 +344,12 @@ void Director::stopAnimation()
     m_invalid = true;
 }
 
+void Director::restartAnimationIfRunning()
+{
+    if (!m_invalid)
+        startAnimation();
+}
+
 void Director::setAnimationInterval(float interval)
 {
     if (!(interval > 0.0f) || std::isinf(interval)) {
@@ -357,11 +357,7 @@ void Director::setAnimationInterval(float interval)
         return;
     }
     m_animationInterval = interval;
-    m_framesPerSecond = 1.0f / interval;
-    if (!m_invalid) {
-        m_invalid = true;
-        startAnimation();
-    }
+    restartAnimationIfRunning();
 }
 
 void Director::pause()
@@ -370,11 +366,7 @@ void Director::pause()
         return;
     m_oldAnimationInterval = m_animationInterval;
     m_animationInterval = 0.25f;
-    m_framesPerSecond = 4.0f;
-    if (!m_invalid) {
-        m_invalid = true;
-        startAnimation();
-    }
+    restartAnimationIfRunning();
     m_paused = true;
 }
 
@@ -383,11 +375,7 @@ void Director::resume()
     if (!m_paused)
         return;
     m_animationInterval = m_oldAnimationInterval;
-    m_framesPerSecond = 1.0f / m_animationInterval;
-    if (!m_invalid) {
-        m_invalid = true;
-        startAnimation();
-    }
+    restartAnimationIfRunning();
     m_paused = false;
     m_deltaTime = 0.0f;
     m_nextDeltaTimeZero = true;
@@ -397,13 +385,7 @@ void Director::resume()
 
 void Director::setScheduler(Scheduler* scheduler)
 {
-    if (m_scheduler == scheduler)
-        return;
-    if (scheduler)
-        scheduler->retain();
-    if (m_scheduler)
-        m_scheduler->release();
-    m_scheduler = scheduler;
+    setRetained(m_scheduler, scheduler);
 }
 
 void Director::setActionManager(ActionManager* actionManager)
@@ -414,25 +396,14 @@ void Director::setActionManager(ActionManager* actionManager)
     // place so actions keep running.
     if (m_scheduler && m_actionManager)
         m_scheduler->unscheduleUpdate(m_actionManager);
-    if (actionManager) {
-        actionManager->retain();
-        if (m_scheduler)
-            m_scheduler->scheduleUpdate(actionManager, kSystemPriority, false);
-    }
-    if (m_actionManager)
-        m_actionManager->release();
-    m_actionManager = actionManager;
+    if (m_scheduler && actionManager)
+        m_scheduler->scheduleUpdate(actionManager, kSystemPriority, false);
+    setRetained(m_actionManager, actionManager);
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher)
 {
-    if (m_eventDispatcher == dispatcher)
-        return;
-    if (dispatcher)
-        dispatcher->retain();
-    if (m_eventDispatcher)
-        m_eventDispatcher->release();
-    m_eventDispatcher = dispatcher;
+    setRetained(m_eventDispatcher, dispatcher);
 }
 
 // ---- Scene stack
@@ -549,13 +520,9 @@ void Director::setNextScene()
             m_runningScene->cleanup();
     }
 
-    // Retain before releasing: the next scene may be the running one, held only by the director.
-    Scene* previous = m_runningScene;
-    m_runningScene = m_nextScene;
-    m_runningScene->retain();
+    Scene* next = m_nextScene;
     m_nextScene = nullptr;
-    if (previous)
-        previous->release();
+    setRetained(m_runningScene, next);
 
     if (!runningIsTransition && m_runningScene) {
         m_runningScene->onEnter();
@@ -594,13 +561,7 @@ void Director::reset(bool keepFileSetUp)
         m_scenesStack.popBack();
     m_invalid = true;
 
-    releaseAndClear(m_FPSLabel);
-    releaseAndClear(m_drawnBatchesLabel);
-    releaseAndClear(m_drawnVerticesLabel);
-    releaseAndClear(m_textureMemoryLabel);
-    releaseAndClear(m_attachedNodesLabel);
-    releaseAndClear(m_memoryPoolLabel);
-    releaseAndClear(m_luaMemoryLabel);
+    releaseStatsLabels();
 
     FontFNT::purgeCachedData();
     FontAtlasCache::purgeCachedData();

@@ -306,11 +306,15 @@ private:
     Director();
 
     void computeDeltaTime();
+    // A running animation takes a new interval at once; a stopped one when it starts.
+    void restartAnimationIfRunning();
+    float framesPerSecond() const { return 1.0f / m_animationInterval; }
     void setNextScene();
     void reset(bool keepFileSetUp);
     void purgeDirector();
     void restartDirector();
     void dispatchDirectorEvent(EventCustom* event);
+    void releaseStatsLabels();
     void createStatsLabel();
     void showStats();
     MatrixStack* stackFor(MATRIX_STACK_TYPE type);
@@ -345,7 +349,6 @@ private:
     TextureCache* m_textureCache = nullptr;
 
     float m_animationInterval = 0.0f;
-    float m_framesPerSecond = 0.0f;
     float m_oldAnimationInterval = 0.0f;
     float m_sinewInterval = 0.0f;
 

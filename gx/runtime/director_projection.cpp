@@ -9,6 +9,7 @@
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/runtime/log.h"
 #include "gx/runtime/math/vec3.h"
 #include "gx/runtime/math/vec4.h"
@@ -61,7 +62,6 @@ void Director::applyDefaultValues(const ValueMap& settings)
     m_animationInterval = static_cast<float>(1.0 / fps);
     m_oldAnimationInterval = m_animationInterval;
     m_sinewInterval = m_animationInterval;
-    m_framesPerSecond = 1.0f / m_animationInterval;
 
     m_displayStats = settingOr(settings, "gx.display_fps", Value(false)).asBool();
 
@@ -96,10 +96,7 @@ void Director::setOpenGLView(GLView* glView)
         return;
 
     Configuration::getInstance()->gatherGPUInfo();
-    glView->retain();
-    if (m_glView)
-        m_glView->release();
-    m_glView = glView;
+    detail::setRetained(m_glView, glView);
 
     m_winSizeInPoints = m_glView->getDesignResolutionSize();
     m_isStatusLabelUpdated = true;

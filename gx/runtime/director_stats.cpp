@@ -12,11 +12,10 @@
 #include "gx/runtime/memory_pool.h"
 #include "gx/runtime/script_engine_manager.h"
 #include "gx/runtime/script_engine_protocol.h"
+#include "gx/runtime/string_utils.h"
 #include "gx/scene/label_atlas.h"
 #include "gx/scene/node.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -30,42 +29,19 @@ namespace {
 constexpr const char* kStatsTextureKey = "/gx_fps_images";
 constexpr float kBytesPerMegabyte = 1048576.0f;
 
-std::string formatText(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-
-std::string formatText(const char* format, ...)
-{
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    if (length < 0)
-        return std::string();
-    if (static_cast<size_t>(length) < sizeof(buffer))
-        return std::string(buffer, static_cast<size_t>(length));
-    std::string text(static_cast<size_t>(length), '\0');
-    va_start(args, format);
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return text;
-}
-
 std::string textureLine(TextureCache* cache)
 {
     if (!cache)
         return std::string();
-    return formatText("%s %6.2f MB", cache->getDescription().c_str(), cache->getCachedTextureMemSize());
+    return StringUtils::format("%s %6.2f MB", cache->getDescription().c_str(), cache->getCachedTextureMemSize());
 }
 
 std::string memoryPoolLine()
 {
-    return formatText("QXAllocs:%6.2f%6.2f%6.2f MB", static_cast<double>(MemoryPool::smallBytesInUse() / kBytesPerMegabyte),
-                      static_cast<double>(MemoryPool::buddyBytesInUse() / kBytesPerMegabyte),
-                      static_cast<double>(MemoryPool::largeBytesInUse() / kBytesPerMegabyte));
+    return StringUtils::format("QXAllocs:%6.2f%6.2f%6.2f MB",
+                               static_cast<double>(MemoryPool::smallBytesInUse() / kBytesPerMegabyte),
+                               static_cast<double>(MemoryPool::buddyBytesInUse() / kBytesPerMegabyte),
+                               static_cast<double>(MemoryPool::largeBytesInUse() / kBytesPerMegabyte));
 }
 
 Image* createStatsCharacterImage()
@@ -99,6 +75,17 @@ LabelAtlas* makeStatsLabel(const std::string& text, Texture2D* texture, float sc
 
 } // namespace
 
+void Director::releaseStatsLabels()
+{
+    releaseAndClear(m_FPSLabel);
+    releaseAndClear(m_drawnBatchesLabel);
+    releaseAndClear(m_drawnVerticesLabel);
+    releaseAndClear(m_textureMemoryLabel);
+    releaseAndClear(m_attachedNodesLabel);
+    releaseAndClear(m_memoryPoolLabel);
+    releaseAndClear(m_luaMemoryLabel);
+}
+
 void Director::createStatsLabel()
 {
     std::string fpsText = "00.0";
@@ -122,13 +109,7 @@ void Director::createStatsLabel()
         if (m_memoryPoolLabel)
             memoryPoolText = m_memoryPoolLabel->getString();
 
-        releaseAndClear(m_FPSLabel);
-        releaseAndClear(m_drawnBatchesLabel);
-        releaseAndClear(m_drawnVerticesLabel);
-        releaseAndClear(m_textureMemoryLabel);
-        releaseAndClear(m_attachedNodesLabel);
-        releaseAndClear(m_memoryPoolLabel);
-        releaseAndClear(m_luaMemoryLabel);
+        releaseStatsLabels();
         if (m_textureCache)
             m_textureCache->removeTextureForKey(kStatsTextureKey);
         FileUtils::getInstance()->purgeCachedEntries();
@@ -192,10 +173,10 @@ void Director::showStats()
     const int32_t savedDirtyCounter = m_dirtyCounter;
     const int32_t savedIdleCounter = m_idleCounter;
 
-    if (m_displayStats && m_FPSLabel && m_drawnBatchesLabel && m_drawnVerticesLabel && m_textureMemoryLabel &&
+    if (m_FPSLabel && m_drawnBatchesLabel && m_drawnVerticesLabel && m_textureMemoryLabel &&
         m_attachedNodesLabel && m_memoryPoolLabel && m_luaMemoryLabel) {
         if (m_statsAccumulatedTime > 0.5f) {
-            m_FPSLabel->setString(formatText("%.1f / %.3f %6u / %6u",
+            m_FPSLabel->setString(StringUtils::format("%.1f / %.3f %6u / %6u",
                                              static_cast<double>(m_statsFrames / m_statsAccumulatedTime),
                                              static_cast<double>(m_secondsPerFrame), m_statsInSkipping, m_statsFrames));
             m_statsAccumulatedTime = 0.0f;
@@ -206,19 +187,20 @@ void Director::showStats()
         const uint64_t drawCalls = m_renderer ? m_renderer->getDrawnBatches() : 0;
         const uint64_t vertices = m_renderer ? m_renderer->getDrawnVertices() : 0;
         if (drawCalls != m_statsShownDrawCalls) {
-            m_drawnBatchesLabel->setString(formatText("GL calls:%6lu", static_cast<unsigned long>(drawCalls)));
+            m_drawnBatchesLabel->setString(StringUtils::format("GL calls:%6lu", static_cast<unsigned long>(drawCalls)));
             m_statsShownDrawCalls = drawCalls;
         }
         if (vertices != m_statsShownVertices) {
-            m_drawnVerticesLabel->setString(formatText("GL verts:%6lu", static_cast<unsigned long>(vertices)));
+            m_drawnVerticesLabel->setString(StringUtils::format("GL verts:%6lu", static_cast<unsigned long>(vertices)));
             m_statsShownVertices = vertices;
         }
 
         m_textureMemoryLabel->setString(textureLine(m_textureCache));
-        m_attachedNodesLabel->setString(formatText("AttNodes:%6d", Node::getAttachedNodeCount()));
+        m_attachedNodesLabel->setString(StringUtils::format("AttNodes:%6d", Node::getAttachedNodeCount()));
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
             const int kilobytes = engine->executeGlobalFunction("__G__GCCOUNT__");
-            m_luaMemoryLabel->setString(formatText("LuaCount:%6.2f MB", static_cast<double>(kilobytes / 1024.0f)));
+            m_luaMemoryLabel->setString(
+                StringUtils::format("LuaCount:%6.2f MB", static_cast<double>(kilobytes / 1024.0f)));
         }
         m_memoryPoolLabel->setString(memoryPoolLine());
 
@@ -240,11 +222,11 @@ std::string Director::getStats()
 {
     const uint64_t drawCalls = m_renderer ? m_renderer->getDrawnBatches() : 0;
     const uint64_t vertices = m_renderer ? m_renderer->getDrawnVertices() : 0;
-    std::string stats = formatText("%.3f\n", static_cast<double>(m_secondsPerFrame));
-    stats += formatText("GL calls:%6lu\n", static_cast<unsigned long>(drawCalls));
-    stats += formatText("GL verts:%6lu\n", static_cast<unsigned long>(vertices));
+    std::string stats = StringUtils::format("%.3f\n", static_cast<double>(m_secondsPerFrame));
+    stats += StringUtils::format("GL calls:%6lu\n", static_cast<unsigned long>(drawCalls));
+    stats += StringUtils::format("GL verts:%6lu\n", static_cast<unsigned long>(vertices));
     stats += textureLine(m_textureCache) + "\n";
-    stats += formatText("AttNodes:%6d\n", Node::getAttachedNodeCount());
+    stats += StringUtils::format("AttNodes:%6d\n", Node::getAttachedNodeCount());
     stats += memoryPoolLine() + "\n";
     return stats;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 using gx::MemoryPool;
 using gx::Ref;
@@ -20,9 +21,42 @@ constexpr int64_t kMaxSlots = static_cast<int64_t>(PTRDIFF_MAX / sizeof(void*));
 const char* const kNullArray = "The array should not be nullptr";
 const char* const kNullObject = "The object should not be nullptr";
 
-int64_t initialCapacity(int64_t capacity)
+// A record with room for capacity slots (the default for 0 or less); gxArray slots are zero-filled.
+template <class Array>
+Array* newArray(int64_t capacity, bool zeroFill)
 {
-    return capacity > 0 ? capacity : kDefaultCapacity;
+    using Slot = std::remove_pointer_t<decltype(Array::arr)>;
+    const int64_t max = capacity > 0 ? capacity : kDefaultCapacity;
+    if (max > kMaxSlots)
+        return nullptr;
+    auto* array = static_cast<Array*>(MemoryPool::allocate(sizeof(Array)));
+    if (!array)
+        return nullptr;
+    void* slots = zeroFill ? MemoryPool::callocate(static_cast<size_t>(max), sizeof(Slot))
+                           : MemoryPool::allocate(static_cast<size_t>(max) * sizeof(Slot));
+    if (!slots) {
+        MemoryPool::free(array);
+        return nullptr;
+    }
+    array->num = 0;
+    array->max = max;
+    array->arr = static_cast<Slot*>(slots);
+    return array;
+}
+
+// Asserts and refuses a null array or an index outside 0..num-1.
+template <class Array>
+bool isValidIndex(const Array* array, int64_t index, const char* outOfRange)
+{
+    if (!array) {
+        GX_ASSERT(false, kNullArray);
+        return false;
+    }
+    if (index < 0 || index >= array->num) {
+        GX_ASSERT(false, outOfRange);
+        return false;
+    }
+    return true;
 }
 
 // Resizes a slot block; on failure the block and the capacity stay as they were.
@@ -61,21 +95,7 @@ void moveSlots(Slot* slots, int64_t to, int64_t from, int64_t count)
 
 gxArray* gxArrayNew(int64_t capacity)
 {
-    int64_t max = initialCapacity(capacity);
-    if (max > kMaxSlots)
-        return nullptr;
-    auto* array = static_cast<gxArray*>(MemoryPool::allocate(sizeof(gxArray)));
-    if (!array)
-        return nullptr;
-    auto* slots = static_cast<Ref**>(MemoryPool::callocate(static_cast<size_t>(max), sizeof(Ref*)));
-    if (!slots) {
-        MemoryPool::free(array);
-        return nullptr;
-    }
-    array->num = 0;
-    array->max = max;
-    array->arr = slots;
-    return array;
+    return newArray<gxArray>(capacity, true);
 }
 
 void gxArrayFree(gxArray*& array)
@@ -229,14 +249,9 @@ void gxArrayInsertObjectAtIndex(gxArray* array, Ref* object, int64_t index)
 
 void gxArraySwapObjectsAtIndexes(gxArray* array, int64_t index1, int64_t index2)
 {
-    if (!array) {
-        GX_ASSERT(false, kNullArray);
+    const char* const outOfRange = "Index out of range in gxArraySwapObjectsAtIndexes";
+    if (!isValidIndex(array, index1, outOfRange) || !isValidIndex(array, index2, outOfRange))
         return;
-    }
-    if (index1 < 0 || index1 >= array->num || index2 < 0 || index2 >= array->num) {
-        GX_ASSERT(false, "Index out of range in gxArraySwapObjectsAtIndexes");
-        return;
-    }
     Ref* kept = array->arr[index1];
     array->arr[index1] = array->arr[index2];
     array->arr[index2] = kept;
@@ -258,14 +273,8 @@ void gxArrayRemoveAllObjects(gxArray* array)
 
 void gxArrayRemoveObjectAtIndex(gxArray* array, int64_t index, bool releaseObject)
 {
-    if (!array) {
-        GX_ASSERT(false, kNullArray);
+    if (!isValidIndex(array, index, "Index out of range in gxArrayRemoveObjectAtIndex"))
         return;
-    }
-    if (index < 0 || index >= array->num) {
-        GX_ASSERT(false, "Index out of range in gxArrayRemoveObjectAtIndex");
-        return;
-    }
     Ref* object = array->arr[index];
     --array->num;
     moveSlots(array->arr, index, index + 1, array->num - index);
@@ -275,14 +284,8 @@ void gxArrayRemoveObjectAtIndex(gxArray* array, int64_t index, bool releaseObjec
 
 void gxArrayFastRemoveObjectAtIndex(gxArray* array, int64_t index)
 {
-    if (!array) {
-        GX_ASSERT(false, kNullArray);
+    if (!isValidIndex(array, index, "Index out of range in gxArrayFastRemoveObjectAtIndex"))
         return;
-    }
-    if (index < 0 || index >= array->num) {
-        GX_ASSERT(false, "Index out of range in gxArrayFastRemoveObjectAtIndex");
-        return;
-    }
     Ref* object = array->arr[index];
     --array->num;
     array->arr[index] = array->arr[array->num];
@@ -325,21 +328,7 @@ void gxArrayRemoveArray(gxArray* array, const gxArray* other)
 
 gxCArray* gxCArrayNew(int64_t capacity)
 {
-    int64_t max = initialCapacity(capacity);
-    if (max > kMaxSlots)
-        return nullptr;
-    auto* array = static_cast<gxCArray*>(MemoryPool::allocate(sizeof(gxCArray)));
-    if (!array)
-        return nullptr;
-    auto* slots = static_cast<void**>(MemoryPool::allocate(static_cast<size_t>(max) * sizeof(void*)));
-    if (!slots) {
-        MemoryPool::free(array);
-        return nullptr;
-    }
-    array->num = 0;
-    array->max = max;
-    array->arr = slots;
-    return array;
+    return newArray<gxCArray>(capacity, false);
 }
 
 void gxCArrayFree(gxCArray* array)
@@ -375,14 +364,8 @@ void gxCArrayInsertValueAtIndex(gxCArray* array, void* value, int64_t index)
 
 void gxCArrayRemoveValueAtIndex(gxCArray* array, int64_t index)
 {
-    if (!array) {
-        GX_ASSERT(false, kNullArray);
+    if (!isValidIndex(array, index, "Index out of range in gxCArrayRemoveValueAtIndex"))
         return;
-    }
-    if (index < 0 || index >= array->num) {
-        GX_ASSERT(false, "Index out of range in gxCArrayRemoveValueAtIndex");
-        return;
-    }
     --array->num;
     moveSlots(array->arr, index, index + 1, array->num - index);
 }

@@ -3,6 +3,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/runtime/data.h"
 #include "gx/runtime/math/mat4.h"
+#include "gx/runtime/math/math_util.h"
 #include "gx/runtime/math/quaternion.h"
 #include "gx/runtime/math/vec2.h"
 #include "gx/runtime/math/vec3.h"
@@ -24,7 +25,6 @@ constexpr size_t kMaxVariableNameLength = 255;
 constexpr int kMaxDepth = 64;
 // Longest chain of parent ids followed when inheriting; bounds the recursion the same way.
 constexpr int kMaxInheritanceChain = 32;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 bool isWhite(unsigned char c)
 {

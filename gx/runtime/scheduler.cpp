@@ -36,6 +36,31 @@ float drained(float elapsed, float step)
     return rest == elapsed ? 0.0f : rest;
 }
 
+// The target's first timer of type TimerT that matches accepts; its slot goes to outIndex when asked for.
+template <class TimerT, class Matches>
+TimerT* findTimer(const detail::TargetTimers* record, Matches matches, int64_t* outIndex = nullptr)
+{
+    if (!record || !record->timers)
+        return nullptr;
+    for (int64_t i = 0; i < record->timers->num; ++i) {
+        auto* timer = dynamic_cast<TimerT*>(record->timers->arr[i]);
+        if (timer && matches(*timer)) {
+            if (outIndex)
+                *outIndex = i;
+            return timer;
+        }
+    }
+    return nullptr;
+}
+
+// Keeps the running timer alive until its step ends; update releases it then.
+void salvageCurrentTimer(detail::TargetTimers* record)
+{
+    record->currentTimer->retain();
+    record->currentTimer->setAborted();
+    record->currentTimerSalvaged = true;
+}
+
 } // namespace
 
 // ---- Timer
@@ -355,12 +380,8 @@ void Scheduler::removeTargetTimersIfEmpty(detail::TargetTimers* record)
 void Scheduler::removeTimerAt(detail::TargetTimers* record, int64_t index)
 {
     Timer* timer = static_cast<Timer*>(record->timers->arr[index]);
-    if (timer == record->currentTimer && !record->currentTimerSalvaged) {
-        // Keep the running timer alive until its step ends.
-        timer->retain();
-        timer->setAborted();
-        record->currentTimerSalvaged = true;
-    }
+    if (timer == record->currentTimer && !record->currentTimerSalvaged)
+        salvageCurrentTimer(record);
     // The walk position is fixed before the release can run any destructor.
     gxArrayRemoveObjectAtIndex(record->timers, index, false);
     if (record->timerIndex >= index)
@@ -369,11 +390,16 @@ void Scheduler::removeTimerAt(detail::TargetTimers* record, int64_t index)
     removeTargetTimersIfEmpty(record);
 }
 
-bool Scheduler::prepareTimerArray(detail::TargetTimers* record)
+void Scheduler::appendTimer(detail::TargetTimers* record, Timer* timer)
 {
     if (!record->timers)
         record->timers = gxArrayNew(kTimersPerTargetCapacity);
-    return record->timers && gxArrayEnsureExtraCapacity(record->timers, 1);
+    if (record->timers && gxArrayEnsureExtraCapacity(record->timers, 1))
+        gxArrayAppendObject(record->timers, timer);
+    else
+        removeTargetTimersIfEmpty(record);
+    // The array holds the only reference, or none when it could not take the timer.
+    timer->release();
 }
 
 void Scheduler::schedule(const ScheduleCallback& callback, void* target, float interval, unsigned int repeat,
@@ -384,23 +410,16 @@ void Scheduler::schedule(const ScheduleCallback& callback, void* target, float i
     detail::TargetTimers* record = targetTimersFor(target, paused);
     if (!record)
         return;
-    if (record->timers) {
-        for (int64_t i = 0; i < record->timers->num; ++i) {
-            auto* existing = dynamic_cast<TimerTargetCallback*>(record->timers->arr[i]);
-            if (existing && !existing->isExhausted() && existing->getKey() == key) {
-                existing->setupTimerWithInterval(interval, repeat, delay);
-                return;
-            }
-        }
-    }
-    if (!prepareTimerArray(record)) {
-        removeTargetTimersIfEmpty(record);
+    const auto sameKey = [&key](const TimerTargetCallback& timer) {
+        return !timer.isExhausted() && timer.getKey() == key;
+    };
+    if (auto* existing = findTimer<TimerTargetCallback>(record, sameKey)) {
+        existing->setupTimerWithInterval(interval, repeat, delay);
         return;
     }
     auto* timer = new TimerTargetCallback();
     timer->initWithCallback(this, callback, target, key, interval, repeat, delay);
-    gxArrayAppendObject(record->timers, timer);
-    timer->release();
+    appendTimer(record, timer);
 }
 
 void Scheduler::schedule(const ScheduleCallback& callback, void* target, float interval, bool paused,
@@ -417,23 +436,16 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
     detail::TargetTimers* record = targetTimersFor(target, paused);
     if (!record)
         return;
-    if (record->timers) {
-        for (int64_t i = 0; i < record->timers->num; ++i) {
-            auto* existing = dynamic_cast<TimerTargetSelector*>(record->timers->arr[i]);
-            if (existing && !existing->isExhausted() && existing->getSelector() == selector) {
-                existing->setupTimerWithInterval(interval, repeat, delay);
-                return;
-            }
-        }
-    }
-    if (!prepareTimerArray(record)) {
-        removeTargetTimersIfEmpty(record);
+    const auto sameSelector = [selector](const TimerTargetSelector& timer) {
+        return !timer.isExhausted() && timer.getSelector() == selector;
+    };
+    if (auto* existing = findTimer<TimerTargetSelector>(record, sameSelector)) {
+        existing->setupTimerWithInterval(interval, repeat, delay);
         return;
     }
     auto* timer = new TimerTargetSelector();
     timer->initWithSelector(this, selector, target, interval, repeat, delay);
-    gxArrayAppendObject(record->timers, timer);
-    timer->release();
+    appendTimer(record, timer);
 }
 
 void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, bool paused)
@@ -446,15 +458,10 @@ void Scheduler::unschedule(const std::string& key, void* target)
     if (!target || key.empty())
         return;
     detail::TargetTimers* record = findTargetTimers(target);
-    if (!record || !record->timers)
-        return;
-    for (int64_t i = 0; i < record->timers->num; ++i) {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(record->timers->arr[i]);
-        if (timer && timer->getKey() == key) {
-            removeTimerAt(record, i);
-            return;
-        }
-    }
+    int64_t index = -1;
+    const auto sameKey = [&key](const TimerTargetCallback& timer) { return timer.getKey() == key; };
+    if (findTimer<TimerTargetCallback>(record, sameKey, &index))
+        removeTimerAt(record, index);
 }
 
 void Scheduler::unschedule(ScheduleSelector selector, Ref* target)
@@ -462,15 +469,10 @@ void Scheduler::unschedule(ScheduleSelector selector, Ref* target)
     if (!target || !selector)
         return;
     detail::TargetTimers* record = findTargetTimers(target);
-    if (!record || !record->timers)
-        return;
-    for (int64_t i = 0; i < record->timers->num; ++i) {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(record->timers->arr[i]);
-        if (timer && timer->getSelector() == selector) {
-            removeTimerAt(record, i);
-            return;
-        }
-    }
+    int64_t index = -1;
+    const auto sameSelector = [selector](const TimerTargetSelector& timer) { return timer.getSelector() == selector; };
+    if (findTimer<TimerTargetSelector>(record, sameSelector, &index))
+        removeTimerAt(record, index);
 }
 
 void Scheduler::unscheduleAllForTarget(void* target)
@@ -479,13 +481,9 @@ void Scheduler::unscheduleAllForTarget(void* target)
         return;
     if (detail::TargetTimers* record = findTargetTimers(target)) {
         if (record->timers) {
-            Timer* current = record->currentTimer;
-            if (current && !record->currentTimerSalvaged && gxArrayContainsObject(record->timers, current)) {
-                // Keep the running timer alive until its step ends.
-                current->retain();
-                current->setAborted();
-                record->currentTimerSalvaged = true;
-            }
+            if (record->currentTimer && !record->currentTimerSalvaged &&
+                gxArrayContainsObject(record->timers, record->currentTimer))
+                salvageCurrentTimer(record);
             // A timer scheduled for this target later in the same step still runs in it.
             record->timerIndex = -1;
             gxArrayRemoveAllObjects(record->timers);
@@ -499,15 +497,10 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const
 {
     if (!target || key.empty())
         return false;
-    detail::TargetTimers* record = findTargetTimers(target);
-    if (!record || !record->timers)
-        return false;
-    for (int64_t i = 0; i < record->timers->num; ++i) {
-        auto* callbackTimer = dynamic_cast<TimerTargetCallback*>(record->timers->arr[i]);
-        if (callbackTimer && callbackTimer->getKey() == key && !callbackTimer->isExhausted())
-            return true;
-    }
-    return false;
+    const auto liveWithKey = [&key](const TimerTargetCallback& timer) {
+        return timer.getKey() == key && !timer.isExhausted();
+    };
+    return findTimer<TimerTargetCallback>(findTargetTimers(target), liveWithKey) != nullptr;
 }
 
 // ---- Scheduler: removing everything

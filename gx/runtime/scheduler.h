@@ -215,7 +215,8 @@ private:
     void removeTimerAt(detail::TargetTimers* record, int64_t index);
     void removeTargetTimersIfEmpty(detail::TargetTimers* record);
     void deleteTargetTimers(detail::TargetTimers* record);
-    bool prepareTimerArray(detail::TargetTimers* record);
+    // Hands a new timer (count 1) to the target's array; when the array cannot take it, an empty record is dropped.
+    void appendTimer(detail::TargetTimers* record, Timer* timer);
 
     float m_timeScale = 1.0f;
 

@@ -145,6 +145,11 @@ void removeXmlElement(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* ele
         log("can not save xml file %s", s_xmlFilePath.c_str());
 }
 
+UserDefaultsStore* database()
+{
+    return UserDefaultsStore::getStandard();
+}
+
 // The setters' step: the key leaves the XML file before the database takes the new value.
 void dropXmlKey(const char* key)
 {
@@ -153,12 +158,11 @@ void dropXmlKey(const char* key)
         removeXmlElement(document, element);
 }
 
-// The getters' step. When the key's element holds a value that convert accepts, store (the matching setter) moves
-// it into the database, the database is flushed, the element leaves the file and true is returned. An empty
-// element leaves the file and false is returned, as when the key is not there or convert refuses the text; then
-// the caller reads the database.
+// The getters' step. When the key's element holds a value that convert accepts, storeValue puts it in the database,
+// the database is flushed, the element leaves the file and true is returned. An empty element leaves the file and
+// false is returned, as when the key is not there or convert refuses the text; then the caller reads the database.
 template <typename T, typename Convert, typename Store>
-bool migrateXmlValue(UserDefault* store, const char* key, T& outValue, Convert convert, Store storeValue)
+bool migrateXmlValue(const char* key, T& outValue, Convert convert, Store storeValue)
 {
     tinyxml2::XMLDocument document;
     tinyxml2::XMLElement* element = findXmlElement(key, document);
@@ -172,8 +176,9 @@ bool migrateXmlValue(UserDefault* store, const char* key, T& outValue, Convert c
     const char* text = node->Value();
     if (!convert(text != nullptr ? text : "", outValue))
         return false;
+    // Straight into the database: the setter would read, parse and save the file again only to drop this element.
     storeValue(outValue);
-    store->flush();
+    database()->synchronize();
     removeXmlElement(document, element);
     return true;
 }
@@ -228,11 +233,6 @@ bool convertData(const char* text, Data& out)
     out.clear();
     out.fastSet(bytes, length);
     return true;
-}
-
-UserDefaultsStore* database()
-{
-    return UserDefaultsStore::getStandard();
 }
 
 } // namespace
@@ -298,7 +298,7 @@ std::string UserDefault::getStringForKey(const char* key)
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
 {
     bool value = false;
-    if (migrateXmlValue(this, key, value, convertBool, [&](bool v) { setBoolForKey(key, v); }))
+    if (migrateXmlValue(key, value, convertBool, [&](bool v) { database()->setBool(key, v); }))
         return value;
     if (key == nullptr || !database()->getBool(key, &value))
         return defaultValue;
@@ -308,7 +308,7 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
 int UserDefault::getIntegerForKey(const char* key, int defaultValue)
 {
     int value = 0;
-    if (migrateXmlValue(this, key, value, convertInteger, [&](int v) { setIntegerForKey(key, v); }))
+    if (migrateXmlValue(key, value, convertInteger, [&](int v) { database()->setInteger(key, v); }))
         return value;
     int32_t stored = 0;
     if (key == nullptr || !database()->getInteger(key, &stored))
@@ -319,7 +319,7 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue)
 float UserDefault::getFloatForKey(const char* key, float defaultValue)
 {
     float value = 0.0f;
-    if (migrateXmlValue(this, key, value, convertFloat, [&](float v) { setFloatForKey(key, v); }))
+    if (migrateXmlValue(key, value, convertFloat, [&](float v) { database()->setFloat(key, v); }))
         return value;
     if (key == nullptr || !database()->getFloat(key, &value))
         return defaultValue;
@@ -329,7 +329,7 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue)
 double UserDefault::getDoubleForKey(const char* key, double defaultValue)
 {
     double value = 0.0;
-    if (migrateXmlValue(this, key, value, convertDouble, [&](double v) { setDoubleForKey(key, v); }))
+    if (migrateXmlValue(key, value, convertDouble, [&](double v) { database()->setDouble(key, v); }))
         return value;
     if (key == nullptr || !database()->getDouble(key, &value))
         return defaultValue;
@@ -339,7 +339,7 @@ double UserDefault::getDoubleForKey(const char* key, double defaultValue)
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue)
 {
     std::string value;
-    if (migrateXmlValue(this, key, value, convertString, [&](const std::string& v) { setStringForKey(key, v); }))
+    if (migrateXmlValue(key, value, convertString, [&](const std::string& v) { database()->setString(key, v); }))
         return value;
     if (key == nullptr || !database()->getString(key, &value))
         return defaultValue;
@@ -349,7 +349,8 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
 Data UserDefault::getDataForKey(const char* key, const Data& defaultValue)
 {
     Data value;
-    if (migrateXmlValue(this, key, value, convertData, [&](const Data& v) { setDataForKey(key, v); }))
+    if (migrateXmlValue(key, value, convertData,
+                        [&](const Data& v) { database()->setData(key, v.getBytes(), v.getSize()); }))
         return value;
     if (key == nullptr || !database()->getData(key, &value))
         return defaultValue;

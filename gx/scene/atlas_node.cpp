@@ -1,6 +1,7 @@
 #include "gx/scene/atlas_node.h"
 
 #include "gx/renderer/texture_2d.h"
+#include "gx/runtime/internal/release_and_clear.h"
 
 namespace gx {
 
@@ -31,13 +32,7 @@ void AtlasNode::updateAtlasValues() {}
 
 void AtlasNode::setTexture(Texture2D* texture)
 {
-    if (texture == m_texture)
-        return;
-    if (texture)
-        texture->retain();
-    if (m_texture)
-        m_texture->release();
-    m_texture = texture;
+    detail::setRetained(m_texture, texture);
 }
 
 void AtlasNode::setIgnoreContentScaleFactor(bool ignoreContentScaleFactor)

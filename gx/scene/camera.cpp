@@ -2,6 +2,7 @@
 
 #include "gx/renderer/gl.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/internal/create_node.h"
 #include "gx/scene/scene.h"
 
 #include <algorithm>
@@ -22,33 +23,22 @@ constexpr int kScreenRenderOrderBase = 127 << 8;
 
 Camera* Camera::create()
 {
-    auto* camera = new (std::nothrow) Camera();
-    if (!camera)
-        return nullptr;
-    camera->initDefault();
-    camera->autorelease();
-    camera->setDepth(0);
+    Camera* camera = detail::createNode(new (std::nothrow) Camera(), &Camera::initDefault);
+    if (camera)
+        camera->setDepth(0);
     return camera;
 }
 
 Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane)
 {
-    auto* camera = new (std::nothrow) Camera();
-    if (!camera)
-        return nullptr;
-    camera->initPerspective(fieldOfView, aspectRatio, nearPlane, farPlane);
-    camera->autorelease();
-    return camera;
+    return detail::createNode(new (std::nothrow) Camera(), &Camera::initPerspective, fieldOfView, aspectRatio,
+                              nearPlane, farPlane);
 }
 
 Camera* Camera::createOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane)
 {
-    auto* camera = new (std::nothrow) Camera();
-    if (!camera)
-        return nullptr;
-    camera->initOrthographic(zoomX, zoomY, nearPlane, farPlane);
-    camera->autorelease();
-    return camera;
+    return detail::createNode(new (std::nothrow) Camera(), &Camera::initOrthographic, zoomX, zoomY, nearPlane,
+                              farPlane);
 }
 
 Camera* Camera::getVisitingCamera()

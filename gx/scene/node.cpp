@@ -3,12 +3,15 @@
 #include "gx/actions/action_manager.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/runtime/log.h"
+#include "gx/runtime/math/math_util.h"
 #include "gx/runtime/scheduler.h"
 #include "gx/runtime/script_engine_manager.h"
 #include "gx/runtime/script_engine_protocol.h"
 #include "gx/runtime/script_event.h"
 #include "gx/scene/camera.h"
+#include "gx/scene/internal/create_node.h"
 #include "gx/scene/scene.h"
 
 #include <algorithm>
@@ -26,8 +29,6 @@ int Node::s_attachedNodeCount = 0;
 int Node::s_scriptType = 1;
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 bool nearlyEqual(const Vec2& a, const Vec2& b)
 {
@@ -50,13 +51,7 @@ ScriptEngineProtocol* scriptEngine()
 
 Node* Node::create()
 {
-    auto* node = new (std::nothrow) Node();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return detail::createNode(new (std::nothrow) Node(), &Node::init);
 }
 
 int Node::getAttachedNodeCount()
@@ -571,11 +566,7 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
         return;
     if (m_eventDispatcher)
         m_eventDispatcher->removeEventListenersForTarget(this, false);
-    if (dispatcher)
-        dispatcher->retain();
-    if (m_eventDispatcher)
-        m_eventDispatcher->release();
-    m_eventDispatcher = dispatcher;
+    detail::setRetained(m_eventDispatcher, dispatcher);
 }
 
 void Node::setActionManager(ActionManager* actionManager)
@@ -584,11 +575,7 @@ void Node::setActionManager(ActionManager* actionManager)
         return;
     if (m_actionManager)
         m_actionManager->removeAllActionsFromTarget(this);
-    if (actionManager)
-        actionManager->retain();
-    if (m_actionManager)
-        m_actionManager->release();
-    m_actionManager = actionManager;
+    detail::setRetained(m_actionManager, actionManager);
 }
 
 void Node::setScheduler(Scheduler* scheduler)
@@ -597,11 +584,7 @@ void Node::setScheduler(Scheduler* scheduler)
         return;
     if (m_scheduler)
         m_scheduler->unscheduleAllForTarget(this);
-    if (scheduler)
-        scheduler->retain();
-    if (m_scheduler)
-        m_scheduler->release();
-    m_scheduler = scheduler;
+    detail::setRetained(m_scheduler, scheduler);
 }
 
 void Node::resume()
@@ -768,8 +751,6 @@ bool Node::isVisitableByVisitingCamera() const
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
 {
-    if (!isVisitableByVisitingCamera())
-        return parentFlags;
     uint32_t flags = parentFlags;
     flags |= m_transformUpdated ? kFlagsTransformDirty : 0;
     flags |= m_contentSizeDirty ? kFlagsContentSizeDirty : 0;
@@ -794,9 +775,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!m_visible)
         return;
 
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    m_director->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);
     const bool visibleByCamera = isVisitableByVisitingCamera();
+    // A node the camera does not see keeps its transform state for the camera that does.
+    const uint32_t flags = visibleByCamera ? processParentFlags(parentTransform, parentFlags) : parentFlags;
+    m_director->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);
 
     if (!m_children.empty()) {
         sortAllChildren();

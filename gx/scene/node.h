@@ -227,7 +227,8 @@ public:
 protected:
     Node();
 
-    /** Combines the parent's flags with the node's own and rebuilds the model-view transform when needed. */
+    /** Combines the parent's flags with the node's own and rebuilds the model-view transform when needed; for a
+     *  node the visiting camera sees. */
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     /** Tells the director the frame must be drawn. */
     void markFrameDirty();

@@ -6,6 +6,7 @@
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/log.h"
+#include "gx/scene/internal/create_node.h"
 #include "gx/scene/sprite.h"
 
 #include <algorithm>
@@ -33,13 +34,8 @@ bool hasStencil(uint32_t depthStencilFormat)
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
                                      uint32_t depthStencilFormat)
 {
-    auto* renderTexture = new (std::nothrow) RenderTexture();
-    if (renderTexture && renderTexture->initWithWidthAndHeight(width, height, format, depthStencilFormat)) {
-        renderTexture->autorelease();
-        return renderTexture;
-    }
-    delete renderTexture;
-    return nullptr;
+    return detail::createNode(new (std::nothrow) RenderTexture(), &RenderTexture::initWithWidthAndHeight, width,
+                              height, format, depthStencilFormat);
 }
 
 RenderTexture::RenderTexture()

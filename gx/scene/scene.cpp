@@ -6,6 +6,7 @@
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
+#include "gx/scene/internal/create_node.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,23 +16,12 @@ namespace gx {
 
 Scene* Scene::create()
 {
-    auto* scene = new (std::nothrow) Scene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return detail::createNode(new (std::nothrow) Scene(), &Scene::init);
 }
 
 Scene* Scene::createWithSize(const Size& size)
 {
-    auto* scene = new (std::nothrow) Scene();
-    if (!scene)
-        return nullptr;
-    scene->setContentSize(size);
-    scene->autorelease();
-    return scene;
+    return detail::createNode(new (std::nothrow) Scene(), &Scene::initWithSize, size);
 }
 
 Scene::Scene()

@@ -1,6 +1,8 @@
 #include "gx/scene/sprite.h"
 
 #include "gx/renderer/texture_2d.h"
+#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/scene/internal/create_node.h"
 
 #include <new>
 
@@ -16,13 +18,7 @@ Sprite* Sprite::createWithTexture(Texture2D* texture)
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 {
-    auto* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithTexture(texture, rect, rotated)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return detail::createNode(new (std::nothrow) Sprite(), &Sprite::initWithTexture, texture, rect, rotated);
 }
 
 Sprite::Sprite() = default;
@@ -49,11 +45,7 @@ void Sprite::setTexture(Texture2D* texture)
 {
     if (texture == m_texture)
         return;
-    if (texture)
-        texture->retain();
-    if (m_texture)
-        m_texture->release();
-    m_texture = texture;
+    detail::setRetained(m_texture, texture);
     markFrameDirty();
 }
 

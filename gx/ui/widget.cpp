@@ -3,6 +3,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_focus.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/internal/create_node.h"
 
 #include <new>
 
@@ -10,13 +11,7 @@ namespace gx::ui {
 
 Widget* Widget::create()
 {
-    auto* widget = new (std::nothrow) Widget();
-    if (widget && widget->init()) {
-        widget->autorelease();
-        return widget;
-    }
-    delete widget;
-    return nullptr;
+    return detail::createNode(new (std::nothrow) Widget(), &Widget::init);
 }
 
 void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)

@@ -58,19 +58,21 @@ AssetsManagerEx::AssetsManagerEx(const std::string& storagePath)
     const std::string bundlePatch = bundleEntry("patch");
     m_patchMinVersion = std::atoi(bundlePatch.c_str());
 
+    // Read again only after the reset below rewrites the store: otherwise a new read gives the same record.
+    UpdaterVersionInfo info = readVersionInfo();
     // A newer build replaced the application: its bundle already holds what the old patches brought.
-    if (versionPrefix(readVersionInfo().appVersion) != versionPrefix(bundleAppVersion)) {
+    if (versionPrefix(info.appVersion) != versionPrefix(bundleAppVersion)) {
         files->removeDirectory(m_storagePath);
         files->removeDirectory(m_tempStoragePath);
         UserDefault* stored = UserDefault::getInstance();
         stored->setStringForKey(hashedKey(UpdaterConfig::kStoredAppVersion).c_str(), bundleAppVersion);
         stored->setStringForKey(hashedKey(UpdaterConfig::kStoredPatch).c_str(), bundlePatch);
         stored->flush();
+        info = readVersionInfo();
     }
 
-    setLocalSearchPath(false);
+    addPatchSearchPaths(info.patch);
 
-    const UpdaterVersionInfo info = readVersionInfo();
     m_versionUrl = info.versionUrl;
     m_appVersion = info.appVersion;
     m_patchVersion = info.patch;
@@ -118,8 +120,12 @@ void AssetsManagerEx::setLocalSearchPath(bool /*applyAll*/)
 {
     // Registering the patch lists' files (applyAll) needs the patch-list reader, which this build does not have;
     // the folders themselves are found by their markers.
+    addPatchSearchPaths(readVersionInfo().patch);
+}
+
+void AssetsManagerEx::addPatchSearchPaths(int32_t current)
+{
     const int32_t minimum = std::max(m_patchMinVersion, 0);
-    int32_t current = readVersionInfo().patch;
     // The stored number may be corrupt; walking billions of folder names would hang the launch.
     if (current > kMaxPatchFolderIndex) {
         gx::log("AssetsManagerEx::setLocalSearchPath: patch %d is out of range; patches above %d are ignored",

@@ -64,6 +64,8 @@ public:
 
 private:
     void setStoragePath(const std::string& storagePath);
+    // Puts the installed folders of patches m_patchMinVersion to current in front of the search paths.
+    void addPatchSearchPaths(int32_t current);
 
     State m_state = State::NOT_QUERIED;
     std::string m_storagePath;

@@ -180,9 +180,8 @@ inline std::string md5Hex(const std::string& bytes)
 }
 
 /** A little-endian 32-bit word. */
-inline std::string le32(int32_t value)
+inline std::string le32(uint32_t word)
 {
-    const auto word = static_cast<uint32_t>(value);
     return std::string{static_cast<char>(word & 0xff), static_cast<char>((word >> 8) & 0xff),
                        static_cast<char>((word >> 16) & 0xff), static_cast<char>((word >> 24) & 0xff)};
 }
@@ -190,7 +189,7 @@ inline std::string le32(int32_t value)
 /** A repository section: the payload followed by its trailer (length, MD5 digest). */
 inline std::string section(const std::string& payload)
 {
-    return payload + le32(static_cast<int32_t>(payload.size())) + md5Raw(payload);
+    return payload + le32(static_cast<uint32_t>(payload.size())) + md5Raw(payload);
 }
 
 } // namespace gx::test

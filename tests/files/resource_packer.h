@@ -3,9 +3,9 @@
 // resource containers, gxz files, zip archives), sharing only the format constants with the engine.
 
 #include "gx/files/internal/resource_format.h"
+#include "tests/files/file_test_support.h"
 
 #include <lz4.h>
-#include <openssl/evp.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -22,11 +22,7 @@ namespace fmt = gx::detail::format;
 
 // ---- Byte helpers
 
-inline std::string le32(uint32_t word)
-{
-    return std::string{static_cast<char>(word & 0xFF), static_cast<char>((word >> 8) & 0xFF),
-                       static_cast<char>((word >> 16) & 0xFF), static_cast<char>((word >> 24) & 0xFF)};
-}
+using gx::test::le32;
 
 inline std::string be32(uint32_t word)
 {
@@ -43,14 +39,6 @@ inline uint32_t readLe32(const std::string& bytes, size_t at)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-inline std::string md5Raw(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
 /** Deterministic bytes that neither compress to nothing nor look like any header. */
@@ -79,11 +67,7 @@ inline std::string prose(size_t length)
 
 // ---- Repository files
 
-/** One section: the payload, its length and its MD5 digest. */
-inline std::string section(const std::string& payload)
-{
-    return payload + le32(static_cast<uint32_t>(payload.size())) + md5Raw(payload);
-}
+using gx::test::section;
 
 // ---- Scrambled headers
 

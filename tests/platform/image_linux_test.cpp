@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,15 +19,8 @@ using PixelFormat = Texture2D::PixelFormat;
 
 std::vector<unsigned char> readFile(const std::string& path)
 {
-    std::vector<unsigned char> bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        unsigned char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(file);
-    }
-    return bytes;
+    const std::string bytes = test::TempDir::read(path).value_or(std::string());
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 bool isPng(const std::vector<unsigned char>& bytes)
@@ -202,11 +194,7 @@ TEST_F(ImageSaveTest, ImagesItCannotSaveAndFailedWritesReturnFalse)
 TEST_F(ImageSaveTest, SavingReplacesAnExistingFileWhole)
 {
     const std::string file = path("shot.png");
-    if (std::FILE* old = std::fopen(file.c_str(), "wb")) {
-        const std::vector<unsigned char> junk(100000, 0xAB);
-        std::fwrite(junk.data(), 1, junk.size(), old);
-        std::fclose(old);
-    }
+    m_dir.write("shot.png", std::string(100000, '\xAB'));
     const std::vector<unsigned char> pixels = gradientPixels(4, 4);
     ImageHolder image;
     ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 4, 4, 8));

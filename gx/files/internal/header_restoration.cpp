@@ -1,5 +1,6 @@
 #include "gx/files/internal/header_restoration.h"
 
+#include "gx/files/internal/byte_order.h"
 #include "gx/files/internal/resource_format.h"
 
 #include <array>
@@ -12,19 +13,6 @@ namespace {
 namespace fmt = format;
 
 constexpr size_t kBlockWords = fmt::kScrambleBlock / 4;
-
-uint32_t loadWord(const unsigned char* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-void storeWord(unsigned char* bytes, uint32_t word)
-{
-    bytes[0] = static_cast<unsigned char>(word);
-    bytes[1] = static_cast<unsigned char>(word >> 8);
-    bytes[2] = static_cast<unsigned char>(word >> 16);
-    bytes[3] = static_cast<unsigned char>(word >> 24);
-}
 
 uint32_t rotl(uint32_t word, unsigned count)
 {
@@ -112,7 +100,7 @@ void descrambleBody(unsigned char* body, uint64_t m)
     // Everything below is derived from the first block as stored, before it is descrambled in place.
     uint32_t stored[kBlockWords];
     for (size_t i = 0; i < kBlockWords; ++i)
-        stored[i] = loadWord(body + 4 * i);
+        stored[i] = loadLittleEndian32(body + 4 * i);
     unsigned char copy[fmt::kScrambleBlock];
     std::memcpy(copy, body, sizeof(copy));
     xorKeystream(copy, sizeof(copy), seed ^ stored[fmt::kCopyKeyWord]);
@@ -131,14 +119,14 @@ void descrambleBody(unsigned char* body, uint64_t m)
     uint32_t masks[fmt::kSelectorEntries][kBlockWords];
     for (size_t s = 0; s < fmt::kSelectorEntries; ++s)
         for (size_t w = 0; w < kBlockWords; ++w)
-            masks[s][w] = blockMask(selector[s], w, loadWord(copy + 4 * w), mix);
+            masks[s][w] = blockMask(selector[s], w, loadLittleEndian32(copy + 4 * w), mix);
 
     const uint64_t blocks = m / fmt::kScrambleBlock;
     for (uint64_t b = 1; b < blocks; ++b) {
         unsigned char* block = body + b * fmt::kScrambleBlock;
         const uint32_t* mask = masks[b % fmt::kSelectorEntries];
         for (size_t w = 0; w < kBlockWords; ++w)
-            storeWord(block + 4 * w, loadWord(block + 4 * w) ^ mask[w]);
+            storeLittleEndian32(block + 4 * w, loadLittleEndian32(block + 4 * w) ^ mask[w]);
     }
 
     const size_t tail = static_cast<size_t>(m % fmt::kScrambleBlock);
@@ -155,11 +143,11 @@ int restoreFileHeader(unsigned char* bytes, int64_t length)
     if (bytes == nullptr || length < 4)
         return 0;
     const uint64_t n = static_cast<uint64_t>(length);
-    const uint32_t word = loadWord(bytes);
+    const uint32_t word = loadLittleEndian32(bytes);
 
     for (const fmt::TaggedWord& plain : fmt::kPlainTags) {
         if (word == plain.tag) {
-            storeWord(bytes, plain.realWord);
+            storeLittleEndian32(bytes, plain.realWord);
             descrambleBody(bytes + 4, n - 4);
             return 0;
         }
@@ -168,21 +156,21 @@ int restoreFileHeader(unsigned char* bytes, int64_t length)
         if (word == tail.tag) {
             // Under 8 bytes the first and last words overlap.
             std::memmove(bytes, bytes + n - 4, 4);
-            storeWord(bytes + n - 4, tail.filler);
+            storeLittleEndian32(bytes + n - 4, tail.filler);
             descrambleBody(bytes, n - 4);
             return 4;
         }
     }
     const uint32_t low = word & fmt::kLow24;
     if (low == fmt::kPrefixTag.tag) {
-        storeWord(bytes, (fmt::kPrefixTag.realWord & fmt::kLow24) | (word & ~fmt::kLow24));
+        storeLittleEndian32(bytes, (fmt::kPrefixTag.realWord & fmt::kLow24) | (word & ~fmt::kLow24));
         descrambleBody(bytes + 4, n - 4);
         return 0;
     }
     for (const fmt::TaggedWord& masked : fmt::kMaskedTags) {
         if (low == masked.tag) {
             const auto mask = static_cast<unsigned char>(word >> 24);
-            storeWord(bytes, masked.realWord);
+            storeLittleEndian32(bytes, masked.realWord);
             for (uint64_t i = 4; i < n; ++i)
                 bytes[i] ^= mask;
             descrambleBody(bytes + 4, n - 4);

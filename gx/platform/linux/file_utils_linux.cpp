@@ -4,15 +4,12 @@
 #include "gx/platform/linux/user_directories_linux.h"
 #include "gx/runtime/log.h"
 
-#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -43,47 +40,6 @@ bool exists(const std::string& path)
 bool makeDirectories(const std::string& path)
 {
     return path.size() < kMaxPathLength && detail::makeDirectories(path, 0777);
-}
-
-bool readWholeFile(const std::string& path, std::string& outBytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    char chunk[16384];
-    size_t read = 0;
-    while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        outBytes.append(chunk, read);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
-}
-
-// Writes through a temporary file beside the target and renames it, so a failed write replaces nothing.
-bool writeAtomically(const std::string& path, const std::string& text)
-{
-    if (path.empty() || path.size() + 8 >= kMaxPathLength)
-        return false;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, 0644);
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
-    }
-    const bool closed = ::close(fd) == 0;
-    if (written != text.size() || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 int removeEntryLoggingFailure(const char* path, const struct stat*, int, struct FTW*)
@@ -181,7 +137,7 @@ bool FileUtilsLinux::writeValueMapToFile(ValueMap& dict, const std::string& full
     std::string text;
     if (!platform::writeXmlPropertyList(Value(dict), text))
         return false;
-    return writeAtomically(getSuitableFOpen(fullPath), text);
+    return writeStringToFile(text, fullPath);
 }
 
 bool FileUtilsLinux::writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath)
@@ -189,14 +145,15 @@ bool FileUtilsLinux::writeValueVectorToFile(const ValueVector& vecData, const st
     std::string text;
     if (!platform::writeXmlPropertyList(Value(vecData), text))
         return false;
-    return writeAtomically(getSuitableFOpen(fullPath), text);
+    return writeStringToFile(text, fullPath);
 }
 
 ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename)
 {
-    const std::string fullPath = fullPathForFilename(filename);
     std::string bytes;
-    if (fullPath.empty() || !readWholeFile(getSuitableFOpen(fullPath), bytes) || bytes.empty())
+    // The stored bytes as they are: no repository section, header restoration or container unpacking.
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty() || !detail::readWholeFile(getSuitableFOpen(fullPath), bytes) || bytes.empty())
         return ValueVector();
     Value root;
     if (!platform::parsePropertyList(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), root) ||
@@ -226,10 +183,8 @@ bool FileUtilsLinux::isFileExistInternal(const std::string& filename) const
         return false;
     if (filename[0] == '/')
         return exists(filename);
-    // The bundle stand-in: a resource named by the part after the last "/" inside the directory before it.
-    const size_t slash = filename.rfind('/');
-    const std::string name = slash == std::string::npos ? filename : filename.substr(slash + 1);
-    if (name.empty())
+    // The bundle stand-in names a resource by the part after the last "/", so a directory name is none.
+    if (filename.back() == '/')
         return false;
     return exists(m_resourceRoot + filename);
 }

@@ -41,7 +41,7 @@ public:
     bool writeValueMapToFile(ValueMap& dict, const std::string& fullPath) override;
     /** Writes the vector as an XML property list through a temporary file; false when it holds NONE. */
     bool writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath) override;
-    /** Reads the file at the found full path directly (no sections, no containers); its root must be an array. */
+    /** Reads the file found for the name as getContents does (no sections, no containers); its root must be an array. */
     ValueVector getValueVectorFromFile(const std::string& filename) override;
 
     /** Creates the directory with its missing parents ("/" separated). */

@@ -1,11 +1,12 @@
 #include "gx/platform/gl_view_impl.h"
 
 #include "gx/platform/gx_director_caller.h"
+#include "gx/platform/keyboard_geometry.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/renderer/gl.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/log.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -13,12 +14,8 @@ namespace gx {
 
 namespace {
 
-// The 24-bit depth with 8-bit stencil format, and the 16-bit depth format views start with.
-constexpr uint32_t kDepth24Stencil8 = 0x88F0;
-constexpr uint32_t kDepthComponent16 = 0x81A5;
-
 std::string s_pixelFormat = kEAGLColorFormatRGB565;
-uint32_t s_depthFormat = kDepthComponent16;
+uint32_t s_depthFormat = GL_DEPTH_COMPONENT16;
 int s_multisamplingCount = 0;
 
 GXEAGLView* platformView(void* eaglView)
@@ -39,7 +36,7 @@ void GLViewImpl::convertAttrs()
         s_pixelFormat = kEAGLColorFormatRGB565;
 
     if (attrs.depthBits == 24 && attrs.stencilBits == 8)
-        s_depthFormat = kDepth24Stencil8;
+        s_depthFormat = GL_DEPTH24_STENCIL8_OES;
     else if (attrs.depthBits == 0 && attrs.stencilBits == 0)
         s_depthFormat = 0;
 
@@ -183,30 +180,14 @@ Rect GLViewImpl::getSafeAreaRect() const
     if (!view)
         return GLView::getSafeAreaRect();
 
-    const float scale = view->getContentScaleFactor();
     const GXEdgeInsets& insets = view->getSafeAreaInsets();
-    const float top = insets.top * scale;
-    const float left = insets.left * scale;
-    const float bottom = insets.bottom * scale;
-    const float right = insets.right * scale;
-
-    // Corners in pixels, top-left origin, then in design units.
-    Vec2 leftBottom(left, m_frameSize.height - bottom);
-    Vec2 rightTop(m_frameSize.width - right, top);
-    leftBottom.x = (leftBottom.x - m_viewPortRect.origin.x) / m_scaleX;
-    leftBottom.y = (leftBottom.y - m_viewPortRect.origin.y) / m_scaleY;
-    rightTop.x = (rightTop.x - m_viewPortRect.origin.x) / m_scaleX;
-    rightTop.y = (rightTop.y - m_viewPortRect.origin.y) / m_scaleY;
-
-    // Keep the corners inside the design area.
-    leftBottom.x = std::max(leftBottom.x, 0.0f);
-    leftBottom.y = std::min(leftBottom.y, m_designResolutionSize.height);
-    rightTop.x = std::min(rightTop.x, m_designResolutionSize.width);
-    rightTop.y = std::max(rightTop.y, 0.0f);
+    const ViewScaling scaling{view->getContentScaleFactor(), m_viewPortRect.origin, m_scaleX, m_scaleY};
+    const SafeAreaCorners corners = safeAreaCornersInDesign(insets.top, insets.left, insets.bottom, insets.right,
+                                                            m_frameSize, m_designResolutionSize, scaling);
 
     Director* director = Director::getInstance();
-    leftBottom = director->convertToGL(leftBottom);
-    rightTop = director->convertToGL(rightTop);
+    const Vec2 leftBottom = director->convertToGL(corners.leftBottom);
+    const Vec2 rightTop = director->convertToGL(corners.rightTop);
     return Rect(leftBottom.x, leftBottom.y, rightTop.x - leftBottom.x, rightTop.y - leftBottom.y);
 }
 

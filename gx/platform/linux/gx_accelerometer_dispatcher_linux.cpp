@@ -8,13 +8,6 @@
 
 namespace gx {
 
-namespace {
-
-// 50 samples a second.
-constexpr double kDefaultUpdateInterval = 0.02;
-
-} // namespace
-
 GXAccelerometerDispatcher* GXAccelerometerDispatcher::sharedAccelerometerDispatcher()
 {
     // Lives until the process ends; its motion service is stopped then.

@@ -13,7 +13,10 @@ namespace gx {
 class GXAccelerometerDispatcher
 {
 public:
-    /** The shared dispatcher; the first call creates it, with the motion service's interval at 0.02 s. */
+    /** Seconds between samples until set: 50 a second. */
+    static constexpr double kDefaultUpdateInterval = 0.02;
+
+    /** The shared dispatcher; the first call creates it, with the motion service's interval at the default. */
     static GXAccelerometerDispatcher* sharedAccelerometerDispatcher();
 
     ~GXAccelerometerDispatcher();

@@ -67,8 +67,6 @@ GXDirectorCaller::GXDirectorCaller()
 {
     // This target's application is active from the start, so the clock starts now rather than at the first
     // activation notice.
-    m_active = true;
-    m_frameInterval = 1;
     initLastDisplayTime();
 }
 

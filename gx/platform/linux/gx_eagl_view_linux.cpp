@@ -1,10 +1,9 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 
-#include "gx/platform/keyboard_geometry.h"
-#include "gx/platform/linux/gx_input_view_linux.h"
-
 #include "gx/platform/gl_view.h"
+#include "gx/platform/keyboard_geometry.h"
 #include "gx/platform/linux/gx_es2_renderer_linux.h"
+#include "gx/platform/linux/gx_input_view_linux.h"
 #include "gx/renderer/gl.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/log.h"

@@ -2,8 +2,8 @@
 // GXEAGLView: the platform view that owns the GL surface, presents frames, forwards raw touches, follows the keyboard.
 
 #include "gx/runtime/math/geometry.h"
-#include "gx/scene/ime_dispatcher.h"
 #include "gx/runtime/math/vec2.h"
+#include "gx/scene/ime_dispatcher.h"
 
 #include <cstdint>
 #include <memory>

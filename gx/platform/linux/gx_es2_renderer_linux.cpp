@@ -16,11 +16,6 @@ namespace gx {
 
 namespace {
 
-// The depth-stencil format of 24-bit depth with 8-bit stencil (GL_DEPTH24_STENCIL8_OES).
-constexpr uint32_t kDepth24Stencil8 = 0x88F0;
-// The multisample limit (GL_MAX_SAMPLES_APPLE); not a core ES 2.0 query.
-constexpr GLenum kMaxSamplesQuery = 0x8D57;
-
 // Mesa shares one display per platform in the process, so it is opened once and never terminated: terminating
 // it would destroy every other context on it.
 EGLDisplay sharedDisplay()
@@ -161,7 +156,6 @@ bool GXES2Renderer::init(uint32_t depthFormat, uint32_t pixelFormat, const GXEAG
 
     m_depthFormat = depthFormat;
     m_pixelFormat = pixelFormat;
-    m_multiSampling = multiSampling;
 
     glGenFramebuffers(1, &m_defaultFramebuffer);
     if (!m_defaultFramebuffer)
@@ -173,20 +167,17 @@ bool GXES2Renderer::init(uint32_t depthFormat, uint32_t pixelFormat, const GXEAG
     glBindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorRenderbuffer);
 
-    if (m_multiSampling) {
-        const GLint maxSamples = detail::queryGLIntegerOrZero(kMaxSamplesQuery);
-        m_samplesToUse = std::min(static_cast<unsigned int>(std::max(maxSamples, 0)), numberOfSamples);
-        // Multisample render buffers are not core ES 2.0, so this target always draws single-sampled.
+    if (multiSampling) {
+        // Multisample render buffers are not core ES 2.0, so this target always draws single-sampled; the limit
+        // is a query outside core ES 2.0 as well.
         gx::log("GXES2Renderer: multisampling (%u samples asked, limit %d) is not available on this target; "
                 "drawing single-sampled",
-                numberOfSamples, maxSamples);
-        m_multiSampling = false;
-        m_samplesToUse = 0;
+                numberOfSamples, detail::queryGLIntegerOrZero(GL_MAX_SAMPLES_APPLE));
     }
 
     if (m_pixelFormat == GL_RGBA8_OES && !hasExtension("GL_OES_rgb8_rgba8"))
         gx::log("GXES2Renderer: the driver lacks GL_OES_rgb8_rgba8; the RGBA8 colour buffer will be incomplete");
-    if (m_depthFormat == kDepth24Stencil8 && !hasExtension("GL_OES_packed_depth_stencil"))
+    if (m_depthFormat == GL_DEPTH24_STENCIL8_OES && !hasExtension("GL_OES_packed_depth_stencil"))
         gx::log("GXES2Renderer: the driver lacks GL_OES_packed_depth_stencil; the depth buffer will be incomplete");
     if (hasExtension("GL_EXT_discard_framebuffer")) {
         m_discardFramebuffer = reinterpret_cast<void (*)(uint32_t, int, const uint32_t*)>(
@@ -214,12 +205,8 @@ GXES2Renderer::~GXES2Renderer()
             glDeleteRenderbuffers(1, &m_colorRenderbuffer);
         if (m_depthBuffer)
             glDeleteRenderbuffers(1, &m_depthBuffer);
-        if (m_msaaColorbuffer)
-            glDeleteRenderbuffers(1, &m_msaaColorbuffer);
-        if (m_msaaFramebuffer)
-            glDeleteFramebuffers(1, &m_msaaFramebuffer);
     }
-    m_defaultFramebuffer = m_colorRenderbuffer = m_depthBuffer = m_msaaColorbuffer = m_msaaFramebuffer = 0;
+    m_defaultFramebuffer = m_colorRenderbuffer = m_depthBuffer = 0;
 
     if (wasCurrent || previousContext == EGL_NO_CONTEXT) {
         GXEAGLContext::setCurrentContext(nullptr);
@@ -256,7 +243,7 @@ bool GXES2Renderer::resizeFromLayer(const GXEAGLLayer& layer)
         glBindRenderbuffer(GL_RENDERBUFFER, m_depthBuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, m_depthFormat, m_backingWidth, m_backingHeight);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthBuffer);
-        if (m_depthFormat == kDepth24Stencil8)
+        if (m_depthFormat == GL_DEPTH24_STENCIL8_OES)
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer);
     }

@@ -75,13 +75,13 @@ public:
     uint32_t colorRenderBuffer() const { return m_colorRenderbuffer; }
     uint32_t defaultFrameBuffer() const { return m_defaultFramebuffer; }
     /** 0: no multisample frame buffer on this target. */
-    uint32_t msaaFrameBuffer() const { return m_msaaFramebuffer; }
+    uint32_t msaaFrameBuffer() const { return 0; }
     /** 0: no multisample colour buffer on this target. */
-    uint32_t msaaColorBuffer() const { return m_msaaColorbuffer; }
+    uint32_t msaaColorBuffer() const { return 0; }
     uint32_t depthBuffer() const { return m_depthBuffer; }
     GXEAGLContext* context() const { return m_context.get(); }
     /** Whether drawing goes to a multisample buffer; always false on this target. */
-    bool isMultiSampling() const { return m_multiSampling; }
+    bool isMultiSampling() const { return false; }
 
     /** "<GXES2Renderer = address | size = WxH>". */
     std::string description() const;
@@ -101,15 +101,11 @@ private:
 
     int32_t m_backingWidth = 0;
     int32_t m_backingHeight = 0;
-    unsigned int m_samplesToUse = 0;
-    bool m_multiSampling = false;
     uint32_t m_depthFormat = 0;
     uint32_t m_pixelFormat = 0;
     uint32_t m_defaultFramebuffer = 0;
     uint32_t m_colorRenderbuffer = 0;
     uint32_t m_depthBuffer = 0;
-    uint32_t m_msaaFramebuffer = 0;
-    uint32_t m_msaaColorbuffer = 0;
     std::unique_ptr<GXEAGLContext> m_context;
     // glDiscardFramebufferEXT, when the driver has it.
     void (*m_discardFramebuffer)(uint32_t, int, const uint32_t*) = nullptr;

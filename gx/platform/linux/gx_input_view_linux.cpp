@@ -48,6 +48,26 @@ size_t utf16Length(const std::string& utf8)
     return units;
 }
 
+// Copied: an observer may go away while the notification is delivered.
+template <typename Notify>
+void notifyLiveViews(Notify notify)
+{
+    const std::vector<GXInputView*> views = liveViews();
+    for (GXInputView* view : views) {
+        const std::vector<GXInputView*>& live = liveViews();
+        if (std::find(live.begin(), live.end(), view) != live.end())
+            notify(*view);
+    }
+}
+
+// The field's frame as it stands, moved by the keyboard.
+Rect movedFieldFrame(const GXTextField& field)
+{
+    Rect frame = field.frame;
+    frame.origin += field.translation;
+    return frame;
+}
+
 // The overlay the test driver acts on: the last live one that is shown.
 GXInputView* shownView()
 {
@@ -123,10 +143,8 @@ bool GXInputView::touchesBegan(const Vec2& location)
 {
     if (!m_shown)
         return false;
-    Rect field = m_textField.frame;
-    field.origin += m_textField.translation;
     // The field takes touches on itself; only the dimmed area reaches the overlay.
-    if (field.containsPoint(location))
+    if (movedFieldFrame(m_textField).containsPoint(location))
         return false;
     hideKeyboard();
     return true;
@@ -232,32 +250,17 @@ bool StandInControl::touchTextInputOverlay(float x, float y)
 Rect StandInControl::getTextInputFieldFrame()
 {
     const GXInputView* view = shownView();
-    if (!view)
-        return Rect();
-    Rect frame = view->getTextField().frame;
-    frame.origin += view->getTextField().translation;
-    return frame;
+    return view ? movedFieldFrame(view->getTextField()) : Rect();
 }
 
 void StandInControl::postKeyboardWillShow(const Rect& keyboardEndFrame, double duration)
 {
-    // Copied: an observer may go away while the notification is delivered.
-    const std::vector<GXInputView*> views = liveViews();
-    for (GXInputView* view : views) {
-        const std::vector<GXInputView*>& live = liveViews();
-        if (std::find(live.begin(), live.end(), view) != live.end())
-            view->keyboardWillShow(keyboardEndFrame, duration);
-    }
+    notifyLiveViews([&](GXInputView& view) { view.keyboardWillShow(keyboardEndFrame, duration); });
 }
 
 void StandInControl::postKeyboardWillHide(double duration)
 {
-    const std::vector<GXInputView*> views = liveViews();
-    for (GXInputView* view : views) {
-        const std::vector<GXInputView*>& live = liveViews();
-        if (std::find(live.begin(), live.end(), view) != live.end())
-            view->keyboardWillHide(duration);
-    }
+    notifyLiveViews([&](GXInputView& view) { view.keyboardWillHide(duration); });
 }
 
 void StandInControl::setWindowSafeAreaInsets(float top, float left, float bottom, float right)

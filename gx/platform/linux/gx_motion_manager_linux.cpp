@@ -48,12 +48,10 @@ void GXMotionManager::setAccelerometerUpdateInterval(double interval)
 void GXMotionManager::startAccelerometerUpdates(const AccelerometerHandler& handler)
 {
     m_handler = handler;
-    m_isActive = static_cast<bool>(handler);
 }
 
 void GXMotionManager::stopAccelerometerUpdates()
 {
-    m_isActive = false;
     m_handler = nullptr;
 }
 
@@ -62,7 +60,7 @@ void GXMotionManager::deliverSample(const GXAccelerometerData& data)
     // A handler may stop, start or destroy managers; each one is checked again just before its call.
     const std::vector<GXMotionManager*> managers = liveManagers();
     for (GXMotionManager* manager : managers) {
-        if (!isLive(manager) || !manager->m_isActive)
+        if (!isLive(manager) || !manager->isAccelerometerActive())
             continue;
         // The handler is copied so that it may replace itself while it runs.
         const AccelerometerHandler handler = manager->m_handler;

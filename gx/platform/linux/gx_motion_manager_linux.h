@@ -35,7 +35,7 @@ public:
     void setAccelerometerUpdateInterval(double interval);
 
     /** Whether updates run. */
-    bool isAccelerometerActive() const { return m_isActive; }
+    bool isAccelerometerActive() const { return static_cast<bool>(m_handler); }
     /** Runs updates into the handler (replacing a running one's); an empty handler stops them. */
     void startAccelerometerUpdates(const AccelerometerHandler& handler);
     /** Stops updates; no sample reaches the handler afterwards. */
@@ -49,7 +49,7 @@ private:
     GXMotionManager& operator=(const GXMotionManager&) = delete;
 
     double m_accelerometerUpdateInterval = 0.01;
-    bool m_isActive = false;
+    // Updates run while a handler is set.
     AccelerometerHandler m_handler;
 };
 

@@ -1,15 +1,12 @@
 #include "gx/renderer/image.h"
 
+#include "gx/platform/linux/user_directories_linux.h"
+
 #include <jpeglib.h>
 #include <png.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -118,33 +115,6 @@ bool encodeJpeg(const unsigned char* pixels, int width, int height, std::vector<
     return true;
 }
 
-// The whole buffer goes to a temporary file beside the target, which is then renamed over it: readers see the
-// old file or the new one, never a half-written one.
-bool writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::string pattern = path + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
-    size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            written += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(pattern.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(pattern.c_str());
-    return ok;
-}
-
 std::string lowerCased(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -193,7 +163,7 @@ bool Image::saveToFile(const std::string& filename, bool toRGB)
     std::vector<unsigned char> encoded;
     const bool encodedOk = isPng ? encodePng(pixels, m_width, m_height, channels, encoded)
                                  : encodeJpeg(pixels, m_width, m_height, encoded);
-    return encodedOk && writeFileAtomically(filename, encoded);
+    return encodedOk && detail::replaceFileAtomically(filename, encoded.data(), encoded.size(), 0644);
 }
 
 } // namespace gx

@@ -1,5 +1,7 @@
 #include "gx/platform/linux/property_list.h"
 
+#include "gx/runtime/string_utils.h"
+
 #include <tinyxml2.h>
 
 #include <algorithm>
@@ -29,23 +31,14 @@ Value vectorValue(ValueVector&& items)
     return value;
 }
 
-void appendUtf8(std::string& out, uint32_t cp)
+// The readers hand over code points without surrogates, so the conversion cannot fail on them.
+bool textValue(const std::u32string& codePoints, Value& out)
 {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    std::string text;
+    if (!StringUtils::UTF32ToUTF8(codePoints, text))
+        return false;
+    out = Value(text);
+    return true;
 }
 
 // ---- Binary reader
@@ -222,35 +215,29 @@ private:
     // Bytes above 0x7F are taken as Latin-1 so that the text is always UTF-8.
     bool readAscii(size_t pos, size_t count, Value& out) const
     {
-        std::string text;
-        text.reserve(count);
-        for (size_t i = 0; i < count; ++i)
-            appendUtf8(text, m_bytes[pos + i]);
-        out = Value(text);
-        return true;
+        return textValue(std::u32string(m_bytes + pos, m_bytes + pos + count), out);
     }
 
     // Unpaired surrogates become U+FFFD.
     bool readUtf16(size_t pos, size_t count, Value& out) const
     {
-        std::string text;
-        text.reserve(count);
+        std::u32string codePoints;
+        codePoints.reserve(count);
         for (size_t i = 0; i < count; ++i) {
-            uint32_t unit = static_cast<uint32_t>(readUInt(pos + 2 * i, 2));
+            auto unit = static_cast<char32_t>(readUInt(pos + 2 * i, 2));
             if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < count) {
-                const uint32_t next = static_cast<uint32_t>(readUInt(pos + 2 * (i + 1), 2));
+                const auto next = static_cast<char32_t>(readUInt(pos + 2 * (i + 1), 2));
                 if (next >= 0xDC00 && next < 0xE000) {
-                    appendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                    codePoints.push_back(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
                     ++i;
                     continue;
                 }
             }
             if (unit >= 0xD800 && unit < 0xE000)
                 unit = 0xFFFD;
-            appendUtf8(text, unit);
+            codePoints.push_back(unit);
         }
-        out = Value(text);
-        return true;
+        return textValue(codePoints, out);
     }
 
     uint64_t refAt(size_t pos, size_t index) const { return readUInt(pos + index * m_refSize, m_refSize); }

@@ -10,7 +10,6 @@ namespace gx {
 namespace {
 
 constexpr float kDefaultScreenScale = 1.0f;
-constexpr double kDefaultAccelerometerInterval = 0.02;
 
 } // namespace
 
@@ -22,7 +21,7 @@ void StandInControl::resetDevice()
     forgetDPI();
     GXAccelerometerDispatcher* accelerometer = GXAccelerometerDispatcher::sharedAccelerometerDispatcher();
     accelerometer->setAccelerometerEnabled(false);
-    accelerometer->setAccelerometerInterval(kDefaultAccelerometerInterval);
+    accelerometer->setAccelerometerInterval(GXAccelerometerDispatcher::kDefaultUpdateInterval);
 }
 
 void StandInControl::setDeviceModel(const std::string& model)

@@ -5,7 +5,6 @@
 #include "gx/runtime/log.h"
 
 #include <fcntl.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -288,22 +287,8 @@ std::string storeText(const std::map<std::string, UserDefaultsStoreLinux::Entry>
     return text;
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes a temporary file beside the target and renames it over the target: the old file stays whole until then.
-bool replaceFileAtomically(const std::string& path, const std::string& text)
+// Replaces the store file whole, making its folders first.
+bool writeStoreFile(const std::string& path, const std::string& text)
 {
     const size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -312,19 +297,9 @@ bool replaceFileAtomically(const std::string& path, const std::string& text)
         log("UserDefaultsStore: can not create %s: %s", directory.c_str(), std::strerror(errno));
         return false;
     }
-    std::string temporary = path + ".XXXXXX";
-    // mkstemp creates the file readable by its owner only, which suits values kept in clear.
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
+    // Readable by its owner only, which suits values kept in clear.
+    if (!detail::replaceFileAtomically(path, text.data(), text.size(), 0600)) {
         log("UserDefaultsStore: can not write %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        log("UserDefaultsStore: can not write %s: %s", path.c_str(), std::strerror(errno));
-        ::unlink(temporary.c_str());
         return false;
     }
     // The rename itself lasts once the directory is on disk.
@@ -343,19 +318,11 @@ enum class ReadResult
     Failed,
 };
 
-ReadResult readWholeFile(const std::string& path, std::string& outText)
+ReadResult readStoreFile(const std::string& path, std::string& outText)
 {
-    outText.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    char chunk[16384];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        outText.append(chunk, n);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok ? ReadResult::Ok : ReadResult::Failed;
+    if (detail::readWholeFile(path, outText))
+        return ReadResult::Ok;
+    return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
 }
 
 } // namespace
@@ -415,7 +382,7 @@ void UserDefaultsStoreLinux::loadLocked()
     m_dirty = false;
     m_loadFailed = false;
     std::string text;
-    const ReadResult read = readWholeFile(m_filePath, text);
+    const ReadResult read = readStoreFile(m_filePath, text);
     if (read == ReadResult::Missing)
         return;
     if (read == ReadResult::Failed) {
@@ -570,7 +537,7 @@ bool UserDefaultsStoreLinux::synchronize()
     // Without changes nothing is written, so an unusable file stays on disk for a closer look.
     if (!m_dirty)
         return true;
-    if (!replaceFileAtomically(m_filePath, storeText(m_entries)))
+    if (!writeStoreFile(m_filePath, storeText(m_entries)))
         return false;
     m_dirty = false;
     m_loadFailed = false;

@@ -1,8 +1,9 @@
 #pragma once
-// The per-user folders of the Linux stand-ins: environment lookups, the home directory and mkdir -p.
+// The per-user folders of the Linux stand-ins: environment lookups, the home directory, mkdir -p and atomic writes.
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 
 namespace gx::detail {
@@ -34,5 +35,14 @@ std::string userDirectoryPath(const UserDirectory& directory, const std::string&
 
 /** mkdir -p with "/" as the only separator; true when path is a directory afterwards (else errno says why). */
 bool makeDirectories(const std::string& path, mode_t mode);
+
+/** Replaces the file at path by the bytes, written and synced to a temporary file beside it that is then renamed
+ *  over it, so readers see the old file or the new one; the new file gets mode. False (errno says why) on failure,
+ *  leaving no temporary file behind. */
+bool replaceFileAtomically(const std::string& path, const void* bytes, size_t size, mode_t mode);
+
+/** Reads the whole file at path into outBytes (emptied first); false when it cannot be opened or read (errno from
+ *  the failing call). */
+bool readWholeFile(const std::string& path, std::string& outBytes);
 
 } // namespace gx::detail

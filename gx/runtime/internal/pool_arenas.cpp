@@ -209,25 +209,30 @@ void* PoolArenas::moveBlock(void* fresh, void* old, size_t copyBytes)
     return fresh;
 }
 
+void* PoolArenas::reallocateBuddy(void* block, size_t size, bool systemFallback)
+{
+    int level = buddyLevelOf(block);
+    if (level < 0) {
+        return nullptr;
+    }
+    size_t usable = (size_t(1) << level) - kBuddyHeader;
+    if (usable >= size) {
+        return block;
+    }
+    void* fresh = allocateBuddy(size, systemFallback);
+    if (!fresh && !systemFallback) {
+        fresh = allocateLarge(size);
+    }
+    return fresh ? moveBlock(fresh, block, usable) : nullptr;
+}
+
 void* PoolArenas::reallocate(void* block, size_t size)
 {
     if (inSmallArena(block)) {
         return reallocateSmall(block, size);
     }
     if (inBuddyArena(block)) {
-        int level = buddyLevelOf(block);
-        if (level < 0) {
-            return nullptr;
-        }
-        size_t usable = (size_t(1) << level) - kBuddyHeader;
-        if (usable >= size) {
-            return block;
-        }
-        void* fresh = allocateBuddy(size, false);
-        if (!fresh) {
-            fresh = allocateLarge(size);
-        }
-        return fresh ? moveBlock(fresh, block, usable) : nullptr;
+        return reallocateBuddy(block, size, false);
     }
     if (inLargeRegion(block)) {
         size_t usable = largeUsable(block);
@@ -279,16 +284,7 @@ void* PoolArenas::reallocateOrSystem(void* block, size_t size)
         return reallocateSmall(block, size);
     }
     if (inBuddyArena(block)) {
-        int level = buddyLevelOf(block);
-        if (level < 0) {
-            return nullptr;
-        }
-        size_t usable = (size_t(1) << level) - kBuddyHeader;
-        if (usable >= size) {
-            return block;
-        }
-        void* fresh = allocateBuddy(size, true);
-        return fresh ? moveBlock(fresh, block, usable) : nullptr;
+        return reallocateBuddy(block, size, true);
     }
     // Large blocks come only from reallocate's callers, but must still stay out of the system's realloc.
     return reallocate(block, size);
@@ -416,12 +412,7 @@ void* PoolArenas::reallocateSmall(void* block, size_t size)
     if (!fresh) {
         fresh = allocateBuddy(size, true);
     }
-    if (!fresh) {
-        return nullptr;
-    }
-    std::memcpy(fresh, block, blockSize);
-    freeSmall(block);
-    return fresh;
+    return fresh ? moveBlock(fresh, block, blockSize) : nullptr;
 }
 
 uint32_t PoolArenas::smallFreeCount(int level) const

@@ -186,6 +186,8 @@ private:
     int buddyLevelOf(const void* block) const;
     size_t largeUsable(const void* block) const;
     void* moveBlock(void* fresh, void* old, size_t copyBytes);
+    // Grows a buddy block; new blocks come from the buddy arena, then the system (systemFallback) or the large region.
+    void* reallocateBuddy(void* block, size_t size, bool systemFallback);
 
     uint8_t* m_smallStart = nullptr;
     uint8_t* m_smallEnd = nullptr;

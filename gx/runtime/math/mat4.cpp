@@ -14,7 +14,6 @@ namespace gx {
 namespace {
 
 constexpr float kPiOver2 = 1.57079632679489661923f;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 void setZero(Mat4* mat)
 {

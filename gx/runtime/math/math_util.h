@@ -1,7 +1,10 @@
 #pragma once
-// gx::MathUtil: the matrix and vector kernels under Mat4, over plain float arrays.
+// gx::MathUtil: the matrix and vector kernels under Mat4, over plain float arrays; and the degree-to-radian factor.
 
 namespace gx {
+
+/** The factor from degrees to radians. */
+inline constexpr float kDegreesToRadians = 0.017453292f;
 
 /**
  * Kernels over raw arrays: matrices are 16 floats column-major, vectors 3 or 4 floats.
