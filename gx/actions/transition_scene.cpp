@@ -1,9 +1,9 @@
 #include "gx/actions/transition_scene.h"
 
 #include "gx/events/event_dispatcher.h"
+#include "gx/runtime/create_ref.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/scheduler.h"
-#include "gx/scene/internal/create_node.h"
 
 #include <new>
 
@@ -11,7 +11,7 @@ namespace gx {
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene)
 {
-    return detail::createNode(new (std::nothrow) TransitionScene(), &TransitionScene::initWithDuration, duration,
+    return detail::finishCreate(new (std::nothrow) TransitionScene(), &TransitionScene::initWithDuration, duration,
                               scene);
 }
 

@@ -1,14 +1,17 @@
 #include "gx/events/event_listener_acceleration.h"
 
 #include "gx/events/event_acceleration.h"
-#include "gx/events/internal/create_listener.h"
 #include "gx/events/internal/listener_ids.h"
+#include "gx/runtime/create_ref.h"
+
+#include <new>
 
 namespace gx {
 
 EventListenerAcceleration* EventListenerAcceleration::create(const AccelerationCallback& callback)
 {
-    return detail::createListener<EventListenerAcceleration>(callback);
+    return detail::finishCreate(new (std::nothrow) EventListenerAcceleration(), &EventListenerAcceleration::init,
+                                callback);
 }
 
 EventListenerAcceleration::EventListenerAcceleration() = default;

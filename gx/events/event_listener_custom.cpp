@@ -1,13 +1,16 @@
 #include "gx/events/event_listener_custom.h"
 
 #include "gx/events/event_custom.h"
-#include "gx/events/internal/create_listener.h"
+#include "gx/runtime/create_ref.h"
+
+#include <new>
 
 namespace gx {
 
 EventListenerCustom* EventListenerCustom::create(const ListenerID& eventName, const CustomCallback& callback)
 {
-    return detail::createListener<EventListenerCustom>(eventName, callback);
+    return detail::finishCreate(new (std::nothrow) EventListenerCustom(), &EventListenerCustom::init, eventName,
+                                callback);
 }
 
 EventListenerCustom::EventListenerCustom() = default;

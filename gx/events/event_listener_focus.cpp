@@ -1,14 +1,16 @@
 #include "gx/events/event_listener_focus.h"
 
 #include "gx/events/event_focus.h"
-#include "gx/events/internal/create_listener.h"
 #include "gx/events/internal/listener_ids.h"
+#include "gx/runtime/create_ref.h"
+
+#include <new>
 
 namespace gx {
 
 EventListenerFocus* EventListenerFocus::create()
 {
-    return detail::createListener<EventListenerFocus>();
+    return detail::finishCreate(new (std::nothrow) EventListenerFocus(), &EventListenerFocus::init);
 }
 
 EventListenerFocus::EventListenerFocus() = default;

@@ -1,13 +1,15 @@
 #include "gx/events/event_listener_keyboard.h"
 
-#include "gx/events/internal/create_listener.h"
 #include "gx/events/internal/listener_ids.h"
+#include "gx/runtime/create_ref.h"
+
+#include <new>
 
 namespace gx {
 
 EventListenerKeyboard* EventListenerKeyboard::create()
 {
-    return detail::createListener<EventListenerKeyboard>();
+    return detail::finishCreate(new (std::nothrow) EventListenerKeyboard(), &EventListenerKeyboard::init);
 }
 
 EventListenerKeyboard::EventListenerKeyboard() = default;

@@ -1,14 +1,16 @@
 #include "gx/events/event_listener_mouse.h"
 
 #include "gx/events/event_mouse.h"
-#include "gx/events/internal/create_listener.h"
 #include "gx/events/internal/listener_ids.h"
+#include "gx/runtime/create_ref.h"
+
+#include <new>
 
 namespace gx {
 
 EventListenerMouse* EventListenerMouse::create()
 {
-    return detail::createListener<EventListenerMouse>();
+    return detail::finishCreate(new (std::nothrow) EventListenerMouse(), &EventListenerMouse::init);
 }
 
 EventListenerMouse::EventListenerMouse() = default;

@@ -1,7 +1,9 @@
 #include "gx/events/event_listener_touch.h"
 
-#include "gx/events/internal/create_listener.h"
 #include "gx/events/touch.h"
+#include "gx/runtime/create_ref.h"
+
+#include <new>
 
 namespace gx {
 
@@ -9,7 +11,8 @@ namespace gx {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create()
 {
-    return detail::createListener<EventListenerTouchOneByOne>();
+    return detail::finishCreate(new (std::nothrow) EventListenerTouchOneByOne(),
+                                &EventListenerTouchOneByOne::init);
 }
 
 EventListenerTouchOneByOne::EventListenerTouchOneByOne() = default;
@@ -44,7 +47,8 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone()
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create()
 {
-    return detail::createListener<EventListenerTouchAllAtOnce>();
+    return detail::finishCreate(new (std::nothrow) EventListenerTouchAllAtOnce(),
+                                &EventListenerTouchAllAtOnce::init);
 }
 
 EventListenerTouchAllAtOnce::EventListenerTouchAllAtOnce() = default;

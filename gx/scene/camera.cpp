@@ -1,8 +1,8 @@
 #include "gx/scene/camera.h"
 
 #include "gx/renderer/gl.h"
+#include "gx/runtime/create_ref.h"
 #include "gx/runtime/director.h"
-#include "gx/scene/internal/create_node.h"
 #include "gx/scene/scene.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ constexpr int kScreenRenderOrderBase = 127 << 8;
 
 Camera* Camera::create()
 {
-    Camera* camera = detail::createNode(new (std::nothrow) Camera(), &Camera::initDefault);
+    Camera* camera = detail::finishCreate(new (std::nothrow) Camera(), &Camera::initDefault);
     if (camera)
         camera->setDepth(0);
     return camera;
@@ -31,13 +31,13 @@ Camera* Camera::create()
 
 Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane)
 {
-    return detail::createNode(new (std::nothrow) Camera(), &Camera::initPerspective, fieldOfView, aspectRatio,
+    return detail::finishCreate(new (std::nothrow) Camera(), &Camera::initPerspective, fieldOfView, aspectRatio,
                               nearPlane, farPlane);
 }
 
 Camera* Camera::createOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane)
 {
-    return detail::createNode(new (std::nothrow) Camera(), &Camera::initOrthographic, zoomX, zoomY, nearPlane,
+    return detail::finishCreate(new (std::nothrow) Camera(), &Camera::initOrthographic, zoomX, zoomY, nearPlane,
                               farPlane);
 }
 

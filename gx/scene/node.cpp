@@ -2,6 +2,7 @@
 
 #include "gx/actions/action_manager.h"
 #include "gx/events/event_dispatcher.h"
+#include "gx/runtime/create_ref.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/internal/release_and_clear.h"
 #include "gx/runtime/log.h"
@@ -11,7 +12,6 @@
 #include "gx/runtime/script_engine_protocol.h"
 #include "gx/runtime/script_event.h"
 #include "gx/scene/camera.h"
-#include "gx/scene/internal/create_node.h"
 #include "gx/scene/scene.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ ScriptEngineProtocol* scriptEngine()
 
 Node* Node::create()
 {
-    return detail::createNode(new (std::nothrow) Node(), &Node::init);
+    return detail::finishCreate(new (std::nothrow) Node(), &Node::init);
 }
 
 int Node::getAttachedNodeCount()

@@ -4,9 +4,9 @@
 #include "gx/renderer/image.h"
 #include "gx/renderer/offscreen_frame_buffers.h"
 #include "gx/renderer/renderer.h"
+#include "gx/runtime/create_ref.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/log.h"
-#include "gx/scene/internal/create_node.h"
 #include "gx/scene/sprite.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ bool hasStencil(uint32_t depthStencilFormat)
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
                                      uint32_t depthStencilFormat)
 {
-    return detail::createNode(new (std::nothrow) RenderTexture(), &RenderTexture::initWithWidthAndHeight, width,
+    return detail::finishCreate(new (std::nothrow) RenderTexture(), &RenderTexture::initWithWidthAndHeight, width,
                               height, format, depthStencilFormat);
 }
 

@@ -4,9 +4,9 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/renderer/renderer.h"
+#include "gx/runtime/create_ref.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
-#include "gx/scene/internal/create_node.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,12 +16,12 @@ namespace gx {
 
 Scene* Scene::create()
 {
-    return detail::createNode(new (std::nothrow) Scene(), &Scene::init);
+    return detail::finishCreate(new (std::nothrow) Scene(), &Scene::init);
 }
 
 Scene* Scene::createWithSize(const Size& size)
 {
-    return detail::createNode(new (std::nothrow) Scene(), &Scene::initWithSize, size);
+    return detail::finishCreate(new (std::nothrow) Scene(), &Scene::initWithSize, size);
 }
 
 Scene::Scene()

@@ -1,8 +1,8 @@
 #include "gx/scene/sprite.h"
 
 #include "gx/renderer/texture_2d.h"
+#include "gx/runtime/create_ref.h"
 #include "gx/runtime/internal/release_and_clear.h"
-#include "gx/scene/internal/create_node.h"
 
 #include <new>
 
@@ -18,7 +18,7 @@ Sprite* Sprite::createWithTexture(Texture2D* texture)
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 {
-    return detail::createNode(new (std::nothrow) Sprite(), &Sprite::initWithTexture, texture, rect, rotated);
+    return detail::finishCreate(new (std::nothrow) Sprite(), &Sprite::initWithTexture, texture, rect, rotated);
 }
 
 Sprite::Sprite() = default;

@@ -2,8 +2,8 @@
 
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_focus.h"
+#include "gx/runtime/create_ref.h"
 #include "gx/runtime/director.h"
-#include "gx/scene/internal/create_node.h"
 
 #include <new>
 
@@ -11,7 +11,7 @@ namespace gx::ui {
 
 Widget* Widget::create()
 {
-    return detail::createNode(new (std::nothrow) Widget(), &Widget::init);
+    return detail::finishCreate(new (std::nothrow) Widget(), &Widget::init);
 }
 
 void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
