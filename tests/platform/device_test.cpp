@@ -7,7 +7,7 @@
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/autorelease_pool.h"
 #include "gx/runtime/director.h"
-#include "tests/platform/surface_test_support.h"
+#include "tests/support/held_gl_view.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>

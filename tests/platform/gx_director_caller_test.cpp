@@ -7,7 +7,7 @@
 #include "gx/runtime/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/scheduler.h"
-#include "tests/platform/surface_test_support.h"
+#include "tests/support/held_gl_view.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
