@@ -1,8 +1,8 @@
 #pragma once
 // gx::GLProgram: a linked GL shader program and the built-in uniforms it is given before each draw.
 
-#include "gx/runtime/math/math_fwd.h"
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/math/math_fwd.h"
+#include "gx/runtime/base/ref.h"
 
 namespace gx {
 

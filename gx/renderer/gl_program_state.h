@@ -1,8 +1,8 @@
 #pragma once
 // gx::GLProgramState: a GL program with the uniform and attribute values one drawer gives it.
 
-#include "gx/runtime/math/math_fwd.h"
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/math/math_fwd.h"
+#include "gx/runtime/base/ref.h"
 
 namespace gx {
 

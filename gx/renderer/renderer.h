@@ -2,7 +2,7 @@
 // gx::Renderer: collects the frame's render commands in queues, sorts them and issues them to GL, merging
 // neighbouring triangles of equal material into one draw.
 
-#include "gx/runtime/color.h"
+#include "gx/runtime/base/color.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // gx::TextureAtlas: quads of one texture kept in GL buffers and drawn with one call.
 
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/ref.h"
 
 namespace gx {
 

@@ -3,7 +3,7 @@
 
 #include "gx/renderer/internal/quad_indices.h"
 #include "gx/renderer/vertex_types.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 

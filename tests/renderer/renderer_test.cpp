@@ -22,7 +22,7 @@
 #include "gx/scene/camera.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/vertex_color_program_state.h"
 
 #include <GLES2/gl2.h>
