@@ -2,8 +2,8 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/updater_codecs.h"
-#include "gx/runtime/data.h"
-#include "gx/runtime/log.h"
+#include "gx/runtime/base/data.h"
+#include "gx/runtime/base/log.h"
 #include "gx/update/internal/entry_path.h"
 #include "gx/update/internal/json_members.h"
 #include "gx/update/internal/manifest_document.h"

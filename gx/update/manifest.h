@@ -2,7 +2,7 @@
 // gx::extension::Manifest: a described set of downloadable files read from plain or enciphered JSON, the units
 // still to fetch and the folders it puts in front of the search paths.
 
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/ref.h"
 
 #include <cstdint>
 #include <memory>

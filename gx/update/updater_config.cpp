@@ -1,10 +1,10 @@
 #include "gx/update/updater_config.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/utils.h"
+#include "gx/runtime/base/value.h"
 #include "gx/runtime/user_default.h"
-#include "gx/runtime/utils.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/value.h"
 #include "gx/update/internal/json_members.h"
 
 #include <rapidjson/document.h>

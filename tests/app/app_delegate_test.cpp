@@ -3,14 +3,14 @@
 #include "app/launch_settings.h"
 #include "gx/files/updater_codecs.h"
 #include "gx/files/zip_utils.h"
-#include "gx/runtime/memory_pool.h"
+#include "gx/runtime/base/memory_pool.h"
 #include "gx/scene/scene.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "gx/update/assets_manager_ex.h"
 #include "gx/update/difflist.h"
 #include "tests/app/launch_test_support.h"
 #include "tests/files/resource_packer.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/patch_fixture.h"
 
 #include <cinttypes>

@@ -1,9 +1,9 @@
 #include "gx/update/assets_manager_ex.h"
 
 #include "gx/files/updater_codecs.h"
+#include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/base/utils.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/scheduler.h"
-#include "gx/runtime/utils.h"
 #include "gx/update/difflist.h"
 #include "tests/support/patch_fixture.h"
 #include "tests/update/updater_test_support.h"

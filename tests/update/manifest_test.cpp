@@ -3,7 +3,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/files/updater_codecs.h"
 #include "gx/update/difflist.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/patch_fixture.h"
 #include "tests/update/updater_test_support.h"
 

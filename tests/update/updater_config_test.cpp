@@ -1,6 +1,6 @@
 #include "gx/update/updater_config.h"
 
-#include "tests/support/log_capture.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/update/updater_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // The update tests' fixture: a resource root and a writable folder of their own, and no stored version.
 
 #include "gx/files/file_utils.h"
-#include "gx/platform/linux/file_utils_linux.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/files/linux/file_utils_linux.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/user_default.h"
 #include "gx/update/updater_config.h"
 #include "tests/files/file_test_support.h"
