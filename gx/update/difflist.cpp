@@ -1,6 +1,7 @@
 #include "gx/update/difflist.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/files/path_check.h"
 #include "gx/files/updater_codecs.h"
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
@@ -11,8 +12,11 @@
 
 #include <rapidjson/document.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace gx::extension {
@@ -114,6 +118,7 @@ void Difflist::loadManifest(const detail::ManifestDocument& document)
 void Difflist::collectDownloadUnits(DownloadUnits& units)
 {
     std::unordered_set<std::string> sourceUrls;
+    FolderChecks insideFolders;
     for (auto& [key, asset] : m_assets) {
         const std::string& relative = asset.path.empty() ? asset.name : asset.path;
         std::string folder = patchNumberName(asset.folder);
@@ -128,7 +133,7 @@ void Difflist::collectDownloadUnits(DownloadUnits& units)
             asset.downloadState = DownloadState::SKIPPED;
             continue;
         }
-        if (matchesLocalFile(storagePath, asset)) {
+        if (matchesLocalFile(storagePath, asset, insideFolders)) {
             asset.downloadState = DownloadState::DONE;
             continue;
         }
@@ -138,12 +143,22 @@ void Difflist::collectDownloadUnits(DownloadUnits& units)
     }
 }
 
-bool Difflist::matchesLocalFile(const std::string& storagePath, const Asset& asset) const
+bool Difflist::matchesLocalFile(const std::string& storagePath, const Asset& asset,
+                                FolderChecks& insideFolders) const
 {
     if (!m_fileUtils->isFileExist(storagePath))
         return false;
     // Reading restores a scrambled header, which can only shorten the bytes: a shorter stored file never matches.
     if (m_fileUtils->getFileSize(storagePath) < asset.size)
+        return false;
+    // The name stays inside the folder by its letters, but a link placed inside could still lead the read
+    // elsewhere: the file's folder must resolve under the root (checked once per folder) and the file be no link.
+    const std::string folder = storagePath.substr(0, storagePath.rfind('/') + 1);
+    auto [inside, fresh] = insideFolders.try_emplace(folder, false);
+    if (fresh)
+        inside->second = isPathUnder(m_manifestRoot, folder);
+    struct stat info;
+    if (!inside->second || ::lstat(storagePath.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
         return false;
     const Data data = m_fileUtils->getDataFromFileRaw(storagePath);
     if (data.getSize() != asset.size)

@@ -4,6 +4,7 @@
 #include "gx/update/manifest.h"
 
 #include <string>
+#include <unordered_map>
 
 namespace gx::extension {
 
@@ -41,8 +42,10 @@ public:
     void setAssetDownloadState(const std::string& key, DownloadState state) override;
 
 private:
-    // Whether the file at storagePath has the asset's size and MD5.
-    bool matchesLocalFile(const std::string& storagePath, const Asset& asset) const;
+    // Folders of one check, and whether each resolves under the root.
+    using FolderChecks = std::unordered_map<std::string, bool>;
+    // Whether the file at storagePath, inside the root, has the asset's size and MD5.
+    bool matchesLocalFile(const std::string& storagePath, const Asset& asset, FolderChecks& insideFolders) const;
 
     std::string m_patch;
     std::string m_reviewVersion;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -285,6 +287,25 @@ TEST_F(ManifestTest, LocalCheckFetchesOnlyMissingOrChangedFiles)
     EXPECT_EQ(list.getAssetDownloadState("changed.lua"), State::DONE);
     EXPECT_EQ(again.at("missing.lua").sourceUrl, "kept");
     EXPECT_EQ(again.size(), 2u);
+}
+
+TEST_F(ManifestTest, LinksInsideTheFolderDoNotLeadTheCheckOutside)
+{
+    // Matching files outside the list's folder, reached through a linked file and a linked folder.
+    m_root.write("outside/a.lua", "a");
+    m_writable.makeDirectory("reply");
+    ASSERT_EQ(::symlink(m_root.at("outside/a.lua").c_str(), m_writable.at("reply/a.lua").c_str()), 0);
+    ASSERT_EQ(::symlink(m_root.at("outside").c_str(), m_writable.at("reply/linked").c_str()), 0);
+    m_writable.write("reply/inside/a.lua", "a");
+
+    Difflist list(kTestUpdaterKey);
+    parseReply(list, PatchListBuilder().file("a.lua", "a").file("linked/a.lua", "a").file("inside/a.lua", "a").reply());
+    DownloadUnits units;
+    list.collectDownloadUnits(units);
+    EXPECT_EQ(list.getAssetDownloadState("a.lua"), State::NOT_STARTED);
+    EXPECT_EQ(list.getAssetDownloadState("linked/a.lua"), State::NOT_STARTED);
+    EXPECT_EQ(list.getAssetDownloadState("inside/a.lua"), State::DONE);
+    EXPECT_EQ(units.size(), 2u);
 }
 
 TEST_F(ManifestTest, ReviewFolderServesPatchZeroAndOutlivesRepliesWithoutIt)
