@@ -4,8 +4,8 @@
 #include "gx/renderer/internal/image_readers.h"
 #include "gx/renderer/tga_reader.h"
 #include "gx/runtime/configuration.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/memory_pool.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/memory_pool.h"
 
 #include <cmath>
 #include <csetjmp>

@@ -8,8 +8,8 @@
 #include "gx/renderer/pvrtc_decoder.h"
 #include "gx/renderer/s3tc_decoder.h"
 #include "gx/runtime/configuration.h"
-#include "gx/runtime/memory_pool.h"
-#include "gx/runtime/utils.h"
+#include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/base/utils.h"
 
 #include <climits>
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include "tests/files/resource_packer.h"
 #include "tests/support/image_encoders.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 

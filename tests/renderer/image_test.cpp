@@ -3,10 +3,10 @@
 
 #include "gx/files/zip_utils.h"
 #include "gx/renderer/tga_reader.h"
-#include "gx/runtime/memory_pool.h"
+#include "gx/runtime/base/memory_pool.h"
 #include "tests/files/resource_packer.h"
 #include "tests/support/image_encoders.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 
