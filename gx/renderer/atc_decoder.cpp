@@ -18,8 +18,7 @@ uint32_t pack(int r, int g, int b, uint32_t a)
     return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 | a << 24;
 }
 
-// Colour 0 carries the mode in bit 15; the other fields sit where this decoder has always read them, green
-// from bits 4-9 (sharing bit 4 with red), so existing content keeps its colours.
+// Colour 0 carries the mode in bit 15. Its green is read from bits 4-9, so bit 4 counts for red and green.
 Rgb expandColour0(uint32_t c)
 {
     return {static_cast<int>((c & 0x1F) << 3), static_cast<int>(((c >> 4) & 0x3F) << 2 | ((c >> 8) & 0x3)),
