@@ -734,6 +734,24 @@ TEST_F(DownloaderTest, NoCallbackRunsAfterTheDownloaderIsGone)
     EXPECT_FALSE(downloader);
 }
 
+TEST_F(DownloaderTest, HintsThatWouldStallOrSpoilTransfersAreMended)
+{
+    // No running tasks at all would leave every task waiting; no suffix would put partial bytes on the path itself.
+    m_server.setFile("/f", patterned(32 * 1024, 9));
+    m_server.setFault("/f", HttpFault::cutting(HttpFault::Cut::Stall, 1000));
+    m_dir.write("kept.bin", "installed");
+    Downloader downloader(DownloaderHints{0, 30, ""});
+    Recorder recorder;
+    recorder.attach(downloader);
+    downloader.createDownloadFileTask(m_server.url("/f"), m_dir.at("kept.bin"), "f");
+    ASSERT_TRUE(waitForFileSize(m_dir.at("kept.bin.tmp"), 1000));
+    EXPECT_EQ(test::TempDir::read(m_dir.at("kept.bin")), "installed");
+    m_server.release("/f");
+    ASSERT_TRUE(pumpUntilFinals(recorder, 1));
+    EXPECT_EQ(recorder.finals()[0].kind, Event::Kind::FileSuccess);
+    EXPECT_TRUE(test::TempDir::read(m_dir.at("kept.bin")) == patterned(32 * 1024, 9));
+}
+
 TEST_F(DownloaderTest, TasksForOnePathRunOneAfterTheOther)
 {
     m_server.setFile("/first", patterned(64 * 1024, 7));

@@ -512,6 +512,8 @@ bool DownloaderCurl::beginBody(Transfer& t)
             t.restart = true;
             return false;
         }
+        gx::log("Downloader: resuming %s at byte %lld", urlForLog(t.task->requestURL).c_str(),
+                static_cast<long long>(t.resumeFrom));
     } else {
         // The whole content: a fresh request, a Range the server ignored, or an If-Range that no longer matched.
         t.resumeFrom = 0;
