@@ -4,8 +4,8 @@
 // string.
 
 #include "gx/network/downloader.h"
+#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/scheduler.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/http/loopback_http_server.h"
 

@@ -1,7 +1,9 @@
 #include "gx/network/downloader.h"
 
+#include "gx/files/file_utils.h"
+#include "gx/files/path_check.h"
 #include "gx/network/downloader_impl.h"
-#include "gx/runtime/log.h"
+#include "gx/runtime/base/log.h"
 
 #include <utility>
 
@@ -73,9 +75,13 @@ std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std
         reject(*task, "URL or storage path is empty.");
         return nullptr;
     }
-    if (hasParentPart(storagePath)) {
-        gx::log("Downloader: refused the storage path \"%s\": it may not hold \"..\"", storagePath.c_str());
-        reject(*task, "Storage path may not hold \"..\".");
+    // Relative paths are taken below the writable path and must stay there, links resolved.
+    const bool relative = storagePath.front() != '/' && storagePath.compare(0, 7, "file://") != 0;
+    if (hasParentPart(storagePath) ||
+        (relative && !isPathUnder(FileUtils::getInstance()->getWritablePath(), storagePath))) {
+        gx::log("Downloader: refused the storage path \"%s\": it holds \"..\" or leaves the writable folder",
+                storagePath.c_str());
+        reject(*task, "Storage path may not hold \"..\" or leave the writable folder.");
         return nullptr;
     }
     return start(task);

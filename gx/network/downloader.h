@@ -79,8 +79,8 @@ public:
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
 
-    /** A file task; empty, after onTaskError with ERROR_INVALID_PARAMETERS, for an empty URL or path or a path
-     *  holding "..". */
+    /** A file task; empty, after onTaskError with ERROR_INVALID_PARAMETERS, for an empty URL or path, a path
+     *  holding "..", or a relative path that a link takes out of the writable folder. */
     std::shared_ptr<const DownloadTask> createDownloadFileTask(const std::string& srcUrl,
                                                                const std::string& storagePath,
                                                                const std::string& identifier = "");

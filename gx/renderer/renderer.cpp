@@ -5,8 +5,8 @@
 #include "gx/renderer/custom_command.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/render_command.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
 
 #include <algorithm>
 

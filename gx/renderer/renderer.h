@@ -1,7 +1,7 @@
 #pragma once
 // gx::Renderer: collects the frame's render commands in queues, sorts them and issues them to GL.
 
-#include "gx/runtime/color.h"
+#include "gx/runtime/base/color.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/image.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
 
 #include <cstdio>
 #include <cstdlib>

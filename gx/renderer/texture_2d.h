@@ -1,8 +1,8 @@
 #pragma once
 // gx::Texture2D: one GL ES 2D texture with its pixel format and size, and the table of pixel formats.
 
-#include "gx/runtime/math/geometry.h"
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/math/geometry.h"
+#include "gx/runtime/base/ref.h"
 
 #include <cstdint>
 #include <map>

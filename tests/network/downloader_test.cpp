@@ -3,15 +3,16 @@
 #include "gx/network/downloader.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/scheduler.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/http/loopback_http_server.h"
-#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -428,6 +429,9 @@ TEST_F(DownloaderTest, StatusErrorsFailFileTasksWithoutTouchingTheirFilesAndData
 
 TEST_F(DownloaderTest, BadParametersAreRefusedInsideTheCreateCallAndBadUrlsFailLater)
 {
+    const std::string kLeaves = "Storage path may not hold \"..\" or leave the writable folder.";
+    m_dir.makeDirectory("writable");
+    ASSERT_EQ(::symlink(m_dir.path().c_str(), m_dir.at("writable/out").c_str()), 0);
     struct Case
     {
         const char* name;
@@ -441,10 +445,9 @@ TEST_F(DownloaderTest, BadParametersAreRefusedInsideTheCreateCallAndBadUrlsFailL
         {"file, empty URL", true, "", "a.bin", -1, "URL or storage path is empty."},
         {"file, empty path", true, "http://127.0.0.1:1/a", "", -1, "URL or storage path is empty."},
         {"data, empty URL", false, "", "", -1, "URL or is empty."},
-        {"path climbing out", true, "http://127.0.0.1:1/a", "patch/../../.bashrc", -1,
-         "Storage path may not hold \"..\"."},
-        {"absolute path climbing out", true, "http://127.0.0.1:1/a", m_dir.at("a/../../b"), -1,
-         "Storage path may not hold \"..\"."},
+        {"path climbing out", true, "http://127.0.0.1:1/a", "patch/../../.bashrc", -1, kLeaves},
+        {"absolute path climbing out", true, "http://127.0.0.1:1/a", m_dir.at("a/../../b"), -1, kLeaves},
+        {"path through a link out", true, "http://127.0.0.1:1/a", "out/x.bin", -1, kLeaves},
         {"malformed URL", false, "http://[nonsense", "", -3, ""},
         {"not a web scheme", true, "file:///etc/hostname", "copied", -3, ""},
         {"nothing listening", false, "http://127.0.0.1:1/a", "", -3, ""},

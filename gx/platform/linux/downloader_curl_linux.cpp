@@ -3,9 +3,9 @@
 #include "gx/files/file_utils.h"
 #include "gx/network/downloader.h"
 #include "gx/platform/linux/curl_support_linux.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/scheduler.h"
 
 #include <curl/curl.h>
 
@@ -272,14 +272,18 @@ std::unique_ptr<IDownloadTask> DownloaderCurl::createCoTask(const std::shared_pt
         transfer->tempPath = path + m_hints.tempFileNameSuffix;
         transfer->recordPath = transfer->tempPath + kResumeRecordSuffix;
     }
+    if (!m_multi) {
+        gx::log("Downloader: libcurl could not start; %s is not fetched", urlForLog(task->requestURL).c_str());
+        finish(*transfer, DownloadTask::ERROR_PLATFORM, CURLE_FAILED_INIT, "Downloader: libcurl could not start");
+        return std::make_unique<DownloadTaskCurl>();
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_incoming.push_back(std::move(transfer));
-        if (!m_thread.joinable() && m_multi)
+        if (!m_thread.joinable())
             m_thread = std::thread(&DownloaderCurl::run, this);
     }
-    if (m_multi)
-        curl_multi_wakeup(m_multi);
+    curl_multi_wakeup(m_multi);
     return std::make_unique<DownloadTaskCurl>();
 }
 
