@@ -14,6 +14,7 @@
 #include <curl/curl.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -190,8 +191,10 @@ int64_t statusValue(const char* key)
     return 0;
 }
 
+// Hands freed heap back first, so the start leaves out what an earlier run freed, then restarts the peak there.
 void resetPeak()
 {
+    ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -208,8 +211,8 @@ void BM_Downloader_Data50MiBPeakMemory(benchmark::State& state)
     for (auto _ : state) {
         gx::network::Downloader downloader;
         bool done = false;
-        const int64_t start = statusValue("VmRSS:");
         resetPeak();
+        const int64_t start = statusValue("VmRSS:");
         downloader.onDataTaskSuccess = [&](const gx::network::DownloadTask&, std::vector<unsigned char>& data) {
             peaks += statusValue("VmHWM:") - start;
             benchmark::DoNotOptimize(data.data());
@@ -231,8 +234,8 @@ void BM_BareCurl_Data50MiBPeakMemory(benchmark::State& state)
     int64_t peaks = 0;
     for (auto _ : state) {
         BareTransfer t;
-        const int64_t start = statusValue("VmRSS:");
         resetPeak();
+        const int64_t start = statusValue("VmRSS:");
         t.easy = curl_easy_init();
         curl_easy_setopt(t.easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, bareToMemory);
