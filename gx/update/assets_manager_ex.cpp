@@ -165,9 +165,11 @@ AssetsManagerEx::AssetsManagerEx(const std::string& storagePath, const std::stri
 
 AssetsManagerEx::~AssetsManagerEx()
 {
-    m_downloader->onTaskError = nullptr;
-    m_downloader->onTaskProgress = nullptr;
-    m_downloader->onFileTaskSuccess = nullptr;
+    if (m_downloader) {
+        m_downloader->onTaskError = nullptr;
+        m_downloader->onTaskProgress = nullptr;
+        m_downloader->onFileTaskSuccess = nullptr;
+    }
     if (m_remoteManifest)
         m_remoteManifest->release();
     s_instance = nullptr;
@@ -507,7 +509,7 @@ void AssetsManagerEx::onLuaError()
 {
     // One chain of retries per updater: scripts answer every failure event, and each chain would finish on its
     // own and run the completion again.
-    if (m_retryPosted)
+    if (m_queuedRetries > 0)
         return;
     postRetryFromLua();
 }
@@ -517,15 +519,18 @@ void AssetsManagerEx::postRetryFromLua()
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     if (!scheduler)
         return;
-    m_retryPosted = true;
     retain();
-    std::shared_ptr<AssetsManagerEx> keepAlive(this, [](AssetsManagerEx* updater) { updater->release(); });
+    ++m_queuedRetries;
+    // Counted until the queued step is gone, whether it ran or the queue was dropped.
+    std::shared_ptr<AssetsManagerEx> keepAlive(this, [](AssetsManagerEx* updater) {
+        --updater->m_queuedRetries;
+        updater->release();
+    });
     scheduler->performFunctionInGxThread([keepAlive] { keepAlive->retryFromLua(); });
 }
 
 void AssetsManagerEx::retryFromLua()
 {
-    m_retryPosted = false;
     if (m_updateEntry != kIdle) {
         postRetryFromLua();
         return;

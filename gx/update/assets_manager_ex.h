@@ -168,8 +168,8 @@ private:
     bool m_expansionMappingLoaded = false;
     bool m_initialized = false;
     bool m_plainHttpWarned = false;
-    // A retryFromLua step is queued.
-    bool m_retryPosted = false;
+    // retryFromLua steps queued and not yet gone.
+    int32_t m_queuedRetries = 0;
     int32_t m_maxConcurrentTask = 64;
     DownloadUnits m_failedUnits;
     float m_percent = 0.0f;
