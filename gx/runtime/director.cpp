@@ -385,7 +385,14 @@ void Director::resume()
 
 void Director::setScheduler(Scheduler* scheduler)
 {
-    setRetained(m_scheduler, scheduler);
+    if (scheduler == m_scheduler)
+        return;
+    if (scheduler)
+        scheduler->retain();
+    // A callback may swap schedulers inside the running one's update: it goes when the frame's pool drains.
+    if (m_scheduler)
+        m_scheduler->autorelease();
+    m_scheduler = scheduler;
 }
 
 void Director::setActionManager(ActionManager* actionManager)

@@ -382,12 +382,13 @@ void Scheduler::removeTimerAt(detail::TargetTimers* record, int64_t index)
     Timer* timer = static_cast<Timer*>(record->timers->arr[index]);
     if (timer == record->currentTimer && !record->currentTimerSalvaged)
         salvageCurrentTimer(record);
-    // The walk position is fixed before the release can run any destructor.
+    // The walk position and the record are settled before the release: the timer's destructor may unschedule
+    // this target again, and the record may be gone after it.
     gxArrayRemoveObjectAtIndex(record->timers, index, false);
     if (record->timerIndex >= index)
         --record->timerIndex;
-    timer->release();
     removeTargetTimersIfEmpty(record);
+    timer->release();
 }
 
 void Scheduler::appendTimer(detail::TargetTimers* record, Timer* timer)
@@ -486,9 +487,16 @@ void Scheduler::unscheduleAllForTarget(void* target)
                 salvageCurrentTimer(record);
             // A timer scheduled for this target later in the same step still runs in it.
             record->timerIndex = -1;
-            gxArrayRemoveAllObjects(record->timers);
+            // Taken out before they are released: a dying timer may unschedule this target again, and the
+            // record may be gone after that.
+            std::vector<Ref*> timers(record->timers->arr, record->timers->arr + record->timers->num);
+            record->timers->num = 0;
+            removeTargetTimersIfEmpty(record);
+            for (auto it = timers.rbegin(); it != timers.rend(); ++it)
+                (*it)->release();
+        } else {
+            removeTargetTimersIfEmpty(record);
         }
-        removeTargetTimersIfEmpty(record);
     }
     unscheduleUpdate(target);
 }
@@ -569,7 +577,7 @@ void Scheduler::unscheduleScriptEntry(int entryId)
 
 void Scheduler::unscheduleAllScriptEntries()
 {
-    // The walk over script entries re-checks the size, so clearing from inside a tick is safe.
+    // From inside a tick: update holds the ticking entry until its tick ends, and its walk re-reads the size.
     m_scriptHandlerEntries.clear();
 }
 
@@ -681,7 +689,10 @@ void Scheduler::update(float dt)
         if (entry->isMarkedForDeletion()) {
             m_scriptHandlerEntries.erase(i);
         } else if (!entry->isPaused()) {
+            // A tick may clear every script entry; its own timer is still running.
+            entry->retain();
             entry->getTimer()->update(dt);
+            entry->release();
         }
     }
     m_inUpdate = false;

@@ -180,7 +180,7 @@ public:
     void unscheduleAllWithMinPriority(int minPriority);
     /** Marks the script entry for removal at the next update. */
     void unscheduleScriptEntry(int entryId);
-    /** Releases every script entry now, so their handlers go back to the script engine that is installed. */
+    /** Releases every script entry now (a ticking one when its tick ends), so their handlers go back to the script engine that is installed. */
     void unscheduleAllScriptEntries();
 
     /** True when the target has a live callback timer with that key. */

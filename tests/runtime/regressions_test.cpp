@@ -1,10 +1,19 @@
+#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/director.h"
 #include "gx/runtime/internal/pool_arenas.h"
 #include "gx/runtime/memory_pool.h"
+#include "gx/runtime/scheduler.h"
+#include "gx/runtime/script_engine_manager.h"
+#include "gx/runtime/script_event.h"
+#include "tests/support/recording_script_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace gx {
 namespace {
@@ -72,6 +81,144 @@ TEST(Regression, Issue13_LargeRegionRefusesSizesAboveItself)
 #if !defined(GX_SYSTEM_ALLOCATOR)
     EXPECT_EQ(MemoryPool::allocate(SIZE_MAX), nullptr);
 #endif
+}
+
+// ---- Scheduler
+
+void drainPool()
+{
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// Clears every script entry from inside the tick it delivers, and notes which handlers were gone by then.
+class ClearingScriptEngine : public test::RecordingScriptEngine
+{
+public:
+    int sendEvent(ScriptEvent* event) override
+    {
+        const int result = RecordingScriptEngine::sendEvent(event);
+        if (scheduler && event->type == kScheduleEvent) {
+            scheduler->unscheduleAllScriptEntries();
+            removedDuringTick = removedHandlers;
+        }
+        return result;
+    }
+
+    Scheduler* scheduler = nullptr;
+    std::vector<int> removedDuringTick;
+};
+
+// The ticking entry (and its timer, which still runs) outlives its tick; the others go at once.
+TEST(Regression, Issue13_ClearingScriptEntriesInsideATickKeepsTheTickingOne)
+{
+    auto* engine = new ClearingScriptEngine();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    {
+        Scheduler scheduler;
+        scheduler.scheduleScriptFunc(1, 0.0f, false);
+        scheduler.scheduleScriptFunc(2, 0.0f, false);
+        drainPool();
+        scheduler.update(0.0f);  // starts both timers
+
+        engine->scheduler = &scheduler;
+        scheduler.update(0.1f);  // entries tick from the last: 2 clears everything
+        engine->scheduler = nullptr;
+        EXPECT_EQ(engine->removedDuringTick, std::vector<int>{1});
+        EXPECT_EQ(engine->removedHandlers, (std::vector<int>{1, 2}));
+        ASSERT_EQ(engine->ticks.size(), 1u);
+        EXPECT_EQ(engine->ticks[0].handler, 2);
+
+        scheduler.update(0.1f);
+        EXPECT_EQ(engine->ticks.size(), 1u);
+    }
+    ScriptEngineManager::destroyInstance();
+}
+
+// Unscheduling releases a timer whose callback's destruction unschedules the same target again; the
+// target's record must not be used after that release dropped it.
+TEST(Regression, Issue13_TimerWhoseDestructionUnschedulesItsTarget)
+{
+    struct Unscheduler {
+        Scheduler* scheduler;
+        void* target;
+        ~Unscheduler() { scheduler->unscheduleAllForTarget(target); }
+    };
+    enum class Removal { Unschedule, UnscheduleFromAnotherTimer, UnscheduleAllForTarget };
+    for (Removal removal : {Removal::Unschedule, Removal::UnscheduleFromAnotherTimer, Removal::UnscheduleAllForTarget}) {
+        SCOPED_TRACE(static_cast<int>(removal));
+        Scheduler scheduler;
+        int target = 0;
+        int other = 0;
+        auto guard = std::make_shared<Unscheduler>(Unscheduler{&scheduler, &target});
+        scheduler.schedule([guard](float) {}, &target, 10.0f, false, "a");
+        scheduler.schedule([](float) {}, &target, 10.0f, false, "b");
+        guard.reset();
+        switch (removal) {
+        case Removal::Unschedule:
+            scheduler.unschedule("b", &target);
+            scheduler.unschedule("a", &target);
+            break;
+        case Removal::UnscheduleFromAnotherTimer:
+            scheduler.unschedule("b", &target);
+            scheduler.schedule([&](float) { scheduler.unschedule("a", &target); }, &other, 0.0f, false, "x");
+            scheduler.update(0.0f);
+            scheduler.update(0.1f);
+            break;
+        case Removal::UnscheduleAllForTarget:
+            scheduler.unscheduleAllForTarget(&target);
+            break;
+        }
+        EXPECT_FALSE(scheduler.isScheduled("a", &target));
+        EXPECT_FALSE(scheduler.isScheduled("b", &target));
+
+        // The target can be scheduled again and its timer runs.
+        int fired = 0;
+        scheduler.schedule([&](float) { ++fired; }, &target, 0.0f, false, "c");
+        scheduler.update(0.0f);
+        scheduler.update(0.1f);
+        EXPECT_EQ(fired, 1);
+    }
+}
+
+// A scheduler that reports its destruction.
+class WatchedScheduler : public Scheduler
+{
+public:
+    explicit WatchedScheduler(bool* destroyed) : m_destroyed(destroyed) {}
+    ~WatchedScheduler() override { *m_destroyed = true; }
+
+private:
+    bool* m_destroyed;
+};
+
+// A callback may install another scheduler while the director's runs its update; the running one lives on
+// until the frame's autorelease pool is drained.
+TEST(Regression, Issue13_SchedulerReplacedFromItsOwnUpdateLivesUntilTheFrameEnds)
+{
+    Director* director = Director::getInstance();
+    Scheduler* original = director->getScheduler();
+    original->retain();
+    bool destroyed = false;
+    auto* running = new WatchedScheduler(&destroyed);
+    director->setScheduler(running);
+    running->release();
+    drainPool();
+
+    int target = 0;
+    bool destroyedInCallback = true;
+    running->schedulePerFrame(
+        [&](float) {
+            director->setScheduler(original);
+            destroyedInCallback = destroyed;
+        },
+        &target, 0, false);
+    running->update(0.016f);
+    EXPECT_FALSE(destroyedInCallback);
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(director->getScheduler(), original);
+    drainPool();
+    EXPECT_TRUE(destroyed);
+    original->release();
 }
 
 } // namespace
