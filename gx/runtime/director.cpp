@@ -98,6 +98,7 @@ Director::Director() = default;
 
 bool Director::init()
 {
+    detail::setMainThread();
     setDefaultValues();
     m_scenesStack.reserve(kSceneStackReserve);
     m_lastUpdate = std::chrono::steady_clock::now();
@@ -329,6 +330,7 @@ void Director::startAnimation()
     m_lastUpdate = std::chrono::steady_clock::now();
     m_invalid = false;
     m_mainThreadId = std::this_thread::get_id();
+    detail::setMainThread();
     if (Application* application = Application::getInstance())
         application->setAnimationInterval(m_animationInterval);
     m_sinewInterval = m_animationInterval;

@@ -1,10 +1,12 @@
 #include "gx/runtime/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/internal/pool_arenas.h"
+#include "gx/runtime/log.h"
 #include "gx/runtime/memory_pool.h"
 #include "gx/runtime/scheduler.h"
 #include "gx/runtime/script_engine_manager.h"
 #include "gx/runtime/script_event.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recording_script_engine.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace gx {
@@ -219,6 +223,21 @@ TEST(Regression, Issue13_SchedulerReplacedFromItsOwnUpdateLivesUntilTheFrameEnds
     drainPool();
     EXPECT_TRUE(destroyed);
     original->release();
+}
+
+// ---- Assertions
+
+// The script engine's state belongs to the main thread: a worker's failed check is logged, never offered.
+TEST(Regression, Issue13_AssertsFromOtherThreadsAreOnlyLogged)
+{
+    test::LogCapture log;
+    test::RecordingScriptEngine* engine = test::RecordingScriptEngine::install();
+    engine->takeAsserts = true;
+    std::thread([] { GX_ASSERT(false, "from a worker"); }).join();
+    GX_ASSERT(false, "from the main thread");
+    EXPECT_EQ(engine->asserts, std::vector<std::string>{"from the main thread"});
+    EXPECT_EQ(log.text(), "Assert failed: from a worker\n");
+    ScriptEngineManager::destroyInstance();
 }
 
 } // namespace
