@@ -251,8 +251,19 @@ void Console::Command::runCallback(int fd, const std::string& args) const
     if (!m_callback)
         return;
     if (m_runsOnMainThread) {
-        // The client may be gone by the time the main thread runs this; sends then fail harmlessly.
-        postToMainThread([callback = m_callback, fd, args] { callback(fd, args); });
+        // The listener may close the client before the main thread runs this, and the number may then name
+        // another client or a file: the callback gets a descriptor of its own for this client's socket, closed
+        // once it has run (or when the post is dropped). A departed client's sends then fail harmlessly.
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) {
+            gx::log("Console: cannot hand '%s' to the main thread: %s", m_name.c_str(), std::strerror(errno));
+            return;
+        }
+        std::shared_ptr<const int> socket(new int(own), [](const int* descriptor) {
+            ::close(*descriptor);
+            delete descriptor;
+        });
+        postToMainThread([callback = m_callback, socket, args] { callback(*socket, args); });
         return;
     }
     m_callback(fd, args);

@@ -1,4 +1,6 @@
+#include "gx/files/file_utils.h"
 #include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/console.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/internal/pool_arenas.h"
 #include "gx/runtime/log.h"
@@ -6,15 +8,21 @@
 #include "gx/runtime/scheduler.h"
 #include "gx/runtime/script_engine_manager.h"
 #include "gx/runtime/script_event.h"
+#include "tests/files/file_test_support.h"
+#include "tests/support/console_client.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_script_engine.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,6 +246,68 @@ TEST(Regression, Issue13_AssertsFromOtherThreadsAreOnlyLogged)
     EXPECT_EQ(engine->asserts, std::vector<std::string>{"from the main thread"});
     EXPECT_EQ(log.text(), "Assert failed: from a worker\n");
     ScriptEngineManager::destroyInstance();
+}
+
+// ---- Console
+
+// A command run on the main thread answers its own client, even when that client has left and the number of
+// its socket now names another client.
+TEST(Regression, Issue13_MainThreadCommandNeverAnswersAnotherClient)
+{
+    test::TempDir writable;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string previousWritable = files->getWritablePath();
+    files->setWritablePath(writable.path());
+    std::mutex mutex;
+    std::vector<std::function<void()>> posted;
+    Console::setMainThreadPoster([&](std::function<void()> function) {
+        std::lock_guard<std::mutex> lock(mutex);
+        posted.push_back(std::move(function));
+    });
+    auto* console = new Console();
+    // "fd" answers on the listener thread with the number of the client's socket there.
+    console->addCommand(Console::Command("fd", "", [](int fd, const std::string&) {
+        Console::Utility::printToConsole(fd, "%d\n", fd);
+    }));
+    Console::Command late("late", "", [](int fd, const std::string&) {
+        Console::Utility::printToConsole(fd, "late reply\n");
+    });
+    late.setRunsOnMainThread(true);
+    console->addCommand(late);
+    int port = 0;
+    ASSERT_TRUE(console->listenOnFileDescriptor(test::makeListener(&port)));
+
+    auto socketOf = [](test::ConsoleClient& client) {
+        client.send("fd\n");
+        return std::atoi(client.readUntil("> ").c_str());
+    };
+    auto first = std::make_unique<test::ConsoleClient>(port);
+    EXPECT_EQ(first->read(2), "> ");
+    const int firstSocket = socketOf(*first);
+    first->send("late\n");
+    EXPECT_EQ(first->read(2), "> ");
+    first.reset();
+    // The listener closes the departed client's socket; its number is then free for the next one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::fcntl(firstSocket, F_GETFD) != -1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    test::ConsoleClient second(port);
+    EXPECT_EQ(second.read(2), "> ");
+    const int secondSocket = socketOf(second);
+    ASSERT_EQ(secondSocket, firstSocket) << "the system did not reuse the number; nothing to show";
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(posted.size(), 1u);
+    }
+    posted[0]();
+    posted.clear();
+    second.send("fd\n");
+    EXPECT_EQ(second.readUntil("> "), std::to_string(secondSocket) + "\n> ");
+
+    console->release();
+    Console::setMainThreadPoster(nullptr);
+    files->setWritablePath(previousWritable);
 }
 
 } // namespace
