@@ -45,11 +45,10 @@ public:
     /** Drops waiting tasks, lets running ones finish, and joins every worker. */
     ~AsyncTaskPool();
 
-    // Both enqueues retain the scheduler for a non-empty callback, so with one they are called on the main
-    // thread; a task without a callback may be queued from any thread.
-
-    /** Queues the task; a non-empty callback is later posted to the director's scheduler as it is at this call. */
+    /** Queues the task, from any thread. On the main thread a non-empty callback is later posted to the scheduler
+     *  the main thread updates at this call (retained); from another thread, to the one it updates when the task ends. */
     void enqueue(TaskType type, TaskCallback callback, void* callbackParam, Task task);
+    // This one retains the scheduler for a non-empty callback, so with one it is called on the main thread.
     /** Queues the task; a non-empty callback is later posted to the given scheduler, kept alive until then. */
     void enqueue(TaskType type, TaskCallback callback, void* callbackParam, Task task, Scheduler* scheduler);
     /** Drops the type's tasks that have not started (main thread); a running task finishes and still completes. */
@@ -57,6 +56,8 @@ public:
 
 private:
     AsyncTaskPool(const AsyncTaskPool&) = delete;
+    // Queues a record; with a callback and no scheduler the completion goes to the main thread's at the end.
+    void enqueueRecord(TaskType type, TaskCallback callback, void* callbackParam, Task task, Scheduler* scheduler);
     AsyncTaskPool& operator=(const AsyncTaskPool&) = delete;
 
     detail::ThreadTasks* queueFor(TaskType type) const;

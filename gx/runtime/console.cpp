@@ -2,7 +2,6 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/runtime/base64.h"
-#include "gx/runtime/director.h"
 #include "gx/runtime/log.h"
 #include "gx/runtime/memory_pool.h"
 #include "gx/runtime/scheduler.h"
@@ -78,9 +77,9 @@ void postToMainThread(std::function<void()> function)
         current(std::move(function));
         return;
     }
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    if (scheduler)
-        scheduler->performFunctionInGxThread(function);
+    // The listener thread may not read the director: the scheduler is reached through the main thread's slot.
+    if (!detail::postToMainThread(std::move(function)))
+        gx::log("Console: no main-thread scheduler; a command is dropped");
 }
 
 // Taken on the first upload and kept for the life of the process.

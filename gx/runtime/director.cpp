@@ -105,6 +105,7 @@ bool Director::init()
 
     m_console = new (std::nothrow) Console();
     m_scheduler = new (std::nothrow) Scheduler();
+    detail::setMainThreadScheduler(m_scheduler);
     m_actionManager = new (std::nothrow) ActionManager();
     if (m_scheduler && m_actionManager)
         m_scheduler->scheduleUpdate(m_actionManager, kSystemPriority, false);
@@ -137,6 +138,7 @@ Director::~Director()
 
     releaseAndClear(m_runningScene);
     releaseAndClear(m_notificationNode);
+    detail::setMainThreadScheduler(nullptr);
     releaseAndClear(m_scheduler);
     releaseAndClear(m_actionManager);
 
@@ -395,6 +397,7 @@ void Director::setScheduler(Scheduler* scheduler)
     if (m_scheduler)
         m_scheduler->autorelease();
     m_scheduler = scheduler;
+    detail::setMainThreadScheduler(scheduler);
 }
 
 void Director::setActionManager(ActionManager* actionManager)

@@ -53,6 +53,11 @@ TimerT* findTimer(const detail::TargetTimers* record, Matches matches, int64_t* 
     return nullptr;
 }
 
+// The scheduler the main thread updates, for threads that may not read the director. Its owner names and clears
+// it on the main thread; other threads post through it under the lock, so it cannot change while they do.
+std::mutex s_mainSchedulerMutex;
+Scheduler* s_mainScheduler = nullptr;
+
 // Keeps the running timer alive until its step ends; update releases it then.
 void salvageCurrentTimer(detail::TargetTimers* record)
 {
@@ -709,6 +714,29 @@ void Scheduler::update(float dt)
         for (const auto& function : functions)
             function();
     }
+}
+
+// ---- The main thread's scheduler
+
+void detail::setMainThreadScheduler(Scheduler* scheduler)
+{
+    std::lock_guard<std::mutex> lock(s_mainSchedulerMutex);
+    s_mainScheduler = scheduler;
+}
+
+Scheduler* detail::mainThreadScheduler()
+{
+    std::lock_guard<std::mutex> lock(s_mainSchedulerMutex);
+    return s_mainScheduler;
+}
+
+bool detail::postToMainThread(std::function<void()> function)
+{
+    std::lock_guard<std::mutex> lock(s_mainSchedulerMutex);
+    if (!s_mainScheduler)
+        return false;
+    s_mainScheduler->performFunctionInGxThread(function);
+    return true;
 }
 
 } // namespace gx

@@ -245,4 +245,14 @@ private:
     std::mutex m_performMutex;
 };
 
+namespace detail {
+/** Names the scheduler the main thread updates (null: none). Main thread only; the owner clears it (or names
+ *  another) before letting that scheduler go. */
+void setMainThreadScheduler(Scheduler* scheduler);
+/** The scheduler the main thread updates, or null; main thread only (other threads use postToMainThread). */
+Scheduler* mainThreadScheduler();
+/** Queues the function on the main thread's scheduler; safe from any thread. False (function dropped) without one. */
+bool postToMainThread(std::function<void()> function);
+} // namespace detail
+
 } // namespace gx

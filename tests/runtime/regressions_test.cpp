@@ -1,4 +1,5 @@
 #include "gx/files/file_utils.h"
+#include "gx/runtime/async_task_pool.h"
 #include "gx/runtime/autorelease_pool.h"
 #include "gx/runtime/console.h"
 #include "gx/runtime/director.h"
@@ -17,6 +18,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -307,6 +309,128 @@ TEST(Regression, Issue13_MainThreadCommandNeverAnswersAnotherClient)
 
     console->release();
     Console::setMainThreadPoster(nullptr);
+    files->setWritablePath(previousWritable);
+}
+
+// ---- Reaching the main thread from others
+
+// Installs a scheduler of the test's in the director for the life of the guard.
+class SchedulerSwap
+{
+public:
+    explicit SchedulerSwap(Scheduler* scheduler) : m_previous(Director::getInstance()->getScheduler())
+    {
+        m_previous->retain();
+        Director::getInstance()->setScheduler(scheduler);
+    }
+    ~SchedulerSwap()
+    {
+        Director::getInstance()->setScheduler(m_previous);
+        m_previous->release();
+        drainPool();
+    }
+
+private:
+    Scheduler* m_previous;
+};
+
+// Waits for done, updating the scheduler the director runs now, as the main loop does.
+template <class Done>
+bool runFramesUntil(Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        Director::getInstance()->getScheduler()->update(0.0f);
+        std::this_thread::yield();
+    }
+    return done();
+}
+
+// A task queued with a completion from another thread (a console command, an updater worker) takes no
+// reference on the main thread's scheduler there, and its completion runs on the main thread.
+TEST(Regression, Issue13_TaskQueuedOffTheMainThreadTakesNoSchedulerReference)
+{
+    auto* first = new Scheduler();
+    SchedulerSwap swap(first);
+    first->release();
+    drainPool();
+    const unsigned int references = first->getReferenceCount();
+
+    AsyncTaskPool pool;
+    std::atomic<bool> open{false};
+    bool completed = false;
+    std::thread::id completedOn;
+    std::thread([&] {
+        pool.enqueue(
+            AsyncTaskPool::TaskType::FILE_IO,
+            [&](void*) {
+                completed = true;
+                completedOn = std::this_thread::get_id();
+            },
+            nullptr,
+            [&] {
+                while (!open.load())
+                    std::this_thread::yield();
+            });
+    }).join();
+    EXPECT_EQ(first->getReferenceCount(), references);
+
+    // A script installs another scheduler while the task runs.
+    auto* second = new Scheduler();
+    Director::getInstance()->setScheduler(second);
+    second->release();
+    drainPool();
+    open.store(true);
+    EXPECT_TRUE(runFramesUntil([&] { return completed; }));
+    EXPECT_EQ(completedOn, std::this_thread::get_id());
+}
+
+// The console's listener reaches the main thread without reading the director, which the main thread changes
+// as it likes (the race shows under ThreadSanitizer).
+TEST(Regression, Issue13_ConsoleCommandsReachTheMainThreadWhileItsSchedulerChanges)
+{
+    test::TempDir writable;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string previousWritable = files->getWritablePath();
+    files->setWritablePath(writable.path());
+    Scheduler* schedulers[2] = {new Scheduler(), new Scheduler()};
+    SchedulerSwap swap(schedulers[0]);
+
+    constexpr int kPings = 50;
+    int pings = 0;
+    bool allOnMainThread = true;
+    auto* console = new Console();
+    Console::Command ping("ping", "", [&](int, const std::string&) {
+        ++pings;
+        allOnMainThread = allOnMainThread && detail::isMainThread();
+    });
+    ping.setRunsOnMainThread(true);
+    console->addCommand(ping);
+    int port = 0;
+    ASSERT_TRUE(console->listenOnFileDescriptor(test::makeListener(&port)));
+
+    std::thread client([port] {
+        test::ConsoleClient connection(port);
+        connection.read(2);
+        for (int i = 0; i < kPings; ++i) {
+            connection.send("ping\n");
+            connection.read(2);
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int frame = 0; pings < kPings && std::chrono::steady_clock::now() < deadline; ++frame) {
+        Director::getInstance()->setScheduler(schedulers[frame % 2]);
+        for (Scheduler* scheduler : schedulers)
+            scheduler->update(0.0f);
+        drainPool();
+    }
+    client.join();
+    EXPECT_EQ(pings, kPings);
+    EXPECT_TRUE(allOnMainThread);
+
+    console->release();
+    for (Scheduler* scheduler : schedulers)
+        scheduler->release();
     files->setWritablePath(previousWritable);
 }
 
