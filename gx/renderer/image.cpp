@@ -1,6 +1,6 @@
 #include "gx/renderer/image.h"
 
-#include "gx/runtime/memory_pool.h"
+#include "gx/runtime/base/memory_pool.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // gx::Image: decodes an image file held in memory, or takes raw RGBA pixels, into one pixel buffer.
 
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/ref.h"
 
 #include <cstdint>
 #include <string>

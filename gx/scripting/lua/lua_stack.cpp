@@ -1,16 +1,17 @@
 #include "gx/scripting/lua/lua_stack.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/scripting/lua/lua_assets_manager_bridge.h"
 #include "gx/scripting/lua/tolua_fix.h"
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace gx {
 
@@ -86,9 +87,23 @@ std::string moduleStem(const char* moduleName)
     return stem;
 }
 
+// Filled by the bindings library or the application before states are made; main thread only.
+std::vector<LuaStack::CFunction>& moduleRegistrations()
+{
+    static std::vector<LuaStack::CFunction> registrations;
+    return registrations;
+}
+
 } // namespace
 
 // ---- Creation
+
+void LuaStack::addModuleRegistration(CFunction registration)
+{
+    std::vector<CFunction>& registrations = moduleRegistrations();
+    if (registration && std::find(registrations.begin(), registrations.end(), registration) == registrations.end())
+        registrations.push_back(registration);
+}
 
 LuaStack* LuaStack::create()
 {
@@ -125,7 +140,8 @@ bool LuaStack::init()
     lua_pushcfunction(L, silentPrint); // stack: release_print
     lua_setglobal(L, "release_print");
 
-    register_assets_manager_bridge(L);
+    for (CFunction registration : moduleRegistrations())
+        registration(L);
 
     addLuaLoader(luaLoader);
     setSearchPathEmpty();

@@ -1,8 +1,8 @@
 #include "gx/scripting/lua/lua_stack.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/platform/linux/file_utils_linux.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/files/linux/file_utils_linux.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/files/file_test_support.h"
 
@@ -233,6 +233,42 @@ TEST_F(LuaStackTest, AssertionsBecomeLuaErrorsOnlyDuringACall)
     EXPECT_EQ(m_stack->executeString("failingNativeCall() return 1"), 0);
     EXPECT_NE(globalText("lastError").find("ASSERT FAILED ON LUA EXECUTE: the check failed"), std::string::npos);
     s_assertingStack = nullptr;
+}
+
+// Registrations append their letter to the global "registered".
+int appendLetter(lua_State* L, const char* letter)
+{
+    lua_getglobal(L, "registered");           // stack: registered
+    const char* before = lua_tostring(L, -1);
+    lua_pushfstring(L, "%s%s", before ? before : "", letter); // stack: registered, new text
+    lua_setglobal(L, "registered");           // stack: registered
+    lua_pop(L, 1);
+    return 0;
+}
+int registerA(lua_State* L)
+{
+    return appendLetter(L, "a");
+}
+int registerB(lua_State* L)
+{
+    return appendLetter(L, "b");
+}
+
+TEST_F(LuaStackTest, ModuleRegistrationsRunOnEveryNewStateInOrderAndOnceEach)
+{
+    LuaStack::addModuleRegistration(registerA);
+    LuaStack::addModuleRegistration(registerB);
+    LuaStack::addModuleRegistration(registerA);
+    LuaStack::addModuleRegistration(nullptr);
+
+    for (int i = 0; i < 2; ++i) {
+        LuaStack* other = LuaStack::create();
+        ASSERT_NE(other, nullptr);
+        lua_State* state = other->getLuaState();
+        lua_getglobal(state, "registered"); // stack: registered
+        EXPECT_STREQ(lua_tostring(state, -1), "ab");
+        lua_pop(state, 1);
+    }
 }
 
 } // namespace
