@@ -490,14 +490,9 @@ int LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResult
                 break;
             }
             case LUA_TUSERDATA: {
-                // Only a live userdata of an engine class holds a Ref. tolua++ misreads negative indices and
-                // leaves two values behind when it refuses a foreign userdata: absolute index, top restored.
-                tolua_Error error{};
-                const int index = lua_gettop(L);
-                const bool engineObject = tolua_isusertype(L, index, "gx.Ref", 0, &error) != 0;
-                lua_settop(L, index);
-                if (engineObject) {
-                    if (auto* object = static_cast<Ref*>(tolua_tousertype(L, index, nullptr)))
+                // Only a live userdata of an engine class holds a Ref.
+                if (luaIsUsertype(L, -1, "gx.Ref")) {
+                    if (auto* object = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)))
                         resultArray.addObject(object);
                 }
                 break;

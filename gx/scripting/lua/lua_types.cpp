@@ -115,6 +115,19 @@ const char* lua_type_name_of(const Ref* object, const char* defaultName)
     return found != luaTypeNameByTypeId.end() ? found->second.c_str() : defaultName;
 }
 
+bool luaIsUsertype(lua_State* L, int index, const char* luaName)
+{
+    const int top = lua_gettop(L);
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+        index = top + index + 1;
+    if (index <= 0 || index > top || !lua_isuserdata(L, index) || !luaName)
+        return false;
+    tolua_Error error{};
+    const bool matches = tolua_isusertype(L, index, luaName, 0, &error) != 0;
+    lua_settop(L, top);
+    return matches;
+}
+
 int luaCollectorKeep(lua_State*)
 {
     return 0;

@@ -24,6 +24,11 @@ extern std::unordered_map<std::string, std::string> luaTypeNameByClassName;
 /** The Lua class registered for the object's dynamic type, else defaultName; null for a null object. */
 const char* lua_type_name_of(const Ref* object, const char* defaultName);
 
+/** Whether the value at the index (negative ones too) is userdata of the Lua class or of a subclass; the stack
+ *  is left as it was. Use it in place of tolua_isusertype, which misreads negative indices and leaves two values
+ *  behind when it refuses a foreign userdata (a file handle, say). */
+bool luaIsUsertype(lua_State* L, int index, const char* luaName);
+
 /** Collector of classes whose objects Lua never frees: reference-counted classes and singletons. */
 int luaCollectorKeep(lua_State* L);
 

@@ -36,6 +36,34 @@ TEST_F(LuaTypesTest, RegistrationFillsBothTypeNameMaps)
     EXPECT_NE(other, nullptr);
 }
 
+TEST_F(LuaTypesTest, UsertypeChecksTakeAnyIndexAndLeaveTheStackAlone)
+{
+    auto* sprite = new LuaTestSprite("sprite");
+    pushAs("sprite", sprite, "gx.Sprite");
+    lua_getglobal(L, "io");
+    lua_getfield(L, -1, "stdout"); // stack: io, file
+    lua_remove(L, -2);             // stack: file
+    lua_getglobal(L, "sprite");    // stack: file, sprite
+    lua_pushinteger(L, 1);         // stack: file, sprite, 1
+
+    const struct
+    {
+        int index;
+        const char* luaName;
+        bool matches;
+    } cases[] = {
+        {-2, "gx.Ref", true}, {2, "gx.Node", true},    {-2, "gx.Sprite", true}, {-2, "gx.Plain", false},
+        {-3, "gx.Ref", false}, {1, "gx.Ref", false},   {-1, "gx.Ref", false},   {4, "gx.Ref", false},
+        {-4, "gx.Ref", false}, {-2, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(luaIsUsertype(L, c.index, c.luaName), c.matches) << c.index << " " << (c.luaName ? c.luaName : "");
+        EXPECT_EQ(lua_gettop(L), 3);
+    }
+    lua_settop(L, 0);
+    sprite->release();
+}
+
 TEST_F(LuaTypesTest, ScriptsExtendAClassAndItsSubclassesOnly)
 {
     auto* ref = new CountingRef("ref");
