@@ -5,10 +5,11 @@
 #include "gx/files/zip_utils.h"
 #include "gx/platform/crash_dump.h"
 #include "gx/platform/gl_view.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/scheduler.h"
-#include "gx/runtime/script_engine_manager.h"
+#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/update/assets_manager_ex.h"
@@ -57,6 +58,9 @@ void AppDelegate::initGLContextAttrs()
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
+    // Every Lua state the launch opens gets the bindings' modules.
+    gx::registerLuaModules();
+
     gx::Director* director = gx::Director::getInstance();
     director->setAnimationInterval(1.0f / 60.0f);
 

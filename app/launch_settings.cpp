@@ -1,8 +1,8 @@
 #include "app/launch_settings.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/value.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/value.h"
 
 #include <cctype>
 #include <cstdlib>

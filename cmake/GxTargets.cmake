@@ -1,12 +1,49 @@
 # Helpers that make one static library per subsystem folder and one test
 # executable per test area, so adding a source file never touches a shared list.
 
-# gx_add_subsystem(<name> [DEPS targets...]) in gx/<folder>/CMakeLists.txt:
-# builds gx_<name> from every .cpp below the folder, except other targets' platform folders.
+# Platform target folders; a folder named for another target than GX_TARGET is never built.
+set(GX_KNOWN_TARGETS linux ios android mac win32)
+
+# The sources below the current folder: every .cpp/.c (or *_test.cpp for tests), without other targets' platform
+# folders and without subfolders that build their own target (they hold a CMakeLists.txt).
+function(_gx_glob_sources out_var)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${ARGN})
+  file(GLOB_RECURSE _lists CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  set(_own_dirs)
+  foreach(_list IN LISTS _lists)
+    get_filename_component(_dir "${_list}" DIRECTORY)
+    list(APPEND _own_dirs "${_dir}/")
+  endforeach()
+  set(_others ${GX_KNOWN_TARGETS})
+  list(REMOVE_ITEM _others ${GX_TARGET})
+  list(JOIN _others "|" _others)
+  set(_kept)
+  foreach(_source IN LISTS _sources)
+    file(RELATIVE_PATH _relative "${CMAKE_CURRENT_SOURCE_DIR}" "${_source}")
+    if(_relative MATCHES "(^|/)(${_others})/")
+      continue()
+    endif()
+    set(_skip FALSE)
+    foreach(_dir IN LISTS _own_dirs)
+      string(FIND "${_relative}" "${_dir}" _at)
+      if(_at EQUAL 0)
+        set(_skip TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT _skip)
+      list(APPEND _kept "${_source}")
+    endif()
+  endforeach()
+  set(${out_var} ${_kept} PARENT_SCOPE)
+endfunction()
+
+# gx_add_subsystem(<name> [DEPS targets...] [PRIVATE_DEPS targets...] [EXCLUDE regexes...]) in a folder's
+# CMakeLists.txt: builds gx_<name> (alias gx::<name>) from every source below the folder.
 function(gx_add_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  _gx_glob_sources(_sources "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   foreach(_pattern IN LISTS ARG_EXCLUDE)
     list(FILTER _sources EXCLUDE REGEX "${_pattern}")
   endforeach()
@@ -24,20 +61,21 @@ function(gx_add_subsystem name)
   add_library(gx::${name} ALIAS gx_${name})
 endfunction()
 
-# gx_add_test_area(<area> LIBS targets...) in tests/<area>/CMakeLists.txt:
-# one GoogleTest executable gx_<area>_tests from *_test.cpp, labelled <area>.
-function(gx_add_test_area area)
+# gx_add_test_area(<name> LIBS targets...) in tests/<area>/CMakeLists.txt (or a subfolder with its own
+# executable): one GoogleTest executable gx_<name>_tests from *_test.cpp, labelled <name>. LIBS names the layer
+# under test and a support library: gx_test_support_base (ground and files) or gx_test_support (the engine).
+function(gx_add_test_area name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  _gx_glob_sources(_sources "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   if(NOT _sources)
     return()
   endif()
-  add_executable(gx_${area}_tests ${_sources})
-  target_link_libraries(gx_${area}_tests PRIVATE ${ARG_LIBS} gx_test_support
+  add_executable(gx_${name}_tests ${_sources})
+  target_link_libraries(gx_${name}_tests PRIVATE ${ARG_LIBS}
                         GTest::gtest GTest::gmock GTest::gtest_main gx_build_flags)
-  gtest_discover_tests(gx_${area}_tests
+  gtest_discover_tests(gx_${name}_tests
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${area}"
+    PROPERTIES LABELS "${name}"
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()
 

@@ -1,7 +1,7 @@
 #pragma once
 // Vorquentasid: the publisher SDK's entry class as the application delegate calls it.
 
-#include "gx/runtime/value.h"
+#include "gx/runtime/base/value.h"
 
 #include <functional>
 #include <string>

@@ -4,10 +4,10 @@
 #include "gx/platform/gl_view_impl.h"
 #include "gx/platform/gx_director_caller.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
-#include "gx/platform/user_defaults_store.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/scheduler.h"
+#include "gx/runtime/user_defaults_store.h"
 #include "sdk/sdk_impl.h"
 #include "sdk/vorquentasid.h"
 

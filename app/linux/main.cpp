@@ -1,11 +1,11 @@
 // The gx client on Linux: launches the game headless, runs its frames and reports what ran.
 #include "app/app_delegate.h"
 #include "app/linux/app_controller.h"
+#include "gx/files/linux/file_utils_linux.h"
 #include "gx/platform/gx_director_caller.h"
-#include "gx/platform/linux/file_utils_linux.h"
+#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/runtime/base/script_engine_protocol.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/script_engine_manager.h"
-#include "gx/runtime/script_engine_protocol.h"
 
 #include <atomic>
 #include <csignal>

@@ -2,7 +2,7 @@
 // includes; one variant makes every material inherit from a base, so inheritance is in the cost.
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/data.h"
+#include "gx/runtime/base/data.h"
 #include "gx/runtime/properties.h"
 
 #include <benchmark/benchmark.h>

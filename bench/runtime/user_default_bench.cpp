@@ -3,8 +3,8 @@
 // last 2 s is read and parsed at every call; an older one ("settled", as a file left by an earlier version of the
 // game is) answers lookups of other keys from its remembered key names.
 
-#include "gx/platform/user_defaults_store.h"
 #include "gx/runtime/user_default.h"
+#include "gx/runtime/user_defaults_store.h"
 
 #include <benchmark/benchmark.h>
 

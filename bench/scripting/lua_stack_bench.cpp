@@ -2,8 +2,8 @@
 // lua_pcall of the same function, and require through a 4-entry package.path beside compiling the same bytes.
 
 #include "gx/files/file_utils.h"
-#include "gx/platform/linux/file_utils_linux.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/files/linux/file_utils_linux.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
 

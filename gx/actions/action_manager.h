@@ -1,7 +1,7 @@
 #pragma once
 // gx::ActionManager: steps the running actions of every target once per frame.
 
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/ref.h"
 
 #include <unordered_set>
 

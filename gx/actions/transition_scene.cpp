@@ -1,9 +1,9 @@
 #include "gx/actions/transition_scene.h"
 
 #include "gx/events/event_dispatcher.h"
-#include "gx/runtime/create_ref.h"
+#include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/scheduler.h"
 
 #include <new>
 

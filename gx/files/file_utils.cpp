@@ -5,7 +5,7 @@
 #include "gx/files/path_string_pool.h"
 #include "gx/files/repo_cache.h"
 #include "gx/files/repository_file.h"
-#include "gx/runtime/memory_pool.h"
+#include "gx/runtime/base/memory_pool.h"
 
 #include <rapidjson/document.h>
 #include <unzip.h>

@@ -3,8 +3,8 @@
 
 #include "gx/files/grid_3d_action_mail.h"
 #include "gx/files/resizable_buffer.h"
-#include "gx/runtime/data.h"
-#include "gx/runtime/value.h"
+#include "gx/runtime/base/data.h"
+#include "gx/runtime/base/value.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "gx/files/grid_3d_action_mail.h"
 
-#include "gx/runtime/memory_pool.h"
+#include "gx/runtime/base/memory_pool.h"
 
 namespace gx::allocator {
 

@@ -3,8 +3,8 @@
 #include "gx/files/internal/byte_order.h"
 #include "gx/files/internal/resource_format.h"
 #include "gx/files/xxtea.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/memory_pool.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/memory_pool.h"
 
 #include <lz4.h>
 #include <openssl/crypto.h>

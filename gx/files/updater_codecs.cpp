@@ -2,11 +2,11 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/xxtea.h"
-#include "gx/runtime/base64.h"
-#include "gx/runtime/data.h"
-#include "gx/runtime/memory_pool.h"
-#include "gx/runtime/string_utils.h"
-#include "gx/runtime/utils.h"
+#include "gx/runtime/base/base64.h"
+#include "gx/runtime/base/data.h"
+#include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/base/string_utils.h"
+#include "gx/runtime/base/utils.h"
 
 #include <algorithm>
 #include <climits>

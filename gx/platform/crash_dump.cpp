@@ -1,8 +1,8 @@
 #include "gx/platform/crash_dump.h"
 
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/scheduler.h"
 
 #include <algorithm>
 #include <cctype>

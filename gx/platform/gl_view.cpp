@@ -5,8 +5,8 @@
 #include "gx/events/touch.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/viewport.h"
+#include "gx/runtime/base/math/mat4.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/math/mat4.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/scene.h"
 

@@ -3,8 +3,8 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/image.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -170,8 +170,22 @@ Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D()
 {
+    if (m_alphaTexture)
+        m_alphaTexture->release();
     if (m_name != 0)
         GL::deleteTexture(m_name);
+}
+
+void Texture2D::setAlphaTexture(Texture2D* alphaTexture)
+{
+    if (!alphaTexture)
+        return;
+    alphaTexture->retain();
+    if (m_alphaTexture)
+        m_alphaTexture->release();
+    m_alphaTexture = alphaTexture;
+    // The colour texture is drawn with the alpha texture's alpha multiplied in.
+    m_hasPremultipliedAlpha = true;
 }
 
 bool Texture2D::initWithImage(Image* image)

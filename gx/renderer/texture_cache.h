@@ -1,7 +1,7 @@
 #pragma once
 // gx::TextureCache: the one map from image keys to textures, so each image is uploaded once.
 
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/ref.h"
 
 #include <mutex>
 #include <string>

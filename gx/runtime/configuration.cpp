@@ -4,8 +4,8 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
 #include "gx/renderer/gl.h"
+#include "gx/runtime/base/utils.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/utils.h"
 
 #include <algorithm>
 #include <new>

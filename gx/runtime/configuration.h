@@ -1,8 +1,8 @@
 #pragma once
 // gx::Configuration: the engine-wide settings dictionary and the GPU limits and capabilities read from GL.
 
-#include "gx/runtime/ref.h"
-#include "gx/runtime/value.h"
+#include "gx/runtime/base/ref.h"
+#include "gx/runtime/base/value.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 #include "gx/runtime/console.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base64.h"
+#include "gx/runtime/base/base64.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/base/string_utils.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/memory_pool.h"
-#include "gx/runtime/scheduler.h"
-#include "gx/runtime/string_utils.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #pragma once
 // gx::Console: the debug console that serves script-registered commands and file uploads over TCP.
 
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/ref.h"
 
 #include <atomic>
 #include <cstddef>

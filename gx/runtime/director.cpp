@@ -19,15 +19,15 @@
 #include "gx/renderer/render_state.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/async_task_pool.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/async_task_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/object_factory.h"
+#include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/runtime/base/script_engine_protocol.h"
+#include "gx/runtime/base/script_event.h"
 #include "gx/runtime/internal/release_and_clear.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/object_factory.h"
-#include "gx/runtime/scheduler.h"
-#include "gx/runtime/script_engine_manager.h"
-#include "gx/runtime/script_engine_protocol.h"
-#include "gx/runtime/script_event.h"
 #include "gx/scene/animation_cache.h"
 #include "gx/scene/draw_primitives.h"
 #include "gx/scene/font_atlas_cache.h"
@@ -74,6 +74,13 @@ ScriptEngineProtocol* scriptEngine()
     return ScriptEngineManager::getInstance()->getScriptEngine();
 }
 
+// Where the task pool posts completions that name no scheduler: the director's scheduler at the enqueue.
+Scheduler* mainScheduler()
+{
+    Director* director = Director::getInstance();
+    return director ? director->getScheduler() : nullptr;
+}
+
 } // namespace
 
 // ---- Lifetime
@@ -104,6 +111,7 @@ bool Director::init()
 
     m_console = new (std::nothrow) Console();
     m_scheduler = new (std::nothrow) Scheduler();
+    AsyncTaskPool::setMainSchedulerSource(mainScheduler);
     m_actionManager = new (std::nothrow) ActionManager();
     if (m_scheduler && m_actionManager)
         m_scheduler->scheduleUpdate(m_actionManager, kSystemPriority, false);

@@ -1,14 +1,14 @@
 #pragma once
 // gx::Director: the singleton that owns the scene stack and the engine services and turns each refresh into a frame.
 
-#include "gx/runtime/color.h"
-#include "gx/runtime/math/geometry.h"
-#include "gx/runtime/math/mat4.h"
-#include "gx/runtime/math/vec2.h"
-#include "gx/runtime/matrix_stack.h"
-#include "gx/runtime/ref.h"
-#include "gx/runtime/value.h"
-#include "gx/runtime/vector.h"
+#include "gx/runtime/base/color.h"
+#include "gx/runtime/base/math/geometry.h"
+#include "gx/runtime/base/math/mat4.h"
+#include "gx/runtime/base/math/vec2.h"
+#include "gx/runtime/base/matrix_stack.h"
+#include "gx/runtime/base/ref.h"
+#include "gx/runtime/base/value.h"
+#include "gx/runtime/base/vector.h"
 
 #include <chrono>
 #include <cstdint>
@@ -408,5 +408,14 @@ private:
     uint64_t m_statsShownDrawCalls = 0;
     uint64_t m_statsShownVertices = 0;
 };
+
+/** Pushes a copy of the top of the director's model-view stack. */
+void kmGLPushMatrix();
+/** Pops the director's model-view stack. */
+void kmGLPopMatrix();
+/** Replaces the top of the director's model-view stack. */
+void kmGLLoadMatrix(const Mat4& matrix);
+/** Multiplies the top of the director's model-view stack by the translation (x, y, z). */
+void kmGLTranslatef(float x, float y, float z);
 
 } // namespace gx

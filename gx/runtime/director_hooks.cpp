@@ -3,9 +3,9 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/script_engine_manager.h"
-#include "gx/runtime/script_engine_protocol.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/runtime/base/script_engine_protocol.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/font_fnt.h"
 #include "gx/scene/font_free_type.h"

@@ -9,10 +9,10 @@
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/math/vec3.h"
+#include "gx/runtime/base/math/vec4.h"
 #include "gx/runtime/internal/release_and_clear.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/math/vec3.h"
-#include "gx/runtime/math/vec4.h"
 #include "gx/scene/node.h"
 
 #include <cmath>
@@ -404,6 +404,30 @@ void Director::initMatrixStack()
     m_modelViewMatrixStack.push(Mat4::IDENTITY);
     initProjectionMatrixStack(1);
     m_textureMatrixStack.push(Mat4::IDENTITY);
+}
+
+// ---- kmGL* calls on the model-view stack
+
+void kmGLPushMatrix()
+{
+    Director::getInstance()->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView);
+}
+
+void kmGLPopMatrix()
+{
+    Director::getInstance()->popMatrix(Director::MATRIX_STACK_TYPE::kModelView);
+}
+
+void kmGLLoadMatrix(const Mat4& matrix)
+{
+    Director::getInstance()->loadMatrix(Director::MATRIX_STACK_TYPE::kModelView, matrix);
+}
+
+void kmGLTranslatef(float x, float y, float z)
+{
+    Mat4 translation;
+    Mat4::createTranslation(x, y, z, &translation);
+    Director::getInstance()->multiplyMatrix(Director::MATRIX_STACK_TYPE::kModelView, translation);
 }
 
 } // namespace gx

@@ -1,13 +1,13 @@
 #include "gx/runtime/properties.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/data.h"
-#include "gx/runtime/math/mat4.h"
-#include "gx/runtime/math/math_util.h"
-#include "gx/runtime/math/quaternion.h"
-#include "gx/runtime/math/vec2.h"
-#include "gx/runtime/math/vec3.h"
-#include "gx/runtime/math/vec4.h"
+#include "gx/runtime/base/data.h"
+#include "gx/runtime/base/math/mat4.h"
+#include "gx/runtime/base/math/math_util.h"
+#include "gx/runtime/base/math/quaternion.h"
+#include "gx/runtime/base/math/vec2.h"
+#include "gx/runtime/base/math/vec3.h"
+#include "gx/runtime/base/math/vec4.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // gx::Properties: a parsed properties text file, a tree of namespaces holding name/value properties and variables.
 
-#include "gx/runtime/math/math_fwd.h"
+#include "gx/runtime/base/math/math_fwd.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 #include "gx/runtime/user_default.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/platform/user_defaults_store.h"
-#include "gx/runtime/base64.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/memory_pool.h"
+#include "gx/runtime/base/base64.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/user_defaults_store.h"
 
 #include <tinyxml2.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // UserDefault: the engine's persistent key-value store, carrying values forward from the old "UserDefault.xml".
 
-#include "gx/runtime/data.h"
+#include "gx/runtime/base/data.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #pragma once
-// Engine-wide helpers: time, number parsing, MD5 digests, sprites from base64, node searches, screen and node capture.
+// Engine helpers: file digests, sprites from base64, node searches, screen and node capture. The pure helpers
+// (time, number parsing, MD5 of bytes) are in gx/runtime/base/utils.h, included here.
 
-#include "gx/runtime/language.h"
-#include "gx/runtime/math/geometry.h"
+#include "gx/runtime/base/math/geometry.h"
+#include "gx/runtime/base/utils.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,37 +12,14 @@
 
 namespace gx {
 
-class Data;
 class Image;
 class Node;
 class Sprite;
-
-/** The smallest power of two at least x, for x from 1 to 2^30; 0 for x of 0 or less and for x above 2^30. */
-int gxNextPOT(int x);
-/** The engine's version text, "gx-3.17". */
-const char* getEngineVersion();
 
 } // namespace gx
 
 namespace gx::utils {
 
-/** The language of a code by its first two characters ("pt-BR" is Portuguese); English for anything unknown. */
-Language getLanguageTypeByISO2(const char* code);
-
-/** Wall-clock seconds since the Unix epoch, with microseconds. */
-double gettime();
-/** Wall-clock milliseconds since the Unix epoch. */
-int64_t getTimeInMilliseconds();
-
-/** Reads a double from text, keeping at most 255 characters and 7 digits after the first "."; null gives 0. */
-double atof(const char* str);
-
-/** The MD5 digest of length bytes as 32 lower-case hexadecimal digits; empty when it cannot be computed. */
-std::string getMD5Hex(const void* data, size_t length);
-/** A new[] array of 2 x length lower-case hex digits and a NUL (null when out of memory); free with delete[]. */
-char* bytesToHex(const unsigned char* data, size_t length);
-/** The MD5 hex of a Data's bytes; empty for a null Data. */
-std::string getDataMD5Hash(const Data& data);
 /** The MD5 hex of a resource as getDataFromFile reads it (sections cut, containers unpacked); empty when unread. */
 std::string getFileMD5Hash(const std::string& filename);
 /** The MD5 hex of a file as getDataFromFileRaw reads it (the whole stored file); empty when unread. */

@@ -1,7 +1,7 @@
 #include "gx/scene/camera.h"
 
 #include "gx/renderer/gl.h"
-#include "gx/runtime/create_ref.h"
+#include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/scene.h"
 

@@ -2,7 +2,7 @@
 // gx::Camera: a node that decides how its scene is seen and which nodes it draws.
 
 #include "gx/renderer/viewport.h"
-#include "gx/runtime/math/mat4.h"
+#include "gx/runtime/base/math/mat4.h"
 #include "gx/scene/node.h"
 
 #include <cstdint>

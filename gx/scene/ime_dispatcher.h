@@ -1,7 +1,7 @@
 #pragma once
 // gx::IMEDispatcher and gx::IMEDelegate: text input and keyboard notifications handed to the engine's text fields.
 
-#include "gx/runtime/math/geometry.h"
+#include "gx/runtime/base/math/geometry.h"
 
 #include <cstddef>
 #include <string>

@@ -1,12 +1,12 @@
 #pragma once
 // gx::Node: the base of everything placed in a scene: the tree of children, placement, life cycle and visiting.
 
-#include "gx/runtime/math/affine_transform.h"
-#include "gx/runtime/math/geometry.h"
-#include "gx/runtime/math/mat4.h"
-#include "gx/runtime/math/vec2.h"
-#include "gx/runtime/ref.h"
-#include "gx/runtime/vector.h"
+#include "gx/runtime/base/math/affine_transform.h"
+#include "gx/runtime/base/math/geometry.h"
+#include "gx/runtime/base/math/mat4.h"
+#include "gx/runtime/base/math/vec2.h"
+#include "gx/runtime/base/ref.h"
+#include "gx/runtime/base/vector.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,9 +4,9 @@
 #include "gx/renderer/image.h"
 #include "gx/renderer/offscreen_frame_buffers.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/create_ref.h"
+#include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
 #include "gx/scene/sprite.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 
 #include "gx/renderer/custom_command.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/color.h"
-#include "gx/runtime/math/mat4.h"
+#include "gx/runtime/base/color.h"
+#include "gx/runtime/base/math/mat4.h"
 #include "gx/scene/node.h"
 
 #include <cstdint>

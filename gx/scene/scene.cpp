@@ -4,7 +4,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/create_ref.h"
+#include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
 

@@ -1,7 +1,7 @@
 #include "gx/scene/sprite.h"
 
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/create_ref.h"
+#include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/internal/release_and_clear.h"
 
 #include <new>

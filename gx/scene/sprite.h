@@ -1,7 +1,7 @@
 #pragma once
 // gx::Sprite: a node showing a rectangle of a texture.
 
-#include "gx/runtime/math/geometry.h"
+#include "gx/runtime/base/math/geometry.h"
 #include "gx/scene/node.h"
 
 namespace gx {

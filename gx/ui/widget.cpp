@@ -2,7 +2,7 @@
 
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_focus.h"
-#include "gx/runtime/create_ref.h"
+#include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/director.h"
 
 #include <new>

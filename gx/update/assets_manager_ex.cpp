@@ -2,11 +2,11 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/updater_codecs.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/base/value.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/scheduler.h"
 #include "gx/runtime/user_default.h"
-#include "gx/runtime/value.h"
 #include "gx/update/updater_config.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // gx::extension::AssetsManagerEx: the content updater the launch creates: its storage, the installed patch folders
 // and the answer its scripts give when they are done.
 
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/ref.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "gx/update/updater_config.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/runtime/base/utils.h"
+#include "gx/runtime/base/value.h"
 #include "gx/runtime/user_default.h"
-#include "gx/runtime/utils.h"
-#include "gx/runtime/value.h"
 
 namespace gx::extension::UpdaterConfig {
 

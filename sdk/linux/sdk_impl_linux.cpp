@@ -1,6 +1,6 @@
 #include "sdk/sdk_impl.h"
 
-#include "gx/runtime/log.h"
+#include "gx/runtime/base/log.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 
 void SDKImpl::notifyLogout()

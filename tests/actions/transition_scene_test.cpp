@@ -2,7 +2,7 @@
 #include "gx/actions/transition_scene.h"
 
 #include "gx/events/event_dispatcher.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "gx/platform/gl_view.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
-#include "gx/platform/linux/user_defaults_store_linux.h"
+#include "gx/runtime/linux/user_defaults_store_linux.h"
 #include "tests/app/launch_test_support.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 #include "app/launch_settings.h"
 #include "gx/files/updater_codecs.h"
 #include "gx/files/zip_utils.h"
-#include "gx/runtime/memory_pool.h"
+#include "gx/runtime/base/memory_pool.h"
 #include "gx/scene/scene.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "gx/update/assets_manager_ex.h"

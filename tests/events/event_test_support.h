@@ -6,12 +6,12 @@
 #include "gx/events/event_listener.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/events/event_dispatcher.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/script_engine_manager.h"
+#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
-#include "tests/support/recording_script_engine.h"
+#include "tests/support/base/recording_script_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 #include "gx/files/file_utils.h"
 
-#include "gx/runtime/async_task_pool.h"
-#include "gx/runtime/autorelease_pool.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/scheduler.h"
+#include "gx/runtime/base/async_task_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/scheduler.h"
 #include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +66,11 @@ struct Call {
     std::thread::id thread;
 };
 
-// The singleton rooted in a fresh temporary directory, and a scheduler of the test's own installed as the
-// director's, so every completion can be pumped here.
+// The main scheduler the task pool posts completions to; the engine's director would give its own.
+Scheduler* s_mainScheduler = nullptr;
+
+// The singleton rooted in a fresh temporary directory, and a scheduler of the test's own installed as the main
+// one, so every completion can be pumped here.
 class FileUtilsAsyncTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,11 +79,8 @@ protected:
         m_files = FileUtils::getInstance();
         ASSERT_NE(m_files, nullptr);
         m_files->setDefaultResourceRootPath(m_dir.path());
-        Director* director = Director::getInstance();
-        m_previous = director->getScheduler();
-        if (m_previous)
-            m_previous->retain();
-        director->setScheduler(m_scheduler);
+        s_mainScheduler = m_scheduler;
+        AsyncTaskPool::setMainSchedulerSource([] { return s_mainScheduler; });
     }
     void TearDown() override
     {
@@ -89,9 +88,8 @@ protected:
             m_gate->set();
         // Nothing of this test may still be queued when its directory and singleton go.
         settle();
-        Director::getInstance()->setScheduler(m_previous);
-        if (m_previous)
-            m_previous->release();
+        AsyncTaskPool::setMainSchedulerSource(nullptr);
+        s_mainScheduler = nullptr;
         // Completions give their scheduler reference back through the autorelease pool.
         PoolManager::getInstance()->getCurrentPool()->clear();
         EXPECT_EQ(1u, m_scheduler->getReferenceCount());
@@ -155,7 +153,6 @@ protected:
     TempDir m_dir;
     FileUtils* m_files = nullptr;
     Scheduler* m_scheduler = new Scheduler();
-    Scheduler* m_previous = nullptr;
     std::shared_ptr<Signal> m_gate;
     // Written by callbacks, which run on this (the main) thread only.
     std::vector<Call> m_calls;
@@ -353,13 +350,13 @@ TEST_F(FileUtilsAsyncTest, CallbackGoesToTheSchedulerCurrentAtTheCall)
 
     // A scheduler installed while the operation waits does not receive its callback.
     Scheduler* later = new Scheduler();
-    Director::getInstance()->setScheduler(later);
+    s_mainScheduler = later;
     gate->set();
     auto reached = std::make_shared<Signal>();
     AsyncTaskPool::getInstance()->enqueue(TaskType::FILE_IO, nullptr, nullptr, [reached] { reached->set(); });
     ASSERT_TRUE(reached->wait());
     later->update(0.0f);
-    Director::getInstance()->setScheduler(m_scheduler);
+    s_mainScheduler = m_scheduler;
     later->release();
     EXPECT_TRUE(m_calls.empty());
 

@@ -1,8 +1,8 @@
 // Report set-up: the parameter store and "url" rule, the client's start, and exception uploads to a local listener.
 #include "gx/platform/crash_dump.h"
 
+#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/scheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "gx/events/event_listener_acceleration.h"
 #include "gx/platform/linux/gc_controller_connection_event_handler_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
-#include "tests/platform/surface_test_support.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/base/log_capture.h"
+#include "tests/support/held_gl_view.h"
 
 #include <gtest/gtest.h>
 

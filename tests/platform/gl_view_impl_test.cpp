@@ -5,10 +5,11 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/gx_es2_renderer_linux.h"
 #include "gx/renderer/gl.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
-#include "tests/platform/surface_test_support.h"
-#include "tests/support/expect_rect.h"
+#include "tests/support/base/expect_rect.h"
+#include "tests/support/headless_gl.h"
+#include "tests/support/held_gl_view.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "gx/events/touch.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/viewport.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
-#include "tests/support/expect_rect.h"
+#include "tests/support/base/expect_rect.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/gx_es2_renderer_linux.h"
 #include "gx/renderer/gl.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/scheduler.h"
-#include "tests/platform/surface_test_support.h"
 #include "tests/support/headless_gl.h"
+#include "tests/support/held_gl_view.h"
 
 #include <gtest/gtest.h>
 

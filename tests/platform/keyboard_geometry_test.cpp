@@ -1,6 +1,6 @@
 #include "gx/platform/keyboard_geometry.h"
 
-#include "tests/support/expect_rect.h"
+#include "tests/support/base/expect_rect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "gx/runtime/console.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base64.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/memory_pool.h"
+#include "gx/runtime/base/base64.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/memory_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The director's projections, coordinate conversions and matrix stacks.
 #include "gx/runtime/director.h"
 
-#include "gx/runtime/math/vec4.h"
-#include "gx/runtime/matrix_stack.h"
+#include "gx/runtime/base/math/vec4.h"
+#include "gx/runtime/base/matrix_stack.h"
 #include "tests/runtime/director_test_support.h"
 
 namespace gx::test {

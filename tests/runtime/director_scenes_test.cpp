@@ -4,7 +4,7 @@
 #include "gx/actions/action_manager.h"
 #include "gx/actions/transition_scene.h"
 #include "gx/files/file_utils.h"
-#include "gx/runtime/script_event.h"
+#include "gx/runtime/base/script_event.h"
 #include "tests/runtime/director_test_support.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The director's frame loop: dirty-draw skipping, the frame road, pause, delta time and the animation switch.
 #include "gx/runtime/director.h"
 
-#include "gx/runtime/scheduler.h"
+#include "gx/runtime/base/scheduler.h"
 #include "tests/runtime/director_test_support.h"
 
 #include <algorithm>

@@ -5,12 +5,12 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/platform/gl_view.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
+#include "tests/support/base/recording_script_engine.h"
 #include "tests/support/headless_gl.h"
-#include "tests/support/recording_script_engine.h"
 
 #include <gtest/gtest.h>
 

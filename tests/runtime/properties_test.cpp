@@ -1,12 +1,12 @@
 #include "gx/runtime/properties.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/platform/linux/file_utils_linux.h"
-#include "gx/runtime/math/mat4.h"
-#include "gx/runtime/math/quaternion.h"
-#include "gx/runtime/math/vec2.h"
-#include "gx/runtime/math/vec3.h"
-#include "gx/runtime/math/vec4.h"
+#include "gx/files/linux/file_utils_linux.h"
+#include "gx/runtime/base/math/mat4.h"
+#include "gx/runtime/base/math/quaternion.h"
+#include "gx/runtime/base/math/vec2.h"
+#include "gx/runtime/base/math/vec3.h"
+#include "gx/runtime/base/math/vec4.h"
 #include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "gx/runtime/scheduler.h"
+#include "gx/runtime/base/scheduler.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/platform/linux/file_utils_linux.h"
+#include "gx/files/linux/file_utils_linux.h"
 #include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "gx/runtime/user_default.h"
 
-#include "gx/platform/linux/user_defaults_store_linux.h"
+#include "gx/runtime/linux/user_defaults_store_linux.h"
 #include "tests/files/file_test_support.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 

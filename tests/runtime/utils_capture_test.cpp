@@ -5,15 +5,16 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
 #include "gx/renderer/custom_command.h"
+#include "gx/renderer/gl.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/async_task_pool.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/async_task_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
-#include "tests/platform/surface_test_support.h"
+#include "tests/support/held_gl_view.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,19 +1,22 @@
 #include "gx/runtime/utils.h"
 
+#include "gx/files/file_utils.h"
 #include "gx/platform/application_protocol.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/autorelease_pool.h"
-#include "gx/runtime/base64.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/base64.h"
+#include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/memory_pool.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
+#include "tests/files/file_test_support.h"
+#include "tests/files/resource_packer.h"
 #include "tests/support/headless_gl.h"
+#include "tests/support/image_encoders.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <chrono>
@@ -29,136 +32,23 @@
 namespace gx {
 namespace {
 
-TEST(Utils, AtofKeepsSevenDecimalsAndAtMost255Characters)
+// ---- File digests
+
+TEST(FileDigest, HashesResourcesAsReadOrAsStored)
 {
-    const std::string ones300(300, '1');
-    const std::string oneThen299Zeros = "1" + std::string(299, '0');
-    const std::string longIntegerPart = std::string(200, '0') + "7.123456789";
-    struct Case
-    {
-        const char* name;
-        const char* text;
-        double expected;
-    };
-    const Case cases[] = {
-        {"null", nullptr, 0.0},
-        {"empty", "", 0.0},
-        {"no digits", "abc", 0.0},
-        {"plain", "2.5", 2.5},
-        {"seven decimals kept", "3.1234567", 3.1234567},
-        {"digits after the seventh dropped", "3.123456789", 3.1234567},
-        {"e", "2.718281828", 2.7182818},
-        {"negative with spaces", "  -0.123456789", -0.1234567},
-        {"trailing text", "12.5abc", 12.5},
-        {"leading point", ".5", 0.5},
-        {"exponent without point", "1.5e3", 1500.0},
-        // The cut counts characters, so an exponent beyond the seventh is lost too.
-        {"exponent past the cut", "1.23456789e3", 1.2345678},
-        {"integer", "42", 42.0},
-        {"long integer part", longIntegerPart.c_str(), 7.1234567},
-        {"300 ones", ones300.c_str(), std::strtod(std::string(255, '1').c_str(), nullptr)},
-        {"300 digits", oneThen299Zeros.c_str(), 1e254},
-        {"too large", "1e400", std::numeric_limits<double>::infinity()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(utils::atof(c.text), c.expected);
-    }
-}
+    test::TempDir dir;
+    FileUtils* files = FileUtils::getInstance();
+    files->setDefaultResourceRootPath(dir.path());
+    const std::string payload = test::packer::prose(2000);
+    const std::string stored = test::packer::section(test::packer::compressedContainer(payload));
+    dir.write("rep/x", stored);
+    files->addFileMapping("ui/x.png", "rep/x", false);
 
-TEST(Utils, AtofReadsAPointUnderACommaLocale)
-{
-    bool installed = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8", "nl_NL.UTF-8",
-                             "es_ES.UTF-8", "it_IT.UTF-8", "pt_BR.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
-            installed = true;
-            break;
-        }
-    }
-    if (!installed) {
-        std::setlocale(LC_ALL, "C");
-        GTEST_SKIP() << "no locale with a comma decimal point is installed";
-    }
-
-    struct Case
-    {
-        const char* text;
-        double expected;
-    };
-    const Case cases[] = {
-        {"2.5", 2.5}, {"3.123456789", 3.1234567}, {"-0.25e2", -25.0}, {"2,5", 2.0}, {"1.5,5", 1.5}, {"7", 7.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(utils::atof(c.text), c.expected);
-    }
-    std::setlocale(LC_ALL, "C");
-}
-
-TEST(Utils, NextPOTRoundsUpAndRefusesWhatCannotFit)
-{
-    const struct
-    {
-        int x;
-        int expected;
-    } cases[] = {
-        {1, 1},
-        {2, 2},
-        {3, 4},
-        {17, 32},
-        {1024, 1024},
-        {1025, 2048},
-        {(1 << 29) + 1, 1 << 30},
-        {1 << 30, 1 << 30},
-        {0, 0},
-        {-1, 0},
-        {INT_MIN, 0},
-        // No power of two above 2^30 fits the result.
-        {(1 << 30) + 1, 0},
-        {INT_MAX, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(gxNextPOT(c.x), c.expected) << c.x;
-}
-
-TEST(Utils, EngineVersionIsTheReleaseText)
-{
-    EXPECT_STREQ(getEngineVersion(), "gx-3.17");
-}
-
-TEST(Utils, LanguageComesFromTheFirstTwoCharacters)
-{
-    const struct
-    {
-        const char* code;
-        int expected;
-    } cases[] = {
-        {"zh", 1},  {"zh-Hans", 1}, {"fr", 2},  {"it", 3},  {"de", 4},  {"es", 5},  {"nl", 6},
-        {"ru", 7},  {"ko", 8},      {"ja", 9},  {"hu", 10}, {"pt", 11}, {"pt-BR", 11}, {"ar", 12},
-        {"nb", 13}, {"pl", 14},     {"tr", 15}, {"uk", 16}, {"ro", 17}, {"bg", 18}, {"be", 19},
-        // Norwegian is known only as "nb".
-        {"no", 0},  {"en", 0},      {"en-GB", 0}, {"ZH", 0}, {"z", 0},  {"", 0},    {nullptr, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(static_cast<int>(utils::getLanguageTypeByISO2(c.code)), c.expected) << (c.code ? c.code : "null");
-}
-
-TEST(Utils, TimeFunctionsReadTheSameWallClock)
-{
-    const auto wallMilliseconds = [] {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    };
-    const int64_t before = wallMilliseconds();
-    const int64_t inMilliseconds = utils::getTimeInMilliseconds();
-    const double inSeconds = utils::gettime();
-    const int64_t after = wallMilliseconds();
-
-    EXPECT_LE(before, inMilliseconds);
-    EXPECT_LE(inMilliseconds, after);
-    EXPECT_LE(static_cast<double>(inMilliseconds) / 1000.0, inSeconds);
-    EXPECT_LE(inSeconds, static_cast<double>(after + 1) / 1000.0);
+    EXPECT_EQ(utils::getFileMD5Hash("ui/x.png"), test::md5Hex(payload));
+    EXPECT_EQ(utils::getRawFileMD5Hash("ui/x.png"), test::md5Hex(stored));
+    EXPECT_EQ(utils::getFileMD5Hash("missing.png"), "");
+    EXPECT_EQ(utils::getRawFileMD5Hash("missing.png"), "");
+    FileUtils::destroyInstance();
 }
 
 // ---- Node helpers
@@ -291,27 +181,11 @@ TEST_F(UtilsNodes, CascadeBoxMergesVisibleWorldBoxesAndSkipsEmptyOnes)
 
 // ---- Sprites from base64 text
 
-void appendPng(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
 // Base64 text of a 2 x 2 RGBA PNG: red, green on the top row, blue, white below.
 std::string tinyPngBase64()
 {
-    const unsigned char pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    std::vector<unsigned char> file;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &file, appendPng, nullptr);
-    png_set_IHDR(png, info, 2, 2, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_row(png, pixels);
-    png_write_row(png, pixels + 8);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    const std::vector<unsigned char> file = test::encodePng(
+        2, 2, test::PngColour::Rgba, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
 
     char* text = nullptr;
     const uint32_t length = base64Encode(file.data(), static_cast<uint32_t>(file.size()), &text);

@@ -1,13 +1,13 @@
 // Node: child ordering, life cycle with script events, update ticks, visiting and name paths.
 #include "gx/scene/node.h"
 
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/runtime/base/script_event.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/scheduler.h"
-#include "gx/runtime/script_engine_manager.h"
-#include "gx/runtime/script_event.h"
 #include "gx/scene/camera.h"
-#include "tests/support/recording_script_engine.h"
+#include "tests/support/base/recording_script_engine.h"
 
 #include <gtest/gtest.h>
 

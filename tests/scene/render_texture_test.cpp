@@ -6,9 +6,9 @@
 #include "gx/renderer/image.h"
 #include "gx/renderer/offscreen_frame_buffers.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/math/vec3.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/math/vec3.h"
 #include "gx/scene/sprite.h"
 #include "tests/support/headless_gl.h"
 

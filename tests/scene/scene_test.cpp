@@ -2,7 +2,7 @@
 #include "gx/scene/scene.h"
 
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/autorelease_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
 #include "tests/support/headless_gl.h"

@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 namespace gx::test {
 
@@ -68,6 +69,13 @@ HeadlessGL::~HeadlessGL()
     if (m_surface)
         eglDestroySurface(m_display, m_surface);
     // The display is not terminated: Mesa shares it process-wide and later contexts reuse it.
+}
+
+std::array<int, 4> readPixel(int x, int y)
+{
+    unsigned char pixel[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return {pixel[0], pixel[1], pixel[2], pixel[3]};
 }
 
 } // namespace gx::test

@@ -1,6 +1,8 @@
 #pragma once
 // gx::test::HeadlessGL: an off-screen GL ES 2 context on a pbuffer, for tests that draw and read pixels back.
 
+#include <array>
+
 namespace gx::test {
 
 /** Opens a surfaceless Mesa display (or the default one), a pbuffer of the given size and a current ES 2 context. */
@@ -27,5 +29,8 @@ private:
     int m_height = 0;
     bool m_valid = false;
 };
+
+/** One pixel of the bound frame buffer as RGBA bytes (x, y from the bottom left). */
+std::array<int, 4> readPixel(int x, int y);
 
 } // namespace gx::test

@@ -1,8 +1,8 @@
 #include "gx/platform/application.h"
 
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/value.h"
 #include "gx/runtime/configuration.h"
-#include "gx/runtime/log.h"
-#include "gx/runtime/value.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "gx/platform/crash_dump.h"
 
-#include "gx/runtime/log.h"
+#include "gx/runtime/base/log.h"
 
 #include <curl/curl.h>
 

@@ -5,8 +5,8 @@
 #include "gx/platform/linux/gx_es2_renderer_linux.h"
 #include "gx/platform/linux/gx_input_view_linux.h"
 #include "gx/renderer/gl.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_state_cache.h"
-#include "gx/runtime/log.h"
+#include "gx/runtime/base/log.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

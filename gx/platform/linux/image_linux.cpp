@@ -1,6 +1,6 @@
 #include "gx/renderer/image.h"
 
-#include "gx/platform/linux/user_directories_linux.h"
+#include "gx/files/linux/user_directories_linux.h"
 
 #include <jpeglib.h>
 #include <png.h>

@@ -1,8 +1,8 @@
 #include "gx/platform/text_bitmap.h"
 
+#include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/base/string_utils.h"
 #include "gx/runtime/configuration.h"
-#include "gx/runtime/memory_pool.h"
-#include "gx/runtime/string_utils.h"
 #include "gx/scene/font_definition.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,6 +1,6 @@
 #include "gx/scripting/lua/lua_engine.h"
 
-#include "gx/runtime/script_event.h"
+#include "gx/runtime/base/script_event.h"
 #include "gx/scripting/lua/lua_stack.h"
 
 #include <lua.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 // gx::LuaEngine: the script engine the core talks to, forwarding to its one gx::LuaStack.
 
-#include "gx/runtime/script_engine_protocol.h"
+#include "gx/runtime/base/script_engine_protocol.h"
 
 namespace gx {
 

@@ -1,11 +1,10 @@
 #include "gx/scripting/lua/lua_stack.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/boxed_array.h"
-#include "gx/runtime/boxed_number.h"
-#include "gx/runtime/boxed_string.h"
-#include "gx/runtime/log.h"
-#include "gx/scripting/lua/lua_assets_manager_bridge.h"
+#include "gx/runtime/base/boxed_array.h"
+#include "gx/runtime/base/boxed_number.h"
+#include "gx/runtime/base/boxed_string.h"
+#include "gx/runtime/base/log.h"
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
 
@@ -18,6 +17,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace gx {
 
@@ -93,9 +93,23 @@ std::string moduleStem(const char* moduleName)
     return stem;
 }
 
+// Filled by the bindings library or the application before states are made; main thread only.
+std::vector<LuaStack::CFunction>& moduleRegistrations()
+{
+    static std::vector<LuaStack::CFunction> registrations;
+    return registrations;
+}
+
 } // namespace
 
 // ---- Creation
+
+void LuaStack::addModuleRegistration(CFunction registration)
+{
+    std::vector<CFunction>& registrations = moduleRegistrations();
+    if (registration && std::find(registrations.begin(), registrations.end(), registration) == registrations.end())
+        registrations.push_back(registration);
+}
 
 LuaStack* LuaStack::create()
 {
@@ -134,7 +148,8 @@ bool LuaStack::init()
 
     // The registrations below fill the map again for this state's classes.
     luaTypeNameByTypeId.clear();
-    register_assets_manager_bridge(L);
+    for (CFunction registration : moduleRegistrations())
+        registration(L);
 
     addLuaLoader(luaLoader);
     setSearchPathEmpty();

@@ -1,7 +1,7 @@
 #pragma once
 // gx::LuaStack: the process's Lua state, its package path and loader, and every protected call into Lua.
 
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/ref.h"
 #include "gx/scripting/lua/lua_value.h"
 
 #include <functional>
@@ -25,13 +25,18 @@ public:
     /** Signature of a Lua C function (lua_CFunction). */
     using CFunction = int (*)(lua_State*);
 
+    /** Adds a function that registers script modules into every state opened after this call, in the order added
+     *  (the host links no module itself: the bindings library or the application adds them); a function added
+     *  twice runs once. Main thread only. */
+    static void addModuleRegistration(CFunction registration);
+
     /** A new stack with an opened state, autoreleased; null when it cannot be built. */
     static LuaStack* create();
     /** Closes the state. */
     ~LuaStack() override;
 
-    /** Opens the state and its libraries, silences print, installs the loader and empties package.path; false
-     *  when no state can be opened. */
+    /** Opens the state and its libraries, silences print, runs the module registrations, installs the loader and
+     *  empties package.path; false when no state can be opened. */
     bool init();
     /** The Lua state. */
     lua_State* getLuaState() const { return m_state; }

@@ -1,7 +1,7 @@
 #pragma once
 // Lua classes of engine types: the one class-registration helper, its collectors and the type-name maps.
 
-#include "gx/runtime/ref.h"
+#include "gx/runtime/base/ref.h"
 
 #include <string>
 #include <type_traits>

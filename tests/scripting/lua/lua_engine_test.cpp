@@ -1,7 +1,7 @@
 #include "gx/scripting/lua/lua_engine.h"
 
-#include "gx/runtime/autorelease_pool.h"
-#include "gx/runtime/script_event.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/script_event.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
 
@@ -98,13 +98,6 @@ TEST_F(LuaEngineTest, AReplacedEngineStartsAFreshState)
     m_engine = LuaEngine::getInstance();
     ASSERT_NE(m_engine, nullptr);
     EXPECT_EQ(m_engine->executeString("return kept"), 0);
-}
-
-TEST_F(LuaEngineTest, UpdaterEntryAnswersNilWithoutAnUpdater)
-{
-    EXPECT_EQ(m_engine->executeString("return gx.AssetsManagerEx:getInstance() == nil"), 1);
-    // Its answer is harmless when nothing is there to answer.
-    EXPECT_EQ(m_engine->executeString("return gx.AssetsManagerEx.onLuaSuccess(gx.AssetsManagerEx) ~= nil"), 1);
 }
 
 } // namespace

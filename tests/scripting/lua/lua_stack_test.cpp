@@ -1,15 +1,15 @@
 #include "gx/scripting/lua/lua_stack.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/platform/linux/file_utils_linux.h"
-#include "gx/runtime/autorelease_pool.h"
-#include "gx/runtime/boxed_array.h"
-#include "gx/runtime/boxed_number.h"
-#include "gx/runtime/boxed_string.h"
+#include "gx/files/linux/file_utils_linux.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/boxed_array.h"
+#include "gx/runtime/base/boxed_number.h"
+#include "gx/runtime/base/boxed_string.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua/lua_test_classes.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/base/log_capture.h"
 
 #include <lua.hpp>
 
@@ -306,6 +306,42 @@ TEST_F(LuaStackTest, AssertionsBecomeLuaErrorsOnlyDuringACall)
     // The Lua error unwound the native frame: its locals were destroyed.
     EXPECT_EQ(s_destroyedLocals, 1);
     s_assertingStack = nullptr;
+}
+
+// Registrations append their letter to the global "registered".
+int appendLetter(lua_State* L, const char* letter)
+{
+    lua_getglobal(L, "registered");           // stack: registered
+    const char* before = lua_tostring(L, -1);
+    lua_pushfstring(L, "%s%s", before ? before : "", letter); // stack: registered, new text
+    lua_setglobal(L, "registered");           // stack: registered
+    lua_pop(L, 1);
+    return 0;
+}
+int registerA(lua_State* L)
+{
+    return appendLetter(L, "a");
+}
+int registerB(lua_State* L)
+{
+    return appendLetter(L, "b");
+}
+
+TEST_F(LuaStackTest, ModuleRegistrationsRunOnEveryNewStateInOrderAndOnceEach)
+{
+    LuaStack::addModuleRegistration(registerA);
+    LuaStack::addModuleRegistration(registerB);
+    LuaStack::addModuleRegistration(registerA);
+    LuaStack::addModuleRegistration(nullptr);
+
+    for (int i = 0; i < 2; ++i) {
+        LuaStack* other = LuaStack::create();
+        ASSERT_NE(other, nullptr);
+        lua_State* state = other->getLuaState();
+        lua_getglobal(state, "registered"); // stack: registered
+        EXPECT_STREQ(lua_tostring(state, -1), "ab");
+        lua_pop(state, 1);
+    }
 }
 
 // ---- Calls made from inside bindings, and calls with several results

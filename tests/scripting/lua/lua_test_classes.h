@@ -2,12 +2,12 @@
 // Minimal engine classes with Lua classes gx.Ref, gx.Node and gx.Sprite, registered the way generated code does,
 // and a fixture running them in an installed Lua engine.
 
-#include "gx/runtime/autorelease_pool.h"
-#include "gx/runtime/script_engine_manager.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/lua_types.h"
-#include "tests/support/counting_ref.h"
+#include "tests/support/base/counting_ref.h"
 
 #include <lua.hpp>
 #include <tolua++.h>

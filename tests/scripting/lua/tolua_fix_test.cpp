@@ -2,7 +2,7 @@
 
 #include "gx/scripting/lua/lua_stack.h"
 #include "tests/scripting/lua/lua_test_classes.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/base/log_capture.h"
 
 #include <lua.hpp>
 #include <tolua++.h>

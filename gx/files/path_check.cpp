@@ -1,0 +1,92 @@
+#include "gx/files/path_check.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace gx {
+namespace {
+
+std::optional<std::string> workingDirectory()
+{
+    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    if (!cwd)
+        return std::nullopt;
+    return std::string(cwd.get());
+}
+
+// Drops the last component; "/" stays "/".
+void popComponent(std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    path.erase(slash == 0 ? 1 : slash);
+}
+
+// The absolute path with every existing component's links resolved, then the components that do not exist yet,
+// normalised. Each existing prefix goes through realpath, so ".." after a link climbs from the link's target, as
+// the system would.
+std::optional<std::string> resolve(const std::string& absolute)
+{
+    std::string resolved = "/";
+    size_t start = 0;
+    while (start < absolute.size()) {
+        size_t end = absolute.find('/', start);
+        if (end == std::string::npos)
+            end = absolute.size();
+        const std::string component = absolute.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            popComponent(resolved);
+            continue;
+        }
+        std::string next = resolved == "/" ? "/" + component : resolved + "/" + component;
+        struct stat info;
+        if (::lstat(next.c_str(), &info) == 0) {
+            char real[PATH_MAX];
+            // A dangling link or a loop: where a write would land cannot be told, so nothing is under.
+            if (::realpath(next.c_str(), real) == nullptr)
+                return std::nullopt;
+            next = real;
+        } else if (errno != ENOENT) {
+            // ENOTDIR (a file used as a folder), EACCES, ENAMETOOLONG...
+            return std::nullopt;
+        }
+        resolved = std::move(next);
+    }
+    return resolved;
+}
+
+} // namespace
+
+bool isPathUnder(const std::string& root, const std::string& path)
+{
+    if (root.empty() || path.empty())
+        return false;
+    std::string absoluteRoot = root;
+    if (absoluteRoot[0] != '/') {
+        const std::optional<std::string> cwd = workingDirectory();
+        if (!cwd)
+            return false;
+        absoluteRoot = *cwd + "/" + absoluteRoot;
+    }
+    const std::string absolutePath = path[0] == '/' ? path : absoluteRoot + "/" + path;
+
+    const std::optional<std::string> base = resolve(absoluteRoot);
+    const std::optional<std::string> target = resolve(absolutePath);
+    if (!base || !target)
+        return false;
+    if (*target == *base || *base == "/")
+        return true;
+    // "/a/bc" is not under "/a/b": the root must end at a component boundary.
+    return target->size() > base->size() && target->compare(0, base->size(), *base) == 0 &&
+           (*target)[base->size()] == '/';
+}
+
+} // namespace gx

@@ -1,0 +1,17 @@
+#pragma once
+// gx::isPathUnder: whether a path, symbolic links resolved, stays inside a root folder.
+
+#include <string>
+
+namespace gx {
+
+/**
+ * True when path, once normalised ("." and ".." applied) with symbolic links resolved, is root itself or lies
+ * below it (root resolved the same way). A relative path is taken from root, a relative root from the working
+ * directory. For a path that does not exist yet, its deepest existing ancestor is resolved and the rest appended.
+ * False for an empty root or path, a dangling link, a component that is not a folder, or a path that cannot be
+ * resolved. Call it before writing or reading where outside input chose the name.
+ */
+bool isPathUnder(const std::string& root, const std::string& path);
+
+} // namespace gx

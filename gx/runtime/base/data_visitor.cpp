@@ -1,0 +1,7 @@
+#include "gx/runtime/base/data_visitor.h"
+
+namespace gx {
+
+DataVisitor::~DataVisitor() = default;
+
+} // namespace gx

@@ -1,0 +1,108 @@
+#include "gx/runtime/base/log.h"
+
+#include "gx/runtime/base/script_engine_manager.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdlib>
+#include <mutex>
+
+namespace gx {
+
+namespace {
+
+constexpr int kFirstTryBufferSize = 16 * 1024;
+constexpr int kMaxBufferSize = 16 * 1024 * 1024;
+
+std::atomic<std::FILE*> s_logFile{nullptr};
+
+// Lines from several threads must not interleave inside one line.
+std::mutex& writeMutex()
+{
+    static std::mutex* mutex = new std::mutex();
+    return *mutex;
+}
+
+} // namespace
+
+void log(const char* format, ...)
+{
+    // Each thread formats into its own first-try buffer, so concurrent calls cannot mix their texts.
+    thread_local char firstTry[kFirstTryBufferSize];
+    char* buffer = firstTry;
+    int capacity = kFirstTryBufferSize;
+    char* allocated = nullptr;
+
+    va_list args;
+    va_start(args, format);
+    bool formatted = false;
+    while (!formatted) {
+        va_list copy;
+        va_copy(copy, args);
+        int length = std::vsnprintf(buffer, static_cast<size_t>(capacity), format, copy);
+        va_end(copy);
+        if (length >= 0 && length + 2 <= capacity) {
+            buffer[length] = '\n';
+            buffer[length + 1] = '\0';
+            formatted = true;
+            break;
+        }
+        // A failed format doubles the buffer (a bounded number of times); a long text gets its exact size.
+        if (length < 0 && capacity >= kMaxBufferSize)
+            break;
+        int needed = length < 0 ? capacity * 2 : length + 3;
+        std::free(allocated);
+        allocated = static_cast<char*>(std::malloc(static_cast<size_t>(needed)));
+        if (!allocated)
+            break;
+        buffer = allocated;
+        capacity = needed;
+    }
+    va_end(args);
+    if (!formatted) {
+        std::free(allocated);
+        return;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(writeMutex());
+        std::fputs(buffer, stdout);
+        std::fflush(stdout);
+        if (std::FILE* file = s_logFile.load()) {
+            std::fputs(buffer, file);
+            std::fflush(file);
+        }
+    }
+    std::free(allocated);
+}
+
+namespace detail {
+
+void setLogFile(std::FILE* file)
+{
+    std::lock_guard<std::mutex> lock(writeMutex());
+    s_logFile.store(file);
+}
+
+std::FILE* logFile()
+{
+    return s_logFile.load();
+}
+
+void releaseLogFile(std::FILE* file)
+{
+    std::lock_guard<std::mutex> lock(writeMutex());
+    std::FILE* expected = file;
+    s_logFile.compare_exchange_strong(expected, nullptr);
+}
+
+void reportAssert(const char* message)
+{
+    const char* text = message ? message : "";
+    if (!ScriptEngineManager::sendAssert(text))
+        log("Assert failed: %s", text);
+}
+
+} // namespace detail
+
+} // namespace gx

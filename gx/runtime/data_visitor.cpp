@@ -1,7 +1,0 @@
-#include "gx/runtime/data_visitor.h"
-
-namespace gx {
-
-DataVisitor::~DataVisitor() = default;
-
-} // namespace gx

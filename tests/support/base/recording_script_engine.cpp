@@ -1,0 +1,59 @@
+#include "tests/support/base/recording_script_engine.h"
+
+#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/runtime/base/script_event.h"
+
+namespace gx::test {
+
+RecordingScriptEngine* RecordingScriptEngine::install()
+{
+    auto* engine = new RecordingScriptEngine();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    return engine;
+}
+
+void RecordingScriptEngine::removeScriptObject(Ref* object)
+{
+    removedObjects.push_back(object);
+}
+
+void RecordingScriptEngine::removeScriptHandler(int handler)
+{
+    removedHandlers.push_back(handler);
+}
+
+int RecordingScriptEngine::executeString(const char* code)
+{
+    calls.push_back(std::string("executeString:") + code);
+    return 0;
+}
+
+int RecordingScriptEngine::executeGlobalFunction(const char* name)
+{
+    calls.push_back(name);
+    return 0;
+}
+
+int RecordingScriptEngine::executeGlobalFunction(const char* name, int a, int b)
+{
+    calls.push_back(std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + ")");
+    return 0;
+}
+
+int RecordingScriptEngine::sendEvent(ScriptEvent* event)
+{
+    eventKinds.push_back(event->type);
+    if (event->type == kScheduleEvent) {
+        auto* data = static_cast<ScheduleEventData*>(event->data);
+        ticks.push_back({data->handler, data->elapse});
+    }
+    return eventResult;
+}
+
+bool RecordingScriptEngine::handleAssert(const char* message)
+{
+    asserts.push_back(message);
+    return takeAsserts;
+}
+
+} // namespace gx::test

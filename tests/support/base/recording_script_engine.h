@@ -1,0 +1,48 @@
+#pragma once
+// A script engine for tests: records every call it gets and answers as configured.
+
+#include "gx/runtime/base/script_engine_protocol.h"
+
+#include <string>
+#include <vector>
+
+namespace gx::test {
+
+/** Records calls made through gx::ScriptEngineProtocol; install with RecordingScriptEngine::install(). */
+class RecordingScriptEngine : public ScriptEngineProtocol
+{
+public:
+    /** Installs a fresh engine in the manager (which owns it) and returns it. */
+    static RecordingScriptEngine* install();
+
+    int getScriptType() override { return scriptType; }
+    void removeScriptObject(Ref* object) override;
+    void removeScriptHandler(int handler) override;
+    int executeString(const char* code) override;
+    int executeGlobalFunction(const char* name) override;
+    int executeGlobalFunction(const char* name, int a, int b) override;
+    int sendEvent(ScriptEvent* event) override;
+    bool handleAssert(const char* message) override;
+    bool isCalledFromScript() override { return calledFromScript; }
+    void setCalledFromScript(bool value) override { calledFromScript = value; }
+
+    struct Tick
+    {
+        int handler;
+        float elapse;
+    };
+
+    int scriptType = 1;
+    bool calledFromScript = false;
+    bool takeAsserts = false;
+    int eventResult = 0;
+
+    std::vector<Ref*> removedObjects;
+    std::vector<int> removedHandlers;
+    std::vector<std::string> calls;
+    std::vector<int> eventKinds;
+    std::vector<Tick> ticks;
+    std::vector<std::string> asserts;
+};
+
+} // namespace gx::test
