@@ -7,6 +7,7 @@
 #include "gx/runtime/base/value.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/user_default.h"
+#include "gx/update/difflist.h"
 #include "gx/update/updater_config.h"
 
 #include <algorithm>
@@ -28,9 +29,10 @@ constexpr const char kTempSuffix[] = "_temp";
 
 } // namespace
 
-AssetsManagerEx* AssetsManagerEx::create(const std::function<void()>& completion, const std::string& storagePath)
+AssetsManagerEx* AssetsManagerEx::create(const std::function<void()>& completion, const std::string& storagePath,
+                                         const std::string& key)
 {
-    auto* updater = new (std::nothrow) AssetsManagerEx(storagePath);
+    auto* updater = new (std::nothrow) AssetsManagerEx(storagePath, key);
     if (!updater)
         return nullptr;
     updater->m_completion = completion;
@@ -44,7 +46,7 @@ AssetsManagerEx* AssetsManagerEx::getInstance()
     return s_instance;
 }
 
-AssetsManagerEx::AssetsManagerEx(const std::string& storagePath)
+AssetsManagerEx::AssetsManagerEx(const std::string& storagePath, const std::string& key) : m_key(key)
 {
     setStoragePath(storagePath);
 
@@ -78,10 +80,14 @@ AssetsManagerEx::AssetsManagerEx(const std::string& storagePath)
     m_patchVersion = info.patch;
     m_forShenhe = info.forShenhe;
     m_forOBB = info.forOBB;
+
+    m_remoteManifest = new (std::nothrow) Difflist(m_key);
 }
 
 AssetsManagerEx::~AssetsManagerEx()
 {
+    if (m_remoteManifest)
+        m_remoteManifest->release();
     s_instance = nullptr;
 }
 

@@ -15,6 +15,8 @@ namespace gx::extension {
  * launch creates the one instance; the updater's scripts drive it and answer with onLuaSuccess when they are done.
  * This build has no version service yet: update only reports that, and the scripts decide what follows.
  */
+class Difflist;
+
 class AssetsManagerEx : public Ref
 {
 public:
@@ -32,14 +34,17 @@ public:
         FAILED = 9,
     };
 
-    /** Creates the instance over the storage path with the completion function; autoreleased, null on failure. */
-    static AssetsManagerEx* create(const std::function<void()>& completion, const std::string& storagePath);
+    /** Creates the instance over the storage path with the completion function; autoreleased, null on failure.
+     *  key is the text key of the version query and reply: a setting, never logged. */
+    static AssetsManagerEx* create(const std::function<void()>& completion, const std::string& storagePath,
+                                   const std::string& key = std::string());
     /** The instance made by create; null before it and after any updater is destroyed. */
     static AssetsManagerEx* getInstance();
 
-    /** An updater over the storage path ("/" appended when missing; it and its temporary folder are created). */
-    explicit AssetsManagerEx(const std::string& storagePath);
-    /** Clears the instance pointer. */
+    /** An updater over the storage path ("/" appended when missing; it and its temporary folder are created),
+     *  with its patch list reading replies under key. */
+    explicit AssetsManagerEx(const std::string& storagePath, const std::string& key = std::string());
+    /** Releases the patch list and clears the instance pointer. */
     ~AssetsManagerEx() override;
 
     /** One step of the update check; without a version service it only reports so. */
@@ -51,6 +56,8 @@ public:
 
     /** The State value. */
     int32_t getState() const { return static_cast<int32_t>(m_state); }
+    /** The patch list of the current reply; null when it could not be made. */
+    Difflist* getRemoteManifest() const { return m_remoteManifest; }
     /** The patch root, ending with "/". */
     const std::string& getStoragePath() const { return m_storagePath; }
     /** The installed patch number. */
@@ -78,6 +85,8 @@ private:
     bool m_forOBB = false;
     bool m_expansionMappingLoaded = false;
     std::function<void()> m_completion;
+    std::string m_key;
+    Difflist* m_remoteManifest = nullptr;
 };
 
 } // namespace gx::extension

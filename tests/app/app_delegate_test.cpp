@@ -7,8 +7,11 @@
 #include "gx/scene/scene.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "gx/update/assets_manager_ex.h"
+#include "gx/update/difflist.h"
 #include "tests/app/launch_test_support.h"
 #include "tests/files/resource_packer.h"
+#include "tests/support/base/log_capture.h"
+#include "tests/support/patch_fixture.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -298,6 +301,49 @@ TEST_F(LaunchTest, GxzKeyComesFromTheSettingAndStaysOutOfTheLog)
             EXPECT_EQ(output.find(c.env), std::string::npos) << c.what;
         }
     }
+}
+
+TEST_F(LaunchTest, UpdaterKeyComesFromTheSettingAndStaysOutOfTheLog)
+{
+    const std::string envKey = "envkey_@abcdefgh";
+    const std::string fileKey = "filekey@abcdefgh";
+    const std::string buildKey = "buildky@abcdefgh";
+    const struct
+    {
+        const char* what;
+        const char* env;
+        std::string file;
+        std::string build;
+        std::string expected;
+    } cases[] = {
+        {"none set", nullptr, "", "", ""},
+        {"build setting", nullptr, "", buildKey, buildKey},
+        {"launch file over the build", nullptr, fileKey, buildKey, fileKey},
+        {"environment over the file", envKey.c_str(), fileKey, buildKey, envKey},
+        {"malformed environment", "short@key", fileKey, "", fileKey},
+        {"malformed file", nullptr, "with space@abcdef", buildKey, buildKey},
+        {"too long", "envkey_@abcdefghi", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(LaunchSettings::resolveUpdaterKey(c.env, c.file, c.build), c.expected) << c.what;
+        for (const std::string& key : {envKey, fileKey, buildKey, std::string("short@key")})
+            EXPECT_EQ(log.text().find(key), std::string::npos) << c.what << ": " << key << " was logged";
+        if (c.expected.empty()) {
+            EXPECT_NE(log.text().find("no updater key is set"), std::string::npos) << c.what;
+        }
+    }
+
+    // The launch hands the key to the updater, whose patch list then reads replies enciphered under it.
+    ScopedEnv env(LaunchSettings::kUpdaterKeyVariable, envKey.c_str());
+    const std::string output = launch();
+    EXPECT_EQ(output.find(envKey), std::string::npos);
+    extension::AssetsManagerEx* updater = extension::AssetsManagerEx::getInstance();
+    ASSERT_NE(updater, nullptr);
+    m_writable.write("reply/_rvd", PatchListBuilder().patch(6).reply(envKey));
+    updater->getRemoteManifest()->parseFile(m_writable.at("reply/_rvd"));
+    EXPECT_TRUE(updater->getRemoteManifest()->isLoaded());
+    EXPECT_EQ(updater->getRemoteManifest()->getPatch(), "6");
 }
 
 TEST(LaunchSettings, KeyTextsAreExactlyThirtyTwoHexDigits)

@@ -1,16 +1,12 @@
 #include "gx/update/assets_manager_ex.h"
 
-#include "gx/files/file_utils.h"
-#include "gx/files/linux/file_utils_linux.h"
 #include "gx/files/updater_codecs.h"
-#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/user_default.h"
-#include "gx/update/updater_config.h"
-#include "tests/files/file_test_support.h"
-#include "tests/support/settings_environment.h"
+#include "gx/update/difflist.h"
+#include "tests/support/patch_fixture.h"
+#include "tests/update/updater_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,45 +16,15 @@
 namespace gx::extension {
 namespace {
 
-void forgetInstalledVersion()
-{
-    UserDefault::getInstance()->deleteValueForKey(hashedKey(UpdaterConfig::kStoredAppVersion).c_str());
-    UserDefault::getInstance()->deleteValueForKey(hashedKey(UpdaterConfig::kStoredPatch).c_str());
-}
-
-std::string versionPlist(const std::string& entries)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + entries +
-           "</dict>\n</plist>\n";
-}
+using test::forgetInstalledVersion;
+using test::plistWith;
+using test::UpdaterTest;
 
 // The folder name of patch 0.
 std::string firstPatchFolderName()
 {
     return patchFolderNames(0).at(0);
 }
-
-// A resource root and a writable directory of their own per test.
-class UpdaterTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot(m_root.path());
-        FileUtils::getInstance()->setWritablePath(m_writable.path());
-        forgetInstalledVersion();
-    }
-    void TearDown() override
-    {
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot("");
-    }
-
-    test::TempDir m_root;
-    test::TempDir m_writable;
-};
 
 TEST_F(UpdaterTest, VersionInfoComesFromTheStoreFilledFromTheBundlePlist)
 {
@@ -72,20 +38,20 @@ TEST_F(UpdaterTest, VersionInfoComesFromTheStoreFilledFromTheBundlePlist)
     } cases[] = {
         {"no file", "", {}, nullptr, nullptr},
         {"every entry",
-         versionPlist("<key>app_version</key><string>1.0.5</string><key>patch</key><string>3</string>"
+         plistWith("<key>app_version</key><string>1.0.5</string><key>patch</key><string>3</string>"
                       "<key>versionUrl</key><string>https://v.example</string>"
                       "<key>reportUrl</key><string>https://r.example</string>"
                       "<key>forShenhe</key><true/><key>forOBB</key><string>1</string>"),
          {"1.0.5", 3, "https://v.example", "https://r.example", true, true}, nullptr, nullptr},
         {"switches written as texts",
-         versionPlist("<key>patch</key><integer>7</integer><key>forShenhe</key><string>0</string>"
+         plistWith("<key>patch</key><integer>7</integer><key>forShenhe</key><string>0</string>"
                       "<key>forOBB</key><string>false</string>"),
          {"", 7, "", "", false, false}, nullptr, nullptr},
         {"an installed patch wins",
-         versionPlist("<key>app_version</key><string>1.0.5</string><key>patch</key><string>3</string>"),
+         plistWith("<key>app_version</key><string>1.0.5</string><key>patch</key><string>3</string>"),
          {"1.0.7", 5, "", "", false, false}, "1.0.7", "5"},
         {"a stored patch 0 is filled again",
-         versionPlist("<key>app_version</key><string>1.0.5</string><key>patch</key><string>3</string>"),
+         plistWith("<key>app_version</key><string>1.0.5</string><key>patch</key><string>3</string>"),
          {"1.0.5", 3, "", "", false, false}, nullptr, "0"},
     };
     for (const auto& c : cases) {
@@ -119,7 +85,7 @@ TEST_F(UpdaterTest, VersionInfoComesFromTheStoreFilledFromTheBundlePlist)
 TEST_F(UpdaterTest, ANewBuildDropsThePatchesOfTheOldOne)
 {
     m_root.write("res/version.plist",
-                 versionPlist("<key>app_version</key><string>1.1.0</string><key>patch</key><string>2</string>"));
+                 plistWith("<key>app_version</key><string>1.1.0</string><key>patch</key><string>2</string>"));
     m_writable.write("patch/" + firstPatchFolderName() + "/_rvd", "reply of the old build");
     UserDefault* stored = UserDefault::getInstance();
     stored->setStringForKey(hashedKey(UpdaterConfig::kStoredAppVersion).c_str(), "1.0.9");
@@ -175,7 +141,7 @@ TEST_F(UpdaterTest, SuccessQueuesTheCompletionForTheNextUpdate)
 
 TEST_F(UpdaterTest, InstalledPatchFoldersGoInFrontOfTheSearchPaths)
 {
-    m_root.write("res/version.plist", versionPlist("<key>patch</key><string>0</string>"));
+    m_root.write("res/version.plist", plistWith("<key>patch</key><string>0</string>"));
     FileUtils* files = FileUtils::getInstance();
     const std::vector<std::string> before = files->getSearchPaths();
 
@@ -189,6 +155,20 @@ TEST_F(UpdaterTest, InstalledPatchFoldersGoInFrontOfTheSearchPaths)
     std::vector<std::string> expected{folder};
     expected.insert(expected.end(), before.begin(), before.end());
     EXPECT_EQ(files->getSearchPaths(), expected);
+}
+
+TEST_F(UpdaterTest, ThePatchListReadsRepliesUnderTheUpdatersKey)
+{
+    m_writable.write("reply/_rvd", gx::test::PatchListBuilder().patch(4).file("a.lua", "x").reply());
+    for (const std::string& key : {gx::test::kTestUpdaterKey, std::string()}) {
+        auto* updater = new AssetsManagerEx(m_writable.at("patch/"), key);
+        Difflist* list = updater->getRemoteManifest();
+        ASSERT_NE(list, nullptr);
+        list->parseFile(m_writable.at("reply/_rvd"));
+        EXPECT_EQ(list->isLoaded(), !key.empty());
+        EXPECT_EQ(list->getPatch(), key.empty() ? "" : "4");
+        updater->release();
+    }
 }
 
 } // namespace

@@ -46,7 +46,10 @@ LuaEngine::~LuaEngine()
         s_instance = nullptr;
 }
 
-void LuaEngine::removeScriptObject(Ref*) {}
+void LuaEngine::removeScriptObject(Ref* object)
+{
+    m_stack->removeScriptObjectByObject(object);
+}
 
 void LuaEngine::removeScriptHandler(int handler)
 {

@@ -26,7 +26,7 @@ public:
 
     /** 1: Lua. */
     int getScriptType() override { return 1; }
-    /** Nothing yet: engine objects get no script side on this build. */
+    /** Cuts the dying object's userdata off from scripts. */
     void removeScriptObject(Ref* object) override;
     /** Forgets the function stored under the handler id. */
     void removeScriptHandler(int handler) override;
