@@ -59,7 +59,7 @@ public:
     /** Longest enumerateChildren name accepted; longer ones match nothing. */
     static constexpr size_t kMaxNamePatternLength = 256;
     /** Longest child name a pattern segment is matched against; longer names match only literal segments. */
-    static constexpr size_t kMaxMatchedNameLength = 256;
+    static constexpr size_t kMaxMatchedNameLength = 128;
 
     /** A new autoreleased node, or null. */
     static Node* create();
