@@ -404,6 +404,31 @@ TEST_F(LuaEngineTest, AnEventSentFromInsideALuaCallLeavesTheCallersStack)
     EXPECT_EQ(calls(), "0(enter)");
 }
 
+Ref* s_droppedControl = nullptr;
+
+int dropControl(lua_State*)
+{
+    s_droppedControl->release();
+    return 0;
+}
+
+TEST_F(LuaEngineTest, AControlDroppedByItsFirstHandlerReachesTheNextOneAlive)
+{
+    auto* control = new LuaTestNode("control");
+    s_droppedControl = control;
+    lua_register(L, "dropControl", dropControl);
+    ScriptHandlerMgr* registry = ScriptHandlerMgr::getInstance();
+    registry->addObjectHandler(control, recorder("7", "dropControl()"), HandlerType::CONTROL_EVENT_FIRST);
+    registry->addObjectHandler(control, recorder("8", "1"), static_cast<HandlerType>(8));
+
+    int mask = 3;
+    ObjectScriptData data(control, &mask);
+    ScriptEvent event{kControlEvent, &data};
+    EXPECT_EQ(m_engine->sendEvent(&event), 1);
+    EXPECT_EQ(calls(), "7(gx.Node:control,3)8(gx.Node:control,3)");
+    EXPECT_EQ(CountingRef::deaths(), std::vector<std::string>{"control"});
+}
+
 TEST_F(LuaEngineTest, RegistryKeepsOneHandlerPerTypeAndReleasesWhatItDrops)
 {
     ScriptHandlerMgr* registry = ScriptHandlerMgr::getInstance();
