@@ -525,7 +525,7 @@ TEST_F(NodeTest, ScriptUpdateHandlerReceivesTicksUntilUnscheduled)
     node->onExit();
 }
 
-TEST_F(NodeTest, ServiceSettersRefuseNull)
+TEST_F(NodeTest, ServiceSettersAndTouchConversionsRefuseNull)
 {
     Node* node = Node::create();
     Scheduler* scheduler = node->getScheduler();
@@ -541,6 +541,8 @@ TEST_F(NodeTest, ServiceSettersRefuseNull)
     EXPECT_EQ(actions, node->getActionManager());
     EXPECT_EQ(dispatcher, node->getEventDispatcher());
     EXPECT_EQ(nullptr, node->getGLProgramState());
+    EXPECT_EQ(Vec2::ZERO, node->convertTouchToNodeSpace(nullptr));
+    EXPECT_EQ(Vec2::ZERO, node->convertTouchToNodeSpaceAR(nullptr));
     EXPECT_NE(std::string::npos, logs.text().find("Node::setScheduler: a node needs a scheduler")) << logs.text();
 }
 
