@@ -48,6 +48,7 @@ struct WebSocketLink
     lws_vhost* vhost = nullptr;
     bool connecting = false;
     bool destroyedWhileConnecting = false;
+    bool established = false;
     bool killRequested = false;
 };
 
@@ -251,6 +252,7 @@ public:
 private:
     void run();
     void step(lws_context* context);
+    static void endConnection(WebSocketLink& link);
 
     std::thread m_thread;
     std::atomic<bool> m_quit{false};
@@ -331,12 +333,31 @@ void WebSocketNetworkThread::step(lws_context* context)
         if (s.liveSockets.count(message->socket))
             message->socket->connectToServer(context);
     }
-    for (WebSocketLink* link : kills) {
-        // Its socket is gone: the next writable callback refuses, which closes the connection.
-        link->killRequested = true;
-        if (link->wsi)
-            lws_callback_on_writable(link->wsi);
+    for (WebSocketLink* link : kills)
+        endConnection(*link);
+    // A close asked for before the connection opened: no writable callback comes to refuse, so end it here.
+    std::lock_guard<std::recursive_mutex> lock(s.registryMutex);
+    for (WebSocket* socket : s.liveSockets) {
+        WebSocketLink* link = socket->m_link;
+        if (!link || link->established || link->killRequested)
+            continue;
+        std::lock_guard<std::mutex> stateLock(socket->m_readyStateMutex);
+        if (socket->m_readyState == WebSocket::State::CLOSING || socket->m_readyState == WebSocket::State::CLOSED)
+            endConnection(*link);
     }
+}
+
+void WebSocketNetworkThread::endConnection(WebSocketLink& link)
+{
+    link.killRequested = true;
+    if (!link.wsi)
+        return;
+    // An open connection refuses its next writable callback, which sends a close frame; one still opening is
+    // dropped.
+    if (link.established)
+        lws_callback_on_writable(link.wsi);
+    else
+        lws_set_timeout(link.wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
 }
 
 int WebSocketNetworkThread::dispatch(lws* wsi, lws_callback_reasons reason, void* in, size_t len)
@@ -682,8 +703,9 @@ void WebSocket::connectToServer(void* contextHandle)
 
     const int port = uri.getPort() != 0 ? uri.getPort() : (secure ? 443 : 80);
     const std::string path = uri.getPathEtc().empty() ? "/" : uri.getPathEtc();
-    // The origin names the scheme, host and port only: never the user part of the URL.
-    std::string origin = scheme + "://" + uri.getHost();
+    // The origin names the host and port only, never the user part of the URL (the library puts "http://" in
+    // front).
+    std::string origin = uri.getHost();
     if (uri.getPort() != 0)
         origin += ":" + std::to_string(uri.getPort());
     const std::string& hostName = uri.getHostName();
@@ -771,6 +793,8 @@ void WebSocket::onConnectionError(const char* reason)
 
 void WebSocket::onConnectionOpened(lws* wsi)
 {
+    if (m_link)
+        m_link->established = true;
     const lws_protocols* protocol = lws_get_protocol(wsi);
     lws_callback_on_writable(wsi);
     {

@@ -98,6 +98,7 @@ struct LoopbackWebSocketServer::Impl
     std::shared_ptr<TlsServerContext> tls;
     bool echo = true;
     int refusal = 0;
+    bool holdHandshakes = false;
     int open = 0;
     int accepted = 0;
     bool stopping = false;
@@ -294,11 +295,15 @@ bool LoopbackWebSocketServer::Impl::readHandshake(Connection* connection)
             handshake.headers[lowered(trimmed(line.substr(0, colon)))] = trimmed(line.substr(colon + 1));
     }
     int status = 0;
+    bool hold = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         handshakes.push_back(handshake);
         status = refusal;
+        hold = holdHandshakes;
     }
+    if (hold)
+        return false;
     const std::string key = handshake.header("sec-websocket-key");
     if (status == 0 && (method != "GET" || key.empty() || lowered(handshake.header("upgrade")) != "websocket"))
         status = 400;
@@ -514,6 +519,12 @@ void LoopbackWebSocketServer::setRefusal(int status)
 {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     m_impl->refusal = status;
+}
+
+void LoopbackWebSocketServer::setHoldHandshakes(bool hold)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->holdHandshakes = hold;
 }
 
 void LoopbackWebSocketServer::sendFrames(const std::vector<WebSocketOutgoingFrame>& frames)

@@ -69,6 +69,8 @@ public:
     void setEcho(bool echo);
     /** Non-zero: handshakes are refused with this HTTP status. */
     void setRefusal(int status);
+    /** Handshakes are read and logged but never answered. */
+    void setHoldHandshakes(bool hold);
 
     void sendFrames(const std::vector<WebSocketOutgoingFrame>& frames);
     /** A close frame with the code; the connection ends once the client answers or hangs up. */
