@@ -559,8 +559,8 @@ void WebSocket::queueMessage(bool binary, const char* bytes, size_t length)
             return;
     }
     auto message = std::make_unique<QueuedMessage>();
-    // An empty binary message still holds one zero byte, so its buffer is never null.
-    const size_t stored = binary && length == 0 ? 1 : length;
+    // An empty message still holds one zero byte, so its buffer is never null.
+    const size_t stored = length == 0 ? 1 : length;
     message->bytes.reset(new (std::nothrow) char[stored]);
     if (!message->bytes) {
         gx::log("WebSocket: no memory for a message of %zu bytes; dropped", length);
