@@ -64,6 +64,7 @@ using namespace std::chrono_literals;
 constexpr size_t kPieceBytes = 65536;
 constexpr size_t kReceiveReserve = 4096;
 constexpr unsigned int kReceiveBufferBytes = 65536;
+constexpr unsigned int kServiceBufferBytes = 256 * 1024;
 // Debian's library ignores this timeout and waits for an event; lws_cancel_service wakes it.
 constexpr int kServiceTimeoutMs = 2;
 constexpr auto kLoopSleep = 3ms;
@@ -277,6 +278,9 @@ void WebSocketNetworkThread::run()
     info.gid = -1;
     info.uid = -1;
     info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS | LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    // The library reads at most this much per connection and service; its 4 KiB default, with the loop's sleep,
+    // would hold a large message to a trickle.
+    info.pt_serv_buf_size = kServiceBufferBytes;
     lws_context* context = lws_create_context(&info);
     if (!context)
         gx::log("WebSocket: the network library could not start; connections wait");
