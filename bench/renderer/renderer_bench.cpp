@@ -1,12 +1,13 @@
 // Renderer::render of 10,000 sprite-sized quads of one material: merged into batches beside the same queue with
 // skip-batching on every command (one draw per quad), in both buffer modes.
 
+#include "gx/renderer/gl_program.h"
 #include "gx/renderer/quad_command.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/vertex_types.h"
 #include "gx/runtime/configuration.h"
 #include "tests/support/headless_gl.h"
-#include "tests/support/vertex_color_program_state.h"
+#include "tests/support/counting_program_state.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -27,7 +28,8 @@ void renderQuads(benchmark::State& state, bool skipBatching, bool clientBuffers)
         return;
     }
     gx::Configuration::getInstance()->gatherGPUInfo();
-    auto* programState = new gx::test::VertexColorProgramState(kWidth, kHeight);
+    auto* programState = new gx::test::CountingProgramState(gx::GLProgram::kShaderPositionColorNoMVP);
+    context.loadPixelProjection();
     {
         gx::Renderer renderer;
         renderer.setForceClientBuffers(clientBuffers);

@@ -2,12 +2,13 @@
 #include "gx/renderer/gl_state_cache.h"
 
 #include "gx/renderer/gl.h"
+#include "gx/renderer/gl_program.h"
 #include "gx/renderer/render_state.h"
 #include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
-#include "tests/support/vertex_color_program_state.h"
+#include "tests/support/counting_program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
     {
         ASSERT_TRUE(m_gl.isValid());
         Configuration::getInstance()->gatherGPUInfo();
-        m_state = new test::VertexColorProgramState(4, 4);
+        m_state = new test::CountingProgramState(GLProgram::kShaderPositionColorNoMVP);
         ASSERT_TRUE(m_state->isValid());
         if (Configuration::getInstance()->supportsShareableVAO())
             glext::genVertexArraysOES(1, &m_vao);
@@ -44,14 +45,14 @@ protected:
     }
 
     test::HeadlessGL m_gl{4, 4};
-    test::VertexColorProgramState* m_state = nullptr;
+    test::CountingProgramState* m_state = nullptr;
     GLuint m_vao = 0;
     GLuint m_textures[2] = {};
 };
 
 TEST_F(GLStateCacheTest, IssuesOnlyTheCallsThatChangeSomething)
 {
-    const GLuint program = m_state->getProgram();
+    const GLuint program = m_state->getGLProgram()->getProgram();
     const GLuint t = m_textures[0];
     const GLuint u = m_textures[1];
     const GLuint vao = m_vao;

@@ -23,7 +23,7 @@
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/base/log_capture.h"
-#include "tests/support/vertex_color_program_state.h"
+#include "tests/support/counting_program_state.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -151,8 +151,9 @@ protected:
         ASSERT_TRUE(m_gl.isValid());
         // VAO mode is chosen from the context's real extensions.
         Configuration::getInstance()->gatherGPUInfo();
-        m_state = new test::VertexColorProgramState(kWidth, kHeight);
+        m_state = new test::CountingProgramState(GLProgram::kShaderPositionColorNoMVP);
         ASSERT_TRUE(m_state->isValid());
+        m_gl.loadPixelProjection();
         m_renderer = makeRenderer(false);
     }
 
@@ -201,7 +202,7 @@ protected:
     }
 
     test::HeadlessGL m_gl{kWidth, kHeight};
-    test::VertexColorProgramState* m_state = nullptr;
+    test::CountingProgramState* m_state = nullptr;
     std::unique_ptr<Renderer> m_renderer;
     // Deques: queued commands must keep their addresses.
     std::deque<CustomCommand> m_customs;

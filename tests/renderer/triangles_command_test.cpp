@@ -2,12 +2,13 @@
 #include "gx/renderer/triangles_command.h"
 
 #include "gx/renderer/gl.h"
+#include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/vertex_types.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
-#include "tests/support/vertex_color_program_state.h"
+#include "tests/support/counting_program_state.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -27,8 +28,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_gl.isValid());
-        m_stateA = new test::VertexColorProgramState(4, 4);
-        m_stateB = new test::VertexColorProgramState(4, 4);
+        m_stateA = new test::CountingProgramState(GLProgram::kShaderPositionColorNoMVP);
+        m_stateB = new test::CountingProgramState(GLProgram::kShaderPositionColorNoMVP);
         m_triangles.verts = m_vertices;
         m_triangles.indices = m_indices;
         m_triangles.vertCount = 3;
@@ -51,8 +52,8 @@ protected:
     }
 
     test::HeadlessGL m_gl{4, 4};
-    test::VertexColorProgramState* m_stateA = nullptr;
-    test::VertexColorProgramState* m_stateB = nullptr;
+    test::CountingProgramState* m_stateA = nullptr;
+    test::CountingProgramState* m_stateB = nullptr;
     V3F_C4B_T2F m_vertices[3];
     unsigned short m_indices[6] = {0, 1, 2, 0, 1, 2};
     TrianglesCommand::Triangles m_triangles;
@@ -132,7 +133,7 @@ TEST_F(TrianglesCommandTest, TheAlphaTextureTakesNoPartInTheId)
                                         gl("glActiveTexture", GL_TEXTURE1),
                                         gl("glBindTexture", GL_TEXTURE_2D, alpha->getName()), gl("glEnable", GL_BLEND),
                                         gl("glBlendFunc", GL_ONE, GL_ONE_MINUS_SRC_ALPHA),
-                                        gl("glUseProgram", m_stateA->getProgram())}),
+                                        gl("glUseProgram", m_stateA->getGLProgram()->getProgram())}),
               recorder.callsTo({"glActiveTexture", "glBindTexture", "glEnable", "glBlendFunc", "glUseProgram"}));
     EXPECT_EQ(1, m_stateA->getApplyCount());
 

@@ -296,6 +296,95 @@ void GL_APIENTRY glClear(GLbitfield mask)
     s_next(mask);
 }
 
+void GL_APIENTRY glShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths)
+{
+    GX_NEXT(glShaderSource);
+    record("glShaderSource", shader, count);
+    if (gx::test::s_active) {
+        std::vector<std::string> texts;
+        for (GLsizei i = 0; i < count; ++i)
+            texts.emplace_back(strings[i], lengths && lengths[i] >= 0 ? static_cast<size_t>(lengths[i])
+                                                                       : std::strlen(strings[i]));
+        gx::test::s_active->recordShaderSource(std::move(texts));
+    }
+    s_next(shader, count, strings, lengths);
+}
+
+void GL_APIENTRY glLinkProgram(GLuint program)
+{
+    GX_NEXT(glLinkProgram);
+    record("glLinkProgram", program);
+    s_next(program);
+}
+
+// Uniforms: scalar forms record their values, array forms the location and count.
+void GL_APIENTRY glUniform1i(GLint location, GLint v0)
+{
+    GX_NEXT(glUniform1i);
+    record("glUniform1i", location, v0);
+    s_next(location, v0);
+}
+
+void GL_APIENTRY glUniform1f(GLint location, GLfloat v0)
+{
+    GX_NEXT(glUniform1f);
+    record("glUniform1f", location, v0);
+    s_next(location, v0);
+}
+
+void GL_APIENTRY glUniform2f(GLint location, GLfloat v0, GLfloat v1)
+{
+    GX_NEXT(glUniform2f);
+    record("glUniform2f", location, v0, v1);
+    s_next(location, v0, v1);
+}
+
+void GL_APIENTRY glUniform3f(GLint location, GLfloat v0, GLfloat v1, GLfloat v2)
+{
+    GX_NEXT(glUniform3f);
+    record("glUniform3f", location, v0, v1, v2);
+    s_next(location, v0, v1, v2);
+}
+
+void GL_APIENTRY glUniform4f(GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3)
+{
+    GX_NEXT(glUniform4f);
+    record("glUniform4f", location, v0, v1, v2, v3);
+    s_next(location, v0, v1, v2, v3);
+}
+
+#define GX_RECORD_UNIFORM_ARRAY(name, Type)                                                                        \
+    void GL_APIENTRY name(GLint location, GLsizei count, const Type* value)                                        \
+    {                                                                                                              \
+        GX_NEXT(name);                                                                                             \
+        record(#name, location, count);                                                                            \
+        s_next(location, count, value);                                                                            \
+    }
+
+GX_RECORD_UNIFORM_ARRAY(glUniform1fv, GLfloat)
+GX_RECORD_UNIFORM_ARRAY(glUniform2fv, GLfloat)
+GX_RECORD_UNIFORM_ARRAY(glUniform3fv, GLfloat)
+GX_RECORD_UNIFORM_ARRAY(glUniform4fv, GLfloat)
+GX_RECORD_UNIFORM_ARRAY(glUniform2iv, GLint)
+GX_RECORD_UNIFORM_ARRAY(glUniform3iv, GLint)
+GX_RECORD_UNIFORM_ARRAY(glUniform4iv, GLint)
+
+#undef GX_RECORD_UNIFORM_ARRAY
+
+#define GX_RECORD_UNIFORM_MATRIX(name)                                                                             \
+    void GL_APIENTRY name(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value)                \
+    {                                                                                                              \
+        GX_NEXT(name);                                                                                             \
+        record(#name, location, count, transpose);                                                                 \
+        s_next(location, count, transpose, value);                                                                 \
+    }
+
+GX_RECORD_UNIFORM_MATRIX(glUniformMatrix2fv)
+GX_RECORD_UNIFORM_MATRIX(glUniformMatrix3fv)
+GX_RECORD_UNIFORM_MATRIX(glUniformMatrix4fv)
+
+#undef GX_RECORD_UNIFORM_MATRIX
+
 __eglMustCastToProperFunctionPointerType EGLAPIENTRY eglGetProcAddress(const char* procname)
 {
     GX_NEXT(eglGetProcAddress);

@@ -5,7 +5,8 @@
 
 namespace gx::test {
 
-/** Opens a surfaceless Mesa display (or the default one), a pbuffer of the given size and a current ES 2 context. */
+/** Opens a surfaceless Mesa display (or the default one), a pbuffer of the given size and a current ES 2 context.
+ *  The program caches belong to the context: they are built on it and destroyed with it. */
 class HeadlessGL
 {
 public:
@@ -16,6 +17,9 @@ public:
     bool isValid() const { return m_valid; }
     int getWidth() const { return m_width; }
     int getHeight() const { return m_height; }
+    /** Loads the director's projection with (0, 0)–(width, height) onto the pbuffer, so programs drawing world
+     *  coordinates put one unit on one pixel. */
+    void loadPixelProjection() const;
 
 private:
     HeadlessGL(const HeadlessGL&) = delete;
