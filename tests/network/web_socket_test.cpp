@@ -99,7 +99,12 @@ private:
 class WebSocketTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_server.isRunning()); }
+    void SetUp() override
+    {
+        // The director (its console takes the log file, its pools start threads) exists before any test looks.
+        Director::getInstance();
+        ASSERT_TRUE(m_server.isRunning());
+    }
 
     // A socket opened on the server, with its recorder.
     bool open(WebSocket& socket, Recorder& recorder, const std::string& url = std::string(),
