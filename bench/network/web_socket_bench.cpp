@@ -1,6 +1,6 @@
 // WebSocket client costs beside a raw libwebsockets client loop without the client's 3 ms sleep, in the same run,
 // against the loopback WebSocket server: the round trip of 1,000 small echoes one after another (p50 and p99), and
-// 100 binary echoes of 1 MiB (throughput, and the piece buffers allocated per message: one copy per piece).
+// 100 binary echoes of 1 MiB (throughput, and the chunk buffers allocated per message: one copy per chunk).
 
 #include "gx/network/web_socket.h"
 #include "gx/runtime/base/scheduler.h"
@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
-// Counts the allocations of exactly one outgoing piece's buffer (the library's headroom and 65,536 bytes).
-static std::atomic<long> s_pieceBuffers{0};
+// Counts the allocations of exactly one outgoing chunk's buffer (the library's headroom and 65,536 bytes).
+static std::atomic<long> s_chunkBuffers{0};
 
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
     if (size == LWS_PRE + 65536)
-        s_pieceBuffers.fetch_add(1, std::memory_order_relaxed);
+        s_chunkBuffers.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
 
@@ -125,17 +125,17 @@ void BM_WebSocketLargeEchoes(benchmark::State& state)
     socket.init(counter, server().url());
     pump([&] { return counter.opened || counter.closed; });
     const std::string message(kLargeBytes, 'b');
-    long pieces = 0;
+    long chunks = 0;
     for (auto _ : state) {
-        const long piecesBefore = s_pieceBuffers.load();
+        const long chunksBefore = s_chunkBuffers.load();
         const int before = counter.messages;
         for (int i = 0; i < kLargeEchoes; ++i)
             socket.send(reinterpret_cast<const unsigned char*>(message.data()), kLargeBytes);
         pump([&] { return counter.messages == before + kLargeEchoes; });
-        pieces = s_pieceBuffers.load() - piecesBefore;
+        chunks = s_chunkBuffers.load() - chunksBefore;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kLargeEchoes * kLargeBytes);
-    state.counters["piece_buffers_per_message"] = static_cast<double>(pieces) / kLargeEchoes;
+    state.counters["chunk_buffers_per_message"] = static_cast<double>(chunks) / kLargeEchoes;
     socket.close();
 }
 

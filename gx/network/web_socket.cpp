@@ -21,7 +21,7 @@
 
 // Threads. The main thread constructs, initialises, sends, closes and destroys sockets and runs every delegate
 // call. One network thread per process, alive from the first init to the destruction of the last socket, owns the
-// library context: it connects queued sockets, writes queued messages one piece per writable callback and receives
+// library context: it connects queued sockets, writes queued messages one chunk per writable callback and receives
 // frames. Reports cross to the main thread only as functions on the scheduler's queue, each holding the socket's
 // destroyed flag.
 //
@@ -60,8 +60,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Outgoing messages go out in pieces of at most this many bytes.
-constexpr size_t kPieceBytes = 65536;
+// Outgoing messages go out in chunks of at most this many bytes.
+constexpr size_t kChunkBytes = 65536;
 constexpr size_t kReceiveReserve = 4096;
 constexpr unsigned int kReceiveBufferBytes = 65536;
 constexpr unsigned int kServiceBufferBytes = 256 * 1024;
@@ -88,7 +88,7 @@ const lws_extension kExtensions[] = {
 
 } // namespace
 
-// One piece of an outgoing message with the headroom the library writes its frame header into.
+// One chunk of an outgoing message with the headroom the library writes its frame header into.
 class OutgoingFrame
 {
 public:
@@ -104,12 +104,12 @@ public:
             std::memcpy(m_buffer.get() + LWS_PRE, source, length);
         m_position = LWS_PRE;
         m_payloadLength = length;
-        m_pieceLength = length;
+        m_chunkLength = length;
         return true;
     }
     unsigned char* position() { return m_buffer.get() + m_position; }
     size_t payloadLength() const { return m_payloadLength; }
-    size_t pieceLength() const { return m_pieceLength; }
+    size_t chunkLength() const { return m_chunkLength; }
     void advance(size_t written)
     {
         m_position += written;
@@ -120,7 +120,7 @@ private:
     std::unique_ptr<unsigned char[]> m_buffer;
     size_t m_position = 0;
     size_t m_payloadLength = 0;
-    size_t m_pieceLength = 0;
+    size_t m_chunkLength = 0;
 };
 
 namespace {
@@ -907,11 +907,11 @@ int WebSocket::onClientWritable(lws* wsi)
             QueuedMessage& message = **found;
             Payload& payload = message.payload;
             const int64_t remaining = payload.length - payload.sent;
-            const int64_t piece = std::min<int64_t>(remaining, static_cast<int64_t>(kPieceBytes));
+            const int64_t chunk = std::min<int64_t>(remaining, static_cast<int64_t>(kChunkBytes));
             bool drop = false;
             if (!message.frame) {
                 auto frame = std::make_unique<OutgoingFrame>();
-                if (frame->init(payload.bytes + payload.sent, static_cast<size_t>(piece))) {
+                if (frame->init(payload.bytes + payload.sent, static_cast<size_t>(chunk))) {
                     payload.frame = frame.get();
                     message.frame = std::move(frame);
                 } else {
@@ -922,11 +922,11 @@ int WebSocket::onClientWritable(lws* wsi)
                 int flags = 0;
                 if (payload.sent == 0) {
                     flags = message.kind == MessageKind::SEND_TEXT ? LWS_WRITE_TEXT : LWS_WRITE_BINARY;
-                    if (payload.length > static_cast<int64_t>(kPieceBytes))
+                    if (payload.length > static_cast<int64_t>(kChunkBytes))
                         flags |= LWS_WRITE_NO_FIN;
                 } else {
                     flags = LWS_WRITE_CONTINUATION;
-                    if (remaining > static_cast<int64_t>(kPieceBytes))
+                    if (remaining > static_cast<int64_t>(kChunkBytes))
                         flags |= LWS_WRITE_NO_FIN;
                 }
                 OutgoingFrame& frame = *message.frame;
@@ -937,14 +937,14 @@ int WebSocket::onClientWritable(lws* wsi)
                     failed = true;
                 } else if (static_cast<size_t>(written) < frame.payloadLength()) {
                     frame.advance(static_cast<size_t>(written));
-                } else if (remaining > piece) {
-                    payload.sent += piece;
+                } else if (remaining > chunk) {
+                    payload.sent += chunk;
                     payload.frame = nullptr;
                     message.frame.reset();
                 } else {
                     // The library wrote more than it was given: the stream can no longer be trusted.
                     failed = static_cast<size_t>(written) > frame.payloadLength() &&
-                             remaining != static_cast<int64_t>(frame.pieceLength());
+                             remaining != static_cast<int64_t>(frame.chunkLength());
                     drop = true;
                 }
             }

@@ -67,7 +67,7 @@ public:
         /** Bytes of an outgoing message already written. */
         int64_t sent = 0;
         bool isBinary = false;
-        /** The piece of an outgoing message being written. */
+        /** The chunk of an outgoing message being written. */
         OutgoingFrame* frame = nullptr;
     };
 

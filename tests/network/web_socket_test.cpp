@@ -1,4 +1,4 @@
-// WebSocket against the loopback WebSocket server: opening, echoes, the pieces outgoing messages are cut into,
+// WebSocket against the loopback WebSocket server: opening, echoes, the chunks outgoing messages are cut into,
 // reassembly, the ways a connection ends, TLS, and the network thread's life.
 #include "gx/network/web_socket.h"
 
@@ -150,7 +150,7 @@ TEST_F(WebSocketTest, OpensEchoesTextAndBinaryAndClosesOnRequest)
     ASSERT_TRUE(test::pumpUntil([&] { return m_server.openConnections() == 0; }));
 }
 
-TEST_F(WebSocketTest, OutgoingMessagesGoOutInPiecesOfAtMost65536Bytes)
+TEST_F(WebSocketTest, OutgoingMessagesGoOutInChunksOfAtMost65536Bytes)
 {
     WebSocket socket;
     Recorder recorder;
@@ -166,8 +166,8 @@ TEST_F(WebSocketTest, OutgoingMessagesGoOutInPiecesOfAtMost65536Bytes)
     };
     const Case cases[] = {
         {"65536 binary bytes: one frame", true, 65536, {{true, 2, 65536}}},
-        {"65537 bytes: a full piece, then one byte", true, 65537, {{false, 2, 65536}, {true, 0, 1}}},
-        {"200000 text bytes: three full pieces, then the rest",
+        {"65537 bytes: a full chunk, then one byte", true, 65537, {{false, 2, 65536}, {true, 0, 1}}},
+        {"200000 text bytes: three full chunks, then the rest",
          false,
          200000,
          {{false, 1, 65536}, {false, 0, 65536}, {false, 0, 65536}, {true, 0, 3392}}},
