@@ -1,6 +1,7 @@
-// A draw node of 10,000 capsules rebuilt every frame: the node's upload of only the vertices in use, beside the
-// upload of the array's whole capacity (the baseline, in a subclass). Timed: the visit and render of one frame, after
-// the shapes are rebuilt and the previous frame has finished rasterising. Counters: bytes sent per frame.
+// A draw node rebuilt every frame, after one frame of 10,000 capsules grew its arrays: the node's upload of only the
+// vertices in use, beside the upload of the array's whole capacity (the baseline, in a subclass), with 10,000 and
+// with 100 capsules per frame. Timed: the visit and render of one frame, after the shapes are rebuilt and the
+// previous frame has finished rasterising. Counters: bytes sent per frame.
 
 #include "gx/renderer/gl.h"
 #include "gx/renderer/renderer.h"
@@ -53,11 +54,11 @@ public:
     double uploadedBytes = 0;
 };
 
-void rebuild(gx::DrawNode* node, int frame)
+void rebuild(gx::DrawNode* node, int frame, int segments)
 {
     node->clear();
     const float shift = static_cast<float>(frame % 7);
-    for (int i = 0; i < kSegments; ++i) {
+    for (int i = 0; i < segments; ++i) {
         const float x = static_cast<float>(i * 37 % kWidth) + shift;
         const float y = static_cast<float>(i * 53 % kHeight);
         node->drawSegment(gx::Vec2(x, y), gx::Vec2(x + 12, y + 5), 2, gx::Color4F(1, 1, 1, 0.5f));
@@ -81,12 +82,16 @@ void renderSegments(benchmark::State& state)
         Node* node = Node::create();
         node->retain();
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
+        rebuild(node, 0, kSegments);
+        node->visit(&renderer, gx::Mat4::IDENTITY, 0);
+        renderer.render();
 
+        const int segments = static_cast<int>(state.range(0));
         int frame = 0;
         for (auto _ : state) {
             state.PauseTiming();
             glFinish();
-            rebuild(node, frame++);
+            rebuild(node, frame++, segments);
             renderer.clear();
             state.ResumeTiming();
             node->visit(&renderer, gx::Mat4::IDENTITY, 0);
@@ -95,8 +100,8 @@ void renderSegments(benchmark::State& state)
         if constexpr (std::is_same_v<Node, CapacityUploadDrawNode>)
             state.counters["bytes_per_frame"] = node->uploadedBytes;
         else
-            state.counters["bytes_per_frame"] = static_cast<double>(kSegments) * 18 * sizeof(gx::V2F_C4B_T2F);
-        state.SetItemsProcessed(state.iterations() * kSegments);
+            state.counters["bytes_per_frame"] = static_cast<double>(segments) * 18 * sizeof(gx::V2F_C4B_T2F);
+        state.SetItemsProcessed(state.iterations() * segments);
         node->release();
     }
 }
@@ -110,8 +115,8 @@ void BM_DrawNodeSegments_WholeCapacity_Baseline(benchmark::State& state)
     renderSegments<CapacityUploadDrawNode>(state);
 }
 
-BENCHMARK(BM_DrawNodeSegments_UsedPart)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawNodeSegments_WholeCapacity_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawNodeSegments_UsedPart)->Arg(kSegments)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawNodeSegments_WholeCapacity_Baseline)->Arg(kSegments)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
