@@ -19,6 +19,26 @@ namespace gx {
 
 namespace {
 
+// The layer holds a reference to each listener it attached: a script or a reset may remove the layer's listeners
+// from the dispatcher behind its back, and the pointer must stay valid until the layer lets go of it.
+template <class T>
+void detachListener(EventDispatcher* dispatcher, T*& listener)
+{
+    if (!listener)
+        return;
+    dispatcher->removeEventListener(listener);
+    listener->release();
+    listener = nullptr;
+}
+
+template <class T>
+void attachListener(EventDispatcher* dispatcher, Node* node, T* listener, T*& slot)
+{
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    listener->retain();
+    slot = listener;
+}
+
 ScriptEngineProtocol* scriptEngine()
 {
     return ScriptEngineManager::getInstance()->getScriptEngine();
@@ -48,7 +68,15 @@ Layer::Layer()
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
-Layer::~Layer() = default;
+Layer::~Layer()
+{
+    // The node's destructor removes the listeners from the dispatcher; only the layer's references go here.
+    for (EventListener* listener : {m_touchListener, static_cast<EventListener*>(m_keyboardListener),
+                                    static_cast<EventListener*>(m_accelerationListener)}) {
+        if (listener)
+            listener->release();
+    }
+}
 
 std::string Layer::getDescription() const
 {
@@ -69,8 +97,7 @@ void Layer::setTouchEnabled(bool enabled)
         return;
     m_touchEnabled = enabled;
     if (!enabled) {
-        m_eventDispatcher->removeEventListener(m_touchListener);
-        m_touchListener = nullptr;
+        detachListener(m_eventDispatcher, m_touchListener);
         return;
     }
     if (m_touchListener)
@@ -86,7 +113,7 @@ void Layer::setTouchEnabled(bool enabled)
         listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
         listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
         listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-        m_touchListener = listener;
+        attachListener<EventListener>(m_eventDispatcher, this, listener, m_touchListener);
     } else {
         auto* listener = EventListenerTouchAllAtOnce::create();
         if (!listener)
@@ -95,9 +122,8 @@ void Layer::setTouchEnabled(bool enabled)
         listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
         listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
         listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
-        m_touchListener = listener;
+        attachListener<EventListener>(m_eventDispatcher, this, listener, m_touchListener);
     }
-    m_eventDispatcher->addEventListenerWithSceneGraphPriority(m_touchListener, this);
 }
 
 void Layer::setTouchMode(int32_t mode)
@@ -127,8 +153,7 @@ void Layer::setKeyboardEnabled(bool enabled)
     if (enabled == m_keyboardEnabled)
         return;
     m_keyboardEnabled = enabled;
-    m_eventDispatcher->removeEventListener(m_keyboardListener);
-    m_keyboardListener = nullptr;
+    detachListener(m_eventDispatcher, m_keyboardListener);
     if (!enabled)
         return;
     auto* listener = EventListenerKeyboard::create();
@@ -136,8 +161,7 @@ void Layer::setKeyboardEnabled(bool enabled)
         return;
     listener->onKeyPressed = [this](EventKeyboard::KeyCode key, Event* event) { onKeyPressed(key, event); };
     listener->onKeyReleased = [this](EventKeyboard::KeyCode key, Event* event) { onKeyReleased(key, event); };
-    m_eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
-    m_keyboardListener = listener;
+    attachListener(m_eventDispatcher, this, listener, m_keyboardListener);
 }
 
 void Layer::setAccelerometerEnabled(bool enabled)
@@ -146,16 +170,14 @@ void Layer::setAccelerometerEnabled(bool enabled)
         return;
     m_accelerometerEnabled = enabled;
     Device::setAccelerometerEnabled(enabled);
-    m_eventDispatcher->removeEventListener(m_accelerationListener);
-    m_accelerationListener = nullptr;
+    detachListener(m_eventDispatcher, m_accelerationListener);
     if (!enabled)
         return;
     auto* listener = EventListenerAcceleration::create(
         [this](Acceleration* acceleration, Event* event) { onAcceleration(acceleration, event); });
     if (!listener)
         return;
-    m_eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
-    m_accelerationListener = listener;
+    attachListener(m_eventDispatcher, this, listener, m_accelerationListener);
 }
 
 void Layer::setAccelerometerInterval(double interval)

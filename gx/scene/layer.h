@@ -18,8 +18,8 @@ class EventListenerKeyboard;
 class Touch;
 
 /**
- * The switches attach listeners bound to the layer (owned by its event dispatcher, paused while it is not
- * running). Under the Lua engine every input callback becomes a script event for the handlers registered on the
+ * The switches attach listeners bound to the layer (filed with its event dispatcher, paused while it is not
+ * running; the layer holds a reference to each). Under the Lua engine every input callback becomes a script event for the handlers registered on the
  * layer; subclasses override the callbacks instead.
  */
 class Layer : public Node

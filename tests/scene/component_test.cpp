@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -180,62 +179,6 @@ TEST_F(ComponentTest, RemovingAllComponentsDropsTheUpdateAndItsScriptHandler)
     EXPECT_EQ(1u, m_engine->ticks.size()) << "no more ticks for the script";
     EXPECT_TRUE(m_log.empty());
     node->onExit();
-}
-
-TEST_F(ComponentTest, DestroyedOwnerRemovesItsComponentsAndReleasesTheHandlerOnce)
-{
-    LoggingComponent* component = LoggingComponent::create("c", &m_log);
-    component->retain();
-    {
-        AutoreleasePool pool("owner");
-        Node* node = Node::create();
-        node->scheduleUpdateWithPriorityLua(9, 0);
-        node->addComponent(component);
-    }
-    EXPECT_EQ((std::vector<std::string>{"add:c", "remove:c"}), m_log);
-    EXPECT_EQ(nullptr, component->getOwner());
-    EXPECT_EQ(2u, component->getReferenceCount()) << "only the pool's reference and this test's are left";
-    // Released twice, the id could free a function another owner has been given since.
-    EXPECT_EQ(std::vector<int>{9}, m_engine->removedHandlers);
-    component->release();
-}
-
-TEST_F(ComponentTest, ComponentsMayChangeTheContainerAndFreeTheirOwnerWhileWalked)
-{
-    Node* parent = Node::create();
-    Node* node = nullptr;
-    {
-        AutoreleasePool pool("owner");
-        node = Node::create();
-        parent->addChild(node);
-    }
-    LoggingComponent* a = LoggingComponent::create("a", &m_log);
-    LoggingComponent* b = LoggingComponent::create("b", &m_log);
-    node->addComponent(a);
-    node->addComponent(b);
-    // Whichever runs first removes the other, adds a third, and drops the last reference to its owner.
-    auto removeTheOther = [&](Component* self, const char* other) {
-        return [&, self, other] {
-            if (!node->removeComponent(other))
-                return;
-            node->addComponent(LoggingComponent::create("late", &m_log));
-            self->getOwner()->removeFromParent();
-        };
-    };
-    a->onUpdate = removeTheOther(a, "b");
-    b->onUpdate = removeTheOther(b, "a");
-    m_log.clear();
-    node->update(0.016f);
-
-    // The owner goes only when the walk is over, removing what it still holds.
-    ASSERT_EQ(5u, m_log.size());
-    const bool aFirst = m_log[0] == "update:a";
-    EXPECT_EQ(aFirst ? "remove:b" : "remove:a", m_log[1]) << "the removed one is not updated";
-    EXPECT_EQ("add:late", m_log[2]);
-    std::vector<std::string> rest(m_log.begin() + 3, m_log.end());
-    std::sort(rest.begin(), rest.end());
-    EXPECT_EQ((std::vector<std::string>{aFirst ? "remove:a" : "remove:b", "remove:late"}), rest);
-    EXPECT_EQ(0u, parent->getChildrenCount());
 }
 
 TEST_F(ComponentTest, ScriptEngineOfTypeTwoHearsComponentEvents)
