@@ -67,7 +67,6 @@ TEST(Regression, Issue21_CamerasAndScenesLinkedByHandForgetEachOtherWhenEitherDi
     scene->release();
 }
 
-
 // Logs "<callback>:<name>" and may run a step on update.
 class StepComponent : public Component
 {
