@@ -197,8 +197,7 @@ TextureCache::~TextureCache()
     }
     m_pending.clear();
     m_responseQueue.clear();
-    if (m_callbackScheduled)
-        scheduleAsyncStep(false);
+    scheduleAsyncStep(false);
     if (m_placeholder)
         m_placeholder->release();
     for (auto& entry : m_textures)
@@ -346,10 +345,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     }
     group.push_back(request);
     m_loader->start();
-    if (m_asyncRefCount.load() == 0 && !m_callbackScheduled) {
-        scheduleAsyncStep(true);
-        m_callbackScheduled = true;
-    }
+    scheduleAsyncStep(true);
     ++m_asyncRefCount;
     m_loader->push(request, toBack);
 }
@@ -377,14 +373,21 @@ void TextureCache::unbindAllImageAsync()
 
 void TextureCache::scheduleAsyncStep(bool on)
 {
+    // Nothing to take off a scheduler it was never put on (nor a director to make for that).
+    if (!on && !m_stepScheduled)
+        return;
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     if (!scheduler)
         return;
-    if (on)
+    if (!on) {
+        scheduler->unschedule(detail::kTextureAsyncStepKey, this);
+        m_stepScheduled = false;
+    } else if (!scheduler->isScheduled(detail::kTextureAsyncStepKey, this)) {
+        // Also after a director reset took every timer away while requests were out.
         scheduler->schedule([this](float dt) { addImageAsyncCallBack(dt); }, this, 0.0f, false,
                             detail::kTextureAsyncStepKey);
-    else
-        scheduler->unschedule(detail::kTextureAsyncStepKey, this);
+        m_stepScheduled = true;
+    }
 }
 
 void TextureCache::onRequestLoaded(AsyncStruct* request)
@@ -441,10 +444,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
 
     if (m_asyncRefCount.load() == 0) {
         m_pending.clear();
-        if (m_callbackScheduled) {
-            scheduleAsyncStep(false);
-            m_callbackScheduled = false;
-        }
+        scheduleAsyncStep(false);
     }
 }
 
@@ -502,10 +502,8 @@ void TextureCache::waitForQuit()
             finishRequest(first);
         }
     }
-    if (m_asyncRefCount.load() == 0 && m_callbackScheduled) {
+    if (m_asyncRefCount.load() == 0)
         scheduleAsyncStep(false);
-        m_callbackScheduled = false;
-    }
 }
 
 // ---- Lookups and removal

@@ -119,7 +119,7 @@ private:
     std::list<AsyncStruct*> m_responseQueue;
     // Requests handed out and not answered yet; addImage reads it to decide whether to drain first.
     std::atomic<int32_t> m_asyncRefCount{0};
-    bool m_callbackScheduled = false;
+    bool m_stepScheduled = false;
     Texture2D* m_placeholder = nullptr;
     std::unique_ptr<Loader> m_loader;
 };

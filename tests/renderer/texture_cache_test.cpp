@@ -201,6 +201,27 @@ TEST_F(TextureCacheFiles, NinePatchFilesGetTheInsetsOfTheirMarks)
     EXPECT_NE(std::string::npos, log.text().find("opaque.9.png is not RGBA8888")) << log.text();
 }
 
+TEST_F(TextureCacheFiles, AnEtcImageTakesItsSeparateAlphaFile)
+{
+    // A 4 x 4 PKM of one ETC1 block.
+    const std::string pkm = std::string("PKM 10\0\0\0\4\0\4\0\4\0\4", 16) + std::string("\xF0\0\x0F\0\0\0\0\0", 8);
+    write("tile.pkm", pkm);
+    write("tile.pkm@alpha", pkm);
+    write("solo.pkm", pkm);
+    TextureCache cache;
+    Texture2D* tile = cache.addImage("tile.pkm");
+    ASSERT_NE(nullptr, tile);
+    ASSERT_NE(nullptr, tile->getAlphaTexture());
+    EXPECT_NE(0u, tile->getAlphaTextureName());
+    EXPECT_EQ(1u, tile->getAlphaTexture()->getReferenceCount()) << "held by the colour texture alone";
+    EXPECT_TRUE(tile->hasPremultipliedAlpha());
+    EXPECT_EQ(std::vector<std::string>{m_dir.at("tile.pkm")}, cache.getCachedTextureKeys());
+
+    Texture2D* solo = cache.addImage("solo.pkm");
+    ASSERT_NE(nullptr, solo);
+    EXPECT_EQ(nullptr, solo->getAlphaTexture());
+}
+
 TEST_F(TextureCacheFiles, ThePlaceholderSurvivesPurges)
 {
     TextureCache cache;
