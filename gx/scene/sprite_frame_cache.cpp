@@ -325,7 +325,10 @@ ValueMap SpriteFrameCache::readSheet(const std::string& plist, const char* calle
         log("SpriteFrameCache::%s: sheet %s not found", caller, plist.c_str());
         return ValueMap();
     }
-    return FileUtils::getInstance()->getValueMapFromFile(fullPath);
+    ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
+    if (dictionary.empty())
+        log("SpriteFrameCache::%s: sheet %s is empty or not a property list", caller, plist.c_str());
+    return dictionary;
 }
 
 std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const std::string& plist) const

@@ -296,18 +296,8 @@ TEST_F(SpriteTest, PolygonSpritesMirrorTheirMeshAndQuadFramesEndIt)
 {
     Texture2D* texture = whiteTexture(100, 80, "white100x80");
     ASSERT_NE(nullptr, texture);
-    V3F_C4B_T2F corners[3] = {};
-    corners[0].vertices = Vec3(0, 0, 0);
-    corners[1].vertices = Vec3(30, 0, 0);
-    corners[2].vertices = Vec3(0, 20, 0);
-    unsigned short indices[3] = {0, 1, 2};
-    TrianglesCommand::Triangles triangle;
-    triangle.verts = corners;
-    triangle.indices = indices;
-    triangle.vertCount = 3;
-    triangle.indexCount = 3;
-    PolygonInfo mesh;
-    mesh.setTriangles(triangle);
+    test::Triangle triangle(Vec2(0, 0), Vec2(30, 0), Vec2(0, 20));
+    const PolygonInfo mesh = triangle.borrowed();
 
     Sprite* sprite = Sprite::createWithTexture(texture);
     sprite->setPolygonInfo(mesh);
@@ -323,7 +313,7 @@ TEST_F(SpriteTest, PolygonSpritesMirrorTheirMeshAndQuadFramesEndIt)
     EXPECT_EQ((std::vector<float>{100, 70, 100}), xs()) << "mirrored about the content width";
     sprite->setFlippedX(false);
     EXPECT_EQ((std::vector<float>{0, 30, 0}), xs());
-    EXPECT_EQ(0.0f, corners[1].vertices.x - 30.0f) << "the given mesh is untouched";
+    EXPECT_EQ(30.0f, triangle.corners[1].vertices.x) << "the given mesh is untouched";
 
     // A frame carrying a mesh is mirrored when the sprite is flipped; a frame without one brings back the quad.
     SpriteFrame* polygonFrame = SpriteFrame::createWithTexture(texture, Rect(0, 0, 100, 80));

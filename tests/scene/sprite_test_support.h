@@ -3,8 +3,11 @@
 // temporary folder that is the only search path, and pixel reads.
 
 #include "gx/files/file_utils.h"
+#include "gx/renderer/triangles_command.h"
+#include "gx/renderer/vertex_types.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/polygon_info.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
@@ -56,6 +59,32 @@ inline ::testing::AssertionResult near(const Pixel& expected, const Pixel& actua
     }
     return ::testing::AssertionSuccess();
 }
+
+/** One triangle a polygon info can point at. */
+struct Triangle
+{
+    Triangle(const Vec2& a, const Vec2& b, const Vec2& c)
+    {
+        corners[0].vertices = Vec3(a.x, a.y, 0.0f);
+        corners[1].vertices = Vec3(b.x, b.y, 0.0f);
+        corners[2].vertices = Vec3(c.x, c.y, 0.0f);
+    }
+    /** A polygon info pointing at the corners (not owning them). */
+    PolygonInfo borrowed()
+    {
+        TrianglesCommand::Triangles triangles;
+        triangles.verts = corners;
+        triangles.indices = indices;
+        triangles.vertCount = 3;
+        triangles.indexCount = 3;
+        PolygonInfo info;
+        info.setTriangles(triangles);
+        return info;
+    }
+
+    V3F_C4B_T2F corners[3] = {};
+    unsigned short indices[3] = {0, 1, 2};
+};
 
 /** A running director over a 64 × 64 screen, 2D projection, files from a fresh folder. */
 class SpriteFixture : public ::testing::Test
