@@ -43,8 +43,8 @@ SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect, 
                                  const Size& originalSize)
 {
     using Init = bool (SpriteFrame::*)(const std::string&, const Rect&, bool, const Vec2&, const Size&);
-    return detail::finishCreate(new (std::nothrow) SpriteFrame(), static_cast<Init>(&SpriteFrame::initWithTextureFilename),
-                                filename, rect, rotated, offset, originalSize);
+    const auto init = static_cast<Init>(&SpriteFrame::initWithTextureFilename);
+    return detail::finishCreate(new (std::nothrow) SpriteFrame(), init, filename, rect, rotated, offset, originalSize);
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect)

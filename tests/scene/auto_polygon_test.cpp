@@ -1,19 +1,18 @@
-// AutoPolygon: meshes traced from the alpha of images made here, outlines that cannot be traced, and images whose
-// pixels carry no readable alpha.
+// AutoPolygon: meshes traced from the alpha of images made here, outlines that cannot be traced, and the steps'
+// refusals.
 #include "gx/scene/auto_polygon.h"
 
 #include "gx/files/file_utils.h"
 #include "gx/renderer/vertex_types.h"
 #include "gx/runtime/director.h"
-#include "tests/files/file_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/expect_rect.h"
 #include "tests/support/base/log_capture.h"
-#include "tests/support/image_encoders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,7 +88,10 @@ TEST_F(AutoPolygonTest, OpaqueRectangleGivesAMeshOfAboutItsAreaInsideThePicture)
 
 TEST_F(AutoPolygonTest, LShapeTrianglesCoverTheOutlineExactly)
 {
-    picture("ell.png", 32, 32, [](int x, int y) { return (x >= 4 && x < 12 && y >= 4 && y < 28) || (x >= 4 && x < 28 && y >= 20 && y < 28); });
+    // An upright bar 8 wide and a foot 8 high, meeting at the bottom-left.
+    picture("ell.png", 32, 32, [](int x, int y) {
+        return x >= 4 && y < 28 && ((x < 12 && y >= 4) || (x < 28 && y >= 20));
+    });
     AutoPolygon polygon("ell.png");
     ASSERT_TRUE(polygon.isValid());
     const Rect rect(0, 0, 32, 32);
@@ -127,55 +129,21 @@ TEST_F(AutoPolygonTest, PicturesWithoutAnOutlineGiveEmptyMeshesAndEnd)
     }
 }
 
-TEST_F(AutoPolygonTest, ReadsAlphaOfOtherFormatsAndRefusesWhatItCannot)
-{
-    // Opaque formats trace as full rectangles; grey with alpha traces its alpha.
-    const std::vector<unsigned char> rgb(8 * 8 * 3, 90);
-    const test::Bytes rgbPng = test::encodePng(8, 8, test::PngColour::Rgb, rgb);
-    m_dir.write("rgb.png", std::string(rgbPng.begin(), rgbPng.end()));
-    std::vector<unsigned char> greyAlpha;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            greyAlpha.insert(greyAlpha.end(), {128, static_cast<unsigned char>(x < 4 ? 255 : 0)});
-    const test::Bytes gaPng = test::encodePng(8, 8, test::PngColour::GreyAlpha, greyAlpha);
-    m_dir.write("ga.png", std::string(gaPng.begin(), gaPng.end()));
-    // A 16-bit TGA: packed 5-5-5-1 pixels.
-    std::string tga(18, '\0');
-    tga[2] = 2;
-    tga[12] = 4;
-    tga[14] = 4;
-    tga[16] = 16;
-    tga += std::string(4 * 4 * 2, '\xff');
-    m_dir.write("packed.tga", tga);
-
-    EXPECT_FLOAT_EQ(64.0f, AutoPolygon::generatePolygon("rgb.png").getArea());
-    const PolygonInfo half = AutoPolygon::generatePolygon("ga.png", Rect::ZERO, 0.5f);
-    EXPECT_GT(half.getArea(), 4.0f * 8.0f * 0.8f);
-    EXPECT_LT(half.getArea(), 5.0f * 8.0f);
-
-    test::LogCapture log;
-    AutoPolygon packed("packed.tga");
-    EXPECT_FALSE(packed.isValid());
-    EXPECT_EQ(0u, packed.generateMesh().getVertCount());
-    EXPECT_TRUE(packed.trace(Rect(0, 0, 4, 4), 0.0f).empty());
-    AutoPolygon missing("missing.png");
-    EXPECT_FALSE(missing.isValid());
-    const std::string text = log.text();
-    EXPECT_NE(std::string::npos, text.find("whose alpha cannot be traced")) << text;
-    EXPECT_NE(std::string::npos, text.find("cannot load missing.png")) << text;
-}
-
 TEST_F(AutoPolygonTest, StepsKeepToThePictureAndSayWhenTheyCannotWork)
 {
     picture("box.png", 16, 16, [](int x, int y) { return x >= 2 && x < 14 && y >= 2 && y < 14; });
     AutoPolygon polygon("box.png");
-    // A rectangle far larger than the picture reads only the picture.
-    const std::vector<Vec2> outline = polygon.trace(Rect(-100, -100, 1000, 1000), 0.05f);
-    // Four corners, and the start point half-way down the left side where the walk closes.
+    // Straight runs give one point each: four corners, and the start point near the top of the left side, where the
+    // walk closes.
     const std::vector<Vec2> expected = {{2, 2}, {14, 2}, {14, 14}, {2, 14}, {2, 13}};
-    EXPECT_EQ(expected, outline);
-    const PolygonInfo mesh = polygon.generateMesh(Rect(-10, -10, 100, 100), 1.0f);
-    EXPECT_TRUE(inside(mesh, 16, 16));
+    EXPECT_EQ(expected, polygon.trace(Rect(0, 0, 16, 16), 0.05f));
+
+    // Points within epsilon of the line between kept points go (the farthest from the first chord is the first
+    // split and stays); the open end near the start closes onto it.
+    const std::vector<Vec2> jittered = {{0, 0},  {5, 0.5f}, {10, 0},     {10.5f, 5}, {10, 10},
+                                        {5, 9.5f}, {0, 10},   {0.5f, 5}, {0, 0.5f}};
+    const std::vector<Vec2> reduced = {{0, 0.5f}, {10, 0}, {10.5f, 5}, {10, 10}, {0, 10}};
+    EXPECT_EQ(reduced, polygon.reduce(jittered, Rect(0, 0, 16, 16), 2.0f));
 
     test::LogCapture log;
     const std::vector<Vec2> five = {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}};

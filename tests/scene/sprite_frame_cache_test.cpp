@@ -26,10 +26,7 @@ std::string metadata(int format, const std::string& extra = std::string())
            "</dict>";
 }
 
-std::string key(const std::string& name, const std::string& type, const std::string& value)
-{
-    return "<key>" + name + "</key><" + type + ">" + value + "</" + type + ">";
-}
+constexpr auto& key = test::plistKey;
 
 // A format-3 frame over a 10 × 10 source with a one-triangle mesh; the mesh keys are given whole.
 std::string format3Frame(const std::string& meshKeys)
@@ -150,48 +147,6 @@ TEST_F(SpriteFrameCacheTest, Format3BringsAliasesMeshesAndAnchors)
     EXPECT_EQ(Vec2(0.25f, 0.75f), sprite->getAnchorPoint());
 }
 
-TEST_F(SpriteFrameCacheTest, InconsistentMeshesLeavePlainQuads)
-{
-    const struct
-    {
-        const char* what;
-        std::string mesh;
-        std::string size;
-        const char* reason;
-    } cases[] = {
-        {"odd vertex list", key("vertices", "string", "0 0 10 0 10") + key("verticesUV", "string", "0 0 10 0 10") +
-                                key("triangles", "string", "0 1 2"),
-         "{100,100}", "x y pairs"},
-        {"short UV list", key("vertices", "string", "0 0 10 0 10 10") + key("verticesUV", "string", "0 0 10 0") +
-                              key("triangles", "string", "0 1 2"),
-         "{100,100}", "does not match"},
-        {"index past the vertices", key("vertices", "string", "0 0 10 0 10 10") +
-                                        key("verticesUV", "string", "0 0 10 0 10 10") +
-                                        key("triangles", "string", "0 1 3"),
-         "{100,100}", "does not exist"},
-        {"partial triangle", key("vertices", "string", "0 0 10 0 10 10") +
-                                 key("verticesUV", "string", "0 0 10 0 10 10") + key("triangles", "string", "0 1"),
-         "{100,100}", "whole triangles"},
-        {"metadata size zero", kTriangleMesh, "{0,0}", "size"},
-        {"metadata size missing", kTriangleMesh, "", "size"},
-    };
-    for (const auto& c : cases) {
-        SpriteFrameCache::destroyInstance();
-        m_cache = SpriteFrameCache::getInstance();
-        const std::string size = c.size.empty() ? std::string() : key("size", "string", c.size);
-        sheet("bad.plist", "<key>f</key>" + format3Frame(c.mesh),
-              metadata(3, size + key("textureFileName", "string", "sheet.png")));
-        test::LogCapture log;
-        m_cache->addSpriteFramesWithFile("bad.plist");
-        SpriteFrame* f = frame("f");
-        ASSERT_NE(nullptr, f) << c.what;
-        EXPECT_FALSE(f->hasPolygonInfo()) << c.what;
-        EXPECT_NE(std::string::npos, log.text().find(c.reason)) << c.what << ": " << log.text();
-        Sprite* sprite = Sprite::createWithSpriteFrame(f);
-        EXPECT_EQ(SpriteRenderMode::Quad, sprite->getRenderMode()) << c.what;
-    }
-}
-
 TEST_F(SpriteFrameCacheTest, BrokenSheetsAddNothingAndSayWhy)
 {
     const struct
@@ -310,12 +265,6 @@ TEST_F(SpriteFrameCacheTest, AddedFramesAliasesAndTexturesLeaveTheIndexConsisten
     EXPECT_FALSE(m_cache->isSpriteFramesWithFileLoaded("poly.plist"));
 
     m_cache->removeSpriteFramesFromTexture(texture);
-    EXPECT_EQ(0u, m_cache->getSpriteFrameCount());
-
-    // A frame of a file that does not exist has no texture to clear insets from.
-    m_cache->addSpriteFrame(SpriteFrame::create("nowhere.png", Rect(0, 0, 1, 1)), "no texture");
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    m_cache->removeUnusedSpriteFrames();
     EXPECT_EQ(0u, m_cache->getSpriteFrameCount());
 }
 

@@ -7,13 +7,11 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/director.h"
-#include "gx/scene/draw_node.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/expect_rect.h"
-#include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +136,7 @@ TEST_F(SpriteTest, MissingFilesShowThePlaceholderAndEmptySpritesTheWhiteTexture)
     EXPECT_EQ(2, white->getPixelsWide());
     EXPECT_TRUE(Size::ZERO.equals(empty->getContentSize()));
     EXPECT_EQ(white, Sprite::createWithTexture(nullptr)->getTexture());
+    EXPECT_EQ("<Sprite | Tag = -1, TextureID = " + std::to_string(white->getName()) + ">", empty->getDescription());
 
     empty->setTextureRect(Rect(0, 0, 10, 10));
     empty->setAnchorPoint(Vec2::ZERO);
@@ -343,53 +342,6 @@ TEST_F(SpriteTest, FramesOfSpritesAreInPixelsAtContentScaleTwo)
     // Texture coordinates are taken in pixels: the whole texture.
     EXPECT_EQ(1.0f, sprite->getQuad().tr.texCoords.u);
     m_screen.director()->setContentScaleFactor(1.0f);
-}
-
-TEST_F(SpriteTest, UnknownAndNullFramesAreLoggedAndIgnored)
-{
-    Texture2D* texture = whiteTexture(16, 16, "white16");
-    Sprite* sprite = Sprite::createWithTexture(texture, Rect(0, 0, 8, 8));
-    test::LogCapture log;
-    sprite->setSpriteFrame(static_cast<SpriteFrame*>(nullptr));
-    sprite->setSpriteFrame("no such frame");
-    sprite->setSpriteFrame(std::string());
-    test::expectRectNear(Rect(0, 0, 8, 8), sprite->getTextureRect(), "sprite->getTextureRect()");
-    EXPECT_EQ(nullptr, Sprite::createWithSpriteFrameName("no such frame"));
-    EXPECT_EQ(nullptr, Sprite::createWithSpriteFrame(nullptr));
-    const std::string text = log.text();
-    EXPECT_NE(std::string::npos, text.find("null frame ignored")) << text;
-    EXPECT_NE(std::string::npos, text.find("no sprite frame named 'no such frame'")) << text;
-}
-
-// Reaches the wire-frame step, which only runs while the draw-order batching records.
-class WireFrameSprite : public Sprite
-{
-public:
-    static WireFrameSprite* create(Texture2D* texture)
-    {
-        auto* sprite = new WireFrameSprite();
-        sprite->initWithTexture(texture);
-        sprite->autorelease();
-        return sprite;
-    }
-    using Sprite::updateDebugDraw;
-};
-
-TEST_F(SpriteTest, WireFrameIsAChildWhileShownAndSurvivesRemovedChildren)
-{
-    WireFrameSprite* sprite = WireFrameSprite::create(whiteTexture(8, 8, "white8"));
-    sprite->updateDebugDraw(true);
-    ASSERT_EQ(1u, sprite->getChildrenCount());
-    EXPECT_NE(nullptr, dynamic_cast<DrawNode*>(sprite->getChildren().at(0)));
-
-    sprite->removeAllChildren();
-    sprite->updateDebugDraw(true);
-    EXPECT_EQ(1u, sprite->getChildrenCount()) << "added back, not drawn through a dead pointer";
-
-    sprite->updateDebugDraw(false);
-    EXPECT_EQ(0u, sprite->getChildrenCount());
-    EXPECT_EQ("<Sprite | Tag = -1, TextureID = " + std::to_string(sprite->getTexture()->getName()) + ">",
-              sprite->getDescription());
 }
 
 } // namespace

@@ -46,6 +46,12 @@ inline std::string plist(const std::string& body)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>";
 }
 
+/** One "<key>name</key><type>value</type>" entry of a property-list dictionary. */
+inline std::string plistKey(const std::string& name, const std::string& type, const std::string& value)
+{
+    return "<key>" + name + "</key><" + type + ">" + value + "</" + type + ">";
+}
+
 /** Channels within tolerance of each other. */
 inline ::testing::AssertionResult near(const Pixel& expected, const Pixel& actual, int tolerance = 3)
 {
@@ -86,23 +92,44 @@ struct Triangle
     unsigned short indices[3] = {0, 1, 2};
 };
 
-/** A running director over a 64 × 64 screen, 2D projection, files from a fresh folder. */
+/** A running director over a 64 × 64 screen, 2D projection, files from a fresh folder that is the only search
+ *  path; the end puts the file utilities back. */
+class SpriteScreen
+{
+public:
+    SpriteScreen()
+    {
+        if (!isValid())
+            return;
+        screen.director()->setProjection(Director::Projection::k2D);
+        FileUtils::getInstance()->setSearchPaths({dir.path()});
+    }
+    ~SpriteScreen() { FileUtils::destroyInstance(); }
+    SpriteScreen(const SpriteScreen&) = delete;
+    SpriteScreen& operator=(const SpriteScreen&) = delete;
+
+    bool isValid() const { return screen.isValid(); }
+    void write(const std::string& name, const std::string& bytes) const { dir.write(name, bytes); }
+
+    ScreenDirector screen{64.0f, 64.0f};
+    TempDir dir;
+};
+
+/** SpriteScreen for a test fixture; tests skip themselves without GL. */
 class SpriteFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
+        if (!m_files.isValid())
             GTEST_SKIP() << "no GL ES 2 surface";
-        m_screen.director()->setProjection(Director::Projection::k2D);
-        FileUtils::getInstance()->setSearchPaths({m_dir.path()});
     }
-    void TearDown() override { FileUtils::destroyInstance(); }
 
-    void write(const std::string& name, const std::string& bytes) { m_dir.write(name, bytes); }
+    void write(const std::string& name, const std::string& bytes) { m_files.write(name, bytes); }
 
-    ScreenDirector m_screen{64.0f, 64.0f};
-    TempDir m_dir;
+    SpriteScreen m_files;
+    ScreenDirector& m_screen = m_files.screen;
+    TempDir& m_dir = m_files.dir;
 };
 
 } // namespace gx::test
