@@ -94,6 +94,12 @@ struct Plain
         static int count = 0;
         return count;
     }
+    /** One that nobody hands to Lua's collector. */
+    static Plain* shared()
+    {
+        static Plain plain;
+        return &plain;
+    }
     int value() const { return 7; }
 };
 

@@ -129,6 +129,7 @@ TEST_F(BindingRuntimeTest, EveryShapeAnswersWithItsTexts)
         // Results take the Lua class of their dynamic type, else the declared one.
         {"return tolua.type(probe.Shape:makeCounter(1))", "probe.Counter"},
         {"return tolua.type(probe.Shape:makeUnlisted())", "probe.Shape"},
+        {"return rawequal(probe.Plain:shared(), probe.Plain:shared()) and probe.Plain:shared():value()", "7"},
     });
 }
 
@@ -186,10 +187,12 @@ TEST_F(BindingRuntimeTest, GuardsAndForeignListEntriesLogOneLine)
 
 TEST_F(BindingRuntimeTest, LuaOwnedObjectsAreDeletedWithTheirUserdata)
 {
+    test::Plain::shared();
     const int before = test::Plain::live();
-    run("local p = probe.Plain:new() p = nil");
+    run("local p = probe.Plain:new() p = nil local q = probe.Plain:shared() q = nil");
+    EXPECT_EQ(test::Plain::live(), before + 1);
     run("collectgarbage() collectgarbage()");
-    EXPECT_EQ(test::Plain::live(), before);
+    EXPECT_EQ(test::Plain::live(), before) << "the made one is deleted, the shared one is left alone";
 }
 
 TEST(BindingRuntime, ModuleClassesKeepRefAtTheStartOfTheirObjects)

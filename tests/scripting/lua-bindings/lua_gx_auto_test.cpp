@@ -123,8 +123,7 @@ TEST_F(LuaGxAutoTest, ClassTablesStaticsInheritanceAndScriptMethods)
     expectRows({
         {"return tolua.type(gx.Node:create())", "gx.Node"},
         {"return gx.Node:create():getReferenceCount()", "1"},
-        {"return rawequal(gx.Node:create():autorelease(), nil)", "false"},
-        {"local n = gx.Node:create() return rawequal(n:autorelease(), n)", "true"},
+
         {"return gx.Node:getAttachedNodeCount()", "0"},
         {"return gx.Node.create()",
          "error in function 'lua_gx_Node_create'.\n     argument #1 is '[no object]'; 'gx.Node' expected.\n"},
@@ -379,7 +378,7 @@ TEST_F(LuaGxAutoTest, EngineRefusalsRaiseLuaErrorsAndLeaveTheTree)
     run("n:release()");
 }
 
-TEST_F(LuaGxAutoTest, ReleaseRefusesToFreeAPendingObjectAndDeadObjectsRaiseCobj)
+TEST_F(LuaGxAutoTest, ReleasesThatWouldFreeAPendingObjectAreRefusedAndDeadObjectsRaiseCobj)
 {
     test::LogCapture log;
     run("m = gx.Node:create() k = gx.Node:create() k:retain()");
@@ -387,6 +386,9 @@ TEST_F(LuaGxAutoTest, ReleaseRefusesToFreeAPendingObjectAndDeadObjectsRaiseCobj)
     EXPECT_EQ(outcome("return m:release()"), "invalid arguments in function 'lua_gx_Ref_release'");
     EXPECT_NE(log.text().find("lua_gx_Ref_release: the receiver is refused (releasable)"), std::string::npos);
     EXPECT_EQ(outcome("m:retain() m:release() return m:getReferenceCount()"), "1");
+    // A second pending release would be one too many at the drain; with a retain it is the matching release.
+    EXPECT_EQ(outcome("return m:autorelease()"), "invalid arguments in function 'lua_gx_Ref_autorelease'");
+    EXPECT_EQ(outcome("local o = gx.Node:create() o:retain() return rawequal(o:autorelease(), o)"), "true");
 
     PoolManager::getInstance()->getCurrentPool()->clear();
     expectRows({

@@ -220,7 +220,7 @@ int run(lua_State* L, const Entry& entry)
     for (const Trial* trial = entry.trials; trial != entry.trials + entry.trialCount; ++trial) {
         if (trial->argc != argc)
             continue;
-        if (!call.convert(*trial, !entry.overloaded)) {
+        if (trial->argc != 0 && !call.convert(*trial, !entry.overloaded)) {
             call.destroySlots();
             // One engine overload: the count chose the trial, so its conversions decide.
             if (!entry.overloaded)

@@ -342,7 +342,8 @@ private:
 namespace guards {
 /** The object argument is not null. */
 bool nonnull(const Call& call, int slot);
-/** The receiver's release would not destroy it while an autorelease pool still holds a release of it. */
+/** One more release of the receiver, now or at a pool's drain, would not destroy it while a pool still holds a
+ *  release of it. */
 bool releasable(const Call& call, int slot);
 } // namespace guards
 
