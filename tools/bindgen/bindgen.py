@@ -16,7 +16,7 @@ A file whose text is unchanged is left alone, so only what changed recompiles. E
 
 Description lines ('#' starts a comment):
 
-    module gx  register=register_core_bindings  prefix=lua_gx_  namespace=gx
+    module gx  register=register_core_bindings  prefix=lua_gx_  namespace=gx  [registration=register_gx_]
     order  gx.Ref gx.Node ...                 registration order; undescribed classes are skipped
     include gx/scene/node.h                   header the file's unit needs
     type   gxui.Widget  cpp=gx::ui::Widget    C++ type of a Lua class described elsewhere
@@ -189,7 +189,7 @@ class Class:
 
 class Module:
     def __init__(self):
-        self.name = self.register = self.prefix = self.namespace = None
+        self.name = self.register = self.prefix = self.namespace = self.registration = None
         self.order = []
         self.classes = {}  # lua -> Class
         self.types = {}  # lua -> cpp
@@ -333,12 +333,13 @@ def parse_file(module, path, display_path):
             parts = rest.split()
             if not parts:
                 fail(where, 'module line needs a name')
-            attrs = parse_attrs(where, parts[1:], ('register', 'prefix', 'namespace'))
+            attrs = parse_attrs(where, parts[1:], ('register', 'prefix', 'namespace', 'registration'))
             for attr in ('register', 'prefix', 'namespace'):
                 if attr not in attrs:
                     fail(where, 'module line needs %s=' % attr)
             module.name = parts[0]
             module.register, module.prefix, module.namespace = attrs['register'], attrs['prefix'], attrs['namespace']
+            module.registration = attrs.get('registration', 'register_%s_' % module.name)
             module.where = where
         elif word == 'order':
             for lua in rest.split():
@@ -650,7 +651,7 @@ def registration_text(cls):
     entries = cls.registered()
     out = ['int %s(lua_State* L);' % e.wrapper for e in entries if id(e) not in own]
     collector = ', &gx::luaCollectorKeep' if cls.collector == 'keep' else ''
-    out += ['int register_%s_%s(lua_State* L)' % (module.name, cls.short), '{',
+    out += ['int %s(lua_State* L)' % registration_name(cls), '{',
             '    gx::registerLuaClass<%s>(L, "%s", "%s", "%s"%s);' % (cls.cpp, cls.lua, cls.short, cls.base, collector)]
     if entries:
         out.append('    static constexpr gxb::Function kFunctions[] = {')
@@ -659,10 +660,14 @@ def registration_text(cls):
     else:
         out.append('    return 1;')
     out += ['}', '',
-            'extern const gxb::ClassInfo %s = {"%s", "%s", "%s", register_%s_%s, gxb::typeNameOf<%s>, '
-            'gxb::refOffsetOf<%s>, %d};' % (class_info_name(cls), cls.lua, cls.short, cls.base, module.name,
-                                            cls.short, cls.cpp, cls.cpp, len(entries))]
+            'extern const gxb::ClassInfo %s = {"%s", "%s", "%s", %s, gxb::typeNameOf<%s>, '
+            'gxb::refOffsetOf<%s>, %d};' % (class_info_name(cls), cls.lua, cls.short, cls.base,
+                                            registration_name(cls), cls.cpp, cls.cpp, len(entries))]
     return out
+
+
+def registration_name(cls):
+    return cls.module.registration + cls.short
 
 
 def class_info_name(cls):
@@ -682,7 +687,7 @@ def header_text(module, include_dir):
            '/** Registers the classes of module %s in their fixed order; the stack is left as it was. 1. */'
            % module.name,
            'int %s(lua_State* L);' % module.register, '']
-    out += ['int register_%s_%s(lua_State* L);' % (module.name, c.short) for c in classes]
+    out += ['int %s(lua_State* L);' % registration_name(c) for c in classes]
     out += ['', '/** The classes in registration order, as tests and tools read them. */',
             'extern const gxb::ModuleInfo lua_%s_module;' % module.name]
     out += ['extern const gxb::ClassInfo %s;' % class_info_name(c) for c in classes]

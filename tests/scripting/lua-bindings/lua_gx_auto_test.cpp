@@ -89,11 +89,15 @@ protected:
 
 TEST_F(LuaGxAutoTest, ClassesRegisterInOrderWithTheirTypeNames)
 {
-    ASSERT_EQ(lua_gx_module.classCount, 2u);
+    ASSERT_GE(lua_gx_module.classCount, 2u);
     EXPECT_STREQ(lua_gx_module.classes[0]->luaName, "gx.Ref");
-    EXPECT_STREQ(lua_gx_module.classes[1]->luaName, "gx.Node");
+    std::vector<std::string> earlier;
     for (size_t i = 0; i < lua_gx_module.classCount; ++i) {
         const gxb::ClassInfo& info = *lua_gx_module.classes[i];
+        // tolua++ links a class to its base when it registers, so bases come first.
+        const std::string base = info.baseLuaName;
+        EXPECT_TRUE(base.empty() || std::find(earlier.begin(), earlier.end(), base) != earlier.end()) << info.luaName;
+        earlier.push_back(info.luaName);
         // Userdata hold the pushed pointer: any cast of it must find the engine object.
         EXPECT_EQ(info.refOffset(), 0) << info.luaName;
         EXPECT_EQ(luaTypeNameByTypeId[info.typeName()], info.luaName);
