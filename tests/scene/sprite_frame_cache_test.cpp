@@ -227,6 +227,24 @@ TEST_F(SpriteFrameCacheTest, SheetsComeBackFrameByFrameAndHeldFramesStay)
     EXPECT_FALSE(m_cache->reloadTexture("ui/two.plist")) << "no frame of it is left";
 }
 
+TEST_F(SpriteFrameCacheTest, NinePatchFramesLeaveTheirInsetsOnTheTexture)
+{
+    // Stretch marks along the frame's top row (pixels 3 to 6) and left column (pixels 2 to 5).
+    write("patch.png", test::rgbaPng(16, 16, [](int x, int y) {
+        const bool mark = (y == 0 && x >= 3 && x <= 6) || (x == 0 && y >= 2 && y <= 5);
+        return mark ? Color4B(0, 0, 0, 255) : Color4B(0, 0, 0, 0);
+    }));
+    const std::string frame10 = "<dict>" + key("frame", "string", "{{0,0},{10,10}}") +
+                                key("offset", "string", "{0,0}") + key("sourceSize", "string", "{10,10}") + "</dict>";
+    sheet("patch.plist", "<key>button.9.png</key>" + frame10 + "<key>plain.png</key>" + frame10, metadata(1));
+    m_cache->addSpriteFramesWithFile("patch.plist");
+    SpriteFrame* button = frame("button.9.png");
+    ASSERT_NE(nullptr, button);
+    Texture2D* texture = button->getTexture();
+    test::expectRectNear(Rect(3, 2, 4, 4), texture->getSpriteFrameCapInset(button), "insets of the nine-patch frame");
+    test::expectRectNear(Rect::ZERO, texture->getSpriteFrameCapInset(frame("plain.png")), "no insets");
+}
+
 TEST_F(SpriteFrameCacheTest, PixelFormatAppliesToTheSheetTextureOnly)
 {
     const std::string format1 = "<dict>" + key("frame", "string", "{{0,0},{4,4}}") +

@@ -7,6 +7,7 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/auto_polygon.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
@@ -324,6 +325,34 @@ TEST_F(SpriteTest, PolygonSpritesMirrorTheirMeshAndQuadFramesEndIt)
     EXPECT_EQ(SpriteRenderMode::Quad, sprite->getRenderMode());
     EXPECT_EQ(4u, sprite->getPolygonInfo().getVertCount());
     EXPECT_EQ(Vec3(50, 40, 0), sprite->getQuad().tr.vertices);
+}
+
+TEST_F(SpriteTest, TracedMeshesDrawThePictureTheyCameFrom)
+{
+    // An L of a red bar and a green foot on transparent pixels, 32 × 32.
+    write("ell.png", test::rgbaPng(32, 32, [](int x, int y) {
+        if (x >= 4 && x < 12 && y >= 4 && y < 20)
+            return kRed;
+        if (x >= 4 && x < 28 && y >= 20 && y < 28)
+            return kGreen;
+        return Color4B(0, 0, 0, 0);
+    }));
+    const PolygonInfo mesh = AutoPolygon::generatePolygon("ell.png");
+    Sprite* sprite = Sprite::create(mesh);
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(SpriteRenderMode::Polygon, sprite->getRenderMode());
+    EXPECT_TRUE(Size(32, 32).equals(sprite->getContentSize()));
+    EXPECT_LT(sprite->getPolygonInfo().getArea(), 32.0f * 32.0f * 0.6f) << "the empty corner is left out";
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setPosition(16, 16);
+    Scene* scene = Scene::create();
+    scene->addChild(sprite);
+    render(scene);
+
+    // Picture (x, y from the top) shows at screen (16 + x, 16 + 31 - y).
+    EXPECT_TRUE(test::near({255, 0, 0, 255}, test::readPixel(16 + 8, 16 + 31 - 10))) << "bar";
+    EXPECT_TRUE(test::near({0, 255, 0, 255}, test::readPixel(16 + 20, 16 + 31 - 24))) << "foot";
+    EXPECT_TRUE(test::near({0, 0, 0, 255}, test::readPixel(16 + 24, 16 + 31 - 8))) << "outside the L";
 }
 
 TEST_F(SpriteTest, FramesOfSpritesAreInPixelsAtContentScaleTwo)
