@@ -13,7 +13,6 @@
 #include "gx/scene/sprite_frame.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <unordered_map>
