@@ -4,6 +4,8 @@
 
 #include "gx/runtime/base/scheduler.h"
 #include "gx/scene/node.h"
+#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua/lua_class_patch.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 #include "tests/scripting/lua/lua_engine_classes.h"
 
@@ -168,6 +170,24 @@ TEST_F(LuaNodeManualTest, SettersTakeTablesOrNumbersAndChain)
     EXPECT_EQ(outcome("return node:setRotationQuat({z = 1}) == node"), "true");
     EXPECT_EQ(m_node->getRotationQuat().z, 1);
     EXPECT_EQ(m_node->getRotationQuat().w, 0);
+}
+
+TEST(LuaNodeManual, StartUpPatchesTheGeneratedNodeClass)
+{
+    registerLuaModules();
+    LuaStack* stack = LuaStack::create();
+    ASSERT_NE(stack, nullptr);
+    stack->retain();
+    lua_State* L = stack->getLuaState();
+    lua_getfield(L, LUA_REGISTRYINDEX, "gx.Node"); // stack: class
+    ASSERT_TRUE(lua_istable(L, -1)) << "the generated module registers gx.Node";
+    for (const LuaPatchFunction& entry : detail::luaNodeManualFunctions()) {
+        lua_getfield(L, -1, entry.name); // stack: class, function
+        EXPECT_EQ(lua_tocfunction(L, -1), entry.function) << entry.name;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    stack->release();
 }
 
 TEST_F(LuaNodeManualTest, ErrorTextsAreExact)

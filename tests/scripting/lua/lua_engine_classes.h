@@ -21,6 +21,7 @@
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/component_lua.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
@@ -116,9 +117,11 @@ public:
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    /** A new engine with a new state, as the launch makes after the content update; classes and patches in. */
+    /** A new engine with a new state, as the launch makes after the content update: every built module, then the
+     *  classes still missing and the core patches again. */
     void installEngine()
     {
+        registerLuaModules();
         ScriptEngineManager::getInstance()->removeScriptEngine();
         LuaEngine* engine = LuaEngine::getInstance();
         ASSERT_NE(engine, nullptr);
