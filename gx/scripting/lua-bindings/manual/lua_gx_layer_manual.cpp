@@ -24,7 +24,11 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <new>
+#include <vector>
 
 namespace gx {
 
@@ -441,7 +445,10 @@ int setAccelerometerInterval(lua_State* L)
     tolua_Error error{};
     if (!tolua_isnumber(L, 2, 0, &error))
         return luaBindingTypeError(L, kSetAccelerometerInterval, &error);
-    Device::setAccelerometerInterval(static_cast<float>(lua_tonumber(L, 2)));
+    // Seconds beyond a float's range become infinite (which the device refuses) rather than undefined.
+    const double seconds = lua_tonumber(L, 2);
+    const bool fits = std::fabs(seconds) <= static_cast<double>(std::numeric_limits<float>::max());
+    Device::setAccelerometerInterval(fits ? static_cast<float>(seconds) : std::numeric_limits<float>::infinity());
     return 0;
 }
 
