@@ -282,7 +282,8 @@ TEST_F(LuaLayerManualTest, ErrorTextsAreExact)
          "gx.Layer:isSwallowsTouches has wrong number of arguments: 1, was expecting 0\n"},
         {"layer:setKeyboardEnabled('yes')", "error in function 'lua_gx_Layer_setKeyboardEnabled'.\n     argument #2 "
                                             "is 'string'; 'boolean' expected.\n"},
-        {"layer:isKeyboardEnabled(1)", "gx.Layer:isKeyboardEnabled has wrong number of arguments: 1, was expecting 0\n"},
+        {"layer:isKeyboardEnabled(1)",
+         "gx.Layer:isKeyboardEnabled has wrong number of arguments: 1, was expecting 0\n"},
         {"layer:setAccelerometerEnabled(true, 1)",
          "gx.Layer:setAccelerometerEnabled has wrong number of arguments: 2, was expecting 1\n"},
         {"layer:isAccelerometerEnabled(1)",

@@ -466,7 +466,8 @@ int readState(lua_State* L, const LuaBindingNames& names, Push push)
 
 int isTouchEnabled(lua_State* L)
 {
-    return readState(L, kIsTouchEnabled, [L](const LayerInputState& s) { lua_pushboolean(L, s.boolAt(kTouchEnabled)); });
+    return readState(L, kIsTouchEnabled,
+                     [L](const LayerInputState& s) { lua_pushboolean(L, s.boolAt(kTouchEnabled)); });
 }
 
 int getTouchMode(lua_State* L)
