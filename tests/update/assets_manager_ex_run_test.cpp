@@ -61,12 +61,12 @@ std::string folderName(int32_t patch)
     return patchFolderNames(patch).at(patch);
 }
 
-// A patch's res/version.plist: it replaces the bundle's, version URL included.
-std::string versionPlist(int32_t patch, const std::string& versionUrl)
+// A patch's res/version.plist: it replaces the bundle's, so it names the patch server too.
+std::string versionPlist(int32_t patch)
 {
     return test::plistWith("<key>app_version</key><string>1.2.4</string><key>patch</key><string>" +
-                           std::to_string(patch) + "</string><key>versionUrl</key><string>" + versionUrl +
-                           "</string>");
+                           std::to_string(patch) + "</string><key>versionUrl</key><string>" +
+                           gx::test::kVersionUrlPlaceholder + "</string>");
 }
 
 // What a relaunch makes of the stored data: its search paths and what it reads for some names.
@@ -100,8 +100,7 @@ protected:
     void SetUp() override
     {
         UpdaterServiceTest::SetUp();
-        m_versionUrl = m_patches.versionUrl();
-        writeVersionPlist(m_versionUrl);
+        writeVersionPlist(m_patches.versionUrl());
         m_root.write("src/main.lua", "-- bundle main");
         FileUtils::getInstance()->purgeCachedEntries();
         m_bundleSearchPaths = FileUtils::getInstance()->getSearchPaths();
@@ -114,7 +113,7 @@ protected:
         const std::string folder = std::to_string(n) + "/";
         for (const auto& [name, bytes] : files)
             m_patchRoot.write(folder + name, bytes);
-        m_patchRoot.write(folder + "res/version.plist", versionPlist(plistPatch.value_or(n), m_versionUrl));
+        m_patchRoot.write(folder + "res/version.plist", versionPlist(plistPatch.value_or(n)));
     }
 
     std::string storage() const { return m_writable.at("patch/"); }
@@ -256,7 +255,6 @@ protected:
 
     gx::test::TempDir m_patchRoot;
     gx::test::PatchService m_patches{m_server, m_patchRoot.path(), kTestUpdaterKey, "/p"};
-    std::string m_versionUrl;
     std::vector<std::string> m_bundleSearchPaths;
 };
 
@@ -521,6 +519,50 @@ TEST_F(UpdaterRunTest, RetriesAreRefusedOutsideAFailedRun)
     }
 }
 
+TEST_F(UpdaterServiceTest, InstallationWithoutItsFolderRecordsOrRefusesThePatch)
+{
+    writeVersionPlist(m_service.url());
+    const std::string installedMarker = "patch/" + folderName(0) + "/_rvd";
+    const struct
+    {
+        const char* what;
+        int32_t patch;
+        bool removeTemporaryFolder;
+        int32_t endCode;
+        std::string recordedPatch;
+    } cases[] = {
+        // As the updater has always done: the patch is recorded, the empty version filled again from the bundle.
+        {"no temporary folder", 4, true, kPatchInstalled, "4"},
+        // A patch number without a folder name would make the storage folder itself the destination.
+        {"a patch number without a folder", -2, false, kPatchFailed, "3"},
+    };
+    for (const auto& c : cases) {
+        dropUpdaters();
+        test::forgetInstalledVersion();
+        m_writable.write(installedMarker, "an installed patch");
+        m_service.answerWithList(PatchListBuilder().patch(c.patch).file("src/a.lua", "a", c.patch));
+        UpdaterProbe* updater = makeUpdater();
+        updater->update();
+        ASSERT_TRUE(pumpUntil([this] { return !eventsOf(int32_t(Code::STATUS_TEXT)).empty() &&
+                                              eventsOf(int32_t(Code::STATUS_TEXT)).back().assetId == "@check"; }))
+            << c.what;
+        if (c.removeTemporaryFolder)
+            FileUtils::getInstance()->removeDirectory(m_writable.at("patch/_temp/"));
+        // A failed run with nothing left to fetch installs at once.
+        updater->force(int32_t(State::FAILED), false);
+        updater->downloadFailedAssets();
+        ASSERT_TRUE(pumpUntil([this] { return !eventsOf(kPatchInstalled).empty() || !eventsOf(kPatchFailed).empty(); },
+                              0.25f, kFrameCap))
+            << c.what;
+        EXPECT_EQ(codes().back(), c.endCode) << c.what;
+        EXPECT_TRUE(fs::exists(m_writable.at(installedMarker))) << c.what;
+        EXPECT_EQ(UserDefault::getInstance()->getStringForKey(hashedKey(UpdaterConfig::kStoredPatch).c_str()),
+                  c.recordedPatch)
+            << c.what;
+        EXPECT_EQ(readVersionInfo().appVersion, "1.2.3") << c.what;
+    }
+}
+
 // ---- Progress
 
 TEST_F(UpdaterServiceTest, ProgressCountsSizesAsTheyBecomeKnownAndComesOncePerFrame)
@@ -607,7 +649,6 @@ TEST_F(UpdaterRunTest, ThePatchServerProgramServesAFolderOfPatches)
     versionUrl.erase(versionUrl.find_last_not_of('\n') + 1);
     if (printed) {
         writeVersionPlist(versionUrl);
-        m_versionUrl = versionUrl;
         writePatch(4, {{"src/main.lua", "-- served by the program"}});
         UpdaterProbe* updater = makeUpdater();
         EXPECT_TRUE(check(updater));
@@ -623,6 +664,7 @@ TEST_F(UpdaterRunTest, ThePatchServerProgramServesAFolderOfPatches)
     ASSERT_FALSE(codes().empty());
     EXPECT_EQ(codes().back(), kPatchInstalled);
     EXPECT_EQ(storedData().relaunch.reads.at("src/main.lua"), "-- served by the program");
+    EXPECT_EQ(readVersionInfo().versionUrl, versionUrl) << "the patch's version file names the program";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

@@ -16,7 +16,8 @@ constexpr const char kUsage[] =
     "usage: gx-patch-server --root DIR [--port N]\n"
     "  Serves the patches in DIR (one folder per patch number: DIR/1/, DIR/2/, ...) on 127.0.0.1:N\n"
     "  (0, the default, picks a free port). The updater key is read from GX_UPDATER_KEY.\n"
-    "  The first line printed is the version URL for \"versionUrl\" of res/version.plist.\n";
+    "  The first line printed is the version URL for \"versionUrl\" of res/version.plist; in the patches'\n"
+    "  res/version.plist files, \"@versionUrl@\" is served as that URL.\n";
 constexpr size_t kKeyLength = 16;
 
 bool isKeyText(const char* text)

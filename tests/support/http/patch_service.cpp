@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +27,8 @@ namespace gx::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char kVersionFile[] = "res/version.plist";
 
 // One file of a patch folder.
 struct PatchFile
@@ -189,7 +192,19 @@ HttpResponse PatchService::State::answerTo(const HttpRequest& request)
     answer.clientPatch = std::atoi(parameter("patch").c_str());
     const int32_t bundled = std::atoi(parameter("min_patch").c_str());
 
-    const auto patches = readPatches(root);
+    auto patches = readPatches(root);
+    // The service's address changes with its port: a patch's version file names it by a placeholder.
+    const std::string versionUrl = server->url(prefix + "/version");
+    for (auto& [patch, files] : patches) {
+        const auto found = files.find(kVersionFile);
+        if (found == files.end() || found->second->find(kVersionUrlPlaceholder) == std::string::npos)
+            continue;
+        std::string text = *found->second;
+        for (size_t at = text.find(kVersionUrlPlaceholder); at != std::string::npos;
+             at = text.find(kVersionUrlPlaceholder, at + versionUrl.size()))
+            text.replace(at, std::strlen(kVersionUrlPlaceholder), versionUrl);
+        found->second = std::make_shared<const std::string>(std::move(text));
+    }
     // Every file is served under its own patch's published folder, whichever list names it.
     std::map<std::string, std::shared_ptr<const std::string>> paths;
     for (const auto& [patch, files] : patches) {

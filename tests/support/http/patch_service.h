@@ -11,6 +11,9 @@ namespace gx::test {
 
 class LoopbackHttpServer;
 
+/** Stands for the service's version URL in the res/version.plist files of its patches. */
+inline constexpr const char kVersionUrlPlaceholder[] = "@versionUrl@";
+
 /**
  * Serves the patches of a folder. Layout: one folder per patch number ("1/", "2/", …), each holding the files that
  * patch adds or changes under their resource names ("src/main.lua", "res/version.plist", whose "patch" must name
@@ -22,8 +25,9 @@ class LoopbackHttpServer;
  *   list without files. A query that does not decipher gets status 400.
  * - "<prefix>/files/<published name of patch k>/<name>": the files, with ranges and validators.
  *
- * The folder is read again for every query, so patches can be added while the service runs. Thread-safe; the
- * handlers run on the server's thread.
+ * A patch's res/version.plist replaces the bundle's, version URL included: the text kVersionUrlPlaceholder in it
+ * is served as this service's version URL, whatever port it got. The folder is read again for every query, so
+ * patches can be added while the service runs. Thread-safe; the handlers run on the server's thread.
  */
 class PatchService
 {
