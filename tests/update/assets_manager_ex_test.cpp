@@ -372,6 +372,8 @@ TEST_F(UpdaterServiceTest, AFailedQueryIsTriedFourTimesThenReportedOnce)
         // The mark is clear: the next update asks again.
         updater->update();
         EXPECT_EQ(updater->getState(), int32_t(State::QUERYING)) << c.what;
+        // Let that query end here, so none of its requests reaches the server during the next case.
+        ASSERT_TRUE(pumpUntil([this] { return eventsOf(kQueryFailed).size() == 2; })) << c.what;
     }
 
     // One failure, then a reply: the retry answers, and only two retries are left for the next run.

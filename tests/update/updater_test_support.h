@@ -187,6 +187,11 @@ protected:
             updater->release();
         m_updaters.clear();
         PoolManager::getInstance()->getCurrentPool()->clear();
+        // A query sent just before its updater went may still be reaching the server: let it land (and its
+        // connection close) before the log is cleared, or it counts in the next case.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (m_server.openConnections() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         m_events.clear();
         m_server.clearLog();
     }

@@ -1,5 +1,7 @@
 #include "tests/support/http/loopback_http_server.h"
 
+#include "tests/support/http/tls_channel.h"
+
 #include <uv.h>
 
 #include <sys/stat.h>
@@ -272,6 +274,7 @@ struct LoopbackHttpServer::Impl
     std::vector<std::string> releases;
     bool releaseEverything = false;
     bool stopping = false;
+    std::shared_ptr<TlsServerContext> tls;
     int open = 0;
     int maxOpen = 0;
     int active = 0;
@@ -312,6 +315,9 @@ struct Connection
     bool closing = false;
     int handlesOpen = 0;
     std::unique_ptr<Answer> answer;
+    // Set on https connections: what goes out is encrypted in send(), what comes in is decrypted on reading.
+    std::shared_ptr<TlsServerContext> tlsContext;
+    std::unique_ptr<TlsChannel> tls;
     char readBuffer[kReadBufferBytes];
 };
 
@@ -352,10 +358,22 @@ void onWritten(uv_write_t* request, int status)
     }
 }
 
-void send(Connection* connection, std::unique_ptr<WriteRequest> write, const std::vector<uv_buf_t>& buffers)
+void send(Connection* connection, std::unique_ptr<WriteRequest> write, const std::vector<uv_buf_t>& plain)
 {
     write->connection = connection;
     write->request.data = write.get();
+    std::vector<uv_buf_t> buffers = plain;
+    if (connection->tls) {
+        for (const uv_buf_t& buffer : plain) {
+            if (buffer.len > 0 && !connection->tls->send(buffer.base, buffer.len)) {
+                connection->server->close(connection, false);
+                return;
+            }
+        }
+        write->owned.push_back(connection->tls->takeOutput());
+        buffers = {uv_buf_init(const_cast<char*>(write->owned.back().data()),
+                               static_cast<unsigned>(write->owned.back().size()))};
+    }
     if (uv_write(&write->request, reinterpret_cast<uv_stream_t*>(&connection->tcp), buffers.data(),
                  static_cast<unsigned>(buffers.size()), onWritten) == 0) {
         write.release();
@@ -367,6 +385,22 @@ void send(Connection* connection, std::unique_ptr<WriteRequest> write, const std
 uv_buf_t bufferOf(const std::string& text)
 {
     return uv_buf_init(const_cast<char*>(text.data()), static_cast<unsigned>(text.size()));
+}
+
+// Bytes that are already on the wire's form (TLS records).
+void sendRaw(Connection* connection, std::string bytes, WriteRequest::After after)
+{
+    auto write = std::make_unique<WriteRequest>();
+    write->connection = connection;
+    write->request.data = write.get();
+    write->after = after;
+    write->owned.push_back(std::move(bytes));
+    const uv_buf_t buffer = bufferOf(write->owned.back());
+    if (uv_write(&write->request, reinterpret_cast<uv_stream_t*>(&connection->tcp), &buffer, 1, onWritten) == 0) {
+        write.release();
+        return;
+    }
+    connection->server->close(connection, true);
 }
 
 } // namespace
@@ -401,6 +435,10 @@ void LoopbackHttpServer::Impl::onConnection()
         std::lock_guard<std::mutex> lock(mutex);
         ++open;
         maxOpen = std::max(maxOpen, open);
+        if (tls) {
+            connection->tlsContext = tls;
+            connection->tls = std::make_unique<TlsChannel>(*tls);
+        }
     }
     uv_read_start(
         reinterpret_cast<uv_stream_t*>(&connection->tcp),
@@ -414,7 +452,19 @@ void LoopbackHttpServer::Impl::onConnection()
                 c->server->close(c, true);
                 return;
             }
-            c->input.append(buffer->base, static_cast<size_t>(count));
+            if (c->tls) {
+                const bool healthy = c->tls->receive(buffer->base, static_cast<size_t>(count), c->input);
+                // Handshake messages and alerts go out as they come; a failed session closes after its alert.
+                std::string output = c->tls->takeOutput();
+                if (!output.empty())
+                    sendRaw(c, std::move(output), healthy ? WriteRequest::After::Nothing : WriteRequest::After::Close);
+                else if (!healthy)
+                    c->server->close(c, true);
+                if (!healthy || c->closing)
+                    return;
+            } else {
+                c->input.append(buffer->base, static_cast<size_t>(count));
+            }
             if (!c->answer)
                 c->server->processInput(c);
         });
@@ -852,7 +902,18 @@ uint16_t LoopbackHttpServer::port() const
 
 std::string LoopbackHttpServer::url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_impl->port) + path;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return std::string(m_impl->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_impl->port) + path;
+}
+
+bool LoopbackHttpServer::useTls(const std::string& certificatePath, const std::string& keyPath)
+{
+    auto context = std::make_shared<TlsServerContext>(certificatePath, keyPath);
+    if (!context->isReady())
+        return false;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->tls = std::move(context);
+    return true;
 }
 
 void LoopbackHttpServer::setFile(const std::string& path, std::string bytes)

@@ -1,6 +1,6 @@
 #pragma once
 // LoopbackHttpServer: an HTTP/1.1 server on 127.0.0.1 for tests and local tools, with files, handlers, Range and
-// If-Range, per-path faults, held answers, a request log and connection counters.
+// If-Range, per-path faults, held answers, a request log, connection counters and optional TLS.
 
 #include <chrono>
 #include <cstdint>
@@ -107,8 +107,12 @@ public:
     /** False when the port could not be bound (the reason was printed to stderr). */
     bool isRunning() const;
     uint16_t port() const;
-    /** "http://127.0.0.1:<port>" followed by the path. */
+    /** "http://127.0.0.1:<port>" (https once TLS is on) followed by the path. */
     std::string url(const std::string& path = "/") const;
+
+    /** Connections made from now on speak TLS with this PEM certificate (chain) and key; false when they cannot be
+     *  loaded. */
+    bool useTls(const std::string& certificatePath, const std::string& keyPath);
 
     /** Serves bytes at path (starting with "/"); new bytes give a new ETag and Last-Modified. */
     void setFile(const std::string& path, std::string bytes);
