@@ -1002,8 +1002,12 @@ bool AssetsManagerEx::moveFile(const std::string& from, const std::string& to)
 void AssetsManagerEx::updateSucceed()
 {
     StepGuard guard(this);
+    if (!m_remoteManifest) {
+        failRun();
+        return;
+    }
     FileUtils* files = FileUtils::getInstance();
-    const std::string patchText = m_remoteManifest ? m_remoteManifest->getPatch() : std::string();
+    const std::string patchText = m_remoteManifest->getPatch();
     const int32_t patch = std::atoi(patchText.c_str());
     const std::unordered_map<int32_t, std::string> names = patchFolderNames(patch);
     const auto name = names.find(patch);
@@ -1175,6 +1179,7 @@ void AssetsManagerEx::finishInstallation(const std::string& appVersion, const st
     m_appVersion = info.appVersion;
     m_patchVersion = info.patch;
     m_state = State::COMPLETE;
+    gx::log("AssetsManagerEx: patch %s is installed", patch.c_str());
     dispatchUpdateEvent(int32_t(Code::PATCH_INSTALLED), std::string(), std::string(), 0, 0);
 }
 

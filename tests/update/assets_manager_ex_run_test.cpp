@@ -10,6 +10,7 @@
 #include "gx/update/difflist.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/http/patch_service.h"
+#include "tests/support/http/test_certificates.h"
 #include "tests/update/updater_test_support.h"
 
 #include <gtest/gtest.h>
@@ -560,6 +561,44 @@ TEST_F(UpdaterServiceTest, InstallationWithoutItsFolderRecordsOrRefusesThePatch)
                   c.recordedPatch)
             << c.what;
         EXPECT_EQ(readVersionInfo().appVersion, "1.2.3") << c.what;
+    }
+}
+
+TEST_F(UpdaterServiceTest, HttpsPeersAreVerifiedForTheQueryAndTheFiles)
+{
+    gx::test::TestCertificates certificates;
+    ASSERT_TRUE(certificates.isReady());
+    // Neither certificate is one the system trusts; the second does not even name the host.
+    for (const char* name : {"self_signed", "wrong_host"}) {
+        dropUpdaters();
+        gx::test::LoopbackHttpServer secure;
+        ASSERT_TRUE(secure.useTls(certificates.certificate(name), certificates.key(name)));
+        gx::test::VersionService secureService(secure);
+        const PatchListBuilder list = PatchListBuilder().patch(4).patchUrl(secure.url("/files")).file("a.lua", "a", 4);
+        secure.setFile("/files/" + patchNumberName("4") + "/a.lua", "a");
+        secureService.answerWithList(list);
+
+        // The query: four tries, none of which reaches the service.
+        writeVersionPlist(secureService.url());
+        UpdaterProbe* updater = makeUpdater();
+        updater->update();
+        ASSERT_TRUE(pumpUntil([this] { return !eventsOf(int32_t(Code::QUERY_FAILED)).empty(); })) << name;
+        EXPECT_TRUE(secure.requests().empty()) << name;
+
+        // The files, listed by a reply over plain HTTP.
+        dropUpdaters();
+        m_service.answerWithList(list);
+        writeVersionPlist(m_service.url());
+        updater = makeUpdater();
+        updater->update();
+        ASSERT_TRUE(pumpUntil([this] { return !eventsOf(int32_t(Code::STATUS_TEXT)).empty() &&
+                                              eventsOf(int32_t(Code::STATUS_TEXT)).back().assetId == "@check"; }))
+            << name;
+        updater->update();
+        ASSERT_TRUE(pumpUntil([this] { return !eventsOf(kPatchFailed).empty(); })) << name;
+        ASSERT_EQ(eventsOf(kFileFailed).size(), 1u) << name;
+        EXPECT_EQ(eventsOf(kFileFailed)[0].errorCode, -3) << name;
+        EXPECT_TRUE(secure.requests().empty()) << name;
     }
 }
 
