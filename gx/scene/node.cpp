@@ -15,6 +15,7 @@
 #include "gx/scene/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -25,6 +26,21 @@
 namespace gx {
 
 uint32_t Node::s_globalOrderOfArrival = 0;
+
+namespace {
+// Atomic only because nodes may be built off the main thread before they join a scene.
+std::atomic<uint64_t> s_sceneOrderGeneration{0};
+} // namespace
+
+uint64_t detail::sceneOrderGeneration()
+{
+    return s_sceneOrderGeneration.load(std::memory_order_relaxed);
+}
+
+void detail::advanceSceneOrderGeneration()
+{
+    s_sceneOrderGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 int Node::s_attachedNodeCount = 0;
 int Node::s_scriptType = 1;
 
@@ -83,6 +99,8 @@ Node::~Node()
     }
     for (Node* child : m_children)
         child->m_parent = nullptr;
+    if (!m_children.empty())
+        detail::advanceSceneOrderGeneration();
 
     if (m_actionManager) {
         m_actionManager->removeAllActionsFromTarget(this);
@@ -129,6 +147,7 @@ void Node::setGlobalZOrder(float globalZOrder)
     if (m_globalZOrder == globalZOrder)
         return;
     m_globalZOrder = globalZOrder;
+    detail::advanceSceneOrderGeneration();
     if (m_eventDispatcher)
         m_eventDispatcher->setDirtyForNode(this);
 }
@@ -136,6 +155,7 @@ void Node::setGlobalZOrder(float globalZOrder)
 void Node::updateOrderOfArrival()
 {
     m_orderOfArrival = ++s_globalOrderOfArrival;
+    detail::advanceSceneOrderGeneration();
 }
 
 // ---- Placement
@@ -288,6 +308,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     m_transformUpdated = true;
     m_reorderChildDirty = true;
     m_children.pushBack(child);
+    detail::advanceSceneOrderGeneration();
     child->_setLocalZOrder(localZOrder);
     if (setTag)
         child->setTag(tag);
@@ -392,6 +413,7 @@ bool Node::enumerateChildrenRecursively(const std::string& path, const std::func
 void Node::setParent(Node* parent)
 {
     m_parent = parent;
+    detail::advanceSceneOrderGeneration();
     setTransformChanged();
 }
 
@@ -436,6 +458,7 @@ void Node::detachChild(Node* child, size_t index, bool doCleanup)
         child->cleanup();
     child->setParent(nullptr);
     m_children.erase(index);
+    detail::advanceSceneOrderGeneration();
 }
 
 void Node::removeAllChildren()
@@ -455,6 +478,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         child->setParent(nullptr);
     }
     m_children.clear();
+    detail::advanceSceneOrderGeneration();
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
@@ -462,6 +486,7 @@ void Node::reorderChild(Node* child, int localZOrder)
     if (!child)
         return;
     m_reorderChildDirty = true;
+    detail::advanceSceneOrderGeneration();
     child->updateOrderOfArrival();
     child->_setLocalZOrder(localZOrder);
 }
@@ -481,6 +506,7 @@ void Node::sortAllChildren()
     // The sorted copy holds its own references before the old list lets go of its.
     m_children = std::move(sorted);
     m_reorderChildDirty = false;
+    detail::advanceSceneOrderGeneration();
     if (m_eventDispatcher)
         m_eventDispatcher->setDirtyForNode(this);
 }

@@ -21,6 +21,13 @@ class Renderer;
 class Scene;
 class Scheduler;
 
+namespace detail {
+/** Advances at every change of any node's parent, children, local or global z-order or order of arrival: all
+ *  that the event dispatcher orders node-bound listeners by. */
+uint64_t sceneOrderGeneration();
+void advanceSceneOrderGeneration();
+} // namespace detail
+
 /**
  * A node of the scene tree. Children are retained and kept ordered by local z-order, then order of arrival;
  * the node holds the director's scheduler, action manager and event dispatcher.
@@ -53,7 +60,11 @@ public:
     /** Stores the local z-order; a change reorders the node in its parent and marks listener order dirty. */
     virtual void setLocalZOrder(int localZOrder);
     /** Stores the local z-order and nothing else. */
-    virtual void _setLocalZOrder(int z) { m_localZOrder = z; }
+    virtual void _setLocalZOrder(int z)
+    {
+        m_localZOrder = z;
+        detail::advanceSceneOrderGeneration();
+    }
     virtual int getLocalZOrder() const { return m_localZOrder; }
     /** Stores the render-queue order; a change marks listener order dirty. */
     virtual void setGlobalZOrder(float globalZOrder);
