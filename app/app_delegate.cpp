@@ -113,7 +113,7 @@ void AppDelegate::startUpdater()
     const std::string storagePath = files->getWritablePath() + "patch/";
     if (m_updater)
         m_updater->release();
-    m_updater = AssetsManagerEx::create([this] { onUpdateFinished(); }, storagePath);
+    m_updater = AssetsManagerEx::create([this] { onUpdateFinished(); }, storagePath, LaunchSettings::updaterKey());
     if (m_updater) {
         m_updater->retain();
         m_updater->setExpansionMappingLoaded(m_expansionMappingLoaded);

@@ -4,6 +4,7 @@
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/value.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -28,14 +29,25 @@ GxzKey builtInKey()
             unscramble(kScrambledKey[3])};
 }
 
+// Given at build time so the key stays out of the repository.
+#ifdef GX_UPDATER_KEY
+constexpr const char kBuildUpdaterKey[] = GX_UPDATER_KEY;
+#else
+constexpr const char kBuildUpdaterKey[] = "";
+#endif
+
+std::string fileEntry(const char* key)
+{
+    const gx::ValueMap file = gx::FileUtils::getInstance()->getValueMapFromFile(LaunchSettings::kFile);
+    const auto entry = file.find(key);
+    return entry == file.end() ? std::string() : entry->second.asString();
+}
+
 } // namespace
 
 GxzKey LaunchSettings::gxzKey()
 {
-    const gx::ValueMap file = gx::FileUtils::getInstance()->getValueMapFromFile(kFile);
-    const auto entry = file.find(kGxzKeyEntry);
-    const std::string fileValue = entry == file.end() ? std::string() : entry->second.asString();
-    return resolveGxzKey(std::getenv(kGxzKeyVariable), fileValue);
+    return resolveGxzKey(std::getenv(kGxzKeyVariable), fileEntry(kGxzKeyEntry));
 }
 
 GxzKey LaunchSettings::resolveGxzKey(const char* environmentValue, const std::string& fileValue)
@@ -68,4 +80,39 @@ bool LaunchSettings::parseGxzKey(const std::string& text, GxzKey* outKey)
     }
     *outKey = key;
     return true;
+}
+
+std::string LaunchSettings::updaterKey()
+{
+    return resolveUpdaterKey(std::getenv(kUpdaterKeyVariable), fileEntry(kUpdaterKeyEntry), kBuildUpdaterKey);
+}
+
+std::string LaunchSettings::resolveUpdaterKey(const char* environmentValue, const std::string& fileValue,
+                                              const std::string& buildValue)
+{
+    if (environmentValue && environmentValue[0] != '\0') {
+        if (isUpdaterKey(environmentValue))
+            return environmentValue;
+        gx::log("LaunchSettings: %s is not %zu printable characters; ignored", kUpdaterKeyVariable,
+                kUpdaterKeyLength);
+    }
+    if (!fileValue.empty()) {
+        if (isUpdaterKey(fileValue))
+            return fileValue;
+        gx::log("LaunchSettings: \"%s\" of %s is not %zu printable characters; ignored", kUpdaterKeyEntry, kFile,
+                kUpdaterKeyLength);
+    }
+    if (isUpdaterKey(buildValue))
+        return buildValue;
+    gx::log("LaunchSettings: no updater key is set (%s, \"%s\" of %s or the build setting); update replies "
+            "cannot be read",
+            kUpdaterKeyVariable, kUpdaterKeyEntry, kFile);
+    return std::string();
+}
+
+bool LaunchSettings::isUpdaterKey(const std::string& text)
+{
+    if (text.size() != kUpdaterKeyLength)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
 }

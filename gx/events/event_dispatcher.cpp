@@ -992,6 +992,8 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
         for (Camera* camera : scene->getCameras())
             cameras.pushBack(camera);
 
+        // A dispatch nested in a callback hands the outer pass its camera back.
+        Camera* outerCamera = Camera::getVisitingCamera();
         bool stopped = false;
         for (auto it = cameras.rbegin(); it != cameras.rend() && !stopped; ++it) {
             Camera* camera = *it;
@@ -1009,7 +1011,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
                 }
             }
         }
-        Camera::setVisitingCamera(nullptr);
+        Camera::setVisitingCamera(outerCamera);
         if (stopped)
             return;
     }

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 
 namespace gx {
@@ -31,6 +32,8 @@ namespace gx {
 namespace {
 
 std::atomic<FileUtils*> s_sharedFileUtils{nullptr};
+// Held while the singleton is built or destroyed, so concurrent first calls build it once.
+std::mutex s_sharedFileUtilsMutex;
 std::atomic<bool> s_popupNotify{true};
 
 // Directory walks keep to the system's own limits.
@@ -176,21 +179,26 @@ int removeEntryReportingFailure(const char* path, const struct stat*, int, struc
 
 FileUtils* FileUtils::getInstance()
 {
-    FileUtils* instance = s_sharedFileUtils.load();
+    FileUtils* instance = s_sharedFileUtils.load(std::memory_order_acquire);
+    if (instance != nullptr)
+        return instance;
+    std::lock_guard<std::mutex> lock(s_sharedFileUtilsMutex);
+    instance = s_sharedFileUtils.load(std::memory_order_relaxed);
     if (instance != nullptr)
         return instance;
     instance = detail::createPlatformFileUtils();
-    s_sharedFileUtils.store(instance);
     if (instance != nullptr && !instance->init()) {
-        s_sharedFileUtils.store(nullptr);
         delete instance;
         instance = nullptr;
     }
+    // Published only once set up: other threads take it without the lock.
+    s_sharedFileUtils.store(instance, std::memory_order_release);
     return instance;
 }
 
 void FileUtils::destroyInstance()
 {
+    std::lock_guard<std::mutex> lock(s_sharedFileUtilsMutex);
     delete s_sharedFileUtils.exchange(nullptr);
 }
 

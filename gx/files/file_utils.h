@@ -75,7 +75,7 @@ public:
     /** The largest zip member getFileDataFromZip hands out (50 MiB). */
     static constexpr int64_t kMaxZipMemberLength = 52428800;
 
-    /** The singleton; the first call creates the platform subclass and runs init. */
+    /** The singleton; the first call (from any thread, once) creates the platform subclass and runs init. */
     static FileUtils* getInstance();
     /** Deletes the singleton; the next getInstance builds a fresh one. */
     static void destroyInstance();

@@ -6,8 +6,8 @@
 
 // Thread handoff: the caller's payload and paths (names resolved here, on the calling thread) move into a task on
 // the pool's FILE_IO queue. Its one worker runs the synchronous operation against the singleton and stores the
-// result beside the completion. The pool posts the completion to the scheduler it read from the director at
-// enqueue, so the worker never touches the director and the user's callback runs on the main thread.
+// result beside the completion. The pool posts the completion to the scheduler the main thread updates, so the
+// worker never touches the director and the user's callback runs on the main thread.
 
 namespace gx {
 

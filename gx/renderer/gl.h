@@ -3,3 +3,21 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+
+namespace gx::glext {
+
+// OES entry points that core ES 2.0 libraries need not export; each target resolves them in its platform
+// folder. Call them only when the configuration reports the extension.
+
+/** glMapBufferOES; null when mapping failed or the driver lacks it. */
+void* mapBufferOES(GLenum target, GLenum access);
+/** glUnmapBufferOES; GL_FALSE when the driver lacks it. */
+GLboolean unmapBufferOES(GLenum target);
+/** glGenVertexArraysOES; names stay 0 when the driver lacks it. */
+void genVertexArraysOES(GLsizei count, GLuint* arrays);
+/** glBindVertexArrayOES. */
+void bindVertexArrayOES(GLuint array);
+/** glDeleteVertexArraysOES. */
+void deleteVertexArraysOES(GLsizei count, const GLuint* arrays);
+
+} // namespace gx::glext

@@ -1,8 +1,74 @@
 #include "gx/renderer/gl_program_state_cache.h"
 
+#include "gx/renderer/gl_program_state.h"
+
+#include <new>
+
 namespace gx {
 
-// No program state is cached yet, so there is no instance to delete.
-void GLProgramStateCache::destroyInstance() {}
+namespace {
+
+GLProgramStateCache* s_sharedCache = nullptr;
+
+} // namespace
+
+GLProgramStateCache* GLProgramStateCache::getInstance()
+{
+    if (!s_sharedCache)
+        s_sharedCache = new (std::nothrow) GLProgramStateCache();
+    return s_sharedCache;
+}
+
+void GLProgramStateCache::destroyInstance()
+{
+    delete s_sharedCache;
+    s_sharedCache = nullptr;
+}
+
+GLProgramStateCache::~GLProgramStateCache()
+{
+    removeAllGLProgramState();
+}
+
+GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program)
+{
+    if (!program)
+        return nullptr;
+    const auto it = m_glProgramStates.find(program);
+    if (it != m_glProgramStates.end())
+        return it->second;
+    auto* state = new (std::nothrow) GLProgramState();
+    if (!state)
+        return nullptr;
+    if (!state->init(program)) {
+        delete state;
+        return nullptr;
+    }
+    // The construction reference becomes the cache's.
+    m_glProgramStates.emplace(program, state);
+    return state;
+}
+
+void GLProgramStateCache::removeUnusedGLProgramState()
+{
+    for (auto it = m_glProgramStates.begin(); it != m_glProgramStates.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            GLProgramState* state = it->second;
+            it = m_glProgramStates.erase(it);
+            state->release();
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GLProgramStateCache::removeAllGLProgramState()
+{
+    // Cleared before releasing: a state's last release frees its program, which is the key.
+    auto states = std::move(m_glProgramStates);
+    m_glProgramStates.clear();
+    for (auto& entry : states)
+        entry.second->release();
+}
 
 } // namespace gx

@@ -1,8 +1,15 @@
 #include "gx/renderer/image.h"
 
+#include "gx/files/zip_utils.h"
+#include "gx/renderer/internal/image_readers.h"
+#include "gx/renderer/tga_reader.h"
+#include "gx/runtime/configuration.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
 
+#include <cmath>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +23,8 @@ namespace {
 using PixelFormat = Texture2D::PixelFormat;
 
 bool s_pngPremultipliedAlphaEnabled = true;
-bool s_pvrHaveAlphaPremultiplied = false;
+
+constexpr int kFallbackMaxSide = 16384;
 
 // What a decoder hands back; it lives outside the function that calls setjmp, so a longjmp cannot
 // leave it indeterminate.
@@ -28,6 +36,9 @@ struct Decoded
     int height = 0;
     PixelFormat format = PixelFormat::NONE;
     png_bytep* rows = nullptr;
+    char message[JMSG_LENGTH_MAX > 200 ? JMSG_LENGTH_MAX : 200] = {};
+    // libpng reports why a header is invalid as a warning before its error.
+    char warning[200] = {};
 };
 
 // The texture table's entry for the format; null for NONE, AUTO and the formats it does not list.
@@ -57,6 +68,8 @@ Image::Format detectFormat(const unsigned char* data, int64_t len)
         return Image::Format::WEBP;
     if (len >= 52 && (startsWith(data, len, 44, "PVR!", 4) || startsWith(data, len, 0, "PVR\x03", 4)))
         return Image::Format::PVR;
+    if (detail::isPkmHeader(data, len))
+        return Image::Format::ETC;
     if (startsWith(data, len, 0, "DDS", 3))
         return Image::Format::S3TC;
     if (startsWith(data, len, 1, "KTX", 3))
@@ -76,16 +89,30 @@ struct PngSource
 void pngReadCallback(png_structp png, png_bytep out, png_size_t length)
 {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (source->offset + length > source->size)
+    if (length > source->size - source->offset)
         png_error(png, "pngReaderCallback failed");
     std::memcpy(out, source->data + source->offset, length);
     source->offset += length;
 }
 
+void pngError(png_structp png, png_const_charp message)
+{
+    auto* decoded = static_cast<Decoded*>(png_get_error_ptr(png));
+    std::snprintf(decoded->message, sizeof decoded->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp png, png_const_charp message)
+{
+    auto* decoded = static_cast<Decoded*>(png_get_error_ptr(png));
+    if (decoded->warning[0] == '\0')
+        std::snprintf(decoded->warning, sizeof decoded->warning, " (%s)", message);
+}
+
 // Plain C inside: a libpng error jumps back here past every frame in between.
 bool decodePng(const unsigned char* bytes, size_t size, Decoded* out)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, out, pngError, pngWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -98,6 +125,9 @@ bool decodePng(const unsigned char* bytes, size_t size, Decoded* out)
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
+    // A few bytes of header may declare gigabytes of pixels: libpng refuses larger sides itself.
+    const auto side = static_cast<png_uint_32>(detail::maxImageSide());
+    png_set_user_limits(png, side, side);
     png_set_read_fn(png, &source, pngReadCallback);
     png_read_info(png, info);
 
@@ -115,6 +145,7 @@ bool decodePng(const unsigned char* bytes, size_t size, Decoded* out)
         png_set_strip_16(png);
     if (bitDepth < 8)
         png_set_packing(png);
+    png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     switch (png_get_color_type(png, info)) {
@@ -136,13 +167,13 @@ bool decodePng(const unsigned char* bytes, size_t size, Decoded* out)
 
     const size_t rowBytes = png_get_rowbytes(png, info);
     const size_t height = static_cast<size_t>(out->height);
+    if (!detail::imageSizeAllowed(out->width, out->height) || rowBytes > static_cast<size_t>(out->width) * 8)
+        png_error(png, "image size not allowed");
     out->dataLen = static_cast<int64_t>(rowBytes * height);
     out->data = static_cast<unsigned char*>(MemoryPool::allocate(rowBytes * height));
-    out->rows = static_cast<png_bytep*>(MemoryPool::allocate(sizeof(png_bytep) * (height ? height : 1)));
-    if (!out->data || !out->rows) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
+    out->rows = static_cast<png_bytep*>(MemoryPool::allocate(sizeof(png_bytep) * height));
+    if (!out->data || !out->rows)
+        png_error(png, "out of memory");
     for (size_t row = 0; row < height; ++row)
         out->rows[row] = out->data + row * rowBytes;
     png_read_image(png, out->rows);
@@ -157,22 +188,27 @@ struct JpegError
 {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    Decoded* decoded;
 };
 
 void jpegErrorExit(j_common_ptr cinfo)
 {
-    // The message is formatted, as the library expects, but decoding failures are not logged.
-    char message[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, message);
-    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, error->decoded->message);
+    std::longjmp(error->jump, 1);
 }
+
+// Corrupt-data warnings are the library's to recover from; they are not printed.
+void jpegOutputMessage(j_common_ptr) {}
 
 bool decodeJpg(const unsigned char* bytes, size_t size, Decoded* out)
 {
     jpeg_decompress_struct cinfo;
     JpegError error;
+    error.decoded = out;
     cinfo.err = jpeg_std_error(&error.pub);
     error.pub.error_exit = jpegErrorExit;
+    error.pub.output_message = jpegOutputMessage;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -180,9 +216,16 @@ bool decodeJpg(const unsigned char* bytes, size_t size, Decoded* out)
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    if (!detail::imageSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        std::snprintf(out->message, sizeof out->message, "size %u x %u not allowed", cinfo.image_width,
+                      cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
         out->format = PixelFormat::I8;
     } else {
+        // CMYK and YCCK cannot become RGB: the library refuses, and the call fails.
         cinfo.out_color_space = JCS_RGB;
         out->format = PixelFormat::RGB888;
     }
@@ -207,27 +250,141 @@ bool decodeJpg(const unsigned char* bytes, size_t size, Decoded* out)
 
 } // namespace
 
+// ---- Limits shared by the readers
+
+namespace detail {
+
+int maxImageSide()
+{
+    const int gathered = Configuration::getInstance()->getMaxTextureSize();
+    return gathered > 0 ? gathered : kFallbackMaxSide;
+}
+
+bool imageSizeAllowed(int64_t width, int64_t height)
+{
+    const int64_t side = maxImageSide();
+    return width > 0 && height > 0 && width <= side && height <= side;
+}
+
+bool rejectImage(const char* format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    gx::log("Image: %s", line);
+    return false;
+}
+
+} // namespace detail
+
+// ---- Image
+
 Image::Image() = default;
 
 Image::~Image()
 {
-    MemoryPool::free(m_data);
+    releasePixels();
+}
+
+void Image::releasePixels()
+{
+    if (m_unpack) {
+        // Level 0's buffer is also m_data.
+        for (int i = 0; i < m_numberOfMipmaps; ++i)
+            MemoryPool::free(m_mipmaps[i].address);
+    } else {
+        MemoryPool::free(m_data);
+    }
+    m_data = nullptr;
+    m_dataLen = 0;
+    m_unpack = false;
+    m_numberOfMipmaps = 0;
+    for (MipmapInfo& level : m_mipmaps)
+        level = MipmapInfo();
+}
+
+bool Image::initWithImageFile(const std::string& path)
+{
+    FileUtils* files = FileUtils::getInstance();
+    m_filePath = files->fullPathForFilename(path);
+    allocator::Grid3DActionMail bytes = files->getBufferFromFile(m_filePath);
+    if (bytes.empty())
+        return false;
+    return initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+bool Image::initWithImageFileThreadSafe(const FileUtils::FileEntry& entry)
+{
+    m_filePath = entry.fullPath;
+    allocator::Grid3DActionMail bytes = FileUtils::getInstance()->getBufferFromEntry(entry);
+    if (bytes.empty())
+        return false;
+    return initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 bool Image::initWithImageData(const unsigned char* data, int64_t dataLen)
 {
     if (!data || dataLen <= 0)
         return false;
-    // gxz and gzip wrappers, TGA and the compressed containers join with their readers.
+
+    unsigned char* unwrapped = nullptr;
+    int64_t unwrappedLen = 0;
+    if (ZipUtils::isGXZBuffer(data, dataLen)) {
+        // Enciphered gxz is deciphered in place, so it works on a copy: the caller's bytes stay as they are.
+        unsigned char* copy = static_cast<unsigned char*>(MemoryPool::allocate(static_cast<size_t>(dataLen)));
+        if (!copy)
+            return false;
+        std::memcpy(copy, data, static_cast<size_t>(dataLen));
+        unwrappedLen = ZipUtils::inflateGXZBuffer(copy, dataLen, &unwrapped);
+        MemoryPool::free(copy);
+    } else if (ZipUtils::isGZipBuffer(data, dataLen)) {
+        unwrappedLen = ZipUtils::inflateMemory(data, dataLen, &unwrapped);
+    } else {
+        return decodeRecognised(data, dataLen);
+    }
+    if (!unwrapped || unwrappedLen <= 0) {
+        MemoryPool::free(unwrapped);
+        return detail::rejectImage("compressed image data does not inflate");
+    }
+    const bool ok = decodeRecognised(unwrapped, unwrappedLen);
+    MemoryPool::free(unwrapped);
+    return ok;
+}
+
+bool Image::decodeRecognised(const unsigned char* data, int64_t dataLen)
+{
     m_fileType = detectFormat(data, dataLen);
     switch (m_fileType) {
     case Format::PNG:
         return initWithPngData(data, dataLen);
     case Format::JPG:
         return initWithJpgData(data, dataLen);
+    case Format::TIFF:
+    case Format::WEBP:
+        return detail::rejectImage("TIFF and WebP images are not decoded");
+    case Format::PVR:
+        return initWithPVRData(data, dataLen);
+    case Format::ETC:
+        return initWithETCData(data, dataLen);
+    case Format::S3TC:
+        return initWithS3TCData(data, dataLen);
+    case Format::ATITC:
+        return initWithATITCData(data, dataLen);
     default:
-        return false;
+        break;
     }
+    tImageTGA* tga = tgaLoadBuffer(data, dataLen);
+    bool ok = false;
+    if (!tga)
+        ok = false;
+    else if (tga->status == TGA_OK)
+        ok = initWithTGAData(tga);
+    else
+        detail::rejectImage("data is not a readable image (TGA status %d)", tga->status);
+    tgaDestroy(tga);
+    return ok;
 }
 
 bool Image::initWithPngData(const unsigned char* data, int64_t dataLen)
@@ -242,9 +399,9 @@ bool Image::initWithPngData(const unsigned char* data, int64_t dataLen)
     m_renderFormat = decoded.format;
     if (!ok) {
         MemoryPool::free(decoded.data);
-        return false;
+        return detail::rejectImage("PNG not decoded: %s%s", decoded.message, decoded.warning);
     }
-    MemoryPool::free(m_data);
+    releasePixels();
     m_data = decoded.data;
     m_dataLen = decoded.dataLen;
     if (m_renderFormat == PixelFormat::RGBA8888) {
@@ -265,11 +422,38 @@ bool Image::initWithJpgData(const unsigned char* data, int64_t dataLen)
     m_renderFormat = decoded.format;
     if (!ok) {
         MemoryPool::free(decoded.data);
-        return false;
+        return detail::rejectImage("JPEG not decoded: %s", decoded.message);
     }
-    MemoryPool::free(m_data);
+    releasePixels();
     m_data = decoded.data;
     m_dataLen = decoded.dataLen;
+    return true;
+}
+
+bool Image::initWithTGAData(tImageTGA* tgaData)
+{
+    PixelFormat format = PixelFormat::NONE;
+    if (tgaData->type == 3) {
+        if (tgaData->pixelDepth == 8)
+            format = PixelFormat::I8;
+    } else if (tgaData->pixelDepth == 32) {
+        format = PixelFormat::RGBA8888;
+    } else if (tgaData->pixelDepth == 24) {
+        format = PixelFormat::RGB888;
+    } else if (tgaData->pixelDepth == 16) {
+        format = PixelFormat::RGB5A1;
+    }
+    if (format == PixelFormat::NONE)
+        return detail::rejectImage("TGA of type %d and depth %d has no pixel format", tgaData->type,
+                                   tgaData->pixelDepth);
+    releasePixels();
+    m_renderFormat = format;
+    m_width = tgaData->width;
+    m_height = tgaData->height;
+    m_data = tgaData->imageData;
+    m_dataLen = static_cast<int64_t>(m_width) * m_height * tgaData->pixelDepth / 8;
+    m_fileType = Format::TGA;
+    tgaData->imageData = nullptr;
     return true;
 }
 
@@ -286,8 +470,19 @@ bool Image::initWithRawData(const unsigned char* data, int64_t dataLen, int widt
     if (!pixels)
         return false;
     std::memcpy(pixels, data, byteCount);
-    MemoryPool::free(m_data);
-    m_data = pixels;
+    return initWithRawDataNoCopy(pixels, static_cast<int64_t>(byteCount), width, height, 8, preMulti);
+}
+
+bool Image::initWithRawDataNoCopy(unsigned char* data, int64_t dataLen, int width, int height,
+                                  int /*bitsPerComponent*/, bool preMulti)
+{
+    if (width <= 0 || height <= 0 || !data)
+        return false;
+    const uint64_t byteCount = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+    if (dataLen < 0 || static_cast<uint64_t>(dataLen) < byteCount)
+        return false;
+    releasePixels();
+    m_data = data;
     m_dataLen = static_cast<int64_t>(byteCount);
     m_width = width;
     m_height = height;
@@ -316,7 +511,9 @@ int Image::getBitPerPixel() const
 
 void Image::premultiplyAlpha()
 {
-    const int64_t pixelCount = static_cast<int64_t>(m_width) * m_height;
+    if (m_renderFormat != PixelFormat::RGBA8888 || !m_data)
+        return;
+    const int64_t pixelCount = m_dataLen / 4;
     for (int64_t i = 0; i < pixelCount; ++i) {
         unsigned char* p = m_data + i * 4;
         const unsigned a = p[3];
@@ -326,14 +523,27 @@ void Image::premultiplyAlpha()
     m_hasPremultipliedAlpha = true;
 }
 
+void Image::reversePremultipliedAlpha()
+{
+    if (m_renderFormat != PixelFormat::RGBA8888 || !m_data)
+        return;
+    const int64_t pixelCount = m_dataLen / 4;
+    for (int64_t i = 0; i < pixelCount; ++i) {
+        unsigned char* p = m_data + i * 4;
+        const unsigned a = p[3];
+        if (a == 0)
+            continue;
+        for (int c = 0; c < 3; ++c) {
+            const float value = std::ceil(static_cast<float>(p[c]) * 255.0f / static_cast<float>(a));
+            p[c] = static_cast<unsigned char>(value > 255.0f ? 255.0f : value);
+        }
+    }
+    m_hasPremultipliedAlpha = false;
+}
+
 void Image::setPNGPremultipliedAlphaEnabled(bool enabled)
 {
     s_pngPremultipliedAlphaEnabled = enabled;
-}
-
-void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied)
-{
-    s_pvrHaveAlphaPremultiplied = haveAlphaPremultiplied;
 }
 
 } // namespace gx

@@ -1,17 +1,22 @@
 #pragma once
-// gx::Renderer: collects the frame's render commands in queues, sorts them and issues them to GL.
+// gx::Renderer: collects the frame's render commands in queues, sorts them and issues them to GL, merging
+// neighbouring triangles of equal material into one draw.
 
 #include "gx/runtime/base/color.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stack>
 #include <vector>
 
 namespace gx {
 
 class EventCustom;
+class GroupCommandManager;
 class RenderCommand;
+class TrianglesCommand;
+struct V3F_C4B_T2F;
 
 /** The commands of one render group, filed in five groups that are drawn in this order. */
 class RenderQueue
@@ -31,7 +36,7 @@ public:
     void push_back(RenderCommand* command);
     /** Number of commands over all groups. */
     size_t size() const;
-    /** Stable-sorts the negative and positive global-order groups, and transparent 3D by depth. */
+    /** Stable-sorts the negative and positive global-order groups, and transparent 3D by depth (farthest first). */
     void sort();
     /** The commands of one group, in drawing order once sorted. */
     const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const { return m_commands[group]; }
@@ -42,7 +47,7 @@ public:
 
     /** Captures the GL depth and cull state that visiting this queue changes. */
     void saveRenderState();
-    /** Puts back what saveRenderState captured. */
+    /** Puts back what saveRenderState captured, in GL and in the default state block. */
     void restoreRenderState();
 
 private:
@@ -57,11 +62,21 @@ private:
 class Renderer
 {
 public:
+    /** Vertices one batched draw can hold (the shared vertex buffer). */
+    static constexpr int kMaxBatchVertices = 65536;
+    /** Indices one batched draw can hold (the shared index buffer): 65536 × 6 / 4. */
+    static constexpr int kMaxBatchIndices = kMaxBatchVertices * 6 / 4;
+
     Renderer();
     ~Renderer();
 
-    /** Creates the GL buffer objects; called once the GL view is installed. */
+    /** Creates the GL buffers (and the vertex array object in VAO mode) and fixes the buffer mode; called once the GL
+     *  view is installed. */
     void initGLView();
+    /** Forces client-buffer mode at initGLView even where vertex array objects and buffer mapping exist. */
+    void setForceClientBuffers(bool force) { m_forceClientBuffers = force; }
+    /** Whether batched triangles go through the vertex array object and a mapped buffer (fixed by initGLView). */
+    bool isUsingVAO() const { return m_useVAO; }
 
     /** Queues the command in the render group on top of the group stack. */
     void addCommand(RenderCommand* command);
@@ -71,6 +86,8 @@ public:
     void popGroup();
     /** Appends an empty render group and returns its id. */
     int appendRenderQueue();
+    /** The manager handing out render-queue ids to group commands. */
+    GroupCommandManager* getGroupCommandManager() const { return m_groupCommandManager; }
 
     /** Announces "renderer_before_render", then sorts and executes every queued command and empties the queues. */
     void render();
@@ -105,9 +122,23 @@ public:
     bool isRendering() const { return m_isRendering; }
 
 private:
+    /** One glDrawElements: the command whose material it uses and its range in the index buffer. */
+    struct TriBatchToDraw
+    {
+        TrianglesCommand* cmd = nullptr;
+        int indicesToDraw = 0;
+        int offset = 0;
+    };
+
     void visitRenderQueue(RenderQueue& queue);
     void setStateForGroup(RenderQueue::QUEUE_GROUP group);
     void processRenderCommand(RenderCommand* command);
+    void queueTriangles(TrianglesCommand* command);
+    void fillVerticesAndIndices(const TrianglesCommand* command);
+    bool uploadBatchedVertices();
+    void discardBatchedTriangles();
+    void drawBatchedTriangles();
+    void flush() { drawBatchedTriangles(); }
 
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -116,12 +147,26 @@ private:
     Color4F m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::stack<int> m_commandGroupStack;
     std::vector<RenderQueue> m_renderGroups;
-    uint32_t m_buffersVBO[2] = {0, 0};
+    // Queues being visited, innermost last: a group command never re-enters one of them.
+    std::vector<int> m_visitingQueues;
+
+    std::vector<TrianglesCommand*> m_queuedTriangleCommands;
+    std::unique_ptr<V3F_C4B_T2F[]> m_verts;
+    std::unique_ptr<uint16_t[]> m_indices;
+    uint32_t m_quadVAO = 0;
+    uint32_t m_quadbuffersVBO[2] = {0, 0};
+    std::vector<TriBatchToDraw> m_triBatchesToDraw;
+    int m_filledVertex = 0;
+    int m_filledIndex = 0;
+
     bool m_glViewAssigned = false;
+    bool m_useVAO = false;
+    bool m_forceClientBuffers = false;
     size_t m_drawnBatches = 0;
     size_t m_drawnVertices = 0;
     bool m_isRendering = false;
     bool m_isDepthTestFor2D = false;
+    GroupCommandManager* m_groupCommandManager = nullptr;
     // "renderer_before_render", carrying this renderer; made once, dispatched by every render.
     EventCustom* m_beforeRenderEvent = nullptr;
 };

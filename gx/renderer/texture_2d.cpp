@@ -170,8 +170,22 @@ Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D()
 {
+    if (m_alphaTexture)
+        m_alphaTexture->release();
     if (m_name != 0)
         GL::deleteTexture(m_name);
+}
+
+void Texture2D::setAlphaTexture(Texture2D* alphaTexture)
+{
+    if (!alphaTexture)
+        return;
+    alphaTexture->retain();
+    if (m_alphaTexture)
+        m_alphaTexture->release();
+    m_alphaTexture = alphaTexture;
+    // The colour texture is drawn with the alpha texture's alpha multiplied in.
+    m_hasPremultipliedAlpha = true;
 }
 
 bool Texture2D::initWithImage(Image* image)

@@ -102,6 +102,11 @@ public:
     Size getContentSize() const;
     bool hasPremultipliedAlpha() const { return m_hasPremultipliedAlpha; }
     bool hasMipmaps() const { return m_hasMipmaps; }
+    /** The separate alpha texture of a colour-only texture (retained); a null argument does nothing. */
+    void setAlphaTexture(Texture2D* alphaTexture);
+    Texture2D* getAlphaTexture() const { return m_alphaTexture; }
+    /** GL name of the alpha texture; 0 when there is none. */
+    uint32_t getAlphaTextureName() const { return m_alphaTexture ? m_alphaTexture->getName() : 0; }
     /** The file the texture's image was read from; empty for other images. */
     const std::string& getPath() const { return m_filePath; }
 
@@ -127,6 +132,7 @@ private:
     bool m_hasMipmaps = false;
     bool m_antialiasEnabled = true;
     std::string m_filePath;
+    Texture2D* m_alphaTexture = nullptr;
 };
 
 } // namespace gx

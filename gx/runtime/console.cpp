@@ -6,7 +6,6 @@
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/base/string_utils.h"
-#include "gx/runtime/director.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -78,9 +77,9 @@ void postToMainThread(std::function<void()> function)
         current(std::move(function));
         return;
     }
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    if (scheduler)
-        scheduler->performFunctionInGxThread(function);
+    // The listener thread may not read the director: the scheduler is reached through the main thread's slot.
+    if (!detail::postToMainThread(std::move(function)))
+        gx::log("Console: no main-thread scheduler; a command is dropped");
 }
 
 // Taken on the first upload and kept for the life of the process.
@@ -251,8 +250,19 @@ void Console::Command::runCallback(int fd, const std::string& args) const
     if (!m_callback)
         return;
     if (m_runsOnMainThread) {
-        // The client may be gone by the time the main thread runs this; sends then fail harmlessly.
-        postToMainThread([callback = m_callback, fd, args] { callback(fd, args); });
+        // The listener may close the client before the main thread runs this, and the number may then name
+        // another client or a file: the callback gets a descriptor of its own for this client's socket, closed
+        // once it has run (or when the post is dropped). A departed client's sends then fail harmlessly.
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) {
+            gx::log("Console: cannot hand '%s' to the main thread: %s", m_name.c_str(), std::strerror(errno));
+            return;
+        }
+        std::shared_ptr<const int> socket(new int(own), [](const int* descriptor) {
+            ::close(*descriptor);
+            delete descriptor;
+        });
+        postToMainThread([callback = m_callback, socket, args] { callback(*socket, args); });
         return;
     }
     m_callback(fd, args);

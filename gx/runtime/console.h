@@ -138,7 +138,7 @@ public:
     /** Log lines are not mirrored to clients: this does nothing. */
     void log(const char* text);
 
-    /** Replaces how main-thread commands reach the main thread (null: the director's scheduler). */
+    /** Replaces how main-thread commands reach the main thread (null: the scheduler the main thread updates). */
     static void setMainThreadPoster(MainThreadPoster poster);
 
 private:

@@ -75,13 +75,6 @@ ScriptEngineProtocol* scriptEngine()
     return ScriptEngineManager::getInstance()->getScriptEngine();
 }
 
-// Where the task pool posts completions that name no scheduler: the director's scheduler at the enqueue.
-Scheduler* mainScheduler()
-{
-    Director* director = Director::getInstance();
-    return director ? director->getScheduler() : nullptr;
-}
-
 } // namespace
 
 // ---- Lifetime
@@ -106,13 +99,14 @@ Director::Director() = default;
 
 bool Director::init()
 {
+    detail::setMainThread();
     setDefaultValues();
     m_scenesStack.reserve(kSceneStackReserve);
     m_lastUpdate = std::chrono::steady_clock::now();
 
     m_console = new (std::nothrow) Console();
     m_scheduler = new (std::nothrow) Scheduler();
-    AsyncTaskPool::setMainSchedulerSource(mainScheduler);
+    detail::setMainThreadScheduler(m_scheduler);
     m_actionManager = new (std::nothrow) ActionManager();
     if (m_scheduler && m_actionManager)
         m_scheduler->scheduleUpdate(m_actionManager, kSystemPriority, false);
@@ -145,6 +139,7 @@ Director::~Director()
 
     releaseAndClear(m_runningScene);
     releaseAndClear(m_notificationNode);
+    detail::setMainThreadScheduler(nullptr);
     releaseAndClear(m_scheduler);
     releaseAndClear(m_actionManager);
 
@@ -339,6 +334,7 @@ void Director::startAnimation()
     m_lastUpdate = std::chrono::steady_clock::now();
     m_invalid = false;
     m_mainThreadId = std::this_thread::get_id();
+    detail::setMainThread();
     if (Application* application = Application::getInstance())
         application->setAnimationInterval(m_animationInterval);
     m_sinewInterval = m_animationInterval;
@@ -395,7 +391,15 @@ void Director::resume()
 
 void Director::setScheduler(Scheduler* scheduler)
 {
-    setRetained(m_scheduler, scheduler);
+    if (scheduler == m_scheduler)
+        return;
+    if (scheduler)
+        scheduler->retain();
+    // A callback may swap schedulers inside the running one's update: it goes when the frame's pool drains.
+    if (m_scheduler)
+        m_scheduler->autorelease();
+    m_scheduler = scheduler;
+    detail::setMainThreadScheduler(scheduler);
 }
 
 void Director::setActionManager(ActionManager* actionManager)

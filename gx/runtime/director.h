@@ -149,7 +149,7 @@ public:
     /** The thread that last ran startAnimation (the frame-loop thread). */
     std::thread::id getMainThreadId() const { return m_mainThreadId; }
 
-    /** Replaces the scheduler (retained). */
+    /** Replaces the scheduler (retained); the old one is autoreleased, as it may be running its update. */
     void setScheduler(Scheduler* scheduler);
     /** Replaces the action manager (retained); the new one takes over its first-of-frame update. */
     void setActionManager(ActionManager* actionManager);

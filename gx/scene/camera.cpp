@@ -2,6 +2,7 @@
 
 #include "gx/renderer/gl.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/math/vec4.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/scene.h"
 
@@ -153,6 +154,30 @@ const Mat4& Camera::getViewProjectionMatrix() const
         Mat4::multiply(m_projection, m_view, &m_viewProjection);
     }
     return m_viewProjection;
+}
+
+Vec3 Camera::unprojectGL(const Vec3& src) const
+{
+    Vec3 dst;
+    unprojectGL(Director::getInstance()->getWinSize(), &src, &dst);
+    return dst;
+}
+
+void Camera::unprojectGL(const Size& viewport, const Vec3* src, Vec3* dst) const
+{
+    if (!src || !dst || viewport.width == 0.0f || viewport.height == 0.0f)
+        return;
+    Vec4 screen(src->x / viewport.width, src->y / viewport.height, src->z, 1.0f);
+    screen.x = screen.x * 2.0f - 1.0f;
+    screen.y = screen.y * 2.0f - 1.0f;
+    screen.z = screen.z * 2.0f - 1.0f;
+    getViewProjectionMatrix().getInversed().transformVector(&screen);
+    if (screen.w != 0.0f) {
+        screen.x /= screen.w;
+        screen.y /= screen.w;
+        screen.z /= screen.w;
+    }
+    dst->set(screen.x, screen.y, screen.z);
 }
 
 float Camera::getDepthInView(const Mat4& transform) const

@@ -67,6 +67,10 @@ public:
     const Mat4& getViewProjectionMatrix() const;
     /** Whether the camera moved since the previous visit. */
     bool isViewProjectionUpdated() const { return m_viewProjectionUpdated; }
+    /** A GL-space point (y up, z a depth in −1..1) back in world space, over the director's window size. */
+    Vec3 unprojectGL(const Vec3& src) const;
+    /** The same over the viewport size; dst receives the point. */
+    void unprojectGL(const Size& viewport, const Vec3* src, Vec3* dst) const;
     /** Distance along the view direction to the translation of the transform. */
     float getDepthInView(const Mat4& transform) const;
 

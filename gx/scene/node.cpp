@@ -2,9 +2,13 @@
 
 #include "gx/actions/action_manager.h"
 #include "gx/events/event_dispatcher.h"
+#include "gx/events/touch.h"
+#include "gx/renderer/action_manager_ex_response.h"
+#include "gx/renderer/gl_program_state.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/math/math_util.h"
+#include "gx/runtime/base/math/vec4.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/script_engine_protocol.h"
@@ -16,12 +20,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <regex>
 #include <vector>
+
+// ---- Section index: statics and helpers · construction · order · placement · children · enumerateChildren ·
+//      life cycle · services and scheduling · GL program · transforms · conversions · visiting · colour
 
 namespace gx {
 
@@ -43,18 +51,26 @@ void detail::advanceSceneOrderGeneration()
 }
 int Node::s_attachedNodeCount = 0;
 int Node::s_scriptType = 1;
+bool Node::s_childIndexHintMode = false;
 
 namespace {
+
+constexpr float kRadiansToDegrees = 57.29578f;
 
 bool nearlyEqual(const Vec2& a, const Vec2& b)
 {
     return std::fabs(a.x - b.x) < FLT_EPSILON && std::fabs(a.y - b.y) < FLT_EPSILON;
 }
 
-// Local z-order in the high half, order of arrival in the low half, compared as one signed value.
-int64_t sortKey(const Node* node, uint32_t orderOfArrival)
+bool nearlyEqual(const Size& a, const Size& b)
 {
-    const uint64_t high = static_cast<uint64_t>(static_cast<uint32_t>(node->getLocalZOrder())) << 32;
+    return std::fabs(a.width - b.width) < FLT_EPSILON && std::fabs(a.height - b.height) < FLT_EPSILON;
+}
+
+// Local z-order in the high half, order of arrival in the low half, compared as one signed value.
+int64_t sortKey(int localZOrder, uint32_t orderOfArrival)
+{
+    const uint64_t high = static_cast<uint64_t>(static_cast<uint32_t>(localZOrder)) << 32;
     return static_cast<int64_t>(high | orderOfArrival);
 }
 
@@ -63,7 +79,14 @@ ScriptEngineProtocol* scriptEngine()
     return ScriptEngineManager::getInstance()->getScriptEngine();
 }
 
+uint8_t scaledChannel(uint8_t real, uint8_t parent)
+{
+    return static_cast<uint8_t>(static_cast<int>(real * parent / 255.0));
+}
+
 } // namespace
+
+// ---- Construction
 
 Node* Node::create()
 {
@@ -97,24 +120,26 @@ Node::~Node()
         if (ScriptEngineProtocol* engine = scriptEngine())
             engine->removeScriptHandler(m_updateScriptHandler);
     }
+    // While the services are still held: a user object or program state may reach them as it goes.
+    detail::releaseAndClear(m_userObject);
+    detail::releaseAndClear(m_glProgramState);
     for (Node* child : m_children)
         child->m_parent = nullptr;
     if (!m_children.empty())
         detail::advanceSceneOrderGeneration();
 
-    if (m_actionManager) {
+    if (m_actionManager)
         m_actionManager->removeAllActionsFromTarget(this);
-        m_actionManager->release();
-    }
-    if (m_scheduler) {
+    if (m_scheduler)
         m_scheduler->unscheduleAllForTarget(this);
-        m_scheduler->release();
-    }
+    detail::releaseAndClear(m_actionManager);
+    detail::releaseAndClear(m_scheduler);
     // Before the memory goes, so the dispatcher never holds a dead node.
     if (m_eventDispatcher) {
         m_eventDispatcher->removeEventListenersForTarget(this, false);
-        m_eventDispatcher->release();
+        detail::releaseAndClear(m_eventDispatcher);
     }
+    delete[] m_additionalTransform;
 }
 
 bool Node::init()
@@ -164,6 +189,7 @@ void Node::setTransformChanged()
 {
     m_transformUpdated = true;
     m_transformDirty = true;
+    m_inverseDirty = true;
 }
 
 void Node::setScaleX(float scaleX)
@@ -182,11 +208,19 @@ void Node::setScaleY(float scaleY)
     setTransformChanged();
 }
 
+void Node::setScaleZ(float scaleZ)
+{
+    if (m_scaleZ == scaleZ)
+        return;
+    m_scaleZ = scaleZ;
+    setTransformChanged();
+}
+
 void Node::setScale(float scale)
 {
-    if (m_scaleX == scale && m_scaleY == scale)
+    if (m_scaleX == scale && m_scaleY == scale && m_scaleZ == scale)
         return;
-    m_scaleX = m_scaleY = scale;
+    m_scaleX = m_scaleY = m_scaleZ = scale;
     setTransformChanged();
 }
 
@@ -210,13 +244,69 @@ void Node::setPosition(float x, float y)
         return;
     m_position.set(x, y);
     setTransformChanged();
+    m_usingNormalizedPosition = false;
+}
+
+void Node::getPosition(float* x, float* y) const
+{
+    if (x)
+        *x = m_position.x;
+    if (y)
+        *y = m_position.y;
+}
+
+void Node::setPositionX(float x)
+{
+    setPosition(x, m_position.y);
+}
+
+void Node::setPositionY(float y)
+{
+    setPosition(m_position.x, y);
+}
+
+void Node::setPositionNormalized(const Vec2& position)
+{
+    if (nearlyEqual(position, m_normalizedPosition))
+        return;
+    m_normalizedPosition = position;
+    m_usingNormalizedPosition = true;
+    m_normalizedPositionDirty = true;
+    setTransformChanged();
+}
+
+void Node::setPosition3D(const Vec3& position)
+{
+    setPositionZ(position.z);
+    setPosition(position.x, position.y);
+}
+
+Vec3 Node::getPosition3D() const
+{
+    return Vec3(m_position.x, m_position.y, m_positionZ);
 }
 
 void Node::setPositionZ(float positionZ)
 {
     if (m_positionZ == positionZ)
         return;
+    setTransformChanged();
     m_positionZ = positionZ;
+}
+
+void Node::setSkewX(float skewX)
+{
+    if (m_skewX == skewX)
+        return;
+    m_skewX = skewX;
+    setTransformChanged();
+}
+
+void Node::setSkewY(float skewY)
+{
+    if (m_skewY == skewY)
+        return;
+    m_skewY = skewY;
     setTransformChanged();
 }
 
@@ -231,7 +321,7 @@ void Node::setAnchorPoint(const Vec2& anchorPoint)
 
 void Node::setContentSize(const Size& contentSize)
 {
-    if (contentSize.equals(m_contentSize))
+    if (nearlyEqual(contentSize, m_contentSize))
         return;
     m_contentSize = contentSize;
     m_anchorPointInPoints.set(contentSize.width * m_anchorPoint.x, contentSize.height * m_anchorPoint.y);
@@ -249,12 +339,88 @@ void Node::setVisible(bool visible)
     markFrameDirty();
 }
 
+bool Node::isVisibleInGlobal() const
+{
+    for (const Node* node = this; node; node = node->m_parent) {
+        if (!node->m_visible)
+            return false;
+    }
+    return true;
+}
+
 void Node::setRotation(float rotation)
 {
     if (m_rotationZ_X == rotation)
         return;
     m_rotationZ_X = m_rotationZ_Y = rotation;
     setTransformChanged();
+    updateRotationQuat();
+}
+
+void Node::setRotation3D(const Vec3& rotation)
+{
+    if (m_rotationX == rotation.x && m_rotationY == rotation.y && m_rotationZ_X == rotation.z)
+        return;
+    setTransformChanged();
+    m_rotationX = rotation.x;
+    m_rotationY = rotation.y;
+    m_rotationZ_X = m_rotationZ_Y = rotation.z;
+    updateRotationQuat();
+}
+
+Vec3 Node::getRotation3D() const
+{
+    return Vec3(m_rotationX, m_rotationY, m_rotationZ_X);
+}
+
+void Node::setRotationQuat(const Quaternion& quat)
+{
+    m_rotationQuat = quat;
+    updateRotation3D();
+    setTransformChanged();
+}
+
+void Node::setRotationSkewX(float rotationX)
+{
+    if (m_rotationZ_X == rotationX)
+        return;
+    m_rotationZ_X = rotationX;
+    setTransformChanged();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewY(float rotationY)
+{
+    if (m_rotationZ_Y == rotationY)
+        return;
+    m_rotationZ_Y = rotationY;
+    setTransformChanged();
+    updateRotationQuat();
+}
+
+void Node::updateRotationQuat()
+{
+    // Unequal Z parts are a skew-rotation: the matrix mixes them in, so the quaternion carries no Z turn.
+    const float halfRadX = m_rotationX * kDegreesToRadians / 2.0f;
+    const float halfRadY = m_rotationY * kDegreesToRadians / 2.0f;
+    const float halfRadZ = m_rotationZ_X == m_rotationZ_Y ? -m_rotationZ_X * kDegreesToRadians / 2.0f : 0.0f;
+    const float cx = std::cos(halfRadX), sx = std::sin(halfRadX);
+    const float cy = std::cos(halfRadY), sy = std::sin(halfRadY);
+    const float cz = std::cos(halfRadZ), sz = std::sin(halfRadZ);
+    m_rotationQuat.x = sx * cy * cz - cx * sy * sz;
+    m_rotationQuat.y = cx * sy * cz + sx * cy * sz;
+    m_rotationQuat.z = cx * cy * sz - sx * sy * cz;
+    m_rotationQuat.w = cx * cy * cz + sx * sy * sz;
+}
+
+void Node::updateRotation3D()
+{
+    const float x = m_rotationQuat.x, y = m_rotationQuat.y, z = m_rotationQuat.z, w = m_rotationQuat.w;
+    m_rotationX = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) * kRadiansToDegrees;
+    const float sinY = std::clamp(2.0f * (w * y - z * x), -1.0f, 1.0f);
+    m_rotationY = std::asin(sinY) * kRadiansToDegrees;
+    m_rotationZ_X = -std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z)) * kRadiansToDegrees;
+    m_rotationZ_Y = m_rotationZ_X;
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore)
@@ -296,11 +462,26 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name)
     addChildHelper(child, localZOrder, INVALID_TAG, name, false);
 }
 
+bool Node::isSelfOrAncestor(const Node* node) const
+{
+    for (const Node* p = this; p; p = p->m_parent) {
+        if (p == node)
+            return true;
+    }
+    return false;
+}
+
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
 {
+    // A node in two lists, or in its own subtree, would be released twice or visited forever.
     GX_ASSERT(child != nullptr, "Node::addChild: child must not be null");
-    GX_ASSERT(child == nullptr || child->m_parent == nullptr, "Node::addChild: child already has a parent");
-    if (!child || child->m_parent)
+    if (!child)
+        return;
+    GX_ASSERT(child->m_parent == nullptr, "Node::addChild: child already has a parent");
+    if (child->m_parent)
+        return;
+    GX_ASSERT(!isSelfOrAncestor(child), "Node::addChild: a node cannot be added to itself or its subtree");
+    if (isSelfOrAncestor(child))
         return;
 
     if (m_children.empty())
@@ -323,13 +504,21 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         if (m_transitionFinished)
             child->onEnterTransitionDidFinish();
     }
+    if (m_cascadeColorEnabled)
+        updateCascadeColor();
+    if (m_cascadeOpacityEnabled)
+        updateCascadeOpacity();
 }
 
 Node* Node::getChildByTag(int tag) const
 {
-    for (Node* child : m_children) {
-        if (child && child->m_tag == tag)
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Node* child = m_children.at(i);
+        if (child && child->m_tag == tag) {
+            if (s_childIndexHintMode)
+                child->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(i)));
             return child;
+        }
     }
     return nullptr;
 }
@@ -337,10 +526,14 @@ Node* Node::getChildByTag(int tag) const
 Node* Node::getChildByName(const std::string& name) const
 {
     const size_t hash = std::hash<std::string>()(name);
-    for (Node* child : m_children) {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Node* child = m_children.at(i);
         // The hash rules most children out before any text is compared.
-        if (child && child->m_hashOfName == hash && child->m_name == name)
+        if (child && child->m_hashOfName == hash && child->m_name == name) {
+            if (s_childIndexHintMode)
+                child->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(i)));
             return child;
+        }
     }
     return nullptr;
 }
@@ -351,67 +544,17 @@ void Node::setName(const std::string& name)
     m_hashOfName = std::hash<std::string>()(name);
 }
 
-namespace {
-
-// The one non-literal segment supported so far: what a trailing "/.." turns into.
-constexpr const char* kAnyNameSegment = "[[:alnum:]]+";
-
-bool segmentMatches(const std::string& segment, const std::string& name)
+void Node::setUserObject(Ref* userObject)
 {
-    if (segment == kAnyNameSegment) {
-        return !name.empty() &&
-               std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-    }
-    return segment == name;
-}
-
-} // namespace
-
-void Node::enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const
-{
-    std::string path = name;
-    bool recursive = false;
-    if (path.size() > 2 && path.compare(0, 2, "//") == 0) {
-        recursive = true;
-        path = path.substr(2);
-    }
-    if (path.size() > 3 && path.compare(path.size() - 3, 3, "/..") == 0)
-        path = std::string(kAnyNameSegment) + "/" + path.substr(0, path.size() - 3);
-
-    if (recursive)
-        enumerateChildrenRecursively(path, callback);
-    else
-        enumerateChildrenMatching(path, callback);
-}
-
-bool Node::enumerateChildrenMatching(const std::string& path, const std::function<bool(Node*)>& callback) const
-{
-    const size_t slash = path.find('/');
-    const std::string segment = path.substr(0, slash);
-    const bool hasRest = slash != std::string::npos;
-    const std::string rest = hasRest ? path.substr(slash + 1) : std::string();
-    for (Node* child : m_children) {
-        if (!segmentMatches(segment, child->getName()))
-            continue;
-        if (hasRest ? child->enumerateChildrenMatching(rest, callback) : callback(child))
-            return true;
-    }
-    return false;
-}
-
-bool Node::enumerateChildrenRecursively(const std::string& path, const std::function<bool(Node*)>& callback) const
-{
-    if (enumerateChildrenMatching(path, callback))
-        return true;
-    for (Node* child : m_children) {
-        if (child->enumerateChildrenRecursively(path, callback))
-            return true;
-    }
-    return false;
+    detail::setRetained(m_userObject, userObject);
 }
 
 void Node::setParent(Node* parent)
 {
+    // A parent chain through the node itself would make every walk to the root endless.
+    GX_ASSERT(!parent || !parent->isSelfOrAncestor(this), "Node::setParent: a node cannot be its own ancestor");
+    if (parent && parent->isSelfOrAncestor(this))
+        return;
     m_parent = parent;
     detail::advanceSceneOrderGeneration();
     setTransformChanged();
@@ -442,14 +585,43 @@ void Node::removeChild(Node* child, bool cleanup)
 {
     if (m_children.empty() || !child)
         return;
-    const std::ptrdiff_t index = m_children.getIndex(child);
+    std::ptrdiff_t index = -1;
+    if (s_childIndexHintMode) {
+        // The finder's hint is only a guess: it is checked against the list before it is used.
+        const auto hint = reinterpret_cast<intptr_t>(child->getUserData());
+        child->setUserData(nullptr);
+        if (hint >= 0 && static_cast<size_t>(hint) < m_children.size() && m_children.at(hint) == child)
+            index = hint;
+    }
+    if (index < 0)
+        index = m_children.getIndex(child);
     if (index < 0)
         return;
     detachChild(child, static_cast<size_t>(index), cleanup);
 }
 
+void Node::removeChildByTag(int tag, bool cleanup)
+{
+    const bool outerMode = s_childIndexHintMode;
+    s_childIndexHintMode = true;
+    if (Node* child = getChildByTag(tag))
+        removeChild(child, cleanup);
+    s_childIndexHintMode = outerMode;
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup)
+{
+    const bool outerMode = s_childIndexHintMode;
+    s_childIndexHintMode = true;
+    if (Node* child = getChildByName(name))
+        removeChild(child, cleanup);
+    s_childIndexHintMode = outerMode;
+}
+
 void Node::detachChild(Node* child, size_t index, bool doCleanup)
 {
+    // Exit calls reach scripts, which may change this list: find the child again before erasing it.
+    child->retain();
     if (m_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -457,8 +629,14 @@ void Node::detachChild(Node* child, size_t index, bool doCleanup)
     if (doCleanup)
         child->cleanup();
     child->setParent(nullptr);
-    m_children.erase(index);
+    if (index >= m_children.size() || m_children.at(index) != child) {
+        const std::ptrdiff_t found = m_children.getIndex(child);
+        index = found < 0 ? m_children.size() : static_cast<size_t>(found);
+    }
+    if (index < m_children.size())
+        m_children.erase(index);
     detail::advanceSceneOrderGeneration();
+    child->release();
 }
 
 void Node::removeAllChildren()
@@ -468,7 +646,13 @@ void Node::removeAllChildren()
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
-    for (Node* child : m_children) {
+    if (m_children.empty())
+        return;
+    // A retained copy: exit and cleanup calls reach scripts, which may change the list under the walk.
+    const Vector<Node*> children = m_children;
+    for (Node* child : children) {
+        if (child->m_parent != this)
+            continue;
         if (m_running) {
             child->onExitTransitionDidStart();
             child->onExit();
@@ -476,6 +660,11 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         if (cleanup)
             child->cleanup();
         child->setParent(nullptr);
+    }
+    // Children added by those calls leave too, without a parent pointer into this node.
+    for (Node* child : m_children) {
+        if (child->m_parent == this)
+            child->m_parent = nullptr;
     }
     m_children.clear();
     detail::advanceSceneOrderGeneration();
@@ -498,7 +687,7 @@ void Node::sortAllChildren()
     std::vector<Node*> order(m_children.begin(), m_children.end());
     // Keys are unique while the arrival counter has not wrapped, so the order is z-order, then arrival.
     std::sort(order.begin(), order.end(), [](const Node* a, const Node* b) {
-        return sortKey(a, a->m_orderOfArrival) < sortKey(b, b->m_orderOfArrival);
+        return sortKey(a->m_localZOrder, a->m_orderOfArrival) < sortKey(b->m_localZOrder, b->m_orderOfArrival);
     });
     Vector<Node*> sorted(order.size());
     for (Node* child : order)
@@ -509,6 +698,150 @@ void Node::sortAllChildren()
     detail::advanceSceneOrderGeneration();
     if (m_eventDispatcher)
         m_eventDispatcher->setDirtyForNode(this);
+}
+
+bool Node::enumerateChildren(bool recursive, const std::function<bool(Node* node)>& callback) const
+{
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Node* child = m_children.at(i);
+        // Held: the callback may remove the child while the walk still needs it.
+        child->retain();
+        const bool stop = callback(child) || (recursive && child->enumerateChildren(true, callback));
+        child->release();
+        if (stop)
+            return true;
+    }
+    return false;
+}
+
+// ---- enumerateChildren (name path)
+
+namespace {
+
+// One segment of a name path: a plain name compared as text, or a pattern.
+struct PathSegment
+{
+    std::string text;
+    bool literal = true;
+    std::regex pattern;
+};
+
+bool hasPatternCharacters(const std::string& text)
+{
+    return text.find_first_of("^$\\.*+?()[]{}|") != std::string::npos;
+}
+
+std::regex::flag_type patternFlags()
+{
+#if defined(__GLIBCXX__)
+    // This standard library can match without backtracking, so no pattern costs more than polynomial time.
+    return std::regex::ECMAScript | std::regex_constants::__polynomial;
+#else
+    return std::regex::ECMAScript;
+#endif
+}
+
+bool segmentMatches(const PathSegment& segment, const std::string& name)
+{
+    if (segment.literal)
+        return segment.text == name;
+    // Long names are where a pattern can spend its time; scripts name nodes far shorter than this.
+    if (name.size() > Node::kMaxMatchedNameLength)
+        return false;
+    try {
+        return std::regex_match(name, segment.pattern);
+    } catch (const std::regex_error& error) {
+        log("Node::enumerateChildren: pattern \"%s\" failed: %s", segment.text.c_str(), error.what());
+        return false;
+    }
+}
+
+// The path match of one node: children whose names match segment i, then the rest of the path below them.
+bool matchPath(const Node* node, const std::vector<PathSegment>& segments, size_t i,
+               const std::function<bool(Node*)>& callback)
+{
+    const Vector<Node*>& children = node->getChildren();
+    const bool last = i + 1 == segments.size();
+    for (size_t k = 0; k < children.size(); ++k) {
+        Node* child = children.at(k);
+        if (!segmentMatches(segments[i], child->getName()))
+            continue;
+        // Held: the callback may remove the child while the walk still needs it.
+        child->retain();
+        const bool stop = last ? callback(child) : matchPath(child, segments, i + 1, callback);
+        child->release();
+        if (stop)
+            return true;
+    }
+    return false;
+}
+
+bool matchPathRecursively(const Node* node, const std::vector<PathSegment>& segments,
+                          const std::function<bool(Node*)>& callback)
+{
+    if (matchPath(node, segments, 0, callback))
+        return true;
+    const Vector<Node*>& children = node->getChildren();
+    for (size_t k = 0; k < children.size(); ++k) {
+        Node* child = children.at(k);
+        child->retain();
+        const bool stop = matchPathRecursively(child, segments, callback);
+        child->release();
+        if (stop)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Node::enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const
+{
+    if (!callback)
+        return;
+    if (name.size() > kMaxNamePatternLength) {
+        log("Node::enumerateChildren: a name of %zu characters is longer than %zu; nothing matches", name.size(),
+            kMaxNamePatternLength);
+        return;
+    }
+    std::string path = name;
+    bool recursive = false;
+    if (path.size() > 2 && path.compare(0, 2, "//") == 0) {
+        recursive = true;
+        path.erase(0, 2);
+    }
+    if (path.size() > 3 && path.compare(path.size() - 3, 3, "/..") == 0)
+        path = "[[:alnum:]]+/" + path.substr(0, path.size() - 3);
+
+    // Split once and compile each pattern once, not at every node the search visits.
+    std::vector<PathSegment> segments;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = path.find('/', start);
+        PathSegment segment;
+        segment.text = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        segments.push_back(std::move(segment));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    for (PathSegment& segment : segments) {
+        if (!hasPatternCharacters(segment.text))
+            continue;
+        segment.literal = false;
+        try {
+            segment.pattern = std::regex(segment.text, patternFlags());
+        } catch (const std::regex_error& error) {
+            // No node can match a path with an invalid segment.
+            log("Node::enumerateChildren: invalid pattern \"%s\": %s", segment.text.c_str(), error.what());
+            return;
+        }
+    }
+
+    if (recursive)
+        matchPathRecursively(this, segments, callback);
+    else
+        matchPath(this, segments, 0, callback);
 }
 
 // ---- Life cycle
@@ -524,15 +857,34 @@ bool Node::sendNodeEventFirst(int action)
     return s_scriptType == 2 && ScriptEngineManager::sendNodeEventUnlessFromScript(this, action);
 }
 
+namespace {
+
+// Calls f for every child still attached to parent. The copy retains them: the calls reach callbacks and
+// scripts, which may add or remove children under the walk.
+template <class F>
+void forEachChild(Node* parent, const Vector<Node*>& list, F f)
+{
+    if (list.empty())
+        return;
+    const Vector<Node*> children = list;
+    for (Node* child : children) {
+        if (child->getParent() == parent)
+            f(child);
+    }
+}
+
+} // namespace
+
 void Node::onEnter()
 {
     if (!m_running)
         ++s_attachedNodeCount;
     if (sendNodeEventFirst(kNodeOnEnter))
         return;
+    if (m_onEnterCallback)
+        m_onEnterCallback();
     m_transitionFinished = false;
-    for (Node* child : m_children)
-        child->onEnter();
+    forEachChild(this, m_children, [](Node* child) { child->onEnter(); });
     resume();
     m_running = true;
     sendNodeEvent(kNodeOnEnter);
@@ -543,9 +895,10 @@ void Node::onEnterTransitionDidFinish()
 {
     if (sendNodeEventFirst(kNodeOnEnterTransitionDidFinish))
         return;
+    if (m_onEnterTransitionDidFinishCallback)
+        m_onEnterTransitionDidFinishCallback();
     m_transitionFinished = true;
-    for (Node* child : m_children)
-        child->onEnterTransitionDidFinish();
+    forEachChild(this, m_children, [](Node* child) { child->onEnterTransitionDidFinish(); });
     sendNodeEvent(kNodeOnEnterTransitionDidFinish);
 }
 
@@ -553,8 +906,9 @@ void Node::onExitTransitionDidStart()
 {
     if (sendNodeEventFirst(kNodeOnExitTransitionDidStart))
         return;
-    for (Node* child : m_children)
-        child->onExitTransitionDidStart();
+    if (m_onExitTransitionDidStartCallback)
+        m_onExitTransitionDidStartCallback();
+    forEachChild(this, m_children, [](Node* child) { child->onExitTransitionDidStart(); });
     sendNodeEvent(kNodeOnExitTransitionDidStart);
 }
 
@@ -564,10 +918,11 @@ void Node::onExit()
         --s_attachedNodeCount;
     if (sendNodeEventFirst(kNodeOnExit))
         return;
+    if (m_onExitCallback)
+        m_onExitCallback();
     pause();
     m_running = false;
-    for (Node* child : m_children)
-        child->onExit();
+    forEachChild(this, m_children, [](Node* child) { child->onExit(); });
     sendNodeEvent(kNodeOnExit);
     markFrameDirty();
 }
@@ -580,16 +935,19 @@ void Node::cleanup()
         return;
     stopAllActions();
     unscheduleAllCallbacks();
-    for (Node* child : m_children)
-        child->cleanup();
+    forEachChild(this, m_children, [](Node* child) { child->cleanup(); });
 }
 
-// ---- Services
+// ---- Services and scheduling
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher)
 {
     if (dispatcher == m_eventDispatcher)
         return;
+    if (!dispatcher) {
+        log("Node::setEventDispatcher: a node needs an event dispatcher; null refused");
+        return;
+    }
     if (m_eventDispatcher)
         m_eventDispatcher->removeEventListenersForTarget(this, false);
     detail::setRetained(m_eventDispatcher, dispatcher);
@@ -599,6 +957,10 @@ void Node::setActionManager(ActionManager* actionManager)
 {
     if (actionManager == m_actionManager)
         return;
+    if (!actionManager) {
+        log("Node::setActionManager: a node needs an action manager; null refused");
+        return;
+    }
     if (m_actionManager)
         m_actionManager->removeAllActionsFromTarget(this);
     detail::setRetained(m_actionManager, actionManager);
@@ -608,6 +970,10 @@ void Node::setScheduler(Scheduler* scheduler)
 {
     if (scheduler == m_scheduler)
         return;
+    if (!scheduler) {
+        log("Node::setScheduler: a node needs a scheduler; null refused");
+        return;
+    }
     if (m_scheduler)
         m_scheduler->unscheduleAllForTarget(this);
     detail::setRetained(m_scheduler, scheduler);
@@ -673,6 +1039,33 @@ void Node::unscheduleUpdate()
     }
 }
 
+void Node::schedule(ScheduleSelector selector)
+{
+    schedule(selector, 0.0f, kRepeatForever, 0.0f);
+}
+
+void Node::schedule(ScheduleSelector selector, float interval)
+{
+    schedule(selector, interval, kRepeatForever, 0.0f);
+}
+
+void Node::schedule(ScheduleSelector selector, float interval, unsigned int repeat, float delay)
+{
+    if (m_scheduler)
+        m_scheduler->schedule(selector, this, interval, repeat, delay, !m_running);
+}
+
+void Node::unschedule(ScheduleSelector selector)
+{
+    if (selector && m_scheduler)
+        m_scheduler->unschedule(selector, this);
+}
+
+bool Node::isScheduled(const std::string& key) const
+{
+    return m_scheduler && m_scheduler->isScheduled(key, this);
+}
+
 void Node::unscheduleAllCallbacks()
 {
     if (m_scheduler)
@@ -685,62 +1078,123 @@ void Node::stopAllActions()
         m_actionManager->removeAllActionsFromTarget(this);
 }
 
-void Node::markFrameDirty()
+void Node::markFrameDirty() const
 {
     if (m_director)
         m_director->setDirtyDraw();
+}
+
+// ---- GL program
+
+void Node::setGLProgramState(GLProgramState* glProgramState)
+{
+    if (glProgramState == m_glProgramState)
+        return;
+    detail::setRetained(m_glProgramState, glProgramState);
+    if (m_glProgramState)
+        m_glProgramState->setNodeBinding(this);
+}
+
+void Node::setGLProgram(GLProgram* glProgram)
+{
+    if (!glProgram) {
+        log("Node::setGLProgram: a program state needs a program; null refused");
+        return;
+    }
+    if (m_glProgramState && m_glProgramState->getGLProgram() == glProgram)
+        return;
+    GLProgramState* state = GLProgramState::getOrCreateWithGLProgram(glProgram);
+    if (!state) {
+        log("Node::setGLProgram: no program state for the program");
+        return;
+    }
+    detail::setRetained(m_glProgramState, state);
+    m_glProgramState->setNodeBinding(this);
+}
+
+GLProgram* Node::getGLProgram() const
+{
+    return m_glProgramState ? m_glProgramState->getGLProgram() : nullptr;
 }
 
 // ---- Transforms
 
 const Mat4& Node::getNodeToParentTransform() const
 {
-    if (!m_transformDirty)
-        return m_transform;
+    if (m_transformDirty) {
+        float x = m_position.x;
+        float y = m_position.y;
+        if (m_ignoreAnchorPointForPosition) {
+            x += m_anchorPointInPoints.x;
+            y += m_anchorPointInPoints.y;
+        }
 
-    float x = m_position.x;
-    float y = m_position.y;
-    if (m_ignoreAnchorPointForPosition) {
-        x += m_anchorPointInPoints.x;
-        y += m_anchorPointInPoints.y;
+        Mat4 rotation;
+        Mat4::createRotation(m_rotationQuat, &rotation);
+        float* r = rotation.m;
+        if (m_rotationZ_X != m_rotationZ_Y) {
+            // Skew-rotation: the X and Y axes turn by their own angles.
+            const float radX = -m_rotationZ_X * kDegreesToRadians;
+            const float radY = -m_rotationZ_Y * kDegreesToRadians;
+            const float cx = std::cos(radX), sx = std::sin(radX);
+            const float cy = std::cos(radY), sy = std::sin(radY);
+            for (int column : {0, 4, 8}) {
+                const float first = r[column];
+                const float second = r[column + 1];
+                r[column] = cy * first - sx * second;
+                r[column + 1] = sy * first + cx * second;
+            }
+        }
+
+        Mat4 translation;
+        Mat4::createTranslation(x, y, m_positionZ, &translation);
+        Mat4 transform = translation * rotation;
+        float* m = transform.m;
+
+        // Scale and anchor touch single elements: cheaper than two more matrix products.
+        if (m_scaleX != 1.0f) {
+            m[0] *= m_scaleX;
+            m[1] *= m_scaleX;
+            m[2] *= m_scaleX;
+        }
+        if (m_scaleY != 1.0f) {
+            m[4] *= m_scaleY;
+            m[5] *= m_scaleY;
+            m[6] *= m_scaleY;
+        }
+        if (m_scaleZ != 1.0f) {
+            m[8] *= m_scaleZ;
+            m[9] *= m_scaleZ;
+            m[10] *= m_scaleZ;
+        }
+
+        if (m_skewX != 0.0f || m_skewY != 0.0f) {
+            Mat4 skew;
+            skew.m[1] = std::tan(m_skewY * kDegreesToRadians);
+            skew.m[4] = std::tan(m_skewX * kDegreesToRadians);
+            transform = transform * skew;
+        }
+
+        if (m_anchorPointInPoints != Vec2::ZERO) {
+            const float ax = -m_anchorPointInPoints.x;
+            const float ay = -m_anchorPointInPoints.y;
+            m[12] += m[0] * ax + m[4] * ay;
+            m[13] += m[1] * ax + m[5] * ay;
+            m[14] += m[2] * ax + m[6] * ay;
+        }
+        m_transform = transform;
     }
 
-    // Rotation about Z, written with the skew-rotation mix; equal parts give the plain rotation.
-    const float rx = -m_rotationZ_X * kDegreesToRadians;
-    const float ry = -m_rotationZ_Y * kDegreesToRadians;
-    Mat4 transform;
-    float* m = transform.m;
-    m[0] = std::cos(ry);
-    m[1] = std::sin(ry);
-    m[4] = -std::sin(rx);
-    m[5] = std::cos(rx);
-    m[12] = x;
-    m[13] = y;
-    m[14] = m_positionZ;
-
-    if (m_scaleX != 1.0f) {
-        m[0] *= m_scaleX;
-        m[1] *= m_scaleX;
-        m[2] *= m_scaleX;
+    if (m_additionalTransform) {
+        if (m_transformDirty)
+            m_additionalTransform[1] = m_transform;
+        if (m_transformUpdated)
+            m_transform = m_additionalTransform[1] * m_additionalTransform[0];
     }
-    if (m_scaleY != 1.0f) {
-        m[4] *= m_scaleY;
-        m[5] *= m_scaleY;
-        m[6] *= m_scaleY;
-    }
-
-    if (m_anchorPointInPoints != Vec2::ZERO) {
-        const float ax = -m_anchorPointInPoints.x;
-        const float ay = -m_anchorPointInPoints.y;
-        m[12] += m[0] * ax + m[4] * ay;
-        m[13] += m[1] * ax + m[5] * ay;
-        m[14] += m[2] * ax + m[6] * ay;
-    }
-
-    m_transform = transform;
+    if (m_transformDirty || m_additionalTransformDirty)
+        markFrameDirty();
     m_transformDirty = false;
-    if (m_director)
-        m_director->setDirtyDraw();
+    m_additionalTransformDirty = false;
     return m_transform;
 }
 
@@ -751,20 +1205,174 @@ AffineTransform Node::getNodeToParentAffineTransform() const
     return result;
 }
 
-Mat4 Node::getNodeToWorldTransform() const
+Mat4 Node::getNodeToParentTransform(Node* ancestor) const
 {
     Mat4 result = getNodeToParentTransform();
-    for (const Node* p = m_parent; p; p = p->m_parent)
+    for (const Node* p = m_parent; p && p != ancestor; p = p->m_parent)
         result = p->getNodeToParentTransform() * result;
     return result;
 }
 
-AffineTransform Node::getNodeToWorldAffineTransform() const
+AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const
 {
     AffineTransform result = getNodeToParentAffineTransform();
-    for (const Node* p = m_parent; p; p = p->m_parent)
+    for (const Node* p = m_parent; p && p != ancestor; p = p->m_parent)
         result = AffineTransformConcat(result, p->getNodeToParentAffineTransform());
     return result;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform)
+{
+    m_transform = transform;
+    m_transformDirty = false;
+    m_transformUpdated = true;
+    // The inverse of the old transform would otherwise outlive it.
+    m_inverseDirty = true;
+    if (m_additionalTransform)
+        m_additionalTransform[1] = transform;
+}
+
+const Mat4& Node::getParentToNodeTransform() const
+{
+    if (m_inverseDirty) {
+        m_inverse = getNodeToParentTransform().getInversed();
+        m_inverseDirty = false;
+    }
+    return m_inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const
+{
+    AffineTransform result;
+    GLToCGAffine(getParentToNodeTransform().m, &result);
+    return result;
+}
+
+Mat4 Node::getNodeToWorldTransform() const
+{
+    return getNodeToParentTransform(nullptr);
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const
+{
+    return getNodeToParentAffineTransform(nullptr);
+}
+
+Mat4 Node::getWorldToNodeTransform() const
+{
+    return getNodeToWorldTransform().getInversed();
+}
+
+AffineTransform Node::getWorldToNodeAffineTransform() const
+{
+    return AffineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform)
+{
+    if (additionalTransform) {
+        if (!m_additionalTransform) {
+            m_additionalTransform = new Mat4[2];
+            m_additionalTransform[1] = m_transform;
+        }
+        m_additionalTransform[0] = *additionalTransform;
+    } else if (m_additionalTransform) {
+        m_transform = m_additionalTransform[1];
+        delete[] m_additionalTransform;
+        m_additionalTransform = nullptr;
+    }
+    m_inverseDirty = true;
+    m_additionalTransformDirty = true;
+    m_transformUpdated = true;
+}
+
+void Node::setAdditionalTransform(const Mat4& additionalTransform)
+{
+    setAdditionalTransform(&additionalTransform);
+}
+
+void Node::setAdditionalTransform(const AffineTransform& additionalTransform)
+{
+    Mat4 matrix;
+    CGAffineToGL(additionalTransform, matrix.m);
+    setAdditionalTransform(&matrix);
+}
+
+void Node::updateTransform()
+{
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children.at(i)->updateTransform();
+}
+
+// ---- Conversions
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
+{
+    return PointApplyTransform(worldPoint, getWorldToNodeTransform());
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const
+{
+    return PointApplyTransform(nodePoint, getNodeToWorldTransform());
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const
+{
+    return convertToNodeSpace(worldPoint) - m_anchorPointInPoints;
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const
+{
+    return convertToWorldSpace(nodePoint + m_anchorPointInPoints);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const
+{
+    if (!touch) {
+        log("Node::convertTouchToNodeSpace: no touch");
+        return Vec2::ZERO;
+    }
+    return convertToNodeSpace(touch->getLocation());
+}
+
+Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const
+{
+    if (!touch) {
+        log("Node::convertTouchToNodeSpaceAR: no touch");
+        return Vec2::ZERO;
+    }
+    return convertToNodeSpaceAR(touch->getLocation());
+}
+
+Rect Node::getBoundingBox() const
+{
+    const Rect rect(0.0f, 0.0f, m_contentSize.width, m_contentSize.height);
+    return RectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
+                         Vec3* outHit)
+{
+    if (!camera || rect.size.width <= 0.0f || rect.size.height <= 0.0f)
+        return false;
+    Vec3 nearPoint = camera->unprojectGL(Vec3(point.x, point.y, -1.0f));
+    Vec3 farPoint = camera->unprojectGL(Vec3(point.x, point.y, 1.0f));
+    worldToLocal.transformPoint(&nearPoint);
+    worldToLocal.transformPoint(&farPoint);
+    const Vec3 direction = farPoint - nearPoint;
+
+    const Vec3 a(rect.origin.x, rect.origin.y, 0.0f);
+    const Vec3 b = Vec3(rect.origin.x + rect.size.width, rect.origin.y, 0.0f) - a;
+    const Vec3 c = Vec3(rect.origin.x, rect.origin.y + rect.size.height, 0.0f) - a;
+    const Vec3 normal = b.cross(c);
+    const float along = normal.dot(direction);
+    if (along == 0.0f)
+        return false;
+    const float t = (normal.dot(a) - normal.dot(nearPoint)) / along;
+    const Vec3 hit = nearPoint + direction * t;
+    if (outHit)
+        *outHit = hit;
+    return rect.containsPoint(Vec2(hit.x, hit.y));
 }
 
 bool Node::isVisitableByVisitingCamera() const
@@ -777,6 +1385,19 @@ bool Node::isVisitableByVisitingCamera() const
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
 {
+    // Without a parent there is no size to take a fraction of; the position waits for a parent.
+    if (m_usingNormalizedPosition && m_parent &&
+        ((parentFlags & kFlagsContentSizeDirty) != 0 || m_normalizedPositionDirty)) {
+        const Size& size = m_parent->getContentSize();
+        m_position.set(m_normalizedPosition.x * size.width, m_normalizedPosition.y * size.height);
+        setTransformChanged();
+        m_normalizedPositionDirty = false;
+    }
+
+    // A camera that does not see the node leaves its flags for the camera that does.
+    if (!isVisitableByVisitingCamera())
+        return parentFlags;
+
     uint32_t flags = parentFlags;
     flags |= m_transformUpdated ? kFlagsTransformDirty : 0;
     flags |= m_contentSizeDirty ? kFlagsContentSizeDirty : 0;
@@ -801,10 +1422,18 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!m_visible)
         return;
 
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    // A node the camera does not see keeps its transform state for the camera that does.
-    const uint32_t flags = visibleByCamera ? processParentFlags(parentTransform, parentFlags) : parentFlags;
+    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
+    batching->beginVisit(this);
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     m_director->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+
+    auto drawSelf = [&]() {
+        if (batching->isRecording())
+            batching->recordDraw(this, flags);
+        else
+            draw(renderer, m_modelViewTransform, flags);
+    };
 
     if (!m_children.empty()) {
         sortAllChildren();
@@ -816,14 +1445,15 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             child->visit(renderer, m_modelViewTransform, flags);
         }
         if (visibleByCamera)
-            draw(renderer, m_modelViewTransform, flags);
+            drawSelf();
         for (; i < m_children.size(); ++i)
             m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
     } else if (visibleByCamera) {
-        draw(renderer, m_modelViewTransform, flags);
+        drawSelf();
     }
 
     m_director->popMatrix(Director::MATRIX_STACK_TYPE::kModelView);
+    batching->endVisit(this);
 }
 
 void Node::visit()
@@ -831,6 +1461,98 @@ void Node::visit()
     // A copy: the visit pushes on the very stack this matrix lives in.
     const Mat4 parentTransform = m_director->getMatrix(Director::MATRIX_STACK_TYPE::kModelView);
     visit(m_director->getRenderer(), parentTransform, kFlagsTransformDirty);
+}
+
+// ---- Colour and opacity
+
+void Node::setOpacity(uint8_t opacity)
+{
+    m_displayedOpacity = m_realOpacity = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity)
+{
+    m_displayedOpacity = scaledChannel(m_realOpacity, parentOpacity);
+    updateColor();
+    if (m_cascadeOpacityEnabled) {
+        for (size_t i = 0; i < m_children.size(); ++i)
+            m_children.at(i)->updateDisplayedOpacity(m_displayedOpacity);
+    }
+}
+
+void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled)
+{
+    if (m_cascadeOpacityEnabled == cascadeOpacityEnabled)
+        return;
+    m_cascadeOpacityEnabled = cascadeOpacityEnabled;
+    if (cascadeOpacityEnabled)
+        updateCascadeOpacity();
+    else
+        disableCascadeOpacity();
+}
+
+void Node::updateCascadeOpacity()
+{
+    uint8_t parentOpacity = 255;
+    if (m_parent && m_parent->isCascadeOpacityEnabled())
+        parentOpacity = m_parent->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity()
+{
+    m_displayedOpacity = m_realOpacity;
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children.at(i)->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Color3B& color)
+{
+    m_displayedColor = m_realColor = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor)
+{
+    m_displayedColor.r = scaledChannel(m_realColor.r, parentColor.r);
+    m_displayedColor.g = scaledChannel(m_realColor.g, parentColor.g);
+    m_displayedColor.b = scaledChannel(m_realColor.b, parentColor.b);
+    updateColor();
+    if (m_cascadeColorEnabled) {
+        for (size_t i = 0; i < m_children.size(); ++i)
+            m_children.at(i)->updateDisplayedColor(m_displayedColor);
+    }
+}
+
+void Node::setCascadeColorEnabled(bool cascadeColorEnabled)
+{
+    if (m_cascadeColorEnabled == cascadeColorEnabled)
+        return;
+    m_cascadeColorEnabled = cascadeColorEnabled;
+    if (cascadeColorEnabled)
+        updateCascadeColor();
+    else
+        disableCascadeColor();
+}
+
+void Node::updateCascadeColor()
+{
+    Color3B parentColor = Color3B::WHITE;
+    if (m_parent && m_parent->isCascadeColorEnabled())
+        parentColor = m_parent->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor()
+{
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children.at(i)->updateDisplayedColor(Color3B::WHITE);
+}
+
+void Node::updateColor()
+{
+    markFrameDirty();
 }
 
 } // namespace gx

@@ -1,25 +1,37 @@
 #pragma once
 // gx::Node: the base of everything placed in a scene: the tree of children, placement, life cycle and visiting.
 
+#include "gx/runtime/base/color.h"
 #include "gx/runtime/base/math/affine_transform.h"
 #include "gx/runtime/base/math/geometry.h"
 #include "gx/runtime/base/math/mat4.h"
+#include "gx/runtime/base/math/quaternion.h"
 #include "gx/runtime/base/math/vec2.h"
+#include "gx/runtime/base/math/vec3.h"
 #include "gx/runtime/base/ref.h"
 #include "gx/runtime/base/vector.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace gx {
 
 class ActionManager;
+class Camera;
+class ComponentContainer;
 class Director;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
+class Touch;
+
+/** Member function of a target called with the delta time in seconds (as declared with the scheduler). */
+using ScheduleSelector = void (Ref::*)(float);
 
 namespace detail {
 /** Advances at every change of any node's parent, children, local or global z-order or order of arrival: all
@@ -31,6 +43,9 @@ void advanceSceneOrderGeneration();
 /**
  * A node of the scene tree. Children are retained and kept ordered by local z-order, then order of arrival;
  * the node holds the director's scheduler, action manager and event dispatcher.
+ *
+ * Subclasses that draw override draw() and queue render commands there; the visit calls it with the model-view
+ * transform. A subclass that shows colour overrides updateColor() and reads getDisplayedColor/Opacity.
  */
 class Node : public Ref
 {
@@ -44,6 +59,14 @@ public:
     /** Asks drawing classes to render as 3D; nothing in the tree sets it. */
     static constexpr uint32_t kFlagsRenderAs3D = 8;
     static constexpr uint32_t kFlagsDirtyMask = kFlagsTransformDirty | kFlagsContentSizeDirty;
+
+    /** Repeat count of a timer that runs until unscheduled. */
+    static constexpr unsigned int kRepeatForever = 4294967294u;
+
+    /** Longest enumerateChildren name accepted; longer ones match nothing. */
+    static constexpr size_t kMaxNamePatternLength = 256;
+    /** Longest child name a pattern segment is matched against; longer names match only literal segments. */
+    static constexpr size_t kMaxMatchedNameLength = 128;
 
     /** A new autoreleased node, or null. */
     static Node* create();
@@ -78,18 +101,41 @@ public:
     virtual float getScaleX() const { return m_scaleX; }
     virtual void setScaleY(float scaleY);
     virtual float getScaleY() const { return m_scaleY; }
-    /** Sets both scales. */
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return m_scaleZ; }
+    /** Sets the X, Y and Z scales. */
     virtual void setScale(float scale);
     /** The X scale. */
     virtual float getScale() const { return m_scaleX; }
+    /** Sets the X and Y scales; Z is kept. */
     virtual void setScale(float scaleX, float scaleY);
-    /** Position in the parent's space, in points. */
+
+    /** Position in the parent's space, in points; switches normalized positioning off when it changes. */
     virtual void setPosition(const Vec2& position);
+    /** Position as a fraction of the parent's content size, applied at each visit. */
+    virtual void setPositionNormalized(const Vec2& position);
+    virtual void setNormalizedPosition(const Vec2& position) { setPositionNormalized(position); }
     virtual const Vec2& getPosition() const { return m_position; }
+    virtual const Vec2& getPositionNormalized() const { return m_normalizedPosition; }
+    virtual const Vec2& getNormalizedPosition() const { return getPositionNormalized(); }
     virtual void setPosition(float x, float y);
-    /** Distance along Z, for 3D placement such as a perspective camera's eye. */
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return m_position.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return m_position.y; }
+    /** setPositionZ with z, then setPosition with x and y. */
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const;
     virtual void setPositionZ(float positionZ);
     virtual float getPositionZ() const { return m_positionZ; }
+
+    /** Skew along X, in degrees. */
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return m_skewX; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return m_skewY; }
+
     /** Normalised anchor point (0..1 of the content size). */
     virtual void setAnchorPoint(const Vec2& anchorPoint);
     virtual const Vec2& getAnchorPoint() const { return m_anchorPoint; }
@@ -100,10 +146,26 @@ public:
     /** A change marks the frame dirty. */
     virtual void setVisible(bool visible);
     virtual bool isVisible() const { return m_visible; }
-    /** Clockwise rotation in degrees. */
+    /** True when the node and every ancestor are visible. */
+    bool isVisibleInGlobal() const;
+
+    /** Clockwise rotation about Z in degrees (both skew-rotation parts). */
     virtual void setRotation(float rotation);
     virtual float getRotation() const { return m_rotationZ_X; }
-    /** When set, the position places the anchor point's corner of the content rather than the anchor point. */
+    /** Rotation about X, Y and Z in degrees. */
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const;
+    /** Sets the rotation from a quaternion; the angles follow it. */
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const { return m_rotationQuat; }
+    /** Z rotation of the X axis only, in degrees. */
+    virtual void setRotationSkewX(float rotationX);
+    virtual float getRotationSkewX() const { return m_rotationZ_X; }
+    /** Z rotation of the Y axis only, in degrees. */
+    virtual void setRotationSkewY(float rotationY);
+    virtual float getRotationSkewY() const { return m_rotationZ_Y; }
+
+    /** When set, the position places the content's corner rather than the anchor point. */
     virtual void setIgnoreAnchorPointForPosition(bool ignore);
     virtual bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorPointForPosition; }
 
@@ -126,16 +188,23 @@ public:
     /** The first child with the name, or null. */
     virtual Node* getChildByName(const std::string& name) const;
     /**
-     * Calls the callback for every node matching the name path until it returns true.
-     * Segments are literal names separated by "/"; a leading "//" searches the whole subtree; "x/.." is searched
-     * as "any alphanumeric name, then x". Other regular-expression segments are not supported yet.
+     * Calls the callback for every node the name path reaches until it returns true. Segments separated by "/"
+     * are ECMAScript patterns matched against whole names; a leading "//" searches the whole subtree; a trailing
+     * "/.." puts "[[:alnum:]]+/" in front. An invalid or too long pattern matches nothing.
      */
     virtual void enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const;
+    /** A literal name would otherwise pick the bool form below. */
+    void enumerateChildren(const char* name, std::function<bool(Node* node)> callback) const
+    {
+        enumerateChildren(std::string(name ? name : ""), std::move(callback));
+    }
+    /** Calls the callback for every child (depth first when recursive) until it returns true; that result. */
+    virtual bool enumerateChildren(bool recursive, const std::function<bool(Node* node)>& callback) const;
     /** The children, in their current order. */
     virtual Vector<Node*>& getChildren() { return m_children; }
     virtual const Vector<Node*>& getChildren() const { return m_children; }
     virtual size_t getChildrenCount() const { return m_children.size(); }
-    /** Sets the parent (not retained). */
+    /** Sets the parent (not retained); refuses the node itself and its descendants. */
     virtual void setParent(Node* parent);
     virtual Node* getParent() { return m_parent; }
     virtual const Node* getParent() const { return m_parent; }
@@ -147,6 +216,10 @@ public:
     virtual void removeFromParentAndCleanup(bool cleanup);
     /** Detaches the child (exit calls when running, cleanup when asked); nothing when it is not a child. */
     virtual void removeChild(Node* child, bool cleanup = true);
+    /** Removes the first child with the tag; nothing when none has it. */
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    /** Removes the first child with the name; nothing when none has it. */
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
     /** removeAllChildrenWithCleanup with true. */
     virtual void removeAllChildren();
     virtual void removeAllChildrenWithCleanup(bool cleanup);
@@ -159,10 +232,24 @@ public:
     virtual void setTag(int tag) { m_tag = tag; }
     virtual const std::string& getName() const { return m_name; }
     virtual void setName(const std::string& name);
-    /** Scratch word owned by the event dispatcher while it orders listeners; do not rely on its value. */
+    /** Scratch word of the engine (removal hints, listener sorting); do not rely on its value. */
     virtual void* getUserData() { return m_userData; }
     virtual const void* getUserData() const { return m_userData; }
     virtual void setUserData(void* userData) { m_userData = userData; }
+    /** An object kept alive with the node (retained). */
+    virtual Ref* getUserObject() { return m_userObject; }
+    virtual const Ref* getUserObject() const { return m_userObject; }
+    virtual void setUserObject(Ref* userObject);
+
+    // ---- GL program
+
+    /** Uses the shared state of the program; a null program is refused. */
+    virtual void setGLProgram(GLProgram* glProgram);
+    /** Retains the state and binds it to this node. */
+    virtual void setGLProgramState(GLProgramState* glProgramState);
+    GLProgramState* getGLProgramState() const { return m_glProgramState; }
+    /** The state's program, or null without a state. */
+    GLProgram* getGLProgram() const;
 
     // ---- Life cycle
 
@@ -172,12 +259,23 @@ public:
     virtual void onEnter();
     /** The transition that brought the node in has finished. */
     virtual void onEnterTransitionDidFinish();
-    /** The node is about to leave through a transition. */
-    virtual void onExitTransitionDidStart();
     /** Leaves the running scene: the node pauses, children exit, the script hears "exit". */
     virtual void onExit();
+    /** The node is about to leave through a transition. */
+    virtual void onExitTransitionDidStart();
     /** Stops the node's actions and scheduled callbacks, recursively. */
     virtual void cleanup();
+
+    void setOnEnterCallback(const std::function<void()>& callback) { m_onEnterCallback = callback; }
+    void setOnExitCallback(const std::function<void()>& callback) { m_onExitCallback = callback; }
+    void setonEnterTransitionDidFinishCallback(const std::function<void()>& callback)
+    {
+        m_onEnterTransitionDidFinishCallback = callback;
+    }
+    void setonExitTransitionDidStartCallback(const std::function<void()>& callback)
+    {
+        m_onExitTransitionDidStartCallback = callback;
+    }
 
     // ---- Drawing
 
@@ -189,14 +287,19 @@ public:
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     /** visit with the director's renderer and current model-view matrix. */
     virtual void visit();
+    /** The content rectangle in the parent's space (axis-aligned around the transformed corners). */
+    virtual Rect getBoundingBox() const;
 
     // ---- Services
 
+    /** Refuses null: a node always holds a dispatcher. */
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
+    /** Refuses null: a node always holds an action manager. */
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() { return m_actionManager; }
     virtual const ActionManager* getActionManager() const { return m_actionManager; }
+    /** Refuses null: a node always holds a scheduler. Timers on the old one are cancelled, not moved. */
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return m_scheduler; }
     virtual const Scheduler* getScheduler() const { return m_scheduler; }
@@ -210,12 +313,20 @@ public:
     virtual void update(float delta);
     /** Schedules update every frame at priority 0. */
     void scheduleUpdate();
-    /** Schedules update every frame at the priority (lower runs first). */
+    /** Schedules update every frame at the priority (lower runs first); paused while not running. */
     void scheduleUpdateWithPriority(int priority);
     /** Schedules update with a script handler that receives each tick. */
     void scheduleUpdateWithPriorityLua(int handler, int priority);
     /** Stops update and releases the script handler. */
     void unscheduleUpdate();
+    /** A timer calling the selector every frame, forever; paused while not running. */
+    void schedule(ScheduleSelector selector);
+    void schedule(ScheduleSelector selector, float interval);
+    void schedule(ScheduleSelector selector, float interval, unsigned int repeat, float delay);
+    /** Removes the selector's timer; nothing for a null selector. */
+    void unschedule(ScheduleSelector selector);
+    /** Whether a function timer with the key is scheduled for this node. */
+    bool isScheduled(const std::string& key) const;
     /** Removes every timer and the update of this node. */
     void unscheduleAllCallbacks();
     /** Removes every action of this node. */
@@ -226,32 +337,102 @@ public:
     /** Node space to parent space. */
     virtual const Mat4& getNodeToParentTransform() const;
     virtual AffineTransform getNodeToParentAffineTransform() const;
+    /** Node space to the ancestor's space (to world space for null or a node that is not an ancestor). */
+    virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
+    virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
+    /** Replaces the node-to-parent transform until a placement setter changes it again. */
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    /** Parent space to node space. */
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
     /** Node space to world space. */
     virtual Mat4 getNodeToWorldTransform() const;
     virtual AffineTransform getNodeToWorldAffineTransform() const;
+    /** World space to node space. */
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    /** Applied after the node's own transform; null removes it. */
+    void setAdditionalTransform(const Mat4* additionalTransform);
+    void setAdditionalTransform(const Mat4& additionalTransform);
+    void setAdditionalTransform(const AffineTransform& additionalTransform);
+    /** Asks children that hold vertex data to refresh it; recursive. */
+    virtual void updateTransform();
+
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    /** convertToNodeSpace minus the anchor point in points. */
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    /** The point plus the anchor point in points, in world space. */
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    /** The touch's location in node space; (0, 0) for a null touch. */
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(Touch* touch) const;
 
     /** True without a visiting camera, else when the camera's flag shares a bit with the camera mask. */
     bool isVisitableByVisitingCamera() const;
+
+    // ---- Colour and opacity
+
+    virtual uint8_t getOpacity() const { return m_realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return m_displayedOpacity; }
+    /** Sets the real and displayed opacity, then cascades. */
+    virtual void setOpacity(uint8_t opacity);
+    /** Displayed opacity = real × parent ÷ 255; passed on to children when cascading. */
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return m_cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool cascadeOpacityEnabled);
+    virtual const Color3B& getColor() const { return m_realColor; }
+    virtual const Color3B& getDisplayedColor() const { return m_displayedColor; }
+    /** Sets the real and displayed colour, then cascades. */
+    virtual void setColor(const Color3B& color);
+    /** Displayed colour = real × parent ÷ 255 per channel; passed on to children when cascading. */
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return m_cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool cascadeColorEnabled);
+    /** Nothing in this class; sprites and labels premultiply with it. */
+    virtual void setOpacityModifyRGB(bool /*value*/) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+    /** Takes the parent's displayed opacity when it cascades, else 255. */
+    virtual void updateCascadeOpacity();
+    /** Displayed opacity back to real; children take 255 as the parent's. */
+    virtual void disableCascadeOpacity();
+    /** Takes the parent's displayed colour when it cascades, else white. */
+    virtual void updateCascadeColor();
+    /** Children take white as the parent's colour; this node's displayed colour stays. */
+    virtual void disableCascadeColor();
+    /** Pushes the displayed colour and opacity into what the node draws; marks the frame dirty here. */
+    virtual void updateColor();
 
     virtual bool init();
 
 protected:
     Node();
 
-    /** Combines the parent's flags with the node's own and rebuilds the model-view transform when needed; for a
-     *  node the visiting camera sees. */
+    /**
+     * Applies normalized positioning, then, for a node the visiting camera sees, combines the parent's flags
+     * with the node's own and rebuilds the model-view transform when needed.
+     */
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     /** Tells the director the frame must be drawn. */
-    void markFrameDirty();
-    /** Sets the three change flags of the transform caches. */
+    void markFrameDirty() const;
+    /** Sets the three change flags of the transform caches (dirty, inverse dirty, updated). */
     void setTransformChanged();
 
+    float m_rotationX = 0.0f;
+    float m_rotationY = 0.0f;
     float m_rotationZ_X = 0.0f;
     float m_rotationZ_Y = 0.0f;
+    Quaternion m_rotationQuat;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
+    float m_scaleZ = 1.0f;
     Vec2 m_position;
     float m_positionZ = 0.0f;
+    Vec2 m_normalizedPosition;
+    bool m_usingNormalizedPosition = false;
+    bool m_normalizedPositionDirty = false;
+    float m_skewX = 0.0f;
+    float m_skewY = 0.0f;
     Vec2 m_anchorPointInPoints;
     Vec2 m_anchorPoint;
     Size m_contentSize;
@@ -260,6 +441,11 @@ protected:
     Mat4 m_modelViewTransform;
     mutable Mat4 m_transform;
     mutable bool m_transformDirty = true;
+    mutable Mat4 m_inverse;
+    mutable bool m_inverseDirty = true;
+    // [0] the additional matrix, [1] the transform without it; null until first set.
+    mutable Mat4* m_additionalTransform = nullptr;
+    mutable bool m_additionalTransformDirty = false;
     bool m_transformUpdated = true;
 
     uint32_t m_orderOfArrival = 0;
@@ -274,6 +460,8 @@ protected:
     std::string m_name;
     size_t m_hashOfName = 0;
     void* m_userData = nullptr;
+    Ref* m_userObject = nullptr;
+    GLProgramState* m_glProgramState = nullptr;
 
     Scheduler* m_scheduler = nullptr;
     ActionManager* m_actionManager = nullptr;
@@ -286,19 +474,46 @@ protected:
     bool m_transitionFinished = false;
 
     int m_updateScriptHandler = 0;
+    // Created by the first component; the component issue fills in the forwarding.
+    ComponentContainer* m_componentContainer = nullptr;
+
+    uint8_t m_displayedOpacity = 255;
+    uint8_t m_realOpacity = 255;
+    Color3B m_displayedColor{255, 255, 255};
+    Color3B m_realColor{255, 255, 255};
+    bool m_cascadeColorEnabled = false;
+    bool m_cascadeOpacityEnabled = false;
+
     uint16_t m_cameraMask = 1;
+
+    std::function<void()> m_onEnterCallback;
+    std::function<void()> m_onExitCallback;
+    std::function<void()> m_onEnterTransitionDidFinishCallback;
+    std::function<void()> m_onExitTransitionDidStartCallback;
 
 private:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, size_t index, bool doCleanup);
+    /** Whether node is this node or one of its ancestors. */
+    bool isSelfOrAncestor(const Node* node) const;
+    void updateRotationQuat();
+    void updateRotation3D();
     void sendNodeEvent(int action);
     bool sendNodeEventFirst(int action);
-    bool enumerateChildrenMatching(const std::string& path, const std::function<bool(Node*)>& callback) const;
-    bool enumerateChildrenRecursively(const std::string& path, const std::function<bool(Node*)>& callback) const;
 
     static uint32_t s_globalOrderOfArrival;
     static int s_attachedNodeCount;
     static int s_scriptType;
+    // On while removeChildByTag/Name runs: finders leave the found index in the child's user data.
+    static bool s_childIndexHintMode;
 };
+
+/**
+ * Whether the screen point, cast as a ray through the camera and into the local space given by worldToLocal,
+ * hits the rectangle (z = 0); the hit point goes to outHit when given. False without a camera, for an empty
+ * rectangle or a ray parallel to its plane.
+ */
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
+                         Vec3* outHit);
 
 } // namespace gx

@@ -1,24 +1,38 @@
 #pragma once
-// gx::extension::AssetsManagerEx: the content updater the launch creates: its storage, the installed patch folders
-// and the answer its scripts give when they are done.
+// gx::extension::AssetsManagerEx: the content updater the launch creates: its folders, its state machine with the
+// busy mark, the enciphered version query and its reply, its events and the answers its scripts give.
 
 #include "gx/runtime/base/ref.h"
+#include "gx/update/manifest.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+
+namespace gx::network {
+class Downloader;
+class DownloadTask;
+} // namespace gx::network
 
 namespace gx::extension {
 
+class Difflist;
+struct UpdaterChannelInfo;
+
 /**
  * Keeps the game's scripts and resources current by installing numbered patches below its storage path. The
- * launch creates the one instance; the updater's scripts drive it and answer with onLuaSuccess when they are done.
- * This build has no version service yet: update only reports that, and the scripts decide what follows.
+ * launch creates the one instance; the updater's scripts step it with update and follow its events (sent under
+ * its event name, synchronously, so listeners run inside the step). Every step runs on the main thread.
+ *
+ * Busy mark: update sets it while a step is running and only an event that ends a step clears it (codes 0, 1, 3,
+ * 7, 8, 9, 10, and 4 for "@check"), so every way a step can end sends one of those.
  */
 class AssetsManagerEx : public Ref
 {
 public:
-    /** What getState reports to scripts. */
+    /** What getState reports to scripts; 7 is never entered. */
     enum class State : int32_t
     {
         NOT_QUERIED = 0,
@@ -32,44 +46,120 @@ public:
         FAILED = 9,
     };
 
-    /** Creates the instance over the storage path with the completion function; autoreleased, null on failure. */
-    static AssetsManagerEx* create(const std::function<void()>& completion, const std::string& storagePath);
+    /** Whole seconds since 1970, UTC. */
+    using Clock = std::function<int64_t()>;
+    /** An extra check of a downloaded file: its path and its asset record; false fails the file. */
+    using VerifyCallback = std::function<bool(const std::string& path, Manifest::Asset asset)>;
+    /** Stored for scripts; no step calls it. */
+    using VersionCompareHandle = std::function<int(const std::string& versionA, const std::string& versionB)>;
+
+    /** Download id and event asset id of the version query. */
+    static constexpr const char kVersionId[] = "@version";
+    /** Event asset id of the end of the local-file check. */
+    static constexpr const char kCheckId[] = "@check";
+    /** Scheduler key of the last installation step. */
+    static constexpr const char kVerifyId[] = "@verify";
+
+    /** Creates the instance over the storage path with the completion function; autoreleased, null on failure.
+     *  key is the text key of the version query and reply: a setting, never logged. */
+    static AssetsManagerEx* create(const std::function<void()>& completion, const std::string& storagePath,
+                                   const std::string& key = std::string());
     /** The instance made by create; null before it and after any updater is destroyed. */
     static AssetsManagerEx* getInstance();
 
-    /** An updater over the storage path ("/" appended when missing; it and its temporary folder are created). */
-    explicit AssetsManagerEx(const std::string& storagePath);
-    /** Clears the instance pointer. */
+    /** An updater over the storage path ("/" appended when missing; it and its temporary folder are created),
+     *  querying and reading replies under key. Neither the instance nor given a completion function. */
+    explicit AssetsManagerEx(const std::string& storagePath, const std::string& key = std::string());
+    /** Detaches the downloader, releases the patch list and clears the instance pointer. */
     ~AssetsManagerEx() override;
 
-    /** One step of the update check; without a version service it only reports so. */
+    /** One step of the state machine; does nothing while a step is running. */
     void update();
     /** The scripts' answer that the update is done: queues the completion function, then the complete state. */
     void onLuaSuccess();
+    /** The scripts' request to keep going: from the next frame on, steps the updater once per frame (retrying
+     *  failed files and queries) until it is complete, then finishes as onLuaSuccess does. */
+    void onLuaError();
+    /** Retries the files that failed in this run; in QUERY_READY, sends the query instead. */
+    void downloadFailedAssets();
     /** Puts the installed patch folders below the storage path in front of the file search paths. */
     void setLocalSearchPath(bool applyAll);
 
+    /** Builds one updater event (with the totals of the run) and sends it synchronously; clears the busy mark
+     *  for the codes that end a step. */
+    void dispatchUpdateEvent(int32_t code, const std::string& assetId, const std::string& message, int32_t errorCode,
+                             int32_t internalCode);
+
+    /** Downloader error of a task: the version query retries or fails. */
+    virtual void onError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
+                         const std::string& errorStr);
+    /** Downloader progress of a task, in bytes. */
+    virtual void onProgress(double total, double downloaded, const std::string& url, const std::string& customId);
+    /** A downloaded file is at its storage path. */
+    virtual void onSuccess(const std::string& srcUrl, const std::string& storagePath, const std::string& customId);
+
     /** The State value. */
     int32_t getState() const { return static_cast<int32_t>(m_state); }
+    /** The patch list of the current reply; null when it could not be made. */
+    Difflist* getRemoteManifest() const { return m_remoteManifest; }
     /** The patch root, ending with "/". */
     const std::string& getStoragePath() const { return m_storagePath; }
     /** The installed patch number. */
     int32_t getPatchVersion() const { return m_patchVersion; }
     /** The patch number that ships with the application. */
     int32_t getPatchMinVersion() const { return m_patchMinVersion; }
+    /** At most this many file downloads are handed out at once. */
+    int32_t getMaxConcurrentTask() const { return m_maxConcurrentTask; }
+    /** Applies to this updater's queue; the downloader keeps the limit it was made with. */
+    void setMaxConcurrentTask(int32_t max) { m_maxConcurrentTask = max; }
+    void setVerifyCallback(const VerifyCallback& callback) { m_verifyCallback = callback; }
+    void setVersionCompareHandle(const VersionCompareHandle& handle) { m_versionCompareHandle = handle; }
     /** Set by the launch: whether "repository/obb.repo.mapping" loaded. */
     void setExpansionMappingLoaded(bool loaded) { m_expansionMappingLoaded = loaded; }
     /** Whether the expansion-package mapping loaded; a query then needs no "&obb=true". */
     bool isExpansionMappingLoaded() const { return m_expansionMappingLoaded; }
+    /** Replaces the clock of the query's "t" (the system clock by default). */
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+protected:
+    /** Update entry values: no step is running, or one is (the busy mark). */
+    static constexpr uint8_t kIdle = 0;
+    static constexpr uint8_t kBusy = 2;
+    /** Tries of the version query after the first. */
+    static constexpr int32_t kVersionRetries = 3;
+
+    /** Sends the version query (states 0 and 1 only). */
+    void downloadVersion();
+    /** Reads the reply file into the patch list and decides (state 3 only). */
+    void parseVersion();
+    /** Starts the local-file check of an available patch (state 4 only). */
+    void startUpdate();
+
+    State m_state = State::NOT_QUERIED;
+    uint8_t m_updateEntry = kIdle;
+    int32_t m_versionRetries = kVersionRetries;
 
 private:
     void setStoragePath(const std::string& storagePath);
     // Puts the installed folders of patches m_patchMinVersion to current in front of the search paths.
     void addPatchSearchPaths(int32_t current);
+    // The query text with its switches ("?arch=…"), or empty when the texts do not fit the query buffer.
+    std::string versionQueryText(const UpdaterChannelInfo& channel) const;
+    // A failed try of the version query: another try while retries are left, else state FAILED and event 1.
+    void versionQueryFailed(int errorCode, int errorCodeInternal, const std::string& message);
+    // A query that cannot be sent at all: state FAILED and event 1 at once.
+    void versionQueryRefused(const std::string& message);
+    void batchDownload();
+    void retryFailedUnits(const DownloadUnits& units);
+    // Posts one retryFromLua step, which keeps the updater alive until it runs.
+    void postRetryFromLua();
+    void retryFromLua();
 
-    State m_state = State::NOT_QUERIED;
+    std::string m_eventName;
+    std::shared_ptr<network::Downloader> m_downloader;
     std::string m_storagePath;
     std::string m_tempStoragePath;
+    std::string m_versionReplyPath;
     std::string m_versionUrl;
     std::string m_appVersion;
     int32_t m_patchVersion = 0;
@@ -77,7 +167,23 @@ private:
     bool m_forShenhe = false;
     bool m_forOBB = false;
     bool m_expansionMappingLoaded = false;
+    bool m_initialized = false;
+    bool m_plainHttpWarned = false;
+    // retryFromLua steps queued and not yet gone.
+    int32_t m_queuedRetries = 0;
+    int32_t m_maxConcurrentTask = 64;
+    DownloadUnits m_failedUnits;
+    float m_percent = 0.0f;
+    float m_percentByFile = 0.0f;
+    double m_totalSize = 0.0;
+    double m_bytesToFetch = 0.0;
+    int32_t m_totalFiles = 0;
+    VerifyCallback m_verifyCallback;
+    VersionCompareHandle m_versionCompareHandle;
     std::function<void()> m_completion;
+    Clock m_clock;
+    std::string m_key;
+    Difflist* m_remoteManifest = nullptr;
 };
 
 } // namespace gx::extension

@@ -7,8 +7,11 @@
 #include "gx/scene/scene.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "gx/update/assets_manager_ex.h"
+#include "gx/update/difflist.h"
 #include "tests/app/launch_test_support.h"
 #include "tests/files/resource_packer.h"
+#include "tests/support/base/log_capture.h"
+#include "tests/support/patch_fixture.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -21,7 +24,12 @@
 namespace gx::test {
 namespace {
 
-constexpr const char kUpdateCheckLine[] = "AssetsManagerEx::update";
+// Whether the launch ran the update check: the bundles here have no version URL, so a check fails at once.
+bool updateCheckRan()
+{
+    const extension::AssetsManagerEx* updater = extension::AssetsManagerEx::getInstance();
+    return updater && updater->getState() == int32_t(extension::AssetsManagerEx::State::FAILED);
+}
 
 // The folder of patch n below the updater's storage.
 std::string installedPatchFolder(int patch)
@@ -55,12 +63,14 @@ private:
 TEST_F(LaunchTest, LaunchRecordsReportsAndRunsTheUpdatersScriptsFirst)
 {
     const std::vector<std::string> searchPathsAtLaunch = FileUtils::getInstance()->getSearchPaths();
-    const std::string output = launch();
+    launch();
 
     EXPECT_FLOAT_EQ(Director::getInstance()->getAnimationInterval(), 1.0f / 60.0f);
     EXPECT_EQ(CrashDump::getBaseAddress(), "https://reports.example");
-    const CrashReportParameters expected{
-        {"arch", "x64"}, {"patch", "3"}, {"platform", "ios"}, {"platform_id", "1"}, {"version", "1.2.3"}};
+    // The launch's parameters, and the query's.
+    const CrashReportParameters expected{{"arch", "x64"},  {"channel", ""},       {"min_patch", "3"},
+                                         {"patch", "3"},   {"platform", "ios"},  {"platform_id", "1"},
+                                         {"tag", ""},      {"version", "1.2.3"}};
     EXPECT_EQ(CrashDump::getUserInfo(), expected);
 
     // The updater exists before its scripts run, and they run under the updater's package path.
@@ -69,7 +79,7 @@ TEST_F(LaunchTest, LaunchRecordsReportsAndRunsTheUpdatersScriptsFirst)
     EXPECT_EQ(global("updaterRan"), "true");
     EXPECT_EQ(global("updaterPath"), kUpdaterPackagePath);
     EXPECT_EQ(global("gameRuns"), "nil");
-    EXPECT_NE(output.find(kUpdateCheckLine), std::string::npos) << "the update check starts";
+    EXPECT_TRUE(updateCheckRan());
     EXPECT_EQ(m_app->getStartScriptRuns(), 1);
     EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), searchPathsAtLaunch);
 }
@@ -101,8 +111,8 @@ TEST_F(LaunchTest, ReviewGateSkipsTheUpdateUntilItsDate)
         m_root.write("updater/main.lua", kUpdaterWaits);
         m_app->setClock([&c] { return c.now; });
 
-        const std::string output = launch();
-        EXPECT_EQ(output.find(kUpdateCheckLine) == std::string::npos, c.gated) << where;
+        launch();
+        EXPECT_EQ(updateCheckRan(), !c.gated) << where;
 
         frame();
         EXPECT_EQ(global("updaterRan"), "true") << where << ": still the updater's state after one frame";
@@ -198,13 +208,14 @@ TEST_F(LaunchTest, MissingMappingVersionAndScriptsDoNotStopTheLaunch)
     ::unlink(m_root.at("updater/main.lua").c_str());
     ::unlink(m_root.at("src/main.lua").c_str());
 
-    const std::string output = launch();
-    const CrashReportParameters expected{
-        {"arch", "x64"}, {"patch", "0"}, {"platform", "ios"}, {"platform_id", "1"}, {"version", ""}};
+    launch();
+    const CrashReportParameters expected{{"arch", "x64"},  {"channel", ""},       {"min_patch", "0"},
+                                         {"patch", "0"},   {"platform", "ios"},  {"platform_id", "1"},
+                                         {"tag", ""},      {"version", ""}};
     EXPECT_EQ(CrashDump::getUserInfo(), expected);
     EXPECT_NE(extension::AssetsManagerEx::getInstance(), nullptr);
     EXPECT_FALSE(extension::AssetsManagerEx::getInstance()->isExpansionMappingLoaded());
-    EXPECT_NE(output.find(kUpdateCheckLine), std::string::npos);
+    EXPECT_TRUE(updateCheckRan());
     EXPECT_EQ(m_app->getStartScriptRuns(), 1);
     EXPECT_FALSE(luaLoadWithoutExtension);
 }
@@ -298,6 +309,49 @@ TEST_F(LaunchTest, GxzKeyComesFromTheSettingAndStaysOutOfTheLog)
             EXPECT_EQ(output.find(c.env), std::string::npos) << c.what;
         }
     }
+}
+
+TEST_F(LaunchTest, UpdaterKeyComesFromTheSettingAndStaysOutOfTheLog)
+{
+    const std::string envKey = "envkey_@abcdefgh";
+    const std::string fileKey = "filekey@abcdefgh";
+    const std::string buildKey = "buildky@abcdefgh";
+    const struct
+    {
+        const char* what;
+        const char* env;
+        std::string file;
+        std::string build;
+        std::string expected;
+    } cases[] = {
+        {"none set", nullptr, "", "", ""},
+        {"build setting", nullptr, "", buildKey, buildKey},
+        {"launch file over the build", nullptr, fileKey, buildKey, fileKey},
+        {"environment over the file", envKey.c_str(), fileKey, buildKey, envKey},
+        {"malformed environment", "short@key", fileKey, "", fileKey},
+        {"malformed file", nullptr, "with space@abcdef", buildKey, buildKey},
+        {"too long", "envkey_@abcdefghi", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(LaunchSettings::resolveUpdaterKey(c.env, c.file, c.build), c.expected) << c.what;
+        for (const std::string& key : {envKey, fileKey, buildKey, std::string("short@key")})
+            EXPECT_EQ(log.text().find(key), std::string::npos) << c.what << ": " << key << " was logged";
+        if (c.expected.empty()) {
+            EXPECT_NE(log.text().find("no updater key is set"), std::string::npos) << c.what;
+        }
+    }
+
+    // The launch hands the key to the updater, whose patch list then reads replies enciphered under it.
+    ScopedEnv env(LaunchSettings::kUpdaterKeyVariable, envKey.c_str());
+    const std::string output = launch();
+    EXPECT_EQ(output.find(envKey), std::string::npos);
+    extension::AssetsManagerEx* updater = extension::AssetsManagerEx::getInstance();
+    ASSERT_NE(updater, nullptr);
+    m_writable.write("reply/_rvd", PatchListBuilder().patch(6).reply(envKey));
+    updater->getRemoteManifest()->parseFile(m_writable.at("reply/_rvd"));
+    EXPECT_TRUE(updater->getRemoteManifest()->isLoaded());
+    EXPECT_EQ(updater->getRemoteManifest()->getPatch(), "6");
 }
 
 TEST(LaunchSettings, KeyTextsAreExactlyThirtyTwoHexDigits)

@@ -66,9 +66,6 @@ struct Call {
     std::thread::id thread;
 };
 
-// The main scheduler the task pool posts completions to; the engine's director would give its own.
-Scheduler* s_mainScheduler = nullptr;
-
 // The singleton rooted in a fresh temporary directory, and a scheduler of the test's own installed as the main
 // one, so every completion can be pumped here.
 class FileUtilsAsyncTest : public ::testing::Test {
@@ -79,8 +76,7 @@ protected:
         m_files = FileUtils::getInstance();
         ASSERT_NE(m_files, nullptr);
         m_files->setDefaultResourceRootPath(m_dir.path());
-        s_mainScheduler = m_scheduler;
-        AsyncTaskPool::setMainSchedulerSource([] { return s_mainScheduler; });
+        detail::setMainThreadScheduler(m_scheduler);
     }
     void TearDown() override
     {
@@ -88,8 +84,7 @@ protected:
             m_gate->set();
         // Nothing of this test may still be queued when its directory and singleton go.
         settle();
-        AsyncTaskPool::setMainSchedulerSource(nullptr);
-        s_mainScheduler = nullptr;
+        detail::setMainThreadScheduler(nullptr);
         // Completions give their scheduler reference back through the autorelease pool.
         PoolManager::getInstance()->getCurrentPool()->clear();
         EXPECT_EQ(1u, m_scheduler->getReferenceCount());
@@ -350,13 +345,13 @@ TEST_F(FileUtilsAsyncTest, CallbackGoesToTheSchedulerCurrentAtTheCall)
 
     // A scheduler installed while the operation waits does not receive its callback.
     Scheduler* later = new Scheduler();
-    s_mainScheduler = later;
+    detail::setMainThreadScheduler(later);
     gate->set();
     auto reached = std::make_shared<Signal>();
     AsyncTaskPool::getInstance()->enqueue(TaskType::FILE_IO, nullptr, nullptr, [reached] { reached->set(); });
     ASSERT_TRUE(reached->wait());
     later->update(0.0f);
-    s_mainScheduler = m_scheduler;
+    detail::setMainThreadScheduler(m_scheduler);
     later->release();
     EXPECT_TRUE(m_calls.empty());
 

@@ -1,22 +1,18 @@
-// Report set-up: the parameter store and "url" rule, the client's start, and exception uploads to a local listener.
+// Report set-up: the parameter store and "url" rule, the client's start, and exception uploads to the loopback server.
 #include "gx/platform/crash_dump.h"
 
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
+#include "tests/support/http/loopback_http_server.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,148 +25,22 @@ using namespace std::chrono_literals;
 // Every wait in these tests gives up after this long, so a fault fails the test instead of hanging it.
 constexpr int kWaitCapMs = 20000;
 
-// One-connection HTTP listener on 127.0.0.1 with an ephemeral port. It reads one request, then answers at once,
-// answers once released, or never answers and waits for the client to hang up.
-class LocalHttpServer
+// The form fields of a multipart/form-data request, or nothing when it is not one.
+std::optional<CrashReportParameters> parseForm(const test::HttpRequest& request)
 {
-public:
-    enum class Mode
-    {
-        Answer,
-        AnswerWhenReleased,
-        Silent,
-    };
-
-    /** onRequest, when given, runs on the listener's thread once the whole request is in. */
-    explicit LocalHttpServer(Mode mode, std::function<void()> onRequest = nullptr)
-        : m_mode(mode), m_onRequest(std::move(onRequest))
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_listener, 4) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-
-    ~LocalHttpServer()
-    {
-        release();
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_listener >= 0)
-            ::close(m_listener);
-    }
-
-    int port() const { return m_port; }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-    void release() { m_released = true; }
-
-    /** Waits for the serving thread to finish; the request (empty when none came) is then readable. */
-    void finish()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    const std::string& request() const { return m_request; }
-    /** In Silent mode: whether the client hung up before the listener gave up. */
-    bool clientHungUp() const { return m_clientHungUp; }
-
-private:
-    static bool waitReadable(int fd, int timeoutMs)
-    {
-        pollfd entry{fd, POLLIN, 0};
-        return ::poll(&entry, 1, timeoutMs) == 1;
-    }
-
-    void serve()
-    {
-        if (!waitReadable(m_listener, kWaitCapMs))
-            return;
-        const int client = ::accept(m_listener, nullptr, nullptr);
-        if (client < 0)
-            return;
-        readRequest(client);
-        if (m_onRequest)
-            m_onRequest();
-        if (m_mode == Mode::Silent) {
-            char byte;
-            m_clientHungUp = waitReadable(client, kWaitCapMs) && ::recv(client, &byte, 1, 0) <= 0;
-        } else {
-            for (int waited = 0; m_mode == Mode::AnswerWhenReleased && !m_released && waited < kWaitCapMs; waited += 5)
-                std::this_thread::sleep_for(5ms);
-            const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
-        }
-        ::close(client);
-    }
-
-    void readRequest(int client)
-    {
-        size_t bodyStart = std::string::npos;
-        size_t contentLength = 0;
-        char buffer[4096];
-        while (waitReadable(client, kWaitCapMs)) {
-            const ssize_t got = ::recv(client, buffer, sizeof(buffer), 0);
-            if (got <= 0)
-                return;
-            m_request.append(buffer, static_cast<size_t>(got));
-            if (bodyStart == std::string::npos) {
-                const size_t end = m_request.find("\r\n\r\n");
-                if (end == std::string::npos)
-                    continue;
-                bodyStart = end + 4;
-                const size_t header = m_request.find("Content-Length: ");
-                if (header == std::string::npos || header > end)
-                    return;
-                contentLength = std::strtoul(m_request.c_str() + header + 16, nullptr, 10);
-            }
-            if (m_request.size() >= bodyStart + contentLength)
-                return;
-        }
-    }
-
-    Mode m_mode;
-    std::function<void()> m_onRequest;
-    int m_listener = -1;
-    int m_port = 0;
-    std::thread m_thread;
-    std::atomic<bool> m_released{false};
-    std::string m_request;
-    bool m_clientHungUp = false;
-};
-
-// The request line's target, the form fields of a multipart/form-data body, or nothing when it is not one.
-struct Form
-{
-    std::string target;
-    CrashReportParameters fields;
-};
-
-std::optional<Form> parseForm(const std::string& request)
-{
-    const size_t headerEnd = request.find("\r\n\r\n");
-    const size_t marker = request.find("multipart/form-data; boundary=");
-    if (headerEnd == std::string::npos || marker == std::string::npos || marker > headerEnd)
+    const std::string type = request.header("content-type");
+    const std::string marker = "multipart/form-data; boundary=";
+    if (type.compare(0, marker.size(), marker) != 0)
         return std::nullopt;
-    Form form;
-    const size_t targetStart = request.find(' ') + 1;
-    form.target = request.substr(targetStart, request.find(' ', targetStart) - targetStart);
-    const size_t boundaryStart = marker + 30;
-    const std::string delimiter =
-        "--" + request.substr(boundaryStart, request.find("\r\n", boundaryStart) - boundaryStart);
-    const std::string body = request.substr(headerEnd + 4);
+    const std::string delimiter = "--" + type.substr(marker.size());
+    const std::string& body = request.body;
+    CrashReportParameters fields;
 
     size_t at = body.find(delimiter);
     while (at != std::string::npos) {
         const size_t partStart = at + delimiter.size();
         if (body.compare(partStart, 2, "--") == 0)
-            return form;
+            return fields;
         const size_t next = body.find("\r\n" + delimiter, partStart);
         if (next == std::string::npos)
             return std::nullopt;
@@ -180,12 +50,17 @@ std::optional<Form> parseForm(const std::string& request)
         if (partHeaderEnd == std::string::npos || nameStart == std::string::npos)
             return std::nullopt;
         const std::string name = part.substr(nameStart + 6, part.find('"', nameStart + 6) - nameStart - 6);
-        if (form.fields.count(name))
+        if (fields.count(name))
             return std::nullopt; // one field per name
-        form.fields[name] = part.substr(partHeaderEnd + 4);
+        fields[name] = part.substr(partHeaderEnd + 4);
         at = next + 2;
     }
     return std::nullopt;
+}
+
+test::HttpResponse emptyOk(const test::HttpRequest&)
+{
+    return {};
 }
 
 class CrashDumpTest : public ::testing::Test
@@ -194,9 +69,6 @@ protected:
     void SetUp() override
     {
         detail::resetCrashDump();
-        // A proxy from the environment must not take the loopback traffic elsewhere.
-        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
     }
     void TearDown() override { detail::resetCrashDump(); }
 };
@@ -271,16 +143,18 @@ TEST_F(CrashDumpTest, UploadsTheMultipartFormToExceptionWithParametersAfterTheTe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LocalHttpServer server(LocalHttpServer::Mode::Answer);
-        ASSERT_NE(server.port(), 0);
-        const bool sent = sendExceptionReport(server.base() + "/report", "attempt to index nil\nstack:\n\tmain.lua:3",
+        test::LoopbackHttpServer server;
+        ASSERT_TRUE(server.isRunning());
+        server.setHandler("/report/exception", emptyOk);
+        const bool sent = sendExceptionReport(server.url("/report"), "attempt to index nil\nstack:\n\tmain.lua:3",
                                               c.parameters, 5000ms);
-        server.finish();
         EXPECT_TRUE(sent);
-        const std::optional<Form> form = parseForm(server.request());
-        ASSERT_TRUE(form) << server.request();
-        EXPECT_EQ(form->target, "/report/exception");
-        EXPECT_EQ(form->fields, c.expectedFields);
+        const std::vector<test::HttpRequest> requests = server.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].target, "/report/exception");
+        const std::optional<CrashReportParameters> form = parseForm(requests[0]);
+        ASSERT_TRUE(form) << requests[0].body;
+        EXPECT_EQ(*form, c.expectedFields);
     }
 }
 
@@ -294,10 +168,12 @@ TEST_F(CrashDumpTest, SendExceptionUploadsOffTheMainThreadAndCompletesThroughThe
     bool unsentDone = false;
     CrashDump::sendException("lost", [&](bool) { unsentDone = true; });
 
-    // The listener answers only after sendException has returned: a blocking upload would time out instead.
-    LocalHttpServer server(LocalHttpServer::Mode::AnswerWhenReleased);
-    ASSERT_NE(server.port(), 0);
-    CrashDump::setUserInfo("url", server.base() + "/");
+    // The server answers only after sendException has returned: a blocking upload would never get there.
+    test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.setHandler("/exception", emptyOk);
+    server.setFault("/exception", test::HttpFault::holding());
+    CrashDump::setUserInfo("url", server.url("/"));
     CrashDump::setUserInfo("arch", "x64");
     CrashDump::setUserInfo("patch", "2");
     std::optional<bool> result;
@@ -306,22 +182,24 @@ TEST_F(CrashDumpTest, SendExceptionUploadsOffTheMainThreadAndCompletesThroughThe
         result = sent;
         completionThread = std::this_thread::get_id();
     });
-    server.release();
+    ASSERT_TRUE(server.waitForRequests(1));
+    server.release("/exception");
 
     for (int waited = 0; !result && waited < kWaitCapMs; waited += 10) {
         scheduler->update(0.0f);
         std::this_thread::sleep_for(10ms);
     }
-    server.finish();
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(*result);
     EXPECT_EQ(completionThread, mainThread);
     EXPECT_FALSE(unsentDone);
 
-    const std::optional<Form> form = parseForm(server.request());
-    ASSERT_TRUE(form) << server.request();
-    EXPECT_EQ(form->target, "/exception");
-    EXPECT_EQ(form->fields, (CrashReportParameters{{"arch", "x64"}, {"exception", "boom"}, {"patch", "2"}}));
+    const std::vector<test::HttpRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/exception");
+    const std::optional<CrashReportParameters> form = parseForm(requests[0]);
+    ASSERT_TRUE(form) << requests[0].body;
+    EXPECT_EQ(*form, (CrashReportParameters{{"arch", "x64"}, {"exception", "boom"}, {"patch", "2"}}));
 }
 
 TEST_F(CrashDumpTest, AServerThatNeverAnswersIsAbandoned)
@@ -339,12 +217,15 @@ TEST_F(CrashDumpTest, AServerThatNeverAnswersIsAbandoned)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<bool> cancel{false};
-        LocalHttpServer server(LocalHttpServer::Mode::Silent, [&] { cancel = c.cancelled; });
-        ASSERT_NE(server.port(), 0);
-        EXPECT_FALSE(sendExceptionReport(server.base(), "x", {}, c.timeout, &cancel));
-        server.finish();
-        // The client hung up first: the listener's own cap was not what ended the exchange.
-        EXPECT_TRUE(server.clientHungUp());
+        test::LoopbackHttpServer server;
+        ASSERT_TRUE(server.isRunning());
+        server.setFault("/exception", test::HttpFault::holding());
+        server.setRequestObserver([&](const test::HttpRequest&) { cancel = c.cancelled; });
+        EXPECT_FALSE(sendExceptionReport(server.url(""), "x", {}, c.timeout, &cancel));
+        // The client hung up on the held answer.
+        EXPECT_TRUE(server.waitFor([](const std::vector<test::HttpRequest>& log) {
+            return log.size() == 1 && log[0].clientClosed;
+        }));
     }
 }
 

@@ -7,8 +7,8 @@
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
-#include "tests/platform/surface_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/held_gl_view.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,9 @@
 #include "gx/renderer/gl.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
-#include "tests/platform/surface_test_support.h"
 #include "tests/support/base/expect_rect.h"
+#include "tests/support/headless_gl.h"
+#include "tests/support/held_gl_view.h"
 
 #include <gtest/gtest.h>
 

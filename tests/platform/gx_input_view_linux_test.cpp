@@ -3,7 +3,7 @@
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/scene/ime_dispatcher.h"
-#include "tests/platform/surface_test_support.h"
+#include "tests/support/held_gl_view.h"
 
 #include <gtest/gtest.h>
 

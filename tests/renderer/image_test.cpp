@@ -1,72 +1,154 @@
-// Image: recognising and decoding PNG and JPEG bytes, and taking raw pixels.
+// Image: recognition, PNG, JPEG and TGA decoding, gxz and gzip wrappers, raw pixels and alpha premultiplication.
 #include "gx/renderer/image.h"
+
+#include "gx/files/zip_utils.h"
+#include "gx/renderer/tga_reader.h"
+#include "gx/runtime/base/memory_pool.h"
+#include "tests/files/resource_packer.h"
+#include "tests/support/image_encoders.h"
+#include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <vector>
+#include <zlib.h>
 
-#include <jpeglib.h>
-#include <png.h>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace gx {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using test::Bytes;
+using test::encodeJpeg;
+using test::encodePng;
+using test::PngColour;
+using test::PngOptions;
 using PixelFormat = Texture2D::PixelFormat;
 
-void appendPng(png_structp png, png_bytep data, png_size_t length)
+std::string asString(const Bytes& bytes)
 {
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
+    return std::string(bytes.begin(), bytes.end());
 }
 
-// Encodes rows of pixels with libpng; colourType is a PNG_COLOR_TYPE_* value.
-Bytes encodePng(int width, int height, int colourType, const Bytes& pixels)
+Bytes asBytes(const std::string& text)
 {
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, appendPng, nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const size_t rowBytes = pixels.size() / static_cast<size_t>(height);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, pixels.data() + static_cast<size_t>(y) * rowBytes);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes pixelsOf(const Image& image)
+{
+    return Bytes(image.getData(), image.getData() + image.getDataLen());
+}
+
+// An 18-byte TGA header followed by the given bytes.
+Bytes tga(int type, int width, int height, int depth, int descriptor, const Bytes& body, int idLength = 0,
+          int mapEntries = 0, int mapBits = 0)
+{
+    Bytes out = {static_cast<unsigned char>(idLength), static_cast<unsigned char>(mapEntries ? 1 : 0),
+                 static_cast<unsigned char>(type), 0, 0,
+                 static_cast<unsigned char>(mapEntries & 0xFF), static_cast<unsigned char>(mapEntries >> 8),
+                 static_cast<unsigned char>(mapBits), 0, 0, 0, 0,
+                 static_cast<unsigned char>(width & 0xFF), static_cast<unsigned char>((width >> 8) & 0xFF),
+                 static_cast<unsigned char>(height & 0xFF), static_cast<unsigned char>((height >> 8) & 0xFF),
+                 static_cast<unsigned char>(depth), static_cast<unsigned char>(descriptor)};
+    out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 
-Bytes encodeJpeg(int width, int height, const Bytes& rgb)
+// A PNG whose header declares another size (the CRC made to match), so no pixel data backs it.
+Bytes pngDeclaring(uint32_t width, uint32_t height)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(rgb.data()) + cinfo.next_scanline * static_cast<size_t>(width) * 3;
-        jpeg_write_scanlines(&cinfo, &row, 1);
+    Bytes png = encodePng(1, 1, PngColour::Rgba, {1, 2, 3, 4});
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<unsigned char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    const uLong crc = crc32(0, png.data() + 12, 17);
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+    return png;
+}
+
+// A JPEG whose frame header declares another size.
+Bytes jpegDeclaring(uint16_t width, uint16_t height)
+{
+    Bytes jpeg = encodeJpeg(8, 8, 3, Bytes(8 * 8 * 3, 90));
+    for (size_t i = 2; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = static_cast<unsigned char>(height >> 8);
+            jpeg[i + 6] = static_cast<unsigned char>(height & 0xFF);
+            jpeg[i + 7] = static_cast<unsigned char>(width >> 8);
+            jpeg[i + 8] = static_cast<unsigned char>(width & 0xFF);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// Restores the process-wide PNG switch however a test ends.
+struct PngPremultiplySwitch
+{
+    ~PngPremultiplySwitch() { Image::setPNGPremultipliedAlphaEnabled(true); }
+};
+
+TEST(Image, RecognisesFormatsByTheirLeadingBytes)
+{
+    const Bytes pngSignature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes png9 = pngSignature;
+    png9.push_back(0);
+    Bytes pvr2(52, 0);
+    std::memcpy(pvr2.data() + 44, "PVR!", 4);
+    Bytes pvr2Short(pvr2.begin(), pvr2.end() - 1);
+    Bytes pvr3(52, 0);
+    std::memcpy(pvr3.data(), "PVR\x03", 4);
+    const Bytes pkm = {'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 32, 0, 4, 0, 30, 0, 4};
+    Bytes pkmTooWide = pkm;
+    pkmTooWide[9] = 34;
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        Image::Format expected;
+    } cases[] = {
+        {"nine bytes of PNG", png9, Image::Format::PNG},
+        {"the PNG signature alone", pngSignature, Image::Format::UNKNOWN},
+        {"five JPEG bytes", {0xFF, 0xD8, 0, 0, 0}, Image::Format::JPG},
+        {"four JPEG bytes", {0xFF, 0xD8, 0, 0}, Image::Format::UNKNOWN},
+        {"little-endian TIFF", {'I', 'I', 0x2A, 0, 0}, Image::Format::TIFF},
+        {"big-endian TIFF", {'M', 'M', 0, 0x2A, 0}, Image::Format::TIFF},
+        {"WebP", asBytes(std::string("RIFF\0\0\0\0WEBP\0", 13)), Image::Format::WEBP},
+        {"WebP one byte short", asBytes(std::string("RIFF\0\0\0\0WEBP", 12)), Image::Format::UNKNOWN},
+        {"PVR version 2", pvr2, Image::Format::PVR},
+        {"PVR version 2 one byte short", pvr2Short, Image::Format::UNKNOWN},
+        {"PVR version 3", pvr3, Image::Format::PVR},
+        {"PKM, encoded width 32 for 30", pkm, Image::Format::ETC},
+        {"PKM, encoded width 34 for 30", pkmTooWide, Image::Format::UNKNOWN},
+        {"DDS", {'D', 'D', 'S'}, Image::Format::S3TC},
+        {"KTX", {0xAB, 'K', 'T', 'X'}, Image::Format::ATITC},
+        {"TGA", tga(3, 1, 1, 8, 0, {7}), Image::Format::TGA},
+        {"text", asBytes("hello, image"), Image::Format::UNKNOWN},
+    };
+    for (const auto& c : cases) {
+        Image image;
+        image.initWithImageData(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
+        EXPECT_EQ(c.expected, image.getFileType()) << c.what;
+    }
 }
 
 TEST(Image, DecodesPngAndJpegIntoTheirPixelFormats)
 {
+    PngOptions palette;
+    palette.palette = {200, 100, 50, 10, 20, 30};
+    palette.paletteAlpha = {128};
+    PngOptions sixteenBit;
+    sixteenBit.bitDepth = 16;
+    PngOptions twoBit;
+    twoBit.bitDepth = 2;
+    PngOptions interlaced;
+    interlaced.interlaced = true;
+    const Bytes rgbRows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
     const struct
     {
         const char* what;
@@ -76,18 +158,29 @@ TEST(Image, DecodesPngAndJpegIntoTheirPixelFormats)
         int width;
         int height;
         bool premultiplied;
-        Bytes firstPixel;
+        Bytes pixels; // the first pixels, or all of them
+        int tolerance;
     } cases[] = {
-        {"RGBA PNG, premultiplied on decoding", encodePng(2, 1, PNG_COLOR_TYPE_RGBA, {200, 100, 50, 128, 0, 0, 0, 0}),
-         Image::Format::PNG, PixelFormat::RGBA8888, 2, 1, true, {100, 50, 25, 128}},
-        {"RGB PNG", encodePng(1, 2, PNG_COLOR_TYPE_RGB, {1, 2, 3, 4, 5, 6}), Image::Format::PNG, PixelFormat::RGB888, 1,
-         2, false, {1, 2, 3}},
-        {"grey PNG", encodePng(3, 1, PNG_COLOR_TYPE_GRAY, {7, 8, 9}), Image::Format::PNG, PixelFormat::I8, 3, 1, false,
-         {7}},
-        {"grey and alpha PNG", encodePng(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, {7, 99}), Image::Format::PNG,
-         PixelFormat::AI88, 1, 1, false, {7, 99}},
-        {"RGB JPEG", encodeJpeg(8, 8, Bytes(8 * 8 * 3, 128)), Image::Format::JPG, PixelFormat::RGB888, 8, 8, false,
-         {}},
+        {"RGBA PNG, premultiplied on decoding", encodePng(2, 1, PngColour::Rgba, {200, 100, 50, 128, 0, 0, 0, 0}),
+         Image::Format::PNG, PixelFormat::RGBA8888, 2, 1, true, {100, 50, 25, 128, 0, 0, 0, 0}, 0},
+        {"palette PNG with tRNS", encodePng(2, 1, PngColour::Palette, {0, 1}, palette), Image::Format::PNG,
+         PixelFormat::RGBA8888, 2, 1, true, {100, 50, 25, 128, 10, 20, 30, 255}, 0},
+        {"RGB PNG", encodePng(2, 2, PngColour::Rgb, rgbRows), Image::Format::PNG, PixelFormat::RGB888, 2, 2, false,
+         rgbRows, 0},
+        {"interlaced RGB PNG", encodePng(2, 2, PngColour::Rgb, rgbRows, interlaced), Image::Format::PNG,
+         PixelFormat::RGB888, 2, 2, false, rgbRows, 0},
+        {"grey PNG", encodePng(3, 1, PngColour::Grey, {7, 8, 9}), Image::Format::PNG, PixelFormat::I8, 3, 1, false,
+         {7, 8, 9}, 0},
+        {"16-bit grey PNG", encodePng(2, 1, PngColour::Grey, {0x12, 0x34, 0xAB, 0xCD}, sixteenBit),
+         Image::Format::PNG, PixelFormat::I8, 2, 1, false, {0x12, 0xAB}, 0},
+        {"2-bit grey PNG", encodePng(4, 1, PngColour::Grey, {0, 1, 2, 3}, twoBit), Image::Format::PNG,
+         PixelFormat::I8, 4, 1, false, {0, 85, 170, 255}, 0},
+        {"grey and alpha PNG", encodePng(1, 1, PngColour::GreyAlpha, {7, 99}), Image::Format::PNG,
+         PixelFormat::AI88, 1, 1, false, {7, 99}, 0},
+        {"RGB JPEG", encodeJpeg(8, 8, 3, Bytes(8 * 8 * 3, 128)), Image::Format::JPG, PixelFormat::RGB888, 8, 8, false,
+         {128, 128, 128}, 2},
+        {"grey JPEG", encodeJpeg(8, 8, 1, Bytes(8 * 8, 200)), Image::Format::JPG, PixelFormat::I8, 8, 8, false,
+         {200, 200}, 2},
     };
     for (const auto& c : cases) {
         Image image;
@@ -97,43 +190,203 @@ TEST(Image, DecodesPngAndJpegIntoTheirPixelFormats)
         EXPECT_EQ(c.width, image.getWidth()) << c.what;
         EXPECT_EQ(c.height, image.getHeight()) << c.what;
         EXPECT_EQ(c.premultiplied, image.hasPremultipliedAlpha()) << c.what;
+        EXPECT_EQ(0, image.getNumberOfMipmaps()) << c.what;
         EXPECT_EQ(static_cast<int64_t>(c.width) * c.height * image.getBitPerPixel() / 8, image.getDataLen()) << c.what;
-        for (size_t i = 0; i < c.firstPixel.size(); ++i)
-            EXPECT_EQ(c.firstPixel[i], image.getData()[i]) << c.what << " byte " << i;
+        for (size_t i = 0; i < c.pixels.size(); ++i)
+            EXPECT_NEAR(c.pixels[i], image.getData()[i], c.tolerance) << c.what << " byte " << i;
     }
+}
+
+TEST(Image, PngSwitchOffMarksRgbaAsPremultipliedWithoutTouchingIt)
+{
+    PngPremultiplySwitch restore;
+    PngOptions palette;
+    palette.palette = {200, 100, 50};
+    palette.paletteAlpha = {128};
+    const Bytes png = encodePng(1, 1, PngColour::Palette, {0}, palette);
+
+    Image::setPNGPremultipliedAlphaEnabled(false);
+    Image image;
+    ASSERT_TRUE(image.initWithImageData(png.data(), static_cast<int64_t>(png.size())));
+    EXPECT_TRUE(image.hasPremultipliedAlpha());
+    EXPECT_EQ(Bytes({200, 100, 50, 128}), pixelsOf(image));
+
+    const Bytes rgb = encodePng(1, 1, PngColour::Rgb, {200, 100, 50});
+    Image opaque;
+    ASSERT_TRUE(opaque.initWithImageData(rgb.data(), static_cast<int64_t>(rgb.size())));
+    EXPECT_FALSE(opaque.hasPremultipliedAlpha()) << "only RGBA results are marked";
+}
+
+TEST(Image, UnwrapsGxzAndGzipAndLeavesTheCallersBytesAlone)
+{
+    const uint32_t key[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
+    ZipUtils::setPvrEncryptionKey(key[0], key[1], key[2], key[3]);
+    const Bytes png = encodePng(2, 1, PngColour::Rgb, {1, 2, 3, 4, 5, 6});
+    const std::string plain = asString(png);
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"plain gxz", asBytes(test::packer::gxzFile(plain))},
+        {"enciphered gxz", asBytes(test::packer::gxzFile(plain, key))},
+        {"gzip", asBytes(test::packer::gzipStream(plain))},
+    };
+    for (const auto& c : cases) {
+        const Bytes before = c.bytes;
+        Image image;
+        ASSERT_TRUE(image.initWithImageData(c.bytes.data(), static_cast<int64_t>(c.bytes.size()))) << c.what;
+        EXPECT_EQ(Image::Format::PNG, image.getFileType()) << c.what;
+        EXPECT_EQ(Bytes({1, 2, 3, 4, 5, 6}), pixelsOf(image)) << c.what;
+        EXPECT_EQ(before, c.bytes) << c.what << ": the caller's bytes changed";
+    }
+
+    test::LogCapture log;
+    Bytes broken = asBytes(test::packer::gxzFile(plain));
+    broken.resize(broken.size() - 4);
+    Image image;
+    EXPECT_FALSE(image.initWithImageData(broken.data(), static_cast<int64_t>(broken.size())));
+    EXPECT_NE(std::string::npos, log.text().find("does not inflate"));
+}
+
+TEST(Image, DecodesTgaFiles)
+{
+    // Two rows of two BGR pixels, stored bottom row first and marked with descriptor bit 5.
+    const Bytes bgr = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const Bytes swappedAndFlipped = {9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4};
+    Bytes idAndMap = {'i', 'd', '!', 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    idAndMap.insert(idAndMap.end(), bgr.begin(), bgr.end());
+    const Bytes run = {0x82, 1, 2, 3, 4}; // three copies of one BGRA pixel, then the data ends
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        PixelFormat format;
+        int width;
+        int height;
+        Bytes pixels;
+    } cases[] = {
+        {"type 2, depth 24, descriptor bit 5", tga(2, 2, 2, 24, 0x20, bgr), PixelFormat::RGB888, 2, 2,
+         swappedAndFlipped},
+        {"with an image ID and a colour map before the pixels", tga(2, 2, 2, 24, 0x20, idAndMap, 3, 2, 24),
+         PixelFormat::RGB888, 2, 2, swappedAndFlipped},
+        {"run-length data that ends early", tga(10, 2, 2, 32, 0, run), PixelFormat::RGBA8888, 2, 2,
+         {3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 0, 0, 0, 0}},
+        {"run longer than the image", tga(10, 2, 1, 32, 0, {0xFF, 1, 2, 3, 4}), PixelFormat::RGBA8888, 2, 1,
+         {3, 2, 1, 4, 3, 2, 1, 4}},
+        {"grey", tga(3, 2, 1, 8, 0, {5, 6}), PixelFormat::I8, 2, 1, {5, 6}},
+        {"16 bits", tga(2, 1, 1, 16, 0, {0x1F, 0x80}), PixelFormat::RGB5A1, 1, 1, {0x1F, 0x80}},
+    };
+    for (const auto& c : cases) {
+        Image image;
+        ASSERT_TRUE(image.initWithImageData(c.bytes.data(), static_cast<int64_t>(c.bytes.size()))) << c.what;
+        EXPECT_EQ(Image::Format::TGA, image.getFileType()) << c.what;
+        EXPECT_EQ(c.format, image.getRenderFormat()) << c.what;
+        EXPECT_EQ(c.width, image.getWidth()) << c.what;
+        EXPECT_EQ(c.height, image.getHeight()) << c.what;
+        EXPECT_EQ(c.pixels, pixelsOf(image)) << c.what;
+    }
+}
+
+TEST(Image, TgaReaderReportsWhyItRefuses)
+{
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        int status;
+    } cases[] = {
+        {"header of 10 bytes", Bytes(10, 0), TGA_ERROR_MEMORY},
+        {"colour-mapped", tga(1, 1, 1, 8, 0, {0}), TGA_ERROR_INDEXED_COLOR},
+        {"compressed grey", tga(11, 1, 1, 8, 0, {0}), TGA_ERROR_COMPRESSED_FILE},
+        {"negative width", tga(2, 0xFFFF, 1, 24, 0, Bytes(3, 0)), TGA_ERROR_READING_FILE},
+        {"zero height", tga(2, 1, 0, 24, 0, {}), TGA_ERROR_READING_FILE},
+        {"depth of 12 bits", tga(2, 1, 1, 12, 0, Bytes(2, 0)), TGA_ERROR_READING_FILE},
+        {"pixels cut short", tga(2, 2, 2, 24, 0, Bytes(11, 0)), TGA_ERROR_READING_FILE},
+        {"image ID longer than the file", tga(2, 1, 1, 8, 0, {1}, 200), TGA_ERROR_READING_FILE},
+    };
+    for (const auto& c : cases) {
+        tImageTGA* info = tgaLoadBuffer(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
+        ASSERT_NE(nullptr, info) << c.what;
+        EXPECT_EQ(c.status, info->status) << c.what;
+        EXPECT_EQ(nullptr, info->imageData) << c.what;
+        tgaDestroy(info);
+
+        Image image;
+        EXPECT_FALSE(image.initWithImageData(c.bytes.data(), static_cast<int64_t>(c.bytes.size()))) << c.what;
+    }
+    EXPECT_EQ(nullptr, tgaLoadBuffer(nullptr, 10));
+    tgaDestroy(nullptr);
 }
 
 TEST(Image, RefusesWhatItCannotRead)
 {
-    const Bytes pngSignatureOnly = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-    const Bytes jpegHeaderOnly = {0xFF, 0xD8, 0x00, 0x00, 0x00};
     const Bytes truncatedPng = [] {
-        Bytes png = encodePng(4, 4, PNG_COLOR_TYPE_RGB, Bytes(48, 1));
+        Bytes png = encodePng(4, 4, PngColour::Rgb, Bytes(48, 1));
         png.resize(png.size() / 2);
         return png;
     }();
-    const Bytes webp = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 0};
     const struct
     {
         const char* what;
         Bytes bytes;
         Image::Format fileType;
+        const char* logged;
     } cases[] = {
-        {"eight bytes of PNG signature", pngSignatureOnly, Image::Format::UNKNOWN},
-        {"JPEG header only", jpegHeaderOnly, Image::Format::JPG},
-        {"truncated PNG", truncatedPng, Image::Format::PNG},
-        {"WebP, recognised but not decoded", webp, Image::Format::WEBP},
+        {"JPEG header only", {0xFF, 0xD8, 0x00, 0x00, 0x00}, Image::Format::JPG, "JPEG not decoded"},
+        {"truncated PNG", truncatedPng, Image::Format::PNG, "PNG not decoded"},
+        {"CMYK JPEG", encodeJpeg(8, 8, 4, Bytes(8 * 8 * 4, 60)), Image::Format::JPG, "JPEG not decoded"},
+        {"WebP, recognised but not decoded", asBytes(std::string("RIFF\0\0\0\0WEBP\0", 13)), Image::Format::WEBP,
+         "not decoded"},
+        {"PNG declaring 40000 x 40000 pixels", pngDeclaring(40000, 40000), Image::Format::PNG, "limit"},
+        {"JPEG declaring 60000 x 60000 pixels", jpegDeclaring(60000, 60000), Image::Format::JPG, "not allowed"},
+        {"TGA declaring 30000 x 30000 pixels", tga(10, 30000, 30000, 32, 0, {0x81, 1, 2, 3, 4}),
+         Image::Format::UNKNOWN, "not allowed"},
     };
     for (const auto& c : cases) {
+        test::LogCapture log;
         Image image;
         EXPECT_FALSE(image.initWithImageData(c.bytes.data(), static_cast<int64_t>(c.bytes.size()))) << c.what;
         EXPECT_EQ(c.fileType, image.getFileType()) << c.what;
+        EXPECT_EQ(nullptr, image.getData()) << c.what;
+        EXPECT_NE(std::string::npos, log.text().find(c.logged)) << c.what << " logged: " << log.text();
     }
     Image image;
     EXPECT_FALSE(image.initWithImageData(nullptr, 10));
+    const unsigned char one = 0;
+    EXPECT_FALSE(image.initWithImageData(&one, 0));
 }
 
-TEST(Image, CopiesRawPixelsAsRgba8888)
+TEST(Image, ReadsFilesThroughTheFileUtilities)
+{
+    test::TempDir dir;
+    const Bytes png = encodePng(1, 1, PngColour::Rgb, {9, 8, 7});
+    dir.write("picture.png", asString(png));
+    dir.write("map.tga", asString(tga(3, 2, 1, 8, 0, {4, 5})));
+
+    Image byName;
+    ASSERT_TRUE(byName.initWithImageFile(dir.at("picture.png")));
+    EXPECT_EQ(dir.at("picture.png"), byName.getFilePath());
+    EXPECT_EQ(Bytes({9, 8, 7}), pixelsOf(byName));
+
+    Image byEntry;
+    ASSERT_TRUE(byEntry.initWithImageFileThreadSafe(FileUtils::getInstance()->resolveFileEntry(dir.at("picture.png"))));
+    EXPECT_EQ(dir.at("picture.png"), byEntry.getFilePath());
+    EXPECT_EQ(Bytes({9, 8, 7}), pixelsOf(byEntry));
+
+    Image missing;
+    EXPECT_FALSE(missing.initWithImageFile(dir.at("missing.png")));
+
+    tImageTGA* map = tgaLoad(dir.at("map.tga").c_str());
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(TGA_OK, map->status);
+    EXPECT_EQ(2, map->width);
+    EXPECT_EQ(5, map->imageData[1]);
+    tgaDestroy(map);
+    EXPECT_EQ(nullptr, tgaLoad(dir.at("missing.tga").c_str()));
+}
+
+TEST(Image, TakesRawPixels)
 {
     const unsigned char pixels[] = {1, 2, 3, 4, 5, 6, 7, 8};
     Image image;
@@ -148,7 +401,36 @@ TEST(Image, CopiesRawPixelsAsRgba8888)
     EXPECT_TRUE(image.hasAlpha());
     EXPECT_FALSE(image.isCompressed());
     EXPECT_NE(pixels, image.getData()) << "the pixels are copied";
-    EXPECT_EQ(Bytes(pixels, pixels + 8), Bytes(image.getData(), image.getData() + 8));
+    EXPECT_EQ(Bytes(pixels, pixels + 8), pixelsOf(image));
+
+    auto* block = static_cast<unsigned char*>(MemoryPool::allocate(4));
+    std::memcpy(block, pixels, 4);
+    Image adopted;
+    EXPECT_FALSE(adopted.initWithRawDataNoCopy(block, 4, 2, 1, 8)) << "a refused block stays the caller's";
+    ASSERT_TRUE(adopted.initWithRawDataNoCopy(block, 4, 1, 1, 8));
+    EXPECT_EQ(block, adopted.getData()) << "the block is taken over, and freed with the image";
+}
+
+TEST(Image, PremultipliesAndReversesRgbaOnly)
+{
+    const unsigned char pixel[] = {10, 20, 30, 40, 10, 20, 30, 0};
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(pixel, sizeof pixel, 2, 1, 8, true));
+    image.reversePremultipliedAlpha();
+    EXPECT_EQ(Bytes({64, 128, 192, 40, 10, 20, 30, 0}), pixelsOf(image)) << "alpha 0 is left as it is";
+    EXPECT_FALSE(image.hasPremultipliedAlpha());
+    image.premultiplyAlpha();
+    EXPECT_EQ(Bytes({10, 20, 30, 40, 0, 0, 0, 0}), pixelsOf(image));
+    EXPECT_TRUE(image.hasPremultipliedAlpha());
+
+    // Three bytes a pixel: walking it as four would run past the end.
+    const Bytes rgb = encodePng(3, 1, PngColour::Rgb, {9, 9, 9, 9, 9, 9, 9, 9, 9});
+    Image opaque;
+    ASSERT_TRUE(opaque.initWithImageData(rgb.data(), static_cast<int64_t>(rgb.size())));
+    opaque.premultiplyAlpha();
+    opaque.reversePremultipliedAlpha();
+    EXPECT_EQ(Bytes(9, 9), pixelsOf(opaque));
+    EXPECT_FALSE(opaque.hasPremultipliedAlpha());
 }
 
 } // namespace

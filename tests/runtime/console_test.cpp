@@ -4,6 +4,7 @@
 #include "gx/runtime/base/base64.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
+#include "tests/support/console_client.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ namespace gx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ConsoleClient;
+using test::makeListener;
 
 constexpr char kUnknownTail[] = ". Type 'help' for options\n> ";
 
@@ -62,25 +65,6 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-// A listening socket on 127.0.0.1 with a port the system picks.
-int makeListener(int* outPort)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 50) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    if (outPort)
-        *outPort = ntohs(address.sin_port);
-    return fd;
-}
-
 // A port that was free a moment ago, for listenOnTCP.
 int freePort()
 {
@@ -90,85 +74,6 @@ int freePort()
         ::close(fd);
     return port;
 }
-
-// A console client; every read is bounded by a receive timeout, so a missing reply fails instead of hanging.
-class TestClient
-{
-public:
-    explicit TestClient(int port, int family = AF_INET)
-    {
-        m_fd = ::socket(family, SOCK_STREAM, 0);
-        timeval timeout{};
-        timeout.tv_sec = 10;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-        sockaddr_storage storage{};
-        socklen_t length = 0;
-        if (family == AF_INET6) {
-            auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
-            address->sin6_family = AF_INET6;
-            address->sin6_port = htons(static_cast<uint16_t>(port));
-            address->sin6_addr = in6addr_loopback;
-            length = sizeof(sockaddr_in6);
-        } else {
-            auto* address = reinterpret_cast<sockaddr_in*>(&storage);
-            address->sin_family = AF_INET;
-            address->sin_port = htons(static_cast<uint16_t>(port));
-            address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            length = sizeof(sockaddr_in);
-        }
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&storage), length) == 0;
-    }
-    ~TestClient() { close(); }
-    TestClient(const TestClient&) = delete;
-    TestClient& operator=(const TestClient&) = delete;
-
-    bool connected() const { return m_connected; }
-
-    void send(const std::string& bytes)
-    {
-        size_t offset = 0;
-        while (offset < bytes.size()) {
-            const ssize_t sent = ::send(m_fd, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
-            if (sent <= 0)
-                return;
-            offset += static_cast<size_t>(sent);
-        }
-    }
-
-    // Exactly count bytes, or fewer when the console closes the connection or the timeout passes.
-    std::string read(size_t count)
-    {
-        std::string bytes;
-        while (bytes.size() < count) {
-            char buffer[4096];
-            const ssize_t received = ::recv(m_fd, buffer, std::min(sizeof(buffer), count - bytes.size()), 0);
-            if (received <= 0)
-                break;
-            bytes.append(buffer, static_cast<size_t>(received));
-        }
-        return bytes;
-    }
-
-    // True when the console closed the connection without sending anything more.
-    bool readsEnd()
-    {
-        char byte;
-        return ::recv(m_fd, &byte, 1, 0) == 0;
-    }
-
-    void shutdownWriting() { ::shutdown(m_fd, SHUT_WR); }
-
-    void close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-    bool m_connected = false;
-};
 
 Console::Command echo(const std::string& name, const std::string& tag)
 {
@@ -206,9 +111,9 @@ protected:
     }
 
     // A client that has read its greeting.
-    std::unique_ptr<TestClient> connect()
+    std::unique_ptr<ConsoleClient> connect()
     {
-        auto client = std::make_unique<TestClient>(m_port);
+        auto client = std::make_unique<ConsoleClient>(m_port);
         EXPECT_TRUE(client->connected());
         EXPECT_EQ("> ", client->read(2));
         return client;
@@ -443,17 +348,17 @@ TEST_F(ConsoleTest, ServesOthersWhileAClientStallsOrLeaves)
 
 TEST_F(ConsoleTest, BoundsSimultaneousClients)
 {
-    std::vector<std::unique_ptr<TestClient>> clients;
+    std::vector<std::unique_ptr<ConsoleClient>> clients;
     for (size_t i = 0; i < Console::kMaxClients; ++i)
         clients.push_back(connect());
-    TestClient refused(m_port);
+    ConsoleClient refused(m_port);
     EXPECT_TRUE(refused.readsEnd());
 
     clients.front()->close();
     // The console notices the departure on its own schedule; each try is a full round trip with it.
     bool admitted = false;
     for (int attempt = 0; attempt < 200 && !admitted; ++attempt) {
-        TestClient late(m_port);
+        ConsoleClient late(m_port);
         admitted = late.read(2) == "> ";
     }
     EXPECT_TRUE(admitted);
@@ -502,7 +407,7 @@ TEST_F(ConsoleTest, ListensOnTheLoopbackAddressByDefault)
     EXPECT_NE(std::string::npos, readFile(writable("debug.log"))
                                      .find("Console: IPV4 server is listening on 127.0.0.1:" + std::to_string(port) + "\n"));
     {
-        TestClient client(port);
+        ConsoleClient client(port);
         ASSERT_TRUE(client.connected());
         EXPECT_EQ("> ", client.read(2));
     }
@@ -518,7 +423,7 @@ TEST_F(ConsoleTest, ListensOnTheLoopbackAddressByDefault)
     if (!m_console->listenOnTCP(ipv6Port))
         GTEST_SKIP() << "no IPv6 loopback here";
     EXPECT_TRUE(m_console->isIpv6Server());
-    TestClient client(ipv6Port, AF_INET6);
+    ConsoleClient client(ipv6Port, AF_INET6);
     ASSERT_TRUE(client.connected());
     EXPECT_EQ("> ", client.read(2));
 }

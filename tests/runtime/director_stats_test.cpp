@@ -7,26 +7,12 @@
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/scene/label_atlas.h"
 #include "tests/runtime/director_test_support.h"
+#include "tests/support/director_test_access.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cstdio>
-
-namespace gx::detail {
-
-struct DirectorTestAccess
-{
-    // In field order: FPS, draw calls, vertices, texture memory, attached nodes, memory pool, Lua memory.
-    static std::vector<LabelAtlas*> labels(const Director* director)
-    {
-        return {director->m_FPSLabel,           director->m_drawnBatchesLabel, director->m_drawnVerticesLabel,
-                director->m_textureMemoryLabel, director->m_attachedNodesLabel, director->m_memoryPoolLabel,
-                director->m_luaMemoryLabel};
-    }
-};
-
-} // namespace gx::detail
 
 namespace gx::test {
 namespace {

@@ -5,6 +5,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
 #include "gx/renderer/custom_command.h"
+#include "gx/renderer/gl.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
@@ -13,7 +14,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
-#include "tests/platform/surface_test_support.h"
+#include "tests/support/held_gl_view.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -14,9 +14,9 @@
 #include "tests/files/file_test_support.h"
 #include "tests/files/resource_packer.h"
 #include "tests/support/headless_gl.h"
+#include "tests/support/image_encoders.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <chrono>
@@ -181,27 +181,11 @@ TEST_F(UtilsNodes, CascadeBoxMergesVisibleWorldBoxesAndSkipsEmptyOnes)
 
 // ---- Sprites from base64 text
 
-void appendPng(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
 // Base64 text of a 2 x 2 RGBA PNG: red, green on the top row, blue, white below.
 std::string tinyPngBase64()
 {
-    const unsigned char pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    std::vector<unsigned char> file;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &file, appendPng, nullptr);
-    png_set_IHDR(png, info, 2, 2, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_row(png, pixels);
-    png_write_row(png, pixels + 8);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    const std::vector<unsigned char> file = test::encodePng(
+        2, 2, test::PngColour::Rgba, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
 
     char* text = nullptr;
     const uint32_t length = base64Encode(file.data(), static_cast<uint32_t>(file.size()), &text);

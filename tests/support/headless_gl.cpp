@@ -1,9 +1,14 @@
 #include "tests/support/headless_gl.h"
 
+#include "gx/renderer/gl_program_cache.h"
+#include "gx/renderer/gl_program_state_cache.h"
 #include "gx/renderer/gl_state_cache.h"
+#include "gx/runtime/base/math/mat4.h"
+#include "gx/runtime/director.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 namespace gx::test {
 
@@ -62,12 +67,30 @@ HeadlessGL::~HeadlessGL()
 {
     if (!m_display)
         return;
+    // Their GL objects die with the context; the next context builds its own.
+    GLProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
     eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (m_context)
         eglDestroyContext(m_display, m_context);
     if (m_surface)
         eglDestroySurface(m_display, m_surface);
     // The display is not terminated: Mesa shares it process-wide and later contexts reuse it.
+}
+
+void HeadlessGL::loadPixelProjection() const
+{
+    Mat4 projection;
+    Mat4::createOrthographicOffCenter(0.0f, static_cast<float>(m_width), 0.0f, static_cast<float>(m_height), -1.0f,
+                                      1.0f, &projection);
+    Director::getInstance()->loadMatrix(Director::MATRIX_STACK_TYPE::kProjection, projection);
+}
+
+std::array<int, 4> readPixel(int x, int y)
+{
+    unsigned char pixel[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return {pixel[0], pixel[1], pixel[2], pixel[3]};
 }
 
 } // namespace gx::test

@@ -1,5 +1,6 @@
 #include "gx/platform/crash_dump.h"
 
+#include "gx/platform/linux/curl_support_linux.h"
 #include "gx/runtime/base/log.h"
 
 #include <curl/curl.h>
@@ -15,12 +16,6 @@ namespace {
 
 std::mutex s_clientMutex;
 CrashReportClientState s_clientState;
-
-void initCurlOnce()
-{
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t discardBody(char*, size_t size, size_t count, void*)
 {
@@ -65,7 +60,7 @@ bool sendExceptionReport(const std::string& baseAddress, const std::string& exce
                          const CrashReportParameters& parameters, std::chrono::milliseconds timeout,
                          const std::atomic<bool>* cancel)
 {
-    initCurlOnce();
+    detail::initCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
         return false;

@@ -17,7 +17,7 @@ void StandInControl::resetDevice()
 {
     GXCurrentDevice::reset();
     setScreenScale(kDefaultScreenScale);
-    QXReachability::setStandInStatus(QXReachability::NetworkStatus::REACHABLE);
+    QXReachability::resetStandIn();
     forgetDPI();
     GXAccelerometerDispatcher* accelerometer = GXAccelerometerDispatcher::sharedAccelerometerDispatcher();
     accelerometer->setAccelerometerEnabled(false);
@@ -52,6 +52,16 @@ bool StandInControl::isIdleTimerDisabled()
 void StandInControl::setReachabilityStatus(int status)
 {
     QXReachability::setStandInStatus(static_cast<QXReachability::NetworkStatus>(status));
+}
+
+void StandInControl::setReachabilityFlags(std::uint32_t flags)
+{
+    QXReachability::setStandInFlags(flags);
+}
+
+void StandInControl::setReachabilityFlagsReadable(bool readable)
+{
+    QXReachability::setStandInFlagsReadable(readable);
 }
 
 void StandInControl::setInterfaceOrientation(int orientation)

@@ -33,8 +33,13 @@ public:
     static const std::vector<GXPlayedSound>& getPlayedSounds();
     /** Whether setKeepScreenOn has switched the idle timer off. */
     static bool isIdleTimerDisabled();
-    /** The status the reachability stand-in answers (1, reachable, by default); any value is accepted. */
+    /** A status the reachability stand-in answers whatever its flags say; any value is accepted. */
     static void setReachabilityStatus(int status);
+    /** The reachability flags (QXReachability::kFlag*; reachable by default); clears a forced status. Started
+     *  notifiers announce every change. */
+    static void setReachabilityFlags(std::uint32_t flags);
+    /** Whether the reachability flags can be read (they can by default); unreadable flags mean not reachable. */
+    static void setReachabilityFlagsReadable(bool readable);
 
     // ---- Motion input
 

@@ -22,13 +22,17 @@ struct QueuedTask
     // Retained on the enqueueing (main) thread when there is a callback, null otherwise. Reference counts are
     // not atomic, so the reference is handed back on the main thread, never by the worker.
     Scheduler* scheduler = nullptr;
+    // Queued off the main thread with a callback: no scheduler could be taken there, so the completion goes to the
+    // one the main thread updates when the task ends.
+    bool toMainThread = false;
 };
 
 // Thread handoff of one queue. enqueue (any thread) appends under `mutex` and wakes the worker. The worker pops
 // the front record under `mutex`, runs the task unlocked, then posts the completion to the record's scheduler;
 // the scheduler's own queue mutex carries it to the main thread, where it runs during Scheduler::update and then
 // gives up the record's scheduler reference (through the autorelease pool, so a scheduler the director has
-// replaced meanwhile is not freed inside its own update). No lock is held while a task runs or a post is made.
+// replaced meanwhile is not freed inside its own update). A record queued off the main thread holds no scheduler:
+// its completion goes through detail::postToMainThread. No queue lock is held while a task runs or a post is made.
 struct ThreadTasks
 {
     ThreadTasks();
@@ -53,8 +57,6 @@ using detail::ThreadTasks;
 
 std::mutex s_instanceMutex;
 AsyncTaskPool* s_instance = nullptr;
-// Set by the engine's director; read on the main thread only.
-AsyncTaskPool::SchedulerSource s_mainScheduler = nullptr;
 
 // Gives back the scheduler references of records that will never run. Called on the main thread.
 void releaseDropped(std::deque<QueuedTask>& dropped)
@@ -80,6 +82,18 @@ void postCompletion(QueuedTask& record)
         callback(param);
         scheduler->autorelease();
     });
+}
+
+void postCompletionToMainThread(QueuedTask& record)
+{
+    void* param = record.callbackParam;
+    auto holder = std::make_shared<AsyncTaskPool::TaskCallback>(std::move(record.callback));
+    const bool posted = detail::postToMainThread([holder, param]() {
+        AsyncTaskPool::TaskCallback callback = std::move(*holder);
+        callback(param);
+    });
+    if (!posted)
+        log("AsyncTaskPool: no main-thread scheduler; a completion is dropped");
 }
 
 } // namespace
@@ -121,6 +135,8 @@ void ThreadTasks::run()
         record.task = nullptr;
         if (record.scheduler)
             postCompletion(record);
+        else if (record.toMainThread)
+            postCompletionToMainThread(record);
     }
 }
 
@@ -179,41 +195,47 @@ ThreadTasks* AsyncTaskPool::queueFor(TaskType type) const
     return m_threadTasks[index].get();
 }
 
-void AsyncTaskPool::setMainSchedulerSource(SchedulerSource source)
-{
-    s_mainScheduler = source;
-}
-
 void AsyncTaskPool::enqueue(TaskType type, TaskCallback callback, void* callbackParam, Task task)
 {
-    Scheduler* scheduler = nullptr;
-    // Read here, on the main thread: workers never touch the director, and a script may install another
-    // scheduler before the task ends; the completion goes to the one current now.
-    if (callback && s_mainScheduler)
-        scheduler = s_mainScheduler();
+    // Off the main thread neither the main thread's scheduler may be read nor a reference taken on it.
+    if (callback && !detail::isMainThread()) {
+        enqueueRecord(type, std::move(callback), callbackParam, std::move(task), nullptr);
+        return;
+    }
+    // Read here, on the main thread: a script may install another scheduler before the task ends; the completion
+    // goes to the one current now.
+    Scheduler* scheduler = callback ? detail::mainThreadScheduler() : nullptr;
     enqueue(type, std::move(callback), callbackParam, std::move(task), scheduler);
 }
 
 void AsyncTaskPool::enqueue(TaskType type, TaskCallback callback, void* callbackParam, Task task,
                             Scheduler* scheduler)
 {
+    if (callback && !scheduler) {
+        log("AsyncTaskPool::enqueue: no scheduler to post to; the task runs without its completion");
+        callback = nullptr;
+    }
+    enqueueRecord(type, std::move(callback), callbackParam, std::move(task), scheduler);
+}
+
+void AsyncTaskPool::enqueueRecord(TaskType type, TaskCallback callback, void* callbackParam, Task task,
+                                  Scheduler* scheduler)
+{
     ThreadTasks* queue = queueFor(type);
     if (!queue) {
         log("AsyncTaskPool::enqueue: unknown task type %d", static_cast<int>(type));
         return;
-    }
-    if (callback && !scheduler) {
-        log("AsyncTaskPool::enqueue: no scheduler to post to; the task runs without its completion");
-        callback = nullptr;
     }
 
     QueuedTask record;
     record.task = std::move(task);
     record.callback = std::move(callback);
     record.callbackParam = callbackParam;
-    if (record.callback) {
+    if (record.callback && scheduler) {
         record.scheduler = scheduler;
         scheduler->retain();
+    } else if (record.callback) {
+        record.toMainThread = true;
     }
 
     bool queued = false;

@@ -35,11 +35,6 @@ public:
     /** Work run on the worker of its type. */
     using Task = std::function<void()>;
 
-    /** Gives the main thread's current scheduler; null when there is none. */
-    using SchedulerSource = Scheduler* (*)();
-    /** Sets where completions go when enqueue names no scheduler; the engine's director installs its own. */
-    static void setMainSchedulerSource(SchedulerSource source);
-
     /** The process-wide pool, created with its five workers on first use. */
     static AsyncTaskPool* getInstance();
     /** Stops and joins every worker of the process-wide pool and frees it; the next getInstance makes a new one. */
@@ -50,12 +45,11 @@ public:
     /** Drops waiting tasks, lets running ones finish, and joins every worker. */
     ~AsyncTaskPool();
 
-    // Both enqueues retain the scheduler for a non-empty callback, so with one they are called on the main
-    // thread; a task without a callback may be queued from any thread.
-
-    /** Queues the task; a non-empty callback is later posted to the main scheduler (see setMainSchedulerSource) as
-     *  it is at this call. */
+    /** Queues the task, from any thread. On the main thread a non-empty callback is later posted to the main
+     *  thread's scheduler (detail::setMainThreadScheduler) as it is at this call, retained; from another thread, to
+     *  the one named when the task ends. */
     void enqueue(TaskType type, TaskCallback callback, void* callbackParam, Task task);
+    // This one retains the scheduler for a non-empty callback, so with one it is called on the main thread.
     /** Queues the task; a non-empty callback is later posted to the given scheduler, kept alive until then. */
     void enqueue(TaskType type, TaskCallback callback, void* callbackParam, Task task, Scheduler* scheduler);
     /** Drops the type's tasks that have not started (main thread); a running task finishes and still completes. */
@@ -66,6 +60,8 @@ private:
     AsyncTaskPool& operator=(const AsyncTaskPool&) = delete;
 
     detail::ThreadTasks* queueFor(TaskType type) const;
+    // Queues a record; with a callback and no scheduler the completion goes to the main thread's at the end.
+    void enqueueRecord(TaskType type, TaskCallback callback, void* callbackParam, Task task, Scheduler* scheduler);
 
     std::unique_ptr<detail::ThreadTasks> m_threadTasks[kTaskTypeCount];
 };

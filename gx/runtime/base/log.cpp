@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace gx {
 
@@ -15,6 +16,8 @@ constexpr int kFirstTryBufferSize = 16 * 1024;
 constexpr int kMaxBufferSize = 16 * 1024 * 1024;
 
 std::atomic<std::FILE*> s_logFile{nullptr};
+// No thread has the default id, so nothing counts as the main thread until one is recorded.
+std::atomic<std::thread::id> s_mainThread{};
 
 // Lines from several threads must not interleave inside one line.
 std::mutex& writeMutex()
@@ -96,10 +99,21 @@ void releaseLogFile(std::FILE* file)
     s_logFile.compare_exchange_strong(expected, nullptr);
 }
 
+void setMainThread()
+{
+    s_mainThread.store(std::this_thread::get_id());
+}
+
+bool isMainThread()
+{
+    return s_mainThread.load() == std::this_thread::get_id();
+}
+
 void reportAssert(const char* message)
 {
     const char* text = message ? message : "";
-    if (!ScriptEngineManager::sendAssert(text))
+    // The script engine's state belongs to the main thread: a worker's failure is only logged.
+    if (!isMainThread() || !ScriptEngineManager::sendAssert(text))
         log("Assert failed: %s", text);
 }
 

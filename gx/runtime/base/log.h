@@ -18,7 +18,11 @@ void setLogFile(std::FILE* file);
 std::FILE* logFile();
 /** Clears the log file when it is still `file`, so its owner may close it; a line being written finishes first. */
 void releaseLogFile(std::FILE* file);
-/** Offers a failed check's message to the script engine, else logs "Assert failed: <message>". */
+/** Records the calling thread as the main thread, the one that runs scripts; the director and the script engine's installer call it. */
+void setMainThread();
+/** True on the thread last recorded by setMainThread. */
+bool isMainThread();
+/** On the main thread offers a failed check's message to the script engine; otherwise, or when it declines, logs "Assert failed: <message>". */
 void reportAssert(const char* message);
 } // namespace detail
 

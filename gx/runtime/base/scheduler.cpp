@@ -51,6 +51,11 @@ TimerT* findTimer(const detail::TargetTimers* record, Matches matches, int64_t* 
     return nullptr;
 }
 
+// The scheduler the main thread updates, for threads that may not read the director. Its owner names and clears
+// it on the main thread; other threads post through it under the lock, so it cannot change while they do.
+std::mutex s_mainSchedulerMutex;
+Scheduler* s_mainScheduler = nullptr;
+
 // Keeps the running timer alive until its step ends; update releases it then.
 void salvageCurrentTimer(detail::TargetTimers* record)
 {
@@ -371,12 +376,13 @@ void Scheduler::removeTimerAt(detail::TargetTimers* record, int64_t index)
     Timer* timer = static_cast<Timer*>(record->timers->arr[index]);
     if (timer == record->currentTimer && !record->currentTimerSalvaged)
         salvageCurrentTimer(record);
-    // The walk position is fixed before the release can run any destructor.
+    // The walk position and the record are settled before the release: the timer's destructor may unschedule
+    // this target again, and the record may be gone after it.
     gxArrayRemoveObjectAtIndex(record->timers, index, false);
     if (record->timerIndex >= index)
         --record->timerIndex;
-    timer->release();
     removeTargetTimersIfEmpty(record);
+    timer->release();
 }
 
 void Scheduler::appendTimer(detail::TargetTimers* record, Timer* timer)
@@ -475,9 +481,16 @@ void Scheduler::unscheduleAllForTarget(void* target)
                 salvageCurrentTimer(record);
             // A timer scheduled for this target later in the same step still runs in it.
             record->timerIndex = -1;
-            gxArrayRemoveAllObjects(record->timers);
+            // Taken out before they are released: a dying timer may unschedule this target again, and the
+            // record may be gone after that.
+            std::vector<Ref*> timers(record->timers->arr, record->timers->arr + record->timers->num);
+            record->timers->num = 0;
+            removeTargetTimersIfEmpty(record);
+            for (auto it = timers.rbegin(); it != timers.rend(); ++it)
+                (*it)->release();
+        } else {
+            removeTargetTimersIfEmpty(record);
         }
-        removeTargetTimersIfEmpty(record);
     }
     unscheduleUpdate(target);
 }
@@ -558,7 +571,7 @@ void Scheduler::unscheduleScriptEntry(int entryId)
 
 void Scheduler::unscheduleAllScriptEntries()
 {
-    // The walk over script entries re-checks the size, so clearing from inside a tick is safe.
+    // From inside a tick: update holds the ticking entry until its tick ends, and its walk re-reads the size.
     m_scriptHandlerEntries.clear();
 }
 
@@ -670,7 +683,10 @@ void Scheduler::update(float dt)
         if (entry->isMarkedForDeletion()) {
             m_scriptHandlerEntries.erase(i);
         } else if (!entry->isPaused()) {
+            // A tick may clear every script entry; its own timer is still running.
+            entry->retain();
             entry->getTimer()->update(dt);
+            entry->release();
         }
     }
     m_inUpdate = false;
@@ -687,6 +703,31 @@ void Scheduler::update(float dt)
         for (const auto& function : functions)
             function();
     }
+}
+
+// ---- The main thread's scheduler
+
+void detail::setMainThreadScheduler(Scheduler* scheduler)
+{
+    if (scheduler)
+        detail::setMainThread();
+    std::lock_guard<std::mutex> lock(s_mainSchedulerMutex);
+    s_mainScheduler = scheduler;
+}
+
+Scheduler* detail::mainThreadScheduler()
+{
+    std::lock_guard<std::mutex> lock(s_mainSchedulerMutex);
+    return s_mainScheduler;
+}
+
+bool detail::postToMainThread(std::function<void()> function)
+{
+    std::lock_guard<std::mutex> lock(s_mainSchedulerMutex);
+    if (!s_mainScheduler)
+        return false;
+    s_mainScheduler->performFunctionInGxThread(function);
+    return true;
 }
 
 } // namespace gx

@@ -181,7 +181,7 @@ public:
     void unscheduleAllWithMinPriority(int minPriority);
     /** Marks the script entry for removal at the next update. */
     void unscheduleScriptEntry(int entryId);
-    /** Releases every script entry now, so their handlers go back to the script engine that is installed. */
+    /** Releases every script entry now (a ticking one when its tick ends), so their handlers go back to the script engine that is installed. */
     void unscheduleAllScriptEntries();
 
     /** True when the target has a live callback timer with that key. */
@@ -245,5 +245,15 @@ private:
     std::atomic<bool> m_hasFunctionsToPerform{false};
     std::mutex m_performMutex;
 };
+
+namespace detail {
+/** Names the scheduler the main thread updates (null: none) and, with one, records the calling thread as the main
+ *  thread. Main thread only; the owner clears it (or names another) before letting that scheduler go. */
+void setMainThreadScheduler(Scheduler* scheduler);
+/** The scheduler the main thread updates, or null; main thread only (other threads use postToMainThread). */
+Scheduler* mainThreadScheduler();
+/** Queues the function on the main thread's scheduler; safe from any thread. False (function dropped) without one. */
+bool postToMainThread(std::function<void()> function);
+} // namespace detail
 
 } // namespace gx

@@ -1,5 +1,6 @@
 #include "gx/runtime/base/script_engine_manager.h"
 
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/base/script_engine_protocol.h"
 #include "gx/runtime/base/script_event.h"
 
@@ -47,6 +48,9 @@ void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine)
         return;
     removeScriptEngine();
     m_scriptEngine = engine;
+    // The engine runs on the thread that installs it.
+    if (engine)
+        detail::setMainThread();
 }
 
 void ScriptEngineManager::removeScriptEngine()

@@ -1,6 +1,8 @@
 #pragma once
 // The interface through which the engine core reaches its one script engine.
 
+#include <string>
+
 namespace gx {
 
 class Ref;
@@ -18,8 +20,13 @@ public:
     virtual void removeScriptObject(Ref* object) = 0;
     /** Releases the script function registered under the handler id. */
     virtual void removeScriptHandler(int handler) = 0;
+    /** Stores the handler's function again under a fresh id and returns it, so two owners can each release one;
+     *  -1 when the id holds no function. The base answer is 0. */
+    virtual int reallocateScriptHandler(int) { return 0; }
     /** Compiles and runs a chunk; its integer result, 0 on error. */
     virtual int executeString(const char* code) = 0;
+    /** Runs a script file; its integer result, 0 when missing or failing. */
+    virtual int executeScriptFile(const char* filename) = 0;
     /** Calls a global function without arguments; its integer result, 0 when missing or failing. */
     virtual int executeGlobalFunction(const char* name) = 0;
     /** Calls a global function with two integers; -1 without calling when it is not a function. */
@@ -32,6 +39,10 @@ public:
     /** Whether the current call came from a script; the base answer is always false. */
     virtual bool isCalledFromScript() { return false; }
     virtual void setCalledFromScript(bool) {}
+
+    /** Hands configuration text of a kind (1: a studio scene's trigger definitions as JSON) to the scripts;
+     *  whether they took it. */
+    virtual bool parseConfig(int configType, const std::string& text) = 0;
 };
 
 } // namespace gx

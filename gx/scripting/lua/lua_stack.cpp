@@ -1,9 +1,15 @@
 #include "gx/scripting/lua/lua_stack.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/runtime/base/boxed_array.h"
+#include "gx/runtime/base/boxed_number.h"
+#include "gx/runtime/base/boxed_string.h"
+#include "gx/runtime/base/log.h"
+#include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
 
 #include <lua.hpp>
+#include <tolua++.h>
 
 #include <algorithm>
 #include <climits>
@@ -140,6 +146,8 @@ bool LuaStack::init()
     lua_pushcfunction(L, silentPrint); // stack: release_print
     lua_setglobal(L, "release_print");
 
+    // The registrations below fill the map again for this state's classes.
+    luaTypeNameByTypeId.clear();
     for (CFunction registration : moduleRegistrations())
         registration(L);
 
@@ -216,9 +224,24 @@ int LuaStack::reload(const char* moduleName)
 
 // ---- Calls
 
+void LuaStack::removeScriptObjectByObject(Ref* object)
+{
+    if (object)
+        toluafix_remove_object_by_refid(m_state, object->getLuaId());
+}
+
 void LuaStack::removeScriptHandler(int handler)
 {
     toluafix_remove_function_by_refid(m_state, handler);
+}
+
+int LuaStack::reallocateScriptHandler(int handler)
+{
+    if (!pushFunctionByHandler(handler)) // stack: function
+        return -1;
+    const int newHandler = toluafix_ref_function(m_state, -1, 0);
+    lua_pop(m_state, 1);
+    return newHandler;
 }
 
 int LuaStack::executeString(const char* code)
@@ -227,6 +250,35 @@ int LuaStack::executeString(const char* code)
         return 0;
     // A chunk that does not compile leaves its message where the function should be; executeFunction drops it.
     luaL_loadstring(m_state, code);
+    return executeFunction(0);
+}
+
+int LuaStack::executeScriptFile(const char* filename)
+{
+    GX_ASSERT(filename, "GXLuaStack::executeScriptFile() - invalid filename");
+    if (!filename)
+        return 0;
+    std::string name = filename;
+    const size_t compiled = name.rfind(".luac");
+    const size_t suffixLength = sizeof(kScriptSuffix) - 1;
+    if (compiled != std::string::npos)
+        name.erase(compiled);
+    else if (name.size() >= suffixLength && name.compare(name.size() - suffixLength, suffixLength, kScriptSuffix) == 0)
+        name.erase(name.size() - suffixLength);
+
+    FileUtils* files = FileUtils::getInstance();
+    // Scripts are stored as x.lua, or without any suffix when the loader runs extensionless.
+    if (files->isFileExist(name + kScriptSuffix))
+        name += kScriptSuffix;
+    const std::string fullPath = files->fullPathForFilename(name);
+    const Data data = files->getDataFromFile(fullPath);
+    if (data.isNull() || data.getSize() > static_cast<int64_t>(INT_MAX))
+        return 0;
+    if (luaLoadBuffer(m_state, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
+                      fullPath.c_str()) != 0) {
+        lua_pop(m_state, 1); // the compile error
+        return 0;
+    }
     return executeFunction(0);
 }
 
@@ -286,6 +338,68 @@ void LuaStack::pushNil()
     lua_pushnil(m_state);
 }
 
+void LuaStack::pushObject(Ref* object, const char* typeName)
+{
+    toluafix_push_object(m_state, object, typeName);
+}
+
+void LuaStack::pushLuaValue(const LuaValue& value)
+{
+    switch (value.getType()) {
+    case LuaValueType::Int:
+        pushInt(value.getInt());
+        break;
+    case LuaValueType::Float:
+        pushFloat(value.getFloat());
+        break;
+    case LuaValueType::Boolean:
+        pushBoolean(value.getBoolean());
+        break;
+    case LuaValueType::String: {
+        const std::string& text = value.getString();
+        lua_pushlstring(m_state, text.data(), text.size());
+        break;
+    }
+    case LuaValueType::Dict:
+        if (const LuaValueDict* dict = value.getDict())
+            pushLuaValueDict(*dict);
+        else
+            lua_newtable(m_state);
+        break;
+    case LuaValueType::Array:
+        if (const LuaValueArray* array = value.getArray())
+            pushLuaValueArray(*array);
+        else
+            lua_newtable(m_state);
+        break;
+    case LuaValueType::Object:
+        pushObject(value.getObject(), value.getObjectTypename().c_str());
+        break;
+    }
+}
+
+void LuaStack::pushLuaValueDict(const LuaValueDict& dict)
+{
+    lua_State* L = m_state;
+    lua_newtable(L); // stack: table
+    for (const auto& entry : dict) {
+        lua_pushlstring(L, entry.first.data(), entry.first.size()); // stack: table, key
+        pushLuaValue(entry.second);                                 // stack: table, key, value
+        lua_rawset(L, -3);                                          // stack: table
+    }
+}
+
+void LuaStack::pushLuaValueArray(const LuaValueArray& array)
+{
+    lua_State* L = m_state;
+    lua_newtable(L); // stack: table
+    int index = 1;
+    for (const LuaValue& element : array) {
+        pushLuaValue(element);       // stack: table, value
+        lua_rawseti(L, -2, index++); // stack: table
+    }
+}
+
 bool LuaStack::pushFunctionByHandler(int handler)
 {
     toluafix_get_function_by_refid(m_state, handler); // stack: function or nil
@@ -329,15 +443,97 @@ int LuaStack::executeFunction(int numArgs)
 
 int LuaStack::executeFunctionByHandler(int handler, int numArgs)
 {
+    lua_State* L = m_state;
+    const int base = lua_gettop(L) - numArgs;
     int result = 0;
-    if (pushFunctionByHandler(handler)) { // stack: args..., function
+    if (numArgs >= 0 && base >= 0 && pushFunctionByHandler(handler)) { // stack: args..., function
         if (numArgs > 0)
-            lua_insert(m_state, -(numArgs + 1)); // stack: function, args...
+            lua_insert(L, -(numArgs + 1)); // stack: function, args...
         result = executeFunction(numArgs);
     }
-    // Callers rely on an empty stack afterwards, including what they had pushed before the arguments.
-    lua_settop(m_state, 0);
+    // Dispatchers at top level rely on an empty stack afterwards. While a function runs on this state, the
+    // caller is a binding running a callback synchronously: its own slots lie below the arguments and must
+    // survive.
+    lua_Debug frame;
+    const bool insideCall = m_callFromLua > 0 || lua_getstack(L, 0, &frame) == 1;
+    lua_settop(L, insideCall ? std::max(base, 0) : 0);
     return result;
+}
+
+LuaStack::CallOutcome LuaStack::callHandler(int handler, int numArgs, int numResults)
+{
+    lua_State* L = m_state;
+    if (!pushFunctionByHandler(handler)) // stack: args..., function
+        return CallOutcome::NoFunction;
+    if (numArgs > 0)
+        lua_insert(L, -(numArgs + 1)); // stack: function, args...
+    int tracebackIndex = 0;
+    lua_getglobal(L, kTraceback); // stack: function, args..., traceback
+    if (lua_isfunction(L, -1)) {
+        lua_insert(L, -(numArgs + 2)); // stack: traceback, function, args...
+        tracebackIndex = lua_gettop(L) - numArgs - 1;
+    } else {
+        lua_pop(L, 1);
+    }
+    ++m_callFromLua;
+    const int error = lua_pcall(L, numArgs, numResults, tracebackIndex); // stack: [traceback,] results or message
+    --m_callFromLua;
+    return error ? CallOutcome::Failed : CallOutcome::Called;
+}
+
+int LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray)
+{
+    lua_State* L = m_state;
+    const int base = lua_gettop(L) - numArgs;
+    if (numArgs < 0 || base < 0)
+        return 0;
+    const CallOutcome outcome = callHandler(handler, numArgs, std::max(numResults, 0));
+    if (outcome == CallOutcome::Called) {
+        // The last result first; values with no engine form are skipped, never appended as null.
+        for (int i = 0; i < numResults; ++i) {
+            switch (lua_type(L, -1)) {
+            case LUA_TBOOLEAN:
+                resultArray.addObject(__Bool::create(lua_toboolean(L, -1) != 0));
+                break;
+            case LUA_TNUMBER:
+                resultArray.addObject(__Double::create(lua_tonumber(L, -1)));
+                break;
+            case LUA_TSTRING: {
+                size_t length = 0;
+                const char* text = lua_tolstring(L, -1, &length);
+                resultArray.addObject(__String::create(std::string(text, length)));
+                break;
+            }
+            case LUA_TUSERDATA: {
+                // Only a live userdata of an engine class holds a Ref.
+                if (luaIsUsertype(L, -1, "gx.Ref")) {
+                    if (auto* object = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)))
+                        resultArray.addObject(object);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, base);
+    return outcome == CallOutcome::Failed || (outcome == CallOutcome::Called && numResults <= 0) ? 0 : 1;
+}
+
+int LuaStack::executeFunctionWithCallback(int handler, int numArgs, int numResults,
+                                          const std::function<void(lua_State*, int)>& callback)
+{
+    lua_State* L = m_state;
+    const int base = lua_gettop(L) - numArgs;
+    if (numArgs < 0 || base < 0)
+        return 0;
+    const CallOutcome outcome = callHandler(handler, numArgs, std::max(numResults, 0));
+    if (outcome == CallOutcome::Called && numResults >= 1 && callback)
+        callback(L, numResults);
+    lua_settop(L, base);
+    return outcome == CallOutcome::Failed ? 0 : 1;
 }
 
 bool LuaStack::handleAssert(const char* message)

@@ -2,10 +2,15 @@
 // gx::LuaStack: the process's Lua state, its package path and loader, and every protected call into Lua.
 
 #include "gx/runtime/base/ref.h"
+#include "gx/scripting/lua/lua_value.h"
+
+#include <functional>
 
 struct lua_State;
 
 namespace gx {
+
+class __Array;
 
 /** While set, the script loader finds module files stored without ".lua" (dots kept, a leading "gx." dropped). */
 extern bool luaLoadWithoutExtension;
@@ -44,10 +49,17 @@ public:
     virtual void addLuaLoader(CFunction loader);
     /** Forgets a loaded module and requires it again; 1 for a null or empty name. */
     virtual int reload(const char* moduleName);
+    /** Cuts the object's userdata off from scripts (it is being destroyed). */
+    virtual void removeScriptObjectByObject(Ref* object);
     /** Forgets the function stored under the handler id. */
     virtual void removeScriptHandler(int handler);
+    /** Stores the handler's function again under a fresh id, which is returned; -1 when the id holds none. */
+    virtual int reallocateScriptHandler(int handler);
     /** Compiles and runs a chunk; its integer result, 0 on error. */
     virtual int executeString(const char* code);
+    /** Runs a script file ("x.lua", "x.luac" and "x" all try x.lua first, then x); its integer result, 0 when the
+     *  file is missing, empty or does not compile. */
+    virtual int executeScriptFile(const char* filename);
     /** Calls a global function without arguments; its integer result, 0 when it is not a function or fails. */
     virtual int executeGlobalFunction(const char* functionName);
     /** Clears the Lua stack. */
@@ -66,12 +78,30 @@ public:
     virtual void pushString(const char* value, int length);
     /** Pushes nil. */
     virtual void pushNil();
+    /** Pushes the engine object as userdata of its own registered class (typeName when it has none); nil for null. */
+    virtual void pushObject(Ref* object, const char* typeName);
+    /** Pushes the value as the matching Lua value; tables recursively. */
+    virtual void pushLuaValue(const LuaValue& value);
+    /** Pushes a table with the dictionary's entries, filled in key order. */
+    virtual void pushLuaValueDict(const LuaValueDict& dict);
+    /** Pushes a table with the array's elements at 1, 2, 3, ... */
+    virtual void pushLuaValueArray(const LuaValueArray& array);
     /** Pushes the function stored under the handler id; false (nothing left pushed) when there is none. */
     virtual bool pushFunctionByHandler(int handler);
     /** Calls the function below its numArgs arguments; its integer result, 0 when it is not a function or fails. */
     virtual int executeFunction(int numArgs);
-    /** Calls the handler's function with the numArgs arguments on the stack, then clears the whole stack. */
+    /** Calls the handler's function with the numArgs arguments on the stack; its integer result, 0 without a
+     *  function. Afterwards the stack is empty at top level; inside a Lua call (a binding running a callback)
+     *  it is back to what it was below the arguments, so the binding keeps its own slots. */
     virtual int executeFunctionByHandler(int handler, int numArgs);
+    /** Calls the handler's function for numResults results and appends them, the last first, as __Bool, __Double,
+     *  __String or the engine object; other results are skipped. 1 when called (or no function), else 0. The
+     *  stack ends below the arguments. */
+    virtual int executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray);
+    /** Calls the handler's function for numResults results and hands them, on top of the stack, to the callback
+     *  (state, numResults). 1 when called (or no function), else 0. The stack ends below the arguments. */
+    virtual int executeFunctionWithCallback(int handler, int numArgs, int numResults,
+                                            const std::function<void(lua_State*, int)>& callback);
     /** During a Lua call, raises "ASSERT FAILED ON LUA EXECUTE: <message>" there; false when no call runs. */
     virtual bool handleAssert(const char* message);
 
@@ -84,6 +114,16 @@ protected:
     LuaStack() = default;
 
 private:
+    enum class CallOutcome
+    {
+        NoFunction,
+        Failed,
+        Called,
+    };
+    // Calls the handler's function under its numArgs arguments with the traceback handler, leaving the results
+    // (or nothing, on failure) above whatever lay below the arguments, the handler possibly in between.
+    CallOutcome callHandler(int handler, int numArgs, int numResults);
+
     lua_State* m_state = nullptr;
     // Protected calls through this stack that are still running.
     int m_callFromLua = 0;

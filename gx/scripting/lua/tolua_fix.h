@@ -1,13 +1,33 @@
 #pragma once
-// Lua functions kept by native code under handler ids: the registry table and the process-wide id counter.
+// Engine objects and Lua functions across the boundary: the reference tables in the registry, the object push
+// that cuts a dead object off from scripts, and handler ids from a process-wide counter.
 
 struct lua_State;
+struct tolua_Error;
 
-/** Creates the registry tables for object and function references in a new Lua state. */
+namespace gx {
+class Ref;
+}
+
+/** Opens tolua++ and creates the registry tables for object and function references in a new Lua state. */
 void toluafix_open(lua_State* L);
+
+/**
+ * Pushes an engine object as userdata of the Lua class of its dynamic type (defaultType when that is not
+ * registered), the same userdata every time, held alive until the object dies. Records the object under its
+ * script reference id whenever this state has no record of it. 0; -1 with nil pushed for a null object or an
+ * unregistered class.
+ */
+int toluafix_push_object(lua_State* L, gx::Ref* object, const char* defaultType);
+/** Cuts the dead object's userdata off: null pointer, peer fields dropped, caches cleared. 0 done; -1 id 0 or no
+ *  type record; -2 not pushed in this state; -3 its userdata was already collected. */
+int toluafix_remove_object_by_refid(lua_State* L, int refid);
+
 /** Stores the function at the index under a fresh handler id (id 0) or under the given id; 0 when not a function. */
 int toluafix_ref_function(lua_State* L, int index, int id);
 /** Pushes the function stored under the handler id, or nil. */
 void toluafix_get_function_by_refid(lua_State* L, int id);
 /** Forgets the function stored under the handler id. */
 void toluafix_remove_function_by_refid(lua_State* L, int id);
+/** Type check in tolua++'s form: 1 when a function stands at the index; else 0 and err says "[not function]". */
+int toluafix_isfunction(lua_State* L, int index, const char* type, int def, tolua_Error* err);

@@ -276,15 +276,11 @@ TEST_F(AsyncTaskPoolTest, DestroyInstanceDropsWaitingTasksAndJoinsEveryWorker)
     EXPECT_EQ(std::vector<std::string>{"after"}, m_tasks.entries());
 }
 
-// The main thread's current scheduler as the test's source gives it.
-Scheduler* s_mainScheduler = nullptr;
-
 TEST_F(AsyncTaskPoolTest, CompletionGoesToTheMainSchedulerOfTheEnqueueEvenAfterItIsSwapped)
 {
     bool firstDestroyed = false;
     auto* first = new WatchedScheduler(&firstDestroyed);
-    s_mainScheduler = first;
-    AsyncTaskPool::setMainSchedulerSource([] { return s_mainScheduler; });
+    detail::setMainThreadScheduler(first);
 
     AsyncTaskPool pool;
     Gate gate;
@@ -293,7 +289,7 @@ TEST_F(AsyncTaskPoolTest, CompletionGoesToTheMainSchedulerOfTheEnqueueEvenAfterI
 
     // A script installs another scheduler while the task runs; its owner lets go of the first.
     auto* second = new Scheduler();
-    s_mainScheduler = second;
+    detail::setMainThreadScheduler(second);
     first->release();
     EXPECT_FALSE(firstDestroyed) << "the pending completion keeps its scheduler alive";
 
@@ -308,8 +304,8 @@ TEST_F(AsyncTaskPoolTest, CompletionGoesToTheMainSchedulerOfTheEnqueueEvenAfterI
     PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_TRUE(firstDestroyed) << "the completion's reference was the last one";
 
-    // Without a source the task still runs; its completion has nowhere to go.
-    AsyncTaskPool::setMainSchedulerSource(nullptr);
+    // Without a main-thread scheduler the task still runs; its completion has nowhere to go.
+    detail::setMainThreadScheduler(nullptr);
     pool.enqueue(TaskType::FILE_IO, recordCompletion("unsourced"), nullptr, logTask("unsourced"));
     drain(pool, TaskType::FILE_IO);
     second->update(0.0f);

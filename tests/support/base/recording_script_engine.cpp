@@ -22,10 +22,28 @@ void RecordingScriptEngine::removeScriptHandler(int handler)
     removedHandlers.push_back(handler);
 }
 
+int RecordingScriptEngine::reallocateScriptHandler(int handler)
+{
+    reallocatedHandlers.push_back(handler);
+    return handler + reallocateOffset;
+}
+
 int RecordingScriptEngine::executeString(const char* code)
 {
     calls.push_back(std::string("executeString:") + code);
     return 0;
+}
+
+int RecordingScriptEngine::executeScriptFile(const char* filename)
+{
+    calls.push_back(std::string("executeScriptFile:") + filename);
+    return 0;
+}
+
+bool RecordingScriptEngine::parseConfig(int configType, const std::string& text)
+{
+    configs.push_back(std::to_string(configType) + ":" + text);
+    return takeConfig;
 }
 
 int RecordingScriptEngine::executeGlobalFunction(const char* name)

@@ -18,13 +18,16 @@ public:
     int getScriptType() override { return scriptType; }
     void removeScriptObject(Ref* object) override;
     void removeScriptHandler(int handler) override;
+    int reallocateScriptHandler(int handler) override;
     int executeString(const char* code) override;
+    int executeScriptFile(const char* filename) override;
     int executeGlobalFunction(const char* name) override;
     int executeGlobalFunction(const char* name, int a, int b) override;
     int sendEvent(ScriptEvent* event) override;
     bool handleAssert(const char* message) override;
     bool isCalledFromScript() override { return calledFromScript; }
     void setCalledFromScript(bool value) override { calledFromScript = value; }
+    bool parseConfig(int configType, const std::string& text) override;
 
     struct Tick
     {
@@ -36,9 +39,14 @@ public:
     bool calledFromScript = false;
     bool takeAsserts = false;
     int eventResult = 0;
+    bool takeConfig = false;
+    /** Answer of reallocateScriptHandler: this value plus the old id. */
+    int reallocateOffset = 1000;
 
     std::vector<Ref*> removedObjects;
     std::vector<int> removedHandlers;
+    std::vector<int> reallocatedHandlers;
+    std::vector<std::string> configs;
     std::vector<std::string> calls;
     std::vector<int> eventKinds;
     std::vector<Tick> ticks;

@@ -83,6 +83,10 @@ uint8_t* allocateArena(size_t bytes)
 
 void* systemAllocate(size_t size)
 {
+    // No object may be larger than PTRDIFF_MAX; refusing here keeps sanitizers' allocators from aborting.
+    if (size > size_t(std::numeric_limits<std::ptrdiff_t>::max())) {
+        return nullptr;
+    }
     // malloc(0) may return null, which callers would take for failure.
     return std::malloc(size == 0 ? 1 : size);
 }
@@ -676,11 +680,12 @@ void* PoolArenas::allocateLarge(size_t size)
     if (m_largeUnits == 0) {
         return systemAllocate(size);
     }
-    size_t unitSize = size_t(1) << m_largeShift;
-    size_t units = size <= unitSize ? 1 : (size + unitSize - 1) >> m_largeShift;
-    if (units > m_largeUnits) {
+    // Checked before rounding: rounding a size near SIZE_MAX up wraps to zero units, and a zero-unit run
+    // would hand out unit 0 whoever owns it.
+    if (size > (size_t(m_largeUnits) << m_largeShift)) {
         return systemAllocate(size);
     }
+    size_t units = size == 0 ? 1 : ((size - 1) >> m_largeShift) + 1;
     uint32_t run = runMask(uint32_t(units));
     uint32_t mask = m_largeMask.load(std::memory_order_acquire);
     for (;;) {

@@ -1,13 +1,9 @@
 #pragma once
-// Test helpers for the GL surface: a main screen set for one test and a GL view held (and optionally installed in
-// the director) for one test.
+// A main screen set for one test, and a GL view over it held (and optionally installed in the director) for one test.
 
 #include "gx/platform/gl_view_impl.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
-#include "gx/renderer/gl.h"
 #include "gx/runtime/director.h"
-
-#include <array>
 
 namespace gx::test {
 
@@ -51,13 +47,5 @@ public:
 private:
     GLViewImpl* m_view = nullptr;
 };
-
-/** One pixel of the bound frame buffer as RGBA bytes. */
-inline std::array<int, 4> readPixel(int x, int y)
-{
-    unsigned char pixel[4] = {};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    return {pixel[0], pixel[1], pixel[2], pixel[3]};
-}
 
 } // namespace gx::test

@@ -1,0 +1,98 @@
+#pragma once
+// gx::network::HttpClient: runs each script HTTP request on a thread of its own and answers on the main thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace gx {
+class Scheduler;
+}
+
+namespace gx::network {
+
+class HttpCookie;
+class HttpRequest;
+class HttpResponse;
+
+/**
+ * The process's HTTP client. sendImmediate starts one detached thread per request; the response reaches the
+ * request's callback through the director scheduler's queue of posted functions, so it always runs on the main
+ * thread (and not while the director is paused). Certificate checks are always on.
+ */
+class HttpClient
+{
+public:
+    /** The most body bytes a response may bring by default (64 MiB). */
+    static constexpr int64_t kDefaultMaxResponseBytes = 64LL * 1024 * 1024;
+
+    /** The client, created on first use with a connect timeout of 30 s; it lives until the process ends. */
+    static HttpClient* getInstance();
+
+    /**
+     * Runs the request on a new thread and returns at once; null is ignored. The request is retained until its
+     * response has been delivered.
+     */
+    void sendImmediate(HttpRequest* request);
+
+    /** Seconds to connect, and seconds a response may go without a byte (values below 1 count as 60). */
+    void setTimeoutForConnect(int seconds);
+    int getTimeoutForConnect();
+
+    /** Keeps cookies from responses, sends them where they belong, and writes them to this file after every
+     *  response that brought one; empty switches the cookie store off. */
+    void setCookieFilename(const std::string& fileName);
+    std::string getCookieFilename();
+
+    /**
+     * Trusts only the DER certificate "<name up to its last '.'>.der" found through the search paths; empty
+     * trusts the system's authorities again. A file that cannot be found leaves the system's authorities in force
+     * (logged); bytes that are no DER certificate fail every request until this is set again.
+     */
+    void setSSLVerification(const std::string& caFile);
+    std::string getSSLVerification();
+
+    /** A response whose body grows past this fails with code -1 and no data (0: no limit). */
+    void setMaxResponseBytes(int64_t bytes);
+    int64_t getMaxResponseBytes();
+
+    /** Requests whose thread has not finished yet. */
+    int getRunningRequestCount() const;
+
+    virtual ~HttpClient();
+
+private:
+    HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void networkThreadAlone(HttpRequest* request, HttpResponse* response);
+    void deliver(HttpRequest* request, HttpResponse* response);
+    void post(HttpRequest* request, HttpResponse* response);
+
+    std::mutex m_timeoutMutex;
+    int m_timeoutForConnect = 30;
+
+    std::atomic<int> m_threadCount{0};
+
+    std::mutex m_schedulerMutex;
+    Scheduler* m_scheduler = nullptr;
+
+    std::mutex m_cookieFileMutex;
+    std::string m_cookieFilename;
+
+    std::mutex m_sslCaFileMutex;
+    std::string m_sslCaFilename;
+    std::vector<unsigned char> m_anchorCertificate;
+
+    std::atomic<int64_t> m_maxResponseBytes{kDefaultMaxResponseBytes};
+
+    // Shared by every worker; taken after m_cookieFileMutex when both are held.
+    std::mutex m_cookieMutex;
+    std::unique_ptr<HttpCookie> m_cookie;
+};
+
+} // namespace gx::network

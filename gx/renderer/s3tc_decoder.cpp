@@ -1,0 +1,100 @@
+#include "gx/renderer/s3tc_decoder.h"
+
+#include "gx/renderer/internal/block_bits.h"
+
+#include <cstddef>
+
+namespace gx {
+
+namespace {
+
+struct Rgb
+{
+    uint32_t r, g, b;
+};
+
+Rgb expand565(uint32_t c)
+{
+    const uint32_t g6 = (c >> 5) & 0x3F;
+    return {((c >> 11) & 0x1F) << 3, g6 << 2 | g6 >> 4, (c & 0x1F) << 3};
+}
+
+uint32_t pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return r | g << 8 | b << 16 | a << 24;
+}
+
+uint32_t third(uint32_t twice, uint32_t once)
+{
+    return ((2 * twice + once) * 21) >> 6;
+}
+
+} // namespace
+
+void s3tcDecodeBlock(const uint8_t** cursor, uint32_t* output, unsigned int stride, bool oneBitAlpha,
+                     uint64_t alphaBlock, S3tcDecodeKind kind)
+{
+    const uint8_t* block = *cursor;
+    const uint32_t colour0 = detail::readLe16(block);
+    const uint32_t colour1 = detail::readLe16(block + 2);
+    uint32_t indices = detail::readLe32(block + 4);
+    *cursor = block + 8;
+
+    const Rgb c0 = expand565(colour0);
+    const Rgb c1 = expand565(colour1);
+    // Colours of DXT3 and DXT5 blocks carry no alpha: it comes from the alpha block.
+    const uint32_t opaque = kind == S3tcDecodeKind::DXT1 ? 255u : 0u;
+    uint32_t palette[4];
+    palette[0] = pack(c0.r, c0.g, c0.b, opaque);
+    palette[1] = pack(c1.r, c1.g, c1.b, opaque);
+    if (oneBitAlpha && colour0 <= colour1) {
+        palette[2] = pack((c0.r + c1.r) / 2, (c0.g + c1.g) / 2, (c0.b + c1.b) / 2, opaque);
+        palette[3] = 0;
+    } else {
+        palette[2] = pack(third(c0.r, c1.r), third(c0.g, c1.g), third(c0.b, c1.b), opaque);
+        palette[3] = pack(third(c1.r, c0.r), third(c1.g, c0.g), third(c1.b, c0.b), opaque);
+    }
+
+    uint32_t alphas[16] = {};
+    if (kind == S3tcDecodeKind::DXT3) {
+        for (int i = 0; i < 16; ++i)
+            alphas[i] = static_cast<uint32_t>((alphaBlock >> (4 * i)) & 0xF) * 17;
+    } else if (kind == S3tcDecodeKind::DXT5) {
+        uint8_t table[8];
+        detail::interpolatedAlphaTable(static_cast<uint8_t>(alphaBlock & 0xFF),
+                                       static_cast<uint8_t>((alphaBlock >> 8) & 0xFF), false, table);
+        for (int i = 0; i < 16; ++i)
+            alphas[i] = table[(alphaBlock >> (16 + 3 * i)) & 0x7];
+    }
+
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            output[y * stride + x] = palette[indices & 0x3] | alphas[y * 4 + x] << 24;
+            indices >>= 2;
+        }
+    }
+}
+
+void s3tcDecode(const uint8_t* encoded, uint8_t* output, int width, int height, S3tcDecodeKind kind)
+{
+    if (!encoded || !output || width < 4 || height < 4)
+        return;
+    const bool hasAlphaBlock = kind != S3tcDecodeKind::DXT1;
+    const int blocksAcross = width / 4;
+    const int blocksDown = height / 4;
+    auto* pixels = reinterpret_cast<uint32_t*>(output);
+    for (int by = 0; by < blocksDown; ++by) {
+        for (int bx = 0; bx < blocksAcross; ++bx) {
+            uint64_t alphaBlock = 0;
+            if (hasAlphaBlock) {
+                alphaBlock = detail::readLe64(encoded);
+                encoded += 8;
+            }
+            uint32_t* origin = pixels + (static_cast<size_t>(by) * 4 * width + static_cast<size_t>(bx) * 4);
+            s3tcDecodeBlock(&encoded, origin, static_cast<unsigned>(width), kind == S3tcDecodeKind::DXT1, alphaBlock,
+                            kind);
+        }
+    }
+}
+
+} // namespace gx

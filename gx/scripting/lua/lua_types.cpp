@@ -1,0 +1,158 @@
+#include "gx/scripting/lua/lua_types.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+namespace gx {
+
+std::unordered_map<std::string, std::string> luaTypeNameByTypeId;
+std::unordered_map<std::string, std::string> luaTypeNameByClassName;
+
+namespace {
+
+// tolua++'s own index events; they take no upvalues, so they can be called directly with our stack.
+LuaCFunction s_stockIndex = nullptr;
+LuaCFunction s_stockNewIndex = nullptr;
+
+// Guards the walk up a class chain against a cycle made by a script's setmetatable.
+constexpr int kMaxClassDepth = 64;
+
+// Calls the static-variable accessor named key in the ".get" or ".set" table of the class at index 1, with
+// the given number of arguments above it on the stack; false (stack unchanged) when there is none.
+bool callClassVariable(lua_State* L, const char* accessors, int numArgs, int numResults)
+{
+    lua_pushstring(L, accessors);
+    lua_rawget(L, 1); // stack: t, k, [v,] accessors
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2); // stack: t, k, [v,] accessors, accessor
+        if (lua_iscfunction(L, -1)) {
+            for (int i = 0; i < numArgs; ++i)
+                lua_pushvalue(L, i == 0 ? 1 : 3); // a setter gets (class, value)
+            lua_call(L, numArgs, numResults);
+            return true;
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
+// __index of every class metatable. Instances keep tolua++'s lookup; a class table (a subclass reading through
+// its metatable) finds its own static variables, then the entries of its base classes.
+int classIndex(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TTABLE)
+        return s_stockIndex(L);
+    lua_settop(L, 2); // stack: t, k
+    if (callClassVariable(L, ".get", 0, 1))
+        return 1;
+    // The raw lookup in t itself already failed, or this event would not run.
+    if (!lua_getmetatable(L, 1)) { // stack: t, k, base
+        lua_pushnil(L);
+        return 1;
+    }
+    for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, 3); ++depth) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, 3); // stack: t, k, base, value
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 1);
+        if (!lua_getmetatable(L, 3))
+            break;
+        lua_replace(L, 3); // stack: t, k, base's base
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+// __newindex of every class metatable. Instances keep tolua++'s store (variables, else the peer table). On a
+// class table the value goes into that class alone, so a script method reaches the class and its subclasses;
+// the stock event recursed up the chain until the stack overflowed.
+int classNewIndex(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TTABLE)
+        return s_stockNewIndex(L);
+    lua_settop(L, 3); // stack: t, k, v
+    if (callClassVariable(L, ".set", 2, 0))
+        return 0;
+    lua_rawset(L, 1);
+    return 0;
+}
+
+// Puts classIndex and classNewIndex in the class metatable on top of the stack.
+void installClassEvents(lua_State* L)
+{
+    if (!s_stockIndex) {
+        lua_pushliteral(L, "__index");
+        lua_rawget(L, -2);
+        s_stockIndex = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+        lua_pushliteral(L, "__newindex");
+        lua_rawget(L, -2);
+        s_stockNewIndex = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+        if (!s_stockIndex || !s_stockNewIndex) {
+            s_stockIndex = nullptr;
+            return;
+        }
+    }
+    lua_pushliteral(L, "__index");
+    lua_pushcfunction(L, classIndex);
+    lua_rawset(L, -3);
+    lua_pushliteral(L, "__newindex");
+    lua_pushcfunction(L, classNewIndex);
+    lua_rawset(L, -3);
+}
+
+} // namespace
+
+const char* lua_type_name_of(const Ref* object, const char* defaultName)
+{
+    if (!object)
+        return nullptr;
+    const auto found = luaTypeNameByTypeId.find(typeid(*object).name());
+    return found != luaTypeNameByTypeId.end() ? found->second.c_str() : defaultName;
+}
+
+bool luaIsUsertype(lua_State* L, int index, const char* luaName)
+{
+    const int top = lua_gettop(L);
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+        index = top + index + 1;
+    if (index <= 0 || index > top || !lua_isuserdata(L, index) || !luaName)
+        return false;
+    tolua_Error error{};
+    const bool matches = tolua_isusertype(L, index, luaName, 0, &error) != 0;
+    lua_settop(L, top);
+    return matches;
+}
+
+int luaCollectorKeep(lua_State*)
+{
+    return 0;
+}
+
+namespace detail {
+
+void* collectedObject(lua_State* L)
+{
+    void** block = static_cast<void**>(lua_touserdata(L, 1));
+    return block ? *block : nullptr;
+}
+
+void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
+                      const char* typeName, LuaCFunction collector)
+{
+    tolua_usertype(L, luaName);
+    tolua_cclass(L, name, luaName, baseLuaName ? baseLuaName : "", collector ? collector : luaCollectorKeep);
+    luaL_getmetatable(L, luaName); // stack: module, class
+    installClassEvents(L);
+    lua_pop(L, 1); // stack: module
+    luaTypeNameByTypeId[typeName] = luaName;
+    luaTypeNameByClassName[name] = luaName;
+}
+
+} // namespace detail
+
+} // namespace gx

@@ -1,0 +1,74 @@
+#pragma once
+// Lua classes of engine types: the one class-registration helper, its collectors and the type-name maps.
+
+#include "gx/runtime/base/ref.h"
+
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
+
+struct lua_State;
+
+namespace gx {
+
+/** Signature of a Lua C function (lua_CFunction). */
+using LuaCFunction = int (*)(lua_State*);
+
+/** typeid(T).name() of an engine class → its Lua class name ("gx.Node"); emptied by LuaStack::init and filled
+ *  again by the registrations of the new state. */
+extern std::unordered_map<std::string, std::string> luaTypeNameByTypeId;
+/** Plain class name ("Node") → Lua class name ("gx.Node"); kept for the whole process. */
+extern std::unordered_map<std::string, std::string> luaTypeNameByClassName;
+
+/** The Lua class registered for the object's dynamic type, else defaultName; null for a null object. */
+const char* lua_type_name_of(const Ref* object, const char* defaultName);
+
+/** Whether the value at the index (negative ones too) is userdata of the Lua class or of a subclass; the stack
+ *  is left as it was. Use it in place of tolua_isusertype, which misreads negative indices and leaves two values
+ *  behind when it refuses a foreign userdata (a file handle, say). */
+bool luaIsUsertype(lua_State* L, int index, const char* luaName);
+
+/** Collector of classes whose objects Lua never frees: reference-counted classes and singletons. */
+int luaCollectorKeep(lua_State* L);
+
+namespace detail {
+/** The native pointer of the userdata a collector runs for (index 1); null when cut off. */
+void* collectedObject(lua_State* L);
+void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
+                      const char* typeName, LuaCFunction collector);
+} // namespace detail
+
+/** Collector that deletes a T handed to Lua's collector (tolua_register_gc after the push). */
+template <typename T>
+int luaCollectorDelete(lua_State* L)
+{
+    delete static_cast<T*>(detail::collectedObject(L));
+    return 0;
+}
+
+/** What Lua does with a collected object it owns: reference-counted objects are left to their count, other
+ *  objects are deleted (never free()d, which skips the destructor). */
+template <typename T>
+constexpr LuaCFunction luaDefaultCollector()
+{
+    if constexpr (std::is_base_of_v<Ref, T>)
+        return &luaCollectorKeep;
+    else
+        return &luaCollectorDelete<T>;
+}
+
+/**
+ * Registers engine class T as the Lua class luaName ("gx.Node"), stored as field `name` ("Node") of the module
+ * that is open (tolua_beginmodule), deriving from baseLuaName ("" for a root class; register bases first).
+ * Fills both type-name maps. A null collector means Lua never frees the objects. Functions go in afterwards with
+ * tolua_beginmodule(L, name) … tolua_endmodule(L).
+ */
+template <typename T>
+void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
+                      LuaCFunction collector = luaDefaultCollector<T>())
+{
+    detail::registerLuaClass(L, luaName, name, baseLuaName, typeid(T).name(), collector);
+}
+
+} // namespace gx

@@ -1,0 +1,29 @@
+#include "gx/update/event_assets_manager_ex.h"
+
+namespace gx::extension {
+
+EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsManagerEx* manager, EventCode code,
+                                           const std::string& assetId, const std::string& message,
+                                           int32_t errorCode, int32_t internalCode, float percent,
+                                           float percentByFile)
+    : EventCustom(eventName),
+      m_code(code),
+      m_manager(manager),
+      m_message(message),
+      m_assetId(assetId),
+      m_errorCode(errorCode),
+      m_internalCode(internalCode),
+      m_percent(percent),
+      m_percentByFile(percentByFile)
+{
+}
+
+EventAssetsManagerEx::~EventAssetsManagerEx() = default;
+
+void EventAssetsManagerEx::setExtraInfo(int32_t totalBytes, int32_t totalFiles)
+{
+    m_totalBytes = totalBytes;
+    m_totalFiles = totalFiles;
+}
+
+} // namespace gx::extension

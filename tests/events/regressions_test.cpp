@@ -1,0 +1,100 @@
+#include "gx/events/event_listener_mouse.h"
+#include "gx/events/event_listener_touch.h"
+#include "gx/events/event_mouse.h"
+#include "gx/events/event_touch.h"
+#include "gx/events/touch.h"
+#include "gx/scene/camera.h"
+#include "tests/events/event_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace gx {
+namespace {
+
+using Regression = test::SceneEventTest;
+
+enum class Kind { Touch, Mouse };
+
+// Files a listener of that kind on node whose touch-began or mouse-down callback runs body.
+void listen(EventDispatcher* dispatcher, Kind kind, Node* node, std::function<void()> body)
+{
+    if (kind == Kind::Touch) {
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [body](Touch*, Event*) {
+            body();
+            return false;
+        };
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    } else {
+        auto* listener = EventListenerMouse::create();
+        listener->onMouseDown = [body](EventMouse*) { body(); };
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    }
+}
+
+void dispatch(EventDispatcher* dispatcher, Kind kind)
+{
+    if (kind == Kind::Touch) {
+        auto* touch = new Touch();
+        EventTouch event;
+        event.setEventCode(EventTouch::EventCode::BEGAN);
+        event.addTouch(touch);
+        dispatcher->dispatchEvent(&event);
+        touch->release();
+    } else {
+        EventMouse event(EventMouse::MouseEventType::DOWN);
+        dispatcher->dispatchEvent(&event);
+    }
+}
+
+// A touch or mouse dispatch nested in a callback leaves the outer pass's camera to the listeners after it.
+TEST_F(Regression, Issue13_NestedDispatchKeepsTheVisitingCamera)
+{
+    struct Case {
+        const char* name;
+        Kind outer;
+        Kind nested;
+    };
+    const Case cases[] = {
+        {"touch in touch", Kind::Touch, Kind::Touch},
+        {"mouse in touch", Kind::Touch, Kind::Mouse},
+        {"touch in mouse", Kind::Mouse, Kind::Touch},
+        {"mouse in mouse", Kind::Mouse, Kind::Mouse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* back = Node::create();
+        Node* front = Node::create();
+        Node* other = Node::create();
+        m_scene->addChild(back, 0);
+        m_scene->addChild(front, 1);
+        m_scene->addChild(other, 2);
+        bool nesting = false;
+        std::vector<Camera*> cameras;
+        listen(m_dispatcher, c.outer, front, [&] {
+            // With kinds alike the nested dispatch comes here too.
+            if (nesting)
+                return;
+            nesting = true;
+            dispatch(m_dispatcher, c.nested);
+            nesting = false;
+        });
+        listen(m_dispatcher, c.outer, back, [&] {
+            if (!nesting)
+                cameras.push_back(Camera::getVisitingCamera());
+        });
+        if (c.nested != c.outer)
+            listen(m_dispatcher, c.nested, other, [] {});
+        drawFrame();
+        dispatch(m_dispatcher, c.outer);
+        EXPECT_EQ(cameras, std::vector<Camera*>{m_scene->getDefaultCamera()});
+        EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
+        resetScene();
+    }
+}
+
+} // namespace
+} // namespace gx

@@ -1,0 +1,258 @@
+#include "gx/runtime/base/async_task_pool.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/internal/pool_arenas.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/runtime/base/script_event.h"
+#include "tests/support/base/log_capture.h"
+#include "tests/support/base/recording_script_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace gx {
+namespace {
+
+// ---- Memory pool
+
+// A request the large region cannot hold must never come back as one of its units: rounding such a size up
+// wrapped to zero units, and unit 0 was handed out while its owner still held it.
+TEST(Regression, Issue13_LargeRegionRefusesSizesAboveItself)
+{
+    constexpr size_t kUnit = 4096;
+    constexpr uint32_t kUnits = 4;
+    constexpr size_t kRegion = kUnit * kUnits;
+    struct Case {
+        const char* name;
+        size_t size;
+        bool growBuddyBlock;
+        bool served;
+    };
+    const Case cases[] = {
+        {"SIZE_MAX", SIZE_MAX, false, false},
+        {"SIZE_MAX - 1", SIZE_MAX - 1, false, false},
+        {"region + 1", kRegion + 1, false, true},
+        {"buddy block grown to SIZE_MAX", SIZE_MAX, true, false},
+        {"buddy block grown to SIZE_MAX - 1", SIZE_MAX - 1, true, false},
+        {"buddy block grown to region + 1", kRegion + 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detail::PoolSizes sizes;
+        sizes.buddyTopLevel = 12;
+        sizes.largeUnits = kUnits;
+        sizes.largeUnitSize = kUnit;
+        detail::PoolArenas pool(sizes);
+        void* owner = pool.allocate(kUnit);
+        ASSERT_EQ(pool.describe(owner).region, detail::PoolRegion::Large);
+        ASSERT_EQ(pool.describe(owner).index, 0);
+        const uint32_t mask = pool.largeFreeMask();
+
+        void* buddy = nullptr;
+        void* result = nullptr;
+        if (c.growBuddyBlock) {
+            buddy = pool.allocate(100);
+            ASSERT_EQ(pool.describe(buddy).region, detail::PoolRegion::Buddy);
+            std::memset(buddy, 0x5A, 100);
+            result = pool.reallocate(buddy, c.size);
+        } else {
+            result = pool.allocate(c.size);
+        }
+        EXPECT_EQ(result != nullptr, c.served);
+        if (result) {
+            EXPECT_EQ(pool.describe(result).region, detail::PoolRegion::System);
+        } else if (buddy) {
+            EXPECT_EQ(pool.describe(buddy).region, detail::PoolRegion::Buddy) << "a failed grow keeps the block";
+            EXPECT_EQ(static_cast<unsigned char*>(buddy)[99], 0x5A);
+            pool.free(buddy);
+        }
+        EXPECT_EQ(pool.largeFreeMask(), mask);
+        EXPECT_EQ(pool.largeRunLength(0), 1);
+        pool.free(result);
+        pool.free(owner);
+        EXPECT_EQ(pool.largeFreeMask(), 0xFu) << "the owner's free returns its unit";
+        EXPECT_EQ(pool.largeBytesInUse(), 0u);
+    }
+#if !defined(GX_SYSTEM_ALLOCATOR)
+    EXPECT_EQ(MemoryPool::allocate(SIZE_MAX), nullptr);
+#endif
+}
+
+// ---- Scheduler
+
+void drainPool()
+{
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// Clears every script entry from inside the tick it delivers, and notes which handlers were gone by then.
+class ClearingScriptEngine : public test::RecordingScriptEngine
+{
+public:
+    int sendEvent(ScriptEvent* event) override
+    {
+        const int result = RecordingScriptEngine::sendEvent(event);
+        if (scheduler && event->type == kScheduleEvent) {
+            scheduler->unscheduleAllScriptEntries();
+            removedDuringTick = removedHandlers;
+        }
+        return result;
+    }
+
+    Scheduler* scheduler = nullptr;
+    std::vector<int> removedDuringTick;
+};
+
+// The ticking entry (and its timer, which still runs) outlives its tick; the others go at once.
+TEST(Regression, Issue13_ClearingScriptEntriesInsideATickKeepsTheTickingOne)
+{
+    auto* engine = new ClearingScriptEngine();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    {
+        Scheduler scheduler;
+        scheduler.scheduleScriptFunc(1, 0.0f, false);
+        scheduler.scheduleScriptFunc(2, 0.0f, false);
+        drainPool();
+        scheduler.update(0.0f);  // starts both timers
+
+        engine->scheduler = &scheduler;
+        scheduler.update(0.1f);  // entries tick from the last: 2 clears everything
+        engine->scheduler = nullptr;
+        EXPECT_EQ(engine->removedDuringTick, std::vector<int>{1});
+        EXPECT_EQ(engine->removedHandlers, (std::vector<int>{1, 2}));
+        ASSERT_EQ(engine->ticks.size(), 1u);
+        EXPECT_EQ(engine->ticks[0].handler, 2);
+
+        scheduler.update(0.1f);
+        EXPECT_EQ(engine->ticks.size(), 1u);
+    }
+    ScriptEngineManager::destroyInstance();
+}
+
+// Unscheduling releases a timer whose callback's destruction unschedules the same target again; the
+// target's record must not be used after that release dropped it.
+TEST(Regression, Issue13_TimerWhoseDestructionUnschedulesItsTarget)
+{
+    struct Unscheduler {
+        Scheduler* scheduler;
+        void* target;
+        ~Unscheduler() { scheduler->unscheduleAllForTarget(target); }
+    };
+    enum class Removal { Unschedule, UnscheduleFromAnotherTimer, UnscheduleAllForTarget };
+    const std::pair<Removal, const char*> cases[] = {
+        {Removal::Unschedule, "unschedule"},
+        {Removal::UnscheduleFromAnotherTimer, "unschedule from another target's timer"},
+        {Removal::UnscheduleAllForTarget, "unscheduleAllForTarget"},
+    };
+    for (const auto& [removal, name] : cases) {
+        SCOPED_TRACE(name);
+        Scheduler scheduler;
+        int target = 0;
+        int other = 0;
+        auto guard = std::make_shared<Unscheduler>(Unscheduler{&scheduler, &target});
+        scheduler.schedule([guard](float) {}, &target, 10.0f, false, "a");
+        scheduler.schedule([](float) {}, &target, 10.0f, false, "b");
+        guard.reset();
+        switch (removal) {
+        case Removal::Unschedule:
+            scheduler.unschedule("b", &target);
+            scheduler.unschedule("a", &target);
+            break;
+        case Removal::UnscheduleFromAnotherTimer:
+            scheduler.unschedule("b", &target);
+            scheduler.schedule([&](float) { scheduler.unschedule("a", &target); }, &other, 0.0f, false, "x");
+            scheduler.update(0.0f);
+            scheduler.update(0.1f);
+            break;
+        case Removal::UnscheduleAllForTarget:
+            scheduler.unscheduleAllForTarget(&target);
+            break;
+        }
+        EXPECT_FALSE(scheduler.isScheduled("a", &target));
+        EXPECT_FALSE(scheduler.isScheduled("b", &target));
+
+        // The target can be scheduled again and its timer runs.
+        int fired = 0;
+        scheduler.schedule([&](float) { ++fired; }, &target, 0.0f, false, "c");
+        scheduler.update(0.0f);
+        scheduler.update(0.1f);
+        EXPECT_EQ(fired, 1);
+    }
+}
+
+// ---- Assertions
+
+// The script engine's state belongs to the main thread: a worker's failed check is logged, never offered.
+TEST(Regression, Issue13_AssertsFromOtherThreadsAreOnlyLogged)
+{
+    test::LogCapture log;
+    test::RecordingScriptEngine* engine = test::RecordingScriptEngine::install();
+    engine->takeAsserts = true;
+    std::thread([] { GX_ASSERT(false, "from a worker"); }).join();
+    GX_ASSERT(false, "from the main thread");
+    EXPECT_EQ(engine->asserts, std::vector<std::string>{"from the main thread"});
+    EXPECT_EQ(log.text(), "Assert failed: from a worker\n");
+    ScriptEngineManager::destroyInstance();
+}
+
+// ---- Reaching the main thread from others
+
+// A task queued with a completion from another thread (a console command, an updater worker) takes no
+// reference on the main thread's scheduler there; its completion runs on the main thread, through the scheduler
+// the main thread updates when the task ends.
+TEST(Regression, Issue13_TaskQueuedOffTheMainThreadTakesNoSchedulerReference)
+{
+    auto* first = new Scheduler();
+    detail::setMainThreadScheduler(first);
+    const unsigned int references = first->getReferenceCount();
+
+    AsyncTaskPool pool;
+    std::atomic<bool> open{false};
+    bool completed = false;
+    std::thread::id completedOn;
+    std::thread([&] {
+        pool.enqueue(
+            AsyncTaskPool::TaskType::FILE_IO,
+            [&](void*) {
+                completed = true;
+                completedOn = std::this_thread::get_id();
+            },
+            nullptr,
+            [&] {
+                while (!open.load())
+                    std::this_thread::yield();
+            });
+    }).join();
+    EXPECT_EQ(first->getReferenceCount(), references);
+
+    // A script installs another scheduler while the task runs.
+    auto* second = new Scheduler();
+    detail::setMainThreadScheduler(second);
+    open.store(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!completed && std::chrono::steady_clock::now() < deadline) {
+        second->update(0.0f);
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(completedOn, std::this_thread::get_id());
+
+    detail::setMainThreadScheduler(nullptr);
+    first->release();
+    second->release();
+    drainPool();
+}
+
+} // namespace
+} // namespace gx

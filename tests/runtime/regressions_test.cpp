@@ -1,0 +1,208 @@
+#include "gx/files/file_utils.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/console.h"
+#include "gx/runtime/director.h"
+#include "tests/files/file_test_support.h"
+#include "tests/support/console_client.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gx {
+namespace {
+
+void drainPool()
+{
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// ---- Director
+
+// A scheduler that reports its destruction.
+class WatchedScheduler : public Scheduler
+{
+public:
+    explicit WatchedScheduler(bool* destroyed) : m_destroyed(destroyed) {}
+    ~WatchedScheduler() override { *m_destroyed = true; }
+
+private:
+    bool* m_destroyed;
+};
+
+// A callback may install another scheduler while the director's runs its update; the running one lives on
+// until the frame's autorelease pool is drained.
+TEST(Regression, Issue13_SchedulerReplacedFromItsOwnUpdateLivesUntilTheFrameEnds)
+{
+    Director* director = Director::getInstance();
+    Scheduler* original = director->getScheduler();
+    original->retain();
+    bool destroyed = false;
+    auto* running = new WatchedScheduler(&destroyed);
+    director->setScheduler(running);
+    running->release();
+    drainPool();
+
+    int target = 0;
+    bool destroyedInCallback = true;
+    running->schedulePerFrame(
+        [&](float) {
+            director->setScheduler(original);
+            destroyedInCallback = destroyed;
+        },
+        &target, 0, false);
+    running->update(0.016f);
+    EXPECT_FALSE(destroyedInCallback);
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(director->getScheduler(), original);
+    drainPool();
+    EXPECT_TRUE(destroyed);
+    original->release();
+}
+
+// ---- Console
+
+// A command run on the main thread answers its own client, even when that client has left and the number of
+// its socket now names another client.
+TEST(Regression, Issue13_MainThreadCommandNeverAnswersAnotherClient)
+{
+    test::TempDir writable;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string previousWritable = files->getWritablePath();
+    files->setWritablePath(writable.path());
+    std::mutex mutex;
+    std::vector<std::function<void()>> posted;
+    Console::setMainThreadPoster([&](std::function<void()> function) {
+        std::lock_guard<std::mutex> lock(mutex);
+        posted.push_back(std::move(function));
+    });
+    auto* console = new Console();
+    // "fd" answers on the listener thread with the number of the client's socket there.
+    console->addCommand(Console::Command("fd", "", [](int fd, const std::string&) {
+        Console::Utility::printToConsole(fd, "%d\n", fd);
+    }));
+    Console::Command late("late", "", [](int fd, const std::string&) {
+        Console::Utility::printToConsole(fd, "late reply\n");
+    });
+    late.setRunsOnMainThread(true);
+    console->addCommand(late);
+    int port = 0;
+    ASSERT_TRUE(console->listenOnFileDescriptor(test::makeListener(&port)));
+
+    auto socketOf = [](test::ConsoleClient& client) {
+        client.send("fd\n");
+        return std::atoi(client.readUntil("> ").c_str());
+    };
+    auto first = std::make_unique<test::ConsoleClient>(port);
+    EXPECT_EQ(first->read(2), "> ");
+    const int firstSocket = socketOf(*first);
+    first->send("late\n");
+    EXPECT_EQ(first->read(2), "> ");
+    first.reset();
+    // The listener closes the departed client's socket; its number is then free for the next one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::fcntl(firstSocket, F_GETFD) != -1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    test::ConsoleClient second(port);
+    EXPECT_EQ(second.read(2), "> ");
+    const int secondSocket = socketOf(second);
+    ASSERT_EQ(secondSocket, firstSocket) << "the system did not reuse the number; nothing to show";
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(posted.size(), 1u);
+    }
+    posted[0]();
+    posted.clear();
+    second.send("fd\n");
+    EXPECT_EQ(second.readUntil("> "), std::to_string(secondSocket) + "\n> ");
+
+    console->release();
+    Console::setMainThreadPoster(nullptr);
+    files->setWritablePath(previousWritable);
+}
+
+// ---- Reaching the main thread from the console
+
+// Installs a scheduler of the test's in the director for the life of the guard.
+class SchedulerSwap
+{
+public:
+    explicit SchedulerSwap(Scheduler* scheduler) : m_previous(Director::getInstance()->getScheduler())
+    {
+        m_previous->retain();
+        Director::getInstance()->setScheduler(scheduler);
+    }
+    ~SchedulerSwap()
+    {
+        Director::getInstance()->setScheduler(m_previous);
+        m_previous->release();
+        drainPool();
+    }
+
+private:
+    Scheduler* m_previous;
+};
+
+// The console's listener reaches the main thread without reading the director, which the main thread changes
+// as it likes (the race shows under ThreadSanitizer).
+TEST(Regression, Issue13_ConsoleCommandsReachTheMainThreadWhileItsSchedulerChanges)
+{
+    test::TempDir writable;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string previousWritable = files->getWritablePath();
+    files->setWritablePath(writable.path());
+    Scheduler* schedulers[2] = {new Scheduler(), new Scheduler()};
+    SchedulerSwap swap(schedulers[0]);
+
+    constexpr int kPings = 50;
+    int pings = 0;
+    bool allOnMainThread = true;
+    auto* console = new Console();
+    Console::Command ping("ping", "", [&](int, const std::string&) {
+        ++pings;
+        allOnMainThread = allOnMainThread && detail::isMainThread();
+    });
+    ping.setRunsOnMainThread(true);
+    console->addCommand(ping);
+    int port = 0;
+    ASSERT_TRUE(console->listenOnFileDescriptor(test::makeListener(&port)));
+
+    std::thread client([port] {
+        test::ConsoleClient connection(port);
+        connection.read(2);
+        for (int i = 0; i < kPings; ++i) {
+            connection.send("ping\n");
+            connection.read(2);
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int frame = 0; pings < kPings && std::chrono::steady_clock::now() < deadline; ++frame) {
+        Director::getInstance()->setScheduler(schedulers[frame % 2]);
+        for (Scheduler* scheduler : schedulers)
+            scheduler->update(0.0f);
+        drainPool();
+    }
+    client.join();
+    EXPECT_EQ(pings, kPings);
+    EXPECT_TRUE(allOnMainThread);
+
+    console->release();
+    for (Scheduler* scheduler : schedulers)
+        scheduler->release();
+    files->setWritablePath(previousWritable);
+}
+
+} // namespace
+} // namespace gx

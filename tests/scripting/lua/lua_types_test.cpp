@@ -1,0 +1,131 @@
+#include "gx/scripting/lua/lua_types.h"
+
+#include "tests/scripting/lua/lua_test_classes.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace gx {
+namespace {
+
+using test::CountingRef;
+using test::LuaTestLabel;
+using test::LuaTestNode;
+using test::LuaTestPlain;
+using test::LuaTestSprite;
+using LuaTypesTest = test::LuaClassTest;
+
+TEST_F(LuaTypesTest, RegistrationFillsBothTypeNameMaps)
+{
+    EXPECT_EQ(luaTypeNameByTypeId[typeid(LuaTestSprite).name()], "gx.Sprite");
+    EXPECT_EQ(luaTypeNameByClassName["Sprite"], "gx.Sprite");
+    EXPECT_EQ(luaTypeNameByTypeId[typeid(LuaTestPlain).name()], "gx.Plain");
+
+    LuaTestLabel label("label");
+    EXPECT_STREQ(lua_type_name_of(&label, "gx.Node"), "gx.Node");
+    EXPECT_EQ(lua_type_name_of(nullptr, "gx.Node"), nullptr);
+
+    // A new state forgets the run-time names until its own registrations run; the plain names stay.
+    LuaStack* other = LuaStack::create();
+    EXPECT_EQ(luaTypeNameByTypeId.count(typeid(LuaTestSprite).name()), 0u);
+    EXPECT_EQ(luaTypeNameByClassName["Sprite"], "gx.Sprite");
+    EXPECT_NE(other, nullptr);
+}
+
+TEST_F(LuaTypesTest, UsertypeChecksTakeAnyIndexAndLeaveTheStackAlone)
+{
+    auto* sprite = new LuaTestSprite("sprite");
+    pushAs("sprite", sprite, "gx.Sprite");
+    lua_getglobal(L, "io");
+    lua_getfield(L, -1, "stdout"); // stack: io, file
+    lua_remove(L, -2);             // stack: file
+    lua_getglobal(L, "sprite");    // stack: file, sprite
+    lua_pushinteger(L, 1);         // stack: file, sprite, 1
+
+    const struct
+    {
+        int index;
+        const char* luaName;
+        bool matches;
+    } cases[] = {
+        {-2, "gx.Ref", true}, {2, "gx.Node", true},    {-2, "gx.Sprite", true}, {-2, "gx.Plain", false},
+        {-3, "gx.Ref", false}, {1, "gx.Ref", false},   {-1, "gx.Ref", false},   {4, "gx.Ref", false},
+        {-4, "gx.Ref", false}, {-2, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(luaIsUsertype(L, c.index, c.luaName), c.matches) << c.index << " " << (c.luaName ? c.luaName : "");
+        EXPECT_EQ(lua_gettop(L), 3);
+    }
+    lua_settop(L, 0);
+    sprite->release();
+}
+
+TEST_F(LuaTypesTest, ScriptsExtendAClassAndItsSubclassesOnly)
+{
+    auto* ref = new CountingRef("ref");
+    auto* node = new LuaTestNode("node");
+    auto* sprite = new LuaTestSprite("sprite");
+    pushAs("ref", ref, "gx.Ref");
+    pushAs("node", node, "gx.Node");
+    pushAs("sprite", sprite, "gx.Sprite");
+
+    ASSERT_EQ(run("function gx.Node:greet() return 'hello ' .. self:getName() end "
+                  "function gx.Node:getName() return 'script name' end "
+                  "gx.Sprite.kind = 'sprite class'"),
+              "nil");
+    const struct
+    {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"return node:greet()", "hello script name"},
+        // The subclass keeps its own engine entry: the script replaced gx.Node's alone.
+        {"return sprite:greet()", "hello sprite sprite"},
+        {"return tostring(ref.greet)", "nil"},
+        {"return tostring(rawget(gx.Ref, 'greet'))", "nil"},
+        {"return tostring(gx.Sprite.greet == gx.Node.greet)", "true"},
+        {"return sprite.kind", "sprite class"},
+        {"return tostring(node.kind)", "nil"},
+        {"return tostring(gx.Node.kind)", "nil"},
+        // Static variables still go through their accessors.
+        {"gx.Node.liveCount = 7 return gx.Node.liveCount", "7"},
+        {"return tostring(rawget(gx.Node, 'liveCount'))", "nil"},
+        // Instances still keep their own fields.
+        {"node.greet = 'own field' return node.greet .. ' / ' .. sprite:greet()", "own field / hello sprite sprite"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.code), c.result) << c.code;
+    EXPECT_EQ(test::detail::nodeLiveCount(), 7);
+
+    ref->release();
+    node->release();
+    sprite->release();
+}
+
+TEST_F(LuaTypesTest, LuaOwnedObjectsAreDeletedOrLeftToTheirCount)
+{
+    LuaTestPlain::destroyed() = 0;
+    tolua_pushusertype(L, new LuaTestPlain(), "gx.Plain");
+    tolua_register_gc(L, lua_gettop(L));
+    lua_pop(L, 1);
+
+    // A reference-counted object handed to the collector by a script is never freed behind its count.
+    auto* node = new LuaTestNode("node");
+    tolua_pushusertype(L, node, "gx.Node");
+    lua_setglobal(L, "raw");
+    EXPECT_EQ(run("tolua.takeownership(raw) raw = nil"), "nil");
+
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(LuaTestPlain::destroyed(), 1);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    EXPECT_TRUE(test::CountingRef::deaths().empty());
+    node->release();
+}
+
+} // namespace
+} // namespace gx

@@ -1,0 +1,25 @@
+#pragma once
+// gx::detail::DirectorTestAccess: what tests read of the director's private state.
+
+#include "gx/runtime/director.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace gx::detail {
+
+struct DirectorTestAccess
+{
+    // In field order: FPS, draw calls, vertices, texture memory, attached nodes, memory pool, Lua memory.
+    static std::vector<LabelAtlas*> labels(const Director* director)
+    {
+        return {director->m_FPSLabel,           director->m_drawnBatchesLabel, director->m_drawnVerticesLabel,
+                director->m_textureMemoryLabel, director->m_attachedNodesLabel, director->m_memoryPoolLabel,
+                director->m_luaMemoryLabel};
+    }
+
+    /** How many times the frame was marked dirty so far (setDirtyDraw calls, plus the initial mark). */
+    static int32_t dirtyDrawCount(const Director* director) { return director->m_dirtyCounter; }
+};
+
+} // namespace gx::detail

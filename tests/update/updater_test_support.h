@@ -1,0 +1,228 @@
+#pragma once
+// The update tests' fixtures: a resource root and a writable folder of their own with no stored version, and an
+// updater over the loopback version service whose events are recorded.
+
+#include "gx/events/event_dispatcher.h"
+#include "gx/files/file_utils.h"
+#include "gx/files/linux/file_utils_linux.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/director.h"
+#include "gx/runtime/user_default.h"
+#include "gx/update/assets_manager_ex.h"
+#include "gx/update/event_assets_manager_ex.h"
+#include "gx/update/event_listener_assets_manager_ex.h"
+#include "gx/update/updater_config.h"
+#include "tests/files/file_test_support.h"
+#include "tests/support/http/loopback_http_server.h"
+#include "tests/support/patch_fixture.h"
+#include "tests/support/settings_environment.h"
+#include "tests/support/version_service.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gx::extension::test {
+
+using gx::test::TempDir;
+
+/** Deletes the stored installed version and patch. */
+inline void forgetInstalledVersion()
+{
+    UserDefault::getInstance()->deleteValueForKey(hashedKey(UpdaterConfig::kStoredAppVersion).c_str());
+    UserDefault::getInstance()->deleteValueForKey(hashedKey(UpdaterConfig::kStoredPatch).c_str());
+}
+
+/** A property list holding the given "<key>…</key><…>" entries. */
+inline std::string plistWith(const std::string& entries)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + entries +
+           "</dict>\n</plist>\n";
+}
+
+/** A resource root and a writable directory of their own per test; the stored version is forgotten. */
+class UpdaterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileUtils::destroyInstance();
+        FileUtilsLinux::setResourceRoot(m_root.path());
+        FileUtils::getInstance()->setWritablePath(m_writable.path());
+        forgetInstalledVersion();
+    }
+    void TearDown() override
+    {
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        FileUtils::destroyInstance();
+        FileUtilsLinux::setResourceRoot("");
+    }
+
+    TempDir m_root;
+    TempDir m_writable;
+};
+
+/** One updater event as a listener saw it, with the updater's state at that moment. */
+struct SeenEvent
+{
+    int32_t code = 0;
+    std::string assetId;
+    std::string message;
+    int32_t errorCode = 0;
+    int32_t internalCode = 0;
+    int32_t state = 0;
+};
+
+/** Exposes the state machine's inner marks to the tests. */
+class UpdaterProbe : public AssetsManagerEx
+{
+public:
+    using AssetsManagerEx::AssetsManagerEx;
+
+    bool isBusy() const { return m_updateEntry != kIdle; }
+    int32_t versionRetries() const { return m_versionRetries; }
+    /** Puts the machine in a state, with or without the busy mark. */
+    void force(int32_t state, bool busy)
+    {
+        m_state = static_cast<State>(state);
+        m_updateEntry = busy ? kBusy : kIdle;
+    }
+};
+
+/**
+ * UpdaterTest with a loopback version service at m_service.url(), the director's dispatcher on, and updaters
+ * whose events are recorded in m_events. Updaters made here are probes, released in TearDown.
+ */
+class UpdaterServiceTest : public UpdaterTest
+{
+protected:
+    void SetUp() override
+    {
+        UpdaterTest::SetUp();
+        ASSERT_TRUE(m_server.isRunning());
+        EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+        m_dispatcherWasEnabled = dispatcher->isEnabled();
+        dispatcher->setEnabled(true);
+    }
+    void TearDown() override
+    {
+        dropUpdaters();
+        Director::getInstance()->getEventDispatcher()->setEnabled(m_dispatcherWasEnabled);
+        UpdaterTest::TearDown();
+    }
+
+    /** Ends every updater made here (their downloads stop), forgets their events and the server's log. */
+    void dropUpdaters()
+    {
+        EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+        for (EventListenerAssetsManagerEx* listener : m_listeners)
+            dispatcher->removeEventListener(listener);
+        m_listeners.clear();
+        // Queued steps hold their updater; they go before the updaters are released.
+        Director::getInstance()->getScheduler()->removeAllFunctionsToBePerformedInGxThread();
+        for (AssetsManagerEx* updater : m_updaters)
+            updater->release();
+        m_updaters.clear();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        // A query sent just before its updater went may still be reaching the server: let it land (and its
+        // connection close) before the log is cleared, or it counts in the next case.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (m_server.openConnections() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_events.clear();
+        m_server.clearLog();
+    }
+
+    /** Writes "res/version.plist" with the given version URL and further entries. */
+    void writeVersionPlist(const std::string& versionUrl, const std::string& entries = std::string())
+    {
+        m_root.write("res/version.plist", plistWith("<key>app_version</key><string>1.2.3</string>"
+                                                    "<key>patch</key><string>3</string>"
+                                                    "<key>versionUrl</key><string>" + versionUrl + "</string>" +
+                                                    entries));
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+
+    /** Records updater's events in m_events; updater is released in TearDown. */
+    template <typename Updater>
+    Updater* watch(Updater* updater)
+    {
+        updater->retain();
+        m_updaters.push_back(updater);
+        EventListenerAssetsManagerEx* listener =
+            EventListenerAssetsManagerEx::create(updater, [this](EventAssetsManagerEx* event) {
+                m_events.push_back({int32_t(event->getEventCode()), event->getAssetId(), event->getMessage(),
+                                    event->getCURLECode(), event->getCURLMCode(),
+                                    event->getAssetsManagerEx()->getState()});
+            });
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        m_listeners.push_back(listener);
+        return updater;
+    }
+
+    /** A probe over "patch/" under the test key, the clock fixed at now; its events are recorded. */
+    UpdaterProbe* makeUpdater(int64_t now = 1700000000)
+    {
+        auto* updater = new UpdaterProbe(m_writable.at("patch/"), gx::test::kTestUpdaterKey);
+        updater->setClock([now] { return now; });
+        watch(updater);
+        updater->release();
+        return updater;
+    }
+
+    /** The codes of the recorded events, progress (5) left out: how often it comes depends on the transfer. */
+    std::vector<int32_t> codes() const
+    {
+        std::vector<int32_t> seen;
+        for (const SeenEvent& event : m_events) {
+            if (event.code != int32_t(EventAssetsManagerEx::EventCode::PROGRESS_CHANGED))
+                seen.push_back(event.code);
+        }
+        return seen;
+    }
+    /** The recorded events of a code. */
+    std::vector<SeenEvent> eventsOf(int32_t code) const
+    {
+        std::vector<SeenEvent> found;
+        for (const SeenEvent& event : m_events) {
+            if (event.code == code)
+                found.push_back(event);
+        }
+        return found;
+    }
+
+    /** Runs frames of the main thread's queue until done() holds; false after 20 s. */
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        Scheduler* scheduler = Director::getInstance()->getScheduler();
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            scheduler->update(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    /** Runs the queue until updater leaves QUERYING. */
+    bool pumpUntilAnswered(const AssetsManagerEx* updater)
+    {
+        return pumpUntil([updater] { return updater->getState() != int32_t(AssetsManagerEx::State::QUERYING); });
+    }
+
+    gx::test::LoopbackHttpServer m_server;
+    gx::test::VersionService m_service{m_server};
+    std::vector<SeenEvent> m_events;
+
+private:
+    std::vector<AssetsManagerEx*> m_updaters;
+    std::vector<EventListenerAssetsManagerEx*> m_listeners;
+    bool m_dispatcherWasEnabled = false;
+};
+
+} // namespace gx::extension::test
