@@ -4,6 +4,7 @@
 #include "gx/runtime/base/base64.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/user_defaults_store.h"
 
 #include <tinyxml2.h>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <limits>
 #include <new>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace gx {
@@ -266,7 +268,10 @@ bool UserDefault::isXMLFileExist()
     return FileUtils::getInstance()->isFileExist(s_xmlFilePath);
 }
 
-UserDefault::~UserDefault() = default;
+UserDefault::~UserDefault()
+{
+    ScriptEngineManager::removePlainObject(this, typeid(UserDefault).name());
+}
 
 // ---- Getters
 
