@@ -2,6 +2,7 @@
 // deletion, keys cut at a zero byte, the old XML file's keys moving into the store, and a deleted store's userdata.
 #include "gx/runtime/user_default.h"
 
+#include "gx/runtime/internal/old_user_defaults_file.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
@@ -116,6 +117,8 @@ TEST_F(LuaGxUserDefaultTest, KeysOfTheOldXmlFileMoveIntoTheStore)
                    file);
         std::fclose(file);
     }
+    // As the next frame would: a file found missing is looked for again once per frame.
+    detail::lookAgainForOldUserDefaultsFile();
     expectRows({
         {"return gx.UserDefault:getXMLFilePath() == '" + path + "' and gx.UserDefault:isXMLFileExist()", "true"},
         {"return ud:getStringForKey('lua.old')", "moved"},
