@@ -189,8 +189,11 @@ bool FontAtlas::initPageBuffer()
         return false;
     }
     Texture2D* texture = makePageTexture();
-    if (!texture)
+    if (!texture) {
+        // Without page 0 the next preparation tries again.
+        m_currentPageData.reset();
         return false;
+    }
     addTexture(texture, 0);
     texture->release();
     return true;

@@ -311,6 +311,29 @@ TEST(Regression, Issue22_ShutdownWhileFontsLiveKeepsThemUsable)
     again->release();
 }
 
+TEST(Regression, Issue22_EmbeddedOneBitGlyphsReachThePageAsCoverage)
+{
+    test::FontScope scope;
+    ASSERT_TRUE(scope.isValid());
+    // At 32 pixels an em FreeType hands out the embedded 13 × 10 one-bit bitmap, two bytes a row, instead of
+    // rendering the outline: read as a byte a pixel it overran its buffer and drew stripes.
+    test::TestFont font = test::squareFont({test::TestGlyph{'A', 0, 0, 26, 20, 26}});
+    font.strikePpem = 32;
+    FontAtlas* atlas = issue22Atlas(scope.write(font, "strike.ttf"), 32);
+    ASSERT_NE(nullptr, atlas);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(U"A"));
+    LetterDefinition a;
+    ASSERT_TRUE(atlas->getLetterDefinition('A', a));
+    EXPECT_EQ(15.0f, a.width);
+    EXPECT_EQ(12.0f, a.height);
+    const std::vector<unsigned char> page = test::FontScope::readPage(*atlas->getTexture(0));
+    for (int y = 1; y <= 10; ++y)
+        for (int x = 1; x <= 13; ++x)
+            ASSERT_EQ(255, page[y * 512 + x]) << x << "," << y;
+    EXPECT_EQ(0, page[5 * 512 + 14]);
+    atlas->release();
+}
+
 TEST(Regression, Issue22_DistanceMapsSpreadAboveTheGlyphToo)
 {
     // A glyph whose top row touches the map's top had no outside there, and drew 3 pixels too high.

@@ -220,6 +220,66 @@ std::vector<unsigned char> TestFont::build() const
         tables["kern"] = kern.bytes();
     }
 
+    if (strikePpem > 0 && !glyphs.empty()) {
+        // EBDT: the first glyph in image format 1 (small metrics, rows padded to bytes), every pixel set.
+        const TestGlyph& g = glyphs[0];
+        auto scaled = [&](int units) { return units * strikePpem / unitsPerEm; };
+        const int width = scaled(g.width), height = scaled(g.height);
+        const unsigned rowBytes = static_cast<unsigned>(width + 7) / 8;
+        Writer ebdt;
+        ebdt.u16(2);
+        ebdt.u16(0);
+        ebdt.u8(static_cast<unsigned>(height));
+        ebdt.u8(static_cast<unsigned>(width));
+        ebdt.u8(static_cast<unsigned>(scaled(g.left)));
+        ebdt.u8(static_cast<unsigned>(scaled(g.bottom + g.height)));
+        ebdt.u8(static_cast<unsigned>(scaled(g.advance)));
+        for (int row = 0; row < height; ++row)
+            for (unsigned b = 0; b < rowBytes; ++b) {
+                const int bits = std::min(8, width - static_cast<int>(b) * 8);
+                ebdt.u8((0xFFu << (8 - bits)) & 0xFFu);
+            }
+        const uint32_t imageLength = static_cast<uint32_t>(ebdt.size()) - 4;
+        tables["EBDT"] = ebdt.bytes();
+
+        // EBLC: one strike of glyph 1, its index array at 56, one subtable of format 1 pointing into EBDT.
+        Writer eblc;
+        eblc.u16(2);
+        eblc.u16(0);
+        eblc.u32(1);
+        eblc.u32(56);
+        eblc.u32(24);
+        eblc.u32(1);
+        eblc.u32(0);
+        for (int direction = 0; direction < 2; ++direction) {
+            eblc.u8(static_cast<unsigned>(scaled(ascender)));
+            eblc.u8(static_cast<unsigned>(scaled(descender)) & 0xFFu);
+            eblc.u8(static_cast<unsigned>(width));
+            eblc.u8(1);
+            eblc.u8(0);
+            eblc.u8(0);
+            eblc.zeros(2);
+            eblc.u8(static_cast<unsigned>(scaled(ascender)));
+            eblc.u8(static_cast<unsigned>(scaled(descender)) & 0xFFu);
+            eblc.zeros(2);
+        }
+        eblc.u16(1);
+        eblc.u16(1);
+        eblc.u8(static_cast<unsigned>(strikePpem));
+        eblc.u8(static_cast<unsigned>(strikePpem));
+        eblc.u8(1);
+        eblc.u8(1);
+        eblc.u16(1);
+        eblc.u16(1);
+        eblc.u32(8);
+        eblc.u16(1);
+        eblc.u16(1);
+        eblc.u32(4);
+        eblc.u32(0);
+        eblc.u32(imageLength);
+        tables["EBLC"] = eblc.bytes();
+    }
+
     Writer font;
     font.u32(0x00010000);
     font.u16(static_cast<unsigned>(tables.size()));

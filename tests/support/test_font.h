@@ -36,6 +36,9 @@ struct TestFont
     /** Character map: platform 3 encoding 1 is Unicode, 3/3 the GB 2312 (PRC) map, 3/0 a symbol map. */
     uint16_t platformId = 3;
     uint16_t encodingId = 1;
+    /** Above 0: the first glyph also comes as an embedded one-bit bitmap at this many pixels an em, which
+     *  FreeType hands out instead of rendering the outline at that size. */
+    int strikePpem = 0;
     /** False leaves the character map out, so the face has none. */
     bool withCharacterMap = true;
     std::vector<TestGlyph> glyphs;
