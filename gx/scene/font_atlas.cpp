@@ -38,7 +38,7 @@ struct FontAtlas::NewLetter
     uint32_t code;
 };
 
-FontAtlas::FontAtlas(Font& font) : m_font(&font), m_iconv(nullptr)
+FontAtlas::FontAtlas(Font& font) : m_font(&font)
 {
     font.retain();
     m_fontFreeType = dynamic_cast<FontFreeType*>(&font);

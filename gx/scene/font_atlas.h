@@ -91,7 +91,8 @@ private:
     FontAtlas& operator=(const FontAtlas&) = delete;
 
     struct NewLetter;
-    // Zero-fills a fresh page buffer and stores a texture made from it as page 0; false when either fails.
+    // Zero-fills a fresh page buffer and stores a texture made from it as page 0 (an outlined font's line height
+    // grows by twice the outline each time); false when either fails.
     bool initPageBuffer();
     // A texture of the current format made from the (zeroed) page buffer, or null.
     Texture2D* makePageTexture() const;
@@ -108,8 +109,8 @@ private:
     float m_lineHeight = 0.0f;
     Font* m_font = nullptr;
     FontFreeType* m_fontFreeType = nullptr;
-    // iconv descriptor of GB faces; kConverterUnset until first use, kConverterFailed when it could not open.
-    void* m_iconv;
+    // iconv descriptor of GB faces: null until first use, (iconv_t)-1 once it could not be opened.
+    void* m_iconv = nullptr;
     int m_currentPage = 0;
     std::unique_ptr<unsigned char[]> m_currentPageData;
     int m_currentPageDataSize = 0;

@@ -210,7 +210,7 @@ TEST(Regression, Issue26_LayerSwitchesAfterItsListenersWereRemovedElsewhere)
 }
 
 // A retained font's atlas; the caller releases the atlas.
-FontAtlas* issue22Atlas(const std::string& path, float size)
+FontAtlas* freshFontAtlas(const std::string& path, float size)
 {
     FontFreeType* font = FontFreeType::create(path, size, GlyphCollection::DYNAMIC, nullptr);
     return font ? font->createFontAtlas() : nullptr;
@@ -230,7 +230,7 @@ TEST(Regression, Issue22_GlyphTallerThanTheRowLeftMovesToANewPage)
     }
     glyphs.push_back(test::TestGlyph{'T', 0, 0, 10, 300, 10});
     text += U'T';
-    FontAtlas* atlas = issue22Atlas(scope.write(test::squareFont(glyphs), "tall.ttf"), 64);
+    FontAtlas* atlas = freshFontAtlas(scope.write(test::squareFont(glyphs), "tall.ttf"), 64);
     ASSERT_NE(nullptr, atlas);
     ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
 
@@ -252,7 +252,7 @@ TEST(Regression, Issue22_GlyphLargerThanAPageIsInvalid)
     ASSERT_TRUE(scope.isValid());
     const test::TestFont font =
         test::squareFont({test::square('H', 600), test::TestGlyph{'W', 0, 0, 520, 20, 520}, test::square('a', 20)});
-    FontAtlas* atlas = issue22Atlas(scope.write(font, "huge.ttf"), 64);
+    FontAtlas* atlas = freshFontAtlas(scope.write(font, "huge.ttf"), 64);
     ASSERT_NE(nullptr, atlas);
     test::LogCapture log;
     ASSERT_TRUE(atlas->prepareLetterDefinitions(U"HWa"));
@@ -276,7 +276,7 @@ TEST(Regression, Issue22_GbFacesConvertCharactersOneByOne)
     test::TestFont gb = test::squareFont({test::TestGlyph{0x41, 0, 0, 10, 10, 10}, test::TestGlyph{0xA8A6, 0, 0, 20, 10, 20},
                                           test::TestGlyph{0xD6D0, 0, 0, 30, 10, 30}});
     gb.encodingId = 3;
-    FontAtlas* atlas = issue22Atlas(scope.write(gb, "gb.ttf"), 64);
+    FontAtlas* atlas = freshFontAtlas(scope.write(gb, "gb.ttf"), 64);
     ASSERT_NE(nullptr, atlas);
     // "é" (U+00E9) takes two GBK bytes: read as one byte, it would also shift "中" onto the wrong code.
     ASSERT_TRUE(atlas->prepareLetterDefinitions(U"\u00E9\u4E2DA\U0001F600"));
@@ -295,7 +295,7 @@ TEST(Regression, Issue22_ShutdownWhileFontsLiveKeepsThemUsable)
 {
     test::FontScope scope;
     ASSERT_TRUE(scope.isValid());
-    FontAtlas* atlas = issue22Atlas(test::kDejaVuSans, 24);
+    FontAtlas* atlas = freshFontAtlas(test::kDejaVuSans, 24);
     ASSERT_NE(nullptr, atlas);
     // Scripts reach this through the director while labels still hold their atlases.
     FontFreeType::shutdownFreeType();
@@ -305,7 +305,7 @@ TEST(Regression, Issue22_ShutdownWhileFontsLiveKeepsThemUsable)
     EXPECT_GT(s.width, 0.0f);
     // The last font gone, the deferred shutdown happens; a new font starts the library again.
     atlas->release();
-    FontAtlas* again = issue22Atlas(test::kDejaVuSans, 24);
+    FontAtlas* again = freshFontAtlas(test::kDejaVuSans, 24);
     ASSERT_NE(nullptr, again);
     EXPECT_TRUE(again->prepareLetterDefinitions(U"S"));
     again->release();
@@ -319,7 +319,7 @@ TEST(Regression, Issue22_EmbeddedOneBitGlyphsReachThePageAsCoverage)
     // rendering the outline: read as a byte a pixel it overran its buffer and drew stripes.
     test::TestFont font = test::squareFont({test::TestGlyph{'A', 0, 0, 26, 20, 26}});
     font.strikePpem = 32;
-    FontAtlas* atlas = issue22Atlas(scope.write(font, "strike.ttf"), 32);
+    FontAtlas* atlas = freshFontAtlas(scope.write(font, "strike.ttf"), 32);
     ASSERT_NE(nullptr, atlas);
     ASSERT_TRUE(atlas->prepareLetterDefinitions(U"A"));
     LetterDefinition a;
