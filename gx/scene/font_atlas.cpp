@@ -305,9 +305,9 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text)
         if (bitmap && bitmapWidth > 0 && bitmapHeight > 0) {
             const int width = static_cast<int>(rect.size.width) + extra;
             const int height = static_cast<int>(rect.size.height) + extra;
-            // The page area the glyph takes: its letter box, widened when the bitmap is wider than the metrics.
+            // The page area the glyph takes: its letter box, grown where the bitmap exceeds the metrics.
             const long boxWidth = std::max<long>(width, bitmapWidth + extra);
-            const long boxHeight = bitmapHeight + extra;
+            const long boxHeight = std::max<long>(height, bitmapHeight + extra);
             if (boxWidth > kCacheTextureWidth || boxHeight > kCacheTextureHeight) {
                 log("FontAtlas: glyph U+%04X of \"%s\" needs %ldx%ld pixels, more than a page",
                     static_cast<unsigned>(letter.letter), getFontName().c_str(), boxWidth, boxHeight);
