@@ -173,7 +173,6 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 {
     bool result = false;
     if (Node::init()) {
-        m_batchNode = nullptr;
         m_recursiveDirty = false;
         setDirty(false);
         m_opacityModifyRGB = true;
@@ -189,6 +188,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
             m_renderMode = SpriteRenderMode::Quad;
         setTexture(texture);
         setTextureRect(rect, rotated, rect.size);
+        // Also out of a batch it was in, which must then stop listing it.
         setBatchNode(nullptr);
         result = true;
     }

@@ -308,6 +308,44 @@ TEST_F(SpriteBatchNodeTest, SpritesWithoutQuadsGoInByTheirAtlasIndex)
     tile->release();
 }
 
+TEST_F(SpriteBatchNodeTest, IndexHelpersFollowTheTree)
+{
+    SpriteBatchNode* batch = batchInScene();
+    Sprite* a = sprite("a");
+    Sprite* b = sprite("b");
+    Sprite* c = sprite("c");
+    batch->addChild(a, 0);
+    batch->addChild(b, 1);
+    batch->addChild(c, 2);
+    b->addChild(sprite("b1"), -1);
+    b->addChild(sprite("b2"), 2);
+    m_screen.drawFrame();
+    ASSERT_EQ("a b1 b b2 c", order(batch));
+
+    EXPECT_EQ(3, batch->highestAtlasIndexInChild(b));
+    EXPECT_EQ(1, batch->lowestAtlasIndexInChild(b));
+    EXPECT_EQ(0, batch->atlasIndexForChild(a, 0));
+    EXPECT_EQ(1, batch->atlasIndexForChild(b, 1)) << "after the previous sibling's subtree";
+    EXPECT_EQ(4, batch->atlasIndexForChild(c, 2));
+
+    // A child placed in the tree by hand, as tile maps and labels do, between b1 and b2.
+    Sprite* added = sprite("n");
+    b->Node::addChild(added, 1);
+    b->sortAllChildren();
+    EXPECT_EQ(3, batch->atlasIndexForChild(added, 1));
+
+    // Rebuilt from scratch, the indices are the drawing order again.
+    for (Sprite* s : batch->getDescendants())
+        s->setAtlasIndex(-1);
+    ssize_t next = 0;
+    for (Node* child : batch->getChildren())
+        next = batch->rebuildIndexInOrder(static_cast<Sprite*>(child), next);
+    EXPECT_EQ(6, next);
+    const std::pair<Sprite*, ssize_t> expected[] = {{a, 0}, {b, 2}, {added, 3}, {c, 5}};
+    for (const auto& e : expected)
+        EXPECT_EQ(e.second, e.first->getAtlasIndex()) << e.first->getName();
+}
+
 TEST_F(SpriteBatchNodeTest, RefusesWhatIsNotItsOwnSprite)
 {
     struct Case

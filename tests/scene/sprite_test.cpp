@@ -494,6 +494,11 @@ TEST_F(SpriteTest, NineSliceModeComesAndGoesWithTheCentre)
              s->setBatchNode(nullptr);
              return s;
          }, SpriteRenderMode::Quad, 4},
+        {"a frame with a centre", [texture] {
+             SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, 90, 90));
+             frame->setCenterRectInPixels(Rect(30, 30, 30, 30));
+             return Sprite::createWithSpriteFrame(frame);
+         }, SpriteRenderMode::Slice9, 16},
         {"joining a batch leaves one quad", [&] {
              Sprite* s = sliced();
              SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
