@@ -558,6 +558,8 @@ Sprite* Label::getLetter(int letterIndex)
                                 m_letterOffsetY + info.positionY - m_bmfontScale * definition.height * 0.5f);
             letter->setOpacity(m_realOpacity);
             updateLetterSpriteScale(letter);
+            // Setting the opacity wrote the letter's local corners into the atlas: put its placed ones back.
+            letter->updateTransform();
         }
     }
     if (!letter)
