@@ -3,6 +3,7 @@
 
 #include "gx/scene/label.h"
 
+#include "gx/scene/layer_color.h"
 #include "gx/scene/scene.h"
 #include "tests/scene/label_test_support.h"
 
@@ -157,6 +158,39 @@ TEST_F(LabelDrawing, UnderlineAndStrikethroughLines)
     EXPECT_GT(std::max(litInRow(struck, middle - 1), litInRow(struck, middle)),
               static_cast<int>(bounds.size.width * 0.8f));
     EXPECT_LT(litInRow(struck, bottom), 3) << "struck through, not underlined";
+    label->release();
+}
+
+TEST_F(LabelDrawing, AtlasLabelsDrawTheirQuadsWithAndWithoutShadow)
+{
+    // The fixed atlas's page is alpha only: its letters draw black over the grey layer.
+    auto black = [](const std::vector<unsigned char>& frame, int x, int y) {
+        const unsigned char* p = &frame[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+        return p[0] < 20 && p[1] < 20 && p[2] < 20;
+    };
+    test::OpenLabel* label = test::OpenLabel::createFixed();
+    label->setString("ab");
+    label->setAnchorPoint(Vec2::ZERO);
+    label->retain();
+    for (const bool shadow : {false, true}) {
+        SCOPED_TRACE(shadow ? "shadow" : "no shadow");
+        if (shadow)
+            label->enableShadow(Color4B::BLACK, Size(4.0f, -4.0f));
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(128, 128, 128, 255), kWidth, kHeight));
+        label->removeFromParent();
+        label->setPosition(Vec2(10.0f, 10.0f));
+        scene->addChild(label);
+        m_screen.screen.run(scene);
+        m_screen.screen.drawFrame();
+        const auto frame = test::readFrame(kWidth, kHeight);
+        EXPECT_TRUE(black(frame, 11, 11));
+        EXPECT_TRUE(black(frame, 28, 28));
+        EXPECT_FALSE(black(frame, 8, 20));
+        EXPECT_FALSE(black(frame, 20, 32));
+        EXPECT_EQ(shadow, black(frame, 32, 8)) << "the shadow lies 4 right and 4 down";
+        EXPECT_FALSE(black(frame, 36, 20));
+    }
     label->release();
 }
 
