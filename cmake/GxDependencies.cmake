@@ -54,6 +54,9 @@ gx_import_static(tolua libtolua++5.1.a "" gx::dep::luajit)
 gx_import_static(luasocket liblua5.1-socket.a "" gx::dep::luajit)
 gx_import_static(luamime liblua5.1-mime.a "" gx::dep::luajit)
 gx_import_static(luasocket_unix liblua5.1-socket-unix.a "" gx::dep::luajit)
+# LuaSocket's Lua modules (ltn12.lua, socket/http.lua, ...): the Lua host compiles them into the program.
+find_path(GXDEP_LUASOCKET_LUA_DIR NAMES socket/http.lua PATH_SUFFIXES lua/5.1 PATHS /usr/share /usr/local/share
+          REQUIRED)
 
 find_path(GXDEP_RAPIDXML_DIR rapidxml/rapidxml.hpp REQUIRED)
 add_library(gx_dep_rapidxml INTERFACE)

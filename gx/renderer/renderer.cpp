@@ -15,6 +15,8 @@
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/camera.h"
+#include "gx/scene/scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -515,6 +517,32 @@ void Renderer::drawBatchedTriangles()
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     discardBatchedTriangles();
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
+{
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    Camera* camera = Camera::getVisitingCamera();
+    if (!scene || !camera || camera != scene->getDefaultCamera())
+        return true;
+
+    const Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+    const float halfWidth = size.width / 2.0f;
+    const float halfHeight = size.height / 2.0f;
+    Vec3 centre(halfWidth, halfHeight, 0.0f);
+    transform.transformPoint(&centre);
+    const Vec2 onScreen = camera->projectGL(centre);
+
+    // Half extents of the transformed box, in world units: the default camera maps one unit to one point.
+    const float* m = transform.m;
+    const float hx =
+        std::max(std::fabs(halfWidth * m[0] + halfHeight * m[4]), std::fabs(halfWidth * m[0] - halfHeight * m[4]));
+    const float hy =
+        std::max(std::fabs(halfWidth * m[1] + halfHeight * m[5]), std::fabs(halfWidth * m[1] - halfHeight * m[5]));
+    const Rect grown(visible.origin.x - hx, visible.origin.y - hy, visible.size.width + 2.0f * hx,
+                     visible.size.height + 2.0f * hy);
+    return grown.containsPoint(onScreen);
 }
 
 } // namespace gx

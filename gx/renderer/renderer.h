@@ -3,6 +3,7 @@
 // neighbouring triangles of equal material into one draw.
 
 #include "gx/runtime/base/color.h"
+#include "gx/runtime/base/math/math_fwd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -120,6 +121,10 @@ public:
 
     /** True only while render runs. */
     bool isRendering() const { return m_isRendering; }
+
+    /** Whether a node of the size under the transform may show on screen. Only passes through the running scene's
+     *  default camera cull; every other camera (render textures, extra cameras) sees everything. */
+    bool checkVisibility(const Mat4& transform, const Size& size);
 
 private:
     /** One glDrawElements: the command whose material it uses and its range in the index buffer. */

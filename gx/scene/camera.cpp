@@ -1,9 +1,11 @@
 #include "gx/scene/camera.h"
 
+#include "gx/renderer/frame_buffer.h"
 #include "gx/renderer/gl.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/math/vec4.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/camera_background_brush.h"
 #include "gx/scene/scene.h"
 
 #include <algorithm>
@@ -17,8 +19,16 @@ experimental::Viewport Camera::s_defaultViewport;
 
 namespace {
 
-// Screen cameras sort after every frame-buffer camera: the frame buffer's id would stand here.
+// Screen cameras sort as if they drew into frame buffer 127: after the usual off-screen ones.
 constexpr int kScreenRenderOrderBase = 127 << 8;
+
+// The clip-space image of a world point; w is 0 for points on the eye plane.
+Vec4 toClip(const Mat4& viewProjection, const Vec3& point)
+{
+    Vec4 clip(point.x, point.y, point.z, 1.0f);
+    viewProjection.transformVector(&clip);
+    return clip;
+}
 
 } // namespace
 
@@ -70,7 +80,15 @@ void Camera::setDefaultViewport(const experimental::Viewport& viewport)
 
 Camera::Camera() = default;
 
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    // A camera given a scene by hand, outside its tree, must not stay in that scene's list.
+    setScene(nullptr);
+    if (m_frameBuffer)
+        m_frameBuffer->release();
+    if (m_clearBrush)
+        m_clearBrush->release();
+}
 
 bool Camera::initDefault()
 {
@@ -78,17 +96,14 @@ bool Camera::initDefault()
     switch (m_director->getProjection()) {
     case Director::Projection::k2D:
         initOrthographic(size.width, size.height, -1024.0f, 1024.0f);
-        setPosition(0.0f, 0.0f);
-        setPositionZ(0.0f);
-        setRotation(0.0f);
+        setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
+        setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
         break;
     case Director::Projection::k3D: {
         const float zEye = m_director->getZEye();
         initPerspective(60.0f, size.width / size.height, 10.0f, zEye + size.height / 2.0f);
-        // Looking straight down -Z with Y up: the eye's rotation is the identity.
-        setPosition(size.width / 2.0f, size.height / 2.0f);
-        setPositionZ(zEye);
-        setRotation(0.0f);
+        setPosition3D(Vec3(size.width / 2.0f, size.height / 2.0f, zEye));
+        lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
         break;
     }
     default:
@@ -132,7 +147,30 @@ void Camera::setDepth(int8_t depth)
 
 int Camera::getRenderOrder() const
 {
-    return kScreenRenderOrderBase + m_depth;
+    const int base = m_frameBuffer ? static_cast<int>(m_frameBuffer->getFID()) << 8 : kScreenRenderOrderBase;
+    return base + m_depth;
+}
+
+void Camera::lookAt(const Vec3& target, const Vec3& up)
+{
+    const Vec3 upAxis = up.getNormalized();
+    const Vec3 zAxis = (getPosition3D() - target).getNormalized();
+    const Vec3 xAxis = upAxis.cross(zAxis).getNormalized();
+    const Vec3 yAxis = zAxis.cross(xAxis).getNormalized();
+    Mat4 rotation;
+    float* m = rotation.m;
+    m[0] = xAxis.x;
+    m[1] = xAxis.y;
+    m[2] = xAxis.z;
+    m[4] = yAxis.x;
+    m[5] = yAxis.y;
+    m[6] = yAxis.z;
+    m[8] = zAxis.x;
+    m[9] = zAxis.y;
+    m[10] = zAxis.z;
+    Quaternion quaternion(rotation);
+    quaternion.normalize();
+    setRotationQuat(quaternion);
 }
 
 const Mat4& Camera::getViewMatrix() const
@@ -154,6 +192,44 @@ const Mat4& Camera::getViewProjectionMatrix() const
         Mat4::multiply(m_projection, m_view, &m_viewProjection);
     }
     return m_viewProjection;
+}
+
+void Camera::setAdditionalProjection(const Mat4& matrix)
+{
+    m_projection = matrix * m_projection;
+    // The cached view-projection follows the projection, not only the camera's moves.
+    m_viewProjectionDirty = true;
+    getViewProjectionMatrix();
+}
+
+Vec2 Camera::project(const Vec3& src) const
+{
+    const Size& size = Director::getInstance()->getWinSize();
+    const Vec4 clip = toClip(getViewProjectionMatrix(), src);
+    return Vec2((clip.x / clip.w + 1.0f) * 0.5f * size.width,
+                (1.0f - (clip.y / clip.w + 1.0f) * 0.5f) * size.height);
+}
+
+Vec2 Camera::projectGL(const Vec3& src) const
+{
+    const Size& size = Director::getInstance()->getWinSize();
+    const Vec4 clip = toClip(getViewProjectionMatrix(), src);
+    return Vec2((clip.x / clip.w + 1.0f) * 0.5f * size.width, (clip.y / clip.w + 1.0f) * 0.5f * size.height);
+}
+
+Vec3 Camera::unproject(const Vec3& src) const
+{
+    Vec3 dst;
+    unproject(Director::getInstance()->getWinSize(), &src, &dst);
+    return dst;
+}
+
+void Camera::unproject(const Size& viewport, const Vec3* src, Vec3* dst) const
+{
+    if (!src || !dst || viewport.width == 0.0f || viewport.height == 0.0f)
+        return;
+    const Vec3 flipped(src->x, viewport.height - src->y, src->z);
+    unprojectGL(viewport, &flipped, dst);
 }
 
 Vec3 Camera::unprojectGL(const Vec3& src) const
@@ -212,17 +288,38 @@ void Camera::setScene(Scene* scene)
 void Camera::apply()
 {
     m_viewProjectionUpdated = m_transformUpdated;
+    applyFrameBufferObject();
     applyViewport();
 }
 
 void Camera::restore()
 {
+    restoreFrameBufferObject();
     restoreViewport();
+}
+
+void Camera::applyFrameBufferObject()
+{
+    if (m_frameBuffer)
+        m_frameBuffer->applyFBO();
+}
+
+void Camera::restoreFrameBufferObject()
+{
+    if (m_frameBuffer)
+        m_frameBuffer->restoreFBO();
 }
 
 void Camera::applyViewport()
 {
     glGetIntegerv(GL_VIEWPORT, m_oldViewport);
+    if (m_frameBuffer) {
+        const float width = static_cast<float>(m_frameBuffer->getWidth());
+        const float height = static_cast<float>(m_frameBuffer->getHeight());
+        glViewport(static_cast<GLint>(m_viewport.left * width), static_cast<GLint>(m_viewport.bottom * height),
+                   static_cast<GLsizei>(m_viewport.width * width), static_cast<GLsizei>(m_viewport.height * height));
+        return;
+    }
     glViewport(static_cast<GLint>(s_defaultViewport.left), static_cast<GLint>(s_defaultViewport.bottom),
                static_cast<GLsizei>(s_defaultViewport.width), static_cast<GLsizei>(s_defaultViewport.height));
 }
@@ -230,6 +327,37 @@ void Camera::applyViewport()
 void Camera::restoreViewport()
 {
     glViewport(m_oldViewport[0], m_oldViewport[1], m_oldViewport[2], m_oldViewport[3]);
+}
+
+void Camera::setFrameBufferObject(experimental::FrameBuffer* frameBuffer)
+{
+    if (frameBuffer)
+        frameBuffer->retain();
+    if (m_frameBuffer)
+        m_frameBuffer->release();
+    m_frameBuffer = frameBuffer;
+    if (m_scene)
+        m_scene->setCameraOrderDirty();
+}
+
+void Camera::setBackgroundBrush(CameraBackgroundBrush* brush)
+{
+    if (brush)
+        brush->retain();
+    if (m_clearBrush)
+        m_clearBrush->release();
+    m_clearBrush = brush;
+}
+
+bool Camera::isBrushValid() const
+{
+    return m_clearBrush && m_clearBrush->isValid();
+}
+
+void Camera::clearBackground()
+{
+    if (m_clearBrush)
+        m_clearBrush->drawBackground(this);
 }
 
 void Camera::onEnter()

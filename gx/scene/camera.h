@@ -3,13 +3,19 @@
 
 #include "gx/renderer/viewport.h"
 #include "gx/runtime/base/math/mat4.h"
+#include "gx/runtime/base/math/vec3.h"
 #include "gx/scene/node.h"
 
 #include <cstdint>
 
 namespace gx {
 
+class CameraBackgroundBrush;
 class Scene;
+
+namespace experimental {
+class FrameBuffer;
+}
 
 /** A projection, a view from the camera's own world transform, a depth ordering the cameras, and a camera flag. */
 class Camera : public Node
@@ -57,8 +63,11 @@ public:
     /** Orders screen cameras; a change re-sorts the scene's camera list. */
     void setDepth(int8_t depth);
     int8_t getDepth() const { return m_depth; }
-    /** Sort key of the scene's cameras: 127 × 256 + depth for screen cameras. */
+    /** Sort key of the scene's cameras: the frame buffer's id × 256 + depth, or 127 × 256 + depth on screen. */
     int getRenderOrder() const;
+
+    /** Turns the camera towards the target, up giving the roll. */
+    virtual void lookAt(const Vec3& target, const Vec3& up = Vec3(0.0f, 1.0f, 0.0f));
 
     const Mat4& getProjectionMatrix() const { return m_projection; }
     /** The inverse of the camera's world transform. */
@@ -67,7 +76,20 @@ public:
     const Mat4& getViewProjectionMatrix() const;
     /** Whether the camera moved since the previous visit. */
     bool isViewProjectionUpdated() const { return m_viewProjectionUpdated; }
-    /** A GL-space point (y up, z a depth in −1..1) back in world space, over the director's window size. */
+    /** The projection becomes matrix × projection (per-eye projections of the scene's pass). */
+    void setAdditionalProjection(const Mat4& matrix);
+
+    /** A world point on screen, top-left origin, over the director's window size. A point that the projection sends
+     *  to clip w = 0 (on the eye plane) gives non-finite coordinates. */
+    Vec2 project(const Vec3& src) const;
+    /** The same with the GL bottom-left origin. */
+    Vec2 projectGL(const Vec3& src) const;
+    /** A screen point (top-left origin, z a depth in 0..1) back in world space, over the director's window size. */
+    Vec3 unproject(const Vec3& src) const;
+    /** The same over the viewport size; dst receives the point. */
+    void unproject(const Size& viewport, const Vec3* src, Vec3* dst) const;
+    /** A GL-space point (bottom-left origin, z a depth in 0..1) back in world space, over the director's window
+     *  size. */
     Vec3 unprojectGL(const Vec3& src) const;
     /** The same over the viewport size; dst receives the point. */
     void unprojectGL(const Size& viewport, const Vec3* src, Vec3* dst) const;
@@ -77,13 +99,30 @@ public:
     /** The scene whose camera list holds this camera; joins the new scene's list. */
     void setScene(Scene* scene);
 
-    /** Applies the camera's viewport; the scene calls it before visiting through the camera. */
+    /** Binds the frame buffer and sets the viewport; the scene calls it before visiting through the camera. */
     void apply();
-    /** Puts back the viewport found by apply. */
+    /** Puts back the frame buffer and the viewport found by apply. */
     void restore();
-    /** Sets the viewport: the default one without a frame buffer. */
+    void applyFrameBufferObject();
+    void restoreFrameBufferObject();
+    /** Sets the viewport: the camera's fractions of its frame buffer, or the default viewport on screen. */
     void applyViewport();
     void restoreViewport();
+
+    /** The frame buffer the camera renders into (retained), or null for the screen. */
+    void setFrameBufferObject(experimental::FrameBuffer* frameBuffer);
+    experimental::FrameBuffer* getFrameBufferObject() const { return m_frameBuffer; }
+    /** Fractions of the frame buffer's size; unused on screen. */
+    void setViewport(const experimental::Viewport& viewport) { m_viewport = viewport; }
+    const experimental::Viewport& getViewport() const { return m_viewport; }
+
+    /** The brush that clears the background (retained); null clears nothing. */
+    void setBackgroundBrush(CameraBackgroundBrush* brush);
+    CameraBackgroundBrush* getBackgroundBrush() const { return m_clearBrush; }
+    /** Whether there is a brush and it can draw. */
+    bool isBrushValid() const;
+    /** Clears what the camera covers with its brush. */
+    void clearBackground();
 
     void onEnter() override;
     void onExit() override;
@@ -108,7 +147,9 @@ private:
     bool m_viewProjectionUpdated = false;
     uint32_t m_cameraFlag = 1;
     int8_t m_depth = -1;
+    CameraBackgroundBrush* m_clearBrush = nullptr;
     experimental::Viewport m_viewport;
+    experimental::FrameBuffer* m_frameBuffer = nullptr;
     int m_oldViewport[4] = {0, 0, 0, 0};
 
     static Camera* s_visitingCamera;

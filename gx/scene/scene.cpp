@@ -43,6 +43,10 @@ Scene::Scene()
 
 Scene::~Scene()
 {
+    // Cameras outliving the scene (held elsewhere, or given it by hand) must forget it.
+    const std::vector<Camera*> cameras = m_cameras;
+    for (Camera* camera : cameras)
+        camera->setScene(nullptr);
     if (m_event) {
         if (EventDispatcher* dispatcher = m_director->getEventDispatcher())
             dispatcher->removeEventListener(m_event);
@@ -103,9 +107,11 @@ void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eye
     render(renderer, eyeTransforms, eyeProjection, 1);
 }
 
-void Scene::render(Renderer* renderer, const Mat4* /*eyeTransforms*/, const Mat4* /*eyeProjections*/,
+void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
                    unsigned int multiViewCount)
 {
+    if (!renderer)
+        return;
     Director* director = m_director;
     const Mat4 transform = getNodeToParentTransform();
     // A copy: cameras entering or leaving during the visit edit the list.
@@ -115,10 +121,15 @@ void Scene::render(Renderer* renderer, const Mat4* /*eyeTransforms*/, const Mat4
             continue;
         Camera::setVisitingCamera(camera);
         for (unsigned int i = 0; i < multiViewCount; ++i) {
+            if (eyeProjections)
+                camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
+            if (eyeTransforms)
+                camera->setAdditionalTransform(eyeTransforms[i].getInversed());
             director->pushProjectionMatrix(i);
             director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
         }
         camera->apply();
+        camera->clearBackground();
         visit(renderer, transform, 0);
         renderer->render();
         camera->restore();

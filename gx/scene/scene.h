@@ -41,7 +41,8 @@ public:
 
     /** Draws the scene through every camera into the renderer; the GL view passes the identity and null. */
     virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection = nullptr);
-    /** The same for count eyes; per-eye transforms and projections are not applied yet. */
+    /** The same for count eyes: each camera takes eye i's inverse transform and projection (either may be null)
+     *  and loads its view-projection into projection stack i. The cameras keep both afterwards. */
     virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
                         unsigned int multiViewCount);
 

@@ -1,6 +1,8 @@
 // Image: PVR, PKM, DDS and KTX containers decoded in software, and the refusal of malformed and truncated files.
 #include "gx/renderer/image.h"
 
+#include "gx/runtime/configuration.h"
+
 #include "tests/files/resource_packer.h"
 #include "tests/support/image_encoders.h"
 #include "tests/support/base/log_capture.h"
@@ -263,6 +265,9 @@ TEST(ImageContainers, DecodesDdsAndKtxLevelsIntoOneRgbaBuffer)
 
 TEST(ImageContainers, RefusesMalformedHeaders)
 {
+    // The rows assume what a configuration without GL reports (no NPOT, no PVRTC): an earlier test's context
+    // must not decide which check refuses a file.
+    Configuration::destroyInstance();
     const uint64_t rgba8888 = 0x0808080861626772ULL;
     const Bytes chain = repeat({1, 2, 3, 4}, 11); // 4 × 2, 2 × 1, 1 × 1
     const Bytes ddsHeader = dds(4, 4, 1, "DXT1", {});

@@ -275,6 +275,20 @@ void GL_APIENTRY glBufferData(GLenum target, GLsizeiptr size, const void* data, 
     s_next(target, size, data, usage);
 }
 
+void GL_APIENTRY glDeleteBuffers(GLsizei n, const GLuint* buffers)
+{
+    GX_NEXT(glDeleteBuffers);
+    record("glDeleteBuffers", n, n > 0 ? buffers[0] : 0);
+    s_next(n, buffers);
+}
+
+void GL_APIENTRY glLineWidth(GLfloat width)
+{
+    GX_NEXT(glLineWidth);
+    record("glLineWidth", width);
+    s_next(width);
+}
+
 void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
     GX_NEXT(glDrawElements);

@@ -1,6 +1,7 @@
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 
 #include "gx/runtime/base/log.h"
+#include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
@@ -135,14 +136,12 @@ using gx::ScriptHandlerMgr;
 
 constexpr const char kClassName[] = "ScriptHandlerMgr";
 
-// luaIsUsertype, reporting a refusal in the record tolua_error reads for its "#ferror" text.
+// luaIsUsertype, reporting a refusal in the error record.
 bool isUsertype(lua_State* L, int index, const char* type, tolua_Error* error)
 {
     if (gx::luaIsUsertype(L, index, type))
         return true;
-    error->index = index;
-    error->array = 0;
-    error->type = type;
+    gx::luaFillError(error, index, type);
     return false;
 }
 
@@ -161,7 +160,7 @@ int getInstance(lua_State* L)
 {
     tolua_Error error{};
     if (!tolua_isusertable(L, 1, kClassName, 0, &error) || !tolua_isnoobj(L, 2, &error)) {
-        tolua_error(L, "#ferror in function 'getInstance'.", &error);
+        gx::luaBindingError(L, gx::LuaErrorText::TypeMismatch, "getInstance", &error);
         return 0;
     }
     tolua_pushusertype(L, ScriptHandlerMgr::getInstance(), kClassName);
@@ -174,7 +173,7 @@ int registerScriptHandler(lua_State* L)
     if (!isUsertype(L, 1, kClassName, &error) || !isUsertype(L, 2, "gx.Ref", &error) ||
         !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &error) || !tolua_isnumber(L, 4, 0, &error) ||
         !tolua_isnoobj(L, 5, &error)) {
-        tolua_error(L, "#ferror in function 'registerScriptHandler'.", &error);
+        gx::luaBindingError(L, gx::LuaErrorText::TypeMismatch, "registerScriptHandler", &error);
         return 0;
     }
     auto* self = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
@@ -205,7 +204,7 @@ int unregisterScriptHandler(lua_State* L)
     tolua_Error error{};
     if (!isUsertype(L, 1, kClassName, &error) || !isUsertype(L, 2, "gx.Ref", &error) ||
         !tolua_isnumber(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error)) {
-        tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &error);
+        gx::luaBindingError(L, gx::LuaErrorText::TypeMismatch, "unregisterScriptHandler", &error);
         return 0;
     }
     auto* self = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
@@ -227,7 +226,7 @@ int removeObjectAllHandlers(lua_State* L)
     tolua_Error error{};
     if (!isUsertype(L, 1, kClassName, &error) || !isUsertype(L, 2, "gx.Ref", &error) ||
         !tolua_isnoobj(L, 3, &error)) {
-        tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &error);
+        gx::luaBindingError(L, gx::LuaErrorText::TypeMismatch, "removeObjectAllHandlers", &error);
         return 0;
     }
     auto* self = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));

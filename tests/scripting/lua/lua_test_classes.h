@@ -1,9 +1,10 @@
 #pragma once
-// Minimal engine classes with Lua classes gx.Ref, gx.Node and gx.Sprite, registered the way generated code does,
-// and a fixture running them in an installed Lua engine.
+// Minimal engine classes with Lua classes gx.Ref, gx.Node, gx.Sprite, gx.Layer and gx.Scene, registered the way
+// generated code does, and a fixture running them in an installed Lua engine.
 
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/script_engine_manager.h"
+#include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/lua_types.h"
@@ -32,6 +33,20 @@ public:
     using LuaTestNode::LuaTestNode;
 };
 
+/** Registered as gx.Layer, below gx.Node, with nothing of its own. */
+class LuaTestLayer : public LuaTestNode
+{
+public:
+    using LuaTestNode::LuaTestNode;
+};
+
+/** Registered as gx.Scene, below gx.Node, with nothing of its own. */
+class LuaTestScene : public LuaTestNode
+{
+public:
+    using LuaTestNode::LuaTestNode;
+};
+
 /** Never registered: pushes arrive as the nearest registered class. */
 class LuaTestLabel : public LuaTestNode
 {
@@ -52,31 +67,17 @@ struct LuaTestPlain
 
 namespace detail {
 
-// The receiver check every binding makes: a registered class, then a live object.
-template <typename T>
-T* luaTestSelf(lua_State* L, const char* luaName, const char* function)
-{
-    tolua_Error error{};
-    if (!tolua_isusertype(L, 1, luaName, 0, &error)) {
-        tolua_error(L, "#ferror in function 'getName'.", &error);
-        return nullptr;
-    }
-    auto* self = static_cast<T*>(tolua_tousertype(L, 1, nullptr));
-    if (!self)
-        tolua_error(L, (std::string("invalid 'cobj' in function '") + function + "'").c_str(), nullptr);
-    return self;
-}
-
 inline int nodeGetName(lua_State* L)
 {
-    LuaTestNode* self = luaTestSelf<LuaTestNode>(L, "gx.Node", "lua_gx_Node_getName");
+    auto* self = luaBindingSelf<LuaTestNode>(L, "gx.Node", "lua_gx_Node_getName");
     lua_pushstring(L, self->name().c_str());
     return 1;
 }
 
 inline int spriteGetName(lua_State* L)
 {
-    LuaTestSprite* self = luaTestSelf<LuaTestSprite>(L, "gx.Sprite", "lua_gx_Sprite_getName");
+    // Read as a node: some tests push an unregistered node class under gx.Sprite on purpose.
+    auto* self = luaBindingSelf<LuaTestNode>(L, "gx.Sprite", "lua_gx_Sprite_getName");
     lua_pushstring(L, ("sprite " + self->name()).c_str());
     return 1;
 }
@@ -101,8 +102,8 @@ inline int setLiveCount(lua_State* L)
 
 } // namespace detail
 
-/** Registers gx.Ref, gx.Node (getName, static variable liveCount), gx.Sprite (its own getName) and the plain
- *  class gx.Plain into the state; stack balanced. */
+/** Registers gx.Ref, gx.Node (getName, static variable liveCount), gx.Sprite (its own getName), gx.Layer and
+ *  gx.Scene (nothing of their own) and the plain class gx.Plain into the state; stack balanced. */
 inline void registerLuaTestClasses(lua_State* L)
 {
     tolua_module(L, nullptr, 0);
@@ -119,6 +120,8 @@ inline void registerLuaTestClasses(lua_State* L)
     tolua_beginmodule(L, "Sprite");
     tolua_function(L, "getName", detail::spriteGetName);
     tolua_endmodule(L);
+    registerLuaClass<LuaTestLayer>(L, "gx.Layer", "Layer", "gx.Node");
+    registerLuaClass<LuaTestScene>(L, "gx.Scene", "Scene", "gx.Node");
     registerLuaClass<LuaTestPlain>(L, "gx.Plain", "Plain", "");
     tolua_endmodule(L);
     tolua_endmodule(L);

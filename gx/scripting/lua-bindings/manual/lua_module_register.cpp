@@ -1,15 +1,205 @@
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 
 #include "gx/scripting/lua-bindings/manual/lua_assets_manager_bridge.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua/lua_preload_modules.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 #include "gx/scripting/lua/lua_stack.h"
 
+#include <lua.hpp>
+
+// Rows whose function is null join the tree when their module is built: fill the pointer in place.
+
 namespace gx {
+
+namespace {
+
+const std::vector<LuaRegistration>& gxsoundGroup()
+{
+    static const std::vector<LuaRegistration> rows = {
+        {"register_gxsound_bindings", nullptr},
+    };
+    return rows;
+}
+
+const std::vector<LuaRegistration>& networkGroup()
+{
+    static const std::vector<LuaRegistration> rows = {
+        {"register_preload_modules", register_preload_modules},
+        {"register_websocket", nullptr},
+        {"register_websocket_handlers", nullptr},
+        {"register_xmlhttprequest", nullptr},
+        {"register_downloader", nullptr},
+    };
+    return rows;
+}
+
+const std::vector<LuaRegistration>& studioGroup()
+{
+    static const std::vector<LuaRegistration> rows = {
+        {"register_studio_bindings", nullptr},
+        {"register_studioloader_bindings", nullptr},
+        {"register_studio_manual_extensions", nullptr},
+        {"register_studioloader_manual", nullptr},
+        {"register_custom_gui_reader", nullptr},
+    };
+    return rows;
+}
+
+const std::vector<LuaRegistration>& uiGroup()
+{
+    static const std::vector<LuaRegistration> rows = {
+        {"register_ui_bindings", nullptr},
+        {"register_ui_manual_extensions", nullptr},
+        {"register_video_bindings", nullptr},
+        {"register_videoplayer_manual", nullptr},
+        {"register_webview_bindings", nullptr},
+        {"register_webview_manual", nullptr},
+        {"register_eventlistenerfocus_manual", nullptr},
+        {"register_richtext_manual", nullptr},
+    };
+    return rows;
+}
+
+const std::vector<LuaRegistration>& extensionGroup()
+{
+    static const std::vector<LuaRegistration> rows = {
+        {"register_extension_bindings", nullptr},
+        // Stands in for the generated gx.AssetsManagerEx until the extension module has it; it runs after the
+        // core module so that it never creates "gx" first.
+        {"register_assets_manager_bridge", register_assets_manager_bridge},
+        {"register_extension_manual", nullptr},
+    };
+    return rows;
+}
+
+const std::vector<LuaRegistration>& sinewGroup()
+{
+    static const std::vector<LuaRegistration> rows = {
+        {"register_sinew_bindings", nullptr},
+        {"register_sinew_manual", nullptr},
+    };
+    return rows;
+}
+
+const std::vector<LuaRegistration>& audioengineGroup()
+{
+    static const std::vector<LuaRegistration> rows = {
+        {"register_audioengine_bindings", nullptr},
+        // gxexp.AudioProfile's variables and gxexp.AudioEngine's setFinishCallback, patched when the classes exist.
+        {"register_audioengine_manual", nullptr},
+    };
+    return rows;
+}
+
+const std::vector<LuaRegistration>& moduleGroups()
+{
+    static const std::vector<LuaRegistration> rows = {
+        {"register_gxsound_group", register_gxsound_group, &gxsoundGroup()},
+        {"register_network_group", register_network_group, &networkGroup()},
+        {"register_studio_group", register_studio_group, &studioGroup()},
+        {"register_ui_group", register_ui_group, &uiGroup()},
+        {"register_extension_group", register_extension_group, &extensionGroup()},
+        {"register_sinew_group", register_sinew_group, &sinewGroup()},
+        {"register_audioengine_group", register_audioengine_group, &audioengineGroup()},
+    };
+    return rows;
+}
+
+} // namespace
+
+const std::vector<LuaRegistration>& luaStartupRegistrations()
+{
+    // Later rows patch class tables of earlier ones: a hand-written function replaces the generated one because
+    // it is registered after it.
+    static const std::vector<LuaRegistration> rows = {
+        {"register_core_bindings", nullptr},
+        {"register_opengl_bindings", nullptr},
+        {"register_core_manual_extensions", register_core_manual_extensions},
+        {"register_utils_module", nullptr},
+        {"register_math_globals", nullptr},
+        {"register_tmx_experimental_bindings", nullptr},
+        {"register_experimental_manual", nullptr},
+        {"register_glnode_manual", nullptr},
+        {"register_objc_bridge", nullptr},
+        {"register_deprecated_bindings", nullptr},
+        {"register_deprecated_manual_bindings", nullptr},
+        {"register_script_handler_mgr", register_script_handler_mgr},
+        {"register_all_modules", register_all_modules, &moduleGroups()},
+    };
+    return rows;
+}
+
+void runLuaRegistrations(lua_State* L, const std::vector<LuaRegistration>& rows)
+{
+    for (const LuaRegistration& row : rows) {
+        if (row.function)
+            row.function(L);
+    }
+}
+
+int runLuaRegistrationGroup(lua_State* L, const std::vector<LuaRegistration>& rows)
+{
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "_G"); // stack: _G
+    const bool hasGlobals = lua_istable(L, -1);
+    lua_settop(L, top);
+    if (hasGlobals)
+        runLuaRegistrations(L, rows);
+    lua_settop(L, top);
+    return 1;
+}
 
 void registerLuaModules()
 {
-    LuaStack::addModuleRegistration(register_script_handler_mgr);
-    LuaStack::addModuleRegistration(register_assets_manager_bridge);
+    LuaStack::addModuleRegistration(register_lua_bindings);
 }
 
 } // namespace gx
+
+int register_lua_bindings(lua_State* L)
+{
+    gx::runLuaRegistrations(L, gx::luaStartupRegistrations());
+    return 1;
+}
+
+int register_all_modules(lua_State* L)
+{
+    gx::runLuaRegistrations(L, gx::moduleGroups());
+    return 1;
+}
+
+int register_gxsound_group(lua_State* L)
+{
+    return gx::runLuaRegistrationGroup(L, gx::gxsoundGroup());
+}
+
+int register_network_group(lua_State* L)
+{
+    return gx::runLuaRegistrationGroup(L, gx::networkGroup());
+}
+
+int register_studio_group(lua_State* L)
+{
+    return gx::runLuaRegistrationGroup(L, gx::studioGroup());
+}
+
+int register_ui_group(lua_State* L)
+{
+    return gx::runLuaRegistrationGroup(L, gx::uiGroup());
+}
+
+int register_extension_group(lua_State* L)
+{
+    return gx::runLuaRegistrationGroup(L, gx::extensionGroup());
+}
+
+int register_sinew_group(lua_State* L)
+{
+    return gx::runLuaRegistrationGroup(L, gx::sinewGroup());
+}
+
+int register_audioengine_group(lua_State* L)
+{
+    return gx::runLuaRegistrationGroup(L, gx::audioengineGroup());
+}
