@@ -21,6 +21,11 @@ void ActionManagerExResponse::endVisit(Node* /*node*/)
         --m_currentFrame->depth;
 }
 
+void ActionManagerExResponse::selectList(Node* /*child*/)
+{
+    // Lists belong to a prepared frame's items; until a list view prepares one there is nothing to select.
+}
+
 void ActionManagerExResponse::recordDraw(Node* /*node*/, uint32_t /*flags*/)
 {
     // Records need the item lists that a prepared frame brings; no frame can be open before a list view prepares one.

@@ -29,6 +29,8 @@ public:
     void beginVisit(Node* node);
     /** A node ends its visit. */
     void endVisit(Node* node);
+    /** A container is about to visit this child: its draws go to the child's record list. */
+    void selectList(Node* child);
     /** True while the draws of the current frame's selected list are being recorded. */
     bool isRecording() const { return m_currentFrame && m_currentFrame->selectedList >= 0; }
     /** Records the node's draw with the flags instead of drawing now; callers check isRecording first. */

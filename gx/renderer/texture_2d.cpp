@@ -1,14 +1,22 @@
 #include "gx/renderer/texture_2d.h"
 
+#include "gx/platform/device.h"
 #include "gx/renderer/gl.h"
+#include "gx/renderer/gl_program.h"
+#include "gx/renderer/gl_program_cache.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/image.h"
+#include "gx/renderer/internal/image_readers.h"
+#include "gx/renderer/renderer.h"
+#include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace gx {
 
@@ -164,16 +172,62 @@ unsigned char* convertData(const unsigned char* data, int64_t pixelCount, PixelF
     return out;
 }
 
+std::chrono::steady_clock::time_point lastFrameTime()
+{
+    return Director::getInstance()->getLastUpdateTime();
+}
+
+// The text renderer's alignment code: the vertical base plus the horizontal part; 0 for an unknown alignment.
+unsigned alignmentCode(TextHAlignment horizontal, TextVAlignment vertical)
+{
+    unsigned code = 0;
+    switch (vertical) {
+    case TextVAlignment::TOP:
+        code = 0x10;
+        break;
+    case TextVAlignment::CENTER:
+        code = 0x30;
+        break;
+    case TextVAlignment::BOTTOM:
+        code = 0x20;
+        break;
+    default:
+        return 0;
+    }
+    switch (horizontal) {
+    case TextHAlignment::LEFT:
+        return code + 1;
+    case TextHAlignment::RIGHT:
+        return code + 2;
+    default:
+        return code + 3;
+    }
+}
+
 } // namespace
 
-Texture2D::Texture2D() = default;
+struct Texture2D::NinePatchInfo
+{
+    Rect capInsetSize;
+    std::unordered_map<SpriteFrame*, Rect> capInsetMap;
+};
+
+Texture2D::Texture2D() : m_lastUseTime(lastFrameTime()) {}
 
 Texture2D::~Texture2D()
 {
     if (m_alphaTexture)
         m_alphaTexture->release();
+    if (m_shaderProgram)
+        m_shaderProgram->release();
     if (m_name != 0)
         GL::deleteTexture(m_name);
+}
+
+void Texture2D::retain()
+{
+    m_lastUseTime = lastFrameTime();
+    Ref::retain();
 }
 
 void Texture2D::setAlphaTexture(Texture2D* alphaTexture)
@@ -199,22 +253,98 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
         return false;
     m_filePath = image->getFilePath();
 
+    const int maxSide = detail::maxImageSide();
+    if (image->getWidth() > maxSide || image->getHeight() > maxSide) {
+        gx::log("Texture2D: image \"%s\" of %d x %d pixels is above the maximum texture size %d", m_filePath.c_str(),
+                image->getWidth(), image->getHeight(), maxSide);
+        return false;
+    }
+
     const PixelFormat imageFormat = image->getRenderFormat();
+    // Prepared levels and compressed data go up as they are: they cannot be converted.
+    if (image->getNumberOfMipmaps() > 1) {
+        return initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), imageFormat, image->getWidth(),
+                               image->getHeight(), image->hasPremultipliedAlpha());
+    }
+    if (image->isCompressed()) {
+        return initWithData(image->getData(), image->getDataLen(), imageFormat, image->getWidth(), image->getHeight(),
+                            Size::ZERO, image->hasPremultipliedAlpha());
+    }
+
     const int64_t pixelCount = static_cast<int64_t>(image->getWidth()) * image->getHeight();
     const PixelFormat wanted = (format == PixelFormat::NONE || format == PixelFormat::AUTO) ? imageFormat : format;
-
     int64_t convertedLen = 0;
     unsigned char* converted = convertData(image->getData(), pixelCount, imageFormat, wanted, &convertedLen);
+    if (!converted) {
+        return initWithData(image->getData(), image->getDataLen(), imageFormat, image->getWidth(), image->getHeight(),
+                            Size::ZERO, image->hasPremultipliedAlpha());
+    }
+    // The upload's own answer: a texture GL refused must not be cached as if it had a name.
+    const bool uploaded = initWithData(converted, convertedLen, wanted, image->getWidth(), image->getHeight(),
+                                       Size::ZERO, image->hasPremultipliedAlpha());
+    std::free(converted);
+    return uploaded;
+}
+
+bool Texture2D::initWithString(const char* text, const std::string& fontName, float fontSize, const Size& dimensions,
+                               TextHAlignment hAlignment, TextVAlignment vAlignment, bool enableWrap,
+                               TextOverflow overflow)
+{
+    FontDefinition definition;
+    definition.fontName = fontName;
+    definition.fontSize = static_cast<int32_t>(fontSize);
+    definition.dimensions = dimensions;
+    definition.alignment = hAlignment;
+    definition.vertAlignment = vAlignment;
+    definition.fontFillColor = Color3B::WHITE;
+    definition.enableWrap = enableWrap;
+    definition.overflow = overflow;
+    return initWithString(text, definition);
+}
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& fontDefinition)
+{
+    if (!text || text[0] == '\0')
+        return false;
+    const unsigned align = alignmentCode(fontDefinition.alignment, fontDefinition.vertAlignment);
+    if (align == 0)
+        return false;
+
+    // The text is drawn in pixels: every length of the definition grows by the content scale factor.
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition scaled = fontDefinition;
+    scaled.fontSize = static_cast<int32_t>(static_cast<float>(scaled.fontSize) * scale);
+    scaled.lineSpacing *= scale;
+    scaled.dimensions.width *= scale;
+    scaled.dimensions.height *= scale;
+    scaled.stroke.strokeSize *= scale;
+    scaled.shadow.shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data data = Device::getTextureDataForText(text, scaled, static_cast<TextAlign>(align), width, height,
+                                              premultiplied);
+    if (data.isNull() || width <= 0 || height <= 0 || data.getSize() < static_cast<int64_t>(width) * height * 4)
+        return false;
+
+    const PixelFormat wanted = s_defaultAlphaPixelFormat;
+    int64_t convertedLen = 0;
+    unsigned char* converted = nullptr;
+    if (wanted != PixelFormat::AUTO && wanted != PixelFormat::RGBA8888) {
+        converted = convertData(data.getBytes(), static_cast<int64_t>(width) * height, PixelFormat::RGBA8888, wanted,
+                                &convertedLen);
+    }
+    bool uploaded = false;
     if (converted) {
-        initWithData(converted, convertedLen, wanted, image->getWidth(), image->getHeight(), Size::ZERO,
-                     image->hasPremultipliedAlpha());
+        uploaded = initWithData(converted, convertedLen, wanted, width, height, Size::ZERO, false);
         std::free(converted);
     } else {
-        initWithData(image->getData(), image->getDataLen(), imageFormat, image->getWidth(), image->getHeight(),
-                     Size::ZERO, image->hasPremultipliedAlpha());
+        uploaded = initWithData(data.getBytes(), data.getSize(), PixelFormat::RGBA8888, width, height, Size::ZERO,
+                                false);
     }
-    // Success even when GL refused the upload; callers needing that answer use initWithData.
-    return true;
+    m_hasPremultipliedAlpha = premultiplied;
+    return uploaded;
 }
 
 bool Texture2D::initWithData(const void* data, int64_t dataLen, PixelFormat pixelFormat, int pixelsWide,
@@ -232,14 +362,19 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsCount, Pix
     if (!mipmaps || mipmapsCount <= 0 || pixelsWide <= 0 || pixelsHigh <= 0)
         return false;
     const auto found = pixelFormatTable().find(pixelFormat);
-    // Compressed uploads wait for the GPU capability checks.
-    if (found == pixelFormatTable().end() || found->second.compressed)
+    if (found == pixelFormatTable().end())
         return false;
     const PixelFormatInfo& info = found->second;
+    if (info.compressed) {
+        const Configuration* configuration = Configuration::getInstance();
+        if (!configuration->supportsPVRTC() && !configuration->supportsETC() && !configuration->supportsS3TC() &&
+            !configuration->supportsATITC())
+            return false;
+    }
 
     const unsigned int rowBytes = static_cast<unsigned int>(pixelsWide) * static_cast<unsigned int>(info.bpp) / 8;
     GLint alignment = 1;
-    if (mipmapsCount == 1)
+    if (mipmapsCount == 1 && !info.compressed)
         alignment = rowBytes % 8 == 0 ? 8 : rowBytes % 4 == 0 ? 4 : rowBytes % 2 == 0 ? 2 : 1;
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
@@ -259,8 +394,13 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsCount, Pix
     int width = pixelsWide;
     int height = pixelsHigh;
     for (int level = 0; level < mipmapsCount; ++level) {
-        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info.internalFormat), width, height, 0, info.format,
-                     info.type, mipmaps[level].address);
+        if (info.compressed) {
+            glCompressedTexImage2D(GL_TEXTURE_2D, level, info.internalFormat, width, height, 0, mipmaps[level].len,
+                                   mipmaps[level].address);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info.internalFormat), width, height, 0, info.format,
+                         info.type, mipmaps[level].address);
+        }
         if (logGlErrors("initWithMipmaps", __LINE__))
             return false;
         width = width > 1 ? width / 2 : 1;
@@ -275,7 +415,118 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsCount, Pix
     m_maxT = 1.0f;
     m_hasPremultipliedAlpha = preMultipliedAlpha;
     m_hasMipmaps = several;
+    setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderPositionTexture));
     return true;
+}
+
+bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height)
+{
+    if (m_name == 0 || !data)
+        return false;
+    // GL would refuse the rectangle anyway; refusing here keeps its error out of the next caller's way.
+    if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0 || offsetX > m_pixelsWide - width ||
+        offsetY > m_pixelsHigh - height)
+        return false;
+    const auto found = pixelFormatTable().find(m_pixelFormat);
+    if (found == pixelFormatTable().end())
+        return false;
+    GL::bindTexture2D(m_name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, found->second.format, found->second.type,
+                    data);
+    return true;
+}
+
+void Texture2D::releaseGLTexture()
+{
+    if (m_name != 0)
+        GL::deleteTexture(m_name);
+    m_name = 0;
+}
+
+void Texture2D::setTexParameters(const TexParams& texParams)
+{
+    GL::bindTexture2D(m_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(texParams.minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(texParams.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(texParams.wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(texParams.wrapT));
+}
+
+void Texture2D::generateMipmap()
+{
+    GL::bindTexture2D(m_name);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    m_hasMipmaps = true;
+}
+
+void Texture2D::drawAtPoint(const Vec2& point)
+{
+    drawInRect(Rect(point.x, point.y, static_cast<float>(m_pixelsWide) * m_maxS,
+                    static_cast<float>(m_pixelsHigh) * m_maxT));
+}
+
+void Texture2D::drawInRect(const Rect& rect)
+{
+    if (!m_shaderProgram)
+        return;
+    const GLfloat coordinates[] = {0.0f, m_maxT, m_maxS, m_maxT, 0.0f, 0.0f, m_maxS, 0.0f};
+    const GLfloat vertices[] = {rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMinY(),
+                                rect.getMinX(), rect.getMaxY(), rect.getMaxX(), rect.getMaxY()};
+
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_TEX_COORD);
+    m_shaderProgram->use();
+    m_shaderProgram->setUniformsForBuiltins();
+    GL::bindTexture2D(m_name);
+    // The vertices come from client memory, so no array buffer may stay bound.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(4);
+    }
+}
+
+void Texture2D::setGLProgram(GLProgram* program)
+{
+    if (program == m_shaderProgram)
+        return;
+    if (program)
+        program->retain();
+    if (m_shaderProgram)
+        m_shaderProgram->release();
+    m_shaderProgram = program;
+}
+
+void Texture2D::addSpriteFrameCapInset(SpriteFrame* spriteFrame, const Rect& capInsets)
+{
+    if (!m_ninePatchInfo) {
+        m_ninePatchInfo = std::make_unique<NinePatchInfo>();
+        m_ninePatchInfo->capInsetMap.max_load_factor(1.0f);
+    }
+    if (spriteFrame)
+        m_ninePatchInfo->capInsetMap[spriteFrame] = capInsets;
+    else
+        m_ninePatchInfo->capInsetSize = capInsets;
+}
+
+Rect Texture2D::getSpriteFrameCapInset(SpriteFrame* spriteFrame) const
+{
+    if (!m_ninePatchInfo)
+        return Rect::ZERO;
+    if (spriteFrame) {
+        const auto found = m_ninePatchInfo->capInsetMap.find(spriteFrame);
+        if (found != m_ninePatchInfo->capInsetMap.end())
+            return found->second;
+    }
+    return m_ninePatchInfo->capInsetSize;
+}
+
+void Texture2D::removeSpriteFrameCapInset(SpriteFrame* spriteFrame)
+{
+    if (m_ninePatchInfo)
+        m_ninePatchInfo->capInsetMap.erase(spriteFrame);
 }
 
 void Texture2D::setAliasTexParameters()
@@ -336,6 +587,18 @@ unsigned int Texture2D::getPixelsByteSize() const
 {
     return static_cast<unsigned int>(m_pixelsWide) * getBitsPerPixelForFormat() *
            static_cast<unsigned int>(m_pixelsHigh) / 8;
+}
+
+const char* Texture2D::getStringForFormat() const
+{
+    static const char* const kNames[] = {"RGBA8888", "RGB888", "RGB565", "A8", "I8", "AI88", "RGBA4444", "RGB5A1",
+                                         "PVRTC4", "PVRTC4A", "PVRTC2", "PVRTC2A", "ETC", "S3TC_DXT1", "S3TC_DXT3",
+                                         "S3TC_DXT5", "ATC_RGB", "ATC_EXPLICIT_ALPHA", "ATC_INTERPOLATED_ALPHA"};
+    const int value = static_cast<int>(m_pixelFormat);
+    const int first = static_cast<int>(PixelFormat::RGBA8888);
+    if (value < first || value > static_cast<int>(PixelFormat::ATC_INTERPOLATED_ALPHA))
+        return nullptr;
+    return kNames[value - first];
 }
 
 std::string Texture2D::getDescription() const

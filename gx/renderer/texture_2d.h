@@ -3,14 +3,19 @@
 
 #include "gx/runtime/base/math/geometry.h"
 #include "gx/runtime/base/ref.h"
+#include "gx/scene/font_definition.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace gx {
 
+class GLProgram;
 class Image;
+class SpriteFrame;
 
 /** One level of pixel data handed to a texture upload. */
 struct MipmapInfo
@@ -19,7 +24,8 @@ struct MipmapInfo
     int len = 0;
 };
 
-/** A GL texture created from an image or raw pixels; owns its GL name. */
+/** A GL texture created from an image, raw pixels, prepared levels or rendered text; owns its GL name. Main thread
+ *  only, except for the pixel-format table, which the loading threads read. */
 class Texture2D : public Ref
 {
 public:
@@ -63,25 +69,79 @@ public:
     };
     using PixelFormatInfoMap = std::map<PixelFormat, const PixelFormatInfo>;
 
-    /** An empty texture without a GL name. */
+    /** GL filters and wrap modes, as set by setTexParameters. */
+    struct TexParams
+    {
+        uint32_t minFilter;
+        uint32_t magFilter;
+        uint32_t wrapS;
+        uint32_t wrapT;
+    };
+
+    /** Cap insets of the whole texture and of single sprite frames in it (nine-slice drawing). */
+    struct NinePatchInfo;
+
+    /** An empty texture without a GL name, stamped with the director's last frame time. */
     Texture2D();
     ~Texture2D() override;
 
-    /** Uploads the image in the default alpha pixel format; true also when GL refused the upload. */
+    /** Stamps the director's last frame time as the last use, then adds a reference. Only retains through a
+     *  Texture2D pointer refresh the stamp that the cache's idle purge reads. */
+    void retain();
+    /** The last-use stamp. */
+    std::chrono::steady_clock::time_point getLastUseTime() const { return m_lastUseTime; }
+
+    /** Uploads the image in the default alpha pixel format; false when it is too large or GL refused it. */
     bool initWithImage(Image* image);
-    /** Uploads the image converted to the format (NONE and AUTO keep the image's own). */
+    /** Uploads the image converted to the format (NONE and AUTO keep the image's own; images with levels and
+     *  compressed images keep theirs). */
     bool initWithImage(Image* image, PixelFormat format);
+    /** Renders the text with the platform's text renderer (sizes scaled by the content scale factor). */
+    bool initWithString(const char* text, const FontDefinition& fontDefinition);
+    /** The same with a definition of white text built from the arguments. */
+    bool initWithString(const char* text, const std::string& fontName, float fontSize,
+                        const Size& dimensions = Size(0.0f, 0.0f), TextHAlignment hAlignment = TextHAlignment::CENTER,
+                        TextVAlignment vAlignment = TextVAlignment::TOP, bool enableWrap = true,
+                        TextOverflow overflow = TextOverflow::NONE);
     /** Uploads one level of pixels already in the given format. */
     bool initWithData(const void* data, int64_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
                       const Size& contentSize, bool preMultipliedAlpha = false);
     /** Creates the GL texture from the given levels; false when the format is unknown or GL fails. */
     bool initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsCount, PixelFormat pixelFormat, int pixelsWide,
                          int pixelsHigh, bool preMultipliedAlpha = false);
+    /** Replaces a rectangle of level 0 with pixels in the texture's format; false without a GL texture or when
+     *  the rectangle leaves the texture. */
+    bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
+    /** Deletes the GL texture; the object stays. */
+    void releaseGLTexture();
 
+    /** Binds the texture and sets its filters and wrap modes. */
+    void setTexParameters(const TexParams& texParams);
     /** Nearest-neighbour filtering. */
     void setAliasTexParameters();
     /** Linear filtering (the default). */
     void setAntiAliasTexParameters();
+    /** Has GL build the mipmap levels. */
+    void generateMipmap();
+
+    /** Draws the texture at its pixel size with its lower left corner at the point, with the texture's program and
+     *  the director's model-view matrix. */
+    void drawAtPoint(const Vec2& point);
+    /** Draws the texture stretched over the rectangle. */
+    void drawInRect(const Rect& rect);
+
+    /** The program drawAtPoint and drawInRect use (retained). */
+    void setGLProgram(GLProgram* program);
+    GLProgram* getGLProgram() const { return m_shaderProgram; }
+
+    /** Stores cap insets: of the whole texture for a null frame, else of the frame. */
+    void addSpriteFrameCapInset(SpriteFrame* spriteFrame, const Rect& capInsets);
+    /** Whether any cap insets were stored. */
+    bool isContain9PatchInfo() const { return m_ninePatchInfo != nullptr; }
+    /** The frame's insets; the whole texture's for a null or unknown frame; the zero rectangle without insets. */
+    Rect getSpriteFrameCapInset(SpriteFrame* spriteFrame) const;
+    /** Forgets the frame's insets. */
+    void removeSpriteFrameCapInset(SpriteFrame* spriteFrame);
 
     /** The pixel format of images uploaded without an explicit one. */
     static void setDefaultAlphaPixelFormat(PixelFormat format);
@@ -116,6 +176,8 @@ public:
     unsigned int getBitsPerPixelForFormat(PixelFormat format) const;
     /** pixelsWide × bpp × pixelsHigh / 8. */
     unsigned int getPixelsByteSize() const;
+    /** The name of the texture's format for RGBA8888 to ATC_INTERPOLATED_ALPHA; null for the others. */
+    const char* getStringForFormat() const;
 
     /** "<Texture2D | Name = … | Dimensions = … | …>". */
     virtual std::string getDescription() const;
@@ -131,7 +193,10 @@ private:
     bool m_hasPremultipliedAlpha = false;
     bool m_hasMipmaps = false;
     bool m_antialiasEnabled = true;
+    GLProgram* m_shaderProgram = nullptr;
+    std::unique_ptr<NinePatchInfo> m_ninePatchInfo;
     std::string m_filePath;
+    std::chrono::steady_clock::time_point m_lastUseTime;
     Texture2D* m_alphaTexture = nullptr;
 };
 

@@ -101,7 +101,7 @@ bool Director::init()
     detail::setMainThread();
     setDefaultValues();
     m_scenesStack.reserve(kSceneStackReserve);
-    m_lastUpdate = std::chrono::steady_clock::now();
+    m_lastUpdate = now();
 
     m_console = new (std::nothrow) Console();
     m_scheduler = new (std::nothrow) Scheduler();
@@ -202,9 +202,14 @@ void Director::mainLoop()
     }
 }
 
+std::chrono::steady_clock::time_point Director::now() const
+{
+    return m_clock ? m_clock() : std::chrono::steady_clock::now();
+}
+
 void Director::computeDeltaTime()
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = this->now();
     if (m_nextDeltaTimeZero) {
         m_deltaTime = 0.0f;
         m_nextDeltaTimeZero = false;
@@ -332,7 +337,7 @@ bool Director::isInDrawSkipping() const
 
 void Director::startAnimation()
 {
-    m_lastUpdate = std::chrono::steady_clock::now();
+    m_lastUpdate = now();
     m_invalid = false;
     m_mainThreadId = std::this_thread::get_id();
     detail::setMainThread();
@@ -586,8 +591,11 @@ void Director::reset(bool keepFileSetUp)
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
-    // Queued file work uses the file layer on the worker: stop the pool before the file layer goes.
+    // Queued file work uses the file layer on the workers: stop the pool and the texture loading threads
+    // before the file layer goes.
     AsyncTaskPool::destroyInstance();
+    if (m_textureCache)
+        m_textureCache->waitForQuit();
     if (keepFileSetUp) {
         // A restart keeps the launch's search paths, patch folders and repository mapping; only the
         // lookup caches go, so files the update replaced are found afresh.
@@ -600,10 +608,7 @@ void Director::reset(bool keepFileSetUp)
     GL::invalidateStateCache();
     RenderState::finalize();
 
-    if (m_textureCache) {
-        m_textureCache->waitForQuit();
-        releaseAndClear(m_textureCache);
-    }
+    releaseAndClear(m_textureCache);
 }
 
 void Director::purgeDirector()

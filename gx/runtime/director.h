@@ -58,6 +58,8 @@ public:
 
     /** Called where the purge ends the process; the default exits with status 0. */
     using ExitHook = std::function<void()>;
+    /** Where the frame clock reads the time. */
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     /** The singleton; the first call constructs it and runs init. */
     static Director* getInstance();
@@ -148,6 +150,10 @@ public:
     void setDisplayStats(bool displayStats) { m_displayStats = displayStats; }
     /** The thread that last ran startAnimation (the frame-loop thread). */
     std::thread::id getMainThreadId() const { return m_mainThreadId; }
+    /** The time the current frame started (also set by init and startAnimation); textures stamp their use with it. */
+    std::chrono::steady_clock::time_point getLastUpdateTime() const { return m_lastUpdate; }
+    /** Replaces the frame clock (null restores the steady clock), so idle times can be stepped by hand. */
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     /** Replaces the scheduler (retained); the old one is autoreleased, as it may be running its update. */
     void setScheduler(Scheduler* scheduler);
@@ -306,6 +312,7 @@ private:
     Director();
 
     void computeDeltaTime();
+    std::chrono::steady_clock::time_point now() const;
     // A running animation takes a new interval at once; a stopped one when it starts.
     void restartAnimationIfRunning();
     float framesPerSecond() const { return 1.0f / m_animationInterval; }
@@ -375,6 +382,7 @@ private:
     Vector<Scene*> m_scenesStack;
 
     std::chrono::steady_clock::time_point m_lastUpdate;
+    Clock m_clock;
     bool m_nextDeltaTimeZero = false;
 
     Projection m_projection = Projection::k3D;

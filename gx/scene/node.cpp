@@ -16,6 +16,7 @@
 #include "gx/runtime/director.h"
 #include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/camera.h"
+#include "gx/scene/component_container.h"
 #include "gx/scene/scene.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@
 #include <vector>
 
 // ---- Section index: statics and helpers · construction · order · placement · children · enumerateChildren ·
-//      life cycle · services and scheduling · GL program · transforms · conversions · visiting · colour
+//      life cycle · services and scheduling · components · GL program · transforms · conversions · visiting · colour
 
 namespace gx {
 
@@ -103,12 +104,19 @@ Node::~Node()
     if (m_updateScriptHandler != 0) {
         if (ScriptEngineProtocol* engine = scriptEngine())
             engine->removeScriptHandler(m_updateScriptHandler);
+        // Removing the components unschedules the update again; the handler must not be released twice.
+        m_updateScriptHandler = 0;
     }
     // While the services are still held: a user object or program state may reach them as it goes.
     detail::releaseAndClear(m_userObject);
     detail::releaseAndClear(m_glProgramState);
     for (Node* child : m_children)
         child->m_parent = nullptr;
+    if (m_componentContainer) {
+        removeAllComponents();
+        delete m_componentContainer;
+        m_componentContainer = nullptr;
+    }
 
     if (m_actionManager)
         m_actionManager->removeAllActionsFromTarget(this);
@@ -655,20 +663,25 @@ void Node::reorderChild(Node* child, int localZOrder)
     child->_setLocalZOrder(localZOrder);
 }
 
-void Node::sortAllChildren()
+void Node::sortNodes(Vector<Node*>& nodes)
 {
-    if (!m_reorderChildDirty)
-        return;
-    std::vector<Node*> order(m_children.begin(), m_children.end());
+    std::vector<Node*> order(nodes.begin(), nodes.end());
     // Keys are unique while the arrival counter has not wrapped, so the order is z-order, then arrival.
     std::sort(order.begin(), order.end(), [](const Node* a, const Node* b) {
         return sortKey(a->m_localZOrder, a->m_orderOfArrival) < sortKey(b->m_localZOrder, b->m_orderOfArrival);
     });
     Vector<Node*> sorted(order.size());
-    for (Node* child : order)
-        sorted.pushBack(child);
+    for (Node* node : order)
+        sorted.pushBack(node);
     // The sorted copy holds its own references before the old list lets go of its.
-    m_children = std::move(sorted);
+    nodes = std::move(sorted);
+}
+
+void Node::sortAllChildren()
+{
+    if (!m_reorderChildDirty)
+        return;
+    sortNodes(m_children);
     m_reorderChildDirty = false;
     if (m_eventDispatcher)
         m_eventDispatcher->setDirtyForNode(this);
@@ -857,6 +870,8 @@ void Node::onEnter()
         return;
     if (m_onEnterCallback)
         m_onEnterCallback();
+    if (m_componentContainer && !m_componentContainer->isEmpty())
+        m_componentContainer->onEnter();
     m_transitionFinished = false;
     forEachChild(this, m_children, [](Node* child) { child->onEnter(); });
     resume();
@@ -894,6 +909,8 @@ void Node::onExit()
         return;
     if (m_onExitCallback)
         m_onExitCallback();
+    if (m_componentContainer && !m_componentContainer->isEmpty())
+        m_componentContainer->onExit();
     pause();
     m_running = false;
     forEachChild(this, m_children, [](Node* child) { child->onExit(); });
@@ -975,13 +992,15 @@ void Node::pause()
 
 void Node::update(float delta)
 {
-    if (m_updateScriptHandler == 0)
-        return;
-    if (ScriptEngineProtocol* engine = scriptEngine()) {
-        ScheduleEventData data{m_updateScriptHandler, delta, nullptr};
-        ScriptEvent event{kScheduleEvent, &data};
-        engine->sendEvent(&event);
+    if (m_updateScriptHandler != 0) {
+        if (ScriptEngineProtocol* engine = scriptEngine()) {
+            ScheduleEventData data{m_updateScriptHandler, delta, nullptr};
+            ScriptEvent event{kScheduleEvent, &data};
+            engine->sendEvent(&event);
+        }
     }
+    if (m_componentContainer && !m_componentContainer->isEmpty())
+        m_componentContainer->visit(delta);
 }
 
 void Node::scheduleUpdate()
@@ -1096,6 +1115,38 @@ ssize_t Node::getNumberOfRunningActions() const
 size_t Node::getNumberOfRunningActionsByTag(int tag) const
 {
     return m_actionManager ? m_actionManager->getNumberOfRunningActionsInTargetByTag(this, tag) : 0;
+}
+
+// ---- Components
+
+bool Node::addComponent(Component* component)
+{
+    if (!m_componentContainer)
+        m_componentContainer = new ComponentContainer(this);
+    // Components are driven by the node's per-frame update, which the scheduler holds paused until it runs.
+    scheduleUpdate();
+    return m_componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name)
+{
+    return m_componentContainer && m_componentContainer->remove(name);
+}
+
+bool Node::removeComponent(Component* component)
+{
+    return m_componentContainer && m_componentContainer->remove(component);
+}
+
+void Node::removeAllComponents()
+{
+    if (m_componentContainer)
+        m_componentContainer->removeAll();
+}
+
+Component* Node::getComponent(const std::string& name) const
+{
+    return m_componentContainer ? m_componentContainer->get(name) : nullptr;
 }
 
 void Node::markFrameDirty() const

@@ -22,6 +22,7 @@ namespace gx {
 class Action;
 class ActionManager;
 class Camera;
+class Component;
 class ComponentContainer;
 class Director;
 class EventDispatcher;
@@ -342,6 +343,20 @@ public:
     /** The number of actions of this node with the tag. */
     size_t getNumberOfRunningActionsByTag(int tag) const;
 
+    // ---- Components
+
+    /** Adds the component under its name and schedules the per-frame update that drives it; false for a name
+     *  already present. */
+    virtual bool addComponent(Component* component);
+    /** Removes the component stored under the name; false when none is. */
+    virtual bool removeComponent(const std::string& name);
+    /** Removes whatever component is stored under this one's name; false when none is. */
+    virtual bool removeComponent(Component* component);
+    /** Removes every component and unschedules the per-frame update (with its script handler). */
+    virtual void removeAllComponents();
+    /** The component stored under the name, or null. */
+    Component* getComponent(const std::string& name) const;
+
     // ---- Transforms
 
     /** Node space to parent space. */
@@ -427,6 +442,8 @@ protected:
     void markFrameDirty() const;
     /** Sets the three change flags of the transform caches (dirty, inverse dirty, updated). */
     void setTransformChanged();
+    /** Sorts nodes by local z-order, then order of arrival. */
+    static void sortNodes(Vector<Node*>& nodes);
 
     float m_rotationX = 0.0f;
     float m_rotationY = 0.0f;
@@ -484,7 +501,7 @@ protected:
     bool m_transitionFinished = false;
 
     int m_updateScriptHandler = 0;
-    // Created by the first component; the component issue fills in the forwarding.
+    // Created by the first addComponent.
     ComponentContainer* m_componentContainer = nullptr;
 
     uint8_t m_displayedOpacity = 255;
@@ -501,6 +518,9 @@ protected:
     std::function<void()> m_onEnterTransitionDidFinishCallback;
     std::function<void()> m_onExitTransitionDidStartCallback;
 
+    // The installed script engine's type when the last node was made: 1 Lua, 2 an engine that hears events first.
+    static int s_scriptType;
+
 private:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, size_t index, bool doCleanup);
@@ -513,7 +533,6 @@ private:
 
     static uint32_t s_globalOrderOfArrival;
     static int s_attachedNodeCount;
-    static int s_scriptType;
     // On while removeChildByTag/Name runs: finders leave the found index in the child's user data.
     static bool s_childIndexHintMode;
 };

@@ -156,6 +156,8 @@ TEST_F(GLProgramStateTest, TextureUniformsGetUnitsFromFourAndKeepThem)
 {
     Texture2D* a = makeTexture();
     Texture2D* b = makeTexture();
+    // Uniform setters act on the current program; textures take theirs from the program cache.
+    m_program->use();
     GLProgramState* state = GLProgramState::create(m_program);
     const auto samplerCalls = [&] {
         GLCallRecorder recorder;

@@ -1,4 +1,6 @@
 #include "gx/files/file_utils.h"
+#include "gx/renderer/internal/texture_loading.h"
+#include "gx/renderer/texture_cache.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/scheduler.h"
@@ -6,12 +8,16 @@
 #include "gx/runtime/director.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/console_client.h"
+#include "tests/support/headless_gl.h"
+#include "tests/support/image_encoders.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -69,6 +75,56 @@ TEST(Regression, Issue13_SchedulerReplacedFromItsOwnUpdateLivesUntilTheFrameEnds
     drainPool();
     EXPECT_TRUE(destroyed);
     original->release();
+}
+
+// A purge destroyed the file layer while a texture loading thread could still be reading through it; the thread then
+// read through a fresh, unconfigured one (or a dangling one). The threads are stopped before the file layer goes.
+TEST(Regression, Issue18_PurgeStopsTextureLoadsBeforeTheFileLayerGoes)
+{
+    test::HeadlessGL gl(4, 4);
+    ASSERT_TRUE(gl.isValid());
+    test::TempDir dir;
+    const test::Bytes png = test::encodePng(1, 1, test::PngColour::Rgba, {255, 255, 255, 255});
+    dir.write("a.png", std::string(png.begin(), png.end()));
+    int exits = 0;
+    Director::setExitHook([&exits] { ++exits; });
+    Director* director = Director::getInstance();
+    FileUtils::getInstance()->addSearchPath(dir.path());
+
+    // The loading thread waits in the hook until released, then looks at the file layer it is about to read through.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    bool configuredLayer = false;
+    detail::setTextureLoadHook([&](const std::string&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        const std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+        configuredLayer = std::find(paths.begin(), paths.end(), dir.path()) != paths.end();
+    });
+    director->getTextureCache()->addImageAsync("a.png", nullptr);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return entered; }));
+    }
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    });
+    director->end();
+    director->mainLoop();
+    releaser.join();
+    detail::setTextureLoadHook(nullptr);
+    Director::setExitHook(nullptr);
+
+    EXPECT_EQ(1, exits);
+    EXPECT_TRUE(configuredLayer);
+    FileUtils::destroyInstance();
 }
 
 // ---- Console

@@ -296,6 +296,46 @@ void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const v
     s_next(mode, count, type, indices);
 }
 
+void GL_APIENTRY glPixelStorei(GLenum name, GLint value)
+{
+    GX_NEXT(glPixelStorei);
+    record("glPixelStorei", name, value);
+    s_next(name, value);
+}
+
+void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                              GLint border, GLenum format, GLenum type, const void* pixels)
+{
+    GX_NEXT(glTexImage2D);
+    record("glTexImage2D", target, level, internalFormat, width, height, border, format, type);
+    if (gx::test::GLCallRecorder* recorder = gx::test::GLCallRecorder::active()) {
+        size_t bytesPerPixel = 2;
+        if (type == GL_UNSIGNED_BYTE)
+            bytesPerPixel = format == GL_RGBA ? 4 : format == GL_RGB ? 3 : format == GL_LUMINANCE_ALPHA ? 2 : 1;
+        const auto* bytes = static_cast<const unsigned char*>(pixels);
+        const size_t size = bytes && width > 0 && height > 0
+                                ? static_cast<size_t>(width) * static_cast<size_t>(height) * bytesPerPixel
+                                : 0;
+        recorder->recordTexImage(std::vector<unsigned char>(bytes, bytes + size));
+    }
+    s_next(target, level, internalFormat, width, height, border, format, type, pixels);
+}
+
+void GL_APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                                 GLenum format, GLenum type, const void* pixels)
+{
+    GX_NEXT(glTexSubImage2D);
+    record("glTexSubImage2D", target, level, x, y, width, height, format, type);
+    s_next(target, level, x, y, width, height, format, type, pixels);
+}
+
+void GL_APIENTRY glTexParameteri(GLenum target, GLenum name, GLint value)
+{
+    GX_NEXT(glTexParameteri);
+    record("glTexParameteri", target, name, value);
+    s_next(target, name, value);
+}
+
 void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     GX_NEXT(glDrawArrays);

@@ -31,11 +31,14 @@ public:
     size_t count(const char* name) const;
     /** The strings of each glShaderSource call, in order. */
     const std::vector<std::vector<std::string>>& shaderSources() const { return m_shaderSources; }
-    /** Forgets the recorded calls and shader sources. */
+    /** The pixel bytes of each glTexImage2D call, in order (rows packed, unpack alignment ignored). */
+    const std::vector<std::vector<unsigned char>>& texImages() const { return m_texImages; }
+    /** Forgets the recorded calls, shader sources and pixels. */
     void clear()
     {
         m_calls.clear();
         m_shaderSources.clear();
+        m_texImages.clear();
     }
 
     /** The next glGetError calls answer these codes, in order, before the driver's own. */
@@ -47,6 +50,7 @@ public:
     static GLCallRecorder* active();
     void record(std::string call) { m_calls.push_back(std::move(call)); }
     void recordShaderSource(std::vector<std::string> strings) { m_shaderSources.push_back(std::move(strings)); }
+    void recordTexImage(std::vector<unsigned char> pixels) { m_texImages.push_back(std::move(pixels)); }
     bool takeInjectedError(uint32_t& error);
     bool takeMapFailure();
 
@@ -56,6 +60,7 @@ private:
 
     std::vector<std::string> m_calls;
     std::vector<std::vector<std::string>> m_shaderSources;
+    std::vector<std::vector<unsigned char>> m_texImages;
     std::deque<uint32_t> m_errors;
     bool m_failNextMap = false;
 };

@@ -46,6 +46,17 @@ struct ScriptEvent
     void* data;
 };
 
+/** Component action codes carried by component events (kind 10, data gx::ObjectScriptData: the component and
+ *  a pointer to the code). */
+enum ComponentAction : int
+{
+    kComponentOnEnter = 0,
+    kComponentOnExit = 1,
+    kComponentOnAdd = 2,
+    kComponentOnRemove = 3,
+    kComponentOnUpdate = 4,
+};
+
 /** Data of a node event (kind 0). */
 struct NodeEventData
 {
@@ -63,8 +74,8 @@ struct ScheduleEventData
 
 /**
  * Data of menu clicks (kind 1: the item, no value), call-funcs (kind 2: the action, its target node or null),
- * accelerometer samples (kind 7: the layer, a gx::Acceleration*) and control events (kind 8: the control, a
- * pointer to the int event mask); also the record LuaEngine::handleEvent reads. The object is the one the
+ * accelerometer samples (kind 7: the layer, a gx::Acceleration*), control events (kind 8: the control, a
+ * pointer to the int event mask) and component events (kind 10: the component, a pointer to the int action); also the record LuaEngine::handleEvent reads. The object is the one the
  * handler is registered on.
  */
 struct ObjectScriptData
