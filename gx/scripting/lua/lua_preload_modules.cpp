@@ -1,6 +1,11 @@
 #include "gx/scripting/lua/lua_preload_modules.h"
 
 #include "gx/runtime/base/log.h"
+#include "gx/scripting/lua/lua_aes.h"
+#include "gx/scripting/lua/lua_lz4.h"
+#include "gx/scripting/lua/lua_qkasync.h"
+#include "gx/scripting/lua/lua_qkdump.h"
+#include "gx/scripting/lua/lua_qkrand.h"
 #include "gx/scripting/lua/internal/embedded_lua_source.h"
 
 #include <lua.hpp>
@@ -13,15 +18,14 @@ namespace gx {
 
 namespace {
 
-// The game's own native modules (aes, lz4, qkrand, qkdump, qkasync) take their rows when they are built.
 constexpr LuaPreloadModule kModules[] = {
     {"socket.core", luaopen_socket_core},
     {"mime.core", luaopen_mime_core},
-    {"aes", nullptr},
-    {"lz4", nullptr},
-    {"qkrand", nullptr},
-    {"qkdump", nullptr},
-    {"qkasync", nullptr},
+    {"aes", luaopen_aes},
+    {"lz4", luaopen_lz4},
+    {"qkrand", luaopen_qkrand},
+    {"qkdump", luaopen_qkdump},
+    {"qkasync", luaopen_qkasync},
 };
 
 } // namespace

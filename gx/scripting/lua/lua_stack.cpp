@@ -153,6 +153,12 @@ bool LuaStack::init()
 
     addLuaLoader(luaLoader);
     setSearchPathEmpty();
+    // C modules come only from package.preload: no shared object from the working folder or the system's Lua
+    // folders (another Lua runtime, native code outside the update's checks).
+    lua_getglobal(L, "package");  // stack: package
+    lua_pushstring(L, "");        // stack: package, ""
+    lua_setfield(L, -2, "cpath"); // stack: package
+    lua_pop(L, 1);
     return true;
 }
 

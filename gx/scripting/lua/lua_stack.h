@@ -36,7 +36,7 @@ public:
     ~LuaStack() override;
 
     /** Opens the state and its libraries, silences print, runs the module registrations, installs the loader and
-     *  empties package.path; false when no state can be opened. */
+     *  empties package.path and package.cpath; false when no state can be opened. */
     bool init();
     /** The Lua state. */
     lua_State* getLuaState() const { return m_state; }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -82,6 +84,22 @@ TEST_F(LuaStackTest, PackagePathStartsEmptyAndSearchPathsAppendInOrder)
     lua_rawgeti(L, -1, 2);
     EXPECT_EQ(lua_tocfunction(L, -1), &LuaStack::luaLoader);
     lua_pop(L, 3);
+}
+
+TEST_F(LuaStackTest, CModulesComeOnlyFromThePreloadTable)
+{
+    // A shared object in the working folder must not load: it would run native code outside the update's checks,
+    // possibly linked against another Lua runtime.
+    m_root.write("gxcmod.so", "not an ELF file");
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(m_root.path().c_str()), 0);
+    m_stack->executeString("cpathNow = package.cpath; local ok, message = pcall(require, 'gxcmod') failure = message");
+    m_stack->clean();
+    ASSERT_EQ(::chdir(previous), 0);
+    EXPECT_EQ(globalText("cpathNow"), "");
+    EXPECT_NE(globalText("failure").find("module 'gxcmod' not found"), std::string::npos) << globalText("failure");
+    EXPECT_EQ(globalText("failure").find(".so"), std::string::npos) << globalText("failure");
 }
 
 TEST_F(LuaStackTest, ResultsBecomeIntegers)

@@ -2,6 +2,7 @@
 
 #include "gx/scripting/lua-bindings/manual/lua_assets_manager_bridge.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 #include "gx/scripting/lua/lua_stack.h"
@@ -121,7 +122,7 @@ const std::vector<LuaRegistration>& luaStartupRegistrations()
         {"register_tmx_experimental_bindings", nullptr},
         {"register_experimental_manual", nullptr},
         {"register_glnode_manual", nullptr},
-        {"register_objc_bridge", nullptr},
+        {"register_objc_bridge", register_objc_bridge},
         {"register_deprecated_bindings", nullptr},
         {"register_deprecated_manual_bindings", nullptr},
         {"register_script_handler_mgr", register_script_handler_mgr},
