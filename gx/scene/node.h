@@ -302,6 +302,8 @@ public:
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() { return m_actionManager; }
     virtual const ActionManager* getActionManager() const { return m_actionManager; }
+    /** Starts the action on this node, paused while the node is not running; returns it (null is ignored). */
+    virtual Action* runAction(Action* action);
     /** Refuses null: a node always holds a scheduler. Timers on the old one are cancelled, not moved. */
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return m_scheduler; }
@@ -335,8 +337,6 @@ public:
 
     // ---- Actions (forwarded to the action manager)
 
-    /** Starts the action on this node, paused while the node is not running; returns it (null is ignored). */
-    Action* runAction(Action* action);
     /** Removes every action of this node. */
     void stopAllActions();
     /** Removes the action (found through its original target). */
