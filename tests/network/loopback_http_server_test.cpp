@@ -130,7 +130,7 @@ TEST(LoopbackHttpServer, AnswersRangesAndFaultsAsConfigured)
         {"status", "/a", {}, once, false, CURLE_OK, 503, "busy", {}},
         {"redirect", "/a", {}, redirect, false, CURLE_OK, 200, "bbbb", {}},
         {"chunked", "/a", {}, chunked, false, CURLE_OK, 200, "0123456789", {{"transfer-encoding", "chunked"}}},
-        {"surplus after the body", "/a", {}, surplus, false, CURLE_OK, 200, "0123456789", {}},
+        {"surplus after the body", "/a", {}, surplus, false, CURLE_OK, 200, "0123456789", {{"connection", "close"}}},
         {"reset", "/a", {}, HttpFault::cutting(HttpFault::Cut::Reset, 4), false, CURLE_RECV_ERROR, 200, "0123", {}},
         {"truncated", "/a", {}, HttpFault::cutting(HttpFault::Cut::Close, 4), false, CURLE_PARTIAL_FILE, 200, "0123",
          {{"content-length", "10"}}},

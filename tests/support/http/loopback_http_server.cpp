@@ -590,8 +590,10 @@ void LoopbackHttpServer::Impl::processInput(Connection* connection)
     }
     answer->path = request.path;
     answer->headOnly = request.method == "HEAD";
+    // Surplus bytes would be read as the start of the next answer on this connection, so that connection ends
+    // with this answer and the fault spoils nothing else.
     answer->keepAlive = answer->keepAlive && keepAlive && fault.cut != HttpFault::Cut::Reset &&
-                        fault.cut != HttpFault::Cut::Close;
+                        fault.cut != HttpFault::Cut::Close && fault.surplus.empty();
     if (!answer->keepAlive && answer->head.find("Connection: close") == std::string::npos)
         answer->head.insert(answer->head.size() - 2, "Connection: close\r\n");
     if (fault.chunked && !answer->headOnly) {

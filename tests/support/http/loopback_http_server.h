@@ -73,7 +73,7 @@ struct HttpFault
     bool ignoreRange = false;
     /** Neither ETag nor Last-Modified. */
     bool noValidators = false;
-    /** Bytes sent after the declared body. */
+    /** Bytes sent after the declared body; the answer says "Connection: close" and its connection ends. */
     std::string surplus;
     /** Wait before the answer starts. */
     std::chrono::milliseconds delay{0};
