@@ -7,11 +7,14 @@
 
 #include <curl/curl.h>
 
+#include <dirent.h>
+
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gx::test {
@@ -208,6 +211,29 @@ TEST(LoopbackHttpServer, LogsRequestsHoldsAnswersAndCountsConnections)
     EXPECT_TRUE(server.waitFor([](const std::vector<HttpRequest>& l) { return l.size() == 1 && l[0].clientClosed; }));
     std::lock_guard<std::mutex> lock(observedMutex);
     EXPECT_EQ(observed, (std::vector<std::string>{"/f?x=1", "/f", "/held", "/held", "/held", "/held"}));
+}
+
+// Under ThreadSanitizer: the loop closes sockets behind the sanitizer's back unless told, and a directory opened on
+// this thread under a freed socket's number then read as a race with the loop's last use of that socket.
+TEST(LoopbackHttpServer, SocketNumbersItClosedAreFreeForOtherThreads)
+{
+    LoopbackHttpServer server;
+    server.setFile("/f", "content");
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(fetch(server.url("/f")).status, 200);
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (server.openConnections() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(server.openConnections(), 0);
+        // opendir is one of the opens the sanitizer does not see; several take the lowest free numbers.
+        DIR* folders[4] = {};
+        for (DIR*& folder : folders)
+            folder = ::opendir("/");
+        for (DIR* folder : folders) {
+            ASSERT_NE(folder, nullptr);
+            ::closedir(folder);
+        }
+    }
 }
 
 } // namespace

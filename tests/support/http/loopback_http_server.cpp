@@ -1,5 +1,6 @@
 #include "tests/support/http/loopback_http_server.h"
 
+#include "tests/support/http/socket_close.h"
 #include "tests/support/http/tls_channel.h"
 
 #include <uv.h>
@@ -426,7 +427,7 @@ void LoopbackHttpServer::Impl::onConnection()
     connection->handlesOpen = 1;
     if (uv_accept(reinterpret_cast<uv_stream_t*>(&listener), reinterpret_cast<uv_stream_t*>(&connection->tcp)) != 0) {
         connection->closing = true;
-        uv_close(reinterpret_cast<uv_handle_t*>(&connection->tcp), onHandleClosed);
+        detail::closeSocket(&connection->tcp, onHandleClosed);
         return;
     }
     uv_tcp_nodelay(&connection->tcp, 1);
@@ -492,9 +493,7 @@ void LoopbackHttpServer::Impl::close(Connection* connection, bool byClient, bool
         ++connection->handlesOpen;
         uv_close(reinterpret_cast<uv_handle_t*>(&connection->timer), onHandleClosed);
     }
-    if (reset && uv_tcp_close_reset(&connection->tcp, onHandleClosed) == 0)
-        return;
-    uv_close(reinterpret_cast<uv_handle_t*>(&connection->tcp), onHandleClosed);
+    detail::closeSocket(&connection->tcp, onHandleClosed, reset);
 }
 
 void LoopbackHttpServer::Impl::processInput(Connection* connection)
