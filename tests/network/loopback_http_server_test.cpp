@@ -7,7 +7,11 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -211,6 +215,27 @@ TEST(LoopbackHttpServer, LogsRequestsHoldsAnswersAndCountsConnections)
     EXPECT_TRUE(server.waitFor([](const std::vector<HttpRequest>& l) { return l.size() == 1 && l[0].clientClosed; }));
     std::lock_guard<std::mutex> lock(observedMutex);
     EXPECT_EQ(observed, (std::vector<std::string>{"/f?x=1", "/f", "/held", "/held", "/held", "/held"}));
+}
+
+TEST(LoopbackHttpServer, SettleReturnsOnceWhatGoneClientsSentIsRead)
+{
+    LoopbackHttpServer server;
+    server.setFile("/f", "content");
+    // Clients that send a request and leave at once, before the server may even have taken their connections.
+    const int kClients = 20;
+    for (int i = 0; i < kClients; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server.port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        const std::string request = "GET /f?client=" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+        ::close(fd);
+    }
+    ASSERT_TRUE(server.settle());
+    EXPECT_EQ(server.requests().size(), static_cast<size_t>(kClients)) << "every request read, settle's own not logged";
 }
 
 // Under ThreadSanitizer: the loop closes sockets behind the sanitizer's back unless told, and a directory opened on

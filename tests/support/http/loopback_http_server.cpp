@@ -5,7 +5,12 @@
 
 #include <uv.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -1032,6 +1037,41 @@ bool LoopbackHttpServer::waitFor(const std::function<bool(const std::vector<Http
 bool LoopbackHttpServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const
 {
     return waitFor([count](const std::vector<HttpRequest>& log) { return log.size() >= count; }, timeout);
+}
+
+bool LoopbackHttpServer::settle(std::chrono::milliseconds timeout) const
+{
+    if (!m_impl->running)
+        return false;
+    // Connections are accepted in the order they were made and each one's input is read in that order, so once the
+    // server has seen the end of this one (and closed it), it has read what came before on the earlier ones.
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_impl->port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool closedByServer = false;
+    if (::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::shutdown(probe, SHUT_WR) == 0) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                   std::chrono::steady_clock::now());
+            pollfd wait{probe, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char byte = 0;
+            const ssize_t got = ::recv(probe, &byte, 1, 0);
+            if (got <= 0) {
+                closedByServer = true;
+                break;
+            }
+        }
+    }
+    ::close(probe);
+    return closedByServer;
 }
 
 int LoopbackHttpServer::openConnections() const

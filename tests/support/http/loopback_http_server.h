@@ -144,6 +144,11 @@ public:
     /** Waits until the log holds at least count requests. */
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
+    /** Returns once the server has read everything sent, before the call, on the connections made before it: a
+     *  connection of its own, taken after them, is seen closed by the server. Logs nothing; false after the
+     *  timeout. For a client that is gone but whose last request may not have been read yet. */
+    bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+
     int openConnections() const;
     /** The most connections open at once, and the most requests between arrival and the end of their answer. */
     int maxConcurrentConnections() const;
