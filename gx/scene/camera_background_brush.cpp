@@ -56,7 +56,7 @@ void deleteBuffers(uint32_t& vao, uint32_t& vertexBuffer, uint32_t& indexBuffer)
             glDeleteBuffers(1, buffer);
         *buffer = 0;
     }
-    if (vao != 0 && Configuration::getInstance()->supportsShareableVAO()) {
+    if (vao != 0) {
         GL::bindVAO(0);
         glext::deleteVertexArraysOES(1, &vao);
     }

@@ -41,13 +41,21 @@ bool lazyInit()
     return true;
 }
 
-// The count a call may draw: at least `least`, at most kMaxVertices; a log line otherwise.
+// A count of points or segments a call may take: at least `least`, at most kMaxVertices; a log line otherwise.
 bool countFits(const char* function, uint64_t count, uint64_t least)
 {
     if (count >= least && count <= kMaxVertices)
         return true;
-    log("DrawPrimitives::%s: %llu vertices is outside %llu to %u", function, static_cast<unsigned long long>(count),
+    log("DrawPrimitives::%s: a count of %llu is outside %llu to %u", function, static_cast<unsigned long long>(count),
         static_cast<unsigned long long>(least), kMaxVertices);
+    return false;
+}
+
+bool pointsGiven(const char* function, const Vec2* points)
+{
+    if (points)
+        return true;
+    log("DrawPrimitives::%s: no points", function);
     return false;
 }
 
@@ -90,7 +98,7 @@ void drawPoint(const Vec2& point)
 
 void drawPoints(const Vec2* points, unsigned int numberOfPoints)
 {
-    if (!points || !countFits("drawPoints", numberOfPoints, 1))
+    if (!pointsGiven("drawPoints", points) || !countFits("drawPoints", numberOfPoints, 1))
         return;
     drawArray(GL_POINTS, points, numberOfPoints, s_color);
 }
@@ -117,14 +125,14 @@ void drawSolidRect(Vec2 origin, Vec2 destination, Color4F color)
 
 void drawPoly(const Vec2* vertices, unsigned int numOfVertices, bool closePolygon)
 {
-    if (!vertices || !countFits("drawPoly", numOfVertices, 2))
+    if (!pointsGiven("drawPoly", vertices) || !countFits("drawPoly", numOfVertices, 2))
         return;
     drawArray(closePolygon ? GL_LINE_LOOP : GL_LINE_STRIP, vertices, numOfVertices, s_color);
 }
 
 void drawSolidPoly(const Vec2* vertices, unsigned int numberOfPoints, Color4F color)
 {
-    if (!vertices || !countFits("drawSolidPoly", numberOfPoints, 3))
+    if (!pointsGiven("drawSolidPoly", vertices) || !countFits("drawSolidPoly", numberOfPoints, 3))
         return;
     drawArray(GL_TRIANGLE_FAN, vertices, numberOfPoints, color);
 }
@@ -133,7 +141,7 @@ void drawCircle(const Vec2& center, float radius, float angle, unsigned int segm
                 float scaleX, float scaleY)
 {
     const uint64_t drawn = uint64_t{segments} + (drawLineToCenter ? 2 : 1);
-    if (segments < 1 || !countFits("drawCircle", drawn, 2))
+    if (!countFits("drawCircle", segments, 1) || !countFits("drawCircle", drawn, 2))
         return;
     // Room for the rim (the first point repeated) and the centre, which is drawn only when asked.
     std::unique_ptr<Vec2[]> vertices = scratch(uint64_t{segments} + 2);
@@ -153,7 +161,7 @@ void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int
                      float scaleY)
 {
     const uint64_t drawn = uint64_t{segments} + 1;
-    if (segments < 1 || !countFits("drawSolidCircle", drawn, 2))
+    if (!countFits("drawSolidCircle", segments, 1) || !countFits("drawSolidCircle", drawn, 2))
         return;
     std::unique_ptr<Vec2[]> vertices = scratch(uint64_t{segments} + 2);
     if (!vertices)
@@ -171,7 +179,7 @@ void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int
 void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments)
 {
     const uint64_t drawn = uint64_t{segments} + 1;
-    if (segments < 1 || !countFits("drawQuadBezier", drawn, 2))
+    if (!countFits("drawQuadBezier", segments, 1) || !countFits("drawQuadBezier", drawn, 2))
         return;
     std::unique_ptr<Vec2[]> vertices = scratch(drawn);
     if (!vertices)
@@ -190,7 +198,7 @@ void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& contr
                      unsigned int segments)
 {
     const uint64_t drawn = uint64_t{segments} + 1;
-    if (segments < 1 || !countFits("drawCubicBezier", drawn, 2))
+    if (!countFits("drawCubicBezier", segments, 1) || !countFits("drawCubicBezier", drawn, 2))
         return;
     std::unique_ptr<Vec2[]> vertices = scratch(drawn);
     if (!vertices)
