@@ -409,8 +409,10 @@ public:
 
     virtual bool init();
 
-protected:
+    /** A node as its constructor leaves it; scripts' gx.Node:new() makes one. Prefer create(). */
     Node();
+
+protected:
 
     /**
      * Applies normalized positioning, then, for a node the visiting camera sees, combines the parent's flags

@@ -2,9 +2,12 @@
 
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
+#include "gx/files/path_check.h"
+#include "gx/files/repository_file.h"
 #include "gx/files/updater_codecs.h"
 #include "gx/network/downloader.h"
 #include "gx/platform/crash_dump.h"
+#include "gx/runtime/base/async_task_pool.h"
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/scheduler.h"
@@ -14,7 +17,14 @@
 #include "gx/update/difflist.h"
 #include "gx/update/event_assets_manager_ex.h"
 #include "gx/update/event_listener_assets_manager_ex.h"
+#include "gx/update/internal/entry_path.h"
 #include "gx/update/updater_config.h"
+
+#include <unzip.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -26,6 +36,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace gx::extension {
@@ -83,6 +94,121 @@ int32_t toEventBytes(double bytes)
     if (bytes >= 2147483647.0)
         return INT32_MAX;
     return static_cast<int32_t>(bytes);
+}
+
+constexpr const char kVerifyFailed[] = "Asset file verification failed after downloaded";
+constexpr const char kUnzipFailed[] = "Unable to decompress file ";
+// The files that ship with the application, found through the search paths.
+constexpr const char kBundleFileList[] = "patch/0.json";
+constexpr const char kPatchVersionFile[] = "res/version.plist";
+// An existing folder of the patch being installed waits here until the new one is in place.
+constexpr const char kAsideSuffix[] = "_aside";
+// The scheduler's repeat-forever count.
+constexpr unsigned int kRepeatForever = 4294967294u;
+constexpr float kVerifyDelaySeconds = 1.0f;
+constexpr size_t kUnzipBlockSize = 8192;
+// Entry names must fit this buffer with their terminating zero.
+constexpr size_t kZipNameBufferSize = 512;
+
+// The frames in which file progress last computed a percent: shared by all updaters, so two updaters together
+// still send at most one progress event per frame from each road.
+int64_t s_lastProgressFrame = -1;
+int64_t s_lastFileSuccessFrame = -1;
+
+int64_t currentFrame()
+{
+    return static_cast<int64_t>(Director::getInstance()->getTotalFrames());
+}
+
+// Holds the updater until the pointer and its copies are gone. Made, and dropped, on the main thread only:
+// reference counts are not atomic, so worker tasks never hold one.
+std::shared_ptr<AssetsManagerEx> keepAlive(AssetsManagerEx* updater)
+{
+    updater->retain();
+    return std::shared_ptr<AssetsManagerEx>(updater, [](AssetsManagerEx* held) { held->release(); });
+}
+
+std::string withoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string folderPartOf(const std::string& path)
+{
+    const size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(0, separator);
+}
+
+std::string stringEntry(const ValueMap& map, const char* key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? std::string() : found->second.asString();
+}
+
+// Whether path is storage followed by an installed folder's name ("a1b2c3/").
+bool isPatchFolderOf(const std::string& storage, const std::string& path)
+{
+    constexpr size_t kNameLength = 6;
+    if (path.size() != storage.size() + kNameLength + 1 || path.compare(0, storage.size(), storage) != 0 ||
+        path.back() != '/')
+        return false;
+    for (size_t i = storage.size(); i < storage.size() + kNameLength; ++i) {
+        const char c = path[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// An archive entry may be unpacked only as a plain relative path below the archive's folder: no absolute path,
+// "..", backslash, NUL or drive letter.
+bool isSafeArchiveEntry(const std::string& name)
+{
+    const bool driveLetter = name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+    return !driveLetter && detail::isEntryPath(name);
+}
+
+// Unix "made by" archives keep the entry's mode in the high half of the external attributes.
+bool isLinkEntry(const unz_file_info64& info)
+{
+    constexpr uLong kMadeByUnix = 3;
+    const uLong mode = (info.external_fa >> 16) & 0xFFFF;
+    return (info.version >> 8) == kMadeByUnix && (mode & S_IFMT) == S_IFLNK;
+}
+
+// Copies the archive's current entry into a new file at path, never through a link; false on any error.
+bool unpackCurrentEntry(unzFile zip, const std::string& path, std::vector<char>& block)
+{
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        return false;
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (file < 0) {
+        unzCloseCurrentFile(zip);
+        return false;
+    }
+    bool written = true;
+    for (;;) {
+        const int read = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()));
+        if (read <= 0) {
+            written = read == 0;
+            break;
+        }
+        for (int done = 0; done < read;) {
+            const ssize_t wrote = ::write(file, block.data() + done, static_cast<size_t>(read - done));
+            if (wrote <= 0) {
+                written = false;
+                break;
+            }
+            done += static_cast<int>(wrote);
+        }
+        if (!written)
+            break;
+    }
+    written = ::close(file) == 0 && written;
+    // Closing checks the entry's CRC once all of it was read.
+    return unzCloseCurrentFile(zip) == UNZ_OK && written;
 }
 
 } // namespace
@@ -151,7 +277,9 @@ AssetsManagerEx::AssetsManagerEx(const std::string& storagePath, const std::stri
         info = readVersionInfo();
     }
 
-    addPatchSearchPaths(info.patch);
+    setLocalSearchPath(false);
+    // Read once more: the search paths may have set the recorded patch back to one that is really there.
+    info = readVersionInfo();
 
     m_versionUrl = info.versionUrl;
     m_appVersion = info.appVersion;
@@ -190,7 +318,9 @@ void AssetsManagerEx::setStoragePath(const std::string& storagePath)
 
 void AssetsManagerEx::update()
 {
-    if (m_updateEntry != kIdle)
+    // The check's worker owns the patch list's states, and an installation waits for its "@verify" step: a step
+    // started meanwhile would fetch nothing and install a patch again.
+    if (m_updateEntry != kIdle || m_checking || m_installing)
         return;
     StepGuard guard(this);
     if (!m_initialized) {
@@ -378,8 +508,13 @@ void AssetsManagerEx::onError(const network::DownloadTask& task, int errorCode, 
                               const std::string& errorStr)
 {
     StepGuard guard(this);
-    if (task.identifier == kVersionId)
+    if (task.identifier == kVersionId) {
         versionQueryFailed(errorCode, errorCodeInternal, errorStr);
+        return;
+    }
+    gx::log("AssetsManagerEx: \"%s\" failed: %s (%d, %d)", task.identifier.c_str(), errorStr.c_str(), errorCode,
+            errorCodeInternal);
+    fileError(task.identifier, errorStr, errorCode, errorCodeInternal);
 }
 
 void AssetsManagerEx::onProgress(double total, double downloaded, const std::string& /*url*/,
@@ -391,15 +526,78 @@ void AssetsManagerEx::onProgress(double total, double downloaded, const std::str
             m_percent = static_cast<float>(downloaded * 100.0 / total);
             dispatchUpdateEvent(int32_t(Code::PROGRESS_CHANGED), kVersionId, std::string(), 0, 0);
         }
+        return;
+    }
+
+    const auto recorded = m_downloadedSize.find(customId);
+    if (recorded != m_downloadedSize.end()) {
+        recorded->second = downloaded;
+    } else {
+        // The first report of the file: a unit listed without a size now has one.
+        if (m_remoteManifest)
+            m_remoteManifest->setAssetDownloadState(customId, Manifest::DownloadState::DOWNLOADING);
+        m_downloadedSize.emplace(customId, downloaded);
+        // An unknown id adds no unit: it would count as a file of the run.
+        const auto unit = m_downloadUnits.find(customId);
+        if (unit == m_downloadUnits.end() || unit->second.size == 0.0f) {
+            m_totalSize += total;
+            ++m_sizeCollected;
+            if (m_sizeCollected == m_totalFiles)
+                m_totalEnabled = true;
+        }
+    }
+
+    const int64_t frame = currentFrame();
+    if (frame == s_lastProgressFrame || !m_totalEnabled || !m_remoteManifest)
+        return;
+    s_lastProgressFrame = frame;
+    // Only finished files count: bytes of a file still on its way may yet be thrown away.
+    double done = 0.0;
+    for (const auto& [name, bytes] : m_downloadedSize) {
+        if (m_remoteManifest->getAssetDownloadState(name) == Manifest::DownloadState::DONE)
+            done += bytes;
+    }
+    if (m_state != State::FETCHING || m_totalSize <= 0.0)
+        return;
+    const float percent = static_cast<float>(done * 100.0 / m_totalSize);
+    if (static_cast<int32_t>(percent) != static_cast<int32_t>(m_percent)) {
+        m_percent = percent;
+        dispatchUpdateEvent(int32_t(Code::PROGRESS_CHANGED), customId, std::string(), 0, 0);
     }
 }
 
-void AssetsManagerEx::onSuccess(const std::string& /*srcUrl*/, const std::string& /*storagePath*/,
+void AssetsManagerEx::onSuccess(const std::string& /*srcUrl*/, const std::string& storagePath,
                                 const std::string& customId)
 {
     StepGuard guard(this);
-    if (customId != kVersionId)
+    if (customId != kVersionId) {
+        const Manifest::Asset* listed = m_remoteManifest ? m_remoteManifest->findAsset(customId) : nullptr;
+        if (!listed) {
+            fileSuccess(customId);
+            return;
+        }
+        // The worker checks its own copy; the completion holds the updater until it has run.
+        struct Check
+        {
+            Manifest::Asset asset;
+            bool valid = true;
+        };
+        auto check = std::make_shared<Check>();
+        check->asset = *listed;
+        auto self = keepAlive(this);
+        AsyncTaskPool::getInstance()->enqueue(
+            AsyncTaskPool::TaskType::FILE_IO,
+            [self, check, customId, storagePath](void*) {
+                self->onFileVerified(customId, storagePath, check->asset, check->valid);
+            },
+            nullptr,
+            [check, storagePath] {
+                Manifest::Asset& asset = check->asset;
+                check->valid = verifyRepositoryFile(storagePath, asset.size, asset.md5, asset.offset,
+                                                    asset.contentSize, asset.contentMd5);
+            });
         return;
+    }
     m_state = State::REPLY_READY;
     Data reply = FileUtils::getInstance()->getDataFromFile(m_versionReplyPath);
     // A captive portal answers with a page of its own and status 200: that is a failed try, not a silent end.
@@ -433,6 +631,9 @@ void AssetsManagerEx::parseVersion()
         return;
     }
     m_state = State::PATCH_PENDING;
+    // A new reply starts a new run.
+    m_rechecks = 0;
+    m_packagePlainHttpWarned = false;
     const bool startedByUpdate = m_updateEntry == kBusy;
     dispatchUpdateEvent(int32_t(Code::PATCH_AVAILABLE), std::string(), std::string(), 0, 0);
     if (startedByUpdate)
@@ -447,10 +648,17 @@ void AssetsManagerEx::startUpdate()
         return;
     m_state = State::CHECKING;
     m_failedUnits.clear();
+    m_downloadUnits.clear();
+    m_queue.clear();
     m_totalFiles = 0;
+    m_filesLeft = 0;
     m_totalSize = 0.0;
+    m_bytesToFetch = 0.0;
+    m_sizeCollected = 0;
     m_percent = 0.0f;
     m_percentByFile = 0.0f;
+    m_downloadedSize.clear();
+    m_totalEnabled = false;
     // Ending without an event would leave the busy mark set for good.
     if (!m_remoteManifest || !m_remoteManifest->isLoaded()) {
         gx::log("AssetsManagerEx::startUpdate: no patch list is loaded; the run fails");
@@ -458,14 +666,281 @@ void AssetsManagerEx::startUpdate()
         dispatchUpdateEvent(int32_t(Code::PATCH_FAILED), std::string(), std::string(), 0, 0);
         return;
     }
-    gx::log("AssetsManagerEx::startUpdate: this build does not check or fetch patch files; the run fails");
-    m_state = State::FAILED;
-    dispatchUpdateEvent(int32_t(Code::PATCH_FAILED), std::string(), std::string(), 0, 0);
+
+    // Set before the event: a listener that calls update must find the check running.
+    m_checking = true;
+    char message[64];
+    std::snprintf(message, sizeof(message), "%lu files need be check.",
+                  static_cast<unsigned long>(m_remoteManifest->getAssetMap().size()));
+    dispatchUpdateEvent(int32_t(Code::STATUS_TEXT), std::string(), message, 0, 0);
+
+    // The worker fills a map of its own, handed over by the completion: nothing on the main thread can see it half
+    // written. The list's asset states are the worker's until then.
+    auto units = std::make_shared<DownloadUnits>();
+    Difflist* list = m_remoteManifest;
+    auto self = keepAlive(this);
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::UPDATE, [self, units](void*) { self->onCheckFinished(std::move(*units)); }, nullptr,
+        [list, units] { list->collectDownloadUnits(*units); });
+}
+
+void AssetsManagerEx::onCheckFinished(DownloadUnits units)
+{
+    StepGuard guard(this);
+    m_checking = false;
+    // The scripts ended the update meanwhile (onLuaSuccess).
+    if (m_state != State::CHECKING)
+        return;
+    m_downloadUnits = std::move(units);
+    computeRunTotals(m_downloadUnits);
+    if (m_downloadUnits.empty()) {
+        updateSucceed();
+        return;
+    }
+    char message[64];
+    std::snprintf(message, sizeof(message), "%d files need be download.", m_filesLeft);
+    dispatchUpdateEvent(int32_t(Code::STATUS_TEXT), kCheckId, message, 0, 0);
+}
+
+void AssetsManagerEx::computeRunTotals(const DownloadUnits& units)
+{
+    m_bytesToFetch = 0.0;
+    m_totalSize = 0.0;
+    m_sizeCollected = 0;
+    m_percent = 0.0f;
+    m_percentByFile = 0.0f;
+    m_downloadedSize.clear();
+    if (m_remoteManifest) {
+        for (const auto& [name, asset] : m_remoteManifest->getAssetMap()) {
+            if (asset.downloadState != Manifest::DownloadState::DONE)
+                continue;
+            ++m_sizeCollected;
+            m_totalSize += static_cast<double>(asset.size);
+            m_downloadedSize[name] = static_cast<double>(asset.size);
+        }
+    }
+    // Sizes are 32-bit floats: above 16 MiB a file's byte count, and so the progress, is approximate.
+    for (const auto& [id, unit] : units)
+        m_bytesToFetch += static_cast<double>(unit.size);
+    m_totalFiles = m_sizeCollected + static_cast<int32_t>(units.size());
+    m_filesLeft = static_cast<int32_t>(units.size());
+    const double whole = m_totalSize + m_bytesToFetch;
+    m_percent = whole > 0.0 ? static_cast<float>(m_totalSize * 100.0 / whole) : 0.0f;
+    m_percentByFile =
+        m_totalFiles > 0 ? static_cast<float>(m_sizeCollected) * 100.0f / static_cast<float>(m_totalFiles) : 0.0f;
 }
 
 void AssetsManagerEx::batchDownload()
 {
-    // The file downloads start here; this build fetches none.
+    m_queue.clear();
+    if (!m_packagePlainHttpWarned && m_remoteManifest && isPlainHttp(m_remoteManifest->getPackageUrl())) {
+        m_packagePlainHttpWarned = true;
+        gx::log("AssetsManagerEx: warning: patch files are fetched over plain HTTP; only their MD5 digests, listed "
+                "in a reply that is not signed, vouch for them");
+    }
+    for (const auto& [id, unit] : m_downloadUnits) {
+        if (unit.size > 0.0f) {
+            m_totalSize += static_cast<double>(unit.size);
+            ++m_sizeCollected;
+        }
+        m_queue.push_back(id);
+    }
+    if (m_sizeCollected == m_totalFiles)
+        m_totalEnabled = true;
+    queueDownload();
+}
+
+void AssetsManagerEx::queueDownload()
+{
+    // A file that fails as it is handed out ends inside this loop and asks for the next one: the outer call
+    // carries on instead of nesting once per file.
+    if (m_queueing) {
+        m_queueAgain = true;
+        return;
+    }
+    m_queueing = true;
+    bool finished = false;
+    do {
+        m_queueAgain = false;
+        if (m_filesLeft <= 0) {
+            finished = true;
+            break;
+        }
+        while (m_runningTasks < m_maxConcurrentTask && !m_queue.empty())
+            startNextDownload();
+    } while (m_queueAgain);
+    m_queueing = false;
+    if (finished)
+        onDownloadUnitsFinished();
+}
+
+void AssetsManagerEx::startNextDownload()
+{
+    const std::string id = m_queue.back();
+    m_queue.pop_back();
+    ++m_runningTasks;
+    const auto found = m_downloadUnits.find(id);
+    const DownloadUnit unit = found == m_downloadUnits.end() ? DownloadUnit() : found->second;
+    // The list's names stay below its folder by their letters; a link inside the folder could still lead out.
+    if (!unit.storagePath.empty() && !isPathUnder(m_tempStoragePath, unit.storagePath)) {
+        gx::log("AssetsManagerEx: \"%s\" would be stored outside the temporary folder; not fetched", id.c_str());
+        fileError(id, "The file's storage path leaves the temporary folder",
+                  network::DownloadTask::ERROR_INVALID_PARAMETERS, 0);
+        return;
+    }
+    FileUtils::getInstance()->createDirectory(folderPartOf(unit.storagePath));
+    // Marked before the task exists: a task the downloader refuses ends inside the create call.
+    if (m_remoteManifest)
+        m_remoteManifest->setAssetDownloadState(id, Manifest::DownloadState::DOWNLOADING);
+    m_downloader->createDownloadFileTask(unit.sourceUrl, unit.storagePath, id);
+}
+
+void AssetsManagerEx::onFileVerified(const std::string& unitId, const std::string& path,
+                                     const Manifest::Asset& asset, bool valid)
+{
+    StepGuard guard(this);
+    if (valid && m_verifyCallback)
+        valid = m_verifyCallback(path, asset);
+    if (!valid) {
+        gx::log("AssetsManagerEx: \"%s\" does not match its size and MD5 in the patch list", unitId.c_str());
+        fileError(unitId, kVerifyFailed, 0, 0);
+        return;
+    }
+    if (asset.compressed)
+        decompressDownloadedZip(unitId, path);
+    else
+        fileSuccess(unitId);
+}
+
+void AssetsManagerEx::fileSuccess(const std::string& unitId)
+{
+    if (m_remoteManifest)
+        m_remoteManifest->setAssetDownloadState(unitId, Manifest::DownloadState::DONE);
+    m_failedUnits.erase(unitId);
+
+    if (m_downloadUnits.count(unitId) != 0) {
+        --m_filesLeft;
+        if (m_totalFiles > 0)
+            m_percentByFile = static_cast<float>(m_totalFiles - m_filesLeft -
+                                                 static_cast<int32_t>(m_failedUnits.size())) *
+                              100.0f / static_cast<float>(m_totalFiles);
+        const int64_t frame = currentFrame();
+        // At most once a frame, except for the last file, whose event shows the end.
+        if (frame != s_lastFileSuccessFrame || m_filesLeft <= 0) {
+            s_lastFileSuccessFrame = frame;
+            double done = 0.0;
+            for (const auto& [name, bytes] : m_downloadedSize) {
+                if (m_remoteManifest &&
+                    m_remoteManifest->getAssetDownloadState(name) == Manifest::DownloadState::DONE)
+                    done += bytes;
+            }
+            if (m_totalSize > 0.0)
+                m_percent = static_cast<float>(done * 100.0 / m_totalSize);
+            dispatchUpdateEvent(int32_t(Code::PROGRESS_CHANGED), std::string(), std::string(), 0, 0);
+        }
+    }
+
+    dispatchUpdateEvent(int32_t(Code::FILE_INSTALLED), unitId, std::string(), 0, 0);
+    m_runningTasks = m_runningTasks < 2 ? 0 : m_runningTasks - 1;
+    queueDownload();
+}
+
+void AssetsManagerEx::fileError(const std::string& unitId, const std::string& message, int32_t errorCode,
+                                int32_t internalCode)
+{
+    const auto unit = m_downloadUnits.find(unitId);
+    if (unit != m_downloadUnits.end()) {
+        --m_filesLeft;
+        m_failedUnits.emplace(unitId, unit->second);
+    }
+    dispatchUpdateEvent(int32_t(Code::FILE_FAILED), unitId, message, errorCode, internalCode);
+    if (m_remoteManifest)
+        m_remoteManifest->setAssetDownloadState(unitId, Manifest::DownloadState::NOT_STARTED);
+    m_runningTasks = m_runningTasks < 2 ? 0 : m_runningTasks - 1;
+    queueDownload();
+}
+
+void AssetsManagerEx::decompressDownloadedZip(const std::string& unitId, const std::string& archivePath)
+{
+    auto unpacked = std::make_shared<bool>(false);
+    auto self = keepAlive(this);
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::UPDATE,
+        [self, unpacked, unitId, archivePath](void*) {
+            StepGuard guard(self.get());
+            if (*unpacked) {
+                self->fileSuccess(unitId);
+                return;
+            }
+            const std::string message = kUnzipFailed + archivePath;
+            gx::log("AssetsManagerEx: %s", message.c_str());
+            FileUtils::getInstance()->removeFile(archivePath);
+            self->dispatchUpdateEvent(int32_t(Code::UNZIP_FAILED), std::string(), message, 0, 0);
+            self->fileError(unitId, message, 0, 0);
+        },
+        nullptr,
+        [unpacked, archivePath] {
+            *unpacked = decompress(archivePath);
+            // Fetched again on a retry, whatever became of it.
+            ::unlink(archivePath.c_str());
+        });
+}
+
+bool AssetsManagerEx::decompress(const std::string& archivePath)
+{
+    const size_t separator = archivePath.find_last_of("/\\");
+    if (separator == std::string::npos) {
+        gx::log("AssetsManagerEx::decompress: \"%s\" names no folder to unpack into", archivePath.c_str());
+        return false;
+    }
+    const std::string root = archivePath.substr(0, separator + 1);
+    FileUtils* files = FileUtils::getInstance();
+    unzFile zip = unzOpen64(files->getSuitableFOpen(archivePath).c_str());
+    if (!zip) {
+        gx::log("AssetsManagerEx::decompress: \"%s\" is not an archive", archivePath.c_str());
+        return false;
+    }
+    const auto fail = [zip, &archivePath](const char* why, const std::string& entry) {
+        gx::log("AssetsManagerEx::decompress: \"%s\": %s%s%s", archivePath.c_str(), why,
+                entry.empty() ? "" : ": ", entry.c_str());
+        unzClose(zip);
+        return false;
+    };
+
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK)
+        return fail("its directory cannot be read", std::string());
+    std::vector<char> block(kUnzipBlockSize);
+    for (ZPOS64_T index = 0; index < global.number_entry; ++index) {
+        char name[kZipNameBufferSize];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+            return fail("an entry cannot be read", std::string());
+        if (info.size_filename >= sizeof(name))
+            return fail("an entry's name is longer than 511 bytes", std::string());
+        // Taken at its stated length: a NUL inside the name is refused below, not cut off.
+        const std::string entry(name, info.size_filename);
+        if (!isSafeArchiveEntry(entry) || isLinkEntry(info))
+            return fail("an entry would land outside the archive's folder", entry);
+        const std::string fullPath = root + entry;
+        if (!isPathUnder(root, fullPath))
+            return fail("an entry leads out of the archive's folder", entry);
+
+        if (entry.back() == '/') {
+            if (!files->createDirectory(withoutTrailingSlash(fullPath)))
+                return fail("a folder cannot be made", entry);
+        } else {
+            const std::string folder = folderPartOf(fullPath);
+            if (!files->isDirectoryExist(folder) && !files->createDirectory(folder))
+                return fail("a folder cannot be made", entry);
+            if (!unpackCurrentEntry(zip, files->getSuitableFOpen(fullPath), block))
+                return fail("an entry cannot be unpacked", entry);
+        }
+        if (index + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK)
+            return fail("the next entry cannot be reached", std::string());
+    }
+    unzClose(zip);
+    return true;
 }
 
 void AssetsManagerEx::downloadFailedAssets()
@@ -474,18 +949,238 @@ void AssetsManagerEx::downloadFailedAssets()
         update();
         return;
     }
-    retryFailedUnits(m_failedUnits);
+    retryFailedUnits(DownloadUnits(m_failedUnits));
 }
 
-void AssetsManagerEx::retryFailedUnits(const DownloadUnits& /*units*/)
+void AssetsManagerEx::retryFailedUnits(const DownloadUnits& units)
 {
     if (!m_initialized) {
         dispatchUpdateEvent(int32_t(Code::NOT_READY), std::string(), std::string(), 0, 0);
         return;
     }
-    if (m_state == State::FETCHING || !m_remoteManifest->isLoaded())
+    // Only a failed run has files to retry. Elsewhere a retry would install what is in the temporary folder as
+    // it is: before the downloads (state 5), during the check, or again after an installation.
+    if (m_state != State::FAILED || m_checking || m_installing || !m_remoteManifest->isLoaded())
         return;
-    // Retried files are fetched here; this build fetches none.
+    StepGuard guard(this);
+    m_state = State::FETCHING;
+    m_downloadUnits.clear();
+    m_downloadedSize.clear();
+    m_totalEnabled = false;
+    computeRunTotals(units);
+    if (units.empty()) {
+        onDownloadUnitsFinished();
+        return;
+    }
+    m_downloadUnits = units;
+    batchDownload();
+}
+
+void AssetsManagerEx::onDownloadUnitsFinished()
+{
+    if (!m_failedUnits.empty()) {
+        failRun();
+        return;
+    }
+    if (m_state == State::FETCHING)
+        updateSucceed();
+}
+
+void AssetsManagerEx::failRun()
+{
+    m_state = State::FAILED;
+    dispatchUpdateEvent(int32_t(Code::PATCH_FAILED), std::string(), std::string(), 0, 0);
+}
+
+// ---- Installation
+
+bool AssetsManagerEx::moveFile(const std::string& from, const std::string& to)
+{
+    return FileUtils::getInstance()->renameFile(from, to);
+}
+
+void AssetsManagerEx::updateSucceed()
+{
+    StepGuard guard(this);
+    if (!m_remoteManifest) {
+        failRun();
+        return;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    const std::string patchText = m_remoteManifest->getPatch();
+    const int32_t patch = std::atoi(patchText.c_str());
+    const std::unordered_map<int32_t, std::string> names = patchFolderNames(patch);
+    const auto name = names.find(patch);
+    // Without a folder name the destination would be the storage folder itself, every installed patch with it.
+    if (name == names.end()) {
+        gx::log("AssetsManagerEx: patch %s has no folder (0 to %d); nothing is installed", patchText.c_str(),
+                kMaxPatchFolderIndex);
+        failRun();
+        return;
+    }
+
+    std::string newAppVersion;
+    if (files->isDirectoryExist(m_tempStoragePath)) {
+        ValueMap plist;
+        if (const Manifest::Asset* asset = m_remoteManifest->findAsset(kPatchVersionFile))
+            plist = files->getValueMapFromFile(m_tempStoragePath + asset->path);
+        newAppVersion = stringEntry(plist, "app_version");
+        const std::string newPatchText = stringEntry(plist, "patch");
+        if (newPatchText != patchText || newAppVersion.empty()) {
+            recheckOrFail("its res/version.plist is missing or names another patch or no application version");
+            return;
+        }
+
+        const std::string destination = m_storagePath + name->second + "/";
+        switch (moveTemporaryFolder(destination)) {
+        case MoveResult::Moved:
+            break;
+        case MoveResult::NotStarted:
+            recheckOrFail("the temporary folder could not be moved");
+            return;
+        case MoveResult::Failed:
+            failRun();
+            return;
+        }
+    } else {
+        // Nothing to move: the step below records an empty version, which the bundle's fills again.
+        gx::log("AssetsManagerEx: no temporary folder to install; patch %s is recorded as it is", patchText.c_str());
+    }
+
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (!scheduler) {
+        failRun();
+        return;
+    }
+    m_installing = true;
+    auto self = keepAlive(this);
+    scheduler->schedule([self, newAppVersion, patchText](float) { self->finishInstallation(newAppVersion, patchText); },
+                        this, kVerifyDelaySeconds, kRepeatForever, 0.0f, false, kVerifyId);
+}
+
+void AssetsManagerEx::recheckOrFail(const char* reason)
+{
+    FileUtils::getInstance()->purgeCachedEntries();
+    // The same files would give the same answer: a second new check only spends the time to hash them again.
+    if (m_rechecks > 0) {
+        gx::log("AssetsManagerEx: patch %s cannot be installed: %s; the run fails", m_remoteManifest->getPatch().c_str(),
+                reason);
+        failRun();
+        return;
+    }
+    gx::log("AssetsManagerEx: patch %s cannot be installed yet: %s; its files are checked again",
+            m_remoteManifest->getPatch().c_str(), reason);
+    ++m_rechecks;
+    m_state = State::PATCH_PENDING;
+    dispatchUpdateEvent(int32_t(Code::PATCH_AVAILABLE), std::string(), std::string(), 0, 0);
+    startUpdate();
+}
+
+AssetsManagerEx::MoveResult AssetsManagerEx::moveTemporaryFolder(const std::string& destination)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string target = withoutTrailingSlash(destination);
+    const std::string aside = target + kAsideSuffix;
+    // Left by an installation that stopped half way; the destination, when present, is the one to keep.
+    files->removeDirectory(aside);
+    const bool hadDestination = files->isDirectoryExist(destination);
+    if (hadDestination && !moveFile(target, aside)) {
+        gx::log("AssetsManagerEx: \"%s\" cannot be set aside; nothing is installed", destination.c_str());
+        return MoveResult::Failed;
+    }
+    const auto restore = [&] {
+        files->removeDirectory(destination);
+        if (hadDestination && !moveFile(aside, target))
+            gx::log("AssetsManagerEx: \"%s\" could not be put back from \"%s\"", destination.c_str(), aside.c_str());
+    };
+
+    bool moved = moveFile(withoutTrailingSlash(m_tempStoragePath), target);
+    files->purgeCachedEntries();
+    moved = moved && !files->isDirectoryExist(m_tempStoragePath);
+    if (!moved) {
+        const MoveResult result = moveFileByFile(destination);
+        files->purgeCachedEntries();
+        if (result != MoveResult::Moved) {
+            restore();
+            return result;
+        }
+    }
+    files->removeDirectory(aside);
+    files->removeDirectory(m_tempStoragePath);
+    return MoveResult::Moved;
+}
+
+AssetsManagerEx::MoveResult AssetsManagerEx::moveFileByFile(const std::string& destination)
+{
+    FileUtils* files = FileUtils::getInstance();
+    files->createDirectory(destination);
+    std::vector<std::string> listed;
+    files->listFilesRecursively(m_tempStoragePath, &listed);
+    if (listed.empty() || listed.front().compare(0, m_tempStoragePath.size(), m_tempStoragePath) != 0)
+        return MoveResult::NotStarted;
+
+    // Moved files in order, so a failure can put them back.
+    std::vector<std::pair<std::string, std::string>> moves;
+    const auto undo = [&] {
+        for (auto move = moves.rbegin(); move != moves.rend(); ++move)
+            moveFile(move->second, move->first);
+    };
+    const std::string marker = m_tempStoragePath + kInstalledMarker;
+    bool hasMarker = false;
+    for (const std::string& path : listed) {
+        if (path.compare(0, m_tempStoragePath.size(), m_tempStoragePath) != 0) {
+            undo();
+            return MoveResult::Failed;
+        }
+        const std::string target = destination + path.substr(m_tempStoragePath.size());
+        if (path.back() == '/') {
+            if (!files->createDirectory(target)) {
+                gx::log("AssetsManagerEx: the folder \"%s\" cannot be made; nothing is installed", target.c_str());
+                undo();
+                return MoveResult::Failed;
+            }
+            continue;
+        }
+        // The marker goes last: until then the folder does not count as installed.
+        if (path == marker) {
+            hasMarker = true;
+            continue;
+        }
+        files->removeFile(target);
+        if (!moveFile(path, target)) {
+            gx::log("AssetsManagerEx: \"%s\" cannot be moved into the patch folder; nothing is installed",
+                    path.c_str());
+            undo();
+            return MoveResult::Failed;
+        }
+        moves.emplace_back(path, target);
+    }
+    if (hasMarker && !moveFile(marker, destination + kInstalledMarker)) {
+        gx::log("AssetsManagerEx: the patch list cannot be moved into the patch folder; nothing is installed");
+        undo();
+        return MoveResult::Failed;
+    }
+    return MoveResult::Moved;
+}
+
+void AssetsManagerEx::finishInstallation(const std::string& appVersion, const std::string& patch)
+{
+    StepGuard guard(this);
+    if (Scheduler* scheduler = Director::getInstance()->getScheduler())
+        scheduler->unschedule(kVerifyId, this);
+    m_installing = false;
+    UserDefault* stored = UserDefault::getInstance();
+    stored->setStringForKey(hashedKey(UpdaterConfig::kStoredAppVersion).c_str(), appVersion);
+    stored->setStringForKey(hashedKey(UpdaterConfig::kStoredPatch).c_str(), patch);
+    stored->flush();
+
+    const UpdaterVersionInfo info = readVersionInfo();
+    m_versionUrl = info.versionUrl;
+    m_appVersion = info.appVersion;
+    m_patchVersion = info.patch;
+    m_state = State::COMPLETE;
+    gx::log("AssetsManagerEx: patch %s is installed", patch.c_str());
+    dispatchUpdateEvent(int32_t(Code::PATCH_INSTALLED), std::string(), std::string(), 0, 0);
 }
 
 // ---- Script answers
@@ -547,15 +1242,10 @@ void AssetsManagerEx::retryFromLua()
 
 // ---- Patch folders
 
-void AssetsManagerEx::setLocalSearchPath(bool /*applyAll*/)
+void AssetsManagerEx::setLocalSearchPath(bool applyAll)
 {
-    // Registering the patch lists' files (applyAll) needs the patch-list reader, which this build does not have;
-    // the folders themselves are found by their markers.
-    addPatchSearchPaths(readVersionInfo().patch);
-}
-
-void AssetsManagerEx::addPatchSearchPaths(int32_t current)
-{
+    FileUtils* files = FileUtils::getInstance();
+    int32_t current = readVersionInfo().patch;
     const int32_t minimum = std::max(m_patchMinVersion, 0);
     // The stored number may be corrupt; walking billions of folder names would hang the launch.
     if (current > kMaxPatchFolderIndex) {
@@ -563,26 +1253,113 @@ void AssetsManagerEx::addPatchSearchPaths(int32_t current)
                 current, kMaxPatchFolderIndex);
         current = kMaxPatchFolderIndex;
     }
-    if (current < minimum)
-        return;
+    int32_t lastFound = m_patchMinVersion;
+    int32_t applied = m_patchMinVersion;
+    std::vector<std::string> patchFolders;
+    std::unordered_set<std::string> registered;
 
-    FileUtils* files = FileUtils::getInstance();
+    if (current > m_patchMinVersion && applyAll) {
+        const std::string list = files->fullPathForFilename(kBundleFileList);
+        const size_t slash = list.rfind('/');
+        if (!list.empty() && slash != std::string::npos && files->isFileExist(list)) {
+            const std::string folder = list.substr(0, slash + 1);
+            UpdaterPatchInfo bundle;
+            if (parsePatchFileList(files->getStringFromFile(list), bundle)) {
+                registerPatchFiles(bundle, folder);
+                registered.insert(folder);
+            }
+        }
+    }
+
     const std::unordered_map<int32_t, std::string> names = patchFolderNames(current);
-    std::vector<std::string> searchPaths;
     for (int32_t patch = minimum; patch <= current; ++patch) {
         const auto name = names.find(patch);
         if (name == names.end())
             continue;
         const std::string folder = m_storagePath + name->second + "/";
-        if (files->isFileExist(folder + kInstalledMarker))
-            searchPaths.push_back(folder);
+        const std::string marker = folder + kInstalledMarker;
+        if (!files->isFileExist(marker))
+            continue;
+        lastFound = patch;
+        patchFolders.push_back(folder);
+        if (!applyAll && patch != current)
+            continue;
+        Data data = files->getDataFromFileRaw(marker);
+        UpdaterPatchInfo info;
+        if (!decodeTextWithKey(data, m_key, true) ||
+            !parsePatchInfo(std::string(reinterpret_cast<const char*>(data.getBytes()),
+                                        static_cast<size_t>(data.getSize())),
+                            info) ||
+            info.patch != patch) {
+            gx::log("AssetsManagerEx::setLocalSearchPath: the patch list of patch %d does not read; its files are "
+                    "not mapped",
+                    patch);
+            continue;
+        }
+        registerPatchFiles(info, folder);
+        registered.insert(folder);
+        applied = patch;
     }
-    if (searchPaths.empty())
-        return;
 
-    const std::vector<std::string> existingPaths = files->getSearchPaths();
-    searchPaths.insert(searchPaths.end(), existingPaths.begin(), existingPaths.end());
+    const int32_t final = applyAll ? applied : lastFound;
+    if (final != current) {
+        UserDefault* stored = UserDefault::getInstance();
+        stored->setIntegerForKey(hashedKey(UpdaterConfig::kStoredPatch).c_str(), final);
+        stored->flush();
+    }
+
+    // Folders of an earlier call are taken out first, so repeated calls do not stack them.
+    std::vector<std::string> searchPaths = patchFolders;
+    for (const std::string& path : files->getSearchPaths()) {
+        if (!isPatchFolderOf(m_storagePath, path))
+            searchPaths.push_back(path);
+    }
+    std::vector<std::string> slimPaths;
+    if (!registered.empty()) {
+        for (const std::string& path : searchPaths) {
+            if (registered.count(path) == 0)
+                slimPaths.push_back(path);
+        }
+    }
     files->setSearchPaths(searchPaths);
+    if (!slimPaths.empty())
+        files->setSlimSearchPaths(slimPaths);
+    files->setSearchResolutionsOrder({});
+}
+
+void AssetsManagerEx::registerPatchFiles(const UpdaterPatchInfo& info, const std::string& folder) const
+{
+    // A stored file listed by one entry alone is that entry's whole; several entries share sections of it.
+    const auto storedPathOf = [](const UpdaterPatchFile& file) { return file.repo.empty() ? file.name : file.repo; };
+    std::unordered_map<std::string, int32_t> uses;
+    for (const UpdaterPatchFile& file : info.files)
+        ++uses[storedPathOf(file)];
+
+    FileUtils* files = FileUtils::getInstance();
+    // Whether each folder of a stored path resolves inside the patch folder, checked once per folder.
+    std::unordered_map<std::string, bool> insideFolders;
+    size_t refused = 0;
+    for (const UpdaterPatchFile& file : info.files) {
+        const std::string stored = storedPathOf(file);
+        bool inside = !file.name.empty() && detail::isEntryPath(stored);
+        if (inside) {
+            const std::string storedFolder = folder + stored.substr(0, stored.rfind('/') + 1);
+            auto [check, fresh] = insideFolders.try_emplace(storedFolder, false);
+            if (fresh)
+                check->second = isPathUnder(folder, storedFolder);
+            inside = check->second;
+        }
+        if (!inside) {
+            ++refused;
+            continue;
+        }
+        // An entry without a repository file is a whole file under its own name.
+        files->addFileMappingEntry(file.name, stored, file.md5, file.size, file.repo.empty() ? -1 : file.offset,
+                                   folder, uses[stored] < 2);
+    }
+    if (refused > 0)
+        gx::log("AssetsManagerEx::setLocalSearchPath: %zu files of \"%s\" name paths outside it; not mapped", refused,
+                folder.c_str());
 }
 
 } // namespace gx::extension

@@ -1,6 +1,7 @@
 #pragma once
 // gx::extension::AssetsManagerEx: the content updater the launch creates: its folders, its state machine with the
-// busy mark, the enciphered version query and its reply, its events and the answers its scripts give.
+// busy mark, the enciphered version query and its reply, the check, download and verification of patch files, the
+// installation of a patch into its folder, its events and the answers its scripts give.
 
 #include "gx/runtime/base/ref.h"
 #include "gx/update/manifest.h"
@@ -9,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace gx::network {
 class Downloader;
@@ -20,6 +23,7 @@ namespace gx::extension {
 
 class Difflist;
 struct UpdaterChannelInfo;
+struct UpdaterPatchInfo;
 
 /**
  * Keeps the game's scripts and resources current by installing numbered patches below its storage path. The
@@ -28,6 +32,16 @@ struct UpdaterChannelInfo;
  *
  * Busy mark: update sets it while a step is running and only an event that ends a step clears it (codes 0, 1, 3,
  * 7, 8, 9, 10, and 4 for "@check"), so every way a step can end sends one of those.
+ *
+ * Threads: the local-file check (task-pool queue UPDATE), the check of each downloaded file (FILE_IO) and unpacking
+ * (UPDATE) run on workers. Each works on its own record, and the check fills a map of its own that its completion
+ * hands over; no step starts while the check or an installation runs. Every completion runs on the main thread and
+ * holds the updater until it has run. Stopping those queues (AsyncTaskPool::stopTasks) during a run drops
+ * completions the run waits for, leaving it unfinished.
+ *
+ * Stored data (installed folders, the recorded version and patch) changes only when a patch is wholly in place:
+ * partial files live in the temporary folder or as the downloader's resume files, a folder receives its marker
+ * "_rvd" last, and the recorded values change one second after the move, in the "@verify" step.
  */
 class AssetsManagerEx : public Ref
 {
@@ -80,9 +94,12 @@ public:
     /** The scripts' request to keep going: from the next frame on, steps the updater once per frame (retrying
      *  failed files and queries) until it is complete, then finishes as onLuaSuccess does. */
     void onLuaError();
-    /** Retries the files that failed in this run; in QUERY_READY, sends the query instead. */
+    /** Retries the files that failed in this run (FAILED only); in QUERY_READY, sends the query instead. */
     void downloadFailedAssets();
-    /** Puts the installed patch folders below the storage path in front of the file search paths. */
+    /** Puts the installed patch folders below the storage path in front of the file search paths and registers the
+     *  files their patch lists name (every installed patch's with applyAll, else the current one's, and the
+     *  bundle's "patch/0.json" with applyAll). The recorded patch falls back to the newest one really present
+     *  (applied, with applyAll). Repeated calls do not stack folders. */
     void setLocalSearchPath(bool applyAll);
 
     /** Builds one updater event (with the totals of the run) and sends it synchronously; clears the busy mark
@@ -90,12 +107,12 @@ public:
     void dispatchUpdateEvent(int32_t code, const std::string& assetId, const std::string& message, int32_t errorCode,
                              int32_t internalCode);
 
-    /** Downloader error of a task: the version query retries or fails. */
+    /** Downloader error of a task: the version query retries or fails; a file fails. */
     virtual void onError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
                          const std::string& errorStr);
     /** Downloader progress of a task, in bytes. */
     virtual void onProgress(double total, double downloaded, const std::string& url, const std::string& customId);
-    /** A downloaded file is at its storage path. */
+    /** A downloaded file is at its storage path: it is checked off the main thread. */
     virtual void onSuccess(const std::string& srcUrl, const std::string& storagePath, const std::string& customId);
 
     /** The State value. */
@@ -134,23 +151,74 @@ protected:
     void parseVersion();
     /** Starts the local-file check of an available patch (state 4 only). */
     void startUpdate();
+    /** Starts the run's downloads. */
+    void batchDownload();
+    /** Hands queued files to the downloader while fewer than the maximum run; ends the run when none is left. */
+    void queueDownload();
+    /** One file is in place and checked. */
+    void fileSuccess(const std::string& unitId);
+    /** One file failed; it is kept for a retry. */
+    void fileError(const std::string& unitId, const std::string& message, int32_t errorCode, int32_t internalCode);
+    /** Unpacks a downloaded archive off the main thread, then ends its file. */
+    void decompressDownloadedZip(const std::string& unitId, const std::string& archivePath);
+    /** Unpacks the archive into its own folder; entries that would land outside it, or on a link, fail it. */
+    static bool decompress(const std::string& archivePath);
+    /** Fetches the given units again (FAILED only). */
+    void retryFailedUnits(const DownloadUnits& units);
+    /** Every file of the run ended: the run fails or the patch is installed. */
+    void onDownloadUnitsFinished();
+    /** Moves the downloaded patch into its folder; the "@verify" step records it a second later. */
+    void updateSucceed();
+    /** Renames one file or folder of an installation; tests make it fail. */
+    virtual bool moveFile(const std::string& from, const std::string& to);
 
     State m_state = State::NOT_QUERIED;
     uint8_t m_updateEntry = kIdle;
     int32_t m_versionRetries = kVersionRetries;
+    int32_t m_maxConcurrentTask = 64;
+    /** File downloads handed out and not yet ended. */
+    int32_t m_runningTasks = 0;
+    /** Set when the size of every file of the run is known. */
+    bool m_totalEnabled = false;
 
 private:
+    // How an installation's move ended.
+    enum class MoveResult
+    {
+        Moved,
+        // The file-by-file move could not start; the temporary folder is as it was.
+        NotStarted,
+        // A move failed; everything moved so far went back.
+        Failed,
+    };
+
     void setStoragePath(const std::string& storagePath);
-    // Puts the installed folders of patches m_patchMinVersion to current in front of the search paths.
-    void addPatchSearchPaths(int32_t current);
     // The query text with its switches ("?arch=…"), or empty when the texts do not fit the query buffer.
     std::string versionQueryText(const UpdaterChannelInfo& channel) const;
     // A failed try of the version query: another try while retries are left, else state FAILED and event 1.
     void versionQueryFailed(int errorCode, int errorCodeInternal, const std::string& message);
     // A query that cannot be sent at all: state FAILED and event 1 at once.
     void versionQueryRefused(const std::string& message);
-    void batchDownload();
-    void retryFailedUnits(const DownloadUnits& units);
+    // The check's completion: takes over the units it found.
+    void onCheckFinished(DownloadUnits units);
+    // Totals of a run over the given units and the files already done.
+    void computeRunTotals(const DownloadUnits& units);
+    // Hands the next queued unit to the downloader.
+    void startNextDownload();
+    // The check of one downloaded file ended.
+    void onFileVerified(const std::string& unitId, const std::string& path, const Manifest::Asset& asset, bool valid);
+    // The patch cannot be installed as it is: one new check per run, then the run fails.
+    void recheckOrFail(const char* reason);
+    // The run ends in FAILED with event 9.
+    void failRun();
+    // Moves the temporary folder into destination, an existing destination set aside until the move succeeded.
+    MoveResult moveTemporaryFolder(const std::string& destination);
+    // The file-by-file road of moveTemporaryFolder; the marker goes last.
+    MoveResult moveFileByFile(const std::string& destination);
+    // The "@verify" step: records the installed patch and ends the run.
+    void finishInstallation(const std::string& appVersion, const std::string& patch);
+    // Registers the files of one patch description as mapping entries into folder.
+    void registerPatchFiles(const UpdaterPatchInfo& info, const std::string& folder) const;
     // Posts one retryFromLua step, which keeps the updater alive until it runs.
     void postRetryFromLua();
     void retryFromLua();
@@ -171,13 +239,31 @@ private:
     bool m_plainHttpWarned = false;
     // retryFromLua steps queued and not yet gone.
     int32_t m_queuedRetries = 0;
-    int32_t m_maxConcurrentTask = 64;
+    DownloadUnits m_downloadUnits;
     DownloadUnits m_failedUnits;
+    // Unit ids not yet handed to the downloader; taken from the back.
+    std::vector<std::string> m_queue;
+    // Bytes per unit id, as last reported or as done.
+    std::unordered_map<std::string, double> m_downloadedSize;
     float m_percent = 0.0f;
     float m_percentByFile = 0.0f;
     double m_totalSize = 0.0;
     double m_bytesToFetch = 0.0;
     int32_t m_totalFiles = 0;
+    // Files of the run not yet ended.
+    int32_t m_filesLeft = 0;
+    // Files whose size counts in the total size.
+    int32_t m_sizeCollected = 0;
+    // The local-file check runs on a worker; it owns the patch list's states meanwhile.
+    bool m_checking = false;
+    // Files are moved and the "@verify" step is due.
+    bool m_installing = false;
+    // New checks this run has made for a patch that could not be installed.
+    int32_t m_rechecks = 0;
+    bool m_packagePlainHttpWarned = false;
+    // queueDownload is on the stack; a nested call only asks it to look again.
+    bool m_queueing = false;
+    bool m_queueAgain = false;
     VerifyCallback m_verifyCallback;
     VersionCompareHandle m_versionCompareHandle;
     std::function<void()> m_completion;

@@ -146,10 +146,10 @@ void Difflist::collectDownloadUnits(DownloadUnits& units)
 bool Difflist::matchesLocalFile(const std::string& storagePath, const Asset& asset,
                                 FolderChecks& insideFolders) const
 {
-    if (!m_fileUtils->isFileExist(storagePath))
+    if (!fileUtils()->isFileExist(storagePath))
         return false;
     // Reading restores a scrambled header, which can only shorten the bytes: a shorter stored file never matches.
-    if (m_fileUtils->getFileSize(storagePath) < asset.size)
+    if (fileUtils()->getFileSize(storagePath) < asset.size)
         return false;
     // The name stays inside the folder by its letters, but a link placed inside could still lead the read
     // elsewhere: the file's folder must resolve under the root (checked once per folder) and the file be no link.
@@ -160,7 +160,7 @@ bool Difflist::matchesLocalFile(const std::string& storagePath, const Asset& ass
     struct stat info;
     if (!inside->second || ::lstat(storagePath.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
         return false;
-    const Data data = m_fileUtils->getDataFromFileRaw(storagePath);
+    const Data data = fileUtils()->getDataFromFileRaw(storagePath);
     if (data.getSize() != asset.size)
         return false;
     return utils::getMD5Hex(data.getBytes(), static_cast<size_t>(data.getSize())) == asset.md5;

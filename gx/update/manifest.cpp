@@ -37,13 +37,18 @@ Manifest::Asset plainAsset(const std::string& key, const rapidjson::Value& value
 } // namespace
 
 Manifest::Manifest(const std::string& manifestUrl, const std::string& key)
-    : m_fileUtils(FileUtils::getInstance()), m_key(key)
+    : m_key(key)
 {
     if (!manifestUrl.empty())
         Manifest::parseFile(manifestUrl);
 }
 
 Manifest::~Manifest() = default;
+
+FileUtils* Manifest::fileUtils()
+{
+    return FileUtils::getInstance();
+}
 
 bool Manifest::isUpdateClose() const
 {
@@ -69,8 +74,8 @@ bool Manifest::loadFile(const std::string& path)
     m_document.reset();
 
     Data data;
-    if (m_fileUtils->isFileExist(path))
-        data = m_fileUtils->getDataFromFile(path);
+    if (fileUtils()->isFileExist(path))
+        data = fileUtils()->getDataFromFile(path);
     if (data.isNull()) {
         gx::log("Manifest: \"%s\" is missing or empty; nothing loaded", path.c_str());
         return false;
@@ -202,7 +207,7 @@ void Manifest::collectDownloadUnits(DownloadUnits& units)
 
 void Manifest::prependSearchPaths()
 {
-    std::vector<std::string> paths = m_fileUtils->getSearchPaths();
+    std::vector<std::string> paths = fileUtils()->getSearchPaths();
     bool changed = false;
     if (std::find(paths.begin(), paths.end(), m_manifestRoot) == paths.end()) {
         paths.insert(paths.begin(), m_manifestRoot);
@@ -216,7 +221,7 @@ void Manifest::prependSearchPaths()
         changed = true;
     }
     if (changed)
-        m_fileUtils->setSearchPaths(paths);
+        fileUtils()->setSearchPaths(paths);
 }
 
 std::vector<std::string> Manifest::getSearchPaths() const

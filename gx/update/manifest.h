@@ -134,9 +134,11 @@ protected:
     /** Sets the package URL, appending "/" when missing. */
     void setPackageUrl(const std::string& url);
 
+    /** The file singleton as it is at the call: one the process has replaced is never used. */
+    static FileUtils* fileUtils();
+
     bool m_versionLoaded = false;
     bool m_loaded = false;
-    FileUtils* m_fileUtils = nullptr;
     std::string m_manifestRoot;
     std::string m_packageUrl;
     std::string m_remoteManifestUrl;

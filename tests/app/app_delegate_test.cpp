@@ -125,12 +125,14 @@ TEST_F(LaunchTest, ReviewGateSkipsTheUpdateUntilItsDate)
 TEST_F(LaunchTest, CompletionStartsTheGameInAFreshStateOverThePatchedPaths)
 {
     const std::vector<std::string> searchPathsAtLaunch = FileUtils::getInstance()->getSearchPaths();
+    // The updater reads installed patch lists under the launch's key.
+    ScopedEnv key(LaunchSettings::kUpdaterKeyVariable, gx::test::kTestUpdaterKey.c_str());
     launch();
     bool cleanedUp = false;
     Director::getInstance()->runWithScene(WatchedScene::create([&cleanedUp] { cleanedUp = true; }));
 
     // While the updater ran, patch 4 was installed and recorded.
-    m_writable.write("patch/" + installedPatchFolder(4) + "/_rvd", "reply");
+    m_writable.write("patch/" + installedPatchFolder(4) + "/_rvd", PatchListBuilder().patch(4).reply());
     UserDefault::getInstance()->setIntegerForKey(
         extension::hashedKey(extension::UpdaterConfig::kStoredPatch).c_str(), 4);
 

@@ -467,7 +467,8 @@ TEST_F(UpdaterServiceTest, UpdateStepsByStateAndBusyMark)
         {9, false, false, 2, true, {}},
         // Nothing runs for a failed run whose list is loaded, so nothing would clear the mark.
         {9, false, true, 9, false, {}},
-        {5, false, true, 6, true, {}},
+        // No file to fetch: the patch installs at once, lacks its res/version.plist and is checked again.
+        {5, false, true, 5, true, {int32_t(Code::PATCH_AVAILABLE), int32_t(Code::STATUS_TEXT)}},
         {6, false, true, 6, false, {}},
         {7, false, true, 7, false, {}},
         {8, false, true, 8, false, {}},

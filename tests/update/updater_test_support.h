@@ -5,6 +5,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/linux/file_utils_linux.h"
+#include "gx/runtime/base/async_task_pool.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
@@ -21,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -76,22 +80,71 @@ struct SeenEvent
     int32_t errorCode = 0;
     int32_t internalCode = 0;
     int32_t state = 0;
+    /** Scheduler seconds the test had run when it came. */
+    double time = 0.0;
 };
 
-/** Exposes the state machine's inner marks to the tests. */
+/** Exposes the state machine's inner marks and steps to the tests, and can make installation moves fail. */
 class UpdaterProbe : public AssetsManagerEx
 {
 public:
     using AssetsManagerEx::AssetsManagerEx;
+    using AssetsManagerEx::decompress;
+    using AssetsManagerEx::decompressDownloadedZip;
+    using AssetsManagerEx::fileError;
+    using AssetsManagerEx::fileSuccess;
 
     bool isBusy() const { return m_updateEntry != kIdle; }
     int32_t versionRetries() const { return m_versionRetries; }
+    int32_t runningTasks() const { return m_runningTasks; }
+    bool isTotalEnabled() const { return m_totalEnabled; }
     /** Puts the machine in a state, with or without the busy mark. */
     void force(int32_t state, bool busy)
     {
         m_state = static_cast<State>(state);
         m_updateEntry = busy ? kBusy : kIdle;
     }
+
+    /** Installation moves whose number (from 1, counted from now) is listed fail without moving anything. */
+    void failMoves(std::vector<int> numbers)
+    {
+        m_failingMoves = std::move(numbers);
+        m_moves = 0;
+        m_movedTo.clear();
+        m_movedAfterMarker = false;
+    }
+    /** Installation moves asked for since failMoves. */
+    int moves() const { return m_moves; }
+    /** Where the moves that succeeded since failMoves went, in order. */
+    const std::vector<std::string>& movedTo() const { return m_movedTo; }
+    /** Whether a file was moved into a folder below the storage path that already held its marker "_rvd". */
+    bool movedAfterMarker() const { return m_movedAfterMarker; }
+
+protected:
+    bool moveFile(const std::string& from, const std::string& to) override
+    {
+        ++m_moves;
+        for (int number : m_failingMoves) {
+            if (number == m_moves)
+                return false;
+        }
+        const std::string& storage = getStoragePath();
+        for (size_t slash = to.find('/', storage.size()); slash != std::string::npos; slash = to.find('/', slash + 1)) {
+            const std::string marker = to.substr(0, slash + 1) + "_rvd";
+            if (marker != to && ::access(marker.c_str(), F_OK) == 0)
+                m_movedAfterMarker = true;
+        }
+        const bool moved = AssetsManagerEx::moveFile(from, to);
+        if (moved)
+            m_movedTo.push_back(to);
+        return moved;
+    }
+
+private:
+    std::vector<int> m_failingMoves;
+    int m_moves = 0;
+    std::vector<std::string> m_movedTo;
+    bool m_movedAfterMarker = false;
 };
 
 /**
@@ -123,8 +176,13 @@ protected:
         for (EventListenerAssetsManagerEx* listener : m_listeners)
             dispatcher->removeEventListener(listener);
         m_listeners.clear();
-        // Queued steps hold their updater; they go before the updaters are released.
-        Director::getInstance()->getScheduler()->removeAllFunctionsToBePerformedInGxThread();
+        // Checks running on the workers post their completions, which hold their updater; then the queued steps and
+        // the "@verify" timers go before the updaters are released.
+        drainWorkers();
+        Scheduler* scheduler = Director::getInstance()->getScheduler();
+        for (AssetsManagerEx* updater : m_updaters)
+            scheduler->unscheduleAllForTarget(updater);
+        scheduler->removeAllFunctionsToBePerformedInGxThread();
         for (AssetsManagerEx* updater : m_updaters)
             updater->release();
         m_updaters.clear();
@@ -158,7 +216,7 @@ protected:
             EventListenerAssetsManagerEx::create(updater, [this](EventAssetsManagerEx* event) {
                 m_events.push_back({int32_t(event->getEventCode()), event->getAssetId(), event->getMessage(),
                                     event->getCURLECode(), event->getCURLMCode(),
-                                    event->getAssetsManagerEx()->getState()});
+                                    event->getAssetsManagerEx()->getState(), m_time});
             });
         Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
         m_listeners.push_back(listener);
@@ -196,18 +254,31 @@ protected:
         return found;
     }
 
-    /** Runs frames of the main thread's queue until done() holds; false after 20 s. */
-    bool pumpUntil(const std::function<bool()>& done)
+    /** Runs scheduler frames of dt seconds (m_time counts them) until done() holds; false after 20 s or after
+     *  maxFrames frames. */
+    bool pumpUntil(const std::function<bool()>& done, float dt = 0.0f, int maxFrames = -1)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         Scheduler* scheduler = Director::getInstance()->getScheduler();
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
+        for (int frame = 0; !done(); ++frame) {
+            if (std::chrono::steady_clock::now() > deadline || (maxFrames >= 0 && frame >= maxFrames))
                 return false;
-            scheduler->update(0.0f);
+            m_time += dt;
+            scheduler->update(dt);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
+    }
+
+    /** Waits until the task pool's file and update workers have run everything queued so far; their completions
+     *  are then queued on the scheduler. */
+    static void drainWorkers()
+    {
+        std::atomic<int> done{0};
+        for (const auto type : {AsyncTaskPool::TaskType::FILE_IO, AsyncTaskPool::TaskType::UPDATE})
+            AsyncTaskPool::getInstance()->enqueue(type, nullptr, nullptr, [&done] { ++done; });
+        while (done.load() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     /** Runs the queue until updater leaves QUERYING. */
     bool pumpUntilAnswered(const AssetsManagerEx* updater)
@@ -218,6 +289,8 @@ protected:
     gx::test::LoopbackHttpServer m_server;
     gx::test::VersionService m_service{m_server};
     std::vector<SeenEvent> m_events;
+    /** Scheduler seconds pumped so far. */
+    double m_time = 0.0;
 
 private:
     std::vector<AssetsManagerEx*> m_updaters;

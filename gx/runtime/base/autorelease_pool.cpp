@@ -2,6 +2,8 @@
 
 #include "gx/runtime/base/ref.h"
 
+#include <algorithm>
+
 namespace gx {
 
 namespace {
@@ -37,6 +39,11 @@ void AutoreleasePool::clear()
         object->release();
 }
 
+size_t AutoreleasePool::getPendingCount(const Ref* object) const
+{
+    return static_cast<size_t>(std::count(m_managedObjects.begin(), m_managedObjects.end(), object));
+}
+
 PoolManager* PoolManager::getInstance()
 {
     if (!s_poolManager) {
@@ -66,6 +73,14 @@ PoolManager::~PoolManager()
 AutoreleasePool* PoolManager::getCurrentPool() const
 {
     return m_releasePoolStack.back();
+}
+
+size_t PoolManager::getPendingCount(const Ref* object) const
+{
+    size_t pending = 0;
+    for (const AutoreleasePool* pool : m_releasePoolStack)
+        pending += pool->getPendingCount(object);
+    return pending;
 }
 
 void PoolManager::push(AutoreleasePool* pool)

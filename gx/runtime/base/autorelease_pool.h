@@ -24,6 +24,8 @@ public:
 
     const std::string& getName() const { return m_name; }
     size_t getPendingCount() const { return m_managedObjects.size(); }
+    /** How many of the pending releases are the object's. */
+    size_t getPendingCount(const Ref* object) const;
 
 private:
     AutoreleasePool(const AutoreleasePool&) = delete;
@@ -44,6 +46,8 @@ public:
 
     /** The pool on top of the stack. */
     AutoreleasePool* getCurrentPool() const;
+    /** How many releases of the object all pools still hold: a count no higher than this dies at a drain. */
+    size_t getPendingCount(const Ref* object) const;
 
 private:
     friend class AutoreleasePool;

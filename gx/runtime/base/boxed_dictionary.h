@@ -50,6 +50,10 @@ public:
     /** A new autoreleased dictionary of clones of the clonable objects under the same keys. */
     __Dictionary* clone() const override;
 
+protected:
+    /** Subclasses are dictionaries with a duty of their own on the side (see the script layer's input state). */
+    __Dictionary() = default;
+
 private:
     enum class KeyKind : int32_t
     {
@@ -58,7 +62,6 @@ private:
         INTEGER = 2,
     };
 
-    __Dictionary() = default;
     bool takeKeyKind(KeyKind kind);
     void store(detail::DictElement* found, Ref* object, const std::string* textKey, int64_t intKey);
     void removeElement(detail::DictElement* element);

@@ -42,6 +42,21 @@ enum class LuaArgCountText
     FunctionOfClassNoHas, // "'<name>' function of <detail> wrong number of arguments: %d, was expecting %d\n"
 };
 
+/** The fixed names of one hand-written binding, from which all its texts are built. */
+struct LuaBindingNames
+{
+    /** The C name its type, receiver and invalid-arguments texts quote ("lua_gx_Node_setContentSize"). */
+    const char* cName;
+    /** The first string of its wrong-count text, usually the Lua name ("gx.Node:setContentSize"); also the
+     *  context of its conversions. */
+    const char* luaName;
+    LuaArgCountText countText;
+    /** The count its wrong-count text reports as expected. */
+    int expected;
+    /** Its text for a null receiver. */
+    LuaErrorText selfText = LuaErrorText::InvalidCobj;
+};
+
 /** The wrong-count text, byte for byte (null strings read as ""). */
 std::string luaArgCountMessage(LuaArgCountText text, const char* name, int count, int expected,
                                const char* detail = nullptr);
@@ -73,6 +88,17 @@ void luaBindingClassTable(lua_State* L, const char* luaName, const char* cName,
 /** Step 1 of a table function: raises typeText unless index 1 is a table. */
 void luaBindingTable(lua_State* L, const char* cName, LuaErrorText typeText = LuaErrorText::TypeMismatch);
 
+/** Raises the binding's wrong-count text for count. Does not return. */
+inline int luaArgCountError(lua_State* L, const LuaBindingNames& names, int count)
+{
+    return luaArgCountError(L, names.countText, names.luaName, count, names.expected);
+}
+/** Raises the binding's type-mismatch text with the record. Does not return. */
+inline int luaBindingTypeError(lua_State* L, const LuaBindingNames& names, const tolua_Error* error)
+{
+    return luaBindingError(L, LuaErrorText::TypeMismatch, names.cName, error);
+}
+
 /** luaBindingSelf for engine class T (reference-counted classes are held as their Ref*). */
 template <typename T>
 T* luaBindingSelf(lua_State* L, const char* luaName, const char* cName,
@@ -84,6 +110,13 @@ T* luaBindingSelf(lua_State* L, const char* luaName, const char* cName,
         return static_cast<T*>(static_cast<Ref*>(object));
     else
         return static_cast<T*>(object);
+}
+
+/** Steps 1 and 2 of a member binding of engine class T on Lua class luaName, with the binding's texts. */
+template <typename T>
+T* luaBindingSelf(lua_State* L, const char* luaName, const LuaBindingNames& names)
+{
+    return luaBindingSelf<T>(L, luaName, names.cName, names.selfText);
 }
 
 } // namespace gx

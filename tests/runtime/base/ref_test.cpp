@@ -71,8 +71,19 @@ TEST_F(RefTest, PoolClearReleasesOncePerAutorelease)
     twice->autorelease();
     kept->autorelease();
     kept->retain();
+    {
+        // Pending releases are counted across the stack of pools.
+        AutoreleasePool inner("inner");
+        twice->retain();
+        twice->autorelease();
+        EXPECT_EQ(3u, PoolManager::getInstance()->getPendingCount(twice));
+        EXPECT_EQ(1u, inner.getPendingCount(twice));
+    }
+    EXPECT_EQ(2u, PoolManager::getInstance()->getPendingCount(twice));
+    EXPECT_EQ(1u, PoolManager::getInstance()->getPendingCount(kept));
 
     clearPool();
+    EXPECT_EQ(0u, PoolManager::getInstance()->getPendingCount(kept));
     EXPECT_EQ((std::vector<std::string>{"once", "twice"}), g_deaths);
     EXPECT_EQ(1u, kept->getReferenceCount());
     kept->release();

@@ -9,13 +9,10 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
     // One row per class and concern, in patching order. A row's functions join it when they are built; the
     // comment names what the row will hold.
     static const std::vector<LuaClassPatch> rows = {
-        // registerScriptHandler, unregisterScriptHandler, scheduleUpdateWithPriorityLua, unscheduleUpdate,
-        // getPosition, setContentSize, setAnchorPoint, enumerateChildren, setAdditionalTransform, setRotationQuat
-        {"gx.Node", {}},
+        {"gx.Node", detail::luaNodeManualFunctions()},
         // Looked up, nothing added.
         {"gx.Scene", {}},
-        // register/unregisterScriptTouchHandler, …KeypadHandler, …AccelerateHandler and the input switches
-        {"gx.Layer", {}},
+        {"gx.Layer", detail::luaLayerManualFunctions()},
         // registerScriptTapHandler, unregisterScriptTapHandler
         {"gx.MenuItem", {}},
         {"gx.MenuItemImage", {}},  // create
@@ -48,12 +45,12 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
         {"gx.GLProgram", {}},
         {"gx.Texture2D", {}},                  // setTexParameters
         {"gx.SpriteBatchNode", {}},            // getDescendants, setBlendFunc
-        {"gx.EventListenerKeyboard", {}},      // create, registerScriptHandler, clone
-        {"gx.EventListenerTouchOneByOne", {}}, // create, registerScriptHandler, clone
-        {"gx.EventListenerTouchAllAtOnce", {}}, // create, registerScriptHandler, clone
-        {"gx.EventListenerMouse", {}},         // create, registerScriptHandler, clone
-        {"gx.EventListenerCustom", {}},        // create
-        {"gx.EventListenerAcceleration", {}},  // create
+        {"gx.EventListenerKeyboard", detail::luaEventListenerKeyboardFunctions()},
+        {"gx.EventListenerTouchOneByOne", detail::luaEventListenerTouchOneByOneFunctions()},
+        {"gx.EventListenerTouchAllAtOnce", detail::luaEventListenerTouchAllAtOnceFunctions()},
+        {"gx.EventListenerMouse", detail::luaEventListenerMouseFunctions()},
+        {"gx.EventListenerCustom", detail::luaEventListenerCustomFunctions()},
+        {"gx.EventListenerAcceleration", detail::luaEventListenerAccelerationFunctions()},
         {"gx.ActionCamera", {}},               // reverse
         {"gx.GridAction", {}},                 // reverse
         {"gx.MotionStreak", {}},               // setBlendFunc

@@ -7,10 +7,32 @@ struct lua_State;
 
 namespace gx {
 
+class Layer;
 struct LuaClassPatch;
+struct LuaPatchFunction;
 
 /** The class patches of register_core_manual_extensions, in their fixed order. */
 const std::vector<LuaClassPatch>& coreClassExtensions();
+
+/**
+ * Creates or removes the layer's script touch listener from the settings in its input state (the dictionary that
+ * is its user object; created when missing): one-by-one unless the touch mode is 0, with the stored swallow flag,
+ * by fixed priority when one is stored, else bound to the layer. Nothing for a null layer, or one whose user object
+ * is something else.
+ */
+void setTouchEnabledForLayer(Layer* layer, bool enabled);
+
+namespace detail {
+// The functions of the rows, from the files that build them.
+std::vector<LuaPatchFunction> luaNodeManualFunctions();
+std::vector<LuaPatchFunction> luaLayerManualFunctions();
+std::vector<LuaPatchFunction> luaEventListenerKeyboardFunctions();
+std::vector<LuaPatchFunction> luaEventListenerTouchOneByOneFunctions();
+std::vector<LuaPatchFunction> luaEventListenerTouchAllAtOnceFunctions();
+std::vector<LuaPatchFunction> luaEventListenerMouseFunctions();
+std::vector<LuaPatchFunction> luaEventListenerCustomFunctions();
+std::vector<LuaPatchFunction> luaEventListenerAccelerationFunctions();
+} // namespace detail
 
 } // namespace gx
 

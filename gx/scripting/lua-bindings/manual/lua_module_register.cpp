@@ -1,5 +1,6 @@
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 
+#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_assets_manager_bridge.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
@@ -114,7 +115,7 @@ const std::vector<LuaRegistration>& luaStartupRegistrations()
     // Later rows patch class tables of earlier ones: a hand-written function replaces the generated one because
     // it is registered after it.
     static const std::vector<LuaRegistration> rows = {
-        {"register_core_bindings", nullptr},
+        {"register_core_bindings", register_core_bindings},
         {"register_opengl_bindings", nullptr},
         {"register_core_manual_extensions", register_core_manual_extensions},
         {"register_utils_module", nullptr},

@@ -1,0 +1,221 @@
+// Generated entries (gxb::run over their descriptions) beside hand-written lua_CFunctions doing the same work with
+// the same checks and conversions, called the same way; with heap allocations per call. Also the cost of
+// registering the generated classes on a fresh state.
+
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/director.h"
+#include "gx/scene/node.h"
+#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gx_auto_entries.h"
+#include "gx/scripting/lua/lua_basic_conversions.h"
+#include "gx/scripting/lua/lua_binding_checks.h"
+#include "gx/scripting/lua/lua_stack.h"
+#include "gx/scripting/lua/tolua_fix.h"
+
+#include <lua.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Counts the C++ heap allocations of the calls (Lua's own tables are not counted: LuaJIT has its allocator).
+static std::atomic<long> s_allocations{0};
+
+void* operator new(std::size_t size)
+{
+    ++s_allocations;
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace {
+
+// ---- Hand-written references, kept only here.
+
+int handSetPosition(lua_State* L)
+{
+    auto* self = gx::luaBindingSelf<gx::Node>(L, "gx.Node", "lua_gx_Node_setPosition");
+    const int argc = lua_gettop(L) - 1;
+    if (argc == 2) {
+        double x = 0;
+        double y = 0;
+        if (gx::luaval_to_number(L, 2, &x, "gx.Node:setPosition") &&
+            gx::luaval_to_number(L, 3, &y, "gx.Node:setPosition")) {
+            self->setPosition(static_cast<float>(x), static_cast<float>(y));
+            lua_settop(L, 1);
+            return 1;
+        }
+    }
+    if (argc == 1) {
+        gx::Vec2 position;
+        if (gx::luaval_to_vec2(L, 2, &position, "gx.Node:setPosition")) {
+            self->setPosition(position);
+            lua_settop(L, 1);
+            return 1;
+        }
+    }
+    return gx::luaArgCountError(L, gx::LuaArgCountText::SpaceNewline, "gx.Node:setPosition", argc, 1);
+}
+
+int handGetPositionX(lua_State* L)
+{
+    auto* self = gx::luaBindingSelf<gx::Node>(L, "gx.Node", "lua_gx_Node_getPositionX");
+    const int argc = lua_gettop(L) - 1;
+    if (argc == 0) {
+        lua_pushnumber(L, self->getPositionX());
+        return 1;
+    }
+    return gx::luaArgCountError(L, gx::LuaArgCountText::SpaceNewline, "gx.Node:getPositionX", argc, 0);
+}
+
+int handGetChildByTag(lua_State* L)
+{
+    auto* self = gx::luaBindingSelf<gx::Node>(L, "gx.Node", "lua_gx_Node_getChildByTag");
+    const int argc = lua_gettop(L) - 1;
+    if (argc == 1) {
+        int tag = 0;
+        if (!gx::luaval_to_int32(L, 2, &tag, "gx.Node:getChildByTag"))
+            return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, "lua_gx_Node_getChildByTag");
+        gx::object_to_luaval<gx::Node>(L, "gx.Node", self->getChildByTag(tag));
+        return 1;
+    }
+    return gx::luaArgCountError(L, gx::LuaArgCountText::SpaceNewline, "gx.Node:getChildByTag", argc, 1);
+}
+
+int handGetChildren(lua_State* L)
+{
+    auto* self = gx::luaBindingSelf<gx::Node>(L, "gx.Node", "lua_gx_Node_getChildren");
+    const int argc = lua_gettop(L) - 1;
+    if (argc == 0) {
+        gx::gxvector_to_luaval(L, self->getChildren());
+        return 1;
+    }
+    return gx::luaArgCountError(L, gx::LuaArgCountText::SpaceNewline, "gx.Node:getChildren", argc, 0);
+}
+
+// A state with the gx module, a node with 100 children (tags 0 to 99) and the values the calls take.
+struct Scene
+{
+    Scene()
+    {
+        gx::Director::getInstance();
+        stack = gx::LuaStack::create();
+        stack->retain();
+        L = stack->getLuaState();
+        register_core_bindings(L);
+        node = gx::Node::create();
+        node->retain();
+        for (int tag = 0; tag < 100; ++tag)
+            node->addChild(gx::Node::create(), 0, tag);
+        stack->pushObject(node, "gx.Node");
+        self = luaL_ref(L, LUA_REGISTRYINDEX);
+        luaL_dostring(L, "return {x = 3, y = 4}");
+        point = luaL_ref(L, LUA_REGISTRYINDEX);
+        gx::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    ~Scene()
+    {
+        stack->release();
+        node->release();
+        gx::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    gx::LuaStack* stack = nullptr;
+    lua_State* L = nullptr;
+    gx::Node* node = nullptr;
+    int self = 0;
+    int point = 0;
+};
+
+enum class Args
+{
+    None,
+    TwoNumbers,
+    Point,
+    Tag,
+};
+
+// Calls the entry as Lua would, with the receiver and the arguments on a fresh stack.
+void callEntry(benchmark::State& state, int (*entry)(lua_State*), Args args)
+{
+    Scene scene;
+    lua_State* L = scene.L;
+    const long before = s_allocations.load();
+    for (auto _ : state) {
+        lua_settop(L, 0);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, scene.self);
+        switch (args) {
+        case Args::None: break;
+        case Args::TwoNumbers:
+            lua_pushnumber(L, 1.5);
+            lua_pushnumber(L, 2.5);
+            break;
+        case Args::Point: lua_rawgeti(L, LUA_REGISTRYINDEX, scene.point); break;
+        case Args::Tag: lua_pushnumber(L, 57); break;
+        }
+        benchmark::DoNotOptimize(entry(L));
+    }
+    lua_settop(L, 0);
+    state.counters["allocs/call"] =
+        benchmark::Counter(static_cast<double>(s_allocations.load() - before) / static_cast<double>(state.iterations()));
+}
+
+void BM_SetPositionXY_Generated(benchmark::State& s) { callEntry(s, lua_gx_Node_setPosition, Args::TwoNumbers); }
+void BM_SetPositionXY_Hand(benchmark::State& s) { callEntry(s, handSetPosition, Args::TwoNumbers); }
+void BM_SetPositionPoint_Generated(benchmark::State& s) { callEntry(s, lua_gx_Node_setPosition, Args::Point); }
+void BM_SetPositionPoint_Hand(benchmark::State& s) { callEntry(s, handSetPosition, Args::Point); }
+void BM_GetPositionX_Generated(benchmark::State& s) { callEntry(s, lua_gx_Node_getPositionX, Args::None); }
+void BM_GetPositionX_Hand(benchmark::State& s) { callEntry(s, handGetPositionX, Args::None); }
+void BM_GetChildByTag_Generated(benchmark::State& s) { callEntry(s, lua_gx_Node_getChildByTag, Args::Tag); }
+void BM_GetChildByTag_Hand(benchmark::State& s) { callEntry(s, handGetChildByTag, Args::Tag); }
+void BM_GetChildren100_Generated(benchmark::State& s) { callEntry(s, lua_gx_Node_getChildren, Args::None); }
+void BM_GetChildren100_Hand(benchmark::State& s) { callEntry(s, handGetChildren, Args::None); }
+
+BENCHMARK(BM_SetPositionXY_Generated);
+BENCHMARK(BM_SetPositionXY_Hand);
+BENCHMARK(BM_SetPositionPoint_Generated);
+BENCHMARK(BM_SetPositionPoint_Hand);
+BENCHMARK(BM_GetPositionX_Generated);
+BENCHMARK(BM_GetPositionX_Hand);
+BENCHMARK(BM_GetChildByTag_Generated);
+BENCHMARK(BM_GetChildByTag_Hand);
+BENCHMARK(BM_GetChildren100_Generated);
+BENCHMARK(BM_GetChildren100_Hand);
+
+// A fresh state (libraries and reference tables) with and without the generated classes: the difference is what
+// registering them costs.
+void openState(benchmark::State& state, bool withBindings)
+{
+    gx::Director::getInstance();
+    for (auto _ : state) {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        toluafix_open(L);
+        if (withBindings)
+            register_core_bindings(L);
+        lua_close(L);
+    }
+}
+
+void BM_OpenState(benchmark::State& s) { openState(s, false); }
+void BM_OpenStateWithGeneratedClasses(benchmark::State& s) { openState(s, true); }
+
+BENCHMARK(BM_OpenState);
+BENCHMARK(BM_OpenStateWithGeneratedClasses);
+
+} // namespace
+
+BENCHMARK_MAIN();

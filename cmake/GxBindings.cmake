@@ -1,0 +1,38 @@
+# Lua binding modules, written at build time by tools/bindgen/bindgen.py from their description files.
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# gx_add_lua_bindings(<target> <folder>) generates the module whose module.bind and class descriptions (*.bind)
+# are in <folder> (named for the module), adds its units to <target> and puts its header on the target's include
+# path as "<folder's parent>/lua_<module>_auto.h". The manifest's path is kept in the global property
+# GX_LUA_MANIFEST_<module>.
+function(gx_add_lua_bindings target folder)
+  get_filename_component(_module "${folder}" NAME)
+  get_filename_component(_parent "${folder}" DIRECTORY)
+  file(RELATIVE_PATH _include_dir "${PROJECT_SOURCE_DIR}" "${_parent}")
+  set(_root "${PROJECT_BINARY_DIR}/generated")
+  set(_out "${_root}/${_include_dir}")
+  set(_generator "${PROJECT_SOURCE_DIR}/tools/bindgen/bindgen.py")
+
+  file(GLOB _descriptions CONFIGURE_DEPENDS "${folder}/*.bind")
+  set(_units "${_out}/lua_${_module}_auto.cpp")
+  foreach(_description IN LISTS _descriptions)
+    get_filename_component(_stem "${_description}" NAME_WE)
+    if(NOT _stem STREQUAL "module")
+      list(APPEND _units "${_out}/lua_${_module}_${_stem}.cpp")
+    endif()
+  endforeach()
+  set(_others "${_out}/lua_${_module}_auto.h" "${_out}/lua_${_module}_auto_entries.h"
+      "${_out}/lua_${_module}_auto_manifest.json")
+
+  # The generator rewrites only files whose text changed, so an edit recompiles only its own unit.
+  add_custom_command(OUTPUT ${_units} ${_others}
+    COMMAND Python3::Interpreter "${_generator}" "${folder}" --out "${_out}" --include-dir "${_include_dir}"
+            --root "${PROJECT_SOURCE_DIR}"
+    DEPENDS "${_generator}" ${_descriptions}
+    COMMENT "Generating the Lua module ${_module}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${_units})
+  target_include_directories(${target} PUBLIC "${_root}")
+  set_property(GLOBAL PROPERTY GX_LUA_MANIFEST_${_module} "${_out}/lua_${_module}_auto_manifest.json")
+endfunction()

@@ -1,0 +1,334 @@
+#include "gx/scripting/lua-bindings/auto/binding_runtime.h"
+
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/color.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/math/affine_transform.h"
+#include "gx/runtime/base/math/geometry.h"
+#include "gx/runtime/base/math/mat4.h"
+#include "gx/runtime/base/math/quaternion.h"
+#include "gx/runtime/base/math/vec2.h"
+#include "gx/runtime/base/math/vec3.h"
+#include "gx/runtime/base/math/vec4.h"
+#include "gx/runtime/base/value.h"
+#include "gx/scene/font_definition.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <new>
+#include <vector>
+
+namespace gxb {
+
+namespace {
+
+using gx::Ref;
+
+template <class T>
+void destroyAs(void* slot)
+{
+    static_cast<T*>(slot)->~T();
+}
+
+// Constructs the slot's value (as the binding's local would start) and converts the argument into it; slots
+// whose value has a destructor are marked in owned.
+template <class T, bool (*Convert)(lua_State*, int, T*, const char*)>
+bool convertInto(lua_State* L, int index, void* slot, const char* name, std::uint16_t* owned, int n)
+{
+    static_assert(sizeof(T) <= kSlotSize && alignof(T) <= 16, "a slot holds every kind's value");
+    T* value = ::new (slot) T();
+    if constexpr (!std::is_trivially_destructible_v<T>)
+        *owned |= static_cast<std::uint16_t>(1u << n);
+    return Convert(L, index, value, name);
+}
+
+bool appendToList(lua_State* L, int index, void* slot, const char* luaClass, const char* name, std::uint16_t* owned,
+                  int n)
+{
+    auto* objects = ::new (slot) gx::Vector<Ref*>();
+    *owned |= static_cast<std::uint16_t>(1u << n);
+    auto append = [](void* list, void* object) {
+        static_cast<gx::Vector<Ref*>*>(list)->pushBack(static_cast<Ref*>(object));
+    };
+    return gx::detail::forEachObject(L, index, luaClass, name, append, objects);
+}
+
+// The value of an ObjectList slot is destroyed as what it was made as.
+void destroySlot(Kind kind, void* slot)
+{
+    switch (kind) {
+    case Kind::String: destroyAs<std::string>(slot); break;
+    case Kind::FontDefinition: destroyAs<gx::FontDefinition>(slot); break;
+    case Kind::Value: destroyAs<gx::Value>(slot); break;
+    case Kind::ValueMap: destroyAs<gx::ValueMap>(slot); break;
+    case Kind::ValueVector: destroyAs<gx::ValueVector>(slot); break;
+    case Kind::ValueMapIntKey: destroyAs<gx::ValueMapIntKey>(slot); break;
+    case Kind::StringList: destroyAs<std::vector<std::string>>(slot); break;
+    case Kind::ObjectList: destroyAs<gx::Vector<Ref*>>(slot); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+// ---- Section: slot conversions
+
+bool Call::convert(const Trial& trial, bool all)
+{
+    m_trial = &trial;
+    const char* name = m_entry.display;
+    bool ok = true;
+    for (int n = 0; n < trial.argc; ++n) {
+        const Arg& arg = trial.args[n];
+        const int index = n + 2;
+        void* slot = m_slots[n];
+        bool converted = false;
+        switch (arg.kind) {
+        case Kind::Int: converted = convertInto<int, gx::luaval_to_int32>(L, index, slot, name, &m_owned, n); break;
+        case Kind::UInt:
+            converted = convertInto<unsigned int, gx::luaval_to_uint32>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::UInt16:
+            converted = convertInto<std::uint16_t, gx::luaval_to_uint16>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::UShort:
+            converted = convertInto<unsigned short, gx::luaval_to_ushort>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::SSize:
+            converted = convertInto<ssize_t, gx::luaval_to_ssize>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Number:
+            converted = convertInto<double, gx::luaval_to_number>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Bool:
+            converted = convertInto<bool, gx::luaval_to_boolean>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::String:
+            converted = convertInto<std::string, gx::luaval_to_std_string>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Vec2:
+            converted = convertInto<gx::Vec2, gx::luaval_to_vec2>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Vec3:
+            converted = convertInto<gx::Vec3, gx::luaval_to_vec3>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Vec4:
+            converted = convertInto<gx::Vec4, gx::luaval_to_vec4>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Size:
+            converted = convertInto<gx::Size, gx::luaval_to_size>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Rect:
+            converted = convertInto<gx::Rect, gx::luaval_to_rect>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Quaternion:
+            converted = convertInto<gx::Quaternion, gx::luaval_to_quaternion>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::AffineTransform:
+            converted =
+                convertInto<gx::AffineTransform, gx::luaval_to_affinetransform>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Mat4:
+            converted = convertInto<gx::Mat4, gx::luaval_to_mat4>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Color3B:
+            converted = convertInto<gx::Color3B, gx::luaval_to_color3b>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Color4B:
+            converted = convertInto<gx::Color4B, gx::luaval_to_color4b>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Color4F:
+            converted = convertInto<gx::Color4F, gx::luaval_to_color4f>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::BlendFunc:
+            converted = convertInto<gx::BlendFunc, gx::luaval_to_blendfunc>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::FontDefinition:
+            converted =
+                convertInto<gx::FontDefinition, gx::luaval_to_fontdefinition>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::Value:
+            converted = convertInto<gx::Value, gx::luaval_to_gxvalue>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::ValueMap:
+            converted = convertInto<gx::ValueMap, gx::luaval_to_gxvaluemap>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::ValueVector:
+            converted = convertInto<gx::ValueVector, gx::luaval_to_gxvaluevector>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::ValueMapIntKey:
+            converted =
+                convertInto<gx::ValueMapIntKey, gx::luaval_to_gxvaluemapintkey>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::StringList:
+            converted = convertInto<std::vector<std::string>, gx::luaval_to_std_vector_string>(L, index, slot, name,
+                                                                                                &m_owned, n);
+            break;
+        case Kind::Object:
+            *static_cast<void**>(slot) = nullptr;
+            converted = gx::detail::toObject(L, index, arg.luaClass, static_cast<void**>(slot));
+            break;
+        case Kind::ObjectList: converted = appendToList(L, index, slot, arg.luaClass, name, &m_owned, n); break;
+        case Kind::NilOnly: converted = lua_isnil(L, index); break;
+        case Kind::None: converted = false; break;
+        }
+        ok = ok && converted;
+        if (!ok && !all)
+            return false;
+    }
+    return ok;
+}
+
+void Call::destroySlots()
+{
+    for (int n = 0; m_owned != 0 && n < kMaxArgs; ++n) {
+        const auto bit = static_cast<std::uint16_t>(1u << n);
+        if (m_owned & bit) {
+            destroySlot(m_trial->args[n].kind, m_slots[n]);
+            m_owned = static_cast<std::uint16_t>(m_owned & ~bit);
+        }
+    }
+}
+
+bool Call::passesGuards(const Trial& trial)
+{
+    for (int i = 0; i < trial.guardCount; ++i) {
+        const Guard& guard = trial.guards[i];
+        if (!guard.passes(*this, guard.slot)) {
+            if (guard.slot == kSelf)
+                gx::log("%s: the receiver is refused (%s)", m_entry.wrapper, guard.name);
+            else
+                gx::log("%s: argument %d is refused (%s)", m_entry.wrapper, guard.slot + 1, guard.name);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Section: the entry loop
+
+int run(lua_State* L, const Entry& entry)
+{
+    Call call(L, entry);
+    if (entry.form == Form::Method)
+        call.m_self = gx::luaBindingSelf(L, entry.luaClass, entry.wrapper);
+    else if (entry.form == Form::Static)
+        gx::luaBindingClassTable(L, entry.luaClass, entry.wrapper);
+
+    const int argc = lua_gettop(L) - 1;
+    for (const Trial* trial = entry.trials; trial != entry.trials + entry.trialCount; ++trial) {
+        if (trial->argc != argc)
+            continue;
+        if (trial->argc != 0 && !call.convert(*trial, !entry.overloaded)) {
+            call.destroySlots();
+            // One engine overload: the count chose the trial, so its conversions decide.
+            if (!entry.overloaded)
+                return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, entry.wrapper);
+            continue;
+        }
+        if (trial->guardCount != 0 && !call.passesGuards(*trial)) {
+            call.destroySlots();
+            return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, entry.wrapper);
+        }
+        if (!trial->call)
+            continue;
+        return trial->call(call);
+    }
+    return gx::luaArgCountError(L, entry.countText, entry.display, argc, entry.expected);
+}
+
+// ---- Section: results
+
+int Call::pushSelf()
+{
+    lua_settop(L, 1); // stack: receiver or class table
+    return 1;
+}
+
+int Call::pushNil()
+{
+    lua_pushnil(L);
+    return 1;
+}
+
+int Call::pushBool(bool value)
+{
+    lua_pushboolean(L, value ? 1 : 0);
+    return 1;
+}
+
+int Call::pushDouble(double value)
+{
+    lua_pushnumber(L, value);
+    return 1;
+}
+
+int Call::pushString(const std::string& value)
+{
+    lua_pushlstring(L, value.data(), value.size());
+    return 1;
+}
+
+int Call::pushString(const char* value)
+{
+    if (value)
+        lua_pushstring(L, value);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int Call::pushOwned(void* object)
+{
+    tolua_pushusertype(L, object, m_entry.luaClass); // stack: ..., object
+    // The class's collector, set by its registration, deletes the object when the userdata is collected.
+    tolua_register_gc(L, lua_gettop(L));
+    return 1;
+}
+
+// ---- Section: registration
+
+int addFunctions(lua_State* L, const char* name, const Function* functions, std::size_t count)
+{
+    tolua_beginmodule(L, name); // stack: ..., class
+    for (std::size_t i = 0; i < count; ++i)
+        tolua_function(L, functions[i].name, functions[i].function);
+    tolua_endmodule(L);
+    return 1;
+}
+
+int registerModule(lua_State* L, const ModuleInfo& module)
+{
+    const int top = lua_gettop(L);
+    tolua_open(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr); // stack: globals
+    tolua_module(L, module.name, 0);
+    tolua_beginmodule(L, module.name); // stack: globals, module
+    for (std::size_t i = 0; i < module.classCount; ++i)
+        module.classes[i]->registration(L);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    lua_settop(L, top);
+    return 1;
+}
+
+// ---- Section: guards
+
+namespace guards {
+
+bool nonnull(const Call& call, int slot)
+{
+    return (slot == kSelf ? call.rawSelf() : call.obj<void>(slot)) != nullptr;
+}
+
+bool releasable(const Call& call, int)
+{
+    const Ref* object = call.self<Ref>();
+    return object->getReferenceCount() > gx::PoolManager::getInstance()->getPendingCount(object);
+}
+
+} // namespace guards
+
+} // namespace gxb

@@ -1,0 +1,350 @@
+#pragma once
+// The one runtime of generated Lua bindings: entries described as data, and gxb::run, which checks the receiver,
+// picks a trial by argument count, converts the arguments into slots, applies guards, calls and pushes.
+
+#include "gx/runtime/base/ref.h"
+#include "gx/runtime/base/vector.h"
+#include "gx/scripting/lua/lua_basic_conversions.h"
+#include "gx/scripting/lua/lua_binding_checks.h"
+#include "gx/scripting/lua/lua_types.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+struct lua_State;
+
+// tools/bindgen/bindgen.py writes, from the description files, one unit per file: a constant Entry per Lua entry,
+// a one-line function per trial, a named lua_CFunction per entry that calls gxb::run, and register_<module>_<Class>.
+namespace gxb {
+
+class Call;
+
+/** What an argument is converted to; each kind has one conversion of the Lua host. */
+enum class Kind : std::uint8_t
+{
+    Int,    // luaval_to_int32
+    UInt,   // luaval_to_uint32
+    UInt16, // luaval_to_uint16: the low 8 bits, for byte parameters
+    UShort, // luaval_to_ushort
+    SSize,  // luaval_to_ssize
+    Number, // luaval_to_number, read as float or double
+    Bool,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
+    Size,
+    Rect,
+    Quaternion,
+    AffineTransform,
+    Mat4,
+    Color3B,
+    Color4B,
+    Color4F,
+    BlendFunc,
+    FontDefinition,
+    Value,
+    ValueMap,
+    ValueVector,
+    ValueMapIntKey,
+    StringList,
+    Object,     // nil or userdata of the class or a subclass
+    ObjectList, // array of such userdata; others are skipped
+    NilOnly,    // only nil, for classes no registration creates
+    None,       // no conversion: the trial always fails
+};
+
+/** One argument of a trial; luaClass names the class of Object, ObjectList and NilOnly. */
+struct Arg
+{
+    Kind kind;
+    const char* luaClass = nullptr;
+};
+
+/** A refusal rule checked after the conversions: slot is the argument, kSelf the receiver. */
+struct Guard
+{
+    bool (*passes)(const Call& call, int slot);
+    int slot;
+    const char* name;
+};
+
+inline constexpr int kSelf = -1;
+inline constexpr int kMaxArgs = 8;
+/** Bytes of one argument slot: room for the largest kind's value (a font definition). */
+inline constexpr std::size_t kSlotSize = 112;
+
+/** One accepted argument count of one engine overload. call is null when the trial can never succeed. */
+struct Trial
+{
+    std::uint8_t argc;
+    const Arg* args;
+    int (*call)(Call& call);
+    const Guard* guards = nullptr;
+    std::uint8_t guardCount = 0;
+};
+
+enum class Form : std::uint8_t
+{
+    Method,      // receiver at index 1
+    Static,      // class table at index 1
+    Constructor, // index 1 not looked at
+};
+
+/**
+ * A Lua entry. Single form (one engine overload): every conversion of the trial whose count matches runs, and a
+ * failure raises the invalid-arguments text. Overloaded form: trials are tried in order, each abandoned at its
+ * first failed conversion. No trial taken: the wrong-count text with the expected count.
+ */
+struct Entry
+{
+    const char* luaClass; // "gx.Node"
+    const char* wrapper;  // C name in the receiver and argument texts: "lua_gx_Node_addChild"
+    const char* display;  // Lua name in the wrong-count text and the conversions: "gx.Node:addChild"
+    Form form;
+    bool overloaded;
+    std::uint8_t expected;
+    gx::LuaArgCountText countText;
+    const Trial* trials;
+    std::uint8_t trialCount;
+};
+
+/** Runs the entry on the state's arguments; raises its texts as Lua errors. */
+int run(lua_State* L, const Entry& entry);
+
+/** A function of a class table. */
+struct Function
+{
+    const char* name;
+    int (*function)(lua_State*);
+};
+
+/** A class of a generated module, as its registration and the checks of tests see it. */
+struct ClassInfo
+{
+    const char* luaName;
+    const char* name;
+    const char* baseLuaName;
+    int (*registration)(lua_State*);
+    /** typeid(T).name(): the key of luaTypeNameByTypeId. */
+    const char* (*typeName)();
+    /** Where gx::Ref sits in the class (userdata hold the pushed pointer); -1 when not reference-counted. */
+    std::ptrdiff_t (*refOffset)();
+    int entryCount;
+};
+
+/** The classes of one module, in registration order. */
+struct ModuleInfo
+{
+    const char* name;
+    const ClassInfo* const* classes;
+    std::size_t classCount;
+};
+
+/** Puts the functions into the class table of the class `name` of the open module. 1. */
+int addFunctions(lua_State* L, const char* name, const Function* functions, std::size_t count);
+template <std::size_t N>
+int addFunctions(lua_State* L, const char* name, const Function (&functions)[N])
+{
+    return addFunctions(L, name, functions, N);
+}
+
+/** Opens tolua++ and the module's table (keeping one that exists), runs the class registrations in order and
+ *  closes the module; the stack is left as it was. 1. */
+int registerModule(lua_State* L, const ModuleInfo& module);
+
+template <class T>
+const char* typeNameOf()
+{
+    return typeid(T).name();
+}
+
+template <class T>
+std::ptrdiff_t refOffsetOf()
+{
+    if constexpr (std::is_base_of_v<gx::Ref, T>) {
+        // Only the addresses are used: no object is made.
+        alignas(T) static unsigned char storage[sizeof(T)];
+        T* object = reinterpret_cast<T*>(storage);
+        return reinterpret_cast<unsigned char*>(static_cast<gx::Ref*>(object)) - storage;
+    } else {
+        return -1;
+    }
+}
+
+/** The engine object behind a pointer held by a userdata: reference-counted objects are held as their Ref*. */
+template <class T>
+T* held(void* pointer)
+{
+    if constexpr (std::is_base_of_v<gx::Ref, T>)
+        return static_cast<T*>(static_cast<gx::Ref*>(pointer));
+    else
+        return static_cast<T*>(pointer);
+}
+
+template <class T>
+struct Identity
+{
+    using type = T;
+};
+
+/**
+ * One call of an entry: the receiver, the converted arguments (slot n is argument n + 1 after the receiver) and
+ * the result pushes. Trial functions read slots with the accessor of their kind and return one push.
+ */
+class Call
+{
+public:
+    explicit Call(lua_State* state, const Entry& entry) : L(state), m_entry(entry) {}
+    ~Call()
+    {
+        if (m_owned)
+            destroySlots();
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    lua_State* const L;
+
+    template <class T>
+    T* self() const
+    {
+        return held<T>(m_self);
+    }
+    void* rawSelf() const { return m_self; }
+    const Entry& entry() const { return m_entry; }
+
+    int i32(int n) const { return slot<int>(n); }
+    unsigned int u32(int n) const { return slot<unsigned int>(n); }
+    std::uint16_t u16(int n) const { return slot<std::uint16_t>(n); }
+    unsigned short ushort(int n) const { return slot<unsigned short>(n); }
+    ssize_t ssize(int n) const { return slot<ssize_t>(n); }
+    float f32(int n) const { return static_cast<float>(slot<double>(n)); }
+    double f64(int n) const { return slot<double>(n); }
+    bool b(int n) const { return slot<bool>(n); }
+    const std::string& str(int n) const { return slot<std::string>(n); }
+    const gx::Vec2& vec2(int n) const { return slot<gx::Vec2>(n); }
+    const gx::Vec3& vec3(int n) const { return slot<gx::Vec3>(n); }
+    const gx::Vec4& vec4(int n) const { return slot<gx::Vec4>(n); }
+    const gx::Size& size(int n) const { return slot<gx::Size>(n); }
+    const gx::Rect& rect(int n) const { return slot<gx::Rect>(n); }
+    const gx::Quaternion& quaternion(int n) const { return slot<gx::Quaternion>(n); }
+    const gx::AffineTransform& affine(int n) const { return slot<gx::AffineTransform>(n); }
+    const gx::Mat4& mat4(int n) const { return slot<gx::Mat4>(n); }
+    const gx::Color3B& color3b(int n) const { return slot<gx::Color3B>(n); }
+    const gx::Color4B& color4b(int n) const { return slot<gx::Color4B>(n); }
+    const gx::Color4F& color4f(int n) const { return slot<gx::Color4F>(n); }
+    const gx::BlendFunc& blendFunc(int n) const { return slot<gx::BlendFunc>(n); }
+    const gx::FontDefinition& fontDefinition(int n) const { return slot<gx::FontDefinition>(n); }
+    const gx::Value& value(int n) const { return slot<gx::Value>(n); }
+    const gx::ValueMap& valueMap(int n) const { return slot<gx::ValueMap>(n); }
+    const gx::ValueVector& valueVector(int n) const { return slot<gx::ValueVector>(n); }
+    const gx::ValueMapIntKey& valueMapIntKey(int n) const { return slot<gx::ValueMapIntKey>(n); }
+    const std::vector<std::string>& strings(int n) const { return slot<std::vector<std::string>>(n); }
+    /** The object of an Object slot; null for nil and for a destroyed object. */
+    template <class T>
+    T* obj(int n) const
+    {
+        return held<T>(slot<void*>(n));
+    }
+    /** The objects of an ObjectList slot, as the list the engine takes. */
+    template <class T>
+    gx::Vector<T*> list(int n) const
+    {
+        const auto& objects = slot<gx::Vector<gx::Ref*>>(n);
+        gx::Vector<T*> result(objects.size());
+        for (gx::Ref* object : objects)
+            result.pushBack(static_cast<T*>(object));
+        return result;
+    }
+
+    // ---- Results: each pushes exactly one value and returns 1.
+
+    /** The receiver of a method, the class table of a static: the stack is cut to index 1. */
+    int pushSelf();
+    int pushNil();
+    int pushBool(bool value);
+    template <class T>
+    int pushNumber(T value)
+    {
+        if constexpr (std::is_enum_v<T>)
+            return pushDouble(static_cast<double>(static_cast<std::underlying_type_t<T>>(value)));
+        else
+            return pushDouble(static_cast<double>(value));
+    }
+    /** All the bytes, zero bytes kept. */
+    int pushString(const std::string& value);
+    /** Up to the first zero byte; nil for null. */
+    int pushString(const char* value);
+    /** A value through its conversion of the Lua host (vec2_to_luaval, gxvaluemap_to_luaval, …). */
+    template <class V>
+    int push(void (*toLua)(lua_State*, const V&), const typename Identity<V>::type& value)
+    {
+        toLua(L, value);
+        return 1;
+    }
+    /** The object under the Lua class of its dynamic type, else luaClass; nil for null or no class. */
+    template <class T>
+    int pushObject(const T* object, const char* luaClass)
+    {
+        gx::object_to_luaval<T>(L, luaClass, const_cast<T*>(object));
+        return 1;
+    }
+    /** A new array of the objects whose dynamic types have Lua classes, without holes. */
+    template <class T>
+    int pushList(const gx::Vector<T>& objects)
+    {
+        gx::gxvector_to_luaval(L, objects);
+        return 1;
+    }
+    /** A constructor's object: a reference-counted one is autoreleased and tracked by its script reference id;
+     *  another is handed to Lua's collector. */
+    template <class T>
+    int pushNew(T* object)
+    {
+        if constexpr (std::is_base_of_v<gx::Ref, T>) {
+            object->autorelease();
+            return pushObject<T>(object, m_entry.luaClass);
+        } else {
+            return pushOwned(object);
+        }
+    }
+
+private:
+    friend int run(lua_State* L, const Entry& entry);
+
+    template <class T>
+    const T& slot(int n) const
+    {
+        return *reinterpret_cast<const T*>(m_slots[n]);
+    }
+    int pushDouble(double value);
+    int pushOwned(void* object);
+    bool convert(const Trial& trial, bool all);
+    bool passesGuards(const Trial& trial);
+    void destroySlots();
+
+    const Entry& m_entry;
+    void* m_self = nullptr;
+    // Bit n: slot n holds a value whose destructor must run.
+    std::uint16_t m_owned = 0;
+    const Trial* m_trial = nullptr;
+    alignas(16) unsigned char m_slots[kMaxArgs][kSlotSize];
+};
+
+// ---- Guards: named refusals that descriptions attach to entry arguments (`guard <entry> <param>: <name>`).
+namespace guards {
+/** The object argument is not null. */
+bool nonnull(const Call& call, int slot);
+/** One more release of the receiver, now or at a pool's drain, would not destroy it while a pool still holds a
+ *  release of it. */
+bool releasable(const Call& call, int slot);
+} // namespace guards
+
+} // namespace gxb

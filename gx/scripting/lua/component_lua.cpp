@@ -1,0 +1,258 @@
+#include "gx/scripting/lua/component_lua.h"
+
+#include "gx/files/file_utils.h"
+#include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/data.h"
+#include "gx/runtime/base/log.h"
+#include "gx/scripting/lua/lua_function_capture.h"
+#include "gx/scripting/lua/lua_stack.h"
+#include "gx/scripting/lua/tolua_fix.h"
+
+#include <lua.hpp>
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace gx {
+
+namespace {
+
+constexpr const char kLuaClass[] = "gx.ComponentLua";
+constexpr const char kSourceSuffix[] = ".lua";
+constexpr const char kCompiledSuffix[] = ".luac";
+
+// Process-wide, so keys stay unique across a replacement of the Lua engine.
+unsigned long s_indexCounter = 0;
+
+lua_State* currentState()
+{
+    LuaStack* stack = luaCurrentStack();
+    return stack ? stack->getLuaState() : nullptr;
+}
+
+// Pushes registry.component, or nothing and false when the state has none.
+bool pushRegistryTable(lua_State* L)
+{
+    lua_pushstring(L, ComponentLua::kRegistryTable);
+    lua_rawget(L, LUA_REGISTRYINDEX); // stack: ... component
+    if (lua_istable(L, -1))
+        return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+void ensureRegistryTable(lua_State* L)
+{
+    if (pushRegistryTable(L)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushstring(L, ComponentLua::kRegistryTable);
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Keys a script table must not copy into the class table every gx.ComponentLua shares: metamethods ("__index",
+// "__gc", ...), tolua++'s own fields (".collector", ".get", ".set") and its userdata cache.
+bool isClassInternal(lua_State* L, int keyIndex)
+{
+    if (lua_type(L, keyIndex) != LUA_TSTRING)
+        return false;
+    const char* key = lua_tostring(L, keyIndex);
+    return std::strncmp(key, "__", 2) == 0 || key[0] == '.' || std::strcmp(key, "tolua_ubox") == 0;
+}
+
+bool endsWith(const std::string& text, const char* suffix)
+{
+    const size_t length = std::strlen(suffix);
+    return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+} // namespace
+
+ComponentLua* ComponentLua::create(const std::string& scriptFileName)
+{
+    GX_ASSERT(!scriptFileName.empty(), "!scriptFileName.empty()");
+    if (lua_State* L = currentState())
+        ensureRegistryTable(L);
+    std::string name = scriptFileName;
+    if (!name.empty())
+        adjustScriptFileName(name);
+    return detail::finishCreate(new (std::nothrow) ComponentLua(name), &ComponentLua::init);
+}
+
+void ComponentLua::adjustScriptFileName(std::string& scriptFileName)
+{
+    GX_ASSERT(scriptFileName.size() > 4, "scriptFileName.size() > 4");
+    // Shorter names have no suffix to swap.
+    if (scriptFileName.size() <= 4)
+        return;
+    if (FileUtils::getInstance()->isFileExist(scriptFileName))
+        return;
+    if (endsWith(scriptFileName, kSourceSuffix))
+        scriptFileName.replace(scriptFileName.size() - 4, 4, kCompiledSuffix);
+    else
+        scriptFileName.replace(scriptFileName.size() - 5, 5, kSourceSuffix);
+}
+
+ComponentLua::ComponentLua(const std::string& scriptFileName) : m_scriptFileName(scriptFileName) {}
+
+ComponentLua::~ComponentLua()
+{
+    if (!m_loaded)
+        return;
+    lua_State* L = currentState();
+    if (!L)
+        return;
+    const int top = lua_gettop(L);
+    if (pushRegistryTable(L)) {
+        lua_pushstring(L, m_indexKey.c_str());
+        lua_pushnil(L);
+        lua_rawset(L, -3); // stack: ... component
+    }
+    lua_settop(L, top);
+}
+
+bool ComponentLua::init()
+{
+    if (!Component::init())
+        return false;
+    loadScript();
+    return true;
+}
+
+void ComponentLua::loadScript()
+{
+    m_loaded = false;
+    lua_State* L = currentState();
+    if (!L || m_scriptFileName.empty()) {
+        log("ComponentLua: no Lua engine or no script name; \"%s\" is not loaded", m_scriptFileName.c_str());
+        return;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(m_scriptFileName);
+    const Data data = files->getDataFromFile(fullPath);
+    if (data.isNull() || data.getSize() > static_cast<int64_t>(INT_MAX)) {
+        log("ComponentLua: cannot read \"%s\"", m_scriptFileName.c_str());
+        return;
+    }
+
+    const int top = lua_gettop(L);
+    if (LuaStack::luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
+                                fullPath.c_str()) != 0) {
+        log("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "compile error");
+        lua_settop(L, top);
+        return;
+    }
+    // stack: ... chunk
+    if (lua_pcall(L, 0, 1, 0) != 0) {
+        log("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "run error");
+        lua_settop(L, top);
+        return;
+    }
+    // stack: ... result
+    if (lua_istable(L, -1)) {
+        storeTable();
+        m_loaded = true;
+    }
+    lua_settop(L, top);
+}
+
+// Called with the script's table on top of the current stack; leaves the stack as it found it.
+void ComponentLua::storeTable()
+{
+    lua_State* L = currentState();
+    const int table = lua_gettop(L);
+    ensureRegistryTable(L);
+    m_indexKey += std::to_string(++s_indexCounter);
+    pushRegistryTable(L);
+    lua_pushstring(L, m_indexKey.c_str());
+    lua_pushvalue(L, table);
+    lua_rawset(L, -3); // stack: ... table, component
+    lua_pop(L, 1);     // stack: ... table
+
+    // Every gx.ComponentLua shares the class table: the script's entries become methods of all of them.
+    toluafix_push_object(L, this, kLuaClass); // stack: ... table, self (nil when the class is not registered)
+    if (lua_getmetatable(L, -1)) {            // stack: ... table, self, class
+        lua_pushnil(L);
+        while (lua_next(L, table) != 0) { // stack: ... table, self, class, key, value
+            if (isClassInternal(L, -2)) {
+                lua_pop(L, 1);
+                continue;
+            }
+            lua_pushvalue(L, -2);  // stack: ..., key, value, key
+            lua_insert(L, -2);     // stack: ..., key, key, value
+            lua_rawset(L, -4);     // stack: ... table, self, class, key
+        }
+    }
+    lua_settop(L, table);
+}
+
+template <typename PushArgs>
+void ComponentLua::callScriptFunction(const char* name, int numArgs, PushArgs pushArgs)
+{
+    if (!m_loaded)
+        return;
+    LuaStack* stack = luaCurrentStack();
+    if (!stack)
+        return;
+    lua_State* L = stack->getLuaState();
+    const int top = lua_gettop(L);
+    if (!pushRegistryTable(L))
+        return;
+    lua_pushstring(L, m_indexKey.c_str());
+    lua_rawget(L, -2); // stack: ... component, table
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return;
+    }
+    lua_pushstring(L, name);
+    lua_rawget(L, -2); // stack: ... component, table, function
+    if (!lua_isfunction(L, -1)) {
+        lua_settop(L, top);
+        return;
+    }
+    lua_replace(L, top + 1); // stack: ... function, table
+    lua_settop(L, top + 1);  // stack: ... function
+    toluafix_push_object(L, this, kLuaClass);
+    pushArgs(L);
+    stack->executeFunction(numArgs + 1);
+    lua_settop(L, top);
+}
+
+void ComponentLua::update(float delta)
+{
+    callScriptFunction(kUpdate, 1, [delta](lua_State* L) { lua_pushnumber(L, delta); });
+}
+
+void ComponentLua::onEnter()
+{
+    callScriptFunction(kOnEnter, 0, [](lua_State*) {});
+}
+
+void ComponentLua::onExit()
+{
+    callScriptFunction(kOnExit, 0, [](lua_State*) {});
+}
+
+void* ComponentLua::getScriptObject() const
+{
+    lua_State* L = currentState();
+    if (!L)
+        return nullptr;
+    if (!pushRegistryTable(L)) {
+        lua_pushnil(L);
+        lua_pushnil(L);
+        return nullptr;
+    }
+    if (m_indexKey.empty()) {
+        lua_pushnil(L);
+        return nullptr;
+    }
+    lua_pushstring(L, m_indexKey.c_str());
+    lua_rawget(L, -2); // stack: ... component, table
+    return nullptr;
+}
+
+} // namespace gx

@@ -1,0 +1,260 @@
+// The generated-binding runtime on the test module "probe": every entry shape with its exact texts, conversions end
+// to end, object lists, Lua-owned objects, guards, and the generator's refusal of bad descriptions.
+#include "gx/scripting/lua-bindings/auto/binding_runtime.h"
+
+#include "tests/scripting/lua-bindings/binding_probe.h"
+#include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/scripting/lua-bindings/lua_probe_auto.h"
+#include "tests/support/base/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace gx {
+namespace {
+
+using test::Shape;
+
+struct Row
+{
+    const char* snippet;
+    const char* expected;
+};
+
+class BindingRuntimeTest : public test::LuaBindingTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaBindingTest::SetUp();
+        register_probe_bindings(L);
+        // reads counts the fields read from V, a table whose every field is 1.
+        run("s = probe.Shape:new() s:retain() reads = 0 "
+            "V = setmetatable({}, {__index = function() reads = reads + 1 return 1 end})");
+    }
+    void TearDown() override
+    {
+        run("s:release()");
+        LuaBindingTest::TearDown();
+    }
+
+    void expectRows(const std::vector<Row>& rows)
+    {
+        for (const Row& row : rows)
+            EXPECT_EQ(outcome(row.snippet), row.expected) << row.snippet;
+    }
+};
+
+TEST_F(BindingRuntimeTest, EveryShapeAnswersWithItsTexts)
+{
+    expectRows({
+        // Method of one overload: the count picks the trial, a failed conversion gives invalid arguments.
+        {"return s:single(3, 'x')", "single 3 x"},
+        {"return s:single(3)", "probe.Shape:single has wrong number of arguments: 1, was expecting 2 \n"},
+        {"return s:single({}, 'x')", "invalid arguments in function 'lua_probe_Shape_single'"},
+        // All its conversions run even after one fails (the second reads V's fields)...
+        {"pcall(s.both, s, 5, V) return reads", "2"},
+        {"return s:both(5, V)", "invalid arguments in function 'lua_probe_Shape_both'"},
+        // ...while an overloaded trial stops at its first failure and counts as not taken.
+        {"reads = 0 pcall(s.either, s, 5, V) return reads", "0"},
+        {"return s:either(5, V)", "probe.Shape:either has wrong number of arguments: 2, was expecting 1 \n"},
+        // Defaults: one trial per count; a bad extra argument is invalid, one too many is the wrong count.
+        {"return s:defaults(1)", "defaults 1 on"},
+        {"return s:defaults(1, false)", "defaults 1 off"},
+        {"return s:defaults(1, 5)", "invalid arguments in function 'lua_probe_Shape_defaults'"},
+        {"return s:defaults(1, true, 3)", "probe.Shape:defaults has wrong number of arguments: 3, was expecting 1 \n"},
+        // Overloads in order: a numeric string is an int, other strings fall through to the string trial.
+        {"return s:pick(4)", "pick int 4"},
+        {"return s:pick('12')", "pick int 12"},
+        {"return s:pick('a')", "pick string a"},
+        {"return s:pick(1, 2)", "pick int int 3"},
+        {"return s:pick(true, 2)", "pick bool int 2"},
+        {"return s:pick({}, 2)", "probe.Shape:pick has wrong number of arguments: 2, was expecting 2 \n"},
+        {"return s:pick()", "probe.Shape:pick has wrong number of arguments: 0, was expecting 2 \n"},
+        // Receiver: dot call with nothing, a number, a userdata of another class, nil.
+        {"return probe.Shape.single()",
+         "error in function 'lua_probe_Shape_single'.\n     argument #1 is '[no object]'; 'probe.Shape' expected.\n"},
+        {"return probe.Shape.single(5, 1, 'x')",
+         "error in function 'lua_probe_Shape_single'.\n     argument #1 is 'number'; 'probe.Shape' expected.\n"},
+        {"return probe.Shape.single(probe.Plain:new(), 1, 'x')",
+         "error in function 'lua_probe_Shape_single'.\n     argument #1 is 'probe.Plain'; 'probe.Shape' expected.\n"},
+        {"return probe.Shape.single(nil, 1, 'x')", "invalid 'cobj' in function 'lua_probe_Shape_single'"},
+        {"return probe.Counter:new(2):single(1, 'y')", "single 1 y"},
+        // Statics: colon on the class table only, not on a subclass's table.
+        {"return tolua.type(probe.Shape:make(4))", "probe.Shape"},
+        {"return probe.Shape:make()", "probe.Shape:make has wrong number of arguments: 0, was expecting 1\n "},
+        {"return probe.Shape.make(4)",
+         "error in function 'lua_probe_Shape_make'.\n     argument #1 is 'number'; 'probe.Shape' expected.\n"},
+        {"return probe.Counter:make(4)",
+         "error in function 'lua_probe_Shape_make'.\n     argument #1 is 'class probe.Counter'; 'probe.Shape' "
+         "expected.\n"},
+        {"return probe.Shape:choose('x')", "choose string x"},
+        {"return probe.Shape:choose()", "probe.Shape:choose has wrong number of arguments: 0, was expecting 1"},
+        {"return probe.Shape:choose({})", "probe.Shape:choose has wrong number of arguments: 1, was expecting 1"},
+        // Nothing returned: the receiver, the class table.
+        {"return rawequal(s:touch(), s)", "true"},
+        {"return rawequal(probe.Shape:reset(), probe.Shape)", "true"},
+        // Constructors: no receiver test (a dot call counts -1), arguments with defaults, Lua-owned objects.
+        {"return tolua.type(probe.Shape:new())", "probe.Shape"},
+        {"return probe.Shape.new()", "probe.Shape:Shape has wrong number of arguments: -1, was expecting 0 \n"},
+        {"return probe.Shape:new(1)", "probe.Shape:Shape has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return probe.Counter:new(5):describe()", "counter 5 "},
+        {"return probe.Counter:new(5, 'up'):describe()", "counter 5 up"},
+        {"return probe.Counter:new('x')", "invalid arguments in function 'lua_probe_Counter_constructor'"},
+        {"return probe.Counter:new()", "probe.Counter:Counter has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return probe.Plain:new():value()", "7"},
+        // Names: a Lua key other than the engine name; a short key; a wrapper named for the other overload.
+        {"return tostring(s.finish)", "nil"},
+        {"return rawequal(s:finishToLua(), s)", "true"},
+        {"return s:finishToLua(1)", "probe.Shape:finish has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return probe.Shape.finishToLua(nil)", "invalid 'cobj' in function 'lua_probe_Shape_finish'"},
+        {"return s:load('a.plist')", "loaded a.plist"},
+        {"return tostring(s.loadEverythingFromFile)", "nil"},
+        {"return s:load()",
+         "probe.Shape:loadEverythingFromFile has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return probe.Shape.clear(nil)", "invalid 'cobj' in function 'lua_probe_Shape_clearWithCleanup'"},
+        {"return s:clear(1)", "probe.Shape:clear has wrong number of arguments: 1, was expecting 0 \n"},
+        // Objects: nil passes the conversion (the guard refuses it here), another class does not.
+        {"return s:adopt(nil)", "invalid arguments in function 'lua_probe_Shape_adopt'"},
+        {"return s:adopt(probe.Plain:new())", "invalid arguments in function 'lua_probe_Shape_adopt'"},
+        {"return rawequal(s:adopt(probe.Counter:new(9)), s)", "true"},
+        // A callback has no conversion: the entry can never call the engine.
+        {"return s:listen(function() end, 1)", "invalid arguments in function 'lua_probe_Shape_listen'"},
+        // Results take the Lua class of their dynamic type, else the declared one.
+        {"return tolua.type(probe.Shape:makeCounter(1))", "probe.Counter"},
+        {"return tolua.type(probe.Shape:makeUnlisted())", "probe.Shape"},
+        {"return rawequal(probe.Plain:shared(), probe.Plain:shared()) and probe.Plain:shared():value()", "7"},
+    });
+}
+
+TEST_F(BindingRuntimeTest, ConversionsEndToEnd)
+{
+    expectRows({
+        {"return probe.Echo:int(2147483648)", "-2147483648"},
+        {"return probe.Echo:int(1e300)", "2147483647"},
+        {"return probe.Echo:int(0/0)", "0"},
+        {"return probe.Echo:int('12')", "12"},
+        {"return probe.Echo:int8(200)", "-56"},
+        {"return probe.Echo:uint(-1)", "0"},
+        {"return probe.Echo:uint(2^32)", "4294967295"},
+        {"return probe.Echo:uint16(300)", "44"},
+        {"return probe.Echo:ushort(65537)", "1"},
+        {"return probe.Echo:float(0.1) == 0.1", "false"},
+        {"return #probe.Echo:string('a\\0b')", "3"},
+        {"return probe.Echo:mat4({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})[16]", "16"},
+        {"return probe.Echo:mat4({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})",
+         "invalid arguments in function 'lua_probe_Echo_mat4'"},
+        {"return probe.Echo:color4b({r = 1, g = 2, b = 3}).a", "255"},
+        {"return probe.Echo:blendFunc({src = 770, dst = 771}).dst", "771"},
+        {"return #probe.Echo:shapes({s, 5, probe.Plain:new(), probe.Shape:makeCounter(1), probe.Shape:makeUnlisted()})",
+         "2"},
+        {"return probe.Echo:shapes(5)", "invalid arguments in function 'lua_probe_Echo_shapes'"},
+    });
+}
+
+TEST_F(BindingRuntimeTest, ListResultsSkipUnregisteredTypesWithoutHoles)
+{
+    auto* shape = Shape::create(1);
+    shape->members.pushBack(Shape::create(2));
+    shape->members.pushBack(Shape::createUnlisted());
+    shape->members.pushBack(test::Counter::create(3));
+    m_stack->pushObject(shape, "probe.Shape");
+    lua_setglobal(L, "t");
+    EXPECT_EQ(outcome("local f = t:family() return #f .. ' ' .. tolua.type(f[1]) .. ' ' .. tolua.type(f[2]) .. ' ' "
+                      ".. tostring(f[3])"),
+              "2 probe.Shape probe.Counter nil");
+    EXPECT_EQ(outcome("return rawequal(t:family()[1], t:family()[1]) and t:family() ~= t:family()"), "true")
+        << "one userdata per object, a new table per call";
+}
+
+TEST_F(BindingRuntimeTest, GuardsAndForeignListEntriesLogOneLine)
+{
+    test::LogCapture log;
+    EXPECT_EQ(outcome("return s:adopt(nil)"), "invalid arguments in function 'lua_probe_Shape_adopt'");
+    EXPECT_NE(log.text().find("lua_probe_Shape_adopt: argument 1 is refused (nonnull)"), std::string::npos)
+        << log.text();
+    log.restart();
+    EXPECT_EQ(outcome("return #probe.Echo:shapes({s, probe.Plain:new()})"), "1");
+    EXPECT_NE(log.text().find("probe.Echo:shapes: 1 list entries that are not probe.Shape left out"), std::string::npos)
+        << log.text();
+}
+
+TEST_F(BindingRuntimeTest, LuaOwnedObjectsAreDeletedWithTheirUserdata)
+{
+    test::Plain::shared();
+    const int before = test::Plain::live();
+    run("local p = probe.Plain:new() p = nil local q = probe.Plain:shared() q = nil");
+    EXPECT_EQ(test::Plain::live(), before + 1);
+    run("collectgarbage() collectgarbage()");
+    EXPECT_EQ(test::Plain::live(), before) << "the made one is deleted, the shared one is left alone";
+}
+
+TEST(BindingRuntime, ModuleClassesKeepRefAtTheStartOfTheirObjects)
+{
+    for (size_t i = 0; i < lua_probe_module.classCount; ++i) {
+        const gxb::ClassInfo& info = *lua_probe_module.classes[i];
+        const bool counted = info.luaName != std::string("probe.Plain") && info.luaName != std::string("probe.Echo");
+        EXPECT_EQ(info.refOffset(), counted ? 0 : -1) << info.luaName;
+    }
+}
+
+// ---- The generator refuses bad descriptions with the file and line.
+
+std::string runGenerator(const std::string& dir, const std::string& module, const std::string& classes)
+{
+    mkdir(dir.c_str(), 0700);
+    std::ofstream(dir + "/module.bind") << module;
+    std::ofstream(dir + "/c.bind") << classes;
+    const std::string errors = dir + ".err";
+    const std::string command = std::string(GX_PYTHON) + " " + GX_BINDGEN + " " + dir + " --out " + dir +
+                                "/out --include-dir m --root " + dir + " 2>" + errors;
+    const int status = std::system(command.c_str());
+    std::ifstream in(errors);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return status == 0 ? "succeeded" : text;
+}
+
+TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
+{
+    char base[] = "/tmp/gx_bindgen_XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string module = "module m register=register_m prefix=lua_m_ namespace=ns\norder m.A m.B\n";
+    struct Case
+    {
+        const char* module;
+        const char* classes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "class m.A\nmethod f (integer a)\n", "c.bind:2: unknown argument kind 'integer'"},
+        {nullptr, "class m.A\nmethod f (int a = 1, int b)\n", "c.bind:2: parameter 'b' without a default follows"},
+        {nullptr, "class m.A\nmethod f () -> tuple\n", "c.bind:2: unknown result kind 'tuple'"},
+        {nullptr, "class m.A entries=2\nmethod f ()\n", "c.bind:1: m.A: 1 entries described here, 2 declared"},
+        {nullptr, "class m.A\nmethod f ()\nguard f x: nonnull\n", "c.bind:3: guard names 'x'"},
+        {nullptr, "class m.C\n", "c.bind:1: m.C is missing from the order"},
+        {nullptr, "class m.A : m.B\nclass m.B\n", "c.bind:1: m.A is registered before its base m.B"},
+        {nullptr, "class m.A\nmethod f (int a) -> number\nstatic f (int a)\n", "c.bind:3: entry 'f' mixes"},
+        {nullptr, "class m.A\nmethod f (int a, int b, int c2, int d, int e, int f, int g, int h, int i)\n",
+         "c.bind:2: at most 8 parameters"},
+        {"module m register=r\n", "", "module.bind:1: module line needs prefix="},
+        {nullptr, "class m.A\nmethod f (int a) : other(a)\nmethod g (m.A a, int b = 2) -> [m.A]\n", "succeeded"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string dir = std::string(base) + "/m" + std::to_string(n++);
+        // The folder carries the module's name.
+        mkdir(dir.c_str(), 0700);
+        const std::string answer = runGenerator(dir + "/m", c.module ? c.module : module, c.classes);
+        EXPECT_NE(answer.find(c.expected), std::string::npos) << c.classes << "\n" << answer;
+    }
+    std::system((std::string("rm -rf ") + base).c_str());
+}
+
+} // namespace
+} // namespace gx

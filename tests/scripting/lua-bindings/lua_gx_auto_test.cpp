@@ -1,0 +1,409 @@
+// The generated module gx (gx.Ref, gx.Node): registration and type names, the manifest against the stated names and
+// counts, every entry's own texts, the node tree and geometry from scripts, refusals and dead objects.
+#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+
+#include "gx/scene/node.h"
+#include "gx/scripting/lua-bindings/auto/binding_runtime.h"
+#include "gx/scripting/lua/lua_binding_checks.h"
+#include "gx/scripting/lua/lua_types.h"
+#include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/support/base/log_capture.h"
+
+#include <rapidjson/document.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace gx {
+namespace {
+
+// A node whose clean-up (which stops its actions and timers) is seen; it has no Lua class of its own.
+class CleanupNode : public Node
+{
+public:
+    static CleanupNode* create()
+    {
+        auto* node = new CleanupNode();
+        node->autorelease();
+        return node;
+    }
+    void cleanup() override
+    {
+        ++cleanups;
+        Node::cleanup();
+    }
+    int cleanups = 0;
+};
+
+struct Row
+{
+    const char* snippet;
+    const char* expected;
+};
+
+rapidjson::Document readManifest()
+{
+    std::ifstream in(GX_LUA_GX_MANIFEST);
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document manifest;
+    manifest.Parse(text.str().c_str());
+    EXPECT_FALSE(manifest.HasParseError()) << GX_LUA_GX_MANIFEST;
+    return manifest;
+}
+
+std::vector<int> trialsOf(const rapidjson::Value& entry)
+{
+    std::vector<int> trials;
+    for (const auto& count : entry["trials"].GetArray())
+        trials.push_back(count.GetInt());
+    return trials;
+}
+
+class LuaGxAutoTest : public test::LuaBindingTest
+{
+protected:
+    void expectRows(const std::vector<Row>& rows)
+    {
+        for (const Row& row : rows)
+            EXPECT_EQ(outcome(row.snippet), row.expected) << row.snippet;
+    }
+
+    // The objects of the tree tests: n holds a (tag 7) and b (name "x").
+    void makeTree()
+    {
+        run("n = gx.Node:create() n:retain() a = gx.Node:new() b = gx.Node:new() "
+            "n:addChild(a, 3, '7') n:addChild(b, 3, 'x')");
+    }
+};
+
+// ---- Section: registration
+
+TEST_F(LuaGxAutoTest, ClassesRegisterInOrderWithTheirTypeNames)
+{
+    ASSERT_GE(lua_gx_module.classCount, 2u);
+    EXPECT_STREQ(lua_gx_module.classes[0]->luaName, "gx.Ref");
+    std::vector<std::string> earlier;
+    for (size_t i = 0; i < lua_gx_module.classCount; ++i) {
+        const gxb::ClassInfo& info = *lua_gx_module.classes[i];
+        // tolua++ links a class to its base when it registers, so bases come first.
+        const std::string base = info.baseLuaName;
+        EXPECT_TRUE(base.empty() || std::find(earlier.begin(), earlier.end(), base) != earlier.end()) << info.luaName;
+        earlier.push_back(info.luaName);
+        // Userdata hold the pushed pointer: any cast of it must find the engine object.
+        EXPECT_EQ(info.refOffset(), 0) << info.luaName;
+        EXPECT_EQ(luaTypeNameByTypeId[info.typeName()], info.luaName);
+        EXPECT_EQ(luaTypeNameByClassName[info.name], info.luaName);
+        // Stock tolua++: the module field is the class's metatable.
+        lua_getglobal(L, "gx");              // stack: gx
+        lua_getfield(L, -1, info.name);      // stack: gx, class
+        luaL_getmetatable(L, info.luaName);  // stack: gx, class, metatable
+        EXPECT_TRUE(lua_istable(L, -1) && lua_rawequal(L, -1, -2)) << info.luaName;
+        lua_settop(L, 0);
+    }
+    EXPECT_EQ(std::string(lua_gx_Node_class.typeName()), typeid(Node).name());
+
+    // A later registration overwrites: the maps are restored, one module stays, the updater's field is kept.
+    luaTypeNameByTypeId[typeid(Node).name()] = "stale";
+    luaTypeNameByClassName["Node"] = "stale";
+    run("first = gx");
+    EXPECT_EQ(register_core_bindings(L), 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(luaTypeNameByTypeId[typeid(Node).name()], "gx.Node");
+    EXPECT_EQ(luaTypeNameByClassName["Node"], "gx.Node");
+    EXPECT_EQ(outcome("return rawequal(first, gx) and type(gx.AssetsManagerEx.getInstance)"), "function");
+}
+
+TEST_F(LuaGxAutoTest, ClassTablesStaticsInheritanceAndScriptMethods)
+{
+    expectRows({
+        {"return tolua.type(gx.Node:create())", "gx.Node"},
+        {"return gx.Node:create():getReferenceCount()", "1"},
+
+        {"return gx.Node:getAttachedNodeCount()", "0"},
+        {"return gx.Node.create()",
+         "error in function 'lua_gx_Node_create'.\n     argument #1 is '[no object]'; 'gx.Node' expected.\n"},
+        {"return gx.Node.create(gx.Ref)",
+         "error in function 'lua_gx_Node_create'.\n     argument #1 is 'class gx.Ref'; 'gx.Node' expected.\n"},
+        {"return gx.Node:create(1)", "gx.Node:create has wrong number of arguments: 1, was expecting 0\n "},
+        {"return gx.Node.new()", "gx.Node:Node has wrong number of arguments: -1, was expecting 0 \n"},
+        // A script method lands in gx.Node's own table and reaches its instances, not gx.Ref's table.
+        {"function gx.Node:greet() return 'hello ' .. self:getName() end "
+         "local n = gx.Node:create() n:setName('n') return n:greet()",
+         "hello n"},
+        {"return tostring(rawget(gx.Ref, 'greet'))", "nil"},
+    });
+}
+
+// ---- Section: the manifest and every entry's texts
+
+TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
+{
+    const rapidjson::Document manifest = readManifest();
+    struct Stated
+    {
+        const char* cls;
+        const char* key;
+        const char* wrapper;
+        const char* display;
+        const char* shape;
+        int expected;
+        const char* text;
+        std::vector<int> trials;
+    };
+    const Stated stated[] = {
+        {"gx.Ref", "release", "lua_gx_Ref_release", "gx.Ref:release", "single", 0, "SpaceNewline", {0}},
+        {"gx.Node", "new", "lua_gx_Node_constructor", "gx.Node:Node", "single", 0, "SpaceNewline", {0}},
+        {"gx.Node", "create", "lua_gx_Node_create", "gx.Node:create", "single", 0, "NewlineSpace", {0}},
+        {"gx.Node", "addChild", "lua_gx_Node_addChild", "gx.Node:addChild", "overloaded", 3, "SpaceNewline",
+         {2, 1, 3, 3}},
+        {"gx.Node", "setPosition", "lua_gx_Node_setPosition", "gx.Node:setPosition", "overloaded", 1, "SpaceNewline",
+         {2, 1}},
+        {"gx.Node", "setScale", "lua_gx_Node_setScale", "gx.Node:setScale", "overloaded", 1, "SpaceNewline", {2, 1}},
+        {"gx.Node", "removeChild", "lua_gx_Node_removeChild", "gx.Node:removeChild", "single", 1, "SpaceNewline",
+         {1, 2}},
+        {"gx.Node", "removeChildByTag", "lua_gx_Node_removeChildByTag", "gx.Node:removeChildByTag", "single", 1,
+         "SpaceNewline", {1, 2}},
+        {"gx.Node", "removeChildByName", "lua_gx_Node_removeChildByName", "gx.Node:removeChildByName", "single", 1,
+         "SpaceNewline", {1, 2}},
+        {"gx.Node", "removeAllChildren", "lua_gx_Node_removeAllChildrenWithCleanup", "gx.Node:removeAllChildren",
+         "overloaded", 0, "SpaceNewline", {1, 0}},
+        {"gx.Node", "removeFromParent", "lua_gx_Node_removeFromParentAndCleanup", "gx.Node:removeFromParent",
+         "overloaded", 0, "SpaceNewline", {1, 0}},
+        {"gx.Node", "getChildren", "lua_gx_Node_getChildren", "gx.Node:getChildren", "overloaded", 0, "SpaceNewline",
+         {0, 0}},
+        {"gx.Node", "getParent", "lua_gx_Node_getParent", "gx.Node:getParent", "overloaded", 0, "SpaceNewline",
+         {0, 0}},
+        {"gx.Node", "getNodeToParentTransform", "lua_gx_Node_getNodeToParentTransform",
+         "gx.Node:getNodeToParentTransform", "overloaded", 0, "SpaceNewline", {1, 0}},
+        {"gx.Node", "getAttachedNodeCount", "lua_gx_Node_getAttachedNodeCount", "gx.Node:getAttachedNodeCount",
+         "single", 0, "NewlineSpace", {0}},
+    };
+    std::map<std::string, const rapidjson::Value*> byKey;
+    std::map<std::string, std::vector<std::string>> keysOf;
+    for (const auto& entry : manifest["entries"].GetArray()) {
+        const std::string cls = entry["class"].GetString();
+        byKey[cls + ":" + entry["key"].GetString()] = &entry;
+        keysOf[cls].push_back(entry["key"].GetString());
+    }
+    for (const Stated& s : stated) {
+        const auto found = byKey.find(std::string(s.cls) + ":" + s.key);
+        ASSERT_NE(found, byKey.end()) << s.cls << ":" << s.key;
+        const rapidjson::Value& entry = *found->second;
+        EXPECT_STREQ(entry["wrapper"].GetString(), s.wrapper);
+        EXPECT_STREQ(entry["display"].GetString(), s.display);
+        EXPECT_STREQ(entry["shape"].GetString(), s.shape) << s.key;
+        EXPECT_EQ(entry["expected"].GetInt(), s.expected) << s.key;
+        EXPECT_STREQ(entry["text"].GetString(), s.text) << s.key;
+        EXPECT_EQ(trialsOf(entry), s.trials) << s.key;
+    }
+    EXPECT_EQ(keysOf["gx.Ref"], (std::vector<std::string>{"release", "retain", "getReferenceCount", "autorelease"}));
+    EXPECT_EQ(keysOf["gx.Node"].size(), 85u);
+    EXPECT_EQ(keysOf["gx.Node"].front(), "new");
+    EXPECT_EQ(byKey.count("gx.Node:removeAllChildrenWithCleanup") + byKey.count("gx.Node:removeFromParentAndCleanup"),
+              0u);
+    for (const auto& cls : manifest["classes"].GetArray())
+        EXPECT_EQ(cls["entries"].GetInt(), static_cast<int>(keysOf[cls["class"].GetString()].size()));
+}
+
+LuaArgCountText countTextNamed(const std::string& name)
+{
+    if (name == "NewlineSpace")
+        return LuaArgCountText::NewlineSpace;
+    if (name == "Bare")
+        return LuaArgCountText::Bare;
+    return LuaArgCountText::SpaceNewline;
+}
+
+// Every entry of the manifest raises its own receiver and count texts; a class needs a row here for its methods.
+TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
+{
+    const std::map<std::string, std::string> samples = {
+        {"gx.Ref", "gx.Node:create()"},
+        {"gx.Node", "gx.Node:create()"},
+    };
+    const rapidjson::Document manifest = readManifest();
+    for (const auto& entry : manifest["entries"].GetArray()) {
+        const std::string cls = entry["class"].GetString();
+        const std::string key = entry["key"].GetString();
+        const std::string wrapper = entry["wrapper"].GetString();
+        const std::string form = entry["form"].GetString();
+        const std::vector<int> trials = trialsOf(entry);
+        const int argc = form == "new" ? -1 : *std::max_element(trials.begin(), trials.end()) + 1;
+        const std::string expectedCount = luaArgCountMessage(countTextNamed(entry["text"].GetString()),
+                                                             entry["display"].GetString(), argc,
+                                                             entry["expected"].GetInt());
+        // The manifest's format is the runtime's.
+        char formatted[256];
+        std::snprintf(formatted, sizeof formatted, entry["format"].GetString(), entry["display"].GetString(), argc,
+                      entry["expected"].GetInt());
+        EXPECT_EQ(expectedCount, formatted) << wrapper;
+
+        const std::string field = cls + "['" + key + "']";
+        std::string extra;
+        for (int i = 0; i < argc; ++i)
+            extra += ", nil";
+        if (form == "new") {
+            EXPECT_EQ(outcome("return " + field + "()"), expectedCount) << wrapper;
+            continue;
+        }
+        EXPECT_EQ(outcome("return " + field + "(5)"), "error in function '" + wrapper +
+                                                           "'.\n     argument #1 is 'number'; '" + cls +
+                                                           "' expected.\n")
+            << wrapper;
+        if (form == "static") {
+            EXPECT_EQ(outcome("return " + field + "(" + cls + extra + ")"), expectedCount) << wrapper;
+            continue;
+        }
+        EXPECT_EQ(outcome("return " + field + "(nil)"), "invalid 'cobj' in function '" + wrapper + "'");
+        const auto sample = samples.find(cls);
+        if (sample == samples.end()) {
+            ADD_FAILURE() << "no sample object for " << cls;
+            continue;
+        }
+        EXPECT_EQ(outcome("return " + field + "(" + sample->second + extra + ")"), expectedCount) << wrapper;
+    }
+}
+
+// ---- Section: the node tree and geometry
+
+TEST_F(LuaGxAutoTest, TreeFormsLookupsAndRemovalTexts)
+{
+    makeTree();
+    expectRows({
+        // A third argument that reads as a number is a tag; the child's name stays.
+        {"return a:getTag() .. ' [' .. a:getName() .. '] ' .. a:getLocalZOrder()", "7 [] 3"},
+        {"return b:getTag() .. ' ' .. b:getName()", "-1 x"},
+        {"return rawequal(n:getChildByName('x'), b) and tolua.type(n:getChildByName('x'))", "gx.Node"},
+        {"return rawequal(n:getChildByTag(7), a) and rawequal(n:getChildByTag(-1), b)", "true"},
+        {"return tostring(n:getChildByTag(8)) .. ' ' .. tostring(n:getParent())", "nil nil"},
+        {"return rawequal(a:getParent(), n) and n:getChildrenCount()", "2"},
+        {"return tostring(n:getScene())", "nil"},
+        {"return n:addChild(gx.Node:new(), 3, true)",
+         "gx.Node:addChild has wrong number of arguments: 3, was expecting 3 \n"},
+        {"return n:removeChild(42)", "invalid arguments in function 'lua_gx_Node_removeChild'"},
+        {"return n:removeChild(a, true, 1)", "gx.Node:removeChild has wrong number of arguments: 3, was expecting 1 \n"},
+        {"return n:removeAllChildren(1)",
+         "gx.Node:removeAllChildren has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return gx.Node.removeAllChildren(nil)",
+         "invalid 'cobj' in function 'lua_gx_Node_removeAllChildrenWithCleanup'"},
+        {"return gx.Node.removeFromParent(5)",
+         "error in function 'lua_gx_Node_removeFromParentAndCleanup'.\n     argument #1 is 'number'; 'gx.Node' "
+         "expected.\n"},
+        {"return rawequal(gx.Node:create():removeFromParent(), nil)", "false"},
+        {"return rawequal(n:removeChild(nil), n) and n:getChildrenCount()", "2"},
+        {"n:removeChildByName('x') n:removeChildByTag(7, false) return n:getChildrenCount() .. tostring(a:getParent())",
+         "0nil"},
+    });
+    run("n:release()");
+}
+
+TEST_F(LuaGxAutoTest, RemovalCleansUpUnlessToldNotToAndListsSkipUnregisteredChildren)
+{
+    auto* parent = Node::create();
+    auto* cleaned = CleanupNode::create();
+    auto* kept = CleanupNode::create();
+    parent->addChild(Node::create());
+    parent->addChild(cleaned);
+    parent->addChild(Node::create());
+    parent->addChild(kept);
+    m_stack->pushObject(parent, "gx.Node");
+    lua_setglobal(L, "p");
+    m_stack->pushObject(cleaned, "gx.Node");
+    lua_setglobal(L, "c");
+    m_stack->pushObject(kept, "gx.Node");
+    lua_setglobal(L, "k");
+
+    // The children of an unregistered class are left out of the list, which keeps no holes.
+    EXPECT_EQ(outcome("local l = p:getChildren() return #l .. ' ' .. tostring(l[3]) .. ' ' .. p:getChildrenCount()"),
+              "2 nil 4");
+    EXPECT_EQ(outcome("return tolua.type(c)"), "gx.Node") << "an unregistered class arrives as the declared one";
+    EXPECT_EQ(outcome("p:removeChild(c) p:removeChild(k, false) return p:getChildrenCount()"), "2");
+    EXPECT_EQ(cleaned->cleanups, 1);
+    EXPECT_EQ(kept->cleanups, 0);
+}
+
+TEST_F(LuaGxAutoTest, GeometryFromScripts)
+{
+    makeTree();
+    expectRows({
+        {"n:setPosition(10, 20) local p = n:getPositionX() .. ',' .. n:getPositionY() "
+         "n:setPosition({x = 30, y = 40}) return p .. ' ' .. n:getPositionX() .. ',' .. n:getPositionY()",
+         "10,20 30,40"},
+        {"return n:setPosition(10)", "gx.Node:setPosition has wrong number of arguments: 1, was expecting 1 \n"},
+        // A nil ancestor gives the node-to-world transform.
+        {"local t, w, own = a:getNodeToParentTransform(nil), a:getNodeToWorldTransform(), "
+         "a:getNodeToParentTransform() for i = 1, 16 do if t[i] ~= w[i] then return 'differs at ' .. i end end "
+         "return #t .. ' ' .. tostring(own[13] ~= w[13])",
+         "16 true"},
+        {"local t = a:getNodeToParentAffineTransform(nil) return t.tx .. ',' .. t.ty", "30,40"},
+        {"local p = a:convertToWorldSpace({x = 1, y = 2}) return p.x .. ',' .. p.y", "31,42"},
+        {"local p = n:convertTouchToNodeSpace(nil) return p.x .. ',' .. p.y", "0,0"},
+        {"local s = n:getContentSize() return s.width .. 'x' .. s.height", "0x0"},
+        {"n:setUserObject(gx.Node:create()) return n:getDescription()", "<Node | Tag = -1"},
+        {"n:setScaleZ(5) n:setScale(2, 3) local z = n:getScaleZ() n:setScale(4) "
+         "return z .. ' ' .. n:getScaleX() .. ' ' .. n:getScaleY() .. ' ' .. n:getScaleZ()",
+         "5 4 4 4"},
+        {"n:setNodeToParentTransform({1,0,0,0, 0,1,0,0, 0,0,1,0, 7,8,0,1}) return n:getNodeToParentTransform()[13]",
+         "7"},
+        {"return n:setNodeToParentTransform({1, 2, 3})",
+         "invalid arguments in function 'lua_gx_Node_setNodeToParentTransform'"},
+    });
+    run("n:release()");
+}
+
+// ---- Section: refusals and dead objects
+
+TEST_F(LuaGxAutoTest, EngineRefusalsRaiseLuaErrorsAndLeaveTheTree)
+{
+    makeTree();
+    expectRows({
+        {"return n:addChild(nil)", "ASSERT FAILED ON LUA EXECUTE: Node::addChild: child must not be null"},
+        {"return gx.Node:create():addChild(a, 1)", "ASSERT FAILED ON LUA EXECUTE: Node::addChild: child already has "
+                                                   "a parent"},
+        {"return n:addChild(n)",
+         "ASSERT FAILED ON LUA EXECUTE: Node::addChild: a node cannot be added to itself or its subtree"},
+        {"return a:addChild(n, 1, 'loop')",
+         "ASSERT FAILED ON LUA EXECUTE: Node::addChild: a node cannot be added to itself or its subtree"},
+        {"return n:setParent(n)", "ASSERT FAILED ON LUA EXECUTE: Node::setParent: a node cannot be its own ancestor"},
+        {"return n:setParent(a)", "ASSERT FAILED ON LUA EXECUTE: Node::setParent: a node cannot be its own ancestor"},
+        {"return rawequal(n:reorderChild(nil, 1), n)", "true"},
+        {"return n:getChildrenCount() .. ' ' .. tostring(n:getParent()) .. ' ' .. tostring(rawequal(a:getParent(), n))",
+         "2 nil true"},
+    });
+    run("n:release()");
+}
+
+TEST_F(LuaGxAutoTest, ReleasesThatWouldFreeAPendingObjectAreRefusedAndDeadObjectsRaiseCobj)
+{
+    test::LogCapture log;
+    run("m = gx.Node:create() k = gx.Node:create() k:retain()");
+    // Count 1 with one pending release: releasing now would leave the pool a freed pointer.
+    EXPECT_EQ(outcome("return m:release()"), "invalid arguments in function 'lua_gx_Ref_release'");
+    EXPECT_NE(log.text().find("lua_gx_Ref_release: the receiver is refused (releasable)"), std::string::npos);
+    EXPECT_EQ(outcome("m:retain() m:release() return m:getReferenceCount()"), "1");
+    // A second pending release would be one too many at the drain; with a retain it is the matching release.
+    EXPECT_EQ(outcome("return m:autorelease()"), "invalid arguments in function 'lua_gx_Ref_autorelease'");
+    EXPECT_EQ(outcome("local o = gx.Node:create() o:retain() return rawequal(o:autorelease(), o)"), "true");
+
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    expectRows({
+        // m died with the pool; its userdata holds nothing.
+        {"return m:getName()", "invalid 'cobj' in function 'lua_gx_Node_getName'"},
+        {"return m:release()", "invalid 'cobj' in function 'lua_gx_Ref_release'"},
+        // k is no longer pending: its last release destroys it and still answers the receiver.
+        {"return rawequal(k:release(), k)", "true"},
+        {"return k:getReferenceCount()", "invalid 'cobj' in function 'lua_gx_Ref_getReferenceCount'"},
+    });
+}
+
+} // namespace
+} // namespace gx

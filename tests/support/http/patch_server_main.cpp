@@ -1,0 +1,109 @@
+// gx-patch-server: serves a folder of numbered patches to gx clients on 127.0.0.1 (version query and patch files)
+// until SIGINT or SIGTERM. The key comes from GX_UPDATER_KEY, as the client's does.
+
+#include "tests/support/http/loopback_http_server.h"
+#include "tests/support/http/patch_service.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: gx-patch-server --root DIR [--port N]\n"
+    "  Serves the patches in DIR (one folder per patch number: DIR/1/, DIR/2/, ...) on 127.0.0.1:N\n"
+    "  (0, the default, picks a free port). The updater key is read from GX_UPDATER_KEY.\n"
+    "  The first line printed is the version URL for \"versionUrl\" of res/version.plist; in the patches'\n"
+    "  res/version.plist files, \"@versionUrl@\" is served as that URL.\n";
+constexpr size_t kKeyLength = 16;
+
+bool isKeyText(const char* text)
+{
+    if (!text || std::strlen(text) != kKeyLength)
+        return false;
+    for (const char* c = text; *c; ++c) {
+        if (*c <= ' ' || *c >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool parsePort(const char* text, uint16_t& outPort)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!end || *end != '\0' || value < 0 || value > 65535)
+        return false;
+    outPort = static_cast<uint16_t>(value);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string root;
+    uint16_t port = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--root" && i + 1 < argc) {
+            root = argv[++i];
+        } else if (argument == "--port" && i + 1 < argc) {
+            if (!parsePort(argv[++i], port)) {
+                std::fprintf(stderr, "gx-patch-server: --port takes a number from 0 to 65535\n%s", kUsage);
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "%s", kUsage);
+            return argument == "--help" ? 0 : 2;
+        }
+    }
+    if (root.empty()) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+    const char* key = std::getenv("GX_UPDATER_KEY");
+    if (!isKeyText(key)) {
+        std::fprintf(stderr, "gx-patch-server: GX_UPDATER_KEY must hold the updater key (%zu printable characters)\n",
+                     kKeyLength);
+        return 2;
+    }
+
+    // Blocked before the server's thread starts, so only sigwait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    gx::test::LoopbackHttpServer server(port);
+    if (!server.isRunning()) {
+        std::fprintf(stderr, "gx-patch-server: cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
+        return 1;
+    }
+    gx::test::PatchService service(server, root, key);
+    service.setObserver([](const gx::test::PatchService::Answer& answer) {
+        if (!answer.deciphered)
+            std::printf("gx-patch-server: a query did not decipher under the key; answered 400\n");
+        else if (answer.patch == answer.clientPatch)
+            std::printf("gx-patch-server: app %s at patch %d: up to date\n", answer.appVersion.c_str(),
+                        answer.clientPatch);
+        else
+            std::printf("gx-patch-server: app %s at patch %d: patch %d, %zu files\n", answer.appVersion.c_str(),
+                        answer.clientPatch, answer.patch, answer.files);
+        std::fflush(stdout);
+    });
+
+    std::printf("%s\n", service.versionUrl().c_str());
+    std::printf("gx-patch-server: serving %s (highest patch %d) on port %u; stop with SIGINT or SIGTERM\n",
+                root.c_str(), service.highestPatch(), static_cast<unsigned>(server.port()));
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    std::printf("gx-patch-server: stopped\n");
+    return 0;
+}
