@@ -229,6 +229,7 @@ bool CameraBackgroundColorBrush::init()
 
 void CameraBackgroundColorBrush::setColor(const Color4F& color)
 {
+    m_color = color;
     const Color4B bytes(toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
     m_quad.tl.colors = bytes;
     m_quad.bl.colors = bytes;
