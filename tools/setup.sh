@@ -22,6 +22,8 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopenal-dev libopenal1
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # benchmark-only: system allocators swapped in with LD_PRELOAD for comparison (bench/README.md)
+  libmimalloc2.0 libmimalloc-dev libjemalloc2
 )
 
 missing=()

@@ -1,7 +1,8 @@
 // Touch delivery to 1,000 node-bound listeners on the leaves of a six-deep tree that also holds 4,500 nodes
-// without listeners: in steady state, right after one setDirtyForNode on a leaf (a resort that enters only the
-// paths to listener nodes), and after one on the scene. Baselines: the 1,000 callbacks called straight from a
-// vector, and one plain walk over the whole tree.
+// without listeners: in steady state, right after one setDirtyForNode on a leaf (nothing moved, so the order
+// stands), after a leaf really moved (a resort that enters only the paths to listener nodes), and after a
+// setDirtyForNode on the scene. Baselines: the 1,000 callbacks called straight from a vector, and one plain walk
+// over the whole tree.
 
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_touch.h"
@@ -186,6 +187,21 @@ void BM_TouchDispatch_AfterSetDirtyForLeaf(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.leaves.size()));
 }
 BENCHMARK(BM_TouchDispatch_AfterSetDirtyForLeaf);
+
+void BM_TouchDispatch_AfterLeafMoved(benchmark::State& state)
+{
+    World& w = world();
+    size_t next = 0;
+    for (auto _ : state) {
+        // Moves the leaf in front of or behind its sibling: a real change, so the paths are walked again.
+        gx::Node* leaf = w.leaves[next];
+        leaf->setLocalZOrder(leaf->getLocalZOrder() == 2 ? -2 : 2);
+        next = (next + 37) % w.leaves.size();
+        dispatchTouch(w);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.leaves.size()));
+}
+BENCHMARK(BM_TouchDispatch_AfterLeafMoved);
 
 void BM_TouchDispatch_AfterSetDirtyForScene(benchmark::State& state)
 {

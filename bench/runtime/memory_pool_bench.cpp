@@ -92,12 +92,17 @@ void BM_Buddy(benchmark::State& state)
     ringWorkload<Alloc>(state, size - size / 8, size, 16);
 }
 
-// Growable buffers: each iteration grows, shrinks or restarts one of 64 buffers.
+// Growable buffers: each iteration grows, shrinks or restarts one of 64 buffers. A buffer starts
+// as a 16-byte block of the allocator under test (reallocating null would measure the system's
+// realloc for the pool).
 template <typename Alloc>
 void BM_ReallocMixed(benchmark::State& state)
 {
     std::vector<size_t> sizes = sizeTable(4096, 8, 32 * 1024, 99u + unsigned(state.thread_index()));
     std::vector<void*> blocks(64, nullptr);
+    for (void*& block : blocks) {
+        block = Alloc::allocate(16);
+    }
     size_t next = 0;
     for (auto _ : state) {
         size_t pick = next++;
@@ -105,7 +110,7 @@ void BM_ReallocMixed(benchmark::State& state)
         size_t size = sizes[pick & 4095];
         if ((pick & 15) == 0) {
             Alloc::release(block);
-            block = nullptr;
+            block = Alloc::allocate(16);
         }
         void* grown = Alloc::reallocate(block, size);
         static_cast<unsigned char*>(grown)[size - 1] = 3;

@@ -1,8 +1,9 @@
 // UserDefault getters and setters while the old "UserDefault.xml" holds 100 other keys, beside the same calls
-// without the file (one existence test, then the database) and beside a bare database read. A file changed in the
+// without the file (found missing once, then the database alone) and beside a bare database read. A file changed in the
 // last 2 s is read and parsed at every call; an older one ("settled", as a file left by an earlier version of the
 // game is) answers lookups of other keys from its remembered key names.
 
+#include "gx/runtime/internal/old_user_defaults_file.h"
 #include "gx/runtime/user_default.h"
 #include "gx/runtime/user_defaults_store.h"
 
@@ -41,6 +42,8 @@ void writeXml(int keys, bool settled)
         const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
         ::utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
+    // A frame passes: the store looks for the file again.
+    gx::detail::lookAgainForOldUserDefaultsFile();
 }
 
 // The key read is not in the file, so the file stays as it is and every call pays the full lookup.

@@ -714,16 +714,40 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
     if (!sceneGraph)
         return;
 
+    // A node marked dirty whose order did not change (the common case) needs no walk: when nothing the order
+    // is made of changed since the last sort, this one would find the list as it is. The scene order is taken
+    // before the walk, so a reorder the walk itself makes brings the next sort back here.
+    const uint64_t sceneOrder = detail::sceneOrderGeneration();
+    EventListenerVector::SortedSceneGraph& last = listeners->getSortedSceneGraph();
+    if (last.valid && last.sceneOrder == sceneOrder && last.root == rootNode &&
+        last.listeners.size() == sceneGraph->size() &&
+        std::equal(sceneGraph->begin(), sceneGraph->end(), last.listeners.begin(),
+                   [](const EventListener* listener, const std::pair<EventListener*, Node*>& kept) {
+                       return listener == kept.first && listener->getAssociatedNode() == kept.second;
+                   }))
+        return;
+
     m_nodePriorityIndex = 0;
     m_globalZOrderNodes.clear();
+    m_markedNodes.clear();
 
+    // Every mark is cleared again below, so a parent found marked as holding a listener below it was marked
+    // in this pass together with all its ancestors: the climb stops there.
     for (EventListener* listener : *sceneGraph) {
         Node* node = listener->getAssociatedNode();
         if (!node)
             continue;
+        if (userWord(node) == 0)
+            m_markedNodes.push_back(node);
         setUserWord(node, kMarkListener);
-        for (Node* parent = node->getParent(); parent; parent = parent->getParent())
-            setUserWord(parent, userWord(parent) | kMarkDescendant);
+        for (Node* parent = node->getParent(); parent; parent = parent->getParent()) {
+            const std::intptr_t parentWord = userWord(parent);
+            if (parentWord & kMarkDescendant)
+                break;
+            if (parentWord == 0)
+                m_markedNodes.push_back(parent);
+            setUserWord(parent, parentWord | kMarkDescendant);
+        }
     }
 
     assignNodePriorities(rootNode);
@@ -745,9 +769,21 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
     }
     m_sortKeys.clear();
 
+    // The numbered nodes and those the visit did not reach (outside the scene, or in a subtree a reorder
+    // cleared) hold no word afterwards.
     for (const auto& entry : m_globalZOrderNodes)
         setUserWord(entry.second, 0);
     m_globalZOrderNodes.clear();
+    for (Node* node : m_markedNodes)
+        setUserWord(node, 0);
+    m_markedNodes.clear();
+
+    last.valid = true;
+    last.sceneOrder = sceneOrder;
+    last.root = rootNode;
+    last.listeners.clear();
+    for (EventListener* listener : *sceneGraph)
+        last.listeners.emplace_back(listener, listener->getAssociatedNode());
 }
 
 void EventDispatcher::assignNodePriorities(Node* rootNode)

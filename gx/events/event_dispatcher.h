@@ -147,6 +147,7 @@ private:
     // z-order, then the listeners with their nodes' numbers. Kept to reuse their storage.
     std::vector<std::pair<float, Node*>> m_globalZOrderNodes;
     std::vector<std::pair<std::intptr_t, EventListener*>> m_sortKeys;
+    std::vector<Node*> m_markedNodes;
     ListenerList m_toAddedListeners;
     ListenerList m_toRemovedListeners;
     std::set<Node*> m_dirtyNodes;

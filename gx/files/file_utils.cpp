@@ -108,15 +108,21 @@ Status readRestoredFile(const FileUtils& files, std::FILE* file, int64_t length,
     return Status::OK;
 }
 
-// True when the restoration leaves a file with these first four bytes alone, so a section can be read by itself.
-bool leavesHeaderAlone(const FileUtils& files, std::FILE* file)
+// Reads count bytes at offset without moving the stream or filling its buffer; false on a short read.
+bool readAt(std::FILE* file, int64_t offset, unsigned char* bytes, size_t count)
 {
-    unsigned char head[4];
-    if (std::fread(head, 1, sizeof(head), file) != sizeof(head))
-        return true;
-    unsigned char probe[4];
-    std::memcpy(probe, head, sizeof(head));
-    return files.restoreFileHeader(probe, sizeof(probe)) == 0 && std::memcmp(probe, head, sizeof(head)) == 0;
+    const int fd = ::fileno(file);
+    while (count > 0) {
+        const ssize_t got = ::pread(fd, bytes, count, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        offset += got;
+        count -= static_cast<size_t>(got);
+    }
+    return true;
 }
 
 // Writes all bytes, retrying partial writes; false on any error.
@@ -784,23 +790,25 @@ FileUtils::Status FileUtils::getEntryContents(FileEntry& entry, ResizableBuffer*
     if (entry.offset != -1 && entry.size > 0) {
         if (entry.offset < 0 || int64_t(entry.offset) + entry.size > fileLength)
             return Status::EmptyOrOutOfRange;
-        const auto sectionSize = static_cast<size_t>(entry.size);
-        // Without a scrambled header the section's bytes are as stored: read them alone.
-        if (leavesHeaderAlone(*this, file.get())) {
-            if (::fseeko(file.get(), entry.offset, SEEK_SET) != 0)
-                return Status::ReadFailed;
-            return readWholeFile(file.get(), entry.size, buffer);
-        }
-        // A scrambled header is restored over the whole file, so the whole file is read and the section kept.
-        std::rewind(file.get());
-        const Status status = readWholeFile(file.get(), fileLength, buffer);
-        if (status != Status::OK)
-            return status;
-        auto* whole = static_cast<unsigned char*>(buffer->buffer());
-        restoreFileHeader(whole, fileLength);
-        std::memmove(whole, whole + entry.offset, sectionSize);
-        buffer->resize(sectionSize);
-        return Status::OK;
+        // The section restores from the file's first block (and last word, for a tail tag) alone, so those and
+        // the section are all that is read.
+        unsigned char head[detail::FileRestorer::kHeadBytes];
+        unsigned char lastWord[4];
+        const auto length = static_cast<uint64_t>(fileLength);
+        if (!readAt(file.get(), 0, head, static_cast<size_t>(std::min<uint64_t>(length, sizeof(head)))))
+            return Status::ReadFailed;
+        const bool needsLastWord = detail::FileRestorer::movesLastWord(head, length);
+        if (needsLastWord && !readAt(file.get(), fileLength - 4, lastWord, sizeof(lastWord)))
+            return Status::ReadFailed;
+        const detail::FileRestorer& restorer =
+            detail::FileRestorer::forFile(head, needsLastWord ? lastWord : nullptr, length);
+        if (::fseeko(file.get(), entry.offset, SEEK_SET) != 0)
+            return Status::ReadFailed;
+        const Status status = readWholeFile(file.get(), entry.size, buffer);
+        if (status == Status::OK)
+            restorer.restore(static_cast<unsigned char*>(buffer->buffer()), uint64_t(entry.offset),
+                             static_cast<size_t>(entry.size));
+        return status;
     }
 
     if (fileLength == 0)

@@ -281,8 +281,8 @@ public:
     unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
                                       int64_t* outSize) const;
 
-    /** Reads an entry into the buffer (a known section of an untagged file alone); measures an unknown section
-     *  size into the entry. */
+    /** Reads an entry into the buffer (a section of known size alone, restored from the file's first block and
+     *  last word); measures an unknown section size into the entry. */
     virtual Status getEntryContents(FileEntry& entry, ResizableBuffer* buffer) const;
     /** Reads the whole file found for the name into the buffer (an empty file reads as empty, status OK). */
     virtual Status getContents(const std::string& filename, ResizableBuffer* buffer) const;

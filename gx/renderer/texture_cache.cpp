@@ -8,6 +8,7 @@
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/font_atlas_cache.h"
 
 #include <array>
 #include <chrono>
@@ -695,6 +696,16 @@ float TextureCache::getCachedTextureMemSize() const
     for (const auto& entry : m_textures)
         totalBytes += entry.second->getPixelsByteSize();
     return static_cast<float>(totalBytes) / 1048576.0f;
+}
+
+std::string TextureCache::getCachedFontTextureInfo() const
+{
+    return FontAtlasCache::dumpDebugInfo();
+}
+
+float TextureCache::getCachedFontTextureMemSize() const
+{
+    return FontAtlasCache::getStatistics();
 }
 
 std::vector<std::string> TextureCache::getCachedTextureKeys() const

@@ -84,6 +84,10 @@ public:
     std::string getCachedTextureInfo() const;
     /** Megabytes of pixels over all cached textures. */
     float getCachedTextureMemSize() const;
+    /** The font atlas cache's report of its glyph pages. */
+    std::string getCachedFontTextureInfo() const;
+    /** Megabytes of the font atlas cache's glyph pages. */
+    float getCachedFontTextureMemSize() const;
     /** The keys, in map order. */
     std::vector<std::string> getCachedTextureKeys() const;
     /** "Textures:%6d" with the number of cached textures. */

@@ -2,6 +2,7 @@
 
 #include "gx/runtime/configuration.h"
 #include "gx/runtime/console.h"
+#include "gx/runtime/internal/old_user_defaults_file.h"
 #include "gx/runtime/user_default.h"
 #include "gx/platform/application.h"
 
@@ -186,6 +187,7 @@ void Director::mainLoop(float dt)
 
 void Director::mainLoop()
 {
+    detail::lookAgainForOldUserDefaultsFile();
     if (m_purgeDirectorInNextLoop) {
         m_purgeDirectorInNextLoop = false;
         purgeDirector();

@@ -4,12 +4,14 @@
 #include "gx/runtime/base/base64.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/internal/old_user_defaults_file.h"
 #include "gx/runtime/user_defaults_store.h"
 
 #include <tinyxml2.h>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -29,6 +31,22 @@ std::string s_xmlFilePath;
 bool s_xmlFilePathSet = false;
 
 // ---- The old XML file
+
+// True once a lookup found the file missing, until the next frame: nothing of this program recreates the file,
+// so while it stays missing a lookup costs no file-system call, and one made by someone else is seen from the
+// next frame on. isXMLFileExist always asks, and updates this. Atomic only because the director's frame hook
+// writes it whichever thread last used the store.
+std::atomic<bool> s_xmlKnownMissing{false};
+
+bool knownMissing()
+{
+    return s_xmlKnownMissing.load(std::memory_order_relaxed);
+}
+
+bool xmlFileMayExist()
+{
+    return !knownMissing() && UserDefault::isXMLFileExist();
+}
 
 // What stat says about the file; any write or replacement changes some field.
 struct FileIdentity {
@@ -96,11 +114,9 @@ void rememberXmlKeys(const FileIdentity& identity, const tinyxml2::XMLElement* r
 }
 
 // The key's element in the XML file, read and parsed into document; null when there is nothing to find.
-// Finding the root empty deletes the file.
+// Finding the root empty deletes the file. The caller has seen that the file may exist.
 tinyxml2::XMLElement* findXmlElement(const char* key, tinyxml2::XMLDocument& document)
 {
-    if (key == nullptr || !UserDefault::isXMLFileExist())
-        return nullptr;
     // Taken before the read: a change after it gives another identity next time.
     FileIdentity identity;
     const bool identified = readIdentity(s_xmlFilePath, identity);
@@ -120,7 +136,8 @@ tinyxml2::XMLElement* findXmlElement(const char* key, tinyxml2::XMLDocument& doc
     }
     tinyxml2::XMLElement* element = root->FirstChildElement();
     if (element == nullptr) {
-        FileUtils::getInstance()->removeFile(s_xmlFilePath);
+        if (FileUtils::getInstance()->removeFile(s_xmlFilePath))
+            s_xmlKnownMissing.store(true, std::memory_order_relaxed);
         return nullptr;
     }
     for (; element != nullptr; element = element->NextSiblingElement()) {
@@ -153,6 +170,8 @@ UserDefaultsStore* database()
 // The setters' step: the key leaves the XML file before the database takes the new value.
 void dropXmlKey(const char* key)
 {
+    if (key == nullptr || !xmlFileMayExist())
+        return;
     tinyxml2::XMLDocument document;
     if (tinyxml2::XMLElement* element = findXmlElement(key, document))
         removeXmlElement(document, element);
@@ -162,8 +181,10 @@ void dropXmlKey(const char* key)
 // the database is flushed, the element leaves the file and true is returned. An empty element leaves the file and
 // false is returned, as when the key is not there or convert refuses the text; then the caller reads the database.
 template <typename T, typename Convert, typename Store>
-bool migrateXmlValue(const char* key, T& outValue, Convert convert, Store storeValue)
+bool migrateFoundXmlValue(const char* key, T& outValue, Convert convert, Store storeValue)
 {
+    if (!UserDefault::isXMLFileExist())
+        return false;
     tinyxml2::XMLDocument document;
     tinyxml2::XMLElement* element = findXmlElement(key, document);
     if (element == nullptr)
@@ -181,6 +202,13 @@ bool migrateXmlValue(const char* key, T& outValue, Convert convert, Store storeV
     database()->synchronize();
     removeXmlElement(document, element);
     return true;
+}
+
+// Small enough to inline: with the file known missing, a getter goes straight to the database.
+template <typename T, typename Convert, typename Store>
+bool migrateXmlValue(const char* key, T& outValue, Convert convert, Store storeValue)
+{
+    return key != nullptr && !knownMissing() && migrateFoundXmlValue(key, outValue, convert, storeValue);
 }
 
 bool convertBool(const char* text, bool& out)
@@ -263,7 +291,14 @@ const std::string& UserDefault::getXMLFilePath()
 
 bool UserDefault::isXMLFileExist()
 {
-    return FileUtils::getInstance()->isFileExist(s_xmlFilePath);
+    const bool exists = FileUtils::getInstance()->isFileExist(s_xmlFilePath);
+    s_xmlKnownMissing.store(!exists, std::memory_order_relaxed);
+    return exists;
+}
+
+void detail::lookAgainForOldUserDefaultsFile()
+{
+    s_xmlKnownMissing.store(false, std::memory_order_relaxed);
 }
 
 UserDefault::~UserDefault() = default;

@@ -14,7 +14,8 @@ namespace gx {
  * finds it empty, and nothing adds to it.
  *
  * While that file exists, getters and setters read and parse it whole; once it is over 2 s old, lookups of keys it
- * does not hold are answered from the key names it held at the last parse, as long as it stays unchanged.
+ * does not hold are answered from the key names it held at the last parse, as long as it stays unchanged. Once a
+ * lookup finds it missing, lookups skip the file system until the next frame (or the next isXMLFileExist).
  *
  * Values are kept in clear: no tokens or passwords belong here. Main thread only; null keys read the default and
  * are not stored.

@@ -20,6 +20,7 @@
 #include "gx/scene/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +35,21 @@
 namespace gx {
 
 uint32_t Node::s_globalOrderOfArrival = 0;
+
+namespace {
+// Atomic only because nodes may be built off the main thread before they join a scene.
+std::atomic<uint64_t> s_sceneOrderGeneration{0};
+} // namespace
+
+uint64_t detail::sceneOrderGeneration()
+{
+    return s_sceneOrderGeneration.load(std::memory_order_relaxed);
+}
+
+void detail::advanceSceneOrderGeneration()
+{
+    s_sceneOrderGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 int Node::s_attachedNodeCount = 0;
 int Node::s_scriptType = 1;
 bool Node::s_childIndexHintMode = false;
@@ -112,6 +128,8 @@ Node::~Node()
     detail::releaseAndClear(m_glProgramState);
     for (Node* child : m_children)
         child->m_parent = nullptr;
+    if (!m_children.empty())
+        detail::advanceSceneOrderGeneration();
     if (m_componentContainer) {
         removeAllComponents();
         delete m_componentContainer;
@@ -162,6 +180,7 @@ void Node::setGlobalZOrder(float globalZOrder)
     if (m_globalZOrder == globalZOrder)
         return;
     m_globalZOrder = globalZOrder;
+    detail::advanceSceneOrderGeneration();
     if (m_eventDispatcher)
         m_eventDispatcher->setDirtyForNode(this);
 }
@@ -169,6 +188,7 @@ void Node::setGlobalZOrder(float globalZOrder)
 void Node::updateOrderOfArrival()
 {
     m_orderOfArrival = ++s_globalOrderOfArrival;
+    detail::advanceSceneOrderGeneration();
 }
 
 // ---- Placement
@@ -477,6 +497,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     m_transformUpdated = true;
     m_reorderChildDirty = true;
     m_children.pushBack(child);
+    detail::advanceSceneOrderGeneration();
     child->_setLocalZOrder(localZOrder);
     if (setTag)
         child->setTag(tag);
@@ -543,6 +564,7 @@ void Node::setParent(Node* parent)
     if (parent && parent->isSelfOrAncestor(this))
         return;
     m_parent = parent;
+    detail::advanceSceneOrderGeneration();
     setTransformChanged();
 }
 
@@ -621,6 +643,7 @@ void Node::detachChild(Node* child, size_t index, bool doCleanup)
     }
     if (index < m_children.size())
         m_children.erase(index);
+    detail::advanceSceneOrderGeneration();
     child->release();
 }
 
@@ -652,6 +675,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
             child->m_parent = nullptr;
     }
     m_children.clear();
+    detail::advanceSceneOrderGeneration();
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
@@ -659,6 +683,7 @@ void Node::reorderChild(Node* child, int localZOrder)
     if (!child)
         return;
     m_reorderChildDirty = true;
+    detail::advanceSceneOrderGeneration();
     child->updateOrderOfArrival();
     child->_setLocalZOrder(localZOrder);
 }
@@ -683,6 +708,7 @@ void Node::sortAllChildren()
         return;
     sortNodes(m_children);
     m_reorderChildDirty = false;
+    detail::advanceSceneOrderGeneration();
     if (m_eventDispatcher)
         m_eventDispatcher->setDirtyForNode(this);
 }

@@ -34,6 +34,13 @@ class Touch;
 /** Member function of a target called with the delta time in seconds (as declared with the scheduler). */
 using ScheduleSelector = void (Ref::*)(float);
 
+namespace detail {
+/** Advances at every change of any node's parent, children, local or global z-order or order of arrival: all
+ *  that the event dispatcher orders node-bound listeners by. */
+uint64_t sceneOrderGeneration();
+void advanceSceneOrderGeneration();
+} // namespace detail
+
 /**
  * A node of the scene tree. Children are retained and kept ordered by local z-order, then order of arrival;
  * the node holds the director's scheduler, action manager and event dispatcher.
@@ -77,7 +84,11 @@ public:
     /** Stores the local z-order; a change reorders the node in its parent and marks listener order dirty. */
     virtual void setLocalZOrder(int localZOrder);
     /** Stores the local z-order and nothing else. */
-    virtual void _setLocalZOrder(int z) { m_localZOrder = z; }
+    virtual void _setLocalZOrder(int z)
+    {
+        m_localZOrder = z;
+        detail::advanceSceneOrderGeneration();
+    }
     virtual int getLocalZOrder() const { return m_localZOrder; }
     /** Stores the render-queue order; a change marks listener order dirty. */
     virtual void setGlobalZOrder(float globalZOrder);

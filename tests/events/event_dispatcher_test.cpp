@@ -877,6 +877,58 @@ TEST_F(SceneEventTest, ResortEntersOnlyThePathsToListenerNodes)
     // Steady state: no resort at all.
     m_dispatcher->dispatchCustomEvent("order");
     EXPECT_EQ(marked->sorts, 1);
+
+    // A dirty mark with nothing changed since the last sort: the walk would find the same order.
+    m_dispatcher->setDirtyForNode(marked);
+    m_dispatcher->dispatchCustomEvent("order");
+    EXPECT_EQ(marked->sorts, 1);
+    // Any change of order anywhere brings the walk back.
+    child(unmarkedChild);
+    m_dispatcher->setDirtyForNode(marked);
+    m_dispatcher->dispatchCustomEvent("order");
+    EXPECT_EQ(marked->sorts, 2);
+}
+
+// The order a resort makes depends on every parent, child list and z-order on the listeners' paths, whichever
+// node the dirty mark was put on: changes that marked nothing themselves show at the next resort all the same.
+TEST_F(SceneEventTest, AResortSeesChangesThatMarkedNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Node* parent, Node* front)> change;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Node*, Node*) {}, {"other", "front", "parent"}},
+        // The children keep their places; only the sign of the z-order puts the child behind its parent.
+        {"a child's local z-order stored negative", [](Node*, Node* front) { front->_setLocalZOrder(-1); },
+         {"other", "parent", "front"}},
+        // The first resort finds the reorder pending and leaves the scene out; the one after sees it.
+        {"the parent sent to the front by a reorder",
+         [](Node* parent, Node*) { parent->getParent()->reorderChild(parent, 0); }, {"front", "parent", "other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log;
+        Node* parent = child(m_scene);
+        Node* front = child(parent, 1);
+        Node* other = child(m_scene);
+        onNode(m_dispatcher, parent, &log, "parent");
+        onNode(m_dispatcher, front, &log, "front");
+        onNode(m_dispatcher, other, &log, "other");
+        deliverAfterFrame("order");
+        EXPECT_EQ(log, (Log{"other", "front", "parent"}));
+
+        c.change(parent, front);
+        // The mark goes on a listener node that did not change.
+        m_dispatcher->setDirtyForNode(other);
+        m_dispatcher->dispatchCustomEvent("order");
+        log.clear();
+        m_dispatcher->dispatchCustomEvent("order");
+        EXPECT_EQ(log, c.expected);
+        resetScene();
+    }
 }
 
 TEST_F(SceneEventTest, ListenersOfNodesOutsideTheRunningSceneArePaused)

@@ -168,6 +168,75 @@ TEST_F(ResourceRead, ReturnsTheOriginalBytesFromEveryStorageForm)
     }
 }
 
+TEST_F(ResourceRead, KnownSectionsOfScrambledFilesMatchTheWholeFileRoad)
+{
+    struct File {
+        const char* what;
+        TagKind kind;
+        int index;
+        size_t length;
+        bool tagged;
+    };
+    // Files of one length side by side, so a restorer kept for one file must not serve another.
+    const File files[] = {
+        {"plain tag", TagKind::Plain, 3, 5000, true},
+        {"tail tag", TagKind::Tail, 0, 5000, true},
+        {"masked tag", TagKind::Masked, 1, 5000, true},
+        {"untagged", TagKind::Plain, 0, 5000, false},
+        {"prefix tag", TagKind::Prefix, 0, 1157, true},
+        {"tail tag with filler, one block and a byte", TagKind::Tail, 1, 133, true},
+        {"plain tag, body under a block", TagKind::Plain, 0, 100, true},
+    };
+    struct Stored {
+        std::string path;
+        std::string whole;
+    };
+    std::vector<Stored> stored;
+    for (const File& f : files) {
+        std::string original = f.kind == TagKind::Tail ? std::string() : packer::realHeader(f.kind, f.index);
+        original += noise(f.length - original.size() - (f.kind == TagKind::Tail ? 4 : 0), uint32_t(f.length));
+        const std::string bytes = f.tagged ? packer::scrambleHeader(original, f.kind, f.index, 0x5C) : original;
+        ASSERT_EQ(bytes.size(), f.length) << f.what;
+        // The whole-file road: the whole file restored (a tail tag's last word becomes its filler), the section
+        // cut out of it.
+        std::string whole = bytes;
+        m_files->restoreFileHeader(reinterpret_cast<unsigned char*>(&whole[0]), int64_t(whole.size()));
+        const bool tail = f.tagged && f.kind == TagKind::Tail;
+        ASSERT_EQ(whole, tail ? original + test::le32(detail::format::kTailTags[f.index].filler) : original) << f.what;
+        const std::string path = "sections/" + std::to_string(stored.size());
+        m_dir.write(path, bytes);
+        stored.push_back({m_dir.at(path), whole});
+    }
+    // A tail-tagged file of seven bytes, whose first and last words overlap.
+    const std::string overlapping = test::le32(detail::format::kTailTags[1].tag) + noise(3, 9);
+    std::string restored = overlapping;
+    m_files->restoreFileHeader(reinterpret_cast<unsigned char*>(&restored[0]), int64_t(restored.size()));
+    m_dir.write("sections/overlapping", overlapping);
+    stored.push_back({m_dir.at("sections/overlapping"), restored});
+    // Sections in and around the first word, the first block, whole blocks, the middle and the last word.
+    const size_t offsets[] = {0, 1, 3, 4, 5, 100, 127, 128, 131, 132, 133, 260, 2500, 4991, 4995, 4996, 4999};
+    const size_t lengths[] = {1, 3, 4, 128, 129, 300, 5000};
+    for (size_t offset : offsets) {
+        for (size_t length : lengths) {
+            for (size_t i = 0; i < stored.size(); ++i) {
+                const std::string& whole = stored[i].whole;
+                if (offset >= whole.size())
+                    continue;
+                const size_t size = std::min(length, whole.size() - offset);
+                SCOPED_TRACE(std::string(i < std::size(files) ? files[i].what : "overlapping words") + " at " +
+                             std::to_string(offset) + ", " + std::to_string(size));
+                FileUtils::FileEntry entry;
+                entry.fullPath = stored[i].path;
+                entry.offset = int32_t(offset);
+                entry.size = int64_t(size);
+                std::string bytes;
+                ASSERT_EQ(m_files->getEntryContents(entry, &bytes), FileUtils::Status::OK);
+                ASSERT_TRUE(bytes == whole.substr(offset, size));
+            }
+        }
+    }
+}
+
 TEST_F(ResourceRead, StoresTheMeasuredSizeOfAFirstSection)
 {
     const std::string payload(100, 'p');

@@ -1,5 +1,7 @@
 #include "gx/runtime/user_default.h"
 
+#include "gx/runtime/director.h"
+#include "gx/runtime/internal/old_user_defaults_file.h"
 #include "gx/runtime/linux/user_defaults_store_linux.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
@@ -99,7 +101,14 @@ protected:
         std::remove(m_xmlPath.c_str());
     }
 
+    // Leaves the file as an earlier version of the game would, and lets a frame pass, after which the store
+    // looks for it again.
     void writeXml(const std::string& text) const
+    {
+        writeXmlWithinTheFrame(text);
+        detail::lookAgainForOldUserDefaultsFile();
+    }
+    void writeXmlWithinTheFrame(const std::string& text) const
     {
         std::FILE* file = std::fopen(m_xmlPath.c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -146,6 +155,30 @@ TEST_F(UserDefaultTest, WithoutTheXmlFileSettersAndGettersUseTheDatabase)
     m_store->flush();
     EXPECT_TRUE(onDisk().hasKey("k"));
     EXPECT_FALSE(readXml());
+}
+
+TEST_F(UserDefaultTest, AFileFoundMissingIsLookedForAgainFromTheNextFrame)
+{
+    m_database->setInteger("k", 3);
+    EXPECT_EQ(m_store->getIntegerForKey("k", 0), 3);
+    // Left by someone else after the lookup found nothing: this frame's lookups do not ask the file system again.
+    writeXmlWithinTheFrame(xmlFile("<k>12</k><j>5</j>"));
+    EXPECT_EQ(m_store->getIntegerForKey("k", 0), 3);
+    EXPECT_TRUE(xmlHolds("k"));
+
+    // The next frame: the file is read again and its values move as always.
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(m_store->getIntegerForKey("k", 0), 12);
+    EXPECT_FALSE(xmlHolds("k"));
+
+    // isXMLFileExist asks at once, and lookups follow what it found.
+    m_store->getIntegerForKey("k", 0);
+    std::remove(m_xmlPath.c_str());
+    EXPECT_FALSE(UserDefault::isXMLFileExist());
+    writeXmlWithinTheFrame(xmlFile("<j>7</j>"));
+    EXPECT_EQ(m_store->getIntegerForKey("j", 0), 0);
+    EXPECT_TRUE(UserDefault::isXMLFileExist());
+    EXPECT_EQ(m_store->getIntegerForKey("j", 0), 7);
 }
 
 TEST_F(UserDefaultTest, GettersMoveEachKindOutOfTheXmlFileIntoTheDatabase)

@@ -1,13 +1,22 @@
 // Regressions of the scene area.
+#include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"
+#include "gx/events/event_listener_custom.h"
 #include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/component.h"
+#include "gx/scene/font_atlas.h"
+#include "gx/scene/font_atlas_cache.h"
+#include "gx/scene/font_free_type.h"
 #include "gx/scene/layer.h"
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
+#include "gx/scene/ttf_config.h"
+#include "tests/scene/font_test_support.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/screen_director.h"
 
@@ -198,6 +207,196 @@ TEST(Regression, Issue26_LayerSwitchesAfterItsListenersWereRemovedElsewhere)
     EXPECT_TRUE(layer->isTouchEnabled());
     dispatcher->removeAllEventListeners();
     dispatcher->updateListeners();
+}
+
+// A retained font's atlas; the caller releases the atlas.
+FontAtlas* freshFontAtlas(const std::string& path, float size)
+{
+    FontFreeType* font = FontFreeType::create(path, size, GlyphCollection::DYNAMIC, nullptr);
+    return font ? font->createFontAtlas() : nullptr;
+}
+
+TEST(Regression, Issue22_GlyphTallerThanTheRowLeftMovesToANewPage)
+{
+    test::FontScope scope;
+    ASSERT_TRUE(scope.isValid());
+    // Twenty rows of 500 × 10 glyphs (boxes 12 high) bring the next row to 240: the line height (64) still fits
+    // below it, a 300-pixel glyph does not.
+    std::vector<test::TestGlyph> glyphs;
+    std::u32string text;
+    for (uint32_t i = 0; i < 20; ++i) {
+        glyphs.push_back(test::TestGlyph{0x100 + i, 0, 0, 500, 10, 500});
+        text += static_cast<char32_t>(0x100 + i);
+    }
+    glyphs.push_back(test::TestGlyph{'T', 0, 0, 10, 300, 10});
+    text += U'T';
+    FontAtlas* atlas = freshFontAtlas(scope.write(test::squareFont(glyphs), "tall.ttf"), 64);
+    ASSERT_NE(nullptr, atlas);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+
+    LetterDefinition tall;
+    ASSERT_TRUE(atlas->getLetterDefinition('T', tall));
+    EXPECT_EQ(1, tall.pageIndex);
+    EXPECT_EQ(0.0f, tall.u);
+    EXPECT_EQ(0.0f, tall.v);
+    const std::vector<unsigned char> page1 = test::FontScope::readPage(*atlas->getTexture(1));
+    EXPECT_EQ(255, page1[300 * 512 + 5]) << "the glyph's last row";
+    const std::vector<unsigned char> page0 = test::FontScope::readPage(*atlas->getTexture(0));
+    EXPECT_EQ(0, page0[300 * 512 + 5]) << "nothing of it on page 0";
+    atlas->release();
+}
+
+TEST(Regression, Issue22_GlyphLargerThanAPageIsInvalid)
+{
+    test::FontScope scope;
+    ASSERT_TRUE(scope.isValid());
+    const test::TestFont font =
+        test::squareFont({test::square('H', 600), test::TestGlyph{'W', 0, 0, 520, 20, 520}, test::square('a', 20)});
+    FontAtlas* atlas = freshFontAtlas(scope.write(font, "huge.ttf"), 64);
+    ASSERT_NE(nullptr, atlas);
+    test::LogCapture log;
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(U"HWa"));
+    LetterDefinition definition;
+    EXPECT_FALSE(atlas->getLetterDefinition('H', definition));
+    EXPECT_FALSE(atlas->getLetterDefinition('W', definition));
+    EXPECT_TRUE(atlas->getLetterDefinition('a', definition));
+    EXPECT_EQ(0.0f, definition.u);
+    EXPECT_EQ(0, definition.pageIndex);
+    EXPECT_NE(std::string::npos, log.text().find("glyph U+0048 of \"huge.ttf\" needs 602x602 pixels, more than a page"))
+        << log.text();
+    EXPECT_FALSE(atlas->prepareLetterDefinitions(U"H")) << "asked once";
+    atlas->release();
+}
+
+TEST(Regression, Issue22_GbFacesConvertCharactersOneByOne)
+{
+    test::FontScope scope;
+    ASSERT_TRUE(scope.isValid());
+    // A GB 2312 face: "A" at 0x41, "é" at its GBK code 0xA8A6, "中" at 0xD6D0, told apart by width.
+    test::TestFont gb = test::squareFont({test::TestGlyph{0x41, 0, 0, 10, 10, 10}, test::TestGlyph{0xA8A6, 0, 0, 20, 10, 20},
+                                          test::TestGlyph{0xD6D0, 0, 0, 30, 10, 30}});
+    gb.encodingId = 3;
+    FontAtlas* atlas = freshFontAtlas(scope.write(gb, "gb.ttf"), 64);
+    ASSERT_NE(nullptr, atlas);
+    // "é" (U+00E9) takes two GBK bytes: read as one byte, it would also shift "中" onto the wrong code.
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(U"\u00E9\u4E2DA\U0001F600"));
+    LetterDefinition definition;
+    ASSERT_TRUE(atlas->getLetterDefinition(0xE9, definition));
+    EXPECT_EQ(20, definition.xAdvance);
+    ASSERT_TRUE(atlas->getLetterDefinition(0x4E2D, definition));
+    EXPECT_EQ(30, definition.xAdvance);
+    ASSERT_TRUE(atlas->getLetterDefinition('A', definition));
+    EXPECT_EQ(10, definition.xAdvance);
+    EXPECT_FALSE(atlas->getLetterDefinition(0x1F600, definition)) << "GBK has no code for it";
+    atlas->release();
+}
+
+TEST(Regression, Issue22_ShutdownWhileFontsLiveKeepsThemUsable)
+{
+    test::FontScope scope;
+    ASSERT_TRUE(scope.isValid());
+    FontAtlas* atlas = freshFontAtlas(test::kDejaVuSans, 24);
+    ASSERT_NE(nullptr, atlas);
+    // Scripts reach this through the director while labels still hold their atlases.
+    FontFreeType::shutdownFreeType();
+    EXPECT_TRUE(atlas->prepareLetterDefinitions(U"Still drawn"));
+    LetterDefinition s;
+    EXPECT_TRUE(atlas->getLetterDefinition('S', s));
+    EXPECT_GT(s.width, 0.0f);
+    // The last font gone, the deferred shutdown happens; a new font starts the library again.
+    atlas->release();
+    FontAtlas* again = freshFontAtlas(test::kDejaVuSans, 24);
+    ASSERT_NE(nullptr, again);
+    EXPECT_TRUE(again->prepareLetterDefinitions(U"S"));
+    again->release();
+}
+
+TEST(Regression, Issue22_EmbeddedOneBitGlyphsReachThePageAsCoverage)
+{
+    test::FontScope scope;
+    ASSERT_TRUE(scope.isValid());
+    // At 32 pixels an em FreeType hands out the embedded 13 × 10 one-bit bitmap, two bytes a row, instead of
+    // rendering the outline: read as a byte a pixel it overran its buffer and drew stripes.
+    test::TestFont font = test::squareFont({test::TestGlyph{'A', 0, 0, 26, 20, 26}});
+    font.strikePpem = 32;
+    FontAtlas* atlas = freshFontAtlas(scope.write(font, "strike.ttf"), 32);
+    ASSERT_NE(nullptr, atlas);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(U"A"));
+    LetterDefinition a;
+    ASSERT_TRUE(atlas->getLetterDefinition('A', a));
+    EXPECT_EQ(15.0f, a.width);
+    EXPECT_EQ(12.0f, a.height);
+    const std::vector<unsigned char> page = test::FontScope::readPage(*atlas->getTexture(0));
+    for (int y = 1; y <= 10; ++y)
+        for (int x = 1; x <= 13; ++x)
+            ASSERT_EQ(255, page[y * 512 + x]) << x << "," << y;
+    EXPECT_EQ(0, page[5 * 512 + 14]);
+    atlas->release();
+}
+
+TEST(Regression, Issue22_DistanceMapsSpreadAboveTheGlyphToo)
+{
+    // A glyph whose top row touches the map's top had no outside there, and drew 3 pixels too high.
+    const std::vector<unsigned char> glyph(10 * 12, 255);
+    unsigned char* map = FontFreeType::makeDistanceMap(glyph.data(), 10, 12);
+    ASSERT_NE(nullptr, map);
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_LT(map[x], 128) << "top row, column " << x;
+        EXPECT_LT(map[17 * 16 + x], 128) << "bottom row, column " << x;
+        EXPECT_NEAR(map[2 * 16 + x], map[15 * 16 + x], 1) << "the spread rows above and below, column " << x;
+    }
+    MemoryPool::free(map);
+}
+
+TEST(Regression, Issue22_KeysKeepTheWholeFileName)
+{
+    test::FontScope scope;
+    ASSERT_TRUE(scope.isValid());
+    // Two files whose paths agree for their first 300 characters.
+    const std::string folder = std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(60, 'c') + "/";
+    scope.dir().makeDirectory(folder);
+    const std::string one = scope.write(test::squareFont({test::square('A', 10)}), folder + "one.ttf");
+    const std::string two = scope.write(test::squareFont({test::square('A', 30)}), folder + "two.ttf");
+    ASSERT_GT(one.size(), 300u);
+    FontAtlas* first = FontAtlasCache::getFontAtlasTTF(TTFConfig(one, 64));
+    FontAtlas* second = FontAtlasCache::getFontAtlasTTF(TTFConfig(two, 64));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    first->prepareLetterDefinitions(U"A");
+    second->prepareLetterDefinitions(U"A");
+    LetterDefinition a;
+    second->getLetterDefinition('A', a);
+    EXPECT_EQ(30, a.xAdvance) << "the second file's own glyph";
+}
+
+TEST(Regression, Issue22_AtlasRequestedWhilePurgingStaysCached)
+{
+    test::FontScope scope;
+    ASSERT_TRUE(scope.isValid());
+    const TTFConfig config(scope.write(test::squareFont({test::square('A', 10)}), "a.ttf"), 20);
+    FontAtlas* old = FontAtlasCache::getFontAtlasTTF(config);
+    ASSERT_NE(nullptr, old);
+    old->retain();
+
+    // A label: drops its atlas on the purge event and asks for a fresh one on the reset event.
+    FontAtlas* fresh = nullptr;
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventListener* purge = dispatcher->addCustomEventListener(FontAtlas::kCmdPurgeFontAtlas, [&](EventCustom*) {
+        FontAtlasCache::releaseFontAtlas(old);
+        old->release();
+    });
+    EventListener* reset = dispatcher->addCustomEventListener(FontAtlas::kCmdResetFontAtlas, [&](EventCustom*) {
+        fresh = FontAtlasCache::getFontAtlasTTF(config);
+        fresh->retain();
+    });
+    FontAtlasCache::purgeCachedData();
+    dispatcher->removeEventListener(purge);
+    dispatcher->removeEventListener(reset);
+
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_EQ(fresh, FontAtlasCache::getFontAtlasTTF(config)) << "the cache kept the fresh atlas";
+    EXPECT_EQ(2u, fresh->getReferenceCount());
+    EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(fresh));
 }
 
 } // namespace

@@ -11,6 +11,14 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+// AddressSanitizer builds: Mesa's driver threads take dynamic TLS blocks, and the sanitizer's tracking of such
+// blocks reads a made-up header in front of any block lying 16 bytes past a page, then the leak check crashes on
+// the range it found there. Untracked, the blocks are still ordinary heap blocks the leak check reaches.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace gx::test {
 
 namespace {

@@ -5,8 +5,10 @@
 #include "gx/events/event_listener.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace gx {
@@ -22,6 +24,16 @@ public:
 
     ListenerList* getFixedPriorityListeners() const { return m_fixedListeners.get(); }
     ListenerList* getSceneGraphPriorityListeners() const { return m_sceneGraphListeners.get(); }
+
+    /** What the last scene-graph sort ordered, and the scene order it saw: while the scene-graph list, its
+     *  listeners' nodes, the root and the scene order stay the same, sorting again changes nothing. */
+    struct SortedSceneGraph {
+        bool valid = false;
+        uint64_t sceneOrder = 0;
+        Node* root = nullptr;
+        std::vector<std::pair<EventListener*, Node*>> listeners;
+    };
+    SortedSceneGraph& getSortedSceneGraph() { return m_sortedSceneGraph; }
 
     std::ptrdiff_t getGt0Index() const { return m_gt0Index; }
     void setGt0Index(std::ptrdiff_t index) { m_gt0Index = index; }
@@ -72,6 +84,7 @@ private:
     std::unique_ptr<ListenerList> m_fixedListeners;
     std::unique_ptr<ListenerList> m_sceneGraphListeners;
     std::ptrdiff_t m_gt0Index = 0;
+    SortedSceneGraph m_sortedSceneGraph;
 };
 
 } // namespace gx

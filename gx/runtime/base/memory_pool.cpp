@@ -17,13 +17,58 @@ namespace {
 
 using detail::PoolArenas;
 
+constexpr int kSmallClasses = PoolArenas::kSmallClassCount;
+
+// Where free finds a small block's class without asking the arena: the process pool's classes
+// start on whole megabytes, so the megabyte an address falls in names its class. bytes stays 0
+// (every free takes the slow road) until the pool exists, and for a layout that does not fit.
+struct SmallMap {
+    static constexpr int kShift = 20;
+    static constexpr size_t kMaxMegabytes = 16;
+    std::atomic<uintptr_t> bytes{0};
+    std::atomic<uintptr_t> start{0};
+    uint8_t classOf[kMaxMegabytes] = {};
+    uintptr_t blockMask[kSmallClasses] = {};
+};
+SmallMap s_smallMap;
+
+void mapSmallClasses(const PoolArenas& arenas)
+{
+    size_t bytes = arenas.smallArenaBytes();
+    auto start = reinterpret_cast<uintptr_t>(arenas.smallArenaStart());
+    if (bytes == 0 || bytes > (SmallMap::kMaxMegabytes << SmallMap::kShift)) {
+        return;
+    }
+    size_t megabytes = 0;
+    for (int c = 0; c < kSmallClasses; ++c) {
+        int level = PoolArenas::kSmallMinLevel + c;
+        size_t from = size_t(reinterpret_cast<uintptr_t>(arenas.smallClassBase(level)) - start);
+        size_t to = c + 1 < kSmallClasses
+                        ? size_t(reinterpret_cast<uintptr_t>(arenas.smallClassBase(level + 1)) - start)
+                        : bytes;
+        if (from % (size_t(1) << SmallMap::kShift) != 0 || to % (size_t(1) << SmallMap::kShift) != 0) {
+            return;
+        }
+        for (; megabytes < (to >> SmallMap::kShift); ++megabytes) {
+            s_smallMap.classOf[megabytes] = uint8_t(c);
+        }
+        s_smallMap.blockMask[c] = (uintptr_t(1) << level) - 1;
+    }
+    s_smallMap.start.store(start, std::memory_order_relaxed);
+    s_smallMap.bytes.store(bytes, std::memory_order_release);
+}
+
 // Constant-initialised, so it is valid before any static constructor runs.
 std::atomic<PoolArenas*> s_pool{nullptr};
 
 PoolArenas& createPool()
 {
     // Created on first use and never destroyed, so blocks freed during static destruction still find it.
-    static PoolArenas* s_created = new PoolArenas(PoolArenas::defaultSizes());
+    static PoolArenas* s_created = [] {
+        auto* arenas = new PoolArenas(PoolArenas::defaultSizes());
+        mapSmallClasses(*arenas);
+        return arenas;
+    }();
     s_pool.store(s_created, std::memory_order_release);
     return *s_created;
 }
@@ -34,28 +79,69 @@ inline PoolArenas& pool()
     return arenas ? *arenas : createPool();
 }
 
-// Each thread keeps a few freed small blocks per class and hands them out again without any
-// atomic operation; beyond kCacheDepth a freed block goes back to the shared class. A cached
-// block still counts as in use for the arena, so the statistics subtract what the caches hold.
-// Free blocks in the cache are linked through their first pointer-sized word.
-constexpr uint32_t kCacheDepth = 64;
-// A miss refills up to 4 KB of neighbouring blocks at once: smaller runs let threads' blocks sit
-// close enough for the hardware's paired-line prefetch to bounce lines between cores.
+// ---- Thread caches
+//
+// Each thread keeps freed blocks per small class and per buddy level and hands them out again
+// without any lock or atomic read-modify-write; the arenas see only refills, overflows and the
+// thread's end. A cached block still counts as in use for its arena, so the statistics subtract
+// what the caches hold. Cached blocks are linked through their first pointer-sized word (for buddy
+// blocks the first word of their data); a cached buddy block carries the held mark, so a second
+// free of it is refused as the arena refuses a second free of a free block.
+//
+// Each list has a room count: how many more freed blocks it takes. It is 0 while the cache is
+// unused or retired, which sends every free to the slow road; the statistics read depth - room.
+// A list holds up to 32 KB (256 blocks at most): deep enough that a thread freeing and taking
+// blocks of several classes in turn seldom overflows or drains a list, which would move blocks to
+// other threads, whose first touches of them then miss their caches.
+constexpr uint32_t kSmallMaxDepth = 256;
+constexpr size_t kSmallListBytes = size_t(32) << 10;
+
+constexpr uint32_t smallDepth(int c)
+{
+    size_t fit = kSmallListBytes >> (c + PoolArenas::kSmallMinLevel);
+    return fit >= kSmallMaxDepth ? kSmallMaxDepth : uint32_t(fit);
+}
+// A miss refills one page of neighbouring blocks at once (the arenas are page-aligned), so one
+// thread's refill shares no cache line with another's.
 constexpr uint32_t kRefillBytes = 4096;
+// Buddy levels 6 (64 B) to 18 (256 KB) are cached: 16 blocks up to 4 KB, 4 of 8 and 16 KB, one
+// above, so a thread keeps at most about 700 KB out of the arena.
+constexpr int kBuddyCacheTop = 18;
+constexpr int kBuddyLevels = kBuddyCacheTop - PoolArenas::kBuddyMinLevel + 1;
+
+constexpr uint32_t buddyDepth(int i)
+{
+    int level = i + PoolArenas::kBuddyMinLevel;
+    return level <= 12 ? 16 : level <= 14 ? 4 : 1;
+}
+
+// Small class index (0..4) of a request of up to 256 bytes, by sixteenths.
+constexpr uint8_t kClassOfSixteenths[17] = {0, 0, 1, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
 
 struct ThreadCache {
     enum State : uint8_t { kUnused, kActive, kRetired };
 
-    void* heads[PoolArenas::kSmallClassCount];
-    // Written only by the owning thread (plain loads and stores); read by the statistics.
-    std::atomic<uint32_t> counts[PoolArenas::kSmallClassCount];
-    State state;
-    ThreadCache* prev;
-    ThreadCache* next;
+    // Touched by every call of the owning thread; room is written only by it and read by the statistics.
+    void* small[kSmallClasses];
+    std::atomic<uint32_t> smallRoom[kSmallClasses];
+    void* buddy[kBuddyLevels];
+    std::atomic<uint32_t> buddyRoom[kBuddyLevels];
+
+    // Other threads write the links when they join or leave the registry: kept off the hot lines.
+    struct alignas(64) Links {
+        State state;
+        ThreadCache* prev;
+        ThreadCache* next;
+    } links;
 };
 
 // Trivially destructible, so it stays readable after the thread's other thread_locals are gone.
 thread_local ThreadCache t_cache;
+
+inline void addRoom(std::atomic<uint32_t>& room, int32_t delta)
+{
+    room.store(uint32_t(int32_t(room.load(std::memory_order_relaxed)) + delta), std::memory_order_relaxed);
+}
 
 // The live caches, for the statistics.
 struct CacheRegistry {
@@ -69,32 +155,70 @@ CacheRegistry& registry()
     return *s_registry;
 }
 
-void retireCache(ThreadCache& cache)
+void flushSmall(ThreadCache& cache, PoolArenas& arenas)
 {
-    {
-        CacheRegistry& reg = registry();
-        std::lock_guard<std::mutex> guard(reg.lock);
-        if (cache.prev) {
-            cache.prev->next = cache.next;
-        } else {
-            reg.first = cache.next;
-        }
-        if (cache.next) {
-            cache.next->prev = cache.prev;
-        }
-        cache.state = ThreadCache::kRetired;
-    }
-    PoolArenas& arenas = pool();
-    for (int c = 0; c < PoolArenas::kSmallClassCount; ++c) {
-        void* block = cache.heads[c];
+    for (int c = 0; c < kSmallClasses; ++c) {
+        void* block = cache.small[c];
         while (block) {
             void* next = *static_cast<void**>(block);
             arenas.freeSmall(block);
             block = next;
         }
-        cache.heads[c] = nullptr;
-        cache.counts[c].store(0, std::memory_order_relaxed);
+        cache.small[c] = nullptr;
     }
+}
+
+// Returns the buddy blocks to the arena, where they merge as any freed block does; keeps room
+// as it was meant for an empty list (full depth, or 0 once retired). Right halves go first: a freed
+// left half merges only with a right half already free.
+bool flushBuddy(ThreadCache& cache, PoolArenas& arenas, bool retired)
+{
+    bool any = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < kBuddyLevels; ++i) {
+            int level = i + PoolArenas::kBuddyMinLevel;
+            void** link = &cache.buddy[i];
+            while (void* block = *link) {
+                void* next = *static_cast<void**>(block);
+                bool right = arenas.buddyIndexOf(block, level) & 1;
+                if (pass == 0 && !right) {
+                    link = static_cast<void**>(block);
+                    continue;
+                }
+                *link = next;
+                PoolArenas::setBuddyMark(block, PoolArenas::kBuddyUsed);
+                arenas.freeBuddy(block);
+                any = true;
+            }
+        }
+    }
+    for (int i = 0; i < kBuddyLevels; ++i) {
+        cache.buddyRoom[i].store(retired ? 0 : buddyDepth(i), std::memory_order_relaxed);
+    }
+    return any;
+}
+
+void retireCache(ThreadCache& cache)
+{
+    {
+        CacheRegistry& reg = registry();
+        std::lock_guard<std::mutex> guard(reg.lock);
+        if (cache.links.prev) {
+            cache.links.prev->links.next = cache.links.next;
+        } else {
+            reg.first = cache.links.next;
+        }
+        if (cache.links.next) {
+            cache.links.next->links.prev = cache.links.prev;
+        }
+        cache.links.state = ThreadCache::kRetired;
+    }
+    for (auto& room : cache.smallRoom) {
+        room.store(0, std::memory_order_relaxed);
+    }
+    PoolArenas& arenas = pool();
+    flushSmall(cache, arenas);
+    flushBuddy(cache, arenas, true);
 }
 
 // Its destructor returns the thread's cached blocks when the thread ends.
@@ -110,106 +234,291 @@ struct CacheRetirer {
 
 thread_local CacheRetirer t_retirer;
 
-void activateCache(ThreadCache& cache)
+// False when the cache cannot be used (the thread is ending).
+bool activateCache(ThreadCache& cache)
 {
+    if (cache.links.state != ThreadCache::kUnused) {
+        return cache.links.state == ThreadCache::kActive;
+    }
     t_retirer.armed = true;
     CacheRegistry& reg = registry();
     std::lock_guard<std::mutex> guard(reg.lock);
-    cache.prev = nullptr;
-    cache.next = reg.first;
+    for (int c = 0; c < kSmallClasses; ++c) {
+        cache.smallRoom[c].store(smallDepth(c), std::memory_order_relaxed);
+    }
+    for (int i = 0; i < kBuddyLevels; ++i) {
+        cache.buddyRoom[i].store(buddyDepth(i), std::memory_order_relaxed);
+    }
+    cache.links.prev = nullptr;
+    cache.links.next = reg.first;
     if (reg.first) {
-        reg.first->prev = &cache;
+        reg.first->links.prev = &cache;
     }
     reg.first = &cache;
-    cache.state = ThreadCache::kActive;
-}
-
-void addCount(ThreadCache& cache, int c, int32_t delta)
-{
-    uint32_t count = cache.counts[c].load(std::memory_order_relaxed);
-    cache.counts[c].store(uint32_t(int32_t(count) + delta), std::memory_order_relaxed);
-}
-
-// Fills an empty class of the cache from the arena and returns one of the blocks; null when
-// the arena's class is empty too.
-void* refillCache(ThreadCache& cache, int level)
-{
-    if (cache.state == ThreadCache::kRetired) {
-        return nullptr;
-    }
-    void* blocks[kCacheDepth];
-    uint32_t want = std::min(kCacheDepth, kRefillBytes >> level);
-    uint32_t got = pool().popSmallBatch(level, blocks, want);
-    if (got <= 1) {
-        return got == 1 ? blocks[0] : nullptr;
-    }
-    if (cache.state == ThreadCache::kUnused) {
-        activateCache(cache);
-    }
-    int c = level - PoolArenas::kSmallMinLevel;
-    // Keep address order so consecutive requests get neighbouring blocks.
-    for (uint32_t i = got - 1; i >= 1; --i) {
-        *static_cast<void**>(blocks[i]) = cache.heads[c];
-        cache.heads[c] = blocks[i];
-    }
-    addCount(cache, c, int32_t(got - 1));
-    return blocks[0];
-}
-
-void* takeCached(size_t size)
-{
-    ThreadCache& cache = t_cache;
-    int level = PoolArenas::smallLevelFor(size);
-    int c = level - PoolArenas::kSmallMinLevel;
-    void* block = cache.heads[c];
-    if (!block) {
-        return refillCache(cache, level);
-    }
-    cache.heads[c] = *static_cast<void**>(block);
-    addCount(cache, c, -1);
-    return block;
-}
-
-// False when the thread's cache for this class is full or gone.
-bool putCached(void* block, int level)
-{
-    ThreadCache& cache = t_cache;
-    int c = level - PoolArenas::kSmallMinLevel;
-    if (cache.state == ThreadCache::kRetired || cache.counts[c].load(std::memory_order_relaxed) >= kCacheDepth) {
-        return false;
-    }
-    if (cache.state == ThreadCache::kUnused) {
-        activateCache(cache);
-    }
-    *static_cast<void**>(block) = cache.heads[c];
-    cache.heads[c] = block;
-    addCount(cache, c, 1);
+    cache.links.state = ThreadCache::kActive;
     return true;
 }
 
-size_t cachedSmallBytes()
+inline void* popSmall(ThreadCache& cache, int c)
+{
+    void* block = cache.small[c];
+    if (block) {
+        cache.small[c] = *static_cast<void**>(block);
+        addRoom(cache.smallRoom[c], 1);
+    }
+    return block;
+}
+
+// Fills the empty class c of the cache from the arena and returns one of the blocks; null when
+// the arena's class is empty too.
+void* refillSmall(ThreadCache& cache, PoolArenas& arenas, int c)
+{
+    int level = PoolArenas::kSmallMinLevel + c;
+    void* blocks[kSmallMaxDepth];
+    uint32_t want = activateCache(cache) ? std::min(smallDepth(c), kRefillBytes >> level) : 1;
+    uint32_t got = arenas.popSmallBatch(level, blocks, want);
+    if (got == 0) {
+        return nullptr;
+    }
+    // Keep address order so consecutive requests get neighbouring blocks.
+    for (uint32_t i = got - 1; i >= 1; --i) {
+        *static_cast<void**>(blocks[i]) = cache.small[c];
+        cache.small[c] = blocks[i];
+    }
+    addRoom(cache.smallRoom[c], -int32_t(got - 1));
+    return blocks[0];
+}
+
+// The class of size from the cache or a refill, else (the class is used up) the thread's cached
+// blocks of the class above, else the arena's class or the one above; null when all are empty.
+void* allocateSmall(size_t size)
+{
+    ThreadCache& cache = t_cache;
+    int c = kClassOfSixteenths[(size + 15) >> 4];
+    if (void* block = popSmall(cache, c)) {
+        return block;
+    }
+    PoolArenas& arenas = pool();
+    if (void* block = refillSmall(cache, arenas, c)) {
+        return block;
+    }
+    if (c + 1 < kSmallClasses) {
+        if (void* block = popSmall(cache, c + 1)) {
+            return block;
+        }
+    }
+    return arenas.allocateSmall(size);
+}
+
+// A full list keeps its most recent half and gives the older half back to the arena at once.
+void spillSmall(ThreadCache& cache, PoolArenas& arenas, int c)
+{
+    const uint32_t keep = smallDepth(c) / 2;
+    void* keepLast = cache.small[c];
+    for (uint32_t i = 1; i < keep; ++i) {
+        keepLast = *static_cast<void**>(keepLast);
+    }
+    void* spill[kSmallMaxDepth];
+    uint32_t count = 0;
+    for (void* block = *static_cast<void**>(keepLast); block; block = *static_cast<void**>(block)) {
+        spill[count++] = block;
+    }
+    *static_cast<void**>(keepLast) = nullptr;
+    arenas.freeSmallBatch(PoolArenas::kSmallMinLevel + c, spill, count);
+    addRoom(cache.smallRoom[c], int32_t(count));
+}
+
+void freeSmall(PoolArenas& arenas, void* block)
+{
+    int level = arenas.smallLevelOf(block);
+    // A pointer into the middle of a block is not ours to free.
+    if (level < 0) {
+        return;
+    }
+    ThreadCache& cache = t_cache;
+    int c = level - PoolArenas::kSmallMinLevel;
+    if (cache.smallRoom[c].load(std::memory_order_relaxed) == 0) {
+        if (cache.links.state == ThreadCache::kActive) {
+            spillSmall(cache, arenas, c);
+        } else if (!activateCache(cache)) {
+            arenas.freeSmall(block);
+            return;
+        }
+    }
+    *static_cast<void**>(block) = cache.small[c];
+    cache.small[c] = block;
+    addRoom(cache.smallRoom[c], -1);
+}
+
+// A buddy block for size: the thread's cache, then the arena; when the arena cannot serve and the
+// thread holds cached blocks, those go back first (they may merge into what is needed) and the
+// arena is asked again. With systemFallback the system serves what the arena cannot.
+void* allocateBuddy(size_t size, bool systemFallback)
+{
+    PoolArenas& arenas = pool();
+    int level = PoolArenas::buddyLevelFor(size);
+    ThreadCache& cache = t_cache;
+    if (level <= kBuddyCacheTop) {
+        int i = level - PoolArenas::kBuddyMinLevel;
+        if (void* block = cache.buddy[i]) {
+            cache.buddy[i] = *static_cast<void**>(block);
+            addRoom(cache.buddyRoom[i], 1);
+            PoolArenas::setBuddyMark(block, PoolArenas::kBuddyUsed);
+            return block;
+        }
+    }
+    if (void* block = arenas.allocateBuddy(size, false)) {
+        return block;
+    }
+    if (level <= arenas.buddyTopLevel() && cache.links.state == ThreadCache::kActive &&
+        flushBuddy(cache, arenas, false)) {
+        if (void* block = arenas.allocateBuddy(size, false)) {
+            return block;
+        }
+    }
+    return systemFallback ? arenas.allocateBuddy(size, true) : nullptr;
+}
+
+void freeBuddy(PoolArenas& arenas, void* block)
+{
+    int level = arenas.buddyLevelOf(block);
+    // Not a block in use (interior pointer, second free): leave everything as it is.
+    if (level < 0) {
+        return;
+    }
+    ThreadCache& cache = t_cache;
+    if (level <= kBuddyCacheTop) {
+        int i = level - PoolArenas::kBuddyMinLevel;
+        if (cache.buddyRoom[i].load(std::memory_order_relaxed) != 0 ||
+            (cache.links.state == ThreadCache::kUnused && activateCache(cache))) {
+            PoolArenas::setBuddyMark(block, PoolArenas::kBuddyHeld);
+            *static_cast<void**>(block) = cache.buddy[i];
+            cache.buddy[i] = block;
+            addRoom(cache.buddyRoom[i], -1);
+            return;
+        }
+    }
+    arenas.freeBuddy(block);
+}
+
+// Copies what the old block holds into a new one and releases the old one; null leaves it.
+void* moveBlock(void* fresh, void* old, size_t bytes)
+{
+    if (!fresh) {
+        return nullptr;
+    }
+    std::memcpy(fresh, old, bytes);
+    MemoryPool::free(old);
+    return fresh;
+}
+
+// reallocate and reallocateOrSystem for small and buddy blocks; false when block is neither.
+bool reallocateCached(void* block, size_t size, bool systemFallback, void*& outBlock)
+{
+    PoolArenas& arenas = pool();
+    if (arenas.inSmallArena(block)) {
+        // An interior pointer gets null and stays as it was.
+        int level = arenas.smallLevelOf(block);
+        if (level < 0 || (size_t(1) << level) >= size) {
+            outBlock = level < 0 ? nullptr : block;
+            return true;
+        }
+        void* fresh = size <= PoolArenas::kSmallMaxSize ? allocateSmall(size) : nullptr;
+        outBlock = moveBlock(fresh ? fresh : allocateBuddy(size, true), block, size_t(1) << level);
+        return true;
+    }
+    if (arenas.inBuddyArena(block)) {
+        int level = arenas.buddyLevelOf(block);
+        if (level < 0 || (size_t(1) << level) - PoolArenas::kBuddyHeader >= size) {
+            outBlock = level < 0 ? nullptr : block;
+            return true;
+        }
+        void* fresh = allocateBuddy(size, systemFallback);
+        if (!fresh && !systemFallback) {
+            fresh = arenas.allocateLarge(size);
+        }
+        outBlock = moveBlock(fresh, block, (size_t(1) << level) - PoolArenas::kBuddyHeader);
+        return true;
+    }
+    return false;
+}
+
+size_t cachedBytes(bool small)
 {
     CacheRegistry& reg = registry();
     std::lock_guard<std::mutex> guard(reg.lock);
     size_t bytes = 0;
-    for (ThreadCache* cache = reg.first; cache; cache = cache->next) {
-        for (int c = 0; c < PoolArenas::kSmallClassCount; ++c) {
-            bytes += size_t(cache->counts[c].load(std::memory_order_relaxed)) << (c + PoolArenas::kSmallMinLevel);
+    for (ThreadCache* cache = reg.first; cache; cache = cache->links.next) {
+        if (small) {
+            for (int c = 0; c < kSmallClasses; ++c) {
+                size_t held = smallDepth(c) - cache->smallRoom[c].load(std::memory_order_relaxed);
+                bytes += held << (c + PoolArenas::kSmallMinLevel);
+            }
+        } else {
+            for (int i = 0; i < kBuddyLevels; ++i) {
+                size_t held = buddyDepth(i) - cache->buddyRoom[i].load(std::memory_order_relaxed);
+                bytes += held << (i + PoolArenas::kBuddyMinLevel);
+            }
         }
     }
     return bytes;
 }
 
-}  // namespace
-
-void* MemoryPool::allocate(size_t size)
+[[gnu::noinline]] void* allocateSlow(size_t size)
 {
     if (size <= PoolArenas::kSmallMaxSize) {
-        if (void* block = takeCached(size)) {
+        if (void* block = allocateSmall(size)) {
             return block;
         }
     }
-    return pool().allocate(size);
+    if (void* block = allocateBuddy(size, false)) {
+        return block;
+    }
+    return pool().allocateLarge(size);
+}
+
+[[gnu::noinline]] void freeSlow(void* block)
+{
+    PoolArenas& arenas = pool();
+    if (arenas.inSmallArena(block)) {
+        freeSmall(arenas, block);
+    } else if (arenas.inBuddyArena(block)) {
+        freeBuddy(arenas, block);
+    } else {
+        arenas.free(block);
+    }
+}
+
+}  // namespace
+
+detail::PoolArenas& detail::processPoolArenas()
+{
+    return pool();
+}
+
+void detail::returnThreadCache()
+{
+    ThreadCache& cache = t_cache;
+    if (cache.links.state != ThreadCache::kActive) {
+        return;
+    }
+    PoolArenas& arenas = pool();
+    flushSmall(cache, arenas);
+    for (int c = 0; c < kSmallClasses; ++c) {
+        cache.smallRoom[c].store(smallDepth(c), std::memory_order_relaxed);
+    }
+    flushBuddy(cache, arenas, false);
+}
+
+// The two hot roads take a cached small block or cache a freed one inline; the rest is out of line.
+void* MemoryPool::allocate(size_t size)
+{
+    if (size <= PoolArenas::kSmallMaxSize) {
+        if (void* block = popSmall(t_cache, kClassOfSixteenths[(size + 15) >> 4])) {
+            return block;
+        }
+    }
+    return allocateSlow(size);
 }
 
 void* MemoryPool::callocate(size_t count, size_t size)
@@ -226,35 +535,43 @@ void* MemoryPool::callocate(size_t count, size_t size)
 
 void* MemoryPool::reallocate(void* block, size_t size)
 {
-    return pool().reallocate(block, size);
+    void* result = nullptr;
+    return reallocateCached(block, size, false, result) ? result : pool().reallocate(block, size);
 }
 
 void MemoryPool::free(void* block)
 {
-    PoolArenas& arenas = pool();
-    if (arenas.inSmallArena(block)) {
-        int level = arenas.smallLevelOf(block);
-        if (level >= 0 && !putCached(block, level)) {
-            arenas.freeSmall(block);
+    uintptr_t bytes = s_smallMap.bytes.load(std::memory_order_acquire);
+    uintptr_t offset = reinterpret_cast<uintptr_t>(block) - s_smallMap.start.load(std::memory_order_relaxed);
+    if (offset < bytes) {
+        int c = s_smallMap.classOf[offset >> SmallMap::kShift];
+        ThreadCache& cache = t_cache;
+        uint32_t room = cache.smallRoom[c].load(std::memory_order_relaxed);
+        // Interior pointers and full or unused lists take the slow road.
+        if ((offset & s_smallMap.blockMask[c]) == 0 && room != 0) {
+            *static_cast<void**>(block) = cache.small[c];
+            cache.small[c] = block;
+            cache.smallRoom[c].store(room - 1, std::memory_order_relaxed);
+            return;
         }
-        return;
     }
-    arenas.free(block);
+    freeSlow(block);
 }
 
 void* MemoryPool::allocateOrSystem(size_t size)
 {
     if (size <= PoolArenas::kSmallMaxSize) {
-        if (void* block = takeCached(size)) {
+        if (void* block = allocateSmall(size)) {
             return block;
         }
     }
-    return pool().allocateOrSystem(size);
+    return allocateBuddy(size, true);
 }
 
 void* MemoryPool::reallocateOrSystem(void* block, size_t size)
 {
-    return pool().reallocateOrSystem(block, size);
+    void* result = nullptr;
+    return reallocateCached(block, size, true, result) ? result : pool().reallocateOrSystem(block, size);
 }
 
 void MemoryPool::initialize()
@@ -262,17 +579,20 @@ void MemoryPool::initialize()
     pool();
 }
 
+// The arena and the caches are read at slightly different moments while other threads work;
+// with the pool at rest the figures are exact.
 size_t MemoryPool::smallBytesInUse()
 {
     size_t arena = pool().smallBytesInUse();
-    size_t cached = cachedSmallBytes();
-    // The two are read at slightly different moments while other threads work.
+    size_t cached = cachedBytes(true);
     return arena > cached ? arena - cached : 0;
 }
 
 size_t MemoryPool::buddyBytesInUse()
 {
-    return pool().buddyBytesInUse();
+    size_t arena = pool().buddyBytesInUse();
+    size_t cached = cachedBytes(false);
+    return arena > cached ? arena - cached : 0;
 }
 
 size_t MemoryPool::largeBytesInUse()

@@ -10,6 +10,7 @@
 #include "gx/runtime/base/math/vec3.h"
 #include "gx/runtime/base/math/vec4.h"
 #include "gx/scene/font_definition.h"
+#include "gx/scene/ttf_config.h"
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
 
@@ -1150,6 +1151,57 @@ void fontdefinition_to_luaval(lua_State* L, const FontDefinition& inValue)
     setBoolean(L, "strokeEnabled", inValue.stroke.strokeEnabled);
     setRecord(L, "strokeColor", inValue.stroke.strokeColor, color3b_to_luaval);
     setNumber(L, "strokeSize", inValue.stroke.strokeSize);
+}
+
+bool luaval_to_ttfconfig(lua_State* L, int lo, TTFConfig* outValue, const char* funcName)
+{
+    if (!L || !outValue)
+        return false;
+    const int t = tableAt(L, lo, funcName);
+    if (t == 0)
+        return false;
+    TTFConfig& config = *outValue;
+    // Lua's number test also passes numeric strings.
+    auto intField = [&](const char* key, int fallback) {
+        lua_getfield(L, t, key); // stack: ... value
+        const int value = lua_isnumber(L, -1) ? toInt32Saturated(lua_tonumber(L, -1)) : fallback;
+        lua_pop(L, 1);
+        return value;
+    };
+    auto textField = [&](const char* key) {
+        lua_getfield(L, t, key); // stack: ... value
+        std::string text = isStringOrNumber(L, -1) ? textAt(L, lua_gettop(L)) : std::string();
+        lua_pop(L, 1);
+        return text;
+    };
+    config.fontFilePath = textField("fontFilePath");
+    config.fontSize = static_cast<float>(intField("fontSize", 0));
+    config.requestedFontSize = config.fontSize;
+    config.glyphs = static_cast<GlyphCollection>(intField("glyphs", 1));
+    // The record owns the text, so it outlives the Lua string.
+    config.customGlyphs = textField("customGlyphs");
+    lua_getfield(L, t, "distanceFieldEnabled"); // stack: ... value
+    config.distanceFieldEnabled = lua_isboolean(L, -1) && lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    config.outlineSize = intField("outlineSize", 0);
+    return true;
+}
+
+void ttfconfig_to_luaval(lua_State* L, const TTFConfig& inValue)
+{
+    if (!L)
+        return;
+    lua_createtable(L, 0, 6); // stack: ... config
+    lua_pushstring(L, "fontFilePath");
+    lua_pushlstring(L, inValue.fontFilePath.data(), inValue.fontFilePath.size());
+    lua_rawset(L, -3);
+    setNumber(L, "fontSize", inValue.fontSize);
+    setNumber(L, "glyphs", static_cast<int32_t>(inValue.glyphs));
+    lua_pushstring(L, "customGlyphs");
+    lua_pushlstring(L, inValue.customGlyphs.data(), inValue.customGlyphs.size());
+    lua_rawset(L, -3);
+    setBoolean(L, "distanceFieldEnabled", inValue.distanceFieldEnabled);
+    setNumber(L, "outlineSize", inValue.outlineSize);
 }
 
 // ---- Section: engine objects

@@ -31,6 +31,7 @@ struct Color4B;
 struct Color4F;
 struct BlendFunc;
 struct FontDefinition;
+struct TTFConfig;
 
 // ---- Section: report hook and user-type test
 
@@ -152,6 +153,11 @@ void std_vector_float_to_luaval(lua_State* L, const std::vector<float>& inValue)
 bool luaval_to_fontdefinition(lua_State* L, int lo, FontDefinition* outValue, const char* funcName = "");
 /** All thirteen font keys. */
 void fontdefinition_to_luaval(lua_State* L, const FontDefinition& inValue);
+/** The TrueType keys with their defaults (empty path, size 0, glyphs 1, no custom glyphs, no distance field,
+ *  outline 0); the style flags keep the target's values. The size fills both size fields. */
+bool luaval_to_ttfconfig(lua_State* L, int lo, TTFConfig* outValue, const char* funcName = "");
+/** The six TrueType keys. */
+void ttfconfig_to_luaval(lua_State* L, const TTFConfig& inValue);
 
 // ---- Section: engine objects
 

@@ -560,6 +560,128 @@ TEST(MemoryPool, RoutesAndReleasesThroughTheProcessPool)
     EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy);
 }
 
+#if !defined(GX_SYSTEM_ALLOCATOR)
+// Thread caches sit between MemoryPool and the arenas: the routing, the block sizes and the counters
+// must read as if every call went to the arenas.
+TEST(MemoryPool, ThreadCachesKeepRoutingAndCounters)
+{
+    PoolArenas& arenas = detail::processPoolArenas();
+    struct Case {
+        size_t request;
+        PoolRegion region;
+        size_t blockSize;
+        size_t counted;  // by smallBytesInUse or buddyBytesInUse
+    };
+    const Case cases[] = {
+        {0, PoolRegion::Small, 16, 16},          {17, PoolRegion::Small, 32, 32},
+        {256, PoolRegion::Small, 256, 256},      {257, PoolRegion::Buddy, 512, 512},
+        {1000, PoolRegion::Buddy, 1024, 1024},   {5000, PoolRegion::Buddy, 8192, 8192},
+        {200000, PoolRegion::Buddy, 262144, 262144},
+        {600000, PoolRegion::Buddy, 1048576, 1048576},
+    };
+    // Twice: the second round is served from what the first one left in this thread's cache.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.request) + " round " + std::to_string(round));
+            size_t before = MemoryPool::smallBytesInUse() + MemoryPool::buddyBytesInUse();
+            void* block = MemoryPool::allocate(c.request);
+            PoolBlockInfo info = arenas.describe(block);
+            EXPECT_STREQ(regionName(info.region), regionName(c.region));
+            EXPECT_EQ(info.blockSize, c.blockSize);
+            EXPECT_EQ(MemoryPool::smallBytesInUse() + MemoryPool::buddyBytesInUse(), before + c.counted);
+            fill(block, c.request, 0x42);
+            MemoryPool::free(block);
+            EXPECT_EQ(MemoryPool::smallBytesInUse() + MemoryPool::buddyBytesInUse(), before);
+        }
+    }
+
+    // Growing moves the bytes to a block of the new size and releases the old one, through the caches.
+    struct Grow {
+        size_t from;
+        size_t to;
+        bool same;
+        size_t blockSize;
+    };
+    const Grow grows[] = {
+        {64, 1000, false, 1024}, {20, 100, false, 128}, {64, 10, true, 64},
+        {1000, 5000, false, 8192}, {5000, 300, true, 8192}, {200, 300000, false, 524288},
+    };
+    for (const Grow& g : grows) {
+        SCOPED_TRACE(std::to_string(g.from) + " to " + std::to_string(g.to));
+        size_t before = MemoryPool::smallBytesInUse() + MemoryPool::buddyBytesInUse();
+        void* block = MemoryPool::allocate(g.from);
+        fill(block, g.from, 0x6B);
+        void* grown = MemoryPool::reallocate(block, g.to);
+        EXPECT_EQ(grown == block, g.same);
+        EXPECT_EQ(arenas.describe(grown).blockSize, g.blockSize);
+        EXPECT_TRUE(holds(grown, std::min(g.from, g.to), 0x6B));
+        EXPECT_EQ(MemoryPool::smallBytesInUse() + MemoryPool::buddyBytesInUse(), before + g.blockSize);
+        MemoryPool::free(grown);
+        EXPECT_EQ(MemoryPool::smallBytesInUse() + MemoryPool::buddyBytesInUse(), before);
+    }
+}
+
+TEST(MemoryPool, ASecondFreeOfACachedBlockIsRefused)
+{
+    for (size_t size : {size_t(1000), size_t(100000)}) {
+        SCOPED_TRACE(size);
+        size_t buddy = MemoryPool::buddyBytesInUse();
+        void* block = MemoryPool::allocate(size);
+        MemoryPool::free(block);
+        MemoryPool::free(block);
+        EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy);
+        void* first = MemoryPool::allocate(size);
+        void* second = MemoryPool::allocate(size);
+        EXPECT_NE(first, second) << "one block handed out twice";
+        EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy + 2 * detail::processPoolArenas().describe(first).blockSize);
+        MemoryPool::free(first);
+        MemoryPool::free(second);
+    }
+}
+
+TEST(MemoryPool, AnArenaMissTakesBackTheThreadsCachedBlocks)
+{
+    PoolArenas& arenas = detail::processPoolArenas();
+    detail::returnThreadCache();
+    // Take every free block of 4 KB and up, so the arena can serve nothing of that size by itself.
+    std::vector<void*> held;
+    auto drainFrom = [&](int low) {
+        for (int level = arenas.buddyTopLevel(); level >= low; --level) {
+            while (arenas.buddyFreeCount(level) > 0) {
+                held.push_back(arenas.allocateBuddy((size_t(1) << level) - PoolArenas::kBuddyHeader, false));
+            }
+        }
+    };
+    drainFrom(12);
+    // The first block taken is the largest; back to the arena, to be split.
+    ASSERT_FALSE(held.empty());
+    ASSERT_GE(arenas.describe(held.front()).level, 13);
+    arenas.freeBuddy(held.front());
+    held.erase(held.begin());
+    // Two halves of one 8 KB block, then the right halves the split left free.
+    void* left = MemoryPool::allocate(4096 - PoolArenas::kBuddyHeader);
+    void* right = MemoryPool::allocate(4096 - PoolArenas::kBuddyHeader);
+    ASSERT_EQ(arenas.describe(left).level, 12);
+    ASSERT_EQ(arenas.describe(right).index, arenas.describe(left).index + 1);
+    drainFrom(13);
+    size_t buddy = MemoryPool::buddyBytesInUse();
+
+    // Both halves wait in this thread's cache; an 8 KB request gets them back, merged.
+    MemoryPool::free(right);
+    MemoryPool::free(left);
+    EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy - 8192);
+    void* merged = MemoryPool::allocate(8192 - PoolArenas::kBuddyHeader);
+    EXPECT_EQ(merged, left);
+    EXPECT_EQ(arenas.describe(merged).level, 13);
+    EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy);
+
+    MemoryPool::free(merged);
+    for (void* block : held) {
+        arenas.freeBuddy(block);
+    }
+}
+#endif
+
 TEST(MemoryPool, FreesSystemBlocks)
 {
     void* fromSystem = std::malloc(64);
@@ -718,6 +840,50 @@ TEST(MemoryPoolStress, ThreadsShareTheProcessPool)
     EXPECT_EQ(MemoryPool::smallBytesInUse(), small);
     EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy);
     EXPECT_EQ(MemoryPool::largeBytesInUse(), large);
+}
+
+// One thread allocates, others free: their caches overflow into the arenas in batches, and nothing is
+// lost or handed out twice.
+TEST(MemoryPoolStress, BlocksFreedByOtherThreadsGoBackWhole)
+{
+    size_t small = MemoryPool::smallBytesInUse();
+    size_t buddy = MemoryPool::buddyBytesInUse();
+    constexpr int kRounds = 20;
+    constexpr int kBlocks = 1500;
+    std::vector<StressBlock> handed[2];
+    std::atomic<int> damaged{0};
+    for (int round = 0; round < kRounds; ++round) {
+        std::mt19937 rng{unsigned(round)};
+        std::thread producer([&] {
+            for (auto& batch : handed) {
+                batch.clear();
+                for (int i = 0; i < kBlocks; ++i) {
+                    StressBlock b;
+                    b.size = rng() % 4 == 0 ? 257 + rng() % 20000 : rng() % 257;
+                    b.bytes = static_cast<uint8_t*>(MemoryPool::allocate(b.size));
+                    b.stamp = uint8_t(i | 1);
+                    std::memset(b.bytes, b.stamp, b.size);
+                    batch.push_back(b);
+                }
+            }
+        });
+        producer.join();
+        std::vector<std::thread> consumers;
+        for (auto& batch : handed) {
+            consumers.emplace_back([&damaged, &batch] {
+                for (const StressBlock& b : batch) {
+                    damaged += holds(b.bytes, b.size, b.stamp) ? 0 : 1;
+                    MemoryPool::free(b.bytes);
+                }
+            });
+        }
+        for (std::thread& consumer : consumers) {
+            consumer.join();
+        }
+    }
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(MemoryPool::smallBytesInUse(), small);
+    EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy);
 }
 
 TEST(MemoryPoolStress, ThreadsExhaustTinyArenas)

@@ -9,6 +9,7 @@
 #include "gx/runtime/base/math/vec3.h"
 #include "gx/runtime/base/math/vec4.h"
 #include "gx/scene/font_definition.h"
+#include "gx/scene/ttf_config.h"
 #include "tests/scripting/lua/lua_test_classes.h"
 #include "tests/support/base/log_capture.h"
 
@@ -458,6 +459,57 @@ TEST_F(LuaConversionTest, FontDefinitionsTakeTheirDefaultsAndShadowAndStrokeRule
     EXPECT_EQ(run("local n = 0 for _ in pairs(font) do n = n + 1 end "
                   "return n .. tostring(font.shadowEnabled) .. tostring(font.strokeEnabled)"),
               "13falsetrue");
+}
+
+std::string describe(const TTFConfig& c)
+{
+    std::ostringstream text;
+    text << c.fontFilePath << "|" << c.fontSize << "|" << c.requestedFontSize << "|" << static_cast<int>(c.glyphs)
+         << "|" << c.customGlyphs << "|" << c.distanceFieldEnabled << "|" << c.outlineSize << "|" << c.italics
+         << c.bold << c.underline << c.strikethrough;
+    return text.str();
+}
+
+TEST_F(LuaConversionTest, TrueTypeSettingsTakeTheirDefaults)
+{
+    // The style flags have no key: they keep what the target held.
+    TTFConfig initial("old.ttf", 30, GlyphCollection::CUSTOM, "xyz", true, 0, true, false, true, false);
+    struct Row
+    {
+        const char* lua;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"{}", "|0|0|1||0|0|1010"},
+        {"{fontFilePath = 'a.ttf', fontSize = 24.9, glyphs = 3, customGlyphs = 'abc', distanceFieldEnabled = true, "
+         "outlineSize = 2}",
+         "a.ttf|24|24|3|abc|1|2|1010"},
+        {"{fontFilePath = 12, fontSize = '18', customGlyphs = 5, outlineSize = -1.5}", "12|18|18|1|5|0|-1|1010"},
+        {"{fontFilePath = {}, fontSize = 'big', glyphs = false, distanceFieldEnabled = 1}", "|0|0|1||0|0|1010"},
+    };
+    for (const Row& row : rows) {
+        pushLua(row.lua);
+        TTFConfig config = initial;
+        EXPECT_TRUE(luaval_to_ttfconfig(L, -1, &config, "test")) << row.lua;
+        EXPECT_EQ(row.expected, describe(config)) << row.lua;
+        EXPECT_EQ(lua_gettop(L), 1) << row.lua;
+        lua_settop(L, 0);
+    }
+    pushLua("'not a table'");
+    TTFConfig untouched = initial;
+    EXPECT_FALSE(luaval_to_ttfconfig(L, 1, &untouched, "test"));
+    EXPECT_EQ(describe(initial), describe(untouched));
+    EXPECT_FALSE(luaval_to_ttfconfig(L, 1, nullptr, "test"));
+    lua_settop(L, 0);
+
+    // Out and back: all six keys, a record without custom glyphs giving "".
+    const TTFConfig out("b.ttf", 16, GlyphCollection::LATIN1, nullptr, false, 3);
+    ttfconfig_to_luaval(L, out);
+    lua_setglobal(L, "config");
+    EXPECT_EQ(run("local n = 0 for _ in pairs(config) do n = n + 1 end "
+                  "return n .. config.fontFilePath .. config.fontSize .. config.glyphs .. '[' .. config.customGlyphs "
+                  ".. ']' .. tostring(config.distanceFieldEnabled) .. config.outlineSize"),
+              "6b.ttf162[]false3");
 }
 
 // ---- Containers and values

@@ -23,9 +23,6 @@ namespace gx::detail {
 namespace {
 
 constexpr uint32_t kSmallEmpty = 0xFFFFFF;
-// Fourth header word of a buddy block: tells a block handed out from a free one or from data.
-constexpr int32_t kBuddyUsed = 0x47784255;
-constexpr int32_t kBuddyFree = 0x47784246;
 constexpr uint32_t kSmallMaxBlocks = kSmallEmpty;
 
 uint64_t packHead(uint32_t version, uint32_t index)
@@ -62,14 +59,6 @@ void storeNextIndex(uint8_t* block, uint32_t next)
     __atomic_store_n(reinterpret_cast<uint32_t*>(block), next, __ATOMIC_RELAXED);
 }
 
-int ceilLog2(size_t value)
-{
-    if (value <= 1) {
-        return 0;
-    }
-    return 64 - __builtin_clzll(static_cast<unsigned long long>(value - 1));
-}
-
 uint32_t runMask(uint32_t units)
 {
     return units >= 32 ? 0xFFFFFFFFu : ((1u << units) - 1u);
@@ -81,11 +70,12 @@ bool inRange(const void* p, const uint8_t* start, const uint8_t* end)
     return a >= reinterpret_cast<uintptr_t>(start) && a < reinterpret_cast<uintptr_t>(end);
 }
 
-// Arenas start on a cache line so blocks of one batch never straddle another thread's line.
+// Arenas start on a page: a thread cache's 4 KB refill is then one page and whole cache lines,
+// and buddy blocks of a page or more are page-aligned.
 uint8_t* allocateArena(size_t bytes)
 {
     void* arena = nullptr;
-    if (posix_memalign(&arena, 64, bytes) != 0) {
+    if (posix_memalign(&arena, 4096, bytes) != 0) {
         return nullptr;
     }
     return static_cast<uint8_t*>(arena);
@@ -304,11 +294,6 @@ int PoolArenas::levelOf(size_t value)
     return __builtin_ctzll(static_cast<unsigned long long>(value));
 }
 
-int PoolArenas::smallLevelFor(size_t size)
-{
-    return size <= 16 ? kSmallMinLevel : ceilLog2(size);
-}
-
 void* PoolArenas::popSmallClass(const SmallClass& cls)
 {
     SmallList& list = listOf(cls);
@@ -372,7 +357,9 @@ uint32_t PoolArenas::popSmallBatch(int level, void** outBlocks, uint32_t maxCoun
     uint32_t taken = 0;
     uint32_t fresh = list.fresh.load(std::memory_order_relaxed);
     while (fresh < cls.count) {
-        uint32_t end = fresh + std::min(maxCount, cls.count - fresh);
+        // Batches end on multiples of maxCount, so a single block taken in between shortens
+        // one batch instead of shifting every later batch across its neighbours' lines.
+        uint32_t end = fresh + std::min(maxCount - fresh % maxCount, cls.count - fresh);
         if (list.fresh.compare_exchange_weak(fresh, end, std::memory_order_relaxed)) {
             for (uint32_t i = fresh; i < end; ++i) {
                 outBlocks[taken++] = cls.base + (size_t(i) << cls.shift);
@@ -380,15 +367,63 @@ uint32_t PoolArenas::popSmallBatch(int level, void** outBlocks, uint32_t maxCoun
             break;
         }
     }
-    while (taken < maxCount) {
-        void* block = popSmallClass(cls);
-        if (!block) {
-            break;
-        }
-        outBlocks[taken++] = block;
+    if (taken < maxCount) {
+        taken += popSmallChain(cls, outBlocks + taken, maxCount - taken);
     }
     m_smallInUse.fetch_add(size_t(taken) << level, std::memory_order_relaxed);
     return taken;
+}
+
+uint32_t PoolArenas::popSmallChain(const SmallClass& cls, void** outBlocks, uint32_t maxCount)
+{
+    SmallList& list = listOf(cls);
+    uint64_t head = list.head.load(std::memory_order_acquire);
+    for (;;) {
+        // Another thread may pop and reuse these blocks during the walk: then the head has moved
+        // on and the swap fails. Indexes are checked, so the walk stays inside the class
+        // whatever it reads.
+        uint32_t index = headIndex(head);
+        uint32_t taken = 0;
+        while (taken < maxCount && index < cls.count) {
+            uint8_t* block = cls.base + (size_t(index) << cls.shift);
+            outBlocks[taken++] = block;
+            index = loadNextIndex(block);
+        }
+        if (taken == 0) {
+            return 0;
+        }
+        if (index != kSmallEmpty && index >= cls.count) {
+            head = list.head.load(std::memory_order_acquire);
+            continue;
+        }
+        if (list.head.compare_exchange_weak(head, packHead(headVersion(head) + 1, index),
+                                            std::memory_order_acq_rel, std::memory_order_acquire)) {
+            return taken;
+        }
+    }
+}
+
+void PoolArenas::freeSmallBatch(int level, void* const* blocks, uint32_t count)
+{
+    if (count == 0) {
+        return;
+    }
+    const SmallClass& cls = m_small[level - kSmallMinLevel];
+    SmallList& list = listOf(cls);
+    auto indexOf = [&cls](void* block) { return uint32_t(size_t(static_cast<uint8_t*>(block) - cls.base) >> cls.shift); };
+    // Linked to one another first; only the last block's link depends on the head.
+    for (uint32_t i = 0; i + 1 < count; ++i) {
+        storeNextIndex(static_cast<uint8_t*>(blocks[i]), indexOf(blocks[i + 1]));
+    }
+    auto* last = static_cast<uint8_t*>(blocks[count - 1]);
+    uint32_t first = indexOf(blocks[0]);
+    uint64_t head = list.head.load(std::memory_order_relaxed);
+    uint64_t next;
+    do {
+        storeNextIndex(last, headIndex(head));
+        next = packHead(headVersion(head) + 1, first);
+    } while (!list.head.compare_exchange_weak(head, next, std::memory_order_release, std::memory_order_relaxed));
+    m_smallInUse.fetch_sub(size_t(count) << level, std::memory_order_relaxed);
 }
 
 void PoolArenas::freeSmall(void* block)
@@ -451,11 +486,6 @@ uint64_t PoolArenas::smallHeadWord(int level) const
 // bytes in; the used mark lets free reject interior pointers and a second free of a block. Bit p of a level's pair bitmap is set while block 2p + 1 (a right
 // half) is on that level's free list, which is all a freed left half needs to merge.
 
-bool PoolArenas::inBuddyArena(const void* block) const
-{
-    return inRange(block, m_buddyStart, m_buddyEnd);
-}
-
 int32_t* PoolArenas::buddyHeader(int level, int32_t index) const
 {
     return reinterpret_cast<int32_t*>(m_buddyStart + (size_t(index) << level));
@@ -477,11 +507,12 @@ bool PoolArenas::pairBit(int level, int32_t pair) const
 int32_t PoolArenas::buddyPopLocked(int level)
 {
     BuddyLevel& lv = m_levels[level];
-    int32_t index = lv.head;
+    int32_t index = lv.head.load(std::memory_order_relaxed);
     int32_t* header = buddyHeader(level, index);
-    lv.head = header[1];
-    if (lv.head >= 0) {
-        buddyHeader(level, lv.head)[2] = -1;
+    int32_t next = header[1];
+    lv.head.store(next, std::memory_order_relaxed);
+    if (next >= 0) {
+        buddyHeader(level, next)[2] = -1;
     }
     header[0] = level;
     if (index & 1) {
@@ -495,14 +526,15 @@ void PoolArenas::buddyPushLocked(int level, int32_t index)
 {
     BuddyLevel& lv = m_levels[level];
     int32_t* header = buddyHeader(level, index);
+    int32_t head = lv.head.load(std::memory_order_relaxed);
     header[0] = level;
-    header[1] = lv.head;
+    header[1] = head;
     header[2] = -1;
     header[3] = kBuddyFree;
-    if (lv.head >= 0) {
-        buddyHeader(level, lv.head)[2] = index;
+    if (head >= 0) {
+        buddyHeader(level, head)[2] = index;
     }
-    lv.head = index;
+    lv.head.store(index, std::memory_order_relaxed);
     ++lv.freeCount;
     if (index & 1) {
         setPairBit(level, index, true);
@@ -518,7 +550,7 @@ void PoolArenas::buddyUnlinkLocked(int level, int32_t index)
     if (prev >= 0) {
         buddyHeader(level, prev)[1] = next;
     } else {
-        lv.head = next;
+        lv.head.store(next, std::memory_order_relaxed);
     }
     if (next >= 0) {
         buddyHeader(level, next)[2] = prev;
@@ -532,12 +564,17 @@ void PoolArenas::buddyUnlinkLocked(int level, int32_t index)
 void* PoolArenas::allocateBuddy(size_t size, bool systemFallback)
 {
     if (m_buddyStart && size <= (size_t(1) << m_buddyTop) - kBuddyHeader) {
-        int want = std::max(kBuddyMinLevel, ceilLog2(size + kBuddyHeader));
+        int want = buddyLevelFor(size);
         int level = want;
         int32_t index = -1;
         for (; level <= m_buddyTop; ++level) {
+            // A level seen empty is passed without its lock: a push racing with this look is
+            // no different from one right after the lock was let go.
+            if (m_levels[level].head.load(std::memory_order_relaxed) < 0) {
+                continue;
+            }
             std::lock_guard<std::mutex> guard(m_levels[level].lock);
-            if (m_levels[level].head >= 0) {
+            if (m_levels[level].head.load(std::memory_order_relaxed) >= 0) {
                 index = buddyPopLocked(level);
                 break;
             }
@@ -559,28 +596,6 @@ void* PoolArenas::allocateBuddy(size_t size, bool systemFallback)
         }
     }
     return systemFallback ? systemAllocate(size) : nullptr;
-}
-
-int PoolArenas::buddyLevelOf(const void* block) const
-{
-    if (!inBuddyArena(block)) {
-        return -1;
-    }
-    auto p = static_cast<const uint8_t*>(block);
-    if (size_t(p - m_buddyStart) < kBuddyHeader) {
-        return -1;
-    }
-    size_t offset = size_t(p - m_buddyStart) - kBuddyHeader;
-    if (offset & ((size_t(1) << kBuddyMinLevel) - 1)) {
-        return -1;
-    }
-    auto header = reinterpret_cast<const int32_t*>(p - kBuddyHeader);
-    int level = header[0];
-    if (level < kBuddyMinLevel || level > m_buddyTop || (offset & ((size_t(1) << level) - 1)) ||
-        header[3] != kBuddyUsed) {
-        return -1;
-    }
-    return level;
 }
 
 void PoolArenas::freeBuddy(void* block)
@@ -627,7 +642,7 @@ std::vector<int32_t> PoolArenas::buddyFreeList(int level) const
         return list;
     }
     std::lock_guard<std::mutex> guard(m_levels[level].lock);
-    for (int32_t i = m_levels[level].head; i >= 0 && list.size() <= size_t(1) << (m_buddyTop - level);
+    for (int32_t i = m_levels[level].head.load(std::memory_order_relaxed); i >= 0 && list.size() <= size_t(1) << (m_buddyTop - level);
          i = buddyHeader(level, i)[1]) {
         list.push_back(i);
     }

@@ -76,6 +76,9 @@ public:
     uint32_t popSmallBatch(int level, void** outBlocks, uint32_t maxCount);
     // Puts a small-arena block back on its class and stops counting it.
     void freeSmall(void* block);
+    // Puts count blocks of class level (block starts, as popSmallBatch hands them out) back with one
+    // swap, the first on top, and stops counting them.
+    void freeSmallBatch(int level, void* const* blocks, uint32_t count);
     // Grows a small-arena block; null (block kept) when nothing bigger is free.
     void* reallocateSmall(void* block, size_t size);
     // A buddy block with room for size bytes; with fallback the system serves what the arena cannot.
@@ -90,7 +93,17 @@ public:
     // An exact power of two to its exponent; -1 for anything else.
     static int levelOf(size_t value);
     // Level 4..8 of the small class serving size (size <= 256).
-    static int smallLevelFor(size_t size);
+    static int smallLevelFor(size_t size) { return size <= 16 ? kSmallMinLevel : ceilLog2(size); }
+    // Level of the buddy block serving size (at least 6; above the arena's top when it cannot).
+    static int buddyLevelFor(size_t size)
+    {
+        int level = ceilLog2(size + kBuddyHeader);
+        return level < kBuddyMinLevel ? kBuddyMinLevel : level;
+    }
+    static int ceilLog2(size_t value)
+    {
+        return value <= 1 ? 0 : 64 - __builtin_clzll(static_cast<unsigned long long>(value - 1));
+    }
 
     // Where a block lives and how big it is; foreign pointers inside an arena report System.
     PoolBlockInfo describe(const void* block) const;
@@ -105,6 +118,52 @@ public:
     {
         auto a = reinterpret_cast<uintptr_t>(block);
         return a >= reinterpret_cast<uintptr_t>(m_smallStart) && a < reinterpret_cast<uintptr_t>(m_smallEnd);
+    }
+    // The small arena's first byte and size, and the first block of class level (4..8).
+    const uint8_t* smallArenaStart() const { return m_smallStart; }
+    size_t smallArenaBytes() const { return size_t(m_smallEnd - m_smallStart); }
+    const uint8_t* smallClassBase(int level) const { return m_small[level - kSmallMinLevel].base; }
+    // True when block lies inside the buddy arena.
+    bool inBuddyArena(const void* block) const
+    {
+        auto a = reinterpret_cast<uintptr_t>(block);
+        return a >= reinterpret_cast<uintptr_t>(m_buddyStart) && a < reinterpret_cast<uintptr_t>(m_buddyEnd);
+    }
+
+    // Fourth header word of a buddy block: in use, on a free list, or held by a thread's cache
+    // (still in use for the arena, but a second free of it must be refused).
+    static constexpr int32_t kBuddyUsed = 0x47784255;
+    static constexpr int32_t kBuddyFree = 0x47784246;
+    static constexpr int32_t kBuddyHeld = 0x47784248;
+    // Level of the buddy block whose data starts at block and whose mark is mark; -1 for anything
+    // else (interior pointers, blocks with another mark, addresses outside the arena).
+    int buddyLevelOf(const void* block, int32_t mark = kBuddyUsed) const
+    {
+        if (!inBuddyArena(block)) {
+            return -1;
+        }
+        size_t offset = size_t(static_cast<const uint8_t*>(block) - m_buddyStart) - kBuddyHeader;
+        // Below the header the subtraction wraps, which the alignment test rejects.
+        if (offset & ((size_t(1) << kBuddyMinLevel) - 1)) {
+            return -1;
+        }
+        auto header = reinterpret_cast<const int32_t*>(static_cast<const uint8_t*>(block) - kBuddyHeader);
+        int level = header[0];
+        if (level < kBuddyMinLevel || level > m_buddyTop || (offset & ((size_t(1) << level) - 1)) ||
+            header[3] != mark) {
+            return -1;
+        }
+        return level;
+    }
+    // Index of a buddy block within its level (odd for a right half).
+    size_t buddyIndexOf(const void* block, int level) const
+    {
+        return size_t(static_cast<const uint8_t*>(block) - kBuddyHeader - m_buddyStart) >> level;
+    }
+    // Changes the mark of a buddy block the caller owns.
+    static void setBuddyMark(void* block, int32_t mark)
+    {
+        reinterpret_cast<int32_t*>(static_cast<uint8_t*>(block) - kBuddyHeader)[3] = mark;
     }
 
     size_t smallBytesInUse() const { return m_smallInUse.load(std::memory_order_relaxed); }
@@ -145,9 +204,10 @@ private:
     };
 
     // One level of the buddy arena, on its own cache line; everything in it is guarded by lock.
+    // The head is atomic only so a search may skip an empty level without taking its lock.
     struct alignas(64) BuddyLevel {
         mutable std::mutex lock;
-        int32_t head = -1;
+        std::atomic<int32_t> head{-1};
         int32_t freeCount = 0;
         std::unique_ptr<uint8_t[]> pairBits;
     };
@@ -156,6 +216,7 @@ private:
     const SmallList& listOf(const SmallClass& cls) const { return m_smallLists[cls.shift - kSmallMinLevel]; }
     void pushSmall(const SmallClass& cls, uint8_t* block);
     void* popSmallClass(const SmallClass& cls);
+    uint32_t popSmallChain(const SmallClass& cls, void** outBlocks, uint32_t maxCount);
     // Inline: every free of the process asks it.
     const SmallClass* smallClassOf(const void* block) const
     {
@@ -175,7 +236,6 @@ private:
         return &cls;
     }
 
-    bool inBuddyArena(const void* block) const;
     bool inLargeRegion(const void* block) const;
     int32_t* buddyHeader(int level, int32_t index) const;
     int32_t buddyPopLocked(int level);
@@ -183,7 +243,6 @@ private:
     void buddyUnlinkLocked(int level, int32_t index);
     void setPairBit(int level, int32_t index, bool set);
     bool pairBit(int level, int32_t pair) const;
-    int buddyLevelOf(const void* block) const;
     size_t largeUsable(const void* block) const;
     void* moveBlock(void* fresh, void* old, size_t copyBytes);
     // Grows a buddy block; new blocks come from the buddy arena, then the system (systemFallback) or the large region.
@@ -210,5 +269,11 @@ private:
     alignas(64) std::atomic<size_t> m_buddyInUse{0};
     alignas(64) std::atomic<size_t> m_largeInUse{0};
 };
+
+// The arenas under MemoryPool, created on first use (for tests and statistics; blocks cached by
+// threads count as in use here).
+PoolArenas& processPoolArenas();
+// Gives the calling thread's cached blocks back to the process pool's arenas.
+void returnThreadCache();
 
 }  // namespace gx::detail
