@@ -6,6 +6,7 @@
 #include "gx/files/repo_cache.h"
 #include "gx/files/repository_file.h"
 #include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/base/script_engine_manager.h"
 
 #include <rapidjson/document.h>
 #include <unzip.h>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <typeinfo>
 
 namespace gx {
 
@@ -210,7 +212,11 @@ FileUtils::FileUtils()
         setResourceKey(key, static_cast<int>(strnlen(key, 64)), 0);
 }
 
-FileUtils::~FileUtils() = default;
+FileUtils::~FileUtils()
+{
+    // Pushed to scripts as its base class, whatever the platform subclass.
+    ScriptEngineManager::removePlainObject(this, typeid(FileUtils).name());
+}
 
 bool FileUtils::init()
 {

@@ -8,12 +8,14 @@
 #include "gx/runtime/base/math/vec2.h"
 #include "gx/runtime/base/math/vec3.h"
 #include "gx/runtime/base/math/vec4.h"
+#include "gx/runtime/base/script_engine_manager.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <typeinfo>
 
 namespace gx {
 
@@ -292,6 +294,8 @@ Properties::Properties(const Properties& copy)
 
 Properties::~Properties()
 {
+    // A child dies with its root: scripts holding it must not reach it.
+    ScriptEngineManager::removePlainObject(this, typeid(Properties).name());
     for (Properties* child : m_namespaces)
         delete child;
     delete m_variables;

@@ -4,6 +4,7 @@
 #include "gx/runtime/base/base64.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/internal/old_user_defaults_file.h"
 #include "gx/runtime/user_defaults_store.h"
 
@@ -17,6 +18,7 @@
 #include <ctime>
 #include <limits>
 #include <new>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace gx {
@@ -301,7 +303,10 @@ void detail::lookAgainForOldUserDefaultsFile()
     s_xmlKnownMissing.store(false, std::memory_order_relaxed);
 }
 
-UserDefault::~UserDefault() = default;
+UserDefault::~UserDefault()
+{
+    ScriptEngineManager::removePlainObject(this, typeid(UserDefault).name());
+}
 
 // ---- Getters
 

@@ -25,7 +25,7 @@ Description lines ('#' starts a comment):
     new    (params)  [: expression]
     method name [key=K] [wrapper=W] [display=D] (params) [-> result] [: call]
     static name [key=K] [wrapper=W] [display=D] (params) [-> result] [: call]
-    guard  key param: predicate [predicate...] (param `self` for the receiver)
+    guard  key param: predicate [predicate...] (param `self` for the receiver, `call` for the call as a whole)
 
 Lines of one Lua key form one entry, one line per engine overload in trial order; a parameter `kind name = value`
 has a default, giving one trial per accepted count. The call is `self->name(args)` / `Cpp::name(args)` unless
@@ -292,8 +292,8 @@ def parse_member(where, form, rest, section):
         elif seen_default:
             fail(where, "parameter '%s' without a default follows one with a default" % p.name)
     names = [p.name for p in params]
-    if len(set(names)) != len(names) or 'self' in names or 'c' in names:
-        fail(where, "parameter names must differ and not be 'self' or 'c'")
+    if len(set(names)) != len(names) or {'self', 'call', 'c'} & set(names):
+        fail(where, "parameter names must differ and not be 'self', 'call' or 'c'")
 
     cls = section.cls
     key = attrs.get('key', name if form != 'new' else 'new')
@@ -466,7 +466,7 @@ def check_entry(module, entry):
         if overload.result is not None:
             result_kind(module, overload.result, overload.where)
     for param, predicates, where in entry.guards:
-        if param != 'self' and not any(param in [p.name for p in o.params] for o in entry.overloads):
+        if param not in ('self', 'call') and not any(param in [p.name for p in o.params] for o in entry.overloads):
             fail(where, "guard names '%s', which no overload of '%s' takes" % (param, entry.key))
         if param == 'self' and entry.form != 'method':
             fail(where, 'only a method has a receiver to guard')
@@ -637,6 +637,8 @@ def guards_of(entry, overload, argc):
     for param, predicates, _ in entry.guards:
         if param == 'self':
             slot = 'gxb::kSelf'
+        elif param == 'call':
+            slot = 'gxb::kCall'
         elif param in names:
             slot = str(names.index(param))
         else:

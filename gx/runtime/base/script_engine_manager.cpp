@@ -106,4 +106,12 @@ bool ScriptEngineManager::sendAssert(const char* message)
     return engine && engine->handleAssert(message);
 }
 
+void ScriptEngineManager::removePlainObject(const void* object, const char* typeName)
+{
+    if (!object || !detail::isMainThread())
+        return;
+    if (ScriptEngineProtocol* engine = currentEngine())
+        engine->removePlainObject(object, typeName);
+}
+
 } // namespace gx

@@ -33,6 +33,9 @@ public:
     static bool sendActionEvent(Action* action, int eventType, void* param);
     /** Offers a failed check to the engine; true when the engine took it. */
     static bool sendAssert(const char* message);
+    /** Tells the engine that an object scripts may hold, not reference-counted, is being deleted; typeName is
+     *  typeid(T).name() of the class it is pushed as. Ignored off the main thread, where scripts never run. */
+    static void removePlainObject(const void* object, const char* typeName);
 
 private:
     ScriptEngineManager() = default;

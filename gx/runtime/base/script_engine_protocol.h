@@ -18,6 +18,9 @@ public:
     virtual int getScriptType() { return 0; }
     /** Forgets the object's script-side registry entries and handlers. */
     virtual void removeScriptObject(Ref* object) = 0;
+    /** Cuts scripts off an object that is not reference-counted and is being deleted (typeName: typeid(T).name()
+     *  of the class it is pushed as). Nothing in the base. */
+    virtual void removePlainObject(const void*, const char*) {}
     /** Releases the script function registered under the handler id. */
     virtual void removeScriptHandler(int handler) = 0;
     /** Stores the handler's function again under a fresh id and returns it, so two owners can each release one;

@@ -93,6 +93,11 @@ void LuaEngine::removeScriptObject(Ref* object)
         registry->removeObjectAllHandlers(object);
 }
 
+void LuaEngine::removePlainObject(const void* object, const char* typeName)
+{
+    m_stack->removePlainObject(object, typeName);
+}
+
 void LuaEngine::removeScriptHandler(int handler)
 {
     m_stack->removeScriptHandler(handler);

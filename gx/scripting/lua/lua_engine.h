@@ -129,6 +129,8 @@ public:
     int getScriptType() override { return 1; }
     /** Cuts the dying object's userdata off from scripts and releases every handler registered for it. */
     void removeScriptObject(Ref* object) override;
+    /** Cuts the userdata of a deleted object that is not reference-counted off from scripts. */
+    void removePlainObject(const void* object, const char* typeName) override;
     /** Forgets the function stored under the handler id. */
     void removeScriptHandler(int handler) override;
     /** Stores the handler's function under a fresh id and returns it; -1 when the id holds none. */

@@ -236,6 +236,15 @@ void LuaStack::removeScriptObjectByObject(Ref* object)
         toluafix_remove_object_by_refid(m_state, object->getLuaId());
 }
 
+void LuaStack::removePlainObject(const void* object, const char* typeName)
+{
+    if (!object || !typeName)
+        return;
+    const auto found = luaTypeNameByTypeId.find(typeName);
+    if (found != luaTypeNameByTypeId.end())
+        toluafix_remove_plain_object(m_state, object, found->second.c_str());
+}
+
 void LuaStack::removeScriptHandler(int handler)
 {
     toluafix_remove_function_by_refid(m_state, handler);

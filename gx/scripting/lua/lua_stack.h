@@ -51,6 +51,9 @@ public:
     virtual int reload(const char* moduleName);
     /** Cuts the object's userdata off from scripts (it is being destroyed). */
     virtual void removeScriptObjectByObject(Ref* object);
+    /** Cuts the userdata of an object that is not reference-counted off from scripts (it is being deleted);
+     *  typeName is typeid(T).name() of the class it is pushed as. */
+    void removePlainObject(const void* object, const char* typeName);
     /** Forgets the function stored under the handler id. */
     virtual void removeScriptHandler(int handler);
     /** Stores the handler's function again under a fresh id, which is returned; -1 when the id holds none. */

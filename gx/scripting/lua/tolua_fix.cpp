@@ -77,6 +77,53 @@ bool recordObject(lua_State* L, gx::Ref* object, int refid, const char* luaName)
     return false;
 }
 
+// Cuts off the userdata that the cache of class luaName holds for ptr: null pointer, peer fields dropped, cache
+// entry cleared; the stack is left as it was. 0 done; -1 a userdata without a block; -3 no userdata for ptr.
+int cutOffUserdata(lua_State* L, const void* ptr, const char* luaName)
+{
+    const int top = lua_gettop(L);
+    // The class's userdata cache, else the registry's (tolua++ keeps one per class hierarchy).
+    lua_pushstring(L, luaName);
+    lua_rawget(L, LUA_REGISTRYINDEX); // stack: class
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, kUbox);
+        lua_rawget(L, -2); // stack: class, ubox
+    } else {
+        lua_pushnil(L);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, kUbox);
+        lua_rawget(L, LUA_REGISTRYINDEX); // stack: class, ubox
+    }
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return -3;
+    }
+    lua_pushlightuserdata(L, const_cast<void*>(ptr));
+    lua_rawget(L, -2); // stack: class, ubox, userdata
+    if (!lua_isuserdata(L, -1)) {
+        lua_settop(L, top);
+        return -3;
+    }
+    void** block = static_cast<void**>(lua_touserdata(L, -1));
+    if (!block) {
+        gx::log("[LUA ERROR] remove GXObject with NULL userdata, ptr: %p, type: %s", ptr, luaName);
+        lua_settop(L, top);
+        return -1;
+    }
+    // The registry as environment is tolua++'s "no peer": fields the script stored on the object go with it.
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+    *block = nullptr;
+    lua_pop(L, 1); // stack: class, ubox
+    lua_pushlightuserdata(L, const_cast<void*>(ptr));
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_settop(L, top);
+    return 0;
+}
+
 } // namespace
 
 void toluafix_open(lua_State* L)
@@ -162,47 +209,16 @@ int toluafix_remove_object_by_refid(lua_State* L, int refid)
         lua_pop(L, 1);
     }
 
-    // The class's userdata cache, else the registry's (tolua++ keeps one per class hierarchy).
-    lua_pushvalue(L, typeIndex);
-    lua_rawget(L, LUA_REGISTRYINDEX); // stack: types, type, class
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, kUbox);
-        lua_rawget(L, -2); // stack: types, type, class, ubox
-    } else {
-        lua_pushnil(L);
-    }
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushstring(L, kUbox);
-        lua_rawget(L, LUA_REGISTRYINDEX); // stack: types, type, class, ubox
-    }
-    if (!lua_istable(L, -1)) {
-        lua_settop(L, top);
-        return -3;
-    }
-    lua_pushlightuserdata(L, ptr);
-    lua_rawget(L, -2); // stack: types, type, class, ubox, userdata
-    if (lua_isnil(L, -1)) {
-        lua_settop(L, top);
-        return -3;
-    }
-    void** block = static_cast<void**>(lua_touserdata(L, -1));
-    if (!block) {
-        gx::log("[LUA ERROR] remove GXObject with NULL userdata, refid: %d, ptr: %p, type: %s", refid, ptr,
-                lua_tostring(L, typeIndex));
-        lua_settop(L, top);
-        return -1;
-    }
-    // The registry as environment is tolua++'s "no peer": fields the script stored on the object go with it.
-    lua_pushvalue(L, LUA_REGISTRYINDEX);
-    lua_setfenv(L, -2);
-    *block = nullptr;
-    lua_pop(L, 1); // stack: types, type, class, ubox
-    lua_pushlightuserdata(L, ptr);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
+    const int result = cutOffUserdata(L, ptr, lua_tostring(L, typeIndex));
     lua_settop(L, top);
-    return 0;
+    return result;
+}
+
+int toluafix_remove_plain_object(lua_State* L, const void* object, const char* luaName)
+{
+    if (!L || !object || !luaName)
+        return -1;
+    return cutOffUserdata(L, object, luaName);
 }
 
 int toluafix_ref_function(lua_State* L, int index, int id)

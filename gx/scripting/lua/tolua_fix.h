@@ -22,6 +22,9 @@ int toluafix_push_object(lua_State* L, gx::Ref* object, const char* defaultType)
 /** Cuts the dead object's userdata off: null pointer, peer fields dropped, caches cleared. 0 done; -1 id 0 or no
  *  type record; -2 not pushed in this state; -3 its userdata was already collected. */
 int toluafix_remove_object_by_refid(lua_State* L, int refid);
+/** Cuts off the userdata of an object that is not reference-counted (it is being deleted), found in the cache of
+ *  Lua class luaName: null pointer, peer fields dropped, cache cleared. 0 done; -1 bad arguments; -3 not pushed. */
+int toluafix_remove_plain_object(lua_State* L, const void* object, const char* luaName);
 
 /** Stores the function at the index under a fresh handler id (id 0) or under the given id; 0 when not a function. */
 int toluafix_ref_function(lua_State* L, int index, int id);

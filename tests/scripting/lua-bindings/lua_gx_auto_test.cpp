@@ -2,12 +2,16 @@
 // counts, every entry's own texts, the node tree and geometry from scripts, refusals and dead objects.
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 
+#include "gx/runtime/properties.h"
+#include "gx/runtime/user_default.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_types.h"
+#include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/settings_environment.h"
 
 #include <rapidjson/document.h>
 
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -98,8 +103,8 @@ TEST_F(LuaGxAutoTest, ClassesRegisterInOrderWithTheirTypeNames)
         const std::string base = info.baseLuaName;
         EXPECT_TRUE(base.empty() || std::find(earlier.begin(), earlier.end(), base) != earlier.end()) << info.luaName;
         earlier.push_back(info.luaName);
-        // Userdata hold the pushed pointer: any cast of it must find the engine object.
-        EXPECT_EQ(info.refOffset(), 0) << info.luaName;
+        // Userdata hold the pushed pointer: any cast of it must find the engine object (-1: held as itself).
+        EXPECT_TRUE(info.refOffset() == 0 || info.refOffset() == -1) << info.luaName;
         EXPECT_EQ(luaTypeNameByTypeId[info.typeName()], info.luaName);
         EXPECT_EQ(luaTypeNameByClassName[info.name], info.luaName);
         // Stock tolua++: the module field is the class's metatable.
@@ -186,6 +191,48 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "gx.Node:getNodeToParentTransform", "overloaded", 0, "SpaceNewline", {1, 0}},
         {"gx.Node", "getAttachedNodeCount", "lua_gx_Node_getAttachedNodeCount", "gx.Node:getAttachedNodeCount",
          "single", 0, "NewlineSpace", {0}},
+        {"gx.Configuration", "getValue", "lua_gx_Configuration_getValue", "gx.Configuration:getValue", "single", 1,
+         "SpaceNewline", {1, 2}},
+        {"gx.Configuration", "getInstance", "lua_gx_Configuration_getInstance", "gx.Configuration:getInstance",
+         "single", 0, "NewlineSpace", {0}},
+        {"gx.Properties", "getNamespace", "lua_gx_Properties_getNamespace", "gx.Properties:getNamespace",
+         "overloaded", 1, "SpaceNewline", {0, 1, 2, 3}},
+        {"gx.Properties", "getColor", "lua_gx_Properties_getColor", "gx.Properties:getColor", "overloaded", 2,
+         "SpaceNewline", {2, 2}},
+        {"gx.Properties", "parseColor", "lua_gx_Properties_parseColor", "gx.Properties:parseColor", "overloaded", 2,
+         "Bare", {2, 2}},
+        {"gx.Properties", "getPath", "lua_gx_Properties_getPath", "gx.Properties:getPath", "single", 2,
+         "SpaceNewline", {2}},
+        {"gx.Properties", "getString", "lua_gx_Properties_getString", "gx.Properties:getString", "single", 0,
+         "SpaceNewline", {0, 1, 2}},
+        {"gx.UserDefault", "getFloatForKey", "lua_gx_UserDefault_getFloatForKey", "gx.UserDefault:getFloatForKey",
+         "overloaded", 1, "SpaceNewline", {2, 1}},
+        {"gx.UserDefault", "getXMLFilePath", "lua_gx_UserDefault_getXMLFilePath", "gx.UserDefault:getXMLFilePath",
+         "single", 0, "NewlineSpace", {0}},
+        {"gx.FileUtils", "renameFile", "lua_gx_FileUtils_renameFile", "gx.FileUtils:renameFile", "overloaded", 3,
+         "SpaceNewline", {4, 3, 2, 3}},
+        {"gx.FileUtils", "writeStringToFile", "lua_gx_FileUtils_writeStringToFile", "gx.FileUtils:writeStringToFile",
+         "overloaded", 2, "SpaceNewline", {3, 2}},
+        {"gx.FileUtils", "writeValueMapToFile", "lua_gx_FileUtils_writeValueMapToFile",
+         "gx.FileUtils:writeValueMapToFile", "overloaded", 2, "SpaceNewline", {3, 2}},
+        {"gx.FileUtils", "writeValueVectorToFile", "lua_gx_FileUtils_writeValueVectorToFile",
+         "gx.FileUtils:writeValueVectorToFile", "overloaded", 2, "SpaceNewline", {3, 2}},
+        {"gx.FileUtils", "listFilesAsync", "lua_gx_FileUtils_listFilesAsync", "gx.FileUtils:listFilesAsync", "single",
+         2, "SpaceNewline", {2}},
+        {"gx.FileUtils", "listFilesRecursivelyAsync", "lua_gx_FileUtils_listFilesRecursivelyAsync",
+         "gx.FileUtils:listFilesRecursivelyAsync", "single", 2, "SpaceNewline", {2}},
+        {"gx.FileUtils", "isFileExist", "lua_gx_FileUtils_isFileExist", "gx.FileUtils:isFileExist", "overloaded", 1,
+         "SpaceNewline", {2, 1}},
+        {"gx.FileUtils", "removeFile", "lua_gx_FileUtils_removeFile", "gx.FileUtils:removeFile", "overloaded", 1,
+         "SpaceNewline", {2, 1}},
+        {"gx.FileUtils", "addSearchPath", "lua_gx_FileUtils_addSearchPath", "gx.FileUtils:addSearchPath", "single", 1,
+         "SpaceNewline", {1, 2}},
+        {"gx.FileUtils", "getInstance", "lua_gx_FileUtils_getInstance", "gx.FileUtils:getInstance", "single", 0,
+         "NewlineSpace", {0}},
+        {"gx.FileUtils", "destroyInstance", "lua_gx_FileUtils_destroyInstance", "gx.FileUtils:destroyInstance",
+         "single", 0, "NewlineSpace", {0}},
+        {"gx.FileUtils", "loadFilenameLookup", "lua_gx_FileUtils_loadFilenameLookupDictionaryFromFile",
+         "gx.FileUtils:loadFilenameLookupDictionaryFromFile", "single", 1, "SpaceNewline", {1}},
     };
     std::map<std::string, const rapidjson::Value*> byKey;
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -210,6 +257,11 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
     EXPECT_EQ(keysOf["gx.Node"].front(), "new");
     EXPECT_EQ(byKey.count("gx.Node:removeAllChildrenWithCleanup") + byKey.count("gx.Node:removeFromParentAndCleanup"),
               0u);
+    const std::pair<const char*, size_t> statedCounts[] = {
+        {"gx.Configuration", 27}, {"gx.Properties", 27}, {"gx.UserDefault", 15}, {"gx.FileUtils", 52}};
+    for (const auto& [cls, count] : statedCounts)
+        EXPECT_EQ(keysOf[cls].size(), count) << cls;
+    EXPECT_EQ(byKey.count("gx.FileUtils:loadFilenameLookupDictionaryFromFile"), 0u);
     for (const auto& cls : manifest["classes"].GetArray())
         EXPECT_EQ(cls["entries"].GetInt(), static_cast<int>(keysOf[cls["class"].GetString()].size()));
 }
@@ -226,9 +278,22 @@ LuaArgCountText countTextNamed(const std::string& name)
 // Every entry of the manifest raises its own receiver and count texts; a class needs a row here for its methods.
 TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
 {
+    // Classes whose objects scripts get from hand-written entries are pushed here.
+    test::TempDir dir;
+    dir.write("sample.properties", "a = 1\n");
+    const std::unique_ptr<Properties> properties(Properties::createNonRefCounted(dir.at("sample.properties")));
+    ASSERT_NE(properties, nullptr);
+    object_to_luaval(L, "gx.Properties", properties.get());
+    lua_setglobal(L, "sampleProperties");
+    object_to_luaval(L, "gx.UserDefault", UserDefault::getInstance());
+    lua_setglobal(L, "sampleUserDefault");
     const std::map<std::string, std::string> samples = {
         {"gx.Ref", "gx.Node:create()"},
         {"gx.Node", "gx.Node:create()"},
+        {"gx.Configuration", "gx.Configuration:getInstance()"},
+        {"gx.Properties", "sampleProperties"},
+        {"gx.UserDefault", "sampleUserDefault"},
+        {"gx.FileUtils", "gx.FileUtils:getInstance()"},
     };
     const rapidjson::Document manifest = readManifest();
     for (const auto& entry : manifest["entries"].GetArray()) {

@@ -1,5 +1,7 @@
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 
+#include "gx/files/file_utils.h"
+#include "gx/files/path_check.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/base/log.h"
@@ -196,7 +198,9 @@ bool Call::passesGuards(const Trial& trial)
     for (int i = 0; i < trial.guardCount; ++i) {
         const Guard& guard = trial.guards[i];
         if (!guard.passes(*this, guard.slot)) {
-            if (guard.slot == kSelf)
+            if (guard.slot == kCall)
+                gx::log("%s: the call is refused (%s)", m_entry.wrapper, guard.name);
+            else if (guard.slot == kSelf)
                 gx::log("%s: the receiver is refused (%s)", m_entry.wrapper, guard.name);
             else
                 gx::log("%s: argument %d is refused (%s)", m_entry.wrapper, guard.slot + 1, guard.name);
@@ -327,6 +331,49 @@ bool releasable(const Call& call, int)
 {
     const Ref* object = call.self<Ref>();
     return object->getReferenceCount() > gx::PoolManager::getInstance()->getPendingCount(object);
+}
+
+bool engineOnly(const Call&, int)
+{
+    return false;
+}
+
+namespace {
+
+bool isTextSlot(const Call& call, int slot)
+{
+    return slot >= 0 && call.kind(slot) == Kind::String;
+}
+
+bool inWritableFolder(const std::string& path)
+{
+    // Relative paths are the working directory's to the system, so only full ones can be judged.
+    if (path.empty() || path[0] != '/')
+        return false;
+    const std::string root = gx::FileUtils::getInstance()->getWritablePath();
+    // A writable folder that is the whole file system confines nothing.
+    return !gx::isPathUnder(root, "/") && gx::isPathUnder(root, path);
+}
+
+} // namespace
+
+bool writablePath(const Call& call, int slot)
+{
+    return isTextSlot(call, slot) && inWritableFolder(call.str(slot));
+}
+
+bool writableName(const Call& call, int slot)
+{
+    return slot > 0 && isTextSlot(call, 0) && isTextSlot(call, slot) &&
+           inWritableFolder(call.str(0) + call.str(slot));
+}
+
+bool withinPreviousString(const Call& call, int slot)
+{
+    if (slot < 1 || call.kind(slot) != Kind::Int || !isTextSlot(call, slot - 1))
+        return false;
+    const int size = call.i32(slot);
+    return size >= 0 && static_cast<size_t>(size) <= call.str(slot - 1).size();
 }
 
 } // namespace guards

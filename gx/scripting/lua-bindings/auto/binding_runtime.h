@@ -67,7 +67,7 @@ struct Arg
     const char* luaClass = nullptr;
 };
 
-/** A refusal rule checked after the conversions: slot is the argument, kSelf the receiver. */
+/** A refusal rule checked after the conversions: slot is the argument, kSelf the receiver, kCall the whole call. */
 struct Guard
 {
     bool (*passes)(const Call& call, int slot);
@@ -76,6 +76,7 @@ struct Guard
 };
 
 inline constexpr int kSelf = -1;
+inline constexpr int kCall = -2;
 inline constexpr int kMaxArgs = 8;
 /** Bytes of one argument slot: room for the largest kind's value (a font definition). */
 inline constexpr std::size_t kSlotSize = 112;
@@ -219,6 +220,8 @@ public:
     }
     void* rawSelf() const { return m_self; }
     const Entry& entry() const { return m_entry; }
+    /** The kind of argument slot n of the trial being run. */
+    Kind kind(int n) const { return m_trial->args[n].kind; }
 
     int i32(int n) const { return slot<int>(n); }
     unsigned int u32(int n) const { return slot<unsigned int>(n); }
@@ -345,6 +348,14 @@ bool nonnull(const Call& call, int slot);
 /** One more release of the receiver, now or at a pool's drain, would not destroy it while a pool still holds a
  *  release of it. */
 bool releasable(const Call& call, int slot);
+/** Never passes: what only engine code may do (deleting a singleton that other threads read). */
+bool engineOnly(const Call& call, int slot);
+/** The text argument is a full path inside FileUtils's writable folder, links resolved; never "/". */
+bool writablePath(const Call& call, int slot);
+/** Argument 1 (a folder) followed by this text argument is such a path. */
+bool writableName(const Call& call, int slot);
+/** The int argument is a byte count from 0 to the length of the string argument before it. */
+bool withinPreviousString(const Call& call, int slot);
 } // namespace guards
 
 } // namespace gxb
