@@ -4,6 +4,7 @@
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/technique.h"
 #include "gx/renderer/texture_2d.h"
+#include "gx/renderer/vertex_attrib_binding.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/math/mat4.h"
 
@@ -34,6 +35,19 @@ Pass::~Pass()
 {
     if (m_glProgramState)
         m_glProgramState->release();
+    if (m_vertexAttributeBinding)
+        m_vertexAttributeBinding->release();
+}
+
+void Pass::setVertexAttribBinding(VertexAttribBinding* binding)
+{
+    if (binding == m_vertexAttributeBinding)
+        return;
+    if (binding)
+        binding->retain();
+    if (m_vertexAttributeBinding)
+        m_vertexAttributeBinding->release();
+    m_vertexAttributeBinding = binding;
 }
 
 void Pass::setGLProgramState(GLProgramState* programState)
@@ -60,8 +74,10 @@ uint32_t Pass::getHash()
     return m_hash;
 }
 
-void Pass::bind(const Mat4& modelView)
+void Pass::bind(const Mat4& modelView, bool bindAttributes)
 {
+    if (bindAttributes && m_vertexAttributeBinding)
+        m_vertexAttributeBinding->bind();
     if (m_glProgramState) {
         m_glProgramState->applyGLProgram(modelView);
         m_glProgramState->applyUniforms();
@@ -72,6 +88,8 @@ void Pass::bind(const Mat4& modelView)
 void Pass::unbind()
 {
     StateBlock::restore(0);
+    if (m_vertexAttributeBinding)
+        m_vertexAttributeBinding->unbind();
 }
 
 Pass* Pass::clone() const
@@ -86,6 +104,7 @@ Pass* Pass::clone() const
     RenderState::cloneInto(pass);
     if (m_glProgramState)
         pass->setGLProgramState(m_glProgramState->clone());
+    pass->setVertexAttribBinding(m_vertexAttributeBinding);
     pass->autorelease();
     return pass;
 }

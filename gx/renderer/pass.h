@@ -10,6 +10,7 @@ namespace gx {
 
 class GLProgramState;
 class Technique;
+class VertexAttribBinding;
 
 /** A program state (may be null) with render state; its parent in the render-state chain is its technique. */
 class Pass : public RenderState
@@ -30,13 +31,19 @@ public:
      *  the state block reports itself dirty, which it always does. */
     uint32_t getHash();
 
-    /** Binds the program with the model-view and its uniforms, then the render state of the material, the
-     *  technique and this pass. A pass without program state binds only the render state. */
-    void bind(const Mat4& modelView);
-    /** Resets the GL state the binding changed to the defaults. */
+    /** The vertex attribute binding bound before drawing (retained); may be null. */
+    VertexAttribBinding* getVertexAttributeBinding() const { return m_vertexAttributeBinding; }
+    /** Retains the new binding, releases the old one. */
+    void setVertexAttribBinding(VertexAttribBinding* binding);
+    /** Binds the vertex attribute binding (when asked and set), the program with the model-view and its uniforms,
+     *  then the render state of the material, the technique and this pass. A pass without program state binds
+     *  only the render state. */
+    void bind(const Mat4& modelView, bool bindAttributes = true);
+    /** Resets the GL state the binding changed to the defaults, then unbinds the vertex attribute binding. */
     void unbind();
 
-    /** A copy with the same render state and a clone of the program state, under the same parent; autoreleased. */
+    /** A copy with the same render state, a clone of the program state and the same vertex attribute binding,
+     *  under the same parent; autoreleased. */
     Pass* clone() const;
 
 protected:
@@ -45,6 +52,7 @@ protected:
 
 private:
     GLProgramState* m_glProgramState = nullptr;
+    VertexAttribBinding* m_vertexAttributeBinding = nullptr;
 };
 
 } // namespace gx

@@ -11,6 +11,7 @@
 #include "gx/renderer/technique.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
+#include "gx/renderer/vertex_attrib_binding.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/math/mat4.h"
 #include "gx/runtime/director.h"
@@ -337,6 +338,41 @@ TEST_F(MaterialTest, PassesBindTheChainFromTheMaterialDown)
     EXPECT_EQ(simple->getTechniqueByIndex(0), simple->getTechnique());
     ASSERT_EQ(1, simple->getTechnique()->getPassCount());
     EXPECT_EQ(pass->getGLProgramState(), simple->getTechnique()->getPassByIndex(0)->getGLProgramState());
+}
+
+TEST_F(MaterialTest, PassesHoldAndShareTheirVertexAttributeBinding)
+{
+    Material* material = ruby();
+    ASSERT_NE(nullptr, material);
+    Pass* pass = material->getTechnique()->getPassByIndex(0);
+    VertexAttribBinding* binding = VertexAttribBinding::create();
+    ASSERT_NE(nullptr, binding);
+    pass->setVertexAttribBinding(binding);
+    pass->setVertexAttribBinding(binding);
+    EXPECT_EQ(2u, binding->getReferenceCount()) << "held once, beside the pool";
+    Pass* copy = pass->clone();
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(binding, copy->getVertexAttributeBinding()) << "shared, not copied";
+
+    // Without a vertex array object the binding sets its (empty) attribute mask and unbinds the buffers.
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
+    {
+        test::GLCallRecorder recorder;
+        pass->bind(Mat4::IDENTITY, false);
+        EXPECT_EQ(0u, recorder.count("glDisableVertexAttribArray")) << "attributes left alone when not asked";
+    }
+    test::GLCallRecorder recorder;
+    pass->bind(Mat4::IDENTITY);
+    EXPECT_EQ((std::vector<std::string>{gl("glDisableVertexAttribArray", 0)}),
+              recorder.callsTo({"glDisableVertexAttribArray"}));
+    pass->unbind();
+    EXPECT_EQ((std::vector<std::string>{gl("glBindBuffer", GL_ARRAY_BUFFER, 0),
+                                        gl("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 0)}),
+              recorder.callsTo({"glBindBuffer"}));
+
+    pass->setVertexAttribBinding(nullptr);
+    EXPECT_EQ(nullptr, pass->getVertexAttributeBinding());
+    EXPECT_EQ(2u, binding->getReferenceCount()) << "the clone still holds it";
 }
 
 TEST_F(MaterialTest, APathOrATreeMayNameTheMaterialBlock)
