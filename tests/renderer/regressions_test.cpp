@@ -5,8 +5,10 @@
 #include "gx/renderer/material.h"
 #include "gx/renderer/nine_patch_image_parser.h"
 #include "gx/renderer/pass.h"
+#include "gx/renderer/primitive.h"
 #include "gx/renderer/technique.h"
 #include "gx/renderer/texture_cube.h"
+#include "gx/renderer/vertex_data.h"
 #include "gx/renderer/vertex_index_buffer.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
@@ -89,6 +91,53 @@ TEST(Regression, Issue30_BufferUpdatesAtOrPastTheCapacityAreRefused)
         EXPECT_EQ(0u, recorder.count("glBufferSubData")) << begin;
         EXPECT_NE(std::string::npos, log.text().find("is at or past the capacity 10")) << begin;
     }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A stream semantic is an attribute location and a bit of the enabled mask: one outside 0–15 shifted past the
+// mask. A primitive's start and count went to GL unchecked, so a range past the index buffer read beyond it.
+TEST(Regression, Issue30_StreamsAndRangesOutsideTheirDataAreRefused)
+{
+    test::HeadlessGL context(1, 1);
+    ASSERT_TRUE(context.isValid());
+    Director::getInstance();
+    VertexBuffer* vertices = VertexBuffer::create(12, 4, GL_STATIC_DRAW);
+    IndexBuffer* indices = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6, GL_STATIC_DRAW);
+    VertexData* data = VertexData::create();
+    ASSERT_TRUE(vertices && indices && data);
+    VertexStreamFormat format;
+    format.size = 3;
+    format.type = GL_FLOAT;
+    ASSERT_TRUE(data->setStream(vertices, format));
+    for (const int semantic : {16, 32, -1}) {
+        format.semantic = semantic;
+        test::LogCapture log;
+        EXPECT_FALSE(data->setStream(vertices, format)) << semantic;
+        EXPECT_NE(std::string::npos, log.text().find("is outside 0 to 15")) << semantic;
+    }
+    EXPECT_EQ(1, data->getVertexStreamCount());
+
+    Primitive* primitive = Primitive::create(data, indices, GL_TRIANGLES);
+    ASSERT_NE(nullptr, primitive);
+    const struct
+    {
+        int start;
+        int count;
+    } ranges[] = {{4, 3}, {0, 7}, {-1, 3}, {0, -6}, {0x7FFFFFFF, 1}};
+    for (const auto& r : ranges) {
+        primitive->setStart(r.start);
+        primitive->setCount(r.count);
+        test::LogCapture log;
+        test::GLCallRecorder recorder;
+        primitive->draw();
+        EXPECT_EQ(0u, recorder.count("glDrawElements")) << r.start << "+" << r.count;
+        EXPECT_NE(std::string::npos, log.text().find("does not fit the data")) << r.start << "+" << r.count;
+    }
+    primitive->setStart(3);
+    primitive->setCount(3);
+    test::GLCallRecorder recorder;
+    primitive->draw();
+    EXPECT_EQ(1u, recorder.count("glDrawElements")) << "the last three indices fit";
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
