@@ -15,7 +15,6 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -63,9 +62,12 @@ void deleteBuffers(uint32_t& vao, uint32_t& vertexBuffer, uint32_t& indexBuffer)
     vao = 0;
 }
 
+// Components outside 0 to 1 (or NaN) would not fit a byte; they are held to the nearest end.
 GLubyte toByte(float component)
 {
-    return static_cast<GLubyte>(std::clamp(component, 0.0f, 1.0f) * 255.0f);
+    if (!(component > 0.0f))
+        return 0;
+    return component >= 1.0f ? 255 : static_cast<GLubyte>(component * 255.0f);
 }
 
 } // namespace
