@@ -634,24 +634,20 @@ void ParticleSystem::moveParticles(float dt)
     const int count = m_particleCount;
     const float flip = static_cast<float>(m_yCoordFlipped);
     if (m_emitterMode == Mode::GRAVITY) {
+        const Vec2 gravity = m_modeA.gravity;
         for (int i = 0; i < count; ++i) {
             const float x = d.posx[i];
             const float y = d.posy[i];
-            float rx = 0.0f;
-            float ry = 0.0f;
-            if (x != 0.0f || y != 0.0f) {
-                const float length = std::sqrt(x * x + y * y);
-                if (length >= 2e-37f) {
-                    rx = x / length;
-                    ry = y / length;
-                }
-            }
-            const float tx = -ry;
-            const float ty = rx;
-            const float ax = rx * d.modeA.radialAccel[i] + tx * d.modeA.tangentialAccel[i] + m_modeA.gravity.x;
-            const float ay = ry * d.modeA.radialAccel[i] + ty * d.modeA.tangentialAccel[i] + m_modeA.gravity.y;
-            d.modeA.dirX[i] += ax * dt;
-            d.modeA.dirY[i] += ay * dt;
+            // Unit radial direction; none at the source (or closer than the math tolerance).
+            const float length = std::sqrt(x * x + y * y);
+            const float inverse = length >= 2e-37f ? 1.0f / length : 0.0f;
+            const float rx = x * inverse;
+            const float ry = y * inverse;
+            const float radial = d.modeA.radialAccel[i];
+            const float tangential = d.modeA.tangentialAccel[i];
+            // The tangential direction is the radial one turned left: (-ry, rx).
+            d.modeA.dirX[i] += (rx * radial - ry * tangential + gravity.x) * dt;
+            d.modeA.dirY[i] += (ry * radial + rx * tangential + gravity.y) * dt;
         }
         for (int i = 0; i < count; ++i)
             d.posx[i] += d.modeA.dirX[i] * dt * flip;

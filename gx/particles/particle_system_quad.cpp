@@ -35,6 +35,8 @@ constexpr size_t kQuadIndices = 6;
 inline uint8_t channelByte(float value)
 {
     const float scaled = value * 255.0f;
+    if (scaled >= 0.0f && scaled < 256.0f)
+        return static_cast<uint8_t>(scaled);
     if (!(scaled > -2147483520.0f && scaled < 2147483520.0f))
         return 0;
     return static_cast<uint8_t>(static_cast<int>(scaled));
@@ -348,21 +350,31 @@ void ParticleSystemQuad::updateParticleQuads()
 
     const ParticleData& d = m_particleData;
     const int count = std::min(m_particleCount, slots);
-    auto quadOf = [&](int i) -> V3F_C4B_T2F_Quad* {
-        if (!m_batchNode)
-            return startQuad + i;
-        const unsigned int slot = d.atlasIndex[i];
-        return slot < static_cast<unsigned int>(slots) ? startQuad + slot : nullptr;
-    };
-
-    auto place = [&](int i, float x, float y) {
-        V3F_C4B_T2F_Quad* quad = quadOf(i);
-        if (!quad)
-            return;
-        if (d.rotation[i] != 0.0f)
-            placeQuad(*quad, x, y, d.size[i], d.rotation[i]);
-        else
-            placeQuadUpright(*quad, x, y, d.size[i]);
+    const bool premultiply = m_opacityModifyRGB;
+    // One pass over the particles writes each quad whole; centreOf gives the particle's centre by position type.
+    auto writeQuads = [&](auto centreOf) {
+        for (int i = 0; i < count; ++i) {
+            V3F_C4B_T2F_Quad* quad = startQuad + i;
+            if (m_batchNode) {
+                const unsigned int slot = d.atlasIndex[i];
+                if (slot >= static_cast<unsigned int>(slots))
+                    continue;
+                quad = startQuad + slot;
+            }
+            const Vec2 centre = centreOf(i);
+            if (d.rotation[i] != 0.0f)
+                placeQuad(*quad, centre.x, centre.y, d.size[i], d.rotation[i]);
+            else
+                placeQuadUpright(*quad, centre.x, centre.y, d.size[i]);
+            const float alpha = d.colorA[i];
+            const float tint = premultiply ? alpha : 1.0f;
+            const Color4B color(channelByte(d.colorR[i] * tint), channelByte(d.colorG[i] * tint),
+                                channelByte(d.colorB[i] * tint), channelByte(alpha));
+            quad->bl.colors = color;
+            quad->br.colors = color;
+            quad->tl.colors = color;
+            quad->tr.colors = color;
+        }
     };
 
     switch (m_positionType) {
@@ -370,41 +382,22 @@ void ParticleSystemQuad::updateParticleQuads()
         const Mat4 worldToNode = getWorldToNodeTransform();
         Vec3 p1(currentPosition.x, currentPosition.y, 0.0f);
         worldToNode.transformPoint(&p1);
-        for (int i = 0; i < count; ++i) {
+        writeQuads([&](int i) {
             Vec3 p2(d.startPosX[i], d.startPosY[i], 0.0f);
             worldToNode.transformPoint(&p2);
-            place(i, d.posx[i] - (p1.x - p2.x) + offset.x, d.posy[i] - (p1.y - p2.y) + offset.y);
-        }
+            return Vec2(d.posx[i] - (p1.x - p2.x) + offset.x, d.posy[i] - (p1.y - p2.y) + offset.y);
+        });
         break;
     }
     case PositionType::PARENT:
-        for (int i = 0; i < count; ++i) {
-            place(i, d.posx[i] - (currentPosition.x - d.startPosX[i]) + offset.x,
-                  d.posy[i] - (currentPosition.y - d.startPosY[i]) + offset.y);
-        }
+        writeQuads([&](int i) {
+            return Vec2(d.posx[i] - (currentPosition.x - d.startPosX[i]) + offset.x,
+                        d.posy[i] - (currentPosition.y - d.startPosY[i]) + offset.y);
+        });
         break;
     case PositionType::EMITTER:
-        for (int i = 0; i < count; ++i)
-            place(i, d.posx[i] + offset.x, d.posy[i] + offset.y);
+        writeQuads([&](int i) { return Vec2(d.posx[i] + offset.x, d.posy[i] + offset.y); });
         break;
-    }
-
-    for (int i = 0; i < count; ++i) {
-        V3F_C4B_T2F_Quad* quad = quadOf(i);
-        if (!quad)
-            continue;
-        Color4B color;
-        if (m_opacityModifyRGB) {
-            color = Color4B(channelByte(d.colorR[i] * d.colorA[i]), channelByte(d.colorG[i] * d.colorA[i]),
-                            channelByte(d.colorB[i] * d.colorA[i]), channelByte(d.colorA[i]));
-        } else {
-            color = Color4B(channelByte(d.colorR[i]), channelByte(d.colorG[i]), channelByte(d.colorB[i]),
-                            channelByte(d.colorA[i]));
-        }
-        quad->bl.colors = color;
-        quad->br.colors = color;
-        quad->tl.colors = color;
-        quad->tr.colors = color;
     }
 }
 
