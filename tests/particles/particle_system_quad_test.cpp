@@ -8,6 +8,7 @@
 #include "gx/renderer/texture_cache.h"
 #include "gx/renderer/vertex_types.h"
 #include "gx/scene/scene.h"
+#include "gx/scene/sprite_frame.h"
 #include "tests/particles/particle_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/director_test_access.h"
@@ -256,6 +257,12 @@ TEST_F(ParticleQuadTest, TextureCoordinatesOfARectangle)
     }
     system->setTexture(texture(8, 8));
     EXPECT_FLOAT_EQ(1.0f, system->getQuads()[0].tr.texCoords.u) << "a whole texture";
+
+    system->setDisplayFrame(SpriteFrame::createWithTexture(texture(64, 32), Rect(16.0f, 0.0f, 32.0f, 32.0f)));
+    EXPECT_EQ(64, system->getTexture()->getPixelsWide());
+    EXPECT_FLOAT_EQ(0.25f, system->getQuads()[2].tl.texCoords.u);
+    EXPECT_FLOAT_EQ(1.0f, system->getQuads()[2].bl.texCoords.v);
+    system->setDisplayFrame(nullptr);
 }
 
 TEST_F(ParticleQuadTest, CornersFollowSizeAndRotation)
@@ -282,6 +289,36 @@ TEST_F(ParticleQuadTest, CornersFollowSizeAndRotation)
         EXPECT_NEAR(c.tr.x, quad.tr.vertices.x, 1e-4f);
         EXPECT_NEAR(c.tr.y, quad.tr.vertices.y, 1e-4f);
         EXPECT_FLOAT_EQ(0.0f, quad.bl.vertices.z);
+    }
+}
+
+TEST_F(ParticleQuadTest, PositionTypesDecideWhetherParticlesFollowTheEmitter)
+{
+    const struct
+    {
+        ParticleSystem::PositionType type;
+        float centreX; // after the emitter moved 10 to the right
+    } cases[] = {
+        {ParticleSystem::PositionType::WORLD, -10.0f},
+        {ParticleSystem::PositionType::PARENT, -10.0f},
+        {ParticleSystem::PositionType::EMITTER, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        Node* parent = Node::create();
+        parent->setPosition(100.0f, 50.0f);
+        auto* system = OpenQuadSystem::make(2);
+        parent->addChild(system);
+        system->setPositionType(c.type);
+        system->setLife(10.0f);
+        system->setStartSize(2.0f);
+        system->setEndSize(ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE);
+        system->addParticles(1);
+        system->setPosition(10.0f, 0.0f);
+        system->updateParticleQuads();
+        const V3F_C4B_T2F_Quad& quad = system->getQuads()[0];
+        EXPECT_NEAR(c.centreX, (quad.bl.vertices.x + quad.tr.vertices.x) / 2.0f, 1e-3f);
+        EXPECT_NEAR(0.0f, (quad.bl.vertices.y + quad.tr.vertices.y) / 2.0f, 1e-3f);
     }
 }
 
