@@ -628,6 +628,50 @@ TEST(Regression, Issue20_BatchedSpritesNeverKeepAPointerToAGoneBatchOrAtlas)
     kept->release();
 }
 
+TEST(Regression, Issue20_StampingAndDyingSpritesLeaveNoPointerBehind)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Scene* scene = Scene::create();
+    files.screen.run(scene);
+    Texture2D* texture = Sprite::create()->getTexture();
+
+    // A sprite that only stamped a quad (as tile maps do) outlives the batch node: it is let go, not left pointing.
+    Sprite* stamp = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    stamp->retain();
+    {
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+        scene->addChild(batch);
+        batch->insertQuadFromSprite(stamp, 3);
+        EXPECT_EQ(batch, stamp->getBatchNode());
+        scene->removeChild(batch, true);
+        files.screen.drawFrame();
+    }
+    EXPECT_EQ(nullptr, stamp->getBatchNode());
+    EXPECT_EQ(nullptr, stamp->getTextureAtlas());
+    SpriteBatchNode* other = SpriteBatchNode::createWithTexture(texture);
+    scene->addChild(other);
+    stamp->setBatchNode(other);
+    stamp->setBatchNode(nullptr);
+    stamp->release();
+    files.screen.drawFrame();
+
+    // A listed sprite that goes by a path that skips the batch's own removal takes its quad and its entry along.
+    Sprite* first = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    Sprite* second = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    other->addChild(first);
+    other->addChild(second);
+    files.screen.drawFrame();
+    other->Node::removeChild(first, true);
+    ASSERT_EQ(1u, other->getDescendants().size());
+    EXPECT_EQ(second, other->getDescendants().at(0));
+    EXPECT_EQ(0, second->getAtlasIndex());
+    EXPECT_EQ(1, other->getTextureAtlas()->getTotalQuads());
+    second->setPosition(4, 4);
+    files.screen.drawFrame();
+}
+
 TEST(Regression, Issue29_StreakFadesThatAreNotPositiveAreRefusedAndLongOnesCapped)
 {
     test::ScreenDirector screen(16.0f, 16.0f);
