@@ -1,5 +1,6 @@
 #include "tests/support/http/loopback_websocket_server.h"
 
+#include "tests/support/http/socket_close.h"
 #include "tests/support/http/tls_channel.h"
 
 #include <openssl/evp.h>
@@ -177,7 +178,7 @@ void LoopbackWebSocketServer::Impl::onConnection()
     connection->tcp.data = connection;
     if (uv_accept(reinterpret_cast<uv_stream_t*>(&listener), reinterpret_cast<uv_stream_t*>(&connection->tcp)) != 0) {
         connection->closing = true;
-        uv_close(reinterpret_cast<uv_handle_t*>(&connection->tcp), onClosed);
+        detail::closeSocket(&connection->tcp, onClosed);
         return;
     }
     uv_tcp_nodelay(&connection->tcp, 1);
@@ -263,7 +264,7 @@ void LoopbackWebSocketServer::Impl::close(Connection* connection)
         std::lock_guard<std::mutex> lock(mutex);
         --open;
     }
-    uv_close(reinterpret_cast<uv_handle_t*>(&connection->tcp), onClosed);
+    detail::closeSocket(&connection->tcp, onClosed);
 }
 
 void LoopbackWebSocketServer::Impl::onInput(Connection* connection)
