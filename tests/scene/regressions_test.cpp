@@ -672,6 +672,51 @@ TEST(Regression, Issue20_StampingAndDyingSpritesLeaveNoPointerBehind)
     files.screen.drawFrame();
 }
 
+// A batch sorts its children itself; listeners on its sprites must still follow a reorder made by reorderChild.
+TEST(Regression, Issue20_ListenersOnBatchedSpritesFollowAReorder)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Scene* scene = Scene::create();
+    files.screen.run(scene);
+    Texture2D* texture = Sprite::create()->getTexture();
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+    scene->addChild(batch);
+    Sprite* a = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    Sprite* b = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    Sprite* b1 = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    Sprite* b2 = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    batch->addChild(a, 0);
+    batch->addChild(b, 1);
+    b->addChild(b1, 0);
+    b->addChild(b2, 1);
+
+    EventDispatcher* dispatcher = files.screen.director()->getEventDispatcher();
+    std::string heard;
+    std::vector<EventListenerCustom*> listeners;
+    for (const auto& [node, name] : {std::pair<Node*, const char*>{a, "a"}, {b, "b"}, {b1, "b1"}, {b2, "b2"}}) {
+        const std::string label = name;
+        EventListenerCustom* listener =
+            EventListenerCustom::create("order", [&heard, label](EventCustom*) { heard += label + " "; });
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+        listeners.push_back(listener);
+    }
+    files.screen.drawFrame();
+    dispatcher->dispatchCustomEvent("order");
+    EXPECT_EQ("b2 b1 b a ", heard) << "topmost first";
+
+    batch->reorderChild(a, 2);
+    b->reorderChild(b1, 2);
+    files.screen.drawFrame();
+    heard.clear();
+    dispatcher->dispatchCustomEvent("order");
+    EXPECT_EQ("a b1 b2 b ", heard);
+
+    for (EventListenerCustom* listener : listeners)
+        dispatcher->removeEventListener(listener);
+}
+
 TEST(Regression, Issue29_StreakFadesThatAreNotPositiveAreRefusedAndLongOnesCapped)
 {
     test::ScreenDirector screen(16.0f, 16.0f);
