@@ -1,5 +1,6 @@
 #include "tests/support/http/loopback_http_server.h"
 
+#include "tests/support/http/loopback_loop.h"
 #include "tests/support/http/socket_close.h"
 #include "tests/support/http/tls_channel.h"
 
@@ -851,49 +852,12 @@ void LoopbackHttpServer::Impl::onWake()
 LoopbackHttpServer::LoopbackHttpServer(uint16_t port) : m_impl(std::make_unique<Impl>())
 {
     ignoreBrokenPipes();
-    Impl& impl = *m_impl;
-    uv_loop_init(&impl.loop);
-    impl.loop.data = &impl;
-    uv_tcp_init(&impl.loop, &impl.listener);
-    impl.listener.data = &impl;
-    uv_async_init(&impl.loop, &impl.wake, [](uv_async_t* async) { static_cast<Impl*>(async->data)->onWake(); });
-    impl.wake.data = &impl;
-
-    sockaddr_in address{};
-    uv_ip4_addr("127.0.0.1", port, &address);
-    int error = uv_tcp_bind(&impl.listener, reinterpret_cast<const sockaddr*>(&address), 0);
-    if (error == 0)
-        error = uv_listen(reinterpret_cast<uv_stream_t*>(&impl.listener), 256, [](uv_stream_t* listener, int status) {
-            if (status == 0)
-                static_cast<Impl*>(listener->data)->onConnection();
-        });
-    int length = sizeof(address);
-    if (error == 0)
-        error = uv_tcp_getsockname(&impl.listener, reinterpret_cast<sockaddr*>(&address), &length);
-    if (error != 0) {
-        std::fprintf(stderr, "LoopbackHttpServer: cannot listen on 127.0.0.1:%u: %s\n", port, uv_strerror(error));
-        uv_close(reinterpret_cast<uv_handle_t*>(&impl.listener), nullptr);
-        uv_close(reinterpret_cast<uv_handle_t*>(&impl.wake), nullptr);
-        uv_run(&impl.loop, UV_RUN_DEFAULT);
-        uv_loop_close(&impl.loop);
-        return;
-    }
-    impl.port = ntohs(address.sin_port);
-    impl.running = true;
-    impl.thread = std::thread([&impl] { uv_run(&impl.loop, UV_RUN_DEFAULT); });
+    detail::startLoop(*m_impl, port, 256, "LoopbackHttpServer");
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
-    if (!m_impl->running)
-        return;
-    {
-        std::lock_guard<std::mutex> lock(m_impl->mutex);
-        m_impl->stopping = true;
-    }
-    uv_async_send(&m_impl->wake);
-    m_impl->thread.join();
-    uv_loop_close(&m_impl->loop);
+    detail::stopLoop(*m_impl);
 }
 
 bool LoopbackHttpServer::isRunning() const
