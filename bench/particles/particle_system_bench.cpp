@@ -64,8 +64,20 @@ struct AosParticle
     float dirX, dirY, radial, tangential;
 };
 
+// The engine's conversion of a colour channel to a byte (non-finite values read as 0).
+inline uint8_t channelByte(float value)
+{
+    const float scaled = value * 255.0f;
+    if (scaled >= 0.0f && scaled < 256.0f)
+        return static_cast<uint8_t>(scaled);
+    if (!(scaled > -2147483520.0f && scaled < 2147483520.0f))
+        return 0;
+    return static_cast<uint8_t>(static_cast<int>(scaled));
+}
+
 struct AosSystem
 {
+    bool premultiply = false;
     std::vector<AosParticle> particles = std::vector<AosParticle>(kParticles);
     std::vector<gx::V3F_C4B_T2F_Quad> quads = std::vector<gx::V3F_C4B_T2F_Quad>(kParticles);
     int count = 0;
@@ -80,26 +92,28 @@ struct AosSystem
     void emit(int n)
     {
         uint32_t seed = static_cast<uint32_t>(std::rand()) & 0xFFFFu;
+        // The same draws as the engine's emission, variances of 0 included.
+        auto clamp01 = [](float v) { return std::min(1.0f, std::max(0.0f, v)); };
         for (int k = 0; k < n; ++k) {
             AosParticle& p = particles[static_cast<size_t>(count++)];
             p.ttl = std::max(0.0f, 1.0f + 0.2f * draw(seed));
-            p.x = 0.0f;
-            p.y = 0.0f;
-            p.r = 1.0f;
-            p.g = 0.5f;
-            p.b = 0.2f;
-            p.a = 1.0f;
-            p.dr = (0.2f - p.r) / p.ttl;
-            p.dg = (0.2f - p.g) / p.ttl;
-            p.db = (0.2f - p.b) / p.ttl;
-            p.da = (0.0f - p.a) / p.ttl;
+            p.x = 0.0f + 0.0f * draw(seed);
+            p.y = 0.0f + 0.0f * draw(seed);
+            p.r = clamp01(1.0f + 0.0f * draw(seed));
+            p.g = clamp01(0.5f + 0.0f * draw(seed));
+            p.b = clamp01(0.2f + 0.0f * draw(seed));
+            p.a = clamp01(1.0f + 0.0f * draw(seed));
+            p.dr = (clamp01(0.2f + 0.0f * draw(seed)) - p.r) / p.ttl;
+            p.dg = (clamp01(0.2f + 0.0f * draw(seed)) - p.g) / p.ttl;
+            p.db = (clamp01(0.2f + 0.0f * draw(seed)) - p.b) / p.ttl;
+            p.da = (clamp01(0.0f + 0.0f * draw(seed)) - p.a) / p.ttl;
             p.size = std::max(0.0f, 8.0f + 2.0f * draw(seed));
-            p.dsize = (2.0f - p.size) / p.ttl;
-            p.rotation = 0.0f;
-            p.drotation = 180.0f / p.ttl;
+            p.dsize = (std::max(0.0f, 2.0f + 0.0f * draw(seed)) - p.size) / p.ttl;
+            p.rotation = 0.0f + 0.0f * draw(seed);
+            p.drotation = (180.0f + 0.0f * draw(seed) - p.rotation) / p.ttl;
             p.startX = p.startY = 0.0f;
-            p.radial = -10.0f;
-            p.tangential = 5.0f;
+            p.radial = -10.0f + 0.0f * draw(seed);
+            p.tangential = 5.0f + 0.0f * draw(seed);
             const float angle = (90.0f + 30.0f * draw(seed)) * 0.017453292f;
             const float speed = 60.0f + 20.0f * draw(seed);
             p.dirX = std::cos(angle) * speed;
@@ -153,10 +167,9 @@ struct AosSystem
             corner(quad.br.vertices, half, -half);
             corner(quad.tr.vertices, half, half);
             corner(quad.tl.vertices, -half, half);
-            const gx::Color4B colour(static_cast<uint8_t>(static_cast<int>(p.r * 255.0f)),
-                                     static_cast<uint8_t>(static_cast<int>(p.g * 255.0f)),
-                                     static_cast<uint8_t>(static_cast<int>(p.b * 255.0f)),
-                                     static_cast<uint8_t>(static_cast<int>(p.a * 255.0f)));
+            const float tint = premultiply ? p.a : 1.0f;
+            const gx::Color4B colour(channelByte(p.r * tint), channelByte(p.g * tint), channelByte(p.b * tint),
+                                     channelByte(p.a));
             quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = colour;
             ++i;
         }

@@ -173,7 +173,8 @@ ParticleFire* ParticleFire::create()
 
 ParticleFire* ParticleFire::createWithTotalParticles(int numberOfParticles)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleFire(), &ParticleFire::initWithTotalParticles, numberOfParticles);
+    return detail::finishCreate(new (std::nothrow) ParticleFire(), &ParticleFire::initWithTotalParticles,
+                                numberOfParticles);
 }
 
 bool ParticleFire::initWithTotalParticles(int numberOfParticles)
@@ -189,7 +190,8 @@ ParticleFireworks* ParticleFireworks::create()
 
 ParticleFireworks* ParticleFireworks::createWithTotalParticles(int numberOfParticles)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleFireworks(), &ParticleFireworks::initWithTotalParticles, numberOfParticles);
+    return detail::finishCreate(new (std::nothrow) ParticleFireworks(), &ParticleFireworks::initWithTotalParticles,
+                                numberOfParticles);
 }
 
 bool ParticleFireworks::initWithTotalParticles(int numberOfParticles)
@@ -205,7 +207,8 @@ ParticleSun* ParticleSun::create()
 
 ParticleSun* ParticleSun::createWithTotalParticles(int numberOfParticles)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleSun(), &ParticleSun::initWithTotalParticles, numberOfParticles);
+    return detail::finishCreate(new (std::nothrow) ParticleSun(), &ParticleSun::initWithTotalParticles,
+                                numberOfParticles);
 }
 
 bool ParticleSun::initWithTotalParticles(int numberOfParticles)
@@ -221,7 +224,8 @@ ParticleGalaxy* ParticleGalaxy::create()
 
 ParticleGalaxy* ParticleGalaxy::createWithTotalParticles(int numberOfParticles)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleGalaxy(), &ParticleGalaxy::initWithTotalParticles, numberOfParticles);
+    return detail::finishCreate(new (std::nothrow) ParticleGalaxy(), &ParticleGalaxy::initWithTotalParticles,
+                                numberOfParticles);
 }
 
 bool ParticleGalaxy::initWithTotalParticles(int numberOfParticles)
@@ -237,7 +241,8 @@ ParticleFlower* ParticleFlower::create()
 
 ParticleFlower* ParticleFlower::createWithTotalParticles(int numberOfParticles)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleFlower(), &ParticleFlower::initWithTotalParticles, numberOfParticles);
+    return detail::finishCreate(new (std::nothrow) ParticleFlower(), &ParticleFlower::initWithTotalParticles,
+                                numberOfParticles);
 }
 
 bool ParticleFlower::initWithTotalParticles(int numberOfParticles)
@@ -253,7 +258,8 @@ ParticleMeteor* ParticleMeteor::create()
 
 ParticleMeteor* ParticleMeteor::createWithTotalParticles(int numberOfParticles)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleMeteor(), &ParticleMeteor::initWithTotalParticles, numberOfParticles);
+    return detail::finishCreate(new (std::nothrow) ParticleMeteor(), &ParticleMeteor::initWithTotalParticles,
+                                numberOfParticles);
 }
 
 bool ParticleMeteor::initWithTotalParticles(int numberOfParticles)
@@ -269,7 +275,8 @@ ParticleSpiral* ParticleSpiral::create()
 
 ParticleSpiral* ParticleSpiral::createWithTotalParticles(int numberOfParticles)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleSpiral(), &ParticleSpiral::initWithTotalParticles, numberOfParticles);
+    return detail::finishCreate(new (std::nothrow) ParticleSpiral(), &ParticleSpiral::initWithTotalParticles,
+                                numberOfParticles);
 }
 
 bool ParticleSpiral::initWithTotalParticles(int numberOfParticles)
@@ -285,7 +292,8 @@ ParticleExplosion* ParticleExplosion::create()
 
 ParticleExplosion* ParticleExplosion::createWithTotalParticles(int numberOfParticles)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleExplosion(), &ParticleExplosion::initWithTotalParticles, numberOfParticles);
+    return detail::finishCreate(new (std::nothrow) ParticleExplosion(), &ParticleExplosion::initWithTotalParticles,
+                                numberOfParticles);
 }
 
 bool ParticleExplosion::initWithTotalParticles(int numberOfParticles)
@@ -301,7 +309,8 @@ ParticleSmoke* ParticleSmoke::create()
 
 ParticleSmoke* ParticleSmoke::createWithTotalParticles(int numberOfParticles)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleSmoke(), &ParticleSmoke::initWithTotalParticles, numberOfParticles);
+    return detail::finishCreate(new (std::nothrow) ParticleSmoke(), &ParticleSmoke::initWithTotalParticles,
+                                numberOfParticles);
 }
 
 bool ParticleSmoke::initWithTotalParticles(int numberOfParticles)
@@ -317,7 +326,8 @@ ParticleSnow* ParticleSnow::create()
 
 ParticleSnow* ParticleSnow::createWithTotalParticles(int numberOfParticles)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleSnow(), &ParticleSnow::initWithTotalParticles, numberOfParticles);
+    return detail::finishCreate(new (std::nothrow) ParticleSnow(), &ParticleSnow::initWithTotalParticles,
+                                numberOfParticles);
 }
 
 bool ParticleSnow::initWithTotalParticles(int numberOfParticles)
@@ -333,7 +343,8 @@ ParticleRain* ParticleRain::create()
 
 ParticleRain* ParticleRain::createWithTotalParticles(int numberOfParticles)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleRain(), &ParticleRain::initWithTotalParticles, numberOfParticles);
+    return detail::finishCreate(new (std::nothrow) ParticleRain(), &ParticleRain::initWithTotalParticles,
+                                numberOfParticles);
 }
 
 bool ParticleRain::initWithTotalParticles(int numberOfParticles)

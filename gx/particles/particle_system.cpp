@@ -628,54 +628,71 @@ bool ParticleSystem::removeDeadParticles()
     return true;
 }
 
+namespace {
+
+// The per-frame loops over the particle arrays. The arrays never overlap; saying so lets them vectorise.
+
+void accelerate(int count, float dt, const Vec2& gravity, const float* __restrict x, const float* __restrict y,
+                const float* __restrict radialAccel, const float* __restrict tangentialAccel,
+                float* __restrict dirX, float* __restrict dirY)
+{
+    for (int i = 0; i < count; ++i) {
+        // Unit radial direction; none at the source (or closer than the math tolerance).
+        const float length = std::sqrt(x[i] * x[i] + y[i] * y[i]);
+        const float inverse = length >= 2e-37f ? 1.0f / length : 0.0f;
+        const float rx = x[i] * inverse;
+        const float ry = y[i] * inverse;
+        // The tangential direction is the radial one turned left: (-ry, rx).
+        dirX[i] += (rx * radialAccel[i] - ry * tangentialAccel[i] + gravity.x) * dt;
+        dirY[i] += (ry * radialAccel[i] + rx * tangentialAccel[i] + gravity.y) * dt;
+    }
+}
+
+// value += rate × step, the step being dt (times the flip for positions).
+void advance(int count, float step, float* __restrict value, const float* __restrict rate)
+{
+    for (int i = 0; i < count; ++i)
+        value[i] += rate[i] * step;
+}
+
+void advanceSize(int count, float dt, float* __restrict size, const float* __restrict deltaSize)
+{
+    for (int i = 0; i < count; ++i)
+        size[i] = std::max(0.0f, size[i] + deltaSize[i] * dt);
+}
+
+void circle(int count, float flip, const float* __restrict angle, const float* __restrict radius,
+            float* __restrict x, float* __restrict y)
+{
+    for (int i = 0; i < count; ++i)
+        x[i] = -std::cos(angle[i]) * radius[i];
+    for (int i = 0; i < count; ++i)
+        y[i] = -std::sin(angle[i]) * radius[i] * flip;
+}
+
+} // namespace
+
 void ParticleSystem::moveParticles(float dt)
 {
     ParticleData& d = m_particleData;
     const int count = m_particleCount;
     const float flip = static_cast<float>(m_yCoordFlipped);
     if (m_emitterMode == Mode::GRAVITY) {
-        const Vec2 gravity = m_modeA.gravity;
-        for (int i = 0; i < count; ++i) {
-            const float x = d.posx[i];
-            const float y = d.posy[i];
-            // Unit radial direction; none at the source (or closer than the math tolerance).
-            const float length = std::sqrt(x * x + y * y);
-            const float inverse = length >= 2e-37f ? 1.0f / length : 0.0f;
-            const float rx = x * inverse;
-            const float ry = y * inverse;
-            const float radial = d.modeA.radialAccel[i];
-            const float tangential = d.modeA.tangentialAccel[i];
-            // The tangential direction is the radial one turned left: (-ry, rx).
-            d.modeA.dirX[i] += (rx * radial - ry * tangential + gravity.x) * dt;
-            d.modeA.dirY[i] += (ry * radial + rx * tangential + gravity.y) * dt;
-        }
-        for (int i = 0; i < count; ++i)
-            d.posx[i] += d.modeA.dirX[i] * dt * flip;
-        for (int i = 0; i < count; ++i)
-            d.posy[i] += d.modeA.dirY[i] * dt * flip;
+        accelerate(count, dt, m_modeA.gravity, d.posx, d.posy, d.modeA.radialAccel, d.modeA.tangentialAccel,
+                   d.modeA.dirX, d.modeA.dirY);
+        advance(count, dt * flip, d.posx, d.modeA.dirX);
+        advance(count, dt * flip, d.posy, d.modeA.dirY);
     } else {
-        for (int i = 0; i < count; ++i)
-            d.modeB.angle[i] += d.modeB.degreesPerSecond[i] * dt;
-        for (int i = 0; i < count; ++i)
-            d.modeB.radius[i] += d.modeB.deltaRadius[i] * dt;
-        for (int i = 0; i < count; ++i)
-            d.posx[i] = -std::cos(d.modeB.angle[i]) * d.modeB.radius[i];
-        for (int i = 0; i < count; ++i)
-            d.posy[i] = -std::sin(d.modeB.angle[i]) * d.modeB.radius[i] * flip;
+        advance(count, dt, d.modeB.angle, d.modeB.degreesPerSecond);
+        advance(count, dt, d.modeB.radius, d.modeB.deltaRadius);
+        circle(count, flip, d.modeB.angle, d.modeB.radius, d.posx, d.posy);
     }
-
-    for (int i = 0; i < count; ++i)
-        d.colorR[i] += d.deltaColorR[i] * dt;
-    for (int i = 0; i < count; ++i)
-        d.colorG[i] += d.deltaColorG[i] * dt;
-    for (int i = 0; i < count; ++i)
-        d.colorB[i] += d.deltaColorB[i] * dt;
-    for (int i = 0; i < count; ++i)
-        d.colorA[i] += d.deltaColorA[i] * dt;
-    for (int i = 0; i < count; ++i)
-        d.size[i] = std::max(0.0f, d.size[i] + d.deltaSize[i] * dt);
-    for (int i = 0; i < count; ++i)
-        d.rotation[i] += d.deltaRotation[i] * dt;
+    advance(count, dt, d.colorR, d.deltaColorR);
+    advance(count, dt, d.colorG, d.deltaColorG);
+    advance(count, dt, d.colorB, d.deltaColorB);
+    advance(count, dt, d.colorA, d.deltaColorA);
+    advanceSize(count, dt, d.size, d.deltaSize);
+    advance(count, dt, d.rotation, d.deltaRotation);
 }
 
 void ParticleSystem::updateParticleQuads() {}

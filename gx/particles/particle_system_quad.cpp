@@ -352,28 +352,31 @@ void ParticleSystemQuad::updateParticleQuads()
     const int count = std::min(m_particleCount, slots);
     const bool premultiply = m_opacityModifyRGB;
     // One pass over the particles writes each quad whole; centreOf gives the particle's centre by position type.
+    auto writeQuad = [&](V3F_C4B_T2F_Quad& quad, int i, const Vec2& centre) {
+        if (d.rotation[i] != 0.0f)
+            placeQuad(quad, centre.x, centre.y, d.size[i], d.rotation[i]);
+        else
+            placeQuadUpright(quad, centre.x, centre.y, d.size[i]);
+        const float alpha = d.colorA[i];
+        const float tint = premultiply ? alpha : 1.0f;
+        const Color4B color(channelByte(d.colorR[i] * tint), channelByte(d.colorG[i] * tint),
+                            channelByte(d.colorB[i] * tint), channelByte(alpha));
+        quad.bl.colors = color;
+        quad.br.colors = color;
+        quad.tl.colors = color;
+        quad.tr.colors = color;
+    };
     auto writeQuads = [&](auto centreOf) {
+        if (!m_batchNode) {
+            for (int i = 0; i < count; ++i)
+                writeQuad(startQuad[i], i, centreOf(i));
+            return;
+        }
+        // In a batch each particle keeps its own slot of the run.
         for (int i = 0; i < count; ++i) {
-            V3F_C4B_T2F_Quad* quad = startQuad + i;
-            if (m_batchNode) {
-                const unsigned int slot = d.atlasIndex[i];
-                if (slot >= static_cast<unsigned int>(slots))
-                    continue;
-                quad = startQuad + slot;
-            }
-            const Vec2 centre = centreOf(i);
-            if (d.rotation[i] != 0.0f)
-                placeQuad(*quad, centre.x, centre.y, d.size[i], d.rotation[i]);
-            else
-                placeQuadUpright(*quad, centre.x, centre.y, d.size[i]);
-            const float alpha = d.colorA[i];
-            const float tint = premultiply ? alpha : 1.0f;
-            const Color4B color(channelByte(d.colorR[i] * tint), channelByte(d.colorG[i] * tint),
-                                channelByte(d.colorB[i] * tint), channelByte(alpha));
-            quad->bl.colors = color;
-            quad->br.colors = color;
-            quad->tl.colors = color;
-            quad->tr.colors = color;
+            const unsigned int slot = d.atlasIndex[i];
+            if (slot < static_cast<unsigned int>(slots))
+                writeQuad(startQuad[slot], i, centreOf(i));
         }
     };
 

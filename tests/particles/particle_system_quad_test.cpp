@@ -149,7 +149,8 @@ TEST_F(ParticlePlistTest, EmbeddedImagesAndTheirFailures)
     compress(reinterpret_cast<Bytef*>(&zlibbed[0]), &zlibLength, reinterpret_cast<const Bytef*>(png.data()),
              static_cast<uLong>(png.size()));
     zlibbed.resize(zlibLength);
-    EXPECT_NE(nullptr, load("zlib.plist", test::basicEmitter() + plistString("textureImageData", test::base64(zlibbed))));
+    EXPECT_NE(nullptr,
+              load("zlib.plist", test::basicEmitter() + plistString("textureImageData", test::base64(zlibbed))));
 
     ParticleSystemQuad* empty = load("empty.plist", test::basicEmitter() + plistString("textureImageData", ""));
     ASSERT_NE(nullptr, empty) << "an empty image text loads without a texture";
