@@ -236,6 +236,28 @@ TEST_F(ParticleBatchNodeTest, TheAtlasIsHeldAndChildrenOutliveTheBatch)
     kept->release();
 }
 
+TEST_F(ParticleBatchNodeTest, AFinishedSystemLeavesTheBatchFromItsOwnUpdate)
+{
+    ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(m_texture, 20);
+    OpenQuadSystem* before = marked(5, 0.1f);
+    batch->addChild(before);
+    // The batch holds the only reference to the finishing system.
+    auto* finishing = new OpenQuadSystem();
+    ASSERT_TRUE(finishing->initWithTotalParticles(6));
+    batch->addChild(finishing);
+    finishing->release();
+    OpenQuadSystem* after = marked(4, 0.9f);
+    batch->addChild(after);
+    finishing->setAutoRemoveOnFinish(true);
+    finishing->putParticle(0, 1.0f, 1.0f, 2.0f, 0.0f, Color4F(1, 1, 1, 1));
+    finishing->data().timeToLive[0] = 0.1f;
+    finishing->update(0.2f);
+    ASSERT_EQ(2u, batch->getChildrenCount());
+    EXPECT_EQ(5, after->getAtlasIndex());
+    EXPECT_EQ(9, batch->getTextureAtlas()->getTotalQuads());
+    EXPECT_FLOAT_EQ(0.9f, markAt(batch, 5)) << "the following run moved down";
+}
+
 TEST_F(ParticleBatchNodeTest, RefusedChildren)
 {
     test::LogCapture logs;
