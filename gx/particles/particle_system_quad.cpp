@@ -126,6 +126,8 @@ bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles)
         initIndices();
         setupBuffers();
     }
+    // A second init starts from zeroed quads: a texture already set must still show.
+    updateTexCoords();
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::kShaderPositionTextureColorNoMVP));
     return true;
 }

@@ -264,6 +264,9 @@ TEST_F(ParticleQuadTest, TextureCoordinatesOfARectangle)
     EXPECT_FLOAT_EQ(0.25f, system->getQuads()[2].tl.texCoords.u);
     EXPECT_FLOAT_EQ(1.0f, system->getQuads()[2].bl.texCoords.v);
     system->setDisplayFrame(nullptr);
+
+    ASSERT_TRUE(system->initWithTotalParticles(5));
+    EXPECT_FLOAT_EQ(1.0f, system->getQuads()[4].br.texCoords.u) << "a second init keeps showing the texture";
 }
 
 TEST_F(ParticleQuadTest, CornersFollowSizeAndRotation)
