@@ -196,7 +196,8 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles)
         return false;
     }
     m_allocatedParticles = numberOfParticles;
-    m_particleCount = std::min(m_particleCount, m_allocatedParticles);
+    // The new arrays hold no particle yet.
+    m_particleCount = 0;
     if (m_batchNode) {
         for (int i = 0; i < m_totalParticles; ++i)
             m_particleData.atlasIndex[i] = static_cast<unsigned int>(i);
