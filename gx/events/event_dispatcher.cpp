@@ -200,6 +200,12 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         GX_ASSERT(false, "EventDispatcher::addEventListenerWithSceneGraphPriority: listener and node must not be null");
         return;
     }
+    // A node tells only its own dispatcher that it pauses, resumes or dies: another would keep its pointer.
+    if (node->getEventDispatcher() != this) {
+        GX_ASSERT(false, "EventDispatcher::addEventListenerWithSceneGraphPriority: the node belongs to another "
+                         "dispatcher");
+        return;
+    }
     if (!acceptsListener(listener) || !listener->checkAvailable())
         return;
     unbindHeldListener(listener);

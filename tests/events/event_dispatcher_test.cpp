@@ -233,6 +233,7 @@ TEST_F(EventDispatcherTest, RefusesBadInputWithoutChangingAnything)
     other->addEventListenerWithFixedPriority(heldElsewhere, 1);
     auto* unavailable = EventListenerCustom::create("x", nullptr);
     auto* good = recordingListener("x", &m_log, "good");
+    Node* node = Node::create();
 
     struct Case
     {
@@ -244,6 +245,7 @@ TEST_F(EventDispatcherTest, RefusesBadInputWithoutChangingAnything)
         {"null listener, fixed", [&] { m_dispatcher.addEventListenerWithFixedPriority(nullptr, 1); }, true},
         {"null listener, node", [&] { m_dispatcher.addEventListenerWithSceneGraphPriority(nullptr, nullptr); }, true},
         {"null node", [&] { m_dispatcher.addEventListenerWithSceneGraphPriority(good, nullptr); }, true},
+        {"node of another dispatcher", [&] { m_dispatcher.addEventListenerWithSceneGraphPriority(good, node); }, true},
         {"priority 0", [&] { m_dispatcher.addEventListenerWithFixedPriority(good, 0); }, true},
         {"unavailable", [&] { m_dispatcher.addEventListenerWithFixedPriority(unavailable, 1); }, false},
         {"held by another dispatcher", [&] { m_dispatcher.addEventListenerWithFixedPriority(heldElsewhere, 1); },
