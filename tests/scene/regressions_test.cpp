@@ -2,20 +2,27 @@
 #include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
+#include "gx/renderer/renderer.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/auto_polygon.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/component.h"
+#include "gx/scene/draw_node.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/font_free_type.h"
 #include "gx/scene/layer.h"
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
+#include "gx/scene/sprite.h"
+#include "gx/scene/sprite_frame.h"
+#include "gx/scene/sprite_frame_cache.h"
 #include "gx/scene/ttf_config.h"
 #include "tests/scene/font_test_support.h"
+#include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/screen_director.h"
@@ -207,6 +214,158 @@ TEST(Regression, Issue26_LayerSwitchesAfterItsListenersWereRemovedElsewhere)
     EXPECT_TRUE(layer->isTouchEnabled());
     dispatcher->removeAllEventListeners();
     dispatcher->updateListeners();
+}
+
+TEST(Regression, Issue19_Format3MeshesThatDoNotHoldTogetherDrawAsQuads)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    const auto key = test::plistKey;
+    files.write("sheet.png", test::rgbaPng(16, 16, [](int, int) { return Color4B::WHITE; }));
+    const struct
+    {
+        const char* what;
+        const char* vertices;
+        const char* uvs;
+        const char* triangles;
+        const char* size;
+        const char* reason;
+    } cases[] = {
+        {"odd vertex list", "0 0 10 0 10", "0 0 10 0 10", "0 1 2", "{16,16}", "x y pairs"},
+        {"short UV list", "0 0 10 0 10 10", "0 0 10 0", "0 1 2", "{16,16}", "does not match"},
+        {"index past the vertices", "0 0 10 0 10 10", "0 0 10 0 10 10", "0 1 300", "{16,16}", "does not exist"},
+        {"negative index", "0 0 10 0 10 10", "0 0 10 0 10 10", "0 1 -1", "{16,16}", "does not exist"},
+        {"partial triangle", "0 0 10 0 10 10", "0 0 10 0 10 10", "0 1", "{16,16}", "whole triangles"},
+        {"metadata size zero", "0 0 10 0 10 10", "0 0 10 0 10 10", "0 1 2", "{0,0}", "size"},
+    };
+    for (const auto& c : cases) {
+        SpriteFrameCache::destroyInstance();
+        const std::string description = key("spriteSize", "string", "{10,10}") + key("spriteOffset", "string", "{0,0}") +
+                                  key("spriteSourceSize", "string", "{10,10}") +
+                                  key("textureRect", "string", "{{0,0},{10,10}}") +
+                                  key("vertices", "string", c.vertices) + key("verticesUV", "string", c.uvs) +
+                                  key("triangles", "string", c.triangles);
+        const std::string meta = key("format", "integer", "3") + key("size", "string", c.size) +
+                                     key("textureFileName", "string", "sheet.png");
+        files.write("bad.plist", test::plist("<key>frames</key><dict><key>f</key><dict>" + description +
+                                             "</dict></dict><key>metadata</key><dict>" + meta + "</dict>"));
+        test::LogCapture log;
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bad.plist");
+        SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName("f");
+        ASSERT_NE(nullptr, frame) << c.what;
+        EXPECT_FALSE(frame->hasPolygonInfo()) << c.what;
+        EXPECT_NE(std::string::npos, log.text().find(c.reason)) << c.what << ": " << log.text();
+
+        Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+        EXPECT_EQ(SpriteRenderMode::Quad, sprite->getRenderMode()) << c.what;
+        Scene* scene = Scene::create();
+        sprite->setPosition(32, 32);
+        scene->addChild(sprite);
+        files.screen.run(scene);
+        EXPECT_EQ(6u, files.screen.renderer()->getDrawnVertices()) << c.what << ": one quad";
+    }
+}
+
+TEST(Regression, Issue19_TracingReadsOnlyThePixelsOfTheImage)
+{
+    Director::getInstance();
+    test::TempDir dir;
+    FileUtils::getInstance()->setSearchPaths({dir.path()});
+    // Formats of fewer than 4 bytes a pixel: opaque ones trace whole, grey with alpha traces its alpha.
+    const test::Bytes rgb = test::encodePng(8, 8, test::PngColour::Rgb, test::Bytes(8 * 8 * 3, 90));
+    dir.write("rgb.png", std::string(rgb.begin(), rgb.end()));
+    test::Bytes greyAlpha;
+    for (int i = 0; i < 64; ++i)
+        greyAlpha.insert(greyAlpha.end(), {128, static_cast<unsigned char>(i % 8 < 4 ? 255 : 0)});
+    const test::Bytes ga = test::encodePng(8, 8, test::PngColour::GreyAlpha, greyAlpha);
+    dir.write("ga.png", std::string(ga.begin(), ga.end()));
+    // A 16-bit TGA: packed 5-5-5-1 pixels, refused.
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 4;
+    tga[14] = 4;
+    tga[16] = 16;
+    dir.write("packed.tga", tga + std::string(4 * 4 * 2, '\xff'));
+
+    EXPECT_FLOAT_EQ(64.0f, AutoPolygon::generatePolygon("rgb.png").getArea());
+    const PolygonInfo half = AutoPolygon::generatePolygon("ga.png", Rect::ZERO, 0.5f);
+    EXPECT_GT(half.getArea(), 4.0f * 8.0f * 0.8f);
+    EXPECT_LT(half.getArea(), 5.0f * 8.0f);
+    // Rectangles reaching past the picture read only the picture.
+    AutoPolygon opaque("rgb.png");
+    EXPECT_EQ(5u, opaque.trace(Rect(-100, -100, 1000, 1000), 0.05f).size());
+    EXPECT_FLOAT_EQ(64.0f, opaque.generateMesh(Rect(-10, -10, 100, 100)).getArea());
+
+    test::LogCapture log;
+    AutoPolygon packed("packed.tga");
+    EXPECT_FALSE(packed.isValid());
+    EXPECT_EQ(0u, packed.generateMesh().getVertCount());
+    EXPECT_TRUE(packed.trace(Rect(0, 0, 4, 4), 0.0f).empty());
+    EXPECT_NE(std::string::npos, log.text().find("whose alpha cannot be traced")) << log.text();
+    FileUtils::destroyInstance();
+}
+
+TEST(Regression, Issue19_NullUnknownAndTexturelessFramesAreIgnored)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Sprite* sprite = Sprite::create();
+    sprite->setTextureRect(Rect(0, 0, 8, 8));
+    test::LogCapture log;
+    sprite->setSpriteFrame(static_cast<SpriteFrame*>(nullptr));
+    sprite->setSpriteFrame("no such frame");
+    sprite->setSpriteFrame(std::string());
+    EXPECT_TRUE(sprite->getTextureRect().equals(Rect(0, 0, 8, 8)));
+    EXPECT_EQ(nullptr, Sprite::createWithSpriteFrameName("no such frame"));
+    EXPECT_EQ(nullptr, Sprite::createWithSpriteFrame(nullptr));
+    const std::string text = log.text();
+    EXPECT_NE(std::string::npos, text.find("null frame ignored")) << text;
+    EXPECT_NE(std::string::npos, text.find("no sprite frame named 'no such frame'")) << text;
+
+    // A frame of a file that does not exist has no texture whose insets a purge could clear.
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    cache->addSpriteFrame(SpriteFrame::create("nowhere.png", Rect(0, 0, 1, 1)), "no texture");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    cache->removeUnusedSpriteFrames();
+    EXPECT_EQ(0u, cache->getSpriteFrameCount());
+}
+
+// Reaches the wire-frame step, which only runs while the draw-order batching records.
+class WireFrameSprite : public Sprite
+{
+public:
+    static WireFrameSprite* create()
+    {
+        auto* sprite = new WireFrameSprite();
+        sprite->init();
+        sprite->setTextureRect(Rect(0, 0, 8, 8));
+        sprite->autorelease();
+        return sprite;
+    }
+    using Sprite::updateDebugDraw;
+};
+
+TEST(Regression, Issue19_WireFrameRemovedWithTheChildrenIsAddedBack)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    WireFrameSprite* sprite = WireFrameSprite::create();
+    sprite->retain();
+    sprite->updateDebugDraw(true);
+    ASSERT_EQ(1u, sprite->getChildrenCount());
+    EXPECT_NE(nullptr, dynamic_cast<DrawNode*>(sprite->getChildren().at(0)));
+
+    sprite->removeAllChildren();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    sprite->updateDebugDraw(true);
+    EXPECT_EQ(1u, sprite->getChildrenCount()) << "added back, not drawn through a dead pointer";
+
+    sprite->updateDebugDraw(false);
+    EXPECT_EQ(0u, sprite->getChildrenCount());
+    sprite->release();
 }
 
 // A retained font's atlas; the caller releases the atlas.
