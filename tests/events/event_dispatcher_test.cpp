@@ -1186,8 +1186,9 @@ TEST_F(SceneEventTest, MouseListenersOnNodesArePerCameraOthersOnce)
     Node* node = child(m_scene);
     node->setCameraMask(3);
     Log log;
+    std::vector<Node*> targets;
     m_dispatcher->addEventListenerWithSceneGraphPriority(
-        ProbeListener::create(EventListener::Type::MOUSE, "__gx_mouse", &log, "mouse"), node);
+        ProbeListener::create(EventListener::Type::MOUSE, "__gx_mouse", &log, "mouse", false, &targets), node);
     m_dispatcher->addEventListenerWithSceneGraphPriority(
         ProbeListener::create(EventListener::Type::KEYBOARD, "__gx_keyboard", &log, "keyboard"), node);
     Event mouse(Event::Type::MOUSE);
@@ -1196,7 +1197,8 @@ TEST_F(SceneEventTest, MouseListenersOnNodesArePerCameraOthersOnce)
     m_dispatcher->dispatchEvent(&mouse);
     m_dispatcher->dispatchEvent(&keyboard);
     EXPECT_EQ(log, (Log{"mouse", "mouse", "keyboard"}));
-    EXPECT_EQ(mouse.getCurrentTarget(), node);
+    EXPECT_EQ(targets, (std::vector<Node*>{node, node}));
+    EXPECT_EQ(mouse.getCurrentTarget(), nullptr);
 }
 
 // The camera pass walks a counted copy of the camera list: a callback that takes a camera out of the scene

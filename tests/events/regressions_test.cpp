@@ -161,5 +161,31 @@ TEST_F(Regression, Issue51_InitOfAHeldListenerIsRefused)
     EXPECT_EQ(presses, 0);
 }
 
+// An event kept its last listener's node as its current target after the delivery, so a script holding the event
+// could reach the node after it died.
+TEST_F(Regression, Issue51_DeliveredEventNamesNoTargetAfterwards)
+{
+    auto* node = new Node();
+    m_scene->addChild(node);
+    node->release();
+    EventCustom event("x");
+    std::vector<Node*> targets;
+    m_dispatcher->addEventListenerWithSceneGraphPriority(
+        EventListenerCustom::create("x", [&](EventCustom* delivered) {
+            targets.push_back(delivered->getCurrentTarget());
+            // A nested delivery of the same event leaves the outer one's target in place.
+            if (targets.size() == 1) {
+                m_dispatcher->dispatchEvent(delivered);
+                targets.push_back(delivered->getCurrentTarget());
+            }
+        }),
+        node);
+    drawFrame();
+    m_dispatcher->dispatchEvent(&event);
+    EXPECT_EQ(targets, (std::vector<Node*>{node, node, node}));
+    EXPECT_EQ(event.getCurrentTarget(), nullptr);
+    node->removeFromParent();
+}
+
 } // namespace
 } // namespace gx

@@ -271,6 +271,13 @@ TEST_F(LuaGxEventsTest, NodeBoundListenersPauseWithTheirNodes)
         {"d:resumeEventListenersForTarget(c) return deliver()", "false true"},
         {"d:removeEventListenersForTarget(n, true) d:resumeEventListenersForTarget(n, true) return deliver()",
          "false false"},
+        // The current target is the listener's node during the call only.
+        {"local e = gx.EventCustom:new('x') local during "
+         "local l = gx.EventListenerCustom:create('x', function(heard) during = rawequal(heard, e) and "
+         "rawequal(e:getCurrentTarget(), n) end) d:addEventListenerWithSceneGraphPriority(l, n) "
+         "d:resumeEventListenersForTarget(n) d:dispatchEvent(e) d:removeEventListener(l) "
+         "return tostring(during) .. ' ' .. tostring(e:getCurrentTarget())",
+         "true nil"},
         {"return d:pauseEventListenersForTarget(n, true, 1)",
          "gx.EventDispatcher:pauseEventListenersForTarget has wrong number of arguments: 3, was expecting 1 \n"},
     });
