@@ -285,6 +285,33 @@ TEST_F(LuaGxEventsTest, NodeBoundListenersPauseWithTheirNodes)
     releaseDispatcher();
 }
 
+// A node made by a script hands out the director's dispatcher; what a script files there and dispatches is heard,
+// and it leaves with the listener.
+TEST_F(LuaGxEventsTest, TheDirectorsDispatcherThroughANode)
+{
+    EventDispatcher* director = Director::getInstance()->getEventDispatcher();
+    const bool wasEnabled = director->isEnabled();
+    director->setEnabled(true);
+    expectRows({
+        {"d = gx.Node:create():getEventDispatcher() "
+         "custom = gx.EventListenerCustom:create('lua-director', function(e) note(e:getEventName()) end) "
+         "d:addEventListenerWithFixedPriority(custom, 1) d:dispatchCustomEvent('lua-director') "
+         "d:dispatchEvent(gx.EventCustom:new('lua-director')) "
+         "return tolua.type(d) .. ' ' .. tostring(d:hasEventListener('lua-director')) .. ' ' .. drain()",
+         "gx.EventDispatcher true lua-director lua-director"},
+        {"d:removeEventListener(custom) d:dispatchCustomEvent('lua-director') "
+         "return tostring(d:hasEventListener('lua-director')) .. ' [' .. drain() .. ']'",
+         "true []"},
+    });
+    lua_getglobal(L, "d"); // stack: dispatcher
+    EXPECT_EQ(static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)), director);
+    lua_pop(L, 1);
+    // Removed listeners leave the lists at the end of a frame.
+    director->updateListeners();
+    EXPECT_FALSE(director->hasEventListener("lua-director"));
+    director->setEnabled(wasEnabled);
+}
+
 // Nil objects, priority 0 and a node of another dispatcher are the engine's refusals; callback and user-data forms
 // have no conversion. Each fails as a Lua error and leaves the dispatcher as it was.
 TEST_F(LuaGxEventsTest, RefusalsRaiseLuaErrors)
