@@ -282,7 +282,7 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         EXPECT_EQ(trialsOf(entry), s.trials) << s.key;
     }
     EXPECT_EQ(keysOf["gx.Ref"], (std::vector<std::string>{"release", "retain", "getReferenceCount", "autorelease"}));
-    EXPECT_EQ(keysOf["gx.Node"].size(), 132u);
+    EXPECT_EQ(keysOf["gx.Node"].size(), 140u);
     EXPECT_EQ(keysOf["gx.Node"].front(), "new");
     EXPECT_EQ(byKey.count("gx.Node:removeAllChildrenWithCleanup") + byKey.count("gx.Node:removeFromParentAndCleanup"),
               0u);

@@ -1,8 +1,11 @@
-// gx.Node's appearance, services, components and life cycle from scripts, and gx.Component: opacity and colour
-// taking their low bits, the camera mask reaching descendants or not, components by name, the update reaching the
-// script handler, and the entries that need what scripts cannot give.
+// gx.Node's appearance, actions, services, components and life cycle from scripts, and gx.Component: opacity and
+// colour taking their low bits, the camera mask reaching descendants or not, actions by tag and flags, components by
+// name, the update reaching the script handler, and the entries that need what scripts cannot give.
+#include "gx/actions/action.h"
+#include "gx/actions/action_interval.h"
 #include "gx/scene/component.h"
 #include "gx/scene/node.h"
+#include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"
@@ -104,6 +107,69 @@ TEST_F(LuaGxNodeAppearanceTest, OpacityColourVisibilityAndCameraMask)
          "tostring(n:isVisibleInGlobal())",
          "truefalsetrue"},
     });
+}
+
+// A node running three actions: a and b tagged 5 (b flagged 1), c tagged 6 (flagged 2). Scripts get actions from
+// the action classes' own bindings; here they are made in C++ and handed over.
+TEST_F(LuaGxNodeAppearanceTest, ActionsByTagAndFlags)
+{
+    // The action class's own registration when the state has it; a bare one otherwise.
+    lua_getfield(L, LUA_REGISTRYINDEX, "gx.Action"); // stack: class (or nil)
+    const bool registered = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!registered) {
+        tolua_module(L, nullptr, 0);
+        tolua_beginmodule(L, nullptr);
+        tolua_module(L, "gx", 0);
+        tolua_beginmodule(L, "gx");
+        registerLuaClass<Action>(L, "gx.Action", "Action", "gx.Ref");
+        tolua_endmodule(L);
+        tolua_endmodule(L);
+    }
+    run("n = gx.Node:create()");
+    Node* node = global<Node>("n");
+    const struct
+    {
+        const char* name;
+        int tag;
+        unsigned int flags;
+    } made[] = {{"a", 5, 0}, {"b", 5, 1}, {"c", 6, 2}};
+    for (const auto& m : made) {
+        Action* action = DelayTime::create(10.0f);
+        action->setTag(m.tag);
+        action->setFlags(m.flags);
+        m_stack->pushObject(action, "gx.Action"); // stack: action
+        lua_setglobal(L, m.name);
+    }
+    expectRows({
+        // runAction answers what it was given: the same userdata, or nil for nil.
+        {"local same = rawequal(n:runAction(a), a) and rawequal(n:runAction(b), b) and rawequal(n:runAction(c), c) "
+         "return tostring(same) .. ' ' .. tostring(n:runAction(nil)) .. ' ' .. n:getNumberOfRunningActions()",
+         "true nil 3"},
+        {"return n:getNumberOfRunningActionsByTag(5) .. ' ' .. n:getNumberOfRunningActionsByTag(9) .. ' ' .. "
+         "tostring(rawequal(n:getActionByTag(5), a)) .. ' ' .. tostring(n:getActionByTag(9))",
+         "2 0 true nil"},
+        {"return tostring(rawequal(n:stopAction(nil), n) and rawequal(n:stopActionsByFlags(0), n)) .. ' ' .. "
+         "n:getNumberOfRunningActions()",
+         "true 3"},
+        // The first with the tag goes; b answers for the tag after it.
+        {"n:stopActionByTag(5) return n:getNumberOfRunningActions() .. ' ' .. tostring(rawequal(n:getActionByTag(5), "
+         "b))",
+         "2 true"},
+        {"n:runAction(a) n:stopAllActionsByTag(5) return n:getNumberOfRunningActions() .. ' ' .. "
+         "tostring(rawequal(n:getActionByTag(6), c))",
+         "1 true"},
+        {"n:runAction(b) n:stopActionsByFlags(2) return n:getNumberOfRunningActions() .. ' ' .. "
+         "tostring(rawequal(n:getActionByTag(5), b))",
+         "1 true"},
+        {"n:stopAction(b) return n:getNumberOfRunningActions()", "0"},
+        {"return n:runAction(n)", "invalid arguments in function 'lua_gx_Node_runAction'"},
+        {"return n:getActionByTag('x')", "invalid arguments in function 'lua_gx_Node_getActionByTag'"},
+        {"return n:stopAllActionsByTag()",
+         "gx.Node:stopAllActionsByTag has wrong number of arguments: 0, was expecting 1 \n"},
+    });
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+    run("a = nil b = nil c = nil");
 }
 
 TEST_F(LuaGxNodeAppearanceTest, ComponentsByName)
