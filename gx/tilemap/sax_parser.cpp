@@ -186,8 +186,8 @@ bool SAXParser::parse(const std::string& filename)
 bool SAXParser::parse(const char* xmlData, size_t dataLength)
 {
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (xmlData)
-        document.Parse(xmlData, dataLength);
+    if (xmlData && document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS && dataLength > 0)
+        log("SAXParser: XML error: %s", document.ErrorStr());
     XmlSaxHander handler(this);
     return document.Accept(&handler);
 }
