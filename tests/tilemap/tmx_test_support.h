@@ -4,16 +4,34 @@
 
 #include "gx/runtime/base/base64.h"
 #include "gx/runtime/base/color.h"
+#include "gx/runtime/base/math/geometry.h"
 #include "gx/runtime/base/memory_pool.h"
 #include "tests/scene/sprite_test_support.h"
 
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace gx::test {
+
+/** "w x h" and "(x, y) w x h" for comparisons with readable failures. */
+inline std::string str(const Size& size)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%g x %g", static_cast<double>(size.width), static_cast<double>(size.height));
+    return text;
+}
+
+inline std::string str(const Rect& rect)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "(%g, %g) ", static_cast<double>(rect.origin.x),
+                  static_cast<double>(rect.origin.y));
+    return text + str(rect.size);
+}
 
 /** GIDs as little-endian bytes. */
 inline std::string gidBytes(const std::vector<uint32_t>& gids)
