@@ -121,8 +121,9 @@ private:
 
 namespace {
 
-// An upper bound of the element nesting, read before rapidxml's recursive descent sees the text: markup that is
-// not an element (comments, CDATA, declarations) is skipped and quoted attribute values are stepped over.
+// An upper bound of the element nesting, read before rapidxml's recursive descent sees the text. Markup that is
+// not an element is stepped over as rapidxml reads it (comments, CDATA, processing instructions, declarations with
+// their bracketed part), and so are quoted attribute values; closing tags never take the count below zero.
 int nestingDepth(const char* text)
 {
     int depth = 0;
@@ -141,10 +142,20 @@ int nestingDepth(const char* text)
             skipPast("-->");
         } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
             skipPast("]]>");
-        } else if (p[1] == '!' || p[1] == '?') {
-            skipPast(">");
+        } else if (p[1] == '?') {
+            skipPast("?>");
+        } else if (p[1] == '!') {
+            int brackets = 0;
+            for (p += 2; *p && (*p != '>' || brackets > 0); ++p) {
+                if (*p == '[')
+                    ++brackets;
+                else if (*p == ']' && brackets > 0)
+                    --brackets;
+            }
+            if (*p)
+                ++p;
         } else if (p[1] == '/') {
-            --depth;
+            depth = std::max(0, depth - 1);
             skipPast(">");
         } else {
             deepest = std::max(deepest, ++depth);

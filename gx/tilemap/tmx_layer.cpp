@@ -165,8 +165,12 @@ void TMXLayer::setTileSet(TMXTilesetInfo* tileSet)
 
 void TMXLayer::setupTiles()
 {
-    if (!m_tiles || !m_tileSet || !m_textureAtlas)
+    if (!m_tiles || !m_tileSet || !m_textureAtlas || !m_atlasIndexArray)
         return;
+    if (m_atlasIndexArray->num > 0) {
+        log("TMXLayer::setupTiles: layer \"%s\" has its tiles already", m_layerName.c_str());
+        return;
+    }
     Texture2D* texture = m_textureAtlas->getTexture();
     m_tileSet->m_imageSize = texture->getContentSizeInPixels();
     // Neighbouring tiles of a sheet must not bleed into each other.

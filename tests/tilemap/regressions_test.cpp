@@ -16,8 +16,6 @@
 namespace gx {
 namespace {
 
-using RegressionFixture = test::TilemapFixture;
-
 std::vector<V3F_C4B_T2F_Quad> quadsOf(TMXLayer* layer)
 {
     TextureAtlas* atlas = layer->getTextureAtlas();
@@ -31,8 +29,12 @@ bool sameQuads(const std::vector<V3F_C4B_T2F_Quad>& a, const std::vector<V3F_C4B
 
 // Hexagonal layers staggered along x keep their quads in a column-parity order; every lookup must use that order,
 // or a cell's sprite draws over (and a cell edit rewrites) another cell's quad.
-TEST_F(RegressionFixture, Issue45_CellLookupsFindTheCellsOwnQuadInEveryOrientation)
+TEST(Regression, Issue45_CellLookupsFindTheCellsOwnQuadInEveryOrientation)
 {
+    test::SpriteScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    screen.write("tiles.png", test::tilesetPng(8));
     struct Case
     {
         const char* name;
@@ -59,7 +61,7 @@ TEST_F(RegressionFixture, Issue45_CellLookupsFindTheCellsOwnQuadInEveryOrientati
                                 "\" height=\"3\" tilewidth=\"8\" tileheight=\"8\">" +
                                 test::tilesetElement("tiles.png", 1, 8, 32, 32) +
                                 test::layerElement("l", c.width, height, gids) + "</map>";
-        TMXTiledMap* map = TMXTiledMap::createWithXML(xml, m_dir.path());
+        TMXTiledMap* map = TMXTiledMap::createWithXML(xml, screen.dir.path());
         ASSERT_NE(nullptr, map);
         TMXLayer* layer = map->getLayer("l");
         ASSERT_NE(nullptr, layer);
@@ -81,7 +83,7 @@ TEST_F(RegressionFixture, Issue45_CellLookupsFindTheCellsOwnQuadInEveryOrientati
         EXPECT_EQ(gids[2], layer->getTileGIDAt(Vec2(2, 0)));
 
         // Cell edits without sprites change the cell's own quad: the others keep theirs.
-        TMXTiledMap* fresh = TMXTiledMap::createWithXML(xml, m_dir.path());
+        TMXTiledMap* fresh = TMXTiledMap::createWithXML(xml, screen.dir.path());
         TMXLayer* plain = fresh->getLayer("l");
         const std::vector<V3F_C4B_T2F_Quad> original = quadsOf(plain);
         plain->setTileGID(16, Vec2(1, 1));
@@ -95,11 +97,15 @@ TEST_F(RegressionFixture, Issue45_CellLookupsFindTheCellsOwnQuadInEveryOrientati
 
 // Each layer takes its own copy of the GIDs: two layers from one description neither share edits nor free the
 // same array twice.
-TEST_F(RegressionFixture, Issue45_LayersMadeFromOneDescriptionOwnTheirGids)
+TEST(Regression, Issue45_LayersMadeFromOneDescriptionOwnTheirGids)
 {
+    test::SpriteScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    screen.write("tiles.png", test::tilesetPng(8));
     TMXMapInfo* info = TMXMapInfo::createWithXML(
         test::mapDocument(2, 1, 8, test::tilesetElement("tiles.png", 1, 8, 32, 32) + test::layerElement("l", 2, 1, {1, 2})),
-        m_dir.path());
+        screen.dir.path());
     ASSERT_NE(nullptr, info);
     TMXLayerInfo* layerInfo = info->getLayers().at(0);
     TMXTilesetInfo* tileset = info->getTilesets().at(0);

@@ -160,6 +160,16 @@ TEST(SAXParser, DeepNestingIsRefusedWithoutExhaustingTheStack)
     EXPECT_TRUE(readOnly(deep, &parsed).empty());
     EXPECT_TRUE(parsed);
 
+    // Closing tags hidden in markup that is no element do not lower the count.
+    std::string hidden = "<r><?pi ";
+    for (int i = 0; i < 1000; ++i)
+        hidden += "</e>";
+    hidden += "?><!DOCTYPE r [ <!ENTITY x \"</e></e>\"> ]>";
+    for (int i = 0; i < 1000; ++i)
+        hidden += "<e>";
+    EXPECT_TRUE(inPlace(hidden, &parsed).empty());
+    EXPECT_FALSE(parsed);
+
     // Many siblings are no depth.
     std::string wide = "<r>";
     for (int i = 0; i < 2000; ++i)

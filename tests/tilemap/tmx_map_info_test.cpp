@@ -294,8 +294,9 @@ TEST(TMXMapInfo, ShortAndLongDataArePaddedOrCutToTheLayer)
         const bool compressed = encoding == Encoding::Base64Zlib;
         const std::vector<uint32_t> expected = compressed ? std::vector<uint32_t>() : std::vector<uint32_t>{1, 2, 3, 4};
         EXPECT_EQ(expected, gidsOf(longInfo->getLayers().at(0)));
-        if (encoding != Encoding::Xml)
+        if (encoding != Encoding::Xml) {
             EXPECT_NE(std::string::npos, log.text().find("for 4 cells")) << log.text();
+        }
     }
     // Base64 cut inside a GID: the whole GIDs count.
     const std::string partial = test::base64Text(test::gidBytes({5, 6}).substr(0, 6));

@@ -280,6 +280,8 @@ TEST_F(TMXTiledMapTest, CellEditsKeepQuadsKeysAndSpritesInStep)
     TMXLayer* layer = map->getLayer("l");
     TextureAtlas* atlas = layer->getTextureAtlas();
     EXPECT_EQ(11, atlas->getTotalQuads());
+    layer->setupTiles();
+    EXPECT_EQ(11, atlas->getTotalQuads()) << "a second setup adds nothing";
 
     // A sprite is made once per cell, over the cell's own quad.
     Sprite* late = layer->getTileAt(Vec2(3, 3));
