@@ -44,7 +44,8 @@ void readMap(benchmark::State& state, gx::test::Encoding encoding)
             state.SkipWithError("the layer was not read");
         info->release();
     }
-    state.counters["cells/s"] = benchmark::Counter(static_cast<double>(kCells), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(static_cast<double>(kCells), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_ReadBase64ZlibLayer(benchmark::State& state)
@@ -72,7 +73,8 @@ void BM_BaselineDecodeAndInflate(benchmark::State& state)
         gx::MemoryPool::free(decoded);
         gx::MemoryPool::free(inflated);
     }
-    state.counters["cells/s"] = benchmark::Counter(static_cast<double>(kCells), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(static_cast<double>(kCells), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_BaselineDecodeAndInflate)->Unit(benchmark::kMillisecond);

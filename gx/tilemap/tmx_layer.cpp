@@ -36,7 +36,7 @@ int64_t cells(float size)
 
 bool isHexStaggeredX(int orientation, int staggerAxis)
 {
-    return orientation == TMXOrientationHex && staggerAxis == TMXStaggerAxis_X;
+    return orientation == kTMXOrientationHex && staggerAxis == kTMXStaggerAxisX;
 }
 
 } // namespace
@@ -70,8 +70,9 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
         return false;
     }
     Director* director = Director::getInstance();
-    Texture2D* texture =
-        tilesetInfo->m_sourceImage.empty() ? nullptr : director->getTextureCache()->addImage(tilesetInfo->m_sourceImage);
+    Texture2D* texture = tilesetInfo->m_sourceImage.empty()
+                             ? nullptr
+                             : director->getTextureCache()->addImage(tilesetInfo->m_sourceImage);
     if (!texture) {
         log("TMXLayer: tileset image \"%s\" of layer \"%s\" does not load", tilesetInfo->m_sourceImage.c_str(),
             layerInfo->m_name.c_str());
@@ -114,13 +115,14 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     const float width = m_layerSize.width;
     const float height = m_layerSize.height;
     Size pixels(width * tileWidth, height * tileHeight);
-    if (m_layerOrientation == TMXOrientationHex) {
+    if (m_layerOrientation == kTMXOrientationHex) {
         const auto side = static_cast<float>(m_hexSideLength);
         const auto halfHeight = static_cast<float>(static_cast<int>(height / 2));
         const auto halfWidth = static_cast<float>(static_cast<int>(width / 2));
-        if (m_staggerAxis == TMXStaggerAxis_Y)
-            pixels = Size((width + 0.5f) * tileWidth,
-                          (tileHeight + side) * halfHeight + tileHeight * static_cast<float>(static_cast<int>(height) % 2));
+        if (m_staggerAxis == kTMXStaggerAxisY)
+            pixels =
+                Size((width + 0.5f) * tileWidth,
+                     (tileHeight + side) * halfHeight + tileHeight * static_cast<float>(static_cast<int>(height) % 2));
         else
             pixels = Size((tileWidth + side) * halfWidth + tileWidth * static_cast<float>(static_cast<int>(width) % 2),
                           (height + 0.5f) * tileHeight);
@@ -186,7 +188,7 @@ void TMXLayer::setupTiles()
             int column = x;
             // Staggered along x, a row is written one column parity first, then the other, so keys ascend.
             if (staggerX) {
-                if (m_staggerIndex == TMXStaggerIndex_Even)
+                if (m_staggerIndex == kTMXStaggerIndexEven)
                     column = x < static_cast<int>(half) ? 2 * x + 1 : (x - static_cast<int>(half)) * 2;
                 else
                     column = static_cast<float>(x) < half ? 2 * x : (x - static_cast<int>(std::ceil(half))) * 2 + 1;
@@ -209,7 +211,8 @@ void TMXLayer::parseInternalProperties()
     if (vertexZ.asString() == "automatic") {
         m_useAutomaticVertexZ = true;
         const float alphaFuncValue = getProperty("gx_alpha_func").asFloat();
-        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::kShaderPositionTextureColorAlphaTest));
+        setGLProgramState(
+            GLProgramState::getOrCreateWithGLProgramName(GLProgram::kShaderPositionTextureColorAlphaTest));
         if (GLProgram* program = getGLProgram()) {
             program->use();
             program->setUniformLocationF32(program->getUniformLocationForName(GLProgram::kUniformNameAlphaTestValue),
@@ -376,7 +379,7 @@ int TMXLayer::keyForCell(int x, int y) const
     int64_t key = static_cast<int64_t>(x) + static_cast<int64_t>(y) * width;
     if (isHexStaggeredX(m_layerOrientation, m_staggerAxis)) {
         const int64_t row = static_cast<int64_t>(y) * width;
-        if (m_staggerIndex == TMXStaggerIndex_Odd)
+        if (m_staggerIndex == kTMXStaggerIndexOdd)
             key = (x % 2 == 1) ? x / 2 + (width + 1) / 2 + row : x / 2 + row;
         else
             key = (x % 2 != 1) ? x / 2 + width / 2 + row : x / 2 + row;
@@ -392,7 +395,7 @@ int64_t TMXLayer::indexForKey(int key) const
     const int64_t y = key / width;
     const int64_t k = key % width;
     int64_t x = 0;
-    if (m_staggerIndex == TMXStaggerIndex_Odd)
+    if (m_staggerIndex == kTMXStaggerIndexOdd)
         x = k < (width + 1) / 2 ? 2 * k : 2 * (k - (width + 1) / 2) + 1;
     else
         x = k < width / 2 ? 2 * k + 1 : 2 * (k - width / 2);
@@ -559,27 +562,27 @@ Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset) const
     const float tileWidth = m_mapTileSize.width;
     const float tileHeight = m_mapTileSize.height;
     switch (m_layerOrientation) {
-    case TMXOrientationOrtho:
+    case kTMXOrientationOrtho:
         return Vec2(offset.x * tileWidth, -offset.y * tileHeight);
-    case TMXOrientationIso:
+    case kTMXOrientationIso:
         return Vec2(tileWidth / 2.0f * (offset.x - offset.y), tileHeight / 2.0f * (-offset.x - offset.y));
-    case TMXOrientationHex: {
+    case kTMXOrientationHex: {
         const auto side = static_cast<float>(m_hexSideLength);
-        if (m_staggerAxis == TMXStaggerAxis_Y) {
-            const float shift = m_staggerIndex == TMXStaggerIndex_Even
+        if (m_staggerAxis == kTMXStaggerAxisY) {
+            const float shift = m_staggerIndex == kTMXStaggerIndexEven
                                     ? static_cast<float>(static_cast<int>(tileWidth / 2.0f))
                                     : 0.0f;
             return Vec2(offset.x * tileWidth + shift, -offset.y * (tileHeight - (tileWidth - side) / 2.0f));
         }
-        if (m_staggerAxis == TMXStaggerAxis_X) {
-            const float shift = m_staggerIndex == TMXStaggerIndex_Odd
+        if (m_staggerAxis == kTMXStaggerAxisX) {
+            const float shift = m_staggerIndex == kTMXStaggerIndexOdd
                                     ? static_cast<float>(static_cast<int>(tileHeight / 2.0f))
                                     : 0.0f;
             return Vec2(offset.x * (tileWidth - (tileWidth - side) / 2.0f), -offset.y * tileHeight + shift);
         }
         return Vec2::ZERO;
     }
-    case TMXOrientationStaggered: {
+    case kTMXOrientationStaggered: {
         const float shift = static_cast<int64_t>(std::fabs(offset.y)) % 2 == 1 ? tileWidth / 2.0f : 0.0f;
         return Vec2(offset.x * tileWidth + shift, -offset.y * tileHeight / 2.0f);
     }
@@ -592,16 +595,16 @@ Vec2 TMXLayer::getPositionAt(const Vec2& tileCoordinate) const
 {
     Vec2 position;
     switch (m_layerOrientation) {
-    case TMXOrientationOrtho:
+    case kTMXOrientationOrtho:
         position = getPositionForOrthoAt(tileCoordinate);
         break;
-    case TMXOrientationIso:
+    case kTMXOrientationIso:
         position = getPositionForIsoAt(tileCoordinate);
         break;
-    case TMXOrientationHex:
+    case kTMXOrientationHex:
         position = getPositionForHexAt(tileCoordinate);
         break;
-    case TMXOrientationStaggered:
+    case kTMXOrientationStaggered:
         position = getPositionForStaggeredAt(tileCoordinate);
         break;
     default:
@@ -628,17 +631,17 @@ Vec2 TMXLayer::getPositionForHexAt(const Vec2& pos) const
     const float tileHeight = m_mapTileSize.height;
     const auto side = static_cast<float>(m_hexSideLength);
     const Vec2 offset = m_tileSet ? m_tileSet->m_tileOffset : Vec2::ZERO;
-    if (m_staggerAxis == TMXStaggerAxis_Y) {
+    if (m_staggerAxis == kTMXStaggerAxisY) {
         float shift = 0.0f;
         if (static_cast<int64_t>(pos.y) % 2 == 1)
-            shift = m_staggerIndex == TMXStaggerIndex_Odd ? tileWidth / 2.0f : -tileWidth / 2.0f;
+            shift = m_staggerIndex == kTMXStaggerIndexOdd ? tileWidth / 2.0f : -tileWidth / 2.0f;
         return Vec2(pos.x * tileWidth + shift + offset.x,
                     (m_layerSize.height - pos.y - 1.0f) * (tileHeight - (tileHeight - side) / 2.0f) - offset.y);
     }
-    if (m_staggerAxis == TMXStaggerAxis_X) {
+    if (m_staggerAxis == kTMXStaggerAxisX) {
         float shift = 0.0f;
         if (static_cast<int64_t>(pos.x) % 2 == 1)
-            shift = m_staggerIndex == TMXStaggerIndex_Odd ? -tileHeight / 2.0f : tileHeight / 2.0f;
+            shift = m_staggerIndex == kTMXStaggerIndexOdd ? -tileHeight / 2.0f : tileHeight / 2.0f;
         return Vec2(pos.x * (tileWidth - (tileWidth - side) / 2.0f) + offset.x,
                     (m_layerSize.height - pos.y - 1.0f) * tileHeight + shift - offset.y);
     }
@@ -657,12 +660,12 @@ int TMXLayer::getVertexZForPos(const Vec2& pos) const
         return m_vertexZvalue;
     float z = 0.0f;
     switch (m_layerOrientation) {
-    case TMXOrientationIso:
+    case kTMXOrientationIso:
         z = -(static_cast<float>(static_cast<int64_t>(m_layerSize.width + m_layerSize.height)) - (pos.x + pos.y));
         break;
-    case TMXOrientationOrtho:
-    case TMXOrientationHex:
-    case TMXOrientationStaggered:
+    case kTMXOrientationOrtho:
+    case kTMXOrientationHex:
+    case kTMXOrientationStaggered:
         z = -(m_layerSize.height - pos.y);
         break;
     default:

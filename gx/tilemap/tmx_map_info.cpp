@@ -140,8 +140,8 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
     m_objectGroups.reserve(4);
     m_currentString.clear();
     m_storingCharacters = false;
-    m_layerAttribs = TMXLayerAttribNone;
-    m_parentElement = TMXPropertyNone;
+    m_layerAttribs = kTMXLayerAttribNone;
+    m_parentElement = kTMXPropertyNone;
     m_currentFirstGID = -1;
 }
 
@@ -226,28 +226,28 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
     if (element == "map") {
         const std::string orientation = attribute(attributes, "orientation").asString();
         if (orientation == "orthogonal")
-            m_orientation = TMXOrientationOrtho;
+            m_orientation = kTMXOrientationOrtho;
         else if (orientation == "isometric")
-            m_orientation = TMXOrientationIso;
+            m_orientation = kTMXOrientationIso;
         else if (orientation == "hexagonal")
-            m_orientation = TMXOrientationHex;
+            m_orientation = kTMXOrientationHex;
         else if (orientation == "staggered")
-            m_orientation = TMXOrientationStaggered;
+            m_orientation = kTMXOrientationStaggered;
         const std::string axis = attribute(attributes, "staggeraxis").asString();
         if (axis == "x")
-            m_staggerAxis = TMXStaggerAxis_X;
+            m_staggerAxis = kTMXStaggerAxisX;
         else if (axis == "y")
-            m_staggerAxis = TMXStaggerAxis_Y;
+            m_staggerAxis = kTMXStaggerAxisY;
         const std::string index = attribute(attributes, "staggerindex").asString();
         if (index == "odd")
-            m_staggerIndex = TMXStaggerIndex_Odd;
+            m_staggerIndex = kTMXStaggerIndexOdd;
         else if (index == "even")
-            m_staggerIndex = TMXStaggerIndex_Even;
+            m_staggerIndex = kTMXStaggerIndexEven;
         m_hexSideLength = toInt(finiteFloat(attribute(attributes, "hexsidelength")));
         m_mapSize = Size(finiteFloat(attribute(attributes, "width")), finiteFloat(attribute(attributes, "height")));
         m_tileSize =
             Size(finiteFloat(attribute(attributes, "tilewidth")), finiteFloat(attribute(attributes, "tileheight")));
-        m_parentElement = TMXPropertyMap;
+        m_parentElement = kTMXPropertyMap;
     } else if (element == "tileset") {
         startTileset(attributes);
     } else if (element == "tile") {
@@ -263,7 +263,7 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
                                       finiteFloat(attribute(attributes, "y")) * m_tileSize.height));
         m_objectGroups.pushBack(group);
         group->release();
-        m_parentElement = TMXPropertyObjectGroup;
+        m_parentElement = kTMXPropertyObjectGroup;
     } else if (element == "tileoffset") {
         if (m_tilesets.empty()) {
             skipped(kSkipOffsetBeforeTileset, "\"tileoffset\" before any \"tileset\"");
@@ -329,10 +329,10 @@ void TMXMapInfo::startTileset(const ValueMap& attributes)
 
 void TMXMapInfo::startTile(const ValueMap& attributes)
 {
-    if (m_parentElement == TMXPropertyLayer) {
+    if (m_parentElement == kTMXPropertyLayer) {
         // A tile as an XML element: only inside an unencoded "data" of the layer being read.
         TMXLayerInfo* layer = m_layers.empty() ? nullptr : m_layers.back();
-        if (!(m_dataAttribs & TMXLayerAttribNone) || !layer || layer != m_dataLayer || !layer->m_tiles) {
+        if (!(m_dataAttribs & kTMXLayerAttribNone) || !layer || layer != m_dataLayer || !layer->m_tiles) {
             skipped(kSkipStrayLayerTile, "a layer \"tile\" outside unencoded \"data\"");
             return;
         }
@@ -351,7 +351,7 @@ void TMXMapInfo::startTile(const ValueMap& attributes)
     }
     m_parentGID = clampedSum(m_tilesets.back()->m_firstGid, attribute(attributes, "id").asInt());
     m_tileProperties[m_parentGID] = Value(ValueMap());
-    m_parentElement = TMXPropertyTile;
+    m_parentElement = kTMXPropertyTile;
 }
 
 void TMXMapInfo::startLayer(const ValueMap& attributes)
@@ -374,7 +374,7 @@ void TMXMapInfo::startLayer(const ValueMap& attributes)
             layer->m_layerSize.width, layer->m_layerSize.height, TMXLayerInfo::kMaxCells);
     m_layers.pushBack(layer);
     layer->release();
-    m_parentElement = TMXPropertyLayer;
+    m_parentElement = kTMXPropertyLayer;
 }
 
 void TMXMapInfo::startImage(const ValueMap& attributes)
@@ -405,22 +405,22 @@ void TMXMapInfo::startData(const ValueMap& attributes)
     const std::string compression = attribute(attributes, "compression").asString();
     int bits = 0;
     if (encoding.empty()) {
-        bits = TMXLayerAttribNone;
+        bits = kTMXLayerAttribNone;
         layer->adoptTiles(newTiles(layer, &count));
         m_xmlTileIndex = 0;
     } else if (encoding == "base64") {
-        bits = TMXLayerAttribBase64;
+        bits = kTMXLayerAttribBase64;
         if (compression == "gzip")
-            bits |= TMXLayerAttribGzip;
+            bits |= kTMXLayerAttribGzip;
         else if (compression == "zlib")
-            bits |= TMXLayerAttribZlib;
+            bits |= kTMXLayerAttribZlib;
     } else if (encoding == "csv") {
-        bits = TMXLayerAttribCSV;
+        bits = kTMXLayerAttribCSV;
     } else {
         skipped(kSkipUnknownEncoding, "\"data\" of an unknown encoding");
         return;
     }
-    if (bits & (TMXLayerAttribBase64 | TMXLayerAttribCSV)) {
+    if (bits & (kTMXLayerAttribBase64 | kTMXLayerAttribCSV)) {
         m_storingCharacters = true;
         m_currentString.clear();
     }
@@ -455,7 +455,7 @@ void TMXMapInfo::startObject(const ValueMap& attributes)
     object["height"] = Value(static_cast<float>(height) / scale);
     object["rotation"] = Value(attribute(attributes, "rotation").asDouble());
     group->getObjects().push_back(Value(std::move(object)));
-    m_parentElement = TMXPropertyObject;
+    m_parentElement = kTMXPropertyObject;
 }
 
 void TMXMapInfo::startProperty(const ValueMap& attributes)
@@ -463,18 +463,18 @@ void TMXMapInfo::startProperty(const ValueMap& attributes)
     const std::string name = attribute(attributes, "name").asString();
     const Value& value = attribute(attributes, "value");
     switch (m_parentElement) {
-    case TMXPropertyMap:
+    case kTMXPropertyMap:
         m_properties.emplace(name, value);
         break;
-    case TMXPropertyLayer:
+    case kTMXPropertyLayer:
         if (!m_layers.empty())
             m_layers.back()->getProperties().emplace(name, value);
         break;
-    case TMXPropertyObjectGroup:
+    case kTMXPropertyObjectGroup:
         if (!m_objectGroups.empty())
             m_objectGroups.back()->getProperties().emplace(name, value);
         break;
-    case TMXPropertyObject: {
+    case kTMXPropertyObject: {
         ValueVector* objects = m_objectGroups.empty() ? nullptr : &m_objectGroups.back()->getObjects();
         if (!objects || objects->empty() || objects->back().getType() != Value::Type::MAP) {
             skipped(kSkipPropertyWithoutOwner, "a \"property\" without its object");
@@ -483,7 +483,7 @@ void TMXMapInfo::startProperty(const ValueMap& attributes)
         objects->back().asValueMap()[name] = value;
         break;
     }
-    case TMXPropertyTile: {
+    case kTMXPropertyTile: {
         Value& tile = m_tileProperties[m_parentGID];
         if (tile.getType() != Value::Type::MAP)
             tile = Value(ValueMap());
@@ -547,19 +547,19 @@ void TMXMapInfo::endElement(void* /*ctx*/, const char* name)
         m_dataAttribs = 0;
         // A layer that began inside the data has its own: this data no longer has a place.
         const bool stillLast = layer && !m_layers.empty() && m_layers.back() == layer;
-        if (bits & TMXLayerAttribBase64) {
+        if (bits & kTMXLayerAttribBase64) {
             if (stillLast)
                 endBase64Data(layer, bits);
-        } else if (bits & TMXLayerAttribCSV) {
+        } else if (bits & kTMXLayerAttribCSV) {
             if (stillLast)
                 endCsvData(layer);
-        } else if (bits & TMXLayerAttribNone) {
+        } else if (bits & kTMXLayerAttribNone) {
             m_xmlTileIndex = 0;
         }
         m_storingCharacters = false;
         m_dataLayer = nullptr;
     } else if (element == "map" || element == "layer" || element == "objectgroup" || element == "object") {
-        m_parentElement = TMXPropertyNone;
+        m_parentElement = kTMXPropertyNone;
     } else if (element == "tileset") {
         m_recordFirstGID = true;
     }
@@ -586,7 +586,7 @@ void TMXMapInfo::endBase64Data(TMXLayerInfo* layer, int bits)
         log("TMXMapInfo: the Base64 data of layer \"%s\" does not decode", layer->m_name.c_str());
         return;
     }
-    if (bits & (TMXLayerAttribGzip | TMXLayerAttribZlib)) {
+    if (bits & (kTMXLayerAttribGzip | kTMXLayerAttribZlib)) {
         uint32_t count = 0;
         TMXLayerInfo::cellCount(layer->m_layerSize, &count);
         // More than the layer's own bytes is no tile data: the inflater stops there.
@@ -629,10 +629,12 @@ void TMXMapInfo::endCsvData(TMXLayerInfo* layer)
             const char* comma = static_cast<const char*>(std::memchr(token, ',', static_cast<size_t>(lineEnd - token)));
             const char* tokenEnd = comma ? comma : lineEnd;
             // The last piece of a line counts only when it holds more than blanks (a trailing comma, indentation).
-            const bool blank = std::all_of(token, tokenEnd, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+            const bool blank =
+                std::all_of(token, tokenEnd, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
             if (comma || !blank) {
                 if (tokens++ < count)
-                    gids.push_back(static_cast<uint32_t>(std::strtoul(std::string(token, tokenEnd).c_str(), nullptr, 10)));
+                    gids.push_back(
+                        static_cast<uint32_t>(std::strtoul(std::string(token, tokenEnd).c_str(), nullptr, 10)));
             }
             if (!comma)
                 break;

@@ -18,40 +18,40 @@ namespace gx {
 /** Map orientations. */
 enum
 {
-    TMXOrientationOrtho = 0,
-    TMXOrientationHex = 1,
-    TMXOrientationIso = 2,
-    TMXOrientationStaggered = 3,
+    kTMXOrientationOrtho = 0,
+    kTMXOrientationHex = 1,
+    kTMXOrientationIso = 2,
+    kTMXOrientationStaggered = 3,
 };
 
 /** Stagger axis and index of hexagonal and staggered maps. */
 enum
 {
-    TMXStaggerAxis_X = 0,
-    TMXStaggerAxis_Y = 1,
-    TMXStaggerIndex_Odd = 0,
-    TMXStaggerIndex_Even = 1,
+    kTMXStaggerAxisX = 0,
+    kTMXStaggerAxisY = 1,
+    kTMXStaggerIndexOdd = 0,
+    kTMXStaggerIndexEven = 1,
 };
 
 /** Layer attribute bits: how "data" elements were encoded (OR-ed over the map's layers). */
 enum
 {
-    TMXLayerAttribNone = 1 << 0,
-    TMXLayerAttribBase64 = 1 << 1,
-    TMXLayerAttribGzip = 1 << 2,
-    TMXLayerAttribZlib = 1 << 3,
-    TMXLayerAttribCSV = 1 << 4,
+    kTMXLayerAttribNone = 1 << 0,
+    kTMXLayerAttribBase64 = 1 << 1,
+    kTMXLayerAttribGzip = 1 << 2,
+    kTMXLayerAttribZlib = 1 << 3,
+    kTMXLayerAttribCSV = 1 << 4,
 };
 
 /** Which element a "property" belongs to. */
 enum
 {
-    TMXPropertyNone = 0,
-    TMXPropertyMap = 1,
-    TMXPropertyLayer = 2,
-    TMXPropertyObjectGroup = 3,
-    TMXPropertyObject = 4,
-    TMXPropertyTile = 5,
+    kTMXPropertyNone = 0,
+    kTMXPropertyMap = 1,
+    kTMXPropertyLayer = 2,
+    kTMXPropertyObjectGroup = 3,
+    kTMXPropertyObject = 4,
+    kTMXPropertyTile = 5,
 };
 
 /**
@@ -168,18 +168,18 @@ private:
     /** Logs a skipped element once per kind and parse. */
     void skipped(unsigned kind, const char* what);
 
-    int m_orientation = TMXOrientationOrtho;
-    int m_staggerAxis = TMXStaggerAxis_Y;
-    int m_staggerIndex = TMXStaggerIndex_Even;
+    int m_orientation = kTMXOrientationOrtho;
+    int m_staggerAxis = kTMXStaggerAxisY;
+    int m_staggerIndex = kTMXStaggerIndexEven;
     int m_hexSideLength = 0;
     Size m_mapSize;
     Size m_tileSize;
     Vector<TMXLayerInfo*> m_layers;
     Vector<TMXTilesetInfo*> m_tilesets;
     Vector<TMXObjectGroup*> m_objectGroups;
-    int m_parentElement = TMXPropertyNone;
+    int m_parentElement = kTMXPropertyNone;
     int m_parentGID = 0;
-    int m_layerAttribs = TMXLayerAttribNone;
+    int m_layerAttribs = kTMXLayerAttribNone;
     bool m_storingCharacters = false;
     ValueMap m_properties;
     int m_xmlTileIndex = 0;

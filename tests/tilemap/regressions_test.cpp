@@ -46,10 +46,14 @@ TEST(Regression, Issue45_CellLookupsFindTheCellsOwnQuadInEveryOrientation)
         {"isometric", "orientation=\"isometric\"", 4},
         {"staggered", "orientation=\"staggered\"", 5},
         {"hexagonal y", "orientation=\"hexagonal\" staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"4\"", 5},
-        {"hexagonal x odd, even width", "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"odd\" hexsidelength=\"4\"", 4},
-        {"hexagonal x odd, odd width", "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"odd\" hexsidelength=\"4\"", 5},
-        {"hexagonal x even, even width", "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"4\"", 4},
-        {"hexagonal x even, odd width", "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"4\"", 5},
+        {"hexagonal x odd, even width",
+         "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"odd\" hexsidelength=\"4\"", 4},
+        {"hexagonal x odd, odd width",
+         "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"odd\" hexsidelength=\"4\"", 5},
+        {"hexagonal x even, even width",
+         "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"4\"", 4},
+        {"hexagonal x even, odd width",
+         "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"4\"", 5},
     };
     const int height = 3;
     for (const Case& c : cases) {
@@ -104,7 +108,8 @@ TEST(Regression, Issue45_LayersMadeFromOneDescriptionOwnTheirGids)
         GTEST_SKIP() << "no GL ES 2 surface";
     screen.write("tiles.png", test::tilesetPng(8));
     TMXMapInfo* info = TMXMapInfo::createWithXML(
-        test::mapDocument(2, 1, 8, test::tilesetElement("tiles.png", 1, 8, 32, 32) + test::layerElement("l", 2, 1, {1, 2})),
+        test::mapDocument(2, 1, 8,
+                          test::tilesetElement("tiles.png", 1, 8, 32, 32) + test::layerElement("l", 2, 1, {1, 2})),
         screen.dir.path());
     ASSERT_NE(nullptr, info);
     TMXLayerInfo* layerInfo = info->getLayers().at(0);

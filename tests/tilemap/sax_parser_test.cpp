@@ -68,9 +68,12 @@ TEST(SAXParser, BothRoadsDeliverTheSameEventsInDocumentOrder)
     const Case cases[] = {
         {"no attributes", "<a/>", {"<a>", "</a>"}},
         {"attributes in order", "<a z=\"1\" b=\"2\"/>", {"<a z=1 b=2>", "</a>"}},
-        {"nesting and text", "<r k=\"v\"><b>x</b>y<c/></r>", {"<r k=v>", "<b>", "'x'", "</b>", "'y'", "<c>", "</c>", "</r>"}},
+        {"nesting and text",
+         "<r k=\"v\"><b>x</b>y<c/></r>",
+         {"<r k=v>", "<b>", "'x'", "</b>", "'y'", "<c>", "</c>", "</r>"}},
         {"entities decoded", "<t a=\"&lt;&amp;\">fish &amp; chips</t>", {"<t a=<&>", "'fish & chips'", "</t>"}},
-        {"declaration and comments are no events", "<?xml version=\"1.0\"?><!-- c --><m><!-- d --></m>",
+        {"declaration and comments are no events",
+         "<?xml version=\"1.0\"?><!-- c --><m><!-- d --></m>",
          {"<m>", "</m>"}},
         {"CDATA is text", "<d><![CDATA[1,2<3]]></d>", {"<d>", "'1,2<3'", "</d>"}},
     };

@@ -85,11 +85,11 @@ TEST(TMXMapInfo, EveryEncodingGivesTheSameGids)
         int bits;
     };
     const Case cases[] = {
-        {Encoding::Xml, TMXLayerAttribNone},
-        {Encoding::Csv, TMXLayerAttribNone | TMXLayerAttribCSV},
-        {Encoding::Base64, TMXLayerAttribNone | TMXLayerAttribBase64},
-        {Encoding::Base64Zlib, TMXLayerAttribNone | TMXLayerAttribBase64 | TMXLayerAttribZlib},
-        {Encoding::Base64Gzip, TMXLayerAttribNone | TMXLayerAttribBase64 | TMXLayerAttribGzip},
+        {Encoding::Xml, kTMXLayerAttribNone},
+        {Encoding::Csv, kTMXLayerAttribNone | kTMXLayerAttribCSV},
+        {Encoding::Base64, kTMXLayerAttribNone | kTMXLayerAttribBase64},
+        {Encoding::Base64Zlib, kTMXLayerAttribNone | kTMXLayerAttribBase64 | kTMXLayerAttribZlib},
+        {Encoding::Base64Gzip, kTMXLayerAttribNone | kTMXLayerAttribBase64 | kTMXLayerAttribGzip},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::encodingName(c.encoding));
@@ -300,8 +300,9 @@ TEST(TMXMapInfo, ShortAndLongDataArePaddedOrCutToTheLayer)
     }
     // Base64 cut inside a GID: the whole GIDs count.
     const std::string partial = test::base64Text(test::gidBytes({5, 6}).substr(0, 6));
-    TMXMapInfo* info = fromText(mapDocument(
-        2, 1, 8, "<layer name=\"p\" width=\"2\" height=\"1\"><data encoding=\"base64\">" + partial + "</data></layer>"));
+    TMXMapInfo* info = fromText(mapDocument(2, 1, 8,
+                                            "<layer name=\"p\" width=\"2\" height=\"1\"><data encoding=\"base64\">" +
+                                                partial + "</data></layer>"));
     EXPECT_EQ((std::vector<uint32_t>{5, 0}), gidsOf(info->getLayers().at(0)));
 }
 

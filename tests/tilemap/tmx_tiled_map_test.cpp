@@ -91,7 +91,8 @@ TEST_F(TMXTiledMapTest, DrawsEveryCellOfALayerWithOneBatch)
     // Two layers, two batches; the upper one shows through where it has no tile.
     std::vector<uint32_t> top(16, 0);
     top[0] = 9;
-    TMXTiledMap* map = mapFrom(mapDocument(4, 4, 8, kTiles + layerElement("a", 4, 4, gids) + layerElement("b", 4, 4, top)));
+    TMXTiledMap* map =
+        mapFrom(mapDocument(4, 4, 8, kTiles + layerElement("a", 4, 4, gids) + layerElement("b", 4, 4, top)));
     ASSERT_NE(nullptr, map);
     std::vector<uint32_t> seen = gids;
     seen[0] = 9;
@@ -201,11 +202,11 @@ TEST_F(TMXTiledMapTest, VertexZComesFromTheLayersProperties)
     const std::vector<uint32_t> gids(100, 1);
     const std::string fixed = layerElement("fixed", 10, 10, gids, Encoding::Csv, "",
                                            "<properties><property name=\"gx_vertexz\" value=\"-10\"/></properties>");
-    const std::string automatic =
-        layerElement("auto", 10, 10, gids, Encoding::Csv, "",
-                     "<properties><property name=\"gx_vertexz\" value=\"automatic\"/>"
-                     "<property name=\"gx_alpha_func\" value=\"0.5\"/></properties>");
-    TMXTiledMap* map = mapFrom(mapDocument(10, 10, 8, kTiles + fixed + automatic + layerElement("plain", 10, 10, gids)));
+    const std::string automatic = layerElement("auto", 10, 10, gids, Encoding::Csv, "",
+                                               "<properties><property name=\"gx_vertexz\" value=\"automatic\"/>"
+                                               "<property name=\"gx_alpha_func\" value=\"0.5\"/></properties>");
+    TMXTiledMap* map =
+        mapFrom(mapDocument(10, 10, 8, kTiles + fixed + automatic + layerElement("plain", 10, 10, gids)));
     ASSERT_NE(nullptr, map);
     EXPECT_EQ(-10.0f, map->getLayer("fixed")->getTileAt(Vec2(3, 4))->getPositionZ());
     EXPECT_EQ(-10.0f, map->getLayer("fixed")->getTileAt(Vec2(9, 0))->getPositionZ());
