@@ -184,6 +184,9 @@ void TMXLayer::setupTiles()
     const bool staggerX = isHexStaggeredX(m_layerOrientation, m_staggerAxis);
     const float half = static_cast<float>(width) / 2.0f;
     for (int y = 0; y < height; ++y) {
+        // A layer size set after init may say more rows than the GIDs hold.
+        if (static_cast<int64_t>(y) * width >= static_cast<int64_t>(m_tileCount))
+            break;
         for (int x = 0; x < width; ++x) {
             int column = x;
             // Staggered along x, a row is written one column parity first, then the other, so keys ascend.
