@@ -55,8 +55,11 @@ TMXLayer::~TMXLayer()
 {
     if (m_tileSet)
         m_tileSet->release();
-    if (m_reusedTile)
+    if (m_reusedTile) {
+        // It may outlive this layer (an autorelease pool still holds it): it must not point back here.
+        m_reusedTile->setBatchNode(nullptr);
         m_reusedTile->release();
+    }
     releaseMap();
 }
 
