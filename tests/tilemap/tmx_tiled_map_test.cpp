@@ -392,5 +392,48 @@ TEST_F(TMXTiledMapTest, CellsBelowTheTilesetOrBeyondTheAtlasAreNotDrawn)
     EXPECT_EQ(2, low->getTextureAtlas()->getTotalQuads());
 }
 
+TEST_F(TMXTiledMapTest, MutatedAndTruncatedMapsAreReadWithoutHarm)
+{
+    // A map with every encoding, objects and properties; one byte at a time is replaced by characters that keep the
+    // XML well-formed but break numbers, Base64, compression and sizes; then the text is cut short.
+    const std::vector<uint32_t> gids = {1, 2, 3, 0x80000004u, 5, 6, 7, 0x20000008u, 9};
+    const std::string body =
+        kTiles + "<tileset firstgid=\"20\" tilewidth=\"8\" tileheight=\"8\" spacing=\"1\" margin=\"1\">"
+                 "<image source=\"tiles.png\"/></tileset>" +
+        layerElement("a", 3, 3, gids, Encoding::Xml) + layerElement("b", 3, 3, gids, Encoding::Csv) +
+        layerElement("c", 3, 3, gids, Encoding::Base64Zlib, " x=\"1\" opacity=\"0.5\"",
+                     "<properties><property name=\"gx_vertexz\" value=\"-2\"/></properties>") +
+        layerElement("d", 3, 3, gids, Encoding::Base64Gzip) +
+        "<objectgroup name=\"o\"><object x=\"3\" y=\"4\"><polygon points=\"1,2 3,4\"/></object></objectgroup>";
+    const std::string xml = mapDocument(3, 3, 8, body, "hexagonal", " staggeraxis=\"x\" hexsidelength=\"4\"");
+    const char replacements[] = {'0', '9', '-', '=', 'A', '/', ' ', ',', 'x', '.'};
+    uint32_t seed = 12345;
+    int made = 0;
+    for (size_t i = 0; i < 400; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::string mutated = xml;
+        mutated[seed % mutated.size()] = replacements[(seed >> 16) % sizeof(replacements)];
+        if (i % 4 == 0)
+            mutated.resize((seed >> 8) % mutated.size());
+        TMXTiledMap* map = TMXTiledMap::createWithXML(mutated, m_dir.path());
+        if (!map)
+            continue;
+        ++made;
+        for (Node* child : map->getChildren()) {
+            auto* layer = static_cast<TMXLayer*>(child);
+            for (float y = -1; y <= 3; ++y) {
+                for (float x = -1; x <= 3; ++x) {
+                    layer->getTileAt(Vec2(x, y));
+                    layer->setTileGID(static_cast<uint32_t>(x + y * 7 + 20), Vec2(y, x));
+                    layer->removeTileAt(Vec2(x + 1, y));
+                }
+            }
+        }
+        if (i % 50 == 0)
+            render(map);
+    }
+    EXPECT_GT(made, 200);
+}
+
 } // namespace
 } // namespace gx
