@@ -59,10 +59,11 @@ enum
  * entries (or none); each layer's data is decoded by its own "data" attributes (XML tiles, CSV, Base64, Base64
  * with gzip or zlib); object "y" counts upwards from the map's bottom edge.
  *
- * Outside input is checked: elements whose parent does not exist yet are skipped, inflation stops at
- * width × height × 4 bytes, layers over TMXLayerInfo::kMaxCells cells get no GIDs, "source" paths must stay inside
- * the map's folder (no absolute paths, no ".." above it), and an external tileset cannot name another one. What is
- * skipped is logged once per kind and parse.
+ * Outside input is checked: elements whose parent does not exist yet are skipped; short data is padded with zeros
+ * and long data cut, except compressed data, whose inflation stops at width × height × 4 bytes (more gives no GIDs);
+ * layers over TMXLayerInfo::kMaxCells cells get no GIDs; "source" paths must stay inside the map's folder (no
+ * absolute paths, no ".." above it); an external tileset cannot name another one. Bad input is logged (skipped
+ * elements once per kind and parse).
  */
 class TMXMapInfo : public Ref, public SAXDelegator
 {
