@@ -8,66 +8,20 @@
 #include "gx/events/event_listener_custom.h"
 #include "gx/platform/gl_view.h"
 #include "gx/runtime/base/autorelease_pool.h"
-#include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/headless_gl.h"
-#include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace gx {
 namespace {
 
-struct Row
-{
-    const char* snippet;
-    const char* expected;
-};
-
-class LuaGxDirectorTest : public test::LuaBindingTest
-{
-protected:
-    void SetUp() override
-    {
-        LuaBindingTest::SetUp();
-        run("d = gx.Director:getInstance()");
-    }
-
-    // Every test leaves a fresh director behind: the purge drops the Lua engine, so it comes after the base's end.
-    void TearDown() override
-    {
-        run("d = nil");
-        LuaBindingTest::TearDown();
-        if (m_screen) {
-            m_screen.reset();
-            return;
-        }
-        Director::setExitHook([] {});
-        Director::getInstance()->end();
-        Director::getInstance()->mainLoop();
-        Director::setExitHook(nullptr);
-    }
-
-    /** Installs a GL view of width × height over a pbuffer; false when there is no GL ES 2 here. */
-    bool openScreen(float width, float height)
-    {
-        m_screen.emplace(width, height);
-        return m_screen->isValid();
-    }
-
-    void expectRows(const std::vector<Row>& rows)
-    {
-        for (const Row& row : rows)
-            EXPECT_EQ(outcome(row.snippet), row.expected) << row.snippet;
-    }
-
-    std::optional<test::ScreenDirector> m_screen;
-};
+using LuaGxDirectorTest = test::LuaScreenTest;
 
 TEST_F(LuaGxDirectorTest, AStartScriptRunsItsSceneAndClearsToItsColour)
 {
