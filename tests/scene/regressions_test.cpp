@@ -15,7 +15,10 @@
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/font_free_type.h"
 #include "gx/scene/layer.h"
+#include "gx/scene/motion_streak.h"
 #include "gx/scene/node.h"
+#include "gx/scene/parallax_node.h"
+#include "gx/scene/progress_timer.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_frame.h"
@@ -30,8 +33,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -556,6 +561,71 @@ TEST(Regression, Issue22_AtlasRequestedWhilePurgingStaysCached)
     EXPECT_EQ(fresh, FontAtlasCache::getFontAtlasTTF(config)) << "the cache kept the fresh atlas";
     EXPECT_EQ(2u, fresh->getReferenceCount());
     EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(fresh));
+}
+
+TEST(Regression, Issue29_StreakFadesThatAreNotPositiveAreRefusedAndLongOnesCapped)
+{
+    test::ScreenDirector screen(16.0f, 16.0f);
+    ASSERT_TRUE(screen.isValid());
+    const Color3B white(255, 255, 255);
+    Texture2D* none = nullptr;
+    // Zero made the fade step infinite; a negative fade wrapped the capacity into a huge allocation.
+    for (float fade : {0.0f, -1.0f, -1e-6f, std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(nullptr, MotionStreak::create(fade, -1, 4, white, none)) << fade;
+
+    // Points for a billion seconds at 60 a second would not fit in memory: the capacity stops at the cap.
+    MotionStreak* longest = MotionStreak::create(1e9f, -1, 4, white, none);
+    ASSERT_NE(nullptr, longest);
+    for (int i = 0; i < 3; ++i) {
+        longest->setPosition(static_cast<float>(i * 4), 0);
+        longest->update(0.016f);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(Regression, Issue29_ReversedOffCentreSweepEndsPastTheLastCorner)
+{
+    test::ScreenDirector screen(16.0f, 16.0f);
+    ASSERT_TRUE(screen.isValid());
+    Sprite* sprite = Sprite::create();
+    sprite->setTextureRect(Rect(0, 0, 8, 8));
+    ProgressTimer* timer = ProgressTimer::create(sprite);
+    timer->setReverseDirection(true);
+    timer->setMidpoint(Vec2(0.25f, 0.5f));
+    // 18 degrees short of a full counter-clockwise turn: the top edge is split at the midpoint's x for this
+    // direction too, so the sweep ends right of twelve o'clock after all four corners, not in a thin sliver.
+    timer->setPercentage(95);
+    ASSERT_EQ(7, timer->getVertexCount());
+    const Vec2 end = timer->getVertexData()[6].vertices / 8.0f;
+    EXPECT_NEAR(0.25f + 0.5f * std::tan(0.1f * 3.14159265f), end.x, 1e-4f);
+    EXPECT_NEAR(1.0f, end.y, 1e-4f);
+
+    // A NaN percentage differs from every stored one and would sweep to nowhere: it is ignored.
+    timer->setPercentage(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(95.0f, timer->getPercentage());
+    EXPECT_EQ(7, timer->getVertexCount());
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(Regression, Issue29_ParallaxRefusesChildrenItCannotHold)
+{
+    Director::getInstance();
+    Node* owner = Node::create();
+    owner->retain();
+    Node* child = Node::create();
+    owner->addChild(child);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    // The ratio record does not hold its child: one for another node's child would outlive it.
+    ParallaxNode* parallax = ParallaxNode::create();
+    parallax->addChild(child, 0, Vec2(1, 1), Vec2(0, 0));
+    parallax->addChild(nullptr, 0, Vec2(1, 1), Vec2(0, 0));
+    EXPECT_EQ(0u, parallax->getChildrenCount());
+    owner->release();
+    parallax->setPosition(5, 5);
+    parallax->visit(nullptr, Mat4::IDENTITY, 0);
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 } // namespace

@@ -1,0 +1,140 @@
+#include "gx/scene/node_grid.h"
+
+#include "gx/actions/grid_base.h"
+#include "gx/renderer/action_manager_ex_response.h"
+#include "gx/renderer/renderer.h"
+#include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/director.h"
+
+#include <cstdio>
+#include <new>
+
+namespace gx {
+
+NodeGrid* NodeGrid::create()
+{
+    return detail::finishCreate(new (std::nothrow) NodeGrid(), &NodeGrid::init);
+}
+
+NodeGrid* NodeGrid::create(const Rect& rect)
+{
+    NodeGrid* node = create();
+    if (node)
+        node->setGridRect(rect);
+    return node;
+}
+
+NodeGrid::NodeGrid() = default;
+
+NodeGrid::~NodeGrid()
+{
+    if (m_nodeGrid)
+        m_nodeGrid->release();
+    if (m_gridTarget)
+        m_gridTarget->release();
+}
+
+std::string NodeGrid::getDescription() const
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "<NodeGrid | Tag = %d>", m_tag);
+    return text;
+}
+
+void NodeGrid::setGrid(GridBase* grid)
+{
+    if (grid)
+        grid->retain();
+    if (m_nodeGrid)
+        m_nodeGrid->release();
+    m_nodeGrid = grid;
+}
+
+void NodeGrid::setTarget(Node* target)
+{
+    if (target)
+        target->retain();
+    if (m_gridTarget)
+        m_gridTarget->release();
+    m_gridTarget = target;
+}
+
+void NodeGrid::onGridBeginDraw()
+{
+    if (m_nodeGrid && m_nodeGrid->isActive())
+        m_nodeGrid->beforeDraw();
+}
+
+void NodeGrid::onGridEndDraw()
+{
+    if (m_nodeGrid && m_nodeGrid->isActive())
+        m_nodeGrid->afterDraw(this);
+}
+
+void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    // Nothing can be bracketed without a queue to put the brackets in.
+    if (!m_visible || !renderer)
+        return;
+
+    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
+    batching->beginVisit(this);
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    m_groupCommand.init(m_globalZOrder);
+    renderer->addCommand(&m_groupCommand);
+    renderer->pushGroup(m_groupCommand.getRenderQueueID());
+    m_director->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);
+
+    // The content is visited under the grid's 2D projection and the director's comes back afterwards.
+    Director::Projection projection = Director::Projection::k3D;
+    const bool gridActive = m_nodeGrid && m_nodeGrid->isActive();
+    if (gridActive) {
+        projection = m_director->getProjection();
+        m_nodeGrid->set2DProjection();
+    }
+
+    m_gridBeginCommand.init(m_globalZOrder);
+    m_gridBeginCommand.func = [this] { onGridBeginDraw(); };
+    renderer->addCommand(&m_gridBeginCommand);
+
+    if (m_gridTarget)
+        m_gridTarget->visit(renderer, m_modelViewTransform, flags);
+
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    auto drawSelf = [&]() {
+        if (batching->isRecording())
+            batching->recordDraw(this, flags);
+        else
+            draw(renderer, m_modelViewTransform, flags);
+    };
+    if (!m_children.empty()) {
+        sortAllChildren();
+        size_t i = 0;
+        for (; i < m_children.size(); ++i) {
+            Node* child = m_children.at(i);
+            if (!child || child->getLocalZOrder() >= 0)
+                break;
+            child->visit(renderer, m_modelViewTransform, flags);
+        }
+        if (visibleByCamera)
+            drawSelf();
+        for (; i < m_children.size(); ++i)
+            m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
+    } else if (visibleByCamera) {
+        drawSelf();
+    }
+
+    if (gridActive)
+        m_director->setProjection(projection);
+
+    m_gridEndCommand.init(m_globalZOrder);
+    m_gridEndCommand.func = [this] { onGridEndDraw(); };
+    renderer->addCommand(&m_gridEndCommand);
+
+    renderer->popGroup();
+    m_director->popMatrix(Director::MATRIX_STACK_TYPE::kModelView);
+    batching->endVisit(this);
+}
+
+} // namespace gx
