@@ -7,7 +7,6 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/platform/gl_view.h"
-#include "gx/runtime/base/autorelease_pool.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/headless_gl.h"
@@ -16,7 +15,6 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 namespace gx {
 namespace {

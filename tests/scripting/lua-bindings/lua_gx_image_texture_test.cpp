@@ -19,7 +19,6 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 namespace gx {
 namespace {
