@@ -74,46 +74,18 @@ void atitcDecodeBlock(const uint8_t** cursor, uint32_t* output, unsigned int str
     }
 
     uint32_t alphas[16] = {};
-    if (hasAlpha) {
-        if (kind == AtitcDecodeKind::ATC_EXPLICIT_ALPHA) {
-            for (int i = 0; i < 16; ++i)
-                alphas[i] = static_cast<uint32_t>((alphaBlock >> (4 * i)) & 0xF) * 17;
-        } else {
-            uint8_t table[8];
-            detail::interpolatedAlphaTable(static_cast<uint8_t>(alphaBlock & 0xFF),
-                                           static_cast<uint8_t>((alphaBlock >> 8) & 0xFF), true, table);
-            for (int i = 0; i < 16; ++i)
-                alphas[i] = table[(alphaBlock >> (16 + 3 * i)) & 0x7];
-        }
-    }
-
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            output[y * stride + x] = palette[indices & 0x3] + (alphas[y * 4 + x] << 24);
-            indices >>= 2;
-        }
-    }
+    if (hasAlpha)
+        detail::blockAlphas(alphaBlock, kind == AtitcDecodeKind::ATC_EXPLICIT_ALPHA, true, alphas);
+    detail::writeBlock(output, stride, palette, indices, alphas);
 }
 
 void atitcDecode(const uint8_t* encoded, uint8_t* output, int width, int height, AtitcDecodeKind kind)
 {
-    if (!encoded || !output || width < 4 || height < 4)
-        return;
     const bool hasAlpha = kind != AtitcDecodeKind::ATC_RGB;
-    const int blocksAcross = width / 4;
-    const int blocksDown = height / 4;
-    auto* pixels = reinterpret_cast<uint32_t*>(output);
-    for (int by = 0; by < blocksDown; ++by) {
-        for (int bx = 0; bx < blocksAcross; ++bx) {
-            uint64_t alphaBlock = 0;
-            if (hasAlpha) {
-                alphaBlock = detail::readLe64(encoded);
-                encoded += 8;
-            }
-            uint32_t* origin = pixels + (static_cast<size_t>(by) * 4 * width + static_cast<size_t>(bx) * 4);
-            atitcDecodeBlock(&encoded, origin, static_cast<unsigned>(width), hasAlpha, alphaBlock, kind);
-        }
-    }
+    detail::decodeBlocks(encoded, output, width, height, hasAlpha,
+                         [&](const uint8_t** cursor, uint32_t* origin, unsigned int stride, uint64_t alphaBlock) {
+                             atitcDecodeBlock(cursor, origin, stride, hasAlpha, alphaBlock, kind);
+                         });
 }
 
 } // namespace gx

@@ -56,45 +56,17 @@ void s3tcDecodeBlock(const uint8_t** cursor, uint32_t* output, unsigned int stri
     }
 
     uint32_t alphas[16] = {};
-    if (kind == S3tcDecodeKind::DXT3) {
-        for (int i = 0; i < 16; ++i)
-            alphas[i] = static_cast<uint32_t>((alphaBlock >> (4 * i)) & 0xF) * 17;
-    } else if (kind == S3tcDecodeKind::DXT5) {
-        uint8_t table[8];
-        detail::interpolatedAlphaTable(static_cast<uint8_t>(alphaBlock & 0xFF),
-                                       static_cast<uint8_t>((alphaBlock >> 8) & 0xFF), false, table);
-        for (int i = 0; i < 16; ++i)
-            alphas[i] = table[(alphaBlock >> (16 + 3 * i)) & 0x7];
-    }
-
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            output[y * stride + x] = palette[indices & 0x3] | alphas[y * 4 + x] << 24;
-            indices >>= 2;
-        }
-    }
+    if (kind != S3tcDecodeKind::DXT1)
+        detail::blockAlphas(alphaBlock, kind == S3tcDecodeKind::DXT3, false, alphas);
+    detail::writeBlock(output, stride, palette, indices, alphas);
 }
 
 void s3tcDecode(const uint8_t* encoded, uint8_t* output, int width, int height, S3tcDecodeKind kind)
 {
-    if (!encoded || !output || width < 4 || height < 4)
-        return;
-    const bool hasAlphaBlock = kind != S3tcDecodeKind::DXT1;
-    const int blocksAcross = width / 4;
-    const int blocksDown = height / 4;
-    auto* pixels = reinterpret_cast<uint32_t*>(output);
-    for (int by = 0; by < blocksDown; ++by) {
-        for (int bx = 0; bx < blocksAcross; ++bx) {
-            uint64_t alphaBlock = 0;
-            if (hasAlphaBlock) {
-                alphaBlock = detail::readLe64(encoded);
-                encoded += 8;
-            }
-            uint32_t* origin = pixels + (static_cast<size_t>(by) * 4 * width + static_cast<size_t>(bx) * 4);
-            s3tcDecodeBlock(&encoded, origin, static_cast<unsigned>(width), kind == S3tcDecodeKind::DXT1, alphaBlock,
-                            kind);
-        }
-    }
+    detail::decodeBlocks(encoded, output, width, height, kind != S3tcDecodeKind::DXT1,
+                         [&](const uint8_t** cursor, uint32_t* origin, unsigned int stride, uint64_t alphaBlock) {
+                             s3tcDecodeBlock(cursor, origin, stride, kind == S3tcDecodeKind::DXT1, alphaBlock, kind);
+                         });
 }
 
 } // namespace gx

@@ -7,6 +7,7 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/internal/image_readers.h"
+#include "gx/renderer/internal/pixel_conversion.h"
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
@@ -217,6 +218,16 @@ int32_t wholeFontSize(float size)
 }
 
 } // namespace
+
+namespace detail {
+
+unsigned char* convertPixels(const unsigned char* data, int64_t pixelCount, Texture2D::PixelFormat from,
+                             Texture2D::PixelFormat to, int64_t* outLen)
+{
+    return convertData(data, pixelCount, from, to, outLen);
+}
+
+} // namespace detail
 
 struct Texture2D::NinePatchInfo
 {

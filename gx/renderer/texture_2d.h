@@ -186,6 +186,10 @@ public:
     /** "<Texture2D | Name = … | Dimensions = … | …>". */
     virtual std::string getDescription() const;
 
+protected:
+    /** Takes over a GL texture name made by a subclass (a cube map); the destructor deletes it. */
+    void setGLName(uint32_t name) { m_name = name; }
+
 private:
     PixelFormat m_pixelFormat = PixelFormat::AUTO;
     int m_pixelsWide = 0;

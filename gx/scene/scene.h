@@ -7,6 +7,7 @@
 
 namespace gx {
 
+class BaseLight;
 class Camera;
 class EventCustom;
 class EventListenerCustom;
@@ -35,6 +36,8 @@ public:
     const std::vector<Camera*>& getCameras();
     /** Asks getCameras to sort again. */
     void setCameraOrderDirty() { m_cameraOrderDirty = true; }
+    /** The lights in the tree while it runs, in order of entry (not retained). */
+    const std::vector<BaseLight*>& getLights() const { return m_lights; }
     /** Sets the default camera up again for the director's new projection. */
     void onProjectionChanged(EventCustom* event);
 
@@ -49,13 +52,15 @@ public:
                         unsigned int multiViewCount);
 
 private:
-    // Cameras join and leave the list themselves as they enter and exit.
+    // Cameras and lights join and leave their lists themselves as they enter and exit.
+    friend class BaseLight;
     friend class Camera;
 
     std::vector<Camera*> m_cameras;
     Camera* m_defaultCamera = nullptr;
     bool m_cameraOrderDirty = true;
     EventListenerCustom* m_event = nullptr;
+    std::vector<BaseLight*> m_lights;
 };
 
 } // namespace gx

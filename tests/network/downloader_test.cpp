@@ -731,7 +731,9 @@ TEST_F(DownloaderTest, NoCallbackRunsAfterTheDownloaderIsGone)
     ASSERT_TRUE(m_server.waitFor([](const std::vector<HttpRequest>& log) {
         return log.size() == 6 && log[3].completed && log[4].completed && log[5].completed;
     }));
-    std::this_thread::sleep_for(50ms);
+    // The first delivery destroys the downloader, whose thread is joined by then: whatever it reported is queued
+    // already, and a few more frames run it.
+    ASSERT_TRUE(pumpUntil([&] { return errors > 0; }));
     pumpFor(100ms);
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(downloader);

@@ -7,11 +7,18 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gx::test {
@@ -130,7 +137,7 @@ TEST(LoopbackHttpServer, AnswersRangesAndFaultsAsConfigured)
         {"status", "/a", {}, once, false, CURLE_OK, 503, "busy", {}},
         {"redirect", "/a", {}, redirect, false, CURLE_OK, 200, "bbbb", {}},
         {"chunked", "/a", {}, chunked, false, CURLE_OK, 200, "0123456789", {{"transfer-encoding", "chunked"}}},
-        {"surplus after the body", "/a", {}, surplus, false, CURLE_OK, 200, "0123456789", {}},
+        {"surplus after the body", "/a", {}, surplus, false, CURLE_OK, 200, "0123456789", {{"connection", "close"}}},
         {"reset", "/a", {}, HttpFault::cutting(HttpFault::Cut::Reset, 4), false, CURLE_RECV_ERROR, 200, "0123", {}},
         {"truncated", "/a", {}, HttpFault::cutting(HttpFault::Cut::Close, 4), false, CURLE_PARTIAL_FILE, 200, "0123",
          {{"content-length", "10"}}},
@@ -208,6 +215,50 @@ TEST(LoopbackHttpServer, LogsRequestsHoldsAnswersAndCountsConnections)
     EXPECT_TRUE(server.waitFor([](const std::vector<HttpRequest>& l) { return l.size() == 1 && l[0].clientClosed; }));
     std::lock_guard<std::mutex> lock(observedMutex);
     EXPECT_EQ(observed, (std::vector<std::string>{"/f?x=1", "/f", "/held", "/held", "/held", "/held"}));
+}
+
+TEST(LoopbackHttpServer, SettleReturnsOnceWhatGoneClientsSentIsRead)
+{
+    LoopbackHttpServer server;
+    server.setFile("/f", "content");
+    // Clients that send a request and leave at once, before the server may even have taken their connections.
+    const int kClients = 20;
+    for (int i = 0; i < kClients; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server.port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        const std::string request = "GET /f?client=" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+        ::close(fd);
+    }
+    ASSERT_TRUE(server.settle());
+    EXPECT_EQ(server.requests().size(), static_cast<size_t>(kClients)) << "every request read, settle's own not logged";
+}
+
+// Under ThreadSanitizer: the loop closes sockets behind the sanitizer's back unless told, and a directory opened on
+// this thread under a freed socket's number then read as a race with the loop's last use of that socket.
+TEST(LoopbackHttpServer, SocketNumbersItClosedAreFreeForOtherThreads)
+{
+    LoopbackHttpServer server;
+    server.setFile("/f", "content");
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(fetch(server.url("/f")).status, 200);
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (server.openConnections() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(server.openConnections(), 0);
+        // opendir is one of the opens the sanitizer does not see; several take the lowest free numbers.
+        DIR* folders[4] = {};
+        for (DIR*& folder : folders)
+            folder = ::opendir("/");
+        for (DIR* folder : folders) {
+            ASSERT_NE(folder, nullptr);
+            ::closedir(folder);
+        }
+    }
 }
 
 } // namespace

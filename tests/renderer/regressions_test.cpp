@@ -2,12 +2,25 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/image.h"
+#include "gx/renderer/material.h"
 #include "gx/renderer/nine_patch_image_parser.h"
+#include "gx/renderer/pass.h"
+#include "gx/renderer/primitive.h"
+#include "gx/renderer/technique.h"
+#include "gx/renderer/texture_cube.h"
+#include "gx/renderer/vertex_data.h"
+#include "gx/renderer/vertex_index_buffer.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/director.h"
+#include "tests/files/file_test_support.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
+#include "tests/support/image_encoders.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,6 +69,230 @@ TEST(Regression, Issue18_NinePatchScanStaysInsideTheImage)
     EXPECT_FLOAT_EQ(-2.0f, insets.size.width);
     EXPECT_FLOAT_EQ(2.0f, insets.origin.y);
     EXPECT_FLOAT_EQ(-2.0f, insets.size.height);
+}
+
+// An update starting at or past the capacity left a count of zero or less, which reached glBufferSubData as a
+// negative size.
+TEST(Regression, Issue30_BufferUpdatesAtOrPastTheCapacityAreRefused)
+{
+    test::HeadlessGL context(1, 1);
+    ASSERT_TRUE(context.isValid());
+    Director::getInstance();
+    VertexBuffer* vertices = VertexBuffer::create(24, 10, GL_STATIC_DRAW);
+    IndexBuffer* indices = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_UINT_32, 10, GL_STATIC_DRAW);
+    ASSERT_NE(nullptr, vertices);
+    ASSERT_NE(nullptr, indices);
+    const std::vector<unsigned char> data(240);
+    for (const int begin : {10, 12, 0x7FFFFFFF}) {
+        test::LogCapture log;
+        test::GLCallRecorder recorder;
+        EXPECT_FALSE(vertices->updateVertices(data.data(), 3, begin)) << begin;
+        EXPECT_FALSE(indices->updateIndices(data.data(), 3, begin)) << begin;
+        EXPECT_EQ(0u, recorder.count("glBufferSubData")) << begin;
+        EXPECT_NE(std::string::npos, log.text().find("is at or past the capacity 10")) << begin;
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A stream semantic is an attribute location and a bit of the enabled mask: one outside 0–15 shifted past the
+// mask. A primitive's start and count went to GL unchecked, so a range past the index buffer read beyond it.
+TEST(Regression, Issue30_StreamsAndRangesOutsideTheirDataAreRefused)
+{
+    test::HeadlessGL context(1, 1);
+    ASSERT_TRUE(context.isValid());
+    Director::getInstance();
+    VertexBuffer* vertices = VertexBuffer::create(12, 4, GL_STATIC_DRAW);
+    IndexBuffer* indices = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6, GL_STATIC_DRAW);
+    VertexData* data = VertexData::create();
+    ASSERT_TRUE(vertices && indices && data);
+    VertexStreamFormat format;
+    format.size = 3;
+    format.type = GL_FLOAT;
+    ASSERT_TRUE(data->setStream(vertices, format));
+    for (const int semantic : {16, 32, -1}) {
+        format.semantic = semantic;
+        test::LogCapture log;
+        EXPECT_FALSE(data->setStream(vertices, format)) << semantic;
+        EXPECT_NE(std::string::npos, log.text().find("is outside 0 to 15")) << semantic;
+    }
+    EXPECT_EQ(1, data->getVertexStreamCount());
+
+    Primitive* primitive = Primitive::create(data, indices, GL_TRIANGLES);
+    ASSERT_NE(nullptr, primitive);
+    const struct
+    {
+        int start;
+        int count;
+    } ranges[] = {{4, 3}, {0, 7}, {-1, 3}, {0, -6}, {0x7FFFFFFF, 1}};
+    for (const auto& r : ranges) {
+        primitive->setStart(r.start);
+        primitive->setCount(r.count);
+        test::LogCapture log;
+        test::GLCallRecorder recorder;
+        primitive->draw();
+        EXPECT_EQ(0u, recorder.count("glDrawElements")) << r.start << "+" << r.count;
+        EXPECT_NE(std::string::npos, log.text().find("does not fit the data")) << r.start << "+" << r.count;
+    }
+    primitive->setStart(3);
+    primitive->setCount(3);
+    test::GLCallRecorder recorder;
+    primitive->draw();
+    EXPECT_EQ(1u, recorder.count("glDrawElements")) << "the last three indices fit";
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+std::string pngFile(int width, int height, test::PngColour colour, const test::Bytes& pixel)
+{
+    test::Bytes pixels;
+    for (int i = 0; i < width * height; ++i)
+        pixels.insert(pixels.end(), pixel.begin(), pixel.end());
+    const test::Bytes encoded = test::encodePng(width, height, colour, pixels);
+    return std::string(encoded.begin(), encoded.end());
+}
+
+// Six plain faces in a fresh folder, over a context of their own.
+struct CubeFaces
+{
+    CubeFaces()
+    {
+        Director::getInstance();
+        for (const char* face : kFaces)
+            dir.write(face, pngFile(2, 2, test::PngColour::Rgb, {10, 20, 30}));
+    }
+    ~CubeFaces() { PoolManager::getInstance()->getCurrentPool()->clear(); }
+
+    TextureCube* cube() const
+    {
+        return TextureCube::create(dir.at(kFaces[0]), dir.at(kFaces[1]), dir.at(kFaces[2]), dir.at(kFaces[3]),
+                                   dir.at(kFaces[4]), dir.at(kFaces[5]));
+    }
+
+    static constexpr const char* kFaces[6] = {"px.png", "nx.png", "py.png", "ny.png", "pz.png", "nz.png"};
+    test::HeadlessGL context{1, 1};
+    test::TempDir dir;
+};
+
+// A face that could not be read was uploaded from a null image, and create handed back the cube regardless.
+TEST(Regression, Issue30_ACubeMissingAFaceOrWithUnfitFacesIsNull)
+{
+    CubeFaces faces;
+    ASSERT_TRUE(faces.context.isValid());
+    const struct
+    {
+        const char* face;
+        std::string bytes; // empty: the file is removed
+        const char* logged;
+    } cases[] = {
+        {"pz.png", "", "face +Z image"},
+        {"ny.png", "not an image", "face -Y image"},
+        {"nx.png", pngFile(2, 4, test::PngColour::Rgb, {1, 2, 3}), "(2 x 4) is not a plain square"},
+        {"nz.png", pngFile(4, 4, test::PngColour::Rgba, {1, 2, 3, 4}), "(4 x 4) is not a plain square"},
+    };
+    for (const auto& c : cases) {
+        if (c.bytes.empty())
+            std::remove(faces.dir.at(c.face).c_str());
+        else
+            faces.dir.write(c.face, c.bytes);
+        test::LogCapture log;
+        test::GLCallRecorder recorder;
+        EXPECT_EQ(nullptr, faces.cube()) << c.face;
+        EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+        EXPECT_EQ(0u, recorder.count("glTexImage2D")) << "nothing reaches GL";
+        faces.dir.write(c.face, pngFile(2, 2, test::PngColour::Rgb, {10, 20, 30}));
+    }
+}
+
+// A grey face with alpha (two bytes a pixel) went up as RGBA, and GL read twice its bytes; a grey face without
+// alpha went up as RGB the same way.
+TEST(Regression, Issue30_GreyFacesAreWidenedBeforeTheUpload)
+{
+    CubeFaces faces;
+    ASSERT_TRUE(faces.context.isValid());
+    faces.dir.write("nx.png", pngFile(2, 2, test::PngColour::Grey, {128}));
+    faces.dir.write("py.png", pngFile(2, 2, test::PngColour::GreyAlpha, {200, 64}));
+    test::GLCallRecorder recorder;
+    ASSERT_NE(nullptr, faces.cube());
+    ASSERT_EQ(6u, recorder.texImages().size());
+    const auto repeated = [](const test::Bytes& pixel) {
+        test::Bytes bytes;
+        for (int i = 0; i < 4; ++i)
+            bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+        return bytes;
+    };
+    EXPECT_EQ(repeated({128, 128, 128, 255}), recorder.texImages()[1]);
+    EXPECT_EQ(repeated({200, 200, 200, 64}), recorder.texImages()[2]);
+    EXPECT_EQ(gl("glTexImage2D", GL_TEXTURE_CUBE_MAP_POSITIVE_Y, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE),
+              recorder.callsTo({"glTexImage2D"})[2]);
+}
+
+constexpr const char* kTwoTechniques = "material m\n{\n technique a\n {\n  pass\n  {\n  }\n }\n technique b\n"
+                                       " {\n }\n}\n";
+
+// Scripts reach the index lookups, which read past the vector; material files that could not be read, or held no
+// material block, were taken as empty materials.
+TEST(Regression, Issue30_MaterialLookupsAndFilesWithoutAMaterialGiveNull)
+{
+    test::HeadlessGL context(1, 1);
+    ASSERT_TRUE(context.isValid());
+    Director::getInstance();
+    test::TempDir dir;
+    dir.write("two.material", kTwoTechniques);
+    Material* material = Material::createWithFilename(dir.at("two.material"));
+    ASSERT_NE(nullptr, material);
+    for (const int64_t index : {int64_t{-1}, int64_t{2}, int64_t{1} << 40})
+        EXPECT_EQ(nullptr, material->getTechniqueByIndex(index)) << index;
+    Technique* technique = material->getTechniqueByIndex(0);
+    ASSERT_NE(nullptr, technique);
+    ASSERT_NE(nullptr, technique->getPassByIndex(0));
+    for (const int64_t index : {int64_t{-1}, int64_t{1}})
+        EXPECT_EQ(nullptr, technique->getPassByIndex(index)) << index;
+
+    const struct
+    {
+        const char* what;
+        const char* path;
+        std::string text; // written at path unless empty
+        const char* logged;
+    } files[] = {
+        {"no such file", "none.material", "", "none.material\" not found"},
+        {"blank file", "blank.material", " ", "no material block"},
+        {"properties only", "flat.material", "a = 1\nb = 2\n", "no material block"},
+        {"binary bytes", "noise.material", std::string("\x01\x02\x7f\xff\x00\x10", 6), "no material block"},
+        {"a block the path names that is not there", "two.material#nothing", "", "has no block \"#nothing\""},
+    };
+    for (const auto& f : files) {
+        if (!f.text.empty())
+            dir.write(f.path, f.text);
+        test::LogCapture log;
+        EXPECT_EQ(nullptr, Material::createWithFilename(dir.at(f.path))) << f.what;
+        EXPECT_NE(std::string::npos, log.text().find(f.logged)) << f.what << ": " << log.text();
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// Parents are not retained: a technique or pass kept after its material or technique died walked up into freed
+// memory when bound.
+TEST(Regression, Issue30_TechniquesAndPassesOutlivingTheirParentForgetIt)
+{
+    test::HeadlessGL context(1, 1);
+    ASSERT_TRUE(context.isValid());
+    Director::getInstance();
+    test::TempDir dir;
+    dir.write("two.material", kTwoTechniques);
+    Material* material = Material::createWithFilename(dir.at("two.material"));
+    ASSERT_NE(nullptr, material);
+    Technique* technique = material->getTechniqueByIndex(0);
+    Pass* pass = technique->getPassByIndex(0);
+    technique->retain();
+    pass->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(nullptr, technique->getParent());
+    EXPECT_EQ(technique, pass->getParent());
+    technique->release();
+    EXPECT_EQ(nullptr, pass->getParent());
+    pass->bind(Mat4::IDENTITY);
+    pass->unbind();
+    pass->release();
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/auto_polygon.h"
 #include "gx/scene/camera.h"
+#include "gx/scene/camera_background_brush.h"
 #include "gx/scene/component.h"
 #include "gx/scene/draw_node.h"
+#include "gx/scene/draw_primitives.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/font_free_type.h"
@@ -28,6 +30,8 @@
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
+#include "tests/support/gl_call_recorder.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +40,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -626,6 +631,59 @@ TEST(Regression, Issue29_ParallaxRefusesChildrenItCannotHold)
     parallax->setPosition(5, 5);
     parallax->visit(nullptr, Mat4::IDENTITY, 0);
     PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// Brush colours are read as bytes: a component outside 0 to 1 (or NaN) did not fit one and came out wrapped.
+TEST(Regression, Issue30_ColourBrushComponentsOutsideZeroToOneAreHeldToTheEnds)
+{
+    test::ScreenDirector screen(8, 8);
+    ASSERT_TRUE(screen.isValid());
+    const struct
+    {
+        Color4F color;
+        std::vector<int> pixel;
+    } cases[] = {
+        {Color4F(2.0f, -1.0f, 0.5f, 1.0f), {255, 0, 127, 255}},
+        {Color4F(std::numeric_limits<float>::quiet_NaN(), 1.5f, -0.2f, 7.0f), {0, 255, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        Scene* scene = Scene::create();
+        CameraBackgroundColorBrush* brush = CameraBackgroundBrush::createColorBrush(c.color, 0.0f);
+        ASSERT_NE(nullptr, brush);
+        scene->getDefaultCamera()->setBackgroundBrush(brush);
+        screen.run(scene);
+        const auto pixel = test::readPixel(4, 4);
+        EXPECT_EQ(c.pixel, std::vector<int>(pixel.begin(), pixel.end()));
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// The immediate shapes sized their scratch arrays as segments + 1 or + 2 in 32 bits: 2^32 - 1 segments wrapped to
+// a one-point array that the rim was then written through.
+TEST(Regression, Issue30_ImmediateShapesPastTheVertexLimitDrawNothing)
+{
+    test::HeadlessGL context(8, 8);
+    ASSERT_TRUE(context.isValid());
+    Director::getInstance();
+    const Vec2 point(1, 1);
+    constexpr unsigned int kAll = std::numeric_limits<unsigned int>::max();
+    const std::function<void()> draws[] = {
+        [] { DrawPrimitives::drawCircle(Vec2(4, 4), 2, 0, kAll, true, 1, 1); },
+        [] { DrawPrimitives::drawCircle(Vec2(4, 4), 2, 0, kAll - 1, false, 1, 1); },
+        [] { DrawPrimitives::drawSolidCircle(Vec2(4, 4), 2, 0, kAll, 1, 1); },
+        [] { DrawPrimitives::drawQuadBezier(Vec2(0, 0), Vec2(4, 8), Vec2(8, 0), kAll); },
+        [] { DrawPrimitives::drawCubicBezier(Vec2(0, 0), Vec2(2, 8), Vec2(6, 8), Vec2(8, 0), kAll); },
+        [] { DrawPrimitives::drawCircle(Vec2(4, 4), 2, 0, DrawPrimitives::kMaxVertices, true, 1, 1); },
+        [&] { DrawPrimitives::drawPoints(&point, kAll); },
+    };
+    for (size_t i = 0; i < std::size(draws); ++i) {
+        test::LogCapture log;
+        test::GLCallRecorder recorder;
+        draws[i]();
+        EXPECT_EQ(0u, recorder.count("glDrawArrays")) << i;
+        EXPECT_NE(std::string::npos, log.text().find("is outside")) << i;
+    }
+    DrawPrimitives::free();
 }
 
 } // namespace

@@ -275,6 +275,13 @@ void GL_APIENTRY glBufferData(GLenum target, GLsizeiptr size, const void* data, 
     s_next(target, size, data, usage);
 }
 
+void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+{
+    GX_NEXT(glBufferSubData);
+    record("glBufferSubData", target, offset, size);
+    s_next(target, offset, size, data);
+}
+
 void GL_APIENTRY glDeleteBuffers(GLsizei n, const GLuint* buffers)
 {
     GX_NEXT(glDeleteBuffers);

@@ -5,6 +5,7 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/runtime/base/math/mat4.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/draw_primitives.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -76,6 +77,7 @@ HeadlessGL::~HeadlessGL()
     if (!m_display)
         return;
     // Their GL objects die with the context; the next context builds its own.
+    DrawPrimitives::free();
     GLProgramStateCache::destroyInstance();
     GLProgramCache::destroyInstance();
     eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

@@ -188,7 +188,9 @@ protected:
         m_updaters.clear();
         PoolManager::getInstance()->getCurrentPool()->clear();
         // A query sent just before its updater went may still be reaching the server: let it land (and its
-        // connection close) before the log is cleared, or it counts in the next case.
+        // connection close) before the log is cleared, or it counts in the next case. Its connection may not even
+        // be taken yet, so the server reads up to a connection made after it first.
+        EXPECT_TRUE(m_server.settle());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (m_server.openConnections() > 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,6 +1,7 @@
 #pragma once
-// Little-endian reads and the interpolated-alpha table shared by the block decoders of gx/renderer.
+// Little-endian reads, alpha blocks and the block walk shared by the block decoders of gx/renderer.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gx::detail {
@@ -36,6 +37,55 @@ inline void interpolatedAlphaTable(uint8_t a0, uint8_t a1, bool seventhsWhenEqua
             out[1 + i] = static_cast<uint8_t>(((5 - i) * e0 + i * e1) / 5);
         out[6] = 0;
         out[7] = 255;
+    }
+}
+
+/** Sixteen alphas from a block's 64 alpha bits: explicit 4-bit values, or indices into the interpolated table. */
+inline void blockAlphas(uint64_t alphaBlock, bool explicitAlpha, bool seventhsWhenEqual, uint32_t alphas[16])
+{
+    if (explicitAlpha) {
+        for (int i = 0; i < 16; ++i)
+            alphas[i] = static_cast<uint32_t>((alphaBlock >> (4 * i)) & 0xF) * 17;
+        return;
+    }
+    uint8_t table[8];
+    interpolatedAlphaTable(static_cast<uint8_t>(alphaBlock & 0xFF), static_cast<uint8_t>((alphaBlock >> 8) & 0xFF),
+                           seventhsWhenEqual, table);
+    for (int i = 0; i < 16; ++i)
+        alphas[i] = table[(alphaBlock >> (16 + 3 * i)) & 0x7];
+}
+
+/** Writes a 4×4 block: a 2-bit palette index a pixel, low bits first, with each pixel's alpha in the top byte. */
+inline void writeBlock(uint32_t* output, unsigned int stride, const uint32_t palette[4], uint32_t indices,
+                       const uint32_t alphas[16])
+{
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            output[y * stride + x] = palette[indices & 0x3] | alphas[y * 4 + x] << 24;
+            indices >>= 2;
+        }
+    }
+}
+
+/** Walks the 4×4 blocks of a width × height image, reading each one's leading 64-bit alpha block when the format
+ *  has one, and hands decodeBlock(cursor, origin, stride, alphaBlock) the rest. */
+template <typename DecodeBlock>
+void decodeBlocks(const uint8_t* encoded, uint8_t* output, int width, int height, bool hasAlphaBlock,
+                  DecodeBlock decodeBlock)
+{
+    if (!encoded || !output || width < 4 || height < 4)
+        return;
+    auto* pixels = reinterpret_cast<uint32_t*>(output);
+    for (int by = 0; by < height / 4; ++by) {
+        for (int bx = 0; bx < width / 4; ++bx) {
+            uint64_t alphaBlock = 0;
+            if (hasAlphaBlock) {
+                alphaBlock = readLe64(encoded);
+                encoded += 8;
+            }
+            uint32_t* origin = pixels + (static_cast<size_t>(by) * 4 * width + static_cast<size_t>(bx) * 4);
+            decodeBlock(&encoded, origin, static_cast<unsigned>(width), alphaBlock);
+        }
     }
 }
 

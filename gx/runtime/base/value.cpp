@@ -425,58 +425,56 @@ bool Value::operator==(const Value& other) const
     return false;
 }
 
-ValueVector& Value::asValueVector()
+namespace {
+
+// A container accessor asked of another type asserts and hands out an empty scratch container, so callers that
+// write into it corrupt nothing.
+template <typename C>
+C& scratchContainer(const char* message)
 {
-    if (m_type == Type::VECTOR)
-        return *m_field.vectorVal;
-    GX_ASSERT(false, "Value::asValueVector: the value is not a vector");
-    thread_local ValueVector s_scratch;
+    GX_ASSERT(false, message);
+    thread_local C s_scratch;
     s_scratch.clear();
     return s_scratch;
+}
+
+} // namespace
+
+ValueVector& Value::asValueVector()
+{
+    return m_type == Type::VECTOR ? *m_field.vectorVal
+                                  : scratchContainer<ValueVector>("Value::asValueVector: the value is not a vector");
 }
 
 const ValueVector& Value::asValueVector() const
 {
-    if (m_type == Type::VECTOR)
-        return *m_field.vectorVal;
-    GX_ASSERT(false, "Value::asValueVector: the value is not a vector");
-    return ValueVectorNull;
+    GX_ASSERT(m_type == Type::VECTOR, "Value::asValueVector: the value is not a vector");
+    return m_type == Type::VECTOR ? *m_field.vectorVal : ValueVectorNull;
 }
 
 ValueMap& Value::asValueMap()
 {
-    if (m_type == Type::MAP)
-        return *m_field.mapVal;
-    GX_ASSERT(false, "Value::asValueMap: the value is not a map");
-    thread_local ValueMap s_scratch;
-    s_scratch.clear();
-    return s_scratch;
+    return m_type == Type::MAP ? *m_field.mapVal
+                               : scratchContainer<ValueMap>("Value::asValueMap: the value is not a map");
 }
 
 const ValueMap& Value::asValueMap() const
 {
-    if (m_type == Type::MAP)
-        return *m_field.mapVal;
-    GX_ASSERT(false, "Value::asValueMap: the value is not a map");
-    return ValueMapNull;
+    GX_ASSERT(m_type == Type::MAP, "Value::asValueMap: the value is not a map");
+    return m_type == Type::MAP ? *m_field.mapVal : ValueMapNull;
 }
 
 ValueMapIntKey& Value::asIntKeyMap()
 {
-    if (m_type == Type::INT_KEY_MAP)
-        return *m_field.intKeyMapVal;
-    GX_ASSERT(false, "Value::asIntKeyMap: the value is not an integer-keyed map");
-    thread_local ValueMapIntKey s_scratch;
-    s_scratch.clear();
-    return s_scratch;
+    return m_type == Type::INT_KEY_MAP
+               ? *m_field.intKeyMapVal
+               : scratchContainer<ValueMapIntKey>("Value::asIntKeyMap: the value is not an integer-keyed map");
 }
 
 const ValueMapIntKey& Value::asIntKeyMap() const
 {
-    if (m_type == Type::INT_KEY_MAP)
-        return *m_field.intKeyMapVal;
-    GX_ASSERT(false, "Value::asIntKeyMap: the value is not an integer-keyed map");
-    return ValueMapIntKeyNull;
+    GX_ASSERT(m_type == Type::INT_KEY_MAP, "Value::asIntKeyMap: the value is not an integer-keyed map");
+    return m_type == Type::INT_KEY_MAP ? *m_field.intKeyMapVal : ValueMapIntKeyNull;
 }
 
 unsigned char Value::asByte() const

@@ -304,58 +304,49 @@ bool numberAt(lua_State* L, int lo, double* number, const char* funcName)
 
 } // namespace
 
-bool luaval_to_number(lua_State* L, int lo, double* outValue, const char* funcName)
+namespace {
+
+// Reads a number and narrows it with the rule its C type needs.
+template <typename T, typename Narrow>
+bool readNumber(lua_State* L, int lo, T* outValue, const char* funcName, Narrow narrow)
 {
     double number = 0.0;
     if (!L || !outValue || !numberAt(L, lo, &number, funcName))
         return false;
-    *outValue = number;
+    *outValue = static_cast<T>(narrow(number));
     return true;
+}
+
+} // namespace
+
+bool luaval_to_number(lua_State* L, int lo, double* outValue, const char* funcName)
+{
+    return readNumber(L, lo, outValue, funcName, [](double n) { return n; });
 }
 
 bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char* funcName)
 {
-    double number = 0.0;
-    if (!L || !outValue || !numberAt(L, lo, &number, funcName))
-        return false;
-    *outValue = toInt32(number);
-    return true;
+    return readNumber(L, lo, outValue, funcName, toInt32);
 }
 
 bool luaval_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char* funcName)
 {
-    double number = 0.0;
-    if (!L || !outValue || !numberAt(L, lo, &number, funcName))
-        return false;
-    *outValue = toUint32(number);
-    return true;
+    return readNumber(L, lo, outValue, funcName, toUint32);
 }
 
 bool luaval_to_uint16(lua_State* L, int lo, uint16_t* outValue, const char* funcName)
 {
-    double number = 0.0;
-    if (!L || !outValue || !numberAt(L, lo, &number, funcName))
-        return false;
-    *outValue = toByte(number);
-    return true;
+    return readNumber(L, lo, outValue, funcName, toByte);
 }
 
 bool luaval_to_ushort(lua_State* L, int lo, unsigned short* outValue, const char* funcName)
 {
-    double number = 0.0;
-    if (!L || !outValue || !numberAt(L, lo, &number, funcName))
-        return false;
-    *outValue = static_cast<unsigned short>(toUint32(number) & 0xFFFFu);
-    return true;
+    return readNumber(L, lo, outValue, funcName, [](double n) { return toUint32(n) & 0xFFFFu; });
 }
 
 bool luaval_to_long(lua_State* L, int lo, long* outValue, const char* funcName)
 {
-    double number = 0.0;
-    if (!L || !outValue || !numberAt(L, lo, &number, funcName))
-        return false;
-    *outValue = toLong(number);
-    return true;
+    return readNumber(L, lo, outValue, funcName, toLong);
 }
 
 bool luaval_to_ssize(lua_State* L, int lo, ssize_t* outValue, const char* funcName)

@@ -1,10 +1,17 @@
 #include "tests/support/http/loopback_http_server.h"
 
+#include "tests/support/http/loopback_loop.h"
+#include "tests/support/http/socket_close.h"
 #include "tests/support/http/tls_channel.h"
 
 #include <uv.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -426,7 +433,7 @@ void LoopbackHttpServer::Impl::onConnection()
     connection->handlesOpen = 1;
     if (uv_accept(reinterpret_cast<uv_stream_t*>(&listener), reinterpret_cast<uv_stream_t*>(&connection->tcp)) != 0) {
         connection->closing = true;
-        uv_close(reinterpret_cast<uv_handle_t*>(&connection->tcp), onHandleClosed);
+        detail::closeSocket(&connection->tcp, onHandleClosed);
         return;
     }
     uv_tcp_nodelay(&connection->tcp, 1);
@@ -492,9 +499,7 @@ void LoopbackHttpServer::Impl::close(Connection* connection, bool byClient, bool
         ++connection->handlesOpen;
         uv_close(reinterpret_cast<uv_handle_t*>(&connection->timer), onHandleClosed);
     }
-    if (reset && uv_tcp_close_reset(&connection->tcp, onHandleClosed) == 0)
-        return;
-    uv_close(reinterpret_cast<uv_handle_t*>(&connection->tcp), onHandleClosed);
+    detail::closeSocket(&connection->tcp, onHandleClosed, reset);
 }
 
 void LoopbackHttpServer::Impl::processInput(Connection* connection)
@@ -590,8 +595,10 @@ void LoopbackHttpServer::Impl::processInput(Connection* connection)
     }
     answer->path = request.path;
     answer->headOnly = request.method == "HEAD";
+    // Surplus bytes would be read as the start of the next answer on this connection, so that connection ends
+    // with this answer and the fault spoils nothing else.
     answer->keepAlive = answer->keepAlive && keepAlive && fault.cut != HttpFault::Cut::Reset &&
-                        fault.cut != HttpFault::Cut::Close;
+                        fault.cut != HttpFault::Cut::Close && fault.surplus.empty();
     if (!answer->keepAlive && answer->head.find("Connection: close") == std::string::npos)
         answer->head.insert(answer->head.size() - 2, "Connection: close\r\n");
     if (fault.chunked && !answer->headOnly) {
@@ -845,49 +852,12 @@ void LoopbackHttpServer::Impl::onWake()
 LoopbackHttpServer::LoopbackHttpServer(uint16_t port) : m_impl(std::make_unique<Impl>())
 {
     ignoreBrokenPipes();
-    Impl& impl = *m_impl;
-    uv_loop_init(&impl.loop);
-    impl.loop.data = &impl;
-    uv_tcp_init(&impl.loop, &impl.listener);
-    impl.listener.data = &impl;
-    uv_async_init(&impl.loop, &impl.wake, [](uv_async_t* async) { static_cast<Impl*>(async->data)->onWake(); });
-    impl.wake.data = &impl;
-
-    sockaddr_in address{};
-    uv_ip4_addr("127.0.0.1", port, &address);
-    int error = uv_tcp_bind(&impl.listener, reinterpret_cast<const sockaddr*>(&address), 0);
-    if (error == 0)
-        error = uv_listen(reinterpret_cast<uv_stream_t*>(&impl.listener), 256, [](uv_stream_t* listener, int status) {
-            if (status == 0)
-                static_cast<Impl*>(listener->data)->onConnection();
-        });
-    int length = sizeof(address);
-    if (error == 0)
-        error = uv_tcp_getsockname(&impl.listener, reinterpret_cast<sockaddr*>(&address), &length);
-    if (error != 0) {
-        std::fprintf(stderr, "LoopbackHttpServer: cannot listen on 127.0.0.1:%u: %s\n", port, uv_strerror(error));
-        uv_close(reinterpret_cast<uv_handle_t*>(&impl.listener), nullptr);
-        uv_close(reinterpret_cast<uv_handle_t*>(&impl.wake), nullptr);
-        uv_run(&impl.loop, UV_RUN_DEFAULT);
-        uv_loop_close(&impl.loop);
-        return;
-    }
-    impl.port = ntohs(address.sin_port);
-    impl.running = true;
-    impl.thread = std::thread([&impl] { uv_run(&impl.loop, UV_RUN_DEFAULT); });
+    detail::startLoop(*m_impl, port, 256, "LoopbackHttpServer");
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
-    if (!m_impl->running)
-        return;
-    {
-        std::lock_guard<std::mutex> lock(m_impl->mutex);
-        m_impl->stopping = true;
-    }
-    uv_async_send(&m_impl->wake);
-    m_impl->thread.join();
-    uv_loop_close(&m_impl->loop);
+    detail::stopLoop(*m_impl);
 }
 
 bool LoopbackHttpServer::isRunning() const
@@ -1031,6 +1001,41 @@ bool LoopbackHttpServer::waitFor(const std::function<bool(const std::vector<Http
 bool LoopbackHttpServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const
 {
     return waitFor([count](const std::vector<HttpRequest>& log) { return log.size() >= count; }, timeout);
+}
+
+bool LoopbackHttpServer::settle(std::chrono::milliseconds timeout) const
+{
+    if (!m_impl->running)
+        return false;
+    // Connections are accepted in the order they were made and each one's input is read in that order, so once the
+    // server has seen the end of this one (and closed it), it has read what came before on the earlier ones.
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_impl->port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool closedByServer = false;
+    if (::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::shutdown(probe, SHUT_WR) == 0) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                   std::chrono::steady_clock::now());
+            pollfd wait{probe, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char byte = 0;
+            const ssize_t got = ::recv(probe, &byte, 1, 0);
+            if (got <= 0) {
+                closedByServer = true;
+                break;
+            }
+        }
+    }
+    ::close(probe);
+    return closedByServer;
 }
 
 int LoopbackHttpServer::openConnections() const

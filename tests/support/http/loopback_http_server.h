@@ -73,7 +73,7 @@ struct HttpFault
     bool ignoreRange = false;
     /** Neither ETag nor Last-Modified. */
     bool noValidators = false;
-    /** Bytes sent after the declared body. */
+    /** Bytes sent after the declared body; the answer says "Connection: close" and its connection ends. */
     std::string surplus;
     /** Wait before the answer starts. */
     std::chrono::milliseconds delay{0};
@@ -143,6 +143,11 @@ public:
                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     /** Waits until the log holds at least count requests. */
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+
+    /** Returns once the server has read everything sent, before the call, on the connections made before it: a
+     *  connection of its own, taken after them, is seen closed by the server. Logs nothing; false after the
+     *  timeout. For a client that is gone but whose last request may not have been read yet. */
+    bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
     int openConnections() const;
     /** The most connections open at once, and the most requests between arrival and the end of their answer. */

@@ -1,5 +1,7 @@
 #include "tests/support/http/loopback_websocket_server.h"
 
+#include "tests/support/http/loopback_loop.h"
+#include "tests/support/http/socket_close.h"
 #include "tests/support/http/tls_channel.h"
 
 #include <openssl/evp.h>
@@ -177,7 +179,7 @@ void LoopbackWebSocketServer::Impl::onConnection()
     connection->tcp.data = connection;
     if (uv_accept(reinterpret_cast<uv_stream_t*>(&listener), reinterpret_cast<uv_stream_t*>(&connection->tcp)) != 0) {
         connection->closing = true;
-        uv_close(reinterpret_cast<uv_handle_t*>(&connection->tcp), onClosed);
+        detail::closeSocket(&connection->tcp, onClosed);
         return;
     }
     uv_tcp_nodelay(&connection->tcp, 1);
@@ -263,7 +265,7 @@ void LoopbackWebSocketServer::Impl::close(Connection* connection)
         std::lock_guard<std::mutex> lock(mutex);
         --open;
     }
-    uv_close(reinterpret_cast<uv_handle_t*>(&connection->tcp), onClosed);
+    detail::closeSocket(&connection->tcp, onClosed);
 }
 
 void LoopbackWebSocketServer::Impl::onInput(Connection* connection)
@@ -440,47 +442,12 @@ void LoopbackWebSocketServer::Impl::onWake()
 LoopbackWebSocketServer::LoopbackWebSocketServer() : m_impl(std::make_unique<Impl>())
 {
     std::signal(SIGPIPE, SIG_IGN);
-    Impl& impl = *m_impl;
-    uv_loop_init(&impl.loop);
-    uv_tcp_init(&impl.loop, &impl.listener);
-    impl.listener.data = &impl;
-    uv_async_init(&impl.loop, &impl.wake, [](uv_async_t* async) { static_cast<Impl*>(async->data)->onWake(); });
-    impl.wake.data = &impl;
-    sockaddr_in address{};
-    uv_ip4_addr("127.0.0.1", 0, &address);
-    int error = uv_tcp_bind(&impl.listener, reinterpret_cast<const sockaddr*>(&address), 0);
-    if (error == 0)
-        error = uv_listen(reinterpret_cast<uv_stream_t*>(&impl.listener), 64, [](uv_stream_t* listener, int status) {
-            if (status == 0)
-                static_cast<Impl*>(listener->data)->onConnection();
-        });
-    int length = sizeof(address);
-    if (error == 0)
-        error = uv_tcp_getsockname(&impl.listener, reinterpret_cast<sockaddr*>(&address), &length);
-    if (error != 0) {
-        std::fprintf(stderr, "LoopbackWebSocketServer: cannot listen: %s\n", uv_strerror(error));
-        uv_close(reinterpret_cast<uv_handle_t*>(&impl.listener), nullptr);
-        uv_close(reinterpret_cast<uv_handle_t*>(&impl.wake), nullptr);
-        uv_run(&impl.loop, UV_RUN_DEFAULT);
-        uv_loop_close(&impl.loop);
-        return;
-    }
-    impl.port = ntohs(address.sin_port);
-    impl.running = true;
-    impl.thread = std::thread([&impl] { uv_run(&impl.loop, UV_RUN_DEFAULT); });
+    detail::startLoop(*m_impl, 0, 64, "LoopbackWebSocketServer");
 }
 
 LoopbackWebSocketServer::~LoopbackWebSocketServer()
 {
-    if (!m_impl->running)
-        return;
-    {
-        std::lock_guard<std::mutex> lock(m_impl->mutex);
-        m_impl->stopping = true;
-    }
-    uv_async_send(&m_impl->wake);
-    m_impl->thread.join();
-    uv_loop_close(&m_impl->loop);
+    detail::stopLoop(*m_impl);
 }
 
 bool LoopbackWebSocketServer::isRunning() const
