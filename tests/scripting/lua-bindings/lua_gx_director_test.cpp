@@ -46,6 +46,7 @@ TEST_F(LuaGxDirectorTest, ObjectResultsAndTheRootClass)
         {"return tolua.type(d:getScheduler()) .. ' ' .. tostring(rawequal(d:getScheduler(), d:getScheduler()))",
          "gx.Scheduler true"},
         {"return tolua.type(d:getConsole())", "gx.Console"},
+        {"return tolua.type(d:getEventDispatcher())", "gx.EventDispatcher"},
         {"return tostring(d:getOpenGLView()) .. ' ' .. tostring(d:getRunningScene())", "nil nil"},
         {"local n = gx.Node:create() d:setNotificationNode(n) local same = rawequal(d:getNotificationNode(), n) "
          "d:setNotificationNode(nil) return tostring(same) .. ' ' .. tostring(d:getNotificationNode())",

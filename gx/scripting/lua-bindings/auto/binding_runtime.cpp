@@ -16,7 +16,9 @@
 #include "gx/runtime/base/math/vec4.h"
 #include "gx/runtime/base/value.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/component.h"
 #include "gx/scene/font_definition.h"
+#include "gx/scene/node.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -423,6 +425,15 @@ bool paceableInterval(const Call& call, int slot)
 bool notInstalledView(const Call& call, int)
 {
     return call.rawSelf() && call.self<gx::GLView>() != gx::Director::getInstance()->getOpenGLView();
+}
+
+bool holdsReceiver(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object)
+        return false;
+    const auto* node = call.obj<gx::Node>(slot);
+    const auto* component = call.self<gx::Component>();
+    return !node || node->getComponent(component->getName()) == component;
 }
 
 } // namespace guards

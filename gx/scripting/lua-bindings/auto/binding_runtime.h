@@ -368,6 +368,8 @@ bool withGLView(const Call& call, int slot);
 bool paceableInterval(const Call& call, int slot);
 /** The receiver is not the GL view the director draws through. */
 bool notInstalledView(const Call& call, int slot);
+/** The node argument is nil or holds the receiver (a component) under the receiver's name. */
+bool holdsReceiver(const Call& call, int slot);
 } // namespace guards
 
 } // namespace gxb
