@@ -6,14 +6,22 @@
 #include "gx/actions/grid_3d_effects.h"
 #include "gx/actions/page_turn_3d.h"
 #include "gx/actions/tiled_grid_effects.h"
+#include "gx/actions/action_interval.h"
+#include "gx/renderer/gl.h"
+#include "gx/renderer/renderer.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/layer_color.h"
 #include "gx/scene/node_grid.h"
+#include "gx/scene/scene.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -315,6 +323,46 @@ TEST_F(GridActionTest, PageTurnKeepsEveryPointAboveThePageBelow)
     turn->update(0.2f);
     EXPECT_NEAR(0.0f, mesh()->getGridVertex(Vec2(0, 3)).x, 1e-3);
     EXPECT_NEAR(160.0f, mesh()->getGridVertex(Vec2(0, 3)).y, 1e-2);
+}
+
+// Red on the left half, blue on the right, in a grid node running the action through the frame loop.
+TEST_F(GridActionTest, FlipX3DMirrorsThePictureAndStopGridEndsTheEffect)
+{
+    Scene* scene = Scene::create();
+    scene->addChild(m_node);
+    LayerColor* left = LayerColor::create(Color4B(255, 0, 0, 255), 240, 320);
+    LayerColor* right = LayerColor::create(Color4B(0, 0, 255, 255), 240, 320);
+    right->setPosition(240, 0);
+    m_node->addChild(left);
+    m_node->addChild(right);
+    m_screen.run(scene);
+
+    auto sample = [&](int x, int y) {
+        Renderer* renderer = m_screen.renderer();
+        renderer->clear();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene->render(renderer, Mat4::IDENTITY, nullptr);
+        return test::readPixel(x, y);
+    };
+    auto isColour = [](const std::array<int, 4>& p, int r, int b) {
+        return std::abs(p[0] - r) <= 3 && p[1] <= 3 && std::abs(p[2] - b) <= 3;
+    };
+    EXPECT_TRUE(isColour(sample(60, 160), 255, 0));
+
+    m_node->runAction(Sequence::create(FlipX3D::create(0.05f), DelayTime::create(0.2f), StopGrid::create(), nullptr));
+    for (int frame = 0; frame < 6; ++frame)
+        m_screen.drawFrame();
+    ASSERT_NE(nullptr, mesh());
+    EXPECT_TRUE(mesh()->isActive());
+    EXPECT_TRUE(isColour(sample(60, 160), 0, 255)) << "blue on the left";
+    EXPECT_TRUE(isColour(sample(420, 160), 255, 0)) << "red on the right";
+
+    for (int frame = 0; frame < 20; ++frame)
+        m_screen.drawFrame();
+    EXPECT_FALSE(mesh()->isActive());
+    EXPECT_TRUE(isColour(sample(60, 160), 255, 0)) << "drawn directly again";
+    EXPECT_TRUE(isColour(sample(420, 160), 0, 255));
 }
 
 } // namespace
