@@ -72,43 +72,6 @@ void Grid3D::freeArrays()
     m_meshHeight = 0;
 }
 
-int Grid3D::pointIndex(const Vec2& pos) const
-{
-    // Written so that NaN falls outside.
-    if (!(pos.x >= 0.0f && pos.y >= 0.0f && pos.x < m_meshWidth + 1.0f && pos.y < m_meshHeight + 1.0f))
-        return -1;
-    return static_cast<int>(pos.x) * (m_meshHeight + 1) + static_cast<int>(pos.y);
-}
-
-Vec3 Grid3D::getOriginalGridVertex(const Vec2& pos) const
-{
-    const int index = pointIndex(pos);
-    if (index < 0)
-        return Vec3::ZERO;
-    const float* v = m_originalVertices + index * 3;
-    return Vec3(v[0], v[1], v[2]);
-}
-
-Vec3 Grid3D::getGridVertex(const Vec2& pos) const
-{
-    const int index = pointIndex(pos);
-    if (index < 0)
-        return Vec3::ZERO;
-    const float* v = m_vertices + index * 3;
-    return Vec3(v[0], v[1], v[2]);
-}
-
-void Grid3D::setGridVertex(const Vec2& pos, const Vec3& vertex)
-{
-    const int index = pointIndex(pos);
-    if (index < 0)
-        return;
-    float* v = m_vertices + index * 3;
-    v[0] = vertex.x;
-    v[1] = vertex.y;
-    v[2] = vertex.z;
-}
-
 void Grid3D::calculateVertexPoints()
 {
     freeArrays();

@@ -27,12 +27,22 @@ public:
     bool getNeedDepthTestForBlit() const { return m_needDepthTestForBlit; }
     void setNeedDepthTestForBlit(bool value) { m_needDepthTestForBlit = value; }
 
+    // Inline: effects call these for every point of every frame.
     /** The vertex of the point before any effect; zero for a point outside the grid. */
-    Vec3 getOriginalGridVertex(const Vec2& pos) const;
+    Vec3 getOriginalGridVertex(const Vec2& pos) const { return readVertex(m_originalVertices, pointIndex(pos)); }
     /** The vertex drawn at the point; zero for a point outside the grid. */
-    Vec3 getGridVertex(const Vec2& pos) const;
+    Vec3 getGridVertex(const Vec2& pos) const { return readVertex(m_vertices, pointIndex(pos)); }
     /** Sets the vertex drawn at the point; a point outside the grid is ignored. */
-    void setGridVertex(const Vec2& pos, const Vec3& vertex);
+    void setGridVertex(const Vec2& pos, const Vec3& vertex)
+    {
+        const int index = pointIndex(pos);
+        if (index < 0)
+            return;
+        float* v = m_vertices + index * 3;
+        v[0] = vertex.x;
+        v[1] = vertex.y;
+        v[2] = vertex.z;
+    }
 
     void beforeBlit() override;
     void afterBlit() override;
@@ -45,7 +55,20 @@ protected:
     Grid3D() = default;
 
     /** Element of point pos in the per-point arrays, or -1 outside the grid the arrays were built for. */
-    int pointIndex(const Vec2& pos) const;
+    int pointIndex(const Vec2& pos) const
+    {
+        // Written so that NaN falls outside.
+        if (!(pos.x >= 0.0f && pos.y >= 0.0f && pos.x < m_meshWidth + 1.0f && pos.y < m_meshHeight + 1.0f))
+            return -1;
+        return static_cast<int>(pos.x) * (m_meshHeight + 1) + static_cast<int>(pos.y);
+    }
+    static Vec3 readVertex(const float* array, int index)
+    {
+        if (index < 0)
+            return Vec3::ZERO;
+        const float* v = array + index * 3;
+        return Vec3(v[0], v[1], v[2]);
+    }
     void freeArrays();
 
     float* m_texCoordinates = nullptr;
