@@ -292,6 +292,28 @@ TEST_F(GridDrawTest, UntouchedGridsDrawWhatTheContentDrawsDirectly)
     }
 }
 
+TEST_F(GridDrawTest, OnlyTheTiledGridCountsItsDrawInTheStatistics)
+{
+    Renderer* renderer = m_screen.renderer();
+    const struct
+    {
+        GridBase* grid;
+        size_t batches, vertices;
+    } cases[] = {
+        {Grid3D::create(Size(5, 4)), 0, 0},
+        {TiledGrid3D::create(Size(5, 4)), 1, 5 * 4 * 6},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(nullptr, c.grid);
+        renderer->clearDrawStats();
+        c.grid->setActive(true);
+        c.grid->beforeDraw();
+        c.grid->afterDraw(nullptr);
+        EXPECT_EQ(c.batches, renderer->getDrawnBatches());
+        EXPECT_EQ(c.vertices, renderer->getDrawnVertices());
+    }
+}
+
 TEST_F(GridDrawTest, DepthBlitRestoresDepthStateInGlAndTheDefaultBlock)
 {
     Grid3D* grid = Grid3D::create(Size(2, 2));
