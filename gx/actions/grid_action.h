@@ -17,8 +17,9 @@ class NodeGrid;
 /**
  * At start gives the node grid a fresh grid from getGrid and switches it on, or lets the current grid go on from
  * its shape while its reuse count is positive; updates then move the grid's vertices. The grid stays on the node
- * after the action: a StopGrid switches it off. A target that is not a NodeGrid is refused: the action does not
- * start and ends at its first step.
+ * after the action: a StopGrid switches it off. With a positive reuse count, an active grid of another size or kind
+ * is replaced by a fresh one, and an inactive grid is kept as it is (nothing is installed; updates stay inside its
+ * arrays). A target that is not a NodeGrid is refused: the action does not start and ends at its first step.
  */
 class GridAction : public ActionInterval
 {
