@@ -548,6 +548,27 @@ void TMXLayer::updatePrimitives()
 
 // ---- Section: drawing
 
+Rect TMXLayer::viewRect(Camera* camera, const Size& visible)
+{
+    // An orthographic camera (the 2D projection's) need not look at the middle of what it shows: the corners of
+    // its view volume say where the view lies.
+    if (camera && camera->getType() == Camera::Type::ORTHOGRAPHIC) {
+        const Mat4 inverse = camera->getViewProjectionMatrix().getInversed();
+        Vec3 low(-1.0f, -1.0f, 0.0f);
+        Vec3 high(1.0f, 1.0f, 0.0f);
+        inverse.transformPoint(&low);
+        inverse.transformPoint(&high);
+        const Rect rect(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
+                        std::fabs(high.y - low.y));
+        if (std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+            std::isfinite(rect.size.height))
+            return rect;
+    }
+    // A perspective camera looks at the middle of the visible size.
+    const Vec2 eye = camera ? camera->getPosition() : Vec2(visible.width / 2.0f, visible.height / 2.0f);
+    return Rect(eye.x - visible.width / 2.0f, eye.y - visible.height / 2.0f, visible.width, visible.height);
+}
+
 void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     m_commandsQueued = 0;
@@ -565,10 +586,7 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     Camera* camera = Camera::getVisitingCamera();
     Camera* defaultCamera = Camera::getDefaultCamera();
     if (flags != 0 || m_dirty || camera != defaultCamera || (defaultCamera && defaultCamera->isViewProjectionUpdated())) {
-        const Size visible = director->getVisibleSize();
-        Vec2 eye = camera ? camera->getPosition() : Vec2(visible.width / 2.0f, visible.height / 2.0f);
-        const Rect view(eye.x - visible.width / 2.0f, eye.y - visible.height / 2.0f, visible.width, visible.height);
-        updateIndexBuffer(RectApplyTransform(view, transform.getInversed()));
+        updateIndexBuffer(RectApplyTransform(viewRect(camera, director->getVisibleSize()), transform.getInversed()));
         updatePrimitives();
         m_dirty = false;
         director->markFrameDirty();

@@ -17,6 +17,7 @@
 
 namespace gx {
 
+class Camera;
 class IndexBuffer;
 class Primitive;
 class Sprite;
@@ -117,6 +118,8 @@ protected:
     int getVertexZForPos(int x, int y) const;
     void updateTotalQuads();
     bool updateBuffers();
+    /** What the camera shows, in world space. */
+    static Rect viewRect(Camera* camera, const Size& visible);
     void updateIndexBuffer(const Rect& culling);
     template <typename Index>
     void writeVisibleIndices(std::vector<Index>& indices, int firstRow, int endRow, int firstColumn, int endColumn);
