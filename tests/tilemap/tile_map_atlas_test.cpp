@@ -19,32 +19,6 @@
 namespace gx {
 namespace {
 
-/** An uncompressed TGA image of width × height pixels given as (r, g, b) triples in pixel order, row 0 first
- *  (bottom-up: the reader keeps the rows in file order). depth 8 writes grey bytes (the red ones). */
-std::string tga(int width, int height, const std::vector<Color3B>& pixels, int depth = 24)
-{
-    std::string bytes(18, '\0');
-    bytes[2] = static_cast<char>(depth == 8 ? 3 : 2);
-    bytes[12] = static_cast<char>(width & 0xFF);
-    bytes[13] = static_cast<char>(width >> 8);
-    bytes[14] = static_cast<char>(height & 0xFF);
-    bytes[15] = static_cast<char>(height >> 8);
-    bytes[16] = static_cast<char>(depth);
-    for (const Color3B& p : pixels) {
-        if (depth == 8) {
-            bytes.push_back(static_cast<char>(p.r));
-        } else if (depth == 16) {
-            bytes.push_back(static_cast<char>(p.r));
-            bytes.push_back(0);
-        } else {
-            bytes.push_back(static_cast<char>(p.b));
-            bytes.push_back(static_cast<char>(p.g));
-            bytes.push_back(static_cast<char>(p.r));
-        }
-    }
-    return bytes;
-}
-
 std::string str(const Color3B& c)
 {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
@@ -56,7 +30,7 @@ protected:
     // The 2 × 2 map of the red bytes 0, 5, 0, 7 in pixel order, with some green and blue.
     TileMapAtlas* example()
     {
-        write("map.tga", tga(2, 2, {{0, 1, 2}, {5, 17, 33}, {0, 0, 0}, {7, 8, 9}}));
+        write("map.tga", test::tgaImage(2, 2, {{0, 1, 2}, {5, 17, 33}, {0, 0, 0}, {7, 8, 9}}));
         return TileMapAtlas::create("tiles.png", "map.tga", 8, 8);
     }
 
@@ -172,15 +146,15 @@ TEST_F(TileMapAtlasTest, SetTileRules)
 TEST_F(TileMapAtlasTest, MapsThatAreNotReadable24BitImagesAreRefused)
 {
     const std::vector<Color3B> pixels = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 0, 0}};
-    const std::string good = tga(2, 2, pixels);
+    const std::string good = test::tgaImage(2, 2, pixels);
     struct Case
     {
         const char* name;
         std::string bytes;
     };
     const Case cases[] = {
-        {"8-bit grey", tga(2, 2, pixels, 8)},
-        {"16-bit", tga(2, 2, pixels, 16)},
+        {"8-bit grey", test::tgaImage(2, 2, pixels, 8)},
+        {"16-bit", test::tgaImage(2, 2, pixels, 16)},
         {"cut in the pixels", good.substr(0, good.size() - 4)},
         {"cut in the header", good.substr(0, 10)},
         {"empty", ""},
@@ -210,7 +184,7 @@ TEST_F(TileMapAtlasTest, MapsThatAreNotReadable24BitImagesAreRefused)
     bare->releaseMap();
     ASSERT_TRUE(bare->initWithTileFile("tiles.png", "good.tga", 8, 8));
     EXPECT_EQ(3, bare->getTextureAtlas()->getTotalQuads());
-    write("map.tga", tga(1, 1, {{9, 0, 0}}));
+    write("map.tga", test::tgaImage(1, 1, {{9, 0, 0}}));
     ASSERT_TRUE(bare->initWithTileFile("tiles.png", "map.tga", 8, 8));
     EXPECT_EQ(1, bare->getTextureAtlas()->getTotalQuads());
     EXPECT_EQ("9,0,0", str(bare->getTileAt(Vec2(0, 0))));
