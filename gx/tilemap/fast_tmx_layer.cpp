@@ -690,9 +690,6 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate, uint32_t fla
     const int64_t index = cellIndex(tileCoordinate);
     if (index < 0)
         return;
-    // Only the flip bits are flags; id bits there would pick another tile.
-    flags &= kTMXFlippedAll;
-    gid &= kTMXFlippedMask;
     uint32_t currentFlags = 0;
     const uint32_t currentGID = getTileGIDAt(tileCoordinate, &currentFlags);
     if (currentGID == gid && currentFlags == flags)
