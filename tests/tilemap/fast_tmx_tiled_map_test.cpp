@@ -89,6 +89,7 @@ TEST_F(FastTMXTest, DrawsTheSamePixelsAsTheClassicMap)
         const char* name;
         std::string xml;
         Vec2 position;
+        bool perspective = false;
     };
     const Case cases[] = {
         {"orthogonal", mapDocument(8, 8, 8, kTiles + layerElement("a", 8, 8, ground) + layerElement("b", 8, 8, top)),
@@ -98,9 +99,12 @@ TEST_F(FastTMXTest, DrawsTheSamePixelsAsTheClassicMap)
         {"layer offset", mapDocument(8, 8, 8, kTiles + layerElement("a", 8, 8, ground, Encoding::Csv, " x=\"1\" y=\"2\"")),
          Vec2::ZERO},
         {"isometric", mapDocument(8, 8, 8, kTiles + layerElement("a", 8, 8, ground), "isometric"), Vec2(-20, 4)},
+        // The perspective camera of the 3D projection looks at the middle of the screen.
+        {"3D projection", mapDocument(8, 8, 8, kTiles + layerElement("a", 8, 8, ground)), Vec2(-13, 21), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        m_screen.director()->setProjection(c.perspective ? Director::Projection::k3D : Director::Projection::k2D);
         TMXTiledMap* classic = TMXTiledMap::createWithXML(c.xml, m_dir.path());
         FastMap* fast = fastFrom(c.xml);
         ASSERT_NE(nullptr, classic);
