@@ -100,6 +100,33 @@ TEST_F(LabelAtlasTest, BytesPickCellsModulo256)
     EXPECT_FLOAT_EQ(8.0f, quads[1].tr.vertices.y);
 }
 
+TEST_F(LabelAtlasTest, CellsInPixelsUnderContentScale)
+{
+    // At content scale 2 the 80 × 8 pixel strip holds ten 4 × 4 point cells; the statistics labels ignore the
+    // scale and give their cells in pixels.
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("digits.png");
+    ASSERT_NE(nullptr, texture);
+    Director::getInstance()->setContentScaleFactor(2.0f);
+    struct Case
+    {
+        bool ignoreScale;
+        int item;
+    };
+    for (const Case c : {Case{false, 4}, Case{true, 8}}) {
+        SCOPED_TRACE(c.ignoreScale);
+        LabelAtlas* label = LabelAtlas::create();
+        label->setIgnoreContentScaleFactor(c.ignoreScale);
+        ASSERT_TRUE(label->initWithString("21", texture, c.item, c.item, '0'));
+        const V3F_C4B_T2F_Quad* quads = label->getTextureAtlas()->getQuads();
+        EXPECT_FLOAT_EQ(0.2f, quads[0].tl.texCoords.u);
+        EXPECT_FLOAT_EQ(0.3f, quads[0].tr.texCoords.u);
+        EXPECT_FLOAT_EQ(1.0f, quads[0].bl.texCoords.v);
+        EXPECT_FLOAT_EQ(0.1f, quads[1].tl.texCoords.u);
+        EXPECT_FLOAT_EQ(static_cast<float>(c.item), quads[1].bl.vertices.x);
+    }
+    Director::getInstance()->setContentScaleFactor(1.0f);
+}
+
 TEST_F(LabelAtlasTest, OpacityPremultipliesTheVertexColoursOnce)
 {
     Texture2D* premultiplied = Director::getInstance()->getTextureCache()->addImage("digits.png");
