@@ -145,6 +145,12 @@ BMFontConfiguration::~BMFontConfiguration() = default;
 bool BMFontConfiguration::initWithFNTfile(const std::string& fntFile)
 {
     m_characterSet.reset();
+    m_fontDefDictionary.clear();
+    m_kerningDictionary.clear();
+    m_commonHeight = 0;
+    m_padding = BMFontPadding();
+    m_atlasName.clear();
+    m_fontSize = 0;
     const Data data = FileUtils::getInstance()->getDataFromFile(fntFile);
     if (data.isNull() || data.getSize() == 0) {
         log("BMFontConfiguration: cannot read \"%s\" (missing or empty)", fntFile.c_str());
