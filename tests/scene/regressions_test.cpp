@@ -7,6 +7,7 @@
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/animation.h"
 #include "gx/scene/auto_polygon.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/camera_background_brush.h"
@@ -684,6 +685,29 @@ TEST(Regression, Issue30_ImmediateShapesPastTheVertexLimitDrawNothing)
         EXPECT_NE(std::string::npos, log.text().find("is outside")) << i;
     }
     DrawPrimitives::free();
+}
+
+// An animation frame of an image that cannot be loaded took its rectangle from the null texture the cache gave
+// back.
+TEST(Regression, Issue28_AnimationFrameOfAnUnloadableImageIsNotAdded)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    files.write("frame.png", test::rgbaPng(6, 2, [](int, int) { return Color4B::RED; }));
+    files.write("broken.png", "not an image");
+    Animation* animation = Animation::create();
+    test::LogCapture log;
+    animation->addSpriteFrameWithFile("missing.png");
+    animation->addSpriteFrameWithFile("broken.png");
+    EXPECT_TRUE(animation->getFrames().empty());
+    EXPECT_FLOAT_EQ(0.0f, animation->getTotalDelayUnits());
+    EXPECT_NE(std::string::npos, log.text().find("image broken.png could not be loaded")) << log.text();
+
+    animation->addSpriteFrameWithFile("frame.png");
+    ASSERT_EQ(1u, animation->getFrames().size());
+    EXPECT_TRUE(Rect(0, 0, 6, 2).equals(animation->getFrames().at(0)->getSpriteFrame()->getRectInPixels()));
+    EXPECT_FLOAT_EQ(1.0f, animation->getTotalDelayUnits());
 }
 
 } // namespace
