@@ -76,6 +76,8 @@ public:
     void initGLView();
     /** Forces client-buffer mode at initGLView even where vertex array objects and buffer mapping exist. */
     void setForceClientBuffers(bool force) { m_forceClientBuffers = force; }
+    /** Whether client-buffer mode is forced; texture atlases read it when they are initialised. */
+    bool isForcingClientBuffers() const { return m_forceClientBuffers; }
     /** Whether batched triangles go through the vertex array object and a mapped buffer (fixed by initGLView). */
     bool isUsingVAO() const { return m_useVAO; }
 

@@ -17,8 +17,10 @@
 namespace gx {
 
 class DrawNode;
+class SpriteBatchNode;
 class SpriteFrame;
 class Texture2D;
+class TextureAtlas;
 
 /** How a sprite draws: its own quad, a polygon mesh, a nine-slice grid, or a quad in a batch node's atlas. */
 enum class SpriteRenderMode : int32_t
@@ -35,8 +37,13 @@ enum class SpriteRenderMode : int32_t
  * (trimmed and rotated sheet frames included) or a polygon mesh. Texture rectangles are in points; texture
  * coordinates are computed from the texture's pixel size, so set the texture before the rectangle.
  *
- * The polygon info always holds what is drawn: in Quad mode it points at the sprite's own quad, in Polygon mode
- * it owns a copy of the mesh. A missing texture is replaced by a shared 2 by 2 white one.
+ * The polygon info always holds what is drawn: in Quad mode it points at the sprite's own quad, in Slice9 mode at
+ * the nine-slice grid (16 vertices, 54 indices), in Polygon mode it owns a copy of the mesh. A missing texture is
+ * replaced by a shared 2 by 2 white one.
+ *
+ * Inside a SpriteBatchNode (BatchQuad mode) the sprite does not draw itself: while dirty, updateTransform computes
+ * its quad in the batch node's space and writes it into the batch node's atlas at the sprite's atlas index. Its
+ * children must be sprites too.
  */
 class Sprite : public Node, public TextureProtocol
 {
@@ -100,11 +107,72 @@ public:
     /** The quad of Quad mode: tl, bl, tr, br. */
     const V3F_C4B_T2F_Quad& getQuad() const { return m_quad; }
 
-    /** Whether a content size other than the picture's stretches it (else it stays centred at its size). */
+    /** Whether a content size other than the picture's stretches it (else it stays centred at its size).
+     *  Disabling it also drops the nine-slice centre. */
     void setStretchEnabled(bool enabled);
     bool isStretchEnabled() const { return m_stretchEnabled; }
     /** The node's size, then the stretch and the geometry follow. */
     void setContentSize(const Size& size) override;
+
+    // ---- Nine slices
+
+    /**
+     * The stretchable centre as fractions of the texture rectangle, origin top-left. Anything but (0, 0, 1, 1)
+     * draws nine slices whose borders keep their size; (0, 0, 1, 1) returns to one quad. Ignored in Polygon and
+     * BatchQuad modes.
+     */
+    virtual void setCenterRectNormalized(const Rect& rect);
+    virtual Rect getCenterRectNormalized() const;
+    /** The centre in points of the texture rectangle; ignored before the sprite has a picture size. */
+    virtual void setCenterRect(const Rect& rect);
+    virtual Rect getCenterRect() const;
+
+    // ---- Batch node
+
+    virtual SpriteBatchNode* getBatchNode() const { return m_batchNode; }
+    /** Joins (BatchQuad mode) or leaves (back to Quad, or Slice9) the batch node; it is not retained. The batch
+     *  node calls this as the sprite joins and leaves it. */
+    virtual void setBatchNode(SpriteBatchNode* spriteBatchNode);
+    /** The batch node's atlas while batched (not retained). */
+    TextureAtlas* getTextureAtlas() const { return m_textureAtlas; }
+    void setTextureAtlas(TextureAtlas* textureAtlas) { m_textureAtlas = textureAtlas; }
+    /** The sprite's quad in that atlas; -1 when none. */
+    ssize_t getAtlasIndex() const { return m_atlasIndex; }
+    void setAtlasIndex(ssize_t atlasIndex) { m_atlasIndex = atlasIndex; }
+    /** Batched and dirty: recomputes the quad (collapsed while the sprite or a sprite ancestor is hidden) and writes
+     *  it into the atlas; then the children's. */
+    void updateTransform() override;
+    /** Sets the dirty flags of the sprite and every sprite below it. */
+    virtual void setDirtyRecursively(bool value);
+    /** Flags a pending reorder here and on every sprite up to the batch node. */
+    virtual void setReorderChildDirtyRecursively();
+
+    // ---- Transform, visibility and children (batched sprites keep their atlas in step)
+
+    using Node::addChild;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    void reorderChild(Node* child, int localZOrder) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void sortAllChildren() override;
+
+    using Node::setPosition;
+    using Node::setScale;
+    void setPosition(const Vec2& position) override;
+    void setPosition(float x, float y) override;
+    void setPositionZ(float positionZ) override;
+    void setScaleX(float scaleX) override;
+    void setScaleY(float scaleY) override;
+    void setScale(float scale) override;
+    void setScale(float scaleX, float scaleY) override;
+    void setSkewX(float skewX) override;
+    void setSkewY(float skewY) override;
+    void setRotation(float rotation) override;
+    void setRotationSkewX(float rotationX) override;
+    void setRotationSkewY(float rotationY) override;
+    void setAnchorPoint(const Vec2& anchorPoint) override;
+    void setVisible(bool visible) override;
 
     // ---- Frames
 
@@ -165,8 +233,21 @@ protected:
     void updateStretchFactor();
     /** Rebuilds the geometry of the current mode. */
     void updatePoly();
+    /** The nine quads of Slice9 mode, written into the 16-vertex grid. */
+    void buildSlices();
+    /** After a transform setter: marks the batched quad (and the children's) for recomputing, once. */
+    void markTransformDirty();
+    /** Allocates the slice arrays and writes the indices; false when memory runs out. */
+    bool allocateSlices();
+    void freeSlices();
     /** Keeps a wire-frame of the drawn triangles as a child while show is set; removes it otherwise. */
     void updateDebugDraw(bool show);
+
+    TextureAtlas* m_textureAtlas = nullptr;
+    ssize_t m_atlasIndex = -1;
+    SpriteBatchNode* m_batchNode = nullptr;
+    bool m_shouldBeHidden = false;
+    Mat4 m_transformToBatch;
 
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* m_texture = nullptr;
@@ -177,12 +258,17 @@ protected:
 
     Rect m_rect;
     bool m_rectRotated = false;
+    // Bottom-left origin.
+    Rect m_centerRectNormalized{0.0f, 0.0f, 1.0f, 1.0f};
     SpriteRenderMode m_renderMode = SpriteRenderMode::Quad;
     Vec2 m_stretchFactor{1.0f, 1.0f};
     Size m_originalContentSize;
     Vec2 m_offsetPosition;
     Vec2 m_unflippedOffsetPositionFromCenter;
     V3F_C4B_T2F_Quad m_quad{};
+    // Slice9 mode only, from the memory pool.
+    V3F_C4B_T2F* m_sliceVertices = nullptr;
+    unsigned short* m_sliceIndices = nullptr;
     PolygonInfo m_polyInfo;
 
     bool m_dirty = false;

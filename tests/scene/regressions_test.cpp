@@ -3,6 +3,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/renderer/renderer.h"
+#include "gx/renderer/texture_atlas.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/script_engine_manager.h"
@@ -24,6 +25,7 @@
 #include "gx/scene/progress_timer.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
+#include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "gx/scene/ttf_config.h"
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -567,6 +570,68 @@ TEST(Regression, Issue22_AtlasRequestedWhilePurgingStaysCached)
     EXPECT_EQ(fresh, FontAtlasCache::getFontAtlasTTF(config)) << "the cache kept the fresh atlas";
     EXPECT_EQ(2u, fresh->getReferenceCount());
     EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(fresh));
+}
+
+TEST(Regression, Issue20_BatchedSpritesNeverKeepAPointerToAGoneBatchOrAtlas)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Scene* scene = Scene::create();
+    files.screen.run(scene);
+    Texture2D* texture = Sprite::create()->getTexture();
+
+    // The batch node goes while a script still holds one of its sprites.
+    Sprite* kept = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    kept->retain();
+    {
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+        scene->addChild(batch);
+        batch->addChild(kept);
+        files.screen.drawFrame();
+        scene->removeChild(batch, true);
+        files.screen.drawFrame();
+    }
+    EXPECT_EQ(nullptr, kept->getBatchNode());
+    EXPECT_EQ(nullptr, kept->getTextureAtlas());
+    kept->setPosition(5, 5);
+    scene->addChild(kept);
+    files.screen.drawFrame();
+
+    // A new atlas: the sprites write into it, not into the released one.
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+    scene->addChild(batch);
+    Sprite* moved = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    batch->addChild(moved);
+    TextureAtlas* atlas = TextureAtlas::createWithTexture(texture, 4);
+    atlas->increaseTotalQuadsWith(1);
+    batch->setTextureAtlas(atlas);
+    EXPECT_EQ(atlas, moved->getTextureAtlas());
+    moved->setPosition(9, 9);
+    files.screen.drawFrame();
+    EXPECT_EQ(0, std::memcmp(&moved->getQuad(), &atlas->getQuads()[0], sizeof(V3F_C4B_T2F_Quad)));
+    batch->setTextureAtlas(nullptr);
+    EXPECT_EQ(nullptr, moved->getTextureAtlas());
+    moved->setPosition(1, 1);
+    files.screen.drawFrame();
+
+    // A sprite leaving by its own setBatchNode is no longer listed, so freeing it leaves nothing behind.
+    SpriteBatchNode* third = SpriteBatchNode::createWithTexture(texture);
+    scene->addChild(third);
+    Sprite* first = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    Sprite* second = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    third->addChild(first);
+    third->addChild(second);
+    first->setBatchNode(nullptr);
+    ASSERT_EQ(1u, third->getDescendants().size());
+    EXPECT_EQ(0, second->getAtlasIndex());
+    EXPECT_EQ(1, third->getTextureAtlas()->getTotalQuads());
+    third->removeChild(first, true);
+    files.screen.drawFrame();
+    EXPECT_EQ(second, third->getDescendants().at(0));
+
+    scene->removeChild(kept, true);
+    kept->release();
 }
 
 TEST(Regression, Issue29_StreakFadesThatAreNotPositiveAreRefusedAndLongOnesCapped)

@@ -9,6 +9,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/auto_polygon.h"
 #include "gx/scene/scene.h"
+#include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -371,6 +374,182 @@ TEST_F(SpriteTest, FramesOfSpritesAreInPixelsAtContentScaleTwo)
     // Texture coordinates are taken in pixels: the whole texture.
     EXPECT_EQ(1.0f, sprite->getQuad().tr.texCoords.u);
     m_screen.director()->setContentScaleFactor(1.0f);
+}
+
+// ---- Nine slices
+
+// Grid vertex (column, row) of a nine-slice sprite; row 0 is the bottom.
+const V3F_C4B_T2F& gridVertex(const Sprite* sprite, int column, int row)
+{
+    return sprite->getPolygonInfo().getTriangles().verts[row * 4 + column];
+}
+
+TEST_F(SpriteTest, NineSlicesKeepTheirBordersAndStretchTheCentre)
+{
+    Texture2D* texture = whiteTexture(90, 90, "white90");
+    ASSERT_NE(nullptr, texture);
+    const float third = 1.0f / 3.0f;
+    const float twoThirds = 2.0f / 3.0f;
+    struct Case
+    {
+        const char* title;
+        bool rotated;
+        Size contentSize;
+        bool flipX, flipY;
+        float columns[4];    // x of the grid columns
+        float rows[4];       // y of the grid rows, from the bottom
+        Tex2F bottomRow[4];  // texture coordinates along the bottom row
+        Tex2F leftColumn[4]; // and up the left column
+    };
+    const Case cases[] = {
+        {"300 wide", false, {300, 90}, false, false, {0, 30, 270, 300}, {0, 30, 60, 90},
+         {{0, 1}, {third, 1}, {twoThirds, 1}, {1, 1}}, {{0, 1}, {0, twoThirds}, {0, third}, {0, 0}}},
+        {"300 wide, flipped X", false, {300, 90}, true, false, {0, 30, 270, 300}, {0, 30, 60, 90},
+         {{1, 1}, {twoThirds, 1}, {third, 1}, {0, 1}}, {{1, 1}, {1, twoThirds}, {1, third}, {1, 0}}},
+        {"300 high, flipped Y", false, {90, 300}, false, true, {0, 30, 60, 90}, {0, 30, 270, 300},
+         {{0, 0}, {third, 0}, {twoThirds, 0}, {1, 0}}, {{0, 0}, {0, third}, {0, twoThirds}, {0, 1}}},
+        {"narrower than both borders", false, {50, 90}, false, false, {0, 25, 25, 50}, {0, 30, 60, 90},
+         {{0, 1}, {third, 1}, {twoThirds, 1}, {1, 1}}, {{0, 1}, {0, twoThirds}, {0, third}, {0, 0}}},
+        // On its side in the texture: the picture's x runs down the texture, its y to the right.
+        {"rotated", true, {300, 90}, false, false, {0, 30, 270, 300}, {0, 30, 60, 90},
+         {{0, 0}, {0, third}, {0, twoThirds}, {0, 1}}, {{0, 0}, {third, 0}, {twoThirds, 0}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sprite* sprite = Sprite::createWithTexture(texture, Rect(0, 0, 90, 90), c.rotated);
+        ASSERT_NE(nullptr, sprite);
+        sprite->setFlippedX(c.flipX);
+        sprite->setFlippedY(c.flipY);
+        sprite->setCenterRectNormalized(Rect(third, third, third, third));
+        sprite->setContentSize(c.contentSize);
+        ASSERT_EQ(SpriteRenderMode::Slice9, sprite->getRenderMode());
+        const TrianglesCommand::Triangles& grid = sprite->getPolygonInfo().getTriangles();
+        ASSERT_EQ(16, grid.vertCount);
+        ASSERT_EQ(54, grid.indexCount);
+        for (int i = 0; i < 4; ++i) {
+            for (int row = 0; row < 4; ++row)
+                EXPECT_NEAR(c.columns[i], gridVertex(sprite, i, row).vertices.x, 1e-3) << "column " << i;
+            for (int column = 0; column < 4; ++column)
+                EXPECT_NEAR(c.rows[i], gridVertex(sprite, column, i).vertices.y, 1e-3) << "row " << i;
+            EXPECT_NEAR(c.bottomRow[i].u, gridVertex(sprite, i, 0).texCoords.u, 1e-5) << "bottom " << i;
+            EXPECT_NEAR(c.bottomRow[i].v, gridVertex(sprite, i, 0).texCoords.v, 1e-5) << "bottom " << i;
+            EXPECT_NEAR(c.leftColumn[i].u, gridVertex(sprite, 0, i).texCoords.u, 1e-5) << "left " << i;
+            EXPECT_NEAR(c.leftColumn[i].v, gridVertex(sprite, 0, i).texCoords.v, 1e-5) << "left " << i;
+        }
+    }
+}
+
+TEST_F(SpriteTest, NineSliceModeComesAndGoesWithTheCentre)
+{
+    Texture2D* texture = whiteTexture(90, 90, "white90");
+    ASSERT_NE(nullptr, texture);
+    auto sliced = [texture] {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setCenterRect(Rect(30, 20, 30, 40));
+        return sprite;
+    };
+    Sprite* sprite = sliced();
+    EXPECT_EQ(SpriteRenderMode::Slice9, sprite->getRenderMode());
+    test::expectRectNear(Rect(30, 20, 30, 40), sprite->getCenterRect(), "centre in points");
+    test::expectRectNear(Rect(1.0f / 3, 2.0f / 9, 1.0f / 3, 4.0f / 9), sprite->getCenterRectNormalized(), "normalised");
+
+    struct Case
+    {
+        const char* title;
+        std::function<Sprite*()> make;
+        SpriteRenderMode mode;
+        int vertices;
+    };
+    const Case cases[] = {
+        {"the whole picture as centre", [&] {
+             Sprite* s = sliced();
+             s->setCenterRectNormalized(Rect(0, 0, 1, 1));
+             return s;
+         }, SpriteRenderMode::Quad, 4},
+        {"stretching off", [&] {
+             Sprite* s = sliced();
+             s->setStretchEnabled(false);
+             return s;
+         }, SpriteRenderMode::Quad, 4},
+        {"a centre before there is a picture", [] {
+             Sprite* s = Sprite::create();
+             s->setCenterRect(Rect(1, 1, 1, 1));
+             return s;
+         }, SpriteRenderMode::Quad, 4},
+        {"a centre that is not finite", [texture] {
+             Sprite* s = Sprite::createWithTexture(texture);
+             s->setCenterRectNormalized(Rect(NAN, 0, 1, 1));
+             return s;
+         }, SpriteRenderMode::Quad, 4},
+        {"leaving no batch keeps the slices", [&] {
+             Sprite* s = sliced();
+             s->setBatchNode(nullptr);
+             return s;
+         }, SpriteRenderMode::Slice9, 16},
+        {"a polygon leaving no batch is one quad", [texture] {
+             Sprite* s = Sprite::createWithTexture(texture);
+             test::Triangle triangle(Vec2(0, 0), Vec2(10, 0), Vec2(0, 10));
+             s->setPolygonInfo(triangle.borrowed());
+             s->setCenterRect(Rect(30, 30, 30, 30));
+             s->setBatchNode(nullptr);
+             return s;
+         }, SpriteRenderMode::Quad, 4},
+        {"a frame with a centre", [texture] {
+             SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, 90, 90));
+             frame->setCenterRectInPixels(Rect(30, 30, 30, 30));
+             return Sprite::createWithSpriteFrame(frame);
+         }, SpriteRenderMode::Slice9, 16},
+        {"joining a batch leaves one quad", [&] {
+             Sprite* s = sliced();
+             SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+             batch->addChild(s);
+             batch->removeChild(s, true);
+             return s;
+         }, SpriteRenderMode::Quad, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sprite* s = c.make();
+        EXPECT_EQ(c.mode, s->getRenderMode());
+        EXPECT_EQ(c.vertices, s->getPolygonInfo().getTriangles().vertCount);
+    }
+}
+
+TEST_F(SpriteTest, NineSlicesDrawTheirBordersAtFullSizeAndMirrored)
+{
+    // Columns of the 12 × 12 picture: red, green, blue, four pixels each.
+    write("bands.png", test::rgbaPng(12, 12, [](int x, int) { return x < 4 ? kRed : x < 8 ? kGreen : kBlue; }));
+    Scene* scene = Scene::create();
+    for (const bool flipped : {false, true}) {
+        Sprite* sprite = Sprite::create("bands.png");
+        ASSERT_NE(nullptr, sprite);
+        sprite->setCenterRectNormalized(Rect(1.0f / 3, 1.0f / 3, 1.0f / 3, 1.0f / 3));
+        sprite->setContentSize(Size(48, 12));
+        sprite->setFlippedX(flipped);
+        sprite->setAnchorPoint(Vec2::ZERO);
+        sprite->setPosition(8, flipped ? 40 : 20);
+        scene->addChild(sprite);
+    }
+    render(scene);
+    const struct
+    {
+        const char* what;
+        int x, y;
+        Pixel rgba;
+    } probes[] = {
+        // A plain stretched quad would still be red at 20 and blue at 44.
+        {"left border", 11, 26, {255, 0, 0, 255}},
+        {"centre right after the border", 20, 26, {0, 255, 0, 255}},
+        {"stretched centre", 32, 26, {0, 255, 0, 255}},
+        {"centre before the border", 44, 26, {0, 255, 0, 255}},
+        {"right border", 53, 26, {0, 0, 255, 255}},
+        {"past the sprite", 57, 26, {0, 0, 0, 255}},
+        {"flipped: blue on the left", 11, 46, {0, 0, 255, 255}},
+        {"flipped: centre", 20, 46, {0, 255, 0, 255}},
+        {"flipped: red on the right", 53, 46, {255, 0, 0, 255}},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(test::near(p.rgba, test::readPixel(p.x, p.y))) << p.what;
 }
 
 } // namespace
