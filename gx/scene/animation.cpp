@@ -58,10 +58,6 @@ bool Animation::initWithAnimationFrames(const Vector<AnimationFrame*>& frames, f
 
 void Animation::addSpriteFrame(SpriteFrame* frame)
 {
-    if (!frame) {
-        log("Animation::addSpriteFrame: null sprite frame ignored");
-        return;
-    }
     AnimationFrame* animationFrame = AnimationFrame::create(frame, 1.0f, ValueMap());
     if (!animationFrame)
         return;

@@ -37,7 +37,7 @@ public:
     bool initWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delayPerUnit, unsigned int loops);
     bool initWithAnimationFrames(const Vector<AnimationFrame*>& frames, float delayPerUnit, unsigned int loops);
 
-    /** Appends a frame of 1 delay unit; null is refused with a log line. */
+    /** Appends a frame of 1 delay unit; a null sprite frame gives a frame that shows nothing. */
     void addSpriteFrame(SpriteFrame* frame);
     /** Appends a frame of the whole image, loaded through the texture cache; nothing (and a log line) when the
      *  image cannot be loaded. */

@@ -9,7 +9,7 @@ namespace gx {
 
 class SpriteFrame;
 
-/** A sprite frame (retained) shown for a number of the animation's delay units, with user info that the animate
+/** A sprite frame (retained; may be null) shown for a number of the animation's delay units, with user info that the animate
  *  action announces when the frame is displayed. */
 class AnimationFrame : public Ref, public Clonable
 {
@@ -31,7 +31,6 @@ public:
     void setDelayUnits(float delayUnits) { m_delayUnits = delayUnits; }
 
     const ValueMap& getUserInfo() const { return m_userInfo; }
-    ValueMap& getUserInfo() { return m_userInfo; }
     void setUserInfo(const ValueMap& userInfo) { m_userInfo = userInfo; }
 
     /** A new autoreleased frame with a clone of the sprite frame, the same delay units and a copy of the user

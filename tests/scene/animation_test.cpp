@@ -55,9 +55,14 @@ TEST(Animation, DurationIsOnePassOfTheDelayUnits)
     Animation* empty = Animation::create();
     EXPECT_EQ(1u, empty->getLoops());
     EXPECT_FLOAT_EQ(0.0f, empty->getDuration());
+    // Scripts may add a frame without a picture; it still counts, and cloning it reads through no null.
     empty->addSpriteFrame(nullptr);
-    EXPECT_TRUE(empty->getFrames().empty());
-    EXPECT_FLOAT_EQ(0.0f, empty->getTotalDelayUnits());
+    ASSERT_EQ(1u, empty->getFrames().size());
+    EXPECT_EQ(nullptr, empty->getFrames().at(0)->getSpriteFrame());
+    EXPECT_FLOAT_EQ(1.0f, empty->getTotalDelayUnits());
+    AnimationFrame* blankCopy = empty->getFrames().at(0)->clone();
+    ASSERT_NE(nullptr, blankCopy);
+    EXPECT_EQ(nullptr, blankCopy->getSpriteFrame());
     EXPECT_EQ(0u, Animation().getLoops()) << "loops are 0 before init";
 }
 
@@ -92,7 +97,7 @@ TEST(Animation, CloneSharesFrameObjectsAndKeepsItsOwnTiming)
     EXPECT_NE(frame->getSpriteFrame(), frameCopy->getSpriteFrame());
     EXPECT_TRUE(frameCopy->getSpriteFrame()->getRectInPixels().equals(sprites.at(1)->getRectInPixels()));
     EXPECT_FLOAT_EQ(2.0f, frameCopy->getDelayUnits());
-    frame->getUserInfo()["event"] = Value("changed");
+    frame->setUserInfo(ValueMap{{"event", Value("changed")}});
     EXPECT_EQ("step", frameCopy->getUserInfo().at("event").asString());
 }
 
