@@ -139,6 +139,9 @@ Director::~Director()
 
     releaseAndClear(m_runningScene);
     releaseAndClear(m_notificationNode);
+    // Entries hold their nodes and the nodes hold the manager: empty it, or neither would ever go.
+    if (m_actionManager)
+        m_actionManager->removeAllActions();
     detail::setMainThreadScheduler(nullptr);
     releaseAndClear(m_scheduler);
     releaseAndClear(m_actionManager);

@@ -163,6 +163,11 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
     m_resetTextureListener = EventListenerCustom::create(FontAtlas::kCmdResetFontAtlas, [this](EventCustom* event) {
         onResetFontAtlas(static_cast<FontAtlas*>(event->getUserData()));
     });
+    // Held here too: the director drops every listener on a reset, before its scenes (and their labels) go.
+    if (m_purgeTextureListener)
+        m_purgeTextureListener->retain();
+    if (m_resetTextureListener)
+        m_resetTextureListener->retain();
     if (m_eventDispatcher) {
         if (m_purgeTextureListener)
             m_eventDispatcher->addEventListenerWithFixedPriority(m_purgeTextureListener, 1);
@@ -189,6 +194,8 @@ Label::~Label()
         if (m_resetTextureListener)
             m_eventDispatcher->removeEventListener(m_resetTextureListener);
     }
+    detail::releaseAndClear(m_purgeTextureListener);
+    detail::releaseAndClear(m_resetTextureListener);
     detail::releaseAndClear(m_textSprite);
     detail::releaseAndClear(m_shadowNode);
 }

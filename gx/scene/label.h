@@ -193,7 +193,6 @@ public:
     /** In atlas units. */
     float getMaxLineWidth() const { return m_maxLineWidth; }
 
-    void setAlignment(TextHAlignment hAlignment) { setAlignment(hAlignment, m_vAlignment); }
     void setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
     void setHorizontalAlignment(TextHAlignment hAlignment) { setAlignment(hAlignment, m_vAlignment); }
     void setVerticalAlignment(TextVAlignment vAlignment) { setAlignment(m_hAlignment, vAlignment); }

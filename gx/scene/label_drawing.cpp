@@ -330,6 +330,8 @@ void Label::enableStrikethrough()
         return;
     enableUnderline();
     m_strikethroughEnabled = true;
+    // An underline already drawn must move up to the middle of its lines.
+    m_contentDirty = true;
 }
 
 void Label::disableEffect()

@@ -1091,10 +1091,56 @@ void Node::unscheduleAllCallbacks()
         m_scheduler->unscheduleAllForTarget(this);
 }
 
+Action* Node::runAction(Action* action)
+{
+    if (m_actionManager)
+        m_actionManager->addAction(action, this, !m_running);
+    return action;
+}
+
 void Node::stopAllActions()
 {
     if (m_actionManager)
         m_actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action)
+{
+    if (m_actionManager)
+        m_actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag)
+{
+    if (m_actionManager)
+        m_actionManager->removeActionByTag(tag, this);
+}
+
+void Node::stopAllActionsByTag(int tag)
+{
+    if (m_actionManager)
+        m_actionManager->removeAllActionsByTag(tag, this);
+}
+
+void Node::stopActionsByFlags(unsigned int flags)
+{
+    if (m_actionManager)
+        m_actionManager->removeActionsByFlags(flags, this);
+}
+
+Action* Node::getActionByTag(int tag)
+{
+    return m_actionManager ? m_actionManager->getActionByTag(tag, this) : nullptr;
+}
+
+ssize_t Node::getNumberOfRunningActions() const
+{
+    return m_actionManager ? m_actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+size_t Node::getNumberOfRunningActionsByTag(int tag) const
+{
+    return m_actionManager ? m_actionManager->getNumberOfRunningActionsInTargetByTag(this, tag) : 0;
 }
 
 // ---- Components

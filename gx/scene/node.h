@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 
 namespace gx {
 
+class Action;
 class ActionManager;
 class Camera;
 class Component;
@@ -300,6 +302,8 @@ public:
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() { return m_actionManager; }
     virtual const ActionManager* getActionManager() const { return m_actionManager; }
+    /** Starts the action on this node, paused while the node is not running; returns it (null is ignored). */
+    virtual Action* runAction(Action* action);
     /** Refuses null: a node always holds a scheduler. Timers on the old one are cancelled, not moved. */
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return m_scheduler; }
@@ -330,8 +334,25 @@ public:
     bool isScheduled(const std::string& key) const;
     /** Removes every timer and the update of this node. */
     void unscheduleAllCallbacks();
+
+    // ---- Actions (forwarded to the action manager)
+
     /** Removes every action of this node. */
     void stopAllActions();
+    /** Removes the action (found through its original target). */
+    void stopAction(Action* action);
+    /** Removes the first action of this node with the tag. */
+    void stopActionByTag(int tag);
+    /** Removes every action of this node with the tag. */
+    void stopAllActionsByTag(int tag);
+    /** Removes the actions of this node sharing a bit with flags; nothing for 0. */
+    void stopActionsByFlags(unsigned int flags);
+    /** The first action of this node with the tag, or null. */
+    Action* getActionByTag(int tag);
+    /** The number of actions of this node, paused ones included. */
+    ssize_t getNumberOfRunningActions() const;
+    /** The number of actions of this node with the tag. */
+    size_t getNumberOfRunningActionsByTag(int tag) const;
 
     // ---- Components
 

@@ -5,7 +5,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/renderer/gl.h"
 #include "tests/files/file_test_support.h"
-#include "tests/runtime/director_test_support.h"
+#include "tests/support/director_test_support.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>

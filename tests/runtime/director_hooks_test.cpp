@@ -5,7 +5,7 @@
 #include "gx/renderer/image.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "tests/runtime/director_test_support.h"
+#include "tests/support/director_test_support.h"
 
 #include <cfloat>
 #include <vector>

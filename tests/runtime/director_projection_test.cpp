@@ -3,7 +3,7 @@
 
 #include "gx/runtime/base/math/vec4.h"
 #include "gx/runtime/base/matrix_stack.h"
-#include "tests/runtime/director_test_support.h"
+#include "tests/support/director_test_support.h"
 
 namespace gx::test {
 namespace {

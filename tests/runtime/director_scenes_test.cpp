@@ -5,7 +5,7 @@
 #include "gx/actions/transition_scene.h"
 #include "gx/files/file_utils.h"
 #include "gx/runtime/base/script_event.h"
-#include "tests/runtime/director_test_support.h"
+#include "tests/support/director_test_support.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/scene/label_atlas.h"
-#include "tests/runtime/director_test_support.h"
+#include "tests/support/director_test_support.h"
 #include "tests/support/director_test_access.h"
 
 #include <gmock/gmock.h>

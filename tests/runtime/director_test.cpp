@@ -2,7 +2,7 @@
 #include "gx/runtime/director.h"
 
 #include "gx/runtime/base/scheduler.h"
-#include "tests/runtime/director_test_support.h"
+#include "tests/support/director_test_support.h"
 
 #include <algorithm>
 #include <cmath>

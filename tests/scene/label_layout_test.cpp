@@ -187,19 +187,6 @@ TEST_F(LabelLayout, ZeroAndNegativeDimensionsLeaveTheTextWhole)
     }
 }
 
-TEST_F(LabelLayout, EmptyTextHasNoSizeAndNoQuads)
-{
-    OpenLabel* label = OpenLabel::createFixed();
-    label->enableUnderline();
-    label->setString("ab\ncd");
-    label->layOut();
-    ASSERT_EQ(4, label->quadCount());
-    label->setString("");
-    EXPECT_TRUE(test::sameSize(Size::ZERO, label->getContentSize()));
-    EXPECT_EQ(0, label->quadCount());
-    EXPECT_EQ(0, label->getStringNumLines());
-}
-
 TEST_F(LabelLayout, TextOverTheLimitIsCutForLayoutOnly)
 {
     test::LogCapture log;

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace gx {
+class Action;
+}
+
 namespace gx::test {
 
 /** Records calls made through gx::ScriptEngineProtocol; install with RecordingScriptEngine::install(). */
@@ -35,6 +39,14 @@ public:
         float elapse;
     };
 
+    /** An action event (kind 12): the action, its event kind and the update value offered. */
+    struct ActionEvent
+    {
+        Action* action;
+        int kind;
+        float value;
+    };
+
     int scriptType = 1;
     bool calledFromScript = false;
     bool takeAsserts = false;
@@ -50,6 +62,7 @@ public:
     std::vector<std::string> calls;
     std::vector<int> eventKinds;
     std::vector<Tick> ticks;
+    std::vector<ActionEvent> actionEvents;
     std::vector<std::string> asserts;
 };
 
