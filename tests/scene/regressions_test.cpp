@@ -29,6 +29,7 @@
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
+#include "gx/scene/text_field_ttf.h"
 #include "gx/scene/ttf_config.h"
 #include "tests/scene/font_test_support.h"
 #include "tests/scene/label_test_support.h"
@@ -775,6 +776,27 @@ TEST(Regression, Issue28_AnimationFrameOfAnUnloadableImageIsNotAdded)
     ASSERT_EQ(1u, animation->getFrames().size());
     EXPECT_TRUE(Rect(0, 0, 6, 2).equals(animation->getFrames().at(0)->getSpriteFrame()->getRectInPixels()));
     EXPECT_FLOAT_EQ(1.0f, animation->getTotalDelayUnits());
+}
+
+// A backspace walked back over continuation bytes with no lower bound: a text made only of them was read before its
+// first byte.
+TEST(Regression, Issue28_BackspaceStopsAtTheFirstByte)
+{
+    TextFieldTTF* field = TextFieldTTF::textFieldWithPlaceHolder("", "sans", 12);
+    ASSERT_NE(nullptr, field);
+    for (const std::string text : {std::string("\x80"), std::string("\xBF\x80\x80\x80\x80")}) {
+        field->setString(text);
+        field->deleteBackward();
+        EXPECT_EQ("", field->getString());
+        EXPECT_EQ(0u, field->getCharCount());
+    }
+    field->setCursorEnabled(true);
+    field->setString("\x80\x80" "ab");
+    field->onControlKey(EventKeyboard::KeyCode::KEY_HOME);
+    field->onControlKey(EventKeyboard::KeyCode::KEY_DELETE);
+    EXPECT_EQ("ab", field->getString()) << "the stray bytes belong to the first character";
+    field->deleteBackward();
+    EXPECT_EQ("ab", field->getString()) << "nothing before the cursor";
 }
 
 } // namespace
