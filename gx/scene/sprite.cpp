@@ -140,6 +140,9 @@ Sprite::Sprite() = default;
 
 Sprite::~Sprite()
 {
+    // A batch node that still lists this sprite (or its stamped quad) must not keep the pointer.
+    if (m_batchNode)
+        m_batchNode->forgetSprite(this);
     freeSlices();
     if (m_debugDrawNode) {
         // The node dies with its children; the wire-frame only loses our reference.

@@ -69,6 +69,7 @@ SpriteBatchNode::~SpriteBatchNode()
 {
     // Sprites that outlive this node (held elsewhere) must not keep pointers to it or its atlas.
     releaseDescendants();
+    releaseQuadOnlySprites();
     detail::releaseAndClear(m_textureAtlas);
 }
 
@@ -78,6 +79,16 @@ void SpriteBatchNode::releaseDescendants()
     std::vector<Sprite*> descendants;
     descendants.swap(m_descendants);
     for (Sprite* sprite : descendants) {
+        if (sprite->getBatchNode() == this)
+            sprite->setBatchNode(nullptr);
+    }
+}
+
+void SpriteBatchNode::releaseQuadOnlySprites()
+{
+    std::vector<Sprite*> sprites;
+    sprites.swap(m_quadOnlySprites);
+    for (Sprite* sprite : sprites) {
         if (sprite->getBatchNode() == this)
             sprite->setBatchNode(nullptr);
     }
@@ -296,11 +307,14 @@ void SpriteBatchNode::eraseDescendant(std::vector<Sprite*>::iterator found)
 
 void SpriteBatchNode::forgetSprite(Sprite* sprite)
 {
-    const auto found = findDescendant(sprite, false);
+    const auto stamp = std::find(m_quadOnlySprites.begin(), m_quadOnlySprites.end(), sprite);
+    if (stamp != m_quadOnlySprites.end())
+        m_quadOnlySprites.erase(stamp);
+    const auto found = findDescendant(sprite, true);
     if (found == m_descendants.end())
         return;
     const ssize_t index = sprite->getAtlasIndex();
-    if (m_textureAtlas && index < m_textureAtlas->getTotalQuads())
+    if (m_textureAtlas && index >= 0 && index < m_textureAtlas->getTotalQuads())
         m_textureAtlas->removeQuadAtIndex(index);
     eraseDescendant(found);
 }
@@ -477,6 +491,9 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index)
             return;
     }
     sprite->setBatchNode(this);
+    if (findDescendant(sprite, true) == m_descendants.end() &&
+        std::find(m_quadOnlySprites.begin(), m_quadOnlySprites.end(), sprite) == m_quadOnlySprites.end())
+        m_quadOnlySprites.push_back(sprite);
     sprite->setAtlasIndex(index);
     m_textureAtlas->insertQuad(&sprite->getQuad(), index);
     sprite->setDirty(true);

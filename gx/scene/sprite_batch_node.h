@@ -109,8 +109,6 @@ protected:
     /** Atlas indices in drawing order for the sprite and its subtree, from index; quads swap as needed. */
     void updateAtlasIndex(Sprite* sprite, ssize_t* index);
     void swap(ssize_t oldIndex, ssize_t newIndex);
-    /** Whether the node may become a child here: a sprite, not null, without a parent. */
-    bool acceptsChild(Node* child, const char* function) const;
 
     /** Empties the descendants, then returns each to drawing itself. */
     void releaseDescendants();
@@ -126,8 +124,15 @@ protected:
 
 private:
     friend class Sprite;
-    /** A sprite leaving by its own setBatchNode: its quad and its place in the list go, so nothing dangles. */
+    /** A sprite leaving by its own setBatchNode, or dying: a descendant's quad and place in the list go; a sprite
+     *  that only stamped a quad (insertQuadFromSprite) leaves its quad behind. Nothing keeps pointing at it. */
     void forgetSprite(Sprite* sprite);
+    /** Empties the quad-only list, then returns each of those sprites to drawing itself. */
+    void releaseQuadOnlySprites();
+
+    // Sprites that stamped quads through insertQuadFromSprite without joining the descendants: they point at this
+    // node and its atlas, so they are let go when it dies.
+    std::vector<Sprite*> m_quadOnlySprites;
 };
 
 } // namespace gx

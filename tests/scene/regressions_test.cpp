@@ -637,6 +637,95 @@ TEST(Regression, Issue20_BatchedSpritesNeverKeepAPointerToAGoneBatchOrAtlas)
     kept->release();
 }
 
+TEST(Regression, Issue20_StampingAndDyingSpritesLeaveNoPointerBehind)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Scene* scene = Scene::create();
+    files.screen.run(scene);
+    Texture2D* texture = Sprite::create()->getTexture();
+
+    // A sprite that only stamped a quad (as tile maps do) outlives the batch node: it is let go, not left pointing.
+    Sprite* stamp = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    stamp->retain();
+    {
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+        scene->addChild(batch);
+        batch->insertQuadFromSprite(stamp, 3);
+        EXPECT_EQ(batch, stamp->getBatchNode());
+        scene->removeChild(batch, true);
+        files.screen.drawFrame();
+    }
+    EXPECT_EQ(nullptr, stamp->getBatchNode());
+    EXPECT_EQ(nullptr, stamp->getTextureAtlas());
+    SpriteBatchNode* other = SpriteBatchNode::createWithTexture(texture);
+    scene->addChild(other);
+    stamp->setBatchNode(other);
+    stamp->setBatchNode(nullptr);
+    stamp->release();
+    files.screen.drawFrame();
+
+    // A listed sprite that goes by a path that skips the batch's own removal takes its quad and its entry along.
+    Sprite* first = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    Sprite* second = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    other->addChild(first);
+    other->addChild(second);
+    files.screen.drawFrame();
+    other->Node::removeChild(first, true);
+    ASSERT_EQ(1u, other->getDescendants().size());
+    EXPECT_EQ(second, other->getDescendants().at(0));
+    EXPECT_EQ(0, second->getAtlasIndex());
+    EXPECT_EQ(1, other->getTextureAtlas()->getTotalQuads());
+    second->setPosition(4, 4);
+    files.screen.drawFrame();
+}
+
+// A batch sorts its children itself; listeners on its sprites must still follow a reorder made by reorderChild.
+TEST(Regression, Issue20_ListenersOnBatchedSpritesFollowAReorder)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Scene* scene = Scene::create();
+    files.screen.run(scene);
+    Texture2D* texture = Sprite::create()->getTexture();
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+    scene->addChild(batch);
+    Sprite* a = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    Sprite* b = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    Sprite* b1 = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    Sprite* b2 = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    batch->addChild(a, 0);
+    batch->addChild(b, 1);
+    b->addChild(b1, 0);
+    b->addChild(b2, 1);
+
+    EventDispatcher* dispatcher = files.screen.director()->getEventDispatcher();
+    std::string heard;
+    std::vector<EventListenerCustom*> listeners;
+    for (const auto& [node, name] : {std::pair<Node*, const char*>{a, "a"}, {b, "b"}, {b1, "b1"}, {b2, "b2"}}) {
+        const std::string label = name;
+        EventListenerCustom* listener =
+            EventListenerCustom::create("order", [&heard, label](EventCustom*) { heard += label + " "; });
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+        listeners.push_back(listener);
+    }
+    files.screen.drawFrame();
+    dispatcher->dispatchCustomEvent("order");
+    EXPECT_EQ("b2 b1 b a ", heard) << "topmost first";
+
+    batch->reorderChild(a, 2);
+    b->reorderChild(b1, 2);
+    files.screen.drawFrame();
+    heard.clear();
+    dispatcher->dispatchCustomEvent("order");
+    EXPECT_EQ("a b1 b2 b ", heard);
+
+    for (EventListenerCustom* listener : listeners)
+        dispatcher->removeEventListener(listener);
+}
+
 TEST(Regression, Issue29_StreakFadesThatAreNotPositiveAreRefusedAndLongOnesCapped)
 {
     test::ScreenDirector screen(16.0f, 16.0f);

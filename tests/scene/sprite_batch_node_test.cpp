@@ -396,8 +396,9 @@ TEST_F(SpriteBatchNodeTest, RefusesWhatIsNotItsOwnSprite)
         test::LogCapture log;
         c.act(batch, other);
         m_screen.drawFrame();
-        if (*c.logged)
+        if (*c.logged) {
             EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+        }
         EXPECT_EQ("a b", order(batch));
         EXPECT_EQ(2u, batch->getChildrenCount());
         EXPECT_EQ("x", order(other));
