@@ -184,8 +184,7 @@ Label::~Label()
         m_letters.clear();
         detail::releaseAndClear(m_reusedLetter);
         releaseBatchNodes();
-        releaseAtlas(m_fontAtlas);
-        m_fontAtlas = nullptr;
+        dropFontAtlas();
     }
     detail::releaseAndClear(m_reusedLetter);
     if (m_eventDispatcher) {
@@ -211,10 +210,7 @@ void Label::reset()
     m_letters.clear();
     releaseBatchNodes();
     m_lettersInfo.clear();
-    if (m_fontAtlas) {
-        releaseAtlas(m_fontAtlas);
-        m_fontAtlas = nullptr;
-    }
+    dropFontAtlas();
 
     m_currentLabelType = LabelType::SYSTEM_FONT;
     m_currLabelEffect = LabelEffect::NORMAL;
@@ -270,6 +266,14 @@ void Label::reset()
     m_boldEnabled = false;
     m_strikethroughEnabled = false;
     setRotationSkewX(0.0f);
+}
+
+void Label::dropFontAtlas()
+{
+    if (m_fontAtlas && !m_fontAtlasReleased)
+        releaseAtlas(m_fontAtlas);
+    m_fontAtlas = nullptr;
+    m_fontAtlasReleased = false;
 }
 
 void Label::releaseAtlas(FontAtlas* atlas)
@@ -350,8 +354,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     }
     if (m_fontAtlas) {
         releaseBatchNodes();
-        releaseAtlas(m_fontAtlas);
-        m_fontAtlas = nullptr;
+        dropFontAtlas();
     }
     m_fontAtlas = atlas;
     if (!m_reusedLetter) {
@@ -774,6 +777,7 @@ void Label::onPurgeFontAtlas(FontAtlas* atlas)
     releaseBatchNodes();
     // The pointer stays until the reset event that follows: it is only compared there.
     releaseAtlas(m_fontAtlas);
+    m_fontAtlasReleased = true;
 }
 
 void Label::onResetFontAtlas(FontAtlas* atlas)
@@ -781,6 +785,7 @@ void Label::onResetFontAtlas(FontAtlas* atlas)
     if (!m_fontAtlas || m_currentLabelType != LabelType::TRUE_TYPE || atlas != m_fontAtlas)
         return;
     m_fontAtlas = nullptr;
+    m_fontAtlasReleased = false;
     const float lineHeight = m_lineHeight;
     const TTFConfig config = m_fontConfig;
     setTTFConfig(config);

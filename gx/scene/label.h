@@ -297,6 +297,8 @@ protected:
     bool setTTFConfigInternal(const TTFConfig& ttfConfig);
     /** Gives the atlas back to the cache (or releases it when the cache never held it). */
     static void releaseAtlas(FontAtlas* atlas);
+    /** Gives the current atlas back (unless a purge already did) and forgets it. */
+    void dropFontAtlas();
     void releaseBatchNodes();
 
     // Layout
@@ -356,6 +358,8 @@ protected:
     Sprite* m_shadowNode = nullptr;
 
     FontAtlas* m_fontAtlas = nullptr;
+    // Set between an atlas purge, which gives the atlas back, and the reset that follows it.
+    bool m_fontAtlasReleased = false;
     Vector<SpriteBatchNode*> m_batchNodes;
     std::vector<LetterInfo> m_lettersInfo;
 

@@ -57,8 +57,7 @@ void Label::updateContent()
         if (m_fontAtlas) {
             releaseBatchNodes();
             detail::releaseAndClear(m_reusedLetter);
-            releaseAtlas(m_fontAtlas);
-            m_fontAtlas = nullptr;
+            dropFontAtlas();
         }
         m_systemFontDirty = false;
     }

@@ -968,4 +968,35 @@ TEST(Regression, Issue23_LabelsReleaseAtlasesOutsideTheCache)
     atlas->release();
 }
 
+// A label destroyed between the purge of its atlas and the reset that follows gave the atlas back twice.
+TEST(Regression, Issue23_LabelGoneBetweenPurgeAndResetReleasesItsAtlasOnce)
+{
+    test::LabelScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Label* label = Label::createWithTTF("ab", test::kDejaVuSans, 20);
+    ASSERT_NE(nullptr, label);
+    label->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    FontAtlas* atlas = label->getFontAtlas();
+    ASSERT_NE(nullptr, atlas);
+    atlas->retain();
+    const unsigned int held = atlas->getReferenceCount();
+
+    // Registered after the label's purge listener at the same priority: runs right after it.
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    auto* dropper = EventListenerCustom::create(FontAtlas::kCmdPurgeFontAtlas, [&label](EventCustom*) {
+        if (label) {
+            label->release();
+            label = nullptr;
+        }
+    });
+    dispatcher->addEventListenerWithFixedPriority(dropper, 1);
+    atlas->purgeTextures();
+    dispatcher->removeEventListener(dropper);
+    EXPECT_EQ(nullptr, label);
+    EXPECT_EQ(held - 1, atlas->getReferenceCount()) << "the label's reference, once";
+    atlas->release();
+}
+
 } // namespace gx
