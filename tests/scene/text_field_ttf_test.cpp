@@ -131,6 +131,19 @@ TEST_F(TextFieldTest, TypedTextStopsAtANewlineWhichDetachesUnlessVetoed)
     m_field->setDelegate(nullptr);
 }
 
+TEST_F(TextFieldTest, ThePlatformKeyboardTypesIntoTheAttachedField)
+{
+    m_field->setString("ab");
+    ASSERT_TRUE(m_field->attachWithIME());
+    ASSERT_TRUE(StandInControl::isTextInputShown());
+    EXPECT_EQ("ab", StandInControl::getTextInputFieldText()) << "the overlay starts from the field's text";
+    ASSERT_TRUE(StandInControl::setTextInputFieldText("dcx"));
+    ASSERT_TRUE(StandInControl::pressTextInputReturn());
+    EXPECT_EQ("dcx", m_field->getString()) << "the old text is deleted, the new one typed";
+    EXPECT_EQ("dcx", shown());
+    EXPECT_FALSE(StandInControl::isTextInputShown());
+}
+
 TEST_F(TextFieldTest, BackspaceRemovesOneWholeCharacter)
 {
     const struct
