@@ -107,7 +107,6 @@ public:
     const std::string& getString() const override { return m_inputText; }
     /** The colour of typed text. */
     void setTextColor(const Color4B& color) override;
-    const Color4B& getTextColor() const { return m_colorText; }
     using Label::visit;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     /** Blinks the cursor. */
