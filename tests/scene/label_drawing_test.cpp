@@ -6,6 +6,7 @@
 #include "gx/scene/layer_color.h"
 #include "gx/scene/scene.h"
 #include "tests/scene/label_test_support.h"
+#include "tests/support/gl_call_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,36 @@ TEST_F(LabelDrawing, AtlasLabelsDrawTheirQuadsWithAndWithoutShadow)
         EXPECT_FALSE(black(frame, 36, 20));
     }
     label->release();
+}
+
+TEST_F(LabelDrawing, EachEffectPassIsOneDrawOfThePage)
+{
+    struct Case
+    {
+        const char* what;
+        bool outline;
+        bool shadow;
+        size_t draws;
+    };
+    const Case cases[] = {
+        {"text", false, false, 1},
+        {"shadow, then text", false, true, 2},
+        {"outline, then text", true, false, 2},
+        {"shadow, outline, then text", true, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Label* label = Label::createWithTTF("Hi", test::kDejaVuSans, 24);
+        ASSERT_NE(nullptr, label);
+        if (c.outline)
+            label->enableOutline(Color4B::RED, 1);
+        if (c.shadow)
+            label->enableShadow();
+        draw(label);
+        test::GLCallRecorder recorder;
+        m_screen.screen.drawFrame();
+        EXPECT_EQ(c.draws, recorder.count("glDrawElements"));
+    }
 }
 
 TEST_F(LabelDrawing, SystemFontTextIsASprite)

@@ -180,6 +180,59 @@ TEST_F(LabelFonts, EffectsAndTheirStoredValues)
     EXPECT_FLOAT_EQ(0.0f, system->getAdditionalKerning());
 }
 
+TEST_F(LabelFonts, SystemFontDefinitionsGoBothWays)
+{
+    FontDefinition definition;
+    definition.fontName = "DejaVu Sans";
+    definition.fontSize = 18;
+    definition.alignment = TextHAlignment::RIGHT;
+    definition.vertAlignment = TextVAlignment::BOTTOM;
+    definition.dimensions = Size(80.0f, 30.0f);
+    definition.fontFillColor = Color3B(10, 20, 30);
+    definition.fontAlpha = 200;
+    definition.stroke.strokeEnabled = true;
+    definition.stroke.strokeColor = Color3B(255, 0, 0);
+    definition.stroke.strokeSize = 2.5f;
+    definition.shadow.shadowEnabled = true;
+    definition.shadow.shadowOffset = Size(3.0f, -3.0f);
+    definition.shadow.shadowOpacity = 0.5f;
+
+    OpenLabel* label = OpenLabel::create();
+    label->setFontDefinition(definition);
+    label->setString("Hi");
+    EXPECT_EQ(Label::LabelType::SYSTEM_FONT, label->getLabelType());
+    EXPECT_EQ(LabelEffect::OUTLINE, label->getLabelEffectType());
+    EXPECT_FLOAT_EQ(2.0f, label->getOutlineSize()) << "the stroke size truncated";
+    EXPECT_TRUE(label->isShadowEnabled());
+    EXPECT_EQ(127, static_cast<int>(label->getShadowColor().a * 255.0f + 0.5f));
+
+    const FontDefinition back = label->getFontDefinition();
+    EXPECT_EQ("DejaVu Sans", back.fontName);
+    EXPECT_EQ(18, back.fontSize);
+    EXPECT_EQ(TextHAlignment::RIGHT, back.alignment);
+    EXPECT_EQ(TextVAlignment::BOTTOM, back.vertAlignment);
+    EXPECT_TRUE(test::sameSize(Size(80.0f, 30.0f), back.dimensions));
+    EXPECT_EQ(Color3B(10, 20, 30), back.fontFillColor);
+    EXPECT_EQ(200, back.fontAlpha);
+    EXPECT_TRUE(back.stroke.strokeEnabled);
+    EXPECT_EQ(Color3B(255, 0, 0), back.stroke.strokeColor);
+    EXPECT_FLOAT_EQ(2.0f, back.stroke.strokeSize);
+    EXPECT_FALSE(back.shadow.shadowEnabled) << "the label draws the shadow as its own sprite";
+
+    // The text renders into a sprite of the box, and the shadow into a second one at the offset.
+    EXPECT_TRUE(test::sameSize(Size(80.0f, 30.0f), label->getContentSize()));
+    ASSERT_NE(nullptr, label->textSprite());
+    ASSERT_NE(nullptr, label->shadowSprite());
+    EXPECT_EQ(Vec2(3.0f, -3.0f), label->shadowSprite()->getPosition());
+    EXPECT_NE(label->textSprite()->getTexture(), label->shadowSprite()->getTexture());
+
+    // A new colour renders again; the same one does not.
+    label->setTextColor(Color4B(10, 20, 30, 200));
+    EXPECT_FALSE(label->contentDirty());
+    label->setTextColor(Color4B::WHITE);
+    EXPECT_TRUE(label->contentDirty());
+}
+
 TEST_F(LabelFonts, ShrinkSearchesDownwardsAndDimensionsRestore)
 {
     // Two words of four letters: 180 pixels at size 40, two lines of 40 in a box 100 × 30.

@@ -109,6 +109,7 @@ public:
     float storedLabelHeight() const { return m_labelHeight; }
     const Vector<SpriteBatchNode*>& batchNodes() const { return m_batchNodes; }
     Sprite* textSprite() const { return m_textSprite; }
+    Sprite* shadowSprite() const { return m_shadowNode; }
     DrawNode* underline() const { return m_underlineNode; }
     /** Quads of every page's batch atlas. */
     ssize_t quadCount() const

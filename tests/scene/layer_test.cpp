@@ -305,8 +305,9 @@ TEST_F(LayerTest, InputBecomesScriptEventsOfItsKind)
         layer->onAcceleration(&acceleration, &event);
         EXPECT_EQ(e.events, m_engine->log) << e.scriptType << "/" << e.result;
         EXPECT_EQ(std::vector<Ref*>(e.events.size(), layer), m_engine->objects);
-        if (e.scriptType == 1)
+        if (e.scriptType == 1) {
             EXPECT_EQ(&touch, m_engine->touch);
+        }
         EXPECT_EQ(&acceleration, m_engine->acceleration);
     }
 
