@@ -74,6 +74,13 @@ public:
     static const std::vector<GXPlayedSound>& getPlayedSounds();
     static void clearPlayedSounds();
 
+    /** The system asked to open a URL: recorded (never launched) and answered as configured. */
+    static bool openURL(const std::string& url);
+    /** What openURL answers (false by default). */
+    static void setOpenURLAnswer(bool opened);
+    /** The URLs handed to openURL since the last reset, oldest first. */
+    static const std::vector<std::string>& getOpenedURLs();
+
     /** Puts every answer back to its default and clears the record. */
     static void reset();
 };
