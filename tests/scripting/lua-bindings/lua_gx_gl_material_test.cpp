@@ -102,6 +102,11 @@ TEST_F(LuaGxGLMaterialTest, ProgramsCompileLinkAndExplainFailures)
         {"local q = gx.GLProgram:new() local ok = q:initWithByteArrays(vs, 'void main() { oops }') "
          "return tostring(ok) .. ' ' .. tostring(#q:getFragmentShaderLog() > 0)",
          "false true"},
+        // A program made by new has no GL objects yet: every entry answers without them.
+        {"local q = gx.GLProgram:new() q:use() q:updateUniforms() q:setUniformsForBuiltins() q:reset() "
+         "return q:getFragmentShaderLog() .. '|' .. q:getVertexShaderLog() .. '|' .. tostring(q:link()) .. ' ' .. "
+         "q:getAttribLocation('a_position')",
+         "||false -1"},
         {"return tostring(gx.GLProgram:createWithFilenames(dir .. 'missing.vsh', dir .. 'plain.fsh'))", "nil"},
     });
 }
