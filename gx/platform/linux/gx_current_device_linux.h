@@ -44,8 +44,9 @@ struct GXPlayedSound
 
 /**
  * The device as the system describes it: model name ("iPhone"), interface idiom (phone), status-bar orientation
- * (landscape with the home button right, matching the landscape main screen), the idle-timer switch (off), and a
- * record of the latest system sounds played, which make no sound here. Main thread only.
+ * (landscape with the home button right, matching the landscape main screen), the idle-timer switch (off), and
+ * records of the latest system sounds played and URLs opened, which neither sound nor launch anything here. Main
+ * thread only.
  */
 class GXCurrentDevice
 {
