@@ -324,6 +324,14 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "gx.SpriteFrame:createWithTexture", "overloaded", 2, "Bare", {5, 2}},
         {"gx.SpriteFrame", "initWithTexture", "lua_gx_SpriteFrame_initWithTexture", "gx.SpriteFrame:initWithTexture",
          "overloaded", 2, "SpaceNewline", {5, 2}},
+        {"gx.AnimationFrame", "getUserInfo", "lua_gx_AnimationFrame_getUserInfo", "gx.AnimationFrame:getUserInfo",
+         "overloaded", 0, "SpaceNewline", {0, 0}},
+        {"gx.Animation", "create", "lua_gx_Animation_create", "gx.Animation:create", "overloaded", 0, "Bare",
+         {2, 3, 0}},
+        {"gx.Animation", "createWithSpriteFrames", "lua_gx_Animation_createWithSpriteFrames",
+         "gx.Animation:createWithSpriteFrames", "single", 1, "NewlineSpace", {1, 2, 3}},
+        {"gx.Animation", "initWithSpriteFrames", "lua_gx_Animation_initWithSpriteFrames",
+         "gx.Animation:initWithSpriteFrames", "single", 1, "SpaceNewline", {1, 2, 3}},
     };
     std::map<std::string, const rapidjson::Value*> byKey;
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -353,7 +361,7 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.Console", 8},        {"gx.Texture2D", 34},   {"gx.Scene", 8},        {"gx.GLView", 39},
         {"gx.Director", 93},      {"gx.Timer", 7},        {"gx.Scheduler", 5},    {"gx.AsyncTaskPool", 5},
         {"gx.Image", 17}, {"gx.GLProgramState", 29}, {"gx.PolygonInfo", 11}, {"gx.AutoPolygon", 1},
-        {"gx.SpriteFrame", 28},
+        {"gx.SpriteFrame", 28}, {"gx.AnimationFrame", 10}, {"gx.Animation", 20},
         {"gx.Touch", 12}, {"gx.Event", 5}, {"gx.EventTouch", 3}, {"gx.EventKeyboard", 1}, {"gx.Component", 11},
         {"gx.EventAcceleration", 0}, {"gx.EventCustom", 2}, {"gx.EventListener", 4}, {"gx.EventDispatcher", 19},
         {"gx.EventFocus", 1}, {"gx.EventMouse", 16}, {"gx.EventController", 7}, {"gx.EventListenerAcceleration", 2},
@@ -415,6 +423,8 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.GLProgramState", "sampleProgramState"},
         {"gx.PolygonInfo", "gx.PolygonInfo:new()"},
         {"gx.SpriteFrame", "gx.SpriteFrame:new()"},
+        {"gx.AnimationFrame", "gx.AnimationFrame:new()"},
+        {"gx.Animation", "gx.Animation:new()"},
         {"gx.Scene", "gx.Scene:new()"},
         {"gx.GLView", "sampleGLView"},
         {"gx.Director", "gx.Director:getInstance()"},
