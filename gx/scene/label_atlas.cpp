@@ -123,7 +123,8 @@ void LabelAtlas::setString(const std::string& label)
     }
     m_string = label;
     updateAtlasValues();
-    setContentSize(Size(static_cast<float>(length) * static_cast<float>(m_itemWidth), static_cast<float>(m_itemHeight)));
+    setContentSize(
+        Size(static_cast<float>(length) * static_cast<float>(m_itemWidth), static_cast<float>(m_itemHeight)));
     m_quadsToDraw = static_cast<int64_t>(length);
     markFrameDirty();
 }
@@ -145,7 +146,8 @@ void LabelAtlas::updateAtlasValues()
     const auto start = static_cast<unsigned char>(m_mapStartChar);
 
     for (ssize_t i = 0; i < count; ++i) {
-        const auto cell = static_cast<unsigned char>(static_cast<unsigned char>(m_string[static_cast<size_t>(i)]) - start);
+        const auto byte = static_cast<unsigned char>(m_string[static_cast<size_t>(i)]);
+        const auto cell = static_cast<unsigned char>(byte - start);
         const int column = cell % m_itemsPerRow;
         const int row = cell / m_itemsPerRow;
         const float left = static_cast<float>(column) * itemWide / textureWide;

@@ -72,7 +72,10 @@ public:
         content += {char(top), char(right), char(bottom), char(left), 1, 1, 0};
         return block(1, content + "Test" + std::string(1, '\0'));
     }
-    BinaryFnt& common(int lineHeight) { return block(2, u16(static_cast<uint32_t>(lineHeight)) + std::string(13, '\0')); }
+    BinaryFnt& common(int lineHeight)
+    {
+        return block(2, u16(static_cast<uint32_t>(lineHeight)) + std::string(13, '\0'));
+    }
     BinaryFnt& page(const std::string& name) { return block(3, name + std::string(1, '\0')); }
     struct Char
     {

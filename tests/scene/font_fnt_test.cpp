@@ -57,7 +57,9 @@ TEST_F(FontFNTTest, BinaryFileReadsItsBlocks)
                                   .common(30)
                                   .block(7, "skip me")
                                   .page("font.png")
-                                  .chars({{65, 0, 0, 8, 16, 1, 2, 9}, {86, 8, 0, 8, 16, -1, 2, 8}, {70000, 0, 0, 4, 4, 0, 0, 4}})
+                                  .chars({{65, 0, 0, 8, 16, 1, 2, 9},
+                                          {86, 8, 0, 8, 16, -1, 2, 8},
+                                          {70000, 0, 0, 4, 4, 0, 0, 4}})
                                   .kernings({{65, 86, -2}, {86, 65, 3}})
                                   .bytes();
     m_dir.write("binary.fnt", bytes);

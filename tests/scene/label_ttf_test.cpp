@@ -108,7 +108,8 @@ TEST_F(LabelTTFTest, CallsReachTheRenderLabel)
 
 TEST_F(LabelTTFTest, ShapeOfTheWrapper)
 {
-    LabelTTF* label = LabelTTF::create("Hi", "Sans", 18.0f, Size(60, 30), TextHAlignment::RIGHT, TextVAlignment::CENTER);
+    LabelTTF* label =
+        LabelTTF::create("Hi", "Sans", 18.0f, Size(60, 30), TextHAlignment::RIGHT, TextVAlignment::CENTER);
     ASSERT_NE(nullptr, label);
     ASSERT_EQ(1u, label->getChildrenCount());
     auto* render = dynamic_cast<Label*>(label->getChildren().at(0));
