@@ -1,0 +1,104 @@
+// A list of 50 items, each an icon (texture A), a frame (texture B) and a text stand-in (texture C), visited and
+// rendered with draw-order batching (render hint 1) beside the same list drawn item after item (hint 0, the
+// baseline). Timed: visit, merge and render on the CPU, after the previous frame has finished rasterising.
+// Counters: draw calls per frame.
+
+#include "gx/renderer/image.h"
+#include "gx/renderer/renderer.h"
+#include "gx/renderer/texture_cache.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/math/mat4.h"
+#include "gx/runtime/configuration.h"
+#include "gx/runtime/director.h"
+#include "gx/scene/sprite.h"
+#include "tests/support/batching_list.h"
+#include "tests/support/headless_gl.h"
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 640;
+constexpr int kItems = 50;
+
+gx::Texture2D* solidTexture(const std::string& key, unsigned char shade)
+{
+    const std::vector<unsigned char> pixels(16 * 16 * 4, shade);
+    auto* image = new gx::Image();
+    image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 16, 16, 8);
+    gx::Texture2D* texture = gx::Director::getInstance()->getTextureCache()->addImage(image, key);
+    image->release();
+    return texture;
+}
+
+void drawList(benchmark::State& state, int hint)
+{
+    gx::test::HeadlessGL context(kWidth, kHeight);
+    if (!context.isValid()) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    gx::Director* director = gx::Director::getInstance();
+    gx::Configuration::getInstance()->gatherGPUInfo();
+    context.loadPixelProjection();
+    gx::Renderer local;
+    local.initGLView();
+    gx::Renderer* renderer = &local;
+
+    gx::Texture2D* textures[] = {solidTexture("list_icon", 80), solidTexture("list_frame", 160),
+                                 solidTexture("list_text", 240)};
+    gx::test::BatchingList* list = gx::test::BatchingList::create();
+    list->retain();
+    list->setRenderHint(hint);
+    for (int i = 0; i < kItems; ++i) {
+        gx::Node* item = gx::Node::create();
+        item->setPosition(static_cast<float>(20 + (i % 10) * 90), static_cast<float>(20 + (i / 10) * 120));
+        for (int part = 0; part < 3; ++part) {
+            gx::Sprite* sprite = gx::Sprite::createWithTexture(textures[part], gx::Rect(0, 0, 16, 16));
+            sprite->setPosition(static_cast<float>(part * 20), 0.0f);
+            item->addChild(sprite);
+        }
+        list->addItem(item);
+    }
+    gx::PoolManager::getInstance()->getCurrentPool()->clear();
+
+    auto frame = [&] {
+        renderer->clear();
+        renderer->clearDrawStats();
+        list->visit(renderer, gx::Mat4::IDENTITY, 0);
+        renderer->render();
+    };
+    frame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+        frame();
+    }
+    state.counters["draws_per_frame"] = static_cast<double>(renderer->getDrawnBatches());
+    state.SetItemsProcessed(state.iterations() * kItems);
+    list->release();
+    director->getTextureCache()->removeAllTextures();
+    gx::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void BM_List_ItemAfterItem_Baseline(benchmark::State& state)
+{
+    drawList(state, 0);
+}
+void BM_List_Merged(benchmark::State& state)
+{
+    drawList(state, 1);
+}
+
+BENCHMARK(BM_List_ItemAfterItem_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_List_Merged)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
