@@ -201,6 +201,23 @@ TEST_F(BatchingTest, SelectionFromAGrandchildIsIgnored)
     EXPECT_EQ("aX aY", runLog());
 }
 
+TEST_F(BatchingTest, MoreItemVisitsThanPreparedItemsKeepTheirRecords)
+{
+    // Prepared with one item that is visited twice: the second visit gets a list of its own, nothing is dropped.
+    Node* container = node("container");
+    Node* x = node("X");
+    Vector<Node*> items;
+    items.pushBack(x);
+    m_batching->prepare(nullptr, 1, container, items, [](bool) {});
+    m_batching->beginVisit(container);
+    m_batching->selectList(x);
+    record("X", "a");
+    m_batching->selectList(x);
+    record("X", "b");
+    m_batching->endVisit(container);
+    EXPECT_EQ("aX bX", runLog());
+}
+
 TEST_F(BatchingTest, ASecondPreparationWaitsForTheFirstContainer)
 {
     Node* first = node("first");
