@@ -1,7 +1,7 @@
 // A list of 50 items, each an icon (texture A), a frame (texture B) and a text stand-in (texture C), visited and
 // rendered with draw-order batching (render hint 1) beside the same list drawn item after item (hint 0, the
 // baseline). Timed: visit, merge and render on the CPU, after the previous frame has finished rasterising.
-// Counters: draw calls per frame.
+// Counters: draw calls per frame. The visit-only pair shows the cost of recording and merging by itself.
 
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
@@ -36,7 +36,7 @@ gx::Texture2D* solidTexture(const std::string& key, unsigned char shade)
     return texture;
 }
 
-void drawList(benchmark::State& state, int hint)
+void drawList(benchmark::State& state, int hint, bool render)
 {
     gx::test::HeadlessGL context(kWidth, kHeight);
     if (!context.isValid()) {
@@ -71,7 +71,8 @@ void drawList(benchmark::State& state, int hint)
         renderer->clear();
         renderer->clearDrawStats();
         list->visit(renderer, gx::Mat4::IDENTITY, 0);
-        renderer->render();
+        if (render)
+            renderer->render();
     };
     frame();
     for (auto _ : state) {
@@ -80,7 +81,9 @@ void drawList(benchmark::State& state, int hint)
         state.ResumeTiming();
         frame();
     }
-    state.counters["draws_per_frame"] = static_cast<double>(renderer->getDrawnBatches());
+    if (render)
+        state.counters["draws_per_frame"] = static_cast<double>(renderer->getDrawnBatches());
+    renderer->clear();
     state.SetItemsProcessed(state.iterations() * kItems);
     list->release();
     director->getTextureCache()->removeAllTextures();
@@ -89,15 +92,26 @@ void drawList(benchmark::State& state, int hint)
 
 void BM_List_ItemAfterItem_Baseline(benchmark::State& state)
 {
-    drawList(state, 0);
+    drawList(state, 0, true);
 }
 void BM_List_Merged(benchmark::State& state)
 {
-    drawList(state, 1);
+    drawList(state, 1, true);
+}
+// The visit alone: what recording and merging cost before anything reaches GL.
+void BM_List_VisitOnly_ItemAfterItem_Baseline(benchmark::State& state)
+{
+    drawList(state, 0, false);
+}
+void BM_List_VisitOnly_Merged(benchmark::State& state)
+{
+    drawList(state, 1, false);
 }
 
 BENCHMARK(BM_List_ItemAfterItem_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_List_Merged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_List_VisitOnly_ItemAfterItem_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_List_VisitOnly_Merged)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
