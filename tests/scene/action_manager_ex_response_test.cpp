@@ -84,6 +84,14 @@ protected:
         return pixels;
     }
 
+    // Every pixel of the 64 × 64 surface.
+    static std::vector<unsigned char> surface()
+    {
+        std::vector<unsigned char> pixels(64 * 64 * 4);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
     Texture2D* m_red = nullptr;
     Texture2D* m_green = nullptr;
     Texture2D* m_blue = nullptr;
@@ -106,12 +114,12 @@ TEST_F(BatchedSceneTest, MergedItemsDrawTheSamePixelsWithFewerDraws)
     EXPECT_TRUE(test::near({0, 0, 255, 255}, inOrder[2]));
     EXPECT_TRUE(test::near({0, 0, 0, 255}, inOrder[3]));
 
+    const std::vector<unsigned char> inOrderSurface = surface();
+
     list->setRenderHint(1);
     EXPECT_EQ(3u, render(scene)) << "one draw per texture";
     EXPECT_FALSE(list->isSuspended()) << "merged frames keep the batching on";
-    const std::vector<test::Pixel> merged = samples();
-    for (size_t i = 0; i < merged.size(); ++i)
-        EXPECT_TRUE(test::near(inOrder[i], merged[i])) << "sample " << i;
+    EXPECT_TRUE(inOrderSurface == surface()) << "the same pixels";
 }
 
 TEST_F(BatchedSceneTest, AListWithOneDrawingItemReplaysInOrderAndSuspends)
