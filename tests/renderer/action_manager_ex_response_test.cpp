@@ -1,17 +1,14 @@
 // Draw-order batching: list selection, the merge of recorded item lists (draws, clipping phases, stencil layouts,
-// nested frames), completion flags, and the safe ends of unbalanced records, unvisited and cancelled preparations.
+// nested frames), completion flags, the record pool and a frame left open. The mended faults are regressions.
 #include "gx/renderer/action_manager_ex_response.h"
 
 #include "gx/runtime/base/vector.h"
 #include "gx/scene/node.h"
+#include "tests/renderer/batching_test_support.h"
 #include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,101 +16,16 @@ namespace gx {
 namespace {
 
 using Batching = ActionManagerExResponse;
+using Child = test::BatchingScript::Child;
 
-// A node whose draw writes its name to the shared run log.
-class LoggingNode : public Node
-{
-public:
-    LoggingNode(std::string name, std::vector<std::string>* log) : m_name(std::move(name)), m_log(log) {}
-    void draw(Renderer*, const Mat4&, uint32_t) override { m_log->push_back(m_name); }
-
-private:
-    std::string m_name;
-    std::vector<std::string>* m_log;
-};
-
-// Builds record lists through the hooks as a prepared container's visit would call them, and keeps the run log.
-class BatchingTest : public ::testing::Test
+class BatchingTest : public ::testing::Test, protected test::BatchingScript
 {
 protected:
     void TearDown() override
     {
-        // Nothing may stay open or pending for the next test.
         m_batching->endFrame();
         EXPECT_EQ(0u, m_batching->liveFrameCount());
     }
-
-    Node* node(const std::string& name)
-    {
-        auto* n = new LoggingNode(name, &m_log);
-        m_nodes.pushBack(n);
-        n->release();
-        return n;
-    }
-
-    // Records the tokens of text for owner: numbers are callbacks of that kind logging "<kind><owner>(i,c)",
-    // anything else is a draw logging "<token><owner>".
-    void record(const std::string& owner, const std::string& text)
-    {
-        std::istringstream in(text);
-        std::string token;
-        while (in >> token) {
-            if (std::isdigit(static_cast<unsigned char>(token[0]))) {
-                const int kind = std::stoi(token);
-                const std::string tag = token + owner;
-                m_batching->recordCallback(node(tag), kind, [this, tag](int index, int count) {
-                    m_log.push_back(tag + "(" + std::to_string(index) + "," + std::to_string(count) + ")");
-                });
-            } else {
-                m_batching->recordDraw(node(token + owner), 0);
-            }
-        }
-    }
-
-    struct Child
-    {
-        std::string name;
-        bool item;
-        std::string records;
-    };
-
-    // Prepares a container with the item children, visits every child in order recording its text, and ends the
-    // visit. Returns the completion flag (-1 when the completion was not called).
-    int visit(const std::vector<Child>& children, int hint = 1, Node* container = nullptr)
-    {
-        if (!container)
-            container = node("container");
-        Vector<Node*> items;
-        std::map<std::string, Node*> byName;
-        for (const Child& child : children) {
-            byName[child.name] = node(child.name);
-            if (child.item)
-                items.pushBack(byName[child.name]);
-        }
-        auto flag = std::make_shared<int>(-1);
-        m_batching->prepare(nullptr, hint, container, items, [flag](bool replayed) { *flag = replayed ? 1 : 0; });
-        m_batching->beginVisit(container);
-        for (const Child& child : children) {
-            m_batching->selectList(byName[child.name]);
-            m_batching->beginVisit(byName[child.name]);
-            record(child.name, child.records);
-            m_batching->endVisit(byName[child.name]);
-        }
-        m_batching->endVisit(container);
-        return *flag;
-    }
-
-    std::string runLog() const
-    {
-        std::string text;
-        for (const std::string& entry : m_log)
-            text += (text.empty() ? "" : " ") + entry;
-        return text;
-    }
-
-    Batching* m_batching = Batching::getInstance();
-    std::vector<std::string> m_log;
-    Vector<Node*> m_nodes;
 };
 
 TEST_F(BatchingTest, MergesItemListsPhaseByPhase)
@@ -295,88 +207,6 @@ TEST_F(BatchingTest, RecordsReturnToThePool)
     m_log.clear();
     visit({{"X", true, "a b 128 s 64 c 32"}, {"Y", true, "a b"}});
     EXPECT_EQ(pooled, m_batching->pooledRecordCount()) << "the second frame reuses the same records";
-}
-
-TEST_F(BatchingTest, ANestedFrameInsideAnOpenGroupRunsAloneInsteadOfStalling)
-{
-    // A kind-1 record (a whole nested frame) inside X's clipping content, while Y's clipping node reaches its end.
-    EXPECT_EQ(0, visit({{"X", true, "128 s 64 1 32"}, {"Y", true, "128 t 64 32"}}));
-    EXPECT_EQ("128X(0,2) 128Y(1,2) sX tY 64X(0,2) 64Y(1,2) 1X(0,1) 32X(0,2) 32Y(1,2)", runLog());
-}
-
-TEST_F(BatchingTest, UnbalancedRecordsEndAndRunEveryRecordOnce)
-{
-    struct Case
-    {
-        const char* name;
-        std::vector<Child> children;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"a group that never closes", {{"X", true, "128 a"}, {"Y", true, "b c"}}, "128X(0,1) aX bY cY"},
-        {"a member that runs out before the barrier", {{"X", true, "128 a 64 b 32"}, {"Y", true, "128 c"}},
-         "128X(0,2) 128Y(1,2) aX cY 64X(0,2) bX 32X(0,2)"},
-        {"a missing middle phase", {{"X", true, "128 a 64 b 32"}, {"Y", true, "128 c 32 d"}},
-         "128X(0,2) 128Y(1,2) aX cY 64X(-1,-1) bX 32X(-1,-1) 32Y(-1,-1) dY"},
-        {"a closing phase with no opening", {{"X", true, "a 32 b"}, {"Y", true, "c d"}}, "aX cY dY 32X(0,2) bX"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_log.clear();
-        test::LogCapture logs;
-        visit(c.children);
-        EXPECT_EQ(c.expected, runLog());
-        const bool fellBack = std::string(c.expected).find("(-1,-1)") != std::string::npos;
-        EXPECT_EQ(fellBack, logs.text().find("replaying the rest in order") != std::string::npos);
-    }
-}
-
-TEST_F(BatchingTest, APreparationNoVisitTookUpEndsWithTheFrame)
-{
-    Node* hidden = node("hidden");
-    Vector<Node*> none;
-    bool called = false;
-    m_batching->prepare(nullptr, 1, hidden, none, [&called](bool) { called = true; });
-    EXPECT_TRUE(m_batching->hasPendingPreparation());
-    m_batching->endFrame();
-    EXPECT_FALSE(m_batching->hasPendingPreparation());
-    EXPECT_FALSE(called) << "nothing ran, so nothing is reported";
-
-    // The next frame's preparation is taken up.
-    EXPECT_EQ(0, visit({{"X", true, "a"}, {"Y", true, "a"}}));
-}
-
-TEST_F(BatchingTest, CancelDropsThePreparationAndTheCallbackOfAnOpenFrame)
-{
-    // A list view destroyed while its preparation is pending: its callback must never run.
-    Node* container = node("container");
-    Vector<Node*> none;
-    auto owner = std::make_unique<int>(0);
-    m_batching->prepare(nullptr, 1, container, none, [raw = owner.get()](bool) { ++*raw; });
-    m_batching->cancel(container);
-    owner.reset();
-    EXPECT_FALSE(m_batching->hasPendingPreparation());
-    m_batching->beginVisit(container);
-    EXPECT_EQ(0u, m_batching->openFrameCount());
-    m_batching->endVisit(container);
-
-    // Cancelled while open: the records still run, the callback does not.
-    Node* x = node("X");
-    Node* y = node("Y");
-    Vector<Node*> items;
-    items.pushBack(x);
-    items.pushBack(y);
-    int calls = 0;
-    m_batching->prepare(nullptr, 1, container, items, [&calls](bool) { ++calls; });
-    m_batching->beginVisit(container);
-    m_batching->selectList(x);
-    record("X", "a");
-    m_batching->cancel(container);
-    m_batching->selectList(y);
-    record("Y", "a");
-    m_batching->endVisit(container);
-    EXPECT_EQ(0, calls);
-    EXPECT_EQ("aX aY", runLog());
 }
 
 TEST_F(BatchingTest, AFrameLeftOpenIsReplayedAtTheEndOfTheFrame)
