@@ -1,7 +1,8 @@
-// A list of 50 items, each an icon (texture A), a frame (texture B) and a text stand-in (texture C), visited and
+// A list of 50 items, each an icon (texture A), a frame (texture B) and a label (glyph atlas C), visited and
 // rendered with draw-order batching (render hint 1) beside the same list drawn item after item (hint 0, the
 // baseline). Timed: visit, merge and render on the CPU, after the previous frame has finished rasterising.
-// Counters: draw calls per frame. The visit-only pair shows the cost of recording and merging by itself.
+// Counters: draw calls per frame of the sprites and, as labels count them in the director's renderer, of the
+// labels. The visit-only pair shows the cost of recording and merging by itself.
 
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
@@ -10,6 +11,10 @@
 #include "gx/runtime/base/math/mat4.h"
 #include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
+#include "gx/events/event_dispatcher.h"
+#include "gx/scene/font_atlas_cache.h"
+#include "gx/scene/font_free_type.h"
+#include "gx/scene/label.h"
 #include "gx/scene/sprite.h"
 #include "tests/support/batching_list.h"
 #include "tests/support/headless_gl.h"
@@ -25,6 +30,7 @@ namespace {
 constexpr int kWidth = 960;
 constexpr int kHeight = 640;
 constexpr int kItems = 50;
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 gx::Texture2D* solidTexture(const std::string& key, unsigned char shade)
 {
@@ -49,20 +55,33 @@ void drawList(benchmark::State& state, int hint, bool render)
     gx::Renderer local;
     local.initGLView();
     gx::Renderer* renderer = &local;
+    // Labels count their draws in the director's renderer.
+    gx::Renderer* labelCounts = director->getRenderer();
 
-    gx::Texture2D* textures[] = {solidTexture("list_icon", 80), solidTexture("list_frame", 160),
-                                 solidTexture("list_text", 240)};
+    // Atlas events go through the director's dispatcher.
+    gx::EventDispatcher* dispatcher = director->getEventDispatcher();
+    const bool dispatcherWasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    gx::Texture2D* textures[] = {solidTexture("list_icon", 80), solidTexture("list_frame", 160)};
     gx::test::BatchingList* list = gx::test::BatchingList::create();
     list->retain();
     list->setRenderHint(hint);
     for (int i = 0; i < kItems; ++i) {
         gx::Node* item = gx::Node::create();
         item->setPosition(static_cast<float>(20 + (i % 10) * 90), static_cast<float>(20 + (i / 10) * 120));
-        for (int part = 0; part < 3; ++part) {
+        for (int part = 0; part < 2; ++part) {
             gx::Sprite* sprite = gx::Sprite::createWithTexture(textures[part], gx::Rect(0, 0, 16, 16));
             sprite->setPosition(static_cast<float>(part * 20), 0.0f);
             item->addChild(sprite);
         }
+        gx::Label* label = gx::Label::createWithTTF("Item " + std::to_string(i), kFont, 14);
+        if (!label) {
+            state.SkipWithError("no DejaVu Sans");
+            list->release();
+            return;
+        }
+        label->setPosition(40.0f, -20.0f);
+        item->addChild(label);
         list->addItem(item);
     }
     gx::PoolManager::getInstance()->getCurrentPool()->clear();
@@ -70,6 +89,7 @@ void drawList(benchmark::State& state, int hint, bool render)
     auto frame = [&] {
         renderer->clear();
         renderer->clearDrawStats();
+        labelCounts->clearDrawStats();
         list->visit(renderer, gx::Mat4::IDENTITY, 0);
         if (render)
             renderer->render();
@@ -81,13 +101,18 @@ void drawList(benchmark::State& state, int hint, bool render)
         state.ResumeTiming();
         frame();
     }
-    if (render)
-        state.counters["draws_per_frame"] = static_cast<double>(renderer->getDrawnBatches());
+    if (render) {
+        state.counters["sprite_draws_per_frame"] = static_cast<double>(renderer->getDrawnBatches());
+        state.counters["label_draws_per_frame"] = static_cast<double>(labelCounts->getDrawnBatches());
+    }
     renderer->clear();
     state.SetItemsProcessed(state.iterations() * kItems);
     list->release();
     director->getTextureCache()->removeAllTextures();
     gx::PoolManager::getInstance()->getCurrentPool()->clear();
+    gx::FontAtlasCache::purgeCachedData();
+    gx::FontFreeType::shutdownFreeType();
+    dispatcher->setEnabled(dispatcherWasEnabled);
 }
 
 void BM_List_ItemAfterItem_Baseline(benchmark::State& state)

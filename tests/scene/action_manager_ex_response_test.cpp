@@ -1,5 +1,5 @@
-// Draw-order batching through real visits: items of a batching list whose sprites alternate textures reach GL in
-// fewer draws with the same pixels, the list's suspension after an in-order frame, and the director dropping a
+// Draw-order batching through real visits: items of a batching list whose sprites and labels alternate textures
+// reach GL in fewer draws with the same pixels, the list's suspension after an in-order frame, and the director dropping a
 // preparation that no visit took up.
 #include "gx/renderer/action_manager_ex_response.h"
 
@@ -8,8 +8,10 @@
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/label.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
+#include "tests/scene/label_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/batching_list.h"
 #include "tests/support/gl_call_recorder.h"
@@ -22,14 +24,13 @@
 namespace gx {
 namespace {
 
-class BatchedSceneTest : public test::SpriteFixture
+class BatchedSceneTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        test::SpriteFixture::SetUp();
-        if (IsSkipped())
-            return;
+        if (!m_files.isValid())
+            GTEST_SKIP() << "no GL ES 2 surface";
         m_red = solid("batch_red", 255, 0, 0);
         m_green = solid("batch_green", 0, 255, 0);
         m_blue = solid("batch_blue", 0, 0, 255);
@@ -47,7 +48,8 @@ protected:
         return texture;
     }
 
-    // An item at x: a red square under a green one under a blue one, each 8 × 8 and offset by 4 points.
+    // An item at x: a red square under a green one under a blue one, each 8 × 8 and offset by 4 points, with a
+    // label below them drawn between the red and the green square.
     Node* item(float x)
     {
         Node* node = Node::create();
@@ -57,6 +59,14 @@ protected:
             Sprite* s = Sprite::createWithTexture(textures[i]);
             s->setPosition(4.0f * i, 4.0f * i);
             node->addChild(s);
+            if (i == 0) {
+                Label* label = Label::createWithTTF("Hi", test::kDejaVuSans, 10);
+                EXPECT_NE(nullptr, label);
+                if (label) {
+                    label->setPosition(4.0f, -12.0f);
+                    node->addChild(label);
+                }
+            }
         }
         return node;
     }
@@ -92,6 +102,8 @@ protected:
         return pixels;
     }
 
+    test::LabelScreen m_files{64.0f, 64.0f};
+    test::ScreenDirector& m_screen = m_files.screen;
     Texture2D* m_red = nullptr;
     Texture2D* m_green = nullptr;
     Texture2D* m_blue = nullptr;
@@ -107,7 +119,7 @@ TEST_F(BatchedSceneTest, MergedItemsDrawTheSamePixelsWithFewerDraws)
     m_screen.run(scene);
 
     list->setRenderHint(0);
-    EXPECT_EQ(6u, render(scene)) << "item after item: the textures alternate";
+    EXPECT_EQ(8u, render(scene)) << "item after item: the textures alternate";
     const std::vector<test::Pixel> inOrder = samples();
     EXPECT_TRUE(test::near({255, 0, 0, 255}, inOrder[0]));
     EXPECT_TRUE(test::near({0, 255, 0, 255}, inOrder[1]));
@@ -117,7 +129,8 @@ TEST_F(BatchedSceneTest, MergedItemsDrawTheSamePixelsWithFewerDraws)
     const std::vector<unsigned char> inOrderSurface = surface();
 
     list->setRenderHint(1);
-    EXPECT_EQ(3u, render(scene)) << "one draw per texture";
+    // TrueType labels draw through a command of their own each: the squares merge around them.
+    EXPECT_EQ(5u, render(scene)) << "one draw per square texture and one per label";
     EXPECT_FALSE(list->isSuspended()) << "merged frames keep the batching on";
     EXPECT_TRUE(inOrderSurface == surface()) << "the same pixels";
 }
@@ -133,7 +146,7 @@ TEST_F(BatchedSceneTest, AListWithOneDrawingItemReplaysInOrderAndSuspends)
     scene->addChild(list);
     m_screen.run(scene);
 
-    EXPECT_EQ(3u, render(scene));
+    EXPECT_EQ(4u, render(scene));
     EXPECT_TRUE(list->isSuspended());
     EXPECT_TRUE(test::near({0, 255, 0, 255}, samples()[1]));
 }
@@ -156,7 +169,7 @@ TEST_F(BatchedSceneTest, TheDirectorDropsAPreparationNoVisitTookUp)
     shown->addItem(item(12.0f));
     shown->addItem(item(42.0f));
     scene->addChild(shown);
-    EXPECT_EQ(3u, render(scene));
+    EXPECT_EQ(5u, render(scene));
 }
 
 } // namespace
