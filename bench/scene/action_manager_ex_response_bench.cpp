@@ -1,8 +1,8 @@
 // A list of 50 items, each an icon (texture A), a frame (texture B) and a label (glyph atlas C), visited and
 // rendered with draw-order batching (render hint 1) beside the same list drawn item after item (hint 0, the
 // baseline). Timed: visit, merge and render on the CPU, after the previous frame has finished rasterising.
-// Counters: draw calls per frame of the sprites and, as labels count them in the director's renderer, of the
-// labels. The visit-only pair shows the cost of recording and merging by itself.
+// Counters: draw calls per frame (labels count theirs in the director's renderer). The visit-only pair shows the
+// cost of recording and merging by itself.
 
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
@@ -102,8 +102,8 @@ void drawList(benchmark::State& state, int hint, bool render)
         frame();
     }
     if (render) {
-        state.counters["sprite_draws_per_frame"] = static_cast<double>(renderer->getDrawnBatches());
-        state.counters["label_draws_per_frame"] = static_cast<double>(labelCounts->getDrawnBatches());
+        state.counters["draws_per_frame"] =
+            static_cast<double>(renderer->getDrawnBatches() + labelCounts->getDrawnBatches());
     }
     renderer->clear();
     state.SetItemsProcessed(state.iterations() * kItems);
