@@ -106,4 +106,29 @@ Vec2 cardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2
     return Vec2(x, y);
 }
 
+namespace detail {
+
+void traceCardinalSpline(const PointArray& points, float tension, unsigned int segments, Vec2* out)
+{
+    const ptrdiff_t count = points.count();
+    const float deltaT = 1.0f / static_cast<float>(count);
+    for (unsigned int i = 0; i <= segments; ++i) {
+        const float dt = static_cast<float>(i) / static_cast<float>(segments);
+        ptrdiff_t p = 0;
+        float lt = 0.0f;
+        if (dt == 1.0f) {
+            p = count - 1;
+            lt = 1.0f;
+        } else {
+            p = static_cast<ptrdiff_t>(dt / deltaT);
+            lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
+        }
+        out[i] = cardinalSplineAt(points.getControlPointAtIndex(p - 1), points.getControlPointAtIndex(p),
+                                  points.getControlPointAtIndex(p + 1), points.getControlPointAtIndex(p + 2),
+                                  tension, lt);
+    }
+}
+
+} // namespace detail
+
 } // namespace gx

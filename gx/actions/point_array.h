@@ -51,4 +51,15 @@ private:
 /** The Cardinal spline through p1 (t = 0) and p2 (t = 1), shaped by p0 and p3; tension 1 gives a straight line. */
 Vec2 cardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension, float t);
 
+namespace detail {
+
+/**
+ * The segments + 1 points with which draw nodes and immediate drawing trace a spline: point i lies at u = i ÷
+ * segments, each control point owning 1 ÷ count of u (so the last share stays on the last point). points must
+ * not be empty; out holds segments + 1 points.
+ */
+void traceCardinalSpline(const PointArray& points, float tension, unsigned int segments, Vec2* out);
+
+} // namespace detail
+
 } // namespace gx
