@@ -113,6 +113,21 @@ private:
     int& m_count;
 };
 
+// Puts back the event's current target when a delivery ends: outside a delivery an event names no node, which
+// could die while a script still holds the event.
+class TargetRestore
+{
+public:
+    explicit TargetRestore(Event* event) : m_event(event), m_target(event->getCurrentTarget()) {}
+    ~TargetRestore() { m_event->setCurrentTarget(m_target); }
+    TargetRestore(const TargetRestore&) = delete;
+    TargetRestore& operator=(const TargetRestore&) = delete;
+
+private:
+    Event* m_event;
+    Node* m_target;
+};
+
 // Releases listeners when the operation that dropped them is done, so that a destructor run by a release
 // never finds the dispatcher's lists half changed.
 class ReleaseLater
@@ -198,6 +213,12 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 {
     if (!listener || !node) {
         GX_ASSERT(false, "EventDispatcher::addEventListenerWithSceneGraphPriority: listener and node must not be null");
+        return;
+    }
+    // A node tells only its own dispatcher that it pauses, resumes or dies: another would keep its pointer.
+    if (node->getEventDispatcher() != this) {
+        GX_ASSERT(false, "EventDispatcher::addEventListenerWithSceneGraphPriority: the node belongs to another "
+                         "dispatcher");
         return;
     }
     if (!acceptsListener(listener) || !listener->checkAvailable())
@@ -859,6 +880,7 @@ void EventDispatcher::dispatchEvent(Event* event)
         return;
 
     DispatchGuard guard(m_inDispatch);
+    TargetRestore target(event);
 
     if (event->getType() == Event::Type::TOUCH) {
         // A script can make a plain event with the touch code; only a real touch event has touches.

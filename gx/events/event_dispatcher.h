@@ -45,7 +45,8 @@ public:
     EventDispatcher();
     ~EventDispatcher() override;
 
-    /** Files the listener bound to the node, ordered by the node's place in the scene; null input is refused. */
+    /** Files the listener bound to the node, ordered by the node's place in the scene; null input and a node of
+     *  another dispatcher are refused. */
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     /** Files the listener with a non-zero priority, lower first; null and priority 0 are refused. */
     void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);

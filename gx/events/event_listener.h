@@ -66,7 +66,8 @@ public:
 protected:
     EventListener();
 
-    /** Stores the kind, the ID and the callback; registered and paused off, enabled on. Returns true. */
+    /** Stores the kind, the ID and the callback; registered and paused off, enabled on. Refused (false) while a
+     *  dispatcher holds the listener. */
     bool init(Type type, const ListenerID& listenerID, const Callback& callback);
 
 private:

@@ -19,14 +19,16 @@ EventListenerCustom::~EventListenerCustom() = default;
 
 bool EventListenerCustom::init(const ListenerID& eventName, const CustomCallback& callback)
 {
-    m_onCustomEvent = callback;
     // Read at delivery time, so a callback replaced later is the one called. The type test guards a listener
     // filed under a name that another kind of event also uses.
     auto onEvent = [this](Event* event) {
         if (m_onCustomEvent && event->getType() == Event::Type::CUSTOM)
             m_onCustomEvent(static_cast<EventCustom*>(event));
     };
-    return EventListener::init(Type::CUSTOM, eventName, onEvent);
+    if (!EventListener::init(Type::CUSTOM, eventName, onEvent))
+        return false;
+    m_onCustomEvent = callback;
+    return true;
 }
 
 bool EventListenerCustom::checkAvailable()

@@ -24,7 +24,7 @@ public:
     EventListenerCustom();
     ~EventListenerCustom() override;
 
-    /** Stores the callback and files the listener under eventName. Returns true. */
+    /** Stores the callback and files the listener under eventName; false (nothing changed) while held. */
     bool init(const ListenerID& eventName, const CustomCallback& callback);
 
     /** The base callback and the custom callback are both set. */

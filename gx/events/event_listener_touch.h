@@ -31,7 +31,7 @@ public:
     EventListenerTouchOneByOne();
     ~EventListenerTouchOneByOne() override;
 
-    /** Gives the listener its kind and ID; the base callback stays empty. Returns true. */
+    /** Gives the listener its kind and ID; the base callback stays empty. False while a dispatcher holds it. */
     bool init();
 
     /** When set, a touch this listener claims goes to no later listener. */
@@ -81,7 +81,7 @@ public:
     EventListenerTouchAllAtOnce();
     ~EventListenerTouchAllAtOnce() override;
 
-    /** Gives the listener its kind and ID; the base callback stays empty. Returns true. */
+    /** Gives the listener its kind and ID; the base callback stays empty. False while a dispatcher holds it. */
     bool init();
 
     /** True when at least one of the four callbacks is set. */

@@ -233,6 +233,7 @@ TEST_F(EventDispatcherTest, RefusesBadInputWithoutChangingAnything)
     other->addEventListenerWithFixedPriority(heldElsewhere, 1);
     auto* unavailable = EventListenerCustom::create("x", nullptr);
     auto* good = recordingListener("x", &m_log, "good");
+    Node* node = Node::create();
 
     struct Case
     {
@@ -244,6 +245,7 @@ TEST_F(EventDispatcherTest, RefusesBadInputWithoutChangingAnything)
         {"null listener, fixed", [&] { m_dispatcher.addEventListenerWithFixedPriority(nullptr, 1); }, true},
         {"null listener, node", [&] { m_dispatcher.addEventListenerWithSceneGraphPriority(nullptr, nullptr); }, true},
         {"null node", [&] { m_dispatcher.addEventListenerWithSceneGraphPriority(good, nullptr); }, true},
+        {"node of another dispatcher", [&] { m_dispatcher.addEventListenerWithSceneGraphPriority(good, node); }, true},
         {"priority 0", [&] { m_dispatcher.addEventListenerWithFixedPriority(good, 0); }, true},
         {"unavailable", [&] { m_dispatcher.addEventListenerWithFixedPriority(unavailable, 1); }, false},
         {"held by another dispatcher", [&] { m_dispatcher.addEventListenerWithFixedPriority(heldElsewhere, 1); },
@@ -1184,8 +1186,9 @@ TEST_F(SceneEventTest, MouseListenersOnNodesArePerCameraOthersOnce)
     Node* node = child(m_scene);
     node->setCameraMask(3);
     Log log;
+    std::vector<Node*> targets;
     m_dispatcher->addEventListenerWithSceneGraphPriority(
-        ProbeListener::create(EventListener::Type::MOUSE, "__gx_mouse", &log, "mouse"), node);
+        ProbeListener::create(EventListener::Type::MOUSE, "__gx_mouse", &log, "mouse", false, &targets), node);
     m_dispatcher->addEventListenerWithSceneGraphPriority(
         ProbeListener::create(EventListener::Type::KEYBOARD, "__gx_keyboard", &log, "keyboard"), node);
     Event mouse(Event::Type::MOUSE);
@@ -1194,7 +1197,8 @@ TEST_F(SceneEventTest, MouseListenersOnNodesArePerCameraOthersOnce)
     m_dispatcher->dispatchEvent(&mouse);
     m_dispatcher->dispatchEvent(&keyboard);
     EXPECT_EQ(log, (Log{"mouse", "mouse", "keyboard"}));
-    EXPECT_EQ(mouse.getCurrentTarget(), node);
+    EXPECT_EQ(targets, (std::vector<Node*>{node, node}));
+    EXPECT_EQ(mouse.getCurrentTarget(), nullptr);
 }
 
 // The camera pass walks a counted copy of the camera list: a callback that takes a camera out of the scene

@@ -27,12 +27,14 @@ class ProbeListener : public EventListener
 {
 public:
     static ProbeListener* create(Type type, const ListenerID& listenerID, std::vector<std::string>* log,
-                                 std::string label, bool stops = false)
+                                 std::string label, bool stops = false, std::vector<Node*>* targets = nullptr)
     {
         auto* listener = new ProbeListener();
-        listener->init(type, listenerID, [log, label, stops](Event* event) {
+        listener->init(type, listenerID, [log, label, stops, targets](Event* event) {
             if (log)
                 log->push_back(label);
+            if (targets)
+                targets->push_back(event->getCurrentTarget());
             if (stops)
                 event->stopPropagation();
         });

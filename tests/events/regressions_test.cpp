@@ -1,3 +1,8 @@
+#include "gx/events/event_custom.h"
+#include "gx/events/event_dispatcher.h"
+#include "gx/events/event_keyboard.h"
+#include "gx/events/event_listener_custom.h"
+#include "gx/events/event_listener_keyboard.h"
 #include "gx/events/event_listener_mouse.h"
 #include "gx/events/event_listener_touch.h"
 #include "gx/events/event_mouse.h"
@@ -94,6 +99,92 @@ TEST_F(Regression, Issue13_NestedDispatchKeepsTheVisitingCamera)
         EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
         resetScene();
     }
+}
+
+// A node bound to a listener of a dispatcher other than its own left that dispatcher a freed pointer when it died.
+TEST_F(Regression, Issue51_NodeBoundListenerStaysWithTheNodesDispatcher)
+{
+    auto* apart = new EventDispatcher();
+    apart->setEnabled(true);
+    int calls = 0;
+    auto* listener = EventListenerCustom::create("x", [&calls](EventCustom*) { ++calls; });
+    auto* node = new Node();
+    m_scene->addChild(node);
+    node->release();
+    const size_t assertsBefore = asserts().size();
+    apart->addEventListenerWithSceneGraphPriority(listener, node);
+    EXPECT_GT(asserts().size(), assertsBefore);
+    EXPECT_FALSE(listener->isRegistered());
+    // The last reference: the node dies here.
+    node->removeFromParent();
+    apart->dispatchCustomEvent("x");
+    EXPECT_EQ(calls, 0);
+
+    // A node moved to that dispatcher is its own again.
+    Node* moved = Node::create();
+    moved->setEventDispatcher(apart);
+    m_scene->addChild(moved);
+    apart->addEventListenerWithSceneGraphPriority(listener, moved);
+    drawFrame();
+    apart->dispatchCustomEvent("x");
+    EXPECT_EQ(calls, 1);
+    moved->removeFromParent();
+    apart->release();
+}
+
+// Init of a listener a dispatcher held cleared its node and registration behind the dispatcher's back: the node's
+// entry kept the listener after its release.
+TEST_F(Regression, Issue51_InitOfAHeldListenerIsRefused)
+{
+    auto* listener = EventListenerKeyboard::create();
+    int presses = 0;
+    listener->onKeyPressed = [&presses](EventKeyboard::KeyCode, Event*) { ++presses; };
+    auto* node = new Node();
+    m_scene->addChild(node);
+    node->release();
+    m_dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    const size_t assertsBefore = asserts().size();
+    EXPECT_FALSE(listener->init());
+    EXPECT_GT(asserts().size(), assertsBefore);
+    EXPECT_TRUE(listener->isRegistered());
+    EXPECT_EQ(listener->getAssociatedNode(), node);
+
+    m_dispatcher->removeEventListener(listener);
+    m_dispatcher->updateListeners();
+    // Out of the dispatcher's hands, it may start afresh.
+    EXPECT_TRUE(listener->init());
+    node->pause();
+    node->removeFromParent();
+    drawFrame();
+    EventKeyboard press(EventKeyboard::KeyCode::KEY_BACK, true);
+    m_dispatcher->dispatchEvent(&press);
+    EXPECT_EQ(presses, 0);
+}
+
+// An event kept its last listener's node as its current target after the delivery, so a script holding the event
+// could reach the node after it died.
+TEST_F(Regression, Issue51_DeliveredEventNamesNoTargetAfterwards)
+{
+    auto* node = new Node();
+    m_scene->addChild(node);
+    node->release();
+    EventCustom event("x");
+    std::vector<Node*> targets;
+    m_dispatcher->addEventListenerWithSceneGraphPriority(
+        EventListenerCustom::create("x", [&](EventCustom* delivered) {
+            targets.push_back(delivered->getCurrentTarget());
+            // A nested delivery of the same event leaves the outer one's target in place.
+            if (targets.size() == 1) {
+                m_dispatcher->dispatchEvent(delivered);
+                targets.push_back(delivered->getCurrentTarget());
+            }
+        }),
+        node);
+    drawFrame();
+    m_dispatcher->dispatchEvent(&event);
+    EXPECT_EQ(targets, (std::vector<Node*>{node, node, node}));
+    EXPECT_EQ(event.getCurrentTarget(), nullptr);
+    node->removeFromParent();
 }
 
 } // namespace

@@ -21,7 +21,7 @@ Description lines ('#' starts a comment):
     include gx/scene/node.h                   header the file's unit needs
     type   gxui.Widget  cpp=gx::ui::Widget    C++ type of a Lua class described elsewhere
     class  gx.Node : gx.Ref  [cpp=gx::Node] [entries=85] [collector=keep]
-    extend gx.Node  [entries=55]              more entries of a class described in another file
+    extend gx.Node  [entries=55]              more entries of a class described in a file read earlier (by name)
     new    (params)  [: expression]
     method name [key=K] [wrapper=W] [display=D] (params) [-> result] [: call]
     static name [key=K] [wrapper=W] [display=D] (params) [-> result] [: call]
@@ -379,20 +379,21 @@ def parse_file(module, path, display_path):
             if not parts:
                 fail(where, "extend line is 'extend <Lua class> [entries=]'")
             attrs = parse_attrs(where, parts[1:], ('entries',))
-            section = Section(parts[0], display_path, where, declared_count(where, attrs))
+            # Files are read in name order: the class's own file must come first (node.bind, node_appearance.bind).
+            cls = module.classes.get(parts[0])
+            if cls is None:
+                fail(where, 'extend of %s: no file read before this one describes it' % parts[0])
+            section = Section(cls, display_path, where, declared_count(where, attrs))
+            cls.sections.append(section)
             sections.append(section)
         elif word in ('method', 'static', 'new'):
             if section is None:
                 fail(where, "'%s' before any class line" % word)
-            if isinstance(section.cls, str):
-                fail(where, 'extend of %s: the class is described nowhere' % section.cls)
             parse_member(where, word, rest, section)
         elif word == 'guard':
             match = re.match(r'^(\S+)\s+([A-Za-z_]\w*)\s*:\s*(.+)$', rest)
             if not match or section is None:
                 fail(where, "guard line is 'guard <entry key> <param>: <predicate>...' after a class line")
-            if isinstance(section.cls, str):
-                fail(where, 'extend of %s: the class is described nowhere' % section.cls)
             entry = section.cls.entries.get(match.group(1))
             if entry is None:
                 fail(where, "guard for '%s', which %s does not have (yet)" % (match.group(1), section.cls.lua))
@@ -432,15 +433,7 @@ def cpp_of(module, lua, where):
 
 
 def link(module):
-    """Resolves extends, checks the order, bases, counts and guards."""
-    for path, stem, includes, sections in module.files:
-        for section in sections:
-            if isinstance(section.cls, str):
-                lua = section.cls
-                if lua not in module.classes:
-                    fail(section.where, 'extend of %s: the class is described nowhere' % lua)
-                section.cls = module.classes[lua]
-                section.cls.sections.append(section)
+    """Checks the order, bases, counts and guards."""
     for cls in module.classes.values():
         if cls.cpp is None:
             fail(cls.where, "%s needs cpp= (it is outside module %s)" % (cls.lua, module.name))

@@ -243,6 +243,11 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
         {nullptr, "class m.A\nmethod f (int a, int b, int c2, int d, int e, int f, int g, int h, int i)\n",
          "c.bind:2: at most 8 parameters"},
         {"module m register=r\n", "", "module.bind:1: module line needs prefix="},
+        {nullptr, "extend m.A\nclass m.A\n", "c.bind:1: extend of m.A: no file read before this one describes it"},
+        {nullptr, "class m.A\nmethod f ()\nextend m.A entries=1\nmethod f ()\n",
+         "c.bind:4: entry 'f' of m.A is already"},
+        {nullptr, "class m.A entries=1\nmethod f ()\nextend m.A entries=1\nmethod g ()\nguard g self: nonnull\n",
+         "succeeded"},
         {nullptr, "class m.A\nmethod f (int a) : other(a)\nmethod g (m.A a, int b = 2) -> [m.A]\n", "succeeded"},
     };
     int n = 0;

@@ -1,4 +1,4 @@
-// The generated module gx (gx.Ref, gx.Node): registration and type names, the manifest against the stated names and
+// The generated module gx: registration and type names, the manifest against the stated names and
 // counts, every entry's own texts, the node tree and geometry from scripts, refusals and dead objects.
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 
@@ -233,6 +233,35 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "single", 0, "NewlineSpace", {0}},
         {"gx.FileUtils", "loadFilenameLookup", "lua_gx_FileUtils_loadFilenameLookupDictionaryFromFile",
          "gx.FileUtils:loadFilenameLookupDictionaryFromFile", "single", 1, "SpaceNewline", {1}},
+        {"gx.Touch", "getId", "lua_gx_Touch_getID", "gx.Touch:getID", "single", 0, "SpaceNewline", {0}},
+        {"gx.Touch", "setTouchInfo", "lua_gx_Touch_setTouchInfo", "gx.Touch:setTouchInfo", "overloaded", 3,
+         "SpaceNewline", {5, 3}},
+        {"gx.Event", "new", "lua_gx_Event_constructor", "gx.Event:Event", "single", 1, "SpaceNewline", {1}},
+        {"gx.EventKeyboard", "new", "lua_gx_EventKeyboard_constructor", "gx.EventKeyboard:EventKeyboard", "single",
+         2, "SpaceNewline", {2}},
+        {"gx.Component", "create", "lua_gx_Component_create", "gx.Component:create", "single", 0, "NewlineSpace",
+         {0}},
+        {"gx.Node", "setCameraMask", "lua_gx_Node_setCameraMask", "gx.Node:setCameraMask", "single", 1,
+         "SpaceNewline", {1, 2}},
+        {"gx.Node", "removeComponent", "lua_gx_Node_removeComponent", "gx.Node:removeComponent", "overloaded", 1,
+         "SpaceNewline", {1, 1}},
+        {"gx.Node", "getScheduler", "lua_gx_Node_getScheduler", "gx.Node:getScheduler", "overloaded", 0,
+         "SpaceNewline", {0, 0}},
+        {"gx.Node", "visit", "lua_gx_Node_visit", "gx.Node:visit", "overloaded", 3, "SpaceNewline", {0, 3}},
+        {"gx.Node", "setonExitTransitionDidStartCallback", "lua_gx_Node_setonExitTransitionDidStartCallback",
+         "gx.Node:setonExitTransitionDidStartCallback", "single", 1, "SpaceNewline", {1}},
+        {"gx.EventDispatcher", "new", "lua_gx_EventDispatcher_constructor", "gx.EventDispatcher:EventDispatcher",
+         "single", 0, "SpaceNewline", {0}},
+        {"gx.EventDispatcher", "dispatchCustomEvent", "lua_gx_EventDispatcher_dispatchCustomEvent",
+         "gx.EventDispatcher:dispatchCustomEvent", "single", 1, "SpaceNewline", {1, 2}},
+        {"gx.EventDispatcher", "addCustomEventListener", "lua_gx_EventDispatcher_addCustomEventListener",
+         "gx.EventDispatcher:addCustomEventListener", "single", 2, "SpaceNewline", {2}},
+        {"gx.EventDispatcher", "pauseEventListenersForTarget", "lua_gx_EventDispatcher_pauseEventListenersForTarget",
+         "gx.EventDispatcher:pauseEventListenersForTarget", "single", 1, "SpaceNewline", {1, 2}},
+        {"gx.EventController", "new", "lua_gx_EventController_constructor", "gx.EventController:EventController",
+         "overloaded", 3, "SpaceNewline", {3, 3}},
+        {"gx.EventListenerAcceleration", "init", "lua_gx_EventListenerAcceleration_init",
+         "gx.EventListenerAcceleration:init", "single", 1, "SpaceNewline", {1}},
     };
     std::map<std::string, const rapidjson::Value*> byKey;
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -253,12 +282,18 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         EXPECT_EQ(trialsOf(entry), s.trials) << s.key;
     }
     EXPECT_EQ(keysOf["gx.Ref"], (std::vector<std::string>{"release", "retain", "getReferenceCount", "autorelease"}));
-    EXPECT_EQ(keysOf["gx.Node"].size(), 85u);
+    EXPECT_EQ(keysOf["gx.Node"].size(), 140u);
     EXPECT_EQ(keysOf["gx.Node"].front(), "new");
     EXPECT_EQ(byKey.count("gx.Node:removeAllChildrenWithCleanup") + byKey.count("gx.Node:removeFromParentAndCleanup"),
               0u);
     const std::pair<const char*, size_t> statedCounts[] = {
-        {"gx.Configuration", 27}, {"gx.Properties", 27}, {"gx.UserDefault", 15}, {"gx.FileUtils", 52}};
+        {"gx.Configuration", 27}, {"gx.Properties", 27}, {"gx.UserDefault", 15}, {"gx.FileUtils", 52},
+        {"gx.Touch", 12}, {"gx.Event", 5}, {"gx.EventTouch", 3}, {"gx.EventKeyboard", 1}, {"gx.Component", 11},
+        {"gx.EventAcceleration", 0}, {"gx.EventCustom", 2}, {"gx.EventListener", 4}, {"gx.EventDispatcher", 19},
+        {"gx.EventFocus", 1}, {"gx.EventMouse", 16}, {"gx.EventController", 7}, {"gx.EventListenerAcceleration", 2},
+        {"gx.EventListenerController", 0}, {"gx.EventListenerCustom", 1}, {"gx.EventListenerFocus", 2},
+        {"gx.EventListenerKeyboard", 2}, {"gx.EventListenerMouse", 2}, {"gx.EventListenerTouchAllAtOnce", 2},
+        {"gx.EventListenerTouchOneByOne", 4}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
     EXPECT_EQ(byKey.count("gx.FileUtils:loadFilenameLookupDictionaryFromFile"), 0u);
@@ -294,6 +329,21 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.Properties", "sampleProperties"},
         {"gx.UserDefault", "sampleUserDefault"},
         {"gx.FileUtils", "gx.FileUtils:getInstance()"},
+        {"gx.Touch", "gx.Touch:new()"},
+        {"gx.Event", "gx.Event:new(1)"},
+        {"gx.EventTouch", "gx.EventTouch:new()"},
+        {"gx.Component", "gx.Component:create()"},
+        {"gx.EventCustom", "gx.EventCustom:new('x')"},
+        {"gx.EventListener", "gx.EventListenerKeyboard:new()"},
+        {"gx.EventDispatcher", "gx.EventDispatcher:new()"},
+        {"gx.EventMouse", "gx.EventMouse:new(1)"},
+        {"gx.EventController", "gx.EventController:new(2, nil, true)"},
+        {"gx.EventListenerAcceleration", "gx.EventListenerAcceleration:new()"},
+        {"gx.EventListenerFocus", "gx.EventListenerFocus:new()"},
+        {"gx.EventListenerKeyboard", "gx.EventListenerKeyboard:new()"},
+        {"gx.EventListenerMouse", "gx.EventListenerMouse:new()"},
+        {"gx.EventListenerTouchAllAtOnce", "gx.EventListenerTouchAllAtOnce:new()"},
+        {"gx.EventListenerTouchOneByOne", "gx.EventListenerTouchOneByOne:new()"},
     };
     const rapidjson::Document manifest = readManifest();
     for (const auto& entry : manifest["entries"].GetArray()) {

@@ -13,7 +13,9 @@
 #include "gx/runtime/base/math/vec3.h"
 #include "gx/runtime/base/math/vec4.h"
 #include "gx/runtime/base/value.h"
+#include "gx/scene/component.h"
 #include "gx/scene/font_definition.h"
+#include "gx/scene/node.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -374,6 +376,15 @@ bool withinPreviousString(const Call& call, int slot)
         return false;
     const int size = call.i32(slot);
     return size >= 0 && static_cast<size_t>(size) <= call.str(slot - 1).size();
+}
+
+bool holdsReceiver(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object)
+        return false;
+    const auto* node = call.obj<gx::Node>(slot);
+    const auto* component = call.self<gx::Component>();
+    return !node || node->getComponent(component->getName()) == component;
 }
 
 } // namespace guards

@@ -356,6 +356,8 @@ bool writablePath(const Call& call, int slot);
 bool writableName(const Call& call, int slot);
 /** The int argument is a byte count from 0 to the length of the string argument before it. */
 bool withinPreviousString(const Call& call, int slot);
+/** The node argument is nil or holds the receiver (a component) under the receiver's name. */
+bool holdsReceiver(const Call& call, int slot);
 } // namespace guards
 
 } // namespace gxb

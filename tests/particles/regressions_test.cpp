@@ -1,0 +1,95 @@
+// Particle faults found while building: live particles lost by the removal walk, dead batch particles left drawn,
+// an atlas handed to a batch node released twice, totals grown inside a batch writing past its atlas run.
+#include "gx/particles/particle_batch_node.h"
+#include "gx/particles/particle_system_quad.h"
+#include "gx/renderer/texture_atlas.h"
+#include "gx/renderer/vertex_types.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "tests/particles/particle_test_support.h"
+#include "tests/support/screen_director.h"
+
+#include <gtest/gtest.h>
+
+namespace gx {
+namespace {
+
+using test::OpenQuadSystem;
+
+TEST(Regression, Issue44_RemovalKeepsALiveParticleBeforeTrailingDeadOnes)
+{
+    test::ScreenDirector screen(64.0f, 64.0f);
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    // [a, dead, dead]: walking the dead tail down past the dead slot moved a out of the live range.
+    OpenQuadSystem* system = OpenQuadSystem::make(4);
+    system->setPositionType(ParticleSystem::PositionType::EMITTER);
+    system->putParticle(0, 7.0f, 0.0f, 1.0f, 0.0f, Color4F(1, 1, 1, 1));
+    system->putParticle(1, 8.0f, 0.0f, 1.0f, 0.0f, Color4F(1, 1, 1, 1));
+    system->putParticle(2, 9.0f, 0.0f, 1.0f, 0.0f, Color4F(1, 1, 1, 1));
+    system->data().timeToLive[1] = 0.0f;
+    system->data().timeToLive[2] = 0.0f;
+    system->update(0.0f);
+    ASSERT_EQ(1, system->getParticleCount());
+    EXPECT_FLOAT_EQ(7.0f, system->data().posx[0]);
+}
+
+TEST(Regression, Issue44_TrailingDeadBatchParticlesCollapse)
+{
+    test::ScreenDirector screen(64.0f, 64.0f);
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(nullptr, 10);
+    OpenQuadSystem* system = OpenQuadSystem::make(4);
+    batch->addChild(system);
+    system->setPositionType(ParticleSystem::PositionType::EMITTER);
+    for (int i = 0; i < 3; ++i)
+        system->putParticle(i, 10.0f + static_cast<float>(i), 10.0f, 2.0f, 0.0f, Color4F(1, 1, 1, 1));
+    system->update(0.0f);
+    // The two last die together: both quads must stop showing, not only the one the walk met first.
+    system->data().timeToLive[1] = 0.0f;
+    system->data().timeToLive[2] = 0.0f;
+    system->update(0.0f);
+    ASSERT_EQ(1, system->getParticleCount());
+    const V3F_C4B_T2F_Quad* quads = batch->getTextureAtlas()->getQuads();
+    for (int slot : {1, 2}) {
+        SCOPED_TRACE(slot);
+        EXPECT_FLOAT_EQ(0.0f, quads[slot].tr.vertices.x);
+        EXPECT_FLOAT_EQ(0.0f, quads[slot].bl.vertices.y);
+    }
+    EXPECT_FLOAT_EQ(11.0f, quads[0].tr.vertices.x);
+}
+
+TEST(Regression, Issue44_AnAtlasGivenToABatchNodeIsHeld)
+{
+    test::ScreenDirector screen(64.0f, 64.0f);
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    // Stored without a reference, a script's atlas died with the pool and was released again by the node.
+    ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(nullptr, 10);
+    batch->retain();
+    batch->setTextureAtlas(TextureAtlas::createWithTexture(nullptr, 30));
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(30, batch->getTextureAtlas()->getCapacity());
+    batch->release();
+}
+
+TEST(Regression, Issue44_AGrownTotalInsideABatchGetsItsOwnRun)
+{
+    test::ScreenDirector screen(64.0f, 64.0f);
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    // The run kept its old length while the system emitted into the new one: past the atlas's end.
+    ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(nullptr, 4);
+    OpenQuadSystem* system = OpenQuadSystem::make(4);
+    batch->addChild(system);
+    system->setLife(10.0f);
+    system->setTotalParticles(2000);
+    system->setEmissionRate(100000.0f);
+    system->update(0.1f);
+    EXPECT_EQ(2000, system->getParticleCount());
+    EXPECT_GE(batch->getTextureAtlas()->getCapacity(), 2000);
+    EXPECT_EQ(2000, batch->getTextureAtlas()->getTotalQuads());
+}
+
+} // namespace
+} // namespace gx
