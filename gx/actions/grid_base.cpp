@@ -131,8 +131,9 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
         m_grabber->attachTexture(m_texture);
 
     m_shaderProgram = GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderPositionTexture);
+    m_meshRefused = false;
     calculateVertexPoints();
-    return m_grabber != nullptr;
+    return m_grabber != nullptr && !m_meshRefused;
 }
 
 void GridBase::setActive(bool active)

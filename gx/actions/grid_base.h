@@ -28,6 +28,9 @@ public:
     /** A grid over the texture (flipped: v mirrored within its content height); autoreleased, or null. */
     static GridBase* create(const Size& gridSize, Texture2D* texture, bool flipped);
 
+    /** Largest number of vertices a grid may draw: its indices are 16-bit. */
+    static constexpr int kMaxVertices = 65536;
+
     ~GridBase() override;
 
     /** initWithSize(gridSize, Rect::ZERO). */
@@ -41,7 +44,8 @@ public:
     bool initWithSize(const Size& gridSize, Texture2D* texture, bool flipped);
     /**
      * Inactive, no reuse; a zero rectangle means the texture's whole content. False for a missing texture, a grid
-     * size that is not a positive number of cells on both axes, or when no grabber can be made.
+     * size that is not a positive number of cells on both axes, a mesh beyond kMaxVertices, or when no grabber can
+     * be made.
      */
     bool initWithSize(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect);
 
@@ -52,7 +56,7 @@ public:
     int getReuseGrid() const { return m_reuseGrid; }
     void setReuseGrid(int reuseGrid) { m_reuseGrid = reuseGrid; }
     const Size& getGridSize() const { return m_gridSize; }
-    /** Stores the size; the vertices are not rebuilt. */
+    /** Stores the size; the vertices are not rebuilt (drawing keeps to the cells they were built for). */
     void setGridSize(const Size& gridSize) { m_gridSize = gridSize; }
     /** Cell width and height in points. */
     const Vec2& getStep() const { return m_step; }
@@ -93,6 +97,8 @@ protected:
     // A Director::Projection value, held as its number so this header need not include the director.
     int32_t m_directorProjection = 1;
     Rect m_gridRect;
+    // Set by calculateVertexPoints when the grid is too large or small to build; initialisation then fails.
+    bool m_meshRefused = false;
 };
 
 } // namespace gx

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 namespace gx {
@@ -205,6 +206,17 @@ unsigned alignmentCode(TextHAlignment horizontal, TextVAlignment vertical)
     }
 }
 
+// A size in whole points as the text renderer takes it: NaN and negatives give 0, sizes past the int range its
+// largest value (a plain cast of those is undefined).
+int32_t wholeFontSize(float size)
+{
+    if (!(size > 0.0f))
+        return 0;
+    if (size >= static_cast<float>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(size);
+}
+
 } // namespace
 
 namespace detail {
@@ -303,7 +315,7 @@ bool Texture2D::initWithString(const char* text, const std::string& fontName, fl
 {
     FontDefinition definition;
     definition.fontName = fontName;
-    definition.fontSize = static_cast<int32_t>(fontSize);
+    definition.fontSize = wholeFontSize(fontSize);
     definition.dimensions = dimensions;
     definition.alignment = hAlignment;
     definition.vertAlignment = vAlignment;
@@ -324,7 +336,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& fontDefin
     // The text is drawn in pixels: every length of the definition grows by the content scale factor.
     const float scale = Director::getInstance()->getContentScaleFactor();
     FontDefinition scaled = fontDefinition;
-    scaled.fontSize = static_cast<int32_t>(static_cast<float>(scaled.fontSize) * scale);
+    scaled.fontSize = wholeFontSize(static_cast<float>(scaled.fontSize) * scale);
     scaled.lineSpacing *= scale;
     scaled.dimensions.width *= scale;
     scaled.dimensions.height *= scale;

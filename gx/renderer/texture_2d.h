@@ -156,6 +156,10 @@ public:
     uint32_t getName() const { return m_name; }
     float getMaxS() const { return m_maxS; }
     float getMaxT() const { return m_maxT; }
+    /** The right edge of the content in texture coordinates, as drawAtPoint and drawInRect use it. */
+    void setMaxS(float maxS) { m_maxS = maxS; }
+    /** The top edge of the content in texture coordinates. */
+    void setMaxT(float maxT) { m_maxT = maxT; }
     /** Size in pixels. */
     const Size& getContentSizeInPixels() const { return m_contentSize; }
     /** Size in points: pixels ÷ the director's content scale factor. */

@@ -390,6 +390,11 @@ void Console::setCommandSeparator(char separator)
 
 bool Console::listenOnTCP(int port)
 {
+    // The resolver would take a larger number modulo 65536 and bind a port nobody asked for.
+    if (port < 0 || port > kHighestPort) {
+        gx::log("Console: port %d is outside 0 to %d", port, kHighestPort);
+        return false;
+    }
     const std::string service = std::to_string(port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -471,7 +476,12 @@ bool Console::listenOnFileDescriptor(int fd)
         gx::log("Console already started. 'stop' it before calling 'listen' again");
         return false;
     }
-    if (fd < 0) {
+    // Only a listening socket: any other descriptor (a file, another subsystem's connection) would be taken over
+    // and closed by the console's thread.
+    int accepting = 0;
+    socklen_t length = sizeof(accepting);
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &length) != 0 || !accepting) {
+        gx::log("Console: descriptor %d is not a listening socket", fd);
         m_running.store(false);
         return false;
     }

@@ -113,9 +113,14 @@ public:
     /** Sets the character that separates commands on one line. */
     virtual void setCommandSeparator(char separator);
 
-    /** Binds the port (on the bind address, loopback by default) and starts listening; false on failure. */
+    /** The highest TCP port. */
+    static constexpr int kHighestPort = 65535;
+
+    /** Binds the port, 0 (any free one) to kHighestPort, on the bind address (loopback by default) and starts
+     *  listening; false on failure. */
     bool listenOnTCP(int port);
-    /** Serves clients of a listening socket, which the console then owns; false (socket left to the caller) while running. */
+    /** Serves clients of a listening socket, which the console then owns; false (descriptor left to the caller)
+     *  while running or for a descriptor that is not a listening socket. */
     bool listenOnFileDescriptor(int fd);
     /** Stops the listener thread and closes every socket; the console may listen again afterwards. */
     void stop();

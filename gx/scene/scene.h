@@ -16,6 +16,8 @@ class EventListenerCustom;
 class Scene : public Node
 {
 public:
+    /** An empty scene of size (0, 0) that has its default camera; init gives it the window size. */
+    Scene();
     /** A scene the size of the window; autoreleased. */
     static Scene* create();
     /** A scene of the given size; autoreleased. */
@@ -48,9 +50,6 @@ public:
      *  and loads its view-projection into projection stack i. The cameras keep both afterwards. */
     virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
                         unsigned int multiViewCount);
-
-protected:
-    Scene();
 
 private:
     // Cameras and lights join and leave their lists themselves as they enter and exit.

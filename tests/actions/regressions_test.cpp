@@ -1,17 +1,79 @@
-// Regression tests of the actions.
+// Regression tests of the actions area: faults found while building it, run under AddressSanitizer too.
 #include "gx/actions/action_manager.h"
+#include "gx/actions/grid_3d.h"
+#include "gx/actions/grid_3d_effects.h"
 #include "gx/actions/property_actions.h"
+#include "gx/actions/tiled_grid_3d.h"
+#include "gx/actions/tiled_grid_effects.h"
+#include "gx/renderer/gl.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/node.h"
+#include "gx/scene/node_grid.h"
+#include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
 
-namespace gx::test {
+namespace gx {
 namespace {
 
+// A grid of 1.5 × 1.5 cells used to index 3.5 points per column into arrays of 6 points; a grid whose size grew
+// after it was built (setGridSize does not rebuild) drew and reused past its arrays.
+TEST(Regression, Issue47_GridsDrawAndReuseWithinTheArraysTheyBuilt)
+{
+    test::ScreenDirector screen(64.0f, 48.0f);
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Grid3D* mesh = Grid3D::create(Size(1.5f, 1.5f));
+    TiledGrid3D* tiles = TiledGrid3D::create(Size(2.5f, 1.5f));
+    ASSERT_NE(nullptr, mesh);
+    ASSERT_NE(nullptr, tiles);
+    for (GridBase* grid : {static_cast<GridBase*>(mesh), static_cast<GridBase*>(tiles)}) {
+        grid->setGridSize(Size(60, 60));
+        grid->setReuseGrid(1);
+        grid->reuse();
+        grid->setActive(true);
+        grid->beforeDraw();
+        grid->afterDraw(nullptr);
+    }
+    EXPECT_EQ(Vec3::ZERO, mesh->getGridVertex(Vec2(2, 0))) << "one whole cell: points 0 and 1 only";
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// An effect kept on a smaller inactive grid (a positive reuse count installs nothing) wrote its own size's points.
+TEST(Regression, Issue47_EffectsOnAKeptSmallerGridStayInsideIt)
+{
+    test::ScreenDirector screen(64.0f, 48.0f);
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    NodeGrid* node = NodeGrid::create();
+    Grid3D* mesh = Grid3D::create(Size(2, 2));
+    mesh->setReuseGrid(1);
+    node->setGrid(mesh);
+    for (ActionInterval* action : {static_cast<ActionInterval*>(Waves3D::create(1, Size(20, 20), 1, 5)),
+                                   static_cast<ActionInterval*>(Twirl::create(1, Size(20, 20), Vec2(1, 1), 1, 5)),
+                                   static_cast<ActionInterval*>(ShakyTiles3D::create(1, Size(20, 20), 3, true))}) {
+        action->startWithTarget(node);
+        action->update(0.5f);
+        EXPECT_EQ(mesh, node->getGrid());
+    }
+    TiledGrid3D* tiles = TiledGrid3D::create(Size(2, 2));
+    tiles->setReuseGrid(1);
+    node->setGrid(tiles);
+    for (ActionInterval* action : {static_cast<ActionInterval*>(ShuffleTiles::create(1, Size(20, 20), 1)),
+                                   static_cast<ActionInterval*>(TurnOffTiles::create(1, Size(20, 20))),
+                                   static_cast<ActionInterval*>(FadeOutTRTiles::create(1, Size(20, 20))),
+                                   static_cast<ActionInterval*>(Lens3D::create(1, Size(20, 20), Vec2(1, 1), 9))}) {
+        action->startWithTarget(node);
+        action->update(0.5f);
+        EXPECT_EQ(tiles, node->getGrid());
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 // A script keeps fadeIn:reverse() and drops the original: the reversed fade reads its partner when it starts, so
-// it must keep the partner alive (run under AddressSanitizer).
+// it must keep the partner alive.
 TEST(Regression, Issue42_ReversedFadeKeepsItsPartnerAlive)
 {
     Director::getInstance();
@@ -40,4 +102,4 @@ TEST(Regression, Issue42_ReversedFadeKeepsItsPartnerAlive)
 }
 
 } // namespace
-} // namespace gx::test
+} // namespace gx

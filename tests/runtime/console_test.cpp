@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -426,6 +427,34 @@ TEST_F(ConsoleTest, ListensOnTheLoopbackAddressByDefault)
     ConsoleClient client(ipv6Port, AF_INET6);
     ASSERT_TRUE(client.connected());
     EXPECT_EQ("> ", client.read(2));
+}
+
+// 70000 would otherwise bind port 4464; a descriptor the console does not listen on stays its owner's.
+TEST_F(ConsoleTest, RefusesPortsOutOfRangeAndDescriptorsThatDoNotListen)
+{
+    m_console->stop();
+    for (int port : {-1, 65536, 70000})
+        EXPECT_FALSE(m_console->listenOnTCP(port)) << port;
+    EXPECT_NE(std::string::npos, readFile(writable("debug.log")).find("Console: port 70000 is outside 0 to 65535\n"));
+
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(0, ::pipe(pipeEnds));
+    const int unbound = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(unbound, 0);
+    for (int fd : {pipeEnds[0], unbound, -1, 100000}) {
+        EXPECT_FALSE(m_console->listenOnFileDescriptor(fd)) << fd;
+        if (fd >= 0 && fd < 100000)
+            EXPECT_NE(-1, ::fcntl(fd, F_GETFD)) << "descriptor " << fd << " stays open";
+    }
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    ::close(unbound);
+
+    // Refusals leave the console free to listen.
+    ASSERT_TRUE(listen());
+    auto client = connect();
+    client->send("a 1\n");
+    EXPECT_EQ("A:1\n> ", client->read(6));
 }
 
 TEST_F(ConsoleTest, MainThreadCommandsArePostedNotRun)

@@ -2,12 +2,14 @@
 
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/base/script_engine_manager.h"
 
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <typeinfo>
 #include <utility>
 
 namespace gx {
@@ -170,6 +172,8 @@ AsyncTaskPool::AsyncTaskPool()
 
 AsyncTaskPool::~AsyncTaskPool()
 {
+    // Scripts holding this pool (the shared one after destroyInstance) must not reach it.
+    ScriptEngineManager::removePlainObject(this, typeid(AsyncTaskPool).name());
     // Every queue stops before any is joined, so no waiting task starts while another type's last task finishes.
     std::deque<QueuedTask> dropped;
     for (auto& queue : m_threadTasks) {

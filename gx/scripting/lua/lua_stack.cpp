@@ -311,6 +311,11 @@ int LuaStack::executeGlobalFunction(const char* functionName)
 
 void LuaStack::clean()
 {
+    // While a function runs on this state, the caller is a binding that called back into scripts synchronously
+    // (a director hook): its slots, the receiver it returns among them, must survive; they go when it returns.
+    lua_Debug frame;
+    if (m_callFromLua > 0 || lua_getstack(m_state, 0, &frame) == 1)
+        return;
     lua_settop(m_state, 0);
 }
 

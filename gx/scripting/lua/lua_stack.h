@@ -65,7 +65,7 @@ public:
     virtual int executeScriptFile(const char* filename);
     /** Calls a global function without arguments; its integer result, 0 when it is not a function or fails. */
     virtual int executeGlobalFunction(const char* functionName);
-    /** Clears the Lua stack. */
+    /** Clears the Lua stack; while a function runs on the state (a binding calling back), leaves it alone. */
     virtual void clean();
     /** Pushes a Lua integer. */
     virtual void pushInt(int value);

@@ -2,6 +2,7 @@
 // counts, every entry's own texts, the node tree and geometry from scripts, refusals and dead objects.
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 
+#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/properties.h"
 #include "gx/runtime/user_default.h"
 #include "gx/scene/node.h"
@@ -11,6 +12,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/held_gl_view.h"
 #include "tests/support/settings_environment.h"
 
 #include <rapidjson/document.h>
@@ -233,6 +235,43 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "single", 0, "NewlineSpace", {0}},
         {"gx.FileUtils", "loadFilenameLookup", "lua_gx_FileUtils_loadFilenameLookupDictionaryFromFile",
          "gx.FileUtils:loadFilenameLookupDictionaryFromFile", "single", 1, "SpaceNewline", {1}},
+        {"gx.Console", "setCommandSeparator", "lua_gx_Console_setCommandSeparator", "gx.Console:setCommandSeparator",
+         "single", 1, "SpaceNewline", {1}},
+        {"gx.Texture2D", "new", "lua_gx_Texture2D_constructor", "gx.Texture2D:Texture2D", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.Texture2D", "initWithString", "lua_gx_Texture2D_initWithString", "gx.Texture2D:initWithString",
+         "overloaded", 3, "SpaceNewline", {2, 3, 4, 5, 6, 7, 8}},
+        {"gx.Texture2D", "initWithImage", "lua_gx_Texture2D_initWithImage", "gx.Texture2D:initWithImage",
+         "overloaded", 1, "SpaceNewline", {2, 1}},
+        {"gx.Texture2D", "getBitsPerPixelForFormat", "lua_gx_Texture2D_getBitsPerPixelForFormat",
+         "gx.Texture2D:getBitsPerPixelForFormat", "overloaded", 0, "SpaceNewline", {1, 0}},
+        {"gx.Texture2D", "setDefaultAlphaPixelFormat", "lua_gx_Texture2D_setDefaultAlphaPixelFormat",
+         "gx.Texture2D:setDefaultAlphaPixelFormat", "single", 1, "NewlineSpace", {1}},
+        {"gx.Scene", "render", "lua_gx_Scene_render", "gx.Scene:render", "overloaded", 2, "SpaceNewline", {4, 2, 3}},
+        {"gx.GLView", "endToLua", "lua_gx_GLView_end", "gx.GLView:end", "single", 0, "SpaceNewline", {0}},
+        {"gx.GLView", "setGLContextAttrs", "lua_gx_GLView_setGLContextAttrs", "gx.GLView:setGLContextAttrs",
+         "single", 1, "NewlineSpace", {1}},
+        {"gx.GLView", "setIcon", "lua_gx_GLView_setIcon", "gx.GLView:setIcon", "overloaded", 1, "SpaceNewline",
+         {1, 1}},
+        {"gx.GLView", "setCursor", "lua_gx_GLView_setCursor", "gx.GLView:setCursor", "single", 1, "SpaceNewline",
+         {1, 2}},
+        {"gx.Director", "endToLua", "lua_gx_Director_end", "gx.Director:end", "single", 0, "SpaceNewline", {0}},
+        {"gx.Director", "getInstance", "lua_gx_Director_getInstance", "gx.Director:getInstance", "single", 0,
+         "NewlineSpace", {0}},
+        {"gx.Director", "mainLoop", "lua_gx_Director_mainLoop", "gx.Director:mainLoop", "overloaded", 0,
+         "SpaceNewline", {1, 0}},
+        {"gx.Director", "pushMatrix", "lua_gx_Director_pushMatrix", "gx.Director:pushMatrix", "overloaded", 1,
+         "SpaceNewline", {2, 1}},
+        {"gx.Timer", "setupTimerWithInterval", "lua_gx_Timer_setupTimerWithInterval",
+         "gx.Timer:setupTimerWithInterval", "single", 3, "SpaceNewline", {3}},
+        {"gx.Scheduler", "new", "lua_gx_Scheduler_constructor", "gx.Scheduler:Scheduler", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.AsyncTaskPool", "enqueue", "lua_gx_AsyncTaskPool_enqueue", "gx.AsyncTaskPool:enqueue", "overloaded", 4,
+         "SpaceNewline", {2, 4}},
+        {"gx.AsyncTaskPool", "destroyInstance", "lua_gx_AsyncTaskPool_destroyInstance",
+         "gx.AsyncTaskPool:destroyInstance", "single", 0, "NewlineSpace", {0}},
+        {"gx.Image", "saveToFile", "lua_gx_Image_saveToFile", "gx.Image:saveToFile", "single", 1, "SpaceNewline",
+         {1, 2}},
         {"gx.Touch", "getId", "lua_gx_Touch_getID", "gx.Touch:getID", "single", 0, "SpaceNewline", {0}},
         {"gx.Touch", "setTouchInfo", "lua_gx_Touch_setTouchInfo", "gx.Touch:setTouchInfo", "overloaded", 3,
          "SpaceNewline", {5, 3}},
@@ -288,6 +327,9 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
               0u);
     const std::pair<const char*, size_t> statedCounts[] = {
         {"gx.Configuration", 27}, {"gx.Properties", 27}, {"gx.UserDefault", 15}, {"gx.FileUtils", 52},
+        {"gx.Console", 8},        {"gx.Texture2D", 34},   {"gx.Scene", 8},        {"gx.GLView", 39},
+        {"gx.Director", 93},      {"gx.Timer", 7},        {"gx.Scheduler", 5},    {"gx.AsyncTaskPool", 5},
+        {"gx.Image", 17},
         {"gx.Touch", 12}, {"gx.Event", 5}, {"gx.EventTouch", 3}, {"gx.EventKeyboard", 1}, {"gx.Component", 11},
         {"gx.EventAcceleration", 0}, {"gx.EventCustom", 2}, {"gx.EventListener", 4}, {"gx.EventDispatcher", 19},
         {"gx.EventFocus", 1}, {"gx.EventMouse", 16}, {"gx.EventController", 7}, {"gx.EventListenerAcceleration", 2},
@@ -322,6 +364,12 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     lua_setglobal(L, "sampleProperties");
     object_to_luaval(L, "gx.UserDefault", UserDefault::getInstance());
     lua_setglobal(L, "sampleUserDefault");
+    test::HeldGLView view;
+    object_to_luaval(L, "gx.GLView", view.get());
+    lua_setglobal(L, "sampleGLView");
+    auto* timer = new TimerTargetCallback();
+    object_to_luaval(L, "gx.Timer", timer);
+    lua_setglobal(L, "sampleTimer");
     const std::map<std::string, std::string> samples = {
         {"gx.Ref", "gx.Node:create()"},
         {"gx.Node", "gx.Node:create()"},
@@ -329,6 +377,15 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.Properties", "sampleProperties"},
         {"gx.UserDefault", "sampleUserDefault"},
         {"gx.FileUtils", "gx.FileUtils:getInstance()"},
+        {"gx.Console", "gx.Director:getInstance():getConsole()"},
+        {"gx.Texture2D", "gx.Texture2D:new()"},
+        {"gx.Image", "gx.Image:new()"},
+        {"gx.Scene", "gx.Scene:new()"},
+        {"gx.GLView", "sampleGLView"},
+        {"gx.Director", "gx.Director:getInstance()"},
+        {"gx.Timer", "sampleTimer"},
+        {"gx.Scheduler", "gx.Scheduler:new()"},
+        {"gx.AsyncTaskPool", "gx.AsyncTaskPool:getInstance()"},
         {"gx.Touch", "gx.Touch:new()"},
         {"gx.Event", "gx.Event:new(1)"},
         {"gx.EventTouch", "gx.EventTouch:new()"},
@@ -386,6 +443,8 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         }
         EXPECT_EQ(outcome("return " + field + "(" + sample->second + extra + ")"), expectedCount) << wrapper;
     }
+    run("sampleGLView = nil sampleTimer = nil");
+    timer->release();
 }
 
 // ---- Section: the node tree and geometry

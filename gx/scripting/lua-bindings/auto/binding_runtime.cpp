@@ -2,6 +2,8 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
+#include "gx/platform/gl_view.h"
+#include "gx/renderer/texture_2d.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/base/log.h"
@@ -13,6 +15,7 @@
 #include "gx/runtime/base/math/vec3.h"
 #include "gx/runtime/base/math/vec4.h"
 #include "gx/runtime/base/value.h"
+#include "gx/runtime/director.h"
 #include "gx/scene/component.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/node.h"
@@ -20,6 +23,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -376,6 +380,51 @@ bool withinPreviousString(const Call& call, int slot)
         return false;
     const int size = call.i32(slot);
     return size >= 0 && static_cast<size_t>(size) <= call.str(slot - 1).size();
+}
+
+bool positive(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Number)
+        return false;
+    const double value = call.f64(slot);
+    return std::isfinite(value) && value > 0.0;
+}
+
+bool pixelFormat(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Int)
+        return false;
+    const int format = call.i32(slot);
+    return format >= static_cast<int>(gx::Texture2D::PixelFormat::AUTO) &&
+           format <= static_cast<int>(gx::Texture2D::PixelFormat::ATC_INTERPOLATED_ALPHA);
+}
+
+bool projectionStackCount(const Call& call, int slot)
+{
+    constexpr unsigned int kMostProjectionStacks = 16;
+    if (slot < 0 || call.kind(slot) != Kind::UInt)
+        return false;
+    const unsigned int count = call.u32(slot);
+    return count >= 1 && count <= kMostProjectionStacks;
+}
+
+bool withGLView(const Call& call, int)
+{
+    return call.rawSelf() && call.self<gx::Director>()->getOpenGLView() != nullptr;
+}
+
+bool paceableInterval(const Call& call, int slot)
+{
+    // Faster rates turn the view's swap interval off, which needs a view.
+    constexpr double kFastestWithoutView = 1.0 / 500.0;
+    if (slot < 0 || call.kind(slot) != Kind::Number)
+        return false;
+    return call.f32(slot) >= kFastestWithoutView || withGLView(call, slot);
+}
+
+bool notInstalledView(const Call& call, int)
+{
+    return call.rawSelf() && call.self<gx::GLView>() != gx::Director::getInstance()->getOpenGLView();
 }
 
 bool holdsReceiver(const Call& call, int slot)

@@ -356,6 +356,18 @@ bool writablePath(const Call& call, int slot);
 bool writableName(const Call& call, int slot);
 /** The int argument is a byte count from 0 to the length of the string argument before it. */
 bool withinPreviousString(const Call& call, int slot);
+/** The number argument is finite and above 0. */
+bool positive(const Call& call, int slot);
+/** The int argument is a pixel format textures know: AUTO (0) to ATC_INTERPOLATED_ALPHA (20). */
+bool pixelFormat(const Call& call, int slot);
+/** The uint argument counts projection stacks: 1 to 16. */
+bool projectionStackCount(const Call& call, int slot);
+/** The receiver, a director, has a GL view. */
+bool withGLView(const Call& call, int slot);
+/** The interval argument is 0.002 s or more, or the receiver, a director, has a GL view. */
+bool paceableInterval(const Call& call, int slot);
+/** The receiver is not the GL view the director draws through. */
+bool notInstalledView(const Call& call, int slot);
 /** The node argument is nil or holds the receiver (a component) under the receiver's name. */
 bool holdsReceiver(const Call& call, int slot);
 } // namespace guards

@@ -1,0 +1,62 @@
+#pragma once
+// LuaScreenTest: LuaBindingTest with d = the director, an optional GL view over a pbuffer, and a fresh director for
+// the next test (the purge also ends the Lua engine, so it comes after the base's end).
+
+#include "gx/runtime/director.h"
+#include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/support/screen_director.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gx::test {
+
+class LuaScreenTest : public LuaBindingTest
+{
+protected:
+    struct Row
+    {
+        std::string snippet;
+        std::string expected;
+    };
+
+    void SetUp() override
+    {
+        LuaBindingTest::SetUp();
+        run("d = gx.Director:getInstance()");
+    }
+
+    void TearDown() override
+    {
+        run("d = nil");
+        LuaBindingTest::TearDown();
+        if (m_screen) {
+            m_screen.reset();
+            return;
+        }
+        Director::setExitHook([] {});
+        Director::getInstance()->end();
+        Director::getInstance()->mainLoop();
+        Director::setExitHook(nullptr);
+    }
+
+    /** Installs a GL view of width × height points over a pbuffer; false when there is no GL ES 2 here. */
+    bool openScreen(float width, float height)
+    {
+        m_screen.emplace(width, height);
+        return m_screen->isValid();
+    }
+
+    void expectRows(const std::vector<Row>& rows)
+    {
+        for (const Row& row : rows)
+            EXPECT_EQ(outcome(row.snippet), row.expected) << row.snippet;
+    }
+
+    std::optional<ScreenDirector> m_screen;
+};
+
+} // namespace gx::test

@@ -1,0 +1,135 @@
+// Regressions of the tile maps: cell lookups on layers staggered along x, and layers made from one description.
+#include "gx/renderer/texture_atlas.h"
+#include "gx/renderer/vertex_types.h"
+#include "gx/scene/sprite.h"
+#include "gx/tilemap/tmx_layer.h"
+#include "gx/tilemap/tmx_map_info.h"
+#include "gx/tilemap/tmx_tiled_map.h"
+#include "tests/tilemap/tmx_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace gx {
+namespace {
+
+std::vector<V3F_C4B_T2F_Quad> quadsOf(TMXLayer* layer)
+{
+    TextureAtlas* atlas = layer->getTextureAtlas();
+    return std::vector<V3F_C4B_T2F_Quad>(atlas->getQuads(), atlas->getQuads() + atlas->getTotalQuads());
+}
+
+bool sameQuads(const std::vector<V3F_C4B_T2F_Quad>& a, const std::vector<V3F_C4B_T2F_Quad>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(V3F_C4B_T2F_Quad)) == 0;
+}
+
+// Hexagonal layers staggered along x keep their quads in a column-parity order; every lookup must use that order,
+// or a cell's sprite draws over (and a cell edit rewrites) another cell's quad.
+TEST(Regression, Issue45_CellLookupsFindTheCellsOwnQuadInEveryOrientation)
+{
+    test::SpriteScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    screen.write("tiles.png", test::tilesetPng(8));
+    struct Case
+    {
+        const char* name;
+        std::string orientation;
+        int width;
+    };
+    const Case cases[] = {
+        {"orthogonal", "orientation=\"orthogonal\"", 5},
+        {"isometric", "orientation=\"isometric\"", 4},
+        {"staggered", "orientation=\"staggered\"", 5},
+        {"hexagonal y", "orientation=\"hexagonal\" staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"4\"", 5},
+        {"hexagonal x odd, even width",
+         "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"odd\" hexsidelength=\"4\"", 4},
+        {"hexagonal x odd, odd width",
+         "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"odd\" hexsidelength=\"4\"", 5},
+        {"hexagonal x even, even width",
+         "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"4\"", 4},
+        {"hexagonal x even, odd width",
+         "orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"4\"", 5},
+    };
+    const int height = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> gids;
+        for (int i = 0; i < c.width * height; ++i)
+            gids.push_back(static_cast<uint32_t>(1 + i % 16));
+        const std::string xml = "<map " + c.orientation + " width=\"" + std::to_string(c.width) +
+                                "\" height=\"3\" tilewidth=\"8\" tileheight=\"8\">" +
+                                test::tilesetElement("tiles.png", 1, 8, 32, 32) +
+                                test::layerElement("l", c.width, height, gids) + "</map>";
+        TMXTiledMap* map = TMXTiledMap::createWithXML(xml, screen.dir.path());
+        ASSERT_NE(nullptr, map);
+        TMXLayer* layer = map->getLayer("l");
+        ASSERT_NE(nullptr, layer);
+        const std::vector<V3F_C4B_T2F_Quad> before = quadsOf(layer);
+
+        // Every cell's sprite rewrites exactly the quad its cell had.
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                Sprite* tile = layer->getTileAt(Vec2(static_cast<float>(x), static_cast<float>(y)));
+                ASSERT_NE(nullptr, tile) << x << ", " << y;
+                tile->updateTransform();
+            }
+        }
+        EXPECT_TRUE(sameQuads(before, quadsOf(layer)));
+
+        // Removing cells through their sprites as children empties those cells and no others.
+        layer->removeChild(layer->getTileAt(Vec2(1, 0)), true);
+        EXPECT_EQ(0u, layer->getTileGIDAt(Vec2(1, 0)));
+        EXPECT_EQ(gids[2], layer->getTileGIDAt(Vec2(2, 0)));
+
+        // Cell edits without sprites change the cell's own quad: the others keep theirs.
+        TMXTiledMap* fresh = TMXTiledMap::createWithXML(xml, screen.dir.path());
+        TMXLayer* plain = fresh->getLayer("l");
+        const std::vector<V3F_C4B_T2F_Quad> original = quadsOf(plain);
+        plain->setTileGID(16, Vec2(1, 1));
+        plain->setTileGID(gids[static_cast<size_t>(1 + c.width)], Vec2(1, 1));
+        EXPECT_TRUE(sameQuads(original, quadsOf(plain)));
+        plain->removeTileAt(Vec2(2, 1));
+        plain->setTileGID(gids[static_cast<size_t>(2 + c.width)], Vec2(2, 1));
+        EXPECT_TRUE(sameQuads(original, quadsOf(plain)));
+    }
+}
+
+// Each layer takes its own copy of the GIDs: two layers from one description neither share edits nor free the
+// same array twice.
+TEST(Regression, Issue45_LayersMadeFromOneDescriptionOwnTheirGids)
+{
+    test::SpriteScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    screen.write("tiles.png", test::tilesetPng(8));
+    TMXMapInfo* info = TMXMapInfo::createWithXML(
+        test::mapDocument(2, 1, 8,
+                          test::tilesetElement("tiles.png", 1, 8, 32, 32) + test::layerElement("l", 2, 1, {1, 2})),
+        screen.dir.path());
+    ASSERT_NE(nullptr, info);
+    TMXLayerInfo* layerInfo = info->getLayers().at(0);
+    TMXTilesetInfo* tileset = info->getTilesets().at(0);
+    TMXLayer* first = TMXLayer::create(tileset, layerInfo, info);
+    TMXLayer* second = TMXLayer::create(tileset, layerInfo, info);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    first->retain();
+    second->retain();
+    first->setupTiles();
+    second->setupTiles();
+    first->setTileGID(5, Vec2(0, 0));
+    EXPECT_EQ(5u, first->getTileGIDAt(Vec2(0, 0)));
+    EXPECT_EQ(1u, second->getTileGIDAt(Vec2(0, 0)));
+    EXPECT_EQ(1u, layerInfo->m_tiles[0]);
+    first->release();
+    EXPECT_EQ(1u, layerInfo->m_tiles[0]);
+    second->release();
+}
+
+} // namespace
+} // namespace gx
