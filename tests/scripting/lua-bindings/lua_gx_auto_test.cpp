@@ -2,6 +2,10 @@
 // counts, every entry's own texts, the node tree and geometry from scripts, refusals and dead objects.
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 
+#include "gx/platform/application.h"
+#include "gx/renderer/gl_program.h"
+#include "gx/renderer/gl_program_state.h"
+#include "gx/renderer/material.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/properties.h"
 #include "gx/runtime/user_default.h"
@@ -48,6 +52,15 @@ public:
         Node::cleanup();
     }
     int cleanups = 0;
+};
+
+// The smallest application object, for the entries of gx.Application.
+class SampleApplication : public Application
+{
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
 };
 
 struct Row
@@ -301,6 +314,62 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "overloaded", 3, "SpaceNewline", {3, 3}},
         {"gx.EventListenerAcceleration", "init", "lua_gx_EventListenerAcceleration_init",
          "gx.EventListenerAcceleration:init", "single", 1, "SpaceNewline", {1}},
+        {"gx.GLProgram", "setUniformLocationI32", "lua_gx_GLProgram_setUniformLocationWith1i",
+         "gx.GLProgram:setUniformLocationWith1i", "single", 2, "SpaceNewline", {2}},
+        {"gx.GLProgram", "initWithByteArrays", "lua_gx_GLProgram_initWithByteArrays", "gx.GLProgram:initWithByteArrays",
+         "overloaded", 4, "SpaceNewline", {3, 2, 4}},
+        {"gx.GLProgram", "createWithFilenames", "lua_gx_GLProgram_createWithFilenames",
+         "gx.GLProgram:createWithFilenames", "overloaded", 4, "Bare", {3, 2, 4}},
+        {"gx.GLProgram", "setUniformsForBuiltins", "lua_gx_GLProgram_setUniformsForBuiltins",
+         "gx.GLProgram:setUniformsForBuiltins", "overloaded", 1, "SpaceNewline", {0, 1}},
+        {"gx.GLProgramCache", "new", "lua_gx_GLProgramCache_constructor", "gx.GLProgramCache:GLProgramCache",
+         "single", 0, "SpaceNewline", {0}},
+        {"gx.GLProgramStateCache", "getInstance", "lua_gx_GLProgramStateCache_getInstance",
+         "gx.GLProgramStateCache:getInstance", "single", 0, "NewlineSpace", {0}},
+        {"gx.Pass", "bind", "lua_gx_Pass_bind", "gx.Pass:bind", "overloaded", 1, "SpaceNewline", {2, 1}},
+        {"gx.Material", "createWithFilename", "lua_gx_Material_createWithFilename", "gx.Material:createWithFilename",
+         "single", 1, "NewlineSpace", {1}},
+        {"gx.TextureCache", "removeLongTimeUnusedTextures", "lua_gx_TextureCache_removeLongTimeUnusedTextures",
+         "gx.TextureCache:removeLongTimeUnusedTextures", "single", 0, "SpaceNewline", {0, 1, 2}},
+        {"gx.TextureCache", "addImage", "lua_gx_TextureCache_addImage", "gx.TextureCache:addImage", "overloaded", 1,
+         "SpaceNewline", {2, 1}},
+        {"gx.TextureCache", "getETC1AlphaFileSuffix", "lua_gx_TextureCache_getETC1AlphaFileSuffix",
+         "gx.TextureCache:getETC1AlphaFileSuffix", "single", 0, "NewlineSpace", {0}},
+        {"gx.Device", "vibrate", "lua_gx_Device_vibrate", "gx.Device:vibrate", "single", 1, "NewlineSpace", {1}},
+        {"gx.Application", "setAnimationInterval", "lua_gx_Application_setAnimationInterval",
+         "gx.Application:setAnimationInterval", "single", 1, "SpaceNewline", {1}},
+        {"gx.GLViewImpl", "createWithRect", "lua_gx_GLViewImpl_createWithRect", "gx.GLViewImpl:createWithRect",
+         "single", 2, "NewlineSpace", {2, 3}},
+        {"gx.GLProgramState", "setUniformFloat", "lua_gx_GLProgramState_setUniformFloat",
+         "gx.GLProgramState:setUniformFloat", "overloaded", 2, "SpaceNewline", {2, 2}},
+        {"gx.GLProgramState", "setUniformFloatv", "lua_gx_GLProgramState_setUniformFloatv",
+         "gx.GLProgramState:setUniformFloatv", "overloaded", 3, "SpaceNewline", {3, 3}},
+        {"gx.GLProgramState", "applyAttributes", "lua_gx_GLProgramState_applyAttributes",
+         "gx.GLProgramState:applyAttributes", "single", 0, "SpaceNewline", {0, 1}},
+        {"gx.GLProgramState", "getOrCreateWithGLProgramName", "lua_gx_GLProgramState_getOrCreateWithGLProgramName",
+         "gx.GLProgramState:getOrCreateWithGLProgramName", "overloaded", 1, "Bare", {2, 1}},
+        {"gx.GLProgramState", "create", "lua_gx_GLProgramState_create", "gx.GLProgramState:create", "single", 1,
+         "NewlineSpace", {1}},
+        {"gx.PolygonInfo", "new", "lua_gx_PolygonInfo_constructor", "gx.PolygonInfo:PolygonInfo", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.PolygonInfo", "setQuads", "lua_gx_PolygonInfo_setQuads", "gx.PolygonInfo:setQuads", "single", 2,
+         "SpaceNewline", {2}},
+        {"gx.AutoPolygon", "new", "lua_gx_AutoPolygon_constructor", "gx.AutoPolygon:AutoPolygon", "single", 1,
+         "SpaceNewline", {1}},
+        {"gx.SpriteFrame", "create", "lua_gx_SpriteFrame_create", "gx.SpriteFrame:create", "overloaded", 2, "Bare",
+         {5, 2}},
+        {"gx.SpriteFrame", "createWithTexture", "lua_gx_SpriteFrame_createWithTexture",
+         "gx.SpriteFrame:createWithTexture", "overloaded", 2, "Bare", {5, 2}},
+        {"gx.SpriteFrame", "initWithTexture", "lua_gx_SpriteFrame_initWithTexture", "gx.SpriteFrame:initWithTexture",
+         "overloaded", 2, "SpaceNewline", {5, 2}},
+        {"gx.AnimationFrame", "getUserInfo", "lua_gx_AnimationFrame_getUserInfo", "gx.AnimationFrame:getUserInfo",
+         "overloaded", 0, "SpaceNewline", {0, 0}},
+        {"gx.Animation", "create", "lua_gx_Animation_create", "gx.Animation:create", "overloaded", 0, "Bare",
+         {2, 3, 0}},
+        {"gx.Animation", "createWithSpriteFrames", "lua_gx_Animation_createWithSpriteFrames",
+         "gx.Animation:createWithSpriteFrames", "single", 1, "NewlineSpace", {1, 2, 3}},
+        {"gx.Animation", "initWithSpriteFrames", "lua_gx_Animation_initWithSpriteFrames",
+         "gx.Animation:initWithSpriteFrames", "single", 1, "SpaceNewline", {1, 2, 3}},
     };
     std::map<std::string, const rapidjson::Value*> byKey;
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -329,16 +398,20 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.Configuration", 27}, {"gx.Properties", 27}, {"gx.UserDefault", 15}, {"gx.FileUtils", 52},
         {"gx.Console", 8},        {"gx.Texture2D", 34},   {"gx.Scene", 8},        {"gx.GLView", 39},
         {"gx.Director", 93},      {"gx.Timer", 7},        {"gx.Scheduler", 5},    {"gx.AsyncTaskPool", 5},
-        {"gx.Image", 17},
+        {"gx.Image", 17}, {"gx.GLProgramState", 29}, {"gx.PolygonInfo", 11}, {"gx.AutoPolygon", 1},
+        {"gx.SpriteFrame", 28}, {"gx.AnimationFrame", 10}, {"gx.Animation", 20},
         {"gx.Touch", 12}, {"gx.Event", 5}, {"gx.EventTouch", 3}, {"gx.EventKeyboard", 1}, {"gx.Component", 11},
         {"gx.EventAcceleration", 0}, {"gx.EventCustom", 2}, {"gx.EventListener", 4}, {"gx.EventDispatcher", 19},
         {"gx.EventFocus", 1}, {"gx.EventMouse", 16}, {"gx.EventController", 7}, {"gx.EventListenerAcceleration", 2},
         {"gx.EventListenerController", 0}, {"gx.EventListenerCustom", 1}, {"gx.EventListenerFocus", 2},
         {"gx.EventListenerKeyboard", 2}, {"gx.EventListenerMouse", 2}, {"gx.EventListenerTouchAllAtOnce", 2},
-        {"gx.EventListenerTouchOneByOne", 4}};
+        {"gx.EventListenerTouchOneByOne", 4}, {"gx.GLProgram", 15}, {"gx.GLProgramCache", 8},
+        {"gx.GLProgramStateCache", 5}, {"gx.RenderState", 8}, {"gx.Pass", 9}, {"gx.Technique", 8}, {"gx.Material", 13},
+        {"gx.TextureCache", 23}, {"gx.Device", 7}, {"gx.Application", 7}, {"gx.GLViewImpl", 3}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
     EXPECT_EQ(byKey.count("gx.FileUtils:loadFilenameLookupDictionaryFromFile"), 0u);
+    EXPECT_EQ(byKey.count("gx.GLProgram:setUniformLocationWith1i") + byKey.count("gx.GLProgramStateCache:new"), 0u);
     for (const auto& cls : manifest["classes"].GetArray())
         EXPECT_EQ(cls["entries"].GetInt(), static_cast<int>(keysOf[cls["class"].GetString()].size()));
 }
@@ -370,6 +443,21 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     auto* timer = new TimerTargetCallback();
     object_to_luaval(L, "gx.Timer", timer);
     lua_setglobal(L, "sampleTimer");
+    // A material needs a GL context for its program state.
+    Material* material = Material::createWithGLStateProgram(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::kShaderPositionTextureColor));
+    ASSERT_NE(material, nullptr);
+    object_to_luaval(L, "gx.Material", material);
+    lua_setglobal(L, "sampleMaterial");
+    SampleApplication application;
+    // A state without a program (made without GL); its class has no Lua name, so it arrives as the declared one.
+    struct SampleProgramState : GLProgramState
+    {
+    };
+    auto* programState = new SampleProgramState();
+    programState->autorelease();
+    object_to_luaval(L, "gx.GLProgramState", static_cast<GLProgramState*>(programState));
+    lua_setglobal(L, "sampleProgramState");
     const std::map<std::string, std::string> samples = {
         {"gx.Ref", "gx.Node:create()"},
         {"gx.Node", "gx.Node:create()"},
@@ -380,10 +468,24 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.Console", "gx.Director:getInstance():getConsole()"},
         {"gx.Texture2D", "gx.Texture2D:new()"},
         {"gx.Image", "gx.Image:new()"},
+        {"gx.GLProgramState", "sampleProgramState"},
+        {"gx.PolygonInfo", "gx.PolygonInfo:new()"},
+        {"gx.SpriteFrame", "gx.SpriteFrame:new()"},
+        {"gx.AnimationFrame", "gx.AnimationFrame:new()"},
+        {"gx.Animation", "gx.Animation:new()"},
         {"gx.Scene", "gx.Scene:new()"},
         {"gx.GLView", "sampleGLView"},
         {"gx.Director", "gx.Director:getInstance()"},
         {"gx.Timer", "sampleTimer"},
+        {"gx.GLProgram", "gx.GLProgram:new()"},
+        {"gx.GLProgramCache", "gx.GLProgramCache:new()"},
+        {"gx.GLProgramStateCache", "gx.GLProgramStateCache:getInstance()"},
+        {"gx.RenderState", "gx.Technique:create(nil)"},
+        {"gx.Pass", "gx.Pass:create(nil)"},
+        {"gx.Technique", "gx.Technique:create(nil)"},
+        {"gx.Material", "sampleMaterial"},
+        {"gx.TextureCache", "gx.TextureCache:new()"},
+        {"gx.Application", "gx.Application:getInstance()"},
         {"gx.Scheduler", "gx.Scheduler:new()"},
         {"gx.AsyncTaskPool", "gx.AsyncTaskPool:getInstance()"},
         {"gx.Touch", "gx.Touch:new()"},
@@ -443,7 +545,7 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         }
         EXPECT_EQ(outcome("return " + field + "(" + sample->second + extra + ")"), expectedCount) << wrapper;
     }
-    run("sampleGLView = nil sampleTimer = nil");
+    run("sampleGLView = nil sampleTimer = nil sampleMaterial = nil");
     timer->release();
 }
 
