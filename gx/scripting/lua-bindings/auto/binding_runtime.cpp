@@ -1,5 +1,8 @@
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 
+#include "gx/actions/action_ease.h"
+#include "gx/actions/action_interval.h"
+#include "gx/actions/speed.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
 #include "gx/platform/gl_view.h"
@@ -25,6 +28,8 @@
 
 #include <cmath>
 #include <new>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace gxb {
@@ -434,6 +439,72 @@ bool holdsReceiver(const Call& call, int slot)
     const auto* node = call.obj<gx::Node>(slot);
     const auto* component = call.self<gx::Component>();
     return !node || node->getComponent(component->getName()) == component;
+}
+
+namespace {
+
+// Pushes the actions a composite holds; other actions hold none.
+void pushInnerActions(const gx::Action* action, std::vector<const gx::Action*>& pending)
+{
+    const auto pushHeld = [&pending](const gx::Action* inner) {
+        if (inner)
+            pending.push_back(inner);
+    };
+    if (const auto* sequence = dynamic_cast<const gx::Sequence*>(action)) {
+        pushHeld(sequence->getActionAt(0));
+        pushHeld(sequence->getActionAt(1));
+    } else if (const auto* spawn = dynamic_cast<const gx::Spawn*>(action)) {
+        pushHeld(spawn->getActionAt(0));
+        pushHeld(spawn->getActionAt(1));
+    } else if (const auto* repeat = dynamic_cast<const gx::Repeat*>(action)) {
+        pushHeld(repeat->getInnerAction());
+    } else if (const auto* forever = dynamic_cast<const gx::RepeatForever*>(action)) {
+        pushHeld(forever->getInnerAction());
+    } else if (const auto* speed = dynamic_cast<const gx::Speed*>(action)) {
+        pushHeld(speed->getInnerAction());
+    } else if (const auto* ease = dynamic_cast<const gx::ActionEase*>(action)) {
+        pushHeld(const_cast<gx::ActionEase*>(ease)->getInnerAction());
+    }
+}
+
+// Whether wanted is one of the roots or held by one, at any depth. A loop, not a recursion: a sequence made from
+// a long list nests as deep as the list is long. Shared inner actions are walked once.
+bool holdsAction(std::vector<const gx::Action*> pending, const gx::Action* wanted)
+{
+    std::unordered_set<const gx::Action*> walked;
+    while (!pending.empty()) {
+        const gx::Action* action = pending.back();
+        pending.pop_back();
+        if (action == wanted)
+            return true;
+        if (walked.count(action) != 0)
+            continue;
+        // Only composites are remembered: a walk through plain actions allocates nothing more.
+        const size_t before = pending.size();
+        pushInnerActions(action, pending);
+        if (pending.size() != before)
+            walked.insert(action);
+    }
+    return false;
+}
+
+} // namespace
+
+bool notNestingReceiver(const Call& call, int slot)
+{
+    if (slot < 0 || !call.rawSelf())
+        return false;
+    std::vector<const gx::Action*> roots;
+    if (call.kind(slot) == Kind::Object) {
+        if (const auto* action = call.obj<gx::Action>(slot))
+            roots.push_back(action);
+    } else if (call.kind(slot) == Kind::ObjectList) {
+        for (gx::FiniteTimeAction* action : call.list<gx::FiniteTimeAction>(slot))
+            roots.push_back(action);
+    } else {
+        return false;
+    }
+    return !holdsAction(std::move(roots), call.self<gx::Action>());
 }
 
 } // namespace guards

@@ -370,6 +370,9 @@ bool paceableInterval(const Call& call, int slot);
 bool notInstalledView(const Call& call, int slot);
 /** The node argument is nil or holds the receiver (a component) under the receiver's name. */
 bool holdsReceiver(const Call& call, int slot);
+/** The action argument, or each action of a list argument, is neither the receiver (an action) nor holds it among
+ *  its inner actions, however deep: a composite that held itself would step itself without end. */
+bool notNestingReceiver(const Call& call, int slot);
 } // namespace guards
 
 } // namespace gxb
