@@ -1,7 +1,7 @@
 // What scripts pay for actions, beside native baselines in the same run: gx.ScaleTo:create taking its first trial
 // (three numbers) and its third (four numbers, after two trials of other counts) beside a hand-written entry that
 // reads four numbers and pushes the action; creating, running and stopping 1,000 MoveBy a frame from a script
-// beside the same in C++; and gx.Sequence:init of a 10,000-action list (list conversion, self-holding check, fold)
+// beside the same in C++; and gx.Sequence:init of a 1,000-action list (the longest a script may fold) (list conversion, self-holding check, fold)
 // beside Sequence::create of the same vector.
 
 #include "gx/actions/action_interval.h"
@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kCreates = 100;
 constexpr int kNodes = 1000;
-constexpr int kListLength = 10000;
+constexpr int kListLength = 1000; // the longest list scripts may fold
 
 // The baseline entry: four numbers in, the action out, no receiver test, no count, no trials.
 int handWrittenScaleTo(lua_State* L)
@@ -38,7 +38,7 @@ int handWrittenScaleTo(lua_State* L)
 }
 
 // The Lua engine with every module as the script engine, 1,000 running nodes (also in the script's `nodes`) and
-// 10,000 retained actions (also in the script's `list`).
+// 1,000 retained actions (also in the script's `list`).
 struct Scripted
 {
     Scripted()
@@ -173,7 +173,7 @@ void BM_MoveByFrame_NativeBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_MoveByFrame_NativeBaseline)->Unit(benchmark::kMicrosecond);
 
-void BM_SequenceOfTenThousand_Script(benchmark::State& state)
+void BM_SequenceOfAThousand_Script(benchmark::State& state)
 {
     Scripted& s = scripted();
     for (auto _ : state) {
@@ -182,9 +182,9 @@ void BM_SequenceOfTenThousand_Script(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kListLength);
 }
-BENCHMARK(BM_SequenceOfTenThousand_Script)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SequenceOfAThousand_Script)->Unit(benchmark::kMicrosecond);
 
-void BM_SequenceOfTenThousand_NativeBaseline(benchmark::State& state)
+void BM_SequenceOfAThousand_NativeBaseline(benchmark::State& state)
 {
     Scripted& s = scripted();
     for (auto _ : state) {
@@ -193,7 +193,7 @@ void BM_SequenceOfTenThousand_NativeBaseline(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kListLength);
 }
-BENCHMARK(BM_SequenceOfTenThousand_NativeBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SequenceOfAThousand_NativeBaseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // The action classes from scripts: the end state each basic action leaves on a node, wrong counts, composites built
 // from lists and pairs, references held and dropped, the bare state of actions made by `new`, the refusal of
-// composites that would hold themselves, lists of 10,000 actions, huge repeat counts and a fade's kept partner.
+// composites that would hold themselves or nest too deep, huge repeat counts and a fade's kept partner.
 #include "gx/actions/action_manager.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/node.h"
@@ -326,6 +326,13 @@ TEST_F(LuaGxActionsTest, BareStateDefaultsAndEmptyActions)
          "for _, a in ipairs(all) do a:startWithTarget(n) a:step(0.5) a:step(0.5) a:update(1) a:stop() end "
          "return #all",
          "9"},
+        // Every class started on nil (its targets cleared), stepped and updated without a node.
+        {"local names = {'RotateTo', 'RotateBy', 'MoveBy', 'MoveTo', 'SkewTo', 'SkewBy', 'JumpBy', 'JumpTo', "
+         "'BezierBy', 'BezierTo', 'ScaleTo', 'ScaleBy', 'Blink', 'FadeTo', 'FadeIn', 'FadeOut', 'TintTo', 'TintBy', "
+         "'Sequence', 'Spawn', 'Repeat', 'RepeatForever', 'Speed', 'Follow'} "
+         "for _, name in ipairs(names) do local a = gx[name]:new() a:startWithTarget(nil) a:step(0.5) a:step(1) "
+         "a:update(1) a:stop() assert(a:getTarget() == nil, name) end return #names",
+         "24"},
     });
     EXPECT_NE(log.text().find("Speed::initWithAction error: action is nullptr!"), std::string::npos);
     EXPECT_NE(log.text().find("Follow::initWithTarget error: followedNode is nullptr!"), std::string::npos);
@@ -420,17 +427,31 @@ TEST_F(LuaGxActionsTest, HugeRepeatCountsRunWithoutHarm)
 
 // ---- Section: long lists
 
-// A list folds into a sequence nested one level per element: 10,000 elements run, stop and die without
-// exhausting the stack (the sanitizer build's larger frames included).
-TEST_F(LuaGxActionsTest, ASequenceOfTenThousandActionsRunsToItsEnd)
+// A list folds into a sequence nested one level per element, and running, copying and freeing it recurse once per
+// level: 10,000 levels took about 650 KB of stack in an optimised build. Scripts nest at most 1,000 levels.
+TEST_F(LuaGxActionsTest, SequencesNestAtMostAThousandLevels)
 {
     makeNode();
-    run("list = {} for i = 1, 10000 do list[i] = gx.MoveBy:create(0.001, {x = 1, y = 0}) end "
-        "s = gx.Sequence:new() assert(s:init(list)) n:runAction(s) list = nil");
-    EXPECT_EQ(outcome("return math.floor(s:getDuration() * 1000 + 0.5)"), "10000");
-    EXPECT_LT(stepUntilIdle(0.5f, 100), 100);
-    EXPECT_EQ(outcome("return n:getPositionX()"), "10000");
-    EXPECT_EQ(outcome("local c = s:clone() return math.floor(c:getDuration() * 1000 + 0.5)"), "10000");
+    test::LogCapture log;
+    run("function moves(count) local l = {} for i = 1, count do l[i] = gx.MoveBy:create(0.001, {x = 1, y = 0}) end "
+        "return l end");
+    EXPECT_EQ(outcome("return gx.Sequence:new():init(moves(10000))"),
+              "invalid arguments in function 'lua_gx_Sequence_init'");
+    EXPECT_NE(log.text().find("lua_gx_Sequence_init: argument 1 is refused (shallowNesting)"), std::string::npos);
+    EXPECT_EQ(outcome("return gx.Spawn:new():init(moves(1002))"), "invalid arguments in function 'lua_gx_Spawn_init'");
+    // Nested a level at a time, through any composite.
+    EXPECT_EQ(outcome("local a = gx.MoveBy:create(1, {x = 1, y = 0}) for i = 1, 1000 do a = gx.Repeat:create(a, 1) end "
+                      "return tostring(pcall(gx.RepeatForever.create, gx.RepeatForever, a)) .. ' ' .. "
+                      "tostring(pcall(gx.Speed.create, gx.Speed, a, 1)) .. ' ' .. "
+                      "tostring(pcall(gx.Repeat.create, gx.Repeat, a, 1))"),
+              "false false false");
+    run("list = moves(1001) s = gx.Sequence:new() assert(s:init(list)) n:runAction(s) list = nil");
+    EXPECT_EQ(outcome("return math.floor(s:getDuration() * 1000 + 0.5)"), "1001");
+    EXPECT_LT(stepUntilIdle(0.1f, 100), 100);
+    EXPECT_EQ(outcome("return n:getPositionX()"), "1001");
+    EXPECT_EQ(outcome("local c = s:clone() return math.floor(c:getDuration() * 1000 + 0.5)"), "1001");
+    EXPECT_EQ(outcome("return gx.Sequence:new():initWithTwoActions(s, s)"),
+              "invalid arguments in function 'lua_gx_Sequence_initWithTwoActions'");
     run("s = nil collectgarbage()");
     PoolManager::getInstance()->getCurrentPool()->clear();
 }

@@ -26,8 +26,10 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -488,23 +490,83 @@ bool holdsAction(std::vector<const gx::Action*> pending, const gx::Action* wante
     return false;
 }
 
+// Levels of composites from the action down to its deepest plain action (0 for a plain one). Walked with an
+// explicit stack, each shared action once; an action met again while its own walk is open counts 0.
+int nestingDepth(const gx::Action* root)
+{
+    std::vector<const gx::Action*> inner;
+    pushInnerActions(root, inner);
+    if (inner.empty())
+        return 0;
+    std::unordered_map<const gx::Action*, int> depths; // -1 while open
+    std::vector<std::pair<const gx::Action*, bool>> pending{{root, false}};
+    while (!pending.empty()) {
+        const auto [action, expanded] = pending.back();
+        pending.pop_back();
+        if (expanded) {
+            inner.clear();
+            pushInnerActions(action, inner);
+            int deepest = -1;
+            for (const gx::Action* child : inner) {
+                const auto found = depths.find(child);
+                deepest = std::max(deepest, found == depths.end() || found->second < 0 ? 0 : found->second);
+            }
+            depths[action] = inner.empty() ? 0 : deepest + 1;
+            continue;
+        }
+        if (depths.count(action) != 0)
+            continue;
+        depths[action] = -1;
+        pending.push_back({action, true});
+        inner.clear();
+        pushInnerActions(action, inner);
+        for (const gx::Action* child : inner) {
+            if (depths.count(child) == 0)
+                pending.push_back({child, false});
+        }
+    }
+    return depths[root];
+}
+
+// The actions of an Object or ObjectList slot; false for another kind.
+bool actionsOf(const Call& call, int slot, std::vector<const gx::Action*>* actions)
+{
+    if (slot < 0)
+        return false;
+    if (call.kind(slot) == Kind::Object) {
+        if (const auto* action = call.obj<gx::Action>(slot))
+            actions->push_back(action);
+        return true;
+    }
+    if (call.kind(slot) == Kind::ObjectList) {
+        for (gx::FiniteTimeAction* action : call.list<gx::FiniteTimeAction>(slot))
+            actions->push_back(action);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool notNestingReceiver(const Call& call, int slot)
 {
-    if (slot < 0 || !call.rawSelf())
-        return false;
     std::vector<const gx::Action*> roots;
-    if (call.kind(slot) == Kind::Object) {
-        if (const auto* action = call.obj<gx::Action>(slot))
-            roots.push_back(action);
-    } else if (call.kind(slot) == Kind::ObjectList) {
-        for (gx::FiniteTimeAction* action : call.list<gx::FiniteTimeAction>(slot))
-            roots.push_back(action);
-    } else {
+    if (!call.rawSelf() || !actionsOf(call, slot, &roots))
         return false;
-    }
     return !holdsAction(std::move(roots), call.self<gx::Action>());
+}
+
+bool shallowNesting(const Call& call, int slot)
+{
+    std::vector<const gx::Action*> actions;
+    if (!actionsOf(call, slot, &actions))
+        return false;
+    int deepest = 0;
+    for (const gx::Action* action : actions)
+        deepest = std::max(deepest, nestingDepth(action));
+    // A list folds from the left: n actions become n − 1 nested pairs (one action is paired with a filler).
+    const size_t folds = call.kind(slot) == Kind::ObjectList && actions.size() > 1 ? actions.size() - 1 : 1;
+    return folds + static_cast<size_t>(deepest) <= static_cast<size_t>(kMostNestedActions);
 }
 
 } // namespace guards
