@@ -3,9 +3,11 @@
 
 #include "gx/scene/label.h"
 
+#include "gx/renderer/renderer.h"
 #include "gx/scene/layer_color.h"
 #include "gx/scene/scene.h"
 #include "tests/scene/label_test_support.h"
+#include "tests/support/director_test_access.h"
 #include "tests/support/gl_call_recorder.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +225,30 @@ TEST_F(LabelDrawing, EachEffectPassIsOneDrawOfThePage)
         m_screen.screen.drawFrame();
         EXPECT_EQ(c.draws, recorder.count("glDrawElements"));
     }
+}
+
+TEST_F(LabelDrawing, ChangesMarkTheFrameAndAStillLabelDoesNot)
+{
+    Director* director = Director::getInstance();
+    Label* label = Label::createWithTTF("Hi", test::kDejaVuSans, 20);
+    ASSERT_NE(nullptr, label);
+    draw(label);
+    m_screen.screen.drawFrame();
+    auto marksOfAFrame = [&]() {
+        const int32_t before = detail::DirectorTestAccess::dirtyDrawCount(director);
+        // Visits the scene without marking it first, as a frame nothing else touched.
+        label->getParent()->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+        director->getRenderer()->clean();
+        return detail::DirectorTestAccess::dirtyDrawCount(director) - before;
+    };
+    EXPECT_EQ(0, marksOfAFrame()) << "nothing changed";
+    label->setString("Ho");
+    EXPECT_GT(marksOfAFrame(), 0) << "new text";
+    EXPECT_EQ(0, marksOfAFrame());
+    label->setTextColor(Color4B::RED);
+    label->enableShadow();
+    EXPECT_GT(marksOfAFrame(), 0) << "a new shadow";
+    EXPECT_EQ(0, marksOfAFrame());
 }
 
 TEST_F(LabelDrawing, SystemFontTextIsASprite)
