@@ -1,8 +1,10 @@
 // What scripts pay for actions, beside native baselines in the same run: gx.ScaleTo:create taking its first trial
 // (three numbers) and its third (four numbers, after two trials of other counts) beside a hand-written entry that
 // reads four numbers and pushes the action; creating, running and stopping 1,000 MoveBy a frame from a script
-// beside the same in C++; and gx.Sequence:init of a 1,000-action list (the longest a script may fold) (list conversion, self-holding check, fold)
-// beside Sequence::create of the same vector.
+// beside the same in C++; gx.Sequence:init of a 1,000-action list, the longest a script may fold (list conversion,
+// self-holding and depth checks, fold)
+// beside Sequence::create of the same vector; and a pair given to initWithTwoActions (with its self-holding and
+// depth checks) beside an unchecked hand-written entry.
 
 #include "gx/actions/action_interval.h"
 #include "gx/actions/action_manager.h"
@@ -17,6 +19,7 @@
 #include "gx/scripting/lua/lua_stack.h"
 
 #include <lua.hpp>
+#include <tolua++.h>
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +40,17 @@ int handWrittenScaleTo(lua_State* L)
     return 1;
 }
 
+// The baseline pair entry: receiver and two actions taken unchecked, no self-holding or depth check.
+int handWrittenInitWithTwoActions(lua_State* L)
+{
+    const auto action = [L](int index) {
+        return static_cast<gx::FiniteTimeAction*>(static_cast<gx::Ref*>(tolua_tousertype(L, index, nullptr)));
+    };
+    auto* sequence = static_cast<gx::Sequence*>(static_cast<gx::Ref*>(tolua_tousertype(L, 1, nullptr)));
+    lua_pushboolean(L, sequence->initWithTwoActions(action(2), action(3)));
+    return 1;
+}
+
 // The Lua engine with every module as the script engine, 1,000 running nodes (also in the script's `nodes`) and
 // 1,000 retained actions (also in the script's `list`).
 struct Scripted
@@ -51,6 +65,7 @@ struct Scripted
         stack = engine->getLuaStack();
         L = stack->getLuaState();
         lua_register(L, "handWrittenScaleTo", handWrittenScaleTo);
+        lua_register(L, "handWrittenInitWithTwoActions", handWrittenInitWithTwoActions);
         lua_newtable(L); // stack: nodes
         for (int i = 0; i < kNodes; ++i) {
             auto* node = gx::Node::create();
@@ -77,7 +92,12 @@ struct Scripted
             "function scaleHandWritten() for i = 1, 100 do handWrittenScaleTo(1, 2, 3, 4) end end "
             "function runMoves() for i = 1, #nodes do nodes[i]:runAction(gx.MoveBy:create(1, {x = 1, y = 0})) end end "
             "function stopMoves() for i = 1, #nodes do nodes[i]:stopAllActions() end end "
-            "function initLong() local s = gx.Sequence:new() s:init(list) end");
+            "function initLong() local s = gx.Sequence:new() s:init(list) end "
+            "pairSequence = gx.Sequence:new() pairSequence:retain() "
+            "function pairs100() local a, b = list[1], list[2] "
+            "for i = 1, 100 do pairSequence:initWithTwoActions(a, b) end end "
+            "function pairsHandWritten() local a, b = list[1], list[2] "
+            "for i = 1, 100 do handWrittenInitWithTwoActions(pairSequence, a, b) end end");
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
     ~Scripted()
@@ -194,6 +214,19 @@ void BM_SequenceOfAThousand_NativeBaseline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kListLength);
 }
 BENCHMARK(BM_SequenceOfAThousand_NativeBaseline)->Unit(benchmark::kMicrosecond);
+
+// A sequence re-initialised with two plain actions: the guarded entry beside the unchecked one.
+void BM_InitWithTwoActions_Script(benchmark::State& state)
+{
+    runCreates(state, "pairs100");
+}
+BENCHMARK(BM_InitWithTwoActions_Script);
+
+void BM_InitWithTwoActions_HandWrittenBaseline(benchmark::State& state)
+{
+    runCreates(state, "pairsHandWritten");
+}
+BENCHMARK(BM_InitWithTwoActions_HandWrittenBaseline);
 
 } // namespace
 

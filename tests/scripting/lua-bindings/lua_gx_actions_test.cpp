@@ -264,7 +264,8 @@ TEST_F(LuaGxActionsTest, InnerActionsAreRetainedAndReleased)
         {"local s = gx.Sequence:new() s:initWithTwoActions(a, a) local first = counts() "
          "s:initWithTwoActions(b, b) return first .. ' ' .. counts()",
          "3,1 1,3"},
-        {"local s = gx.Spawn:new() s:init({a, a}) local first = counts() s:init({b, b}) return first .. ' ' .. counts()",
+        {"local s = gx.Spawn:new() s:init({a, a}) local first = counts() s:init({b, b}) "
+         "return first .. ' ' .. counts()",
          "3,1 1,3"},
         {"local r = gx.Repeat:new() r:initWithAction(a, 2) local first = counts() r:initWithAction(b, 2) "
          "return first .. ' ' .. counts()",

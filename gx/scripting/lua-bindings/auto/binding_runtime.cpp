@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -445,27 +446,64 @@ bool holdsReceiver(const Call& call, int slot)
 
 namespace {
 
-// Pushes the actions a composite holds; other actions hold none.
+// The composites whose inner actions the walks below follow.
+enum class Holder : std::uint8_t
+{
+    None,
+    Sequence,
+    Spawn,
+    Repeat,
+    RepeatForever,
+    Speed,
+    Ease,
+};
+
+Holder holderOf(const gx::Action* action)
+{
+    if (dynamic_cast<const gx::Sequence*>(action))
+        return Holder::Sequence;
+    if (dynamic_cast<const gx::Spawn*>(action))
+        return Holder::Spawn;
+    if (dynamic_cast<const gx::Repeat*>(action))
+        return Holder::Repeat;
+    if (dynamic_cast<const gx::RepeatForever*>(action))
+        return Holder::RepeatForever;
+    if (dynamic_cast<const gx::Speed*>(action))
+        return Holder::Speed;
+    if (dynamic_cast<const gx::ActionEase*>(action))
+        return Holder::Ease;
+    return Holder::None;
+}
+
+// Pushes the actions a composite holds; other actions hold none. The kind of each dynamic class is found once:
+// a chain of casts per action would cost more than the entry it guards. Entries run on the main thread only.
 void pushInnerActions(const gx::Action* action, std::vector<const gx::Action*>& pending)
 {
+    static std::unordered_map<const std::type_info*, Holder> s_holders;
+    const std::type_info* type = &typeid(*action);
+    auto found = s_holders.find(type);
+    if (found == s_holders.end())
+        found = s_holders.emplace(type, holderOf(action)).first;
     const auto pushHeld = [&pending](const gx::Action* inner) {
         if (inner)
             pending.push_back(inner);
     };
-    if (const auto* sequence = dynamic_cast<const gx::Sequence*>(action)) {
-        pushHeld(sequence->getActionAt(0));
-        pushHeld(sequence->getActionAt(1));
-    } else if (const auto* spawn = dynamic_cast<const gx::Spawn*>(action)) {
-        pushHeld(spawn->getActionAt(0));
-        pushHeld(spawn->getActionAt(1));
-    } else if (const auto* repeat = dynamic_cast<const gx::Repeat*>(action)) {
-        pushHeld(repeat->getInnerAction());
-    } else if (const auto* forever = dynamic_cast<const gx::RepeatForever*>(action)) {
-        pushHeld(forever->getInnerAction());
-    } else if (const auto* speed = dynamic_cast<const gx::Speed*>(action)) {
-        pushHeld(speed->getInnerAction());
-    } else if (const auto* ease = dynamic_cast<const gx::ActionEase*>(action)) {
-        pushHeld(const_cast<gx::ActionEase*>(ease)->getInnerAction());
+    switch (found->second) {
+    case Holder::None: break;
+    case Holder::Sequence:
+        pushHeld(static_cast<const gx::Sequence*>(action)->getActionAt(0));
+        pushHeld(static_cast<const gx::Sequence*>(action)->getActionAt(1));
+        break;
+    case Holder::Spawn:
+        pushHeld(static_cast<const gx::Spawn*>(action)->getActionAt(0));
+        pushHeld(static_cast<const gx::Spawn*>(action)->getActionAt(1));
+        break;
+    case Holder::Repeat: pushHeld(static_cast<const gx::Repeat*>(action)->getInnerAction()); break;
+    case Holder::RepeatForever: pushHeld(static_cast<const gx::RepeatForever*>(action)->getInnerAction()); break;
+    case Holder::Speed: pushHeld(static_cast<const gx::Speed*>(action)->getInnerAction()); break;
+    case Holder::Ease:
+        pushHeld(const_cast<gx::ActionEase*>(static_cast<const gx::ActionEase*>(action))->getInnerAction());
+        break;
     }
 }
 
