@@ -314,6 +314,31 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "overloaded", 3, "SpaceNewline", {3, 3}},
         {"gx.EventListenerAcceleration", "init", "lua_gx_EventListenerAcceleration_init",
          "gx.EventListenerAcceleration:init", "single", 1, "SpaceNewline", {1}},
+        {"gx.Speed", "new", "lua_gx_Speed_constructor", "gx.Speed:Speed", "single", 0, "SpaceNewline", {0}},
+        {"gx.Follow", "create", "lua_gx_Follow_create", "gx.Follow:create", "single", 1, "NewlineSpace", {1, 2}},
+        {"gx.Follow", "createWithOffset", "lua_gx_Follow_createWithOffset", "gx.Follow:createWithOffset", "single", 3,
+         "NewlineSpace", {3, 4}},
+        {"gx.Follow", "initWithTarget", "lua_gx_Follow_initWithTarget", "gx.Follow:initWithTarget", "single", 1,
+         "SpaceNewline", {1, 2}},
+        {"gx.Sequence", "init", "lua_gx_Sequence_init", "gx.Sequence:init", "single", 1, "SpaceNewline", {1}},
+        {"gx.Spawn", "initWithTwoActions", "lua_gx_Spawn_initWithTwoActions", "gx.Spawn:initWithTwoActions",
+         "single", 2, "SpaceNewline", {2}},
+        {"gx.Repeat", "create", "lua_gx_Repeat_create", "gx.Repeat:create", "single", 2, "NewlineSpace", {2}},
+        {"gx.RotateTo", "create", "lua_gx_RotateTo_create", "gx.RotateTo:create", "overloaded", 2, "Bare", {2, 3, 2}},
+        {"gx.RotateTo", "initWithDuration", "lua_gx_RotateTo_initWithDuration", "gx.RotateTo:initWithDuration",
+         "overloaded", 3, "SpaceNewline", {2, 3}},
+        {"gx.RotateBy", "initWithDuration", "lua_gx_RotateBy_initWithDuration", "gx.RotateBy:initWithDuration",
+         "overloaded", 2, "SpaceNewline", {3, 2, 2}},
+        {"gx.MoveBy", "create", "lua_gx_MoveBy_create", "gx.MoveBy:create", "overloaded", 2, "Bare", {2, 2}},
+        {"gx.SkewTo", "create", "lua_gx_SkewTo_create", "gx.SkewTo:create", "single", 3, "NewlineSpace", {3}},
+        {"gx.BezierBy", "initWithDuration", "lua_gx_BezierBy_initWithDuration", "gx.BezierBy:initWithDuration",
+         "single", 2, "SpaceNewline", {2}},
+        {"gx.ScaleTo", "create", "lua_gx_ScaleTo_create", "gx.ScaleTo:create", "overloaded", 4, "Bare", {3, 2, 4}},
+        {"gx.ScaleBy", "create", "lua_gx_ScaleBy_create", "gx.ScaleBy:create", "overloaded", 4, "Bare", {3, 2, 4}},
+        {"gx.FadeIn", "setReverseAction", "lua_gx_FadeIn_setReverseAction", "gx.FadeIn:setReverseAction", "single",
+         1, "SpaceNewline", {1}},
+        {"gx.TintTo", "create", "lua_gx_TintTo_create", "gx.TintTo:create", "overloaded", 4, "Bare", {2, 4}},
+        {"gx.TintBy", "create", "lua_gx_TintBy_create", "gx.TintBy:create", "single", 4, "NewlineSpace", {4}},
         {"gx.GLProgram", "setUniformLocationI32", "lua_gx_GLProgram_setUniformLocationWith1i",
          "gx.GLProgram:setUniformLocationWith1i", "single", 2, "SpaceNewline", {2}},
         {"gx.GLProgram", "initWithByteArrays", "lua_gx_GLProgram_initWithByteArrays", "gx.GLProgram:initWithByteArrays",
@@ -407,7 +432,12 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.EventListenerKeyboard", 2}, {"gx.EventListenerMouse", 2}, {"gx.EventListenerTouchAllAtOnce", 2},
         {"gx.EventListenerTouchOneByOne", 4}, {"gx.GLProgram", 15}, {"gx.GLProgramCache", 8},
         {"gx.GLProgramStateCache", 5}, {"gx.RenderState", 8}, {"gx.Pass", 9}, {"gx.Technique", 8}, {"gx.Material", 13},
-        {"gx.TextureCache", 23}, {"gx.Device", 7}, {"gx.Application", 7}, {"gx.GLViewImpl", 3}};
+        {"gx.TextureCache", 23}, {"gx.Device", 7}, {"gx.Application", 7}, {"gx.GLViewImpl", 3},
+        {"gx.Action", 15}, {"gx.FiniteTimeAction", 2}, {"gx.Speed", 7}, {"gx.Follow", 7}, {"gx.ActionInterval", 4},
+        {"gx.Sequence", 3}, {"gx.Repeat", 5}, {"gx.RepeatForever", 5}, {"gx.Spawn", 3}, {"gx.RotateTo", 3},
+        {"gx.RotateBy", 3}, {"gx.MoveBy", 3}, {"gx.MoveTo", 3}, {"gx.SkewTo", 3}, {"gx.SkewBy", 3}, {"gx.JumpBy", 3},
+        {"gx.JumpTo", 3}, {"gx.BezierBy", 2}, {"gx.BezierTo", 2}, {"gx.ScaleTo", 3}, {"gx.ScaleBy", 2},
+        {"gx.Blink", 3}, {"gx.FadeTo", 3}, {"gx.FadeIn", 3}, {"gx.FadeOut", 3}, {"gx.TintTo", 3}, {"gx.TintBy", 3}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
     EXPECT_EQ(byKey.count("gx.FileUtils:loadFilenameLookupDictionaryFromFile"), 0u);
@@ -458,7 +488,7 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     programState->autorelease();
     object_to_luaval(L, "gx.GLProgramState", static_cast<GLProgramState*>(programState));
     lua_setglobal(L, "sampleProgramState");
-    const std::map<std::string, std::string> samples = {
+    std::map<std::string, std::string> samples = {
         {"gx.Ref", "gx.Node:create()"},
         {"gx.Node", "gx.Node:create()"},
         {"gx.Configuration", "gx.Configuration:getInstance()"},
@@ -503,7 +533,15 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.EventListenerMouse", "gx.EventListenerMouse:new()"},
         {"gx.EventListenerTouchAllAtOnce", "gx.EventListenerTouchAllAtOnce:new()"},
         {"gx.EventListenerTouchOneByOne", "gx.EventListenerTouchOneByOne:new()"},
+        {"gx.Action", "gx.MoveBy:new()"},
+        {"gx.FiniteTimeAction", "gx.MoveBy:new()"},
+        {"gx.ActionInterval", "gx.MoveBy:new()"},
     };
+    for (const char* cls : {"Speed", "Follow", "Sequence", "Repeat", "RepeatForever", "Spawn", "RotateTo",
+                            "RotateBy", "MoveBy", "MoveTo", "SkewTo", "SkewBy", "JumpBy", "JumpTo", "BezierBy",
+                            "BezierTo", "ScaleTo", "ScaleBy", "Blink", "FadeTo", "FadeIn", "FadeOut", "TintTo",
+                            "TintBy"})
+        samples[std::string("gx.") + cls] = std::string("gx.") + cls + ":new()";
     const rapidjson::Document manifest = readManifest();
     for (const auto& entry : manifest["entries"].GetArray()) {
         const std::string cls = entry["class"].GetString();
