@@ -174,8 +174,6 @@ TEST_F(ClippingTest, ANodeWithoutChildrenQueuesNothing)
 TEST_F(ClippingTest, StencilAndDepthStateComeBackAfterTheClipping)
 {
     // A state the renderer found before the clipping, with the stencil test off.
-    ClippingNode* clip = ClippingNode::create(rectStencil(0, 0, 32, 64));
-    clip->addChild(redContent());
     struct State
     {
         GLboolean stencilTest = GL_TRUE;
@@ -206,6 +204,8 @@ TEST_F(ClippingTest, StencilAndDepthStateComeBackAfterTheClipping)
     render(redContent());
     const State before = read();
     setStencilState();
+    ClippingNode* clip = ClippingNode::create(rectStencil(0, 0, 32, 64));
+    clip->addChild(redContent());
     render(clip);
     const State after = read();
     EXPECT_EQ(after.stencilTest, GL_FALSE);
@@ -284,6 +284,7 @@ TEST_F(ClippingTest, ANinthNestedClippingIsRefusedAndClipsByTheOuterOnes)
 TEST_F(ClippingTest, StencilFollowsTheNodeThroughEnterExitAndCameraMask)
 {
     Node* stencil = Node::create();
+    stencil->retain();
     ClippingNode* clip = ClippingNode::create(stencil);
     Scene* scene = Scene::create();
     scene->addChild(clip);
@@ -295,6 +296,8 @@ TEST_F(ClippingTest, StencilFollowsTheNodeThroughEnterExitAndCameraMask)
     Node* replacement = Node::create();
     clip->setStencil(replacement);
     EXPECT_FALSE(stencil->isRunning()) << "the replaced stencil leaves";
+    EXPECT_EQ(stencil->getReferenceCount(), 1u) << "and is released";
+    stencil->release();
     EXPECT_TRUE(replacement->isRunning()) << "the new one enters with the running node";
     clip->removeFromParent();
     EXPECT_FALSE(replacement->isRunning());
@@ -312,7 +315,7 @@ TEST_F(ClippingTest, RectangleScissorsByTheScaledRegionAndLeavesScissorOff)
     } cases[] = {
         // Region (4, 0, 8, 64) in node space; the parent's scale grows it and moves its origin.
         {"scale 1", 1.0f, true, ".R......"},
-        {"parent scaled by 2", 2.0f, true, ".RRRR..."},
+        {"parent scaled by 2: (8, 0, 16, 64) in the world", 2.0f, true, ".RRR...."},
         {"disabled", 1.0f, false, "RRRRRRRR"},
     };
     for (const auto& c : cases) {
