@@ -161,11 +161,14 @@ void FrameBuffer::restore()
 
 void FrameBuffer::clear()
 {
+    // Attachments made by hand, outside the targets, are not this object's to clear.
+    if (!m_renderTarget && !m_isDefault)
+        return;
     apply();
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         // A clear would only raise a GL error; said once per set of attachments.
-        if (!m_incompleteLogged && m_renderTarget) {
+        if (!m_incompleteLogged) {
             gx::log("FrameBuffer: frame buffer %u incomplete (0x%04X); not cleared", m_fbo, status);
             m_incompleteLogged = true;
         }

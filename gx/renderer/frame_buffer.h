@@ -79,7 +79,7 @@ private:
 /**
  * A GL frame buffer with a one-byte id (cameras order by it), a size in pixels, a colour target, an optional
  * depth-stencil target and clear values. Every live frame buffer is in the registry, and clearAll (called by the
- * director before each drawn frame) clears each complete one with its clear values.
+ * director before each drawn frame) clears each one that has a colour target with its clear values.
  */
 class FrameBuffer : public Ref
 {
@@ -122,8 +122,8 @@ public:
     /** The names cameras call; the same as apply and restore. */
     void applyFBO() { apply(); }
     void restoreFBO() { restore(); }
-    /** Clears colour, depth and stencil with this frame buffer's values, then binds back what was bound. An
-     *  incomplete frame buffer is not cleared; the GL clear values are put back. */
+    /** Clears colour, depth and stencil with this frame buffer's values, then binds back what was bound. Only a
+     *  frame buffer with a colour target, and complete, is cleared; the GL clear values are put back. */
     void clear();
 
     /** Clears every frame buffer of the registry, in registry order. */

@@ -7,11 +7,13 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 namespace gx {
 namespace {
@@ -72,10 +74,12 @@ TEST_F(FrameBufferTest, AttachesTargetsAtApplyAndRestoresTheBindingItFound)
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(bound, 0);
 
-    // Detaching the colour leaves the frame buffer incomplete: clears skip it without a GL error.
-    frameBuffer->attachRenderTarget(nullptr);
+    // A depth buffer as the colour target leaves it incomplete: the clear skips it with a log line, no GL error.
+    test::LogCapture log;
+    frameBuffer->attachRenderTarget(RenderTargetDepthStencil::create(4, 4));
     FrameBuffer::clearAll();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_NE(log.text().find("incomplete"), std::string::npos);
 }
 
 TEST_F(FrameBufferTest, ClearAllClearsEachWithItsValuesAndKeepsTheWindowsClearValues)
