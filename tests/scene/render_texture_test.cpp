@@ -232,7 +232,8 @@ TEST_F(RenderTextureTest, DrawsNodesBetweenBeginAndEndAndReadsBackEitherWayUp)
     target->beginWithClear(1, 0, 0, 1);
     layer(Color4B(0, 255, 0, 255), 6, 1)->visit();
     target->end();
-    m_renderer->render();
+    // Renders what is queued at once, outside a frame.
+    target->drawOnce(true);
 
     const struct
     {
