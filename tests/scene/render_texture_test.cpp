@@ -468,7 +468,7 @@ TEST_F(RenderTextureTest, SavesUnderTheWritableFolderOnly)
         const char* name;
         bool accepted;
     } names[] = {
-        {"first.png", true}, {"second.PNG", true}, {"third.jpeg", true}, {"../x.png", false},
+        {"first.png", true}, {"second.PNG", true}, {"third.jpeg", true}, {"no/such/folder.png", true}, {"../x.png", false},
         {"a/../../x.png", false}, {"/tmp/x.png", false}, {"", false}, {"..", false},
     };
     for (const auto& n : names)
@@ -478,8 +478,9 @@ TEST_F(RenderTextureTest, SavesUnderTheWritableFolderOnly)
     m_renderer->render();
 
     const std::vector<std::string> expected = {writable.at("first.png"), writable.at("second.PNG"),
-                                               writable.at("third.jpeg")};
-    EXPECT_EQ(called, expected) << "each save keeps its own path";
+                                               writable.at("third.jpeg"), writable.at("no/such/folder.png")};
+    EXPECT_EQ(called, expected) << "each save keeps its own path; the callback hears of a failed write too";
+    EXPECT_NE(log.text().find("could not write"), std::string::npos);
     const struct
     {
         const char* name;
