@@ -17,6 +17,7 @@
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/font_free_type.h"
+#include "gx/scene/label.h"
 #include "gx/scene/layer.h"
 #include "gx/scene/motion_streak.h"
 #include "gx/scene/node.h"
@@ -29,6 +30,7 @@
 #include "gx/scene/sprite_frame_cache.h"
 #include "gx/scene/ttf_config.h"
 #include "tests/scene/font_test_support.h"
+#include "tests/scene/label_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
@@ -841,4 +843,114 @@ TEST(Regression, Issue30_ImmediateShapesPastTheVertexLimitDrawNothing)
 }
 
 } // namespace
+
+// A text emptied after a layout kept its quads and its underline lines.
+TEST(Regression, Issue23_EmptiedLabelDropsItsQuadsAndLines)
+{
+    test::LabelScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    test::OpenLabel* label = test::OpenLabel::createFixed();
+    label->enableUnderline();
+    label->setString("ab\ncd");
+    label->layOut();
+    ASSERT_EQ(4, label->quadCount());
+    label->setString("");
+    EXPECT_TRUE(test::sameSize(Size::ZERO, label->getContentSize()));
+    EXPECT_EQ(0, label->quadCount());
+    EXPECT_EQ(0, label->getStringNumLines());
+}
+
+// Strikethrough asked for after an underline left the line at the bottom until something else changed.
+TEST(Regression, Issue23_StrikethroughMovesAnExistingUnderline)
+{
+    test::LabelScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    test::OpenLabel* label = test::OpenLabel::createFixed();
+    label->setString("ab");
+    label->enableUnderline();
+    label->layOut();
+    ASSERT_FALSE(label->contentDirty());
+    label->enableStrikethrough();
+    EXPECT_TRUE(label->contentDirty());
+}
+
+// The director drops every listener before its scenes: a label kept dangling pointers to its atlas listeners.
+TEST(Regression, Issue23_LabelsOutliveTheDirectorsListeners)
+{
+    {
+        test::LabelScreen screen;
+        if (!screen.isValid())
+            GTEST_SKIP() << "no GL ES 2 surface";
+        Scene* scene = Scene::create();
+        scene->addChild(Label::createWithTTF("ab", test::kDejaVuSans, 20));
+        screen.screen.run(scene);
+    }
+    SUCCEED() << "the label went with its scene after the listeners";
+}
+
+// A new atlas freed the batch nodes whose atlases handed-out letters still wrote their quads into.
+TEST(Regression, Issue23_NewAtlasCutsLettersFromTheOldPages)
+{
+    test::LabelScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Label* label = Label::createWithTTF("abc", test::kDejaVuSans, 20);
+    ASSERT_NE(nullptr, label);
+    Sprite* letter = label->getLetter(0);
+    ASSERT_NE(nullptr, letter);
+    ASSERT_NE(nullptr, letter->getTextureAtlas());
+    label->setTTFConfig(TTFConfig(test::kDejaVuSans, 24));
+    EXPECT_EQ(nullptr, letter->getTextureAtlas());
+    letter->setOpacity(100);
+    EXPECT_EQ(letter, label->getLetter(0));
+    EXPECT_NE(nullptr, letter->getTextureAtlas()) << "back on the new pages";
+}
+
+// Atlases the cache never held (or had let go of in a purge) were never released by their labels.
+TEST(Regression, Issue23_LabelsReleaseAtlasesOutsideTheCache)
+{
+    test::LabelScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    FontAtlas* atlas = test::makeFixedAtlas();
+    test::OpenLabel::create()->setFontAtlas(atlas);
+    EXPECT_EQ(2u, atlas->getReferenceCount());
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(1u, atlas->getReferenceCount());
+    atlas->release();
+}
+
+// A label destroyed between the purge of its atlas and the reset that follows gave the atlas back twice.
+TEST(Regression, Issue23_LabelGoneBetweenPurgeAndResetReleasesItsAtlasOnce)
+{
+    test::LabelScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Label* label = Label::createWithTTF("ab", test::kDejaVuSans, 20);
+    ASSERT_NE(nullptr, label);
+    label->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    FontAtlas* atlas = label->getFontAtlas();
+    ASSERT_NE(nullptr, atlas);
+    atlas->retain();
+    const unsigned int held = atlas->getReferenceCount();
+
+    // Registered after the label's purge listener at the same priority: runs right after it.
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    auto* dropper = EventListenerCustom::create(FontAtlas::kCmdPurgeFontAtlas, [&label](EventCustom*) {
+        if (label) {
+            label->release();
+            label = nullptr;
+        }
+    });
+    dispatcher->addEventListenerWithFixedPriority(dropper, 1);
+    atlas->purgeTextures();
+    dispatcher->removeEventListener(dropper);
+    EXPECT_EQ(nullptr, label);
+    EXPECT_EQ(held - 1, atlas->getReferenceCount()) << "the label's reference, once";
+    atlas->release();
+}
+
 } // namespace gx
