@@ -531,7 +531,8 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (!m_autoDraw)
+    // A failed rebuild leaves no texture to draw into.
+    if (!m_autoDraw || !m_texture)
         return;
     begin();
     if (Renderer* director = m_director->getRenderer()) {
