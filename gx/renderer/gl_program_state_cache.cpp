@@ -1,8 +1,10 @@
 #include "gx/renderer/gl_program_state_cache.h"
 
 #include "gx/renderer/gl_program_state.h"
+#include "gx/runtime/base/script_engine_manager.h"
 
 #include <new>
+#include <typeinfo>
 
 namespace gx {
 
@@ -27,6 +29,8 @@ void GLProgramStateCache::destroyInstance()
 
 GLProgramStateCache::~GLProgramStateCache()
 {
+    // Scripts may hold the singleton: their userdata must not reach the freed cache.
+    ScriptEngineManager::removePlainObject(this, typeid(GLProgramStateCache).name());
     removeAllGLProgramState();
 }
 

@@ -3,6 +3,7 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/texture_2d.h"
+#include "gx/runtime/base/log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -318,6 +319,9 @@ RenderState::RenderState() : m_state(new (std::nothrow) StateBlock()) {}
 
 RenderState::~RenderState()
 {
+    for (RenderState* child : m_linkedChildren)
+        child->m_parent = nullptr;
+    setParent(nullptr);
     if (m_state)
         m_state->release();
     if (m_texture)
@@ -333,6 +337,25 @@ void RenderState::setTexture(Texture2D* texture)
     m_texture = texture;
     if (m_texture)
         m_texture->retain();
+}
+
+void RenderState::setParent(RenderState* parent)
+{
+    if (parent == m_parent)
+        return;
+    bool loops = false;
+    for (const RenderState* state = parent; state && !loops; state = state->m_parent)
+        loops = state == this;
+    GX_ASSERT(!loops, "RenderState::setParent: a render state cannot be its own ancestor");
+    if (loops)
+        return;
+    if (m_parent) {
+        auto& siblings = m_parent->m_linkedChildren;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    }
+    m_parent = parent;
+    if (m_parent)
+        m_parent->m_linkedChildren.push_back(this);
 }
 
 RenderState* RenderState::getTopmost(RenderState* below)
@@ -368,7 +391,7 @@ void RenderState::cloneInto(RenderState* renderState) const
     m_state->cloneInto(renderState->m_state);
     renderState->m_name = m_name;
     renderState->setTexture(m_texture);
-    renderState->m_parent = m_parent;
+    renderState->setParent(m_parent);
 }
 
 } // namespace gx

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace gx {
 
@@ -107,8 +108,9 @@ public:
     Texture2D* getTexture() const { return m_texture; }
     /** Retains the texture and releases the previous one. */
     void setTexture(Texture2D* texture);
-    /** The next render state up the chain (not retained). */
-    void setParent(RenderState* parent) { m_parent = parent; }
+    /** The next render state up the chain. Not retained: the link is cleared when the parent is destroyed. A parent
+     *  whose chain leads back to this one is refused (walks up the chain would never end). */
+    void setParent(RenderState* parent);
     RenderState* getParent() const { return m_parent; }
     /** The highest render state above `below` on the way from this one to the root; null when this is `below`. */
     RenderState* getTopmost(RenderState* below);
@@ -125,6 +127,8 @@ protected:
     bool m_hashDirty = true;
     StateBlock* m_state = nullptr;
     RenderState* m_parent = nullptr;
+    // The render states whose parent link is this one; cleared when this one is destroyed.
+    std::vector<RenderState*> m_linkedChildren;
     std::string m_name;
     Texture2D* m_texture = nullptr;
 };

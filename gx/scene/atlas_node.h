@@ -1,44 +1,71 @@
 #pragma once
-// gx::AtlasNode: a node that draws equally sized items cut from one texture.
+// gx::AtlasNode: a node that draws equally sized items cut from one texture, through one texture atlas.
 
+#include "gx/renderer/quad_command.h"
+#include "gx/runtime/base/color.h"
 #include "gx/scene/node.h"
+#include "gx/scene/texture_protocol.h"
 
 #include <cstdint>
+#include <string>
 
 namespace gx {
 
 class Texture2D;
+class TextureAtlas;
 
-/** Items of one size taken from one texture; the base of LabelAtlas. Drawing the items comes with texture atlases. */
-class AtlasNode : public Node
+/** Items of one size taken from one texture, drawn from a texture atlas with one quad command; the base of
+ *  LabelAtlas and TileMapAtlas. Subclasses write the quads (updateAtlasValues). */
+class AtlasNode : public Node, public TextureProtocol
 {
 public:
+    /** initWithTileFile on a new node; null when it fails. Autoreleased. */
+    static AtlasNode* create(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender);
+
     ~AtlasNode() override;
 
-    /** Takes the texture (retained) cut into items of the given size; false without a texture. */
+    /** Loads the tile sheet through the texture cache, then initWithTexture; false when it does not load. */
+    bool initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender);
+    /** Makes a texture atlas of itemsToRender quads over the texture and counts the items per row and column;
+     *  false without a texture or an atlas. */
     bool initWithTexture(Texture2D* texture, int tileWidth, int tileHeight, int itemsToRender);
 
-    /** Recomputes the items; nothing in this class. */
+    /** Writes the quads; nothing in this class. */
     virtual void updateAtlasValues();
-    virtual Texture2D* getTexture() const { return m_texture; }
-    virtual void setTexture(Texture2D* texture);
+    /** The atlas's texture, or null. */
+    Texture2D* getTexture() const override;
+    /** Gives the atlas the texture and takes its blend function. */
+    void setTexture(Texture2D* texture) override;
+    void setBlendFunc(const BlendFunc& blendFunc) override { m_blendFunc = blendFunc; }
+    const BlendFunc& getBlendFunc() const override { return m_blendFunc; }
+
+    TextureAtlas* getTextureAtlas() const { return m_textureAtlas; }
+    /** Retains the new atlas and releases the old one. */
+    void setTextureAtlas(TextureAtlas* textureAtlas);
 
     /** Keeps item sizes in pixels, whatever the content scale factor; set before initialisation. */
     void setIgnoreContentScaleFactor(bool ignoreContentScaleFactor);
     int64_t getQuadsToDraw() const { return m_quadsToDraw; }
     void setQuadsToDraw(int64_t quadsToDraw) { m_quadsToDraw = quadsToDraw; }
 
+    /** Queues one quad command for the quads to draw (no more than the atlas holds). */
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
 protected:
     AtlasNode();
+
+    /** Premultiplied textures blend with (one, one minus source alpha), others with (source alpha, …). */
+    void updateBlendFunc();
 
     int m_itemsPerRow = 0;
     int m_itemsPerColumn = 0;
     int m_itemWidth = 0;
     int m_itemHeight = 0;
-    // Held directly until the texture atlas exists to hold it.
-    Texture2D* m_texture = nullptr;
+    TextureAtlas* m_textureAtlas = nullptr;
+    BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     int64_t m_quadsToDraw = 0;
     bool m_ignoreContentScaleFactor = false;
+    QuadCommand m_quadCommand;
 };
 
 } // namespace gx

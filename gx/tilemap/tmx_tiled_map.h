@@ -62,6 +62,9 @@ public:
     /** The TMX file name, or the TMX text of a map made from text. */
     const std::string& getResourceFile() const { return m_tmxFile; }
 
+    /** The last tileset whose first GID some drawn cell reaches; null (logged) when none does. Both maps use it. */
+    static TMXTilesetInfo* tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+
     /** "<TMXTiledMap | Tag = %d, Layers = %d" with the number of children. */
     std::string getDescription() const override;
 
@@ -70,8 +73,6 @@ protected:
 
     void buildWithMapInfo(TMXMapInfo* mapInfo);
     TMXLayer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
-    /** The last tileset whose first GID some drawn cell reaches; null when none does. */
-    TMXTilesetInfo* tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
 
     Size m_mapSize;
     Size m_tileSize;

@@ -1,6 +1,7 @@
 #include "gx/platform/application.h"
 
 #include "gx/platform/gx_director_caller.h"
+#include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/runtime/configuration.h"
 #include "tests/files/file_test_support.h"
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gx {
 namespace {
@@ -125,15 +128,62 @@ TEST(Application, VersionIsAConfigurationValue)
     Configuration::destroyInstance();
 }
 
-TEST(Application, UrlsAreNotOpenedAndNotLogged)
+TEST(Application, UrlsReachTheSystemRecordOnlyForPagesAndTheStoreAndAreNotLogged)
+{
+    StandInControl::resetDevice();
+    TestApplication application(true);
+    struct Case
+    {
+        const char* url;
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"https://example.com/?access_token=very-secret", true},
+        {"HTTP://example.com", true},
+        {"itms-apps://itunes.apple.com/app/id1", true},
+        {"", false},
+        {"example.com", false},
+        {"https:", false},
+        {"https://exa mple.com", false},
+        {"https://example.com/\nx", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"tel:123", false},
+    };
+    for (const bool answer : {false, true}) {
+        StandInControl::resetDevice();
+        StandInControl::setOpenURLAnswer(answer);
+        std::vector<std::string> handed;
+        for (const Case& c : cases) {
+            const std::string url = c.url;
+            testing::internal::CaptureStdout();
+            const bool opened = application.openURL(url);
+            const std::string output = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(opened, answer && c.handedOver) << c.url;
+            EXPECT_EQ(output.find("very-secret"), std::string::npos);
+            if (c.handedOver)
+                handed.push_back(url);
+        }
+        EXPECT_EQ(StandInControl::getOpenedURLs(), handed);
+    }
+    StandInControl::resetDevice();
+    EXPECT_TRUE(StandInControl::getOpenedURLs().empty());
+}
+
+TEST(Application, TargetPlatformFollowsTheInterfaceIdiom)
 {
     TestApplication application(true);
-    testing::internal::CaptureStdout();
-    const bool opened = application.openURL("https://example.com/?access_token=very-secret");
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(opened);
-    EXPECT_NE(output.find("openURL"), std::string::npos);
-    EXPECT_EQ(output.find("very-secret"), std::string::npos);
+    const std::pair<int, ApplicationProtocol::Platform> cases[] = {
+        {1, ApplicationProtocol::Platform::OS_IPAD},
+        {0, ApplicationProtocol::Platform::OS_IPHONE},
+        {-1, ApplicationProtocol::Platform::OS_IPHONE},
+        {5, ApplicationProtocol::Platform::OS_IPHONE},
+    };
+    for (const auto& [idiom, platform] : cases) {
+        StandInControl::setInterfaceIdiom(idiom);
+        EXPECT_EQ(application.getTargetPlatform(), platform) << idiom;
+    }
+    StandInControl::resetDevice();
 }
 
 } // namespace

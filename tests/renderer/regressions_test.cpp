@@ -295,5 +295,42 @@ TEST(Regression, Issue30_TechniquesAndPassesOutlivingTheirParentForgetIt)
     pass->release();
 }
 
+TEST(Regression, Issue63_ParentLinksSetByHandAreWeakAndNeverLoop)
+{
+    Director::getInstance();
+    Technique* parent = Technique::create(nullptr);
+    Technique* grandparent = Technique::create(nullptr);
+    Pass* child = Pass::create(nullptr);
+    Pass* sibling = Pass::create(nullptr);
+    for (Ref* state : std::vector<Ref*>{parent, grandparent, child, sibling})
+        state->retain();
+    // Each is held by one reference: its release destroys it.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    child->setParent(parent);
+    sibling->setParent(parent);
+    parent->setParent(grandparent);
+    EXPECT_EQ(grandparent, child->getTopmost(nullptr));
+
+    // A link back down the chain is refused: walks up would never end.
+    {
+        test::LogCapture log;
+        grandparent->setParent(child);
+        parent->setParent(parent);
+    }
+    EXPECT_EQ(nullptr, grandparent->getParent());
+    EXPECT_EQ(grandparent, parent->getParent());
+
+    // Moving a link away means the old parent's death no longer touches it.
+    sibling->setParent(grandparent);
+    parent->release();
+    EXPECT_EQ(nullptr, child->getParent()) << "the destroyed parent's link is cleared";
+    EXPECT_EQ(grandparent, sibling->getParent());
+    grandparent->release();
+    EXPECT_EQ(nullptr, sibling->getParent());
+    EXPECT_EQ(child, child->getTopmost(nullptr));
+    child->release();
+    sibling->release();
+}
+
 } // namespace
 } // namespace gx

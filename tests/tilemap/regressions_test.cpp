@@ -1,7 +1,11 @@
-// Regressions of the tile maps: cell lookups on layers staggered along x, and layers made from one description.
+// Regressions of the tile maps: cell lookups on layers staggered along x, layers made from one description, and
+// the tile map atlas keeping to its own cell and its own quads.
+#include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/vertex_types.h"
+#include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
+#include "gx/tilemap/tile_map_atlas.h"
 #include "gx/tilemap/tmx_layer.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tiled_map.h"
@@ -129,6 +133,48 @@ TEST(Regression, Issue45_LayersMadeFromOneDescriptionOwnTheirGids)
     first->release();
     EXPECT_EQ(1u, layerInfo->m_tiles[0]);
     second->release();
+}
+
+// setTile at a position with a fraction looked its quad up under a key no cell has and rewrote quad 0, which
+// shows another cell.
+TEST(Regression, Issue49_SetTileWithAFractionRewritesOnlyItsOwnCell)
+{
+    test::SpriteScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    screen.write("tiles.png", test::tilesetPng(8));
+    screen.write("map.tga", test::tgaImage(2, 1, {{1, 0, 0}, {2, 0, 0}}));
+    TileMapAtlas* atlas = TileMapAtlas::create("tiles.png", "map.tga", 8, 8);
+    ASSERT_NE(nullptr, atlas);
+    const std::vector<V3F_C4B_T2F_Quad> before(atlas->getTextureAtlas()->getQuads(),
+                                               atlas->getTextureAtlas()->getQuads() + 2);
+    atlas->setTile(Color3B(3, 0, 0), Vec2(1.5f, 0.25f));
+    const V3F_C4B_T2F_Quad* after = atlas->getTextureAtlas()->getQuads();
+    EXPECT_EQ(0, std::memcmp(&before[0], &after[0], sizeof(V3F_C4B_T2F_Quad))) << "cell (0, 0) keeps its quad";
+    EXPECT_EQ(8.0f, after[1].bl.vertices.x);
+    EXPECT_EQ(0.75f, after[1].bl.texCoords.u) << "cell (1, 0) shows tile 3";
+    EXPECT_EQ(3, atlas->getTileAt(Vec2(1, 0)).r);
+}
+
+// The quads to draw are a public count: set beyond the atlas, the quad command read quads that are not there.
+TEST(Regression, Issue49_AnAtlasNodeDrawsNoMoreQuadsThanItsAtlasHolds)
+{
+    test::SpriteScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    screen.write("tiles.png", test::tilesetPng(8));
+    screen.write("map.tga", test::tgaImage(1, 1, {{1, 0, 0}}));
+    TileMapAtlas* atlas = TileMapAtlas::create("tiles.png", "map.tga", 8, 8);
+    ASSERT_NE(nullptr, atlas);
+    atlas->setQuadsToDraw(100000);
+    Scene* scene = Scene::create();
+    scene->addChild(atlas);
+    screen.screen.run(scene);
+    Renderer* renderer = screen.screen.renderer();
+    renderer->clear();
+    renderer->clearDrawStats();
+    scene->render(renderer, Mat4::IDENTITY, nullptr);
+    EXPECT_EQ(6u, renderer->getDrawnVertices());
 }
 
 } // namespace

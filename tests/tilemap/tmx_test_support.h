@@ -1,6 +1,6 @@
 #pragma once
 // Fixtures of the tile map tests: TMX texts built in code, GID data in every encoding, a tileset picture whose
-// tiles are distinct colours, and a director over a 64 × 64 screen with a fresh folder as the only search path.
+// tiles are distinct colours, TGA map images, and a director over a 64 × 64 screen with a fresh folder as the only search path.
 
 #include "gx/runtime/base/base64.h"
 #include "gx/runtime/base/color.h"
@@ -190,6 +190,32 @@ inline std::string tilesetPng(int tile, bool markLeft = false)
             return Color4B(0, 0, 0, 255);
         return tileColour(1 + x / tile + 4 * (y / tile));
     });
+}
+
+/** An uncompressed TGA image of width × height pixels given as (r, g, b) triples in pixel order, row 0 first
+ *  (bottom-up: the reader keeps the rows in file order). depth 8 writes grey bytes (the red ones). */
+inline std::string tgaImage(int width, int height, const std::vector<Color3B>& pixels, int depth = 24)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = static_cast<char>(depth == 8 ? 3 : 2);
+    bytes[12] = static_cast<char>(width & 0xFF);
+    bytes[13] = static_cast<char>(width >> 8);
+    bytes[14] = static_cast<char>(height & 0xFF);
+    bytes[15] = static_cast<char>(height >> 8);
+    bytes[16] = static_cast<char>(depth);
+    for (const Color3B& p : pixels) {
+        if (depth == 8) {
+            bytes.push_back(static_cast<char>(p.r));
+        } else if (depth == 16) {
+            bytes.push_back(static_cast<char>(p.r));
+            bytes.push_back(0);
+        } else {
+            bytes.push_back(static_cast<char>(p.b));
+            bytes.push_back(static_cast<char>(p.g));
+            bytes.push_back(static_cast<char>(p.r));
+        }
+    }
+    return bytes;
 }
 
 /** SpriteFixture with "tiles.png" (8-pixel tiles) written into the search folder. */

@@ -1,5 +1,6 @@
 #include "gx/platform/application.h"
 
+#include "gx/platform/linux/gx_current_device_linux.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/value.h"
 #include "gx/runtime/configuration.h"
@@ -18,6 +19,29 @@ constexpr const char kLanguageVariable[] = "LANG";
 constexpr const char kVersionKey[] = "CFBundleShortVersionString";
 
 char s_languageCode[3] = {};
+
+// Schemes a script may hand to the system: web pages and the store.
+constexpr const char* kOpenableSchemes[] = {"http", "https", "itms-apps", "itms-appss"};
+
+// A URL the system would make from the text: a scheme, then no blank or control character anywhere.
+bool isOpenableURL(const std::string& url)
+{
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon + 1 >= url.size())
+        return false;
+    for (const char c : url) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+            return false;
+    }
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* allowed : kOpenableSchemes) {
+        if (scheme == allowed)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -41,8 +65,8 @@ const char* Application::getCurrentLanguageCode()
 
 ApplicationProtocol::Platform Application::getTargetPlatform()
 {
-    // This target stands in for a phone.
-    return Platform::OS_IPHONE;
+    return GXCurrentDevice::getUserInterfaceIdiom() == GXUserInterfaceIdiom::PAD ? Platform::OS_IPAD
+                                                                                  : Platform::OS_IPHONE;
 }
 
 std::string Application::getVersion()
@@ -51,11 +75,14 @@ std::string Application::getVersion()
     return version.getType() == Value::Type::STRING ? version.asString() : std::string();
 }
 
-bool Application::openURL(const std::string&)
+bool Application::openURL(const std::string& url)
 {
-    // The URL may carry account tokens, so it stays out of the log.
-    gx::log("Application::openURL: no system browser on this target");
-    return false;
+    // The URL may carry account tokens, so it stays out of the log. Only pages and the store leave the game.
+    if (!isOpenableURL(url)) {
+        gx::log("Application::openURL: refused a URL that is malformed or not http(s) or the store");
+        return false;
+    }
+    return GXCurrentDevice::openURL(url);
 }
 
 } // namespace gx

@@ -11,6 +11,7 @@ constexpr GXUserInterfaceIdiom kDefaultIdiom = GXUserInterfaceIdiom::PHONE;
 constexpr GXInterfaceOrientation kDefaultOrientation = GXInterfaceOrientation::LANDSCAPE_HOME_RIGHT;
 // A game may vibrate on every hit for hours; the record keeps only the latest sounds.
 constexpr std::size_t kMaxPlayedSounds = 256;
+constexpr std::size_t kMaxOpenedURLs = 256;
 
 struct DeviceState
 {
@@ -19,6 +20,8 @@ struct DeviceState
     GXInterfaceOrientation orientation = kDefaultOrientation;
     bool idleTimerDisabled = false;
     std::vector<GXPlayedSound> playedSounds;
+    bool openURLAnswer = false;
+    std::vector<std::string> openedURLs;
 };
 
 DeviceState& state()
@@ -95,6 +98,25 @@ const std::vector<GXPlayedSound>& GXCurrentDevice::getPlayedSounds()
 void GXCurrentDevice::clearPlayedSounds()
 {
     state().playedSounds.clear();
+}
+
+bool GXCurrentDevice::openURL(const std::string& url)
+{
+    auto& opened = state().openedURLs;
+    if (opened.size() >= kMaxOpenedURLs)
+        opened.erase(opened.begin());
+    opened.push_back(url);
+    return state().openURLAnswer;
+}
+
+void GXCurrentDevice::setOpenURLAnswer(bool opened)
+{
+    state().openURLAnswer = opened;
+}
+
+const std::vector<std::string>& GXCurrentDevice::getOpenedURLs()
+{
+    return state().openedURLs;
 }
 
 void GXCurrentDevice::reset()

@@ -44,8 +44,9 @@ struct GXPlayedSound
 
 /**
  * The device as the system describes it: model name ("iPhone"), interface idiom (phone), status-bar orientation
- * (landscape with the home button right, matching the landscape main screen), the idle-timer switch (off), and a
- * record of the latest system sounds played, which make no sound here. Main thread only.
+ * (landscape with the home button right, matching the landscape main screen), the idle-timer switch (off), and
+ * records of the latest system sounds played and URLs opened, which neither sound nor launch anything here. Main
+ * thread only.
  */
 class GXCurrentDevice
 {
@@ -73,6 +74,13 @@ public:
     /** The sounds played since the last clear, oldest first. */
     static const std::vector<GXPlayedSound>& getPlayedSounds();
     static void clearPlayedSounds();
+
+    /** The system asked to open a URL: recorded (never launched) and answered as configured. */
+    static bool openURL(const std::string& url);
+    /** What openURL answers (false by default). */
+    static void setOpenURLAnswer(bool opened);
+    /** The URLs handed to openURL since the last reset, oldest first. */
+    static const std::vector<std::string>& getOpenedURLs();
 
     /** Puts every answer back to its default and clears the record. */
     static void reset();

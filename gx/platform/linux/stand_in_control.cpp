@@ -34,6 +34,16 @@ void StandInControl::setScreenScale(float scale)
     GXMainScreen::set(GXMainScreen::getBounds().size, scale);
 }
 
+void StandInControl::setOpenURLAnswer(bool opened)
+{
+    GXCurrentDevice::setOpenURLAnswer(opened);
+}
+
+const std::vector<std::string>& StandInControl::getOpenedURLs()
+{
+    return GXCurrentDevice::getOpenedURLs();
+}
+
 void StandInControl::setInterfaceIdiom(int idiom)
 {
     GXCurrentDevice::setUserInterfaceIdiom(static_cast<GXUserInterfaceIdiom>(idiom));

@@ -41,6 +41,11 @@ public:
     /** Whether the reachability flags can be read (they can by default); unreadable flags mean not reachable. */
     static void setReachabilityFlagsReadable(bool readable);
 
+    /** What the system answers when the application opens a URL (false by default; resetDevice restores it). */
+    static void setOpenURLAnswer(bool opened);
+    /** The URLs the application handed to the system (never launched), oldest first; resetDevice clears them. */
+    static const std::vector<std::string>& getOpenedURLs();
+
     // ---- Motion input
 
     /** The status bar's interface orientation: 1 portrait, 2 upside down, 3 home button right (default), 4 home

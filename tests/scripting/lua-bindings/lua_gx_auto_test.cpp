@@ -2,6 +2,10 @@
 // counts, every entry's own texts, the node tree and geometry from scripts, refusals and dead objects.
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 
+#include "gx/platform/application.h"
+#include "gx/renderer/gl_program.h"
+#include "gx/renderer/gl_program_state.h"
+#include "gx/renderer/material.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/properties.h"
 #include "gx/runtime/user_default.h"
@@ -48,6 +52,15 @@ public:
         Node::cleanup();
     }
     int cleanups = 0;
+};
+
+// The smallest application object, for the entries of gx.Application.
+class SampleApplication : public Application
+{
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
 };
 
 struct Row
@@ -301,6 +314,32 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "overloaded", 3, "SpaceNewline", {3, 3}},
         {"gx.EventListenerAcceleration", "init", "lua_gx_EventListenerAcceleration_init",
          "gx.EventListenerAcceleration:init", "single", 1, "SpaceNewline", {1}},
+        {"gx.GLProgram", "setUniformLocationI32", "lua_gx_GLProgram_setUniformLocationWith1i",
+         "gx.GLProgram:setUniformLocationWith1i", "single", 2, "SpaceNewline", {2}},
+        {"gx.GLProgram", "initWithByteArrays", "lua_gx_GLProgram_initWithByteArrays", "gx.GLProgram:initWithByteArrays",
+         "overloaded", 4, "SpaceNewline", {3, 2, 4}},
+        {"gx.GLProgram", "createWithFilenames", "lua_gx_GLProgram_createWithFilenames",
+         "gx.GLProgram:createWithFilenames", "overloaded", 4, "Bare", {3, 2, 4}},
+        {"gx.GLProgram", "setUniformsForBuiltins", "lua_gx_GLProgram_setUniformsForBuiltins",
+         "gx.GLProgram:setUniformsForBuiltins", "overloaded", 1, "SpaceNewline", {0, 1}},
+        {"gx.GLProgramCache", "new", "lua_gx_GLProgramCache_constructor", "gx.GLProgramCache:GLProgramCache",
+         "single", 0, "SpaceNewline", {0}},
+        {"gx.GLProgramStateCache", "getInstance", "lua_gx_GLProgramStateCache_getInstance",
+         "gx.GLProgramStateCache:getInstance", "single", 0, "NewlineSpace", {0}},
+        {"gx.Pass", "bind", "lua_gx_Pass_bind", "gx.Pass:bind", "overloaded", 1, "SpaceNewline", {2, 1}},
+        {"gx.Material", "createWithFilename", "lua_gx_Material_createWithFilename", "gx.Material:createWithFilename",
+         "single", 1, "NewlineSpace", {1}},
+        {"gx.TextureCache", "removeLongTimeUnusedTextures", "lua_gx_TextureCache_removeLongTimeUnusedTextures",
+         "gx.TextureCache:removeLongTimeUnusedTextures", "single", 0, "SpaceNewline", {0, 1, 2}},
+        {"gx.TextureCache", "addImage", "lua_gx_TextureCache_addImage", "gx.TextureCache:addImage", "overloaded", 1,
+         "SpaceNewline", {2, 1}},
+        {"gx.TextureCache", "getETC1AlphaFileSuffix", "lua_gx_TextureCache_getETC1AlphaFileSuffix",
+         "gx.TextureCache:getETC1AlphaFileSuffix", "single", 0, "NewlineSpace", {0}},
+        {"gx.Device", "vibrate", "lua_gx_Device_vibrate", "gx.Device:vibrate", "single", 1, "NewlineSpace", {1}},
+        {"gx.Application", "setAnimationInterval", "lua_gx_Application_setAnimationInterval",
+         "gx.Application:setAnimationInterval", "single", 1, "SpaceNewline", {1}},
+        {"gx.GLViewImpl", "createWithRect", "lua_gx_GLViewImpl_createWithRect", "gx.GLViewImpl:createWithRect",
+         "single", 2, "NewlineSpace", {2, 3}},
     };
     std::map<std::string, const rapidjson::Value*> byKey;
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -335,10 +374,13 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.EventFocus", 1}, {"gx.EventMouse", 16}, {"gx.EventController", 7}, {"gx.EventListenerAcceleration", 2},
         {"gx.EventListenerController", 0}, {"gx.EventListenerCustom", 1}, {"gx.EventListenerFocus", 2},
         {"gx.EventListenerKeyboard", 2}, {"gx.EventListenerMouse", 2}, {"gx.EventListenerTouchAllAtOnce", 2},
-        {"gx.EventListenerTouchOneByOne", 4}};
+        {"gx.EventListenerTouchOneByOne", 4}, {"gx.GLProgram", 15}, {"gx.GLProgramCache", 8},
+        {"gx.GLProgramStateCache", 5}, {"gx.RenderState", 8}, {"gx.Pass", 9}, {"gx.Technique", 8}, {"gx.Material", 13},
+        {"gx.TextureCache", 23}, {"gx.Device", 7}, {"gx.Application", 7}, {"gx.GLViewImpl", 3}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
     EXPECT_EQ(byKey.count("gx.FileUtils:loadFilenameLookupDictionaryFromFile"), 0u);
+    EXPECT_EQ(byKey.count("gx.GLProgram:setUniformLocationWith1i") + byKey.count("gx.GLProgramStateCache:new"), 0u);
     for (const auto& cls : manifest["classes"].GetArray())
         EXPECT_EQ(cls["entries"].GetInt(), static_cast<int>(keysOf[cls["class"].GetString()].size()));
 }
@@ -370,6 +412,13 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     auto* timer = new TimerTargetCallback();
     object_to_luaval(L, "gx.Timer", timer);
     lua_setglobal(L, "sampleTimer");
+    // A material needs a GL context for its program state.
+    Material* material = Material::createWithGLStateProgram(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::kShaderPositionTextureColor));
+    ASSERT_NE(material, nullptr);
+    object_to_luaval(L, "gx.Material", material);
+    lua_setglobal(L, "sampleMaterial");
+    SampleApplication application;
     const std::map<std::string, std::string> samples = {
         {"gx.Ref", "gx.Node:create()"},
         {"gx.Node", "gx.Node:create()"},
@@ -384,6 +433,15 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.GLView", "sampleGLView"},
         {"gx.Director", "gx.Director:getInstance()"},
         {"gx.Timer", "sampleTimer"},
+        {"gx.GLProgram", "gx.GLProgram:new()"},
+        {"gx.GLProgramCache", "gx.GLProgramCache:new()"},
+        {"gx.GLProgramStateCache", "gx.GLProgramStateCache:getInstance()"},
+        {"gx.RenderState", "gx.Technique:create(nil)"},
+        {"gx.Pass", "gx.Pass:create(nil)"},
+        {"gx.Technique", "gx.Technique:create(nil)"},
+        {"gx.Material", "sampleMaterial"},
+        {"gx.TextureCache", "gx.TextureCache:new()"},
+        {"gx.Application", "gx.Application:getInstance()"},
         {"gx.Scheduler", "gx.Scheduler:new()"},
         {"gx.AsyncTaskPool", "gx.AsyncTaskPool:getInstance()"},
         {"gx.Touch", "gx.Touch:new()"},
@@ -443,7 +501,7 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         }
         EXPECT_EQ(outcome("return " + field + "(" + sample->second + extra + ")"), expectedCount) << wrapper;
     }
-    run("sampleGLView = nil sampleTimer = nil");
+    run("sampleGLView = nil sampleTimer = nil sampleMaterial = nil");
     timer->release();
 }
 

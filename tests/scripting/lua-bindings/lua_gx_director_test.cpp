@@ -31,7 +31,7 @@ TEST_F(LuaGxDirectorTest, AStartScriptRunsItsSceneAndClearsToItsColour)
                       "local running = d:getRunningScene() "
                       "return before .. ' ' .. tolua.type(running) .. ' ' .. tostring(rawequal(running, s)) .. ' ' .. "
                       "tolua.type(view) .. ' ' .. d:getClearColor().r"),
-              "nil gx.Scene true gx.GLView 1");
+              "nil gx.Scene true gx.GLViewImpl 1");
     EXPECT_EQ((std::array<int, 4>{255, 0, 0, 255}), test::readPixel(8, 8));
 }
 

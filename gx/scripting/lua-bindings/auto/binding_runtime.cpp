@@ -408,6 +408,21 @@ bool projectionStackCount(const Call& call, int slot)
     return count >= 1 && count <= kMostProjectionStacks;
 }
 
+bool viewFrame(const Call& call, int slot)
+{
+    // Larger than any screen in points; the drawable would be a huge GL allocation.
+    constexpr float kLargestFrameSide = 8192.0f;
+    if (slot < 0 || call.kind(slot) != Kind::Rect)
+        return false;
+    const gx::Rect& frame = call.rect(slot);
+    const auto within = [](float value, float low, float high) {
+        return std::isfinite(value) && value >= low && value <= high;
+    };
+    return within(frame.origin.x, -kLargestFrameSide, kLargestFrameSide) &&
+           within(frame.origin.y, -kLargestFrameSide, kLargestFrameSide) &&
+           within(frame.size.width, 0.0f, kLargestFrameSide) && within(frame.size.height, 0.0f, kLargestFrameSide);
+}
+
 bool withGLView(const Call& call, int)
 {
     return call.rawSelf() && call.self<gx::Director>()->getOpenGLView() != nullptr;

@@ -362,6 +362,8 @@ bool positive(const Call& call, int slot);
 bool pixelFormat(const Call& call, int slot);
 /** The uint argument counts projection stacks: 1 to 16. */
 bool projectionStackCount(const Call& call, int slot);
+/** The rect argument is a view frame: finite, sides from 0 to 8192 points, origin within ±8192. */
+bool viewFrame(const Call& call, int slot);
 /** The receiver, a director, has a GL view. */
 bool withGLView(const Call& call, int slot);
 /** The interval argument is 0.002 s or more, or the receiver, a director, has a GL view. */
