@@ -224,13 +224,23 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     m_director->pushMatrix(StackType::kModelView, m_modelViewTransform);
     const bool recording = batching->isRecording();
 
-    beforeStencil(renderer, -1, -1);
+    // While a list view records its items, the three steps become callback records: merged, the items share
+    // one stencil set-up.
+    if (recording)
+        batching->recordCallback(this, ActionManagerExResponse::kClipBefore,
+                                 [this, renderer](int index, int count) { beforeStencil(renderer, index, count); });
+    else
+        beforeStencil(renderer, -1, -1);
 
     // Without a stencil nothing sets the layer's bit: an empty stencil.
     if (m_stencil)
         m_stencil->visit(renderer, m_modelViewTransform, flags);
 
-    afterStencil(renderer, -1, -1);
+    if (recording)
+        batching->recordCallback(this, ActionManagerExResponse::kClipAfterStencil,
+                                 [this, renderer](int index, int count) { afterStencil(renderer, index, count); });
+    else
+        afterStencil(renderer, -1, -1);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
     auto drawSelf = [&]() {
@@ -252,7 +262,11 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     for (; i < m_children.size(); ++i)
         m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
 
-    afterContent(renderer, -1, -1);
+    if (recording)
+        batching->recordCallback(this, ActionManagerExResponse::kClipAfterVisit,
+                                 [this, renderer](int index, int count) { afterContent(renderer, index, count); });
+    else
+        afterContent(renderer, -1, -1);
 
     m_director->popMatrix(StackType::kModelView);
     batching->endVisit(this);

@@ -16,6 +16,7 @@
 #include "gx/scene/sprite.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/batching_list.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,43 @@ TEST_F(ClippingTest, RectangleScissorsByTheScaledRegionAndLeavesScissorOff)
         render(parent);
         EXPECT_EQ(rowAt(32, xs), c.row);
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    }
+}
+
+TEST_F(ClippingTest, ListItemsShareOneStencilSetUpWhenMerged)
+{
+    const std::vector<int> xs{5, 15, 25, 35, 45, 55};
+    const struct
+    {
+        const char* what;
+        int hint;
+        size_t draws;
+    } cases[] = {
+        // Per item: its stencil and its content; per stencil set-up: the one draw of the layer clear.
+        {"item after item", 0, 3 * 3},
+        {"merged", 1, 1 + 3 * 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::BatchingList* list = test::BatchingList::create();
+        for (int i = 0; i < 3; ++i) {
+            const float left = 20.0f * static_cast<float>(i);
+            ClippingNode* item = ClippingNode::create(rectStencil(left, 0, left + 10, 64));
+            item->addChild(redContent());
+            list->addItem(item);
+        }
+        Scene* scene = Scene::create();
+        scene->addChild(list);
+        m_screen.run(scene);
+        // The list suspends itself after a merged frame; a new hint asks again.
+        list->setRenderHint(c.hint);
+        Renderer* renderer = m_screen.renderer();
+        renderer->clear();
+        renderer->clearDrawStats();
+        scene->render(renderer, Mat4::IDENTITY, nullptr);
+        EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
+        EXPECT_EQ(rowAt(32, xs), "R.R.R.");
+        EXPECT_EQ(StencilStateManager::getCurrentLayer(), -1);
     }
 }
 
