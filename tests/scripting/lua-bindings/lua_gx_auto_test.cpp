@@ -340,6 +340,24 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "gx.Application:setAnimationInterval", "single", 1, "SpaceNewline", {1}},
         {"gx.GLViewImpl", "createWithRect", "lua_gx_GLViewImpl_createWithRect", "gx.GLViewImpl:createWithRect",
          "single", 2, "NewlineSpace", {2, 3}},
+        {"gx.Camera", "new", "lua_gx_Camera_constructor", "gx.Camera:Camera", "single", 0, "SpaceNewline", {0}},
+        {"gx.Camera", "lookAt", "lua_gx_Camera_lookAt", "gx.Camera:lookAt", "single", 1, "SpaceNewline", {1, 2}},
+        {"gx.Camera", "setDefaultViewport", "lua_gx_Camera_setDefaultViewport", "gx.Camera:setDefaultViewport",
+         "single", 1, "NewlineSpace", {1}},
+        {"gx.CameraBackgroundBrush", "createDepthBrush", "lua_gx_CameraBackgroundBrush_createDepthBrush",
+         "gx.CameraBackgroundBrush:createDepthBrush", "single", 0, "NewlineSpace", {0, 1}},
+        {"gx.CameraBackgroundSkyBoxBrush", "create", "lua_gx_CameraBackgroundSkyBoxBrush_create",
+         "gx.CameraBackgroundSkyBoxBrush:create", "overloaded", 6, "Bare", {0, 6}},
+        {"gx.GridBase", "initWithSize", "lua_gx_GridBase_initWithSize", "gx.GridBase:initWithSize", "overloaded", 4,
+         "SpaceNewline", {2, 1, 3, 4}},
+        {"gx.GridBase", "create", "lua_gx_GridBase_create", "gx.GridBase:create", "overloaded", 3, "Bare", {1, 3}},
+        {"gx.Grid3D", "create", "lua_gx_Grid3D_create", "gx.Grid3D:create", "overloaded", 4, "Bare", {2, 1, 3, 4}},
+        {"gx.TiledGrid3D", "create", "lua_gx_TiledGrid3D_create", "gx.TiledGrid3D:create", "overloaded", 4, "Bare",
+         {2, 1, 3, 4}},
+        {"gx.DirectionLight", "create", "lua_gx_DirectionLight_create", "gx.DirectionLight:create", "single", 2,
+         "NewlineSpace", {2}},
+        {"gx.SpotLight", "create", "lua_gx_SpotLight_create", "gx.SpotLight:create", "single", 6, "NewlineSpace",
+         {6}},
     };
     std::map<std::string, const rapidjson::Value*> byKey;
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -376,7 +394,11 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.EventListenerKeyboard", 2}, {"gx.EventListenerMouse", 2}, {"gx.EventListenerTouchAllAtOnce", 2},
         {"gx.EventListenerTouchOneByOne", 4}, {"gx.GLProgram", 15}, {"gx.GLProgramCache", 8},
         {"gx.GLProgramStateCache", 5}, {"gx.RenderState", 8}, {"gx.Pass", 9}, {"gx.Technique", 8}, {"gx.Material", 13},
-        {"gx.TextureCache", 23}, {"gx.Device", 7}, {"gx.Application", 7}, {"gx.GLViewImpl", 3}};
+        {"gx.TextureCache", 23}, {"gx.Device", 7}, {"gx.Application", 7}, {"gx.GLViewImpl", 3},
+        {"gx.Camera", 41}, {"gx.CameraBackgroundBrush", 9}, {"gx.CameraBackgroundDepthBrush", 3},
+        {"gx.CameraBackgroundColorBrush", 3}, {"gx.CameraBackgroundSkyBoxBrush", 6}, {"gx.GridBase", 22},
+        {"gx.Grid3D", 4}, {"gx.TiledGrid3D", 2}, {"gx.BaseLight", 7}, {"gx.DirectionLight", 5}, {"gx.PointLight", 4},
+        {"gx.SpotLight", 13}, {"gx.AmbientLight", 2}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
     EXPECT_EQ(byKey.count("gx.FileUtils:loadFilenameLookupDictionaryFromFile"), 0u);
@@ -459,6 +481,19 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.EventListenerMouse", "gx.EventListenerMouse:new()"},
         {"gx.EventListenerTouchAllAtOnce", "gx.EventListenerTouchAllAtOnce:new()"},
         {"gx.EventListenerTouchOneByOne", "gx.EventListenerTouchOneByOne:new()"},
+        {"gx.Camera", "gx.Camera:new()"},
+        {"gx.CameraBackgroundBrush", "gx.CameraBackgroundBrush:new()"},
+        {"gx.CameraBackgroundDepthBrush", "gx.CameraBackgroundDepthBrush:new()"},
+        {"gx.CameraBackgroundColorBrush", "gx.CameraBackgroundColorBrush:new()"},
+        {"gx.CameraBackgroundSkyBoxBrush", "gx.CameraBackgroundSkyBoxBrush:new()"},
+        {"gx.GridBase", "gx.Grid3D:new()"},
+        {"gx.Grid3D", "gx.Grid3D:new()"},
+        {"gx.TiledGrid3D", "gx.TiledGrid3D:new()"},
+        {"gx.BaseLight", "gx.PointLight:new()"},
+        {"gx.DirectionLight", "gx.DirectionLight:new()"},
+        {"gx.PointLight", "gx.PointLight:new()"},
+        {"gx.SpotLight", "gx.SpotLight:new()"},
+        {"gx.AmbientLight", "gx.AmbientLight:new()"},
     };
     const rapidjson::Document manifest = readManifest();
     for (const auto& entry : manifest["entries"].GetArray()) {
