@@ -77,6 +77,10 @@ TEST_F(LuaGxCameraGridLightTest, CamerasProjectPlaceAndKeepTheirNumbers)
         {"return rawequal(c:lookAt({x = 0, y = 0, z = -1}, {x = 0, y = 0, z = 1}), c)", "true"},
         {"return c:lookAt()", "gx.Camera:lookAt has wrong number of arguments: 0, was expecting 1 \n"},
         {"return c:lookAt({x = 0, y = 0, z = 0}, 5)", "invalid arguments in function 'lua_gx_Camera_lookAt'"},
+        // Missing fields read as 0.
+        {"local l = gx.PointLight:create({}, {}, 2) local p = l:getPosition3D() "
+         "return tostring(rawequal(c:lookAt({x = 1}), c)) .. ' ' .. p.x .. p.y .. p.z .. ' ' .. l:getRange()",
+         "true 000 2"},
         // Depth keeps the low 8 bits as a signed value; NaN reads as 0 and numbers past an integer's range as its
         // nearest end (0x7fffffff: low byte -1).
         {"c:setDepth(300) local a = c:getDepth() c:setDepth(-1) return a .. ' ' .. c:getDepth()", "44 -1"},
