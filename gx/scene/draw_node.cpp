@@ -83,6 +83,15 @@ bool refuseBelow(uint64_t given, uint64_t minimum, const char* operation, const 
     return true;
 }
 
+bool refuseSegments(unsigned int given, unsigned int minimum, const char* operation)
+{
+    if (given > DrawNode::kMaxSegments) {
+        log("DrawNode::%s: %u segments, at most %u; nothing drawn", operation, given, DrawNode::kMaxSegments);
+        return true;
+    }
+    return refuseBelow(given, minimum, operation, "segments");
+}
+
 bool refuseNull(const void* points, const char* operation)
 {
     if (points)
@@ -389,7 +398,7 @@ void DrawNode::drawPoly(const Vec2* poli, unsigned int numberOfPoints, bool clos
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
                           float scaleX, float scaleY, const Color4F& color)
 {
-    if (refuseBelow(segments, 1, "drawCircle", "segments"))
+    if (refuseSegments(segments, 1, "drawCircle"))
         return;
     const int64_t points = static_cast<int64_t>(segments) + (drawLineToCenter ? 2 : 1);
     // Room first: a count the arrays could never hold must not reach the scratch allocation.
@@ -418,7 +427,7 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
 void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments,
                               const Color4F& color)
 {
-    if (refuseBelow(segments, 1, "drawQuadBezier", "segments") || !ensureCapacityGLLine(2 * int64_t{segments}))
+    if (refuseSegments(segments, 1, "drawQuadBezier") || !ensureCapacityGLLine(2 * int64_t{segments}))
         return;
     std::unique_ptr<Vec2[]> vertices = scratchPoints(int64_t{segments} + 1, "drawQuadBezier");
     if (!vertices)
@@ -436,7 +445,7 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
 void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
                                const Vec2& destination, unsigned int segments, const Color4F& color)
 {
-    if (refuseBelow(segments, 1, "drawCubicBezier", "segments") || !ensureCapacityGLLine(2 * int64_t{segments}))
+    if (refuseSegments(segments, 1, "drawCubicBezier") || !ensureCapacityGLLine(2 * int64_t{segments}))
         return;
     std::unique_ptr<Vec2[]> vertices = scratchPoints(int64_t{segments} + 1, "drawCubicBezier");
     if (!vertices)
@@ -456,7 +465,7 @@ void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned in
 {
     if (refuseNull(config, "drawCardinalSpline") ||
         refuseBelow(static_cast<uint64_t>(config->count()), 1, "drawCardinalSpline", "control points") ||
-        refuseBelow(segments, 1, "drawCardinalSpline", "segments") ||
+        refuseSegments(segments, 1, "drawCardinalSpline") ||
         !ensureCapacityGLLine(2 * int64_t{segments}))
         return;
     std::unique_ptr<Vec2[]> vertices = scratchPoints(int64_t{segments} + 1, "drawCardinalSpline");
@@ -610,7 +619,7 @@ void DrawNode::drawSolidPoly(const Vec2* poli, unsigned int numberOfPoints, cons
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
                                float scaleY, const Color4F& color)
 {
-    if (refuseBelow(segments, 3, "drawSolidCircle", "segments") ||
+    if (refuseSegments(segments, 3, "drawSolidCircle") ||
         !ensureCapacity(3 * (int64_t{segments} - 2)))
         return;
     std::unique_ptr<Vec2[]> vertices = scratchPoints(segments, "drawSolidCircle");
@@ -634,7 +643,7 @@ void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, un
 void DrawNode::drawSolidSector(const Vec2& origin, const Vec2& angles, float radius1, float radius2,
                                float sweepScale, unsigned int segments, const Color4F& color)
 {
-    if (refuseBelow(segments, 1, "drawSolidSector", "segments") || !ensureCapacity(6 * int64_t{segments}))
+    if (refuseSegments(segments, 1, "drawSolidSector") || !ensureCapacity(6 * int64_t{segments}))
         return;
     const int64_t points = int64_t{segments} + 1;
     std::unique_ptr<Vec2[]> inner = scratchPoints(points, "drawSolidSector");

@@ -21,7 +21,7 @@ class PointArray;
  * distance from the edge (the fragment program keeps length <= 1, which rounds dots and segment ends); for points
  * the first coordinate is the point size.
  *
- * Calls with fewer points or segments than a shape needs, or that would take an array past kMaxVertices, draw
+ * Calls with fewer points or segments than a shape needs, more than kMaxSegments segments, or that would take an array past kMaxVertices, draw
  * nothing and log one line.
  */
 class DrawNode : public Node
@@ -29,6 +29,10 @@ class DrawNode : public Node
 public:
     /** Most vertices one of the three arrays holds. */
     static constexpr int32_t kMaxVertices = 1 << 22;
+    /** Most segments one circle, sector or curve takes: scripts choose the count, and it sizes allocations. */
+    static constexpr unsigned int kMaxSegments = 4096;
+
+    explicit DrawNode(float lineWidth = 2.0f);
 
     /** A new autoreleased draw node whose lines are defaultLineWidth wide (restored by clear), or null. */
     static DrawNode* create(float defaultLineWidth = 2.0f);
@@ -120,7 +124,6 @@ public:
     virtual void onDrawGLPoint(const Mat4& transform, uint32_t flags);
 
 protected:
-    explicit DrawNode(float lineWidth = 2.0f);
 
     /** Room for count more vertices in each array; false (logged) when an array cannot grow that far. */
     bool ensureCapacity(int64_t count);

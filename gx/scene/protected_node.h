@@ -15,6 +15,7 @@ class ProtectedNode : public Node
 public:
     /** A new autoreleased node, or null. */
     static ProtectedNode* create();
+    ProtectedNode();
 
     ~ProtectedNode() override;
 
@@ -56,7 +57,6 @@ public:
     void disableCascadeColor() override;
 
 protected:
-    ProtectedNode();
 
     Vector<Node*> m_protectedChildren;
     bool m_reorderProtectedChildDirty = false;

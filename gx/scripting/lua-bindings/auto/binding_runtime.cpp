@@ -436,6 +436,11 @@ bool withGLView(const Call& call, int)
     return call.rawSelf() && call.self<gx::Director>()->getOpenGLView() != nullptr;
 }
 
+bool withProgramState(const Call& call, int)
+{
+    return call.rawSelf() && call.self<gx::Node>()->getGLProgramState() != nullptr;
+}
+
 bool paceableInterval(const Call& call, int slot)
 {
     // Faster rates turn the view's swap interval off, which needs a view.

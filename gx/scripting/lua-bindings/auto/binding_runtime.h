@@ -368,6 +368,8 @@ bool viewFrame(const Call& call, int slot);
 bool withGLView(const Call& call, int slot);
 /** The interval argument is 0.002 s or more, or the receiver, a director, has a GL view. */
 bool paceableInterval(const Call& call, int slot);
+/** The receiver, a node, has a program state to draw with (a node made by `new` has none before init). */
+bool withProgramState(const Call& call, int slot);
 /** The receiver is not the GL view the director draws through. */
 bool notInstalledView(const Call& call, int slot);
 /** The node argument is nil or holds the receiver (a component) under the receiver's name. */
