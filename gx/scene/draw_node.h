@@ -21,8 +21,8 @@ class PointArray;
  * distance from the edge (the fragment program keeps length <= 1, which rounds dots and segment ends); for points
  * the first coordinate is the point size.
  *
- * Calls with fewer points or segments than a shape needs, more than kMaxSegments segments, or that would take an array past kMaxVertices, draw
- * nothing and log one line.
+ * Calls with fewer points or segments than a shape needs, more than kMaxSegments segments, or that would take an
+ * array past kMaxVertices, draw nothing and log one line.
  */
 class DrawNode : public Node
 {

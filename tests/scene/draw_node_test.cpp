@@ -180,16 +180,29 @@ TEST_F(DrawNodeTest, ArgumentsBelowTheMinimumOrPastTheLimitDrawNothing)
         // Counts that would wrap 32-bit arithmetic or exhaust memory are refused before anything is allocated or
         // read past the four points given.
         {"circle of 2^32 − 1 segments", [](DrawNode* n) { n->drawCircle({5, 5}, 3, 0, UINT_MAX, true, kRedF); },
-         "line vertices exceed the limit"},
+         "drawCircle: 4294967295 segments, at most 4096"},
         {"solid circle of 2^32 − 1 segments", [](DrawNode* n) { n->drawSolidCircle({5, 5}, 3, 0, UINT_MAX, kRedF); },
-         "triangle vertices exceed the limit"},
+         "drawSolidCircle: 4294967295 segments, at most 4096"},
+        // Scripts choose segment counts: one past the cap is refused even where the arrays could hold it.
+        {"circle one segment past the cap",
+         [](DrawNode* n) { n->drawCircle({5, 5}, 3, 0, DrawNode::kMaxSegments + 1, false, kRedF); },
+         "drawCircle: 4097 segments, at most 4096"},
+        {"quad bezier one segment past the cap",
+         [](DrawNode* n) { n->drawQuadBezier({0, 0}, {1, 1}, {2, 0}, DrawNode::kMaxSegments + 1, kRedF); },
+         "drawQuadBezier: 4097 segments"},
+        {"cubic bezier one segment past the cap",
+         [](DrawNode* n) { n->drawCubicBezier({0, 0}, {1, 1}, {2, 1}, {3, 0}, DrawNode::kMaxSegments + 1, kRedF); },
+         "drawCubicBezier: 4097 segments"},
+        {"spline one segment past the cap",
+         [&](DrawNode* n) { n->drawCatmullRom(spline, DrawNode::kMaxSegments + 1, kRedF); },
+         "drawCardinalSpline: 4097 segments"},
         {"solid poly of 2^32 − 1 points", [&](DrawNode* n) { n->drawSolidPoly(square, UINT_MAX, kRedF); },
          "triangle vertices exceed the limit"},
         {"points past the limit", [&](DrawNode* n) { n->drawPoints(square, 1u << 31, kRedF); },
          "point vertices exceed the limit"},
         {"sector of 2^32 − 1 segments",
          [](DrawNode* n) { n->drawSolidSector({5, 5}, {0, 90}, 0, 4, 3.14f, UINT_MAX, kRedF); },
-         "triangle vertices exceed the limit"},
+         "drawSolidSector: 4294967295 segments, at most 4096"},
     };
     for (const auto& c : cases) {
         DrawNode* node = DrawNode::create();
@@ -201,6 +214,10 @@ TEST_F(DrawNodeTest, ArgumentsBelowTheMinimumOrPastTheLimitDrawNothing)
         node->drawDot({5, 5}, 1, kRedF);
         EXPECT_EQ(std::vector<std::string>{triangles(6)}, drawCalls(node)) << c.what;
     }
+    // The cap itself is allowed.
+    DrawNode* atCap = DrawNode::create();
+    atCap->drawCircle({5, 5}, 3, 0, DrawNode::kMaxSegments, false, kRedF);
+    EXPECT_EQ(std::vector<std::string>{lines(2 * (static_cast<int>(DrawNode::kMaxSegments) + 1))}, drawCalls(atCap));
 }
 
 TEST_F(DrawNodeTest, ArraysUploadOnlyAfterTheyChangeAndGrowPastTheirFirstRoom)
