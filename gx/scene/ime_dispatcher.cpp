@@ -65,7 +65,7 @@ bool IMEDispatcher::isListed(const IMEDelegate* delegate) const
 void IMEDispatcher::addDelegate(IMEDelegate* delegate)
 {
     if (delegate && !isListed(delegate))
-        m_delegates.push_back(delegate);
+        m_delegates.insert(m_delegates.begin(), delegate);
 }
 
 void IMEDispatcher::removeDelegate(IMEDelegate* delegate)
@@ -87,8 +87,12 @@ bool IMEDispatcher::attachDelegateWithIME(IMEDelegate* delegate)
         IMEDelegate* previous = m_delegateWithIME;
         if (!previous->canDetachWithIME() || !delegate->canAttachWithIME())
             return false;
-        m_delegateWithIME = nullptr;
+        // Told while it still holds the keyboard, so it can still read what it typed through the dispatcher.
         previous->didDetachWithIME();
+        if (m_delegateWithIME == previous)
+            m_delegateWithIME = nullptr;
+        else if (m_delegateWithIME)
+            return m_delegateWithIME == delegate; // the callback handed the keyboard on itself
     } else if (!delegate->canAttachWithIME()) {
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // gx::IMEDispatcher and gx::IMEDelegate: text input and keyboard notifications handed to the engine's text fields.
 
+#include "gx/events/event_keyboard.h"
 #include "gx/runtime/base/math/geometry.h"
 
 #include <cstddef>
@@ -52,6 +53,8 @@ protected:
     virtual void insertText(const char* text, size_t length);
     /** Removes one character at the end. */
     virtual void deleteBackward() {}
+    /** A control key (escape, arrows, home, end, delete) pressed while editing; nothing by default. */
+    virtual void onControlKey(EventKeyboard::KeyCode /*keyCode*/) {}
     /** The text being edited, as UTF-8; empty by default. */
     virtual const std::string& getContentText();
 
@@ -69,7 +72,7 @@ public:
     /** The dispatcher, created empty on first use and kept for the life of the process. */
     static IMEDispatcher* sharedDispatcher();
 
-    /** Hand the notification to every delegate, in the order they joined. */
+    /** Hand the notification to every delegate, newest first. */
     void dispatchKeyboardWillShow(const IMEKeyboardNotificationInfo& info);
     void dispatchKeyboardDidShow(const IMEKeyboardNotificationInfo& info);
     void dispatchKeyboardWillHide(const IMEKeyboardNotificationInfo& info);
@@ -89,11 +92,11 @@ public:
     /** Takes the keyboard from the delegate when it holds it and lets go. */
     bool detachDelegateWithIME(IMEDelegate* delegate);
 
-    /** Appends a delegate; a listed one stays where it is. */
+    /** Puts a delegate at the front; a listed one stays where it is. */
     void addDelegate(IMEDelegate* delegate);
     /** Removes a delegate, detaching the keyboard from it without asking. */
     void removeDelegate(IMEDelegate* delegate);
-    /** The delegates in the order they joined. */
+    /** The delegates, newest first. */
     const std::vector<IMEDelegate*>& getDelegates() const { return m_delegates; }
 
 private:

@@ -14,6 +14,8 @@
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/internal/release_and_clear.h"
+#include "gx/scene/animation.h"
+#include "gx/scene/animation_cache.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/draw_node.h"
 #include "gx/scene/internal/batch_children.h"
@@ -707,6 +709,24 @@ SpriteFrame* Sprite::getSpriteFrame() const
     const Rect rect(m_rect.origin * scale, m_rect.size * scale);
     return SpriteFrame::createWithTexture(m_texture, rect, m_rectRotated, m_unflippedOffsetPositionFromCenter * scale,
                                           m_originalContentSize * scale);
+}
+
+void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex)
+{
+    if (animationName.empty())
+        return;
+    Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+    if (!animation) {
+        log("Sprite::setDisplayFrameWithAnimationName: no animation named '%s'", animationName.c_str());
+        return;
+    }
+    const Vector<AnimationFrame*>& frames = animation->getFrames();
+    if (frameIndex < 0 || static_cast<size_t>(frameIndex) >= frames.size()) {
+        log("Sprite::setDisplayFrameWithAnimationName: animation '%s' has no frame %zd", animationName.c_str(),
+            frameIndex);
+        return;
+    }
+    setSpriteFrame(frames.at(static_cast<size_t>(frameIndex))->getSpriteFrame());
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const

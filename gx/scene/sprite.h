@@ -184,6 +184,9 @@ public:
     virtual bool isFrameDisplayed(SpriteFrame* frame) const;
     /** The frame last set; without one, a new autoreleased frame of what is shown. */
     virtual SpriteFrame* getSpriteFrame() const;
+    /** Shows the frame at the index of the animation cache's animation of that name; an empty name does nothing,
+     *  an unknown name or an index outside the frames is logged and ignored. */
+    virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
 
     // ---- Flipping, colour, blending
 

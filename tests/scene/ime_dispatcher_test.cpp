@@ -22,12 +22,18 @@ public:
     bool allowDetach = true;
     std::string content;
     std::function<void()> onWillShow;
+    std::function<void()> onDetached;
 
 protected:
     bool canAttachWithIME() override { return allowAttach; }
     void didAttachWithIME() override { record("attached"); }
     bool canDetachWithIME() override { return allowDetach; }
-    void didDetachWithIME() override { record("detached"); }
+    void didDetachWithIME() override
+    {
+        record("detached");
+        if (onDetached)
+            onDetached();
+    }
     void insertText(const char* text, size_t length) override
     {
         content.append(text, length);
@@ -69,20 +75,22 @@ TEST(IMEDispatcher, DelegatesJoinWhenMadeAndLeaveWhenDestroyed)
         RecordingDelegate a("a", journal);
         RecordingDelegate b("b", journal);
         ASSERT_EQ(dispatcher->getDelegates().size(), before + 2);
-        EXPECT_EQ(dispatcher->getDelegates()[before], &a);
-        EXPECT_EQ(dispatcher->getDelegates()[before + 1], &b);
+        // Newest first.
+        EXPECT_EQ(dispatcher->getDelegates()[0], &b);
+        EXPECT_EQ(dispatcher->getDelegates()[1], &a);
         dispatcher->addDelegate(&a);
         EXPECT_EQ(dispatcher->getDelegates().size(), before + 2);
+        EXPECT_EQ(dispatcher->getDelegates()[1], &a);
     }
     EXPECT_EQ(dispatcher->getDelegates().size(), before);
 }
 
-TEST(IMEDispatcher, KeyboardNotificationsReachEveryDelegateInOrder)
+TEST(IMEDispatcher, KeyboardNotificationsReachEveryDelegateNewestFirst)
 {
     Journal journal;
-    RecordingDelegate a("a", journal);
-    auto b = std::make_unique<RecordingDelegate>("b", journal);
     RecordingDelegate c("c", journal);
+    auto b = std::make_unique<RecordingDelegate>("b", journal);
+    RecordingDelegate a("a", journal);
     IMEDispatcher* dispatcher = IMEDispatcher::sharedDispatcher();
     const IMEKeyboardNotificationInfo info{Rect(0, -300, 640, 300), Rect(0, 0, 640, 300), 0.25f};
 
@@ -123,11 +131,16 @@ TEST(IMEDispatcher, OneDelegateHoldsTheKeyboardWhenBothSidesAgree)
         first.content = "one";
         second.content = "two";
         ASSERT_TRUE(first.attachWithIME()) << c.what;
+        // The holder hears of the switch while it still holds the keyboard.
+        std::string heldWhileLeaving;
+        first.onDetached = [&] { heldWhileLeaving = dispatcher->getContentText(); };
         first.allowDetach = c.firstLetsGo;
         second.allowAttach = c.secondAccepts;
         EXPECT_EQ(second.attachWithIME(), c.secondGetsIt) << c.what;
         EXPECT_EQ(journal, c.journal) << c.what;
         EXPECT_EQ(dispatcher->getContentText(), c.secondGetsIt ? "two" : "one") << c.what;
+        EXPECT_EQ(heldWhileLeaving, c.secondGetsIt ? "one" : "") << c.what;
+        first.onDetached = nullptr;
         // Only the holder can let go.
         EXPECT_FALSE((c.secondGetsIt ? first : second).detachWithIME()) << c.what;
         first.allowDetach = true;

@@ -8,6 +8,7 @@
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/animation.h"
 #include "gx/scene/auto_polygon.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/camera_background_brush.h"
@@ -28,6 +29,7 @@
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
+#include "gx/scene/text_field_ttf.h"
 #include "gx/scene/ttf_config.h"
 #include "tests/scene/font_test_support.h"
 #include "tests/scene/label_test_support.h"
@@ -840,6 +842,50 @@ TEST(Regression, Issue30_ImmediateShapesPastTheVertexLimitDrawNothing)
         EXPECT_NE(std::string::npos, log.text().find("is outside")) << i;
     }
     DrawPrimitives::free();
+}
+
+// An animation frame of an image that cannot be loaded took its rectangle from the null texture the cache gave
+// back.
+TEST(Regression, Issue28_AnimationFrameOfAnUnloadableImageIsNotAdded)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    files.write("frame.png", test::rgbaPng(6, 2, [](int, int) { return Color4B::RED; }));
+    files.write("broken.png", "not an image");
+    Animation* animation = Animation::create();
+    test::LogCapture log;
+    animation->addSpriteFrameWithFile("missing.png");
+    animation->addSpriteFrameWithFile("broken.png");
+    EXPECT_TRUE(animation->getFrames().empty());
+    EXPECT_FLOAT_EQ(0.0f, animation->getTotalDelayUnits());
+    EXPECT_NE(std::string::npos, log.text().find("image broken.png could not be loaded")) << log.text();
+
+    animation->addSpriteFrameWithFile("frame.png");
+    ASSERT_EQ(1u, animation->getFrames().size());
+    EXPECT_TRUE(Rect(0, 0, 6, 2).equals(animation->getFrames().at(0)->getSpriteFrame()->getRectInPixels()));
+    EXPECT_FLOAT_EQ(1.0f, animation->getTotalDelayUnits());
+}
+
+// A backspace walked back over continuation bytes with no lower bound: a text made only of them was read before its
+// first byte.
+TEST(Regression, Issue28_BackspaceStopsAtTheFirstByte)
+{
+    TextFieldTTF* field = TextFieldTTF::textFieldWithPlaceHolder("", "sans", 12);
+    ASSERT_NE(nullptr, field);
+    for (const std::string text : {std::string("\x80"), std::string("\xBF\x80\x80\x80\x80")}) {
+        field->setString(text);
+        field->deleteBackward();
+        EXPECT_EQ("", field->getString());
+        EXPECT_EQ(0u, field->getCharCount());
+    }
+    field->setCursorEnabled(true);
+    field->setString("\x80\x80" "ab");
+    field->onControlKey(EventKeyboard::KeyCode::KEY_HOME);
+    field->onControlKey(EventKeyboard::KeyCode::KEY_DELETE);
+    EXPECT_EQ("ab", field->getString()) << "the stray bytes belong to the first character";
+    field->deleteBackward();
+    EXPECT_EQ("ab", field->getString()) << "nothing before the cursor";
 }
 
 } // namespace
