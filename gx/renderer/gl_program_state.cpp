@@ -13,8 +13,21 @@
 #include "gx/runtime/base/math/vec4.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace gx {
+
+namespace {
+
+// Node → the states bound to it, so that a dying node leaves no state pointing at it.
+std::unordered_multimap<const Node*, GLProgramState*>& boundStates()
+{
+    // Never destroyed: nodes may die during exit, after function statics.
+    static auto* states = new std::unordered_multimap<const Node*, GLProgramState*>();
+    return *states;
+}
+
+} // namespace
 
 static_assert(sizeof(Vec2) == 2 * sizeof(float) && sizeof(Vec3) == 3 * sizeof(float) &&
                   sizeof(Vec4) == 4 * sizeof(float),
@@ -234,6 +247,7 @@ GLProgramState::GLProgramState() = default;
 
 GLProgramState::~GLProgramState()
 {
+    unbindNode();
     // Values release their textures before the program goes.
     m_uniforms.clear();
     m_attributes.clear();
@@ -333,7 +347,7 @@ void GLProgramState::resetGLProgram()
     if (m_glprogram)
         m_glprogram->release();
     m_glprogram = nullptr;
-    m_nodeBinding = nullptr;
+    unbindNode();
     m_textureUnitIndex = 1;
 }
 
@@ -522,9 +536,40 @@ void GLProgramState::applyAutoBinding(const std::string& /*uniformName*/, const 
 
 void GLProgramState::setNodeBinding(Node* node)
 {
-    m_nodeBinding = node;
+    if (node != m_nodeBinding) {
+        unbindNode();
+        m_nodeBinding = node;
+        if (node)
+            boundStates().emplace(node, this);
+    }
     for (const auto& entry : m_autoBindings)
         applyAutoBinding(entry.first, entry.second);
+}
+
+void GLProgramState::unbindNode()
+{
+    if (!m_nodeBinding)
+        return;
+    auto& bound = boundStates();
+    const auto range = bound.equal_range(m_nodeBinding);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == this) {
+            bound.erase(it);
+            break;
+        }
+    }
+    m_nodeBinding = nullptr;
+}
+
+void GLProgramState::nodeDestroyed(const Node* node)
+{
+    auto& bound = boundStates();
+    if (bound.empty())
+        return;
+    const auto range = bound.equal_range(node);
+    for (auto it = range.first; it != range.second; ++it)
+        it->second->m_nodeBinding = nullptr;
+    bound.erase(range.first, range.second);
 }
 
 } // namespace gx

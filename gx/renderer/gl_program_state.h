@@ -190,8 +190,11 @@ public:
 
     void setParameterAutoBinding(const std::string& uniformName, const std::string& autoBinding);
     void applyAutoBinding(const std::string& uniformName, const std::string& autoBinding);
+    /** The node is not retained: the binding ends when the node is destroyed (see nodeDestroyed). */
     void setNodeBinding(Node* node);
     Node* getNodeBinding() const { return m_nodeBinding; }
+    /** Called by a node's destructor: the states bound to it forget it. Main thread. */
+    static void nodeDestroyed(const Node* node);
     const std::unordered_map<std::string, std::string>& getAutoBindings() const { return m_autoBindings; }
 
 protected:
@@ -203,6 +206,7 @@ private:
     friend class GLProgramStateCache;
 
     void resetGLProgram();
+    void unbindNode();
     /** Points the values at the program's current records; done once, on first use. */
     void updateUniformsAndAttributes();
     ProgramUniformValue* getUniformValue(int32_t uniformLocation);

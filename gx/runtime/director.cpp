@@ -13,6 +13,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
 #include "gx/platform/gl_view.h"
+#include "gx/renderer/action_manager_ex_response.h"
 #include "gx/renderer/gl_program_cache.h"
 #include "gx/renderer/gl_program_state_cache.h"
 #include "gx/renderer/gl_state_cache.h"
@@ -294,6 +295,9 @@ void Director::drawScene()
 
     if (m_displayStats)
         showStats();
+
+    // A list view's preparation that no visit took up must not block the next frame's.
+    ActionManagerExResponse::getInstance()->endFrame();
 
     if (m_renderer)
         m_renderer->render();

@@ -678,17 +678,11 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 
 void Label::drawQuadsOfBatchNodes()
 {
-    Renderer* renderer = m_director ? m_director->getRenderer() : nullptr;
+    // The atlas counts its own draw in the renderer's statistics.
     for (SpriteBatchNode* batchNode : m_batchNodes) {
         TextureAtlas* atlas = batchNode->getTextureAtlas();
-        const ssize_t quads = atlas->getTotalQuads();
-        if (quads < 1)
-            continue;
-        atlas->drawQuads();
-        if (renderer) {
-            renderer->addDrawnBatches(1);
-            renderer->addDrawnVertices(static_cast<size_t>(quads) * 4);
-        }
+        if (atlas->getTotalQuads() > 0)
+            atlas->drawQuads();
     }
 }
 

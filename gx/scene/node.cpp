@@ -123,6 +123,8 @@ Node::~Node()
         // Removing the components unschedules the update again; the handler must not be released twice.
         m_updateScriptHandler = 0;
     }
+    // Program states bound to this node (shared ones outlive it) must not keep pointing at it.
+    GLProgramState::nodeDestroyed(this);
     // While the services are still held: a user object or program state may reach them as it goes.
     detail::releaseAndClear(m_userObject);
     detail::releaseAndClear(m_glProgramState);

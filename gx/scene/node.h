@@ -447,6 +447,8 @@ public:
     Node();
 
 protected:
+    // Replays recorded draws with the model-view transform of the node's last visit.
+    friend class ActionManagerExResponse;
 
     /**
      * Applies normalized positioning, then, for a node the visiting camera sees, combines the parent's flags

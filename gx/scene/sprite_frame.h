@@ -33,6 +33,8 @@ public:
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                                           const Size& originalSize);
 
+    /** An empty frame: no texture, zero geometry, and a zero anchor and centre, which count as set. */
+    SpriteFrame() = default;
     ~SpriteFrame() override;
 
     bool initWithTexture(Texture2D* texture, const Rect& rect);
@@ -89,8 +91,6 @@ public:
     SpriteFrame* clone() const override;
 
 protected:
-    SpriteFrame() = default;
-
     Vec2 m_offset;
     Vec2 m_anchorPoint;
     Size m_originalSize;

@@ -10,6 +10,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/math/mat4.h"
 #include "gx/runtime/base/math/vec4.h"
+#include "gx/scene/node.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/gl_call_recorder.h"
@@ -122,6 +123,30 @@ TEST_F(GLProgramStateTest, BuiltInKeysShareOneStateWhileCreateAndCloneKeepTheirO
     EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}), uniformValues("u_tint", 4)) << "values are private";
 
     EXPECT_EQ(nullptr, GLProgramState::create(nullptr));
+}
+
+// States do not retain the node they are bound to: shared states outlive their nodes and must not keep them.
+TEST_F(GLProgramStateTest, ABindingEndsWhenItsNodeOrItsStateGoes)
+{
+    GLProgramState* shared = GLProgramState::getOrCreateWithGLProgram(m_program);
+    GLProgramState* own = GLProgramState::create(m_program);
+    own->retain();
+    auto* first = new Node();
+    auto* second = new Node();
+    first->setGLProgramState(shared);
+    own->setNodeBinding(first);
+    second->setGLProgramState(shared);
+    EXPECT_EQ(second, shared->getNodeBinding());
+    EXPECT_EQ(nullptr, own->clone()->getNodeBinding());
+
+    first->release();
+    EXPECT_EQ(nullptr, own->getNodeBinding());
+    EXPECT_EQ(second, shared->getNodeBinding());
+    // A state that dies while bound leaves nothing for the node's end to touch.
+    own->setNodeBinding(second);
+    own->release();
+    second->release();
+    EXPECT_EQ(nullptr, shared->getNodeBinding());
 }
 
 TEST_F(GLProgramStateTest, TexturesWithASeparateAlphaTakeTheTwoTextureKeys)

@@ -13,6 +13,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "tests/files/file_test_support.h"
+#include "tests/renderer/batching_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,94 @@ TEST(Regression, Issue30_TechniquesAndPassesOutlivingTheirParentForgetIt)
     pass->bind(Mat4::IDENTITY);
     pass->unbind();
     pass->release();
+}
+
+// The merge of recorded item lists could loop for ever, a preparation no visit took up blocked every later one, and a
+// pending preparation kept a callback into a list that may be gone.
+TEST(Regression, Issue24_ANestedFrameInsideAnOpenGroupRunsAloneInsteadOfStalling)
+{
+    test::BatchingScript script;
+    // A kind-1 record (a whole nested frame) inside X's clipping content, while Y's clipping node reaches its end.
+    EXPECT_EQ(0, script.visit({{"X", true, "128 s 64 1 32"}, {"Y", true, "128 t 64 32"}}));
+    EXPECT_EQ("128X(0,2) 128Y(1,2) sX tY 64X(0,2) 64Y(1,2) 1X(0,1) 32X(0,2) 32Y(1,2)", script.runLog());
+}
+
+TEST(Regression, Issue24_UnbalancedRecordsEndAndRunEveryRecordOnce)
+{
+    test::BatchingScript script;
+    struct Case
+    {
+        const char* name;
+        std::vector<test::BatchingScript::Child> children;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a group that never closes", {{"X", true, "128 a"}, {"Y", true, "b c"}}, "128X(0,1) aX bY cY"},
+        {"a member that runs out before the barrier", {{"X", true, "128 a 64 b 32"}, {"Y", true, "128 c"}},
+         "128X(0,2) 128Y(1,2) aX cY 64X(0,2) bX 32X(0,2)"},
+        {"a missing middle phase", {{"X", true, "128 a 64 b 32"}, {"Y", true, "128 c 32 d"}},
+         "128X(0,2) 128Y(1,2) aX cY 64X(-1,-1) bX 32X(-1,-1) 32Y(-1,-1) dY"},
+        {"a closing phase with no opening", {{"X", true, "a 32 b"}, {"Y", true, "c d"}}, "aX cY dY 32X(0,2) bX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.m_log.clear();
+        test::LogCapture logs;
+        script.visit(c.children);
+        EXPECT_EQ(c.expected, script.runLog());
+        const bool fellBack = std::string(c.expected).find("(-1,-1)") != std::string::npos;
+        EXPECT_EQ(fellBack, logs.text().find("replaying the rest in order") != std::string::npos);
+    }
+}
+
+TEST(Regression, Issue24_APreparationNoVisitTookUpEndsWithTheFrame)
+{
+    test::BatchingScript script;
+    Node* hidden = script.node("hidden");
+    Vector<Node*> none;
+    bool called = false;
+    script.m_batching->prepare(nullptr, 1, hidden, none, [&called](bool) { called = true; });
+    EXPECT_TRUE(script.m_batching->hasPendingPreparation());
+    script.m_batching->endFrame();
+    EXPECT_FALSE(script.m_batching->hasPendingPreparation());
+    EXPECT_FALSE(called) << "nothing ran, so nothing is reported";
+
+    // The next frame's preparation is taken up.
+    EXPECT_EQ(0, script.visit({{"X", true, "a"}, {"Y", true, "a"}}));
+}
+
+TEST(Regression, Issue24_CancelKeepsTheBatchingFromCallingAGoneList)
+{
+    test::BatchingScript script;
+    // A list view destroyed while its preparation is pending: its callback must never run.
+    Node* container = script.node("container");
+    Vector<Node*> none;
+    auto owner = std::make_unique<int>(0);
+    script.m_batching->prepare(nullptr, 1, container, none, [raw = owner.get()](bool) { ++*raw; });
+    script.m_batching->cancel(container);
+    owner.reset();
+    EXPECT_FALSE(script.m_batching->hasPendingPreparation());
+    script.m_batching->beginVisit(container);
+    EXPECT_EQ(0u, script.m_batching->openFrameCount());
+    script.m_batching->endVisit(container);
+
+    // Cancelled while open: the records still run, the callback does not.
+    Node* x = script.node("X");
+    Node* y = script.node("Y");
+    Vector<Node*> items;
+    items.pushBack(x);
+    items.pushBack(y);
+    int calls = 0;
+    script.m_batching->prepare(nullptr, 1, container, items, [&calls](bool) { ++calls; });
+    script.m_batching->beginVisit(container);
+    script.m_batching->selectList(x);
+    script.record("X", "a");
+    script.m_batching->cancel(container);
+    script.m_batching->selectList(y);
+    script.record("Y", "a");
+    script.m_batching->endVisit(container);
+    EXPECT_EQ(0, calls);
+    EXPECT_EQ("aX aY", script.runLog());
 }
 
 TEST(Regression, Issue63_ParentLinksSetByHandAreWeakAndNeverLoop)

@@ -999,4 +999,27 @@ TEST(Regression, Issue23_LabelGoneBetweenPurgeAndResetReleasesItsAtlasOnce)
     atlas->release();
 }
 
+
+// A TrueType label's page draw was counted twice in the renderer's statistics: once by the atlas, once by the label.
+TEST(Regression, Issue24_ALabelCountsEachPageDrawOnce)
+{
+    test::LabelScreen screen(64.0f, 64.0f);
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Scene* scene = Scene::create();
+    Label* label = Label::createWithTTF("Hi", test::kDejaVuSans, 10);
+    ASSERT_NE(nullptr, label);
+    label->setPosition(20.0f, 20.0f);
+    scene->addChild(label);
+    screen.screen.run(scene);
+
+    test::GLCallRecorder recorder;
+    Renderer* renderer = screen.screen.renderer();
+    renderer->clear();
+    renderer->clearDrawStats();
+    scene->render(renderer, Mat4::IDENTITY, nullptr);
+    EXPECT_EQ(1u, recorder.count("glDrawElements"));
+    EXPECT_EQ(1u, renderer->getDrawnBatches());
+}
+
 } // namespace gx

@@ -1291,11 +1291,19 @@ bool forEachObject(lua_State* L, int lo, const char* type, const char* funcName,
         return false;
     const size_t length = lua_objlen(L, t);
     int foreign = 0;
+    // Elements of exactly the class are known by their metatable; only others take the full test (subclasses).
+    luaL_getmetatable(L, type); // stack: ... class
+    const int classIndex = lua_gettop(L);
     for (size_t i = 1; i <= length; ++i) {
-        getIndexed(L, t, i); // stack: ... entry
+        getIndexed(L, t, i); // stack: ... class, entry
         // Light userdata hold no object block: only full userdata are read.
         if (lua_type(L, -1) == LUA_TUSERDATA) {
-            if (luaIsUsertype(L, lua_gettop(L), type)) {
+            bool exact = false;
+            if (lua_getmetatable(L, -1)) { // stack: ... class, entry, metatable
+                exact = lua_rawequal(L, -1, classIndex) != 0;
+                lua_pop(L, 1);
+            }
+            if (exact || luaIsUsertype(L, lua_gettop(L), type)) {
                 if (void* object = *static_cast<void**>(lua_touserdata(L, -1)))
                     append(list, object);
             } else {
@@ -1304,6 +1312,7 @@ bool forEachObject(lua_State* L, int lo, const char* type, const char* funcName,
         }
         lua_pop(L, 1);
     }
+    lua_pop(L, 1);
     if (foreign > 0)
         gx::log("%s: %d list entries that are not %s left out", funcName && *funcName ? funcName : "list", foreign,
                 type);

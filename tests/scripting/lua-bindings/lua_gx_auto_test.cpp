@@ -340,6 +340,36 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "gx.Application:setAnimationInterval", "single", 1, "SpaceNewline", {1}},
         {"gx.GLViewImpl", "createWithRect", "lua_gx_GLViewImpl_createWithRect", "gx.GLViewImpl:createWithRect",
          "single", 2, "NewlineSpace", {2, 3}},
+        {"gx.GLProgramState", "setUniformFloat", "lua_gx_GLProgramState_setUniformFloat",
+         "gx.GLProgramState:setUniformFloat", "overloaded", 2, "SpaceNewline", {2, 2}},
+        {"gx.GLProgramState", "setUniformFloatv", "lua_gx_GLProgramState_setUniformFloatv",
+         "gx.GLProgramState:setUniformFloatv", "overloaded", 3, "SpaceNewline", {3, 3}},
+        {"gx.GLProgramState", "applyAttributes", "lua_gx_GLProgramState_applyAttributes",
+         "gx.GLProgramState:applyAttributes", "single", 0, "SpaceNewline", {0, 1}},
+        {"gx.GLProgramState", "getOrCreateWithGLProgramName", "lua_gx_GLProgramState_getOrCreateWithGLProgramName",
+         "gx.GLProgramState:getOrCreateWithGLProgramName", "overloaded", 1, "Bare", {2, 1}},
+        {"gx.GLProgramState", "create", "lua_gx_GLProgramState_create", "gx.GLProgramState:create", "single", 1,
+         "NewlineSpace", {1}},
+        {"gx.PolygonInfo", "new", "lua_gx_PolygonInfo_constructor", "gx.PolygonInfo:PolygonInfo", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.PolygonInfo", "setQuads", "lua_gx_PolygonInfo_setQuads", "gx.PolygonInfo:setQuads", "single", 2,
+         "SpaceNewline", {2}},
+        {"gx.AutoPolygon", "new", "lua_gx_AutoPolygon_constructor", "gx.AutoPolygon:AutoPolygon", "single", 1,
+         "SpaceNewline", {1}},
+        {"gx.SpriteFrame", "create", "lua_gx_SpriteFrame_create", "gx.SpriteFrame:create", "overloaded", 2, "Bare",
+         {5, 2}},
+        {"gx.SpriteFrame", "createWithTexture", "lua_gx_SpriteFrame_createWithTexture",
+         "gx.SpriteFrame:createWithTexture", "overloaded", 2, "Bare", {5, 2}},
+        {"gx.SpriteFrame", "initWithTexture", "lua_gx_SpriteFrame_initWithTexture", "gx.SpriteFrame:initWithTexture",
+         "overloaded", 2, "SpaceNewline", {5, 2}},
+        {"gx.AnimationFrame", "getUserInfo", "lua_gx_AnimationFrame_getUserInfo", "gx.AnimationFrame:getUserInfo",
+         "overloaded", 0, "SpaceNewline", {0, 0}},
+        {"gx.Animation", "create", "lua_gx_Animation_create", "gx.Animation:create", "overloaded", 0, "Bare",
+         {2, 3, 0}},
+        {"gx.Animation", "createWithSpriteFrames", "lua_gx_Animation_createWithSpriteFrames",
+         "gx.Animation:createWithSpriteFrames", "single", 1, "NewlineSpace", {1, 2, 3}},
+        {"gx.Animation", "initWithSpriteFrames", "lua_gx_Animation_initWithSpriteFrames",
+         "gx.Animation:initWithSpriteFrames", "single", 1, "SpaceNewline", {1, 2, 3}},
     };
     std::map<std::string, const rapidjson::Value*> byKey;
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -368,7 +398,8 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.Configuration", 27}, {"gx.Properties", 27}, {"gx.UserDefault", 15}, {"gx.FileUtils", 52},
         {"gx.Console", 8},        {"gx.Texture2D", 34},   {"gx.Scene", 8},        {"gx.GLView", 39},
         {"gx.Director", 93},      {"gx.Timer", 7},        {"gx.Scheduler", 5},    {"gx.AsyncTaskPool", 5},
-        {"gx.Image", 17},
+        {"gx.Image", 17}, {"gx.GLProgramState", 29}, {"gx.PolygonInfo", 11}, {"gx.AutoPolygon", 1},
+        {"gx.SpriteFrame", 28}, {"gx.AnimationFrame", 10}, {"gx.Animation", 20},
         {"gx.Touch", 12}, {"gx.Event", 5}, {"gx.EventTouch", 3}, {"gx.EventKeyboard", 1}, {"gx.Component", 11},
         {"gx.EventAcceleration", 0}, {"gx.EventCustom", 2}, {"gx.EventListener", 4}, {"gx.EventDispatcher", 19},
         {"gx.EventFocus", 1}, {"gx.EventMouse", 16}, {"gx.EventController", 7}, {"gx.EventListenerAcceleration", 2},
@@ -419,6 +450,14 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     object_to_luaval(L, "gx.Material", material);
     lua_setglobal(L, "sampleMaterial");
     SampleApplication application;
+    // A state without a program (made without GL); its class has no Lua name, so it arrives as the declared one.
+    struct SampleProgramState : GLProgramState
+    {
+    };
+    auto* programState = new SampleProgramState();
+    programState->autorelease();
+    object_to_luaval(L, "gx.GLProgramState", static_cast<GLProgramState*>(programState));
+    lua_setglobal(L, "sampleProgramState");
     const std::map<std::string, std::string> samples = {
         {"gx.Ref", "gx.Node:create()"},
         {"gx.Node", "gx.Node:create()"},
@@ -429,6 +468,11 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.Console", "gx.Director:getInstance():getConsole()"},
         {"gx.Texture2D", "gx.Texture2D:new()"},
         {"gx.Image", "gx.Image:new()"},
+        {"gx.GLProgramState", "sampleProgramState"},
+        {"gx.PolygonInfo", "gx.PolygonInfo:new()"},
+        {"gx.SpriteFrame", "gx.SpriteFrame:new()"},
+        {"gx.AnimationFrame", "gx.AnimationFrame:new()"},
+        {"gx.Animation", "gx.Animation:new()"},
         {"gx.Scene", "gx.Scene:new()"},
         {"gx.GLView", "sampleGLView"},
         {"gx.Director", "gx.Director:getInstance()"},
