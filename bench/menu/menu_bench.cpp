@@ -12,6 +12,7 @@
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/scene.h"
+#include "tests/support/screen_director.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,10 +37,13 @@ void send(gx::EventDispatcher* dispatcher, gx::Touch& touch, gx::EventTouch::Eve
 // A running scene holding either a menu of items in a row across the window's centre or a plain claiming listener.
 struct Stage
 {
+    gx::test::ScreenDirector screen{480.0f, 320.0f};
     gx::Director* director = gx::Director::getInstance();
     gx::EventDispatcher* dispatcher = director->getEventDispatcher();
     gx::EventListenerTouchOneByOne* plain = nullptr;
+    gx::Vector<gx::MenuItem*> items;
     gx::Touch touch;
+    // Touches arrive in view coordinates, y down.
     float y = 0.0f;
     float left = 0.0f;
     float step = 0.0f;
@@ -54,6 +58,7 @@ struct Stage
                 gx::MenuItem* item = gx::MenuItem::create();
                 item->setContentSize(gx::Size(20.0f, 20.0f));
                 menu->addChild(item);
+                items.pushBack(item);
             }
             menu->alignItemsHorizontallyWithPadding(2.0f);
             scene->addChild(menu);
@@ -64,12 +69,10 @@ struct Stage
             plain->onTouchMoved = [](gx::Touch*, gx::Event*) {};
             dispatcher->addEventListenerWithSceneGraphPriority(plain, scene);
         }
-        director->pushScene(scene);
-        director->setDirtyDraw();
-        director->drawScene();
+        screen.run(scene);
         const gx::Size win = director->getWinSize();
         // The touch starts on the first item; moves cross every item of the row.
-        y = win.height / 2.0f;
+        y = win.height / 2.0f; // the centre row is the same both ways
         step = 22.0f;
         left = win.width / 2.0f - (kItems * step - 2.0f) / 2.0f + 10.0f;
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
@@ -79,9 +82,6 @@ struct Stage
     ~Stage()
     {
         send(dispatcher, touch, gx::EventTouch::EventCode::CANCELLED, left, y);
-        director->popToSceneStackLevel(0);
-        director->setDirtyDraw();
-        director->drawScene();
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 };
@@ -103,6 +103,12 @@ void run(benchmark::State& state, bool withMenu)
     state.counters["per_move"] =
         benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["pool_bytes"] = static_cast<double>(poolBytes()) - static_cast<double>(before);
+    // 1 while the menu tracks the touch: one item is pressed.
+    int pressed = 0;
+    for (gx::MenuItem* item : stage.items)
+        pressed += item->isSelected() ? 1 : 0;
+    if (withMenu)
+        state.counters["pressed"] = pressed;
 }
 
 void BM_MenuTrackingMove(benchmark::State& state)
