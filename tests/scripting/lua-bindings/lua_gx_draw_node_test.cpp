@@ -62,7 +62,7 @@ TEST_F(LuaGxDrawNodeTest, SegmentCountsPastTheCapDrawNothingAndAnUninitialisedNo
         "n:drawCircle(o, 2, 0, 0, false, red)",
         "n:drawCircle(o, 2, 0, 4294967295, false, red)",
         "n:drawSolidCircle(o, 2, 0, 4097, red)",
-        "n:drawQuadBezier(o, p, o, 4294967296, red)", // saturates to 4294967295, never wraps to 0
+        "n:drawQuadBezier(o, p, o, 4294967297, red)", // saturates, never wraps to 1
         "n:drawCubicBezier(o, p, p, o, 0, red)",
         "n:drawSolidSector(o, {x = 0, y = 90}, 1, 2, 3.14, 100000, red)",
     };
