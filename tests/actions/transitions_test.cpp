@@ -3,6 +3,9 @@
 // cross-fade when its pictures cannot be made.
 #include "gx/actions/transitions.h"
 
+#include "gx/actions/transition_page_turn.h"
+#include "gx/actions/transition_progress.h"
+
 #include "gx/events/event_dispatcher.h"
 #include "gx/platform/gl_view.h"
 #include "gx/runtime/base/math/mat4.h"
@@ -139,7 +142,22 @@ INSTANTIATE_TEST_SUITE_P(
         plain<TransitionFade>("Fade"), plain<TransitionCrossFade>("CrossFade"),
         plain<TransitionTurnOffTiles>("TurnOffTiles"), plain<TransitionSplitCols>("SplitCols"),
         plain<TransitionSplitRows>("SplitRows"), plain<TransitionFadeTR>("FadeTR"),
-        plain<TransitionFadeBL>("FadeBL"), plain<TransitionFadeUp>("FadeUp"), plain<TransitionFadeDown>("FadeDown")),
+        plain<TransitionFadeBL>("FadeBL"), plain<TransitionFadeUp>("FadeUp"), plain<TransitionFadeDown>("FadeDown"),
+        TransitionCase{"PageTurn", [](float t, Scene* s) -> TransitionScene* {
+                           return TransitionPageTurn::create(t, s, false);
+                       }},
+        TransitionCase{"PageTurnBack", [](float t, Scene* s) -> TransitionScene* {
+                           return TransitionPageTurn::create(t, s, true);
+                       }},
+        // A timer-less progress transition hands over at once.
+        plain<TransitionProgress>("Progress", {{240, 160, kGreen}}),
+        // The outgoing picture shrinks towards its midpoint (1, 0): the right part still shows it.
+        plain<TransitionProgressHorizontal>("ProgressHorizontal", {{20, 160, kGreen}, {470, 160, kRed}}),
+        plain<TransitionProgressVertical>("ProgressVertical"), plain<TransitionProgressRadialCCW>("ProgressRadialCCW"),
+        plain<TransitionProgressRadialCW>("ProgressRadialCW"),
+        // Out-in shrinks the outgoing picture to the middle; in-out grows the incoming one from there.
+        plain<TransitionProgressOutIn>("ProgressOutIn", {{240, 160, kRed}, {5, 5, kGreen}}),
+        plain<TransitionProgressInOut>("ProgressInOut", {{240, 160, kGreen}, {5, 5, kRed}})),
     caseName);
 
 // A transition stepped by hand on a 480×320 screen, to read the numbers it starts from.
@@ -212,6 +230,31 @@ TEST_F(TransitionNumbers, CrossFadeWithoutPicturesStillHandsOver)
     EXPECT_EQ(director->getRunningScene(), m_in);
     EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
     EXPECT_TRUE(m_in->isVisible());
+}
+
+TEST_F(TransitionNumbers, ProgressWithoutPictureStillHandsOver)
+{
+    Director* director = m_screen->director();
+    const int tooBig = Configuration::getInstance()->getMaxTextureSize() + 16;
+    director->getOpenGLView()->setDesignResolutionSize(static_cast<float>(tooBig), 320.0f,
+                                                       ResolutionPolicy::STRETCH);
+    m_screen->run(TransitionProgressRadialCCW::create(1.0f, m_in));
+    for (int i = 0; i < 5 && director->getRunningScene() != m_in; ++i)
+        step(0.05f);
+    EXPECT_EQ(director->getRunningScene(), m_in);
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+}
+
+TEST_F(TransitionNumbers, PageTurnGridFollowsTheWindowShape)
+{
+    auto* t = TransitionPageTurn::create(1.0f, m_in, false);
+    EXPECT_FALSE(t->isInSceneOnTop());
+    EXPECT_TRUE(TransitionPageTurn::create(1.0f, m_in, true)->isInSceneOnTop());
+    EXPECT_EQ(t->gridSize().width, 16.0f);
+    EXPECT_EQ(t->gridSize().height, 12.0f);
+    m_screen->director()->getOpenGLView()->setDesignResolutionSize(320.0f, 320.0f, ResolutionPolicy::STRETCH);
+    EXPECT_EQ(t->gridSize().width, 12.0f);
+    EXPECT_EQ(t->gridSize().height, 16.0f);
 }
 
 TEST_F(TransitionNumbers, TileGridFollowsTheWindowShape)
