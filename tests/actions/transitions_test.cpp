@@ -6,6 +6,8 @@
 #include "gx/actions/transition_page_turn.h"
 #include "gx/actions/transition_progress.h"
 
+#include "gx/actions/action_ease.h"
+#include "gx/actions/action_interval.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/platform/gl_view.h"
 #include "gx/runtime/base/math/mat4.h"
@@ -208,6 +210,7 @@ TEST_F(TransitionNumbers, FlipDefaultOrientationsAndFadeColour)
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getLocalZOrder(), 2);
     EXPECT_EQ(layer->getColor(), Color3B(0, 0, 255));
+    EXPECT_LT(layer->getOpacity(), 10) << "starts (nearly) transparent";
     for (int i = 0; i < 10; ++i)
         step(0.05f); // near the middle: almost the full colour over the outgoing red
     const Pixel mid = readPixel(240, 160);
@@ -243,6 +246,17 @@ TEST_F(TransitionNumbers, ProgressWithoutPictureStillHandsOver)
         step(0.05f);
     EXPECT_EQ(director->getRunningScene(), m_in);
     EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+}
+
+TEST_F(TransitionNumbers, EaseWrappers)
+{
+    auto wrapped = [](TransitionEaseScene* t) { return t->easeActionWithAction(DelayTime::create(1.0f)); };
+    EXPECT_NE(dynamic_cast<EaseOut*>(wrapped(TransitionMoveInR::create(1, m_in))), nullptr);
+    EXPECT_NE(dynamic_cast<EaseOut*>(wrapped(TransitionSlideInB::create(1, m_in))), nullptr);
+    EXPECT_NE(dynamic_cast<EaseOut*>(wrapped(TransitionShrinkGrow::create(1, m_in))), nullptr);
+    EXPECT_NE(dynamic_cast<EaseInOut*>(wrapped(TransitionSplitRows::create(1, m_in))), nullptr);
+    EXPECT_NE(dynamic_cast<DelayTime*>(wrapped(TransitionTurnOffTiles::create(1, m_in))), nullptr);
+    EXPECT_NE(dynamic_cast<DelayTime*>(wrapped(TransitionFadeDown::create(1, m_in))), nullptr);
 }
 
 TEST_F(TransitionNumbers, PageTurnGridFollowsTheWindowShape)
