@@ -219,6 +219,19 @@ TEST_F(TransitionNumbers, FlipDefaultOrientationsAndFadeColour)
     EXPECT_GT(mid[2], 215);
 }
 
+// The cross-fade shows the pictures taken at its start, not the live scenes.
+TEST_F(TransitionNumbers, CrossFadeShowsStillPictures)
+{
+    m_screen->run(TransitionCrossFade::create(1.0f, m_in));
+    m_in->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    for (int i = 0; i < 10; ++i)
+        step(0.05f);
+    const Pixel mid = readPixel(240, 160);
+    EXPECT_EQ(mid[2], 0) << "the blue added to the live scene must not show";
+    EXPECT_GT(mid[0], 60);
+    EXPECT_GT(mid[1], 60);
+}
+
 // Pictures beyond the largest texture cannot be made: the cross-fade hands over at once instead of using null.
 TEST_F(TransitionNumbers, CrossFadeWithoutPicturesStillHandsOver)
 {
