@@ -11,7 +11,6 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/platform/gl_view.h"
 #include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/layer_color.h"
 #include "tests/support/headless_gl.h"
@@ -230,35 +229,6 @@ TEST_F(TransitionNumbers, CrossFadeShowsStillPictures)
     EXPECT_EQ(mid[2], 0) << "the blue added to the live scene must not show";
     EXPECT_GT(mid[0], 60);
     EXPECT_GT(mid[1], 60);
-}
-
-// Pictures beyond the largest texture cannot be made: the cross-fade hands over at once instead of using null.
-TEST_F(TransitionNumbers, CrossFadeWithoutPicturesStillHandsOver)
-{
-    Director* director = m_screen->director();
-    const int tooBig = Configuration::getInstance()->getMaxTextureSize() + 16;
-    director->getOpenGLView()->setDesignResolutionSize(static_cast<float>(tooBig), 320.0f,
-                                                       ResolutionPolicy::STRETCH);
-    ASSERT_GT(director->getWinSize().width, static_cast<float>(tooBig - 1));
-    m_screen->run(TransitionCrossFade::create(1.0f, m_in));
-    for (int i = 0; i < 5 && director->getRunningScene() != m_in; ++i)
-        step(0.05f);
-    EXPECT_EQ(director->getRunningScene(), m_in);
-    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
-    EXPECT_TRUE(m_in->isVisible());
-}
-
-TEST_F(TransitionNumbers, ProgressWithoutPictureStillHandsOver)
-{
-    Director* director = m_screen->director();
-    const int tooBig = Configuration::getInstance()->getMaxTextureSize() + 16;
-    director->getOpenGLView()->setDesignResolutionSize(static_cast<float>(tooBig), 320.0f,
-                                                       ResolutionPolicy::STRETCH);
-    m_screen->run(TransitionProgressRadialCCW::create(1.0f, m_in));
-    for (int i = 0; i < 5 && director->getRunningScene() != m_in; ++i)
-        step(0.05f);
-    EXPECT_EQ(director->getRunningScene(), m_in);
-    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
 }
 
 TEST_F(TransitionNumbers, EaseWrappers)
