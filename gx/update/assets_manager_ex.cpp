@@ -1196,6 +1196,8 @@ void AssetsManagerEx::onLuaSuccess()
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     if (!scheduler)
         return;
+    // The answer ends a chain of onLuaError retries, which would otherwise go on querying and finish again.
+    m_answered = true;
     // Kept alive until the queued step has run or been dropped: the completion gives up the launch's reference.
     retain();
     std::shared_ptr<AssetsManagerEx> keepAlive(this, [](AssetsManagerEx* updater) { updater->release(); });
@@ -1232,6 +1234,8 @@ void AssetsManagerEx::postRetryFromLua()
 
 void AssetsManagerEx::retryFromLua()
 {
+    if (m_answered)
+        return;
     if (m_updateEntry != kIdle) {
         postRetryFromLua();
         return;

@@ -246,6 +246,8 @@ private:
     bool m_plainHttpWarned = false;
     // retryFromLua steps queued and not yet gone.
     int32_t m_queuedRetries = 0;
+    // Set by onLuaSuccess: the scripts' answer is final.
+    bool m_answered = false;
     DownloadUnits m_downloadUnits;
     DownloadUnits m_failedUnits;
     // Unit ids not yet handed to the downloader; taken from the back.
