@@ -370,6 +370,42 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "gx.Animation:createWithSpriteFrames", "single", 1, "NewlineSpace", {1, 2, 3}},
         {"gx.Animation", "initWithSpriteFrames", "lua_gx_Animation_initWithSpriteFrames",
          "gx.Animation:initWithSpriteFrames", "single", 1, "SpaceNewline", {1, 2, 3}},
+        {"gx.Sprite", "new", "lua_gx_Sprite_constructor", "gx.Sprite:Sprite", "single", 0, "SpaceNewline", {0}},
+        {"gx.Sprite", "createWithTexture", "lua_gx_Sprite_createWithTexture", "gx.Sprite:createWithTexture",
+         "overloaded", 1, "Bare", {2, 3, 1}},
+        {"gx.Sprite", "createWithSpriteFrameName", "lua_gx_Sprite_createWithSpriteFrameName",
+         "gx.Sprite:createWithSpriteFrameName", "single", 1, "NewlineSpace", {1}},
+        {"gx.Sprite", "initWithTexture", "lua_gx_Sprite_initWithTexture", "gx.Sprite:initWithTexture", "overloaded",
+         3, "SpaceNewline", {2, 1, 3}},
+        {"gx.Sprite", "initWithFile", "lua_gx_Sprite_initWithFile", "gx.Sprite:initWithFile", "overloaded", 1,
+         "SpaceNewline", {2, 1}},
+        {"gx.Sprite", "setTextureRect", "lua_gx_Sprite_setTextureRect", "gx.Sprite:setTextureRect", "overloaded", 1,
+         "SpaceNewline", {3, 1}},
+        {"gx.Sprite", "setDisplayFrameWithAnimationName", "lua_gx_Sprite_setDisplayFrameWithAnimationName",
+         "gx.Sprite:setDisplayFrameWithAnimationName", "single", 2, "SpaceNewline", {2}},
+        {"gx.Label", "create", "lua_gx_Label_create", "gx.Label:create", "single", 0, "NewlineSpace", {0}},
+        {"gx.Label", "createWithBMFont", "lua_gx_Label_createWithBMFont", "gx.Label:createWithBMFont", "single", 2,
+         "NewlineSpace", {2, 3, 4, 5}},
+        {"gx.Label", "createWithCharMap", "lua_gx_Label_createWithCharMap", "gx.Label:createWithCharMap",
+         "overloaded", 1, "Bare", {4, 4, 1}},
+        {"gx.Label", "createWithSystemFont", "lua_gx_Label_createWithSystemFont", "gx.Label:createWithSystemFont",
+         "single", 3, "NewlineSpace", {3, 4, 5, 6}},
+        {"gx.Label", "initWithTTF", "lua_gx_Label_initWithTTF", "gx.Label:initWithTTF", "overloaded", 3,
+         "SpaceNewline", {2, 3, 4, 3, 4, 5, 6}},
+        {"gx.Label", "setBMFontFilePath", "lua_gx_Label_setBMFontFilePath", "gx.Label:setBMFontFilePath", "single",
+         1, "SpaceNewline", {1, 2, 3}},
+        {"gx.Label", "setCharMap", "lua_gx_Label_setCharMap", "gx.Label:setCharMap", "overloaded", 1,
+         "SpaceNewline", {4, 4, 1}},
+        {"gx.Label", "enableShadow", "lua_gx_Label_enableShadow", "gx.Label:enableShadow", "single", 0,
+         "SpaceNewline", {0, 1, 2, 3}},
+        {"gx.Label", "enableOutline", "lua_gx_Label_enableOutline", "gx.Label:enableOutline", "single", 1,
+         "SpaceNewline", {1, 2}},
+        {"gx.Label", "disableEffect", "lua_gx_Label_disableEffect", "gx.Label:disableEffect", "overloaded", 0,
+         "SpaceNewline", {1, 0}},
+        {"gx.Label", "setAlignment", "lua_gx_Label_setAlignment", "gx.Label:setAlignment", "overloaded", 1,
+         "SpaceNewline", {2, 1}},
+        {"gx.Label", "setDimensions", "lua_gx_Label_setDimensions", "gx.Label:setDimensions", "single", 2,
+         "SpaceNewline", {2}},
     };
     std::map<std::string, const rapidjson::Value*> byKey;
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -407,10 +443,15 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.EventListenerKeyboard", 2}, {"gx.EventListenerMouse", 2}, {"gx.EventListenerTouchAllAtOnce", 2},
         {"gx.EventListenerTouchOneByOne", 4}, {"gx.GLProgram", 15}, {"gx.GLProgramCache", 8},
         {"gx.GLProgramStateCache", 5}, {"gx.RenderState", 8}, {"gx.Pass", 9}, {"gx.Technique", 8}, {"gx.Material", 13},
-        {"gx.TextureCache", 23}, {"gx.Device", 7}, {"gx.Application", 7}, {"gx.GLViewImpl", 3}};
+        {"gx.TextureCache", 23}, {"gx.Device", 7}, {"gx.Application", 7}, {"gx.GLViewImpl", 3},
+        {"gx.Sprite", 42}, {"gx.Label", 75}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
     EXPECT_EQ(byKey.count("gx.FileUtils:loadFilenameLookupDictionaryFromFile"), 0u);
+    // Added by hand-written code after registration, never generated.
+    EXPECT_EQ(byKey.count("gx.Sprite:create") + byKey.count("gx.Label:new") + byKey.count("gx.Label:createWithTTF"),
+              0u);
+    EXPECT_EQ(keysOf["gx.Sprite"].front(), "new");
     EXPECT_EQ(byKey.count("gx.GLProgram:setUniformLocationWith1i") + byKey.count("gx.GLProgramStateCache:new"), 0u);
     for (const auto& cls : manifest["classes"].GetArray())
         EXPECT_EQ(cls["entries"].GetInt(), static_cast<int>(keysOf[cls["class"].GetString()].size()));
@@ -473,6 +514,8 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.SpriteFrame", "gx.SpriteFrame:new()"},
         {"gx.AnimationFrame", "gx.AnimationFrame:new()"},
         {"gx.Animation", "gx.Animation:new()"},
+        {"gx.Sprite", "gx.Sprite:new()"},
+        {"gx.Label", "gx.Label:create()"},
         {"gx.Scene", "gx.Scene:new()"},
         {"gx.GLView", "sampleGLView"},
         {"gx.Director", "gx.Director:getInstance()"},
