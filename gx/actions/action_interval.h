@@ -92,6 +92,9 @@ public:
     /** false for an empty vector. */
     bool init(const Vector<FiniteTimeAction*>& arrayOfActions);
 
+    /** The first (0) or second (1) action held; null before an init and for any other index. */
+    FiniteTimeAction* getActionAt(int index) const { return index == 0 || index == 1 ? m_actions[index] : nullptr; }
+
     Sequence* clone() const override;
     /** The second action's reverse, then the first's. */
     Sequence* reverse() const override;
@@ -126,6 +129,10 @@ public:
     /** Lasts the longer duration; the shorter action becomes Sequence(it, DelayTime(difference)). */
     bool initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2);
     bool init(const Vector<FiniteTimeAction*>& arrayOfActions);
+
+    /** The first (0) or second (1) action held, the shorter one padded; null before an init and for any other
+     *  index. */
+    FiniteTimeAction* getActionAt(int index) const { return index == 0 ? m_one : (index == 1 ? m_two : nullptr); }
 
     Spawn* clone() const override;
     Spawn* reverse() const override;

@@ -51,8 +51,10 @@ public:
     void reuse() override;
     void calculateVertexPoints() override;
 
-protected:
+    /** A grid without cells or texture until initWithSize; scripts' new() makes one. */
     Grid3D() = default;
+
+protected:
 
     /** Element of point pos in the per-point arrays, or -1 outside the grid the arrays were built for. */
     int pointIndex(const Vec2& pos) const

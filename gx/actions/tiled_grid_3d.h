@@ -49,8 +49,10 @@ public:
     void reuse() override;
     void calculateVertexPoints() override;
 
-protected:
+    /** A grid without tiles or texture until initWithSize; scripts' new() makes one. */
     TiledGrid3D() = default;
+
+protected:
 
     /** First float of the tile in the vertex arrays, or -1 outside the grid the arrays were built for. */
     int tileOffset(const Vec2& pos) const;

@@ -89,4 +89,26 @@ bool isPathUnder(const std::string& root, const std::string& path)
            (*target)[base->size()] == '/';
 }
 
+bool staysInsideFolder(const std::string& relative)
+{
+    if (relative.empty() || relative[0] == '/' || relative[0] == '\\' || relative.find('\0') != std::string::npos)
+        return false;
+    int depth = 0;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const size_t length = end - start;
+        if (length == 2 && relative.compare(start, 2, "..") == 0) {
+            if (--depth < 0)
+                return false;
+        } else if (length > 0 && !(length == 1 && relative[start] == '.')) {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace gx

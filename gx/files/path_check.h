@@ -1,5 +1,6 @@
 #pragma once
-// gx::isPathUnder: whether a path, symbolic links resolved, stays inside a root folder.
+// gx::isPathUnder: whether a path, symbolic links resolved, stays inside a root folder; gx::staysInsideFolder: the
+// same judged by the letters of a relative name alone.
 
 #include <string>
 
@@ -13,5 +14,12 @@ namespace gx {
  * resolved. Call it before writing or reading where outside input chose the name.
  */
 bool isPathUnder(const std::string& root, const std::string& path);
+
+/**
+ * True when a relative name read from a file (an image a font or map names) stays inside the folder it is taken
+ * from by its letters alone: not empty, not absolute, no NUL, and no ".." part climbing above its start ("/" and
+ * "\\" both separate parts). Use it where the folder is not a real directory (a search-path or mapped name).
+ */
+bool staysInsideFolder(const std::string& relative);
 
 } // namespace gx

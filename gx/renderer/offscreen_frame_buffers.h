@@ -1,15 +1,9 @@
 #pragma once
-// The registry of off-screen frame buffers that the director clears before every drawn frame.
-
-#include <functional>
+// The director's per-frame clear of off-screen frame buffers.
 
 namespace gx {
 
-/** Registers an off-screen target's clear (its colour, depth and stencil values, all three buffers), keyed by owner. */
-void addOffscreenFrameBuffer(const void* owner, std::function<void()> clear);
-/** Drops the owner's entry; owners call it before they die. */
-void removeOffscreenFrameBuffer(const void* owner);
-/** Runs every registered clear, in owner-address order, and restores the frame buffer bound before. */
+/** Clears every registered frame buffer with its clear values (FrameBuffer::clearAll); the binding stays. */
 void clearOffscreenFrameBuffers();
 
 } // namespace gx

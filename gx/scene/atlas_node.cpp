@@ -38,6 +38,8 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeigh
 {
     m_itemWidth = tileWidth;
     m_itemHeight = tileHeight;
+    m_colorUnmodified = Color3B::WHITE;
+    m_isOpacityModifyRGB = true;
     m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     if (!texture || itemsToRender < 0)
         return false;
@@ -79,8 +81,39 @@ void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas)
 void AtlasNode::updateBlendFunc()
 {
     Texture2D* texture = getTexture();
-    m_blendFunc = texture && !texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_NON_PREMULTIPLIED
-                                                               : BlendFunc::ALPHA_PREMULTIPLIED;
+    const bool premultiplied = !texture || texture->hasPremultipliedAlpha();
+    m_blendFunc = premultiplied ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    setOpacityModifyRGB(premultiplied);
+}
+
+// The node's own colour stays the colour as set: premultiplying it there as well would apply the opacity twice,
+// and a parent's cascading opacity would find a colour premultiplied by a stale value.
+void AtlasNode::setColor(const Color3B& color)
+{
+    m_colorUnmodified = color;
+    Node::setColor(color);
+}
+
+const Color3B& AtlasNode::getColor() const
+{
+    return m_isOpacityModifyRGB ? m_colorUnmodified : Node::getColor();
+}
+
+void AtlasNode::setOpacityModifyRGB(bool isOpacityModifyRGB)
+{
+    const Color3B color = getColor();
+    m_isOpacityModifyRGB = isOpacityModifyRGB;
+    setColor(color);
+}
+
+Color4B AtlasNode::quadColor() const
+{
+    const Color3B& color = getDisplayedColor();
+    const uint8_t opacity = getDisplayedOpacity();
+    if (!m_isOpacityModifyRGB)
+        return Color4B(color, opacity);
+    return Color4B(static_cast<uint8_t>(color.r * opacity / 255), static_cast<uint8_t>(color.g * opacity / 255),
+                   static_cast<uint8_t>(color.b * opacity / 255), opacity);
 }
 
 void AtlasNode::setIgnoreContentScaleFactor(bool ignoreContentScaleFactor)

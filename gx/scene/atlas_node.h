@@ -51,17 +51,32 @@ public:
     /** Queues one quad command for the quads to draw (no more than the atlas holds). */
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
+    /** Stores the colour as set; quads get it premultiplied by the opacity while opacity modifies RGB. */
+    void setColor(const Color3B& color) override;
+    /** The colour as set while opacity modifies RGB, else the node's. */
+    const Color3B& getColor() const override;
+    /** Keeps the colour as set and switches premultiplying the vertex colours. */
+    void setOpacityModifyRGB(bool isOpacityModifyRGB) override;
+    bool isOpacityModifyRGB() const override { return m_isOpacityModifyRGB; }
+
 protected:
     AtlasNode();
 
-    /** Premultiplied textures blend with (one, one minus source alpha), others with (source alpha, …). */
+    /** Premultiplied textures blend with (one, one minus source alpha) and premultiply the vertex colours;
+     *  others blend with (source alpha, one minus source alpha) and do not. */
     void updateBlendFunc();
+    /** The colour quads carry: displayed colour and opacity, the colour times the opacity / 255 (once) while
+     *  opacity modifies RGB. */
+    Color4B quadColor() const;
 
     int m_itemsPerRow = 0;
     int m_itemsPerColumn = 0;
     int m_itemWidth = 0;
     int m_itemHeight = 0;
+    // The colour as set, before any premultiplying.
+    Color3B m_colorUnmodified{0, 0, 0};
     TextureAtlas* m_textureAtlas = nullptr;
+    bool m_isOpacityModifyRGB = false;
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     int64_t m_quadsToDraw = 0;
     bool m_ignoreContentScaleFactor = false;

@@ -128,7 +128,7 @@ public:
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
-protected:
+    /** A camera as its constructor leaves it, without initDefault; scripts' gx.Camera:new() makes one. */
     Camera();
 
 private:

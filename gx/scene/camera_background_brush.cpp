@@ -168,6 +168,9 @@ bool CameraBackgroundDepthBrush::init()
 
 void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/)
 {
+    // A brush made by its constructor alone has no program nor buffers yet.
+    if (!m_glProgramState)
+        return;
     const GLboolean writeColor = m_clearColor ? GL_TRUE : GL_FALSE;
     glColorMask(writeColor, writeColor, writeColor, writeColor);
     glStencilMask(0);
@@ -329,13 +332,14 @@ void CameraBackgroundSkyBoxBrush::setTexture(TextureCube* texture)
     if (m_texture)
         m_texture->release();
     m_texture = texture;
-    if (m_texture)
+    if (m_texture && m_glProgramState)
         m_glProgramState->setUniformTexture("u_Env", m_texture);
 }
 
 void CameraBackgroundSkyBoxBrush::drawBackground(Camera* camera)
 {
-    if (!m_actived)
+    // A brush made by its constructor alone has no program nor buffers yet.
+    if (!m_actived || !m_glProgramState)
         return;
 
     // Only the camera's rotation turns the box: it stays centred on the eye.

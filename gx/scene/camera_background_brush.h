@@ -54,8 +54,10 @@ public:
     virtual bool isValid() { return true; }
     virtual bool init() { return true; }
 
-protected:
+    /** A brush before init (scripts' new()): it draws nothing. Prefer the create functions. */
     CameraBackgroundBrush() = default;
+
+protected:
 
     // Retained.
     GLProgramState* m_glProgramState = nullptr;
@@ -79,8 +81,10 @@ public:
     /** Takes the camera-clear program and builds the full-viewport quad's buffers. */
     bool init() override;
 
-protected:
+    /** Draws nothing until init. */
     CameraBackgroundDepthBrush() = default;
+
+protected:
 
     float m_depth = 0.0f;
     // Whether the colour channels are written.
@@ -106,8 +110,10 @@ public:
     void drawBackground(Camera* camera) override;
     bool init() override;
 
-protected:
+    /** Draws nothing until init. */
     CameraBackgroundColorBrush() = default;
+
+protected:
 
     Color4F m_color{0.0f, 0.0f, 0.0f, 0.0f};
 };
@@ -139,8 +145,10 @@ public:
     bool isValid() override { return m_actived; }
     bool init() override;
 
-protected:
+    /** Draws nothing until init. */
     CameraBackgroundSkyBoxBrush() = default;
+
+protected:
 
 private:
     void initBuffer();

@@ -1,5 +1,6 @@
 #include "gx/scene/draw_node.h"
 
+#include "gx/actions/point_array.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_cache.h"
@@ -449,6 +450,25 @@ void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const V
     }
     vertices[segments] = destination;
     drawPoly(vertices.get(), segments + 1, false, color);
+}
+
+void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned int segments, const Color4F& color)
+{
+    if (refuseNull(config, "drawCardinalSpline") ||
+        refuseBelow(static_cast<uint64_t>(config->count()), 1, "drawCardinalSpline", "control points") ||
+        refuseBelow(segments, 1, "drawCardinalSpline", "segments") ||
+        !ensureCapacityGLLine(2 * int64_t{segments}))
+        return;
+    std::unique_ptr<Vec2[]> vertices = scratchPoints(int64_t{segments} + 1, "drawCardinalSpline");
+    if (!vertices)
+        return;
+    detail::traceCardinalSpline(*config, tension, segments, vertices.get());
+    drawPoly(vertices.get(), segments + 1, false, color);
+}
+
+void DrawNode::drawCatmullRom(PointArray* points, unsigned int segments, const Color4F& color)
+{
+    drawCardinalSpline(points, 0.5f, segments, color);
 }
 
 // ---- Filled shapes

@@ -12,6 +12,8 @@
 
 namespace gx {
 
+class PointArray;
+
 /**
  * Shapes are appended, already in node space and coloured, to three growing arrays: filled triangles, lines and
  * points. Each non-empty array is drawn by its own custom command with one draw call and re-uploaded to its GL
@@ -60,6 +62,10 @@ public:
     /** A cubic curve as segments lines. */
     void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                          unsigned int segments, const Color4F& color);
+    /** A Cardinal spline through the points as segments lines; the points are read during the call only. */
+    void drawCardinalSpline(PointArray* config, float tension, unsigned int segments, const Color4F& color);
+    /** drawCardinalSpline with tension 0.5. */
+    void drawCatmullRom(PointArray* points, unsigned int segments, const Color4F& color);
 
     /** A filled round dot. */
     void drawDot(const Vec2& pos, float radius, const Color4F& color);

@@ -1,5 +1,6 @@
 #include "gx/scene/draw_primitives.h"
 
+#include "gx/actions/point_array.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_cache.h"
@@ -212,6 +213,27 @@ void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& contr
     }
     vertices[segments] = destination;
     drawArray(GL_LINE_STRIP, vertices.get(), static_cast<unsigned int>(drawn), s_color);
+}
+
+void drawCardinalSpline(PointArray* config, float tension, unsigned int segments)
+{
+    const uint64_t drawn = uint64_t{segments} + 1;
+    if (!config || config->count() < 1) {
+        log("DrawPrimitives::drawCardinalSpline: no control points");
+        return;
+    }
+    if (!countFits("drawCardinalSpline", segments, 1) || !countFits("drawCardinalSpline", drawn, 2))
+        return;
+    std::unique_ptr<Vec2[]> vertices = scratch(drawn);
+    if (!vertices)
+        return;
+    detail::traceCardinalSpline(*config, tension, segments, vertices.get());
+    drawArray(GL_LINE_STRIP, vertices.get(), static_cast<unsigned int>(drawn), s_color);
+}
+
+void drawCatmullRom(PointArray* points, unsigned int segments)
+{
+    drawCardinalSpline(points, 0.5f, segments);
 }
 
 void setDrawColor4F(float r, float g, float b, float a)

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace gx {
+class PointArray;
+}
+
 namespace gx::DrawPrimitives {
 
 /**
@@ -36,6 +40,10 @@ void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int
 void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments);
 void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                      unsigned int segments);
+/** A Cardinal spline through the points as a line strip of segments + 1 points. */
+void drawCardinalSpline(PointArray* config, float tension, unsigned int segments);
+/** drawCardinalSpline with tension 0.5. */
+void drawCatmullRom(PointArray* points, unsigned int segments);
 
 /** The colour of every call that takes none. */
 void setDrawColor4F(float r, float g, float b, float a);

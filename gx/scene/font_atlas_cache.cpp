@@ -2,7 +2,10 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/renderer/texture_2d.h"
+#include "gx/runtime/base/math/vec2.h"
 #include "gx/scene/font_atlas.h"
+#include "gx/scene/font_char_map.h"
+#include "gx/scene/font_fnt.h"
 #include "gx/scene/font_free_type.h"
 #include "gx/scene/ttf_config.h"
 
@@ -30,6 +33,24 @@ std::string ttfKey(const TTFConfig& config, const std::string& resolvedName, boo
     std::snprintf(numbers, sizeof(numbers), "%s%.2f %d ", useDistanceField ? "df " : "",
                   static_cast<double>(config.fontSize), config.outlineSize);
     return numbers + resolvedName;
+}
+
+// The cached atlas of the key, or the one the font makes (stored); null when the font or its atlas cannot be made.
+template <typename MakeFont>
+FontAtlas* cachedOrMade(const std::string& key, MakeFont makeFont)
+{
+    AtlasMap& atlases = atlasMap();
+    const auto cached = atlases.find(key);
+    if (cached != atlases.end())
+        return cached->second;
+    Font* font = makeFont();
+    if (!font)
+        return nullptr;
+    FontAtlas* atlas = font->createFontAtlas();
+    if (!atlas)
+        return nullptr;
+    atlases.emplace(key, atlas);
+    return atlas;
 }
 
 // Bytes of a page as the reports count them: unsigned 32-bit arithmetic.
@@ -70,6 +91,41 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
         return nullptr;
     atlases.emplace(key, atlas);
     return atlas;
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
+{
+    const std::string resolvedName = FileUtils::getInstance()->getNewFilename(fontFileName);
+    char numbers[96];
+    std::snprintf(numbers, sizeof(numbers), "%.2f %.2f ", static_cast<double>(imageOffset.x),
+                  static_cast<double>(imageOffset.y));
+    return cachedOrMade(numbers + resolvedName, [&]() -> Font* { return FontFNT::create(resolvedName, imageOffset); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
+{
+    return cachedOrMade(plistFile, [&]() -> Font* { return FontCharMap::create(plistFile); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
+{
+    if (!texture)
+        return nullptr;
+    char key[96];
+    std::snprintf(key, sizeof(key), "name:%u_%d_%d_%d", static_cast<unsigned>(texture->getName()), itemWidth,
+                  itemHeight, startCharMap);
+    return cachedOrMade(key,
+                        [&]() -> Font* { return FontCharMap::create(texture, itemWidth, itemHeight, startCharMap); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                               int startCharMap)
+{
+    char numbers[96];
+    std::snprintf(numbers, sizeof(numbers), "%d %d %d ", itemWidth, itemHeight, startCharMap);
+    return cachedOrMade(numbers + charMapFile, [&]() -> Font* {
+        return FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap);
+    });
 }
 
 bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas)

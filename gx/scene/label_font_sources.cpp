@@ -1,34 +1,35 @@
 #include "gx/scene/internal/label_font_sources.h"
 
+#include "gx/scene/font_atlas.h"
+#include "gx/scene/font_atlas_cache.h"
+#include "gx/scene/font_fnt.h"
+
 namespace gx::detail {
 
-// Bitmap-font and character-map atlases come with their readers (the .fnt parser and the character-map font);
-// until those exist no such atlas can be made, and the label's setters fail as for a missing file.
-
-FontAtlas* bitmapFontAtlas(const std::string& /*bmfontFilePath*/, const Vec2& /*imageOffset*/)
+FontAtlas* bitmapFontAtlas(const std::string& bmfontFilePath, const Vec2& imageOffset)
 {
-    return nullptr;
+    return FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
 }
 
-FontAtlas* charMapAtlas(const std::string& /*plistFile*/)
+FontAtlas* charMapAtlas(const std::string& plistFile)
 {
-    return nullptr;
+    return FontAtlasCache::getFontAtlasCharMap(plistFile);
 }
 
-FontAtlas* charMapAtlas(Texture2D* /*texture*/, int /*itemWidth*/, int /*itemHeight*/, int /*startCharMap*/)
+FontAtlas* charMapAtlas(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
 {
-    return nullptr;
+    return FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap);
 }
 
-FontAtlas* charMapAtlas(const std::string& /*charMapFile*/, int /*itemWidth*/, int /*itemHeight*/,
-                        int /*startCharMap*/)
+FontAtlas* charMapAtlas(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
 {
-    return nullptr;
+    return FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
 }
 
-int bitmapFontOriginalSize(const FontAtlas* /*atlas*/)
+int bitmapFontOriginalSize(const FontAtlas* atlas)
 {
-    return 0;
+    const auto* font = atlas ? dynamic_cast<const FontFNT*>(atlas->getFont()) : nullptr;
+    return font ? font->getOriginalFontSize() : 0;
 }
 
 } // namespace gx::detail

@@ -62,8 +62,10 @@ public:
     /** The negated local Z axis, in world space. */
     Vec3 getDirectionInWorld() const;
 
-protected:
+    /** A light as its constructor leaves it (intensity 1, flag 1, enabled); scripts' new() makes one. */
     DirectionLight() = default;
+
+protected:
     bool initWithDirection(const Vec3& direction, const Color3B& color);
 };
 
@@ -77,8 +79,10 @@ public:
     void setRange(float range) { m_range = range; }
     float getRange() const { return m_range; }
 
-protected:
+    /** A light as its constructor leaves it (intensity 1, flag 1, enabled); scripts' new() makes one. */
     PointLight() = default;
+
+protected:
     bool initWithPosition(const Vec3& position, const Color3B& color, float range);
 
     float m_range = 0.0f;
@@ -106,8 +110,10 @@ public:
     float getOuterAngle() const { return m_outerAngle; }
     float getCosOuterAngle() const { return m_cosOuterAngle; }
 
-protected:
+    /** A light as its constructor leaves it (intensity 1, flag 1, enabled); scripts' new() makes one. */
     SpotLight() = default;
+
+protected:
     bool initWithCone(const Vec3& direction, const Vec3& position, const Color3B& color, float innerAngle,
                       float outerAngle, float range);
 
@@ -126,8 +132,10 @@ public:
 
     LightType getLightType() const override { return LightType::AMBIENT; }
 
-protected:
+    /** A light as its constructor leaves it (intensity 1, flag 1, enabled); scripts' new() makes one. */
     AmbientLight() = default;
+
+protected:
     bool initWithColor(const Color3B& color);
 };
 

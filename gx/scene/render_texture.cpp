@@ -1,220 +1,685 @@
 #include "gx/scene/render_texture.h"
 
+#include "gx/files/file_utils.h"
+#include "gx/files/path_check.h"
 #include "gx/renderer/gl.h"
-#include "gx/renderer/image.h"
-#include "gx/renderer/offscreen_frame_buffers.h"
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/base/utils.h"
+#include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/sprite.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <new>
-#include <vector>
 
 namespace gx {
+
+struct RenderTexture::SaveCommand
+{
+    CustomCommand command;
+    bool done = false;
+};
 
 namespace {
 
 using StackType = Director::MATRIX_STACK_TYPE;
 
-bool hasDepth(uint32_t depthStencilFormat)
+constexpr float kScaleEpsilon = 1e-6f;
+constexpr const char* kCopyExtension = "GL_QCOM";
+
+bool hasQcomCopy()
 {
-    return depthStencilFormat != 0 && depthStencilFormat != GL_STENCIL_INDEX8;
+    return Configuration::getInstance()->checkForGLExtension(kCopyExtension);
 }
 
-bool hasStencil(uint32_t depthStencilFormat)
+// Points to whole pixels, truncated as the texture is.
+int truncated(float value)
 {
-    return depthStencilFormat == GL_DEPTH24_STENCIL8_OES || depthStencilFormat == GL_STENCIL_INDEX8;
+    return static_cast<int>(value);
+}
+
+// A name from a script may only name a file below the writable folder: relative, no ".." component.
+bool isSafeFileName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\')
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return name.find('\0') == std::string::npos;
 }
 
 } // namespace
 
+// ---- Creation
+
+RenderTexture* RenderTexture::create(int width, int height)
+{
+    return create(width, height, Texture2D::PixelFormat::RGBA8888, 0);
+}
+
+RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format)
+{
+    return create(width, height, format, 0);
+}
+
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
                                      uint32_t depthStencilFormat)
 {
-    return detail::finishCreate(new (std::nothrow) RenderTexture(), &RenderTexture::initWithWidthAndHeight, width,
-                              height, format, depthStencilFormat);
+    return detail::finishCreate(
+        new (std::nothrow) RenderTexture(),
+        static_cast<bool (RenderTexture::*)(int, int, Texture2D::PixelFormat, uint32_t)>(
+            &RenderTexture::initWithWidthAndHeight),
+        width, height, format, depthStencilFormat);
+}
+
+RenderTexture* RenderTexture::createWithNode(Node* node, float scale, Texture2D::PixelFormat format,
+                                             uint32_t depthStencilFormat)
+{
+    if (!node)
+        return nullptr;
+    auto* target = new (std::nothrow) RenderTexture();
+    if (!target)
+        return nullptr;
+    target->m_targetSize = node->getContentSize();
+    Size size(target->m_targetSize.width * scale, target->m_targetSize.height * scale);
+    target->m_autoScale = std::fabs(scale - 1.0f) > kScaleEpsilon ? scale : 1.0f;
+    if (std::fabs(size.width) <= FLT_EPSILON && std::fabs(size.height) <= FLT_EPSILON)
+        size = Size(2.0f, 2.0f);
+    if (!target->initWithWidthAndHeight(truncated(size.width), truncated(size.height), format, depthStencilFormat)) {
+        delete target;
+        return nullptr;
+    }
+    target->addChild(node);
+    target->autorelease();
+    return target;
 }
 
 RenderTexture::RenderTexture()
 {
     m_beginCommand.func = [this] { onBegin(); };
     m_endCommand.func = [this] { onEnd(); };
+    m_clearCommand.func = [this] { onClear(); };
+    m_beginWithClearCommand.func = [this] { onClear(); };
+    m_clearDepthCommand.func = [this] { onClearDepth(); };
 }
 
 RenderTexture::~RenderTexture()
 {
-    removeOffscreenFrameBuffer(this);
-    if (m_sprite)
-        m_sprite->release();
-    if (m_texture)
-        m_texture->release();
-    if (m_depthStencilBuffer != 0)
-        glDeleteRenderbuffers(1, &m_depthStencilBuffer);
-    if (m_frameBuffer != 0)
-        glDeleteFramebuffers(1, &m_frameBuffer);
+    releaseResources(false);
+}
+
+void RenderTexture::releaseResources(bool deferred)
+{
+    if (m_sprite) {
+        if (deferred) {
+            // Commands queued this frame may still draw it; it leaves the children so auto draw stops drawing it.
+            m_sprite->autorelease();
+            if (m_sprite->getParent() == this)
+                removeChild(m_sprite, true);
+        } else {
+            m_sprite->release();
+        }
+        m_sprite = nullptr;
+    }
+    if (m_textureCopy) {
+        if (deferred)
+            m_textureCopy->autorelease();
+        else
+            m_textureCopy->release();
+        m_textureCopy = nullptr;
+    }
+    m_texture = nullptr;
+    if (m_FBO != 0) {
+        glDeleteFramebuffers(1, &m_FBO);
+        m_FBO = 0;
+    }
+    if (m_depthRenderBuffer != 0) {
+        glDeleteRenderbuffers(1, &m_depthRenderBuffer);
+        m_depthRenderBuffer = 0;
+    }
+    if (m_stencilRenderBuffer != 0) {
+        glDeleteRenderbuffers(1, &m_stencilRenderBuffer);
+        m_stencilRenderBuffer = 0;
+    }
+}
+
+bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format)
+{
+    return initWithWidthAndHeight(width, height, format, 0);
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
                                            uint32_t depthStencilFormat)
 {
-    if (width <= 0 || height <= 0 || !Node::init())
-        return false;
-    const float scale = m_director->getContentScaleFactor();
-    m_pixelsWide = static_cast<int>(static_cast<float>(width) * scale);
-    m_pixelsHigh = static_cast<int>(static_cast<float>(height) * scale);
-    if (m_pixelsWide <= 0 || m_pixelsHigh <= 0)
-        return false;
+    return Node::init() && initBuffers(width, height, format, depthStencilFormat);
+}
 
-    m_texture = new (std::nothrow) Texture2D();
-    // No pixels uploaded: the clear below gives the texture its first content.
-    if (!m_texture ||
-        !m_texture->initWithData(nullptr, 0, format, m_pixelsWide, m_pixelsHigh,
-                                 Size(static_cast<float>(m_pixelsWide), static_cast<float>(m_pixelsHigh)), true))
+bool RenderTexture::initBuffers(int width, int height, Texture2D::PixelFormat format, uint32_t depthStencilFormat)
+{
+    if (width <= 0 || height <= 0) {
+        gx::log("RenderTexture: size %d x %d refused", width, height);
         return false;
+    }
+    m_rtTextureRect = Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    m_fullRect = m_rtTextureRect;
+    const float scale = m_director->getContentScaleFactor();
+    const int pixelsWide = truncated(static_cast<float>(width) * scale);
+    const int pixelsHigh = truncated(static_cast<float>(height) * scale);
+    m_fullviewPort = Rect(0.0f, 0.0f, static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+
+    int textureWide = pixelsWide;
+    int textureHigh = pixelsHigh;
+    if (!Configuration::getInstance()->supportsNPOT()) {
+        textureWide = gxNextPOT(pixelsWide);
+        textureHigh = gxNextPOT(pixelsHigh);
+    }
+    // GL would refuse the texture anyway; checked first so the buffer below stays within what GL can hold.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    GLint maxRenderBufferSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderBufferSize);
+    if (maxRenderBufferSize > 0 && maxRenderBufferSize < maxSize)
+        maxSize = maxRenderBufferSize;
+    if (pixelsWide <= 0 || pixelsHigh <= 0 || maxSize <= 0 || textureWide > maxSize || textureHigh > maxSize) {
+        gx::log("RenderTexture: %d x %d pixels is beyond the largest texture (%d)", textureWide, textureHigh, maxSize);
+        return false;
+    }
 
     GLint previousFrameBuffer = 0;
-    GLint previousRenderBuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFrameBuffer);
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderBuffer);
+    m_oldFBO = previousFrameBuffer;
 
-    glGenFramebuffers(1, &m_frameBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    const size_t dataLength = static_cast<size_t>(textureWide) * static_cast<size_t>(textureHigh) * 4;
+    auto* data = static_cast<unsigned char*>(MemoryPool::callocate(dataLength, 1));
+    if (!data) {
+        gx::log("RenderTexture: no memory for %zu bytes", dataLength);
+        return false;
+    }
+    struct Freer
+    {
+        unsigned char* block;
+        ~Freer() { MemoryPool::free(block); }
+    } freer{data};
+
+    m_pixelFormat = format;
+    const Size contentSize(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+    m_texture = new (std::nothrow) Texture2D();
+    if (!m_texture)
+        return false;
+    if (!m_texture->initWithData(data, static_cast<int64_t>(dataLength), format, textureWide, textureHigh,
+                                 contentSize, false)) {
+        m_texture->release();
+        m_texture = nullptr;
+        return false;
+    }
+
+    GLint previousRenderBuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderBuffer);
+    if (hasQcomCopy()) {
+        m_textureCopy = new (std::nothrow) Texture2D();
+        if (!m_textureCopy || !m_textureCopy->initWithData(data, static_cast<int64_t>(dataLength), format,
+                                                           textureWide, textureHigh, contentSize, false)) {
+            if (m_textureCopy)
+                m_textureCopy->release();
+            m_textureCopy = nullptr;
+            m_texture->release();
+            m_texture = nullptr;
+            return false;
+        }
+    }
+
+    glGenFramebuffers(1, &m_FBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture->getName(), 0);
     if (depthStencilFormat != 0) {
-        glGenRenderbuffers(1, &m_depthStencilBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencilBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, m_pixelsWide, m_pixelsHigh);
-        if (hasDepth(depthStencilFormat))
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthStencilBuffer);
-        if (hasStencil(depthStencilFormat))
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencilBuffer);
+        m_depthAndStencilFormat = depthStencilFormat;
+        glGenRenderbuffers(1, &m_depthRenderBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depthRenderBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, textureWide, textureHigh);
+        if (depthStencilFormat != GL_STENCIL_INDEX8)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthRenderBuffer);
+        if (depthStencilFormat == GL_DEPTH24_STENCIL8_OES || depthStencilFormat == GL_STENCIL_INDEX8)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthRenderBuffer);
     }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status == GL_FRAMEBUFFER_COMPLETE)
-        clearBuffers();
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderBuffer));
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFrameBuffer));
+
+    // The texture is owned by the sprite from here; released with it.
+    Texture2D* texture = m_texture;
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         gx::log("RenderTexture: frame buffer incomplete (0x%04X)", status);
+        texture->release();
+        releaseResources(false);
         return false;
     }
+    texture->setAntiAliasTexParameters();
+    if (m_textureCopy)
+        m_textureCopy->setAntiAliasTexParameters();
 
-    m_sprite = Sprite::createWithTexture(m_texture);
-    if (!m_sprite)
+    setSprite(Sprite::createWithTexture(texture));
+    texture->release();
+    if (!m_sprite) {
+        releaseResources(false);
         return false;
-    m_sprite->retain();
+    }
+    m_texture = texture;
+    m_sprite->setAnchorPoint(Vec2::ZERO);
     // GL keeps the bottom row first.
     m_sprite->setFlippedY(true);
+    m_sprite->setBlendFunc(BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA));
+    m_sprite->setOpacityModifyRGB(true);
 
-    Mat4::createOrthographicOffCenter(0.0f, static_cast<float>(m_pixelsWide) / scale, 0.0f,
-                                      static_cast<float>(m_pixelsHigh) / scale, -1024.0f, 1024.0f, &m_projection);
-    addOffscreenFrameBuffer(this, [this] { clearBuffers(); });
+    m_autoDraw = false;
+    addChild(m_sprite);
     return true;
+}
+
+void RenderTexture::setSprite(Sprite* sprite)
+{
+    if (sprite == m_sprite)
+        return;
+    if (sprite)
+        sprite->retain();
+    if (m_sprite)
+        m_sprite->release();
+    m_sprite = sprite;
+}
+
+void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)
+{
+    m_rtTextureRect.origin = rtBegin;
+    m_fullRect = fullRect;
+    m_fullviewPort = fullViewport;
+}
+
+void RenderTexture::rebuild(const Size& size)
+{
+    const bool autoDraw = m_autoDraw;
+    releaseResources(true);
+    if (!initBuffers(truncated(size.width), truncated(size.height), m_pixelFormat, m_depthAndStencilFormat))
+        gx::log("RenderTexture: could not rebuild at %g x %g points", size.width, size.height);
+    m_autoDraw = autoDraw;
+}
+
+void RenderTexture::setAutoScale(float scale)
+{
+    if (std::fabs(m_autoScale - scale) <= kScaleEpsilon)
+        return;
+    m_autoScale = scale;
+    rebuild(Size(m_targetSize.width * scale, m_targetSize.height * scale));
+}
+
+void RenderTexture::setTargetSize(int width, int height)
+{
+    const Size size(static_cast<float>(width), static_cast<float>(height));
+    if (size.equals(m_targetSize))
+        return;
+    m_targetSize = size;
+    rebuild(Size(size.width * m_autoScale, size.height * m_autoScale));
+}
+
+// ---- Passes
+
+void RenderTexture::applyTextureProjection()
+{
+    m_director->setProjection(m_director->getProjection());
+    const Size window = m_director->getWinSizeInPixels();
+    const Size texture = m_texture ? m_texture->getContentSizeInPixels() : Size(1.0f, 1.0f);
+    if (texture.width <= 0.0f || texture.height <= 0.0f || window.width <= 0.0f || window.height <= 0.0f)
+        return;
+    const float widthRatio = window.width / texture.width;
+    const float heightRatio = window.height / texture.height;
+    Mat4 orthoMatrix;
+    Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio,
+                                      1.0f / heightRatio, -1.0f, 1.0f, &orthoMatrix);
+    m_director->multiplyMatrix(StackType::kProjection, orthoMatrix);
 }
 
 void RenderTexture::begin()
 {
-    // Made current now for whatever the visit computes, and again by onBegin for the draws themselves.
     m_director->pushMatrix(StackType::kProjection);
-    m_director->loadMatrix(StackType::kProjection, m_projection);
+    m_projectionMatrix = m_director->getMatrix(StackType::kProjection);
     m_director->pushMatrix(StackType::kModelView);
-    m_director->loadIdentityMatrix(StackType::kModelView);
+    m_transformMatrix = m_director->getMatrix(StackType::kModelView);
+    if (!m_keepMatrix)
+        applyTextureProjection();
 
+    Renderer* renderer = m_director->getRenderer();
+    if (!renderer)
+        return;
+    m_groupCommand.init(m_globalZOrder);
+    renderer->addCommand(&m_groupCommand);
+    renderer->pushGroup(m_groupCommand.getRenderQueueID());
     m_beginCommand.init(m_globalZOrder);
-    if (Renderer* renderer = m_director->getRenderer())
-        renderer->addCommand(&m_beginCommand);
+    renderer->addCommand(&m_beginCommand);
 }
 
 void RenderTexture::end()
 {
-    m_endCommand.init(m_globalZOrder);
-    if (Renderer* renderer = m_director->getRenderer())
+    if (Renderer* renderer = m_director->getRenderer()) {
+        m_endCommand.init(m_globalZOrder);
         renderer->addCommand(&m_endCommand);
-
-    m_director->popMatrix(StackType::kModelView);
+        renderer->popGroup();
+    }
     m_director->popMatrix(StackType::kProjection);
+    m_director->popMatrix(StackType::kModelView);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a)
+{
+    beginWithClear(r, g, b, a, 0.0f, 0, GL_COLOR_BUFFER_BIT);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue)
+{
+    beginWithClear(r, g, b, a, depthValue, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue)
+{
+    beginWithClear(r, g, b, a, depthValue, stencilValue,
+                   GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
+                                   uint32_t flags)
+{
+    setClearColor(Color4F(r, g, b, a));
+    setClearDepth(depthValue);
+    setClearStencil(stencilValue);
+    setClearFlags(flags);
+    begin();
+    if (Renderer* renderer = m_director->getRenderer()) {
+        m_beginWithClearCommand.init(m_globalZOrder);
+        renderer->addCommand(&m_beginWithClearCommand);
+    }
+}
+
+void RenderTexture::clear(float r, float g, float b, float a)
+{
+    beginWithClear(r, g, b, a);
+    end();
+}
+
+void RenderTexture::clearDepth(float depthValue)
+{
+    setClearDepth(depthValue);
+    begin();
+    if (Renderer* renderer = m_director->getRenderer()) {
+        m_clearDepthCommand.init(m_globalZOrder);
+        renderer->addCommand(&m_clearDepthCommand);
+    }
+    end();
+}
+
+void RenderTexture::clearStencil(int stencilValue)
+{
+    GLint previous = 0;
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &previous);
+    glClearStencil(stencilValue);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(previous);
 }
 
 void RenderTexture::onBegin()
 {
-    m_director->pushMatrix(StackType::kProjection);
-    m_director->loadMatrix(StackType::kProjection, m_projection);
+    m_oldProjMatrix = m_director->getMatrix(StackType::kProjection);
+    m_director->loadMatrix(StackType::kProjection, m_projectionMatrix);
+    m_oldTransMatrix = m_director->getMatrix(StackType::kModelView);
+    m_director->loadMatrix(StackType::kModelView, m_transformMatrix);
+    if (!m_keepMatrix)
+        applyTextureProjection();
 
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_previousFrameBuffer);
-    glGetIntegerv(GL_VIEWPORT, m_previousViewport);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
-    glViewport(0, 0, m_pixelsWide, m_pixelsHigh);
+    const float viewportWidth = m_fullviewPort.size.width;
+    const float viewportHeight = m_fullviewPort.size.height;
+    const float ratioX = m_fullRect.size.width > 0.0f ? viewportWidth / m_fullRect.size.width : 0.0f;
+    const float ratioY = m_fullRect.size.height > 0.0f ? viewportHeight / m_fullRect.size.height : 0.0f;
+    const float originX = (m_fullRect.origin.x - m_rtTextureRect.origin.x) * ratioX;
+    const float originY = (m_fullRect.origin.y - m_rtTextureRect.origin.y) * ratioY;
+    glGetIntegerv(GL_VIEWPORT, m_oldViewport);
+    glViewport(truncated(originX), truncated(originY), truncated(viewportWidth), truncated(viewportHeight));
+
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_oldFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
+    if (m_textureCopy) {
+        // Some tilers keep stale tiles unless the attachment is cleared through a second texture.
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_textureCopy->getName(), 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture->getName(), 0);
+    }
 }
 
 void RenderTexture::onEnd()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_previousFrameBuffer));
-    glViewport(m_previousViewport[0], m_previousViewport[1], m_previousViewport[2], m_previousViewport[3]);
-
-    m_director->popMatrix(StackType::kProjection);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_oldFBO));
+    glViewport(m_oldViewport[0], m_oldViewport[1], m_oldViewport[2], m_oldViewport[3]);
+    m_director->loadMatrix(StackType::kProjection, m_oldProjMatrix);
+    m_director->loadMatrix(StackType::kModelView, m_oldTransMatrix);
 }
 
-void RenderTexture::clearBuffers()
+void RenderTexture::onClear()
 {
-    // The renderer's frame clear relies on the clear values and masks it set, so they are put back.
-    GLfloat previousColor[4] = {};
-    GLfloat previousDepth = 1.0f;
-    GLint previousStencil = 0;
-    GLboolean depthWrite = GL_TRUE;
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, previousColor);
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &previousDepth);
-    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &previousStencil);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
-    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+    GLfloat oldColor[4] = {};
+    GLfloat oldDepth = 0.0f;
+    GLboolean oldDepthWrite = GL_TRUE;
+    GLint oldStencil = 0;
+    if (m_clearFlags & GL_COLOR_BUFFER_BIT) {
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, oldColor);
+        glClearColor(m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
+    }
+    if (m_clearFlags & GL_DEPTH_BUFFER_BIT) {
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
+        glClearDepthf(m_clearDepth);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthWrite);
+        glDepthMask(GL_TRUE);
+    }
+    if (m_clearFlags & GL_STENCIL_BUFFER_BIT) {
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencil);
+        glClearStencil(m_clearStencil);
+    }
+    glClear(m_clearFlags);
+    if (m_clearFlags & GL_COLOR_BUFFER_BIT)
+        glClearColor(oldColor[0], oldColor[1], oldColor[2], oldColor[3]);
+    if (m_clearFlags & GL_DEPTH_BUFFER_BIT) {
+        glClearDepthf(oldDepth);
+        glDepthMask(oldDepthWrite);
+    }
+    if (m_clearFlags & GL_STENCIL_BUFFER_BIT)
+        glClearStencil(oldStencil);
+}
 
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
-    glDepthMask(GL_TRUE);
-    // The whole target, whatever scissor box the screen uses.
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
+void RenderTexture::onClearDepth()
+{
+    GLfloat oldDepth = 0.0f;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
     glClearDepthf(m_clearDepth);
-    glClearStencil(m_clearStencil);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepthf(oldDepth);
+}
 
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
-    glDepthMask(depthWrite);
-    glClearColor(previousColor[0], previousColor[1], previousColor[2], previousColor[3]);
-    glClearDepthf(previousDepth);
-    glClearStencil(previousStencil);
+// ---- Visiting and drawing
+
+void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!m_visible)
+        return;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    m_director->pushMatrix(StackType::kModelView);
+    m_director->loadMatrix(StackType::kModelView, m_modelViewTransform);
+    // Only the sprite shows here; the other children are drawn into the texture by auto draw.
+    if (m_sprite)
+        m_sprite->visit(renderer, m_modelViewTransform, flags);
+    if (isVisitableByVisitingCamera())
+        draw(renderer, m_modelViewTransform, flags);
+    m_director->popMatrix(StackType::kModelView);
+}
+
+void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    // A failed rebuild leaves no texture to draw into.
+    if (!m_autoDraw || !m_texture)
+        return;
+    begin();
+    if (Renderer* director = m_director->getRenderer()) {
+        m_clearCommand.init(m_globalZOrder);
+        director->addCommand(&m_clearCommand);
+    }
+
+    sortAllChildren();
+    const bool sized = !(m_targetSize.width == 0.0f && m_targetSize.height == 0.0f);
+    // A copy: a child's visit may reach scripts that change the children.
+    const Vector<Node*> children = m_children;
+    for (Node* child : children) {
+        if (child == m_sprite)
+            continue;
+        if (!sized) {
+            child->visit(renderer, transform, flags);
+            continue;
+        }
+        const Vec2 position = child->getPosition();
+        const Vec2 anchor = child->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : child->getAnchorPoint();
+        const Size size = child->getContentSize();
+        child->setPosition(anchor.x * size.width * m_autoScale, anchor.y * size.height * m_autoScale);
+        const bool scaled = std::fabs(m_autoScale - 1.0f) > kScaleEpsilon;
+        const float scaleX = child->getScaleX();
+        const float scaleY = child->getScaleY();
+        if (scaled)
+            child->setScale(scaleX * m_autoScale, scaleY * m_autoScale);
+        child->visit();
+        child->setPosition(position);
+        if (scaled)
+            child->setScale(scaleX, scaleY);
+    }
+    end();
+}
+
+void RenderTexture::drawOnce(bool renderOnly)
+{
+    Renderer* renderer = m_director->getRenderer();
+    if (!renderOnly) {
+        const bool autoDraw = m_autoDraw;
+        m_autoDraw = true;
+        draw(renderer, m_modelViewTransform, kFlagsTransformDirty);
+        m_autoDraw = autoDraw;
+    }
+    if (renderer)
+        renderer->render();
+}
+
+// ---- Reading back and saving
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA, SaveCallback callback)
+{
+    std::string lower = fileName;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.find(".png") != std::string::npos)
+        return saveToFile(fileName, Image::Format::PNG, isRGBA, std::move(callback));
+    return saveToFile(fileName, Image::Format::JPG, false, std::move(callback));
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, Image::Format /*format*/, bool isRGBA,
+                               SaveCallback callback)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string writable = files->getWritablePath();
+    const std::string fullPath = writable + fileName;
+    if (!isSafeFileName(fileName) || files->isAbsolutePath(fileName) || !isPathUnder(writable, fullPath)) {
+        gx::log("RenderTexture::saveToFile: \"%s\" does not name a file under the writable folder", fileName.c_str());
+        return false;
+    }
+    Renderer* renderer = m_director->getRenderer();
+    if (!renderer)
+        return false;
+
+    // Commands that already ran are dropped; each call keeps a command of its own until then.
+    m_saveToFileCommands.remove_if([](const SaveCommand& entry) { return entry.done; });
+    m_saveToFileCommands.emplace_back();
+    SaveCommand& entry = m_saveToFileCommands.back();
+    entry.command.init(m_globalZOrder);
+    entry.command.func = [this, &entry, fullPath, isRGBA, callback] {
+        entry.done = true;
+        onSaveToFile(fullPath, isRGBA, callback);
+    };
+    renderer->addCommand(&entry.command);
+    return true;
+}
+
+void RenderTexture::onSaveToFile(const std::string& fullPath, bool isRGBA, const SaveCallback& callback)
+{
+    Image* image = newImage(true);
+    if (image) {
+        if (!image->saveToFile(fullPath, !isRGBA))
+            gx::log("RenderTexture::saveToFile: could not write \"%s\"", fullPath.c_str());
+    }
+    if (callback)
+        callback(this, fullPath);
+    if (image)
+        image->release();
 }
 
 Image* RenderTexture::newImage(bool flipImage)
 {
-    if (m_frameBuffer == 0)
+    if (!m_texture)
         return nullptr;
-    const size_t rowBytes = static_cast<size_t>(m_pixelsWide) * 4;
-    std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(m_pixelsHigh));
+    const Size size = m_texture->getContentSizeInPixels();
+    const int width = truncated(size.width);
+    const int height = truncated(size.height);
+
+    auto* image = new (std::nothrow) Image();
+    if (!image)
+        return nullptr;
+    if (width <= 0 || height <= 0)
+        return image;
+    const size_t length = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    auto* buffer = static_cast<unsigned char*>(MemoryPool::allocateOrSystem(length));
+    auto* tempData = static_cast<unsigned char*>(MemoryPool::allocateOrSystem(length));
+    if (!buffer || !tempData) {
+        MemoryPool::free(buffer);
+        MemoryPool::free(tempData);
+        return image;
+    }
 
     GLint previousFrameBuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFrameBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
-    // RGBA rows are whole words, so the default pack alignment of 4 fits.
-    glReadPixels(0, 0, m_pixelsWide, m_pixelsHigh, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
+    if (m_textureCopy) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_textureCopy->getName(), 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture->getName(), 0);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, tempData);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFrameBuffer));
 
+    unsigned char* pixels = tempData;
     if (flipImage) {
-        for (int top = 0, bottom = m_pixelsHigh - 1; top < bottom; ++top, --bottom) {
-            auto topRow = pixels.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<size_t>(top));
-            auto bottomRow = pixels.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<size_t>(bottom));
-            std::swap_ranges(topRow, topRow + static_cast<std::ptrdiff_t>(rowBytes), bottomRow);
-        }
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        for (int row = 0; row < height; ++row)
+            std::memcpy(buffer + static_cast<size_t>(row) * rowBytes,
+                        tempData + static_cast<size_t>(height - 1 - row) * rowBytes, rowBytes);
+        MemoryPool::free(tempData);
+        pixels = buffer;
+    } else {
+        MemoryPool::free(buffer);
     }
-
-    auto* image = new (std::nothrow) Image();
-    if (image &&
-        !image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), m_pixelsWide, m_pixelsHigh, 8)) {
-        image->release();
-        return nullptr;
-    }
+    if (!image->initWithRawDataNoCopy(pixels, static_cast<int64_t>(length), width, height, 8, false))
+        MemoryPool::free(pixels);
     return image;
 }
 

@@ -2,57 +2,111 @@
 // gx::RenderTexture: an off-screen target (frame buffer, colour texture, optional depth-stencil) that nodes draw into.
 
 #include "gx/renderer/custom_command.h"
+#include "gx/renderer/group_command.h"
+#include "gx/renderer/image.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/base/math/mat4.h"
 #include "gx/scene/node.h"
 
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <string>
 
 namespace gx {
 
-class Image;
 class Sprite;
 
 /**
- * A frame buffer with a colour texture of its own size and, when asked, a depth-stencil buffer. Between begin and
- * end, whatever is visited draws into the texture, in points with the origin at its bottom left. The director clears
- * it with its clear values before every drawn frame.
+ * A frame buffer with a colour texture and, when asked, a depth or depth-stencil buffer, shown through a sprite
+ * anchored at its bottom left. Whatever is visited between begin and end draws into the texture, through a render
+ * group whose first command binds the frame buffer and whose last binds the previous one back. Content persists
+ * until a clear. In auto-draw mode every frame clears with the clear values and redraws the other children.
  */
 class RenderTexture : public Node
 {
 public:
-    /** A new autoreleased target of width × height points, or null (empty size, format GL cannot draw into). A
-     *  depth-stencil format of 0 gives no depth-stencil buffer. */
+    using SaveCallback = std::function<void(RenderTexture*, const std::string&)>;
+
+    /** A new autoreleased target of width × height points in RGBA8888 without depth, or null. */
+    static RenderTexture* create(int width, int height);
+    static RenderTexture* create(int width, int height, Texture2D::PixelFormat format);
+    /** A depth-stencil format of 0 gives no depth-stencil buffer. Null for an empty or oversized size, or a format
+     *  GL cannot draw into. */
     static RenderTexture* create(int width, int height, Texture2D::PixelFormat format, uint32_t depthStencilFormat);
+    /** A target of the node's content size × scale (2 × 2 for an empty node) that adopts the node as a child;
+     *  auto draw then draws it at the texture's origin scaled by the scale. */
+    static RenderTexture* createWithNode(Node* node, float scale, Texture2D::PixelFormat format,
+                                         uint32_t depthStencilFormat = 0);
 
     ~RenderTexture() override;
 
-    /** Creates the texture, the buffers and the showing sprite; false when GL cannot draw into them. */
-    virtual bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
-                                        uint32_t depthStencilFormat);
+    /** Creates the texture, the buffers and the showing sprite; false when they cannot be made. */
+    bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format);
+    bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format, uint32_t depthStencilFormat);
 
-    /** Queues the switch to this target and makes its projection current until end. */
+    /** Opens a pass into the texture: the projection is fitted to it until end and the draws are queued into its
+     *  group. */
     virtual void begin();
-    /** Queues the switch back to the target, viewport and projection that were current at begin. */
+    /** begin, then a clear of the colour with the values (stored as the clear values). */
+    virtual void beginWithClear(float r, float g, float b, float a);
+    virtual void beginWithClear(float r, float g, float b, float a, float depthValue);
+    virtual void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue);
+    /** Closes the pass: the frame buffer, viewport and matrices found at begin come back. */
     virtual void end();
+    /** A pass that clears the depth buffer to the value. */
+    virtual void clearDepth(float depthValue);
+    /** Clears the stencil of the bound frame buffer now, not queued. */
+    virtual void clearStencil(int stencilValue);
+    virtual void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
+                                uint32_t flags);
 
-    /** The texture's pixels as a new RGBA8888 image owned by the caller; top row first when flipped; null on
-     *  failure. Reads what has been rendered so far, not what is still queued. */
+    /** A pass that only fills the texture with the colour (at the next render). */
+    void clear(float r, float g, float b, float a);
+
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    using Node::draw;
+    using Node::visit;
+
+    /** Draws the children into the texture (unless renderOnly) and runs the renderer's queue at once. */
+    void drawOnce(bool renderOnly = false);
+
+    /** Saves at the next render under the writable folder, PNG with alpha as asked when the name has ".png",
+     *  otherwise JPEG without alpha. False, with a log line, for a name that is empty, absolute or has "..". */
+    bool saveToFile(const std::string& fileName, bool isRGBA = true, SaveCallback callback = nullptr);
+    /** The format is not used: the extension of the name chooses the encoder. */
+    bool saveToFile(const std::string& fileName, Image::Format format, bool isRGBA = true,
+                    SaveCallback callback = nullptr);
+
+    /** The texture's pixels as a new RGBA8888 image owned by the caller, top row first when flipped; null without
+     *  a texture. Reads what has been rendered so far, not what is still queued. */
     Image* newImage(bool flipImage = true);
 
-    /** A sprite showing the texture, flipped vertically so it appears upright. */
-    Sprite* getSprite() const { return m_sprite; }
-
-    /** Colour of the clear before every drawn frame; transparent black by default. */
-    void setClearColor(const Color4F& color) { m_clearColor = color; }
+    uint32_t getClearFlags() const { return m_clearFlags; }
+    void setClearFlags(uint32_t clearFlags) { m_clearFlags = clearFlags; }
     const Color4F& getClearColor() const { return m_clearColor; }
-    /** Depth of that clear; 1 by default. */
-    void setClearDepth(float depth) { m_clearDepth = depth; }
+    void setClearColor(const Color4F& clearColor) { m_clearColor = clearColor; }
     float getClearDepth() const { return m_clearDepth; }
-    /** Stencil value of that clear; 0 by default. */
-    void setClearStencil(int stencil) { m_clearStencil = stencil; }
+    void setClearDepth(float clearDepth) { m_clearDepth = clearDepth; }
     int getClearStencil() const { return m_clearStencil; }
+    void setClearStencil(int clearStencil) { m_clearStencil = clearStencil; }
+    bool isAutoDraw() const { return m_autoDraw; }
+    void setAutoDraw(bool autoDraw) { m_autoDraw = autoDraw; }
+    Sprite* getSprite() const { return m_sprite; }
+    /** Retains the sprite and releases the old one; the children are not changed. */
+    void setSprite(Sprite* sprite);
+    /** When set, begin keeps the current projection instead of fitting it to the texture. */
+    void setKeepMatrix(bool keepMatrix) { m_keepMatrix = keepMatrix; }
+    /** Places the texture (rect's origin) inside a larger virtual area (fullRect, in points; fullViewport, pixels). */
+    void setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport);
+    float getAutoScale() const { return m_autoScale; }
+    /** Rebuilds the texture at target size × scale; auto draw keeps its value. */
+    void setAutoScale(float scale);
+    const Size& getTargetSize() const { return m_targetSize; }
+    /** Rebuilds the texture at the size × auto scale; auto draw keeps its value. */
+    void setTargetSize(int width, int height);
 
 protected:
     RenderTexture();
@@ -60,27 +114,51 @@ protected:
 private:
     void onBegin();
     void onEnd();
-    void clearBuffers();
+    void onClear();
+    void onClearDepth();
+    void onSaveToFile(const std::string& fullPath, bool isRGBA, const SaveCallback& callback);
+    void applyTextureProjection();
+    // Frees the GPU objects; deferred keeps the sprite and copy alive to the end of the frame.
+    void releaseResources(bool deferred);
+    void rebuild(const Size& size);
+    bool initBuffers(int width, int height, Texture2D::PixelFormat format, uint32_t depthStencilFormat);
 
-    uint32_t m_frameBuffer = 0;
-    uint32_t m_depthStencilBuffer = 0;
+    bool m_keepMatrix = false;
+    Rect m_rtTextureRect;
+    Rect m_fullRect;
+    Rect m_fullviewPort;
+    uint32_t m_FBO = 0;
+    uint32_t m_depthRenderBuffer = 0;
+    uint32_t m_stencilRenderBuffer = 0;
+    int32_t m_oldFBO = 0;
     Texture2D* m_texture = nullptr;
+    Texture2D* m_textureCopy = nullptr;
+    Texture2D::PixelFormat m_pixelFormat = Texture2D::PixelFormat::RGBA8888;
+    uint32_t m_depthAndStencilFormat = 0;
+    uint32_t m_clearFlags = 0;
+    Color4F m_clearColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float m_clearDepth = 0.0f;
+    int m_clearStencil = 0;
+    bool m_autoDraw = false;
+    float m_autoScale = 1.0f;
+    Size m_targetSize;
     Sprite* m_sprite = nullptr;
-    int m_pixelsWide = 0;
-    int m_pixelsHigh = 0;
-    // Orthographic over the texture in points.
-    Mat4 m_projection;
 
-    // What onBegin found bound, for onEnd to put back.
-    int32_t m_previousFrameBuffer = 0;
-    int32_t m_previousViewport[4] = {0, 0, 0, 0};
-
+    GroupCommand m_groupCommand;
+    CustomCommand m_beginWithClearCommand;
+    CustomCommand m_clearDepthCommand;
+    CustomCommand m_clearCommand;
     CustomCommand m_beginCommand;
     CustomCommand m_endCommand;
+    // One per saveToFile call, so two saves queued in one frame keep their own paths and callbacks.
+    struct SaveCommand;
+    std::list<SaveCommand> m_saveToFileCommands;
 
-    Color4F m_clearColor{0.0f, 0.0f, 0.0f, 0.0f};
-    float m_clearDepth = 1.0f;
-    int m_clearStencil = 0;
+    Mat4 m_oldTransMatrix;
+    Mat4 m_oldProjMatrix;
+    Mat4 m_transformMatrix;
+    Mat4 m_projectionMatrix;
+    int32_t m_oldViewport[4] = {0, 0, 0, 0};
 };
 
 } // namespace gx

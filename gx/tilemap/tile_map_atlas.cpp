@@ -160,8 +160,7 @@ void TileMapAtlas::updateAtlasValueAt(const Vec2& position, const Color3B& value
     quad.tl.vertices = Vec3(x, y + height, 0.0f);
     quad.tr.vertices = Vec3(x + width, y + height, 0.0f);
 
-    const Color3B& colour = getDisplayedColor();
-    const Color4B vertexColour(colour.r, colour.g, colour.b, getDisplayedOpacity());
+    const Color4B vertexColour = quadColor();
     quad.tl.colors = vertexColour;
     quad.tr.colors = vertexColour;
     quad.bl.colors = vertexColour;

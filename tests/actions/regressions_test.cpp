@@ -1,11 +1,14 @@
 // Regression tests of the actions area: faults found while building it, run under AddressSanitizer too.
+#include "gx/actions/action_manager.h"
 #include "gx/actions/grid_3d.h"
 #include "gx/actions/grid_3d_effects.h"
+#include "gx/actions/property_actions.h"
 #include "gx/actions/tiled_grid_3d.h"
 #include "gx/actions/tiled_grid_effects.h"
 #include "gx/renderer/gl.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/node.h"
 #include "gx/scene/node_grid.h"
 #include "tests/support/screen_director.h"
 
@@ -66,6 +69,35 @@ TEST(Regression, Issue47_EffectsOnAKeptSmallerGridStayInsideIt)
         action->update(0.5f);
         EXPECT_EQ(tiles, node->getGrid());
     }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A script keeps fadeIn:reverse() and drops the original: the reversed fade reads its partner when it starts, so
+// it must keep the partner alive.
+TEST(Regression, Issue42_ReversedFadeKeepsItsPartnerAlive)
+{
+    Director::getInstance();
+    auto* manager = new ActionManager();
+    Node* node = Node::create();
+    node->setOpacity(90);
+
+    FadeOut* fadeOut = FadeOut::create(1);
+    fadeOut->retain();
+    fadeOut->startWithTarget(node);
+    fadeOut->update(1);
+    FadeTo* reversed = fadeOut->reverse();
+    reversed->retain();
+    fadeOut->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    node = Node::create();
+    node->setOpacity(0);
+    manager->addAction(reversed, node, false);
+    manager->update(0);
+    manager->update(1);
+    EXPECT_EQ(90, node->getOpacity()) << "up to where the partner started";
+    reversed->release();
+    manager->release();
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 

@@ -2,6 +2,7 @@
 // buffer modes.
 #include "gx/scene/draw_node.h"
 
+#include "gx/actions/point_array.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/autorelease_pool.h"
@@ -89,6 +90,9 @@ TEST_F(DrawNodeTest, EachShapeAddsItsVerticesToItsOwnArray)
 {
     const Vec2 tri[] = {{0, 0}, {10, 0}, {5, 8}};
     const Vec2 square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    PointArray* spline = PointArray::create(3);
+    for (const Vec2& p : tri)
+        spline->addControlPoint(p);
     const struct
     {
         const char* what;
@@ -116,6 +120,8 @@ TEST_F(DrawNodeTest, EachShapeAddsItsVerticesToItsOwnArray)
         {"cubic bezier", [](DrawNode* n) { n->drawCubicBezier({0, 0}, {2, 9}, {7, 9}, {9, 0}, 3, kRedF); },
          {lines(6)}},
         {"rect", [](DrawNode* n) { n->drawRect({1, 1}, {9, 9}, kRedF); }, {lines(8)}},
+        {"cardinal spline", [&](DrawNode* n) { n->drawCardinalSpline(spline, 0.2f, 7, kRedF); }, {lines(14)}},
+        {"Catmull-Rom", [&](DrawNode* n) { n->drawCatmullRom(spline, 4, kRedF); }, {lines(8)}},
         {"points", [&](DrawNode* n) { n->drawPoints(square, 4, 3, kRedF); }, {points(4)}},
         // One draw per array, triangles first, then points, then lines, whatever the order of the calls.
         {"mixed",
@@ -138,6 +144,8 @@ TEST_F(DrawNodeTest, EachShapeAddsItsVerticesToItsOwnArray)
 TEST_F(DrawNodeTest, ArgumentsBelowTheMinimumOrPastTheLimitDrawNothing)
 {
     const Vec2 square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    PointArray* spline = PointArray::create(1);
+    spline->addControlPoint({1, 1});
     const struct
     {
         const char* what;
@@ -161,6 +169,12 @@ TEST_F(DrawNodeTest, ArgumentsBelowTheMinimumOrPastTheLimitDrawNothing)
         {"cubic bezier of no segment",
          [](DrawNode* n) { n->drawCubicBezier({0, 0}, {1, 1}, {2, 1}, {3, 0}, 0, kRedF); },
          "drawCubicBezier: 0 segments"},
+        {"spline of no segment", [&](DrawNode* n) { n->drawCatmullRom(spline, 0, kRedF); },
+         "drawCardinalSpline: 0 segments"},
+        {"spline without points", [](DrawNode* n) { n->drawCatmullRom(PointArray::create(0), 4, kRedF); },
+         "drawCardinalSpline: 0 control points"},
+        {"spline without an array", [](DrawNode* n) { n->drawCardinalSpline(nullptr, 0.5f, 4, kRedF); },
+         "drawCardinalSpline: no points given"},
         {"sector of no segment", [](DrawNode* n) { n->drawSolidSector({5, 5}, {0, 90}, 0, 4, 3.14f, 0, kRedF); },
          "drawSolidSector: 0 segments"},
         // Counts that would wrap 32-bit arithmetic or exhaust memory are refused before anything is allocated or
@@ -311,6 +325,15 @@ TEST_F(DrawNodeTest, ShapesLandOnTheirPixelsInBothBufferModes)
                  n->drawPoint({8.5f, 24.5f}, 3, kBlueF);
              },
              {{{20, 16}, kGreen}, {{20, 15}, kGreen}, {{20, 18}, kBlack}, {{8, 24}, kBlue}, {{8, 27}, kBlack}}},
+            // Tension 1: straight between the control points, each point reached.
+            {"spline",
+             [](DrawNode* n) {
+                 PointArray* points = PointArray::create(3);
+                 for (const Vec2& p : {Vec2(4.5f, 8.5f), Vec2(28.5f, 8.5f), Vec2(28.5f, 28.5f)})
+                     points->addControlPoint(p);
+                 n->drawCardinalSpline(points, 1.0f, 30, kGreenF);
+             },
+             {{{16, 8}, kGreen}, {{28, 12}, kGreen}, {{16, 16}, kBlack}}},
             {"half opacity premultiplies", [](DrawNode* n) {
                  n->setOpacity(128);
                  n->drawSolidRect({0, 0}, {32, 32}, kRedF);

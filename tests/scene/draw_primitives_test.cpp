@@ -8,6 +8,7 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/director.h"
+#include "gx/actions/point_array.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
@@ -49,6 +50,12 @@ protected:
 TEST_F(DrawPrimitivesTest, EachCallDrawsAtOnceAndCountsItsVertices)
 {
     const Vec2 square[] = {{4, 4}, {28, 4}, {28, 28}, {4, 28}, {16, 30}};
+    PointArray* splinePoints = PointArray::create(3);
+    for (const Vec2& p : {Vec2(4, 4), Vec2(16, 28), Vec2(28, 4)})
+        splinePoints->addControlPoint(p);
+    PointArray* onePoint = PointArray::create(1);
+    onePoint->addControlPoint(Vec2(3, 3));
+    PointArray* noPoints = PointArray::create(0);
     const struct
     {
         const char* what;
@@ -79,7 +86,14 @@ TEST_F(DrawPrimitivesTest, EachCallDrawsAtOnceAndCountsItsVertices)
          {gl("glDrawArrays", GL_LINE_STRIP, 0, 11)}, 11},
         {"cubic Bezier", [] { DP::drawCubicBezier(Vec2(0, 0), Vec2(4, 16), Vec2(12, 16), Vec2(16, 0), 10); },
          {gl("glDrawArrays", GL_LINE_STRIP, 0, 11)}, 11},
+        {"Catmull-Rom spline", [&] { DP::drawCatmullRom(splinePoints, 10); },
+         {gl("glDrawArrays", GL_LINE_STRIP, 0, 11)}, 11},
+        {"spline of one control point", [&] { DP::drawCardinalSpline(onePoint, 1, 4); },
+         {gl("glDrawArrays", GL_LINE_STRIP, 0, 5)}, 5},
         // Refused: too few points or segments, no points, or more vertices than allowed.
+        {"spline of no control points", [&] { DP::drawCatmullRom(noPoints, 10); }, {}, 0},
+        {"spline without an array", [] { DP::drawCardinalSpline(nullptr, 0.5f, 10); }, {}, 0},
+        {"spline of no segments", [&] { DP::drawCatmullRom(splinePoints, 0); }, {}, 0},
         {"circle of no segments", [] { DP::drawCircle(Vec2(16, 16), 8, 0, 0, true, 1, 1); }, {}, 0},
         {"Bezier of no segments", [] { DP::drawQuadBezier(Vec2(0, 0), Vec2(8, 16), Vec2(16, 0), 0); }, {}, 0},
         {"poly of one point", [&] { DP::drawPoly(square, 1, true); }, {}, 0},
@@ -127,6 +141,18 @@ TEST_F(DrawPrimitivesTest, ColoursAndShapesLandOnTheirPixels)
     EXPECT_EQ((Rgba{0, 255, 0, 255}), test::readPixel(8, 8)) << "the rectangle's own colour";
     EXPECT_EQ((Rgba{0, 0, 255, 255}), test::readPixel(24, 16)) << "the shared colour, untouched by the rectangle";
     EXPECT_EQ((Rgba{0, 0, 0, 255}), test::readPixel(20, 16));
+}
+
+// With tension 1 the spline runs straight between its control points.
+TEST_F(DrawPrimitivesTest, SplinesPassTheirControlPoints)
+{
+    PointArray* points = PointArray::create(3);
+    for (const Vec2& p : {Vec2(4.5f, 8.5f), Vec2(28.5f, 8.5f), Vec2(28.5f, 28.5f)})
+        points->addControlPoint(p);
+    DP::drawCardinalSpline(points, 1.0f, 30);
+    EXPECT_EQ((Rgba{255, 255, 255, 255}), test::readPixel(16, 8));
+    EXPECT_EQ((Rgba{255, 255, 255, 255}), test::readPixel(28, 12));
+    EXPECT_EQ((Rgba{0, 0, 0, 255}), test::readPixel(16, 16));
 }
 
 TEST_F(DrawPrimitivesTest, FreeLetsGoOfTheProgramAndTheNextCallTakesItAgain)

@@ -8,6 +8,10 @@
 #include "gx/renderer/gl_program_cache.h"
 #include "gx/scene/draw_node.h"
 #include "gx/scene/label_letter.h"
+#include "gx/renderer/texture_cache.h"
+#include "gx/scene/font_atlas.h"
+#include "gx/scene/font_atlas_cache.h"
+#include "tests/scene/bitmap_font_test_support.h"
 #include "tests/scene/label_test_support.h"
 #include "tests/support/base/log_capture.h"
 
@@ -78,6 +82,44 @@ TEST_F(LabelFonts, MissingAndUnusableFonts)
     EXPECT_FLOAT_EQ(20.0f, label->getRenderingFontSize());
     EXPECT_GT(label->getContentSize().width, 0.0f);
     EXPECT_EQ("<Label | Tag = -1, Label = >Hi", label->getDescription());
+}
+
+TEST_F(LabelFonts, BitmapFontsAndCharacterMapsComeFromTheAtlasCache)
+{
+    m_screen.dir.write("font.png", test::bitmapFontImage());
+    m_screen.dir.write("font.fnt", test::textFnt());
+    m_screen.dir.write("digits.png", test::rgbaPng(160, 20, [](int, int) { return Color4B::WHITE; }));
+    m_screen.dir.write("digits.plist", test::plist(test::plistKey("textureFilename", "string", "digits.png") +
+                                                   test::plistKey("itemWidth", "integer", "16") +
+                                                   test::plistKey("itemHeight", "integer", "20") +
+                                                   test::plistKey("firstChar", "integer", "48")));
+
+    Label* bitmap = Label::createWithBMFont("font.fnt", "AV");
+    ASSERT_NE(nullptr, bitmap);
+    EXPECT_EQ(Label::LabelType::BITMAP_FONT, bitmap->getLabelType());
+    EXPECT_EQ(FontAtlasCache::getFontAtlasFNT("font.fnt", Vec2::ZERO), bitmap->getFontAtlas());
+    EXPECT_FLOAT_EQ(16.0f, bitmap->getBMFontSize()) << "the .fnt size";
+    EXPECT_TRUE(test::sameSize(Size(15, 20), bitmap->getContentSize()));
+    bitmap->setBMFontSize(32.0f);
+    // Advances scale from the .fnt size (18 + 16); the kerning of -2 is added as it stands.
+    EXPECT_TRUE(test::sameSize(Size(32, 40), bitmap->getContentSize()));
+
+    Label* plist = Label::createWithCharMap("digits.plist");
+    ASSERT_NE(nullptr, plist);
+    EXPECT_EQ(Label::LabelType::CHAR_MAP, plist->getLabelType());
+    EXPECT_EQ(FontAtlasCache::getFontAtlasCharMap("digits.plist"), plist->getFontAtlas());
+    plist->setString("0123");
+    EXPECT_TRUE(test::sameSize(Size(64, 20), plist->getContentSize()));
+    Label* file = Label::createWithCharMap("digits.png", 16, 20, '0');
+    ASSERT_NE(nullptr, file);
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("digits.png");
+    Label* byTexture = Label::createWithCharMap(texture, 16, 20, '0');
+    ASSERT_NE(nullptr, byTexture);
+    EXPECT_EQ(texture, byTexture->getFontAtlas()->getTexture(0));
+
+    // Unusable maps leave no label.
+    EXPECT_EQ(nullptr, Label::createWithCharMap("digits.png", 0, 20, '0'));
+    EXPECT_EQ(nullptr, Label::createWithCharMap(texture, 16, 0, '0'));
 }
 
 TEST_F(LabelFonts, AutoScaleDownHalvesLargeEvenSizesOnHalfScaleViews)

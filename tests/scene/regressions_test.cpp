@@ -816,6 +816,28 @@ TEST(Regression, Issue30_ColourBrushComponentsOutsideZeroToOneAreHeldToTheEnds)
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
+// A brush made by its constructor alone (scripts' new()) has no program nor buffers: drawing it read a null program
+// state and drew indices from address 0.
+TEST(Regression, Issue62_BrushesWithoutInitDrawNothing)
+{
+    test::ScreenDirector screen(8, 8);
+    ASSERT_TRUE(screen.isValid());
+    auto* sky = new CameraBackgroundSkyBoxBrush();
+    sky->setActived(true);
+    CameraBackgroundBrush* brushes[] = {new CameraBackgroundDepthBrush(), new CameraBackgroundColorBrush(), sky};
+    for (CameraBackgroundBrush* brush : brushes) {
+        Scene* scene = Scene::create();
+        scene->getDefaultCamera()->setBackgroundBrush(brush);
+        test::GLCallRecorder recorder;
+        screen.run(scene);
+        brush->drawBackground(nullptr);
+        EXPECT_EQ(0u, recorder.count("glDrawElements")) << static_cast<int>(brush->getBrushType());
+        brush->release();
+    }
+    sky->setTexture(nullptr);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 // The immediate shapes sized their scratch arrays as segments + 1 or + 2 in 32 bits: 2^32 - 1 segments wrapped to
 // a one-point array that the rim was then written through.
 TEST(Regression, Issue30_ImmediateShapesPastTheVertexLimitDrawNothing)

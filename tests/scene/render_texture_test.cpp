@@ -1,49 +1,63 @@
-// Render textures: their buffers, drawing between begin and end, what end puts back, the frame clear and read-back.
+// Render textures on a 64 × 64 screen: their buffers, passes into them and what a pass puts back, clears, auto
+// draw with target size and auto scale, read-back and saving under the writable folder.
 #include "gx/scene/render_texture.h"
 
-#include "gx/renderer/custom_command.h"
+#include "gx/files/file_utils.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/image.h"
-#include "gx/renderer/offscreen_frame_buffers.h"
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/math/vec3.h"
+#include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/layer_color.h"
+#include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
-#include "tests/support/headless_gl.h"
+#include "tests/files/file_test_support.h"
+#include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace gx {
 namespace {
 
-using Rgba = std::array<int, 4>;
+using test::Pixel;
 using StackType = Director::MATRIX_STACK_TYPE;
 using PixelFormat = Texture2D::PixelFormat;
 
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
+constexpr Pixel kRed{255, 0, 0, 255};
+constexpr Pixel kGreen{0, 255, 0, 255};
+constexpr Pixel kBlue{0, 0, 255, 255};
+constexpr Pixel kClear{0, 0, 0, 0};
 
-Rgba pixelOf(const Image& image, int x, int y)
+Pixel pixelOf(const Image& image, int x, int y)
 {
     const unsigned char* p = image.getData() + (static_cast<size_t>(y) * image.getWidth() + x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
-// The colour texture attached to the bound frame buffer; 0 for the window's.
+// Every pixel of the image in the colour.
+::testing::AssertionResult allPixels(const Image& image, const Pixel& colour)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (auto near = test::near(colour, pixelOf(image, x, y)); !near)
+                return near << " at " << x << ", " << y;
+    return ::testing::AssertionSuccess();
+}
+
+// The colour texture attached to the bound frame buffer.
 GLint boundColorTexture()
 {
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    if (bound == 0)
-        return 0;
     GLint name = 0;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
                                           &name);
@@ -57,7 +71,6 @@ std::array<GLint, 4> currentViewport()
     return viewport;
 }
 
-// Where a point in points lands in clip space under the matrix.
 Vec3 clipOf(const Mat4& matrix, float x, float y)
 {
     Vec3 point(x, y, 0.0f);
@@ -65,42 +78,23 @@ Vec3 clipOf(const Mat4& matrix, float x, float y)
     return point;
 }
 
-bool sameMatrix(const Mat4& a, const Mat4& b)
+LayerColor* layer(const Color4B& colour, float width, float height)
 {
-    for (int i = 0; i < 16; ++i) {
-        if (std::fabs(a.m[i] - b.m[i]) > 1e-6f)
-            return false;
-    }
-    return true;
+    return LayerColor::create(colour, width, height);
 }
 
-GLuint textureName(const RenderTexture& target)
-{
-    return target.getSprite()->getTexture()->getName();
-}
-
-class RenderTextureTest : public ::testing::Test
+class RenderTextureTest : public test::SpriteFixture
 {
 protected:
     void SetUp() override
     {
-        if (!m_gl.isValid())
-            GTEST_SKIP() << "no headless GL context";
-        m_director = Director::getInstance();
-        m_renderer = m_director->getRenderer();
-        m_renderer->initGLView();
-    }
-
-    void TearDown() override
-    {
-        if (!m_director)
+        test::SpriteFixture::SetUp();
+        if (IsSkipped())
             return;
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        // The next test gets a director that has never seen a GL context.
-        Director::setExitHook([] {});
-        m_director->end();
-        m_director->mainLoop();
-        Director::setExitHook(nullptr);
+        Configuration::getInstance()->gatherGPUInfo();
+        m_director = m_screen.director();
+        m_renderer = m_screen.renderer();
+        m_renderer->clear();
     }
 
     // Queues a custom command that runs the function when the renderer reaches it.
@@ -112,14 +106,41 @@ protected:
         m_renderer->addCommand(m_commands.back().get());
     }
 
-    test::HeadlessGL m_gl{16, 16};
+    // One pass drawing the node into the target, rendered at once.
+    void drawInto(RenderTexture* target, Node* node)
+    {
+        target->begin();
+        node->visit();
+        target->end();
+        m_renderer->render();
+    }
+
+    Image* read(RenderTexture* target, bool flip = true)
+    {
+        Image* image = target->newImage(flip);
+        m_images.emplace_back(image);
+        return image;
+    }
+
+    void TearDown() override
+    {
+        for (Image* image : m_images)
+            if (image)
+                image->release();
+        m_images.clear();
+        m_commands.clear();
+    }
+
     Director* m_director = nullptr;
     Renderer* m_renderer = nullptr;
     std::vector<std::unique_ptr<CustomCommand>> m_commands;
+    std::vector<Image*> m_images;
 };
 
 TEST_F(RenderTextureTest, CreatesATextureOfItsSizeInPixelsOrNothing)
 {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     const struct
     {
         const char* what;
@@ -136,31 +157,40 @@ TEST_F(RenderTextureTest, CreatesATextureOfItsSizeInPixelsOrNothing)
         {"RGBA8888 alone", 3, 5, PixelFormat::RGBA8888, 0, 1.0f, true, 3, 5},
         {"RGBA4444", 4, 2, PixelFormat::RGBA4444, 0, 1.0f, true, 4, 2},
         {"RGB565", 4, 2, PixelFormat::RGB565, GL_DEPTH_COMPONENT16, 1.0f, true, 4, 2},
-        {"points times the content scale", 4, 2, PixelFormat::RGBA8888, 0, 2.0f, true, 8, 4},
+        {"points times the content scale", 100, 50, PixelFormat::RGBA8888, 0, 2.0f, true, 200, 100},
         {"zero width", 0, 2, PixelFormat::RGBA8888, 0, 1.0f, false, 0, 0},
         {"negative height", 4, -1, PixelFormat::RGBA8888, 0, 1.0f, false, 0, 0},
+        {"beyond the largest texture", maxSize + 1, 4, PixelFormat::RGBA8888, 0, 1.0f, false, 0, 0},
+        {"huge", 1 << 30, 1 << 30, PixelFormat::RGBA8888, 0, 1.0f, false, 0, 0},
         {"compressed format", 4, 4, PixelFormat::PVRTC4, 0, 1.0f, false, 0, 0},
         {"no format", 4, 4, PixelFormat::NONE, 0, 1.0f, false, 0, 0},
     };
+    GLint screen = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_director->setContentScaleFactor(c.contentScale);
-        GLint bound = -1;
         RenderTexture* target = RenderTexture::create(c.width, c.height, c.format, c.depthStencil);
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
         m_director->setContentScaleFactor(1.0f);
-        EXPECT_EQ(bound, 0) << "creation leaves the window's frame buffer bound";
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(bound, screen) << "creation leaves the screen's frame buffer bound";
         ASSERT_EQ(target != nullptr, c.created);
         if (!target)
             continue;
         Sprite* sprite = target->getSprite();
         ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getParent(), target);
         EXPECT_TRUE(sprite->isFlippedY());
+        EXPECT_EQ(sprite->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_EQ(sprite->getBlendFunc().src, static_cast<uint32_t>(GL_ONE));
+        EXPECT_FALSE(target->isAutoDraw());
         ASSERT_NE(sprite->getTexture(), nullptr);
         EXPECT_EQ(sprite->getTexture()->getPixelsWide(), c.pixelsWide);
         EXPECT_EQ(sprite->getTexture()->getPixelsHigh(), c.pixelsHigh);
         EXPECT_EQ(sprite->getTexture()->getPixelFormat(), c.format);
     }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(RenderTextureTest, DepthAndStencilBuffersAsAsked)
@@ -194,78 +224,63 @@ TEST_F(RenderTextureTest, DepthAndStencilBuffersAsAsked)
     }
 }
 
-TEST_F(RenderTextureTest, DrawsBetweenBeginAndEndAndReadsBackEitherWayUp)
+TEST_F(RenderTextureTest, DrawsNodesBetweenBeginAndEndAndReadsBackEitherWayUp)
 {
-    RenderTexture* target = RenderTexture::create(3, 4, PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
+    RenderTexture* target = RenderTexture::create(6, 4);
     ASSERT_NE(target, nullptr);
-    target->setClearColor(Color4F(1.0f, 0.0f, 0.0f, 1.0f));
-    clearOffscreenFrameBuffers();
-
-    // Green over the bottom row of the target; the same command after end must not reach it.
-    auto paintBottomRow = [](float r, float g, float b) {
-        return [r, g, b] {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, 0, 3, 1);
-            glClearColor(r, g, b, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glDisable(GL_SCISSOR_TEST);
-        };
-    };
-    target->begin();
-    queue(paintBottomRow(0.0f, 1.0f, 0.0f));
+    // Red everywhere, then green over the bottom row; the same layer after end lands on the screen only.
+    target->beginWithClear(1, 0, 0, 1);
+    layer(Color4B(0, 255, 0, 255), 6, 1)->visit();
     target->end();
-    queue(paintBottomRow(0.0f, 0.0f, 1.0f));
-    m_renderer->render();
+    // Renders what is queued at once, outside a frame.
+    target->drawOnce(true);
 
     const struct
     {
         bool flip;
-        Rgba firstRow;
-        Rgba lastRow;
+        Pixel firstRow;
+        Pixel lastRow;
     } cases[] = {
         {true, kRed, kGreen},
         {false, kGreen, kRed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flip ? "flipped: top row first" : "as GL keeps it: bottom row first");
-        Image* image = target->newImage(c.flip);
+        Image* image = read(target, c.flip);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->getReferenceCount(), 1u);
-        EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
-        ASSERT_EQ(image->getWidth(), 3);
+        ASSERT_EQ(image->getWidth(), 6);
         ASSERT_EQ(image->getHeight(), 4);
-        for (int x = 0; x < 3; ++x) {
-            EXPECT_EQ(pixelOf(*image, x, 0), c.firstRow);
-            EXPECT_EQ(pixelOf(*image, x, 1), kRed);
-            EXPECT_EQ(pixelOf(*image, x, 2), kRed);
-            EXPECT_EQ(pixelOf(*image, x, 3), c.lastRow);
+        for (int x = 0; x < 6; ++x) {
+            EXPECT_TRUE(test::near(c.firstRow, pixelOf(*image, x, 0)));
+            EXPECT_TRUE(test::near(kRed, pixelOf(*image, x, 1)));
+            EXPECT_TRUE(test::near(c.lastRow, pixelOf(*image, x, 3)));
         }
-        image->release();
     }
+
+    // The sprite shows the texture upright at the node's position.
+    Scene* scene = Scene::create();
+    target->setPosition(10, 20);
+    scene->addChild(target);
+    m_screen.run(scene);
+    m_renderer->clear();
+    scene->render(m_renderer, Mat4::IDENTITY, nullptr);
+    EXPECT_TRUE(test::near(kGreen, test::readPixel(12, 20)));
+    EXPECT_TRUE(test::near(kRed, test::readPixel(12, 23)));
+    EXPECT_TRUE(test::near({0, 0, 0, 255}, test::readPixel(12, 25)));
 }
 
 TEST_F(RenderTextureTest, EndPutsBackTheTargetViewportAndProjectionThatBeginFound)
 {
-    RenderTexture* outer = RenderTexture::create(6, 4, PixelFormat::RGBA8888, 0);
-    RenderTexture* inner = RenderTexture::create(2, 8, PixelFormat::RGBA8888, 0);
+    RenderTexture* outer = RenderTexture::create(6, 4);
+    RenderTexture* inner = RenderTexture::create(2, 8);
     ASSERT_NE(outer, nullptr);
     ASSERT_NE(inner, nullptr);
-
-    // The frame buffer and viewport the renderer starts from are not the window's defaults.
-    GLuint texture = 0;
-    GLuint frameBuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &frameBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
     glViewport(1, 2, 3, 4);
-
     const Mat4 screenProjection = m_director->getMatrix(StackType::kProjection);
-    Mat4 screenModelView;
-    Mat4::createTranslation(5.0f, 6.0f, 0.0f, &screenModelView);
-    m_director->pushMatrix(StackType::kModelView, screenModelView);
+    const size_t projectionDepth = m_director->getProjectionMatrixStackSize();
 
     struct Seen
     {
@@ -281,11 +296,10 @@ TEST_F(RenderTextureTest, EndPutsBackTheTargetViewportAndProjectionThatBeginFoun
             seen[at].projection = m_director->getMatrix(StackType::kProjection);
         });
     };
-
+    GLint screenTexture = boundColorTexture();
     probe(0);
     outer->begin();
-    EXPECT_TRUE(sameMatrix(m_director->getMatrix(StackType::kModelView), Mat4::IDENTITY))
-        << "visits inside place nodes in the target's own points";
+    // The target's points span its clip space: bottom left to (-1, -1), top right to (1, 1).
     const Vec3 corner = clipOf(m_director->getMatrix(StackType::kProjection), 6.0f, 4.0f);
     EXPECT_NEAR(corner.x, 1.0f, 1e-5f);
     EXPECT_NEAR(corner.y, 1.0f, 1e-5f);
@@ -296,95 +310,193 @@ TEST_F(RenderTextureTest, EndPutsBackTheTargetViewportAndProjectionThatBeginFoun
     probe(3);
     outer->end();
     probe(4);
-    EXPECT_TRUE(sameMatrix(m_director->getMatrix(StackType::kModelView), screenModelView));
-    EXPECT_TRUE(sameMatrix(m_director->getMatrix(StackType::kProjection), screenProjection));
+    EXPECT_EQ(0, std::memcmp(m_director->getMatrix(StackType::kProjection).m, screenProjection.m, sizeof(float) * 16));
     m_renderer->render();
+    EXPECT_EQ(m_director->getProjectionMatrixStackSize(), projectionDepth);
 
+    auto name = [](RenderTexture* target) {
+        return static_cast<GLint>(target->getSprite()->getTexture()->getName());
+    };
     const struct
     {
         const char* what;
         GLint texture;
         std::array<GLint, 4> viewport;
-        float widthPoints;
-        float heightPoints;
+        float width;
+        float height;
     } expected[] = {
-        {"before begin", static_cast<GLint>(texture), {1, 2, 3, 4}, 0.0f, 0.0f},
-        {"inside the outer target", static_cast<GLint>(textureName(*outer)), {0, 0, 6, 4}, 6.0f, 4.0f},
-        {"inside the inner target", static_cast<GLint>(textureName(*inner)), {0, 0, 2, 8}, 2.0f, 8.0f},
-        {"back in the outer target", static_cast<GLint>(textureName(*outer)), {0, 0, 6, 4}, 6.0f, 4.0f},
-        {"after end", static_cast<GLint>(texture), {1, 2, 3, 4}, 0.0f, 0.0f},
+        {"before begin", screenTexture, {1, 2, 3, 4}, 0.0f, 0.0f},
+        {"inside the outer target", name(outer), {0, 0, 6, 4}, 6.0f, 4.0f},
+        {"inside the inner target", name(inner), {0, 0, 2, 8}, 2.0f, 8.0f},
+        {"back in the outer target", name(outer), {0, 0, 6, 4}, 6.0f, 4.0f},
+        {"after end", screenTexture, {1, 2, 3, 4}, 0.0f, 0.0f},
     };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(expected[i].what);
         EXPECT_EQ(seen[i].texture, expected[i].texture);
         EXPECT_EQ(seen[i].viewport, expected[i].viewport);
-        if (expected[i].widthPoints == 0.0f) {
-            EXPECT_TRUE(sameMatrix(seen[i].projection, screenProjection));
+        if (expected[i].width == 0.0f)
             continue;
-        }
-        // The target's points span its clip space: bottom left to (-1, -1), top right to (1, 1).
         const Vec3 low = clipOf(seen[i].projection, 0.0f, 0.0f);
-        const Vec3 high = clipOf(seen[i].projection, expected[i].widthPoints, expected[i].heightPoints);
+        const Vec3 high = clipOf(seen[i].projection, expected[i].width, expected[i].height);
         EXPECT_NEAR(low.x, -1.0f, 1e-5f);
         EXPECT_NEAR(low.y, -1.0f, 1e-5f);
         EXPECT_NEAR(high.x, 1.0f, 1e-5f);
         EXPECT_NEAR(high.y, 1.0f, 1e-5f);
     }
-
-    m_director->popMatrix(StackType::kModelView);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &frameBuffer);
-    glDeleteTextures(1, &texture);
 }
 
-TEST_F(RenderTextureTest, FrameClearUsesItsOwnValuesAndLeavesTheScreensAlone)
+TEST_F(RenderTextureTest, ContentPersistsUntilAClearWhichKeepsTheGLClearValues)
 {
-    RenderTexture* blue = RenderTexture::create(2, 2, PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
-    RenderTexture* untouched = RenderTexture::create(2, 2, PixelFormat::RGBA8888, 0);
-    ASSERT_NE(blue, nullptr);
-    ASSERT_NE(untouched, nullptr);
-    blue->setClearColor(Color4F(0.0f, 0.0f, 1.0f, 1.0f));
-    blue->setClearDepth(0.5f);
-    blue->setClearStencil(3);
+    RenderTexture* target = RenderTexture::create(4, 4, PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
+    ASSERT_NE(target, nullptr);
+    target->retain();
+    EXPECT_TRUE(allPixels(*read(target), kClear)) << "a new texture is transparent black";
 
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
-    glClearDepthf(1.0f);
-    glClearStencil(0);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
-    clearOffscreenFrameBuffers();
+    target->clear(1, 0, 0, 1);
+    m_renderer->render();
+    EXPECT_TRUE(allPixels(*read(target), kRed));
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    EXPECT_FLOAT_EQ(colour[0], 0.25f);
+    EXPECT_FLOAT_EQ(colour[2], 0.75f);
 
-    GLfloat color[4] = {};
-    GLfloat depth = 0.0f;
-    GLint stencil = -1;
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, color);
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
-    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencil);
-    EXPECT_FLOAT_EQ(color[0], 0.25f) << "the screen's clear values are put back";
-    EXPECT_FLOAT_EQ(color[2], 0.75f);
-    EXPECT_FLOAT_EQ(depth, 1.0f);
-    EXPECT_EQ(stencil, 0);
-    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
-    glDisable(GL_SCISSOR_TEST);
+    // Frames go by: nothing clears the texture behind the owner's back.
+    m_screen.drawFrame();
+    m_screen.drawFrame();
+    EXPECT_TRUE(allPixels(*read(target), kRed));
 
+    target->beginWithClear(0, 0, 1, 1, 0.5f, 3);
+    target->end();
+    m_renderer->render();
+    EXPECT_TRUE(allPixels(*read(target), kBlue));
+    EXPECT_EQ(target->getClearFlags(),
+              static_cast<uint32_t>(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    target->release();
+}
+
+TEST_F(RenderTextureTest, CreateWithNodeDrawsItAtTheOriginScaledAndPutsItBack)
+{
     const struct
     {
         const char* what;
-        RenderTexture* target;
-        Rgba expected;
+        Size nodeSize;
+        float scale;
+        Size textureSize;
+        float autoScale;
     } cases[] = {
-        {"its own colour, past the screen's scissor box", blue, kBlue},
-        {"transparent black by default", untouched, Rgba{0, 0, 0, 0}},
+        {"half size", Size(20, 16), 0.5f, Size(10, 8), 0.5f},
+        {"scale within 1e-6 of 1", Size(6, 4), 1.0000001f, Size(6, 4), 1.0f},
+        {"empty node: 2 x 2", Size(0, 0), 3.0f, Size(2, 2), 3.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Image* image = c.target->newImage(true);
-        ASSERT_NE(image, nullptr);
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 2; ++x)
-                EXPECT_EQ(pixelOf(*image, x, y), c.expected);
-        image->release();
+        // Placed by its anchor (the centre), so its scaled box lands on the texture.
+        LayerColor* node = layer(Color4B(0, 255, 0, 255), c.nodeSize.width, c.nodeSize.height);
+        node->setIgnoreAnchorPointForPosition(false);
+        node->setPosition(30, 30);
+        RenderTexture* target = RenderTexture::createWithNode(node, c.scale, PixelFormat::RGBA8888);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(node->getParent(), target);
+        EXPECT_FLOAT_EQ(target->getAutoScale(), c.autoScale);
+        EXPECT_TRUE(target->getTargetSize().equals(c.nodeSize));
+        Texture2D* texture = target->getSprite()->getTexture();
+        EXPECT_EQ(texture->getPixelsWide(), static_cast<int>(c.textureSize.width));
+        EXPECT_EQ(texture->getPixelsHigh(), static_cast<int>(c.textureSize.height));
+        if (c.nodeSize.width == 0.0f)
+            continue;
+
+        target->setClearColor(Color4F(1, 0, 0, 1));
+        target->setClearFlags(GL_COLOR_BUFFER_BIT);
+        target->drawOnce();
+        EXPECT_FALSE(target->isAutoDraw()) << "drawOnce puts auto draw back";
+        EXPECT_TRUE(allPixels(*read(target), kGreen)) << "the node covers the texture at the origin";
+        EXPECT_EQ(node->getPosition(), Vec2(30, 30));
+        EXPECT_FLOAT_EQ(node->getScaleX(), 1.0f);
     }
+}
+
+TEST_F(RenderTextureTest, NewSizesKeepAutoDrawAndDropTheOldSprite)
+{
+    LayerColor* node = layer(Color4B(0, 0, 255, 255), 8, 8);
+    RenderTexture* target = RenderTexture::createWithNode(node, 1.0f, PixelFormat::RGBA8888);
+    ASSERT_NE(target, nullptr);
+    target->setAutoDraw(true);
+    target->setClearFlags(GL_COLOR_BUFFER_BIT);
+    Sprite* firstSprite = target->getSprite();
+
+    target->setTargetSize(8, 8);
+    EXPECT_EQ(target->getSprite(), firstSprite) << "the same size changes nothing";
+    target->setAutoScale(1.0000001f);
+    EXPECT_EQ(target->getSprite(), firstSprite) << "a scale within 1e-6 changes nothing";
+
+    target->setTargetSize(4, 2);
+    EXPECT_NE(target->getSprite(), firstSprite);
+    EXPECT_TRUE(target->isAutoDraw());
+    EXPECT_EQ(target->getChildrenCount(), 2u) << "the node and the new sprite; the old sprite left";
+    EXPECT_EQ(target->getSprite()->getTexture()->getPixelsWide(), 4);
+    target->setAutoScale(2.0f);
+    EXPECT_TRUE(target->isAutoDraw());
+    EXPECT_EQ(target->getSprite()->getTexture()->getPixelsWide(), 8);
+    EXPECT_EQ(target->getSprite()->getTexture()->getPixelsHigh(), 4);
+    EXPECT_EQ(target->getChildrenCount(), 2u);
+
+    // A frame draws the node into the texture: the whole 8 × 4 is blue.
+    Scene* scene = Scene::create();
+    scene->addChild(target);
+    m_screen.run(scene);
+    EXPECT_TRUE(allPixels(*read(target), kBlue));
+}
+
+TEST_F(RenderTextureTest, SavesUnderTheWritableFolderOnly)
+{
+    test::TempDir writable;
+    FileUtils::getInstance()->setWritablePath(writable.path());
+    RenderTexture* target = RenderTexture::create(4, 4);
+    ASSERT_NE(target, nullptr);
+    target->clear(0, 1, 0, 1);
+
+    std::vector<std::string> called;
+    auto record = [&](RenderTexture* saved, const std::string& path) {
+        EXPECT_EQ(saved, target);
+        called.push_back(path);
+    };
+    test::LogCapture log;
+    const struct
+    {
+        const char* name;
+        bool accepted;
+    } names[] = {
+        {"first.png", true}, {"second.PNG", true}, {"third.jpeg", true}, {"no/such/folder.png", true}, {"../x.png", false},
+        {"a/../../x.png", false}, {"/tmp/x.png", false}, {"", false}, {"..", false},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(target->saveToFile(n.name, true, record), n.accepted) << n.name;
+    EXPECT_NE(log.text().find("writable folder"), std::string::npos);
+    EXPECT_TRUE(called.empty()) << "saves run when the renderer reaches them";
+    m_renderer->render();
+
+    const std::vector<std::string> expected = {writable.at("first.png"), writable.at("second.PNG"),
+                                               writable.at("third.jpeg"), writable.at("no/such/folder.png")};
+    EXPECT_EQ(called, expected) << "each save keeps its own path; the callback hears of a failed write too";
+    EXPECT_NE(log.text().find("could not write"), std::string::npos);
+    const struct
+    {
+        const char* name;
+        Image::Format format;
+    } files[] = {{"first.png", Image::Format::PNG}, {"second.PNG", Image::Format::PNG},
+                 {"third.jpeg", Image::Format::JPG}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        Image* image = new Image();
+        m_images.push_back(image);
+        ASSERT_TRUE(image->initWithImageFile(writable.at(f.name)));
+        EXPECT_EQ(image->getFileType(), f.format);
+        EXPECT_TRUE(test::near({0, 255, 0, 255}, {image->getData()[0], image->getData()[1], image->getData()[2], 255},
+                               6));
+    }
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(writable.at("../x.png")));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "gx/actions/action_interval.h"
 #include "gx/scene/component.h"
 #include "gx/scene/node.h"
-#include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"
@@ -109,23 +108,10 @@ TEST_F(LuaGxNodeAppearanceTest, OpacityColourVisibilityAndCameraMask)
     });
 }
 
-// A node running three actions: a and b tagged 5 (b flagged 1), c tagged 6 (flagged 2). Scripts get actions from
-// the action classes' own bindings; here they are made in C++ and handed over.
+// A node running three actions: a and b tagged 5 (b flagged 1), c tagged 6 (flagged 2), made in C++ and handed
+// over (their class has no Lua name of its own: they arrive as gx.Action).
 TEST_F(LuaGxNodeAppearanceTest, ActionsByTagAndFlags)
 {
-    // The action class's own registration when the state has it; a bare one otherwise.
-    lua_getfield(L, LUA_REGISTRYINDEX, "gx.Action"); // stack: class (or nil)
-    const bool registered = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (!registered) {
-        tolua_module(L, nullptr, 0);
-        tolua_beginmodule(L, nullptr);
-        tolua_module(L, "gx", 0);
-        tolua_beginmodule(L, "gx");
-        registerLuaClass<Action>(L, "gx.Action", "Action", "gx.Ref");
-        tolua_endmodule(L);
-        tolua_endmodule(L);
-    }
     run("n = gx.Node:create()");
     Node* node = global<Node>("n");
     const struct

@@ -1,5 +1,8 @@
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 
+#include "gx/actions/action_ease.h"
+#include "gx/actions/action_interval.h"
+#include "gx/actions/speed.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
 #include "gx/platform/gl_view.h"
@@ -26,8 +29,13 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace gxb {
@@ -467,6 +475,169 @@ bool atlasIndex(const Call& call, int slot)
         return true;
     const gx::TextureAtlas* atlas = call.self<gx::Sprite>()->getTextureAtlas();
     return index >= 0 && (!atlas || index < atlas->getTotalQuads());
+}
+
+namespace {
+
+// The composites whose inner actions the walks below follow.
+enum class Holder : std::uint8_t
+{
+    None,
+    Sequence,
+    Spawn,
+    Repeat,
+    RepeatForever,
+    Speed,
+    Ease,
+};
+
+Holder holderOf(const gx::Action* action)
+{
+    if (dynamic_cast<const gx::Sequence*>(action))
+        return Holder::Sequence;
+    if (dynamic_cast<const gx::Spawn*>(action))
+        return Holder::Spawn;
+    if (dynamic_cast<const gx::Repeat*>(action))
+        return Holder::Repeat;
+    if (dynamic_cast<const gx::RepeatForever*>(action))
+        return Holder::RepeatForever;
+    if (dynamic_cast<const gx::Speed*>(action))
+        return Holder::Speed;
+    if (dynamic_cast<const gx::ActionEase*>(action))
+        return Holder::Ease;
+    return Holder::None;
+}
+
+// Pushes the actions a composite holds; other actions hold none. The kind of each dynamic class is found once:
+// a chain of casts per action would cost more than the entry it guards. Entries run on the main thread only.
+void pushInnerActions(const gx::Action* action, std::vector<const gx::Action*>& pending)
+{
+    static std::unordered_map<const std::type_info*, Holder> s_holders;
+    const std::type_info* type = &typeid(*action);
+    auto found = s_holders.find(type);
+    if (found == s_holders.end())
+        found = s_holders.emplace(type, holderOf(action)).first;
+    const auto pushHeld = [&pending](const gx::Action* inner) {
+        if (inner)
+            pending.push_back(inner);
+    };
+    switch (found->second) {
+    case Holder::None: break;
+    case Holder::Sequence:
+        pushHeld(static_cast<const gx::Sequence*>(action)->getActionAt(0));
+        pushHeld(static_cast<const gx::Sequence*>(action)->getActionAt(1));
+        break;
+    case Holder::Spawn:
+        pushHeld(static_cast<const gx::Spawn*>(action)->getActionAt(0));
+        pushHeld(static_cast<const gx::Spawn*>(action)->getActionAt(1));
+        break;
+    case Holder::Repeat: pushHeld(static_cast<const gx::Repeat*>(action)->getInnerAction()); break;
+    case Holder::RepeatForever: pushHeld(static_cast<const gx::RepeatForever*>(action)->getInnerAction()); break;
+    case Holder::Speed: pushHeld(static_cast<const gx::Speed*>(action)->getInnerAction()); break;
+    case Holder::Ease:
+        pushHeld(const_cast<gx::ActionEase*>(static_cast<const gx::ActionEase*>(action))->getInnerAction());
+        break;
+    }
+}
+
+// Whether wanted is one of the roots or held by one, at any depth. A loop, not a recursion: a sequence made from
+// a long list nests as deep as the list is long. Shared inner actions are walked once.
+bool holdsAction(std::vector<const gx::Action*> pending, const gx::Action* wanted)
+{
+    std::unordered_set<const gx::Action*> walked;
+    while (!pending.empty()) {
+        const gx::Action* action = pending.back();
+        pending.pop_back();
+        if (action == wanted)
+            return true;
+        if (walked.count(action) != 0)
+            continue;
+        // Only composites are remembered: a walk through plain actions allocates nothing more.
+        const size_t before = pending.size();
+        pushInnerActions(action, pending);
+        if (pending.size() != before)
+            walked.insert(action);
+    }
+    return false;
+}
+
+// Levels of composites from the action down to its deepest plain action (0 for a plain one). Walked with an
+// explicit stack, each shared action once; an action met again while its own walk is open counts 0.
+int nestingDepth(const gx::Action* root)
+{
+    std::vector<const gx::Action*> inner;
+    pushInnerActions(root, inner);
+    if (inner.empty())
+        return 0;
+    std::unordered_map<const gx::Action*, int> depths; // -1 while open
+    std::vector<std::pair<const gx::Action*, bool>> pending{{root, false}};
+    while (!pending.empty()) {
+        const auto [action, expanded] = pending.back();
+        pending.pop_back();
+        if (expanded) {
+            inner.clear();
+            pushInnerActions(action, inner);
+            int deepest = -1;
+            for (const gx::Action* child : inner) {
+                const auto found = depths.find(child);
+                deepest = std::max(deepest, found == depths.end() || found->second < 0 ? 0 : found->second);
+            }
+            depths[action] = inner.empty() ? 0 : deepest + 1;
+            continue;
+        }
+        if (depths.count(action) != 0)
+            continue;
+        depths[action] = -1;
+        pending.push_back({action, true});
+        inner.clear();
+        pushInnerActions(action, inner);
+        for (const gx::Action* child : inner) {
+            if (depths.count(child) == 0)
+                pending.push_back({child, false});
+        }
+    }
+    return depths[root];
+}
+
+// The actions of an Object or ObjectList slot; false for another kind.
+bool actionsOf(const Call& call, int slot, std::vector<const gx::Action*>* actions)
+{
+    if (slot < 0)
+        return false;
+    if (call.kind(slot) == Kind::Object) {
+        if (const auto* action = call.obj<gx::Action>(slot))
+            actions->push_back(action);
+        return true;
+    }
+    if (call.kind(slot) == Kind::ObjectList) {
+        for (gx::FiniteTimeAction* action : call.list<gx::FiniteTimeAction>(slot))
+            actions->push_back(action);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool notNestingReceiver(const Call& call, int slot)
+{
+    std::vector<const gx::Action*> roots;
+    if (!call.rawSelf() || !actionsOf(call, slot, &roots))
+        return false;
+    return !holdsAction(std::move(roots), call.self<gx::Action>());
+}
+
+bool shallowNesting(const Call& call, int slot)
+{
+    std::vector<const gx::Action*> actions;
+    if (!actionsOf(call, slot, &actions))
+        return false;
+    int deepest = 0;
+    for (const gx::Action* action : actions)
+        deepest = std::max(deepest, nestingDepth(action));
+    // A list folds from the left: n actions become n − 1 nested pairs (one action is paired with a filler).
+    const size_t folds = call.kind(slot) == Kind::ObjectList && actions.size() > 1 ? actions.size() - 1 : 1;
+    return folds + static_cast<size_t>(deepest) <= static_cast<size_t>(kMostNestedActions);
 }
 
 } // namespace guards

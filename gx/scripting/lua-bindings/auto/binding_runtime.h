@@ -377,6 +377,15 @@ bool holdsReceiver(const Call& call, int slot);
 /** The ssize argument is -1 (no quad) or, for a receiver sprite drawn into a texture atlas, the index of a quad
  *  the atlas holds: the sprite later writes its quad there. */
 bool atlasIndex(const Call& call, int slot);
+/** The action argument, or each action of a list argument, is neither the receiver (an action) nor holds it among
+ *  its inner actions, however deep: a composite that held itself would step itself without end. */
+bool notNestingReceiver(const Call& call, int slot);
+/** Composites a script builds nest at most this deep: running, copying and freeing one recurse once per level,
+ *  about 70 bytes of stack a level in an optimised build, and a main thread may have 1 MB. */
+inline constexpr int kMostNestedActions = 1000;
+/** The receiver (a composite) initialised with the action argument, or with the fold of a list argument, would nest
+ *  at most kMostNestedActions levels deep. */
+bool shallowNesting(const Call& call, int slot);
 } // namespace guards
 
 } // namespace gxb

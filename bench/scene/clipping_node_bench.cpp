@@ -1,0 +1,90 @@
+// A list of 20 items, each a clipping node (a draw-node stencil over a colour layer), visited and rendered with
+// draw-order batching (render hint 1: the stencil set-up of all items merged into one) beside the same list drawn
+// item after item (hint 0, the baseline). Timed: visit, merge and render on the CPU, after the previous frame has
+// finished rasterising. Counters: stencil set-ups and draw calls per frame.
+
+#include "gx/renderer/renderer.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/math/mat4.h"
+#include "gx/runtime/configuration.h"
+#include "gx/runtime/director.h"
+#include "gx/scene/clipping_node.h"
+#include "gx/scene/draw_node.h"
+#include "gx/scene/layer_color.h"
+#include "tests/support/batching_list.h"
+#include "tests/support/headless_gl.h"
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 640;
+constexpr int kItems = 20;
+
+void drawClippedList(benchmark::State& state, int hint)
+{
+    gx::test::HeadlessGL context(kWidth, kHeight);
+    if (!context.isValid()) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    gx::Director* director = gx::Director::getInstance();
+    gx::Configuration::getInstance()->gatherGPUInfo();
+    context.loadPixelProjection();
+    // The clipping node's group command takes its queue from the director's renderer.
+    gx::Renderer* renderer = director->getRenderer();
+    renderer->initGLView();
+
+    gx::test::BatchingList* list = gx::test::BatchingList::create();
+    list->retain();
+    list->setRenderHint(hint);
+    for (int i = 0; i < kItems; ++i) {
+        gx::DrawNode* stencil = gx::DrawNode::create();
+        stencil->drawSolidRect(gx::Vec2(0, 0), gx::Vec2(60, 40), gx::Color4F(1, 1, 1, 1));
+        gx::ClippingNode* item = gx::ClippingNode::create(stencil);
+        item->setPosition(static_cast<float>(20 + (i % 10) * 90), static_cast<float>(20 + (i / 10) * 120));
+        item->addChild(gx::LayerColor::create(gx::Color4B(200, 40, 40, 255), 80, 60));
+        list->addItem(item);
+    }
+    gx::PoolManager::getInstance()->getCurrentPool()->clear();
+
+    auto frame = [&] {
+        renderer->clear();
+        renderer->clearDrawStats();
+        list->visit(renderer, gx::Mat4::IDENTITY, 0);
+        renderer->render();
+    };
+    frame();
+    size_t draws = renderer->getDrawnBatches();
+    for (auto _ : state) {
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+        frame();
+        draws = renderer->getDrawnBatches();
+    }
+    // Every item draws its stencil and its layer once; each stencil set-up adds the one draw of its layer clear.
+    state.counters["stencil_set_ups"] = static_cast<double>(draws) - 2.0 * kItems;
+    state.counters["draws"] = static_cast<double>(draws);
+    renderer->clear();
+    list->release();
+    gx::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void BM_ClippedList_Merged(benchmark::State& state)
+{
+    drawClippedList(state, 1);
+}
+void BM_ClippedList_ItemByItem(benchmark::State& state)
+{
+    drawClippedList(state, 0);
+}
+
+BENCHMARK(BM_ClippedList_Merged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClippedList_ItemByItem)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

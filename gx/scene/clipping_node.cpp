@@ -1,0 +1,275 @@
+#include "gx/scene/clipping_node.h"
+
+#include "gx/renderer/action_manager_ex_response.h"
+#include "gx/renderer/gl.h"
+#include "gx/renderer/gl_program.h"
+#include "gx/renderer/gl_program_cache.h"
+#include "gx/renderer/renderer.h"
+#include "gx/renderer/stencil_state_manager.h"
+#include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/runtime/base/script_event.h"
+#include "gx/runtime/director.h"
+
+#include <new>
+
+namespace gx {
+
+namespace {
+
+using StackType = Director::MATRIX_STACK_TYPE;
+
+// The program goes on the node and on every node below it, in child order.
+void setProgramRecursively(Node* node, GLProgram* program)
+{
+    node->setGLProgram(program);
+    for (Node* child : node->getChildren())
+        setProgramRecursively(child, program);
+}
+
+// Steps run once per merged run of batched clippings: at its first record, or always when not merged.
+bool firstOfRun(int index, int count)
+{
+    return index == 0 || count == -1;
+}
+
+} // namespace
+
+ClippingNode* ClippingNode::create()
+{
+    return detail::finishCreate(new (std::nothrow) ClippingNode(),
+                                static_cast<bool (ClippingNode::*)()>(&ClippingNode::init));
+}
+
+ClippingNode* ClippingNode::create(Node* stencil)
+{
+    return detail::finishCreate(new (std::nothrow) ClippingNode(),
+                                static_cast<bool (ClippingNode::*)(Node*)>(&ClippingNode::init), stencil);
+}
+
+ClippingNode::ClippingNode() : m_stencilStateManager(new (std::nothrow) StencilStateManager()) {}
+
+ClippingNode::~ClippingNode()
+{
+    if (m_stencil) {
+        m_stencil->stopAllActions();
+        m_stencil->release();
+    }
+}
+
+bool ClippingNode::init()
+{
+    return init(nullptr);
+}
+
+bool ClippingNode::init(Node* stencil)
+{
+    if (!m_stencilStateManager || !Node::init())
+        return false;
+    setStencil(stencil);
+    StencilStateManager* manager = m_stencilStateManager.get();
+    m_beforeVisitCmd.func = [manager] { manager->beforeVisit(); };
+    m_afterDrawStencilCmd.func = [manager] { manager->afterDrawStencil(); };
+    m_afterVisitCmd.func = [manager] { manager->afterVisit(); };
+    return true;
+}
+
+void ClippingNode::setStencil(Node* stencil)
+{
+    if (m_stencil == stencil)
+        return;
+    if (m_stencil) {
+        if (m_stencil->isRunning()) {
+            m_stencil->onExitTransitionDidStart();
+            m_stencil->onExit();
+        }
+        m_stencil->release();
+    }
+    m_stencil = stencil;
+    if (!m_stencil)
+        return;
+    m_stencil->retain();
+    if (isRunning()) {
+        m_stencil->onEnter();
+        if (m_transitionFinished)
+            m_stencil->onEnterTransitionDidFinish();
+    }
+    m_originalStencilProgram = m_stencil->getGLProgram();
+}
+
+bool ClippingNode::hasContent() const
+{
+    return !m_children.empty();
+}
+
+float ClippingNode::getAlphaThreshold() const
+{
+    return m_stencilStateManager->getAlphaThreshold();
+}
+
+void ClippingNode::setAlphaThreshold(float alphaThreshold)
+{
+    // Back to exactly 1: the stencil tree gets back the program it had when it was set.
+    if (alphaThreshold == 1.0f && m_stencilStateManager->getAlphaThreshold() != 1.0f && m_stencil &&
+        m_originalStencilProgram)
+        setProgramRecursively(m_stencil, m_originalStencilProgram);
+    m_stencilStateManager->setAlphaThreshold(alphaThreshold);
+}
+
+bool ClippingNode::isInverted() const
+{
+    return m_stencilStateManager->isInverted();
+}
+
+void ClippingNode::setInverted(bool inverted)
+{
+    m_stencilStateManager->setInverted(inverted);
+}
+
+bool ClippingNode::scriptHandledFirst(int action)
+{
+    return s_scriptType == 2 && ScriptEngineManager::sendNodeEventChecked(this, action);
+}
+
+void ClippingNode::onEnter()
+{
+    if (scriptHandledFirst(kNodeOnEnter))
+        return;
+    Node::onEnter();
+    if (m_stencil)
+        m_stencil->onEnter();
+}
+
+void ClippingNode::onEnterTransitionDidFinish()
+{
+    if (scriptHandledFirst(kNodeOnEnterTransitionDidFinish))
+        return;
+    Node::onEnterTransitionDidFinish();
+    if (m_stencil)
+        m_stencil->onEnterTransitionDidFinish();
+}
+
+void ClippingNode::onExitTransitionDidStart()
+{
+    if (scriptHandledFirst(kNodeOnExitTransitionDidStart))
+        return;
+    if (m_stencil)
+        m_stencil->onExitTransitionDidStart();
+    Node::onExitTransitionDidStart();
+}
+
+void ClippingNode::onExit()
+{
+    if (scriptHandledFirst(kNodeOnExit))
+        return;
+    if (m_stencil)
+        m_stencil->onExit();
+    Node::onExit();
+}
+
+void ClippingNode::setCameraMask(uint16_t mask, bool applyChildren)
+{
+    Node::setCameraMask(mask, applyChildren);
+    if (m_stencil)
+        m_stencil->setCameraMask(mask, applyChildren);
+}
+
+void ClippingNode::beforeStencil(Renderer* renderer, int index, int count)
+{
+    if (firstOfRun(index, count) && renderer) {
+        m_groupCommand.init(m_globalZOrder);
+        renderer->addCommand(&m_groupCommand);
+        renderer->pushGroup(m_groupCommand.getRenderQueueID());
+        m_beforeVisitCmd.init(m_globalZOrder);
+        renderer->addCommand(&m_beforeVisitCmd);
+    }
+    // Every visit: the stencil tree may have changed since the last.
+    if (m_stencilStateManager->getAlphaThreshold() < 1.0f && m_stencil) {
+        GLProgram* program =
+            GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderPositionTextureColorAlphaTestNoMV);
+        if (program) {
+            const int32_t location = glGetUniformLocation(program->getProgram(), GLProgram::kUniformNameAlphaTestValue);
+            program->use();
+            program->setUniformLocationF32(location, m_stencilStateManager->getAlphaThreshold());
+            setProgramRecursively(m_stencil, program);
+        }
+    }
+}
+
+void ClippingNode::afterStencil(Renderer* renderer, int index, int count)
+{
+    if (!firstOfRun(index, count) || !renderer)
+        return;
+    m_afterDrawStencilCmd.init(m_globalZOrder);
+    renderer->addCommand(&m_afterDrawStencilCmd);
+}
+
+void ClippingNode::afterContent(Renderer* renderer, int index, int count)
+{
+    if (!firstOfRun(index, count) || !renderer)
+        return;
+    m_afterVisitCmd.init(m_globalZOrder);
+    renderer->addCommand(&m_afterVisitCmd);
+    renderer->popGroup();
+}
+
+void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!m_visible || !hasContent())
+        return;
+
+    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
+    batching->beginVisit(this);
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    m_director->pushMatrix(StackType::kModelView, m_modelViewTransform);
+    const bool recording = batching->isRecording();
+
+    // While a list view records its items, the three steps become callback records: merged, the items share
+    // one stencil set-up.
+    if (recording)
+        batching->recordCallback(this, ActionManagerExResponse::kClipBefore,
+                                 [this, renderer](int index, int count) { beforeStencil(renderer, index, count); });
+    else
+        beforeStencil(renderer, -1, -1);
+
+    // Without a stencil nothing sets the layer's bit: an empty stencil.
+    if (m_stencil)
+        m_stencil->visit(renderer, m_modelViewTransform, flags);
+
+    if (recording)
+        batching->recordCallback(this, ActionManagerExResponse::kClipAfterStencil,
+                                 [this, renderer](int index, int count) { afterStencil(renderer, index, count); });
+    else
+        afterStencil(renderer, -1, -1);
+
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    auto drawSelf = [&]() {
+        if (recording)
+            batching->recordDraw(this, flags);
+        else
+            draw(renderer, m_modelViewTransform, flags);
+    };
+    sortAllChildren();
+    size_t i = 0;
+    for (; i < m_children.size(); ++i) {
+        Node* child = m_children.at(i);
+        if (!child || child->getLocalZOrder() >= 0)
+            break;
+        child->visit(renderer, m_modelViewTransform, flags);
+    }
+    if (visibleByCamera)
+        drawSelf();
+    for (; i < m_children.size(); ++i)
+        m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
+
+    if (recording)
+        batching->recordCallback(this, ActionManagerExResponse::kClipAfterVisit,
+                                 [this, renderer](int index, int count) { afterContent(renderer, index, count); });
+    else
+        afterContent(renderer, -1, -1);
+
+    m_director->popMatrix(StackType::kModelView);
+    batching->endVisit(this);
+}
+
+} // namespace gx
