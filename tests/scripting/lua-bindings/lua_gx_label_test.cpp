@@ -1,16 +1,24 @@
 // gx.Label from scripts: system-font text drawn for real, effects and their defaults, the TrueType forms and the
 // configuration table (its size is the asked size), auto scale-down read back through the label, layout setters,
 // the counts of every form, and texture forms and letters that never hand the engine a null or a bad index.
+#include "gx/files/file_utils.h"
 #include "gx/platform/gl_view.h"
+#include "gx/renderer/texture_2d.h"
+#include "gx/renderer/texture_cache.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/font_atlas_cache.h"
+#include "gx/scene/font_fnt.h"
 #include "gx/scene/font_free_type.h"
+#include "tests/files/file_test_support.h"
+#include "tests/scene/bitmap_font_test_support.h"
+#include "tests/scene/sprite_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace gx {
 namespace {
@@ -193,6 +201,60 @@ TEST_F(LuaGxLabelTest, BitmapAndCharacterMapFormsCountAndRefuse)
          "false false"},
         {"return l:setBMFontFilePath()",
          "gx.Label:setBMFontFilePath has wrong number of arguments: 0, was expecting 1 \n"},
+    });
+}
+
+/** Files of a bitmap font and of a character map of ten 16 × 20 digits from "0", made in a temporary folder. */
+class LuaGxLabelFilesTest : public LuaGxLabelTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaGxLabelTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_searchPaths = FileUtils::getInstance()->getSearchPaths();
+        m_dir.write("font.png", test::bitmapFontImage());
+        m_dir.write("font.fnt", test::textFnt());
+        m_dir.write("digits.png", test::rgbaPng(160, 20, [](int, int) { return Color4B(255, 255, 255, 255); }));
+        m_dir.write("digits.plist", test::plist(test::plistKey("textureFilename", "string", "digits.png") +
+                                                test::plistKey("itemWidth", "integer", "16") +
+                                                test::plistKey("itemHeight", "integer", "20") +
+                                                test::plistKey("firstChar", "integer", "48")));
+        FileUtils::getInstance()->setSearchPaths({m_dir.path()});
+        Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("digits.png");
+        ASSERT_NE(texture, nullptr);
+        m_stack->pushObject(texture, "gx.Texture2D");
+        lua_setglobal(L, "digits");
+    }
+    void TearDown() override
+    {
+        run("digits = nil");
+        LuaGxLabelTest::TearDown();
+        FontFNT::purgeCachedData();
+        FileUtils::getInstance()->setSearchPaths(m_searchPaths);
+    }
+
+    test::TempDir m_dir;
+    std::vector<std::string> m_searchPaths;
+};
+
+TEST_F(LuaGxLabelFilesTest, BitmapFontsAndCharacterMapsMakeLabels)
+{
+    expectRows({
+        {"l = gx.Label:createWithBMFont('font.fnt', 'AV') return l:getLabelType() .. ' ' .. l:getBMFontFilePath() .. "
+         "' ' .. l:getStringLength() .. ' ' .. tolua.type(l:getLetter(1)) .. ' ' .. tostring(l:getFontAtlas())",
+         "1 font.fnt 2 gx.Sprite nil"},
+        {"return gx.Label:createWithBMFont('font.fnt', 'A V', 2, 10, {x = 1, y = 1}):getStringNumLines()", "2"},
+        {"return tostring(l:setBMFontFilePath('font.fnt', {x = 0, y = 0}, 32)) .. ' ' .. l:getBMFontSize()",
+         "true 32"},
+        {"return gx.Label:createWithCharMap('digits.plist'):getLabelType()", "2"},
+        {"l = gx.Label:createWithCharMap('digits.png', 16, 20, 48) l:setString('0123') "
+         "return l:getLabelType() .. ' ' .. l:getContentSize().width",
+         "2 64"},
+        {"l = gx.Label:createWithCharMap(digits, 16, 20, 48) return l:getLabelType() .. ' ' .. "
+         "tostring(l:setCharMap(digits, 0, 20, 48)) .. ' ' .. tostring(l:setCharMap('digits.plist'))",
+         "2 false true"},
     });
 }
 
