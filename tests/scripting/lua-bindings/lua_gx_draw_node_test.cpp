@@ -2,8 +2,6 @@
 // texts, refusals of missing objects and of nodes without a program state, a script stepping its own action
 // manager, and a draw node's pixels.
 #include "gx/scene/draw_node.h"
-#include "gx/scene/progress_timer.h"
-#include "gx/scene/sprite.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/headless_gl.h"
@@ -178,14 +176,16 @@ TEST_F(LuaGxDrawNodeTest, ProgressTimerClampsAndRefusesAMissingSprite)
 
 TEST_F(LuaGxDrawNodeTest, ATimerMadeWithASpriteStartsFromTheEngineDefaults)
 {
-    // Scripts cannot make sprites yet, so the timer comes from the engine.
-    m_stack->pushObject(ProgressTimer::create(Sprite::create()), "gx.ProgressTimer");
-    lua_setglobal(L, "p");
-    EXPECT_EQ(outcome("local m, r = p:getMidpoint(), p:getBarChangeRate() "
-                      "return table.concat({p:getType(), p:getPercentage(), tostring(p:isReverseDirection()), m.x, m.y, "
-                      "r.x, r.y}, ' ')"),
-              "0 0 false 0.5 0.5 1 1");
-    run("p = nil");
+    EXPECT_EQ(outcome("local s = gx.Sprite:createWithTexture(nil) local p = gx.ProgressTimer:create(s) "
+                      "local m, r = p:getMidpoint(), p:getBarChangeRate() "
+                      "return table.concat({tolua.type(p), p:getType(), p:getPercentage(), "
+                      "tostring(p:isReverseDirection()), m.x, m.y, r.x, r.y, "
+                      "tostring(rawequal(p:getSprite(), s))}, ' ')"),
+              "gx.ProgressTimer 0 0 false 0.5 0.5 1 1 true");
+    EXPECT_EQ(outcome("local p = gx.ProgressTimer:new() "
+                      "return tostring(p:initWithSprite(gx.Sprite:createWithTexture(nil))) .. ' ' .. "
+                      "tolua.type(p:getSprite())"),
+              "true gx.Sprite");
 }
 
 TEST_F(LuaGxDrawNodeTest, ProtectedChildrenKeepTheirClassAndRefuseNil)
