@@ -2,6 +2,8 @@
 // counts, every entry's own texts, the node tree and geometry from scripts, refusals and dead objects.
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 
+#include "gx/actions/cardinal_spline.h"
+#include "gx/actions/point_array.h"
 #include "gx/platform/application.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
@@ -510,6 +512,13 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     programState->autorelease();
     object_to_luaval(L, "gx.GLProgramState", static_cast<GLProgramState*>(programState));
     lua_setglobal(L, "sampleProgramState");
+    // Scripts make these splines with a hand-written create from a list of points.
+    PointArray* points = PointArray::create(1);
+    points->addControlPoint(Vec2(0, 0));
+    object_to_luaval(L, "gx.CatmullRomTo", CatmullRomTo::create(1, points));
+    lua_setglobal(L, "sampleCatmullRomTo");
+    object_to_luaval(L, "gx.CatmullRomBy", CatmullRomBy::create(1, points));
+    lua_setglobal(L, "sampleCatmullRomBy");
     std::map<std::string, std::string> samples = {
         {"gx.Ref", "gx.Node:create()"},
         {"gx.Node", "gx.Node:create()"},
@@ -575,8 +584,15 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     for (const char* cls : {"Speed", "Follow", "Sequence", "Repeat", "RepeatForever", "Spawn", "RotateTo",
                             "RotateBy", "MoveBy", "MoveTo", "SkewTo", "SkewBy", "JumpBy", "JumpTo", "BezierBy",
                             "BezierTo", "ScaleTo", "ScaleBy", "Blink", "FadeTo", "FadeIn", "FadeOut", "TintTo",
-                            "TintBy"})
+                            "TintBy", "RemoveSelf", "FlipX", "FlipY", "Place", "CallFunc", "Animate",
+                            "TargetedAction", "ActionFloat", "CardinalSplineTo", "EaseBezierAction"})
         samples[std::string("gx.") + cls] = std::string("gx.") + cls + ":new()";
+    // Classes without new of their own take a subclass's object.
+    samples["gx.ActionEase"] = "gx.EaseSineIn:new()";
+    samples["gx.EaseRateAction"] = "gx.EaseIn:new()";
+    samples["gx.EaseElastic"] = "gx.EaseElasticIn:new()";
+    samples["gx.CatmullRomTo"] = "sampleCatmullRomTo";
+    samples["gx.CatmullRomBy"] = "sampleCatmullRomBy";
     const rapidjson::Document manifest = readManifest();
     for (const auto& entry : manifest["entries"].GetArray()) {
         const std::string cls = entry["class"].GetString();
@@ -618,7 +634,7 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         }
         EXPECT_EQ(outcome("return " + field + "(" + sample->second + extra + ")"), expectedCount) << wrapper;
     }
-    run("sampleGLView = nil sampleTimer = nil sampleMaterial = nil");
+    run("sampleGLView = nil sampleTimer = nil sampleMaterial = nil sampleCatmullRomTo = nil sampleCatmullRomBy = nil");
     timer->release();
 }
 
