@@ -1,5 +1,6 @@
 // Regression tests of the actions area: faults found while building it, run under AddressSanitizer too.
 #include "gx/actions/action_manager.h"
+#include "gx/actions/cardinal_spline.h"
 #include "gx/actions/grid_3d.h"
 #include "gx/actions/grid_3d_effects.h"
 #include "gx/actions/property_actions.h"
@@ -99,6 +100,19 @@ TEST(Regression, Issue42_ReversedFadeKeepsItsPartnerAlive)
     reversed->release();
     manager->release();
     PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// Scripts reach updatePosition directly: on a spline that runs on no node it moves nothing and does not fail.
+TEST(Regression, Issue57_SplineUpdatePositionWithoutTargetDoesNothing)
+{
+    for (CardinalSplineTo* spline : {static_cast<CardinalSplineTo*>(new CardinalSplineTo()),
+                                     static_cast<CardinalSplineTo*>(new CardinalSplineBy())}) {
+        Vec2 point(3, 4);
+        spline->updatePosition(point);
+        EXPECT_EQ(point, Vec2(3, 4));
+        EXPECT_EQ(spline->getTarget(), nullptr);
+        spline->release();
+    }
 }
 
 } // namespace
