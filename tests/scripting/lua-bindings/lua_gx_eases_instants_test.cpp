@@ -143,12 +143,14 @@ TEST_F(LuaGxEasesInstantsTest, RatesPeriodsAndBareEases)
          ".. e:getPeriod() .. ' ' .. e:getDuration()",
          "true 0.5 3"},
         {"return tostring(gx.EaseSineIn:new():initWithAction(nil))", "false"},
-        {"local e = gx.EaseBezierAction:create(gx.DelayTime:create(1)) return rawequal(e:setBezierParamer(0, 1, 2, 3), e)",
+        {"local e = gx.EaseBezierAction:create(gx.DelayTime:create(1)) "
+         "return rawequal(e:setBezierParamer(0, 1, 2, 3), e)",
          "true"},
         {"return gx.EaseBezierAction:new():setBezierParamer(1, 2, 3)",
          "gx.EaseBezierAction:setBezierParamer has wrong number of arguments: 3, was expecting 4 \n"},
         // EaseBounce has only what ActionEase gives.
-        {"return rawget(gx.EaseBounce, 'create') == nil and gx.EaseBounce.getInnerAction == gx.ActionEase.getInnerAction",
+        {"return rawget(gx.EaseBounce, 'create') == nil and "
+         "gx.EaseBounce.getInnerAction == gx.ActionEase.getInnerAction",
          "true"},
         {"return tostring(gx.EaseBounceIn.getInnerAction == gx.ActionEase.getInnerAction)", "true"},
     });
