@@ -120,8 +120,9 @@ TEST_F(LuaGxEasesInstantsTest, EveryEaseMakesItsOwnClassAndRefusesWhatIsNotAnInt
                  "):getInnerAction())",
              "gx.MoveBy"},
         });
-        if (ease.arity == 1 && ease.most == 2)
+        if (ease.arity == 1 && ease.most == 2) {
             EXPECT_EQ(outcome("return " + cls + ":create(gx.DelayTime:create(1), 0.5):getPeriod()"), "0.5");
+        }
     }
 }
 
