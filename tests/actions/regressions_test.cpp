@@ -4,6 +4,7 @@
 #include "gx/actions/grid_3d.h"
 #include "gx/actions/grid_3d_effects.h"
 #include "gx/actions/property_actions.h"
+#include "gx/actions/targeted_action.h"
 #include "gx/actions/tiled_grid_3d.h"
 #include "gx/actions/tiled_grid_effects.h"
 #include "gx/renderer/gl.h"
@@ -113,6 +114,20 @@ TEST(Regression, Issue57_SplineUpdatePositionWithoutTargetDoesNothing)
         EXPECT_EQ(spline->getTarget(), nullptr);
         spline->release();
     }
+}
+
+// A stopped TargetedAction forgot the node it ran on, which it does not retain: a script keeping the action read a
+// freed node through getTarget.
+TEST(Regression, Issue57_StoppedTargetedActionForgetsItsTarget)
+{
+    Node* node = Node::create();
+    TargetedAction* targeted = TargetedAction::create(nullptr, MoveBy::create(1, Vec2(5, 5)));
+    targeted->retain();
+    targeted->startWithTarget(node);
+    EXPECT_EQ(targeted->getTarget(), node);
+    targeted->stop();
+    EXPECT_EQ(targeted->getTarget(), nullptr);
+    targeted->release();
 }
 
 } // namespace
