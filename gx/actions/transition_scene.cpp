@@ -1,11 +1,15 @@
 #include "gx/actions/transition_scene.h"
 
+#include "gx/actions/action.h"
+#include "gx/actions/action_manager.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
 
 #include <new>
+#include <utility>
 
 namespace gx {
 
@@ -19,6 +23,7 @@ TransitionScene::TransitionScene() = default;
 
 TransitionScene::~TransitionScene()
 {
+    stopTransitionActions();
     if (m_inScene)
         m_inScene->release();
     if (m_outScene)
@@ -27,8 +32,16 @@ TransitionScene::~TransitionScene()
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene)
 {
-    GX_ASSERT(scene != nullptr, "TransitionScene::initWithDuration: the incoming scene must not be null");
-    if (!scene || !Scene::init())
+    if (!scene) {
+        log("TransitionScene: the incoming scene is null");
+        return false;
+    }
+    if (scene == m_director->getRunningScene()) {
+        // Both halves of the life cycle would land on one scene, which would exit while it is shown.
+        log("TransitionScene: the incoming scene is the running scene");
+        return false;
+    }
+    if (!Scene::init())
         return false;
     m_duration = duration;
     m_inScene = scene;
@@ -77,6 +90,8 @@ void TransitionScene::onEnter()
 void TransitionScene::onExit()
 {
     Scene::onExit();
+    // A scene replaced mid-animation must not keep calling back into this transition.
+    stopTransitionActions();
     if (m_eventDispatcher)
         m_eventDispatcher->setEnabled(true);
     if (m_outScene)
@@ -88,6 +103,7 @@ void TransitionScene::onExit()
 void TransitionScene::cleanup()
 {
     Scene::cleanup();
+    stopTransitionActions();
     if (m_isSendCleanupToScene && m_outScene)
         m_outScene->cleanup();
 }
@@ -101,6 +117,7 @@ void TransitionScene::finish()
         scene->setPosition(0.0f, 0.0f);
         scene->setScale(1.0f);
         scene->setRotation(0.0f);
+        scene->setAdditionalTransform(static_cast<const Mat4*>(nullptr));
     }
     // From a later tick, never from inside the action step that called finish.
     if (m_scheduler)
@@ -124,6 +141,47 @@ void TransitionScene::replaceWithInScene(float /*dt*/)
     m_director->replaceScene(m_inScene);
     if (m_outScene)
         m_outScene->setVisible(true);
+}
+
+Action* TransitionScene::runTransitionAction(Node* target, Action* action)
+{
+    if (!target || !action)
+        return action;
+    m_transitionActions.pushBack(action);
+    return target->runAction(action);
+}
+
+void TransitionScene::stopTransitionActions()
+{
+    if (m_transitionActions.empty())
+        return;
+    // Swapped out first: a stopped action may release the last hold on something that calls back in here.
+    Vector<Action*> actions;
+    std::swap(actions, m_transitionActions);
+    if (m_actionManager) {
+        for (Action* action : actions)
+            m_actionManager->removeAction(action);
+    }
+}
+
+// ---- TransitionSceneOriented
+
+TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene, Orientation orientation)
+{
+    using Init = bool (TransitionSceneOriented::*)(float, Scene*, Orientation);
+    return detail::finishCreate(new (std::nothrow) TransitionSceneOriented(),
+                              static_cast<Init>(&TransitionSceneOriented::initWithDuration), duration, scene,
+                              orientation);
+}
+
+TransitionSceneOriented::TransitionSceneOriented() = default;
+
+bool TransitionSceneOriented::initWithDuration(float duration, Scene* scene, Orientation orientation)
+{
+    if (!TransitionScene::initWithDuration(duration, scene))
+        return false;
+    m_orientation = orientation;
+    return true;
 }
 
 } // namespace gx

@@ -1,20 +1,42 @@
 #pragma once
 // gx::TransitionScene: a scene that runs in place of the next one while it hands over from the outgoing scene.
 
+#include "gx/runtime/base/vector.h"
 #include "gx/scene/scene.h"
+
+#include <cstdint>
 
 namespace gx {
 
-/** Holds the outgoing and incoming scenes, draws both, and switches event delivery off while it runs. */
+class Action;
+class ActionInterval;
+
+/**
+ * Holds the outgoing and incoming scenes, draws both, and switches event delivery off while it runs.
+ *
+ * Every event kind stops while a transition runs, custom events included: updater events and "director_reset"
+ * sent meanwhile are lost, so scripts should not start a transition while they wait for updater events.
+ */
 class TransitionScene : public Scene
 {
 public:
-    /** A transition to the scene lasting duration seconds; autoreleased, or null. */
+    /** Which side a flip starts from; the flip transitions read it. */
+    enum class Orientation : int32_t
+    {
+        LEFT_OVER = 0,
+        RIGHT_OVER = 1,
+        UP_OVER = 0,
+        DOWN_OVER = 1,
+    };
+
+    /** A transition to the scene lasting duration seconds; autoreleased, or null for a null scene or the scene
+     *  that is running already. */
     static TransitionScene* create(float duration, Scene* scene);
 
     ~TransitionScene() override;
 
-    /** Takes the director's running scene (or a new entered one) as the outgoing scene; true. */
+    /** Takes the director's running scene (or a new entered one) as the outgoing scene; false for a null scene
+     *  or the running scene itself. */
     virtual bool initWithDuration(float duration, Scene* scene);
 
     /** Draws the two scenes, the one on top last. */
@@ -25,6 +47,9 @@ public:
     void onExit() override;
     /** Cleans up the transition, and the outgoing scene when the hand-over asked for it. */
     void cleanup() override;
+
+    /** Whether the incoming scene is drawn over the outgoing one. */
+    bool isInSceneOnTop() const { return m_isInSceneOnTop; }
 
     /** Puts both scenes back in place and schedules the hand-over to the incoming scene. */
     void finish();
@@ -41,11 +66,45 @@ protected:
     /** The scheduled hand-over: the director replaces the transition with the incoming scene. */
     void replaceWithInScene(float dt);
 
+    /** Runs an action of the animation on one of the scenes or on a node of the transition. The transition stops
+     *  such actions when it exits, cleans up or goes, so a scene held elsewhere never calls back into it. */
+    Action* runTransitionAction(Node* target, Action* action);
+    /** Stops every action started through runTransitionAction. */
+    void stopTransitionActions();
+
     Scene* m_inScene = nullptr;
     Scene* m_outScene = nullptr;
     float m_duration = 0.0f;
     bool m_isInSceneOnTop = false;
     bool m_isSendCleanupToScene = false;
+    // Retained until stopped; the manager finds them by their target's address without touching the target.
+    Vector<Action*> m_transitionActions;
+};
+
+/** A transition that also stores a flip orientation. */
+class TransitionSceneOriented : public TransitionScene
+{
+public:
+    /** Autoreleased, or null when the base refuses the scene. */
+    static TransitionSceneOriented* create(float duration, Scene* scene, Orientation orientation);
+
+    virtual bool initWithDuration(float duration, Scene* scene, Orientation orientation);
+    using TransitionScene::initWithDuration;
+
+    Orientation getOrientation() const { return m_orientation; }
+
+protected:
+    TransitionSceneOriented();
+
+    Orientation m_orientation = Orientation::LEFT_OVER;
+};
+
+/** Implemented by transitions whose animation can be eased: returns the action the transition really runs. */
+class TransitionEaseScene
+{
+public:
+    virtual ~TransitionEaseScene() = default;
+    virtual ActionInterval* easeActionWithAction(ActionInterval* action) = 0;
 };
 
 } // namespace gx

@@ -75,6 +75,8 @@ public:
     static Node* create();
     /** Number of nodes currently running (entered and not exited). */
     static int getAttachedNodeCount();
+    /** The installed script engine's type when the last node was made (1 Lua, 2 an engine hearing events first). */
+    static int getScriptType() { return s_scriptType; }
 
     ~Node() override;
 

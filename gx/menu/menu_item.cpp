@@ -1,0 +1,542 @@
+#include "gx/menu/menu_item.h"
+
+#include "gx/actions/property_actions.h"
+#include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/runtime/base/script_engine_protocol.h"
+#include "gx/runtime/base/script_event.h"
+#include "gx/scene/label.h"
+#include "gx/scene/label_protocol.h"
+#include "gx/scene/sprite.h"
+
+#include <climits>
+#include <cstdio>
+#include <new>
+
+namespace gx {
+
+namespace {
+
+constexpr float kZoomDuration = 0.1f;
+constexpr float kZoomFactor = 1.2f;
+
+int& defaultFontSize()
+{
+    static int size = 32;
+    return size;
+}
+
+std::string& defaultFontName()
+{
+    static std::string name = "Marker Felt";
+    return name;
+}
+
+// A null image stays a missing image.
+Sprite* spriteFromFile(const std::string& file)
+{
+    return file.empty() ? nullptr : Sprite::create(file);
+}
+
+} // namespace
+
+// ---- MenuItem
+
+MenuItem* MenuItem::create()
+{
+    return create(MenuCallback());
+}
+
+MenuItem* MenuItem::create(const MenuCallback& callback)
+{
+    return detail::finishCreate(new (std::nothrow) MenuItem(), &MenuItem::initWithCallback, callback);
+}
+
+std::string MenuItem::getDescription() const
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "<MenuItem | tag = %d>", m_tag);
+    return text;
+}
+
+bool MenuItem::initWithCallback(const MenuCallback& callback)
+{
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    m_callback = callback;
+    m_selected = false;
+    m_enabled = true;
+    return true;
+}
+
+Rect MenuItem::rect() const
+{
+    return Rect(m_position.x - m_contentSize.width * m_anchorPoint.x,
+                m_position.y - m_contentSize.height * m_anchorPoint.y, m_contentSize.width, m_contentSize.height);
+}
+
+void MenuItem::activate()
+{
+    if (!m_enabled)
+        return;
+    // The callback may remove the item from its menu; the script event still names a live item.
+    retain();
+    if (m_callback)
+        m_callback(this);
+    if (getScriptType() == 1) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+            ObjectScriptData data(this);
+            ScriptEvent event{kMenuClickedEvent, &data};
+            engine->sendEvent(&event);
+        }
+    }
+    release();
+}
+
+void MenuItem::selected()
+{
+    m_selected = true;
+}
+
+void MenuItem::unselected()
+{
+    m_selected = false;
+}
+
+void MenuItem::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+}
+
+// ---- MenuItemLabel
+
+MenuItemLabel* MenuItemLabel::create(Node* label)
+{
+    return create(label, MenuCallback());
+}
+
+MenuItemLabel* MenuItemLabel::create(Node* label, const MenuCallback& callback)
+{
+    return detail::finishCreate(new (std::nothrow) MenuItemLabel(), &MenuItemLabel::initWithLabel, label, callback);
+}
+
+bool MenuItemLabel::initWithLabel(Node* label, const MenuCallback& callback)
+{
+    initWithCallback(callback);
+    m_originalScale = 1.0f;
+    m_colorBackup = Color3B(255, 255, 255);
+    m_disabledColor = Color3B(126, 126, 126);
+    setLabel(label);
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+    return true;
+}
+
+void MenuItemLabel::setLabel(Node* label)
+{
+    if (label == m_label)
+        return;
+    if (label) {
+        label->setAnchorPoint(Vec2::ZERO);
+        setContentSize(label->getContentSize());
+        addChild(label);
+    }
+    if (m_label)
+        removeChild(m_label, true);
+    m_label = label;
+}
+
+void MenuItemLabel::setString(const std::string& text)
+{
+    auto* protocol = dynamic_cast<LabelProtocol*>(m_label);
+    if (!protocol)
+        return;
+    protocol->setString(text);
+    setContentSize(m_label->getContentSize());
+}
+
+std::string MenuItemLabel::getString() const
+{
+    auto* protocol = dynamic_cast<LabelProtocol*>(m_label);
+    return protocol ? protocol->getString() : std::string();
+}
+
+void MenuItemLabel::activate()
+{
+    if (!m_enabled)
+        return;
+    // A callback reading the scale sees the resting value, not a frame of the zoom.
+    stopAllActions();
+    setScale(m_originalScale);
+    MenuItem::activate();
+}
+
+void MenuItemLabel::selected()
+{
+    if (!m_enabled)
+        return;
+    MenuItem::selected();
+    // A zoom still running keeps the remembered scale, so quick presses do not compound the factor.
+    if (Action* zoom = getActionByTag(kZoomActionTag))
+        stopAction(zoom);
+    else
+        m_originalScale = getScale();
+    Action* zoomIn = ScaleTo::create(kZoomDuration, m_originalScale * kZoomFactor);
+    if (!zoomIn)
+        return;
+    zoomIn->setTag(kZoomActionTag);
+    runAction(zoomIn);
+}
+
+void MenuItemLabel::unselected()
+{
+    if (!m_enabled)
+        return;
+    MenuItem::unselected();
+    stopActionByTag(kZoomActionTag);
+    Action* zoomOut = ScaleTo::create(kZoomDuration, m_originalScale);
+    if (!zoomOut)
+        return;
+    zoomOut->setTag(kZoomActionTag);
+    runAction(zoomOut);
+}
+
+void MenuItemLabel::setEnabled(bool enabled)
+{
+    if (m_enabled != enabled) {
+        if (!enabled) {
+            m_colorBackup = getColor();
+            setColor(m_disabledColor);
+        } else {
+            setColor(m_colorBackup);
+        }
+    }
+    MenuItem::setEnabled(enabled);
+}
+
+// ---- MenuItemAtlasFont
+
+MenuItemAtlasFont* MenuItemAtlasFont::create()
+{
+    return detail::finishCreate(new (std::nothrow) MenuItemAtlasFont(), &MenuItemAtlasFont::initWithLabel, nullptr,
+                                MenuCallback());
+}
+
+// ---- MenuItemFont
+
+MenuItemFont* MenuItemFont::create(const std::string& text)
+{
+    return create(text, MenuCallback());
+}
+
+MenuItemFont* MenuItemFont::create(const std::string& text, const MenuCallback& callback)
+{
+    return detail::finishCreate(new (std::nothrow) MenuItemFont(), &MenuItemFont::initWithString, text, callback);
+}
+
+void MenuItemFont::setFontSize(int size)
+{
+    defaultFontSize() = size;
+}
+
+int MenuItemFont::getFontSize()
+{
+    return defaultFontSize();
+}
+
+void MenuItemFont::setFontName(const std::string& name)
+{
+    defaultFontName() = name;
+}
+
+const std::string& MenuItemFont::getFontName()
+{
+    return defaultFontName();
+}
+
+bool MenuItemFont::initWithString(const std::string& text, const MenuCallback& callback)
+{
+    m_fontName = defaultFontName();
+    m_fontSize = defaultFontSize();
+    Label* label = Label::createWithSystemFont(text, m_fontName, static_cast<float>(m_fontSize), Size::ZERO,
+                                               TextHAlignment::LEFT, TextVAlignment::TOP);
+    return initWithLabel(label, callback);
+}
+
+void MenuItemFont::setFontSizeObj(int size)
+{
+    m_fontSize = size;
+    auto* label = dynamic_cast<Label*>(m_label);
+    if (!label)
+        return;
+    label->setSystemFontSize(static_cast<float>(size));
+    setContentSize(label->getContentSize());
+}
+
+void MenuItemFont::setFontNameObj(const std::string& name)
+{
+    m_fontName = name;
+    auto* label = dynamic_cast<Label*>(m_label);
+    if (!label)
+        return;
+    label->setSystemFontName(name);
+    setContentSize(label->getContentSize());
+}
+
+// ---- MenuItemSprite
+
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled)
+{
+    return create(normal, selected, disabled, MenuCallback());
+}
+
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, const MenuCallback& callback)
+{
+    return detail::finishCreate(new (std::nothrow) MenuItemSprite(), &MenuItemSprite::initWithNormalSprite, normal,
+                                selected, disabled, callback);
+}
+
+bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, const MenuCallback& callback)
+{
+    initWithCallback(callback);
+    setNormalImage(normal);
+    setSelectedImage(selected);
+    setDisabledImage(disabled);
+    if (m_normalImage)
+        setContentSize(m_normalImage->getContentSize());
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+    return true;
+}
+
+void MenuItemSprite::replaceImage(Node*& slot, Node* image)
+{
+    if (image) {
+        addChild(image);
+        image->setAnchorPoint(Vec2::ZERO);
+    }
+    if (slot)
+        removeChild(slot, true);
+    slot = image;
+}
+
+void MenuItemSprite::setNormalImage(Node* image)
+{
+    if (image == m_normalImage)
+        return;
+    replaceImage(m_normalImage, image);
+    if (image)
+        setContentSize(image->getContentSize());
+    refreshImageVisibility();
+}
+
+void MenuItemSprite::setSelectedImage(Node* image)
+{
+    // The slot's own node again would be added twice.
+    if (image == m_normalImage || image == m_selectedImage)
+        return;
+    replaceImage(m_selectedImage, image);
+    refreshImageVisibility();
+}
+
+void MenuItemSprite::setDisabledImage(Node* image)
+{
+    if (image == m_normalImage || image == m_disabledImage)
+        return;
+    replaceImage(m_disabledImage, image);
+    refreshImageVisibility();
+}
+
+void MenuItemSprite::selected()
+{
+    MenuItem::selected();
+    if (!m_normalImage)
+        return;
+    if (m_disabledImage)
+        m_disabledImage->setVisible(false);
+    if (m_selectedImage) {
+        m_normalImage->setVisible(false);
+        m_selectedImage->setVisible(true);
+    } else {
+        m_normalImage->setVisible(true);
+    }
+}
+
+void MenuItemSprite::unselected()
+{
+    MenuItem::unselected();
+    refreshImageVisibility();
+}
+
+void MenuItemSprite::setEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    MenuItem::setEnabled(enabled);
+    refreshImageVisibility();
+}
+
+void MenuItemSprite::refreshImageVisibility()
+{
+    const bool showDisabled = !m_enabled && m_disabledImage;
+    if (m_normalImage)
+        m_normalImage->setVisible(!showDisabled);
+    if (m_selectedImage)
+        m_selectedImage->setVisible(false);
+    if (m_disabledImage)
+        m_disabledImage->setVisible(showDisabled);
+}
+
+// ---- MenuItemImage
+
+MenuItemImage* MenuItemImage::create()
+{
+    return detail::finishCreate(new (std::nothrow) MenuItemImage(), &MenuItemImage::init);
+}
+
+MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage)
+{
+    return create(normalImage, selectedImage, std::string(), MenuCallback());
+}
+
+MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
+                                     const std::string& disabledImage)
+{
+    return create(normalImage, selectedImage, disabledImage, MenuCallback());
+}
+
+MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
+                                     const std::string& disabledImage, const MenuCallback& callback)
+{
+    return detail::finishCreate(new (std::nothrow) MenuItemImage(), &MenuItemImage::initWithNormalImage, normalImage,
+                                selectedImage, disabledImage, callback);
+}
+
+bool MenuItemImage::init()
+{
+    return initWithNormalImage(std::string(), std::string(), std::string(), MenuCallback());
+}
+
+bool MenuItemImage::initWithNormalImage(const std::string& normalImage, const std::string& selectedImage,
+                                        const std::string& disabledImage, const MenuCallback& callback)
+{
+    return initWithNormalSprite(spriteFromFile(normalImage), spriteFromFile(selectedImage),
+                                spriteFromFile(disabledImage), callback);
+}
+
+void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame)
+{
+    setNormalImage(Sprite::createWithSpriteFrame(frame));
+}
+
+void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame)
+{
+    setSelectedImage(Sprite::createWithSpriteFrame(frame));
+}
+
+void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame)
+{
+    setDisabledImage(Sprite::createWithSpriteFrame(frame));
+}
+
+// ---- MenuItemToggle
+
+MenuItemToggle* MenuItemToggle::create()
+{
+    return create(nullptr);
+}
+
+MenuItemToggle* MenuItemToggle::create(MenuItem* item)
+{
+    return detail::finishCreate(new (std::nothrow) MenuItemToggle(), &MenuItemToggle::initWithItem, item);
+}
+
+MenuItemToggle::~MenuItemToggle()
+{
+    if (m_selectedItem)
+        m_selectedItem->release();
+}
+
+bool MenuItemToggle::initWithItem(MenuItem* item)
+{
+    initWithCallback(MenuCallback());
+    if (item)
+        m_subItems.pushBack(item);
+    // Differs from every index, so the first choice below goes through.
+    m_selectedIndex = UINT_MAX;
+    setSelectedIndex(0);
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+    return true;
+}
+
+void MenuItemToggle::addSubItem(MenuItem* item)
+{
+    if (item)
+        m_subItems.pushBack(item);
+}
+
+void MenuItemToggle::setSubItems(const Vector<MenuItem*>& items)
+{
+    m_subItems = items;
+}
+
+void MenuItemToggle::setSelectedIndex(unsigned int index)
+{
+    if (index == m_selectedIndex || index >= m_subItems.size())
+        return;
+    m_selectedIndex = index;
+    if (m_selectedItem) {
+        m_selectedItem->removeFromParentAndCleanup(false);
+        m_selectedItem->release();
+    }
+    m_selectedItem = m_subItems.at(index);
+    m_selectedItem->retain();
+    addChild(m_selectedItem);
+    const Size& size = m_selectedItem->getContentSize();
+    setContentSize(size);
+    m_selectedItem->setPosition(size.width / 2.0f, size.height / 2.0f);
+}
+
+MenuItem* MenuItemToggle::getSelectedItem()
+{
+    return m_selectedIndex < m_subItems.size() ? m_subItems.at(m_selectedIndex) : nullptr;
+}
+
+void MenuItemToggle::activate()
+{
+    if (m_enabled && !m_subItems.empty())
+        setSelectedIndex((m_selectedIndex + 1u) % static_cast<unsigned int>(m_subItems.size()));
+    MenuItem::activate();
+}
+
+void MenuItemToggle::selected()
+{
+    MenuItem::selected();
+    if (MenuItem* item = getSelectedItem())
+        item->selected();
+}
+
+void MenuItemToggle::unselected()
+{
+    MenuItem::unselected();
+    if (MenuItem* item = getSelectedItem())
+        item->unselected();
+}
+
+void MenuItemToggle::setEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    MenuItem::setEnabled(enabled);
+    for (MenuItem* item : m_subItems)
+        item->setEnabled(enabled);
+}
+
+void MenuItemToggle::cleanup()
+{
+    for (MenuItem* item : m_subItems)
+        item->cleanup();
+    Node::cleanup();
+}
+
+} // namespace gx
