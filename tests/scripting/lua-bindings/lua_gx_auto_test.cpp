@@ -341,6 +341,23 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          1, "SpaceNewline", {1}},
         {"gx.TintTo", "create", "lua_gx_TintTo_create", "gx.TintTo:create", "overloaded", 4, "Bare", {2, 4}},
         {"gx.TintBy", "create", "lua_gx_TintBy_create", "gx.TintBy:create", "single", 4, "NewlineSpace", {4}},
+        {"gx.EaseElasticIn", "create", "lua_gx_EaseElasticIn_create", "gx.EaseElasticIn:create", "single", 1,
+         "NewlineSpace", {1, 2}},
+        {"gx.EaseIn", "create", "lua_gx_EaseIn_create", "gx.EaseIn:create", "single", 2, "NewlineSpace", {2}},
+        {"gx.EaseElastic", "initWithAction", "lua_gx_EaseElastic_initWithAction", "gx.EaseElastic:initWithAction",
+         "single", 1, "SpaceNewline", {1, 2}},
+        {"gx.EaseBezierAction", "setBezierParamer", "lua_gx_EaseBezierAction_setBezierParamer",
+         "gx.EaseBezierAction:setBezierParamer", "single", 4, "SpaceNewline", {4}},
+        {"gx.RemoveSelf", "create", "lua_gx_RemoveSelf_create", "gx.RemoveSelf:create", "single", 0, "NewlineSpace",
+         {0, 1}},
+        {"gx.CallFunc", "setTargetCallback", "lua_gx_CallFunc_setTargetCallback", "gx.CallFunc:setTargetCallback",
+         "single", 1, "SpaceNewline", {1}},
+        {"gx.ActionFloat", "create", "lua_gx_ActionFloat_create", "gx.ActionFloat:create", "single", 4,
+         "NewlineSpace", {4}},
+        {"gx.TargetedAction", "initWithTarget", "lua_gx_TargetedAction_initWithTarget",
+         "gx.TargetedAction:initWithTarget", "single", 2, "SpaceNewline", {2}},
+        {"gx.CatmullRomBy", "initWithDuration", "lua_gx_CatmullRomBy_initWithDuration",
+         "gx.CatmullRomBy:initWithDuration", "single", 2, "SpaceNewline", {2}},
         {"gx.GLProgram", "setUniformLocationI32", "lua_gx_GLProgram_setUniformLocationWith1i",
          "gx.GLProgram:setUniformLocationWith1i", "single", 2, "SpaceNewline", {2}},
         {"gx.GLProgram", "initWithByteArrays", "lua_gx_GLProgram_initWithByteArrays", "gx.GLProgram:initWithByteArrays",
@@ -461,7 +478,12 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.Camera", 41}, {"gx.CameraBackgroundBrush", 9}, {"gx.CameraBackgroundDepthBrush", 3},
         {"gx.CameraBackgroundColorBrush", 3}, {"gx.CameraBackgroundSkyBoxBrush", 6}, {"gx.GridBase", 22},
         {"gx.Grid3D", 4}, {"gx.TiledGrid3D", 2}, {"gx.BaseLight", 7}, {"gx.DirectionLight", 5}, {"gx.PointLight", 4},
-        {"gx.SpotLight", 13}, {"gx.AmbientLight", 2}};
+        {"gx.SpotLight", 13}, {"gx.AmbientLight", 2}, {"gx.ActionEase", 2}, {"gx.EaseRateAction", 4},
+        {"gx.EaseElastic", 3}, {"gx.EaseBounce", 0}, {"gx.EaseBezierAction", 3}, {"gx.EaseSineIn", 2},
+        {"gx.EaseInOut", 2}, {"gx.EaseElasticOut", 2}, {"gx.ActionInstant", 0}, {"gx.Show", 2}, {"gx.Hide", 2},
+        {"gx.ToggleVisibility", 2}, {"gx.RemoveSelf", 3}, {"gx.FlipX", 3}, {"gx.FlipY", 3}, {"gx.Place", 3},
+        {"gx.CallFunc", 4}, {"gx.DelayTime", 2}, {"gx.Animate", 6}, {"gx.TargetedAction", 5}, {"gx.ActionFloat", 3},
+        {"gx.CardinalSplineTo", 4}, {"gx.CardinalSplineBy", 1}, {"gx.CatmullRomTo", 1}, {"gx.CatmullRomBy", 1}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
     EXPECT_EQ(byKey.count("gx.FileUtils:loadFilenameLookupDictionaryFromFile"), 0u);
