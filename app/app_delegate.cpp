@@ -27,6 +27,18 @@ constexpr const char* kUpdaterScriptPaths[] = {"x64/gx", "x64/updater", "gx", "u
 constexpr const char* kGameScriptPaths[] = {"x64/gx", "x64/src", "gx", "src"};
 constexpr const char kStartScript[] = "require 'main'";
 
+// The updater's state when the game takes over; its completion runs before it marks itself complete.
+std::string updateResultOf(const AssetsManagerEx* updater, int32_t patchAtLaunch)
+{
+    if (!updater)
+        return "skipped";
+    if (updater->getPatchVersion() > patchAtLaunch)
+        return "patched to " + std::to_string(updater->getPatchVersion());
+    if (updater->getState() == int32_t(AssetsManagerEx::State::COMPLETE))
+        return "up to date";
+    return "offline";
+}
+
 int64_t systemClock()
 {
     return static_cast<int64_t>(std::time(nullptr));
@@ -84,6 +96,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     gx::Scheduler* scheduler = director->getScheduler();
     if (info.forShenhe && m_clock() <= kReviewGateEnd && scheduler) {
+        m_updateSkipped = true;
         // Posted twice, so the game's scripts start at the end of the second frame's update; no update check.
         scheduler->performFunctionInGxThread([this] {
             if (gx::Scheduler* current = gx::Director::getInstance()->getScheduler())
@@ -117,6 +130,10 @@ void AppDelegate::startUpdater()
     if (m_updater) {
         m_updater->retain();
         m_updater->setExpansionMappingLoaded(m_expansionMappingLoaded);
+        const std::string versionUrl = LaunchSettings::versionUrl();
+        if (!versionUrl.empty())
+            m_updater->setVersionUrl(versionUrl);
+        m_patchAtLaunch = m_updater->getPatchVersion();
     } else {
         gx::log("AppDelegate::startUpdater: the updater could not be created");
     }
@@ -145,6 +162,7 @@ void AppDelegate::onUpdateFinished()
         return;
     }
     m_updateFinished = true;
+    m_updateResult = updateResultOf(m_updateSkipped ? nullptr : m_updater, m_patchAtLaunch);
 
     gx::Director* director = gx::Director::getInstance();
     // The updater's scenes leave (exit and cleanup reach their handlers) and its script timers are dropped while

@@ -49,6 +49,9 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
     /** How many start scripts ("require 'main'") have run: the updater's, then the game's. */
     int getStartScriptRuns() const { return m_startScriptRuns; }
+    /** What the update came to once the game's scripts started: "patched to N", "up to date" or "offline" (the
+     *  updater failed or never answered); "not finished" before, "skipped" when the review gate skipped it. */
+    const std::string& getUpdateResult() const { return m_updateResult; }
 
 private:
     void runStartScript();
@@ -57,6 +60,9 @@ private:
     gx::extension::AssetsManagerEx* m_updater = nullptr;
     bool m_expansionMappingLoaded = false;
     bool m_updateFinished = false;
+    bool m_updateSkipped = false;
     int m_startScriptRuns = 0;
+    int32_t m_patchAtLaunch = 0;
+    std::string m_updateResult = "not finished";
     Clock m_clock;
 };

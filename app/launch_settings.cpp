@@ -116,3 +116,38 @@ bool LaunchSettings::isUpdaterKey(const std::string& text)
         return false;
     return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
 }
+
+std::string LaunchSettings::versionUrl()
+{
+    return resolveVersionUrl(std::getenv(kVersionUrlVariable), fileEntry(kVersionUrlEntry));
+}
+
+std::string LaunchSettings::resolveVersionUrl(const char* environmentValue, const std::string& fileValue)
+{
+    if (environmentValue && environmentValue[0] != '\0') {
+        if (isVersionUrl(environmentValue))
+            return environmentValue;
+        gx::log("LaunchSettings: %s is not an http or https address; ignored", kVersionUrlVariable);
+    }
+    if (!fileValue.empty()) {
+        if (isVersionUrl(fileValue))
+            return fileValue;
+        gx::log("LaunchSettings: \"%s\" of %s is not an http or https address; ignored", kVersionUrlEntry, kFile);
+    }
+    return std::string();
+}
+
+bool LaunchSettings::isVersionUrl(const std::string& text)
+{
+    // Anything else would hand the downloader a local file or another scheme to fetch the reply from.
+    size_t hostStart = 0;
+    if (text.compare(0, 7, "http://") == 0)
+        hostStart = 7;
+    else if (text.compare(0, 8, "https://") == 0)
+        hostStart = 8;
+    else
+        return false;
+    if (text.size() <= hostStart || text[hostStart] == '/')
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}

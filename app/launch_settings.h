@@ -45,4 +45,17 @@ public:
                                          const std::string& buildValue);
     /** Exactly kUpdaterKeyLength printable characters other than a space. */
     static bool isUpdaterKey(const std::string& text);
+
+    /** Its entry for the version query's address, in place of "versionUrl" of res/version.plist. */
+    static constexpr const char kVersionUrlEntry[] = "version_url";
+    /** The environment variable that overrides the launch file's version URL. */
+    static constexpr const char kVersionUrlVariable[] = "GX_VERSION_URL";
+
+    /** The address the updater queries instead of the one its version files name: the environment's, else the
+     *  launch file's; empty (no override) when neither is set or usable. */
+    static std::string versionUrl();
+    /** The same choice between given values; only http and https addresses without spaces are taken. */
+    static std::string resolveVersionUrl(const char* environmentValue, const std::string& fileValue);
+    /** An http:// or https:// address with a host and no space or control character. */
+    static bool isVersionUrl(const std::string& text);
 };

@@ -3,6 +3,7 @@
 #include "app/linux/app_controller.h"
 #include "gx/files/linux/file_utils_linux.h"
 #include "gx/platform/gx_director_caller.h"
+#include "gx/renderer/renderer.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/script_engine_protocol.h"
 #include "gx/runtime/director.h"
@@ -98,8 +99,11 @@ int main(int argc, char** argv)
         controller.runMainLoop(options.forever ? 0 : options.frames, [] { return s_stopRequested.load(); });
 
     gx::Director* director = gx::Director::getInstance();
-    std::printf("gx-client: %d frames run, %u drawn, %d start scripts run, game started: %s\n", framesRun,
-                director->getTotalFrames(), s_sharedApplication.getStartScriptRuns(),
+    const gx::Renderer* renderer = director->getRenderer();
+    std::printf("gx-client: %d frames run, %u drawn, %zu draw calls in the last frame, update: %s, %d start scripts "
+                "run, game started: %s\n",
+                framesRun, director->getTotalFrames(), renderer ? renderer->getDrawnBatches() : size_t(0),
+                s_sharedApplication.getUpdateResult().c_str(), s_sharedApplication.getStartScriptRuns(),
                 scriptSays("sampleGameStarted == true") ? "yes" : "no");
     std::fflush(stdout);
 

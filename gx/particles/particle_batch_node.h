@@ -66,7 +66,7 @@ public:
     /** "<ParticleBatchNode | Tag = %d>". */
     std::string getDescription() const override;
 
-protected:
+    /** Not initialised: no atlas until initWithTexture or initWithFile. */
     ParticleBatchNode();
 
 private:

@@ -75,8 +75,11 @@ struct PoolBlock
 bool ParticleData::init(int count)
 {
     release();
-    if (count <= 0)
+    // Scripts size records too: a count no system may hold is refused before anything is allocated.
+    if (count <= 0 || count > ParticleSystem::kMaxTotalParticles) {
+        log("ParticleData::init: %d particles refused (1 to %d)", count, ParticleSystem::kMaxTotalParticles);
         return false;
+    }
     maxCount = static_cast<unsigned int>(count);
     const size_t bytes = static_cast<size_t>(count) * sizeof(float);
     float** arrays[] = {&posx, &posy, &startPosX, &startPosY, &colorR, &colorG, &colorB, &colorA,

@@ -27,7 +27,8 @@ public:
     ParticleData() = default;
     ~ParticleData() { release(); }
 
-    /** Allocates every array for count particles; false (and nothing held) when one allocation fails. */
+    /** Gives back earlier arrays, then allocates every array for count particles (1 to
+     *  ParticleSystem::kMaxTotalParticles); false (and nothing held) when refused or an allocation fails. */
     bool init(int count);
     /** Frees every array; the capacity stays until the next init. */
     void release();
@@ -298,8 +299,10 @@ public:
     /** "<ParticleSystem | Tag = %d, Total Particles = %d>". */
     std::string getDescription() const override;
 
-protected:
+    /** Not initialised: no particle storage until an init runs. */
     ParticleSystem();
+
+protected:
 
     /** The emitter's position in the space particles were emitted in, by position type. */
     Vec2 emitterPosition() const;

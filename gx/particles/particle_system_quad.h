@@ -60,8 +60,10 @@ public:
     /** "<ParticleSystemQuad | Tag = %d, Total Particles = %d>". */
     std::string getDescription() const override;
 
-protected:
+    /** Not initialised: no particle storage until an init runs. */
     ParticleSystemQuad();
+
+protected:
 
     /** Fills the texture coordinates of every quad of the system from the rectangle (in points). */
     void initTexCoordsWithRect(const Rect& rect);

@@ -95,9 +95,10 @@ public:
     void setBlendFunc(const BlendFunc& blendFunc) override { m_blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return m_blendFunc; }
 
-protected:
+    /** Not initialised: no point buffers until initWithFade. */
     MotionStreak();
 
+protected:
     /** Draws the strip with the node's program. */
     void onDraw(const Mat4& transform, uint32_t flags);
 

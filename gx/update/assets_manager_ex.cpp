@@ -281,7 +281,7 @@ AssetsManagerEx::AssetsManagerEx(const std::string& storagePath, const std::stri
     // Read once more: the search paths may have set the recorded patch back to one that is really there.
     info = readVersionInfo();
 
-    m_versionUrl = info.versionUrl;
+    m_versionUrl = m_versionUrlOverride.empty() ? info.versionUrl : m_versionUrlOverride;
     m_appVersion = info.appVersion;
     m_patchVersion = info.patch;
     m_forShenhe = info.forShenhe;
@@ -1175,12 +1175,18 @@ void AssetsManagerEx::finishInstallation(const std::string& appVersion, const st
     stored->flush();
 
     const UpdaterVersionInfo info = readVersionInfo();
-    m_versionUrl = info.versionUrl;
+    m_versionUrl = m_versionUrlOverride.empty() ? info.versionUrl : m_versionUrlOverride;
     m_appVersion = info.appVersion;
     m_patchVersion = info.patch;
     m_state = State::COMPLETE;
     gx::log("AssetsManagerEx: patch %s is installed", patch.c_str());
     dispatchUpdateEvent(int32_t(Code::PATCH_INSTALLED), std::string(), std::string(), 0, 0);
+}
+
+void AssetsManagerEx::setVersionUrl(const std::string& url)
+{
+    m_versionUrlOverride = url;
+    m_versionUrl = url.empty() ? readVersionInfo().versionUrl : url;
 }
 
 // ---- Script answers
@@ -1190,6 +1196,8 @@ void AssetsManagerEx::onLuaSuccess()
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     if (!scheduler)
         return;
+    // The answer ends a chain of onLuaError retries, which would otherwise go on querying and finish again.
+    m_answered = true;
     // Kept alive until the queued step has run or been dropped: the completion gives up the launch's reference.
     retain();
     std::shared_ptr<AssetsManagerEx> keepAlive(this, [](AssetsManagerEx* updater) { updater->release(); });
@@ -1226,6 +1234,8 @@ void AssetsManagerEx::postRetryFromLua()
 
 void AssetsManagerEx::retryFromLua()
 {
+    if (m_answered)
+        return;
     if (m_updateEntry != kIdle) {
         postRetryFromLua();
         return;

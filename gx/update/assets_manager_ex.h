@@ -135,6 +135,11 @@ public:
     void setExpansionMappingLoaded(bool loaded) { m_expansionMappingLoaded = loaded; }
     /** Whether the expansion-package mapping loaded; a query then needs no "&obb=true". */
     bool isExpansionMappingLoaded() const { return m_expansionMappingLoaded; }
+    /** Queries url instead of "versionUrl" of the version files, also after a patch brings its own; empty goes
+     *  back to the files' address. */
+    void setVersionUrl(const std::string& url);
+    /** The address the next query goes to. */
+    const std::string& getVersionUrl() const { return m_versionUrl; }
     /** Replaces the clock of the query's "t" (the system clock by default). */
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
@@ -229,6 +234,8 @@ private:
     std::string m_tempStoragePath;
     std::string m_versionReplyPath;
     std::string m_versionUrl;
+    // The launch's setting; wins over the version files' address.
+    std::string m_versionUrlOverride;
     std::string m_appVersion;
     int32_t m_patchVersion = 0;
     int32_t m_patchMinVersion = 0;
@@ -239,6 +246,8 @@ private:
     bool m_plainHttpWarned = false;
     // retryFromLua steps queued and not yet gone.
     int32_t m_queuedRetries = 0;
+    // Set by onLuaSuccess: the scripts' answer is final.
+    bool m_answered = false;
     DownloadUnits m_downloadUnits;
     DownloadUnits m_failedUnits;
     // Unit ids not yet handed to the downloader; taken from the back.

@@ -7,14 +7,22 @@
 #include "gx/actions/targeted_action.h"
 #include "gx/actions/tiled_grid_3d.h"
 #include "gx/actions/tiled_grid_effects.h"
+#include "gx/actions/transition_progress.h"
+#include "gx/actions/transitions.h"
+#include "gx/events/event_dispatcher.h"
+#include "gx/platform/gl_view.h"
 #include "gx/renderer/gl.h"
 #include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/node_grid.h"
+#include "gx/scene/scene.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace gx {
 namespace {
@@ -128,6 +136,35 @@ TEST(Regression, Issue57_StoppedTargetedActionForgetsItsTarget)
     targeted->stop();
     EXPECT_EQ(targeted->getTarget(), nullptr);
     targeted->release();
+}
+
+// The cross-fade's second picture and the progress wipe's picture were used unchecked: a window beyond the largest
+// texture dereferenced null and left event delivery off. They now hand over at once.
+TEST(Regression, Issue48_TransitionsWithoutTheirPicturesStillHandOver)
+{
+    const std::function<TransitionScene*(float, Scene*)> makers[] = {
+        [](float t, Scene* s) -> TransitionScene* { return TransitionCrossFade::create(t, s); },
+        [](float t, Scene* s) -> TransitionScene* { return TransitionProgressRadialCCW::create(t, s); },
+        [](float t, Scene* s) -> TransitionScene* { return TransitionProgressInOut::create(t, s); },
+    };
+    for (const auto& make : makers) {
+        test::ScreenDirector screen(480.0f, 320.0f);
+        if (!screen.isValid())
+            GTEST_SKIP() << "no GL ES 2 surface";
+        Director* director = screen.director();
+        screen.run(Scene::create());
+        const int tooBig = Configuration::getInstance()->getMaxTextureSize() + 16;
+        director->getOpenGLView()->setDesignResolutionSize(static_cast<float>(tooBig), 320.0f,
+                                                           ResolutionPolicy::STRETCH);
+        ASSERT_GE(director->getWinSize().width, static_cast<float>(tooBig));
+        Scene* in = Scene::create();
+        screen.run(make(1.0f, in));
+        for (int i = 0; i < 5 && director->getRunningScene() != in; ++i)
+            screen.drawFrame();
+        EXPECT_EQ(director->getRunningScene(), in);
+        EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+        EXPECT_TRUE(in->isVisible());
+    }
 }
 
 } // namespace

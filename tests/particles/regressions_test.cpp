@@ -1,5 +1,6 @@
 // Particle faults found while building: live particles lost by the removal walk, dead batch particles left drawn,
-// an atlas handed to a batch node released twice, totals grown inside a batch writing past its atlas run.
+// an atlas handed to a batch node released twice, totals grown inside a batch writing past its atlas run, records
+// sized by scripts beyond any system.
 #include "gx/particles/particle_batch_node.h"
 #include "gx/particles/particle_system_quad.h"
 #include "gx/renderer/texture_atlas.h"
@@ -89,6 +90,20 @@ TEST(Regression, Issue44_AGrownTotalInsideABatchGetsItsOwnRun)
     EXPECT_EQ(2000, system->getParticleCount());
     EXPECT_GE(batch->getTextureAtlas()->getCapacity(), 2000);
     EXPECT_EQ(2000, batch->getTextureAtlas()->getTotalQuads());
+}
+
+TEST(Regression, Issue60_ParticleRecordsRefuseCountsNoSystemHolds)
+{
+    // Scripts size records: a huge count reached the allocator 26 times and kept earlier arrays on refusal.
+    ParticleData data;
+    ASSERT_TRUE(data.init(8));
+    for (int count : {0, -1, ParticleSystem::kMaxTotalParticles + 1, 0x7fffffff}) {
+        EXPECT_FALSE(data.init(count)) << count;
+        EXPECT_EQ(data.posx, nullptr) << count;
+        EXPECT_EQ(data.atlasIndex, nullptr) << count;
+    }
+    EXPECT_TRUE(data.init(ParticleSystem::kMaxTotalParticles));
+    EXPECT_EQ(data.getMaxCount(), static_cast<unsigned int>(ParticleSystem::kMaxTotalParticles));
 }
 
 } // namespace

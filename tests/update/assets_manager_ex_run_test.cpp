@@ -320,6 +320,33 @@ TEST_F(UpdaterRunTest, AFullRunInstallsThePatchAndItsScriptsAreRead)
     EXPECT_EQ(fileUtils->getStringFromFile("res/data/7.bin"), files["res/data/7.bin"]);
 }
 
+TEST_F(UpdaterRunTest, TheLaunchsVersionUrlHoldsOverTheBundlesAndThePatchs)
+{
+    const std::string dead = "http://127.0.0.1:1/bundle";
+    const std::string patchOwn = "http://127.0.0.1:1/patch";
+    writeVersionPlist(dead);
+    m_patchRoot.write("4/src/main.lua", "-- patch 4 main");
+    m_patchRoot.write("4/res/version.plist",
+                      test::plistWith("<key>app_version</key><string>1.2.4</string><key>patch</key><string>4</string>"
+                                      "<key>versionUrl</key><string>" + patchOwn + "</string>"));
+    FileUtils::getInstance()->purgeCachedEntries();
+
+    UpdaterProbe* updater = makeUpdater();
+    EXPECT_EQ(updater->getVersionUrl(), dead);
+    updater->setVersionUrl(m_patches.versionUrl());
+    ASSERT_TRUE(check(updater));
+    updater->update();
+    ASSERT_TRUE(pumpUntil([this] { return runEnded(); }, 0.25f, kFrameCap));
+    ASSERT_EQ(codes().back(), kPatchInstalled);
+    FileUtils::getInstance()->setSearchPaths(m_bundleSearchPaths);
+    updater->setLocalSearchPath(true);
+    EXPECT_EQ(readVersionInfo().versionUrl, patchOwn);
+    EXPECT_EQ(updater->getVersionUrl(), m_patches.versionUrl()) << "the patch's own address replaced the setting";
+
+    updater->setVersionUrl(std::string());
+    EXPECT_EQ(updater->getVersionUrl(), patchOwn);
+}
+
 // ---- Faults
 
 TEST_F(UpdaterRunTest, EveryFaultLeavesStoredDataIntact)

@@ -544,5 +544,34 @@ TEST_F(UpdaterServiceTest, OnLuaErrorStepsUntilCompleteThenFinishesOnce)
     EXPECT_EQ(m_server.requestsFor("/version").size(), requests) << "the chain ended";
 }
 
+TEST_F(UpdaterServiceTest, OnLuaSuccessDuringRetriesEndsThemWithOneCompletion)
+{
+    // No service answers: the scripts stop waiting while the retries of onLuaError still run.
+    writeVersionPlist(m_service.url());
+    m_service.answer(VersionService::Answer::ServerError);
+    int completions = 0;
+    AssetsManagerEx* updater = watch(AssetsManagerEx::create([&completions] { ++completions; },
+                                                             m_writable.at("patch/"), gx::test::kTestUpdaterKey));
+    ASSERT_NE(updater, nullptr);
+    updater->update();
+    ASSERT_TRUE(pumpUntil([this] { return !eventsOf(kQueryFailed).empty(); }));
+    updater->onLuaError();
+    ASSERT_TRUE(pumpUntil([this] { return m_server.requestsFor("/version").size() > 4; }));
+
+    updater->onLuaSuccess();
+    ASSERT_TRUE(pumpUntil([&completions] { return completions > 0; }));
+    for (int frame = 0; frame < 30; ++frame) {
+        Director::getInstance()->getScheduler()->update(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const size_t requests = m_server.requestsFor("/version").size();
+    for (int frame = 0; frame < 30; ++frame) {
+        Director::getInstance()->getScheduler()->update(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(completions, 1) << "the retries ran the completion again";
+    EXPECT_EQ(m_server.requestsFor("/version").size(), requests) << "the retries went on after the answer";
+}
+
 } // namespace
 } // namespace gx::extension

@@ -1,4 +1,6 @@
--- The sample game: announces itself; the client reports the flag it sets.
+-- The sample game as the application ships it; the client reports the flag it sets.
 print("sample game: started")
+
+require("game").start()
 
 sampleGameStarted = true

@@ -432,6 +432,31 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "gx.Animation:createWithSpriteFrames", "single", 1, "NewlineSpace", {1, 2, 3}},
         {"gx.Animation", "initWithSpriteFrames", "lua_gx_Animation_initWithSpriteFrames",
          "gx.Animation:initWithSpriteFrames", "single", 1, "SpaceNewline", {1, 2, 3}},
+        {"gx.MotionStreak", "create", "lua_gx_MotionStreak_create", "gx.MotionStreak:create", "overloaded", 5, "Bare",
+         {5, 5}},
+        {"gx.MotionStreak", "initWithFade", "lua_gx_MotionStreak_initWithFade", "gx.MotionStreak:initWithFade",
+         "overloaded", 5, "SpaceNewline", {5, 5}},
+        {"gx.NodeGrid", "create", "lua_gx_NodeGrid_create", "gx.NodeGrid:create", "overloaded", 0, "Bare", {1, 0}},
+        {"gx.ParticleBatchNode", "create", "lua_gx_ParticleBatchNode_create", "gx.ParticleBatchNode:create", "single",
+         1, "NewlineSpace", {1, 2}},
+        {"gx.ParticleBatchNode", "createWithTexture", "lua_gx_ParticleBatchNode_createWithTexture",
+         "gx.ParticleBatchNode:createWithTexture", "single", 1, "NewlineSpace", {1, 2}},
+        {"gx.ParticleData", "new", "lua_gx_ParticleData_constructor", "gx.ParticleData:ParticleData", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.ParticleSystem", "initWithDictionary", "lua_gx_ParticleSystem_initWithDictionary",
+         "gx.ParticleSystem:initWithDictionary", "overloaded", 1, "SpaceNewline", {2, 1}},
+        {"gx.ParticleSystem", "getAllParticleSystems", "lua_gx_ParticleSystem_getAllParticleSystems",
+         "gx.ParticleSystem:getAllParticleSystems", "single", 0, "NewlineSpace", {0}},
+        {"gx.ParticleSystem", "setLife", "lua_gx_ParticleSystem_setLife", "gx.ParticleSystem:setLife", "single", 1,
+         "SpaceNewline", {1}},
+        {"gx.ParticleSystemQuad", "create", "lua_gx_ParticleSystemQuad_create", "gx.ParticleSystemQuad:create",
+         "overloaded", 1, "Bare", {1, 0, 1}},
+        {"gx.ParticleSystemQuad", "setTextureWithRect", "lua_gx_ParticleSystemQuad_setTextureWithRect",
+         "gx.ParticleSystemQuad:setTextureWithRect", "single", 2, "SpaceNewline", {2}},
+        {"gx.ParticleRain", "createWithTotalParticles", "lua_gx_ParticleRain_createWithTotalParticles",
+         "gx.ParticleRain:createWithTotalParticles", "single", 1, "NewlineSpace", {1}},
+        {"gx.ParticleRain", "new", "lua_gx_ParticleRain_constructor", "gx.ParticleRain:ParticleRain", "single", 0,
+         "SpaceNewline", {0}},
     };
     std::map<std::string, const rapidjson::Value*> byKey;
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -483,9 +508,15 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.EaseInOut", 2}, {"gx.EaseElasticOut", 2}, {"gx.ActionInstant", 0}, {"gx.Show", 2}, {"gx.Hide", 2},
         {"gx.ToggleVisibility", 2}, {"gx.RemoveSelf", 3}, {"gx.FlipX", 3}, {"gx.FlipY", 3}, {"gx.Place", 3},
         {"gx.CallFunc", 4}, {"gx.DelayTime", 2}, {"gx.Animate", 6}, {"gx.TargetedAction", 5}, {"gx.ActionFloat", 3},
-        {"gx.CardinalSplineTo", 4}, {"gx.CardinalSplineBy", 1}, {"gx.CatmullRomTo", 1}, {"gx.CatmullRomBy", 1}};
+        {"gx.CardinalSplineTo", 4}, {"gx.CardinalSplineBy", 1}, {"gx.CatmullRomTo", 1}, {"gx.CatmullRomBy", 1},
+        {"gx.MotionStreak", 15}, {"gx.NodeGrid", 7},
+        {"gx.ParticleBatchNode", 15}, {"gx.ParticleData", 5}, {"gx.ParticleSystem", 110},
+        {"gx.ParticleSystemQuad", 6}, {"gx.ParticleFire", 3}, {"gx.ParticleFireworks", 5}, {"gx.ParticleRain", 5}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
+    EXPECT_EQ(byKey.count("gx.ParticleFire:init") + byKey.count("gx.ParticleFire:initWithTotalParticles"), 0u);
+    EXPECT_EQ(keysOf["gx.ParticleData"],
+              (std::vector<std::string>{"new", "release", "getMaxCount", "init", "copyParticle"}));
     EXPECT_EQ(byKey.count("gx.FileUtils:loadFilenameLookupDictionaryFromFile"), 0u);
     EXPECT_EQ(byKey.count("gx.GLProgram:setUniformLocationWith1i") + byKey.count("gx.GLProgramStateCache:new"), 0u);
     for (const auto& cls : manifest["classes"].GetArray())
@@ -602,7 +633,16 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.PointLight", "gx.PointLight:new()"},
         {"gx.SpotLight", "gx.SpotLight:new()"},
         {"gx.AmbientLight", "gx.AmbientLight:new()"},
+        {"gx.MotionStreak", "gx.MotionStreak:new()"},
+        {"gx.NodeGrid", "gx.NodeGrid:new()"},
+        {"gx.ParticleBatchNode", "gx.ParticleBatchNode:new()"},
+        {"gx.ParticleData", "gx.ParticleData:new()"},
+        {"gx.ParticleSystem", "gx.ParticleSystem:new()"},
+        {"gx.ParticleSystemQuad", "gx.ParticleSystemQuad:new()"},
     };
+    for (const char* cls : {"Fire", "Fireworks", "Sun", "Galaxy", "Flower", "Meteor", "Spiral", "Explosion", "Smoke",
+                            "Snow", "Rain"})
+        samples[std::string("gx.Particle") + cls] = std::string("gx.Particle") + cls + ":new()";
     for (const char* cls : {"Speed", "Follow", "Sequence", "Repeat", "RepeatForever", "Spawn", "RotateTo",
                             "RotateBy", "MoveBy", "MoveTo", "SkewTo", "SkewBy", "JumpBy", "JumpTo", "BezierBy",
                             "BezierTo", "ScaleTo", "ScaleBy", "Blink", "FadeTo", "FadeIn", "FadeOut", "TintTo",

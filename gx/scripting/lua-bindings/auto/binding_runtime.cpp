@@ -6,8 +6,12 @@
 #include "gx/actions/targeted_action.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
+#include "gx/particles/particle_batch_node.h"
+#include "gx/particles/particle_system.h"
+#include "gx/particles/particle_system_quad.h"
 #include "gx/platform/gl_view.h"
 #include "gx/renderer/texture_2d.h"
+#include "gx/renderer/texture_atlas.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/base/log.h"
@@ -625,6 +629,70 @@ bool shallowNesting(const Call& call, int slot)
     // A list folds from the left: n actions become n − 1 nested pairs (one action is paired with a filler).
     const size_t folds = call.kind(slot) == Kind::ObjectList && actions.size() > 1 ? actions.size() - 1 : 1;
     return folds + static_cast<size_t>(deepest) <= static_cast<size_t>(kMostNestedActions);
+}
+
+bool withAtlas(const Call& call, int)
+{
+    return call.rawSelf() && call.self<gx::ParticleBatchNode>()->getTextureAtlas() != nullptr;
+}
+
+bool atlasQuad(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Int || !withAtlas(call, slot))
+        return false;
+    const int index = call.i32(slot);
+    return index >= 0 && index < call.self<gx::ParticleBatchNode>()->getTextureAtlas()->getCapacity();
+}
+
+bool atlasInsertPlace(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Int || !withAtlas(call, slot))
+        return false;
+    const int index = call.i32(slot);
+    return index >= 0 && index <= call.self<gx::ParticleBatchNode>()->getTextureAtlas()->getTotalQuads();
+}
+
+bool childIndex(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Int || !call.rawSelf())
+        return false;
+    const int index = call.i32(slot);
+    return index >= 0 && static_cast<size_t>(index) < call.self<gx::Node>()->getChildrenCount();
+}
+
+bool textureForQuads(const Call& call, int slot)
+{
+    if (slot < 0 || !call.rawSelf())
+        return false;
+    const bool drawsQuads = dynamic_cast<gx::ParticleSystemQuad*>(call.self<gx::ParticleSystem>()) != nullptr;
+    return !drawsQuads || call.obj<gx::Texture2D>(slot) != nullptr;
+}
+
+bool atlasRun(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Int || !call.rawSelf())
+        return false;
+    const long long index = call.i32(slot);
+    if (index < 0)
+        return false;
+    auto* system = call.self<gx::ParticleSystem>();
+    gx::ParticleBatchNode* batch = system->getBatchNode();
+    if (!batch || !batch->getTextureAtlas())
+        return true;
+    const long long total = std::max(system->getTotalParticles(), 0);
+    return index + total <= batch->getTextureAtlas()->getCapacity();
+}
+
+bool particleIndex(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Int || !call.rawSelf())
+        return false;
+    const auto* data = call.self<gx::ParticleData>();
+    // release() clears the arrays but keeps maxCount.
+    if (!data->posx)
+        return false;
+    const int index = call.i32(slot);
+    return index >= 0 && static_cast<unsigned int>(index) < data->getMaxCount();
 }
 
 } // namespace guards

@@ -381,6 +381,20 @@ inline constexpr int kMostNestedActions = 1000;
 /** The receiver (a composite) initialised with the action argument, or with the fold of a list argument, would nest
  *  at most kMostNestedActions levels deep. */
 bool shallowNesting(const Call& call, int slot);
+/** The receiver, a particle batch node, has an atlas (one made by `new` has none until an init). */
+bool withAtlas(const Call& call, int slot);
+/** The int argument is a quad of the receiver's atlas: 0 to its capacity - 1. */
+bool atlasQuad(const Call& call, int slot);
+/** The int argument is where quads may go in the receiver's atlas: 0 to the quads in use. */
+bool atlasInsertPlace(const Call& call, int slot);
+/** The int argument is a position in the receiver's children. */
+bool childIndex(const Call& call, int slot);
+/** The texture argument is not null when the receiver draws quads (a plain particle system may drop its texture). */
+bool textureForQuads(const Call& call, int slot);
+/** The int argument is 0 or more and leaves the receiver's particles inside its batch node's atlas, if any. */
+bool atlasRun(const Call& call, int slot);
+/** The int argument is a particle of the receiver, a particle record with arrays: 0 to its count - 1. */
+bool particleIndex(const Call& call, int slot);
 } // namespace guards
 
 } // namespace gxb

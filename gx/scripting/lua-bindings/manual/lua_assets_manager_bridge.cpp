@@ -28,6 +28,25 @@ int onLuaSuccess(lua_State* L)
     return 1;
 }
 
+// updater:onLuaError(): the scripts' request to keep stepping the updater until it is done; returns the receiver.
+int onLuaError(lua_State* L)
+{
+    if (gx::extension::AssetsManagerEx* updater = gx::extension::AssetsManagerEx::getInstance())
+        updater->onLuaError();
+    lua_settop(L, 1); // stack: receiver
+    return 1;
+}
+
+// updater:getState(): the updater's state number, or nil while there is no updater.
+int getState(lua_State* L)
+{
+    if (gx::extension::AssetsManagerEx* updater = gx::extension::AssetsManagerEx::getInstance())
+        lua_pushinteger(L, updater->getState());
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
 } // namespace
 
 int register_assets_manager_bridge(lua_State* L)
@@ -44,6 +63,10 @@ int register_assets_manager_bridge(lua_State* L)
     lua_setfield(L, -2, "getInstance");       // stack: gx, class
     lua_pushcfunction(L, onLuaSuccess);       // stack: gx, class, onLuaSuccess
     lua_setfield(L, -2, "onLuaSuccess");      // stack: gx, class
+    lua_pushcfunction(L, onLuaError);         // stack: gx, class, onLuaError
+    lua_setfield(L, -2, "onLuaError");        // stack: gx, class
+    lua_pushcfunction(L, getState);           // stack: gx, class, getState
+    lua_setfield(L, -2, "getState");          // stack: gx, class
     lua_setfield(L, -2, "AssetsManagerEx");   // stack: gx
     lua_pop(L, 1);
     return 1;

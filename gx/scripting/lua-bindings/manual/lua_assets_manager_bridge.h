@@ -3,5 +3,6 @@
 
 struct lua_State;
 
-/** Registers gx.AssetsManagerEx with getInstance and onLuaSuccess (the updater's answer that it is done); 1. */
+/** Registers gx.AssetsManagerEx with getInstance, getState, onLuaSuccess (the scripts' answer that the update is
+ *  done) and onLuaError (their request that the updater keep stepping until it is); 1. */
 int register_assets_manager_bridge(lua_State* L);

@@ -1,0 +1,137 @@
+// The client program on the sample game against a patch service over the sample's patch, as tools/run drives it:
+// patched, then up to date, then with the service gone.
+
+#include "app/launch_settings.h"
+#include "gx/files/updater_codecs.h"
+#include "tests/files/file_test_support.h"
+#include "tests/support/base/log_capture.h"
+#include "tests/support/http/loopback_http_server.h"
+#include "tests/support/http/patch_service.h"
+#include "tests/support/patch_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace gx::test {
+namespace {
+
+struct ClientRun
+{
+    int status = -1;
+    std::string output;
+};
+
+// Runs the client program with its writable folders under writable and the version URL given; the run is bounded
+// by its frames, and a hung one by the timeout.
+ClientRun runClient(const TempDir& writable, const std::string& versionUrl, int frames)
+{
+    const std::string command = "env -u GX_RESOURCE_ROOT GX_UPDATER_KEY='" + kTestUpdaterKey + "' GX_VERSION_URL='" +
+                                versionUrl + "' GX_WRITABLE_PATH='" + writable.at("files/") + "' GX_CONFIG_PATH='" +
+                                writable.at("config/") + "' GX_CACHE_PATH='" + writable.at("caches/") +
+                                "' timeout 120 '" GX_CLIENT_PROGRAM "' --frames " + std::to_string(frames) + " 2>&1";
+    ClientRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        run.output.append(buffer, read);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The summary line of a run, or empty.
+std::string summaryOf(const ClientRun& run)
+{
+    const size_t at = run.output.find("gx-client: ");
+    return at == std::string::npos ? std::string() : run.output.substr(at, run.output.find('\n', at) - at);
+}
+
+size_t fileRequests(const LoopbackHttpServer& server, const PatchService& service)
+{
+    size_t count = 0;
+    for (const char* name : {"src/main.lua", "res/badge.png", "res/version.plist"})
+        count += server.requestsFor(service.filePath(1, name)).size();
+    return count;
+}
+
+TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
+{
+    TempDir patches;
+    TempDir writable;
+    ASSERT_EQ(std::system(("python3 '" GX_SAMPLE_PATCH_SCRIPT "' '" + patches.path() + "' >/dev/null").c_str()), 0);
+    for (const char* folder : {"files", "config", "caches"})
+        writable.makeDirectory(folder);
+
+    auto server = std::make_unique<LoopbackHttpServer>();
+    ASSERT_TRUE(server->isRunning());
+    auto service = std::make_unique<PatchService>(*server, patches.path(), kTestUpdaterKey);
+    const std::string versionUrl = service->versionUrl();
+
+    // First run: the patch is fetched, installed in front of the search paths, and the game starts over it.
+    const ClientRun patched = runClient(writable, versionUrl, 240);
+    EXPECT_EQ(patched.status, 0) << patched.output;
+    EXPECT_NE(summaryOf(patched).find("update: patched to 1, 2 start scripts run, game started: yes"),
+              std::string::npos)
+        << patched.output;
+    EXPECT_EQ(fileRequests(*server, *service), 3u);
+    EXPECT_EQ(TempDir::read(writable.at("files/patch/" + patchFolderNames(1).at(1) + "/res/badge.png")),
+              TempDir::read(patches.at("1/res/badge.png")));
+    EXPECT_EQ(TempDir::read(writable.at("files/patch/" + patchFolderNames(1).at(1) + "/src/main.lua")),
+              TempDir::read(patches.at("1/src/main.lua")));
+
+    // Second run: the service answers that patch 1 is current; nothing is downloaded.
+    const ClientRun upToDate = runClient(writable, versionUrl, 120);
+    EXPECT_EQ(upToDate.status, 0) << upToDate.output;
+    EXPECT_NE(summaryOf(upToDate).find("update: up to date, 2 start scripts run, game started: yes"),
+              std::string::npos)
+        << upToDate.output;
+    EXPECT_EQ(fileRequests(*server, *service), 3u) << "the second run downloaded files again";
+
+    // Third run: the service is gone. The updater's retries fail, its scripts give up, and the game starts from
+    // the installed patch, which is left as it was.
+    service.reset();
+    server.reset();
+    const ClientRun offline = runClient(writable, versionUrl, 120);
+    EXPECT_EQ(offline.status, 0) << offline.output;
+    EXPECT_NE(summaryOf(offline).find("update: offline, 2 start scripts run, game started: yes"), std::string::npos)
+        << offline.output;
+    EXPECT_NE(offline.output.find("the version query failed"), std::string::npos) << offline.output;
+    EXPECT_EQ(TempDir::read(writable.at("files/patch/" + patchFolderNames(1).at(1) + "/src/main.lua")),
+              TempDir::read(patches.at("1/src/main.lua")));
+}
+
+TEST(LaunchSettings, VersionUrlOverrideTakesOnlyWebAddresses)
+{
+    const struct
+    {
+        const char* what;
+        const char* env;
+        std::string file;
+        std::string expected;
+    } cases[] = {
+        {"environment wins", "http://127.0.0.1:4000/version", "https://file.example/v", "http://127.0.0.1:4000/version"},
+        {"file without environment", nullptr, "https://file.example/v", "https://file.example/v"},
+        {"empty environment is absent", "", "https://file.example/v", "https://file.example/v"},
+        {"neither", nullptr, "", ""},
+        {"a local file is refused", "file:///etc/passwd", "", ""},
+        {"another scheme falls back to the file", "ftp://host/v", "http://host/v", "http://host/v"},
+        {"no host", "http:///version", "", ""},
+        {"spaces", "http://host/a b", "", ""},
+        {"control characters", "http://host/\nv", "", ""},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(LaunchSettings::resolveVersionUrl(c.env, c.file), c.expected) << c.what;
+    }
+}
+
+} // namespace
+} // namespace gx::test
