@@ -358,6 +358,10 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "gx.TargetedAction:initWithTarget", "single", 2, "SpaceNewline", {2}},
         {"gx.CatmullRomBy", "initWithDuration", "lua_gx_CatmullRomBy_initWithDuration",
          "gx.CatmullRomBy:initWithDuration", "single", 2, "SpaceNewline", {2}},
+        {"gx.ActionCamera", "setEye", "lua_gx_ActionCamera_setEye", "gx.ActionCamera:setEye", "overloaded", 1,
+         "SpaceNewline", {3, 1}},
+        {"gx.OrbitCamera", "create", "lua_gx_OrbitCamera_create", "gx.OrbitCamera:create", "single", 7,
+         "NewlineSpace", {7}},
         {"gx.GLProgram", "setUniformLocationI32", "lua_gx_GLProgram_setUniformLocationWith1i",
          "gx.GLProgram:setUniformLocationWith1i", "single", 2, "SpaceNewline", {2}},
         {"gx.GLProgram", "initWithByteArrays", "lua_gx_GLProgram_initWithByteArrays", "gx.GLProgram:initWithByteArrays",
@@ -509,6 +513,7 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.ToggleVisibility", 2}, {"gx.RemoveSelf", 3}, {"gx.FlipX", 3}, {"gx.FlipY", 3}, {"gx.Place", 3},
         {"gx.CallFunc", 4}, {"gx.DelayTime", 2}, {"gx.Animate", 6}, {"gx.TargetedAction", 5}, {"gx.ActionFloat", 3},
         {"gx.CardinalSplineTo", 4}, {"gx.CardinalSplineBy", 1}, {"gx.CatmullRomTo", 1}, {"gx.CatmullRomBy", 1},
+        {"gx.ActionCamera", 7}, {"gx.OrbitCamera", 3},
         {"gx.MotionStreak", 15}, {"gx.NodeGrid", 7},
         {"gx.ParticleBatchNode", 15}, {"gx.ParticleData", 5}, {"gx.ParticleSystem", 110},
         {"gx.ParticleSystemQuad", 6}, {"gx.ParticleFire", 3}, {"gx.ParticleFireworks", 5}, {"gx.ParticleRain", 5}};
@@ -650,6 +655,8 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
                             "TargetedAction", "ActionFloat", "CardinalSplineTo", "EaseBezierAction"})
         samples[std::string("gx.") + cls] = std::string("gx.") + cls + ":new()";
     // Classes without new of their own take a subclass's object.
+    samples["gx.ActionCamera"] = "gx.ActionCamera:new()";
+    samples["gx.OrbitCamera"] = "gx.OrbitCamera:new()";
     samples["gx.ActionEase"] = "gx.EaseSineIn:new()";
     samples["gx.EaseRateAction"] = "gx.EaseIn:new()";
     samples["gx.EaseElastic"] = "gx.EaseElasticIn:new()";

@@ -1,6 +1,6 @@
-// Eases, instant actions, DelayTime, Animate, TargetedAction, ActionFloat and the splines from scripts: every ease
-// class from one table, the texts of wrong counts and refusals, reference counts of CallFunc targets, a few actions
-// run on a running node, and actions made by new and never initialised run without harm.
+// Eases, instant actions, DelayTime, Animate, TargetedAction, ActionFloat, camera actions and splines from scripts:
+// every ease class from one table, the texts of wrong counts and refusals, reference counts of CallFunc targets, a
+// few actions run on a running node, and actions made by new and never initialised run without harm.
 #include "gx/actions/action_manager.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/node.h"
@@ -223,6 +223,34 @@ TEST_F(LuaGxEasesInstantsTest, CallbacksPointArraysAndCountsAreRefused)
     });
 }
 
+TEST_F(LuaGxEasesInstantsTest, CameraActionsStoreCopiesAndCountTheirForms)
+{
+    run("function xyz(v) return v.x .. ',' .. v.y .. ',' .. v.z end");
+    expectRows({
+        {"return gx.ActionCamera:new():setEye(true, true, true)",
+         "gx.ActionCamera:setEye has wrong number of arguments: 3, was expecting 1 \n"},
+        {"return gx.ActionCamera:new():setEye(1, 2)",
+         "gx.ActionCamera:setEye has wrong number of arguments: 2, was expecting 1 \n"},
+        {"local a = gx.ActionCamera:new() return rawequal(a:setEye(1, 2, 3), a) and xyz(a:getEye())", "1,2,3"},
+        {"local a = gx.ActionCamera:new() a:setEye({x = 4, y = 5}) return xyz(a:getEye())", "4,5,0"},
+        // The pushed vector is a copy.
+        {"local a = gx.ActionCamera:new() a:setCenter({x = 1, y = 1, z = 1}) local c = a:getCenter() c.x = 9 "
+         "return xyz(a:getCenter())",
+         "1,1,1"},
+        {"local a = gx.ActionCamera:new() a:setUp({x = 0, y = 0, z = 1}) return xyz(a:getUp())", "0,0,1"},
+        {"return tolua.type(gx.OrbitCamera:create(1, 1, 0, 0, 90, 0, 0))", "gx.OrbitCamera"},
+        {"return tostring(gx.OrbitCamera:new():initWithDuration(1, 1, 0, 0, 90, 0, 0))", "true"},
+        {"return gx.OrbitCamera:create(1, 1, 0, 0, 90, 0)",
+         "gx.OrbitCamera:create has wrong number of arguments: 6, was expecting 7\n "},
+    });
+    // Run on a node, and made by new: neither fails.
+    makeNodes();
+    run("c:runAction(gx.OrbitCamera:create(0.5, 1, 0, 0, 90, 0, 0)) c:runAction(gx.ActionCamera:new()) "
+        "c:runAction(gx.OrbitCamera:new())");
+    frames(3);
+    EXPECT_EQ(m_child->getNumberOfRunningActions(), 0);
+}
+
 TEST_F(LuaGxEasesInstantsTest, CallFuncTargetsAreCountedAndExecuteOnNewDoesNothing)
 {
     run("f = gx.CallFunc:new() r1 = gx.Node:create() r2 = gx.Node:create() r1:retain() r2:retain()");
@@ -281,7 +309,7 @@ TEST_F(LuaGxEasesInstantsTest, ActionsMadeByNewRunWithoutHarm)
     makeNodes();
     run("for _, name in ipairs({'EaseSineIn', 'EaseIn', 'EaseElasticOut', 'EaseBezierAction', 'Animate', "
         "'TargetedAction', 'ActionFloat', 'CardinalSplineTo', 'CardinalSplineBy', 'DelayTime', 'RemoveSelf', "
-        "'FlipX', 'Place', 'CallFunc', 'Show'}) do c:runAction(gx[name]:new()) end");
+        "'FlipX', 'Place', 'CallFunc', 'Show', 'ActionCamera', 'OrbitCamera'}) do c:runAction(gx[name]:new()) end");
     frames(3);
     // All are done and nothing moved (the bare Place puts the child at the origin it already had).
     EXPECT_FLOAT_EQ(m_child->getPositionX(), 0.0f);
