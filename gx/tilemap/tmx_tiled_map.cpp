@@ -3,6 +3,7 @@
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/string_utils.h"
+#include "gx/tilemap/internal/tmx_lookups.h"
 #include "gx/tilemap/tmx_layer.h"
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
@@ -114,34 +115,22 @@ TMXTilesetInfo* TMXTiledMap::tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo
 
 TMXLayer* TMXTiledMap::getLayer(const std::string& layerName) const
 {
-    for (Node* child : m_children) {
-        if (auto* layer = dynamic_cast<TMXLayer*>(child)) {
-            if (layer->getLayerName() == layerName)
-                return layer;
-        }
-    }
-    return nullptr;
+    return detail::tmxLayerNamed<TMXLayer>(m_children, layerName);
 }
 
 TMXObjectGroup* TMXTiledMap::getObjectGroup(const std::string& groupName) const
 {
-    for (TMXObjectGroup* group : m_objectGroups) {
-        if (group->getGroupName() == groupName)
-            return group;
-    }
-    return nullptr;
+    return detail::tmxObjectGroupNamed(m_objectGroups, groupName);
 }
 
 Value TMXTiledMap::getProperty(const std::string& propertyName) const
 {
-    const auto found = m_properties.find(propertyName);
-    return found != m_properties.end() ? found->second : Value();
+    return detail::tmxValueAt(m_properties, propertyName);
 }
 
 Value TMXTiledMap::getPropertiesForGID(int gid) const
 {
-    const auto found = m_tileProperties.find(gid);
-    return found != m_tileProperties.end() ? found->second : Value();
+    return detail::tmxValueAt(m_tileProperties, gid);
 }
 
 std::string TMXTiledMap::getDescription() const
