@@ -1,5 +1,6 @@
 #include "gx/actions/grid_3d.h"
 
+#include "gx/actions/internal/grid_support.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_state_cache.h"
@@ -15,22 +16,11 @@
 
 namespace gx {
 
-namespace {
-
-using InitWithSize = bool (GridBase::*)(const Size&);
-using InitWithRect = bool (GridBase::*)(const Size&, const Rect&);
-using InitWithTexture = bool (GridBase::*)(const Size&, Texture2D*, bool);
-using InitWithTextureRect = bool (GridBase::*)(const Size&, Texture2D*, bool, const Rect&);
-
-template <class T>
-void freeArray(T*& array)
-{
-    // The arrays come from the system allocator; the pool's free hands them back there.
-    MemoryPool::free(array);
-    array = nullptr;
-}
-
-} // namespace
+using detail::freeGridArray;
+using InitWithSize = detail::GridInitWithSize;
+using InitWithRect = detail::GridInitWithRect;
+using InitWithTexture = detail::GridInitWithTexture;
+using InitWithTextureRect = detail::GridInitWithTextureRect;
 
 Grid3D* Grid3D::create(const Size& gridSize)
 {
@@ -64,10 +54,10 @@ Grid3D::~Grid3D()
 
 void Grid3D::freeArrays()
 {
-    freeArray(m_texCoordinates);
-    freeArray(m_vertices);
-    freeArray(m_originalVertices);
-    freeArray(m_indices);
+    freeGridArray(m_texCoordinates);
+    freeGridArray(m_vertices);
+    freeGridArray(m_originalVertices);
+    freeGridArray(m_indices);
     m_meshWidth = 0;
     m_meshHeight = 0;
 }

@@ -115,7 +115,8 @@ FontFreeType* FontFreeType::create(const std::string& fontName, float fontSize, 
                                    const char* customGlyphs, bool distanceFieldEnabled, float outline)
 {
     const float scale = contentScaleFactor();
-    if (!std::isfinite(fontSize) || fontSize < 0.0f || fontSize * scale > kMaxFontPixelSize) {
+    // A size of 0 draws nothing (a configuration table without "fontSize" reads as 0).
+    if (!std::isfinite(fontSize) || fontSize <= 0.0f || fontSize * scale > kMaxFontPixelSize) {
         log("FontFreeType: font size %.2f of \"%s\" is out of range", static_cast<double>(fontSize),
             fontName.c_str());
         return nullptr;

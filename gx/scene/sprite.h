@@ -217,8 +217,10 @@ public:
     /** Queues the triangles unless the default camera sees nothing of the sprite. */
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-protected:
+    /** Not initialised: scripts' `new` makes one and calls an init themselves. */
     Sprite();
+
+protected:
 
     /** Texture coordinates of the rectangle (points) into the quad, rotation and flips applied. */
     virtual void setTextureCoords(const Rect& rect);

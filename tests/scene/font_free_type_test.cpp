@@ -90,6 +90,7 @@ TEST_F(FontFreeTypeTest, RefusesFilesAndSizesItCannotUse)
         {noMapPath, 20, 0, "has no usable character map"},
         {test::kDejaVuSans, nan, 0, "font size nan"},
         {test::kDejaVuSans, -1, 0, "is out of range"},
+        {test::kDejaVuSans, 0, 0, "font size 0.00"},
         {test::kDejaVuSans, 100000, 0, "is out of range"},
         {test::kDejaVuSans, 20, 100000, "outline 100000.00"},
     };

@@ -66,6 +66,7 @@ ARG_KINDS = {
     'Color4F': ('Color4F', 'c.color4f({n})'),
     'BlendFunc': ('BlendFunc', 'c.blendFunc({n})'),
     'FontDefinition': ('FontDefinition', 'c.fontDefinition({n})'),
+    'TTFConfig': ('TTFConfig', 'c.ttfConfig({n})'),
     'Value': ('Value', 'c.value({n})'),
     'ValueMap': ('ValueMap', 'c.valueMap({n})'),
     'ValueVector': ('ValueVector', 'c.valueVector({n})'),
@@ -82,7 +83,8 @@ VALUE_RESULTS = {
     'Rect': 'rect_to_luaval', 'Quaternion': 'quaternion_to_luaval', 'AffineTransform': 'affinetransform_to_luaval',
     'Mat4': 'mat4_to_luaval', 'Color3B': 'color3b_to_luaval', 'Color4B': 'color4b_to_luaval',
     'Color4F': 'color4f_to_luaval', 'BlendFunc': 'blendfunc_to_luaval',
-    'FontDefinition': 'fontdefinition_to_luaval', 'Value': 'gxvalue_to_luaval', 'ValueMap': 'gxvaluemap_to_luaval',
+    'FontDefinition': 'fontdefinition_to_luaval', 'TTFConfig': 'ttfconfig_to_luaval',
+    'Value': 'gxvalue_to_luaval', 'ValueMap': 'gxvaluemap_to_luaval',
     'ValueVector': 'gxvaluevector_to_luaval', 'ValueMapIntKey': 'gxvaluemapintkey_to_luaval',
     'strings': 'std_vector_string_to_luaval', 'floats': 'std_vector_float_to_luaval',
 }

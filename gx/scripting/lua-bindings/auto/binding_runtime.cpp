@@ -27,6 +27,8 @@
 #include "gx/scene/component.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/node.h"
+#include "gx/scene/sprite.h"
+#include "gx/scene/ttf_config.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -81,6 +83,7 @@ void destroySlot(Kind kind, void* slot)
     switch (kind) {
     case Kind::String: destroyAs<std::string>(slot); break;
     case Kind::FontDefinition: destroyAs<gx::FontDefinition>(slot); break;
+    case Kind::TTFConfig: destroyAs<gx::TTFConfig>(slot); break;
     case Kind::Value: destroyAs<gx::Value>(slot); break;
     case Kind::ValueMap: destroyAs<gx::ValueMap>(slot); break;
     case Kind::ValueVector: destroyAs<gx::ValueVector>(slot); break;
@@ -168,6 +171,9 @@ bool Call::convert(const Trial& trial, bool all)
         case Kind::FontDefinition:
             converted =
                 convertInto<gx::FontDefinition, gx::luaval_to_fontdefinition>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::TTFConfig:
+            converted = convertInto<gx::TTFConfig, gx::luaval_to_ttfconfig>(L, index, slot, name, &m_owned, n);
             break;
         case Kind::Value:
             converted = convertInto<gx::Value, gx::luaval_to_gxvalue>(L, index, slot, name, &m_owned, n);
@@ -462,6 +468,17 @@ bool holdsReceiver(const Call& call, int slot)
     const auto* node = call.obj<gx::Node>(slot);
     const auto* component = call.self<gx::Component>();
     return !node || node->getComponent(component->getName()) == component;
+}
+
+bool atlasIndex(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::SSize)
+        return false;
+    const ssize_t index = call.ssize(slot);
+    if (index == -1)
+        return true;
+    const gx::TextureAtlas* atlas = call.self<gx::Sprite>()->getTextureAtlas();
+    return index >= 0 && (!atlas || index < atlas->getTotalQuads());
 }
 
 namespace {

@@ -49,6 +49,7 @@ enum class Kind : std::uint8_t
     Color4F,
     BlendFunc,
     FontDefinition,
+    TTFConfig,
     Value,
     ValueMap,
     ValueVector,
@@ -245,6 +246,7 @@ public:
     const gx::Color4F& color4f(int n) const { return slot<gx::Color4F>(n); }
     const gx::BlendFunc& blendFunc(int n) const { return slot<gx::BlendFunc>(n); }
     const gx::FontDefinition& fontDefinition(int n) const { return slot<gx::FontDefinition>(n); }
+    const gx::TTFConfig& ttfConfig(int n) const { return slot<gx::TTFConfig>(n); }
     const gx::Value& value(int n) const { return slot<gx::Value>(n); }
     const gx::ValueMap& valueMap(int n) const { return slot<gx::ValueMap>(n); }
     const gx::ValueVector& valueVector(int n) const { return slot<gx::ValueVector>(n); }
@@ -372,6 +374,9 @@ bool paceableInterval(const Call& call, int slot);
 bool notInstalledView(const Call& call, int slot);
 /** The node argument is nil or holds the receiver (a component) under the receiver's name. */
 bool holdsReceiver(const Call& call, int slot);
+/** The ssize argument is -1 (no quad) or, for a receiver sprite drawn into a texture atlas, the index of a quad
+ *  the atlas holds: the sprite later writes its quad there. */
+bool atlasIndex(const Call& call, int slot);
 /** The action argument, or each action of a list argument, is neither the receiver (an action) nor holds it among
  *  its inner actions, however deep: a composite that held itself would step itself without end. */
 bool notNestingReceiver(const Call& call, int slot);
