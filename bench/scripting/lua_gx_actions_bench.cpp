@@ -4,8 +4,10 @@
 // beside the same in C++; gx.Sequence:init of a 1,000-action list, the longest a script may fold (list conversion,
 // self-holding and depth checks, fold)
 // beside Sequence::create of the same vector; and a pair given to initWithTwoActions (with its self-holding and
-// depth checks) beside an unchecked hand-written entry.
+// depth checks) beside an unchecked hand-written entry; and 100 eases made from a script (with the depth check of
+// their inner action) beside the same made in C++.
 
+#include "gx/actions/action_ease.h"
 #include "gx/actions/action_interval.h"
 #include "gx/actions/action_manager.h"
 #include "gx/actions/property_actions.h"
@@ -97,7 +99,8 @@ struct Scripted
             "function pairs100() local a, b = list[1], list[2] "
             "for i = 1, 100 do pairSequence:initWithTwoActions(a, b) end end "
             "function pairsHandWritten() local a, b = list[1], list[2] "
-            "for i = 1, 100 do handWrittenInitWithTwoActions(pairSequence, a, b) end end");
+            "for i = 1, 100 do handWrittenInitWithTwoActions(pairSequence, a, b) end end "
+            "function eases100() local a = list[1] for i = 1, 100 do gx.EaseSineIn:create(a) end end");
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
     ~Scripted()
@@ -227,6 +230,26 @@ void BM_InitWithTwoActions_HandWrittenBaseline(benchmark::State& state)
     runCreates(state, "pairsHandWritten");
 }
 BENCHMARK(BM_InitWithTwoActions_HandWrittenBaseline);
+
+// Creating, autoreleasing and pushing an ease beside creating and autoreleasing it.
+void BM_EaseCreate_Script(benchmark::State& state)
+{
+    runCreates(state, "eases100");
+}
+BENCHMARK(BM_EaseCreate_Script);
+
+void BM_EaseCreate_NativeBaseline(benchmark::State& state)
+{
+    Scripted& s = scripted();
+    auto* inner = static_cast<gx::ActionInterval*>(s.actions.at(0));
+    for (auto _ : state) {
+        for (int i = 0; i < kCreates; ++i)
+            benchmark::DoNotOptimize(gx::EaseSineIn::create(inner));
+        clearPool();
+    }
+    state.SetItemsProcessed(state.iterations() * kCreates);
+}
+BENCHMARK(BM_EaseCreate_NativeBaseline);
 
 } // namespace
 

@@ -109,6 +109,9 @@ void CardinalSplineTo::update(float time)
 
 void CardinalSplineTo::updatePosition(Vec2& newPos)
 {
+    // Scripts may call this on a spline that runs on no node.
+    if (!m_target)
+        return;
     m_target->setPosition(newPos);
     m_previousPosition = newPos;
 }
@@ -176,6 +179,8 @@ void CardinalSplineBy::startWithTarget(Node* target)
 
 void CardinalSplineBy::updatePosition(Vec2& newPos)
 {
+    if (!m_target)
+        return;
     const Vec2 p = newPos + m_startPosition;
     m_target->setPosition(p);
     m_previousPosition = p;

@@ -70,6 +70,8 @@ void TargetedAction::stop()
 {
     if (m_action)
         m_action->stop();
+    // The node it ran on is not retained: a kept action must not answer it after it is freed.
+    ActionInterval::stop();
 }
 
 void TargetedAction::update(float time)

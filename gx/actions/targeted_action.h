@@ -29,6 +29,9 @@ public:
     const Node* getForcedTarget() const { return m_forcedTarget; }
     void setForcedTarget(Node* forcedTarget);
 
+    /** The inner action, not retained for the caller; null until initialised. */
+    FiniteTimeAction* getAction() const { return m_action; }
+
 private:
     FiniteTimeAction* m_action = nullptr;
     Node* m_forcedTarget = nullptr;

@@ -1,8 +1,10 @@
 // Regression tests of the actions area: faults found while building it, run under AddressSanitizer too.
 #include "gx/actions/action_manager.h"
+#include "gx/actions/cardinal_spline.h"
 #include "gx/actions/grid_3d.h"
 #include "gx/actions/grid_3d_effects.h"
 #include "gx/actions/property_actions.h"
+#include "gx/actions/targeted_action.h"
 #include "gx/actions/tiled_grid_3d.h"
 #include "gx/actions/tiled_grid_effects.h"
 #include "gx/actions/transition_progress.h"
@@ -107,6 +109,33 @@ TEST(Regression, Issue42_ReversedFadeKeepsItsPartnerAlive)
     reversed->release();
     manager->release();
     PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// Scripts reach updatePosition directly: on a spline that runs on no node it moves nothing and does not fail.
+TEST(Regression, Issue57_SplineUpdatePositionWithoutTargetDoesNothing)
+{
+    for (CardinalSplineTo* spline : {static_cast<CardinalSplineTo*>(new CardinalSplineTo()),
+                                     static_cast<CardinalSplineTo*>(new CardinalSplineBy())}) {
+        Vec2 point(3, 4);
+        spline->updatePosition(point);
+        EXPECT_EQ(point, Vec2(3, 4));
+        EXPECT_EQ(spline->getTarget(), nullptr);
+        spline->release();
+    }
+}
+
+// A stopped TargetedAction forgot the node it ran on, which it does not retain: a script keeping the action read a
+// freed node through getTarget.
+TEST(Regression, Issue57_StoppedTargetedActionForgetsItsTarget)
+{
+    Node* node = Node::create();
+    TargetedAction* targeted = TargetedAction::create(nullptr, MoveBy::create(1, Vec2(5, 5)));
+    targeted->retain();
+    targeted->startWithTarget(node);
+    EXPECT_EQ(targeted->getTarget(), node);
+    targeted->stop();
+    EXPECT_EQ(targeted->getTarget(), nullptr);
+    targeted->release();
 }
 
 // The cross-fade's second picture and the progress wipe's picture were used unchecked: a window beyond the largest

@@ -6,6 +6,17 @@ function game.start()
     local size = director:getWinSize()
     local scene = gx.Scene:create()
 
+    -- A title drawn from a system font (fontconfig finds the one the setup installs).
+    local title = gx.Label:createWithSystemFont("gx sample", "DejaVu Sans", 24)
+    if title then
+        title:setPosition(size.width / 2, size.height - 30)
+        title:setTextColor({r = 255, g = 220, b = 120, a = 255})
+        scene:addChild(title)
+        local pulse = gx.Sequence:new()
+        pulse:init({gx.FadeTo:create(1, 120), gx.FadeTo:create(1, 255)})
+        title:runAction(gx.RepeatForever:create(pulse))
+    end
+
     local orbit = gx.Node:create()
     orbit:setPosition(size.width / 2, size.height / 2)
     scene:addChild(orbit)

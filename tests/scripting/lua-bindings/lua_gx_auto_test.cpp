@@ -2,6 +2,8 @@
 // counts, every entry's own texts, the node tree and geometry from scripts, refusals and dead objects.
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 
+#include "gx/actions/cardinal_spline.h"
+#include "gx/actions/point_array.h"
 #include "gx/platform/application.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
@@ -339,6 +341,27 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          1, "SpaceNewline", {1}},
         {"gx.TintTo", "create", "lua_gx_TintTo_create", "gx.TintTo:create", "overloaded", 4, "Bare", {2, 4}},
         {"gx.TintBy", "create", "lua_gx_TintBy_create", "gx.TintBy:create", "single", 4, "NewlineSpace", {4}},
+        {"gx.EaseElasticIn", "create", "lua_gx_EaseElasticIn_create", "gx.EaseElasticIn:create", "single", 1,
+         "NewlineSpace", {1, 2}},
+        {"gx.EaseIn", "create", "lua_gx_EaseIn_create", "gx.EaseIn:create", "single", 2, "NewlineSpace", {2}},
+        {"gx.EaseElastic", "initWithAction", "lua_gx_EaseElastic_initWithAction", "gx.EaseElastic:initWithAction",
+         "single", 1, "SpaceNewline", {1, 2}},
+        {"gx.EaseBezierAction", "setBezierParamer", "lua_gx_EaseBezierAction_setBezierParamer",
+         "gx.EaseBezierAction:setBezierParamer", "single", 4, "SpaceNewline", {4}},
+        {"gx.RemoveSelf", "create", "lua_gx_RemoveSelf_create", "gx.RemoveSelf:create", "single", 0, "NewlineSpace",
+         {0, 1}},
+        {"gx.CallFunc", "setTargetCallback", "lua_gx_CallFunc_setTargetCallback", "gx.CallFunc:setTargetCallback",
+         "single", 1, "SpaceNewline", {1}},
+        {"gx.ActionFloat", "create", "lua_gx_ActionFloat_create", "gx.ActionFloat:create", "single", 4,
+         "NewlineSpace", {4}},
+        {"gx.TargetedAction", "initWithTarget", "lua_gx_TargetedAction_initWithTarget",
+         "gx.TargetedAction:initWithTarget", "single", 2, "SpaceNewline", {2}},
+        {"gx.CatmullRomBy", "initWithDuration", "lua_gx_CatmullRomBy_initWithDuration",
+         "gx.CatmullRomBy:initWithDuration", "single", 2, "SpaceNewline", {2}},
+        {"gx.ActionCamera", "setEye", "lua_gx_ActionCamera_setEye", "gx.ActionCamera:setEye", "overloaded", 1,
+         "SpaceNewline", {3, 1}},
+        {"gx.OrbitCamera", "create", "lua_gx_OrbitCamera_create", "gx.OrbitCamera:create", "single", 7,
+         "NewlineSpace", {7}},
         {"gx.GLProgram", "setUniformLocationI32", "lua_gx_GLProgram_setUniformLocationWith1i",
          "gx.GLProgram:setUniformLocationWith1i", "single", 2, "SpaceNewline", {2}},
         {"gx.GLProgram", "initWithByteArrays", "lua_gx_GLProgram_initWithByteArrays", "gx.GLProgram:initWithByteArrays",
@@ -557,7 +580,14 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.Camera", 41}, {"gx.CameraBackgroundBrush", 9}, {"gx.CameraBackgroundDepthBrush", 3},
         {"gx.CameraBackgroundColorBrush", 3}, {"gx.CameraBackgroundSkyBoxBrush", 6}, {"gx.GridBase", 22},
         {"gx.Grid3D", 4}, {"gx.TiledGrid3D", 2}, {"gx.BaseLight", 7}, {"gx.DirectionLight", 5}, {"gx.PointLight", 4},
-        {"gx.SpotLight", 13}, {"gx.AmbientLight", 2}, {"gx.MotionStreak", 15}, {"gx.NodeGrid", 7},
+        {"gx.SpotLight", 13}, {"gx.AmbientLight", 2}, {"gx.ActionEase", 2}, {"gx.EaseRateAction", 4},
+        {"gx.EaseElastic", 3}, {"gx.EaseBounce", 0}, {"gx.EaseBezierAction", 3}, {"gx.EaseSineIn", 2},
+        {"gx.EaseInOut", 2}, {"gx.EaseElasticOut", 2}, {"gx.ActionInstant", 0}, {"gx.Show", 2}, {"gx.Hide", 2},
+        {"gx.ToggleVisibility", 2}, {"gx.RemoveSelf", 3}, {"gx.FlipX", 3}, {"gx.FlipY", 3}, {"gx.Place", 3},
+        {"gx.CallFunc", 4}, {"gx.DelayTime", 2}, {"gx.Animate", 6}, {"gx.TargetedAction", 5}, {"gx.ActionFloat", 3},
+        {"gx.CardinalSplineTo", 4}, {"gx.CardinalSplineBy", 1}, {"gx.CatmullRomTo", 1}, {"gx.CatmullRomBy", 1},
+        {"gx.ActionCamera", 7}, {"gx.OrbitCamera", 3},
+        {"gx.MotionStreak", 15}, {"gx.NodeGrid", 7},
         {"gx.ParticleBatchNode", 15}, {"gx.ParticleData", 5}, {"gx.ParticleSystem", 110},
         {"gx.ParticleSystemQuad", 6}, {"gx.ParticleFire", 3}, {"gx.ParticleFireworks", 5}, {"gx.ParticleRain", 5}};
     for (const auto& [cls, count] : statedCounts)
@@ -617,6 +647,13 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     programState->autorelease();
     object_to_luaval(L, "gx.GLProgramState", static_cast<GLProgramState*>(programState));
     lua_setglobal(L, "sampleProgramState");
+    // Scripts make these splines with a hand-written create from a list of points.
+    PointArray* points = PointArray::create(1);
+    points->addControlPoint(Vec2(0, 0));
+    object_to_luaval(L, "gx.CatmullRomTo", CatmullRomTo::create(1, points));
+    lua_setglobal(L, "sampleCatmullRomTo");
+    object_to_luaval(L, "gx.CatmullRomBy", CatmullRomBy::create(1, points));
+    lua_setglobal(L, "sampleCatmullRomBy");
     std::map<std::string, std::string> samples = {
         {"gx.Ref", "gx.Node:create()"},
         {"gx.Node", "gx.Node:create()"},
@@ -697,8 +734,17 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     for (const char* cls : {"Speed", "Follow", "Sequence", "Repeat", "RepeatForever", "Spawn", "RotateTo",
                             "RotateBy", "MoveBy", "MoveTo", "SkewTo", "SkewBy", "JumpBy", "JumpTo", "BezierBy",
                             "BezierTo", "ScaleTo", "ScaleBy", "Blink", "FadeTo", "FadeIn", "FadeOut", "TintTo",
-                            "TintBy"})
+                            "TintBy", "RemoveSelf", "FlipX", "FlipY", "Place", "CallFunc", "Animate",
+                            "TargetedAction", "ActionFloat", "CardinalSplineTo", "EaseBezierAction"})
         samples[std::string("gx.") + cls] = std::string("gx.") + cls + ":new()";
+    // Classes without new of their own take a subclass's object.
+    samples["gx.ActionCamera"] = "gx.ActionCamera:new()";
+    samples["gx.OrbitCamera"] = "gx.OrbitCamera:new()";
+    samples["gx.ActionEase"] = "gx.EaseSineIn:new()";
+    samples["gx.EaseRateAction"] = "gx.EaseIn:new()";
+    samples["gx.EaseElastic"] = "gx.EaseElasticIn:new()";
+    samples["gx.CatmullRomTo"] = "sampleCatmullRomTo";
+    samples["gx.CatmullRomBy"] = "sampleCatmullRomBy";
     const rapidjson::Document manifest = readManifest();
     for (const auto& entry : manifest["entries"].GetArray()) {
         const std::string cls = entry["class"].GetString();
@@ -740,7 +786,7 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         }
         EXPECT_EQ(outcome("return " + field + "(" + sample->second + extra + ")"), expectedCount) << wrapper;
     }
-    run("sampleGLView = nil sampleTimer = nil sampleMaterial = nil");
+    run("sampleGLView = nil sampleTimer = nil sampleMaterial = nil sampleCatmullRomTo = nil sampleCatmullRomBy = nil");
     timer->release();
 }
 

@@ -3,6 +3,7 @@
 #include "gx/actions/action_ease.h"
 #include "gx/actions/action_interval.h"
 #include "gx/actions/speed.h"
+#include "gx/actions/targeted_action.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
 #include "gx/particles/particle_batch_node.h"
@@ -497,6 +498,7 @@ enum class Holder : std::uint8_t
     RepeatForever,
     Speed,
     Ease,
+    Targeted,
 };
 
 Holder holderOf(const gx::Action* action)
@@ -513,6 +515,8 @@ Holder holderOf(const gx::Action* action)
         return Holder::Speed;
     if (dynamic_cast<const gx::ActionEase*>(action))
         return Holder::Ease;
+    if (dynamic_cast<const gx::TargetedAction*>(action))
+        return Holder::Targeted;
     return Holder::None;
 }
 
@@ -545,6 +549,7 @@ void pushInnerActions(const gx::Action* action, std::vector<const gx::Action*>& 
     case Holder::Ease:
         pushHeld(const_cast<gx::ActionEase*>(static_cast<const gx::ActionEase*>(action))->getInnerAction());
         break;
+    case Holder::Targeted: pushHeld(static_cast<const gx::TargetedAction*>(action)->getAction()); break;
     }
 }
 
