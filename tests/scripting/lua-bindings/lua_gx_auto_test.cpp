@@ -589,7 +589,8 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.ActionCamera", 7}, {"gx.OrbitCamera", 3},
         {"gx.MotionStreak", 15}, {"gx.NodeGrid", 7},
         {"gx.ParticleBatchNode", 15}, {"gx.ParticleData", 5}, {"gx.ParticleSystem", 110},
-        {"gx.ParticleSystemQuad", 6}, {"gx.ParticleFire", 3}, {"gx.ParticleFireworks", 5}, {"gx.ParticleRain", 5}};
+        {"gx.ParticleSystemQuad", 6}, {"gx.ParticleFire", 3}, {"gx.ParticleFireworks", 5}, {"gx.ParticleRain", 5},
+        {"gx.ProgressTo", 3}, {"gx.ProgressFromTo", 3}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
     EXPECT_EQ(byKey.count("gx.ParticleFire:init") + byKey.count("gx.ParticleFire:initWithTotalParticles"), 0u);
@@ -721,6 +722,8 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.ProgressTimer", "gx.ProgressTimer:new()"},
         {"gx.ProtectedNode", "gx.ProtectedNode:new()"},
         {"gx.ActionManager", "gx.ActionManager:new()"},
+        {"gx.ProgressTo", "gx.ProgressTo:new()"},
+        {"gx.ProgressFromTo", "gx.ProgressFromTo:new()"},
         {"gx.MotionStreak", "gx.MotionStreak:new()"},
         {"gx.NodeGrid", "gx.NodeGrid:new()"},
         {"gx.ParticleBatchNode", "gx.ParticleBatchNode:new()"},

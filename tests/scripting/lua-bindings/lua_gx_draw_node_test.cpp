@@ -174,6 +174,28 @@ TEST_F(LuaGxDrawNodeTest, ProgressTimerClampsAndRefusesAMissingSprite)
     run("p = nil");
 }
 
+TEST_F(LuaGxDrawNodeTest, ProgressActionsMoveATimersPercentage)
+{
+    run("m = gx.ActionManager:new() p = gx.ProgressTimer:create(gx.Sprite:createWithTexture(nil)) "
+        "m:retain() p:retain() p:setPercentage(30) "
+        "pc = function() return string.format('%.1f', p:getPercentage()) end");
+    expectRows({
+        // The first step only starts the clock; half the duration later the percentage stands half way.
+        {"m:addAction(gx.ProgressFromTo:create(1, 0, 100), p, false) m:update(0) m:update(0.5) "
+         "return pc()",
+         "50.0"},
+        {"m:update(0.5) return pc()", "100.0"},
+        // ProgressTo starts from wherever the timer stands.
+        {"m:addAction(gx.ProgressTo:create(1, 0), p, false) m:update(0) m:update(0.25) return pc()",
+         "75.0"},
+        {"local a = gx.ProgressTo:new() return tostring(a:initWithDuration(2, 40)) .. ' ' .. a:getDuration()",
+         "true 2"},
+        {"return tolua.type(gx.ProgressFromTo:new())", "gx.ProgressFromTo"},
+        {"return gx.ProgressTo:create(1)", "gx.ProgressTo:create has wrong number of arguments: 1, was expecting 2\n "},
+    });
+    run("m:release() p:release() m, p, pc = nil");
+}
+
 TEST_F(LuaGxDrawNodeTest, ATimerMadeWithASpriteStartsFromTheEngineDefaults)
 {
     EXPECT_EQ(outcome("local s = gx.Sprite:createWithTexture(nil) local p = gx.ProgressTimer:create(s) "
