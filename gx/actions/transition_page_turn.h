@@ -30,8 +30,11 @@ public:
     /** The grid for the window: 16 × 12 when wider than high, else 12 × 16. */
     Size gridSize() const;
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionPageTurn();
+
+protected:
     void sceneOrder() override;
 
     NodeGrid* m_inSceneProxy = nullptr;

@@ -22,8 +22,11 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionProgress() = default;
+
+protected:
 
     /** The timer that shows the picture; null here. */
     virtual ProgressTimer* createTimerNode(RenderTexture* texture);
@@ -44,8 +47,11 @@ class TransitionProgressRadialCCW : public TransitionProgress
 public:
     static TransitionProgressRadialCCW* create(float t, Scene* scene);
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionProgressRadialCCW() = default;
+
+protected:
     ProgressTimer* createTimerNode(RenderTexture* texture) override;
 };
 
@@ -55,8 +61,11 @@ class TransitionProgressRadialCW : public TransitionProgress
 public:
     static TransitionProgressRadialCW* create(float t, Scene* scene);
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionProgressRadialCW() = default;
+
+protected:
     ProgressTimer* createTimerNode(RenderTexture* texture) override;
 };
 
@@ -66,8 +75,11 @@ class TransitionProgressHorizontal : public TransitionProgress
 public:
     static TransitionProgressHorizontal* create(float t, Scene* scene);
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionProgressHorizontal() = default;
+
+protected:
     ProgressTimer* createTimerNode(RenderTexture* texture) override;
 };
 
@@ -77,8 +89,11 @@ class TransitionProgressVertical : public TransitionProgress
 public:
     static TransitionProgressVertical* create(float t, Scene* scene);
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionProgressVertical() = default;
+
+protected:
     ProgressTimer* createTimerNode(RenderTexture* texture) override;
 };
 
@@ -88,8 +103,11 @@ class TransitionProgressOutIn : public TransitionProgress
 public:
     static TransitionProgressOutIn* create(float t, Scene* scene);
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionProgressOutIn() = default;
+
+protected:
     ProgressTimer* createTimerNode(RenderTexture* texture) override;
 };
 
@@ -99,8 +117,11 @@ class TransitionProgressInOut : public TransitionProgress
 public:
     static TransitionProgressInOut* create(float t, Scene* scene);
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionProgressInOut() = default;
+
+protected:
     ProgressTimer* createTimerNode(RenderTexture* texture) override;
     void sceneOrder() override;
     void setupProgress() override;

@@ -58,8 +58,11 @@ public:
     Scene* getInScene() const { return m_inScene; }
     float getDuration() const { return m_duration; }
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionScene();
+
+protected:
 
     /** Decides which scene is drawn on top; the incoming one here. */
     virtual void sceneOrder();
@@ -93,8 +96,11 @@ public:
 
     Orientation getOrientation() const { return m_orientation; }
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionSceneOriented();
+
+protected:
 
     Orientation m_orientation = Orientation::LEFT_OVER;
 };

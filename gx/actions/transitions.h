@@ -10,12 +10,10 @@ namespace gx {
 class FiniteTimeAction;
 class NodeGrid;
 
-// Declares create(t, scene) and the protected default constructor every transition shares.
+// Declares create(t, scene) and the default constructor (public: scripts make uninitialised ones) every transition shares.
 #define GX_TRANSITION_CREATE(Name)                                                                                \
 public:                                                                                                           \
     static Name* create(float t, Scene* scene);                                                                   \
-                                                                                                                  \
-protected:                                                                                                        \
     Name() = default;                                                                                             \
                                                                                                                   \
 public:
@@ -136,11 +134,9 @@ class TransitionShrinkGrow : public TransitionScene, public TransitionEaseScene
     {                                                                                                             \
     public:                                                                                                       \
         static Name* create(float t, Scene* scene, Orientation o);                                                \
-        /** With the class's default orientation. */                                                             \
+        /** With the class's default orientation. */                                                              \
         static Name* create(float t, Scene* scene);                                                               \
         void onEnter() override;                                                                                  \
-                                                                                                                  \
-    protected:                                                                                                    \
         Name() = default;                                                                                         \
     }
 
@@ -169,8 +165,11 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionFade() = default;
+
+protected:
 
     Color4B m_color;
 };
@@ -197,8 +196,11 @@ public:
     /** The tile grid for the window: (int(12 · w / h), 12). */
     Size tileGridSize() const;
 
-protected:
+public:
+    // Public so scripts can make an uninitialised one.
     TransitionGridScene();
+
+protected:
     /** Points the proxy at the outgoing scene and enters it, then runs action, finish and StopGrid on it. */
     void runOnProxy(ActionInterval* action);
 

@@ -740,6 +740,13 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
                             "TintBy", "RemoveSelf", "FlipX", "FlipY", "Place", "CallFunc", "Animate",
                             "TargetedAction", "ActionFloat", "CardinalSplineTo", "EaseBezierAction"})
         samples[std::string("gx.") + cls] = std::string("gx.") + cls + ":new()";
+    for (const char* cls : {"Scene", "SceneOriented", "RotoZoom", "JumpZoom", "MoveInL", "MoveInR", "MoveInT",
+                            "MoveInB", "SlideInL", "SlideInR", "SlideInB", "SlideInT", "ShrinkGrow", "FlipX", "FlipY",
+                            "FlipAngular", "ZoomFlipX", "ZoomFlipY", "ZoomFlipAngular", "Fade", "CrossFade",
+                            "TurnOffTiles", "SplitCols", "SplitRows", "FadeTR", "FadeBL", "FadeUp", "FadeDown",
+                            "PageTurn", "Progress", "ProgressRadialCCW", "ProgressRadialCW", "ProgressHorizontal",
+                            "ProgressVertical", "ProgressInOut", "ProgressOutIn"})
+        samples[std::string("gx.Transition") + cls] = std::string("gx.Transition") + cls + ":new()";
     // Classes without new of their own take a subclass's object.
     samples["gx.ActionCamera"] = "gx.ActionCamera:new()";
     samples["gx.OrbitCamera"] = "gx.OrbitCamera:new()";
@@ -782,6 +789,10 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
             continue;
         }
         EXPECT_EQ(outcome("return " + field + "(nil)"), "invalid 'cobj' in function '" + wrapper + "'");
+        // No userdata of the ease interface ever exists (objects go out under their own class), so no receiver
+        // can reach its counts; the transition tests show the receiver check refusing a kind.
+        if (cls == "gx.TransitionEaseScene")
+            continue;
         const auto sample = samples.find(cls);
         if (sample == samples.end()) {
             ADD_FAILURE() << "no sample object for " << cls;
