@@ -27,7 +27,6 @@ public:
     TransitionProgress() = default;
 
 protected:
-
     /** The timer that shows the picture; null here. */
     virtual ProgressTimer* createTimerNode(RenderTexture* texture);
     /** Captures the outgoing scene and wipes it from 100 to 0. */

@@ -63,7 +63,6 @@ public:
     TransitionScene();
 
 protected:
-
     /** Decides which scene is drawn on top; the incoming one here. */
     virtual void sceneOrder();
     /** The scheduled hand-over: the director replaces the transition with the incoming scene. */
@@ -101,7 +100,6 @@ public:
     TransitionSceneOriented();
 
 protected:
-
     Orientation m_orientation = Orientation::LEFT_OVER;
 };
 

@@ -170,7 +170,6 @@ public:
     TransitionFade() = default;
 
 protected:
-
     Color4B m_color;
 };
 

@@ -77,9 +77,10 @@ public:
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
 
-protected:
+    // Public so scripts can make an uninitialised one.
     Menu() = default;
 
+protected:
     bool m_enabled = false;
     State m_state = State::WAITING;
     MenuItem* m_selectedItem = nullptr;

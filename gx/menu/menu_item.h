@@ -46,9 +46,10 @@ public:
     virtual void setEnabled(bool enabled);
     virtual bool isSelected() const { return m_selected; }
 
-protected:
+    // Public so scripts can make an uninitialised one.
     MenuItem() = default;
 
+protected:
     bool m_selected = false;
     bool m_enabled = false;
     MenuCallback m_callback;
@@ -82,9 +83,10 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
 
-protected:
+    // Public so scripts can make an uninitialised one.
     MenuItemLabel() = default;
 
+protected:
     Color3B m_colorBackup{0, 0, 0};
     float m_originalScale = 0.0f;
     Color3B m_disabledColor{0, 0, 0};
@@ -97,8 +99,9 @@ class MenuItemAtlasFont : public MenuItemLabel
 public:
     static MenuItemAtlasFont* create();
 
-protected:
+    // Public so scripts can make an uninitialised one.
     MenuItemAtlasFont() = default;
+
 };
 
 /** A label item with a system-font label; new items take the process-wide default name and size. */
@@ -124,9 +127,10 @@ public:
     void setFontNameObj(const std::string& name);
     const std::string& getFontNameObj() const { return m_fontName; }
 
-protected:
+    // Public so scripts can make an uninitialised one.
     MenuItemFont() = default;
 
+protected:
     int m_fontSize = 0;
     std::string m_fontName;
 };
@@ -152,9 +156,10 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
 
-protected:
+    // Public so scripts can make an uninitialised one.
     MenuItemSprite() = default;
 
+protected:
     /** Shows the image that fits the enabled flag. */
     virtual void refreshImageVisibility();
 
@@ -187,8 +192,9 @@ public:
     void setSelectedSpriteFrame(SpriteFrame* frame);
     void setDisabledSpriteFrame(SpriteFrame* frame);
 
-protected:
+    // Public so scripts can make an uninitialised one.
     MenuItemImage() = default;
+
 };
 
 /** Shows one of several sub-items; each activation steps to the next one. */
@@ -223,9 +229,10 @@ public:
     /** Cleans up every sub-item, shown or not. */
     void cleanup() override;
 
-protected:
+    // Public so scripts can make an uninitialised one.
     MenuItemToggle() = default;
 
+protected:
     unsigned int m_selectedIndex = 0;
     // Retained while shown: the sub-item list may let go of it first.
     MenuItem* m_selectedItem = nullptr;

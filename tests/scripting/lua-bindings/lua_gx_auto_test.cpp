@@ -747,6 +747,8 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
                             "PageTurn", "Progress", "ProgressRadialCCW", "ProgressRadialCW", "ProgressHorizontal",
                             "ProgressVertical", "ProgressInOut", "ProgressOutIn"})
         samples[std::string("gx.Transition") + cls] = std::string("gx.Transition") + cls + ":new()";
+    for (const char* cls : {"", "Label", "AtlasFont", "Font", "Sprite", "Image", "Toggle"})
+        samples[std::string("gx.MenuItem") + cls] = std::string("gx.MenuItem") + cls + ":new()";
     // Classes without new of their own take a subclass's object.
     samples["gx.ActionCamera"] = "gx.ActionCamera:new()";
     samples["gx.OrbitCamera"] = "gx.OrbitCamera:new()";

@@ -6,6 +6,7 @@
 #include "gx/actions/targeted_action.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
+#include "gx/menu/menu_item.h"
 #include "gx/particles/particle_batch_node.h"
 #include "gx/particles/particle_system.h"
 #include "gx/particles/particle_system_quad.h"
@@ -26,6 +27,8 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/component.h"
 #include "gx/scene/font_definition.h"
+#include "gx/scene/label.h"
+#include "gx/scene/label_protocol.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/ttf_config.h"
@@ -450,6 +453,16 @@ bool withGLView(const Call& call, int)
 bool withProgramState(const Call& call, int)
 {
     return call.rawSelf() && call.self<gx::Node>()->getGLProgramState() != nullptr;
+}
+
+bool withTextLabel(const Call& call, int)
+{
+    return call.rawSelf() && dynamic_cast<gx::LabelProtocol*>(call.self<gx::MenuItemLabel>()->getLabel()) != nullptr;
+}
+
+bool withFontLabel(const Call& call, int)
+{
+    return call.rawSelf() && dynamic_cast<gx::Label*>(call.self<gx::MenuItemFont>()->getLabel()) != nullptr;
 }
 
 bool paceableInterval(const Call& call, int slot)

@@ -370,6 +370,10 @@ bool viewFrame(const Call& call, int slot);
 bool withGLView(const Call& call, int slot);
 /** The interval argument is 0.002 s or more, or the receiver, a director, has a GL view. */
 bool paceableInterval(const Call& call, int slot);
+/** The receiver, a label menu item, shows a text label (one that has a string). */
+bool withTextLabel(const Call& call, int slot);
+/** The receiver, a font menu item, shows a gx::Label, the only label whose font it can change. */
+bool withFontLabel(const Call& call, int slot);
 /** The receiver, a node, has a program state to draw with (a node made by `new` has none before init). */
 bool withProgramState(const Call& call, int slot);
 /** The receiver is not the GL view the director draws through. */
