@@ -472,6 +472,43 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "gx.ProtectedNode:removeProtectedChildByTag", "single", 1, "SpaceNewline", {1, 2}},
         {"gx.ProtectedNode", "reorderProtectedChild", "lua_gx_ProtectedNode_reorderProtectedChild",
          "gx.ProtectedNode:reorderProtectedChild", "single", 2, "SpaceNewline", {2}},
+        {"gx.TransitionScene", "getInScene", "lua_gx_TransitionScene_getInScene", "gx.TransitionScene:getInScene",
+         "single", 0, "SpaceNewline", {0}},
+        {"gx.TransitionScene", "initWithDuration", "lua_gx_TransitionScene_initWithDuration",
+         "gx.TransitionScene:initWithDuration", "single", 2, "SpaceNewline", {2}},
+        {"gx.TransitionScene", "create", "lua_gx_TransitionScene_create", "gx.TransitionScene:create", "single", 2,
+         "NewlineSpace", {2}},
+        {"gx.TransitionSceneOriented", "initWithDuration", "lua_gx_TransitionSceneOriented_initWithDuration",
+         "gx.TransitionSceneOriented:initWithDuration", "single", 3, "SpaceNewline", {3}},
+        {"gx.TransitionSceneOriented", "create", "lua_gx_TransitionSceneOriented_create",
+         "gx.TransitionSceneOriented:create", "single", 3, "NewlineSpace", {3}},
+        {"gx.TransitionEaseScene", "easeActionWithAction", "lua_gx_TransitionEaseScene_easeActionWithAction",
+         "gx.TransitionEaseScene:easeActionWithAction", "single", 1, "SpaceNewline", {1}},
+        {"gx.TransitionMoveInL", "action", "lua_gx_TransitionMoveInL_action", "gx.TransitionMoveInL:action",
+         "single", 0, "SpaceNewline", {0}},
+        {"gx.TransitionFadeTR", "actionWithSize", "lua_gx_TransitionFadeTR_actionWithSize",
+         "gx.TransitionFadeTR:actionWithSize", "single", 1, "SpaceNewline", {1}},
+        {"gx.TransitionFlipX", "create", "lua_gx_TransitionFlipX_create", "gx.TransitionFlipX:create", "overloaded",
+         3, "Bare", {2, 3}},
+        {"gx.TransitionZoomFlipY", "create", "lua_gx_TransitionZoomFlipY_create", "gx.TransitionZoomFlipY:create",
+         "overloaded", 3, "Bare", {2, 3}},
+        {"gx.TransitionFade", "create", "lua_gx_TransitionFade_create", "gx.TransitionFade:create", "overloaded", 3,
+         "Bare", {2, 3}},
+        {"gx.TransitionFade", "initWithDuration", "lua_gx_TransitionFade_initWithDuration",
+         "gx.TransitionFade:initWithDuration", "overloaded", 3, "SpaceNewline", {2, 3}},
+        {"gx.TransitionPageTurn", "initWithDuration", "lua_gx_TransitionPageTurn_initWithDuration",
+         "gx.TransitionPageTurn:initWithDuration", "single", 3, "SpaceNewline", {3}},
+        {"gx.TransitionPageTurn", "create", "lua_gx_TransitionPageTurn_create", "gx.TransitionPageTurn:create",
+         "single", 3, "NewlineSpace", {3}},
+        {"gx.TransitionProgressOutIn", "new", "lua_gx_TransitionProgressOutIn_constructor",
+         "gx.TransitionProgressOutIn:TransitionProgressOutIn", "single", 0, "SpaceNewline", {0}},
+        {"gx.MenuItem", "rect", "lua_gx_MenuItem_rect", "gx.MenuItem:rect", "single", 0, "SpaceNewline", {0}},
+        {"gx.MenuItemFont", "setFontName", "lua_gx_MenuItemFont_setFontName", "gx.MenuItemFont:setFontName",
+         "single", 1, "NewlineSpace", {1}},
+        {"gx.MenuItemToggle", "setSubItems", "lua_gx_MenuItemToggle_setSubItems", "gx.MenuItemToggle:setSubItems",
+         "single", 1, "SpaceNewline", {1}},
+        {"gx.MenuItemToggle", "setSelectedIndex", "lua_gx_MenuItemToggle_setSelectedIndex",
+         "gx.MenuItemToggle:setSelectedIndex", "single", 1, "SpaceNewline", {1}},
         {"gx.Sprite", "new", "lua_gx_Sprite_constructor", "gx.Sprite:Sprite", "single", 0, "SpaceNewline", {0}},
         {"gx.Sprite", "createWithTexture", "lua_gx_Sprite_createWithTexture", "gx.Sprite:createWithTexture",
          "overloaded", 1, "Bare", {2, 3, 1}},
@@ -590,9 +627,22 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.MotionStreak", 15}, {"gx.NodeGrid", 7},
         {"gx.ParticleBatchNode", 15}, {"gx.ParticleData", 5}, {"gx.ParticleSystem", 110},
         {"gx.ParticleSystemQuad", 6}, {"gx.ParticleFire", 3}, {"gx.ParticleFireworks", 5}, {"gx.ParticleRain", 5},
-        {"gx.ProgressTo", 3}, {"gx.ProgressFromTo", 3}};
+        {"gx.ProgressTo", 3}, {"gx.ProgressFromTo", 3},
+        {"gx.TransitionEaseScene", 1}, {"gx.TransitionScene", 7}, {"gx.TransitionSceneOriented", 3},
+        {"gx.TransitionRotoZoom", 2}, {"gx.TransitionMoveInL", 4}, {"gx.TransitionMoveInR", 2},
+        {"gx.TransitionSlideInL", 4}, {"gx.TransitionShrinkGrow", 3}, {"gx.TransitionFlipX", 2},
+        {"gx.TransitionFade", 3}, {"gx.TransitionTurnOffTiles", 3}, {"gx.TransitionSplitCols", 4},
+        {"gx.TransitionFadeTR", 4}, {"gx.TransitionPageTurn", 4}, {"gx.TransitionProgressInOut", 2},
+        // Without the entries whose engine call takes a menu callback (hand-written).
+        {"gx.MenuItem", 8}, {"gx.MenuItemLabel", 7}, {"gx.MenuItemAtlasFont", 1}, {"gx.MenuItemFont", 9},
+        {"gx.MenuItemSprite", 10}, {"gx.MenuItemImage", 5}, {"gx.MenuItemToggle", 7}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
+    size_t transitionClasses = 0;
+    for (const auto& [cls, keys] : keysOf)
+        transitionClasses += cls.rfind("gx.Transition", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(transitionClasses, 37u);
+    EXPECT_EQ(keysOf["gx.TransitionEaseScene"], std::vector<std::string>{"easeActionWithAction"});
     EXPECT_EQ(byKey.count("gx.ParticleFire:init") + byKey.count("gx.ParticleFire:initWithTotalParticles"), 0u);
     EXPECT_EQ(keysOf["gx.ParticleData"],
               (std::vector<std::string>{"new", "release", "getMaxCount", "init", "copyParticle"}));
