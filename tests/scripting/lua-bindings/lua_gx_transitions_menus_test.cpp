@@ -77,6 +77,20 @@ TEST_F(LuaGxTransitionsTest, EveryKindCreatesItsOwnClassAndReportsItsCounts)
     run("s = nil");
 }
 
+TEST_F(LuaGxTransitionsTest, AFadeHandsOverToTheNextSceneAfterItsDuration)
+{
+    if (!openScreen(16.0f, 16.0f))
+        GTEST_SKIP() << "no GL ES 2 surface";
+    // b is held: the frame's pool drain would free a scene nothing keeps.
+    run("a = gx.Scene:create() b = gx.Scene:create() b:retain() d:runWithScene(a) d:mainLoop(1 / 60)");
+    run("d:replaceScene(gx.TransitionFade:create(0.5, b)) "
+        "function frames(n) for i = 1, n do d:mainLoop(1 / 60) end return tolua.type(d:getRunningScene()) end");
+    EXPECT_EQ(outcome("return frames(10)"), "gx.TransitionFade");
+    EXPECT_EQ(outcome("return frames(10)"), "gx.TransitionFade");
+    EXPECT_EQ(outcome("frames(15) return tostring(rawequal(d:getRunningScene(), b))"), "true");
+    run("b:release() a, b, frames = nil");
+}
+
 TEST_F(LuaGxTransitionsTest, OrientedKindsStoreTheirDefaultOrTheGivenOrientation)
 {
     run("s = gx.Scene:create()");
