@@ -57,7 +57,7 @@ TEST_F(LuaMenuTapTest, ActivationCallsTheCallbackThenTheHandlerWithTagAndItem)
     toggle->setTag(3);
     tapHandler(toggle, "onTap");
     toggle->activate();
-    EXPECT_EQ("tap 3 gx.MenuItem 3", calls());
+    EXPECT_EQ("tap 3 gx.MenuItemToggle 3", calls()) << "pushed under its own registered class";
 }
 
 } // namespace
