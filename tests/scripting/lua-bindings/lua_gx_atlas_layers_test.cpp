@@ -53,7 +53,8 @@ protected:
 TEST_F(LuaGxAtlasLayersTest, LayerFormsCountsAndSizes)
 {
     expectRows({
-        {"return tolua.type(gx.Layer:create()) .. ' ' .. tolua.type(gx.LayerColor:create())", "gx.Layer gx.LayerColor"},
+        {"return tolua.type(gx.Layer:create()) .. ' ' .. tolua.type(gx.LayerColor:create())",
+         "gx.Layer gx.LayerColor"},
         // One colour covers the window; three arguments give the size.
         {"local s = gx.LayerColor:create(red):getContentSize() return s.width .. ' ' .. s.height", "64 64"},
         {"local s = gx.LayerColor:create(red, 10, 20):getContentSize() return s.width .. ' ' .. s.height", "10 20"},
@@ -69,7 +70,8 @@ TEST_F(LuaGxAtlasLayersTest, LayerFormsCountsAndSizes)
          "l:changeHeight(3) local t = l:getContentSize() "
          "return s.width .. ' ' .. s.height .. ' ' .. t.width .. ' ' .. t.height",
          "5 20 5 3"},
-        {"local b = gx.LayerColor:create():setBlendFunc({src = 1, dst = 0}):getBlendFunc() return b.src .. ' ' .. b.dst",
+        {"local b = gx.LayerColor:create():setBlendFunc({src = 1, dst = 0}):getBlendFunc() "
+         "return b.src .. ' ' .. b.dst",
          "1 0"},
         {"return gx.LayerColor:create():setBlendFunc(1, 0, 1)",
          "gx.LayerColor:setBlendFunc has wrong number of arguments: 3, was expecting 1 \n"},
@@ -88,7 +90,8 @@ TEST_F(LuaGxAtlasLayersTest, LayerFormsCountsAndSizes)
          "return l:getStartOpacity() .. ' ' .. l:getEndOpacity()",
          "44 7"},
         {"local l = gx.LayerGradient:create(red, blue) local s, e = l:getStartColor(), l:getEndColor() "
-         "return s.r .. ' ' .. e.b .. ' ' .. tostring(l:setCompressedInterpolation(false):isCompressedInterpolation())",
+         "return s.r .. ' ' .. e.b .. ' ' .. "
+         "tostring(l:setCompressedInterpolation(false):isCompressedInterpolation())",
          "255 255 false"},
     });
 }
@@ -98,10 +101,12 @@ TEST_F(LuaGxAtlasLayersTest, ClippingNodesFormsAndStencils)
     expectRows({
         {"return tostring(gx.ClippingNode:create():getStencil())", "nil"},
         {"local st = gx.Node:create() return rawequal(gx.ClippingNode:create(st):getStencil(), st)", "true"},
-        {"return gx.ClippingNode:create(5)", "gx.ClippingNode:create has wrong number of arguments: 1, was expecting 0"},
+        {"return gx.ClippingNode:create(5)",
+         "gx.ClippingNode:create has wrong number of arguments: 1, was expecting 0"},
         {"return gx.ClippingNode:create():init()",
          "gx.ClippingNode:init has wrong number of arguments: 0, was expecting 1 \n"},
-        {"local c = gx.ClippingNode:create(gx.Node:create()) c:setStencil(nil) return tostring(c:getStencil())", "nil"},
+        {"local c = gx.ClippingNode:create(gx.Node:create()) c:setStencil(nil) return tostring(c:getStencil())",
+         "nil"},
         {"local c = gx.ClippingNode:create() c:setInverted(true):setAlphaThreshold(0.5) "
          "return tostring(c:isInverted()) .. ' ' .. c:getAlphaThreshold() .. ' ' .. tostring(c:hasContent())",
          "true 0.5 false"},
@@ -111,7 +116,9 @@ TEST_F(LuaGxAtlasLayersTest, ClippingNodesFormsAndStencils)
         {"return gx.ClippingRectangleNode:create({x = 1, y = 2, width = 3, height = 4}, 2)",
          "gx.ClippingRectangleNode:create has wrong number of arguments: 2, was expecting 1"},
         {"return tostring(gx.ClippingRectangleNode:create():setClippingEnabled(false):isClippingEnabled())", "false"},
-        {"return tostring(rawget(gx.ClippingNode, 'new')) .. ' ' .. tostring(rawget(gx.ClippingRectangleNode, 'new'))", "nil nil"},
+        {"return tostring(rawget(gx.ClippingNode, 'new')) .. ' ' .. "
+         "tostring(rawget(gx.ClippingRectangleNode, 'new'))",
+         "nil nil"},
     });
 }
 
@@ -140,7 +147,10 @@ TEST_F(LuaGxAtlasLayersTest, LabelAtlasFormsByCountAndKind)
 {
     expectRows({
         {"local l = gx.LabelAtlas:_create() return tolua.type(l) .. ' [' .. l:getString() .. ']'", "gx.LabelAtlas []"},
-        {"return gx.LabelAtlas:_create(1, 2, 3)", "gx.LabelAtlas:create has wrong number of arguments: 3, was expecting 2"},
+        {"return gx.LabelAtlas:_create(1, 2, 3)",
+         "gx.LabelAtlas:create has wrong number of arguments: 3, was expecting 2"},
+        // Without an atlas the text is kept and nothing else is touched.
+        {"return gx.LabelAtlas:new():setString('12'):updateAtlasValues():getString()", "12"},
         {"return gx.LabelAtlas:_create('12', 'digits.png', 4, 8, 48):getString()", "12"},
         {"return gx.LabelAtlas:_create('345', 'digits.plist'):getQuadsToDraw()", "3"},
         // At five arguments a string takes the file form, a texture the texture form.
