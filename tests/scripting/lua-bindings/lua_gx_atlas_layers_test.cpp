@@ -131,7 +131,8 @@ TEST_F(LuaGxAtlasLayersTest, AtlasNodesWithoutAnAtlasRefuseTheirTexture)
         {"return gx.AtlasNode:new():setTexture(tex)", setRefused},
         {"return gx.LabelAtlas:new():getTexture()", getRefused},
         {"a = gx.AtlasNode:create('digits.png', 4, 8, 10) return rawequal(a:getTexture(), tex)", "true"},
-        // Anything but nil is no texture atlas.
+        // Texture atlases are no script class: the atlas arrives as nil, and anything but nil is refused.
+        {"return tostring(a:getTextureAtlas())", "nil"},
         {"return a:setTextureAtlas(tex)", "invalid arguments in function 'lua_gx_AtlasNode_setTextureAtlas'"},
         {"return rawequal(a:updateAtlasValues(), a) and a:setQuadsToDraw(5):getQuadsToDraw()", "5"},
         {"local b = a:setBlendFunc({src = 1, dst = 771}):getBlendFunc() return b.src .. ' ' .. b.dst", "1 771"},
