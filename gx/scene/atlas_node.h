@@ -59,8 +59,10 @@ public:
     void setOpacityModifyRGB(bool isOpacityModifyRGB) override;
     bool isOpacityModifyRGB() const override { return m_isOpacityModifyRGB; }
 
-protected:
+    /** Uninitialised; scripts' `new` makes one. */
     AtlasNode();
+
+protected:
 
     /** Premultiplied textures blend with (one, one minus source alpha) and premultiply the vertex colours;
      *  others blend with (source alpha, one minus source alpha) and do not. */

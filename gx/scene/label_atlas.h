@@ -49,8 +49,10 @@ public:
     /** "<LabelAtlas | Tag = %d, Label = '%s'>". */
     std::string getDescription() const override;
 
-protected:
+    /** Uninitialised; scripts' `new` makes one. */
     LabelAtlas();
+
+protected:
 
     std::string m_string;
     char m_mapStartChar = 0;

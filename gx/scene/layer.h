@@ -75,8 +75,10 @@ public:
     virtual void setTouchEnabled(bool enabled);
     virtual bool isTouchEnabled() const { return m_touchEnabled; }
 
-protected:
+    /** Uninitialised; scripts' `new` makes one. */
     Layer();
+
+protected:
 
     bool m_touchEnabled = false;
     bool m_accelerometerEnabled = false;

@@ -42,8 +42,10 @@ public:
     /** Every corner takes the displayed colour and opacity. */
     void updateColor() override;
 
-protected:
+    /** Uninitialised; scripts' `new` makes one. */
     LayerColor();
+
+protected:
 
     void onDraw(Renderer* renderer, const Mat4& transform, uint32_t flags);
 
@@ -91,8 +93,10 @@ public:
 
     void updateColor() override;
 
-protected:
+    /** Uninitialised; scripts' `new` makes one. */
     LayerGradient();
+
+protected:
 
     Color3B m_endColor;
     uint8_t m_startOpacity = 255;

@@ -509,6 +509,38 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "single", 1, "SpaceNewline", {1}},
         {"gx.MenuItemToggle", "setSelectedIndex", "lua_gx_MenuItemToggle_setSelectedIndex",
          "gx.MenuItemToggle:setSelectedIndex", "single", 1, "SpaceNewline", {1}},
+        {"gx.AtlasNode", "new", "lua_gx_AtlasNode_constructor", "gx.AtlasNode:AtlasNode", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.AtlasNode", "setQuadsToDraw", "lua_gx_AtlasNode_setQuadsToDraw", "gx.AtlasNode:setQuadsToDraw",
+         "single", 1, "SpaceNewline", {1}},
+        {"gx.AtlasNode", "create", "lua_gx_AtlasNode_create", "gx.AtlasNode:create", "single", 4, "NewlineSpace",
+         {4}},
+        {"gx.ClippingNode", "init", "lua_gx_ClippingNode_init", "gx.ClippingNode:init", "single", 1,
+         "SpaceNewline", {1}},
+        {"gx.ClippingNode", "create", "lua_gx_ClippingNode_create", "gx.ClippingNode:create", "overloaded", 0,
+         "Bare", {1, 0}},
+        {"gx.ClippingRectangleNode", "create", "lua_gx_ClippingRectangleNode_create",
+         "gx.ClippingRectangleNode:create", "overloaded", 1, "Bare", {0, 1}},
+        {"gx.LabelAtlas", "new", "lua_gx_LabelAtlas_constructor", "gx.LabelAtlas:LabelAtlas", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.LabelAtlas", "_create", "lua_gx_LabelAtlas_create", "gx.LabelAtlas:create", "overloaded", 2, "Bare",
+         {5, 0, 2}},
+        {"gx.LabelAtlas", "initWithString", "lua_gx_LabelAtlas_initWithString", "gx.LabelAtlas:initWithString",
+         "overloaded", 5, "SpaceNewline", {2, 5, 5}},
+        {"gx.Layer", "new", "lua_gx_Layer_constructor", "gx.Layer:Layer", "single", 0, "SpaceNewline", {0}},
+        {"gx.Layer", "create", "lua_gx_Layer_create", "gx.Layer:create", "single", 0, "NewlineSpace", {0}},
+        {"gx.LayerColor", "create", "lua_gx_LayerColor_create", "gx.LayerColor:create", "overloaded", 1, "Bare",
+         {3, 0, 1}},
+        {"gx.LayerColor", "initWithColor", "lua_gx_LayerColor_initWithColor", "gx.LayerColor:initWithColor",
+         "overloaded", 3, "SpaceNewline", {1, 3}},
+        {"gx.LayerColor", "changeWidthAndHeight", "lua_gx_LayerColor_changeWidthAndHeight",
+         "gx.LayerColor:changeWidthAndHeight", "single", 2, "SpaceNewline", {2}},
+        {"gx.LayerGradient", "new", "lua_gx_LayerGradient_constructor", "gx.LayerGradient:LayerGradient", "single",
+         0, "SpaceNewline", {0}},
+        {"gx.LayerGradient", "create", "lua_gx_LayerGradient_create", "gx.LayerGradient:create", "overloaded", 3,
+         "Bare", {2, 0, 3}},
+        {"gx.LayerGradient", "initWithColor", "lua_gx_LayerGradient_initWithColor",
+         "gx.LayerGradient:initWithColor", "overloaded", 2, "SpaceNewline", {3, 2}},
         {"gx.Sprite", "new", "lua_gx_Sprite_constructor", "gx.Sprite:Sprite", "single", 0, "SpaceNewline", {0}},
         {"gx.Sprite", "createWithTexture", "lua_gx_Sprite_createWithTexture", "gx.Sprite:createWithTexture",
          "overloaded", 1, "Bare", {2, 3, 1}},
@@ -635,7 +667,7 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.TransitionFadeTR", 4}, {"gx.TransitionPageTurn", 4}, {"gx.TransitionProgressInOut", 2},
         // Without the entries whose engine call takes a menu callback (hand-written).
         {"gx.MenuItem", 8}, {"gx.MenuItemLabel", 7}, {"gx.MenuItemAtlasFont", 1}, {"gx.MenuItemFont", 9},
-        {"gx.MenuItemSprite", 10}, {"gx.MenuItemImage", 5}, {"gx.MenuItemToggle", 7}};
+        {"gx.MenuItemSprite", 10}, {"gx.MenuItemImage", 5}, {"gx.MenuItemToggle", 7}, {"gx.Menu", 8}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
     size_t transitionClasses = 0;
@@ -771,6 +803,13 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.DrawNode", "gx.DrawNode:create()"},
         {"gx.ProgressTimer", "gx.ProgressTimer:new()"},
         {"gx.ProtectedNode", "gx.ProtectedNode:new()"},
+        {"gx.AtlasNode", "gx.AtlasNode:new()"},
+        {"gx.ClippingNode", "gx.ClippingNode:create()"},
+        {"gx.ClippingRectangleNode", "gx.ClippingRectangleNode:create()"},
+        {"gx.LabelAtlas", "gx.LabelAtlas:new()"},
+        {"gx.Layer", "gx.Layer:new()"},
+        {"gx.LayerColor", "gx.LayerColor:new()"},
+        {"gx.LayerGradient", "gx.LayerGradient:new()"},
         {"gx.ActionManager", "gx.ActionManager:new()"},
         {"gx.ProgressTo", "gx.ProgressTo:new()"},
         {"gx.ProgressFromTo", "gx.ProgressFromTo:new()"},
@@ -799,6 +838,7 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         samples[std::string("gx.Transition") + cls] = std::string("gx.Transition") + cls + ":new()";
     for (const char* cls : {"", "Label", "AtlasFont", "Font", "Sprite", "Image", "Toggle"})
         samples[std::string("gx.MenuItem") + cls] = std::string("gx.MenuItem") + cls + ":new()";
+    samples["gx.Menu"] = "gx.Menu:new()";
     // Classes without new of their own take a subclass's object.
     samples["gx.ActionCamera"] = "gx.ActionCamera:new()";
     samples["gx.OrbitCamera"] = "gx.OrbitCamera:new()";

@@ -180,6 +180,21 @@ TEST_F(LuaGxMenuItemsTest, ItemStateRectFontsAndToggles)
     });
 }
 
+TEST_F(LuaGxMenuItemsTest, AMenuTakesItsItemsInOrderAndAlignsThem)
+{
+    run("function item(h) local i = gx.MenuItem:new() i:setContentSize({width = 10, height = h}) return i end "
+        "a = item(20) b = item(20) m = gx.Menu:new()");
+    expectRows({
+        {"return tostring(m:initWithArray({a, 1, 'x', b}))", "true"},
+        {"return a:getLocalZOrder() .. ' ' .. b:getLocalZOrder() .. ' ' .. #m:getChildren()", "0 1 2"},
+        {"return rawequal(m:alignItemsVertically(), m) and a:getPositionY() .. ' ' .. b:getPositionY() .. ' ' .. "
+         "a:getPositionX()",
+         "12.5 -12.5 0"},
+        {"return m:initWithArray()", "gx.Menu:initWithArray has wrong number of arguments: 0, was expecting 1 \n"},
+    });
+    run("a, b, m, item = nil");
+}
+
 TEST_F(LuaGxMenuItemsTest, ToggleIndexesOutsideItsItemsAreSafe)
 {
     run("a = gx.MenuItem:new() b = gx.MenuItem:new() c = gx.MenuItem:new() t = gx.MenuItemToggle:new()");

@@ -25,6 +25,7 @@
 #include "gx/runtime/base/math/vec4.h"
 #include "gx/runtime/base/value.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/atlas_node.h"
 #include "gx/scene/component.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/label.h"
@@ -669,6 +670,11 @@ bool shallowNesting(const Call& call, int slot)
 bool withAtlas(const Call& call, int)
 {
     return call.rawSelf() && call.self<gx::ParticleBatchNode>()->getTextureAtlas() != nullptr;
+}
+
+bool withTextureAtlas(const Call& call, int)
+{
+    return call.rawSelf() && call.self<gx::AtlasNode>()->getTextureAtlas() != nullptr;
 }
 
 bool atlasQuad(const Call& call, int slot)

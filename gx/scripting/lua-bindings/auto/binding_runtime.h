@@ -394,6 +394,8 @@ inline constexpr int kMostNestedActions = 1000;
 bool shallowNesting(const Call& call, int slot);
 /** The receiver, a particle batch node, has an atlas (one made by `new` has none until an init). */
 bool withAtlas(const Call& call, int slot);
+/** The receiver, an atlas node, has a texture atlas (one made by `new` has none until an init; nil clears it). */
+bool withTextureAtlas(const Call& call, int slot);
 /** The int argument is a quad of the receiver's atlas: 0 to its capacity - 1. */
 bool atlasQuad(const Call& call, int slot);
 /** The int argument is where quads may go in the receiver's atlas: 0 to the quads in use. */
