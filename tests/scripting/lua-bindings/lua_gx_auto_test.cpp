@@ -666,8 +666,8 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.TransitionFade", 3}, {"gx.TransitionTurnOffTiles", 3}, {"gx.TransitionSplitCols", 4},
         {"gx.TransitionFadeTR", 4}, {"gx.TransitionPageTurn", 4}, {"gx.TransitionProgressInOut", 2},
         // Without the entries whose engine call takes a menu callback (hand-written).
-        {"gx.MenuItem", 8}, {"gx.MenuItemLabel", 7}, {"gx.MenuItemAtlasFont", 1}, {"gx.MenuItemFont", 9},
-        {"gx.MenuItemSprite", 10}, {"gx.MenuItemImage", 5}, {"gx.MenuItemToggle", 7}, {"gx.Menu", 8}};
+        {"gx.MenuItem", 8}, {"gx.MenuItemLabel", 8}, {"gx.MenuItemAtlasFont", 2}, {"gx.MenuItemFont", 10},
+        {"gx.MenuItemSprite", 11}, {"gx.MenuItemImage", 6}, {"gx.MenuItemToggle", 7}, {"gx.Menu", 8}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
     size_t transitionClasses = 0;

@@ -91,6 +91,23 @@ TEST_F(LuaGxTransitionsTest, AFadeHandsOverToTheNextSceneAfterItsDuration)
     run("b:release() a, b, frames = nil");
 }
 
+TEST_F(LuaGxTransitionsTest, AFirstSceneOfAColourLayerAndAMenuFadesIntoTheNext)
+{
+    if (!openScreen(16.0f, 16.0f))
+        GTEST_SKIP() << "no GL ES 2 surface";
+    run("a = gx.Scene:create() b = gx.Scene:create() b:retain() "
+        "a:addChild(gx.LayerColor:create({r = 255, g = 0, b = 0, a = 255})) "
+        "m = gx.Menu:new() m:initWithArray({gx.MenuItem:new(), gx.MenuItem:new()}) m:alignItemsVertically() "
+        "a:addChild(m) d:runWithScene(a) d:mainLoop(1 / 60) "
+        "function frames(n) for i = 1, n do d:mainLoop(1 / 60) end return tolua.type(d:getRunningScene()) end");
+    // The scene's default camera, the layer and the menu; the menu's two items.
+    EXPECT_EQ(outcome("return #a:getChildren() .. ' ' .. #m:getChildren()"), "3 2");
+    run("d:replaceScene(gx.TransitionFade:create(0.5, b))");
+    EXPECT_EQ(outcome("return frames(10)"), "gx.TransitionFade");
+    EXPECT_EQ(outcome("frames(25) return tostring(rawequal(d:getRunningScene(), b))"), "true");
+    run("b:release() a, b, m, frames = nil");
+}
+
 TEST_F(LuaGxTransitionsTest, OrientedKindsStoreTheirDefaultOrTheGivenOrientation)
 {
     run("s = gx.Scene:create()");
@@ -193,6 +210,24 @@ TEST_F(LuaGxMenuItemsTest, AMenuTakesItsItemsInOrderAndAlignsThem)
         {"return m:initWithArray()", "gx.Menu:initWithArray has wrong number of arguments: 0, was expecting 1 \n"},
     });
     run("a, b, m, item = nil");
+}
+
+TEST_F(LuaGxMenuItemsTest, CallbackEntriesRaiseAndTheProcessGoesOn)
+{
+    // No Lua value converts to a menu callback: each of these raises instead of reaching the engine.
+    expectRows({
+        {"return gx.MenuItemLabel:new():initWithLabel(gx.Node:create(), function() end)",
+         "invalid arguments in function 'lua_gx_MenuItemLabel_initWithLabel'"},
+        {"return gx.MenuItemFont:new():initWithString('go', function() end)",
+         "invalid arguments in function 'lua_gx_MenuItemFont_initWithString'"},
+        {"return gx.MenuItemAtlasFont:new():initWithString('go', 'digits.png', 8, 8, 48, function() end)",
+         "invalid arguments in function 'lua_gx_MenuItemAtlasFont_initWithString'"},
+        {"local n = gx.Node:create() return gx.MenuItemSprite:new():initWithNormalSprite(n, n, n, function() end)",
+         "invalid arguments in function 'lua_gx_MenuItemSprite_initWithNormalSprite'"},
+        {"return gx.MenuItemImage:new():initWithNormalImage('a.png', 'b.png', 'c.png', function() end)",
+         "invalid arguments in function 'lua_gx_MenuItemImage_initWithNormalImage'"},
+        {"return tolua.type(gx.MenuItem:new())", "gx.MenuItem"},
+    });
 }
 
 TEST_F(LuaGxMenuItemsTest, ToggleIndexesOutsideItsItemsAreSafe)
