@@ -109,74 +109,61 @@ GX_DEFINE_PROGRESS_CREATE(TransitionProgressInOut)
 
 #undef GX_DEFINE_PROGRESS_CREATE
 
+namespace {
+
+// A full radial reveal, clockwise when reversed; null passes through.
+ProgressTimer* radialTimer(ProgressTimer* node, bool reverse)
+{
+    if (node) {
+        node->setType(ProgressTimer::Type::RADIAL);
+        node->setReverseDirection(reverse);
+        node->setPercentage(100);
+    }
+    return node;
+}
+
+// A bar reveal from its midpoint along the change rate; null passes through.
+ProgressTimer* barTimer(ProgressTimer* node, const Vec2& midpoint, const Vec2& rate, float percentage)
+{
+    if (node) {
+        node->setType(ProgressTimer::Type::BAR);
+        node->setMidpoint(midpoint);
+        node->setBarChangeRate(rate);
+        node->setPercentage(percentage);
+    }
+    return node;
+}
+
+} // namespace
+
 ProgressTimer* TransitionProgressRadialCCW::createTimerNode(RenderTexture* texture)
 {
-    ProgressTimer* node = makeTimer(texture);
-    if (!node)
-        return nullptr;
-    node->setType(ProgressTimer::Type::RADIAL);
-    node->setReverseDirection(false);
-    node->setPercentage(100);
-    return node;
+    return radialTimer(makeTimer(texture), false);
 }
 
 ProgressTimer* TransitionProgressRadialCW::createTimerNode(RenderTexture* texture)
 {
-    ProgressTimer* node = makeTimer(texture);
-    if (!node)
-        return nullptr;
-    node->setType(ProgressTimer::Type::RADIAL);
-    node->setReverseDirection(true);
-    node->setPercentage(100);
-    return node;
+    return radialTimer(makeTimer(texture), true);
 }
 
 ProgressTimer* TransitionProgressHorizontal::createTimerNode(RenderTexture* texture)
 {
-    ProgressTimer* node = makeTimer(texture);
-    if (!node)
-        return nullptr;
-    node->setType(ProgressTimer::Type::BAR);
-    node->setMidpoint(Vec2(1, 0));
-    node->setBarChangeRate(Vec2(1, 0));
-    node->setPercentage(100);
-    return node;
+    return barTimer(makeTimer(texture), Vec2(1, 0), Vec2(1, 0), 100);
 }
 
 ProgressTimer* TransitionProgressVertical::createTimerNode(RenderTexture* texture)
 {
-    ProgressTimer* node = makeTimer(texture);
-    if (!node)
-        return nullptr;
-    node->setType(ProgressTimer::Type::BAR);
-    node->setMidpoint(Vec2(0, 0));
-    node->setBarChangeRate(Vec2(0, 1));
-    node->setPercentage(100);
-    return node;
+    return barTimer(makeTimer(texture), Vec2(0, 0), Vec2(0, 1), 100);
 }
 
 ProgressTimer* TransitionProgressOutIn::createTimerNode(RenderTexture* texture)
 {
-    ProgressTimer* node = makeTimer(texture);
-    if (!node)
-        return nullptr;
-    node->setType(ProgressTimer::Type::BAR);
-    node->setMidpoint(Vec2(0.5f, 0.5f));
-    node->setBarChangeRate(Vec2(1, 1));
-    node->setPercentage(100);
-    return node;
+    return barTimer(makeTimer(texture), Vec2(0.5f, 0.5f), Vec2(1, 1), 100);
 }
 
 ProgressTimer* TransitionProgressInOut::createTimerNode(RenderTexture* texture)
 {
-    ProgressTimer* node = makeTimer(texture);
-    if (!node)
-        return nullptr;
-    node->setType(ProgressTimer::Type::BAR);
-    node->setMidpoint(Vec2(0.5f, 0.5f));
-    node->setBarChangeRate(Vec2(1, 1));
-    node->setPercentage(0);
-    return node;
+    return barTimer(makeTimer(texture), Vec2(0.5f, 0.5f), Vec2(1, 1), 0);
 }
 
 void TransitionProgressInOut::sceneOrder()
