@@ -53,6 +53,12 @@ public:
     /** The timestamp of the last fire that reached the director (or of the last reset). */
     double getLastDisplayTime() const { return m_lastDisplayTime; }
 
+    /** A fixed frame clock for repeatable runs: every fire hands the director exactly this many seconds and run()
+     *  fires at once instead of waiting for the refresh grid. 0 (the default) goes back to the host's clock;
+     *  steps that are not positive and finite are refused with a log line. */
+    void setFixedFrameStep(double seconds);
+    double getFixedFrameStep() const { return m_fixedFrameStep; }
+
     /** One display-link fire at the timestamp: makes the view's context current and calls the director's main loop
      *  with the time since the last fire. Nothing without a display link or while inactive. */
     void tick(double timestamp);
@@ -75,6 +81,7 @@ private:
     int m_frameInterval = 1;
     bool m_active = true;
     double m_lastDisplayTime = 0.0;
+    double m_fixedFrameStep = 0.0;
 
     // Frames (tick or run) in progress, and whether destroy came during one.
     int m_busy = 0;

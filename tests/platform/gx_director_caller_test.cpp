@@ -225,6 +225,30 @@ TEST_F(GXDirectorCallerFrameTest, RunFiresUntilTheLimitTheStopConditionOrTheLink
     }
 }
 
+TEST_F(GXDirectorCallerFrameTest, FixedFrameStepHandsEveryFrameTheSameStep)
+{
+    m_caller->startMainLoop();
+    const double t0 = m_caller->getLastDisplayTime();
+    m_caller->setFixedFrameStep(0.1);
+    // Whatever the timestamps say, and however long the frames take, each one is a tenth of a second.
+    m_caller->tick(t0 + 0.5);
+    m_caller->tick(t0 + 0.5);
+    EXPECT_EQ(3, m_caller->run(3));
+    ASSERT_EQ(5u, m_deltas.size());
+    for (float dt : m_deltas)
+        EXPECT_EQ(0.1f, dt);
+
+    // Refused steps leave the clock as it was; 0 goes back to the host's clock.
+    for (double refused : {-1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        m_caller->setFixedFrameStep(refused);
+        EXPECT_EQ(0.1, m_caller->getFixedFrameStep()) << refused;
+    }
+    m_caller->setFixedFrameStep(0.0);
+    const double t1 = m_caller->getLastDisplayTime();
+    m_caller->tick(t1 + 0.02);
+    EXPECT_NEAR(0.02f, m_deltas.back(), 1e-6f);
+}
+
 TEST_F(GXDirectorCallerFrameTest, DestroyFromInsideAFrameWaitsForTheFrameToEnd)
 {
     m_caller->startMainLoop();

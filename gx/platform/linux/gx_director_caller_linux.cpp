@@ -3,6 +3,7 @@
 #include "gx/platform/gl_view.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/gx_es2_renderer_linux.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
 
 #include <chrono>
@@ -113,6 +114,15 @@ void GXDirectorCaller::createDisplayLink()
     m_displayLink->lastFire = now();
 }
 
+void GXDirectorCaller::setFixedFrameStep(double seconds)
+{
+    if (seconds != 0.0 && !(std::isfinite(seconds) && seconds > 0.0)) {
+        log("GXDirectorCaller::setFixedFrameStep: refused a step of %g seconds", seconds);
+        return;
+    }
+    m_fixedFrameStep = seconds;
+}
+
 void GXDirectorCaller::initLastDisplayTime()
 {
     m_lastDisplayTime = now() - m_frameInterval * kRefreshPeriod;
@@ -138,7 +148,7 @@ void GXDirectorCaller::tick(double timestamp)
         }
     }
 
-    const double dt = timestamp - m_lastDisplayTime;
+    const double dt = m_fixedFrameStep > 0.0 ? m_fixedFrameStep : timestamp - m_lastDisplayTime;
     m_lastDisplayTime = timestamp;
     director->mainLoop(static_cast<float>(dt));
 
@@ -156,7 +166,9 @@ int GXDirectorCaller::run(int maxFrames, const std::function<bool()>& stop)
         const double period = m_displayLink->frameInterval * kRefreshPeriod;
         double fireTime = m_displayLink->lastFire + period;
         const double current = now();
-        if (fireTime > current) {
+        if (m_fixedFrameStep > 0.0) {
+            // The fixed clock does not wait: frames run back to back, each one step long.
+        } else if (fireTime > current) {
             const auto wake = std::chrono::steady_clock::time_point(
                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                     std::chrono::duration<double>(fireTime)));

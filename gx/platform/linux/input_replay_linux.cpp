@@ -1,0 +1,259 @@
+#include "gx/platform/linux/input_replay_linux.h"
+
+#include "gx/events/event_dispatcher.h"
+#include "gx/events/event_keyboard.h"
+#include "gx/files/file_utils.h"
+#include "gx/platform/gl_view.h"
+#include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/director.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace gx {
+
+namespace {
+
+// A file longer than this is not a short scripted input; refusing it keeps a stray large file from being parsed.
+constexpr size_t kMaxTextBytes = 1024 * 1024;
+
+struct KindName
+{
+    const char* name;
+    InputReplay::Kind kind;
+};
+
+constexpr KindName kKindNames[] = {
+    {"touch-began", InputReplay::Kind::TouchBegan}, {"touch-moved", InputReplay::Kind::TouchMoved},
+    {"touch-ended", InputReplay::Kind::TouchEnded}, {"touch-cancelled", InputReplay::Kind::TouchCancelled},
+    {"key-down", InputReplay::Kind::KeyDown},       {"key-up", InputReplay::Kind::KeyUp},
+};
+
+struct KeyName
+{
+    const char* name;
+    EventKeyboard::KeyCode code;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"NONE", EventKeyboard::KeyCode::KEY_NONE},
+    {"BACK", EventKeyboard::KeyCode::KEY_BACK},
+    {"ESCAPE", EventKeyboard::KeyCode::KEY_ESCAPE},
+    {"MENU", EventKeyboard::KeyCode::KEY_MENU},
+    {"HOME", EventKeyboard::KeyCode::KEY_HOME},
+    {"DELETE", EventKeyboard::KeyCode::KEY_DELETE},
+    {"END", EventKeyboard::KeyCode::KEY_END},
+    {"LEFT_ARROW", EventKeyboard::KeyCode::KEY_LEFT_ARROW},
+    {"RIGHT_ARROW", EventKeyboard::KeyCode::KEY_RIGHT_ARROW},
+    {"KP_HOME", EventKeyboard::KeyCode::KEY_KP_HOME},
+    {"KP_DELETE", EventKeyboard::KeyCode::KEY_KP_DELETE},
+};
+
+bool isTouch(InputReplay::Kind kind)
+{
+    return kind != InputReplay::Kind::KeyDown && kind != InputReplay::Kind::KeyUp;
+}
+
+bool parseLong(const std::string& word, long minimum, long maximum, long* out)
+{
+    if (word.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < minimum || value > maximum)
+        return false;
+    *out = value;
+    return true;
+}
+
+// A coordinate: a finite number of points, or a percentage (0–100) of the view's extent.
+bool parseCoordinate(std::string word, float* out, bool* inPercent)
+{
+    *inPercent = !word.empty() && word.back() == '%';
+    if (*inPercent)
+        word.pop_back();
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    const float value = std::strtof(word.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(value) || std::fabs(value) > 1e6f)
+        return false;
+    if (*inPercent && (value < 0.0f || value > 100.0f))
+        return false;
+    *out = value;
+    return true;
+}
+
+bool parseKey(const std::string& word, int32_t* out)
+{
+    for (const KeyName& key : kKeyNames) {
+        if (word == key.name) {
+            *out = static_cast<int32_t>(key.code);
+            return true;
+        }
+    }
+    long value = 0;
+    if (!parseLong(word, INT32_MIN, INT32_MAX, &value))
+        return false;
+    *out = static_cast<int32_t>(value);
+    return true;
+}
+
+// One line without its comment: true with *hasEvent false for a blank line.
+bool parseLine(const std::string& line, InputReplay::Event* event, bool* hasEvent, std::string* why)
+{
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::vector<std::string> parts;
+    for (std::string word; words >> word;)
+        parts.push_back(word);
+    *hasEvent = !parts.empty();
+    if (parts.empty())
+        return true;
+
+    long frame = 0;
+    if (!parseLong(parts[0], 0, InputReplay::kMaxFrame, &frame)) {
+        *why = "the frame is not a whole number from 0 to " + std::to_string(InputReplay::kMaxFrame);
+        return false;
+    }
+    event->frame = static_cast<int>(frame);
+    if (parts.size() < 2) {
+        *why = "no event";
+        return false;
+    }
+    bool known = false;
+    for (const KindName& kind : kKindNames) {
+        if (parts[1] == kind.name) {
+            event->kind = kind.kind;
+            known = true;
+        }
+    }
+    if (!known) {
+        *why = "unknown event \"" + parts[1] + "\"";
+        return false;
+    }
+
+    if (isTouch(event->kind)) {
+        long id = 0;
+        if (parts.size() != 5) {
+            *why = "a touch takes a finger id, x and y";
+            return false;
+        }
+        if (!parseLong(parts[2], 0, static_cast<long>(InputReplay::kMaxTouchId), &id)) {
+            *why = "the finger id is not a whole number from 0 to " + std::to_string(InputReplay::kMaxTouchId);
+            return false;
+        }
+        event->touchId = static_cast<intptr_t>(id);
+        if (!parseCoordinate(parts[3], &event->x, &event->xInPercent) ||
+            !parseCoordinate(parts[4], &event->y, &event->yInPercent)) {
+            *why = "a coordinate is neither a number of points nor a percentage from 0 to 100";
+            return false;
+        }
+        return true;
+    }
+    if (parts.size() != 3) {
+        *why = "a key event takes one key";
+        return false;
+    }
+    if (!parseKey(parts[2], &event->keyCode)) {
+        *why = "unknown key \"" + parts[2] + "\"";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool InputReplay::load(const std::string& text, const std::string& name)
+{
+    m_events.clear();
+    m_next = 0;
+    if (text.size() > kMaxTextBytes) {
+        log("InputReplay: \"%s\" is longer than %zu bytes; nothing is replayed", name.c_str(), kMaxTextBytes);
+        return false;
+    }
+    std::vector<Event> events;
+    std::istringstream lines(text);
+    int lineNumber = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++lineNumber;
+        Event event;
+        bool hasEvent = false;
+        std::string why;
+        if (parseLine(line, &event, &hasEvent, &why) && hasEvent) {
+            if (!events.empty() && event.frame < events.back().frame)
+                why = "the frame comes before the previous line's";
+            else if (events.size() >= kMaxEvents)
+                why = "more than " + std::to_string(kMaxEvents) + " events";
+        }
+        if (!why.empty()) {
+            log("InputReplay: \"%s\" line %d: %s; nothing is replayed", name.c_str(), lineNumber, why.c_str());
+            return false;
+        }
+        if (hasEvent)
+            events.push_back(event);
+    }
+    m_events = std::move(events);
+    return true;
+}
+
+bool InputReplay::loadFile(const std::string& path)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(path);
+    if (fullPath.empty()) {
+        m_events.clear();
+        m_next = 0;
+        log("InputReplay: no file \"%s\"; nothing is replayed", path.c_str());
+        return false;
+    }
+    return load(files->getStringFromFile(fullPath), path);
+}
+
+void InputReplay::deliver(int frame)
+{
+    Director* director = Director::getInstance();
+    while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
+        const Event& event = m_events[m_next++];
+        if (!isTouch(event.kind)) {
+            if (EventDispatcher* dispatcher = director->getEventDispatcher()) {
+                EventKeyboard key(static_cast<EventKeyboard::KeyCode>(event.keyCode), event.kind == Kind::KeyDown);
+                dispatcher->dispatchEvent(&key);
+            }
+            continue;
+        }
+        GLView* glView = director->getOpenGLView();
+        auto* view = glView ? static_cast<GXEAGLView*>(glView->getEAGLView()) : nullptr;
+        if (!view) {
+            if (!m_reportedNoView)
+                log("InputReplay: no view to touch; scripted touches are dropped");
+            m_reportedNoView = true;
+            continue;
+        }
+        const Size size = view->getBounds().size;
+        GXTouchPoint touch;
+        touch.id = event.touchId;
+        touch.x = event.xInPercent ? size.width * event.x / 100.0f : event.x;
+        touch.y = event.yInPercent ? size.height * event.y / 100.0f : event.y;
+        switch (event.kind) {
+        case Kind::TouchBegan:
+            view->touchesBegan(1, &touch);
+            break;
+        case Kind::TouchMoved:
+            view->touchesMoved(1, &touch);
+            break;
+        case Kind::TouchEnded:
+            view->touchesEnded(1, &touch);
+            break;
+        default:
+            view->touchesCancelled(1, &touch);
+            break;
+        }
+    }
+}
+
+} // namespace gx

@@ -1,0 +1,78 @@
+#pragma once
+// gx::InputReplay: the touch and key stand-ins' scripted input: a short list of touches and key presses, each at a
+// given frame, handed to the engine the way the device would hand it over, so a headless run takes the same path
+// every time.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gx {
+
+/**
+ * A replay list, read from text of one event a line:
+ *
+ *     # frame  event         arguments
+ *     30       touch-began   1  50%  240      finger id, then x and y in the view (points, or a percentage of
+ *     32       touch-ended   1  50%  240      the view's width or height); y grows downwards, as on the device
+ *     60       key-down      RIGHT_ARROW      a key name of EventKeyboard::KeyCode without "KEY_", or a number
+ *     64       key-up        RIGHT_ARROW
+ *
+ * Events are touch-began, touch-moved, touch-ended, touch-cancelled, key-down and key-up; "#" starts a comment.
+ * Frames count from whatever the caller calls frame 0 and never go down from one line to the next. A malformed
+ * line makes the whole list refused (logged with its line number) so that a run never follows half a script.
+ */
+class InputReplay
+{
+public:
+    enum class Kind
+    {
+        TouchBegan,
+        TouchMoved,
+        TouchEnded,
+        TouchCancelled,
+        KeyDown,
+        KeyUp,
+    };
+
+    /** One scripted event. A coordinate given as a percentage keeps it in percent until delivery. */
+    struct Event
+    {
+        int frame = 0;
+        Kind kind = Kind::TouchBegan;
+        intptr_t touchId = 0;
+        float x = 0.0f;
+        float y = 0.0f;
+        bool xInPercent = false;
+        bool yInPercent = false;
+        int32_t keyCode = 0;
+    };
+
+    /** The most events one list holds, and the highest frame and touch id a line may name. */
+    static constexpr size_t kMaxEvents = 10000;
+    static constexpr int kMaxFrame = 100000000;
+    static constexpr intptr_t kMaxTouchId = 1000000;
+
+    /** Reads the list from text; name is for log lines. On any malformed line: a log line, an empty list and
+     *  false. Replaces what was loaded before and starts delivery from the first event. */
+    bool load(const std::string& text, const std::string& name);
+    /** Reads the file (through FileUtils); a missing or unreadable file logs a line and leaves the list empty. */
+    bool loadFile(const std::string& path);
+
+    /** Hands over every event not yet delivered whose frame is at most the given one, in list order: touches to
+     *  the director's GL view through its platform view, keys to the director's event dispatcher. Events that
+     *  find no view are dropped with one log line. */
+    void deliver(int frame);
+
+    const std::vector<Event>& getEvents() const { return m_events; }
+    /** How many events have been handed over. */
+    size_t getDeliveredCount() const { return m_next; }
+
+private:
+    std::vector<Event> m_events;
+    size_t m_next = 0;
+    bool m_reportedNoView = false;
+};
+
+} // namespace gx
