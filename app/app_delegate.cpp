@@ -188,6 +188,8 @@ void AppDelegate::onUpdateFinished()
     if (engine) {
         for (const char* path : kGameScriptPaths)
             engine->getLuaStack()->addSearchPath(path);
+        if (m_gameStartHook)
+            m_gameStartHook();
         runStartScript();
     }
 

@@ -45,6 +45,9 @@ public:
     /** The completion step: a fresh Lua engine, the patched search paths and the game's main script; runs once. */
     void onUpdateFinished();
 
+    /** Called once, right before the game's start script runs (after the updater's hand-over). */
+    void setGameStartHook(std::function<void()> hook) { m_gameStartHook = std::move(hook); }
+
     /** Replaces the clock of the review gate. */
     void setClock(Clock clock) { m_clock = std::move(clock); }
     /** How many start scripts ("require 'main'") have run: the updater's, then the game's. */
@@ -65,4 +68,5 @@ private:
     int32_t m_patchAtLaunch = 0;
     std::string m_updateResult = "not finished";
     Clock m_clock;
+    std::function<void()> m_gameStartHook;
 };

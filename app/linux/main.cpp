@@ -1,8 +1,13 @@
 // The gx client on Linux: launches the game headless, runs its frames and reports what ran.
 #include "app/app_delegate.h"
 #include "app/linux/app_controller.h"
+#include "app/linux/client_run.h"
+#include "gx/events/event_dispatcher.h"
 #include "gx/files/linux/file_utils_linux.h"
+#include "gx/platform/gl_view.h"
 #include "gx/platform/gx_director_caller.h"
+#include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/platform/linux/input_replay_linux.h"
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/script_engine_protocol.h"
@@ -12,7 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -20,48 +25,11 @@ namespace {
 // The application singleton exists before main, as on the device.
 AppDelegate s_sharedApplication;
 
-constexpr int kDefaultFrames = 120;
-
 std::atomic<bool> s_stopRequested{false};
 
 void requestStop(int)
 {
     s_stopRequested.store(true);
-}
-
-struct Options
-{
-    int frames = kDefaultFrames;
-    bool forever = false;
-};
-
-void printUsage(const char* program)
-{
-    std::fprintf(stderr,
-                 "usage: %s [--frames N | --forever]\n"
-                 "  --frames N  run N frames, then report and exit (default %d)\n"
-                 "  --forever   run until interrupted (SIGINT or SIGTERM)\n"
-                 "Resources come from GX_RESOURCE_ROOT (default: the bundled sample game); files are written to\n"
-                 "GX_WRITABLE_PATH (default: a per-user directory).\n",
-                 program, kDefaultFrames);
-}
-
-bool parseOptions(int argc, char** argv, Options* outOptions)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--forever") == 0) {
-            outOptions->forever = true;
-        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            const long frames = std::strtol(argv[++i], &end, 10);
-            if (!end || *end != '\0' || frames <= 0 || frames > 1000000000L)
-                return false;
-            outOptions->frames = static_cast<int>(frames);
-        } else {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Asks the game's Lua state a yes/no question.
@@ -78,33 +46,80 @@ bool scriptSays(const char* condition)
 
 int main(int argc, char** argv)
 {
-    Options options;
-    if (!parseOptions(argc, argv, &options)) {
-        printUsage(argv[0]);
+    ClientOptions options;
+    std::string error;
+    if (!parseClientOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "%s: %s\n%s", argv[0], error.c_str(), clientUsage(argv[0]).c_str());
         return 2;
     }
 
     const char* resourceRoot = std::getenv("GX_RESOURCE_ROOT");
     if (!resourceRoot || resourceRoot[0] == '\0')
         gx::FileUtilsLinux::setResourceRoot(GX_SAMPLE_ROOT);
+    if (options.width > 0)
+        gx::GXMainScreen::set(gx::Size(float(options.width), float(options.height)), 1.0f);
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
+
+    std::unique_ptr<FrameCapture> capture;
+    if (!options.captureDir.empty()) {
+        capture = std::make_unique<FrameCapture>(options.captureDir, options.captureEvery);
+        if (!capture->prepare())
+            capture.reset();
+    }
+
+    // Frames are counted from launch; game frames from the frame the game's scripts start in, which is where
+    // scripted input and captures begin, so they do not depend on how long the update took.
+    int frame = 0;
+    int gameStartFrame = -1;
+    gx::InputReplay replay;
+    s_sharedApplication.setGameStartHook([&] {
+        gameStartFrame = frame;
+        // The engine's random draws (particles among them) start over with the game, whatever the update drew.
+        std::srand(1);
+        if (!options.input.empty())
+            replay.loadFile(options.input);
+    });
 
     AppController controller;
     controller.didFinishLaunchingWithOptions(gx::ValueMap());
     controller.applicationDidBecomeActive();
 
-    const int framesRun =
-        controller.runMainLoop(options.forever ? 0 : options.frames, [] { return s_stopRequested.load(); });
-
     gx::Director* director = gx::Director::getInstance();
+    gx::GXDirectorCaller* caller = gx::GXDirectorCaller::getInstance();
+    if (options.fixedClock)
+        caller->setFixedFrameStep(ClientOptions::kFixedFrameStep);
+    if (capture && director->getEventDispatcher()) {
+        director->getEventDispatcher()->addCustomEventListener("director_after_draw", [&](gx::EventCustom*) {
+            const gx::GLView* view = director->getOpenGLView();
+            if (gameStartFrame >= 0 && view) {
+                const gx::Size pixels = view->getFrameSize();
+                capture->frameDrawn(frame - gameStartFrame, int(pixels.width), int(pixels.height));
+            }
+        });
+    }
+
+    int framesRun = 0;
+    const auto stop = [] { return s_stopRequested.load(); };
+    while (options.forever || framesRun < options.frames) {
+        ++frame;
+        if (gameStartFrame >= 0)
+            replay.deliver(frame - gameStartFrame);
+        if (controller.runMainLoop(1, stop) == 0)
+            break;
+        ++framesRun;
+    }
+
     const gx::Renderer* renderer = director->getRenderer();
+    std::string captured;
+    if (capture)
+        captured = ", " + std::to_string(capture->getWrittenCount()) + " frames captured in " + capture->getDir();
     std::printf("gx-client: %d frames run, %u drawn, %zu draw calls in the last frame, update: %s, %d start scripts "
-                "run, game started: %s\n",
+                "run, game started: %s%s\n",
                 framesRun, director->getTotalFrames(), renderer ? renderer->getDrawnBatches() : size_t(0),
                 s_sharedApplication.getUpdateResult().c_str(), s_sharedApplication.getStartScriptRuns(),
-                scriptSays("sampleGameStarted == true") ? "yes" : "no");
+                scriptSays("sampleGameStarted == true") ? "yes" : "no", captured.c_str());
     std::fflush(stdout);
 
     // The director's purge tears the engine down; here it returns to main instead of ending the process.
