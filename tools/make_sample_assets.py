@@ -317,8 +317,8 @@ def spark():
 
 PARTICLES = [
     ("maxParticles", "integer", 60), ("duration", "real", -1), ("emitterType", "integer", 0),
-    ("angle", "real", 90), ("angleVariance", "real", 25), ("speed", "real", 90), ("speedVariance", "real", 20),
-    ("gravityx", "real", 0), ("gravityy", "real", -60), ("radialAcceleration", "real", 0),
+    ("angle", "real", 270), ("angleVariance", "real", 25), ("speed", "real", 90), ("speedVariance", "real", 20),
+    ("gravityx", "real", -40), ("gravityy", "real", 0), ("radialAcceleration", "real", 0),
     ("radialAccelVariance", "real", 0), ("tangentialAcceleration", "real", 0), ("tangentialAccelVariance", "real", 0),
     ("particleLifespan", "real", 1.2), ("particleLifespanVariance", "real", 0.3),
     ("startParticleSize", "real", 14), ("startParticleSizeVariance", "real", 4),
@@ -333,7 +333,7 @@ PARTICLES = [
     ("sourcePositionVariancex", "real", 6), ("sourcePositionVariancey", "real", 2),
     ("rotationStart", "real", 0), ("rotationStartVariance", "real", 0), ("rotationEnd", "real", 0),
     ("rotationEndVariance", "real", 0),
-    ("blendFuncSource", "integer", 1), ("blendFuncDestination", "integer", 1),
+    ("blendFuncSource", "integer", 1), ("blendFuncDestination", "integer", 771),
 ]
 
 
