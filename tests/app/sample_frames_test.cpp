@@ -1,0 +1,214 @@
+// The sample game as gx-client draws it headless on a fixed frame clock at a fixed size, compared with the reference
+// frames kept in tests/app/sample_frames/. Set GX_REFRESH_REFERENCES=1 (tools/refresh_sample_frames does) to write
+// the captured frames over the references instead, after a change that is meant to alter what the game draws.
+
+#include "app/linux/client_run.h"
+#include "gx/renderer/image.h"
+#include "tests/files/file_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace gx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The run: a 480 × 320 screen, frames every 50 game frames; the replayed touch leaves the title scene at game frame
+// 64 and the replayed key moves the ship at 150, so the captures show the title, the play scene and the move.
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+constexpr int kFrames = 260;
+constexpr int kCaptureEvery = 50;
+// llvmpipe draws the same pixels on every run at one size; the tolerance absorbs rounding across Mesa versions.
+constexpr int kTolerance = 4;
+// The top rows hold the TrueType heading, drawn from a system font that changes with its package: not compared.
+constexpr int kTextBandRows = 40;
+
+std::string referenceDir()
+{
+    return GX_SAMPLE_FRAMES_DIR;
+}
+
+std::set<std::string> frameFiles(const std::string& dir)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("frame-", 0) == 0 && entry.path().extension() == ".png")
+            names.insert(name);
+    }
+    return names;
+}
+
+// RGB pixels of a PNG file, top row first; empty when it cannot be read.
+std::vector<unsigned char> rgbOf(const std::string& path, int* width, int* height)
+{
+    std::vector<unsigned char> rgb;
+    const std::string bytes = TempDir::read(path).value_or(std::string());
+    auto* image = new Image();
+    if (!bytes.empty() && image->initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                   static_cast<int64_t>(bytes.size()))) {
+        const int step = image->getBitPerPixel() / 8;
+        *width = image->getWidth();
+        *height = image->getHeight();
+        if (step == 3 || step == 4) {
+            const size_t count = static_cast<size_t>(*width) * static_cast<size_t>(*height);
+            rgb.reserve(count * 3);
+            for (size_t i = 0; i < count; ++i)
+                rgb.insert(rgb.end(), image->getData() + i * step, image->getData() + i * step + 3);
+        }
+    }
+    image->release();
+    return rgb;
+}
+
+// Empty when the frames match below the text band; otherwise what differs and where.
+std::string compareFrames(const std::string& reference, const std::string& actual)
+{
+    int rw = 0, rh = 0, aw = 0, ah = 0;
+    const std::vector<unsigned char> expected = rgbOf(reference, &rw, &rh);
+    const std::vector<unsigned char> got = rgbOf(actual, &aw, &ah);
+    if (expected.empty() || got.empty())
+        return "cannot read " + (expected.empty() ? reference : actual);
+    if (rw != aw || rh != ah)
+        return "size " + std::to_string(aw) + "x" + std::to_string(ah) + ", expected " + std::to_string(rw) + "x" +
+               std::to_string(rh);
+    int worst = 0;
+    size_t differing = 0;
+    std::string first;
+    for (int y = kTextBandRows; y < rh; ++y) {
+        for (int x = 0; x < rw; ++x) {
+            const size_t at = (static_cast<size_t>(y) * rw + x) * 3;
+            int most = 0;
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(int(expected[at + c]) - int(got[at + c])));
+            if (most > kTolerance) {
+                if (first.empty())
+                    first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                ++differing;
+            }
+            worst = std::max(worst, most);
+        }
+    }
+    if (differing == 0)
+        return {};
+    return std::to_string(differing) + " pixels differ by more than " + std::to_string(kTolerance) + ", " + first +
+           ", largest difference " + std::to_string(worst);
+}
+
+TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
+{
+    TempDir writable;
+    for (const char* folder : {"files", "config", "caches"})
+        writable.makeDirectory(folder);
+    // Kept after the run, so a failure can be looked at.
+    const std::string captured = GX_SAMPLE_FRAMES_OUTPUT;
+    const std::string command =
+        "env -u GX_RESOURCE_ROOT -u GX_VERSION_URL GX_WRITABLE_PATH='" + writable.at("files/") + "' GX_CONFIG_PATH='" +
+        writable.at("config/") + "' GX_CACHE_PATH='" + writable.at("caches/") + "' timeout 120 '" GX_CLIENT_PROGRAM
+        "' --fixed-clock --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --frames " +
+        std::to_string(kFrames) + " --capture '" + captured + "' --capture-every " + std::to_string(kCaptureEvery) +
+        " >'" + writable.at("client.log") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string log = TempDir::read(writable.at("client.log")).value_or(std::string());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    ASSERT_NE(std::string::npos, log.find("game started: yes")) << log;
+    // Every piece of the game was there: a missing one logs "no …".
+    EXPECT_EQ(std::string::npos, log.find("sample game: no ")) << log;
+    EXPECT_NE(std::string::npos, log.find("sample game: PLAY touched")) << log;
+
+    const std::set<std::string> actual = frameFiles(captured);
+    ASSERT_FALSE(actual.empty()) << log;
+
+    if (const char* refresh = std::getenv("GX_REFRESH_REFERENCES"); refresh && std::string(refresh) == "1") {
+        for (const std::string& name : frameFiles(referenceDir()))
+            fs::remove(fs::path(referenceDir()) / name);
+        for (const std::string& name : actual)
+            fs::copy_file(fs::path(captured) / name, fs::path(referenceDir()) / name,
+                          fs::copy_options::overwrite_existing);
+        GTEST_SKIP() << "references rewritten in " << referenceDir() << " from " << captured;
+    }
+
+    const std::set<std::string> expected = frameFiles(referenceDir());
+    EXPECT_EQ(expected, actual) << "the run captured other frames than the references (frames kept in " << captured
+                                << ")";
+    for (const std::string& name : expected) {
+        if (!actual.count(name))
+            continue;
+        EXPECT_EQ("", compareFrames((fs::path(referenceDir()) / name).string(), (fs::path(captured) / name).string()))
+            << name << " (captured in " << captured << ", reference in " << referenceDir() << ")";
+    }
+}
+
+TEST(ClientOptions, ReadsEachOptionAndRefusesBadValues)
+{
+    {
+        const char* argv[] = {"gx-client", "--frames", "30", "--capture", "out/frames", "--capture-every", "7",
+                              "--fixed-clock", "--size", "480x320", "--input", "src/other.txt"};
+        ClientOptions options;
+        std::string error;
+        ASSERT_TRUE(parseClientOptions(12, argv, &options, &error)) << error;
+        EXPECT_EQ(30, options.frames);
+        EXPECT_FALSE(options.forever);
+        EXPECT_EQ("out/frames", options.captureDir);
+        EXPECT_EQ(7, options.captureEvery);
+        EXPECT_TRUE(options.fixedClock);
+        EXPECT_EQ(480, options.width);
+        EXPECT_EQ(320, options.height);
+        EXPECT_EQ("src/other.txt", options.input);
+    }
+    {
+        const char* argv[] = {"gx-client", "--forever", "--no-input"};
+        ClientOptions options;
+        std::string error;
+        ASSERT_TRUE(parseClientOptions(3, argv, &options, &error)) << error;
+        EXPECT_TRUE(options.forever);
+        EXPECT_TRUE(options.input.empty());
+        EXPECT_TRUE(options.captureDir.empty()) << "nothing is captured unless asked";
+        EXPECT_EQ(std::string(ClientOptions::kDefaultInput), ClientOptions().input);
+    }
+
+    const struct
+    {
+        std::vector<const char*> args;
+        const char* error;
+    } refused[] = {
+        {{"--frames"}, "--frames takes a whole number"},
+        {{"--frames", "0"}, "--frames takes"},
+        {{"--frames", "-3"}, "--frames takes"},
+        {{"--frames", "12x"}, "--frames takes"},
+        {{"--frames", "99999999999"}, "--frames takes"},
+        {{"--capture-every", "0"}, "--capture-every takes"},
+        {{"--capture"}, "--capture takes a path"},
+        {{"--capture", ""}, "--capture takes a path"},
+        {{"--input"}, "--input takes a path"},
+        {{"--size", "480"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "8x320"}, "--size takes"},
+        {{"--size", "480x99999"}, "--size takes"},
+        {{"--size", "x320"}, "--size takes"},
+        {{"--size", "480x320x2"}, "--size takes"},
+        {{"--fast"}, "unknown option --fast"},
+    };
+    for (const auto& c : refused) {
+        std::vector<const char*> argv = {"gx-client"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ClientOptions options;
+        std::string error;
+        EXPECT_FALSE(parseClientOptions(static_cast<int>(argv.size()), argv.data(), &options, &error)) << c.error;
+        EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+    }
+}
+
+} // namespace
+} // namespace gx::test
