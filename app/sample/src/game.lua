@@ -204,10 +204,14 @@ function game.titleScene(options)
     local quitLabel = assets.bitmapLabel("QUIT")
     local play, menu = nil, nil
     if playLabel and quitLabel then
+        -- Items made by new() are not initialised: centred and enabled here, as their init would.
         play = gx.MenuItemLabel:new()
         play:setLabel(playLabel)
+        play:setAnchorPoint({x = 0.5, y = 0.5})
+        play:setEnabled(true)
         local quit = gx.MenuItemLabel:new()
         quit:setLabel(quitLabel)
+        quit:setAnchorPoint({x = 0.5, y = 0.5})
         quit:setEnabled(false)
         menu = gx.Menu:new()
         menu:initWithArray({play, quit})
@@ -247,9 +251,18 @@ function game.titleScene(options)
     return scene
 end
 
+-- The game is laid out for a screen 320 points high; the width follows the screen's shape.
+game.kDesignHeight = 320
+local kFixedHeight = 3
+
 -- Starts the game on its title scene. options.badge: a texture the play scene shows (the patch brings one).
 function game.start(options)
     local director = gx.Director:getInstance()
+    local view = director:getOpenGLView()
+    if view then
+        local frame = view:getFrameSize()
+        view:setDesignResolutionSize(frame.width * game.kDesignHeight / frame.height, game.kDesignHeight, kFixedHeight)
+    end
     local scene = game.titleScene(options)
     if director:getRunningScene() then
         director:replaceScene(scene)
