@@ -78,6 +78,9 @@ int main(int argc, char** argv)
         gameStartFrame = frame;
         // The engine's random draws (particles among them) start over with the game, whatever the update drew.
         std::srand(1);
+        // The update before this waits on the network, so only the game's frames run on the fixed clock.
+        if (options.fixedClock)
+            gx::GXDirectorCaller::getInstance()->setFixedFrameStep(ClientOptions::kFixedFrameStep);
         if (!options.input.empty())
             replay.loadFile(options.input);
     });
@@ -87,9 +90,6 @@ int main(int argc, char** argv)
     controller.applicationDidBecomeActive();
 
     gx::Director* director = gx::Director::getInstance();
-    gx::GXDirectorCaller* caller = gx::GXDirectorCaller::getInstance();
-    if (options.fixedClock)
-        caller->setFixedFrameStep(ClientOptions::kFixedFrameStep);
     if (capture && director->getEventDispatcher()) {
         director->getEventDispatcher()->addCustomEventListener("director_after_draw", [&](gx::EventCustom*) {
             const gx::GLView* view = director->getOpenGLView();
