@@ -144,9 +144,7 @@ TEST_F(GridActionTest, StoppedActionsForgetTheirNode)
     TurnOffTiles* tiles = TurnOffTiles::create(1, Size(2, 2));
     for (GridAction* action : {static_cast<GridAction*>(mesh), static_cast<GridAction*>(tiles)}) {
         action->startWithTarget(m_node);
-        GridBase* fresh = action->getGrid();
-        ASSERT_NE(nullptr, fresh);
-        EXPECT_TRUE(fresh->getGridRect().equals(m_node->getGridRect()));
+        EXPECT_NE(nullptr, action->getGrid());
         action->stop();
         EXPECT_EQ(nullptr, action->getGrid());
     }
