@@ -276,6 +276,25 @@ TEST_F(LuaGxGridActionsTest, TileEntriesWorkOnTheRunningTiledGridOnly)
     run("t = nil fr = nil sh = nil wv = nil");
 }
 
+TEST_F(LuaGxGridActionsTest, GridSizesNoGridCanHoldLeaveTheNodeWithoutOne)
+{
+    const char* makers[] = {
+        "gx.Waves3D:create(1, {width = 1e9, height = 1e9}, 1, 1)",
+        "gx.Twirl:create(1, {width = 0 / 0, height = 2}, {x = 0, y = 0}, 1, 1)",
+        "gx.ShuffleTiles:create(1, {width = 70000, height = 70000}, 1)",
+        "gx.TurnOffTiles:create(1, {width = -3, height = 2})",
+        "gx.SplitRows:create(1, 4294967295)",
+        "gx.PageTurn3D:create(1, {width = 1 / 0, height = 1})",
+    };
+    for (const char* make : makers) {
+        EXPECT_EQ(outcome(std::string("ng:stopAllActions() local a = ") + make +
+                          " ng:runAction(a) am:update(0.01) am:update(0.01) return tostring(ng:getGrid()) .. ' ' .. "
+                          "tostring(a:getGrid())"),
+                  "nil nil")
+            << make;
+    }
+}
+
 TEST_F(LuaGxGridActionsTest, AnEndedActionNoLongerReachesItsNodeGrid)
 {
     // The action outlives its node: an ended action must not read the node it ran on.
