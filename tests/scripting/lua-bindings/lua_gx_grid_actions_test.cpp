@@ -1,7 +1,7 @@
 // The grid and tiled grid effects from scripts, on a node grid in a running scene: effects that move the grid's
 // vertices, the amplitude family's single-precision numbers, fixed values and count texts, the fading tiles' own
-// variants reached through their base class's entries, and the tile entries refusing actions that run on no tiled
-// grid and positions outside it.
+// variants reached through their base class's entries, the tile entries refusing actions that run on no tiled
+// grid and positions outside it, grid sizes no grid can hold, and ended actions outliving their node.
 #include "gx/actions/grid_3d.h"
 #include "gx/actions/tiled_grid_3d.h"
 #include "gx/runtime/base/autorelease_pool.h"
@@ -120,7 +120,8 @@ TEST_F(LuaGxGridActionsTest, TheAmplitudeFamilyKeepsSinglePrecisionNumbers)
         const std::string args = m.args;
         EXPECT_EQ(outcome("local a = " + cls + ":create(" + args + ") "
                           "local r = {tolua.type(a), f32(a:getAmplitudeRate()), f32(a:getAmplitude())} "
-                          "r[#r + 1] = tostring(rawequal(a:setAmplitude(-2.5), a) and rawequal(a:setAmplitudeRate(0), a)) "
+                          "r[#r + 1] = tostring(rawequal(a:setAmplitude(-2.5), a) and "
+                          "rawequal(a:setAmplitudeRate(0), a)) "
                           "r[#r + 1] = f32(a:getAmplitude()) .. '/' .. f32(a:getAmplitudeRate()) "
                           "a:setAmplitudeRate(0.3) r[#r + 1] = f32(a:getAmplitudeRate()) "
                           // Made by new: zero amplitude until initialised; initialising sets the rate back to 1.
@@ -147,7 +148,8 @@ TEST_F(LuaGxGridActionsTest, FixedValuesFormsAndCountTexts)
          "local t = gx.Twirl:create(1, {width = 2, height = 2}, {x = 7, y = 8}, 2, 3) "
          "local a, b = r:getPosition(), t:getPosition() return a.x .. ',' .. a.y .. ' ' .. b.x .. ',' .. b.y",
          "5,6 7,8"},
-        {"return gx.Twirl:new():getPosition().x .. gx.Ripple3D:new():getPosition().y .. gx.Lens3D:new():getPosition().x",
+        {"return gx.Twirl:new():getPosition().x .. gx.Ripple3D:new():getPosition().y .. "
+         "gx.Lens3D:new():getPosition().x",
          "000"},
         // The flips take a 1 × 1 grid only; FlipY3D reaches both initialisers through its base.
         {"local f = gx.FlipX3D:create(1) return tostring(f:initWithSize({width = 2, height = 1}, 1)) .. ' ' .. "
@@ -164,18 +166,20 @@ TEST_F(LuaGxGridActionsTest, FixedValuesFormsAndCountTexts)
         {"return tolua.type(gx.TurnOffTiles:create(1, {width = 2, height = 2})) .. ' ' .. "
          "tolua.type(gx.TurnOffTiles:create(1, {width = 2, height = 2}, 5))",
          "gx.TurnOffTiles gx.TurnOffTiles"},
-        {"return gx.TurnOffTiles:create(1)", "gx.TurnOffTiles:create has wrong number of arguments: 1, was expecting 2"},
+        {"return gx.TurnOffTiles:create(1)",
+         "gx.TurnOffTiles:create has wrong number of arguments: 1, was expecting 2"},
         {"return gx.TurnOffTiles:create(1, {width = 2, height = 2}, 'x')",
          "gx.TurnOffTiles:create has wrong number of arguments: 3, was expecting 2"},
         {"return gx.ShakyTiles3D:create(1, {width = 2, height = 2}, 1)",
          "gx.ShakyTiles3D:create has wrong number of arguments: 3, was expecting 4\n "},
-        {"return gx.ShuffleTiles:new(1)", "gx.ShuffleTiles:ShuffleTiles has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return gx.ShuffleTiles:new(1)",
+         "gx.ShuffleTiles:ShuffleTiles has wrong number of arguments: 1, was expecting 0 \n"},
         // The fading tiles initialise through the grid action's two-argument entry.
         {"return tostring(gx.FadeOutUpTiles:new():initWithDuration(2, {width = 3, height = 3}))", "true"},
         {"return gx.FadeOutDownTiles:new():initWithDuration(2, {width = 3, height = 3}, 1)",
          "gx.GridAction:initWithDuration has wrong number of arguments: 3, was expecting 2 \n"},
-        {"local r = gx.ReuseGrid:new() return tostring(r:initWithTimes(3)) .. ' ' .. tolua.type(gx.StopGrid:create()) .. "
-         "' ' .. tolua.type(gx.ReuseGrid:create(1))",
+        {"local r = gx.ReuseGrid:new() return tostring(r:initWithTimes(3)) .. ' ' .. "
+         "tolua.type(gx.StopGrid:create()) .. ' ' .. tolua.type(gx.ReuseGrid:create(1))",
          "true gx.StopGrid gx.ReuseGrid"},
         {"local r = {} for _, a in ipairs({gx.Shaky3D:create(1, {width = 2, height = 2}, 2, true), "
          "gx.ShatteredTiles3D:create(1, {width = 2, height = 2}, 2, false), "
