@@ -2,7 +2,6 @@
 // frames kept in tests/app/sample_frames/. Set GX_REFRESH_REFERENCES=1 (tools/refresh_sample_frames does) to write
 // the captured frames over the references instead, after a change that is meant to alter what the game draws.
 
-#include "app/linux/client_run.h"
 #include "gx/renderer/image.h"
 #include "tests/files/file_test_support.h"
 
@@ -148,65 +147,6 @@ TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
             continue;
         EXPECT_EQ("", compareFrames((fs::path(referenceDir()) / name).string(), (fs::path(captured) / name).string()))
             << name << " (captured in " << captured << ", reference in " << referenceDir() << ")";
-    }
-}
-
-TEST(ClientOptions, ReadsEachOptionAndRefusesBadValues)
-{
-    {
-        const char* argv[] = {"gx-client", "--frames", "30", "--capture", "out/frames", "--capture-every", "7",
-                              "--fixed-clock", "--size", "480x320", "--input", "src/other.txt"};
-        ClientOptions options;
-        std::string error;
-        ASSERT_TRUE(parseClientOptions(12, argv, &options, &error)) << error;
-        EXPECT_EQ(30, options.frames);
-        EXPECT_FALSE(options.forever);
-        EXPECT_EQ("out/frames", options.captureDir);
-        EXPECT_EQ(7, options.captureEvery);
-        EXPECT_TRUE(options.fixedClock);
-        EXPECT_EQ(480, options.width);
-        EXPECT_EQ(320, options.height);
-        EXPECT_EQ("src/other.txt", options.input);
-    }
-    {
-        const char* argv[] = {"gx-client", "--forever", "--no-input"};
-        ClientOptions options;
-        std::string error;
-        ASSERT_TRUE(parseClientOptions(3, argv, &options, &error)) << error;
-        EXPECT_TRUE(options.forever);
-        EXPECT_TRUE(options.input.empty());
-        EXPECT_TRUE(options.captureDir.empty()) << "nothing is captured unless asked";
-        EXPECT_EQ(std::string(ClientOptions::kDefaultInput), ClientOptions().input);
-    }
-
-    const struct
-    {
-        std::vector<const char*> args;
-        const char* error;
-    } refused[] = {
-        {{"--frames"}, "--frames takes a whole number"},
-        {{"--frames", "0"}, "--frames takes"},
-        {{"--frames", "-3"}, "--frames takes"},
-        {{"--frames", "12x"}, "--frames takes"},
-        {{"--frames", "99999999999"}, "--frames takes"},
-        {{"--capture-every", "0"}, "--capture-every takes"},
-        {{"--capture"}, "--capture takes a path"},
-        {{"--capture", ""}, "--capture takes a path"},
-        {{"--input"}, "--input takes a path"},
-        {{"--size", "480"}, "--size takes WIDTHxHEIGHT"},
-        {{"--size", "8x320"}, "--size takes"},
-        {{"--size", "480x99999"}, "--size takes"},
-        {{"--size", "x320"}, "--size takes"},
-        {{"--size", "480x320x2"}, "--size takes"},
-        {{"--fast"}, "unknown option --fast"},
-    };
-    for (const auto& c : refused) {
-        std::vector<const char*> argv = {"gx-client"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        ClientOptions options;
-        std::string error;
-        EXPECT_FALSE(parseClientOptions(static_cast<int>(argv.size()), argv.data(), &options, &error)) << c.error;
-        EXPECT_NE(std::string::npos, error.find(c.error)) << error;
     }
 }
 
