@@ -127,6 +127,11 @@ TEST_F(LaunchTest, CompletionStartsTheGameInAFreshStateOverThePatchedPaths)
     const std::vector<std::string> searchPathsAtLaunch = FileUtils::getInstance()->getSearchPaths();
     // The updater reads installed patch lists under the launch's key.
     ScopedEnv key(LaunchSettings::kUpdaterKeyVariable, gx::test::kTestUpdaterKey.c_str());
+    // The game-start hook runs once, over the fresh state's search paths, before the game's script.
+    std::vector<std::string> hookCalls;
+    m_app->setGameStartHook([&] {
+        hookCalls.push_back(std::to_string(m_app->getStartScriptRuns()) + " " + global("gameRuns"));
+    });
     launch();
     bool cleanedUp = false;
     Director::getInstance()->runWithScene(WatchedScene::create([&cleanedUp] { cleanedUp = true; }));
@@ -156,6 +161,7 @@ TEST_F(LaunchTest, CompletionStartsTheGameInAFreshStateOverThePatchedPaths)
     m_app->onUpdateFinished();
     EXPECT_EQ(global("gameRuns"), "1");
     EXPECT_EQ(m_app->getStartScriptRuns(), 2);
+    EXPECT_EQ(hookCalls, std::vector<std::string>{"1 nil"});
 }
 
 // The updater's scenes and script timers must not reach into the game's Lua state.
