@@ -106,22 +106,34 @@ std::string compareFrames(const std::string& reference, const std::string& actua
            ", largest difference " + std::to_string(worst);
 }
 
+// Runs the client without an update service, its writable folders in writable; resourceRoot empty: the bundled
+// sample. Answers whether it exited 0, with its output in *log.
+bool runClient(const TempDir& writable, const std::string& resourceRoot, const std::string& arguments, std::string* log)
+{
+    for (const char* folder : {"files", "config", "caches"})
+        writable.makeDirectory(folder);
+    const std::string root = resourceRoot.empty() ? "-u GX_RESOURCE_ROOT" : "GX_RESOURCE_ROOT='" + resourceRoot + "'";
+    const std::string command = "env -u GX_VERSION_URL " + root + " GX_WRITABLE_PATH='" + writable.at("files/") +
+                                "' GX_CONFIG_PATH='" + writable.at("config/") + "' GX_CACHE_PATH='" +
+                                writable.at("caches/") + "' timeout 120 '" GX_CLIENT_PROGRAM "' " + arguments + " >'" +
+                                writable.at("client.log") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    *log = TempDir::read(writable.at("client.log")).value_or(std::string());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
 {
     TempDir writable;
-    for (const char* folder : {"files", "config", "caches"})
-        writable.makeDirectory(folder);
     // Kept after the run, so a failure can be looked at.
     const std::string captured = GX_SAMPLE_FRAMES_OUTPUT;
-    const std::string command =
-        "env -u GX_RESOURCE_ROOT -u GX_VERSION_URL GX_WRITABLE_PATH='" + writable.at("files/") + "' GX_CONFIG_PATH='" +
-        writable.at("config/") + "' GX_CACHE_PATH='" + writable.at("caches/") + "' timeout 120 '" GX_CLIENT_PROGRAM
-        "' --fixed-clock --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --frames " +
-        std::to_string(kFrames) + " --capture '" + captured + "' --capture-every " + std::to_string(kCaptureEvery) +
-        " >'" + writable.at("client.log") + "' 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string log = TempDir::read(writable.at("client.log")).value_or(std::string());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    std::string log;
+    ASSERT_TRUE(runClient(writable, "",
+                          "--fixed-clock --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                              " --frames " + std::to_string(kFrames) + " --capture '" + captured +
+                              "' --capture-every " + std::to_string(kCaptureEvery),
+                          &log))
+        << log;
     ASSERT_NE(std::string::npos, log.find("game started: yes")) << log;
     // Every piece of the game was there: a missing one logs "no …".
     EXPECT_EQ(std::string::npos, log.find("sample game: no ")) << log;
@@ -147,6 +159,27 @@ TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
             continue;
         EXPECT_EQ("", compareFrames((fs::path(referenceDir()) / name).string(), (fs::path(captured) / name).string()))
             << name << " (captured in " << captured << ", reference in " << referenceDir() << ")";
+    }
+}
+
+// The game logs each missing asset once and goes on: the scripted touch still leaves the title scene.
+TEST(SampleGame, MissingAssetsAreLoggedAndTheGameGoesOn)
+{
+    TempDir sample;
+    fs::copy(GX_SAMPLE_DIR, sample.path(), fs::copy_options::recursive);
+    for (const char* gone : {"res/sheet.plist", "res/pixel.fnt", "res/sparks.plist", "res/level.tmx"})
+        fs::remove(sample.at(gone));
+
+    TempDir writable;
+    std::string log;
+    ASSERT_TRUE(runClient(writable, sample.path(), "--fixed-clock --size 480x320 --frames 200", &log)) << log;
+    EXPECT_NE(std::string::npos, log.find("game started: yes")) << log;
+    EXPECT_NE(std::string::npos, log.find("sample game: PLAY touched")) << log;
+    for (const char* missing : {"sample game: no sprite frame ship.png", "sample game: no bitmap font",
+                                "sample game: no particle system", "sample game: no tile map"}) {
+        const size_t at = log.find(missing);
+        EXPECT_NE(std::string::npos, at) << missing << "\n" << log;
+        EXPECT_EQ(at, log.rfind(missing)) << missing << " is logged once";
     }
 }
 

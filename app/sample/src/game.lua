@@ -202,23 +202,26 @@ function game.titleScene(options)
     -- The menu is shown; its items have no Lua tap handler yet, so a touch listener on top of it changes scenes.
     local playLabel = assets.bitmapLabel("PLAY")
     local quitLabel = assets.bitmapLabel("QUIT")
-    local play, menu = nil, nil
-    if playLabel and quitLabel then
+    local play = assets.try("menu", function()
+        if not playLabel or not quitLabel then
+            return nil
+        end
         -- Items made by new() are not initialised: centred and enabled here, as their init would.
-        play = gx.MenuItemLabel:new()
-        play:setLabel(playLabel)
-        play:setAnchorPoint({x = 0.5, y = 0.5})
-        play:setEnabled(true)
+        local item = gx.MenuItemLabel:new()
+        item:setLabel(playLabel)
+        item:setAnchorPoint({x = 0.5, y = 0.5})
+        item:setEnabled(true)
         local quit = gx.MenuItemLabel:new()
         quit:setLabel(quitLabel)
         quit:setAnchorPoint({x = 0.5, y = 0.5})
         quit:setEnabled(false)
-        menu = gx.Menu:new()
-        menu:initWithArray({play, quit})
+        local menu = gx.Menu:new()
+        menu:initWithArray({item, quit})
         menu:alignItemsVerticallyWithPadding(12)
         menu:setPosition(size.width / 2, size.height * 0.45)
         scene:addChild(menu, 3)
-    end
+        return item
+    end)
 
     -- Stars drift up and down every frame around their place.
     local elapsed = 0
@@ -245,7 +248,10 @@ function game.titleScene(options)
         leaving = true
         assets.log("PLAY touched")
         local nextScene = game.playScene(options)
-        director:replaceScene(gx.TransitionFade:create(0.6, nextScene, {r = 255, g = 255, b = 255}))
+        local fade = assets.try("fade transition", function()
+            return gx.TransitionFade:create(0.6, nextScene, {r = 255, g = 255, b = 255})
+        end)
+        director:replaceScene(fade or nextScene)
     end, kTouchEnded)
     director:getEventDispatcher():addEventListenerWithSceneGraphPriority(touches, catcher)
     return scene
