@@ -259,6 +259,8 @@ bool RenderTexture::initBuffers(int width, int height, Texture2D::PixelFormat fo
         return false;
     if (!m_texture->initWithData(data, static_cast<int64_t>(dataLength), format, textureWide, textureHigh,
                                  contentSize, false)) {
+        gx::log("RenderTexture: no %d x %d texture in pixel format %d", textureWide, textureHigh,
+                static_cast<int>(format));
         m_texture->release();
         m_texture = nullptr;
         return false;
