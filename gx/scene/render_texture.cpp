@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace gx {
 
@@ -702,11 +703,9 @@ Image* RenderTexture::newImage(bool flipImage)
     if (width <= 0 || height <= 0)
         return image;
     const size_t length = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    auto* buffer = static_cast<unsigned char*>(MemoryPool::allocateOrSystem(length));
-    auto* tempData = static_cast<unsigned char*>(MemoryPool::allocateOrSystem(length));
-    if (!buffer || !tempData) {
-        MemoryPool::free(buffer);
-        MemoryPool::free(tempData);
+    auto* pixels = static_cast<unsigned char*>(MemoryPool::allocateOrSystem(length));
+    if (!pixels) {
+        gx::log("RenderTexture::newImage: no memory for %zu bytes", length);
         return image;
     }
 
@@ -719,19 +718,20 @@ Image* RenderTexture::newImage(bool flipImage)
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture->getName(), 0);
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, tempData);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFrameBuffer));
 
-    unsigned char* pixels = tempData;
     if (flipImage) {
+        // In place, through one row: no second image-sized buffer.
         const size_t rowBytes = static_cast<size_t>(width) * 4;
-        for (int row = 0; row < height; ++row)
-            std::memcpy(buffer + static_cast<size_t>(row) * rowBytes,
-                        tempData + static_cast<size_t>(height - 1 - row) * rowBytes, rowBytes);
-        MemoryPool::free(tempData);
-        pixels = buffer;
-    } else {
-        MemoryPool::free(buffer);
+        std::vector<unsigned char> row(rowBytes);
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+            unsigned char* upper = pixels + static_cast<size_t>(top) * rowBytes;
+            unsigned char* lower = pixels + static_cast<size_t>(bottom) * rowBytes;
+            std::memcpy(row.data(), upper, rowBytes);
+            std::memcpy(upper, lower, rowBytes);
+            std::memcpy(lower, row.data(), rowBytes);
+        }
     }
     if (!image->initWithRawDataNoCopy(pixels, static_cast<int64_t>(length), width, height, 8, false))
         MemoryPool::free(pixels);
