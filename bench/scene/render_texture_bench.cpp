@@ -1,6 +1,6 @@
-// Reading a 1024 × 1024 render texture back as an image (newImage: read-back, rows flipped in place, the image), beside
-// the same read without the flip and, as the floor, a plain glReadPixels of a 1024 × 1024 frame buffer into a buffer
-// allocated once. Reported in ms per read.
+// Reading a 1024 × 1024 render texture back as an image (newImage: read-back, rows flipped in place, the image),
+// beside the same read without the flip and, as the floor, a plain glReadPixels of a 1024 × 1024 frame buffer into a
+// buffer allocated once. Reported in ms per read.
 
 #include "gx/renderer/gl.h"
 #include "gx/renderer/image.h"
