@@ -75,9 +75,10 @@ TEST_F(LuaGxRenderTextureTest, APassDrawnInAFrameReadsBackAsAnImageTheScriptOwns
     expectRows({
         {"return img:getReferenceCount()", "1"},
         {"img:release() return img:getWidth()", "invalid 'cobj' in function 'lua_gx_Image_getWidth'"},
-        {"return tolua.type(rt:newImage(false))", "gx.Image"},
+        {"local i = rt:newImage(false) local t = tolua.type(i) .. ' ' .. i:getWidth() i:release() return t",
+         "gx.Image 64"},
     });
-    run("local i = rt:newImage(false) i:release() rt:release()");
+    run("rt:release()");
 }
 
 TEST_F(LuaGxRenderTextureTest, ClearValuesAndFlagsFollowTheArgumentCount)
