@@ -411,6 +411,14 @@ bool textureForQuads(const Call& call, int slot);
 bool atlasRun(const Call& call, int slot);
 /** The int argument is a particle of the receiver, a particle record with arrays: 0 to its count - 1. */
 bool particleIndex(const Call& call, int slot);
+/** The receiver, a grid action, runs on a node grid that holds a grid (a target is set only while it runs). */
+bool onGridNode(const Call& call, int slot);
+/** The receiver, a tiled grid action, runs on a node grid that holds a tiled grid, and the Vec2 argument is a tile
+ *  of that grid: column 0 to its width - 1, row 0 to its height - 1. */
+bool runningTile(const Call& call, int slot);
+/** The receiver, a shuffling action, runs (its tile order exists only once it has started), and the Size argument
+ *  is a tile of its grid size: width the column, height the row. */
+bool shuffledTile(const Call& call, int slot);
 } // namespace guards
 
 } // namespace gxb
