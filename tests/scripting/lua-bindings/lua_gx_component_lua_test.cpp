@@ -87,7 +87,8 @@ TEST_F(LuaGxComponentLuaTest, CreateSwapsTheSuffixAndRefusesNamesItCannotRun)
          "gx.ComponentLua nil"},
         {"return gx.ComponentLua:create('')", "invalid arguments in function 'lua_gx_ComponentLua_create'"},
         {"return gx.ComponentLua:create('a.lu')", "invalid arguments in function 'lua_gx_ComponentLua_create'"},
-        {"return gx.ComponentLua:create()", "gx.ComponentLua:create has wrong number of arguments: 0, was expecting 1\n "},
+        {"return gx.ComponentLua:create()",
+         "gx.ComponentLua:create has wrong number of arguments: 0, was expecting 1\n "},
     });
     EXPECT_NE(log.text().find("lua_gx_ComponentLua_create"), std::string::npos) << log.text();
     // A short name of a file that exists runs.

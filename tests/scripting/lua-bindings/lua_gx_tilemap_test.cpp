@@ -109,7 +109,8 @@ TEST_F(LuaGxTilemapTest, MapsLoadFromFilesAndTextAndLookupsAnswerNil)
         {"local m = gx.TMXTiledMap:new() return tostring(m:initWithTMXFile('map.tmx')) .. ' ' .. m:getLayerNum()",
          "true 2"},
         {"return gx.TMXTiledMap:createWithXML('', '')", "nil"},
-        {"return gx.TMXTiledMap:create()", "gx.TMXTiledMap:create has wrong number of arguments: 0, was expecting 1\n "},
+        {"return gx.TMXTiledMap:create()",
+         "gx.TMXTiledMap:create has wrong number of arguments: 0, was expecting 1\n "},
     });
     // Text that is not a map.
     test::LogCapture log;
@@ -146,7 +147,8 @@ TEST_F(LuaGxTilemapTest, TilesReadAndChangeInsideTheLayerOnly)
         {"return layer:setTileGID(5)", "gx.TMXLayer:setTileGID has wrong number of arguments: 1, was expecting 2 \n"},
         {"return layer:setTileGID(5, {x = 0, y = 0}, 0, 1)",
          "gx.TMXLayer:setTileGID has wrong number of arguments: 4, was expecting 2 \n"},
-        {"return tostring(layer:getProperty('none')) .. ' ' .. tolua.type(layer:getTileSet())", "nil gx.TMXTilesetInfo"},
+        {"return tostring(layer:getProperty('none')) .. ' ' .. tolua.type(layer:getTileSet())",
+         "nil gx.TMXTilesetInfo"},
         // The layer's tileset: rectangles step over the margin and the spacing.
         {"local r = layer:getTileSet():getRectForGID(5) return r.x .. ',' .. r.y .. ' ' .. r.width .. 'x' .. r.height",
          "1,11 8x8"},
@@ -172,7 +174,8 @@ TEST_F(LuaGxTilemapTest, InfosCopyTablesAndArraysKeepTheirOwnClass)
         // Tile-property keys are the decimal text of the GID.
         {"local t = info:getTileProperties() return t['5'].kind .. ' ' .. tostring(t[5])", "door nil"},
         {"return #info:getLayers() .. ' ' .. tostring(info:getLayers()[1]:getProperties().none)", "2 nil"},
-        {"local g = info:getObjectGroups()[1] return g:getObject('spawn').x .. ' ' .. tostring(next(g:getObject('none')))",
+        {"local g = info:getObjectGroups()[1] "
+         "return g:getObject('spawn').x .. ' ' .. tostring(next(g:getObject('none')))",
          "8 nil"},
         {"local g = info:getObjectGroups()[1] return #g:getObjects() .. ' ' .. g:getProperty('layer') .. ' ' .. "
          "tostring(g:getProperty('none'))",
