@@ -10,12 +10,14 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/headless_gl.h"
 #include "tests/tilemap/tmx_test_support.h"
 
 #include <tolua++.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,12 @@ protected:
         m_screen->run(m_scene);
         m_screen->drawFrame();
         m_searchPaths = FileUtils::getInstance()->getSearchPaths();
-        m_dir.write("tiles.png", test::rgbaPng(40, 40, [](int x, int y) { return test::tileColour(1 + (x + y) % 7); }));
+        // Each 8-pixel tile one colour (tile id 1 + column + 4 × row); the margin and the spacing black.
+        m_dir.write("tiles.png", test::rgbaPng(40, 40, [](int x, int y) {
+            if (x == 0 || y == 0 || (x - 1) % 10 >= 8 || (y - 1) % 10 >= 8)
+                return Color4B(0, 0, 0, 255);
+            return test::tileColour(1 + (x - 1) / 10 + 4 * ((y - 1) / 10));
+        }));
         m_dir.write("map.tmx", mapText());
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
         m_stack->pushObject(m_scene, "gx.Scene");
@@ -164,6 +171,26 @@ TEST_F(LuaGxTilemapTest, TilesReadAndChangeInsideTheLayerOnly)
     EXPECT_EQ(flags, 0u);
     EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 0)), 0u);
     EXPECT_EQ(outcome("return layer:getTileAt({x = 0, y = 0})"), "nil");
+}
+
+TEST_F(LuaGxTilemapTest, AMapFromAScriptDrawsItsTilesAndEdits)
+{
+    // The map's top row (tiles 1, 2, empty, 5) lies at y 16 to 24 of the screen.
+    run("map = gx.TMXTiledMap:create('map.tmx') scene:addChild(map)");
+    m_screen->drawFrame();
+    const auto colour = [](int id) {
+        const Color4B c = test::tileColour(id);
+        return std::array<int, 4>{c.r, c.g, c.b, 255};
+    };
+    EXPECT_EQ(colour(1), test::readPixel(4, 20));
+    EXPECT_EQ(colour(2), test::readPixel(12, 20));
+    EXPECT_EQ((std::array<int, 4>{0, 0, 0, 255}), test::readPixel(20, 20));
+    EXPECT_EQ(colour(5), test::readPixel(28, 20));
+    run("map:getLayer('ground'):setTileGID(5, {x = 2, y = 0}, 2147483648) "
+        "map:getLayer('ground'):removeTileAt({x = 0, y = 0})");
+    m_screen->drawFrame();
+    EXPECT_EQ(colour(5), test::readPixel(20, 20));
+    EXPECT_EQ((std::array<int, 4>{0, 0, 0, 255}), test::readPixel(4, 20));
 }
 
 TEST_F(LuaGxTilemapTest, InfosCopyTablesAndArraysKeepTheirOwnClass)
