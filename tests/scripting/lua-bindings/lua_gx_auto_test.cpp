@@ -635,6 +635,42 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "SpaceNewline", {1}},
         {"gx.ComponentLua", "create", "lua_gx_ComponentLua_create", "gx.ComponentLua:create", "single", 1,
          "NewlineSpace", {1}},
+        {"gx.AnimationCache", "addAnimations", "lua_gx_AnimationCache_addAnimationsWithFile",
+         "gx.AnimationCache:addAnimationsWithFile", "single", 1, "SpaceNewline", {1}},
+        {"gx.AnimationCache", "addAnimation", "lua_gx_AnimationCache_addAnimation", "gx.AnimationCache:addAnimation",
+         "single", 2, "SpaceNewline", {2}},
+        {"gx.AnimationCache", "getInstance", "lua_gx_AnimationCache_getInstance", "gx.AnimationCache:getInstance",
+         "single", 0, "NewlineSpace", {0}},
+        {"gx.SpriteBatchNode", "new", "lua_gx_SpriteBatchNode_constructor", "gx.SpriteBatchNode:SpriteBatchNode",
+         "single", 0, "SpaceNewline", {0}},
+        {"gx.SpriteBatchNode", "initWithTexture", "lua_gx_SpriteBatchNode_initWithTexture",
+         "gx.SpriteBatchNode:initWithTexture", "single", 1, "SpaceNewline", {1, 2}},
+        {"gx.SpriteBatchNode", "initWithFile", "lua_gx_SpriteBatchNode_initWithFile", "gx.SpriteBatchNode:initWithFile",
+         "single", 1, "SpaceNewline", {1, 2}},
+        {"gx.SpriteBatchNode", "create", "lua_gx_SpriteBatchNode_create", "gx.SpriteBatchNode:create", "single", 1,
+         "NewlineSpace", {1, 2}},
+        {"gx.SpriteBatchNode", "createWithTexture", "lua_gx_SpriteBatchNode_createWithTexture",
+         "gx.SpriteBatchNode:createWithTexture", "single", 1, "NewlineSpace", {1, 2}},
+        {"gx.SpriteBatchNode", "addSpriteWithoutQuad", "lua_gx_SpriteBatchNode_addSpriteWithoutQuad",
+         "gx.SpriteBatchNode:addSpriteWithoutQuad", "single", 3, "SpaceNewline", {3}},
+        {"gx.SpriteBatchNode", "setBlendFunc", "lua_gx_SpriteBatchNode_setBlendFunc",
+         "gx.SpriteBatchNode:setBlendFunc", "single", 1, "SpaceNewline", {1}},
+        {"gx.SpriteFrameCache", "addSpriteFrames", "lua_gx_SpriteFrameCache_addSpriteFramesWithFile",
+         "gx.SpriteFrameCache:addSpriteFramesWithFile", "overloaded", 2, "SpaceNewline", {2, 1, 2}},
+        {"gx.SpriteFrameCache", "getSpriteFrame", "lua_gx_SpriteFrameCache_getSpriteFrameByName",
+         "gx.SpriteFrameCache:getSpriteFrameByName", "single", 1, "SpaceNewline", {1}},
+        {"gx.SpriteFrameCache", "reloadTexture", "lua_gx_SpriteFrameCache_reloadTexture",
+         "gx.SpriteFrameCache:reloadTexture", "single", 1, "SpaceNewline", {1}},
+        {"gx.SpriteFrameCache", "destroyInstance", "lua_gx_SpriteFrameCache_destroyInstance",
+         "gx.SpriteFrameCache:destroyInstance", "single", 0, "NewlineSpace", {0}},
+        {"gx.ParallaxNode", "new", "lua_gx_ParallaxNode_constructor", "gx.ParallaxNode:ParallaxNode", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.ParallaxNode", "addChild", "lua_gx_ParallaxNode_addChild", "gx.ParallaxNode:addChild", "single", 4,
+         "SpaceNewline", {4}},
+        {"gx.ParallaxNode", "removeAllChildrenWithCleanup", "lua_gx_ParallaxNode_removeAllChildrenWithCleanup",
+         "gx.ParallaxNode:removeAllChildrenWithCleanup", "single", 1, "SpaceNewline", {1}},
+        {"gx.ParallaxNode", "create", "lua_gx_ParallaxNode_create", "gx.ParallaxNode:create", "single", 0,
+         "NewlineSpace", {0}},
     };
     std::map<std::string, const rapidjson::Value*> byKey;
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -673,7 +709,8 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.EventListenerTouchOneByOne", 4}, {"gx.GLProgram", 15}, {"gx.GLProgramCache", 8},
         {"gx.GLProgramStateCache", 5}, {"gx.RenderState", 8}, {"gx.Pass", 9}, {"gx.Technique", 8}, {"gx.Material", 13},
         {"gx.TextureCache", 23}, {"gx.Device", 7}, {"gx.Application", 7}, {"gx.GLViewImpl", 3},
-        {"gx.Sprite", 42}, {"gx.Label", 75},
+        {"gx.Sprite", 42}, {"gx.Label", 75}, {"gx.AnimationCache", 9}, {"gx.SpriteBatchNode", 24},
+        {"gx.SpriteFrameCache", 15}, {"gx.ParallaxNode", 4},
         {"gx.Action", 15}, {"gx.FiniteTimeAction", 2}, {"gx.Speed", 7}, {"gx.Follow", 7}, {"gx.ActionInterval", 4},
         {"gx.Sequence", 3}, {"gx.Repeat", 5}, {"gx.RepeatForever", 5}, {"gx.Spawn", 3}, {"gx.RotateTo", 3},
         {"gx.RotateBy", 3}, {"gx.MoveBy", 3}, {"gx.MoveTo", 3}, {"gx.SkewTo", 3}, {"gx.SkewBy", 3}, {"gx.JumpBy", 3},
@@ -714,6 +751,11 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
     EXPECT_EQ(keysOf["gx.ParticleData"],
               (std::vector<std::string>{"new", "release", "getMaxCount", "init", "copyParticle"}));
     EXPECT_EQ(byKey.count("gx.FileUtils:loadFilenameLookupDictionaryFromFile"), 0u);
+    // Renamed entries answer under their Lua names only; scripts reach the frame cache through getInstance.
+    EXPECT_EQ(byKey.count("gx.AnimationCache:addAnimationsWithFile") +
+                  byKey.count("gx.SpriteFrameCache:addSpriteFramesWithFile") +
+                  byKey.count("gx.SpriteFrameCache:getSpriteFrameByName") + byKey.count("gx.SpriteFrameCache:new"),
+              0u);
     // Added by hand-written code after registration, never generated.
     EXPECT_EQ(byKey.count("gx.Sprite:create") + byKey.count("gx.Label:new") + byKey.count("gx.Label:createWithTTF"),
               0u);
@@ -806,6 +848,10 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.Technique", "gx.Technique:create(nil)"},
         {"gx.Material", "sampleMaterial"},
         {"gx.TextureCache", "gx.TextureCache:new()"},
+        {"gx.AnimationCache", "gx.AnimationCache:new()"},
+        {"gx.SpriteBatchNode", "gx.SpriteBatchNode:new()"},
+        {"gx.SpriteFrameCache", "gx.SpriteFrameCache:getInstance()"},
+        {"gx.ParallaxNode", "gx.ParallaxNode:new()"},
         {"gx.Application", "gx.Application:getInstance()"},
         {"gx.Scheduler", "gx.Scheduler:new()"},
         {"gx.AsyncTaskPool", "gx.AsyncTaskPool:getInstance()"},

@@ -32,6 +32,7 @@
 #include "gx/scene/label_protocol.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
+#include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/ttf_config.h"
 #include "gx/scripting/lua/component_lua.h"
 #include "gx/scripting/lua/lua_function_capture.h"
@@ -519,6 +520,18 @@ bool holdsReceiver(const Call& call, int slot)
     const auto* node = call.obj<gx::Node>(slot);
     const auto* component = call.self<gx::Component>();
     return !node || node->getComponent(component->getName()) == component;
+}
+
+bool batchHoldingReceiver(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object)
+        return false;
+    auto* batch = call.obj<gx::SpriteBatchNode>(slot);
+    auto* sprite = call.self<gx::Sprite>();
+    if (!batch || sprite->getBatchNode() == batch)
+        return true;
+    const std::vector<gx::Sprite*>& sprites = batch->getDescendants();
+    return std::find(sprites.begin(), sprites.end(), sprite) != sprites.end();
 }
 
 bool atlasIndex(const Call& call, int slot)

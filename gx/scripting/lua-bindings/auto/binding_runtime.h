@@ -393,6 +393,9 @@ bool withProgramState(const Call& call, int slot);
 bool notInstalledView(const Call& call, int slot);
 /** The node argument is nil or holds the receiver (a component) under the receiver's name. */
 bool holdsReceiver(const Call& call, int slot);
+/** The batch-node argument is nil, the receiver's (a sprite's) batch node, or lists the receiver among the sprites
+ *  it draws: a sprite pointing at a batch that does not list it would keep the pointer once the batch is gone. */
+bool batchHoldingReceiver(const Call& call, int slot);
 /** The ssize argument is -1 (no quad) or, for a receiver sprite drawn into a texture atlas, the index of a quad
  *  the atlas holds: the sprite later writes its quad there. */
 bool atlasIndex(const Call& call, int slot);
