@@ -582,6 +582,19 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.MotionStreak", "initWithFade", "lua_gx_MotionStreak_initWithFade", "gx.MotionStreak:initWithFade",
          "overloaded", 5, "SpaceNewline", {5, 5}},
         {"gx.NodeGrid", "create", "lua_gx_NodeGrid_create", "gx.NodeGrid:create", "overloaded", 0, "Bare", {1, 0}},
+        {"gx.GridAction", "initWithDuration", "lua_gx_GridAction_initWithDuration", "gx.GridAction:initWithDuration",
+         "single", 2, "SpaceNewline", {2}},
+        {"gx.FlipX3D", "initWithSize", "lua_gx_FlipX3D_initWithSize", "gx.FlipX3D:initWithSize", "single", 2,
+         "SpaceNewline", {2}},
+        {"gx.Waves", "create", "lua_gx_Waves_create", "gx.Waves:create", "single", 6, "NewlineSpace", {6}},
+        {"gx.Twirl", "initWithDuration", "lua_gx_Twirl_initWithDuration", "gx.Twirl:initWithDuration", "single", 5,
+         "SpaceNewline", {5}},
+        {"gx.ShuffleTiles", "new", "lua_gx_ShuffleTiles_constructor", "gx.ShuffleTiles:ShuffleTiles", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.TurnOffTiles", "create", "lua_gx_TurnOffTiles_create", "gx.TurnOffTiles:create", "overloaded", 2, "Bare",
+         {3, 2}},
+        {"gx.ShakyTiles3D", "create", "lua_gx_ShakyTiles3D_create", "gx.ShakyTiles3D:create", "single", 4,
+         "NewlineSpace", {4}},
         {"gx.ParticleBatchNode", "create", "lua_gx_ParticleBatchNode_create", "gx.ParticleBatchNode:create", "single",
          1, "NewlineSpace", {1, 2}},
         {"gx.ParticleBatchNode", "createWithTexture", "lua_gx_ParticleBatchNode_createWithTexture",
@@ -727,6 +740,13 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.CardinalSplineTo", 4}, {"gx.CardinalSplineBy", 1}, {"gx.CatmullRomTo", 1}, {"gx.CatmullRomBy", 1},
         {"gx.ActionCamera", 7}, {"gx.OrbitCamera", 3},
         {"gx.MotionStreak", 15}, {"gx.NodeGrid", 7},
+        {"gx.GridAction", 2}, {"gx.Grid3DAction", 1}, {"gx.TiledGrid3DAction", 0}, {"gx.StopGrid", 2},
+        {"gx.ReuseGrid", 3}, {"gx.Waves3D", 7}, {"gx.FlipX3D", 4}, {"gx.FlipY3D", 2}, {"gx.Lens3D", 8},
+        {"gx.Ripple3D", 9}, {"gx.Shaky3D", 3}, {"gx.Liquid", 7}, {"gx.Waves", 7}, {"gx.Twirl", 9},
+        {"gx.PageTurn3D", 1}, {"gx.ShakyTiles3D", 3}, {"gx.ShatteredTiles3D", 3}, {"gx.ShuffleTiles", 4},
+        {"gx.FadeOutTRTiles", 6}, {"gx.FadeOutBLTiles", 2}, {"gx.FadeOutUpTiles", 2}, {"gx.FadeOutDownTiles", 2},
+        {"gx.TurnOffTiles", 5}, {"gx.WavesTiles3D", 7}, {"gx.JumpTiles3D", 7}, {"gx.SplitRows", 3},
+        {"gx.SplitCols", 3},
         {"gx.ParticleBatchNode", 15}, {"gx.ParticleData", 5}, {"gx.ParticleSystem", 110},
         {"gx.ParticleSystemQuad", 6}, {"gx.ParticleFire", 3}, {"gx.ParticleFireworks", 5}, {"gx.ParticleRain", 5},
         {"gx.ProgressTo", 3}, {"gx.ProgressFromTo", 3},
@@ -933,6 +953,13 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     for (const char* cls : {"", "Label", "AtlasFont", "Font", "Sprite", "Image", "Toggle"})
         samples[std::string("gx.MenuItem") + cls] = std::string("gx.MenuItem") + cls + ":new()";
     samples["gx.Menu"] = "gx.Menu:new()";
+    for (const char* cls : {"StopGrid", "ReuseGrid", "Waves3D", "FlipX3D", "FlipY3D", "Lens3D", "Ripple3D", "Shaky3D",
+                            "Liquid", "Waves", "Twirl", "ShakyTiles3D", "ShatteredTiles3D", "ShuffleTiles",
+                            "FadeOutTRTiles", "FadeOutBLTiles", "FadeOutUpTiles", "FadeOutDownTiles", "TurnOffTiles",
+                            "WavesTiles3D", "JumpTiles3D", "SplitRows", "SplitCols"})
+        samples[std::string("gx.") + cls] = std::string("gx.") + cls + ":new()";
+    samples["gx.GridAction"] = "gx.Waves3D:new()";
+    samples["gx.Grid3DAction"] = "gx.Waves3D:new()";
     // Classes without new of their own take a subclass's object.
     samples["gx.ActionCamera"] = "gx.ActionCamera:new()";
     samples["gx.OrbitCamera"] = "gx.OrbitCamera:new()";

@@ -426,6 +426,14 @@ bool atlasRun(const Call& call, int slot);
 bool particleIndex(const Call& call, int slot);
 /** The text argument is a script name gx::ComponentLua::create can run (see ComponentLua::isScriptName). */
 bool scriptName(const Call& call, int slot);
+/** The receiver, a grid action, runs on a node grid that holds a grid (a target is set only while it runs). */
+bool onGridNode(const Call& call, int slot);
+/** The receiver, a tiled grid action, runs on a node grid that holds a tiled grid, and the Vec2 argument is a tile
+ *  of that grid: column 0 to its width - 1, row 0 to its height - 1. */
+bool runningTile(const Call& call, int slot);
+/** The receiver, a shuffling action, runs (its tile order exists only once it has started), and the Size argument
+ *  is a tile of its grid size: width the column, height the row. */
+bool shuffledTile(const Call& call, int slot);
 } // namespace guards
 
 /** The colour as a table {r, g, b}, or nil without one. */
