@@ -615,6 +615,39 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "gx.ParticleRain:createWithTotalParticles", "single", 1, "NewlineSpace", {1}},
         {"gx.ParticleRain", "new", "lua_gx_ParticleRain_constructor", "gx.ParticleRain:ParticleRain", "single", 0,
          "SpaceNewline", {0}},
+        {"gx.TMXObjectGroup", "new", "lua_gx_TMXObjectGroup_constructor", "gx.TMXObjectGroup:TMXObjectGroup",
+         "single", 0, "SpaceNewline", {0}},
+        {"gx.TMXMapInfo", "new", "lua_gx_TMXMapInfo_constructor", "gx.TMXMapInfo:TMXMapInfo", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.TMXMapInfo", "setLayers", "lua_gx_TMXMapInfo_setLayers", "gx.TMXMapInfo:setLayers", "single", 1,
+         "SpaceNewline", {1}},
+        {"gx.TMXMapInfo", "create", "lua_gx_TMXMapInfo_create", "gx.TMXMapInfo:create", "single", 1, "NewlineSpace",
+         {1}},
+        {"gx.TMXMapInfo", "createWithXML", "lua_gx_TMXMapInfo_createWithXML", "gx.TMXMapInfo:createWithXML", "single",
+         2, "NewlineSpace", {2}},
+        {"gx.TMXTilesetInfo", "getRectForGID", "lua_gx_TMXTilesetInfo_getRectForGID",
+         "gx.TMXTilesetInfo:getRectForGID", "single", 1, "SpaceNewline", {1}},
+        {"gx.TMXLayer", "setTileGID", "lua_gx_TMXLayer_setTileGID", "gx.TMXLayer:setTileGID", "overloaded", 2,
+         "SpaceNewline", {3, 2}},
+        {"gx.TMXLayer", "initWithTilesetInfo", "lua_gx_TMXLayer_initWithTilesetInfo",
+         "gx.TMXLayer:initWithTilesetInfo", "single", 3, "SpaceNewline", {3}},
+        {"gx.TMXLayer", "create", "lua_gx_TMXLayer_create", "gx.TMXLayer:create", "single", 3, "NewlineSpace", {3}},
+        {"gx.TMXLayer", "new", "lua_gx_TMXLayer_constructor", "gx.TMXLayer:TMXLayer", "single", 0, "SpaceNewline",
+         {0}},
+        {"gx.TMXTiledMap", "create", "lua_gx_TMXTiledMap_create", "gx.TMXTiledMap:create", "single", 1,
+         "NewlineSpace", {1}},
+        {"gx.TMXTiledMap", "createWithXML", "lua_gx_TMXTiledMap_createWithXML", "gx.TMXTiledMap:createWithXML",
+         "single", 2, "NewlineSpace", {2}},
+        {"gx.TileMapAtlas", "create", "lua_gx_TileMapAtlas_create", "gx.TileMapAtlas:create", "single", 4,
+         "NewlineSpace", {4}},
+        {"gx.TileMapAtlas", "setTile", "lua_gx_TileMapAtlas_setTile", "gx.TileMapAtlas:setTile", "single", 2,
+         "SpaceNewline", {2}},
+        {"gx.ComponentLua", "new", "lua_gx_ComponentLua_constructor", "gx.ComponentLua:ComponentLua", "single", 1,
+         "SpaceNewline", {1}},
+        {"gx.ComponentLua", "update", "lua_gx_ComponentLua_update", "gx.ComponentLua:update", "single", 1,
+         "SpaceNewline", {1}},
+        {"gx.ComponentLua", "create", "lua_gx_ComponentLua_create", "gx.ComponentLua:create", "single", 1,
+         "NewlineSpace", {1}},
         {"gx.LayerRadialGradient", "new", "lua_gx_LayerRadialGradient_constructor",
          "gx.LayerRadialGradient:LayerRadialGradient", "single", 0, "SpaceNewline", {0}},
         {"gx.LayerRadialGradient", "create", "lua_gx_LayerRadialGradient_create", "gx.LayerRadialGradient:create",
@@ -759,6 +792,8 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         // Without the entries whose engine call takes a menu callback (hand-written).
         {"gx.MenuItem", 8}, {"gx.MenuItemLabel", 8}, {"gx.MenuItemAtlasFont", 2}, {"gx.MenuItemFont", 10},
         {"gx.MenuItemSprite", 11}, {"gx.MenuItemImage", 6}, {"gx.MenuItemToggle", 7}, {"gx.Menu", 8},
+        {"gx.TMXObjectGroup", 11}, {"gx.TMXLayerInfo", 3}, {"gx.TMXTilesetInfo", 2}, {"gx.TMXMapInfo", 42},
+        {"gx.TMXLayer", 22}, {"gx.TMXTiledMap", 20}, {"gx.TileMapAtlas", 6}, {"gx.ComponentLua", 4},
         {"gx.LayerRadialGradient", 21}, {"gx.LayerMultiplex", 5}, {"gx.RenderTexture", 30}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
@@ -781,6 +816,11 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
                   byKey.count("gx.LayerMultiplex:create"),
               0u);
     EXPECT_EQ(keysOf["gx.Sprite"].front(), "new");
+    // Registration order as scripts see it; the layer's GID array stays the engine's.
+    EXPECT_EQ(keysOf["gx.TMXMapInfo"].front() + " " + keysOf["gx.TMXMapInfo"][1] + " " + keysOf["gx.TMXMapInfo"].back(),
+              "new setCurrentString createWithXML");
+    EXPECT_EQ(keysOf["gx.ComponentLua"], (std::vector<std::string>{"new", "getScriptObject", "update", "create"}));
+    EXPECT_EQ(byKey.count("gx.TMXLayer:setTiles") + byKey.count("gx.TMXLayer:getTiles"), 0u);
     EXPECT_EQ(byKey.count("gx.GLProgram:setUniformLocationWith1i") + byKey.count("gx.GLProgramStateCache:new"), 0u);
     for (const auto& cls : manifest["classes"].GetArray())
         EXPECT_EQ(cls["entries"].GetInt(), static_cast<int>(keysOf[cls["class"].GetString()].size()));
@@ -924,6 +964,14 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.ParticleData", "gx.ParticleData:new()"},
         {"gx.ParticleSystem", "gx.ParticleSystem:new()"},
         {"gx.ParticleSystemQuad", "gx.ParticleSystemQuad:new()"},
+        {"gx.TMXObjectGroup", "gx.TMXObjectGroup:new()"},
+        {"gx.TMXLayerInfo", "gx.TMXLayerInfo:new()"},
+        {"gx.TMXTilesetInfo", "gx.TMXTilesetInfo:new()"},
+        {"gx.TMXMapInfo", "gx.TMXMapInfo:new()"},
+        {"gx.TMXLayer", "gx.TMXLayer:new()"},
+        {"gx.TMXTiledMap", "gx.TMXTiledMap:new()"},
+        {"gx.TileMapAtlas", "gx.TileMapAtlas:new()"},
+        {"gx.ComponentLua", "gx.ComponentLua:new('absent.lua')"},
     };
     for (const char* cls : {"Fire", "Fireworks", "Sun", "Galaxy", "Flower", "Meteor", "Spiral", "Explosion", "Smoke",
                             "Snow", "Rain"})
