@@ -135,7 +135,7 @@ TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
                           &log))
         << log;
     ASSERT_NE(std::string::npos, log.find("game started: yes")) << log;
-    // Every piece of the game was there: a missing one logs "no …".
+    // Every asset and class the game uses was there: a missing one logs "no …".
     EXPECT_EQ(std::string::npos, log.find("sample game: no ")) << log;
     EXPECT_NE(std::string::npos, log.find("sample game: PLAY touched")) << log;
 

@@ -1,5 +1,5 @@
 -- The sample's assets as the game reaches them through the gx module. Every maker logs and answers nil when its
--- file or its class is missing, so the game goes on without that piece.
+-- file or its class is missing, so the game goes on without it.
 local assets = {}
 
 assets.kSheet = "res/sheet.plist"
@@ -17,7 +17,7 @@ function assets.log(text)
     io.stderr:write("sample game: " .. text .. "\n")
 end
 
--- One line per missing piece, however often it is asked for.
+-- One line per missing asset or class, however often it is asked for.
 function assets.missing(what, why)
     if not reported[what] then
         reported[what] = true
