@@ -151,7 +151,7 @@ public:
     const std::vector<unsigned char>& pixels() const { return m_pixels; }
     lua_State* lua() const { return m_engine->getLuaStack()->getLuaState(); }
 
-    /** Seconds the last frame spent between the director's before- and after-update events. */
+    /** CPU seconds the last frame spent between the director's before- and after-update events. */
     double lastUpdateSeconds() const { return m_updateEnd - m_updateStart; }
 
 private:
@@ -193,10 +193,10 @@ private:
         }
         gx::EventDispatcher* events = director->getEventDispatcher();
         events->addCustomEventListener("director_before_update", [this](gx::EventCustom*) {
-            m_updateStart = wallSeconds();
+            m_updateStart = threadCpuSeconds();
         });
         events->addCustomEventListener("director_after_update", [this](gx::EventCustom*) {
-            m_updateEnd = wallSeconds();
+            m_updateEnd = threadCpuSeconds();
         });
         m_valid = true;
     }
@@ -460,7 +460,7 @@ void printSummary()
     if (s_sides.empty())
         return;
     std::printf("\n%8s %8s %10s %10s %8s %10s %10s %10s %8s %10s\n", "sprites", "fps", "wall ms", "cpu ms", "draws",
-                "lua ms", "floor ms", "floor cpu", "ratio", "cpu ratio");
+                "lua cpu", "floor ms", "floor cpu", "ratio", "cpu ratio");
     for (const auto& [n, sides] : s_sides) {
         const Figures& gx = sides.gx;
         const Figures& base = sides.floor;
