@@ -12,6 +12,7 @@
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_engine.h"
@@ -380,6 +381,21 @@ private:
     GLuint m_buffers[2] = {0, 0};
 };
 
+// Runs the scene script for state.range(0) sprites; false (the row skipped) when it fails.
+bool startScene(benchmark::State& state, Screen& screen)
+{
+    lua_State* L = screen.lua();
+    lua_getglobal(L, "sprites_bench");
+    lua_getfield(L, -1, "start");
+    lua_pushinteger(L, static_cast<lua_Integer>(state.range(0)));
+    lua_pushstring(L, screen.imageFile().c_str());
+    const bool started = lua_pcall(L, 2, 0, 0) == 0;
+    if (!started)
+        state.SkipWithError(lua_tostring(L, -1));
+    lua_settop(L, 0);
+    return started;
+}
+
 // One frame of each side in turn, so both meet the same load from the rest of the machine.
 void BM_Sprites(benchmark::State& state)
 {
@@ -388,18 +404,9 @@ void BM_Sprites(benchmark::State& state)
         state.SkipWithError("no GL ES 2 surface or no Lua scene on this machine");
         return;
     }
-    const int n = static_cast<int>(state.range(0));
-    lua_State* L = screen.lua();
-    lua_getglobal(L, "sprites_bench");
-    lua_getfield(L, -1, "start");
-    lua_pushinteger(L, n);
-    lua_pushstring(L, screen.imageFile().c_str());
-    if (lua_pcall(L, 2, 0, 0) != 0) {
-        state.SkipWithError(lua_tostring(L, -1));
-        lua_settop(L, 0);
+    if (!startScene(state, screen))
         return;
-    }
-    lua_settop(L, 0);
+    const int n = static_cast<int>(state.range(0));
 
     gx::Director* director = gx::Director::getInstance();
     Floor floor(n, screen.pixels());
@@ -449,10 +456,27 @@ void BM_Sprites(benchmark::State& state)
     s_sides[n] = sides;
 }
 
+// The scripts' part alone: the scheduler runs the update function, nothing is drawn. Time is per frame.
+void BM_SpritesUpdateOnly(benchmark::State& state)
+{
+    Screen& screen = Screen::get();
+    if (!screen.valid() || !startScene(state, screen))
+        return;
+    gx::Director* director = gx::Director::getInstance();
+    for (int i = 0; i < kWarmFrames; ++i)
+        director->mainLoop();
+    for (auto _ : state)
+        director->getScheduler()->update(1.0f / 60.0f);
+    state.counters["per_sprite_ns"] =
+        benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void registerRows()
 {
     for (int n : {1000, 10000, 50000})
         benchmark::RegisterBenchmark("BM_Sprites", BM_Sprites)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_SpritesUpdateOnly", BM_SpritesUpdateOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
 }
 
 void printSummary()
