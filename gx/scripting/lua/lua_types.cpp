@@ -3,6 +3,10 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 namespace gx {
 
 std::unordered_map<std::string, std::string> luaTypeNameByTypeId;
@@ -115,6 +119,38 @@ const char* lua_type_name_of(const Ref* object, const char* defaultName)
     return found != luaTypeNameByTypeId.end() ? found->second.c_str() : defaultName;
 }
 
+namespace {
+
+// Answers of tolua_isusertype by (metatable, class name text): a class's place in the tree is fixed when it is
+// registered, so the answer for one metatable holds until a state closes or a class registers. Generated entries
+// ask this once per call for their receiver; the full test walks the registry and hashes the name each time.
+struct TypeAnswer
+{
+    const void* metatable = nullptr;
+    std::uint32_t epoch = 0;
+    bool matches = false;
+    // The name's text, not its address: a caller's buffer may later hold another name.
+    char luaName[55] = {};
+};
+
+constexpr std::size_t kTypeAnswerSlots = 512;
+std::uint32_t s_typeEpoch = 1;
+thread_local TypeAnswer t_typeAnswers[kTypeAnswerSlots];
+
+TypeAnswer& typeAnswerSlot(const void* metatable, const char* luaName)
+{
+    const auto key = reinterpret_cast<std::uintptr_t>(metatable) ^ (reinterpret_cast<std::uintptr_t>(luaName) * 31u);
+    return t_typeAnswers[(key >> 4) % kTypeAnswerSlots];
+}
+
+bool answers(const TypeAnswer& answer, const void* metatable, const char* luaName)
+{
+    return answer.metatable == metatable && answer.epoch == s_typeEpoch &&
+           std::strncmp(answer.luaName, luaName, sizeof(answer.luaName)) == 0;
+}
+
+} // namespace
+
 bool luaIsUsertype(lua_State* L, int index, const char* luaName)
 {
     const int top = lua_gettop(L);
@@ -122,9 +158,23 @@ bool luaIsUsertype(lua_State* L, int index, const char* luaName)
         index = top + index + 1;
     if (index <= 0 || index > top || !lua_isuserdata(L, index) || !luaName)
         return false;
+    if (!lua_getmetatable(L, index)) // stack: ..., metatable
+        return false;
+    const void* metatable = lua_topointer(L, -1);
+    lua_settop(L, top);
+    TypeAnswer& answer = typeAnswerSlot(metatable, luaName);
+    if (answers(answer, metatable, luaName))
+        return answer.matches;
     tolua_Error error{};
     const bool matches = tolua_isusertype(L, index, luaName, 0, &error) != 0;
     lua_settop(L, top);
+    // Longer names are not remembered: a cut copy could answer for another name.
+    if (std::strlen(luaName) < sizeof(answer.luaName)) {
+        answer.metatable = metatable;
+        answer.epoch = s_typeEpoch;
+        answer.matches = matches;
+        std::strcpy(answer.luaName, luaName);
+    }
     return matches;
 }
 
@@ -141,9 +191,15 @@ void* collectedObject(lua_State* L)
     return block ? *block : nullptr;
 }
 
+void forgetLuaTypeAnswers()
+{
+    ++s_typeEpoch;
+}
+
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
                       const char* typeName, LuaCFunction collector)
 {
+    forgetLuaTypeAnswers();
     tolua_usertype(L, luaName);
     tolua_cclass(L, name, luaName, baseLuaName ? baseLuaName : "", collector ? collector : luaCollectorKeep);
     luaL_getmetatable(L, luaName); // stack: module, class
