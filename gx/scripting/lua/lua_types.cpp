@@ -42,11 +42,54 @@ bool callClassVariable(lua_State* L, const char* accessors, int numArgs, int num
     return false;
 }
 
+// An instance's method by name, found as tolua++ finds it: no peer table (the store of a script's own fields), a
+// name that reads as no number, and a class chain whose ".get" tables hold no variable of that name. Anything else
+// is left to tolua++'s own event, which looks again from the start. Half the cost of a script's `sprite:method()`
+// was this lookup; the interned ".get" comes as upvalue 1 instead of being hashed twice a level.
+int instanceIndex(lua_State* L)
+{
+    lua_getfenv(L, 1); // stack: u, k, peers (the index event passes exactly u and k)
+    const bool noPeers = lua_rawequal(L, 3, LUA_REGISTRYINDEX) != 0;
+    lua_settop(L, 2);
+    if (!noPeers || lua_type(L, 2) != LUA_TSTRING || lua_isnumber(L, 2))
+        return s_stockIndex(L);
+    if (!lua_getmetatable(L, 1)) { // stack: u, k, class
+        lua_pushnil(L);
+        return 1;
+    }
+    for (int depth = 0; depth < kMaxClassDepth; ++depth) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, 3); // stack: u, k, class, value
+        if (!lua_isnil(L, 4))
+            return 1;
+        lua_settop(L, 3);
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_rawget(L, 3); // stack: u, k, class, getters
+        if (lua_istable(L, 4)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, 4); // stack: u, k, class, getters, getter
+            if (!lua_isnil(L, 5)) {
+                lua_settop(L, 2);
+                return s_stockIndex(L);
+            }
+        }
+        lua_settop(L, 3);
+        if (!lua_getmetatable(L, 3))
+            break;
+        lua_replace(L, 3); // stack: u, k, base class
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
 // __index of every class metatable. Instances keep tolua++'s lookup; a class table (a subclass reading through
 // its metatable) finds its own static variables, then the entries of its base classes.
 int classIndex(lua_State* L)
 {
-    if (lua_type(L, 1) != LUA_TTABLE)
+    const int type = lua_type(L, 1);
+    if (type == LUA_TUSERDATA)
+        return instanceIndex(L);
+    if (type != LUA_TTABLE)
         return s_stockIndex(L);
     lua_settop(L, 2); // stack: t, k
     if (callClassVariable(L, ".get", 0, 1))
@@ -102,7 +145,8 @@ void installClassEvents(lua_State* L)
         }
     }
     lua_pushliteral(L, "__index");
-    lua_pushcfunction(L, classIndex);
+    lua_pushliteral(L, ".get");
+    lua_pushcclosure(L, classIndex, 1);
     lua_rawset(L, -3);
     lua_pushliteral(L, "__newindex");
     lua_pushcfunction(L, classNewIndex);
