@@ -11,13 +11,12 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
-#include "gx/runtime/base/script_engine_manager.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -64,6 +63,7 @@ function sprites_bench.start(n, file)
     local director = gx.Director:getInstance()
     local scene = gx.Scene:create()
     local texture = director:getTextureCache():addImage(file)
+    assert(texture and texture:getPixelsWide() == 32, "the sprite image did not load")
     local sprites, x0, y0, vx, vy = {}, {}, {}, {}, {}
     for i = 1, n do
         local sprite = gx.Sprite:createWithTexture(texture)
@@ -125,7 +125,7 @@ struct Figures
     double cpuMs = 0;
     double fps = 0;
     double draws = 0;
-    double luaMs = 0;
+    double updateCpuMs = 0;
 };
 
 struct Sides
@@ -427,7 +427,7 @@ void BM_Sprites(benchmark::State& state)
         glFinish();
         into->gx.wallMs += (wallSeconds() - wall) * 1e3;
         into->gx.cpuMs += (threadCpuSeconds() - cpu) * 1e3;
-        into->gx.luaMs += screen.lastUpdateSeconds() * 1e3;
+        into->gx.updateCpuMs += screen.lastUpdateSeconds() * 1e3;
     };
     Sides warm;
     for (int i = 0; i < kWarmFrames; ++i)
@@ -439,15 +439,23 @@ void BM_Sprites(benchmark::State& state)
     for (Figures* figures : {&sides.floor, &sides.gx}) {
         figures->wallMs /= count;
         figures->cpuMs /= count;
-        figures->luaMs /= count;
+        figures->updateCpuMs /= count;
         figures->fps = 1e3 / figures->wallMs;
     }
     sides.floor.draws = 1;
-    sides.gx.draws = static_cast<double>(director->getRenderer()->getDrawnBatches());
+    const gx::Renderer* renderer = director->getRenderer();
+    sides.gx.draws = static_cast<double>(renderer->getDrawnBatches());
+    // Every sprite stays on the screen: a frame that drew fewer was not the frame measured.
+    if (renderer->getDrawnVertices() != static_cast<size_t>(n) * 6) {
+        state.SkipWithError(("gx drew " + std::to_string(renderer->getDrawnVertices() / 6) + " of " +
+                             std::to_string(n) + " sprites")
+                                .c_str());
+        return;
+    }
     state.counters["fps"] = sides.gx.fps;
     state.counters["cpu_ms"] = sides.gx.cpuMs;
     state.counters["wall_ms"] = sides.gx.wallMs;
-    state.counters["lua_ms"] = sides.gx.luaMs;
+    state.counters["update_cpu_ms"] = sides.gx.updateCpuMs;
     state.counters["draws"] = sides.gx.draws;
     state.counters["floor_ms"] = sides.floor.wallMs;
     state.counters["floor_cpu"] = sides.floor.cpuMs;
@@ -484,12 +492,12 @@ void printSummary()
     if (s_sides.empty())
         return;
     std::printf("\n%8s %8s %10s %10s %8s %10s %10s %10s %8s %10s\n", "sprites", "fps", "wall ms", "cpu ms", "draws",
-                "lua cpu", "floor ms", "floor cpu", "ratio", "cpu ratio");
+                "update cpu", "floor ms", "floor cpu", "ratio", "cpu ratio");
     for (const auto& [n, sides] : s_sides) {
         const Figures& gx = sides.gx;
         const Figures& base = sides.floor;
         std::printf("%8d %8.1f %10.2f %10.2f %8.0f %10.2f %10.2f %10.2f %8.2f %10.2f\n", n, gx.fps, gx.wallMs, gx.cpuMs,
-                    gx.draws, gx.luaMs, base.wallMs, base.cpuMs, base.wallMs > 0 ? gx.wallMs / base.wallMs : 0.0,
+                    gx.draws, gx.updateCpuMs, base.wallMs, base.cpuMs, base.wallMs > 0 ? gx.wallMs / base.wallMs : 0.0,
                     base.cpuMs > 0 ? gx.cpuMs / base.cpuMs : 0.0);
     }
 }
