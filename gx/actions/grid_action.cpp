@@ -79,6 +79,12 @@ void GridAction::startWithTarget(Node* target)
         grid->setActive(true);
 }
 
+void GridAction::stop()
+{
+    m_gridNodeTarget = nullptr;
+    ActionInterval::stop();
+}
+
 // ---- Grid3DAction
 
 GridBase* Grid3DAction::getGrid()

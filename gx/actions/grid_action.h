@@ -29,6 +29,8 @@ public:
     /** A ReverseTime around a clone; null when the action cannot be cloned. */
     ActionInterval* reverse() const override;
     void startWithTarget(Node* target) override;
+    /** Forgets the node grid too: nothing holds that node once the action is stopped. */
+    void stop() override;
 
     /** The interval initialisation, then the grid size in cells. */
     bool initWithDuration(float duration, const Size& gridSize);

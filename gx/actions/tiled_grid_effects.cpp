@@ -264,27 +264,23 @@ void ShuffleTiles::update(float t)
     TiledGrid3D* grid = currentGrid();
     if (!grid || !m_tiles)
         return;
-    const Tiles tiles = tilesOf(m_gridSize);
     const Vec2 step = grid->getStep();
-    Tile* record = m_tiles;
-    for (int i = 0; i < tiles.width; ++i) {
-        for (int j = 0; j < tiles.height; ++j) {
-            record->position = Vec2(record->delta.width, record->delta.height) * t;
-            // Whole points: tiles slide without sub-pixel blur.
-            const float dx = static_cast<float>(static_cast<int>(step.x * record->position.x));
-            const float dy = static_cast<float>(static_cast<int>(step.y * record->position.y));
-            TileCorners c = grid->getOriginalTileQuad(tile(i, j));
-            c.bl.x += dx;
-            c.br.x += dx;
-            c.tl.x += dx;
-            c.tr.x += dx;
-            c.bl.y += dy;
-            c.br.y += dy;
-            c.tl.y += dy;
-            c.tr.y += dy;
-            grid->setTileQuad(tile(i, j), c);
-            ++record;
-        }
+    // The records made at the start, whatever grid size a later initialisation set.
+    for (Tile* record = m_tiles; record != m_tiles + m_tilesCount; ++record) {
+        record->position = Vec2(record->delta.width, record->delta.height) * t;
+        // Whole points: tiles slide without sub-pixel blur.
+        const float dx = static_cast<float>(static_cast<int>(step.x * record->position.x));
+        const float dy = static_cast<float>(static_cast<int>(step.y * record->position.y));
+        TileCorners c = grid->getOriginalTileQuad(record->startPosition);
+        c.bl.x += dx;
+        c.br.x += dx;
+        c.tl.x += dx;
+        c.tr.x += dx;
+        c.bl.y += dy;
+        c.br.y += dy;
+        c.tl.y += dy;
+        c.tr.y += dy;
+        grid->setTileQuad(record->startPosition, c);
     }
 }
 

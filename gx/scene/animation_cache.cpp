@@ -122,9 +122,12 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
             format = formatValue.asInt();
             if (format != 1 && format != 2)
                 log("AnimationCache: %s has format %d; formats 1 and 2 are read", plist.c_str(), format);
+        } else if (formatValue.getType() == Value::Type::NONE) {
+            // The first format had no properties at all; a dictionary naming only its sheets is read as that.
+            log("AnimationCache: %s has \"properties\" without a \"format\"; read as format 1", plist.c_str());
         } else {
             format = 0;
-            log("AnimationCache: %s has \"properties\" without a \"format\"; no animation read", plist.c_str());
+            log("AnimationCache: %s has a \"format\" that is not a number; no animation read", plist.c_str());
         }
 
         const Value& sheets = valueOf(props, "spritesheets");

@@ -101,8 +101,10 @@ public:
     /** "<SpriteBatchNode | tag = %d>". */
     std::string getDescription() const override;
 
-protected:
+    /** A node without texture or atlas until initWithTexture/initWithFile; scripts' new() makes one. */
     SpriteBatchNode();
+
+protected:
 
     /** Premultiplied textures blend with (ONE, ONE_MINUS_SRC_ALPHA) and premultiply colours; others do not. */
     void updateBlendFunc();

@@ -5,6 +5,7 @@
 #include "gx/actions/grid_3d.h"
 #include "gx/actions/grid_3d_effects.h"
 #include "gx/actions/page_turn_3d.h"
+#include "gx/actions/tiled_grid_3d.h"
 #include "gx/actions/tiled_grid_effects.h"
 #include "gx/actions/action_interval.h"
 #include "gx/renderer/gl.h"
@@ -134,6 +135,25 @@ TEST_F(GridActionTest, TargetsThatAreNotGridNodesAreRefused)
     EXPECT_EQ(Vec3::ZERO, idle->getOriginalGridVertex(Vec2(1, 1)));
     idle->setGridVertex(Vec2(1, 1), Vec3(1, 1, 1));
     EXPECT_TRUE(Rect::ZERO.equals(idle->getGridRect()));
+}
+
+TEST_F(GridActionTest, StoppedActionsForgetTheirNode)
+{
+    // A script may keep an action after it ends and its node is gone: it must not reach that node any more.
+    Waves3D* mesh = Waves3D::create(1, Size(2, 2), 1, 1);
+    TurnOffTiles* tiles = TurnOffTiles::create(1, Size(2, 2));
+    for (GridAction* action : {static_cast<GridAction*>(mesh), static_cast<GridAction*>(tiles)}) {
+        action->startWithTarget(m_node);
+        EXPECT_NE(nullptr, action->getGrid());
+        action->stop();
+        EXPECT_EQ(nullptr, action->getGrid());
+    }
+    EXPECT_TRUE(Rect::ZERO.equals(mesh->getGridRect()));
+    // The node keeps the grid the tiled action installed; the stopped action no longer writes it.
+    auto* grid = dynamic_cast<TiledGrid3D*>(m_node->getGrid());
+    ASSERT_NE(nullptr, grid);
+    tiles->turnOffTile(Vec2(1, 1));
+    EXPECT_FALSE(grid->getTileQuad(Vec2(1, 1)).tr == Vec3::ZERO);
 }
 
 TEST_F(GridActionTest, CopiesAndReverses)

@@ -148,6 +148,26 @@ TEST_F(TiledEffectTest, ShuffleDrawsOneValuePerTileAndReseedsUnlessTold)
     EXPECT_EQ(Size::ZERO.width, shuffle->getDelta(Size(3, 0)).width) << "outside the grid";
 }
 
+TEST_F(TiledEffectTest, ShuffleInitialisedAgainWhileRunningMovesOnlyTheTilesOfItsStart)
+{
+    ShuffleTiles* shuffle = ShuffleTiles::create(1, Size(2, 2), 7);
+    shuffle->startWithTarget(m_node);
+    // A larger grid size from a new initialisation: the records made at the start still number four.
+    ASSERT_TRUE(shuffle->initWithDuration(1, Size(8, 8), 7));
+    shuffle->update(1.0f);
+    std::set<std::pair<float, float>> drawn;
+    std::set<std::pair<float, float>> rest;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            const Vec3 at = tiles()->getTileQuad(Vec2(i, j)).bl;
+            const Vec3 home = tiles()->getOriginalTileQuad(Vec2(i, j)).bl;
+            drawn.insert({at.x, at.y});
+            rest.insert({home.x, home.y});
+        }
+    }
+    EXPECT_EQ(rest, drawn) << "the four tiles end in the four cells";
+}
+
 TEST_F(TiledEffectTest, FadeOutRules)
 {
     struct Expect

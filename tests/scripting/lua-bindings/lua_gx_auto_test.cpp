@@ -582,6 +582,19 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.MotionStreak", "initWithFade", "lua_gx_MotionStreak_initWithFade", "gx.MotionStreak:initWithFade",
          "overloaded", 5, "SpaceNewline", {5, 5}},
         {"gx.NodeGrid", "create", "lua_gx_NodeGrid_create", "gx.NodeGrid:create", "overloaded", 0, "Bare", {1, 0}},
+        {"gx.GridAction", "initWithDuration", "lua_gx_GridAction_initWithDuration", "gx.GridAction:initWithDuration",
+         "single", 2, "SpaceNewline", {2}},
+        {"gx.FlipX3D", "initWithSize", "lua_gx_FlipX3D_initWithSize", "gx.FlipX3D:initWithSize", "single", 2,
+         "SpaceNewline", {2}},
+        {"gx.Waves", "create", "lua_gx_Waves_create", "gx.Waves:create", "single", 6, "NewlineSpace", {6}},
+        {"gx.Twirl", "initWithDuration", "lua_gx_Twirl_initWithDuration", "gx.Twirl:initWithDuration", "single", 5,
+         "SpaceNewline", {5}},
+        {"gx.ShuffleTiles", "new", "lua_gx_ShuffleTiles_constructor", "gx.ShuffleTiles:ShuffleTiles", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.TurnOffTiles", "create", "lua_gx_TurnOffTiles_create", "gx.TurnOffTiles:create", "overloaded", 2, "Bare",
+         {3, 2}},
+        {"gx.ShakyTiles3D", "create", "lua_gx_ShakyTiles3D_create", "gx.ShakyTiles3D:create", "single", 4,
+         "NewlineSpace", {4}},
         {"gx.ParticleBatchNode", "create", "lua_gx_ParticleBatchNode_create", "gx.ParticleBatchNode:create", "single",
          1, "NewlineSpace", {1, 2}},
         {"gx.ParticleBatchNode", "createWithTexture", "lua_gx_ParticleBatchNode_createWithTexture",
@@ -602,6 +615,42 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "gx.ParticleRain:createWithTotalParticles", "single", 1, "NewlineSpace", {1}},
         {"gx.ParticleRain", "new", "lua_gx_ParticleRain_constructor", "gx.ParticleRain:ParticleRain", "single", 0,
          "SpaceNewline", {0}},
+        {"gx.AnimationCache", "addAnimations", "lua_gx_AnimationCache_addAnimationsWithFile",
+         "gx.AnimationCache:addAnimationsWithFile", "single", 1, "SpaceNewline", {1}},
+        {"gx.AnimationCache", "addAnimation", "lua_gx_AnimationCache_addAnimation", "gx.AnimationCache:addAnimation",
+         "single", 2, "SpaceNewline", {2}},
+        {"gx.AnimationCache", "getInstance", "lua_gx_AnimationCache_getInstance", "gx.AnimationCache:getInstance",
+         "single", 0, "NewlineSpace", {0}},
+        {"gx.SpriteBatchNode", "new", "lua_gx_SpriteBatchNode_constructor", "gx.SpriteBatchNode:SpriteBatchNode",
+         "single", 0, "SpaceNewline", {0}},
+        {"gx.SpriteBatchNode", "initWithTexture", "lua_gx_SpriteBatchNode_initWithTexture",
+         "gx.SpriteBatchNode:initWithTexture", "single", 1, "SpaceNewline", {1, 2}},
+        {"gx.SpriteBatchNode", "initWithFile", "lua_gx_SpriteBatchNode_initWithFile", "gx.SpriteBatchNode:initWithFile",
+         "single", 1, "SpaceNewline", {1, 2}},
+        {"gx.SpriteBatchNode", "create", "lua_gx_SpriteBatchNode_create", "gx.SpriteBatchNode:create", "single", 1,
+         "NewlineSpace", {1, 2}},
+        {"gx.SpriteBatchNode", "createWithTexture", "lua_gx_SpriteBatchNode_createWithTexture",
+         "gx.SpriteBatchNode:createWithTexture", "single", 1, "NewlineSpace", {1, 2}},
+        {"gx.SpriteBatchNode", "addSpriteWithoutQuad", "lua_gx_SpriteBatchNode_addSpriteWithoutQuad",
+         "gx.SpriteBatchNode:addSpriteWithoutQuad", "single", 3, "SpaceNewline", {3}},
+        {"gx.SpriteBatchNode", "setBlendFunc", "lua_gx_SpriteBatchNode_setBlendFunc",
+         "gx.SpriteBatchNode:setBlendFunc", "single", 1, "SpaceNewline", {1}},
+        {"gx.SpriteFrameCache", "addSpriteFrames", "lua_gx_SpriteFrameCache_addSpriteFramesWithFile",
+         "gx.SpriteFrameCache:addSpriteFramesWithFile", "overloaded", 2, "SpaceNewline", {2, 1, 2}},
+        {"gx.SpriteFrameCache", "getSpriteFrame", "lua_gx_SpriteFrameCache_getSpriteFrameByName",
+         "gx.SpriteFrameCache:getSpriteFrameByName", "single", 1, "SpaceNewline", {1}},
+        {"gx.SpriteFrameCache", "reloadTexture", "lua_gx_SpriteFrameCache_reloadTexture",
+         "gx.SpriteFrameCache:reloadTexture", "single", 1, "SpaceNewline", {1}},
+        {"gx.SpriteFrameCache", "destroyInstance", "lua_gx_SpriteFrameCache_destroyInstance",
+         "gx.SpriteFrameCache:destroyInstance", "single", 0, "NewlineSpace", {0}},
+        {"gx.ParallaxNode", "new", "lua_gx_ParallaxNode_constructor", "gx.ParallaxNode:ParallaxNode", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.ParallaxNode", "addChild", "lua_gx_ParallaxNode_addChild", "gx.ParallaxNode:addChild", "single", 4,
+         "SpaceNewline", {4}},
+        {"gx.ParallaxNode", "removeAllChildrenWithCleanup", "lua_gx_ParallaxNode_removeAllChildrenWithCleanup",
+         "gx.ParallaxNode:removeAllChildrenWithCleanup", "single", 1, "SpaceNewline", {1}},
+        {"gx.ParallaxNode", "create", "lua_gx_ParallaxNode_create", "gx.ParallaxNode:create", "single", 0,
+         "NewlineSpace", {0}},
     };
     std::map<std::string, const rapidjson::Value*> byKey;
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -640,7 +689,8 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.EventListenerTouchOneByOne", 4}, {"gx.GLProgram", 15}, {"gx.GLProgramCache", 8},
         {"gx.GLProgramStateCache", 5}, {"gx.RenderState", 8}, {"gx.Pass", 9}, {"gx.Technique", 8}, {"gx.Material", 13},
         {"gx.TextureCache", 23}, {"gx.Device", 7}, {"gx.Application", 7}, {"gx.GLViewImpl", 3},
-        {"gx.Sprite", 42}, {"gx.Label", 75},
+        {"gx.Sprite", 42}, {"gx.Label", 75}, {"gx.AnimationCache", 9}, {"gx.SpriteBatchNode", 24},
+        {"gx.SpriteFrameCache", 15}, {"gx.ParallaxNode", 4},
         {"gx.Action", 15}, {"gx.FiniteTimeAction", 2}, {"gx.Speed", 7}, {"gx.Follow", 7}, {"gx.ActionInterval", 4},
         {"gx.Sequence", 3}, {"gx.Repeat", 5}, {"gx.RepeatForever", 5}, {"gx.Spawn", 3}, {"gx.RotateTo", 3},
         {"gx.RotateBy", 3}, {"gx.MoveBy", 3}, {"gx.MoveTo", 3}, {"gx.SkewTo", 3}, {"gx.SkewBy", 3}, {"gx.JumpBy", 3},
@@ -657,6 +707,13 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.CardinalSplineTo", 4}, {"gx.CardinalSplineBy", 1}, {"gx.CatmullRomTo", 1}, {"gx.CatmullRomBy", 1},
         {"gx.ActionCamera", 7}, {"gx.OrbitCamera", 3},
         {"gx.MotionStreak", 15}, {"gx.NodeGrid", 7},
+        {"gx.GridAction", 2}, {"gx.Grid3DAction", 1}, {"gx.TiledGrid3DAction", 0}, {"gx.StopGrid", 2},
+        {"gx.ReuseGrid", 3}, {"gx.Waves3D", 7}, {"gx.FlipX3D", 4}, {"gx.FlipY3D", 2}, {"gx.Lens3D", 8},
+        {"gx.Ripple3D", 9}, {"gx.Shaky3D", 3}, {"gx.Liquid", 7}, {"gx.Waves", 7}, {"gx.Twirl", 9},
+        {"gx.PageTurn3D", 1}, {"gx.ShakyTiles3D", 3}, {"gx.ShatteredTiles3D", 3}, {"gx.ShuffleTiles", 4},
+        {"gx.FadeOutTRTiles", 6}, {"gx.FadeOutBLTiles", 2}, {"gx.FadeOutUpTiles", 2}, {"gx.FadeOutDownTiles", 2},
+        {"gx.TurnOffTiles", 5}, {"gx.WavesTiles3D", 7}, {"gx.JumpTiles3D", 7}, {"gx.SplitRows", 3},
+        {"gx.SplitCols", 3},
         {"gx.ParticleBatchNode", 15}, {"gx.ParticleData", 5}, {"gx.ParticleSystem", 110},
         {"gx.ParticleSystemQuad", 6}, {"gx.ParticleFire", 3}, {"gx.ParticleFireworks", 5}, {"gx.ParticleRain", 5},
         {"gx.ProgressTo", 3}, {"gx.ProgressFromTo", 3},
@@ -679,6 +736,11 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
     EXPECT_EQ(keysOf["gx.ParticleData"],
               (std::vector<std::string>{"new", "release", "getMaxCount", "init", "copyParticle"}));
     EXPECT_EQ(byKey.count("gx.FileUtils:loadFilenameLookupDictionaryFromFile"), 0u);
+    // Renamed entries answer under their Lua names only; scripts reach the frame cache through getInstance.
+    EXPECT_EQ(byKey.count("gx.AnimationCache:addAnimationsWithFile") +
+                  byKey.count("gx.SpriteFrameCache:addSpriteFramesWithFile") +
+                  byKey.count("gx.SpriteFrameCache:getSpriteFrameByName") + byKey.count("gx.SpriteFrameCache:new"),
+              0u);
     // Added by hand-written code after registration, never generated.
     EXPECT_EQ(byKey.count("gx.Sprite:create") + byKey.count("gx.Label:new") + byKey.count("gx.Label:createWithTTF"),
               0u);
@@ -766,6 +828,10 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.Technique", "gx.Technique:create(nil)"},
         {"gx.Material", "sampleMaterial"},
         {"gx.TextureCache", "gx.TextureCache:new()"},
+        {"gx.AnimationCache", "gx.AnimationCache:new()"},
+        {"gx.SpriteBatchNode", "gx.SpriteBatchNode:new()"},
+        {"gx.SpriteFrameCache", "gx.SpriteFrameCache:getInstance()"},
+        {"gx.ParallaxNode", "gx.ParallaxNode:new()"},
         {"gx.Application", "gx.Application:getInstance()"},
         {"gx.Scheduler", "gx.Scheduler:new()"},
         {"gx.AsyncTaskPool", "gx.AsyncTaskPool:getInstance()"},
@@ -839,6 +905,13 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     for (const char* cls : {"", "Label", "AtlasFont", "Font", "Sprite", "Image", "Toggle"})
         samples[std::string("gx.MenuItem") + cls] = std::string("gx.MenuItem") + cls + ":new()";
     samples["gx.Menu"] = "gx.Menu:new()";
+    for (const char* cls : {"StopGrid", "ReuseGrid", "Waves3D", "FlipX3D", "FlipY3D", "Lens3D", "Ripple3D", "Shaky3D",
+                            "Liquid", "Waves", "Twirl", "ShakyTiles3D", "ShatteredTiles3D", "ShuffleTiles",
+                            "FadeOutTRTiles", "FadeOutBLTiles", "FadeOutUpTiles", "FadeOutDownTiles", "TurnOffTiles",
+                            "WavesTiles3D", "JumpTiles3D", "SplitRows", "SplitCols"})
+        samples[std::string("gx.") + cls] = std::string("gx.") + cls + ":new()";
+    samples["gx.GridAction"] = "gx.Waves3D:new()";
+    samples["gx.Grid3DAction"] = "gx.Waves3D:new()";
     // Classes without new of their own take a subclass's object.
     samples["gx.ActionCamera"] = "gx.ActionCamera:new()";
     samples["gx.OrbitCamera"] = "gx.OrbitCamera:new()";

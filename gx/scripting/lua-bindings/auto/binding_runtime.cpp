@@ -2,6 +2,10 @@
 
 #include "gx/actions/action_ease.h"
 #include "gx/actions/action_interval.h"
+#include "gx/actions/grid_action.h"
+#include "gx/actions/grid_base.h"
+#include "gx/actions/tiled_grid_3d.h"
+#include "gx/actions/tiled_grid_effects.h"
 #include "gx/actions/speed.h"
 #include "gx/actions/targeted_action.h"
 #include "gx/files/file_utils.h"
@@ -31,7 +35,9 @@
 #include "gx/scene/label.h"
 #include "gx/scene/label_protocol.h"
 #include "gx/scene/node.h"
+#include "gx/scene/node_grid.h"
 #include "gx/scene/sprite.h"
+#include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/ttf_config.h"
 
 #include <lua.hpp>
@@ -495,6 +501,18 @@ bool holdsReceiver(const Call& call, int slot)
     return !node || node->getComponent(component->getName()) == component;
 }
 
+bool batchHoldingReceiver(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object)
+        return false;
+    auto* batch = call.obj<gx::SpriteBatchNode>(slot);
+    auto* sprite = call.self<gx::Sprite>();
+    if (!batch || sprite->getBatchNode() == batch)
+        return true;
+    const std::vector<gx::Sprite*>& sprites = batch->getDescendants();
+    return std::find(sprites.begin(), sprites.end(), sprite) != sprites.end();
+}
+
 bool atlasIndex(const Call& call, int slot)
 {
     if (slot < 0 || call.kind(slot) != Kind::SSize)
@@ -740,6 +758,48 @@ bool particleIndex(const Call& call, int slot)
         return false;
     const int index = call.i32(slot);
     return index >= 0 && static_cast<unsigned int>(index) < data->getMaxCount();
+}
+
+namespace {
+
+// The node grid a grid action runs on: the target exists only between its start and its stop.
+gx::NodeGrid* runningGridNode(const Call& call)
+{
+    if (!call.rawSelf())
+        return nullptr;
+    return dynamic_cast<gx::NodeGrid*>(call.self<gx::GridAction>()->getTarget());
+}
+
+// Written so that NaN falls outside.
+bool insideCells(float column, float row, const gx::Size& cells)
+{
+    return column >= 0.0f && row >= 0.0f && column < cells.width && row < cells.height;
+}
+
+} // namespace
+
+bool onGridNode(const Call& call, int)
+{
+    const gx::NodeGrid* node = runningGridNode(call);
+    return node && node->getGrid();
+}
+
+bool runningTile(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Vec2)
+        return false;
+    const gx::NodeGrid* node = runningGridNode(call);
+    const auto* grid = node ? dynamic_cast<const gx::TiledGrid3D*>(node->getGrid()) : nullptr;
+    const gx::Vec2& pos = call.vec2(slot);
+    return grid && insideCells(pos.x, pos.y, grid->getGridSize());
+}
+
+bool shuffledTile(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Size || !runningGridNode(call))
+        return false;
+    const gx::Size& pos = call.size(slot);
+    return insideCells(pos.width, pos.height, call.self<gx::ShuffleTiles>()->getGridSize());
 }
 
 } // namespace guards

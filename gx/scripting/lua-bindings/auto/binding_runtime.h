@@ -380,6 +380,9 @@ bool withProgramState(const Call& call, int slot);
 bool notInstalledView(const Call& call, int slot);
 /** The node argument is nil or holds the receiver (a component) under the receiver's name. */
 bool holdsReceiver(const Call& call, int slot);
+/** The batch-node argument is nil, the receiver's (a sprite's) batch node, or lists the receiver among the sprites
+ *  it draws: a sprite pointing at a batch that does not list it would keep the pointer once the batch is gone. */
+bool batchHoldingReceiver(const Call& call, int slot);
 /** The ssize argument is -1 (no quad) or, for a receiver sprite drawn into a texture atlas, the index of a quad
  *  the atlas holds: the sprite later writes its quad there. */
 bool atlasIndex(const Call& call, int slot);
@@ -408,6 +411,14 @@ bool textureForQuads(const Call& call, int slot);
 bool atlasRun(const Call& call, int slot);
 /** The int argument is a particle of the receiver, a particle record with arrays: 0 to its count - 1. */
 bool particleIndex(const Call& call, int slot);
+/** The receiver, a grid action, runs on a node grid that holds a grid (a target is set only while it runs). */
+bool onGridNode(const Call& call, int slot);
+/** The receiver, a tiled grid action, runs on a node grid that holds a tiled grid, and the Vec2 argument is a tile
+ *  of that grid: column 0 to its width - 1, row 0 to its height - 1. */
+bool runningTile(const Call& call, int slot);
+/** The receiver, a shuffling action, runs (its tile order exists only once it has started), and the Size argument
+ *  is a tile of its grid size: width the column, height the row. */
+bool shuffledTile(const Call& call, int slot);
 } // namespace guards
 
 } // namespace gxb
