@@ -3,6 +3,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -174,11 +175,11 @@ struct TypeAnswer
     std::uint32_t epoch = 0;
     bool matches = false;
     // The name's text, not its address: a caller's buffer may later hold another name.
-    char luaName[55] = {};
+    char luaName[51] = {};
 };
 
-constexpr std::size_t kTypeAnswerSlots = 512;
-std::uint32_t s_typeEpoch = 1;
+constexpr std::size_t kTypeAnswerSlots = 256;
+std::atomic<std::uint32_t> s_typeEpoch{1};
 thread_local TypeAnswer t_typeAnswers[kTypeAnswerSlots];
 
 TypeAnswer& typeAnswerSlot(const void* metatable, const char* luaName)
@@ -189,7 +190,7 @@ TypeAnswer& typeAnswerSlot(const void* metatable, const char* luaName)
 
 bool answers(const TypeAnswer& answer, const void* metatable, const char* luaName)
 {
-    return answer.metatable == metatable && answer.epoch == s_typeEpoch &&
+    return answer.metatable == metatable && answer.epoch == s_typeEpoch.load(std::memory_order_relaxed) &&
            std::strncmp(answer.luaName, luaName, sizeof(answer.luaName)) == 0;
 }
 
@@ -215,7 +216,7 @@ bool luaIsUsertype(lua_State* L, int index, const char* luaName)
     // Longer names are not remembered: a cut copy could answer for another name.
     if (std::strlen(luaName) < sizeof(answer.luaName)) {
         answer.metatable = metatable;
-        answer.epoch = s_typeEpoch;
+        answer.epoch = s_typeEpoch.load(std::memory_order_relaxed);
         answer.matches = matches;
         std::strcpy(answer.luaName, luaName);
     }
@@ -237,7 +238,7 @@ void* collectedObject(lua_State* L)
 
 void forgetLuaTypeAnswers()
 {
-    ++s_typeEpoch;
+    s_typeEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
