@@ -311,6 +311,11 @@ bool LayerMultiplex::init()
 
 bool LayerMultiplex::initWithArray(const Vector<Layer*>& layers)
 {
+    // Nothing to show: refused rather than left showing no layer.
+    if (layers.empty()) {
+        log("LayerMultiplex::initWithArray: no layers");
+        return false;
+    }
     setContentSize(m_director->getWinSize());
     m_layers.reserve(layers.size());
     for (Layer* layer : layers)

@@ -100,7 +100,7 @@ class LayerMultiplex : public Layer
 public:
     /** A new autoreleased multiplex without layers, or null. */
     static LayerMultiplex* create();
-    /** A new autoreleased multiplex showing the first of the layers, or null. */
+    /** A new autoreleased multiplex showing the first of the layers, or null (also for no layers). */
     static LayerMultiplex* create(const Vector<Layer*>& layers);
 
     ~LayerMultiplex() override;
@@ -108,6 +108,7 @@ public:
     /** "<LayerMultiplex | Tag = %d, Layers = %d", the second number counting the children. */
     std::string getDescription() const override;
     bool init() override;
+    /** Appends the layers and shows the first; false, with a log line, for an empty list. */
     bool initWithArray(const Vector<Layer*>& layers);
 
     /** Appends the layer (retained) without showing it. */
@@ -119,7 +120,7 @@ public:
     /** Detaches, cleans up and releases the shown layer for good, then shows layer n. */
     void switchToAndReleaseMe(int index);
 
-protected:
+    /** Empty, showing nothing until initWithArray. */
     LayerMultiplex();
 
 private:

@@ -151,8 +151,10 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     using Node::draw;
 
-protected:
+    /** Not initialised: draws nothing until initWithColor. */
     LayerRadialGradient();
+
+protected:
 
     void onDraw(Renderer* renderer, const Mat4& transform, uint32_t flags);
 

@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace gx {
 
@@ -39,10 +41,23 @@ bool hasQcomCopy()
     return Configuration::getInstance()->checkForGLExtension(kCopyExtension);
 }
 
-// Points to whole pixels, truncated as the texture is.
+// Points to whole pixels, truncated as the texture is. Sizes come from scripts: NaN gives 0 and values beyond int
+// saturate (a plain cast of those is undefined), so the size checks see them as empty or oversized.
 int truncated(float value)
 {
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT_MAX;
+    if (value <= -2147483648.0f)
+        return INT_MIN;
     return static_cast<int>(value);
+}
+
+// A scale that sizes a texture: finite and above 0.
+bool isUsableScale(float scale)
+{
+    return scale > 0.0f && std::isfinite(scale);
 }
 
 // A name from a script may only name a file below the writable folder: relative, no ".." component.
@@ -89,8 +104,14 @@ RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelForm
 RenderTexture* RenderTexture::createWithNode(Node* node, float scale, Texture2D::PixelFormat format,
                                              uint32_t depthStencilFormat)
 {
-    if (!node)
+    if (!node) {
+        gx::log("RenderTexture::createWithNode: no node");
         return nullptr;
+    }
+    if (!isUsableScale(scale)) {
+        gx::log("RenderTexture::createWithNode: scale %g refused", scale);
+        return nullptr;
+    }
     auto* target = new (std::nothrow) RenderTexture();
     if (!target)
         return nullptr;
@@ -168,36 +189,53 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     return Node::init() && initBuffers(width, height, format, depthStencilFormat);
 }
 
-bool RenderTexture::initBuffers(int width, int height, Texture2D::PixelFormat format, uint32_t depthStencilFormat)
+bool RenderTexture::fitTexture(int width, int height, TextureSize* fit) const
 {
     if (width <= 0 || height <= 0) {
         gx::log("RenderTexture: size %d x %d refused", width, height);
         return false;
     }
-    m_rtTextureRect = Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
-    m_fullRect = m_rtTextureRect;
     const float scale = m_director->getContentScaleFactor();
-    const int pixelsWide = truncated(static_cast<float>(width) * scale);
-    const int pixelsHigh = truncated(static_cast<float>(height) * scale);
-    m_fullviewPort = Rect(0.0f, 0.0f, static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
-
-    int textureWide = pixelsWide;
-    int textureHigh = pixelsHigh;
-    if (!Configuration::getInstance()->supportsNPOT()) {
-        textureWide = gxNextPOT(pixelsWide);
-        textureHigh = gxNextPOT(pixelsHigh);
-    }
-    // GL would refuse the texture anyway; checked first so the buffer below stays within what GL can hold.
+    fit->pixelsWide = truncated(static_cast<float>(width) * scale);
+    fit->pixelsHigh = truncated(static_cast<float>(height) * scale);
+    fit->textureWide = fit->pixelsWide;
+    fit->textureHigh = fit->pixelsHigh;
+    // GL would refuse a larger texture anyway; checked first so the pixel buffer stays within what GL can hold.
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     GLint maxRenderBufferSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderBufferSize);
     if (maxRenderBufferSize > 0 && maxRenderBufferSize < maxSize)
         maxSize = maxRenderBufferSize;
-    if (pixelsWide <= 0 || pixelsHigh <= 0 || maxSize <= 0 || textureWide > maxSize || textureHigh > maxSize) {
-        gx::log("RenderTexture: %d x %d pixels is beyond the largest texture (%d)", textureWide, textureHigh, maxSize);
+    if (fit->pixelsWide > 0 && fit->pixelsHigh > 0 && fit->pixelsWide <= maxSize && fit->pixelsHigh <= maxSize &&
+        !Configuration::getInstance()->supportsNPOT()) {
+        fit->textureWide = gxNextPOT(fit->pixelsWide);
+        fit->textureHigh = gxNextPOT(fit->pixelsHigh);
+    }
+    if (fit->pixelsWide <= 0 || fit->pixelsHigh <= 0 || maxSize <= 0 || fit->textureWide > maxSize ||
+        fit->textureHigh > maxSize) {
+        gx::log("RenderTexture: %d x %d pixels is beyond the largest texture (%d)", fit->textureWide,
+                fit->textureHigh, maxSize);
         return false;
     }
+    return true;
+}
+
+bool RenderTexture::initBuffers(int width, int height, Texture2D::PixelFormat format, uint32_t depthStencilFormat)
+{
+    TextureSize fit;
+    if (!fitTexture(width, height, &fit))
+        return false;
+    const int pixelsWide = fit.pixelsWide;
+    const int pixelsHigh = fit.pixelsHigh;
+    const int textureWide = fit.textureWide;
+    const int textureHigh = fit.textureHigh;
+    // A second init replaces the buffers (and the sprite) of the first instead of leaking them.
+    if (m_FBO != 0 || m_sprite || m_textureCopy)
+        releaseResources(true);
+    m_rtTextureRect = Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    m_fullRect = m_rtTextureRect;
+    m_fullviewPort = Rect(0.0f, 0.0f, static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
 
     GLint previousFrameBuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFrameBuffer);
@@ -222,6 +260,8 @@ bool RenderTexture::initBuffers(int width, int height, Texture2D::PixelFormat fo
         return false;
     if (!m_texture->initWithData(data, static_cast<int64_t>(dataLength), format, textureWide, textureHigh,
                                  contentSize, false)) {
+        gx::log("RenderTexture: no %d x %d texture in pixel format %d", textureWide, textureHigh,
+                static_cast<int>(format));
         m_texture->release();
         m_texture = nullptr;
         return false;
@@ -245,8 +285,8 @@ bool RenderTexture::initBuffers(int width, int height, Texture2D::PixelFormat fo
     glGenFramebuffers(1, &m_FBO);
     glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture->getName(), 0);
+    m_depthAndStencilFormat = depthStencilFormat;
     if (depthStencilFormat != 0) {
-        m_depthAndStencilFormat = depthStencilFormat;
         glGenRenderbuffers(1, &m_depthRenderBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, m_depthRenderBuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, textureWide, textureHigh);
@@ -307,19 +347,33 @@ void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect
     m_fullviewPort = fullViewport;
 }
 
-void RenderTexture::rebuild(const Size& size)
+bool RenderTexture::rebuild(const Size& size)
 {
+    const int width = truncated(size.width);
+    const int height = truncated(size.height);
+    TextureSize fit;
+    if (!fitTexture(width, height, &fit)) {
+        gx::log("RenderTexture: kept the texture; %g x %g points cannot be one", size.width, size.height);
+        return false;
+    }
     const bool autoDraw = m_autoDraw;
     releaseResources(true);
-    if (!initBuffers(truncated(size.width), truncated(size.height), m_pixelFormat, m_depthAndStencilFormat))
+    const bool made = initBuffers(width, height, m_pixelFormat, m_depthAndStencilFormat);
+    if (!made)
         gx::log("RenderTexture: could not rebuild at %g x %g points", size.width, size.height);
     m_autoDraw = autoDraw;
+    return made;
 }
 
 void RenderTexture::setAutoScale(float scale)
 {
+    if (!isUsableScale(scale)) {
+        gx::log("RenderTexture::setAutoScale: scale %g refused", scale);
+        return;
+    }
     if (std::fabs(m_autoScale - scale) <= kScaleEpsilon)
         return;
+    // The scale holds even when the texture cannot follow yet (no target size): a later target size uses it.
     m_autoScale = scale;
     rebuild(Size(m_targetSize.width * scale, m_targetSize.height * scale));
 }
@@ -329,8 +383,8 @@ void RenderTexture::setTargetSize(int width, int height)
     const Size size(static_cast<float>(width), static_cast<float>(height));
     if (size.equals(m_targetSize))
         return;
-    m_targetSize = size;
-    rebuild(Size(size.width * m_autoScale, size.height * m_autoScale));
+    if (rebuild(Size(size.width * m_autoScale, size.height * m_autoScale)))
+        m_targetSize = size;
 }
 
 // ---- Passes
@@ -603,6 +657,10 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format /*form
         gx::log("RenderTexture::saveToFile: \"%s\" does not name a file under the writable folder", fileName.c_str());
         return false;
     }
+    if (!m_texture) {
+        gx::log("RenderTexture::saveToFile: no texture to save as \"%s\"", fileName.c_str());
+        return false;
+    }
     Renderer* renderer = m_director->getRenderer();
     if (!renderer)
         return false;
@@ -623,10 +681,8 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format /*form
 void RenderTexture::onSaveToFile(const std::string& fullPath, bool isRGBA, const SaveCallback& callback)
 {
     Image* image = newImage(true);
-    if (image) {
-        if (!image->saveToFile(fullPath, !isRGBA))
-            gx::log("RenderTexture::saveToFile: could not write \"%s\"", fullPath.c_str());
-    }
+    if (!image || !image->saveToFile(fullPath, !isRGBA))
+        gx::log("RenderTexture::saveToFile: could not write \"%s\"", fullPath.c_str());
     if (callback)
         callback(this, fullPath);
     if (image)
@@ -647,11 +703,9 @@ Image* RenderTexture::newImage(bool flipImage)
     if (width <= 0 || height <= 0)
         return image;
     const size_t length = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    auto* buffer = static_cast<unsigned char*>(MemoryPool::allocateOrSystem(length));
-    auto* tempData = static_cast<unsigned char*>(MemoryPool::allocateOrSystem(length));
-    if (!buffer || !tempData) {
-        MemoryPool::free(buffer);
-        MemoryPool::free(tempData);
+    auto* pixels = static_cast<unsigned char*>(MemoryPool::allocateOrSystem(length));
+    if (!pixels) {
+        gx::log("RenderTexture::newImage: no memory for %zu bytes", length);
         return image;
     }
 
@@ -664,19 +718,20 @@ Image* RenderTexture::newImage(bool flipImage)
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture->getName(), 0);
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, tempData);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFrameBuffer));
 
-    unsigned char* pixels = tempData;
     if (flipImage) {
+        // In place, through one row: no second image-sized buffer.
         const size_t rowBytes = static_cast<size_t>(width) * 4;
-        for (int row = 0; row < height; ++row)
-            std::memcpy(buffer + static_cast<size_t>(row) * rowBytes,
-                        tempData + static_cast<size_t>(height - 1 - row) * rowBytes, rowBytes);
-        MemoryPool::free(tempData);
-        pixels = buffer;
-    } else {
-        MemoryPool::free(buffer);
+        std::vector<unsigned char> row(rowBytes);
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+            unsigned char* upper = pixels + static_cast<size_t>(top) * rowBytes;
+            unsigned char* lower = pixels + static_cast<size_t>(bottom) * rowBytes;
+            std::memcpy(row.data(), upper, rowBytes);
+            std::memcpy(upper, lower, rowBytes);
+            std::memcpy(lower, row.data(), rowBytes);
+        }
     }
     if (!image->initWithRawDataNoCopy(pixels, static_cast<int64_t>(length), width, height, 8, false))
         MemoryPool::free(pixels);

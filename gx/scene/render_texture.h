@@ -36,7 +36,8 @@ public:
      *  GL cannot draw into. */
     static RenderTexture* create(int width, int height, Texture2D::PixelFormat format, uint32_t depthStencilFormat);
     /** A target of the node's content size × scale (2 × 2 for an empty node) that adopts the node as a child;
-     *  auto draw then draws it at the texture's origin scaled by the scale. */
+     *  auto draw then draws it at the texture's origin scaled by the scale. Null for no node, a scale that is not
+     *  finite and above 0, or a size GL cannot hold. */
     static RenderTexture* createWithNode(Node* node, float scale, Texture2D::PixelFormat format,
                                          uint32_t depthStencilFormat = 0);
 
@@ -74,7 +75,8 @@ public:
     void drawOnce(bool renderOnly = false);
 
     /** Saves at the next render under the writable folder, PNG with alpha as asked when the name has ".png",
-     *  otherwise JPEG without alpha. False, with a log line, for a name that is empty, absolute or has "..". */
+     *  otherwise JPEG without alpha. False, with a log line, for a name that is empty, absolute, has a ".."
+     *  component or a zero byte, and without a texture. A failed write is logged when it happens. */
     bool saveToFile(const std::string& fileName, bool isRGBA = true, SaveCallback callback = nullptr);
     /** The format is not used: the extension of the name chooses the encoder. */
     bool saveToFile(const std::string& fileName, Image::Format format, bool isRGBA = true,
@@ -102,16 +104,27 @@ public:
     /** Places the texture (rect's origin) inside a larger virtual area (fullRect, in points; fullViewport, pixels). */
     void setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport);
     float getAutoScale() const { return m_autoScale; }
-    /** Rebuilds the texture at target size × scale; auto draw keeps its value. */
+    /** Rebuilds the texture at target size × scale; auto draw keeps its value. A scale that is not finite and
+     *  above 0 is refused; a size GL cannot hold keeps the texture (both logged). */
     void setAutoScale(float scale);
     const Size& getTargetSize() const { return m_targetSize; }
-    /** Rebuilds the texture at the size × auto scale; auto draw keeps its value. */
+    /** Rebuilds the texture at the size × auto scale; auto draw keeps its value. A size GL cannot hold is
+     *  refused with a log line, keeping the texture and the target size. */
     void setTargetSize(int width, int height);
 
-protected:
+    /** Not initialised: no texture, frame buffer or sprite until initWithWidthAndHeight. */
     RenderTexture();
 
 private:
+    struct TextureSize
+    {
+        int pixelsWide = 0;
+        int pixelsHigh = 0;
+        int textureWide = 0;
+        int textureHigh = 0;
+    };
+    // The pixel and texture sizes of width × height points; false, with a log line, when GL cannot hold them.
+    bool fitTexture(int width, int height, TextureSize* fit) const;
     void onBegin();
     void onEnd();
     void onClear();
@@ -120,7 +133,8 @@ private:
     void applyTextureProjection();
     // Frees the GPU objects; deferred keeps the sprite and copy alive to the end of the frame.
     void releaseResources(bool deferred);
-    void rebuild(const Size& size);
+    // False, keeping the texture, when the size cannot be one.
+    bool rebuild(const Size& size);
     bool initBuffers(int width, int height, Texture2D::PixelFormat format, uint32_t depthStencilFormat);
 
     bool m_keepMatrix = false;

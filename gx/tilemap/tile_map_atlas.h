@@ -34,6 +34,8 @@ public:
 
     /** The map pixel of the cell (red, green, blue). */
     Color3B getTileAt(const Vec2& position) const;
+    /** True when the position is a cell of the loaded map image. */
+    bool hasTileAt(const Vec2& position) const { return pixelIndex(position) >= 0; }
     /** Replaces the pixel of a drawn cell (red not 0) and redraws its quad; empty cells stay empty. */
     void setTile(const Color3B& tile, const Vec2& position);
     /** Frees the map image. */

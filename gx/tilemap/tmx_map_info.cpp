@@ -158,8 +158,12 @@ bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& resourcePath)
 {
     internalInit(std::string(), resourcePath);
-    if (!parseXMLString(tmxString)) {
+    if (tmxString.empty()) {
         log("TMXMapInfo: empty TMX text");
+        return false;
+    }
+    if (!parseXMLString(tmxString)) {
+        log("TMXMapInfo: the TMX text holds no map (malformed XML or another document)");
         return false;
     }
     return true;
@@ -182,8 +186,9 @@ bool TMXMapInfo::parseXMLString(const std::string& xmlString)
     if (!parser.init("UTF-8"))
         return false;
     parser.setDelegator(this);
-    parser.parse(xmlString.c_str(), xmlString.size());
-    return true;
+    // The parser answers true for text it rejects (it then reports no element): only a map element makes a map.
+    m_sawMap = false;
+    return parser.parse(xmlString.c_str(), xmlString.size()) && m_sawMap;
 }
 
 void TMXMapInfo::skipped(unsigned kind, const char* what)
@@ -224,6 +229,7 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
 
     const std::string element = name;
     if (element == "map") {
+        m_sawMap = true;
         const std::string orientation = attribute(attributes, "orientation").asString();
         if (orientation == "orthogonal")
             m_orientation = kTMXOrientationOrtho;

@@ -80,7 +80,7 @@ public:
     bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
     /** Parses the file (a name the file utilities resolve) into this map; false when it has no bytes. */
     bool parseXMLFile(const std::string& xmlFilename);
-    /** Parses the text into this map; false when it is empty. */
+    /** Parses the text into this map; false when it is empty or holds no map element (malformed text). */
     bool parseXMLString(const std::string& xmlString);
 
     // ---- Map
@@ -198,6 +198,7 @@ private:
     TMXLayerInfo* m_dataLayer = nullptr;
     // Inside the parse of an external tileset file: it may not start another.
     bool m_parsingExternalTileset = false;
+    bool m_sawMap = false;
     unsigned m_skippedKinds = 0;
 };
 

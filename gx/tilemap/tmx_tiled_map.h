@@ -30,6 +30,8 @@ public:
     /** Null when the text is empty; image and tileset paths are taken from resourcePath. */
     static TMXTiledMap* createWithXML(const std::string& tmxString, const std::string& resourcePath);
 
+    /** An empty map; scripts construct one before initWithTMXFile / initWithXML. */
+    TMXTiledMap();
     ~TMXTiledMap() override;
 
     bool initWithTMXFile(const std::string& tmxFile);
@@ -69,8 +71,6 @@ public:
     std::string getDescription() const override;
 
 protected:
-    TMXTiledMap();
-
     void buildWithMapInfo(TMXMapInfo* mapInfo);
     TMXLayer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
 

@@ -370,6 +370,11 @@ TEST_F(LayerTest, MultiplexShowsOneLayerAndRefusesBadIndexes)
     multiplex->setTag(5);
     EXPECT_EQ("<LayerMultiplex | Tag = 5, Layers = 1", multiplex->getDescription());
 
+    // No layers to show: refused, with a log line.
+    logs.restart();
+    EXPECT_EQ(LayerMultiplex::create(Vector<Layer*>()), nullptr);
+    EXPECT_NE(logs.text().find("no layers"), std::string::npos);
+
     // Null entries are skipped; an empty multiplex shows nothing until a layer is added and chosen.
     LayerMultiplex* empty = LayerMultiplex::create();
     empty->switchTo(0);

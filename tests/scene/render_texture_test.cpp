@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -449,6 +450,63 @@ TEST_F(RenderTextureTest, NewSizesKeepAutoDrawAndDropTheOldSprite)
     EXPECT_TRUE(allPixels(*read(target), kBlue));
 }
 
+// Sizes and scales come from scripts: each refusal is logged and leaves the target as it was, texture included.
+TEST_F(RenderTextureTest, RefusesUnusableSizesAndScalesKeepingItsTexture)
+{
+    const float nan = std::nanf("");
+    const float inf = HUGE_VALF;
+    LayerColor* node = layer(Color4B(0, 0, 255, 255), 8, 8);
+    for (float scale : {nan, -1.0f, 0.0f, inf, 1e30f}) {
+        SCOPED_TRACE(scale);
+        test::LogCapture log;
+        EXPECT_EQ(RenderTexture::createWithNode(node, scale, PixelFormat::RGBA8888), nullptr);
+        EXPECT_FALSE(log.text().empty());
+        EXPECT_EQ(node->getParent(), nullptr);
+    }
+    EXPECT_EQ(RenderTexture::createWithNode(nullptr, 1.0f, PixelFormat::RGBA8888), nullptr);
+
+    RenderTexture* target = RenderTexture::createWithNode(node, 1.0f, PixelFormat::RGBA8888);
+    ASSERT_NE(target, nullptr);
+    Sprite* sprite = target->getSprite();
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"zero target", [&] { target->setTargetSize(0, 8); }},
+        {"negative target", [&] { target->setTargetSize(8, -8); }},
+        {"huge target", [&] { target->setTargetSize(1 << 30, 1 << 30); }},
+        {"largest int target", [&] { target->setTargetSize(INT_MAX, INT_MAX); }},
+        {"NaN scale", [&] { target->setAutoScale(nan); }},
+        {"negative scale", [&] { target->setAutoScale(-2.0f); }},
+        {"infinite scale", [&] { target->setAutoScale(inf); }},
+        {"scale beyond the largest texture", [&] { target->setAutoScale(1e9f); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture log;
+        c.change();
+        EXPECT_FALSE(log.text().empty());
+        EXPECT_EQ(target->getSprite(), sprite);
+        EXPECT_TRUE(target->getTargetSize().equals(Size(8, 8)));
+        EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 8);
+    }
+    // A scale the texture cannot follow still holds for the next target size.
+    EXPECT_FLOAT_EQ(target->getAutoScale(), 1e9f);
+    target->setAutoScale(0.5f);
+    EXPECT_EQ(target->getSprite()->getTexture()->getPixelsWide(), 4);
+
+    // A second init replaces the first's buffers: one sprite child, the new size.
+    target->setAutoScale(2.0f);
+    ASSERT_TRUE(target->initWithWidthAndHeight(5, 3, PixelFormat::RGBA8888));
+    ASSERT_NE(target->getSprite(), nullptr);
+    EXPECT_EQ(target->getSprite()->getTexture()->getPixelsWide(), 5);
+    size_t sprites = 0;
+    for (Node* child : target->getChildren())
+        sprites += dynamic_cast<Sprite*>(child) ? 1 : 0;
+    EXPECT_EQ(sprites, 1u);
+}
+
 TEST_F(RenderTextureTest, SavesUnderTheWritableFolderOnly)
 {
     test::TempDir writable;
@@ -473,6 +531,9 @@ TEST_F(RenderTextureTest, SavesUnderTheWritableFolderOnly)
     };
     for (const auto& n : names)
         EXPECT_EQ(target->saveToFile(n.name, true, record), n.accepted) << n.name;
+    // The whole name counts: a zero byte would cut it short where the file system reads it.
+    EXPECT_FALSE(target->saveToFile(std::string("ok.png\0/../../x.png", 19), true, record));
+    EXPECT_FALSE(target->saveToFile(std::string("ok.png\0", 7), true, record));
     EXPECT_NE(log.text().find("writable folder"), std::string::npos);
     EXPECT_TRUE(called.empty()) << "saves run when the renderer reaches them";
     m_renderer->render();
@@ -497,6 +558,14 @@ TEST_F(RenderTextureTest, SavesUnderTheWritableFolderOnly)
                                6));
     }
     EXPECT_FALSE(FileUtils::getInstance()->isFileExist(writable.at("../x.png")));
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(writable.at("ok.png")));
+
+    // Nothing to save without a texture: refused at once rather than reported as queued.
+    std::unique_ptr<RenderTexture, void (*)(RenderTexture*)> bare(new RenderTexture(),
+                                                                    [](RenderTexture* t) { t->release(); });
+    log.restart();
+    EXPECT_FALSE(bare->saveToFile("bare.png"));
+    EXPECT_NE(log.text().find("no texture"), std::string::npos);
 }
 
 } // namespace

@@ -416,14 +416,16 @@ TEST_F(TmxFiles, SourcePathsStayInTheMapsFolderAndDoNotNest)
     EXPECT_NE(std::string::npos, log.text().find("external tileset named inside an external tileset"));
 }
 
-TEST(TMXMapInfo, BrokenXmlKeepsWhatWasReadOrNothing)
+TEST(TMXMapInfo, TextWithoutAMapMakesNoMapInfo)
 {
-    test::LogCapture log;
-    TMXMapInfo* info = fromText(mapDocument(2, 1, 8, layerElement("a", 2, 1, {1, 2})) + "<map><layer");
-    ASSERT_NE(nullptr, info) << "the read-only road answers true";
-    EXPECT_TRUE(info->getLayers().empty());
-    EXPECT_NE(std::string::npos, log.text().find("SAXParser: XML error")) << log.text();
-    EXPECT_NE(nullptr, fromText("\x01\x02garbage"));
+    // The parser drops a document it rejects and still answers true: the missing map element tells.
+    for (const std::string& text : {mapDocument(2, 1, 8, layerElement("a", 2, 1, {1, 2})) + "<map><layer",
+                                    std::string("\x01\x02garbage"), std::string("<tileset firstgid=\"1\"/>")}) {
+        test::LogCapture log;
+        EXPECT_EQ(nullptr, fromText(text)) << text;
+        EXPECT_NE(std::string::npos, log.text().find("the TMX text holds no map")) << log.text();
+    }
+    EXPECT_NE(nullptr, fromText(mapDocument(2, 1, 8, layerElement("a", 2, 1, {1, 2}))));
 }
 
 } // namespace

@@ -88,7 +88,8 @@ VALUE_RESULTS = {
     'ValueVector': 'gxvaluevector_to_luaval', 'ValueMapIntKey': 'gxvaluemapintkey_to_luaval',
     'strings': 'std_vector_string_to_luaval', 'floats': 'std_vector_float_to_luaval',
 }
-PLAIN_RESULTS = {'self', 'nil', 'bool', 'number', 'string'}
+# pushed: the value the engine call itself left on top of the engine's stack.
+PLAIN_RESULTS = {'self', 'nil', 'bool', 'number', 'string', 'pushed'}
 
 # Wrong-count texts (gx::LuaArgCountText) and their formats, as the manifest records them.
 COUNT_TEXTS = {
@@ -542,6 +543,8 @@ def trial_body(module, entry, overload, argc):
         return '%s; return c.pushSelf();' % call
     if result == 'nil':
         return '%s; return c.pushNil();' % call
+    if result == 'pushed':
+        return 'return c.pushLeft([&] { %s; });' % call
     if result == 'bool':
         return 'return c.pushBool(%s);' % call
     if result == 'number':

@@ -73,22 +73,31 @@ bool endsWith(const std::string& text, const char* suffix)
 
 ComponentLua* ComponentLua::create(const std::string& scriptFileName)
 {
-    GX_ASSERT(!scriptFileName.empty(), "!scriptFileName.empty()");
     if (lua_State* L = currentState())
         ensureRegistryTable(L);
+    if (!isScriptName(scriptFileName)) {
+        log("ComponentLua: \"%s\" names no script (empty, or 4 characters or fewer and no such file)",
+            scriptFileName.c_str());
+        return nullptr;
+    }
     std::string name = scriptFileName;
-    if (!name.empty())
-        adjustScriptFileName(name);
+    adjustScriptFileName(name);
     return detail::finishCreate(new (std::nothrow) ComponentLua(name), &ComponentLua::init);
+}
+
+bool ComponentLua::isScriptName(const std::string& scriptFileName)
+{
+    return scriptFileName.size() > 4 ||
+           (!scriptFileName.empty() && FileUtils::getInstance()->isFileExist(scriptFileName));
 }
 
 void ComponentLua::adjustScriptFileName(std::string& scriptFileName)
 {
+    if (FileUtils::getInstance()->isFileExist(scriptFileName))
+        return;
     GX_ASSERT(scriptFileName.size() > 4, "scriptFileName.size() > 4");
     // Shorter names have no suffix to swap.
     if (scriptFileName.size() <= 4)
-        return;
-    if (FileUtils::getInstance()->isFileExist(scriptFileName))
         return;
     if (endsWith(scriptFileName, kSourceSuffix))
         scriptFileName.replace(scriptFileName.size() - 4, 4, kCompiledSuffix);
@@ -96,7 +105,10 @@ void ComponentLua::adjustScriptFileName(std::string& scriptFileName)
         scriptFileName.replace(scriptFileName.size() - 5, 5, kSourceSuffix);
 }
 
-ComponentLua::ComponentLua(const std::string& scriptFileName) : m_scriptFileName(scriptFileName) {}
+ComponentLua::ComponentLua(const std::string& scriptFileName) : m_scriptFileName(scriptFileName)
+{
+    loadScript();
+}
 
 ComponentLua::~ComponentLua()
 {
@@ -116,10 +128,7 @@ ComponentLua::~ComponentLua()
 
 bool ComponentLua::init()
 {
-    if (!Component::init())
-        return false;
-    loadScript();
-    return true;
+    return Component::init();
 }
 
 void ComponentLua::loadScript()

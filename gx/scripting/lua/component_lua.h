@@ -24,9 +24,12 @@ public:
     /** The registry table of the script tables, by index key. */
     static constexpr const char* kRegistryTable = "component";
 
-    /** A new autoreleased component running the script (name adjusted, see adjustScriptFileName); null only
-     *  when allocation fails. An empty name is an engine assertion and gives an unloaded component. */
+    /** A new autoreleased component running the script (name adjusted, see adjustScriptFileName); null (logged)
+     *  when the name cannot name a script (see isScriptName) or allocation fails. */
     static ComponentLua* create(const std::string& scriptFileName);
+
+    /** Names create takes: not empty, and longer than 4 characters unless a file of that name exists. */
+    static bool isScriptName(const std::string& scriptFileName);
 
     /**
      * The file actually run: the name stays when the file exists; otherwise "x.lua" becomes "x.luac" and any
@@ -35,6 +38,8 @@ public:
      */
     static void adjustScriptFileName(std::string& scriptFileName);
 
+    /** Runs the script of that name, unchanged, in the current Lua state (unloaded when it cannot). */
+    explicit ComponentLua(const std::string& scriptFileName);
     /** Removes the component's table from the registry table of the current state. */
     ~ComponentLua() override;
 
@@ -57,8 +62,6 @@ public:
     const std::string& getIndexKey() const { return m_indexKey; }
 
 protected:
-    explicit ComponentLua(const std::string& scriptFileName);
-    /** Loads the script; true also when it does not load (the component is then unloaded). */
     bool init() override;
 
 private:

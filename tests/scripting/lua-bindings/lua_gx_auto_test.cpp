@@ -615,6 +615,73 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
          "gx.ParticleRain:createWithTotalParticles", "single", 1, "NewlineSpace", {1}},
         {"gx.ParticleRain", "new", "lua_gx_ParticleRain_constructor", "gx.ParticleRain:ParticleRain", "single", 0,
          "SpaceNewline", {0}},
+        {"gx.TMXObjectGroup", "new", "lua_gx_TMXObjectGroup_constructor", "gx.TMXObjectGroup:TMXObjectGroup",
+         "single", 0, "SpaceNewline", {0}},
+        {"gx.TMXMapInfo", "new", "lua_gx_TMXMapInfo_constructor", "gx.TMXMapInfo:TMXMapInfo", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.TMXMapInfo", "setLayers", "lua_gx_TMXMapInfo_setLayers", "gx.TMXMapInfo:setLayers", "single", 1,
+         "SpaceNewline", {1}},
+        {"gx.TMXMapInfo", "create", "lua_gx_TMXMapInfo_create", "gx.TMXMapInfo:create", "single", 1, "NewlineSpace",
+         {1}},
+        {"gx.TMXMapInfo", "createWithXML", "lua_gx_TMXMapInfo_createWithXML", "gx.TMXMapInfo:createWithXML", "single",
+         2, "NewlineSpace", {2}},
+        {"gx.TMXTilesetInfo", "getRectForGID", "lua_gx_TMXTilesetInfo_getRectForGID",
+         "gx.TMXTilesetInfo:getRectForGID", "single", 1, "SpaceNewline", {1}},
+        {"gx.TMXLayer", "setTileGID", "lua_gx_TMXLayer_setTileGID", "gx.TMXLayer:setTileGID", "overloaded", 2,
+         "SpaceNewline", {3, 2}},
+        {"gx.TMXLayer", "initWithTilesetInfo", "lua_gx_TMXLayer_initWithTilesetInfo",
+         "gx.TMXLayer:initWithTilesetInfo", "single", 3, "SpaceNewline", {3}},
+        {"gx.TMXLayer", "create", "lua_gx_TMXLayer_create", "gx.TMXLayer:create", "single", 3, "NewlineSpace", {3}},
+        {"gx.TMXLayer", "new", "lua_gx_TMXLayer_constructor", "gx.TMXLayer:TMXLayer", "single", 0, "SpaceNewline",
+         {0}},
+        {"gx.TMXTiledMap", "create", "lua_gx_TMXTiledMap_create", "gx.TMXTiledMap:create", "single", 1,
+         "NewlineSpace", {1}},
+        {"gx.TMXTiledMap", "createWithXML", "lua_gx_TMXTiledMap_createWithXML", "gx.TMXTiledMap:createWithXML",
+         "single", 2, "NewlineSpace", {2}},
+        {"gx.TileMapAtlas", "create", "lua_gx_TileMapAtlas_create", "gx.TileMapAtlas:create", "single", 4,
+         "NewlineSpace", {4}},
+        {"gx.TileMapAtlas", "setTile", "lua_gx_TileMapAtlas_setTile", "gx.TileMapAtlas:setTile", "single", 2,
+         "SpaceNewline", {2}},
+        {"gx.ComponentLua", "new", "lua_gx_ComponentLua_constructor", "gx.ComponentLua:ComponentLua", "single", 1,
+         "SpaceNewline", {1}},
+        {"gx.ComponentLua", "update", "lua_gx_ComponentLua_update", "gx.ComponentLua:update", "single", 1,
+         "SpaceNewline", {1}},
+        {"gx.ComponentLua", "create", "lua_gx_ComponentLua_create", "gx.ComponentLua:create", "single", 1,
+         "NewlineSpace", {1}},
+        {"gx.LayerRadialGradient", "new", "lua_gx_LayerRadialGradient_constructor",
+         "gx.LayerRadialGradient:LayerRadialGradient", "single", 0, "SpaceNewline", {0}},
+        {"gx.LayerRadialGradient", "create", "lua_gx_LayerRadialGradient_create", "gx.LayerRadialGradient:create",
+         "overloaded", 5, "Bare", {0, 5}},
+        {"gx.LayerRadialGradient", "setStartColor", "lua_gx_LayerRadialGradient_setStartColor",
+         "gx.LayerRadialGradient:setStartColor", "overloaded", 1, "SpaceNewline", {1, 1}},
+        {"gx.LayerRadialGradient", "setEndColor", "lua_gx_LayerRadialGradient_setEndColor",
+         "gx.LayerRadialGradient:setEndColor", "overloaded", 1, "SpaceNewline", {1, 1}},
+        {"gx.LayerRadialGradient", "initWithColor", "lua_gx_LayerRadialGradient_initWithColor",
+         "gx.LayerRadialGradient:initWithColor", "single", 5, "SpaceNewline", {5}},
+        {"gx.LayerMultiplex", "initWithArray", "lua_gx_LayerMultiplex_initWithArray", "gx.LayerMultiplex:initWithArray",
+         "single", 1, "SpaceNewline", {1}},
+        {"gx.LayerMultiplex", "switchTo", "lua_gx_LayerMultiplex_switchTo", "gx.LayerMultiplex:switchTo", "overloaded",
+         1, "SpaceNewline", {2, 1}},
+        {"gx.RenderTexture", "new", "lua_gx_RenderTexture_constructor", "gx.RenderTexture:RenderTexture", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.RenderTexture", "saveToFile", "lua_gx_RenderTexture_saveToFile", "gx.RenderTexture:saveToFile",
+         "overloaded", 1, "SpaceNewline", {2, 3, 4, 1, 2, 3}},
+        {"gx.RenderTexture", "beginWithClear", "lua_gx_RenderTexture_beginWithClear",
+         "gx.RenderTexture:beginWithClear", "overloaded", 6, "SpaceNewline", {5, 4, 6}},
+        {"gx.RenderTexture", "initWithWidthAndHeight", "lua_gx_RenderTexture_initWithWidthAndHeight",
+         "gx.RenderTexture:initWithWidthAndHeight", "overloaded", 3, "SpaceNewline", {4, 3}},
+        {"gx.RenderTexture", "create", "lua_gx_RenderTexture_create", "gx.RenderTexture:create", "overloaded", 2,
+         "Bare", {3, 4, 2}},
+        {"gx.RenderTexture", "createWithNode", "lua_gx_RenderTexture_createWithNode",
+         "gx.RenderTexture:createWithNode", "single", 3, "NewlineSpace", {3, 4}},
+        {"gx.RenderTexture", "endToLua", "lua_gx_RenderTexture_end", "gx.RenderTexture:end", "single", 0,
+         "SpaceNewline", {0}},
+        {"gx.RenderTexture", "drawOnce", "lua_gx_RenderTexture_drawOnce", "gx.RenderTexture:drawOnce", "single", 0,
+         "SpaceNewline", {0, 1}},
+        {"gx.RenderTexture", "newImage", "lua_gx_RenderTexture_newImage", "gx.RenderTexture:newImage", "single", 0,
+         "SpaceNewline", {0, 1}},
+        {"gx.RenderTexture", "setVirtualViewport", "lua_gx_RenderTexture_setVirtualViewport",
+         "gx.RenderTexture:setVirtualViewport", "single", 3, "SpaceNewline", {3}},
         {"gx.AnimationCache", "addAnimations", "lua_gx_AnimationCache_addAnimationsWithFile",
          "gx.AnimationCache:addAnimationsWithFile", "single", 1, "SpaceNewline", {1}},
         {"gx.AnimationCache", "addAnimation", "lua_gx_AnimationCache_addAnimation", "gx.AnimationCache:addAnimation",
@@ -724,7 +791,10 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.TransitionFadeTR", 4}, {"gx.TransitionPageTurn", 4}, {"gx.TransitionProgressInOut", 2},
         // Without the entries whose engine call takes a menu callback (hand-written).
         {"gx.MenuItem", 8}, {"gx.MenuItemLabel", 8}, {"gx.MenuItemAtlasFont", 2}, {"gx.MenuItemFont", 10},
-        {"gx.MenuItemSprite", 11}, {"gx.MenuItemImage", 6}, {"gx.MenuItemToggle", 7}, {"gx.Menu", 8}};
+        {"gx.MenuItemSprite", 11}, {"gx.MenuItemImage", 6}, {"gx.MenuItemToggle", 7}, {"gx.Menu", 8},
+        {"gx.TMXObjectGroup", 11}, {"gx.TMXLayerInfo", 3}, {"gx.TMXTilesetInfo", 2}, {"gx.TMXMapInfo", 42},
+        {"gx.TMXLayer", 22}, {"gx.TMXTiledMap", 20}, {"gx.TileMapAtlas", 6}, {"gx.ComponentLua", 4},
+        {"gx.LayerRadialGradient", 21}, {"gx.LayerMultiplex", 5}, {"gx.RenderTexture", 30}};
     for (const auto& [cls, count] : statedCounts)
         EXPECT_EQ(keysOf[cls].size(), count) << cls;
     size_t transitionClasses = 0;
@@ -742,9 +812,15 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
                   byKey.count("gx.SpriteFrameCache:getSpriteFrameByName") + byKey.count("gx.SpriteFrameCache:new"),
               0u);
     // Added by hand-written code after registration, never generated.
-    EXPECT_EQ(byKey.count("gx.Sprite:create") + byKey.count("gx.Label:new") + byKey.count("gx.Label:createWithTTF"),
+    EXPECT_EQ(byKey.count("gx.Sprite:create") + byKey.count("gx.Label:new") + byKey.count("gx.Label:createWithTTF") +
+                  byKey.count("gx.LayerMultiplex:create"),
               0u);
     EXPECT_EQ(keysOf["gx.Sprite"].front(), "new");
+    // Registration order as scripts see it; the layer's GID array stays the engine's.
+    EXPECT_EQ(keysOf["gx.TMXMapInfo"].front() + " " + keysOf["gx.TMXMapInfo"][1] + " " + keysOf["gx.TMXMapInfo"].back(),
+              "new setCurrentString createWithXML");
+    EXPECT_EQ(keysOf["gx.ComponentLua"], (std::vector<std::string>{"new", "getScriptObject", "update", "create"}));
+    EXPECT_EQ(byKey.count("gx.TMXLayer:setTiles") + byKey.count("gx.TMXLayer:getTiles"), 0u);
     EXPECT_EQ(byKey.count("gx.GLProgram:setUniformLocationWith1i") + byKey.count("gx.GLProgramStateCache:new"), 0u);
     for (const auto& cls : manifest["classes"].GetArray())
         EXPECT_EQ(cls["entries"].GetInt(), static_cast<int>(keysOf[cls["class"].GetString()].size()));
@@ -876,6 +952,9 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.Layer", "gx.Layer:new()"},
         {"gx.LayerColor", "gx.LayerColor:new()"},
         {"gx.LayerGradient", "gx.LayerGradient:new()"},
+        {"gx.LayerRadialGradient", "gx.LayerRadialGradient:new()"},
+        {"gx.LayerMultiplex", "gx.LayerMultiplex:new()"},
+        {"gx.RenderTexture", "gx.RenderTexture:new()"},
         {"gx.ActionManager", "gx.ActionManager:new()"},
         {"gx.ProgressTo", "gx.ProgressTo:new()"},
         {"gx.ProgressFromTo", "gx.ProgressFromTo:new()"},
@@ -885,6 +964,14 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         {"gx.ParticleData", "gx.ParticleData:new()"},
         {"gx.ParticleSystem", "gx.ParticleSystem:new()"},
         {"gx.ParticleSystemQuad", "gx.ParticleSystemQuad:new()"},
+        {"gx.TMXObjectGroup", "gx.TMXObjectGroup:new()"},
+        {"gx.TMXLayerInfo", "gx.TMXLayerInfo:new()"},
+        {"gx.TMXTilesetInfo", "gx.TMXTilesetInfo:new()"},
+        {"gx.TMXMapInfo", "gx.TMXMapInfo:new()"},
+        {"gx.TMXLayer", "gx.TMXLayer:new()"},
+        {"gx.TMXTiledMap", "gx.TMXTiledMap:new()"},
+        {"gx.TileMapAtlas", "gx.TileMapAtlas:new()"},
+        {"gx.ComponentLua", "gx.ComponentLua:new('absent.lua')"},
     };
     for (const char* cls : {"Fire", "Fireworks", "Sun", "Galaxy", "Flower", "Meteor", "Spiral", "Explosion", "Smoke",
                             "Snow", "Rain"})

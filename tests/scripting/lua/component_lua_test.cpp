@@ -78,6 +78,19 @@ TEST_F(ComponentLuaTest, NamesAreAdjustedToTheFileThatExists)
     EXPECT_EQ(ComponentLua::create("missing.luac")->getScriptFileName(), "missing.lua");
 }
 
+TEST_F(ComponentLuaTest, CreateRefusesNamesThatCannotNameAScript)
+{
+    m_root.write("a.lu", "return {}");
+    for (const char* name : {"", "b.lu", "x"}) {
+        EXPECT_FALSE(ComponentLua::isScriptName(name)) << name;
+        EXPECT_EQ(ComponentLua::create(name), nullptr) << name;
+    }
+    EXPECT_TRUE(ComponentLua::isScriptName("a.lu"));
+    ComponentLua* shortName = ComponentLua::create("a.lu");
+    ASSERT_NE(shortName, nullptr);
+    EXPECT_TRUE(shortName->isLoaded());
+}
+
 TEST_F(ComponentLuaTest, OnlyAScriptReturningATableLoads)
 {
     const struct

@@ -39,6 +39,9 @@
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/ttf_config.h"
+#include "gx/scripting/lua/component_lua.h"
+#include "gx/scripting/lua/lua_function_capture.h"
+#include "gx/scripting/lua/lua_stack.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -288,6 +291,35 @@ int run(lua_State* L, const Entry& entry)
 int Call::pushSelf()
 {
     lua_settop(L, 1); // stack: receiver or class table
+    return 1;
+}
+
+lua_State* Call::engineState()
+{
+    gx::LuaStack* stack = gx::luaCurrentStack();
+    return stack ? stack->getLuaState() : nullptr;
+}
+
+int Call::engineTop(lua_State* engine)
+{
+    return engine ? lua_gettop(engine) : 0;
+}
+
+int Call::takeLeft(lua_State* engine, int top)
+{
+    if (!engine || lua_gettop(engine) <= top) {
+        if (engine)
+            lua_settop(engine, top);
+        return pushNil();
+    }
+    if (engine != L) {
+        lua_xmove(engine, L, 1);
+        lua_settop(engine, top);
+        return 1;
+    }
+    // stack: ... (top) left..., value
+    lua_replace(L, top + 1);
+    lua_settop(L, top + 1);
     return 1;
 }
 
@@ -760,6 +792,11 @@ bool particleIndex(const Call& call, int slot)
     return index >= 0 && static_cast<unsigned int>(index) < data->getMaxCount();
 }
 
+bool scriptName(const Call& call, int slot)
+{
+    return isTextSlot(call, slot) && gx::ComponentLua::isScriptName(call.str(slot));
+}
+
 namespace {
 
 // The node grid a grid action runs on: the target exists only between its start and its stop.
@@ -803,5 +840,16 @@ bool shuffledTile(const Call& call, int slot)
 }
 
 } // namespace guards
+
+gx::Value colourOrNil(bool present, const gx::Color3B& colour)
+{
+    if (!present)
+        return gx::Value();
+    gx::ValueMap table;
+    table["r"] = gx::Value(static_cast<int>(colour.r));
+    table["g"] = gx::Value(static_cast<int>(colour.g));
+    table["b"] = gx::Value(static_cast<int>(colour.b));
+    return gx::Value(std::move(table));
+}
 
 } // namespace gxb

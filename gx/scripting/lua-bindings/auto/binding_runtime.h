@@ -308,6 +308,16 @@ public:
         gx::gxvector_to_luaval(L, objects);
         return 1;
     }
+    /** The value an engine call left on top of the engine's current stack (moved here from another thread's
+     *  stack); nil when it left none. What it left below that value is dropped. */
+    template <class F>
+    int pushLeft(F&& engineCall)
+    {
+        lua_State* engine = engineState();
+        const int top = engineTop(engine);
+        engineCall();
+        return takeLeft(engine, top);
+    }
     /** A constructor's object: a reference-counted one is autoreleased and tracked by its script reference id;
      *  another is handed to Lua's collector. */
     template <class T>
@@ -331,6 +341,9 @@ private:
     }
     int pushDouble(double value);
     int pushOwned(void* object);
+    static lua_State* engineState();
+    static int engineTop(lua_State* engine);
+    int takeLeft(lua_State* engine, int top);
     bool convert(const Trial& trial, bool all);
     bool passesGuards(const Trial& trial);
     void destroySlots();
@@ -411,6 +424,8 @@ bool textureForQuads(const Call& call, int slot);
 bool atlasRun(const Call& call, int slot);
 /** The int argument is a particle of the receiver, a particle record with arrays: 0 to its count - 1. */
 bool particleIndex(const Call& call, int slot);
+/** The text argument is a script name gx::ComponentLua::create can run (see ComponentLua::isScriptName). */
+bool scriptName(const Call& call, int slot);
 /** The receiver, a grid action, runs on a node grid that holds a grid (a target is set only while it runs). */
 bool onGridNode(const Call& call, int slot);
 /** The receiver, a tiled grid action, runs on a node grid that holds a tiled grid, and the Vec2 argument is a tile
@@ -420,5 +435,8 @@ bool runningTile(const Call& call, int slot);
  *  is a tile of its grid size: width the column, height the row. */
 bool shuffledTile(const Call& call, int slot);
 } // namespace guards
+
+/** The colour as a table {r, g, b}, or nil without one. */
+gx::Value colourOrNil(bool present, const gx::Color3B& colour);
 
 } // namespace gxb
