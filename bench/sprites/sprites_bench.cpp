@@ -484,7 +484,7 @@ void registerRows()
 {
     for (int n : {1000, 10000, 50000})
         benchmark::RegisterBenchmark("BM_Sprites", BM_Sprites)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_SpritesUpdateOnly", BM_SpritesUpdateOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SpritesUpdateOnly", BM_SpritesUpdateOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 }
 
 void printSummary()
