@@ -25,11 +25,17 @@ function(gx_add_lua_bindings target folder)
   set(_others "${_out}/lua_${_module}_auto.h" "${_out}/lua_${_module}_auto_entries.h"
       "${_out}/lua_${_module}_auto_manifest.json")
 
+  # A description removed changes no remaining input's time, so the list itself is an input: the file is written
+  # only when the set changes, which reruns the generator then and only then.
+  set(_list "${_out}/lua_${_module}_descriptions.txt")
+  string(REPLACE ";" "\n" _list_text "${_descriptions}")
+  file(CONFIGURE OUTPUT "${_list}" CONTENT "${_list_text}\n" @ONLY)
+
   # The generator rewrites only files whose text changed, so an edit recompiles only its own unit.
   add_custom_command(OUTPUT ${_units} ${_others}
     COMMAND Python3::Interpreter "${_generator}" "${folder}" --out "${_out}" --include-dir "${_include_dir}"
             --root "${PROJECT_SOURCE_DIR}"
-    DEPENDS "${_generator}" ${_descriptions}
+    DEPENDS "${_generator}" ${_descriptions} "${_list}"
     COMMENT "Generating the Lua module ${_module}"
     VERBATIM)
   target_sources(${target} PRIVATE ${_units})

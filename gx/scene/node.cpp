@@ -1245,10 +1245,13 @@ const Mat4& Node::getNodeToParentTransform() const
             }
         }
 
-        Mat4 translation;
-        Mat4::createTranslation(x, y, m_positionZ, &translation);
-        Mat4 transform = translation * rotation;
+        // Translation × rotation: the rotation has no translation of its own, so the product is the rotation with
+        // the position in its last column; no 4 × 4 product per moved node.
+        Mat4 transform = rotation;
         float* m = transform.m;
+        m[12] = x;
+        m[13] = y;
+        m[14] = m_positionZ;
 
         // Scale and anchor touch single elements: cheaper than two more matrix products.
         if (m_scaleX != 1.0f) {

@@ -146,7 +146,9 @@ void* luaBindingSelf(lua_State* L, const char* luaName, const char* cName, LuaEr
         luaBindingError(L, typeText, cName, &error);
         return nullptr;
     }
-    void* object = tolua_tousertype(L, 1, nullptr);
+    // What tolua_tousertype reads, without its count test: index 1 exists (nil or a checked userdata).
+    void** block = static_cast<void**>(lua_touserdata(L, 1));
+    void* object = block ? *block : nullptr;
     if (!object)
         luaBindingError(L, nullText, cName);
     return object;

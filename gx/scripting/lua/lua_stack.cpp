@@ -130,10 +130,12 @@ LuaStack::~LuaStack()
     if (m_state)
         lua_close(m_state);
     m_state = nullptr;
+    detail::forgetLuaTypeAnswers();
 }
 
 bool LuaStack::init()
 {
+    detail::forgetLuaTypeAnswers();
     m_state = luaL_newstate();
     if (!m_state)
         return false;

@@ -37,6 +37,9 @@ namespace detail {
 void* collectedObject(lua_State* L);
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
                       const char* typeName, LuaCFunction collector);
+/** Drops the remembered answers of luaIsUsertype: a closed state's metatables may be reborn at the same
+ *  addresses as other classes. Class registration and every LuaStack's start and end call it. */
+void forgetLuaTypeAnswers();
 } // namespace detail
 
 /** Collector that deletes a T handed to Lua's collector (tolua_register_gc after the push). */

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace gx {
@@ -14,6 +15,7 @@ namespace {
 
 using test::CountingRef;
 using test::LuaTestLabel;
+using test::LuaTestLayer;
 using test::LuaTestNode;
 using test::LuaTestPlain;
 using test::LuaTestSprite;
@@ -62,6 +64,68 @@ TEST_F(LuaTypesTest, UsertypeChecksTakeAnyIndexAndLeaveTheStackAlone)
     }
     lua_settop(L, 0);
     sprite->release();
+}
+
+TEST_F(LuaTypesTest, UsertypeAnswersFollowTheNamesTextNotItsBuffer)
+{
+    auto* sprite = new LuaTestSprite("sprite");
+    pushAs("sprite", sprite, "gx.Sprite");
+    lua_getglobal(L, "sprite"); // stack: sprite
+    // One buffer holding one class name, then another: each answer is the one for the text it holds.
+    char name[16] = "gx.Node";
+    EXPECT_TRUE(luaIsUsertype(L, 1, name));
+    std::strcpy(name, "gx.Plain");
+    EXPECT_FALSE(luaIsUsertype(L, 1, name));
+    std::strcpy(name, "gx.Ref");
+    EXPECT_TRUE(luaIsUsertype(L, 1, name));
+    lua_settop(L, 0);
+
+    // A new state's objects get their own answers, whatever the closed state's metatables answered.
+    installEngine();
+    auto* layer = new LuaTestLayer("layer");
+    m_stack->pushObject(layer, "gx.Layer");
+    EXPECT_FALSE(luaIsUsertype(L, 1, "gx.Sprite"));
+    EXPECT_TRUE(luaIsUsertype(L, 1, "gx.Node"));
+    lua_settop(L, 0);
+    layer->release();
+    sprite->release();
+}
+
+TEST_F(LuaTypesTest, InstancesFindOwnFieldsVariablesAndClassEntriesInOrder)
+{
+    // gx.Layer gets a variable named as gx.Node's entry: the nearer class wins, as the variable.
+    lua_getglobal(L, "gx");
+    tolua_beginmodule(L, "Layer");
+    tolua_variable(L, "getName", test::detail::getLiveCount, nullptr);
+    tolua_endmodule(L);
+    lua_settop(L, 0);
+    auto* node = new LuaTestNode("node");
+    auto* sprite = new LuaTestSprite("sprite");
+    auto* layer = new LuaTestLayer("layer");
+    pushAs("node", node, "gx.Node");
+    pushAs("sprite", sprite, "gx.Sprite");
+    pushAs("layer", layer, "gx.Layer");
+
+    const struct
+    {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"return sprite:getName()", "sprite sprite"},
+        {"return layer.getName", "0"},
+        {"gx.Node.liveCount = 3 return tostring(layer.getName) .. ' ' .. layer.liveCount", "3 3"},
+        {"return tostring(node.absent)", "nil"},
+        {"return tostring(node[1]) .. ' ' .. tostring(node['1'])", "nil nil"},
+        {"function gx.Ref:late() return 'late ' .. self:getName() end return sprite:late()", "late sprite sprite"},
+        {"sprite.getName = 'own' return sprite.getName .. ' ' .. node:getName()", "own node"},
+        {"gx.Node.getName = nil return tostring(node.getName) .. ' ' .. layer.getName", "nil 3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.code), c.result) << c.code;
+
+    node->release();
+    sprite->release();
+    layer->release();
 }
 
 TEST_F(LuaTypesTest, ScriptsExtendAClassAndItsSubclassesOnly)

@@ -136,7 +136,13 @@ bool Call::convert(const Trial& trial, bool all)
             converted = convertInto<ssize_t, gx::luaval_to_ssize>(L, index, slot, name, &m_owned, n);
             break;
         case Kind::Number:
-            converted = convertInto<double, gx::luaval_to_number>(L, index, slot, name, &m_owned, n);
+            // A number needs none of the conversion's checks; strings and the rest take its road.
+            if (lua_type(L, index) == LUA_TNUMBER) {
+                *static_cast<double*>(slot) = lua_tonumber(L, index);
+                converted = true;
+            } else {
+                converted = convertInto<double, gx::luaval_to_number>(L, index, slot, name, &m_owned, n);
+            }
             break;
         case Kind::Bool:
             converted = convertInto<bool, gx::luaval_to_boolean>(L, index, slot, name, &m_owned, n);
