@@ -6,6 +6,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/director.h"
+#include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
@@ -66,6 +67,17 @@ protected:
     {
         ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
         lua_settop(L, 0);
+    }
+
+    /** The engine object behind a script global (null for nil or a value of no class). */
+    template <class T>
+    T* global(const char* name)
+    {
+        lua_getglobal(L, name); // stack: object
+        void** block = lua_isuserdata(L, -1) ? static_cast<void**>(lua_touserdata(L, -1)) : nullptr;
+        T* object = block ? gxb::held<T>(*block) : nullptr;
+        lua_pop(L, 1);
+        return object;
     }
 
     LuaStack* m_stack = nullptr;

@@ -75,15 +75,6 @@ protected:
         LuaScreenTest::TearDown();
     }
 
-    template <class T>
-    T* global(const char* name)
-    {
-        lua_getglobal(L, name); // stack: object
-        auto* object = static_cast<T*>(static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)));
-        lua_pop(L, 1);
-        return object;
-    }
-
     test::TempDir m_dir;
     std::vector<std::string> m_searchPaths;
 };

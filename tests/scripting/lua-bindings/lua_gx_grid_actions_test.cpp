@@ -54,16 +54,6 @@ protected:
         LuaScreenTest::TearDown();
     }
 
-    /** The engine object behind a script global. */
-    template <class T>
-    T* global(const char* name)
-    {
-        lua_getglobal(L, name); // stack: object
-        T* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return object;
-    }
-
     TiledGrid3D* tiles() { return dynamic_cast<TiledGrid3D*>(global<NodeGrid>("ng")->getGrid()); }
 };
 

@@ -54,15 +54,6 @@ protected:
         for (const Row& row : rows)
             EXPECT_EQ(outcome(row.snippet), row.expected) << row.snippet;
     }
-
-    template <class T>
-    T* global(const char* name)
-    {
-        lua_getglobal(L, name); // stack: object
-        auto* object = static_cast<T*>(static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)));
-        lua_pop(L, 1);
-        return object;
-    }
 };
 
 TEST_F(LuaGxNodeAppearanceTest, OpacityColourVisibilityAndCameraMask)

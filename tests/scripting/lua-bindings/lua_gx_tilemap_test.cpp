@@ -79,15 +79,6 @@ protected:
         LuaScreenTest::TearDown();
     }
 
-    template <class T>
-    T* global(const char* name)
-    {
-        lua_getglobal(L, name); // stack: object
-        T* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return object;
-    }
-
     Scene* m_scene = nullptr;
     test::TempDir m_dir;
     std::vector<std::string> m_searchPaths;
