@@ -7,6 +7,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/node_grid.h"
 #include "tests/support/screen_director.h"
+#include "tests/support/tile_corners_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,8 @@
 namespace gx {
 namespace {
 
-bool isOff(const TileCorners& c)
-{
-    for (const Vec3& v : {c.bl, c.br, c.tl, c.tr})
-        if (!(v == Vec3::ZERO))
-            return false;
-    return true;
-}
-
-bool same(const TileCorners& a, const TileCorners& b)
-{
-    return a.bl == b.bl && a.br == b.br && a.tl == b.tl && a.tr == b.tr;
-}
+using test::isOff;
+using test::same;
 
 // The generator's next n values from where it stands.
 std::vector<int> draws(int n)

@@ -9,6 +9,7 @@
 #include "gx/scene/scene.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/tile_corners_checks.h"
 
 #include <tolua++.h>
 
@@ -19,18 +20,8 @@
 namespace gx {
 namespace {
 
-bool isOff(const TileCorners& c)
-{
-    for (const Vec3& v : {c.bl, c.br, c.tl, c.tr})
-        if (!(v == Vec3::ZERO))
-            return false;
-    return true;
-}
-
-bool same(const TileCorners& a, const TileCorners& b)
-{
-    return a.bl == b.bl && a.br == b.br && a.tl == b.tl && a.tr == b.tr;
-}
+using test::isOff;
+using test::same;
 
 class LuaGxGridActionsTest : public test::LuaScreenTest
 {

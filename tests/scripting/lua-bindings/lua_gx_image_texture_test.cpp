@@ -50,16 +50,6 @@ protected:
         LuaScreenTest::TearDown();
     }
 
-    /** The engine image held by a Lua global. */
-    Image* image(const char* global)
-    {
-        lua_getglobal(L, global); // stack: image
-        Image* held = nullptr;
-        EXPECT_TRUE(luaval_to_object<Image>(L, -1, "gx.Image", &held));
-        lua_pop(L, 1);
-        return held;
-    }
-
     std::array<int, 4> pixel(Image* held, int index)
     {
         const unsigned char* p = held->getData() + index * 4;
@@ -105,7 +95,7 @@ TEST_F(LuaGxImageTest, DefaultsAndDecodingByContent)
 TEST_F(LuaGxImageTest, AlphaIsPremultipliedBothWays)
 {
     run("gx.Image:setPNGPremultipliedAlphaEnabled(false) img = gx.Image:new() img:initWithImageFile(dir .. 'pair.png')");
-    Image* held = image("img");
+    Image* held = global<Image>("img");
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(pixel(held, 0), (std::array<int, 4>{200, 100, 50, 128})) << "the stored colours";
     EXPECT_EQ(outcome("return img:hasPremultipliedAlpha()"), "true") << "PNG alpha counts as premultiplied";
@@ -118,11 +108,11 @@ TEST_F(LuaGxImageTest, AlphaIsPremultipliedBothWays)
 
     // The switch on (the start state): colours are premultiplied while decoding.
     run("gx.Image:setPNGPremultipliedAlphaEnabled(true) img = gx.Image:new() img:initWithImageFile(dir .. 'pair.png')");
-    EXPECT_EQ(pixel(image("img"), 0), (std::array<int, 4>{100, 50, 25, 128}));
+    EXPECT_EQ(pixel(global<Image>("img"), 0), (std::array<int, 4>{100, 50, 25, 128}));
 
     // Another render format is left as it is.
     run("img = gx.Image:new() img:initWithImageFile(dir .. 'grey.png') img:premultiplyAlpha()");
-    EXPECT_EQ(image("img")->getData()[0], 7);
+    EXPECT_EQ(global<Image>("img")->getData()[0], 7);
     EXPECT_EQ(outcome("return img:hasPremultipliedAlpha()"), "false");
 }
 

@@ -36,16 +36,6 @@ protected:
         LuaScreenTest::TearDown();
     }
 
-    /** The engine image held by a Lua global. */
-    Image* image(const char* global)
-    {
-        lua_getglobal(L, global); // stack: image
-        Image* held = nullptr;
-        EXPECT_TRUE(luaval_to_object<Image>(L, -1, "gx.Image", &held));
-        lua_pop(L, 1);
-        return held;
-    }
-
     test::TempDir m_dir;
     std::string m_previousWritablePath;
 };
@@ -64,7 +54,7 @@ TEST_F(LuaGxRenderTextureTest, APassDrawnInAFrameReadsBackAsAnImageTheScriptOwns
     m_screen->drawFrame();
 
     run("img = rt:newImage()");
-    Image* held = image("img");
+    Image* held = global<Image>("img");
     ASSERT_NE(held, nullptr);
     ASSERT_EQ(held->getWidth(), 64);
     ASSERT_EQ(held->getHeight(), 64);
@@ -112,7 +102,7 @@ TEST_F(LuaGxRenderTextureTest, DrawOnceDrawsTheChildrenAtOnce)
     run("rt = gx.RenderTexture:create(4, 4) rt:retain() "
         "rt:addChild(gx.LayerColor:create({r = 0, g = 255, b = 0, a = 255}, 4, 4)) "
         "rt:setClearColor({r = 1, g = 0, b = 0, a = 1}) rt:setClearFlags(0x4000) rt:drawOnce() img = rt:newImage()");
-    Image* held = image("img");
+    Image* held = global<Image>("img");
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(pixelOf(*held, 2, 2), (std::array<int, 4>{0, 255, 0, 255}));
     run("img:release() rt:release()");
