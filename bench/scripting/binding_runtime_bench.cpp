@@ -1,6 +1,6 @@
 // Generated entries (gxb::run over their descriptions) beside hand-written lua_CFunctions doing the same work with
-// the same checks and conversions, called the same way; with heap allocations per call. Also the cost of
-// registering the generated classes on a fresh state.
+// the same checks and conversions, called the same way; with heap allocations per call. What registering the
+// classes costs is in lua_module_register_bench.
 
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
@@ -10,7 +10,6 @@
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_stack.h"
-#include "gx/scripting/lua/tolua_fix.h"
 
 #include <lua.hpp>
 
@@ -194,27 +193,6 @@ BENCHMARK(BM_GetChildByTag_Generated);
 BENCHMARK(BM_GetChildByTag_Hand);
 BENCHMARK(BM_GetChildren100_Generated);
 BENCHMARK(BM_GetChildren100_Hand);
-
-// A fresh state (libraries and reference tables) with and without the generated classes: the difference is what
-// registering them costs.
-void openState(benchmark::State& state, bool withBindings)
-{
-    gx::Director::getInstance();
-    for (auto _ : state) {
-        lua_State* L = luaL_newstate();
-        luaL_openlibs(L);
-        toluafix_open(L);
-        if (withBindings)
-            register_core_bindings(L);
-        lua_close(L);
-    }
-}
-
-void BM_OpenState(benchmark::State& s) { openState(s, false); }
-void BM_OpenStateWithGeneratedClasses(benchmark::State& s) { openState(s, true); }
-
-BENCHMARK(BM_OpenState);
-BENCHMARK(BM_OpenStateWithGeneratedClasses);
 
 } // namespace
 

@@ -1,11 +1,16 @@
 // Opening a Lua state with every built module registered (LuaStack::init: libraries, tolua++, the registration
-// tree with the preload table and LuaSocket's compiled modules) beside a bare luaL_newstate + luaL_openlibs. Run
-// again as generated classes join the tree.
+// tree with the generated gx module, the hand-written additions, the preload table and LuaSocket's compiled
+// modules) beside a bare luaL_newstate + luaL_openlibs and the generated gx module alone (register_core_bindings),
+// which every state gets, at least twice per launch. "KiB" is the state's memory once open: the module's class
+// tables are the difference between the bare state and the one with the module.
 
 #include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/director.h"
+#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
 #include "gx/scripting/lua/lua_stack.h"
+#include "gx/scripting/lua/tolua_fix.h"
 
 #include <lua.hpp>
 
@@ -13,17 +18,41 @@
 
 namespace {
 
+double stateKiB(lua_State* L)
+{
+    return lua_gc(L, LUA_GCCOUNT, 0) + lua_gc(L, LUA_GCCOUNTB, 0) / 1024.0;
+}
+
 // Baseline: a state with the standard libraries and nothing else.
 void BM_Baseline_BareOpenLibs(benchmark::State& state)
 {
+    double kib = 0;
     for (auto _ : state) {
         lua_State* L = luaL_newstate();
         luaL_openlibs(L);
-        benchmark::DoNotOptimize(L);
+        kib = stateKiB(L);
         lua_close(L);
     }
+    state.counters["KiB"] = kib;
 }
 BENCHMARK(BM_Baseline_BareOpenLibs);
+
+// The generated module on a fresh state: 269 classes, 2,081 entries.
+void BM_BareOpenLibsPlusCoreBindings(benchmark::State& state)
+{
+    gx::Director::getInstance();
+    double kib = 0;
+    for (auto _ : state) {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        toluafix_open(L);
+        register_core_bindings(L);
+        kib = stateKiB(L);
+        lua_close(L);
+    }
+    state.counters["KiB"] = kib;
+}
+BENCHMARK(BM_BareOpenLibsPlusCoreBindings);
 
 // The share of the preload table (compiling LuaSocket's ten modules) in the above.
 void BM_BareOpenLibsPlusPreload(benchmark::State& state)
@@ -39,12 +68,15 @@ BENCHMARK(BM_BareOpenLibsPlusPreload);
 
 void BM_LuaStackInitWithModules(benchmark::State& state)
 {
+    gx::Director::getInstance();
     gx::registerLuaModules();
+    double kib = 0;
     for (auto _ : state) {
         gx::LuaStack* stack = gx::LuaStack::create();
-        benchmark::DoNotOptimize(stack);
+        kib = stateKiB(stack->getLuaState());
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
+    state.counters["KiB"] = kib;
 }
 BENCHMARK(BM_LuaStackInitWithModules);
 

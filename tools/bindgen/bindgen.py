@@ -17,7 +17,11 @@ A file whose text is unchanged is left alone, so only what changed recompiles. E
 Description lines ('#' starts a comment):
 
     module gx  register=register_core_bindings  prefix=lua_gx_  namespace=gx  [registration=register_gx_]
-    order  gx.Ref gx.Node ...                 registration order; undescribed classes are skipped
+           [classes=N entries=M]              totals: every listed class must then be described
+    order  gx.Ref gx.Node(gx.Ref) ...         registration order, each class with its Lua base in brackets
+                                              (none: no base); undescribed classes are skipped
+    group  name  classes=N  entries=M         a set of listed classes and its totals (entries are checked once
+    member gx.Ref gx.Node ...                 every member is described); with groups, each class is in one
     include gx/scene/node.h                   header the file's unit needs
     type   gxui.Widget  cpp=gx::ui::Widget    C++ type of a Lua class described elsewhere
     class  gx.Node : gx.Ref  [cpp=gx::Node] [entries=85] [collector=keep]
@@ -99,6 +103,7 @@ COUNT_TEXTS = {
 }
 
 LUA_CLASS = re.compile(r'^[A-Za-z_]\w*(\.[A-Za-z_]\w*)+$')
+ORDER_ITEM = re.compile(r'^([^()]+)(?:\(([^()]+)\))?$')
 IDENT = re.compile(r'^[A-Za-z_]\w*$')
 ATTR = re.compile(r'^(\w+)=(\S+)$')
 TOKEN = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'|->|::|[A-Za-z_]\w*|\s+|.')
@@ -190,10 +195,19 @@ class Class:
         return sorted(ordered, key=lambda e: 0 if e.form == 'new' else 1)
 
 
+class Group:
+    def __init__(self, name, classes, entries, where):
+        self.name, self.classes, self.entries, self.where = name, classes, entries, where
+        self.members = []
+
+
 class Module:
     def __init__(self):
         self.name = self.register = self.prefix = self.namespace = self.registration = None
         self.order = []
+        self.bases = {}  # lua -> base named in the order ('' for none)
+        self.groups = []  # Group, in file order
+        self.totals = None  # (classes, entries, where) from the module line
         self.classes = {}  # lua -> Class
         self.types = {}  # lua -> cpp
         self.files = []  # (path, stem, includes, sections)
@@ -336,21 +350,49 @@ def parse_file(module, path, display_path):
             parts = rest.split()
             if not parts:
                 fail(where, 'module line needs a name')
-            attrs = parse_attrs(where, parts[1:], ('register', 'prefix', 'namespace', 'registration'))
+            attrs = parse_attrs(where, parts[1:],
+                                ('register', 'prefix', 'namespace', 'registration', 'classes', 'entries'))
             for attr in ('register', 'prefix', 'namespace'):
                 if attr not in attrs:
                     fail(where, 'module line needs %s=' % attr)
+            if ('classes' in attrs) != ('entries' in attrs):
+                fail(where, 'module totals need both classes= and entries=')
+            if 'classes' in attrs:
+                module.totals = (number_attr(where, attrs, 'classes'), number_attr(where, attrs, 'entries'), where)
             module.name = parts[0]
             module.register, module.prefix, module.namespace = attrs['register'], attrs['prefix'], attrs['namespace']
             module.registration = attrs.get('registration', 'register_%s_' % module.name)
             module.where = where
         elif word == 'order':
-            for lua in rest.split():
-                if not LUA_CLASS.match(lua):
-                    fail(where, "'%s' is not a Lua class name" % lua)
+            for item in rest.split():
+                match = ORDER_ITEM.match(item)
+                if not match or not LUA_CLASS.match(match.group(1)) or \
+                        (match.group(2) and not LUA_CLASS.match(match.group(2))):
+                    fail(where, "'%s' is not a Lua class name with an optional (base)" % item)
+                lua, base = match.group(1), match.group(2) or ''
                 if lua in module.order:
                     fail(where, '%s is listed twice' % lua)
+                if base and module.name and base.startswith(module.name + '.') and base not in module.bases:
+                    fail(where, '%s is listed before its base %s' % (lua, base))
                 module.order.append(lua)
+                module.bases[lua] = base
+        elif word == 'group':
+            parts = rest.split()
+            attrs = parse_attrs(where, parts[1:], ('classes', 'entries')) if parts else {}
+            if not parts or 'classes' not in attrs or 'entries' not in attrs:
+                fail(where, "group line is 'group <name> classes=N entries=M'")
+            module.groups.append(Group(parts[0], number_attr(where, attrs, 'classes'),
+                                       number_attr(where, attrs, 'entries'), where))
+        elif word == 'member':
+            if not module.groups:
+                fail(where, "'member' before any group line")
+            for lua in rest.split():
+                if lua not in module.bases:
+                    fail(where, '%s is not in the order above' % lua)
+                owner = next((g for g in module.groups if lua in g.members), None)
+                if owner:
+                    fail(where, '%s is already a member of group %s' % (lua, owner.name))
+                module.groups[-1].members.append(lua)
         elif word == 'include':
             if not rest or ' ' in rest:
                 fail(where, 'include needs one header path')
@@ -410,6 +452,12 @@ def parse_file(module, path, display_path):
     module.files.append((display_path, stem, includes, sections))
 
 
+def number_attr(where, attrs, name):
+    if not attrs[name].isdigit():
+        fail(where, '%s= takes a number' % name)
+    return int(attrs[name])
+
+
 def declared_count(where, attrs):
     if 'entries' not in attrs:
         return None
@@ -442,17 +490,46 @@ def link(module):
             fail(cls.where, "%s needs cpp= (it is outside module %s)" % (cls.lua, module.name))
         if cls.lua not in module.order:
             fail(cls.where, '%s is missing from the order in module.bind' % cls.lua)
+        if cls.base != module.bases[cls.lua]:
+            fail(cls.where, '%s: base %s here, %s in the order in module.bind'
+                 % (cls.lua, cls.base or 'none', module.bases[cls.lua] or 'none'))
     registered = [lua for lua in module.order if lua in module.classes]
-    for i, lua in enumerate(registered):
+    for lua in registered:
         cls = module.classes[lua]
-        if cls.base and cls.base in module.classes and cls.base not in registered[:i]:
-            fail(cls.where, '%s is registered before its base %s' % (lua, cls.base))
         for section in cls.sections:
             if section.declared is not None and section.declared != len(section.entries):
                 fail(section.where, '%s: %d entries described here, %d declared'
                      % (lua, len(section.entries), section.declared))
         for entry in cls.entries.values():
             check_entry(module, entry)
+    check_totals(module)
+
+
+def entry_total(module, classes):
+    return sum(len(module.classes[lua].registered()) for lua in classes)
+
+
+def check_totals(module):
+    if module.groups:
+        for lua in module.order:
+            if not any(lua in g.members for g in module.groups):
+                fail(module.groups[0].where, '%s is in the order but in no group' % lua)
+    for group in module.groups:
+        if len(group.members) != group.classes:
+            fail(group.where, 'group %s: %d classes listed, %d declared'
+                 % (group.name, len(group.members), group.classes))
+        if all(lua in module.classes for lua in group.members) and entry_total(module, group.members) != group.entries:
+            fail(group.where, 'group %s: %d entries described, %d declared'
+                 % (group.name, entry_total(module, group.members), group.entries))
+    if module.totals:
+        classes, entries, where = module.totals
+        if len(module.order) != classes:
+            fail(where, '%d classes in the order, %d declared' % (len(module.order), classes))
+        missing = [lua for lua in module.order if lua not in module.classes]
+        if missing:
+            fail(where, '%s: in the order, described by no file' % ', '.join(missing))
+        if entry_total(module, module.order) != entries:
+            fail(where, '%d entries described, %d declared' % (entry_total(module, module.order), entries))
 
 
 def check_entry(module, entry):

@@ -238,7 +238,11 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
         {nullptr, "class m.A entries=2\nmethod f ()\n", "c.bind:1: m.A: 1 entries described here, 2 declared"},
         {nullptr, "class m.A\nmethod f ()\nguard f x: nonnull\n", "c.bind:3: guard names 'x'"},
         {nullptr, "class m.C\n", "c.bind:1: m.C is missing from the order"},
-        {nullptr, "class m.A : m.B\nclass m.B\n", "c.bind:1: m.A is registered before its base m.B"},
+        {"module m register=r prefix=p namespace=n\norder m.A(m.B) m.B\n", "",
+         "module.bind:2: m.A is listed before its base m.B"},
+        {nullptr, "class m.A : m.B\nclass m.B\n", "c.bind:1: m.A: base m.B here, none in the order"},
+        {"module m register=r prefix=p namespace=n\norder m.B m.A(m.B)\n", "class m.B\nclass m.A : m.B\n",
+         "succeeded"},
         {nullptr, "class m.A\nmethod f (int a) -> number\nstatic f (int a)\n", "c.bind:3: entry 'f' mixes"},
         {nullptr, "class m.A\nmethod f (int a, int b, int c2, int d, int e, int f, int g, int h, int i)\n",
          "c.bind:2: at most 8 parameters"},
@@ -249,6 +253,21 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
         {nullptr, "class m.A entries=1\nmethod f ()\nextend m.A entries=1\nmethod g ()\nguard g self: nonnull\n",
          "succeeded"},
         {nullptr, "class m.A\nmethod f (int a) : other(a)\nmethod g (m.A a, int b = 2) -> [m.A]\n", "succeeded"},
+        // Groups and module totals: classes always counted, entries once every member is described.
+        {"module m register=r prefix=p namespace=n\norder m.A m.B\ngroup g classes=1 entries=0\nmember m.A\n", "",
+         "module.bind:3: m.B is in the order but in no group"},
+        {"module m register=r prefix=p namespace=n\norder m.A m.B\ngroup g classes=1 entries=0\nmember m.A m.B\n",
+         "", "module.bind:3: group g: 2 classes listed, 1 declared"},
+        {"module m register=r prefix=p namespace=n\norder m.A m.B\ngroup g classes=2 entries=1\nmember m.A m.B\n",
+         "class m.A\nmethod f ()\nclass m.B\nnew ()\n", "module.bind:3: group g: 2 entries described, 1 declared"},
+        {"module m register=r prefix=p namespace=n\norder m.A m.B\ngroup g classes=1 entries=0\nmember m.A\n"
+         "group h classes=1 entries=0\nmember m.A\n",
+         "", "module.bind:6: m.A is already a member of group g"},
+        {"module m register=r prefix=p namespace=n classes=2 entries=1\norder m.A m.B\n", "class m.A\nmethod f ()\n",
+         "module.bind:1: m.B: in the order, described by no file"},
+        {"module m register=r prefix=p namespace=n classes=2 entries=3\norder m.A m.B\n"
+         "group g classes=1 entries=1\nmember m.A\ngroup h classes=1 entries=1\nmember m.B\n",
+         "class m.A\nmethod f ()\nclass m.B\nmethod f ()\n", "module.bind:1: 2 entries described, 3 declared"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // from lists and pairs, references held and dropped, the bare state of actions made by `new`, the refusal of
 // composites that would hold themselves or nest too deep, huge repeat counts and a fade's kept partner.
 #include "gx/actions/action_manager.h"
+#include "gx/actions/action_tween.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/node.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
@@ -193,6 +194,44 @@ TEST_F(LuaGxActionsTest, WrongCountsNameTheExpectedCount)
         {"return gx.FadeIn:create(1):setReverseAction(gx.Node:create())",
          "invalid arguments in function 'lua_gx_FadeIn_setReverseAction'"},
     });
+}
+
+// A node that takes tweened values, as a scroll view does.
+struct TweenNode : Node, ActionTweenDelegate
+{
+    void updateTweenAction(float value, const std::string& key) override
+    {
+        seen.push_back(key + "=" + std::to_string(static_cast<int>(value)));
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(LuaGxActionsTest, ATweenHandsItsNumberToATargetThatTakesIt)
+{
+    auto* node = new TweenNode();
+    m_stack->pushObject(node, "gx.Node");
+    lua_setglobal(L, "t");
+    expectRows({
+        {"a = gx.ActionTween:create(1, 'zoom', 100, 200) a:startWithTarget(t) a:update(0.25) a:update(1) "
+         "return tolua.type(a) .. ' ' .. a:getDuration()",
+         "gx.ActionTween 1"},
+        {"local b = gx.ActionTween:create(2, 'x', 0, 1) return tostring(b:initWithDuration(4, 'w', 10, 30)) .. ' ' .. "
+         "b:getDuration()",
+         "true 4"},
+        {"return gx.ActionTween:create(1, 'zoom', 100)",
+         "gx.ActionTween:create has wrong number of arguments: 3, was expecting 4\n "},
+        {"return gx.ActionTween:create(1, {}, 100, 200)", "invalid arguments in function 'lua_gx_ActionTween_create'"},
+    });
+    EXPECT_EQ(node->seen, (std::vector<std::string>{"zoom=125", "zoom=200"}));
+
+    // A target that does not take tweened values is left alone, with a log line.
+    test::LogCapture logs;
+    EXPECT_EQ(outcome("a = gx.ActionTween:create(1, 'zoom', 0, 1) a:startWithTarget(gx.Node:create()) a:update(0.5) "
+                      "return 'ran'"),
+              "ran");
+    EXPECT_NE(logs.text().find("does not take tweened values"), std::string::npos);
+    run("a = nil t = nil collectgarbage()");
+    node->release();
 }
 
 // ---- Section: composites

@@ -1,5 +1,5 @@
-// The generated module gx: registration and type names, the manifest against the stated names and
-// counts, every entry's own texts, the node tree and geometry from scripts, refusals and dead objects.
+// The generated module gx: registration order, inheritance and type names, the manifest against the stated names
+// and counts, every entry's own texts, the node tree and geometry from scripts, refusals and dead objects.
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 
 #include "gx/actions/cardinal_spline.h"
@@ -15,6 +15,7 @@
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_types.h"
+#include "gx/scripting/lua/tolua_fix.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"
@@ -142,6 +143,99 @@ TEST_F(LuaGxAutoTest, ClassesRegisterInOrderWithTheirTypeNames)
     EXPECT_EQ(luaTypeNameByTypeId[typeid(Node).name()], "gx.Node");
     EXPECT_EQ(luaTypeNameByClassName["Node"], "gx.Node");
     EXPECT_EQ(outcome("return rawequal(first, gx) and type(gx.AssetsManagerEx.getInstance)"), "function");
+}
+
+// Every class's metatables chain through its declared bases to tolua++'s common class, and the class table answers
+// every entry of every base it does not define itself: a class registered before its base would miss them.
+TEST_F(LuaGxAutoTest, EveryClassChainsToItsBasesAndAnswersTheirEntries)
+{
+    EXPECT_EQ(lua_gx_module.classCount, 269u);
+    // The generated module alone: the engine's state adds hand-written entries to some subclasses.
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
+    toluafix_open(plain);
+    register_core_bindings(plain);
+
+    int entries = 0;
+    std::vector<std::string> withoutBase;
+    lua_newtable(plain); // stack: classes
+    for (size_t i = 0; i < lua_gx_module.classCount; ++i) {
+        const gxb::ClassInfo& info = *lua_gx_module.classes[i];
+        entries += info.entryCount;
+        if (!*info.baseLuaName)
+            withoutBase.push_back(info.name);
+        lua_newtable(plain); // stack: classes, class
+        lua_pushstring(plain, info.name);
+        lua_setfield(plain, -2, "name");
+        lua_pushstring(plain, info.baseLuaName);
+        lua_setfield(plain, -2, "base");
+        lua_newtable(plain); // stack: classes, class, keys
+        lua_setfield(plain, -2, "keys");
+        lua_setfield(plain, -2, info.luaName); // stack: classes
+    }
+    EXPECT_EQ(entries, 2081);
+    EXPECT_EQ(withoutBase, (std::vector<std::string>{"Ref", "TransitionEaseScene", "GLProgramStateCache", "Director",
+                                                     "AutoPolygon", "Application", "AsyncTaskPool", "Device",
+                                                     "Properties", "UserDefault", "PolygonInfo", "ParticleData",
+                                                     "TMXMapInfo", "FileUtils"}));
+    // The entry keys each class registers, from the manifest.
+    const rapidjson::Document manifest = readManifest();
+    for (const auto& entry : manifest["entries"].GetArray()) {
+        lua_getfield(plain, -1, entry["class"].GetString()); // stack: classes, class
+        lua_getfield(plain, -1, "keys");                     // stack: classes, class, keys
+        lua_pushboolean(plain, 1);
+        lua_setfield(plain, -2, entry["key"].GetString());
+        lua_pop(plain, 2);
+    }
+    lua_setglobal(plain, "classes");
+
+    const char* check = R"(
+        local registry, faults = debug.getregistry(), {}
+        for lua, class in pairs(classes) do
+            local chain, name = {}, lua
+            while name ~= '' do chain[#chain + 1] = name name = classes[name].base end
+            local metatable = registry[lua]
+            for _, ancestor in ipairs(chain) do
+                if metatable ~= registry[ancestor] then faults[#faults + 1] = lua .. ' misses ' .. ancestor break end
+                metatable = getmetatable(metatable)
+            end
+            if metatable ~= registry.tolua_commonclass then faults[#faults + 1] = lua .. ': chain does not end' end
+            local seen = {}
+            for _, ancestor in ipairs(chain) do
+                for key in pairs(classes[ancestor].keys) do
+                    if not seen[key] and key ~= 'new' then
+                        seen[key] = true
+                        if gx[class.name][key] ~= rawget(registry[ancestor], key) then
+                            faults[#faults + 1] = lua .. '.' .. key .. ' is not ' .. ancestor .. "'s"
+                        end
+                    end
+                end
+            end
+        end
+        table.sort(faults)
+        return table.concat(faults, '; '))";
+    ASSERT_EQ(luaL_dostring(plain, check), 0) << lua_tostring(plain, -1);
+    EXPECT_STREQ(lua_tostring(plain, -1), "");
+    lua_close(plain);
+
+    expectRows({
+        // The longest chain, walked by name.
+        {"local r, names, t = debug.getregistry(), {}, gx.FadeOutDownTiles while t ~= r.tolua_commonclass do "
+         "names[#names + 1] = r[t] t = getmetatable(t) end return table.concat(names, ' ')",
+         "gx.FadeOutDownTiles gx.FadeOutUpTiles gx.FadeOutTRTiles gx.TiledGrid3DAction gx.GridAction "
+         "gx.ActionInterval gx.FiniteTimeAction gx.Action gx.Ref"},
+        // Instances answer their bases' entries too.
+        {"local l = gx.TMXLayer:new() return tostring(l.getTileAt == gx.TMXLayer.getTileAt and "
+         "l.getTextureAtlas == gx.SpriteBatchNode.getTextureAtlas and l.addChild ~= nil and l.retain == gx.Ref.retain)",
+         "true"},
+        {"local a = gx.FadeOutDownTiles:create(1, {width = 2, height = 2}) return tostring(a.testFunc ~= nil and "
+         "a.transformTile == gx.FadeOutUpTiles.transformTile and a.getDuration == gx.FiniteTimeAction.getDuration)",
+         "true"},
+        // Classes without a base answer their own entries only.
+        {"local d = gx.Director:getInstance() return tostring(d.retain) .. ' ' .. tostring(d.release) .. ' ' .. "
+         "tostring(gx.FileUtils.retain) .. ' ' .. type(d.getWinSize)",
+         "nil nil nil function"},
+    });
 }
 
 TEST_F(LuaGxAutoTest, ClassTablesStaticsInheritanceAndScriptMethods)
@@ -783,7 +877,7 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         {"gx.SplitCols", 3},
         {"gx.ParticleBatchNode", 15}, {"gx.ParticleData", 5}, {"gx.ParticleSystem", 110},
         {"gx.ParticleSystemQuad", 6}, {"gx.ParticleFire", 3}, {"gx.ParticleFireworks", 5}, {"gx.ParticleRain", 5},
-        {"gx.ProgressTo", 3}, {"gx.ProgressFromTo", 3},
+        {"gx.ProgressTo", 3}, {"gx.ProgressFromTo", 3}, {"gx.ActionTween", 2},
         {"gx.TransitionEaseScene", 1}, {"gx.TransitionScene", 7}, {"gx.TransitionSceneOriented", 3},
         {"gx.TransitionRotoZoom", 2}, {"gx.TransitionMoveInL", 4}, {"gx.TransitionMoveInR", 2},
         {"gx.TransitionSlideInL", 4}, {"gx.TransitionShrinkGrow", 3}, {"gx.TransitionFlipX", 2},
@@ -1007,6 +1101,7 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     samples["gx.EaseElastic"] = "gx.EaseElasticIn:new()";
     samples["gx.CatmullRomTo"] = "sampleCatmullRomTo";
     samples["gx.CatmullRomBy"] = "sampleCatmullRomBy";
+    samples["gx.ActionTween"] = "gx.ActionTween:create(1, 'k', 0, 1)";
     const rapidjson::Document manifest = readManifest();
     for (const auto& entry : manifest["entries"].GetArray()) {
         const std::string cls = entry["class"].GetString();
