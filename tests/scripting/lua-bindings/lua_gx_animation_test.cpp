@@ -24,7 +24,6 @@ protected:
         LuaScreenTest::SetUp();
         if (!openScreen(64, 64))
             GTEST_SKIP() << "no GL ES 2 context";
-        m_searchPaths = FileUtils::getInstance()->getSearchPaths();
         m_dir.write("red.png", test::rgbaPng(8, 4, [](int, int) { return Color4B(255, 0, 0, 255); }));
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
         Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("red.png");
@@ -41,12 +40,10 @@ protected:
     void TearDown() override
     {
         run("tex = nil f1 = nil f2 = nil a1 = nil a2 = nil summary = nil R = nil");
-        FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         LuaScreenTest::TearDown();
     }
 
     test::TempDir m_dir;
-    std::vector<std::string> m_searchPaths;
 };
 
 TEST_F(LuaGxAnimationTest, TotalsOfEveryConstruction)

@@ -24,7 +24,6 @@ protected:
         LuaScreenTest::SetUp();
         if (!openScreen(64, 64))
             GTEST_SKIP() << "no GL ES 2 context";
-        m_searchPaths = FileUtils::getInstance()->getSearchPaths();
         // Ten characters of 4 x 8 from '0'.
         m_dir.write("digits.png", test::rgbaPng(40, 8, [](int, int) { return Color4B(255, 255, 255, 255); }));
         m_dir.write("digits.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
@@ -42,12 +41,10 @@ protected:
     void TearDown() override
     {
         run("tex = nil red = nil blue = nil a = nil l = nil c = nil collectgarbage()");
-        FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         LuaScreenTest::TearDown();
     }
 
     test::TempDir m_dir;
-    std::vector<std::string> m_searchPaths;
 };
 
 TEST_F(LuaGxAtlasLayersTest, LayerFormsCountsAndSizes)

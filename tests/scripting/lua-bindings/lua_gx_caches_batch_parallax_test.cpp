@@ -56,7 +56,6 @@ protected:
         LuaScreenTest::SetUp();
         if (!openScreen(64, 64))
             GTEST_SKIP() << "no GL ES 2 context";
-        m_searchPaths = FileUtils::getInstance()->getSearchPaths();
         m_dir.write("red.png", solidPng(Color4B(255, 0, 0, 255)));
         m_dir.write("blue.png", solidPng(Color4B(0, 0, 255, 255)));
         m_dir.write("green.png", solidPng(Color4B(0, 255, 0, 255)));
@@ -71,12 +70,10 @@ protected:
         run("sheetText = nil tex = nil c = nil b = nil s = nil p = nil sc = nil a = nil collectgarbage()");
         SpriteFrameCache::getInstance()->removeSpriteFrames();
         AnimationCache::getInstance()->removeAnimation("walk");
-        FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         LuaScreenTest::TearDown();
     }
 
     test::TempDir m_dir;
-    std::vector<std::string> m_searchPaths;
 };
 
 // ---- Section: sprite frame cache

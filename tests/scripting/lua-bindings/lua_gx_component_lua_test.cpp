@@ -31,7 +31,6 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        m_searchPaths = FileUtils::getInstance()->getSearchPaths();
         m_dir.write("mover.lua", kScript);
         m_dir.write("packed.luac", "return {name = 'packed'}");
         m_dir.write("plain.lua", "return {name = 'plain'}");
@@ -42,12 +41,10 @@ protected:
     void TearDown() override
     {
         run("calls = nil c = nil n = nil scene = nil collectgarbage()");
-        FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         LuaScreenTest::TearDown();
     }
 
     test::TempDir m_dir;
-    std::vector<std::string> m_searchPaths;
 };
 
 TEST_F(LuaGxComponentLuaTest, TheScriptTableRunsWithTheComponent)

@@ -213,7 +213,6 @@ protected:
         LuaGxLabelTest::SetUp();
         if (IsSkipped())
             return;
-        m_searchPaths = FileUtils::getInstance()->getSearchPaths();
         m_dir.write("font.png", test::bitmapFontImage());
         m_dir.write("font.fnt", test::textFnt());
         m_dir.write("digits.png", test::rgbaPng(160, 20, [](int, int) { return Color4B(255, 255, 255, 255); }));
@@ -232,11 +231,9 @@ protected:
         run("digits = nil");
         LuaGxLabelTest::TearDown();
         FontFNT::purgeCachedData();
-        FileUtils::getInstance()->setSearchPaths(m_searchPaths);
     }
 
     test::TempDir m_dir;
-    std::vector<std::string> m_searchPaths;
 };
 
 TEST_F(LuaGxLabelFilesTest, BitmapFontsAndCharacterMapsMakeLabels)

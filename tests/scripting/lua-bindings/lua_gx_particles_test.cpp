@@ -38,7 +38,6 @@ protected:
         m_scene = Scene::create();
         m_screen->run(m_scene);
         m_screen->drawFrame();
-        m_searchPaths = FileUtils::getInstance()->getSearchPaths();
         m_dir.write("fire.png", test::solidPng(4, 4, 255, 128, 0, 255));
         m_dir.write("fire.plist", test::plistFile(test::basicEmitter(10) + test::plistString("textureFileName",
                                                                                             "fire.png")));
@@ -58,7 +57,6 @@ protected:
     {
         run("tex = nil scene = nil def = nil s = nil q = nil b = nil p = nil m = nil g = nil n = nil "
             "collectgarbage()");
-        FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         LuaScreenTest::TearDown();
     }
 
@@ -66,7 +64,6 @@ protected:
 
     Scene* m_scene = nullptr;
     test::TempDir m_dir;
-    std::vector<std::string> m_searchPaths;
 };
 
 // ---- Section: particle systems

@@ -32,7 +32,6 @@ protected:
         LuaScreenTest::SetUp();
         if (!openScreen(64, 64))
             GTEST_SKIP() << "no GL ES 2 context";
-        m_searchPaths = FileUtils::getInstance()->getSearchPaths();
         m_dir.write("red.png", test::rgbaPng(8, 4, [](int, int) { return Color4B(255, 0, 0, 255); }));
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
         Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("red.png");
@@ -49,12 +48,10 @@ protected:
         run("tex = nil corner = nil s = nil t = nil l = nil sc = nil collectgarbage()");
         SpriteFrameCache::getInstance()->removeSpriteFrames();
         AnimationCache::getInstance()->removeAnimation("walk");
-        FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         LuaScreenTest::TearDown();
     }
 
     test::TempDir m_dir;
-    std::vector<std::string> m_searchPaths;
 };
 
 TEST_F(LuaGxSpriteTest, CreatesSpritesOnceAsTheirOwnUserdata)

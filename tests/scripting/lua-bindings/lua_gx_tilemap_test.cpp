@@ -54,7 +54,6 @@ protected:
         m_scene = Scene::create();
         m_screen->run(m_scene);
         m_screen->drawFrame();
-        m_searchPaths = FileUtils::getInstance()->getSearchPaths();
         // Each 8-pixel tile one colour (tile id 1 + column + 4 × row); the margin and the spacing black.
         m_dir.write("tiles.png", test::rgbaPng(40, 40, [](int x, int y) {
             if (x == 0 || y == 0 || (x - 1) % 10 >= 8 || (y - 1) % 10 >= 8)
@@ -75,13 +74,11 @@ protected:
     {
         if (m_screen)
             run("scene = nil mapText = nil folder = nil map = nil layer = nil info = nil collectgarbage()");
-        FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         LuaScreenTest::TearDown();
     }
 
     Scene* m_scene = nullptr;
     test::TempDir m_dir;
-    std::vector<std::string> m_searchPaths;
 };
 
 TEST_F(LuaGxTilemapTest, MapsLoadFromFilesAndTextAndLookupsAnswerNil)

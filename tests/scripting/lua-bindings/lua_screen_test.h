@@ -1,7 +1,9 @@
 #pragma once
-// LuaScreenTest: LuaBindingTest with d = the director, an optional GL view over a pbuffer, and a fresh director for
-// the next test (the purge also ends the Lua engine, so it comes after the base's end).
+// LuaScreenTest: LuaBindingTest with d = the director, an optional GL view over a pbuffer, the search paths as the
+// test found them, and a fresh director for the next test (the purge also ends the Lua engine, so it comes after the
+// base's end).
 
+#include "gx/files/file_utils.h"
 #include "gx/runtime/director.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/screen_director.h"
@@ -26,11 +28,13 @@ protected:
     void SetUp() override
     {
         LuaBindingTest::SetUp();
+        m_searchPaths = FileUtils::getInstance()->getSearchPaths();
         run("d = gx.Director:getInstance()");
     }
 
     void TearDown() override
     {
+        FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         run("d = nil");
         LuaBindingTest::TearDown();
         if (m_screen) {
@@ -57,6 +61,9 @@ protected:
     }
 
     std::optional<ScreenDirector> m_screen;
+
+private:
+    std::vector<std::string> m_searchPaths;
 };
 
 } // namespace gx::test
