@@ -1,26 +1,12 @@
 #include "gx/actions/action_ease.h"
 
 #include "gx/actions/tween_function.h"
+#include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
 
-#include <new>
 
 namespace gx {
 namespace {
-
-template <class T, class Init>
-T* build(Init&& init)
-{
-    auto* action = new (std::nothrow) T();
-    if (!action)
-        return nullptr;
-    if (!init(action)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
 
 ActionInterval* cloneOf(ActionInterval* inner)
 {
@@ -91,7 +77,7 @@ void ActionEase::updateInner(float value)
 
 EaseRateAction* EaseRateAction::create(ActionInterval* action, float rate)
 {
-    return build<EaseRateAction>([&](EaseRateAction* a) { return a->initWithAction(action, rate); });
+    return detail::createWith<EaseRateAction>([&](EaseRateAction* a) { return a->initWithAction(action, rate); });
 }
 
 bool EaseRateAction::initWithAction(ActionInterval* action, float rate)
@@ -115,7 +101,7 @@ bool EaseElastic::initWithAction(ActionInterval* action, float period)
 #define GX_DEFINE_EASE(Name, Curve, Reverse)                                                                      \
     Name* Name::create(ActionInterval* action)                                                                    \
     {                                                                                                             \
-        return build<Name>([&](Name* a) { return a->initWithAction(action); });                                   \
+        return detail::createWith<Name>([&](Name* a) { return a->initWithAction(action); });                      \
     }                                                                                                             \
     Name* Name::clone() const                                                                                     \
     {                                                                                                             \
@@ -163,7 +149,7 @@ GX_DEFINE_EASE(EaseCircleActionInOut, circEaseInOut, EaseCircleActionInOut)
 #define GX_DEFINE_RATE_EASE(Name, Curve)                                                                          \
     Name* Name::create(ActionInterval* action, float rate)                                                        \
     {                                                                                                             \
-        return build<Name>([&](Name* a) { return a->initWithAction(action, rate); });                             \
+        return detail::createWith<Name>([&](Name* a) { return a->initWithAction(action, rate); });                \
     }                                                                                                             \
     Name* Name::clone() const                                                                                     \
     {                                                                                                             \
@@ -187,7 +173,7 @@ GX_DEFINE_RATE_EASE(EaseInOut, rateEaseInOut)
 #define GX_DEFINE_ELASTIC_EASE(Name, Curve, Reverse)                                                              \
     Name* Name::create(ActionInterval* action, float period)                                                      \
     {                                                                                                             \
-        return build<Name>([&](Name* a) { return a->initWithAction(action, period); });                           \
+        return detail::createWith<Name>([&](Name* a) { return a->initWithAction(action, period); });              \
     }                                                                                                             \
     Name* Name::clone() const                                                                                     \
     {                                                                                                             \
@@ -212,7 +198,7 @@ GX_DEFINE_ELASTIC_EASE(EaseElasticInOut, elasticEaseInOut, EaseElasticInOut)
 
 EaseBezierAction* EaseBezierAction::create(ActionInterval* action)
 {
-    return build<EaseBezierAction>([&](EaseBezierAction* a) { return a->initWithAction(action); });
+    return detail::createWith<EaseBezierAction>([&](EaseBezierAction* a) { return a->initWithAction(action); });
 }
 
 void EaseBezierAction::setBezierParamer(float p0, float p1, float p2, float p3)

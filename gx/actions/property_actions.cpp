@@ -1,28 +1,13 @@
 #include "gx/actions/property_actions.h"
 
+#include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
 #include "gx/scene/node.h"
 
 #include <cmath>
-#include <new>
 
 namespace gx {
 namespace {
-
-// create() with an overloaded init: allocate, run init, autorelease, or delete and give null.
-template <class T, class Init>
-T* build(Init&& init)
-{
-    auto* action = new (std::nothrow) T();
-    if (!action)
-        return nullptr;
-    if (!init(action)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
 
 // The remainder keeps the angle's sign: 720 → 0, −30 → −30.
 float reduceAngle(float angle, float period)
@@ -67,12 +52,13 @@ RotateTo* RotateTo::create(float duration, float dstAngle)
 
 RotateTo* RotateTo::create(float duration, float dstAngleX, float dstAngleY)
 {
-    return build<RotateTo>([&](RotateTo* a) { return a->initWithDuration(duration, dstAngleX, dstAngleY); });
+    return detail::createWith<RotateTo>(
+        [&](RotateTo* a) { return a->initWithDuration(duration, dstAngleX, dstAngleY); });
 }
 
 RotateTo* RotateTo::create(float duration, const Vec3& dstAngle3D)
 {
-    return build<RotateTo>([&](RotateTo* a) { return a->initWithDuration(duration, dstAngle3D); });
+    return detail::createWith<RotateTo>([&](RotateTo* a) { return a->initWithDuration(duration, dstAngle3D); });
 }
 
 bool RotateTo::initWithDuration(float duration, float dstAngleX, float dstAngleY)
@@ -141,12 +127,13 @@ RotateBy* RotateBy::create(float duration, float deltaAngle)
 
 RotateBy* RotateBy::create(float duration, float deltaAngleZ_X, float deltaAngleZ_Y)
 {
-    return build<RotateBy>([&](RotateBy* a) { return a->initWithDuration(duration, deltaAngleZ_X, deltaAngleZ_Y); });
+    return detail::createWith<RotateBy>(
+        [&](RotateBy* a) { return a->initWithDuration(duration, deltaAngleZ_X, deltaAngleZ_Y); });
 }
 
 RotateBy* RotateBy::create(float duration, const Vec3& deltaAngle3D)
 {
-    return build<RotateBy>([&](RotateBy* a) { return a->initWithDuration(duration, deltaAngle3D); });
+    return detail::createWith<RotateBy>([&](RotateBy* a) { return a->initWithDuration(duration, deltaAngle3D); });
 }
 
 bool RotateBy::initWithDuration(float duration, float deltaAngleZ_X, float deltaAngleZ_Y)
@@ -209,7 +196,7 @@ MoveBy* MoveBy::create(float duration, const Vec2& deltaPosition)
 
 MoveBy* MoveBy::create(float duration, const Vec3& deltaPosition)
 {
-    return build<MoveBy>([&](MoveBy* a) { return a->initWithDuration(duration, deltaPosition); });
+    return detail::createWith<MoveBy>([&](MoveBy* a) { return a->initWithDuration(duration, deltaPosition); });
 }
 
 bool MoveBy::initWithDuration(float duration, const Vec3& deltaPosition)
@@ -256,7 +243,7 @@ MoveTo* MoveTo::create(float duration, const Vec2& position)
 
 MoveTo* MoveTo::create(float duration, const Vec3& position)
 {
-    return build<MoveTo>([&](MoveTo* a) { return a->initWithDuration(duration, position); });
+    return detail::createWith<MoveTo>([&](MoveTo* a) { return a->initWithDuration(duration, position); });
 }
 
 bool MoveTo::initWithDuration(float duration, const Vec3& position)
@@ -287,7 +274,7 @@ void MoveTo::startWithTarget(Node* target)
 
 SkewTo* SkewTo::create(float t, float sx, float sy)
 {
-    return build<SkewTo>([&](SkewTo* a) { return a->initWithDuration(t, sx, sy); });
+    return detail::createWith<SkewTo>([&](SkewTo* a) { return a->initWithDuration(t, sx, sy); });
 }
 
 bool SkewTo::initWithDuration(float t, float sx, float sy)
@@ -329,7 +316,7 @@ void SkewTo::update(float time)
 
 SkewBy* SkewBy::create(float t, float deltaSkewX, float deltaSkewY)
 {
-    return build<SkewBy>([&](SkewBy* a) { return a->initWithDuration(t, deltaSkewX, deltaSkewY); });
+    return detail::createWith<SkewBy>([&](SkewBy* a) { return a->initWithDuration(t, deltaSkewX, deltaSkewY); });
 }
 
 bool SkewBy::initWithDuration(float t, float deltaSkewX, float deltaSkewY)
@@ -363,7 +350,8 @@ void SkewBy::startWithTarget(Node* target)
 
 JumpBy* JumpBy::create(float duration, const Vec2& position, float height, int jumps)
 {
-    return build<JumpBy>([&](JumpBy* a) { return a->initWithDuration(duration, position, height, jumps); });
+    return detail::createWith<JumpBy>(
+        [&](JumpBy* a) { return a->initWithDuration(duration, position, height, jumps); });
 }
 
 bool JumpBy::initWithDuration(float duration, const Vec2& position, float height, int jumps)
@@ -413,7 +401,8 @@ void JumpBy::update(float time)
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps)
 {
-    return build<JumpTo>([&](JumpTo* a) { return a->initWithDuration(duration, position, height, jumps); });
+    return detail::createWith<JumpTo>(
+        [&](JumpTo* a) { return a->initWithDuration(duration, position, height, jumps); });
 }
 
 bool JumpTo::initWithDuration(float duration, const Vec2& position, float height, int jumps)
@@ -459,7 +448,7 @@ float bezierAt(float c1, float c2, float end, float t)
 
 BezierBy* BezierBy::create(float t, const gxBezierConfig& c)
 {
-    return build<BezierBy>([&](BezierBy* a) { return a->initWithDuration(t, c); });
+    return detail::createWith<BezierBy>([&](BezierBy* a) { return a->initWithDuration(t, c); });
 }
 
 bool BezierBy::initWithDuration(float t, const gxBezierConfig& c)
@@ -506,7 +495,7 @@ void BezierBy::update(float time)
 
 BezierTo* BezierTo::create(float t, const gxBezierConfig& c)
 {
-    return build<BezierTo>([&](BezierTo* a) { return a->initWithDuration(t, c); });
+    return detail::createWith<BezierTo>([&](BezierTo* a) { return a->initWithDuration(t, c); });
 }
 
 bool BezierTo::initWithDuration(float t, const gxBezierConfig& c)
@@ -548,7 +537,7 @@ ScaleTo* ScaleTo::create(float duration, float sx, float sy)
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy, float sz)
 {
-    return build<ScaleTo>([&](ScaleTo* a) { return a->initWithDuration(duration, sx, sy, sz); });
+    return detail::createWith<ScaleTo>([&](ScaleTo* a) { return a->initWithDuration(duration, sx, sy, sz); });
 }
 
 bool ScaleTo::initWithDuration(float duration, float sx, float sy, float sz)
@@ -604,7 +593,7 @@ ScaleBy* ScaleBy::create(float duration, float sx, float sy)
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy, float sz)
 {
-    return build<ScaleBy>([&](ScaleBy* a) { return a->initWithDuration(duration, sx, sy, sz); });
+    return detail::createWith<ScaleBy>([&](ScaleBy* a) { return a->initWithDuration(duration, sx, sy, sz); });
 }
 
 ScaleBy* ScaleBy::clone() const
@@ -629,7 +618,7 @@ void ScaleBy::startWithTarget(Node* target)
 
 Blink* Blink::create(float duration, int blinks)
 {
-    return build<Blink>([&](Blink* a) { return a->initWithDuration(duration, blinks); });
+    return detail::createWith<Blink>([&](Blink* a) { return a->initWithDuration(duration, blinks); });
 }
 
 bool Blink::initWithDuration(float duration, int blinks)
@@ -681,7 +670,7 @@ void Blink::update(float time)
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity)
 {
-    return build<FadeTo>([&](FadeTo* a) { return a->initWithDuration(duration, opacity); });
+    return detail::createWith<FadeTo>([&](FadeTo* a) { return a->initWithDuration(duration, opacity); });
 }
 
 bool FadeTo::initWithDuration(float duration, uint8_t opacity)
@@ -716,7 +705,7 @@ void FadeTo::update(float time)
 
 FadeIn* FadeIn::create(float d)
 {
-    return build<FadeIn>([&](FadeIn* a) { return a->initWithDuration(d, 255); });
+    return detail::createWith<FadeIn>([&](FadeIn* a) { return a->initWithDuration(d, 255); });
 }
 
 FadeIn::~FadeIn()
@@ -751,7 +740,7 @@ void FadeIn::startWithTarget(Node* target)
 
 FadeOut* FadeOut::create(float d)
 {
-    return build<FadeOut>([&](FadeOut* a) { return a->initWithDuration(d, 0); });
+    return detail::createWith<FadeOut>([&](FadeOut* a) { return a->initWithDuration(d, 0); });
 }
 
 FadeOut::~FadeOut()
@@ -788,7 +777,7 @@ void FadeOut::startWithTarget(Node* target)
 
 TintTo* TintTo::create(float duration, uint8_t red, uint8_t green, uint8_t blue)
 {
-    return build<TintTo>([&](TintTo* a) { return a->initWithDuration(duration, red, green, blue); });
+    return detail::createWith<TintTo>([&](TintTo* a) { return a->initWithDuration(duration, red, green, blue); });
 }
 
 TintTo* TintTo::create(float duration, const Color3B& color)
@@ -831,7 +820,7 @@ void TintTo::update(float time)
 
 TintBy* TintBy::create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue)
 {
-    return build<TintBy>(
+    return detail::createWith<TintBy>(
         [&](TintBy* a) { return a->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue); });
 }
 

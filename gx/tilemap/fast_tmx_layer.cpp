@@ -21,6 +21,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/sprite.h"
+#include "gx/tilemap/internal/tmx_tile_sprite.h"
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tileset_info.h"
@@ -720,38 +721,10 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, uint3
 {
     if (!sprite)
         return;
-    const Vec2 p = getPositionAt(tileCoordinate);
-    sprite->setPosition(p);
+    detail::placeTmxTileSprite(sprite, getPositionAt(tileCoordinate), gid);
     sprite->setPositionZ(static_cast<float>(
         getVertexZForPos(static_cast<int>(tileCoordinate.x), static_cast<int>(tileCoordinate.y))));
-    sprite->setAnchorPoint(Vec2::ZERO);
     sprite->setOpacity(getOpacity());
-    sprite->setFlippedX(false);
-    sprite->setFlippedY(false);
-    sprite->setRotation(0.0f);
-    if (gid & kTMXTileDiagonalFlag) {
-        // The diagonal flip swaps the axes: a quarter turn about the centre, mirrored when needed.
-        sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
-        const Size& size = sprite->getContentSize();
-        sprite->setPosition(Vec2(p.x + size.height / 2.0f, p.y + size.width / 2.0f));
-        const uint32_t flips = gid & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
-        if (flips == kTMXTileHorizontalFlag) {
-            sprite->setRotation(90.0f);
-        } else if (flips == kTMXTileVerticalFlag) {
-            sprite->setRotation(270.0f);
-        } else if (flips == (kTMXTileHorizontalFlag | kTMXTileVerticalFlag)) {
-            sprite->setRotation(90.0f);
-            sprite->setFlippedX(true);
-        } else {
-            sprite->setRotation(270.0f);
-            sprite->setFlippedX(true);
-        }
-    } else {
-        if (gid & kTMXTileHorizontalFlag)
-            sprite->setFlippedX(true);
-        if (gid & kTMXTileVerticalFlag)
-            sprite->setFlippedY(true);
-    }
 }
 
 // ---- Section: children and description

@@ -12,6 +12,7 @@
 #include "gx/runtime/base/string_utils.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/sprite.h"
+#include "gx/tilemap/internal/tmx_tile_sprite.h"
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tileset_info.h"
@@ -256,38 +257,9 @@ Sprite* TMXLayer::reusedTileWithRect(const Rect& rect)
 
 void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid)
 {
-    sprite->setPosition(getPositionAt(pos));
+    detail::placeTmxTileSprite(sprite, getPositionAt(pos), gid);
     sprite->setPositionZ(static_cast<float>(getVertexZForPos(pos)));
-    sprite->setAnchorPoint(Vec2::ZERO);
     sprite->setOpacity(m_opacity);
-    sprite->setFlippedX(false);
-    sprite->setFlippedY(false);
-    sprite->setRotation(0.0f);
-
-    if (gid & kTMXTileDiagonalFlag) {
-        // The diagonal flip swaps the axes: a quarter turn about the centre, mirrored when needed.
-        sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
-        const Size& size = sprite->getContentSize();
-        const Vec2& position = sprite->getPosition();
-        sprite->setPosition(Vec2(position.x + size.height / 2.0f, position.y + size.width / 2.0f));
-        const uint32_t flags = gid & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
-        if (flags == kTMXTileHorizontalFlag) {
-            sprite->setRotation(90.0f);
-        } else if (flags == kTMXTileVerticalFlag) {
-            sprite->setRotation(270.0f);
-        } else if (flags == (kTMXTileHorizontalFlag | kTMXTileVerticalFlag)) {
-            sprite->setRotation(90.0f);
-            sprite->setFlippedX(true);
-        } else {
-            sprite->setRotation(270.0f);
-            sprite->setFlippedX(true);
-        }
-    } else {
-        if (gid & kTMXTileHorizontalFlag)
-            sprite->setFlippedX(true);
-        if (gid & kTMXTileVerticalFlag)
-            sprite->setFlippedY(true);
-    }
 }
 
 bool TMXLayer::insertQuadAndKey(Sprite* tile, ssize_t index, int z)

@@ -1,0 +1,38 @@
+#include "gx/tilemap/internal/tmx_tile_sprite.h"
+
+#include "gx/scene/sprite.h"
+#include "gx/tilemap/tmx_layer_info.h"
+
+namespace gx::detail {
+
+void placeTmxTileSprite(Sprite* sprite, const Vec2& position, uint32_t gid)
+{
+    sprite->setPosition(position);
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setFlippedX(false);
+    sprite->setFlippedY(false);
+    sprite->setRotation(0.0f);
+    if (!(gid & kTMXTileDiagonalFlag)) {
+        sprite->setFlippedX((gid & kTMXTileHorizontalFlag) != 0);
+        sprite->setFlippedY((gid & kTMXTileVerticalFlag) != 0);
+        return;
+    }
+    // The diagonal flip swaps the axes: a quarter turn about the centre, mirrored when needed.
+    sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const Size& size = sprite->getContentSize();
+    sprite->setPosition(Vec2(position.x + size.height / 2.0f, position.y + size.width / 2.0f));
+    const uint32_t flips = gid & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
+    if (flips == kTMXTileHorizontalFlag) {
+        sprite->setRotation(90.0f);
+    } else if (flips == kTMXTileVerticalFlag) {
+        sprite->setRotation(270.0f);
+    } else if (flips == (kTMXTileHorizontalFlag | kTMXTileVerticalFlag)) {
+        sprite->setRotation(90.0f);
+        sprite->setFlippedX(true);
+    } else {
+        sprite->setRotation(270.0f);
+        sprite->setFlippedX(true);
+    }
+}
+
+} // namespace gx::detail
