@@ -21,7 +21,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/sprite.h"
-#include "gx/tilemap/internal/tmx_tile_sprite.h"
+#include "gx/tilemap/internal/tmx_layer_common.h"
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tileset_info.h"
@@ -92,20 +92,10 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     if (!tilesetInfo || !layerInfo || !mapInfo || m_tiles)
         return false;
     uint32_t count = 0;
-    if (!TMXLayerInfo::cellCount(layerInfo->m_layerSize, &count) || count == 0 || !layerInfo->m_tiles) {
-        log("TMXLayer: layer \"%s\" has no tiles", layerInfo->m_name.c_str());
-        return false;
-    }
-    Director* director = Director::getInstance();
-    Texture2D* texture = tilesetInfo->m_sourceImage.empty()
-                             ? nullptr
-                             : director->getTextureCache()->addImage(tilesetInfo->m_sourceImage);
     // Without its image the layer could neither set up nor draw its tiles.
-    if (!texture) {
-        log("TMXLayer: tileset image \"%s\" of layer \"%s\" does not load", tilesetInfo->m_sourceImage.c_str(),
-            layerInfo->m_name.c_str());
+    Texture2D* texture = detail::tmxLayerTexture(*tilesetInfo, *layerInfo, &count);
+    if (!texture)
         return false;
-    }
     // A copy of our own: the description keeps its array, so any number of layers may be made from it.
     auto* tiles = static_cast<uint32_t*>(MemoryPool::allocate(static_cast<size_t>(count) * sizeof(uint32_t)));
     if (!tiles) {

@@ -12,7 +12,7 @@
 #include "gx/runtime/base/string_utils.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/sprite.h"
-#include "gx/tilemap/internal/tmx_tile_sprite.h"
+#include "gx/tilemap/internal/tmx_layer_common.h"
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tileset_info.h"
@@ -69,19 +69,9 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     if (!tilesetInfo || !layerInfo || !mapInfo)
         return false;
     uint32_t count = 0;
-    if (!TMXLayerInfo::cellCount(layerInfo->m_layerSize, &count) || count == 0 || !layerInfo->m_tiles) {
-        log("TMXLayer: layer \"%s\" has no tiles", layerInfo->m_name.c_str());
+    Texture2D* texture = detail::tmxLayerTexture(*tilesetInfo, *layerInfo, &count);
+    if (!texture)
         return false;
-    }
-    Director* director = Director::getInstance();
-    Texture2D* texture = tilesetInfo->m_sourceImage.empty()
-                             ? nullptr
-                             : director->getTextureCache()->addImage(tilesetInfo->m_sourceImage);
-    if (!texture) {
-        log("TMXLayer: tileset image \"%s\" of layer \"%s\" does not load", tilesetInfo->m_sourceImage.c_str(),
-            layerInfo->m_name.c_str());
-        return false;
-    }
     const Size& size = layerInfo->m_layerSize;
     const auto capacity = static_cast<ssize_t>(size.width * size.height * 0.35f + 1.0f);
     if (!SpriteBatchNode::initWithTexture(texture, capacity))
@@ -102,7 +92,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     m_layerSize = size;
     m_opacity = layerInfo->m_opacity;
     m_properties = layerInfo->getProperties();
-    m_contentScaleFactor = director->getContentScaleFactor();
+    m_contentScaleFactor = Director::getInstance()->getContentScaleFactor();
     setTileSet(tilesetInfo);
     m_mapTileSize = mapInfo->getTileSize();
     m_layerOrientation = mapInfo->getOrientation();

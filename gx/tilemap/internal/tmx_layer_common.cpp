@@ -1,9 +1,28 @@
-#include "gx/tilemap/internal/tmx_tile_sprite.h"
+#include "gx/tilemap/internal/tmx_layer_common.h"
 
+#include "gx/renderer/texture_cache.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/director.h"
 #include "gx/scene/sprite.h"
 #include "gx/tilemap/tmx_layer_info.h"
+#include "gx/tilemap/tmx_tileset_info.h"
 
 namespace gx::detail {
+
+Texture2D* tmxLayerTexture(const TMXTilesetInfo& tilesetInfo, const TMXLayerInfo& layerInfo, uint32_t* count)
+{
+    if (!TMXLayerInfo::cellCount(layerInfo.m_layerSize, count) || *count == 0 || !layerInfo.m_tiles) {
+        log("TMXLayer: layer \"%s\" has no tiles", layerInfo.m_name.c_str());
+        return nullptr;
+    }
+    Texture2D* texture = tilesetInfo.m_sourceImage.empty()
+                             ? nullptr
+                             : Director::getInstance()->getTextureCache()->addImage(tilesetInfo.m_sourceImage);
+    if (!texture)
+        log("TMXLayer: tileset image \"%s\" of layer \"%s\" does not load", tilesetInfo.m_sourceImage.c_str(),
+            layerInfo.m_name.c_str());
+    return texture;
+}
 
 void placeTmxTileSprite(Sprite* sprite, const Vec2& position, uint32_t gid)
 {
