@@ -243,24 +243,14 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
         afterStencil(renderer, -1, -1);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    auto drawSelf = [&]() {
+    visitChildrenAround(renderer, flags, [&]() {
+        if (!visibleByCamera)
+            return;
         if (recording)
             batching->recordDraw(this, flags);
         else
             draw(renderer, m_modelViewTransform, flags);
-    };
-    sortAllChildren();
-    size_t i = 0;
-    for (; i < m_children.size(); ++i) {
-        Node* child = m_children.at(i);
-        if (!child || child->getLocalZOrder() >= 0)
-            break;
-        child->visit(renderer, m_modelViewTransform, flags);
-    }
-    if (visibleByCamera)
-        drawSelf();
-    for (; i < m_children.size(); ++i)
-        m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
+    });
 
     if (recording)
         batching->recordCallback(this, ActionManagerExResponse::kClipAfterVisit,

@@ -400,31 +400,21 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
 
 bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
 {
-    FontAtlas* atlas = detail::charMapAtlas(charMapFile, itemWidth, itemHeight, startCharMap);
-    if (!atlas) {
-        reset();
-        return false;
-    }
-    m_currentLabelType = LabelType::CHAR_MAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useCharMapAtlas(detail::charMapAtlas(charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
 bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
 {
-    FontAtlas* atlas = detail::charMapAtlas(texture, itemWidth, itemHeight, startCharMap);
-    if (!atlas) {
-        reset();
-        return false;
-    }
-    m_currentLabelType = LabelType::CHAR_MAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useCharMapAtlas(detail::charMapAtlas(texture, itemWidth, itemHeight, startCharMap));
 }
 
 bool Label::setCharMap(const std::string& plistFile)
 {
-    FontAtlas* atlas = detail::charMapAtlas(plistFile);
+    return useCharMapAtlas(detail::charMapAtlas(plistFile));
+}
+
+bool Label::useCharMapAtlas(FontAtlas* atlas)
+{
     if (!atlas) {
         reset();
         return false;

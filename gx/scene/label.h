@@ -440,6 +440,8 @@ private:
 
     void onPurgeFontAtlas(FontAtlas* atlas);
     void onResetFontAtlas(FontAtlas* atlas);
+    /** The setCharMap forms' end: the atlas becomes the label's, or a null one resets the label. */
+    bool useCharMapAtlas(FontAtlas* atlas);
 };
 
 } // namespace gx

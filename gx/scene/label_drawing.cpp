@@ -608,21 +608,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     }
 
     m_director->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);
-    if (!m_children.empty()) {
-        sortAllChildren();
-        size_t i = 0;
-        for (; i < m_children.size(); ++i) {
-            Node* child = m_children.at(i);
-            if (!child || child->getLocalZOrder() >= 0)
-                break;
-            child->visit(renderer, m_modelViewTransform, flags);
-        }
-        drawSelf(visibleByCamera, renderer, flags);
-        for (; i < m_children.size(); ++i)
-            m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
-    } else {
-        drawSelf(visibleByCamera, renderer, flags);
-    }
+    visitChildrenAround(renderer, flags, [&]() { drawSelf(visibleByCamera, renderer, flags); });
     m_director->popMatrix(Director::MATRIX_STACK_TYPE::kModelView);
     batching->endVisit(this);
 }
@@ -637,11 +623,7 @@ void Label::drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags)
     }
     if (!visibleByCamera || m_utf8Text.empty())
         return;
-    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
-    if (batching->isRecording())
-        batching->recordDraw(this, flags);
-    else
-        draw(renderer, m_modelViewTransform, flags);
+    drawOrRecord(ActionManagerExResponse::getInstance(), renderer, flags);
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)

@@ -33,19 +33,7 @@ void LabelLetter::updateTransform()
 {
     if (isDirty()) {
         m_transformToBatch = getNodeToParentTransform();
-        const float* m = m_transformToBatch.m;
-        const float x1 = m_offsetPosition.x;
-        const float y1 = m_offsetPosition.y;
-        const float x2 = x1 + m_rect.size.width;
-        const float y2 = y1 + m_rect.size.height;
-        const float z = m_positionZ;
-        auto corner = [m, z](float px, float py) {
-            return Vec3(px * m[0] + py * m[4] + m[12], px * m[1] + py * m[5] + m[13], z);
-        };
-        m_quad.bl.vertices = corner(x1, y1);
-        m_quad.br.vertices = corner(x2, y1);
-        m_quad.tl.vertices = corner(x1, y2);
-        m_quad.tr.vertices = corner(x2, y2);
+        updateQuadVertices();
         if (m_textureAtlas && m_atlasIndex >= 0 && m_atlasIndex < m_textureAtlas->getCapacity())
             m_textureAtlas->updateQuad(&m_quad, m_atlasIndex);
         m_recursiveDirty = false;

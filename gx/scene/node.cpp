@@ -1519,6 +1519,14 @@ void Node::draw()
     draw(m_director->getRenderer(), m_modelViewTransform, kFlagsTransformDirty);
 }
 
+void Node::drawOrRecord(ActionManagerExResponse* batching, Renderer* renderer, uint32_t flags)
+{
+    if (batching->isRecording())
+        batching->recordDraw(this, flags);
+    else
+        draw(renderer, m_modelViewTransform, flags);
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
     if (!m_visible)
@@ -1529,30 +1537,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     m_director->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);
     const bool visibleByCamera = isVisitableByVisitingCamera();
-
-    auto drawSelf = [&]() {
-        if (batching->isRecording())
-            batching->recordDraw(this, flags);
-        else
-            draw(renderer, m_modelViewTransform, flags);
-    };
-
-    if (!m_children.empty()) {
-        sortAllChildren();
-        size_t i = 0;
-        for (; i < m_children.size(); ++i) {
-            Node* child = m_children.at(i);
-            if (!child || child->m_localZOrder >= 0)
-                break;
-            child->visit(renderer, m_modelViewTransform, flags);
-        }
+    visitChildrenAround(renderer, flags, [&]() {
         if (visibleByCamera)
-            drawSelf();
-        for (; i < m_children.size(); ++i)
-            m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
-    } else if (visibleByCamera) {
-        drawSelf();
-    }
+            drawOrRecord(batching, renderer, flags);
+    });
 
     m_director->popMatrix(Director::MATRIX_STACK_TYPE::kModelView);
     batching->endVisit(this);

@@ -28,6 +28,7 @@ class Director;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
+class ActionManagerExResponse;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -455,12 +456,18 @@ protected:
      * with the node's own and rebuilds the model-view transform when needed.
      */
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    /** Draws the node with its model-view transform, or records the draw while batching records a frame. */
+    void drawOrRecord(ActionManagerExResponse* batching, Renderer* renderer, uint32_t flags);
     /** Tells the director the frame must be drawn. */
     void markFrameDirty() const;
     /** Sets the three change flags of the transform caches (dirty, inverse dirty, updated). */
     void setTransformChanged();
     /** Sorts nodes by local z-order, then order of arrival. */
     static void sortNodes(Vector<Node*>& nodes);
+    /** The visit's middle: sorts the children, visits those with a negative local z-order, calls drawSelf(), then
+     *  visits the rest, all under the model-view transform of this visit. Without children, drawSelf() alone. */
+    template <typename DrawSelf>
+    void visitChildrenAround(Renderer* renderer, uint32_t flags, DrawSelf&& drawSelf);
 
     float m_rotationX = 0.0f;
     float m_rotationY = 0.0f;
@@ -561,5 +568,25 @@ private:
  */
 bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
                          Vec3* outHit);
+
+template <typename DrawSelf>
+void Node::visitChildrenAround(Renderer* renderer, uint32_t flags, DrawSelf&& drawSelf)
+{
+    if (m_children.empty()) {
+        drawSelf();
+        return;
+    }
+    sortAllChildren();
+    size_t i = 0;
+    for (; i < m_children.size(); ++i) {
+        Node* child = m_children.at(i);
+        if (!child || child->m_localZOrder >= 0)
+            break;
+        child->visit(renderer, m_modelViewTransform, flags);
+    }
+    drawSelf();
+    for (; i < m_children.size(); ++i)
+        m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
+}
 
 } // namespace gx

@@ -102,28 +102,10 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
         m_gridTarget->visit(renderer, m_modelViewTransform, flags);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    auto drawSelf = [&]() {
-        if (batching->isRecording())
-            batching->recordDraw(this, flags);
-        else
-            draw(renderer, m_modelViewTransform, flags);
-    };
-    if (!m_children.empty()) {
-        sortAllChildren();
-        size_t i = 0;
-        for (; i < m_children.size(); ++i) {
-            Node* child = m_children.at(i);
-            if (!child || child->getLocalZOrder() >= 0)
-                break;
-            child->visit(renderer, m_modelViewTransform, flags);
-        }
+    visitChildrenAround(renderer, flags, [&]() {
         if (visibleByCamera)
-            drawSelf();
-        for (; i < m_children.size(); ++i)
-            m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
-    } else if (visibleByCamera) {
-        drawSelf();
-    }
+            drawOrRecord(batching, renderer, flags);
+    });
 
     if (gridActive)
         m_director->setProjection(projection);

@@ -280,10 +280,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     }
 
     if (isVisitableByVisitingCamera()) {
-        if (batching->isRecording())
-            batching->recordDraw(this, flags);
-        else
-            draw(renderer, m_modelViewTransform, flags);
+        drawOrRecord(batching, renderer, flags);
     }
 
     for (; j < m_protectedChildren.size(); ++j)

@@ -565,6 +565,23 @@ Rect Sprite::getCenterRect() const
     return rect;
 }
 
+void Sprite::updateQuadVertices()
+{
+    const float* m = m_transformToBatch.m;
+    const float x1 = m_offsetPosition.x;
+    const float y1 = m_offsetPosition.y;
+    const float x2 = x1 + m_rect.size.width;
+    const float y2 = y1 + m_rect.size.height;
+    const float z = m_positionZ;
+    auto corner = [m, z](float px, float py) {
+        return Vec3(px * m[0] + py * m[4] + m[12], px * m[1] + py * m[5] + m[13], z);
+    };
+    m_quad.bl.vertices = corner(x1, y1);
+    m_quad.br.vertices = corner(x2, y1);
+    m_quad.tl.vertices = corner(x1, y2);
+    m_quad.tr.vertices = corner(x2, y2);
+}
+
 void Sprite::setTextureCoords(const Rect& rect)
 {
     setTextureCoords(rect, &m_quad);
@@ -871,19 +888,7 @@ void Sprite::updateTransform()
             m_shouldBeHidden = false;
             m_transformToBatch = parentSprite ? parentSprite->m_transformToBatch * getNodeToParentTransform()
                                               : getNodeToParentTransform();
-            const float* m = m_transformToBatch.m;
-            const float x1 = m_offsetPosition.x;
-            const float y1 = m_offsetPosition.y;
-            const float x2 = x1 + m_rect.size.width;
-            const float y2 = y1 + m_rect.size.height;
-            const float z = m_positionZ;
-            auto corner = [m, z](float px, float py) {
-                return Vec3(px * m[0] + py * m[4] + m[12], px * m[1] + py * m[5] + m[13], z);
-            };
-            m_quad.bl.vertices = corner(x1, y1);
-            m_quad.br.vertices = corner(x2, y1);
-            m_quad.tl.vertices = corner(x1, y2);
-            m_quad.tr.vertices = corner(x2, y2);
+            updateQuadVertices();
             setTextureCoords(m_rect);
         }
         if (m_textureAtlas && m_atlasIndex >= 0)

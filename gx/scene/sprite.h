@@ -224,6 +224,8 @@ protected:
 
     /** Texture coordinates of the rectangle (points) into the quad, rotation and flips applied. */
     virtual void setTextureCoords(const Rect& rect);
+    /** The quad's corners: the texture rectangle at the offset position, through m_transformToBatch, at m_positionZ. */
+    void updateQuadVertices();
     virtual void setTextureCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad);
     /** Positions of the rectangle into the quad, moved by the trim offset (flipped as the picture). */
     virtual void setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad);

@@ -525,10 +525,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     if (isVisitableByVisitingCamera()) {
         m_director->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);
-        if (batching->isRecording())
-            batching->recordDraw(this, flags);
-        else
-            draw(renderer, m_modelViewTransform, flags);
+        drawOrRecord(batching, renderer, flags);
         m_director->popMatrix(Director::MATRIX_STACK_TYPE::kModelView);
     }
     batching->endVisit(this);
