@@ -1,25 +1,17 @@
 #include "gx/scene/font_char_map.h"
 
-#include "gx/files/file_utils.h"
-#include "gx/files/path_check.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/base/log.h"
-#include "gx/runtime/base/value.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/font_atlas.h"
+#include "gx/scene/internal/char_map_file.h"
 
 #include <new>
 
 namespace gx {
 
 namespace {
-
-int intOf(const ValueMap& dictionary, const char* key)
-{
-    const auto entry = dictionary.find(key);
-    return entry == dictionary.end() ? 0 : entry->second.asInt();
-}
 
 // Cells of zero (or negative) size would divide by zero when the grid is counted.
 bool usableItems(const char* what, int itemWidth, int itemHeight)
@@ -34,29 +26,16 @@ bool usableItems(const char* what, int itemWidth, int itemHeight)
 
 FontCharMap* FontCharMap::create(const std::string& plistFile)
 {
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(plistFile);
-    const size_t slash = path.rfind('/');
-    const std::string directory = (slash == std::string::npos ? path : path.substr(0, slash)) + "/";
-    const ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(path);
-    const auto name = dictionary.find("textureFilename");
-    const std::string textureName = name == dictionary.end() ? std::string() : name->second.asString();
-    // The map names its image next to itself; a name climbing out of that folder could read any file.
-    if (!staysInsideFolder(textureName)) {
-        log("FontCharMap: \"%s\" names the image \"%s\", missing or outside its folder", plistFile.c_str(),
-            textureName.c_str());
+    detail::CharMapFile map;
+    if (!detail::readCharMapFile("FontCharMap", plistFile, &map) ||
+        !usableItems(plistFile.c_str(), map.itemWidth, map.itemHeight))
         return nullptr;
-    }
-    const int itemWidth = intOf(dictionary, "itemWidth");
-    const int itemHeight = intOf(dictionary, "itemHeight");
-    if (!usableItems(plistFile.c_str(), itemWidth, itemHeight))
-        return nullptr;
-    const int startCharMap = intOf(dictionary, "firstChar");
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(directory + textureName);
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(map.directory + map.textureName);
     if (!texture) {
-        log("FontCharMap: cannot load the image \"%s\" of \"%s\"", textureName.c_str(), plistFile.c_str());
+        log("FontCharMap: cannot load the image \"%s\" of \"%s\"", map.textureName.c_str(), plistFile.c_str());
         return nullptr;
     }
-    return create(texture, itemWidth, itemHeight, startCharMap);
+    return create(texture, map.itemWidth, map.itemHeight, map.firstChar);
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)

@@ -1,31 +1,19 @@
 #include "gx/scene/label_atlas.h"
 
-#include "gx/files/file_utils.h"
-#include "gx/files/path_check.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/renderer/vertex_types.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
-#include "gx/runtime/base/value.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/internal/char_map_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <new>
 
 namespace gx {
-
-namespace {
-
-int intOf(const ValueMap& dictionary, const char* key)
-{
-    const auto entry = dictionary.find(key);
-    return entry == dictionary.end() ? 0 : entry->second.asInt();
-}
-
-} // namespace
 
 LabelAtlas* LabelAtlas::create()
 {
@@ -85,27 +73,18 @@ bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, i
 
 bool LabelAtlas::initWithString(const std::string& string, const std::string& fntFile)
 {
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(fntFile);
-    const size_t slash = path.rfind('/');
-    const std::string directory = (slash == std::string::npos ? path : path.substr(0, slash)) + "/";
-    const ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(path);
-    const auto name = dictionary.find("textureFilename");
-    const std::string textureName = name == dictionary.end() ? std::string() : name->second.asString();
-    // The map names its image next to itself; a name climbing out of that folder could read any file.
-    if (!staysInsideFolder(textureName)) {
-        log("LabelAtlas: \"%s\" names the image \"%s\", missing or outside its folder", fntFile.c_str(),
-            textureName.c_str());
+    detail::CharMapFile map;
+    if (!detail::readCharMapFile("LabelAtlas", fntFile, &map))
         return false;
-    }
     const float scale = Director::getInstance()->getContentScaleFactor();
-    const auto width = static_cast<int>(static_cast<float>(intOf(dictionary, "itemWidth")) / scale);
-    const auto height = static_cast<int>(static_cast<float>(intOf(dictionary, "itemHeight")) / scale);
+    const auto width = static_cast<int>(static_cast<float>(map.itemWidth) / scale);
+    const auto height = static_cast<int>(static_cast<float>(map.itemHeight) / scale);
     if (width <= 0 || height <= 0) {
         log("LabelAtlas: \"%s\" has unusable item size %d x %d", fntFile.c_str(), width, height);
         return false;
     }
     // The result of the image form is the result: a map whose image cannot load is a failure.
-    return initWithString(string, directory + textureName, width, height, intOf(dictionary, "firstChar"));
+    return initWithString(string, map.directory + map.textureName, width, height, map.firstChar);
 }
 
 void LabelAtlas::setString(const std::string& label)
