@@ -1,6 +1,7 @@
 #include "gx/actions/action_instant.h"
 
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
 
@@ -287,11 +288,7 @@ void CallFunc::setTargetCallback(Ref* sel)
 {
     if (sel == m_selectorTarget)
         return;
-    if (sel)
-        sel->retain();
-    if (m_selectorTarget)
-        m_selectorTarget->release();
-    m_selectorTarget = sel;
+    detail::setRetained(m_selectorTarget, sel);
 }
 
 // ---- CallFuncN

@@ -3,6 +3,7 @@
 #include "gx/actions/action_instant.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/internal/release_and_clear.h"
 
 #include <cfloat>
 #include <cmath>
@@ -13,25 +14,6 @@ namespace {
 
 // The shortest duration, also the time the first step counts.
 constexpr float kMinDuration = 0.000001f;
-
-// Swaps a retained pointer: the new one first, so holding the same object twice is safe.
-template <class T>
-void setRetained(T*& slot, T* value)
-{
-    if (value)
-        value->retain();
-    if (slot)
-        slot->release();
-    slot = value;
-}
-
-template <class T>
-void releaseAndClear(T*& slot)
-{
-    if (slot)
-        slot->release();
-    slot = nullptr;
-}
 
 // Folds a null-terminated list from the left with Composite::createWithTwoActions; one action gets a filler.
 template <class Composite>
@@ -189,8 +171,8 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTime
 
 Sequence::~Sequence()
 {
-    releaseAndClear(m_actions[0]);
-    releaseAndClear(m_actions[1]);
+    detail::releaseAndClear(m_actions[0]);
+    detail::releaseAndClear(m_actions[1]);
 }
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& arrayOfActions)
@@ -205,8 +187,8 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction*
         return false;
     }
     initWithDuration(actionOne->getDuration() + actionTwo->getDuration());
-    setRetained(m_actions[0], actionOne);
-    setRetained(m_actions[1], actionTwo);
+    detail::setRetained(m_actions[0], actionOne);
+    detail::setRetained(m_actions[1], actionTwo);
     m_secondIsInstant = dynamic_cast<ActionInstant*>(actionTwo) != nullptr;
     return true;
 }
@@ -331,8 +313,8 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* 
 
 Spawn::~Spawn()
 {
-    releaseAndClear(m_one);
-    releaseAndClear(m_two);
+    detail::releaseAndClear(m_one);
+    detail::releaseAndClear(m_two);
 }
 
 bool Spawn::init(const Vector<FiniteTimeAction*>& arrayOfActions)
@@ -358,8 +340,8 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* acti
         one = Sequence::createWithTwoActions(action1, DelayTime::create(d2 - d1));
     if (!one || !two)
         return false;
-    setRetained(m_one, one);
-    setRetained(m_two, two);
+    detail::setRetained(m_one, one);
+    detail::setRetained(m_two, two);
     return true;
 }
 
@@ -424,7 +406,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times)
 
 Repeat::~Repeat()
 {
-    releaseAndClear(m_innerAction);
+    detail::releaseAndClear(m_innerAction);
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
@@ -433,7 +415,7 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
         return false;
     initWithDuration(action->getDuration() * static_cast<float>(times));
     m_times = times;
-    setRetained(m_innerAction, action);
+    detail::setRetained(m_innerAction, action);
     m_actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
     m_total = 0;
     return true;
@@ -442,7 +424,7 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
 void Repeat::setInnerAction(FiniteTimeAction* action)
 {
     if (action != m_innerAction)
-        setRetained(m_innerAction, action);
+        detail::setRetained(m_innerAction, action);
 }
 
 Repeat* Repeat::clone() const
@@ -515,7 +497,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action)
 
 RepeatForever::~RepeatForever()
 {
-    releaseAndClear(m_innerAction);
+    detail::releaseAndClear(m_innerAction);
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action)
@@ -524,14 +506,14 @@ bool RepeatForever::initWithAction(ActionInterval* action)
         log("RepeatForever::initWithAction error:action is nullptr!");
         return false;
     }
-    setRetained(m_innerAction, action);
+    detail::setRetained(m_innerAction, action);
     return true;
 }
 
 void RepeatForever::setInnerAction(ActionInterval* action)
 {
     if (action != m_innerAction)
-        setRetained(m_innerAction, action);
+        detail::setRetained(m_innerAction, action);
 }
 
 RepeatForever* RepeatForever::clone() const
@@ -585,7 +567,7 @@ ReverseTime* ReverseTime::create(FiniteTimeAction* action)
 
 ReverseTime::~ReverseTime()
 {
-    releaseAndClear(m_other);
+    detail::releaseAndClear(m_other);
 }
 
 bool ReverseTime::initWithAction(FiniteTimeAction* action)
@@ -595,7 +577,7 @@ bool ReverseTime::initWithAction(FiniteTimeAction* action)
         return false;
     }
     initWithDuration(action->getDuration());
-    setRetained(m_other, action);
+    detail::setRetained(m_other, action);
     return true;
 }
 

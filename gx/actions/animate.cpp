@@ -5,6 +5,7 @@
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/animation.h"
 #include "gx/scene/animation_frame.h"
 #include "gx/scene/sprite.h"
@@ -68,11 +69,7 @@ void Animate::setAnimation(Animation* animation)
 {
     if (animation == m_animation)
         return;
-    if (animation)
-        animation->retain();
-    if (m_animation)
-        m_animation->release();
-    m_animation = animation;
+    detail::setRetained(m_animation, animation);
 }
 
 Animate* Animate::clone() const

@@ -3,6 +3,7 @@
 #include "gx/actions/point_array.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/node.h"
 
 #include <new>
@@ -44,11 +45,7 @@ bool CardinalSplineTo::initWithDuration(float duration, PointArray* points, floa
 
 void CardinalSplineTo::setPoints(PointArray* points)
 {
-    if (points)
-        points->retain();
-    if (m_points)
-        m_points->release();
-    m_points = points;
+    detail::setRetained(m_points, points);
 }
 
 CardinalSplineTo* CardinalSplineTo::clone() const

@@ -2,6 +2,7 @@
 
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/node.h"
 
 #include <cmath>
@@ -29,16 +30,6 @@ float shorterTurn(float difference)
 uint8_t blendByte(int start, int difference, float t)
 {
     return static_cast<uint8_t>(static_cast<int>(static_cast<float>(start) + static_cast<float>(difference) * t));
-}
-
-template <class T>
-void holdRetained(T*& slot, T* value)
-{
-    if (value)
-        value->retain();
-    if (slot)
-        slot->release();
-    slot = value;
 }
 
 } // namespace
@@ -729,7 +720,7 @@ FadeTo* FadeIn::reverse() const
 
 void FadeIn::setReverseAction(FadeTo* ac)
 {
-    holdRetained(m_reverseAction, ac);
+    detail::setRetained(m_reverseAction, ac);
 }
 
 void FadeIn::startWithTarget(Node* target)
@@ -764,7 +755,7 @@ FadeTo* FadeOut::reverse() const
 
 void FadeOut::setReverseAction(FadeTo* ac)
 {
-    holdRetained(m_reverseAction, ac);
+    detail::setRetained(m_reverseAction, ac);
 }
 
 void FadeOut::startWithTarget(Node* target)

@@ -1,6 +1,7 @@
 #include "gx/actions/targeted_action.h"
 
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/node.h"
 
 #include <new>
@@ -38,11 +39,7 @@ void TargetedAction::setForcedTarget(Node* forcedTarget)
 {
     if (forcedTarget == m_forcedTarget)
         return;
-    if (forcedTarget)
-        forcedTarget->retain();
-    if (m_forcedTarget)
-        m_forcedTarget->release();
-    m_forcedTarget = forcedTarget;
+    detail::setRetained(m_forcedTarget, forcedTarget);
 }
 
 TargetedAction* TargetedAction::clone() const

@@ -11,6 +11,7 @@
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/internal/release_and_clear.h"
 
 #include <algorithm>
 #include <cmath>
@@ -930,11 +931,7 @@ void ParticleSystem::setTexture(Texture2D* texture)
 {
     if (m_texture == texture)
         return;
-    if (texture)
-        texture->retain();
-    if (m_texture)
-        m_texture->release();
-    m_texture = texture;
+    detail::setRetained(m_texture, texture);
     updateBlendFunc();
 }
 

@@ -5,6 +5,7 @@
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/math/geometry.h"
+#include "gx/runtime/internal/release_and_clear.h"
 
 #include <new>
 #include <vector>
@@ -111,11 +112,7 @@ void FrameBuffer::attachRenderTarget(RenderTargetBase* renderTarget)
 {
     if (renderTarget == m_renderTarget)
         return;
-    if (renderTarget)
-        renderTarget->retain();
-    if (m_renderTarget)
-        m_renderTarget->release();
-    m_renderTarget = renderTarget;
+    detail::setRetained(m_renderTarget, renderTarget);
     m_attachmentsDirty = true;
 }
 
@@ -123,11 +120,7 @@ void FrameBuffer::attachDepthStencilTarget(RenderTargetBase* renderTarget)
 {
     if (renderTarget == m_depthStencilTarget)
         return;
-    if (renderTarget)
-        renderTarget->retain();
-    if (m_depthStencilTarget)
-        m_depthStencilTarget->release();
-    m_depthStencilTarget = renderTarget;
+    detail::setRetained(m_depthStencilTarget, renderTarget);
     m_attachmentsDirty = true;
 }
 

@@ -13,6 +13,7 @@
 #include "gx/runtime/base/math/vec4.h"
 #include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/camera.h"
 
 #include <cstddef>
@@ -327,11 +328,7 @@ void CameraBackgroundSkyBoxBrush::initBuffer()
 
 void CameraBackgroundSkyBoxBrush::setTexture(TextureCube* texture)
 {
-    if (texture)
-        texture->retain();
-    if (m_texture)
-        m_texture->release();
-    m_texture = texture;
+    detail::setRetained(m_texture, texture);
     if (m_texture && m_glProgramState)
         m_glProgramState->setUniformTexture("u_Env", m_texture);
 }

@@ -75,22 +75,10 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
 {
     const bool useDistanceField = config.distanceFieldEnabled && config.outlineSize < 1;
     const std::string resolvedName = FileUtils::getInstance()->getNewFilename(config.fontFilePath);
-    const std::string key = ttfKey(config, resolvedName, useDistanceField);
-    AtlasMap& atlases = atlasMap();
-    const auto cached = atlases.find(key);
-    if (cached != atlases.end())
-        return cached->second;
-
-    FontFreeType* font = FontFreeType::create(resolvedName, config.fontSize, config.glyphs,
-                                              config.customGlyphs.c_str(), useDistanceField,
-                                              static_cast<float>(config.outlineSize));
-    if (!font)
-        return nullptr;
-    FontAtlas* atlas = font->createFontAtlas();
-    if (!atlas)
-        return nullptr;
-    atlases.emplace(key, atlas);
-    return atlas;
+    return cachedOrMade(ttfKey(config, resolvedName, useDistanceField), [&]() -> Font* {
+        return FontFreeType::create(resolvedName, config.fontSize, config.glyphs, config.customGlyphs.c_str(),
+                                    useDistanceField, static_cast<float>(config.outlineSize));
+    });
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)

@@ -5,6 +5,7 @@
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/internal/release_and_clear.h"
 
 #include <cstdio>
 #include <new>
@@ -43,20 +44,12 @@ std::string NodeGrid::getDescription() const
 
 void NodeGrid::setGrid(GridBase* grid)
 {
-    if (grid)
-        grid->retain();
-    if (m_nodeGrid)
-        m_nodeGrid->release();
-    m_nodeGrid = grid;
+    detail::setRetained(m_nodeGrid, grid);
 }
 
 void NodeGrid::setTarget(Node* target)
 {
-    if (target)
-        target->retain();
-    if (m_gridTarget)
-        m_gridTarget->release();
-    m_gridTarget = target;
+    detail::setRetained(m_gridTarget, target);
 }
 
 void NodeGrid::onGridBeginDraw()

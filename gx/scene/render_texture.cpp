@@ -10,6 +10,7 @@
 #include "gx/runtime/base/utils.h"
 #include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/sprite.h"
 
 #include <algorithm>
@@ -333,11 +334,7 @@ void RenderTexture::setSprite(Sprite* sprite)
 {
     if (sprite == m_sprite)
         return;
-    if (sprite)
-        sprite->retain();
-    if (m_sprite)
-        m_sprite->release();
-    m_sprite = sprite;
+    detail::setRetained(m_sprite, sprite);
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)

@@ -165,11 +165,7 @@ void TMXLayer::setTileSet(TMXTilesetInfo* tileSet)
 {
     if (tileSet == m_tileSet)
         return;
-    if (tileSet)
-        tileSet->retain();
-    if (m_tileSet)
-        m_tileSet->release();
-    m_tileSet = tileSet;
+    detail::setRetained(m_tileSet, tileSet);
     setCellsChanged();
 }
 

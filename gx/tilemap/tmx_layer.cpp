@@ -11,6 +11,7 @@
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/string_utils.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/sprite.h"
 #include "gx/tilemap/internal/tmx_layer_common.h"
 #include "gx/tilemap/tmx_layer_info.h"
@@ -150,11 +151,7 @@ void TMXLayer::setTileSet(TMXTilesetInfo* tileSet)
 {
     if (tileSet == m_tileSet)
         return;
-    if (tileSet)
-        tileSet->retain();
-    if (m_tileSet)
-        m_tileSet->release();
-    m_tileSet = tileSet;
+    detail::setRetained(m_tileSet, tileSet);
 }
 
 // ---- Section: building the quads
