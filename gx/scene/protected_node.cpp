@@ -27,11 +27,6 @@ void forEachAttached(Node* parent, const Vector<Node*>& list, F f)
     }
 }
 
-uint8_t scaledChannel(uint8_t real, uint8_t parent)
-{
-    return static_cast<uint8_t>(static_cast<int>(real * parent / 255.0));
-}
-
 } // namespace
 
 ProtectedNode* ProtectedNode::create()
@@ -296,26 +291,14 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)
 {
-    m_displayedOpacity = scaledChannel(m_realOpacity, parentOpacity);
-    updateColor();
-    if (m_cascadeOpacityEnabled) {
-        for (size_t i = 0; i < m_children.size(); ++i)
-            m_children.at(i)->updateDisplayedOpacity(m_displayedOpacity);
-    }
+    Node::updateDisplayedOpacity(parentOpacity);
     for (size_t i = 0; i < m_protectedChildren.size(); ++i)
         m_protectedChildren.at(i)->updateDisplayedOpacity(m_displayedOpacity);
 }
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor)
 {
-    m_displayedColor.r = scaledChannel(m_realColor.r, parentColor.r);
-    m_displayedColor.g = scaledChannel(m_realColor.g, parentColor.g);
-    m_displayedColor.b = scaledChannel(m_realColor.b, parentColor.b);
-    updateColor();
-    if (m_cascadeColorEnabled) {
-        for (size_t i = 0; i < m_children.size(); ++i)
-            m_children.at(i)->updateDisplayedColor(m_displayedColor);
-    }
+    Node::updateDisplayedColor(parentColor);
     for (size_t i = 0; i < m_protectedChildren.size(); ++i)
         m_protectedChildren.at(i)->updateDisplayedColor(m_displayedColor);
 }

@@ -37,12 +37,6 @@ namespace {
 // Quads 16-bit indices can address (4 vertices each).
 constexpr int kMaxShortIndexedQuads = 16384;
 
-// A layer dimension in whole cells: sizes that scripts set may be anything.
-int64_t cells(float size)
-{
-    return std::isfinite(size) && size > 0.0f ? static_cast<int64_t>(std::min(size, 16777216.0f)) : 0;
-}
-
 float contentScale()
 {
     const float scale = Director::getInstance()->getContentScaleFactor();
@@ -239,7 +233,7 @@ int TMXLayer::getVertexZForPos(int x, int y) const
     if (m_layerOrientation == kTMXOrientationOrtho)
         z = -(m_layerSize.height - static_cast<float>(y));
     else if (m_layerOrientation == kTMXOrientationIso)
-        z = -(static_cast<float>(cells(m_layerSize.width + m_layerSize.height)) - static_cast<float>(x + y));
+        z = -(static_cast<float>(detail::tmxCells(m_layerSize.width + m_layerSize.height)) - static_cast<float>(x + y));
     return std::isfinite(z) ? static_cast<int>(std::clamp(z, -2147483520.0f, 2147483520.0f)) : 0;
 }
 
@@ -254,8 +248,8 @@ Rect TMXLayer::tileRectInPoints(uint32_t gid) const
 
 void TMXLayer::updateTotalQuads()
 {
-    const int64_t width = cells(m_layerSize.width);
-    const int64_t height = cells(m_layerSize.height);
+    const int64_t width = detail::tmxCells(m_layerSize.width);
+    const int64_t height = detail::tmxCells(m_layerSize.height);
     // The GIDs bound the cells, whatever size was set later.
     const int64_t cellCount = std::min<int64_t>(width * height, m_tileCount);
     const float scale = contentScale();
@@ -421,7 +415,7 @@ template <typename Index>
 void TMXLayer::writeVisibleIndices(std::vector<Index>& indices, int firstRow, int endRow, int firstColumn,
                                    int endColumn)
 {
-    const int64_t width = cells(m_layerSize.width);
+    const int64_t width = detail::tmxCells(m_layerSize.width);
     const auto cellCount = static_cast<int64_t>(m_tileToQuadIndex.size());
     Index* out = indices.data();
     for (int y = firstRow; y < endRow; ++y) {
@@ -485,8 +479,8 @@ void TMXLayer::updateIndexBuffer(const Rect& culling)
     if (!std::isfinite(overX) || !std::isfinite(overY))
         overX = overY = 0.0f;
 
-    const int64_t width = cells(m_layerSize.width);
-    const int64_t height = cells(m_layerSize.height);
+    const int64_t width = detail::tmxCells(m_layerSize.width);
+    const int64_t height = detail::tmxCells(m_layerSize.height);
     // A degenerate transform leaves no cell in view.
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h))
         return;
@@ -597,8 +591,8 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 
 int64_t TMXLayer::cellIndex(const Vec2& tileCoordinate) const
 {
-    const int64_t width = cells(m_layerSize.width);
-    const int64_t height = cells(m_layerSize.height);
+    const int64_t width = detail::tmxCells(m_layerSize.width);
+    const int64_t height = detail::tmxCells(m_layerSize.height);
     if (!m_tiles || !(tileCoordinate.x >= 0.0f) || !(tileCoordinate.y >= 0.0f) ||
         !(tileCoordinate.x < static_cast<float>(width)) || !(tileCoordinate.y < static_cast<float>(height)))
         return -1;

@@ -30,12 +30,6 @@ int32_t keyAt(const gxCArray* keys, int64_t index)
     return static_cast<int32_t>(reinterpret_cast<intptr_t>(keys->arr[index]));
 }
 
-// A layer dimension in whole cells: sizes that scripts set may be anything.
-int64_t cells(float size)
-{
-    return std::isfinite(size) && size > 0.0f ? static_cast<int64_t>(std::min(size, 16777216.0f)) : 0;
-}
-
 bool isHexStaggeredX(int orientation, int staggerAxis)
 {
     return orientation == kTMXOrientationHex && staggerAxis == kTMXStaggerAxisX;
@@ -170,8 +164,8 @@ void TMXLayer::setupTiles()
     texture->setAliasTexParameters();
     parseInternalProperties();
 
-    const auto width = static_cast<int>(cells(m_layerSize.width));
-    const auto height = static_cast<int>(cells(m_layerSize.height));
+    const auto width = static_cast<int>(detail::tmxCells(m_layerSize.width));
+    const auto height = static_cast<int>(detail::tmxCells(m_layerSize.height));
     const bool staggerX = isHexStaggeredX(m_layerOrientation, m_staggerAxis);
     const float half = static_cast<float>(width) / 2.0f;
     for (int y = 0; y < height; ++y) {
@@ -340,7 +334,7 @@ void TMXLayer::updateTileForGID(uint32_t gid, const Vec2& pos)
 
 int TMXLayer::keyForCell(int x, int y) const
 {
-    const int64_t width = cells(m_layerSize.width);
+    const int64_t width = detail::tmxCells(m_layerSize.width);
     int64_t key = static_cast<int64_t>(x) + static_cast<int64_t>(y) * width;
     if (isHexStaggeredX(m_layerOrientation, m_staggerAxis)) {
         const int64_t row = static_cast<int64_t>(y) * width;
@@ -354,7 +348,7 @@ int TMXLayer::keyForCell(int x, int y) const
 
 int64_t TMXLayer::indexForKey(int key) const
 {
-    const int64_t width = cells(m_layerSize.width);
+    const int64_t width = detail::tmxCells(m_layerSize.width);
     if (!isHexStaggeredX(m_layerOrientation, m_staggerAxis) || width <= 0)
         return key;
     const int64_t y = key / width;
@@ -369,9 +363,9 @@ int64_t TMXLayer::indexForKey(int key) const
 
 bool TMXLayer::cellAt(const Vec2& pos, int* outX, int* outY, uint32_t* outIndex) const
 {
-    const int64_t width = cells(m_layerSize.width);
+    const int64_t width = detail::tmxCells(m_layerSize.width);
     if (!m_tiles || !(pos.x >= 0.0f) || !(pos.y >= 0.0f) || !(pos.x < static_cast<float>(width)) ||
-        !(pos.y < static_cast<float>(cells(m_layerSize.height))))
+        !(pos.y < static_cast<float>(detail::tmxCells(m_layerSize.height))))
         return false;
     const auto x = static_cast<int64_t>(pos.x);
     const auto y = static_cast<int64_t>(pos.y);

@@ -7,7 +7,15 @@
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_tileset_info.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace gx::detail {
+
+int64_t tmxCells(float size)
+{
+    return std::isfinite(size) && size > 0.0f ? static_cast<int64_t>(std::min(size, 16777216.0f)) : 0;
+}
 
 Texture2D* tmxLayerTexture(const TMXTilesetInfo& tilesetInfo, const TMXLayerInfo& layerInfo, uint32_t* count)
 {

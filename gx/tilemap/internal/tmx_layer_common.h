@@ -1,5 +1,6 @@
 #pragma once
-// What the classic and the buffer-drawn tile layers share: their tileset image and the placing of tile sprites.
+// What the classic and the buffer-drawn tile layers share: whole cells of a size, their tileset image and the
+// placing of tile sprites.
 
 #include "gx/runtime/base/math/vec2.h"
 
@@ -13,6 +14,9 @@ class TMXTilesetInfo;
 } // namespace gx
 
 namespace gx::detail {
+
+/** A layer dimension in whole cells: sizes that scripts set may be anything (none, NaN, huge). */
+int64_t tmxCells(float size);
 
 /** The layer's cell count and its tileset's image through the texture cache; null (logged) when the layer has no
  *  cells or tiles, or the image does not load. */
