@@ -1,6 +1,7 @@
 #include "gx/tilemap/tmx_map_info.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/files/path_check.h"
 #include "gx/files/zip_utils.h"
 #include "gx/runtime/base/base64.h"
 #include "gx/runtime/base/create_ref.h"
@@ -71,29 +72,6 @@ int clampedSum(long a, long b)
 {
     const long long sum = static_cast<long long>(a) + static_cast<long long>(b);
     return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
-
-// A relative path that never climbs above its starting folder.
-bool staysInside(const std::string& path)
-{
-    if (path.empty() || path[0] == '/' || path[0] == '\\')
-        return false;
-    int depth = 0;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (--depth < 0)
-                return false;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return true;
 }
 
 // A zero-filled GID array for the layer's cells; null (logged) when there are none or memory runs out.
@@ -201,7 +179,7 @@ void TMXMapInfo::skipped(unsigned kind, const char* what)
 
 std::string TMXMapInfo::resolveSource(const std::string& source, const char* what) const
 {
-    if (!staysInside(source)) {
+    if (!staysInsideFolder(source)) {
         log("TMXMapInfo: %s source \"%s\" refused: it leaves the map's folder", what, source.c_str());
         return std::string();
     }
