@@ -38,20 +38,14 @@ float clamp01(float value)
 }
 
 // Value lookups that read a missing key as 0, false or "".
-const Value& valueOf(const ValueMap& dictionary, const char* key)
-{
-    const auto found = dictionary.find(key);
-    return found == dictionary.end() ? Value::Null : found->second;
-}
-
 float floatOf(const ValueMap& dictionary, const char* key)
 {
-    return valueOf(dictionary, key).asFloat();
+    return valueAt(dictionary, key).asFloat();
 }
 
 int intOf(const ValueMap& dictionary, const char* key)
 {
-    return valueOf(dictionary, key).asInt();
+    return valueAt(dictionary, key).asInt();
 }
 
 // A float that a file may set to anything, as a GL enumeration value (out of range reads as 0).
@@ -250,7 +244,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
         log("ParticleSystem::initWithDictionary: \"maxParticles\" %d refused", maxParticles);
         return false;
     }
-    m_configName = valueOf(dictionary, "configName").asString();
+    m_configName = valueAt(dictionary, "configName").asString();
     const bool named = !m_configName.empty();
 
     m_angle = floatOf(dictionary, "angle");
@@ -300,7 +294,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
         m_modeA.radialAccelVar = floatOf(dictionary, "radialAccelVariance");
         m_modeA.tangentialAccel = floatOf(dictionary, "tangentialAcceleration");
         m_modeA.tangentialAccelVar = floatOf(dictionary, "tangentialAccelVariance");
-        m_modeA.rotationIsDir = valueOf(dictionary, "rotationIsDir").asBool();
+        m_modeA.rotationIsDir = valueAt(dictionary, "rotationIsDir").asBool();
     } else if (emitterType == 1) {
         m_emitterMode = Mode::RADIUS;
         // Files with a configuration name store whole numbers here.
@@ -335,7 +329,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
 
 bool ParticleSystem::loadDictionaryTexture(const ValueMap& dictionary, const std::string& dirname)
 {
-    std::string textureName = valueOf(dictionary, "textureFileName").asString();
+    std::string textureName = valueAt(dictionary, "textureFileName").asString();
     const size_t slash = textureName.rfind('/');
     if (slash != std::string::npos) {
         const std::string ownDirectory = textureName.substr(0, slash + 1);

@@ -15,12 +15,6 @@ namespace {
 
 AnimationCache* s_sharedAnimationCache = nullptr;
 
-const Value& valueOf(const ValueMap& map, const char* key)
-{
-    const auto it = map.find(key);
-    return it == map.end() ? Value::Null : it->second;
-}
-
 bool isNumber(const Value& value)
 {
     switch (value.getType()) {
@@ -106,7 +100,7 @@ void AnimationCache::addAnimationsWithFile(const std::string& plist)
 
 void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& plist)
 {
-    const Value& animations = valueOf(dictionary, "animations");
+    const Value& animations = valueAt(dictionary, "animations");
     if (animations.getType() != Value::Type::MAP) {
         if (!dictionary.empty())
             log("AnimationCache: %s has no \"animations\" dictionary; nothing read", plist.c_str());
@@ -114,10 +108,10 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
     }
 
     int format = 1;
-    const Value& properties = valueOf(dictionary, "properties");
+    const Value& properties = valueAt(dictionary, "properties");
     if (properties.getType() == Value::Type::MAP) {
         const ValueMap& props = properties.asValueMap();
-        const Value& formatValue = valueOf(props, "format");
+        const Value& formatValue = valueAt(props, "format");
         if (isNumber(formatValue)) {
             format = formatValue.asInt();
             if (format != 1 && format != 2)
@@ -130,7 +124,7 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
             log("AnimationCache: %s has a \"format\" that is not a number; no animation read", plist.c_str());
         }
 
-        const Value& sheets = valueOf(props, "spritesheets");
+        const Value& sheets = valueAt(props, "spritesheets");
         if (sheets.getType() == Value::Type::VECTOR) {
             FileUtils* files = FileUtils::getInstance();
             SpriteFrameCache* frameCache = SpriteFrameCache::getInstance();
@@ -166,13 +160,13 @@ void AnimationCache::parseVersion1(const ValueMap& animations)
             continue;
         }
         const ValueMap& description = entry.second.asValueMap();
-        const Value& frameNames = valueOf(description, "frames");
+        const Value& frameNames = valueAt(description, "frames");
         float delay = 0.0f;
         if (frameNames.getType() != Value::Type::VECTOR) {
             log("AnimationCache: animation '%s' has no \"frames\" array; skipped", name.c_str());
             continue;
         }
-        if (!readDelay(valueOf(description, "delay"), &delay)) {
+        if (!readDelay(valueAt(description, "delay"), &delay)) {
             log("AnimationCache: animation '%s' has no valid \"delay\"; skipped", name.c_str());
             continue;
         }
@@ -210,9 +204,9 @@ void AnimationCache::parseVersion2(const ValueMap& animations)
             continue;
         }
         const ValueMap& description = entry.second.asValueMap();
-        const Value& loopsValue = valueOf(description, "loops");
-        const bool restoreOriginalFrame = valueOf(description, "restoreOriginalFrame").asBool();
-        const Value& frameList = valueOf(description, "frames");
+        const Value& loopsValue = valueAt(description, "loops");
+        const bool restoreOriginalFrame = valueAt(description, "restoreOriginalFrame").asBool();
+        const Value& frameList = valueAt(description, "frames");
         if (frameList.getType() != Value::Type::VECTOR) {
             log("AnimationCache: animation '%s' has no \"frames\" array; skipped", name.c_str());
             continue;
@@ -220,7 +214,7 @@ void AnimationCache::parseVersion2(const ValueMap& animations)
         if (frameList.asValueVector().empty())
             continue;
         float delayPerUnit = 0.0f;
-        const Value& delayValue = valueOf(description, "delayPerUnit");
+        const Value& delayValue = valueAt(description, "delayPerUnit");
         if (delayValue.getType() != Value::Type::NONE && !readDelay(delayValue, &delayPerUnit)) {
             log("AnimationCache: animation '%s' has an invalid \"delayPerUnit\"; skipped", name.c_str());
             continue;
@@ -244,7 +238,7 @@ void AnimationCache::parseVersion2(const ValueMap& animations)
                 continue;
             }
             const ValueMap& frameDescription = item.asValueMap();
-            const Value& frameName = valueOf(frameDescription, "spriteframe");
+            const Value& frameName = valueAt(frameDescription, "spriteframe");
             SpriteFrame* spriteFrame = frameName.getType() == Value::Type::STRING
                                            ? frameCache->getSpriteFrameByName(frameName.asString())
                                            : nullptr;
@@ -253,12 +247,12 @@ void AnimationCache::parseVersion2(const ValueMap& animations)
                 continue;
             }
             float delayUnits = 0.0f;
-            const Value& unitsValue = valueOf(frameDescription, "delayUnits");
+            const Value& unitsValue = valueAt(frameDescription, "delayUnits");
             if (unitsValue.getType() != Value::Type::NONE && !readDelay(unitsValue, &delayUnits)) {
                 ++malformed;
                 continue;
             }
-            const Value& notification = valueOf(frameDescription, "notification");
+            const Value& notification = valueAt(frameDescription, "notification");
             const ValueMap userInfo =
                 notification.getType() == Value::Type::MAP ? notification.asValueMap() : ValueMap();
             if (AnimationFrame* frame = AnimationFrame::create(spriteFrame, delayUnits, userInfo))

@@ -99,15 +99,9 @@ std::vector<long> integerList(const std::string& text)
     return values;
 }
 
-const Value& valueOf(const ValueMap& map, const char* key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? Value::Null : found->second;
-}
-
 std::string stringOf(const ValueMap& map, const char* key)
 {
-    return valueOf(map, key).asString();
+    return valueAt(map, key).asString();
 }
 
 // Built once: sheets name the pixel format of their texture.
@@ -137,9 +131,9 @@ struct SheetInfo
 // Format and texture size from "metadata"; false (logged) for a format gx does not read.
 bool readSheetInfo(const ValueMap& dictionary, const std::string& plist, SheetInfo* out)
 {
-    const Value& metadata = valueOf(dictionary, "metadata");
+    const Value& metadata = valueAt(dictionary, "metadata");
     if (metadata.getType() == Value::Type::MAP) {
-        out->format = valueOf(metadata.asValueMap(), "format").asInt();
+        out->format = valueAt(metadata.asValueMap(), "format").asInt();
         out->textureSize = sizeFromString(stringOf(metadata.asValueMap(), "size"));
     }
     if (out->format < 0 || out->format > 3) {
@@ -151,7 +145,7 @@ bool readSheetInfo(const ValueMap& dictionary, const std::string& plist, SheetIn
 
 const ValueMap* framesOf(const ValueMap& dictionary, const std::string& plist)
 {
-    const Value& frames = valueOf(dictionary, "frames");
+    const Value& frames = valueAt(dictionary, "frames");
     if (frames.getType() != Value::Type::MAP) {
         log("SpriteFrameCache: sheet %s has no \"frames\" dictionary", plist.c_str());
         return nullptr;
@@ -164,22 +158,22 @@ SpriteFrame* buildFrame(const ValueMap& frame, int format, Texture2D* texture, c
                         ValueMap* aliases)
 {
     if (format == 0) {
-        const Rect rect(valueOf(frame, "x").asFloat(), valueOf(frame, "y").asFloat(),
-                        valueOf(frame, "width").asFloat(), valueOf(frame, "height").asFloat());
-        const Vec2 offset(valueOf(frame, "offsetX").asFloat(), valueOf(frame, "offsetY").asFloat());
-        const Size original(static_cast<float>(std::abs(valueOf(frame, "originalWidth").asInt())),
-                            static_cast<float>(std::abs(valueOf(frame, "originalHeight").asInt())));
+        const Rect rect(valueAt(frame, "x").asFloat(), valueAt(frame, "y").asFloat(),
+                        valueAt(frame, "width").asFloat(), valueAt(frame, "height").asFloat());
+        const Vec2 offset(valueAt(frame, "offsetX").asFloat(), valueAt(frame, "offsetY").asFloat());
+        const Size original(static_cast<float>(std::abs(valueAt(frame, "originalWidth").asInt())),
+                            static_cast<float>(std::abs(valueAt(frame, "originalHeight").asInt())));
         return SpriteFrame::createWithTexture(texture, rect, false, offset, original);
     }
     if (format == 1 || format == 2) {
-        const bool rotated = format == 2 && valueOf(frame, "rotated").asBool();
+        const bool rotated = format == 2 && valueAt(frame, "rotated").asBool();
         return SpriteFrame::createWithTexture(texture, rectFromString(stringOf(frame, "frame")), rotated,
                                               pointFromString(stringOf(frame, "offset")),
                                               sizeFromString(stringOf(frame, "sourceSize")));
     }
     const Size spriteSize = sizeFromString(stringOf(frame, "spriteSize"));
     const Rect textureRect = rectFromString(stringOf(frame, "textureRect"));
-    const Value& aliasList = valueOf(frame, "aliases");
+    const Value& aliasList = valueAt(frame, "aliases");
     if (aliasList.getType() == Value::Type::VECTOR) {
         for (const Value& alias : aliasList.asValueVector()) {
             if (alias.getType() == Value::Type::STRING)
@@ -187,7 +181,7 @@ SpriteFrame* buildFrame(const ValueMap& frame, int format, Texture2D* texture, c
         }
     }
     return SpriteFrame::createWithTexture(texture, Rect(textureRect.origin, spriteSize),
-                                          valueOf(frame, "textureRotated").asBool(),
+                                          valueAt(frame, "textureRotated").asBool(),
                                           pointFromString(stringOf(frame, "spriteOffset")),
                                           sizeFromString(stringOf(frame, "spriteSourceSize")));
 }
@@ -332,7 +326,7 @@ ValueMap SpriteFrameCache::readSheet(const std::string& plist, const char* calle
 
 std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const std::string& plist) const
 {
-    const Value& metadata = valueOf(dictionary, "metadata");
+    const Value& metadata = valueAt(dictionary, "metadata");
     if (metadata.getType() == Value::Type::MAP) {
         const std::string textureFileName = stringOf(metadata.asValueMap(), "textureFileName");
         if (!textureFileName.empty())
@@ -388,7 +382,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, const
         return;
     Texture2D* texture = nullptr;
     PixelFormat format = PixelFormat::AUTO;
-    const Value& metadata = valueOf(dictionary, "metadata");
+    const Value& metadata = valueAt(dictionary, "metadata");
     if (metadata.getType() == Value::Type::MAP &&
         pixelFormatNamed(stringOf(metadata.asValueMap(), "pixelFormat"), &format)) {
         const PixelFormat saved = Texture2D::getDefaultAlphaPixelFormat();
@@ -540,7 +534,7 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name)
 
 void SpriteFrameCache::eraseFramesOfDictionary(const ValueMap& dictionary)
 {
-    const Value& frames = valueOf(dictionary, "frames");
+    const Value& frames = valueAt(dictionary, "frames");
     if (frames.getType() != Value::Type::MAP)
         return;
     for (const auto& entry : frames.asValueMap()) {

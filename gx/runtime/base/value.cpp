@@ -707,4 +707,10 @@ Value& Value::assignText(const char* text, std::size_t length)
     return *this;
 }
 
+const Value& valueAt(const ValueMap& map, const std::string& key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? Value::Null : found->second;
+}
+
 } // namespace gx

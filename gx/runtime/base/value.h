@@ -163,6 +163,9 @@ private:
     Type m_type;
 };
 
+/** The value under key in map, or Value::Null. */
+const Value& valueAt(const ValueMap& map, const std::string& key);
+
 namespace detail {
 /** Builds the shared empties once, before any static object of a unit that includes this header is built. */
 struct ValueEmptiesInit

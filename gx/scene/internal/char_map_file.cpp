@@ -7,33 +7,22 @@
 
 namespace gx::detail {
 
-namespace {
-
-int intOf(const ValueMap& dictionary, const char* key)
-{
-    const auto entry = dictionary.find(key);
-    return entry == dictionary.end() ? 0 : entry->second.asInt();
-}
-
-} // namespace
-
 bool readCharMapFile(const char* who, const std::string& plistFile, CharMapFile* out)
 {
     const std::string path = FileUtils::getInstance()->fullPathForFilename(plistFile);
     const size_t slash = path.rfind('/');
     out->directory = (slash == std::string::npos ? path : path.substr(0, slash)) + "/";
     const ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(path);
-    const auto name = dictionary.find("textureFilename");
-    out->textureName = name == dictionary.end() ? std::string() : name->second.asString();
+    out->textureName = valueAt(dictionary, "textureFilename").asString();
     // The map names its image next to itself; a name climbing out of that folder could read any file.
     if (!staysInsideFolder(out->textureName)) {
         log("%s: \"%s\" names the image \"%s\", missing or outside its folder", who, plistFile.c_str(),
             out->textureName.c_str());
         return false;
     }
-    out->itemWidth = intOf(dictionary, "itemWidth");
-    out->itemHeight = intOf(dictionary, "itemHeight");
-    out->firstChar = intOf(dictionary, "firstChar");
+    out->itemWidth = valueAt(dictionary, "itemWidth").asInt();
+    out->itemHeight = valueAt(dictionary, "itemHeight").asInt();
+    out->firstChar = valueAt(dictionary, "firstChar").asInt();
     return true;
 }
 
