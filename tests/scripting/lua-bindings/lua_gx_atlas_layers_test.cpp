@@ -32,10 +32,7 @@ protected:
                                     "<key>itemHeight</key><integer>8</integer>"
                                     "<key>firstChar</key><integer>48</integer></dict></plist>\n");
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
-        Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("digits.png");
-        ASSERT_NE(texture, nullptr);
-        m_stack->pushObject(texture, "gx.Texture2D");
-        lua_setglobal(L, "tex");
+        ASSERT_NE(setTextureGlobal("tex", "digits.png"), nullptr);
         run("red = {r = 255, g = 0, b = 0, a = 255} blue = {r = 0, g = 0, b = 255, a = 128}");
     }
     void TearDown() override

@@ -221,10 +221,7 @@ protected:
                                                 test::plistKey("itemHeight", "integer", "20") +
                                                 test::plistKey("firstChar", "integer", "48")));
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
-        Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("digits.png");
-        ASSERT_NE(texture, nullptr);
-        m_stack->pushObject(texture, "gx.Texture2D");
-        lua_setglobal(L, "digits");
+        ASSERT_NE(setTextureGlobal("digits", "digits.png"), nullptr);
     }
     void TearDown() override
     {

@@ -42,10 +42,7 @@ protected:
         m_dir.write("fire.plist", test::plistFile(test::basicEmitter(10) + test::plistString("textureFileName",
                                                                                             "fire.png")));
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
-        Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("fire.png");
-        ASSERT_NE(texture, nullptr);
-        m_stack->pushObject(texture, "gx.Texture2D");
-        lua_setglobal(L, "tex");
+        ASSERT_NE(setTextureGlobal("tex", "fire.png"), nullptr);
         m_stack->pushObject(m_scene, "gx.Scene");
         lua_setglobal(L, "scene");
         // A small working definition table.

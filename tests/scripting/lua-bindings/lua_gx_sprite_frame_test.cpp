@@ -29,10 +29,7 @@ protected:
             GTEST_SKIP() << "no GL ES 2 context";
         m_dir.write("red.png", test::rgbaPng(8, 4, [](int, int) { return Color4B(255, 0, 0, 255); }));
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
-        Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("red.png");
-        ASSERT_NE(texture, nullptr);
-        m_stack->pushObject(texture, "gx.Texture2D");
-        lua_setglobal(L, "tex");
+        ASSERT_NE(setTextureGlobal("tex", "red.png"), nullptr);
     }
     void TearDown() override
     {

@@ -34,10 +34,8 @@ protected:
             GTEST_SKIP() << "no GL ES 2 context";
         m_dir.write("red.png", test::rgbaPng(8, 4, [](int, int) { return Color4B(255, 0, 0, 255); }));
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
-        Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("red.png");
+        Texture2D* texture = setTextureGlobal("tex", "red.png");
         ASSERT_NE(texture, nullptr);
-        m_stack->pushObject(texture, "gx.Texture2D");
-        lua_setglobal(L, "tex");
         SpriteFrame* corner = SpriteFrame::createWithTexture(texture, Rect(0, 0, 2, 2));
         SpriteFrameCache::getInstance()->addSpriteFrame(corner, "corner");
         m_stack->pushObject(corner, "gx.SpriteFrame");

@@ -4,6 +4,8 @@
 // base's end).
 
 #include "gx/files/file_utils.h"
+#include "gx/renderer/texture_2d.h"
+#include "gx/renderer/texture_cache.h"
 #include "gx/runtime/director.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/screen_director.h"
@@ -52,6 +54,17 @@ protected:
     {
         m_screen.emplace(width, height);
         return m_screen->isValid();
+    }
+
+    /** Loads image through the texture cache as the script global name; null when it does not load. */
+    Texture2D* setTextureGlobal(const char* name, const std::string& image)
+    {
+        Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(image);
+        if (!texture)
+            return nullptr;
+        m_stack->pushObject(texture, "gx.Texture2D");
+        lua_setglobal(L, name);
+        return texture;
     }
 
     void expectRows(const std::vector<Row>& rows)
