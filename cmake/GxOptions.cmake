@@ -19,6 +19,19 @@ option(GX_SYSTEM_ALLOCATOR "Route MemoryPool operations to the system allocator"
 
 add_library(gx_build_flags INTERFACE)
 target_compile_options(gx_build_flags INTERFACE -Wall -Wextra)
+
+# Linking dominates incremental rebuilds: a faster linker when Debian's mold or
+# lld is installed, and debug info split into .dwo files so links move less.
+find_program(GX_MOLD mold)
+find_program(GX_LLD ld.lld)
+if(GX_MOLD)
+  target_link_options(gx_build_flags INTERFACE -fuse-ld=mold)
+elseif(GX_LLD)
+  target_link_options(gx_build_flags INTERFACE -fuse-ld=lld)
+endif()
+if(CMAKE_BUILD_TYPE MATCHES "Deb")
+  target_compile_options(gx_build_flags INTERFACE -gsplit-dwarf)
+endif()
 if(GX_SANITIZE STREQUAL "address")
   target_compile_options(gx_build_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(gx_build_flags INTERFACE -fsanitize=address,undefined)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build ccache pkg-config python3
+  build-essential cmake ninja-build ccache mold pkg-config python3
   # scripting
   libluajit-5.1-dev luajit libtolua++5.1-dev lua-socket-dev
   # compression, crypto, hashing
