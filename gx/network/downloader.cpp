@@ -78,7 +78,7 @@ std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std
     // Relative paths are taken below the writable path and must stay there, links resolved.
     const bool relative = storagePath.front() != '/' && storagePath.compare(0, 7, "file://") != 0;
     if (hasParentPart(storagePath) ||
-        (relative && !isPathUnder(FileUtils::getInstance()->getWritablePath(), storagePath))) {
+        (relative && !isEntryUnder(FileUtils::getInstance()->getWritablePath(), storagePath))) {
         gx::log("Downloader: refused the storage path \"%s\": it holds \"..\" or leaves the writable folder",
                 storagePath.c_str());
         reject(*task, "Storage path may not hold \"..\" or leave the writable folder.");
