@@ -32,6 +32,11 @@ DownloadTask::DownloadTask() = default;
 
 DownloadTask::~DownloadTask() = default;
 
+void IDownloaderImpl::noteResponseStatus(const DownloadTask& task, int status)
+{
+    task.m_responseStatus.store(status);
+}
+
 Downloader::Downloader() : Downloader(DownloaderHints())
 {
 }
@@ -65,12 +70,14 @@ Downloader::~Downloader()
 
 std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std::string& srcUrl,
                                                                        const std::string& storagePath,
-                                                                       const std::string& identifier)
+                                                                       const std::string& identifier,
+                                                                       int64_t maxSizeInBytes)
 {
     std::shared_ptr<DownloadTask> task(new DownloadTask());
     task->requestURL = srcUrl;
     task->storagePath = storagePath;
     task->identifier = identifier;
+    task->maxSizeInBytes = maxSizeInBytes > 0 ? maxSizeInBytes : 0;
     if (srcUrl.empty() || storagePath.empty()) {
         reject(*task, "URL or storage path is empty.");
         return nullptr;
