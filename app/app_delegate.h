@@ -52,8 +52,9 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
     /** How many start scripts ("require 'main'") have run: the updater's, then the game's. */
     int getStartScriptRuns() const { return m_startScriptRuns; }
-    /** What the update came to once the game's scripts started: "patched to N", "up to date" or "offline" (the
-     *  updater failed or never answered); "not finished" before, "skipped" when the review gate skipped it. */
+    /** What the update came to once the game's scripts started: "patched to N", "up to date", "refused" (the
+     *  service answered, but no patch was installed) or "offline" (no answer); "not finished" before, "skipped"
+     *  when the review gate skipped it. */
     const std::string& getUpdateResult() const { return m_updateResult; }
 
 private:
