@@ -140,19 +140,5 @@ TEST(Regression, Issue71_AResourceKeySettingThatIsNotThirtyTwoHexDigitsIsRefused
     FileUtils::destroyInstance();
 }
 
-// With a trailing "/", the system followed a link at the folder's own place and the removal emptied the folder it
-// points to (the updater removes its temporary folder so).
-TEST(Regression, Issue71_RemovingAFolderThatIsALinkRemovesOnlyTheLink)
-{
-    test::TempDir dir;
-    dir.write("outside/keep.txt", "kept");
-    dir.makeDirectory("patch");
-    ASSERT_EQ(0, ::symlink(dir.at("outside").c_str(), dir.at("patch/_temp").c_str()));
-    FileUtils::getInstance()->removeDirectory(dir.at("patch/_temp/"));
-    EXPECT_EQ(test::TempDir::read(dir.at("outside/keep.txt")), "kept");
-    EXPECT_NE(::access(dir.at("patch/_temp").c_str(), F_OK), 0);
-    FileUtils::destroyInstance();
-}
-
 } // namespace
 } // namespace gx

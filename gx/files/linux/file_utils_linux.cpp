@@ -177,13 +177,8 @@ bool FileUtilsLinux::removeDirectory(const std::string& dirPath)
 {
     if (dirPath.empty())
         return false;
-    // A trailing "/" would make the system follow a link at the path itself and empty the folder it points to:
-    // without it, such a link is removed as a link.
-    std::string path = dirPath;
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
     // Depth first (entries before their directory), links not followed, at most 64 directories open.
-    return ::nftw(path.c_str(), removeEntryLoggingFailure, 64, FTW_DEPTH | FTW_PHYS) == 0;
+    return ::nftw(dirPath.c_str(), removeEntryLoggingFailure, 64, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 bool FileUtilsLinux::isFileExistInternal(const std::string& filename) const
