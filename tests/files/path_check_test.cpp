@@ -102,9 +102,8 @@ TEST_F(PathCheck, TellsWhetherAPathStaysUnderTheRoot)
 
 TEST_F(PathCheck, ARelativeRootAndPathAreTakenFromTheWorkingDirectory)
 {
-    char saved[4096];
-    ASSERT_NE(nullptr, ::getcwd(saved, sizeof(saved)));
-    ASSERT_EQ(0, ::chdir(m_dir.path().c_str()));
+    test::ScopedWorkingDirectory inside(m_dir.path());
+    ASSERT_TRUE(inside.entered());
     const Form P = Form::Path;
     const Form E = Form::Entry;
     expectCases({
@@ -125,7 +124,6 @@ TEST_F(PathCheck, ARelativeRootAndPathAreTakenFromTheWorkingDirectory)
         {E, "r", "out/secret.txt", false},
         {E, "r", "../rb", false},
     });
-    ASSERT_EQ(0, ::chdir(saved));
 }
 
 } // namespace

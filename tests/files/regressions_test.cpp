@@ -54,17 +54,6 @@ TEST(Regression, Issue13_ConcurrentFirstCallsShareOneReadyFileUtils)
     FileUtils::destroyInstance();
 }
 
-// Runs the body with the working directory at dir, then goes back.
-template <typename Body>
-void inDirectory(const std::string& dir, Body body)
-{
-    char saved[4096];
-    ASSERT_NE(nullptr, ::getcwd(saved, sizeof(saved)));
-    ASSERT_EQ(0, ::chdir(dir.c_str()));
-    body();
-    ASSERT_EQ(0, ::chdir(saved));
-}
-
 // Callers pass a relative root with the path they open (root plus entry): the answer is for that path, not for
 // root/root/entry, which a planted link does not reach.
 TEST(Regression, Issue71_ARelativeRootJudgesThePathTheCallerOpens)
@@ -73,27 +62,26 @@ TEST(Regression, Issue71_ARelativeRootJudgesThePathTheCallerOpens)
     dir.makeDirectory("root/sub");
     dir.makeDirectory("outside");
     ASSERT_EQ(0, ::symlink(dir.at("outside").c_str(), dir.at("root/link").c_str()));
-    inDirectory(dir.path(), [] {
-        EXPECT_FALSE(isPathUnder("root", "root/link/new.txt"));
-        EXPECT_FALSE(isPathUnder("root/", "root/link"));
-        EXPECT_TRUE(isPathUnder("root", "root/sub/new.txt"));
-        EXPECT_FALSE(isEntryUnder("root", "link/new.txt"));
-        EXPECT_TRUE(isEntryUnder("root", "sub/new.txt"));
-    });
+    test::ScopedWorkingDirectory inside(dir.path());
+    ASSERT_TRUE(inside.entered());
+    EXPECT_FALSE(isPathUnder("root", "root/link/new.txt"));
+    EXPECT_FALSE(isPathUnder("root/", "root/link"));
+    EXPECT_TRUE(isPathUnder("root", "root/sub/new.txt"));
+    EXPECT_FALSE(isEntryUnder("root", "link/new.txt"));
+    EXPECT_TRUE(isEntryUnder("root", "sub/new.txt"));
 }
 
 // A relative writable folder was handed out as it is, so a file task's relative path got it twice.
 TEST(Regression, Issue71_ARelativeWritablePathIsMadeAbsoluteWhenRead)
 {
     test::TempDir dir;
-    inDirectory(dir.path(), [&] {
-        test::ScopedEnv env("GX_WRITABLE_PATH", "rel/data");
-        FileUtils::destroyInstance();
-        const std::string writable = FileUtils::getInstance()->getWritablePath();
-        EXPECT_EQ(writable, dir.at("rel/data/"));
-        EXPECT_EQ(::access(dir.at("rel/data").c_str(), F_OK), 0);
-        FileUtils::destroyInstance();
-    });
+    test::ScopedWorkingDirectory inside(dir.path());
+    ASSERT_TRUE(inside.entered());
+    test::ScopedEnv env("GX_WRITABLE_PATH", "rel/data");
+    FileUtils::destroyInstance();
+    EXPECT_EQ(FileUtils::getInstance()->getWritablePath(), dir.at("rel/data/"));
+    EXPECT_EQ(::access(dir.at("rel/data").c_str(), F_OK), 0);
+    FileUtils::destroyInstance();
 }
 
 // A value of 16 characters was taken as the key's raw bytes, and other lengths were reported without naming the

@@ -194,13 +194,10 @@ TEST_F(Regression, Issue71_AnArchiveGivenByARelativePathUnpacksBelowItsFolderOnl
     fs::create_directories(dir.at("patch/_temp"));
     fs::create_directory_symlink(outside.path(), dir.at("patch/_temp/res"));
     test::writeZip(dir.at("patch/_temp/a.zip"), {{"res/escape.lua", "x"}, {"src/main.lua", "-- zipped"}});
-    char saved[4096];
-    ASSERT_NE(::getcwd(saved, sizeof(saved)), nullptr);
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    gx::test::ScopedWorkingDirectory inside(dir.path());
+    ASSERT_TRUE(inside.entered());
     gx::test::LogCapture log;
-    const bool unpacked = UpdaterProbe::decompress("patch/_temp/a.zip");
-    ASSERT_EQ(::chdir(saved), 0);
-    EXPECT_FALSE(unpacked);
+    EXPECT_FALSE(UpdaterProbe::decompress("patch/_temp/a.zip"));
     EXPECT_FALSE(fs::exists(outside.at("escape.lua")));
     EXPECT_NE(log.text().find("leads out of the archive's folder"), std::string::npos) << log.text();
 }
