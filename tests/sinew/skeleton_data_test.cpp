@@ -120,7 +120,7 @@ TEST(SinewSkeletonData, DisposesAttachmentsThenTheAtlasThenTheLoader)
     std::vector<std::string> log;
 
     snSkeletonData* data = buildRigBasic();
-    data->version = gx::test::copyToHooks(std::vector<char>{'3', '.', '6', '\0'});
+    data->version = gx::test::copyToHooks<char>("3.6", 4);
     const std::string atlasText = "page.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
     data->ownedAtlas = snAtlas_create(atlasText.c_str(), static_cast<int>(atlasText.size()), "", nullptr);
     ASSERT_NE(data->ownedAtlas, nullptr);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -43,7 +43,7 @@ struct WeightedFixture {
 
     snSlot* slot() const { return skeleton->slots[0]; }
 
-    void setDeform(const std::vector<float>& values) const
+    void setDeform(std::initializer_list<float> values) const
     {
         snSlot* s = slot();
         _snFree(s->attachmentVertices);

@@ -1,6 +1,7 @@
 #pragma once
 // Hand-built sinew skeleton data for tests and benchmarks: a builder over the setup records, an attachment kind of
-// our own (a vertex attachment of any type) and the two rigs "rig-basic" and "rig-constraints".
+// our own (a vertex attachment of any type) and the two rigs "rig-basic" and "rig-constraints". Building allocates
+// only through the sinew hooks, so a benchmark of it measures what a reader's allocations cost.
 
 #include "gx/editor-support/sinew/allocation_hooks.h"
 #include "gx/editor-support/sinew/animation.h"
@@ -14,9 +15,9 @@
 #include "gx/editor-support/sinew/transform_constraint_data.h"
 #include "gx/editor-support/sinew/vertex_attachment.h"
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
 
 namespace gx::test {
 
@@ -32,26 +33,47 @@ inline snVertexAttachment* createRigAttachment(const char* name, snAttachmentTyp
     return self;
 }
 
-/** Copies values into a block of the hooks, as the readers' arrays are. */
+/** Copies count values into a block of the hooks, as the readers' arrays are. */
 template <class T>
-T* copyToHooks(const std::vector<T>& values)
+T* copyToHooks(const T* values, size_t count)
 {
-    auto* items = static_cast<T*>(_snCalloc(values.size() + 1, sizeof(T), __FILE__, __LINE__));
-    if (!values.empty())
-        std::memcpy(items, values.data(), values.size() * sizeof(T));
+    auto* items = static_cast<T*>(_snCalloc(count + 1, sizeof(T), __FILE__, __LINE__));
+    if (count > 0)
+        std::memcpy(items, values, count * sizeof(T));
     return items;
 }
 
+template <class T>
+T* copyToHooks(std::initializer_list<T> values)
+{
+    return copyToHooks(values.begin(), values.size());
+}
+
 /** Gives a vertex attachment its bone list and vertices (x, y pairs, or weighted triples). */
-inline void setRigVertices(snVertexAttachment* attachment, const std::vector<int>& bones,
-                           const std::vector<float>& vertices, int worldVerticesLength)
+inline void setRigVertices(snVertexAttachment* attachment, std::initializer_list<int> bones,
+                           std::initializer_list<float> vertices, int worldVerticesLength)
 {
     attachment->bonesCount = static_cast<int>(bones.size());
-    attachment->bones = bones.empty() ? nullptr : copyToHooks(bones);
+    attachment->bones = bones.size() == 0 ? nullptr : copyToHooks(bones);
     attachment->verticesCount = static_cast<int>(vertices.size());
     attachment->vertices = copyToHooks(vertices);
     attachment->worldVerticesLength = worldVerticesLength;
 }
+
+/** A list of at most 32 records on the stack. */
+template <class Record>
+struct RigList {
+    static constexpr int kCapacity = 32;
+    Record* items[kCapacity];
+    int count = 0;
+
+    void push(Record* record)
+    {
+        if (count < kCapacity)
+            items[count++] = record;
+    }
+    Record* back() const { return items[count - 1]; }
+};
 
 /** Collects setup records, then hands them to an snSkeletonData in arrays of the hooks. */
 class RigBuilder
@@ -60,26 +82,26 @@ public:
     snBoneData* bone(const char* name, const char* parent, float x, float y, float rotation, float length = 0.0f)
     {
         snBoneData* parentData = parent != nullptr ? find(m_bones, parent) : nullptr;
-        snBoneData* data = snBoneData_create(static_cast<int>(m_bones.size()), name, parentData);
+        snBoneData* data = snBoneData_create(m_bones.count, name, parentData);
         data->x = x;
         data->y = y;
         data->rotation = rotation;
         data->length = length;
-        m_bones.push_back(data);
+        m_bones.push(data);
         return data;
     }
 
     snSlotData* slot(const char* name, const char* bone, const char* attachmentName)
     {
-        snSlotData* data = snSlotData_create(static_cast<int>(m_slots.size()), name, find(m_bones, bone));
+        snSlotData* data = snSlotData_create(m_slots.count, name, find(m_bones, bone));
         snSlotData_setAttachmentName(data, attachmentName);
-        m_slots.push_back(data);
+        m_slots.push(data);
         return data;
     }
 
     snSkin* skin(const char* name)
     {
-        m_skins.push_back(snSkin_create(name));
+        m_skins.push(snSkin_create(name));
         return m_skins.back();
     }
 
@@ -94,18 +116,18 @@ public:
 
     snEventData* event(const char* name)
     {
-        m_events.push_back(snEventData_create(name));
+        m_events.push(snEventData_create(name));
         return m_events.back();
     }
 
-    void animation(const char* name) { m_animations.push_back(snAnimation_create(name, 0)); }
+    void animation(const char* name) { m_animations.push(snAnimation_create(name, 0)); }
 
     snIkConstraintData* ik(const char* name, int order, std::initializer_list<const char*> bones, const char* target)
     {
         snIkConstraintData* data = snIkConstraintData_create(name);
         fill(data, order, bones);
         data->target = find(m_bones, target);
-        m_ik.push_back(data);
+        m_ik.push(data);
         return data;
     }
 
@@ -116,7 +138,7 @@ public:
         fill(data, order, bones);
         data->target = find(m_bones, target);
         data->rotateMix = data->translateMix = data->scaleMix = data->shearMix = 1.0f;
-        m_transform.push_back(data);
+        m_transform.push(data);
         return data;
     }
 
@@ -127,7 +149,7 @@ public:
         fill(data, order, bones);
         data->target = find(m_slots, targetSlot);
         data->rotateMix = data->translateMix = 1.0f;
-        m_path.push_back(data);
+        m_path.push(data);
         return data;
     }
 
@@ -137,9 +159,9 @@ public:
         snSkeletonData* data = snSkeletonData_create();
         hand(m_bones, data->bones, data->bonesCount);
         hand(m_slots, data->slots, data->slotsCount);
-        for (snSkin* skin : m_skins) {
-            if (std::strcmp(skin->name, "default") == 0)
-                data->defaultSkin = skin;
+        for (int i = 0; i < m_skins.count; ++i) {
+            if (std::strcmp(m_skins.items[i]->name, "default") == 0)
+                data->defaultSkin = m_skins.items[i];
         }
         hand(m_skins, data->skins, data->skinsCount);
         hand(m_events, data->events, data->eventsCount);
@@ -152,11 +174,11 @@ public:
 
 private:
     template <class Record>
-    static Record* find(const std::vector<Record*>& records, const char* name)
+    static Record* find(const RigList<Record>& records, const char* name)
     {
-        for (Record* record : records) {
-            if (std::strcmp(record->name, name) == 0)
-                return record;
+        for (int i = 0; i < records.count; ++i) {
+            if (std::strcmp(records.items[i]->name, name) == 0)
+                return records.items[i];
         }
         return nullptr;
     }
@@ -165,29 +187,29 @@ private:
     void fill(Data* data, int order, std::initializer_list<const char*> bones)
     {
         data->order = order;
-        std::vector<snBoneData*> list;
+        data->bonesCount = static_cast<int>(bones.size());
+        data->bones = static_cast<snBoneData**>(_snCalloc(bones.size() + 1, sizeof(snBoneData*), __FILE__, __LINE__));
+        int i = 0;
         for (const char* bone : bones)
-            list.push_back(find(m_bones, bone));
-        data->bonesCount = static_cast<int>(list.size());
-        data->bones = copyToHooks(list);
+            data->bones[i++] = find(m_bones, bone);
     }
 
     template <class Record>
-    static void hand(std::vector<Record*>& records, Record**& outArray, int& outCount)
+    static void hand(RigList<Record>& records, Record**& outArray, int& outCount)
     {
-        outArray = copyToHooks(records);
-        outCount = static_cast<int>(records.size());
-        records.clear();
+        outArray = copyToHooks(records.items, static_cast<size_t>(records.count));
+        outCount = records.count;
+        records.count = 0;
     }
 
-    std::vector<snBoneData*> m_bones;
-    std::vector<snSlotData*> m_slots;
-    std::vector<snSkin*> m_skins;
-    std::vector<snEventData*> m_events;
-    std::vector<snAnimation*> m_animations;
-    std::vector<snIkConstraintData*> m_ik;
-    std::vector<snTransformConstraintData*> m_transform;
-    std::vector<snPathConstraintData*> m_path;
+    RigList<snBoneData> m_bones;
+    RigList<snSlotData> m_slots;
+    RigList<snSkin> m_skins;
+    RigList<snEventData> m_events;
+    RigList<snAnimation> m_animations;
+    RigList<snIkConstraintData> m_ik;
+    RigList<snTransformConstraintData> m_transform;
+    RigList<snPathConstraintData> m_path;
 };
 
 /**
