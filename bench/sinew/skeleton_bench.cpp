@@ -92,14 +92,9 @@ struct Skeletons {
     }
 };
 
-void reportFrame(benchmark::State& state, size_t before)
-{
-    reportBytes(state, before);
-    state.counters["per_frame"] =
-        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-void BM_WorldTransform(benchmark::State& state)
+/** Times frames of the 100 skeletons: animate, then update each one with update. */
+template <class Update>
+void runFrames(benchmark::State& state, Update update)
 {
     Skeletons scene;
     float time = 0;
@@ -107,27 +102,26 @@ void BM_WorldTransform(benchmark::State& state)
     for (auto _ : state) {
         scene.animate(time += 0.5f);
         for (snSkeleton* skeleton : scene.skeletons)
-            snSkeleton_updateWorldTransform(skeleton);
+            update(skeleton);
         benchmark::ClobberMemory();
     }
-    reportFrame(state, before);
+    reportBytes(state, before);
+    state.counters["per_frame"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_WorldTransform(benchmark::State& state)
+{
+    runFrames(state, [](snSkeleton* skeleton) { snSkeleton_updateWorldTransform(skeleton); });
 }
 BENCHMARK(BM_WorldTransform)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldTransformBonesOnly(benchmark::State& state)
 {
-    Skeletons scene;
-    float time = 0;
-    const size_t before = poolBytes();
-    for (auto _ : state) {
-        scene.animate(time += 0.5f);
-        for (snSkeleton* skeleton : scene.skeletons) {
-            for (int i = 0; i < skeleton->bonesCount; ++i)
-                snBone_updateWorldTransform(skeleton->bones[i]);
-        }
-        benchmark::ClobberMemory();
-    }
-    reportFrame(state, before);
+    runFrames(state, [](snSkeleton* skeleton) {
+        for (int i = 0; i < skeleton->bonesCount; ++i)
+            snBone_updateWorldTransform(skeleton->bones[i]);
+    });
 }
 BENCHMARK(BM_WorldTransformBonesOnly)->Unit(benchmark::kMicrosecond);
 
