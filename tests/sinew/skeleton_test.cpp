@@ -261,7 +261,7 @@ TEST(SinewSkeleton, UpdateCacheSortsConstrainedBonesAroundTheirConstraints)
     snSkeleton* skeleton = snSkeleton_create(data);
     const std::vector<std::string> expected = {
         // look (order 0): target, the constrained bone, then the constraint
-        "root", "aim", "spine", "chest", "[look]",
+        "root", "aim", "torso", "chest", "[look]",
         // leg: the child is computed by the constraint only, so it is reset from its local pose each pass
         "foot-target", "hip", "[leg]",
         // world and world-relative: target first, the bone, the constraint

@@ -255,13 +255,13 @@ inline snSkeletonData* buildRigConstraints()
     rig.bone("hip", "root", 0.0f, 40.0f, -90.0f, 30.0f);
     rig.bone("knee", "hip", 30.0f, 0.0f, 20.0f, 30.0f);
     rig.bone("foot-target", "root", 15.0f, -5.0f, 0.0f);
-    rig.bone("spine", "root", 0.0f, 40.0f, 90.0f, 25.0f);
-    rig.bone("chest", "spine", 25.0f, 0.0f, 0.0f, 20.0f);
+    rig.bone("torso", "root", 0.0f, 40.0f, 90.0f, 25.0f);
+    rig.bone("chest", "torso", 25.0f, 0.0f, 0.0f, 20.0f);
     rig.bone("aim", "root", 40.0f, 80.0f, 0.0f);
     rig.bone("follow-world", "root", 5.0f, 5.0f, 10.0f, 10.0f);
     rig.bone("follow-relative", "root", -5.0f, 5.0f, 20.0f, 10.0f);
-    rig.bone("follow-local", "spine", 5.0f, 0.0f, 30.0f, 10.0f);
-    rig.bone("follow-local-relative", "spine", 10.0f, 0.0f, 40.0f, 10.0f);
+    rig.bone("follow-local", "torso", 5.0f, 0.0f, 30.0f, 10.0f);
+    rig.bone("follow-local-relative", "torso", 10.0f, 0.0f, 40.0f, 10.0f);
     rig.bone("tail", "root", -10.0f, 0.0f, 180.0f, 20.0f);
     rig.bone("tail-tip", "tail", 20.0f, 0.0f, 0.0f, 20.0f);
     rig.slot("body", "root", "body");
