@@ -19,6 +19,18 @@ snAtlasRegion* findRegion(snAttachmentLoader* loader, const char* path)
     return region;
 }
 
+/** The region's stripping and sizes, which region and mesh attachments keep alike. */
+template <class Kind>
+void copyRegionSize(Kind* self, const snAtlasRegion* region)
+{
+    self->regionOffsetX = region->offsetX;
+    self->regionOffsetY = region->offsetY;
+    self->regionWidth = region->width;
+    self->regionHeight = region->height;
+    self->regionOriginalWidth = region->originalWidth;
+    self->regionOriginalHeight = region->originalHeight;
+}
+
 snAttachment* createRegion(snAttachmentLoader* loader, const char* name, const char* path)
 {
     snAtlasRegion* region = findRegion(loader, path);
@@ -29,12 +41,7 @@ snAttachment* createRegion(snAttachmentLoader* loader, const char* name, const c
         return nullptr;
     self->rendererObject = region;
     snRegionAttachment_setUVs(self, region->u, region->v, region->u2, region->v2, region->rotate);
-    self->regionOffsetX = region->offsetX;
-    self->regionOffsetY = region->offsetY;
-    self->regionWidth = region->width;
-    self->regionHeight = region->height;
-    self->regionOriginalWidth = region->originalWidth;
-    self->regionOriginalHeight = region->originalHeight;
+    copyRegionSize(self, region);
     return &self->super;
 }
 
@@ -52,12 +59,7 @@ snAttachment* createMesh(snAttachmentLoader* loader, const char* name, const cha
     self->regionU2 = region->u2;
     self->regionV2 = region->v2;
     self->regionRotate = region->rotate;
-    self->regionOffsetX = region->offsetX;
-    self->regionOffsetY = region->offsetY;
-    self->regionWidth = region->width;
-    self->regionHeight = region->height;
-    self->regionOriginalWidth = region->originalWidth;
-    self->regionOriginalHeight = region->originalHeight;
+    copyRegionSize(self, region);
     return &self->super.super;
 }
 

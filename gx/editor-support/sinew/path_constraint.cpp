@@ -101,60 +101,92 @@ float locate(const float* ends, int last, float p, int& span)
     return (p - previous) / (ends[span] - previous);
 }
 
-/** Adds a curve's length, measured by forward differences of 4 steps, to pathLength. */
-float curveLength(const float* c, float pathLength)
+/**
+ * Measures the cubic curve c (start, two control points, end) in `steps` equal steps of its parameter by forward
+ * differences, from `length` on: out receives the running length after each step. The factors are 3/n², 6/n³ and
+ * 3/n for n steps.
+ */
+void measureCurve(const float* c, int steps, float second, float third, float first, float length, float* out)
 {
     const float x1 = c[0], y1 = c[1], cx1 = c[2], cy1 = c[3], cx2 = c[4], cy2 = c[5], x2 = c[6], y2 = c[7];
-    const float tmpx = (x1 - cx1 * 2.0f + cx2) * 0.1875f, tmpy = (y1 - cy1 * 2.0f + cy2) * 0.1875f;
-    const float dddfx = ((cx1 - cx2) * 3.0f - x1 + x2) * 0.09375f;
-    const float dddfy = ((cy1 - cy2) * 3.0f - y1 + y2) * 0.09375f;
+    const float tmpx = (x1 - cx1 * 2.0f + cx2) * second, tmpy = (y1 - cy1 * 2.0f + cy2) * second;
+    const float dddfx = ((cx1 - cx2) * 3.0f - x1 + x2) * third;
+    const float dddfy = ((cy1 - cy2) * 3.0f - y1 + y2) * third;
     float ddfx = tmpx * 2.0f + dddfx, ddfy = tmpy * 2.0f + dddfy;
-    float dfx = (cx1 - x1) * 0.75f + tmpx + dddfx * 0.16666667f;
-    float dfy = (cy1 - y1) * 0.75f + tmpy + dddfy * 0.16666667f;
-    pathLength += std::sqrt(dfx * dfx + dfy * dfy);
-    dfx += ddfx;
-    dfy += ddfy;
-    ddfx += dddfx;
-    ddfy += dddfy;
-    pathLength += std::sqrt(dfx * dfx + dfy * dfy);
-    dfx += ddfx;
-    dfy += ddfy;
-    pathLength += std::sqrt(dfx * dfx + dfy * dfy);
-    dfx += ddfx + dddfx;
-    dfy += ddfy + dddfy;
-    pathLength += std::sqrt(dfx * dfx + dfy * dfy);
-    return pathLength;
-}
-
-/** Samples a curve's cumulative length at 10 steps into segments; returns the whole length. */
-float sampleSegments(const float* c, float* segments)
-{
-    const float x1 = c[0], y1 = c[1], cx1 = c[2], cy1 = c[3], cx2 = c[4], cy2 = c[5], x2 = c[6], y2 = c[7];
-    const float tmpx = (x1 - cx1 * 2.0f + cx2) * 0.03f, tmpy = (y1 - cy1 * 2.0f + cy2) * 0.03f;
-    const float dddfx = ((cx1 - cx2) * 3.0f - x1 + x2) * 0.006f;
-    const float dddfy = ((cy1 - cy2) * 3.0f - y1 + y2) * 0.006f;
-    float ddfx = tmpx * 2.0f + dddfx, ddfy = tmpy * 2.0f + dddfy;
-    float dfx = (cx1 - x1) * 0.3f + tmpx + dddfx * 0.16666667f;
-    float dfy = (cy1 - y1) * 0.3f + tmpy + dddfy * 0.16666667f;
-    float length = std::sqrt(dfx * dfx + dfy * dfy);
-    segments[0] = length;
-    for (int k = 1; k < 8; ++k) {
+    float dfx = (cx1 - x1) * first + tmpx + dddfx * 0.16666667f;
+    float dfy = (cy1 - y1) * first + tmpy + dddfy * 0.16666667f;
+    length += std::sqrt(dfx * dfx + dfy * dfy);
+    out[0] = length;
+    for (int k = 1; k < steps - 2; ++k) {
         dfx += ddfx;
         dfy += ddfy;
         ddfx += dddfx;
         ddfy += dddfy;
         length += std::sqrt(dfx * dfx + dfy * dfy);
-        segments[k] = length;
+        out[k] = length;
     }
     dfx += ddfx;
     dfy += ddfy;
     length += std::sqrt(dfx * dfx + dfy * dfy);
-    segments[8] = length;
+    out[steps - 2] = length;
     dfx += ddfx + dddfx;
     dfy += ddfy + dddfy;
     length += std::sqrt(dfx * dfx + dfy * dfy);
-    segments[9] = length;
-    return length;
+    out[steps - 1] = length;
+}
+
+/** Adds a curve's length, measured in 4 steps, to pathLength. */
+float curveLength(const float* c, float pathLength)
+{
+    float lengths[4];
+    measureCurve(c, 4, 0.1875f, 0.09375f, 0.75f, pathLength, lengths);
+    return lengths[3];
+}
+
+/** Samples a curve's running length at 10 steps into segments; returns the whole length. */
+float sampleSegments(const float* c, float* segments)
+{
+    measureCurve(c, 10, 0.03f, 0.006f, 0.3f, 0.0f, segments);
+    return segments[9];
+}
+
+/**
+ * The position the spaces start from; percent modes become lengths along the path (the spaces in place). The
+ * constraint's own position is left as it is.
+ */
+float startPosition(snPathConstraint* self, int spacesCount, bool percentPosition, bool percentSpacing,
+                    float pathLength)
+{
+    if (percentSpacing) {
+        for (int i = 1; i < spacesCount; ++i)
+            self->spaces[i] *= pathLength;
+    }
+    return percentPosition ? self->position * pathLength : self->position;
+}
+
+/** Where a point falls: on the path, or on the line its first or last segment continues along (open paths). */
+enum class Where { kOnPath, kBeforeStart, kAfterEnd };
+
+/**
+ * Places the point at position p: a closed path takes it round (negative positions count from its end) and starts
+ * its curve search over; past the end, p becomes the distance beyond it.
+ */
+Where place(float& p, bool closed, float pathLength, int& curve)
+{
+    if (closed) {
+        p = std::fmod(p, pathLength);
+        if (p < 0.0f)
+            p += pathLength;
+        curve = 0;
+        return Where::kOnPath;
+    }
+    if (p < 0.0f)
+        return Where::kBeforeStart;
+    if (p > pathLength) {
+        p -= pathLength;
+        return Where::kAfterEnd;
+    }
+    return Where::kOnPath;
 }
 
 /** Positions measured by the curves' parameters, with the lengths the path stores. */
@@ -168,14 +200,8 @@ void positionsByParameter(snPathConstraint* self, const snPathAttachment* path, 
     const int curveCount = pointCount(path) - (closed ? 1 : 2); // the last curve's index
     const float* lengths = path->lengths;
     const float pathLength = lengths[curveCount];
-    float* spaces = self->spaces;
-    float position = self->position;
-    if (percentPosition)
-        position *= pathLength;
-    if (percentSpacing) {
-        for (int i = 1; i < spacesCount; ++i)
-            spaces[i] *= pathLength;
-    }
+    const float* spaces = self->spaces;
+    float position = startPosition(self, spacesCount, percentPosition, percentSpacing, pathLength);
     float* world = sizeBuffer(self->world, self->worldCount, 8);
     if (world == nullptr)
         return;
@@ -185,24 +211,21 @@ void positionsByParameter(snPathConstraint* self, const snPathAttachment* path, 
         const float space = spaces[i];
         position += space;
         float p = position;
-        if (closed) {
-            p = std::fmod(p, pathLength);
-            if (p < 0.0f)
-                p += pathLength;
-            curve = 0;
-        } else if (p < 0.0f) {
+        const Where where = place(p, closed, pathLength, curve);
+        if (where == Where::kBeforeStart) {
             if (previousCurve != kBeforeStart) {
                 previousCurve = kBeforeStart;
                 snVertexAttachment_computeWorldVertices(vertices, target, 2, 4, world, 0, 2);
             }
             addBeforePosition(p, world, out, o);
             continue;
-        } else if (p > pathLength) {
+        }
+        if (where == Where::kAfterEnd) {
             if (previousCurve != kAfterEnd) {
                 previousCurve = kAfterEnd;
                 snVertexAttachment_computeWorldVertices(vertices, target, verticesLength - 6, 4, world, 0, 2);
             }
-            addAfterPosition(p - pathLength, world, out, o);
+            addAfterPosition(p, world, out, o);
             continue;
         }
         p = locate(lengths, curveCount, p, curve);
@@ -257,14 +280,8 @@ void positionsBySpeed(snPathConstraint* self, const snPathAttachment* path, int 
         pathLength = curveLength(world + 6 * i, pathLength);
         curves[i] = pathLength;
     }
-    float* spaces = self->spaces;
-    float position = self->position;
-    if (percentPosition)
-        position *= pathLength;
-    if (percentSpacing) {
-        for (int i = 1; i < spacesCount; ++i)
-            spaces[i] *= pathLength;
-    }
+    const float* spaces = self->spaces;
+    float position = startPosition(self, spacesCount, percentPosition, percentSpacing, pathLength);
 
     float* segments = self->segments;
     float length = 0.0f;
@@ -275,16 +292,12 @@ void positionsBySpeed(snPathConstraint* self, const snPathAttachment* path, int 
         const float space = spaces[i];
         position += space;
         float p = position;
-        if (closed) {
-            p = std::fmod(p, pathLength);
-            if (p < 0.0f)
-                p += pathLength;
-            curve = 0;
-        } else if (p < 0.0f) {
-            addBeforePosition(p, world, out, o);
-            continue;
-        } else if (p > pathLength) {
-            addAfterPosition(p - pathLength, world + verticesLength - 4, out, o);
+        const Where where = place(p, closed, pathLength, curve);
+        if (where != Where::kOnPath) {
+            if (where == Where::kBeforeStart)
+                addBeforePosition(p, world, out, o);
+            else
+                addAfterPosition(p, world + verticesLength - 4, out, o);
             continue;
         }
         p = locate(curves, curveCount - 1, p, curve);
