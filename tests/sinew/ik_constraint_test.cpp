@@ -246,6 +246,15 @@ TEST(SinewIkConstraint, RootsAndCollapsedParentsStayFinite)
         EXPECT_NEAR(x, 10, 1e-3f);
         EXPECT_NEAR(y, 30, 1e-3f);
     }
+    // A child without length whose target sits exactly where the child starts leaves the bend undefined (0 / 0):
+    // the chain stays straight.
+    {
+        Chain chain({0, 0, 0, 1, 1}, {0, 0, 0, 1, 1}, {30, 0, 45, 1, 1}, 0, {"upper", "lower"});
+        chain.reach(30, 0);
+        EXPECT_TRUE(std::isfinite(chain.upper->a) && std::isfinite(chain.lower->a));
+        EXPECT_NEAR(angleBetween(worldAngle(chain.lower), worldAngle(chain.upper)), 0, 1e-3f);
+        EXPECT_NEAR(worldAngle(chain.upper), 0, 1e-3f);
+    }
     // Under a collapsed parent the constraint sits the frame out, leaving finite local poses.
     for (auto bones : {std::initializer_list<const char*>{"upper"}, {"upper", "lower"}}) {
         SCOPED_TRACE(bones.size());
