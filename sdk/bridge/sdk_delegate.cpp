@@ -130,9 +130,23 @@ void SDKDelegate::proxyCallback(SDKRequestHandle handle, const std::string& answ
 
 void SDKDelegate::proxyCallbackDelete(SDKRequestHandle handle)
 {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.pending.erase(handle);
+    int32_t callbackId = 0;
+    {
+        Registry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        const auto it = r.pending.find(handle);
+        if (it == r.pending.end())
+            return;
+        callbackId = it->second.callbackId;
+        r.pending.erase(it);
+    }
+    // The script's function is let go as an answer would, so ended requests keep nothing alive in Lua.
+    if (callbackId == 0)
+        return;
+    if (gx::detail::isMainThread())
+        gx::LuaObjcBridge::releaseLuaFunctionById(callbackId);
+    else
+        gx::MainDispatchQueue::async([callbackId] { gx::LuaObjcBridge::releaseLuaFunctionById(callbackId); });
 }
 
 std::vector<SDKRequestHandle> SDKDelegate::getProxyCallbackByName(const std::string& funcName)

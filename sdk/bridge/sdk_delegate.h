@@ -45,7 +45,7 @@ public:
     /** proxyCallback:withData: answers the request once: at once on the main thread, else from the main dispatch
      *  queue. A request already answered or deleted drops the answer. Any thread. */
     static void proxyCallback(SDKRequestHandle handle, const std::string& answer);
-    /** proxyCallbackDelete: ends the request without an answer. Any thread. */
+    /** proxyCallbackDelete: ends the request without an answer; its callback is released. Any thread. */
     static void proxyCallbackDelete(SDKRequestHandle handle);
     /** getProxyCallbackByName: the pending requests of the function name. Any thread. */
     static std::vector<SDKRequestHandle> getProxyCallbackByName(const std::string& funcName);

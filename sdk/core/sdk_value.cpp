@@ -158,13 +158,16 @@ public:
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
         std::string key(text, length);
+        Frame& frame = m_frames.back();
         if (m_stored && !key.empty() && key[0] == '=') {
             if (key.size() > 1 && key[1] == '=')
                 key.erase(0, 1);
-            else if (key != kBytesMarker && key != kDoubleMarker)
+            else if (key == kBytesMarker || key == kDoubleMarker)
+                frame.marked = true;
+            else
                 return false;
         }
-        m_frames.back().key = std::move(key);
+        frame.key = std::move(key);
         return true;
     }
     bool EndObject(rapidjson::SizeType) { return close(); }
@@ -183,6 +186,8 @@ private:
     {
         SdkValue value;
         std::string key;
+        // A marker key of the stored form was read (not an escaped key of a real dictionary).
+        bool marked = false;
     };
 
     bool open(SdkValue container)
@@ -196,8 +201,9 @@ private:
     bool close()
     {
         SdkValue value = std::move(m_frames.back().value);
+        const bool marked = m_frames.back().marked;
         m_frames.pop_back();
-        if (m_stored && value.isDictionary() && !unmark(value))
+        if (marked && !unmark(value))
             return false;
         return add(std::move(value));
     }
@@ -205,12 +211,10 @@ private:
     // A marker object of the stored form back to its value; false for a malformed one.
     static bool unmark(SdkValue& value)
     {
-        const SdkValue* bytes = value.find(kBytesMarker);
-        const SdkValue* number = value.find(kDoubleMarker);
-        if (!bytes && !number)
-            return true;
         if (value.dictionaryValue().size() != 1)
             return false;
+        const SdkValue* bytes = value.find(kBytesMarker);
+        const SdkValue* number = value.find(kDoubleMarker);
         if (bytes) {
             std::string decoded;
             if (!bytes->isText() || !bytesOfBase64(bytes->textValue(), decoded))
