@@ -1,5 +1,6 @@
 #include "sdk/core/sdk_form.h"
 
+#include "gx/files/updater_codecs.h"
 #include "gx/runtime/base/log.h"
 #include "sdk/core/sdk_value.h"
 
@@ -28,30 +29,11 @@ std::string SdkForm::encoded() const
     for (const auto& field : m_fields) {
         if (!body.empty())
             body += '&';
-        body += percentEncode(field.first);
+        body += gx::urlEncode(field.first);
         body += '=';
-        body += percentEncode(field.second);
+        body += gx::urlEncode(field.second);
     }
     return body;
-}
-
-std::string SdkForm::percentEncode(const std::string& text)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const unsigned char c : text) {
-        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 std::optional<std::string> SdkForm::fillTemplate(const std::string& text, const std::vector<std::string>& values,
@@ -70,7 +52,7 @@ std::optional<std::string> SdkForm::fillTemplate(const std::string& text, const 
     for (const std::string& value : values) {
         const size_t at = text.find(kMarker, from);
         out.append(text, from, at - from);
-        out += percentEncode(value);
+        out += gx::urlEncode(value);
         from = at + 2;
     }
     out.append(text, from, std::string::npos);

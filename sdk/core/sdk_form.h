@@ -11,8 +11,8 @@ namespace sdk {
 class SdkValue;
 
 /**
- * key=value pairs joined by "&" in the order added, every key and value percent-encoded as
- * application/x-www-form-urlencoded bodies are, so that "+", "%", "&" and "=" in a password or receipt reach the
+ * key=value pairs joined by "&" in the order added, every key and value encoded as application/x-www-form-urlencoded
+ * bodies are (letters, digits and "-._~" kept, a space as "+", any other byte as "%XX"), so that "+", "%", "&" and "=" in a password or receipt reach the
  * server as they were typed.
  */
 class SdkForm
@@ -30,8 +30,6 @@ public:
     /** The pairs as added, not encoded. */
     const std::vector<std::pair<std::string, std::string>>& fields() const { return m_fields; }
 
-    /** Every byte but the letters, digits and "-._~" as "%XX". */
-    static std::string percentEncode(const std::string& text);
     /**
      * The template with each of its "%@" markers replaced, in order, by the percent-encoded values; nothing else of
      * the template is read. Nothing (and a log line naming `what`) when the template holds another number of

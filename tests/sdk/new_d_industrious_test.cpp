@@ -173,6 +173,19 @@ TEST_F(NewDIndustriousTest, TextFormAndBlankTest)
     EXPECT_EQ(SdkForm().add("roleid", static_cast<const SdkValue*>(nullptr)).encoded(), "roleid=%28null%29");
 }
 
+TEST_F(NewDIndustriousTest, AddressTemplatesAreFilledLiterally)
+{
+    LogCapture log;
+    EXPECT_EQ(SdkForm::fillTemplate("https://h/p/%@?l=%@&b=%@&x=%d%s", {"a b/c", "%s%n", "x&y=z"}, "\"hn_17\""),
+              std::optional<std::string>("https://h/p/a+b%2Fc?l=%25s%25n&b=x%26y%3Dz&x=%d%s"));
+    EXPECT_EQ(SdkForm::fillTemplate("no markers", {}, "t"), std::optional<std::string>("no markers"));
+    for (const char* text : {"https://h/?a=%@", "https://h/?a=%@&b=%@&c=%@&d=%@", "%@%@"}) {
+        log.restart();
+        EXPECT_FALSE(SdkForm::fillTemplate(text, {"1", "2", "3"}, "\"hn_17\"").has_value()) << text;
+        EXPECT_NE(log.text().find("\"hn_17\" holds"), std::string::npos) << log.text();
+    }
+}
+
 TEST_F(NewDIndustriousTest, ValidatorsMatchWholeTextsOnly)
 {
     const std::string huge(100 * 1024, 'a');
