@@ -75,6 +75,10 @@ TEST_F(AppControllerTest, StartUpRoadRunsInOrder)
     expected.insert(expected.end(), {"ZiDong", "HuoquJieGuosuccess", "run"});
     EXPECT_EQ(m_controller->getLaunchRoad(), expected);
     EXPECT_EQ(SdkStandInControl::calls(), (std::vector<std::string>{"ZiDong", "HuoquJieGuosuccess"}));
+    // The SDK's launch opened the scripts' door to it.
+    PlatformMethodSignature proxy;
+    EXPECT_TRUE(PlatformClassRuntime::getClassMethodSignature("SDKDelegate", "proxy:", &proxy));
+    EXPECT_EQ(proxy.argumentCount, 1);
 
     const GLContextAttrs attrs = GLView::getGLContextAttrs();
     EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits,
