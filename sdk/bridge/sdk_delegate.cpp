@@ -73,8 +73,9 @@ int32_t callbackArgument(const gx::PlatformDictionary& arguments)
     const gx::PlatformObject* value = arguments.objectForKey("callback");
     if (!value)
         return 0;
-    if (value->kind() != gx::PlatformObject::Kind::Number || !std::isfinite(value->numberValue()) ||
-        std::fabs(value->numberValue()) >= 9.2e18) {
+    // A boolean would read as id 1, another script function's.
+    if (value->kind() != gx::PlatformObject::Kind::Number || value->numberType() == 'B' ||
+        !std::isfinite(value->numberValue()) || std::fabs(value->numberValue()) >= 9.2e18) {
         gx::log("SDKDelegate proxy: \"callback\" is not a function; the request gets no callback");
         return 0;
     }

@@ -216,6 +216,7 @@ TEST_F(SdkDelegateTest, MalformedCallsBecomeUnknownNamesWithOneLogLine)
         {"{funcName = 'probe', callback = record}", "probe", "", true, "\"bundle\" is missing"},
         {"{funcName = 'probe', bundle = {}, callback = record}", "probe", "", true, "\"bundle\" is not a text"},
         {"{funcName = 'probe', bundle = '{}', callback = 'record'}", "probe", "{}", false, "\"callback\" is not"},
+        {"{funcName = 'probe', bundle = '{}', callback = true}", "probe", "{}", false, "\"callback\" is not"},
     };
     for (const auto& c : cases) {
         log.restart();
