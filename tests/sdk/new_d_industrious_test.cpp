@@ -390,6 +390,7 @@ TEST_F(NewDIndustriousRequestTest, StatusesFailuresAndTimeoutsReachTheRightHandl
         const Outcome outcome = capture.wait();
         EXPECT_FALSE(outcome.succeeded) << "a silent server times out";
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+        SdkStandInControl::setTimeoutOverride(0.0);
         m_server.releaseAll();
     }
     // Secrets travel over https only: plain http is refused before anything is sent, also through a redirect.
