@@ -84,10 +84,10 @@ inline PoolArenas& pool()
 //
 // Each thread keeps freed blocks per small class and per buddy level and hands them out again
 // without any lock or atomic read-modify-write (but for the big slots below); the arenas see only
-// refills, overflows and the thread's end. A cached block still counts as in use for its arena, so the statistics subtract
-// what the caches hold. Cached blocks are linked through their first pointer-sized word (for buddy
-// blocks the first word of their data); a cached buddy block carries the held mark, so a second
-// free of it is refused as the arena refuses a second free of a free block.
+// refills, overflows and the thread's end. A cached block still counts as in use for its arena, so
+// the statistics subtract what the caches hold. Cached blocks are linked through their first
+// pointer-sized word (for buddy blocks the first word of their data); a cached buddy block carries
+// the held mark, so a second free of it is refused as the arena refuses a second free of a free block.
 //
 // Each list has a room count: how many more freed blocks it takes. It is 0 while the cache is
 // unused or retired, which sends every free to the slow road; the statistics read depth - room.
@@ -247,12 +247,11 @@ bool flushBuddy(ThreadCache& cache, PoolArenas& arenas, bool retired)
 // flush does); false when it is not yet time for another take-back or the slots were empty.
 bool takeBackBigBlocks(PoolArenas& arenas)
 {
-    auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-                   .count();
+    auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
+    int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count();
     int64_t due = s_nextTakeBack.load(std::memory_order_relaxed);
     if (now < due ||
-        !s_nextTakeBack.compare_exchange_strong(due, int64_t(now) + kTakeBackIntervalNs, std::memory_order_relaxed)) {
+        !s_nextTakeBack.compare_exchange_strong(due, now + kTakeBackIntervalNs, std::memory_order_relaxed)) {
         return false;
     }
     // A cache leaves the registry under this lock before its thread's storage goes away.
