@@ -245,7 +245,8 @@ bool flushBuddy(ThreadCache& cache, PoolArenas& arenas, bool retired)
 
 // Gives the blocks in every live thread's big slots back to the arena (right halves first, as a
 // flush does); false when it is not yet time for another take-back or the slots were empty.
-bool takeBackBigBlocks(PoolArenas& arenas)
+// Out of line, to keep allocateBuddy's cached road short.
+[[gnu::noinline]] bool takeBackBigBlocks(PoolArenas& arenas)
 {
     auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
     int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count();
