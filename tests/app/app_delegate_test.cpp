@@ -224,7 +224,8 @@ TEST_F(LaunchTest, MissingMappingVersionAndScriptsDoNotStopTheLaunch)
     EXPECT_NE(extension::AssetsManagerEx::getInstance(), nullptr);
     EXPECT_FALSE(extension::AssetsManagerEx::getInstance()->isExpansionMappingLoaded());
     EXPECT_TRUE(updateCheckRan());
-    EXPECT_EQ(m_app->getStartScriptRuns(), 1);
+    EXPECT_EQ(m_app->getStartScriptRuns(), 0) << "the updater's start script is missing";
+    EXPECT_EQ(m_app->getGameStart(), AppDelegate::GameStart::NoUpdaterScript);
     EXPECT_FALSE(luaLoadWithoutExtension);
 }
 

@@ -631,25 +631,26 @@ bool LuaStack::handleAssert(const char* message)
 
 // ---- Script loading
 
-int LuaStack::luaLoader(lua_State* L)
+namespace {
+
+// The first candidate along package.path that the file layer has, as the loader finds it; empty when none.
+std::string findModuleFile(lua_State* L, const char* moduleName)
 {
-    const char* moduleName = luaL_checkstring(L, 1);
     const std::string stem = moduleStem(moduleName);
     const std::string suffix = luaLoadWithoutExtension ? std::string() : std::string(kScriptSuffix);
 
-    lua_getglobal(L, "package");   // stack: name, package
-    lua_getfield(L, -1, "path");   // stack: name, package, path
+    lua_getglobal(L, "package");   // stack: package
+    lua_getfield(L, -1, "path");   // stack: package, path
     const char* pathText = lua_tostring(L, -1);
     const std::string searchPath = pathText ? pathText : "";
-    lua_pop(L, 2);                 // stack: name
+    lua_pop(L, 2);                 // stack: (as before)
 
     FileUtils* files = FileUtils::getInstance();
     // Misses are expected while walking the path: no notices for them.
     const bool popupNotify = files->isPopupNotify();
     files->setPopupNotify(false);
 
-    allocator::Grid3DActionMail chunk;
-    std::string chunkName;
+    std::string found;
     size_t begin = 0;
     while (true) {
         const size_t end = searchPath.find(';', begin);
@@ -660,8 +661,7 @@ int LuaStack::luaLoader(lua_State* L)
         const std::string candidate =
             (wildcard == std::string::npos ? entry : entry.substr(0, wildcard)) + stem + suffix;
         if (files->isFileExist(candidate)) {
-            chunk = files->getBufferFromFile(candidate);
-            chunkName = candidate;
+            found = candidate;
             break;
         }
         if (end == std::string::npos || end + 1 >= searchPath.size())
@@ -670,11 +670,30 @@ int LuaStack::luaLoader(lua_State* L)
     }
 
     files->setPopupNotify(popupNotify);
+    return found;
+}
 
+} // namespace
+
+std::string LuaStack::findModule(const char* moduleName) const
+{
+    return moduleName ? findModuleFile(m_state, moduleName) : std::string();
+}
+
+int LuaStack::luaLoader(lua_State* L)
+{
+    const char* moduleName = luaL_checkstring(L, 1);
+    const std::string chunkName = findModuleFile(L, moduleName);
+    if (chunkName.empty())
+        return 0;
+    const allocator::Grid3DActionMail chunk = FileUtils::getInstance()->getBufferFromFile(chunkName);
     if (chunk.empty() || chunk.size() > static_cast<uint64_t>(INT_MAX))
         return 0;
-    luaLoadBuffer(L, reinterpret_cast<const char*>(chunk.data()), static_cast<int>(chunk.size()),
-                  chunkName.c_str()); // stack: name, chunk or message
+    if (luaLoadBuffer(L, reinterpret_cast<const char*>(chunk.data()), static_cast<int>(chunk.size()),
+                      chunkName.c_str()) != 0) { // stack: name, message
+        // require lists what each loader returns after "module '...' not found:", one note a line.
+        lua_pushfstring(L, "\n\t%s", lua_tostring(L, -1)); // stack: name, message, note
+    }
     return 1;
 }
 

@@ -117,6 +117,10 @@ public:
     /** That failure's error message, without a traceback; empty after a success. */
     const std::string& lastError() const { return m_lastError; }
 
+    /** The file the loader finds for a module along package.path (the first the file layer has); empty when
+     *  there is none. */
+    std::string findModule(const char* moduleName) const;
+
     /** package.loaders[2]: finds a module's file along package.path through the file layer and compiles it. */
     static int luaLoader(lua_State* L);
     /** Compiles the bytes (a UTF-8 byte-order mark skipped) as the chunk "@" + chunkName; the Lua load status. */
