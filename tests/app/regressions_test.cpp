@@ -40,13 +40,7 @@ TEST_F(Regression, Issue71_OnlyStartScriptsThatRanWithoutErrorCountAndTheReasonI
          "no (updater script failed)"},
         {"the updater waits", kUpdaterWaits, kGameMain, 1, GameStart::Waiting, "no (update not finished)"},
     };
-    bool first = true;
-    for (const auto& c : cases) {
-        if (!first) {
-            finish();
-            prepare();
-        }
-        first = false;
+    eachOnAFreshLaunch(cases, [&](const auto& c) {
         ::unlink(m_root.at("updater/main.lua").c_str());
         ::unlink(m_root.at("src/main.lua").c_str());
         if (c.updater)
@@ -64,7 +58,7 @@ TEST_F(Regression, Issue71_OnlyStartScriptsThatRanWithoutErrorCountAndTheReasonI
         EXPECT_EQ(log.text().find("Lua error: ") != std::string::npos, c.start != GameStart::Started &&
                                                                          c.start != GameStart::Waiting)
             << c.what << ": " << log.text();
-    }
+    });
 }
 
 // The sample's scripts report their errors themselves, on the standard error stream with a traceback.
