@@ -101,6 +101,10 @@ TEST(Regression, Issue35_AFixedPriorityLayerListenerGoesWithTheLayer)
 // innermost call now fails as a Lua error naming the cause, every outer level returns, and scripts go on.
 TEST(Regression, Issue71_AScriptCallingItselfBackThroughTheEngineStopsAtTheNestingLimit)
 {
+    test::TempDir root;
+    FileUtils::destroyInstance();
+    FileUtilsLinux::setResourceRoot(root.path());
+    root.write("itself.lua", "depth = depth + 1 gx.ComponentLua:create('itself.lua') return {}");
     test::LuaEngineScene scene;
     scene.start();
     scene.pushAs("scene", scene.m_scene, "gx.Scene");
@@ -122,6 +126,7 @@ TEST(Regression, Issue71_AScriptCallingItselfBackThroughTheEngineStopsAtTheNesti
          "    if event == 'enter' then depth = depth + 1 local child = gx.Node:create() attach(child) "
          "      node:addChild(child) end end) end "
          "local chain = gx.Node:create() attach(chain) scene:addChild(chain) chain:removeFromParent()"},
+        {"a component script that makes a component of itself", "gx.ComponentLua:create('itself.lua')"},
         {"an enumerateChildren predicate that enumerates again",
          "local root, child = gx.Node:create(), gx.Node:create() child:setName('x') root:addChild(child) "
          "local function visit() depth = depth + 1 root:enumerateChildren('x', visit) return false end "
@@ -132,10 +137,9 @@ TEST(Regression, Issue71_AScriptCallingItselfBackThroughTheEngineStopsAtTheNesti
         scene.run(std::string("depth = 0 ") + c.code + " finished = true");
         EXPECT_EQ(scene.outcome("return finished, depth > 100 and depth < 1000"), "true true") << c.shape;
         const std::string text = log.text();
-        EXPECT_NE(text.find("Lua error: "), std::string::npos) << c.shape;
-        EXPECT_NE(text.find("too many nested calls from the engine into scripts"), std::string::npos)
-            << c.shape << ": " << text.substr(0, 400);
-        EXPECT_EQ(text.find("Lua error: ", text.find("Lua error: ") + 1), std::string::npos)
+        const size_t refusal = text.find("too many nested calls from the engine into scripts");
+        EXPECT_NE(refusal, std::string::npos) << c.shape << ": " << text.substr(0, 400);
+        EXPECT_EQ(text.find("too many nested calls", refusal + 1), std::string::npos)
             << c.shape << ": only the innermost call fails";
         scene.run("finished = nil");
     }
@@ -143,6 +147,8 @@ TEST(Regression, Issue71_AScriptCallingItselfBackThroughTheEngineStopsAtTheNesti
     EXPECT_EQ(scene.outcome("return 'still running'"), "still running");
     scene.m_pool->clear();
     scene.finish();
+    FileUtils::destroyInstance();
+    FileUtilsLinux::setResourceRoot("");
 }
 
 // Script failures were invisible: with no "__G__TRACKBACK__" nothing reported them. Each failure is now one

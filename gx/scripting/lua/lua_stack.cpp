@@ -473,14 +473,28 @@ int LuaStack::executeFunction(int numArgs)
     return result;
 }
 
+int LuaStack::refuseWhenTooDeep(int numArgs)
+{
+    if (m_callFromLua < kMaxNestedCalls)
+        return numArgs;
+    lua_pop(m_state, numArgs + 1);
+    lua_pushcfunction(m_state, refuseNestedCall); // stack: refusal
+    return 0;
+}
+
+int LuaStack::callWithoutHandler(int numArgs, int numResults)
+{
+    numArgs = refuseWhenTooDeep(numArgs);
+    ++m_callFromLua;
+    const int status = lua_pcall(m_state, numArgs, numResults, 0); // stack: results or message
+    --m_callFromLua;
+    return status;
+}
+
 bool LuaStack::protectedCall(int numArgs, int numResults)
 {
     lua_State* L = m_state;
-    if (m_callFromLua >= kMaxNestedCalls) {
-        lua_pop(L, numArgs + 1);
-        lua_pushcfunction(L, refuseNestedCall); // stack: refusal
-        numArgs = 0;
-    }
+    numArgs = refuseWhenTooDeep(numArgs);
     lua_getglobal(L, kTraceback); // stack: function, args..., traceback
     const bool scriptHandler = lua_isfunction(L, -1);
     if (!scriptHandler) {

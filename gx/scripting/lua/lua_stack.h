@@ -108,6 +108,9 @@ public:
      *  (state, numResults). 1 when called (or no function), else 0. The stack ends below the arguments. */
     virtual int executeFunctionWithCallback(int handler, int numArgs, int numResults,
                                             const std::function<void(lua_State*, int)>& callback);
+    /** A protected call of the function below its numArgs arguments with no message handler, counted and limited
+     *  in depth as every call through this stack; the Lua status, the results or the error message left on top. */
+    int callWithoutHandler(int numArgs, int numResults);
     /** During a Lua call, raises "ASSERT FAILED ON LUA EXECUTE: <message>" there; false when no call runs. */
     virtual bool handleAssert(const char* message);
 
@@ -143,6 +146,9 @@ private:
     // handler, or with one that logs the error and its traceback when the script defines none; past the nesting
     // limit a refusal runs in its place. Leaves the handler, then the results (true) or nothing (false).
     bool protectedCall(int numArgs, int numResults);
+    // Past the nesting limit, replaces the function and its arguments with a refusal that raises the error; the
+    // argument count left to call with.
+    int refuseWhenTooDeep(int numArgs);
     // Hands the compile error on top of the stack (popped) to "__G__TRACKBACK__", or logs it.
     void reportCompileError();
 
