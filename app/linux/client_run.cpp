@@ -118,7 +118,10 @@ std::string clientUsage(const char* program)
         "                     (default %s; a missing file replays nothing)\n"
         "  --no-input         no scripted input\n"
         "Resources come from GX_RESOURCE_ROOT (default: the bundled sample game); files are written to\n"
-        "GX_WRITABLE_PATH (default: a per-user directory), which one client uses at a time.\n",
+        "GX_WRITABLE_PATH (default: a per-user directory), which one client uses at a time.\n"
+        "Exit status: 0 when the run ends, 2 when the client did not start (a bad option, an unusable\n"
+        "GX_RESOURCE_ROOT, a writable folder in use), 3 when the game's start script failed, 4 when the game\n"
+        "could not start (no updater script, the updater's start script failed, or no Lua state).\n",
         program, ClientOptions::kDefaultFrames, ClientOptions::kDefaultCaptureEvery, ClientOptions::kDefaultInput);
     return text;
 }

@@ -3,7 +3,7 @@
 
 #include "app/launch_settings.h"
 #include "gx/files/updater_codecs.h"
-#include "tests/app/client_program.h"
+#include "tests/app/client_process.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/http/loopback_http_server.h"
@@ -32,8 +32,6 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
     TempDir patches;
     TempDir writable;
     ASSERT_EQ(std::system(("python3 '" GX_SAMPLE_PATCH_SCRIPT "' '" + patches.path() + "' >/dev/null").c_str()), 0);
-    for (const char* folder : {"files", "config", "caches"})
-        writable.makeDirectory(folder);
 
     auto server = std::make_unique<LoopbackHttpServer>();
     ASSERT_TRUE(server->isRunning());
@@ -41,7 +39,7 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
     const std::string versionUrl = service->versionUrl();
 
     // First run: the patch is fetched, installed in front of the search paths, and the game starts over it.
-    const ClientRun patched = runClient(writable, versionUrl, 240);
+    const ClientProcess patched = runClient(writable, versionUrl, 240);
     EXPECT_EQ(patched.status, 0) << patched.output;
     EXPECT_NE(summaryOf(patched).find("update: patched to 1, 2 start scripts run, game started: yes"),
               std::string::npos)
@@ -53,7 +51,7 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
               TempDir::read(patches.at("1/src/main.lua")));
 
     // Second run: the service answers that patch 1 is current; nothing is downloaded.
-    const ClientRun upToDate = runClient(writable, versionUrl, 120);
+    const ClientProcess upToDate = runClient(writable, versionUrl, 120);
     EXPECT_EQ(upToDate.status, 0) << upToDate.output;
     EXPECT_NE(summaryOf(upToDate).find("update: up to date, 2 start scripts run, game started: yes"),
               std::string::npos)
@@ -64,7 +62,7 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
     // the installed patch, which is left as it was.
     service.reset();
     server.reset();
-    const ClientRun offline = runClient(writable, versionUrl, 120);
+    const ClientProcess offline = runClient(writable, versionUrl, 120);
     EXPECT_EQ(offline.status, 0) << offline.output;
     EXPECT_NE(summaryOf(offline).find("update: offline, 2 start scripts run, game started: yes"), std::string::npos)
         << offline.output;
