@@ -166,7 +166,7 @@ std::string nobodyListens()
 
 // A missing GX_RESOURCE_ROOT ran the client over nothing with status 0, and a second client over the same writable
 // folder installed its partial files under the first: both are refused with a line and status 2.
-TEST(Regression, Issue71_TheClientDoesNotStartOverAMissingResourceRootOrAWritableFolderInUse)
+TEST_F(Regression, Issue71_TheClientDoesNotStartOverAMissingResourceRootOrAWritableFolderInUse)
 {
     TempDir writable;
     writable.makeDirectory("files");
@@ -205,7 +205,7 @@ TEST(Regression, Issue71_TheClientDoesNotStartOverAMissingResourceRootOrAWritabl
 
 // The summary said "offline" whenever no patch came, also when the service had answered and the patch was
 // refused; "offline" stays for no answer at all.
-TEST(Regression, Issue71_TheSummarySaysRefusedWhenTheServiceAnsweredAndOfflineWhenNothingDid)
+TEST_F(Regression, Issue71_TheSummarySaysRefusedWhenTheServiceAnsweredAndOfflineWhenNothingDid)
 {
     TempDir patches;
     ASSERT_EQ(std::system(("python3 '" GX_SAMPLE_PATCH_SCRIPT "' '" + patches.path() + "' >/dev/null").c_str()), 0);
