@@ -204,8 +204,12 @@ function game.titleScene(options)
         end)
         director:replaceScene(fade or nextScene)
     end
-    local playLabel = assets.bitmapLabel("PLAY")
-    local quitLabel = assets.bitmapLabel("QUIT")
+    -- Without the bitmap font the items show the TrueType one, so PLAY can still be tapped.
+    local function itemLabel(text)
+        return assets.bitmapLabel(text) or assets.trueTypeLabel(text, 16)
+    end
+    local playLabel = itemLabel("PLAY")
+    local quitLabel = itemLabel("QUIT")
     assets.try("menu", function()
         if not playLabel or not quitLabel then
             return nil

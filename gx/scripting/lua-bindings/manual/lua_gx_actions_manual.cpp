@@ -145,28 +145,40 @@ PointArray* pointArrayOf(const Points& points)
     return array;
 }
 
-int createCardinalSplineBy(lua_State* L)
+// Pushes the spline make(point array) builds from at least one point: 1. No point, or no spline made, raise the
+// wrong-count text; no point array returns nothing.
+template <typename Make>
+int pushSpline(lua_State* L, const LuaBindingNames& names, int argc, const char* luaClass, const Points& points,
+               Make make)
 {
-    const LuaBindingNames& names = kCardinalSplineByCreate;
-    luaBindingClassTable(L, "gx.CardinalSplineBy", names.cName);
-    const int argc = argumentCount(L);
-    if (argc == 3) {
-        float duration = 0;
-        Points points;
-        double tension = 0;
-        if (!readDurationAndPoints(L, names, &duration, &points) || !luaval_to_number(L, 4, &tension, names.luaName))
+    if (points.count > 0) {
+        PointArray* array = pointArrayOf(points);
+        if (!array)
             return 0;
-        if (points.count > 0) {
-            PointArray* array = pointArrayOf(points);
-            if (!array)
-                return 0;
-            if (auto* action = CardinalSplineBy::create(duration, array, static_cast<float>(tension))) {
-                toluafix_push_object(L, action, "gx.CardinalSplineBy");
-                return 1;
-            }
+        if (Action* action = make(array)) {
+            toluafix_push_object(L, action, luaClass);
+            return 1;
         }
     }
     return luaArgCountError(L, names, argc);
+}
+
+int createCardinalSplineBy(lua_State* L)
+{
+    const LuaBindingNames& names = kCardinalSplineByCreate;
+    const char* luaClass = "gx.CardinalSplineBy";
+    luaBindingClassTable(L, luaClass, names.cName);
+    const int argc = argumentCount(L);
+    if (argc != 3)
+        return luaArgCountError(L, names, argc);
+    float duration = 0;
+    Points points;
+    double tension = 0;
+    if (!readDurationAndPoints(L, names, &duration, &points) || !luaval_to_number(L, 4, &tension, names.luaName))
+        return 0;
+    return pushSpline(L, names, argc, luaClass, points, [duration, tension](PointArray* array) {
+        return CardinalSplineBy::create(duration, array, static_cast<float>(tension));
+    });
 }
 
 template <typename Spline>
@@ -180,16 +192,8 @@ int createCatmullRom(lua_State* L, const char* luaClass, const LuaBindingNames& 
     Points points;
     if (!readDurationAndPoints(L, names, &duration, &points))
         return 0;
-    if (points.count > 0) {
-        PointArray* array = pointArrayOf(points);
-        if (!array)
-            return 0;
-        if (auto* action = Spline::create(duration, array)) {
-            toluafix_push_object(L, action, luaClass);
-            return 1;
-        }
-    }
-    return luaArgCountError(L, names, argc);
+    return pushSpline(L, names, argc, luaClass, points,
+                      [duration](PointArray* array) { return Spline::create(duration, array); });
 }
 
 int createCatmullRomBy(lua_State* L)
