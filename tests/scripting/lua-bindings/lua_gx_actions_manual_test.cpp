@@ -160,6 +160,33 @@ TEST_F(LuaGxActionsManualTest, SplinesAndBezierMovesFromPointTables)
     run("pts = nil");
 }
 
+// ---- Section: reverse
+
+// The reverse is a time reversal, no camera or grid action: it arrives as the interval action it is, so the camera
+// and grid entries refuse it instead of reading it as one of theirs.
+TEST_F(LuaGxActionsManualTest, ReversesArriveAsWhatTheyAre)
+{
+    run("cam = gx.OrbitCamera:create(1, 1, 0, 0, 90, 0, 0) wave = gx.Waves3D:create(2, {width = 4, height = 4}, 1, 1)");
+    expectRows({
+        {"local r = cam:reverse() return tolua.type(r) .. ' ' .. r:getDuration()", "gx.ActionInterval 1"},
+        {"local r = wave:reverse() return tolua.type(r) .. ' ' .. r:getDuration()", "gx.ActionInterval 2"},
+        {"return gx.ActionCamera.setEye(cam:reverse(), 1, 2, 3)",
+         "error in function 'lua_gx_ActionCamera_setEye'.\n     argument #1 is 'gx.ActionInterval'; 'gx.ActionCamera' "
+         "expected.\n"},
+        {"return cam:reverse(1)", "gx.ActionCamera:reverse has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return wave:reverse(nil)", "gx.GridAction:reverse has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return gx.ActionCamera.reverse(nil)", "invalid 'cobj' in function 'tolua_gx_ActionCamera_reverse'"},
+        {"return gx.GridAction.reverse(n)",
+         "error in function 'tolua_gx_GridAction_reverse'.\n     argument #1 is 'gx.Node'; 'gx.GridAction' "
+         "expected.\n"},
+    });
+    // It runs on a node like any interval action.
+    run("r = cam:reverse() n:runAction(r) cam, wave = nil");
+    frames(6);
+    EXPECT_EQ(outcome("return tostring(r:isDone())"), "true");
+    run("r = nil");
+}
+
 // ---- Section: call actions
 
 TEST_F(LuaGxActionsManualTest, CallFuncPassesItsTableOnceAndClonesCallTheirOwnIds)

@@ -323,6 +323,9 @@ int createCallFunc(lua_State* L)
 
 // ---- Section: reverse
 
+// The reverse of these actions is a time reversal around a copy, an interval action of no bound class: pushed under
+// the receiver's class it would reach that class's entries as a wrong-typed pointer, so only a result that is of
+// the receiver's class goes under its name.
 template <typename T>
 int reverseOf(lua_State* L, const char* luaClass, const LuaBindingNames& names)
 {
@@ -330,7 +333,8 @@ int reverseOf(lua_State* L, const char* luaClass, const LuaBindingNames& names)
     const int argc = argumentCount(L);
     if (argc != 0)
         return luaArgCountError(L, names, argc);
-    toluafix_push_object(L, self->reverse(), luaClass);
+    ActionInterval* reversed = self->reverse();
+    toluafix_push_object(L, reversed, dynamic_cast<T*>(reversed) ? luaClass : "gx.ActionInterval");
     return 1;
 }
 
