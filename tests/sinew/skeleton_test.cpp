@@ -157,35 +157,80 @@ TEST(SinewSkeleton, FlipsMirrorEveryTransformModeOnce)
     }
 }
 
-TEST(SinewSkeleton, AppliedTransformRecoversTheLocalPose)
+TEST(SinewSkeleton, AppliedTransformGivesTheWorldTransformBack)
 {
+    // The applied pose recovered from a world transform must pose the bone the same way again: sheared and
+    // reflected bones included, and a root under the skeleton's offset and flips. With shearX 0 it is the local pose.
+    struct Case {
+        const char* what;
+        BonePose pose; // of the root and of its child alike
+        bool flipX, flipY;
+    };
+    const Case cases[] = {
+        {"plain", {7, -3, 25, 1.5f, 0.75f, 0, 0}, false, false},
+        {"sheared", {7, -3, 25, 1.5f, 0.75f, 0, 20}, false, false},
+        {"reflected", {7, -3, 25, 1.5f, -0.75f, 0, 0}, false, false},
+        {"reflected and sheared", {7, -3, -40, 0.5f, -2, 0, -30}, false, false},
+        {"flipped", {7, -3, 25, 1.5f, 0.75f, 0, 15}, true, false},
+        {"flipped twice", {7, -3, 25, 1.5f, 0.75f, 0, 15}, true, true},
+        {"sheared in x (folded into the rotation)", {7, -3, 25, 1.5f, 0.75f, 10, 20}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RigBuilder rig;
+        snBoneData* bones[] = {rig.bone("root", nullptr, 0, 0, 0), rig.bone("child", "root", 0, 0, 0)};
+        for (snBoneData* bone : bones) {
+            bone->x = c.pose.x;
+            bone->y = c.pose.y;
+            bone->rotation = c.pose.rotation;
+            bone->scaleX = c.pose.scaleX;
+            bone->scaleY = c.pose.scaleY;
+            bone->shearX = c.pose.shearX;
+            bone->shearY = c.pose.shearY;
+        }
+        snSkeletonData* data = rig.build();
+        snSkeleton* skeleton = snSkeleton_create(data);
+        skeleton->x = 30;
+        skeleton->y = -12;
+        skeleton->flipX = c.flipX;
+        skeleton->flipY = c.flipY;
+        snSkeleton_updateWorldTransform(skeleton);
+        for (int i = 0; i < skeleton->bonesCount; ++i) {
+            snBone* bone = skeleton->bones[i];
+            SCOPED_TRACE(bone->data->name);
+            const Matrix world = matrixOf(bone);
+            bone->appliedValid = 0;
+            snBone_updateAppliedTransform(bone);
+            EXPECT_EQ(bone->appliedValid, 1);
+            EXPECT_EQ(bone->ashearX, 0.0f);
+            if (c.pose.shearX == 0) {
+                EXPECT_NEAR(bone->ax, bone->x, 1e-3f);
+                EXPECT_NEAR(bone->ay, bone->y, 1e-3f);
+                EXPECT_NEAR(bone->arotation, bone->rotation, 1e-3f);
+                EXPECT_NEAR(bone->ascaleX, bone->scaleX, 1e-4f);
+                EXPECT_NEAR(bone->ascaleY, bone->scaleY, 1e-4f);
+                EXPECT_NEAR(bone->ashearY, bone->shearY, 1e-3f);
+            }
+            snBone_updateWorldTransformWith(bone, bone->ax, bone->ay, bone->arotation, bone->ascaleX, bone->ascaleY,
+                                            bone->ashearX, bone->ashearY);
+            expectMatrix(matrixOf(bone), world);
+        }
+        snSkeleton_dispose(skeleton);
+        snSkeletonData_dispose(data);
+    }
+
+    // The world-space queries of a bone.
     RigBuilder rig;
     snBoneData* root = rig.bone("root", nullptr, 7, -3, 25);
     root->scaleX = 1.5f;
     root->scaleY = 0.75f;
-    snBoneData* child = rig.bone("child", "root", 12, 4, -40);
-    child->scaleX = 0.5f;
-    child->scaleY = 2;
     snSkeletonData* data = rig.build();
     snSkeleton* skeleton = snSkeleton_create(data);
-    skeleton->x = 30; // the root's applied position is in world space
+    skeleton->x = 30;
     snSkeleton_updateWorldTransform(skeleton);
-    for (int i = 0; i < skeleton->bonesCount; ++i) {
-        snBone* bone = skeleton->bones[i];
-        SCOPED_TRACE(bone->data->name);
-        bone->appliedValid = 0;
-        snBone_updateAppliedTransform(bone);
-        EXPECT_EQ(bone->appliedValid, 1);
-        EXPECT_NEAR(bone->ax, bone->x + (i == 0 ? skeleton->x : 0.0f), 1e-3f);
-        EXPECT_NEAR(bone->ay, bone->y, 1e-3f);
-        EXPECT_NEAR(bone->arotation, bone->rotation, 1e-3f);
-        EXPECT_NEAR(bone->ascaleX, bone->scaleX, 1e-4f);
-        EXPECT_NEAR(bone->ascaleY, bone->scaleY, 1e-4f);
-        EXPECT_EQ(bone->ashearX, 0.0f);
-        EXPECT_NEAR(bone->ashearY, 0.0f, 1e-3f);
-    }
     const snBone* rootBone = skeleton->bones[0];
     EXPECT_NEAR(snBone_getWorldRotationX(rootBone), 25, 1e-3f);
+    EXPECT_NEAR(snBone_getWorldRotationY(rootBone), 115, 1e-3f);
     EXPECT_NEAR(snBone_getWorldScaleX(rootBone), 1.5f, 1e-5f);
     EXPECT_NEAR(snBone_getWorldScaleY(rootBone), 0.75f, 1e-5f);
     float worldX = 0, worldY = 0;
@@ -331,7 +376,7 @@ TEST(SinewSkeleton, SlotsAndSkinsChangeOnlyWhenAsked)
 {
     snSkeletonData* data = gx::test::buildRigBasic();
     // An attachment filed under slot index -1 is never found for a slot.
-    snSkin_addAttachment(data->defaultSkin, -1, "body", &gx::test::createRigAttachment("body", SN_ATTACHMENT_REGION)->super);
+    snSkin_addAttachment(data->defaultSkin, -1, "body", gx::test::createAttachmentOfType("body", SN_ATTACHMENT_REGION));
     snSkeleton* skeleton = snSkeleton_create(data);
     EXPECT_EQ(snSkeleton_getAttachmentForSlotIndex(skeleton, -1, "body"), nullptr);
     EXPECT_EQ(snSkeleton_getAttachmentForSlotIndex(skeleton, 0, "body"), skeleton->slots[0]->attachment);

@@ -13,11 +13,11 @@
 namespace {
 
 using gx::test::buildRigBasic;
-using gx::test::createRigAttachment;
+using gx::test::createAttachmentOfType;
 
 snAttachment* newAttachment(const char* name)
 {
-    return &createRigAttachment(name, SN_ATTACHMENT_REGION)->super;
+    return createAttachmentOfType(name, SN_ATTACHMENT_REGION);
 }
 
 TEST(SinewSkin, LooksAttachmentsUpBySlotIndexAndName)

@@ -1,6 +1,9 @@
 #include "gx/editor-support/sinew/vertex_attachment.h"
 
 #include "gx/editor-support/sinew/bone_data.h"
+#include "gx/editor-support/sinew/bounding_box_attachment.h"
+#include "gx/editor-support/sinew/mesh_attachment.h"
+#include "gx/editor-support/sinew/point_attachment.h"
 #include "gx/editor-support/sinew/skeleton.h"
 #include "gx/editor-support/sinew/skeleton_data.h"
 #include "gx/editor-support/sinew/slot.h"
@@ -13,7 +16,6 @@
 
 namespace {
 
-using gx::test::createRigAttachment;
 using gx::test::RigBuilder;
 using gx::test::setRigVertices;
 
@@ -56,7 +58,7 @@ struct WeightedFixture {
 TEST(SinewVertexAttachment, WeightedVerticesAfterStartWithTheirDeformOffsets)
 {
     WeightedFixture fixture;
-    snVertexAttachment* mesh = createRigAttachment("mesh", SN_ATTACHMENT_MESH);
+    snVertexAttachment* mesh = &snMeshAttachment_create("mesh")->super;
     // Vertex 0: right only. Vertex 1: half right, half up. Vertex 2: up only. Bone indices: right 1, up 2.
     setRigVertices(mesh, {1, 1, 2, 1, 2, 1, 2},
                    {1, 1, 1, /**/ 2, 0, 0.5f, /**/ 0, 2, 0.5f, /**/ 3, 0, 1}, 6);
@@ -83,7 +85,7 @@ TEST(SinewVertexAttachment, WeightedVerticesAfterStartWithTheirDeformOffsets)
 TEST(SinewVertexAttachment, UnweightedVerticesUseTheSlotBoneAndReplaceByDeform)
 {
     WeightedFixture fixture;
-    snVertexAttachment* box = createRigAttachment("box", SN_ATTACHMENT_BOUNDING_BOX);
+    snVertexAttachment* box = &snBoundingBoxAttachment_create("box")->super;
     setRigVertices(box, {}, {1, 0, 0, 2, 5, 5}, 6);
     std::vector<float> out(4, kUnset);
     snVertexAttachment_computeWorldVertices(box, fixture.slot(), 2, 4, out.data(), 0, 2);
@@ -102,8 +104,8 @@ TEST(SinewVertexAttachment, UnweightedVerticesUseTheSlotBoneAndReplaceByDeform)
 
 TEST(SinewVertexAttachment, IdsStepThroughBits11To26)
 {
-    snVertexAttachment* first = createRigAttachment("a", SN_ATTACHMENT_POINT);
-    snVertexAttachment* second = createRigAttachment("b", SN_ATTACHMENT_POINT);
+    snVertexAttachment* first = &snPointAttachment_create("a")->super;
+    snVertexAttachment* second = &snPointAttachment_create("b")->super;
     EXPECT_EQ(first->id & 0x7FF, 0);
     EXPECT_EQ(second->id & ~0x7FFF800, 0);
     // Consecutive ids, 2048 apart unless the 16-bit counter wrapped between them.

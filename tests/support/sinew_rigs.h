@@ -1,19 +1,24 @@
 #pragma once
-// Hand-built sinew skeleton data for tests and benchmarks: a builder over the setup records, an attachment kind of
-// our own (a vertex attachment of any type) and the two rigs "rig-basic" and "rig-constraints". Building allocates
-// only through the sinew hooks, so a benchmark of it measures what a reader's allocations cost.
+// Hand-built sinew skeleton data for tests and benchmarks: a builder over the setup records and the attachment kinds,
+// and the two rigs "rig-basic" and "rig-constraints". Building allocates only through the sinew hooks, so a benchmark
+// of it measures what a reader's allocations cost.
 
 #include "gx/editor-support/sinew/allocation_hooks.h"
 #include "gx/editor-support/sinew/animation.h"
 #include "gx/editor-support/sinew/bone_data.h"
+#include "gx/editor-support/sinew/bounding_box_attachment.h"
+#include "gx/editor-support/sinew/clipping_attachment.h"
 #include "gx/editor-support/sinew/event_data.h"
 #include "gx/editor-support/sinew/ik_constraint_data.h"
+#include "gx/editor-support/sinew/mesh_attachment.h"
+#include "gx/editor-support/sinew/path_attachment.h"
 #include "gx/editor-support/sinew/path_constraint_data.h"
+#include "gx/editor-support/sinew/point_attachment.h"
+#include "gx/editor-support/sinew/region_attachment.h"
 #include "gx/editor-support/sinew/skeleton_data.h"
 #include "gx/editor-support/sinew/skin.h"
 #include "gx/editor-support/sinew/slot_data.h"
 #include "gx/editor-support/sinew/transform_constraint_data.h"
-#include "gx/editor-support/sinew/vertex_attachment.h"
 
 #include <cstddef>
 #include <cstring>
@@ -21,16 +26,26 @@
 
 namespace gx::test {
 
-/** A vertex attachment of whatever type a test names; it owns what the vertex base owns. */
-inline snVertexAttachment* createRigAttachment(const char* name, snAttachmentType type)
+/** A new attachment of the given kind, made as the atlas loader makes it (a linked mesh is a mesh) but without an
+ *  atlas region. */
+inline snAttachment* createAttachmentOfType(const char* name, snAttachmentType type)
 {
-    auto* self = static_cast<snVertexAttachment*>(_snCalloc(1, sizeof(snVertexAttachment), __FILE__, __LINE__));
-    _snAttachment_init(&self->super, name, type, [](snAttachment* attachment) {
-        _snVertexAttachment_deinit(reinterpret_cast<snVertexAttachment*>(attachment));
-        _snFree(attachment);
-    });
-    _snVertexAttachment_init(self);
-    return self;
+    switch (type) {
+    case SN_ATTACHMENT_REGION:
+        return &snRegionAttachment_create(name)->super;
+    case SN_ATTACHMENT_MESH:
+    case SN_ATTACHMENT_LINKED_MESH:
+        return &snMeshAttachment_create(name)->super.super;
+    case SN_ATTACHMENT_BOUNDING_BOX:
+        return &snBoundingBoxAttachment_create(name)->super.super;
+    case SN_ATTACHMENT_PATH:
+        return &snPathAttachment_create(name)->super.super;
+    case SN_ATTACHMENT_POINT:
+        return &snPointAttachment_create(name)->super.super;
+    case SN_ATTACHMENT_CLIPPING:
+        return &snClippingAttachment_create(name)->super.super;
+    }
+    return nullptr;
 }
 
 /** Copies count values into a block of the hooks, as the readers' arrays are. */
@@ -105,12 +120,11 @@ public:
         return m_skins.back();
     }
 
-    /** Files a new attachment of the given type in the skin under the slot's index and the name. */
-    snVertexAttachment* attach(snSkin* skin, const char* slot, const char* name,
-                               snAttachmentType type = SN_ATTACHMENT_REGION)
+    /** Files a new attachment of the given kind in the skin under the slot's index and the name. */
+    snAttachment* attach(snSkin* skin, const char* slot, const char* name, snAttachmentType type = SN_ATTACHMENT_REGION)
     {
-        snVertexAttachment* attachment = createRigAttachment(name, type);
-        snSkin_addAttachment(skin, find(m_slots, slot)->index, name, &attachment->super);
+        snAttachment* attachment = createAttachmentOfType(name, type);
+        snSkin_addAttachment(skin, find(m_slots, slot)->index, name, attachment);
         return attachment;
     }
 
@@ -268,9 +282,13 @@ inline snSkeletonData* buildRigConstraints()
     rig.slot("path", "root", "path");
     snSkin* defaultSkin = rig.skin("default");
     rig.attach(defaultSkin, "body", "body");
-    snVertexAttachment* path = rig.attach(defaultSkin, "path", "path", SN_ATTACHMENT_PATH);
-    // Two control points, each moved by one bone: {count, bone index} lists and (x, y, weight) triples.
-    setRigVertices(path, {1, 0, 1, 6}, {-20.0f, 0.0f, 1.0f, 40.0f, 80.0f, 1.0f}, 4);
+    auto* path = reinterpret_cast<snPathAttachment*>(rig.attach(defaultSkin, "path", "path", SN_ATTACHMENT_PATH));
+    // An open path of two points (each with its incoming and outgoing control point), the first moved by root, the
+    // second by aim: a {count, bone index} list and an (x, y, weight) triple per vertex.
+    setRigVertices(&path->super, {1, 0, 1, 0, 1, 0, 1, 6, 1, 6, 1, 6},
+                   {-30, 0, 1, -20, 0, 1, -10, 10, 1, /**/ -10, -10, 1, 0, 0, 1, 10, 10, 1}, 12);
+    path->lengths = copyToHooks({100.05102f, 0.0f});
+    path->lengthsLength = 2;
 
     rig.ik("look", 0, {"chest"}, "aim");
     rig.ik("leg", 1, {"hip", "knee"}, "foot-target");

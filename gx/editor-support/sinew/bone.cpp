@@ -3,6 +3,7 @@
 #include "gx/editor-support/sinew/bone_data.h"
 #include "gx/editor-support/sinew/internal/math.h"
 #include "gx/editor-support/sinew/internal/memory.h"
+#include "gx/editor-support/sinew/internal/pose_frame.h"
 #include "gx/editor-support/sinew/skeleton.h"
 
 #include <cmath>
@@ -183,21 +184,13 @@ void snBone_updateWorldTransformWith(snBone* self, float x, float y, float rotat
 void snBone_updateAppliedTransform(snBone* self)
 {
     self->appliedValid = 1;
-    const snBone* parent = self->parent;
-    if (parent == nullptr) {
-        self->ax = self->worldX;
-        self->ay = self->worldY;
-        self->arotation = atan2Deg(self->c, self->a);
-        self->ascaleX = std::sqrt(self->a * self->a + self->c * self->c);
-        self->ascaleY = std::sqrt(self->b * self->b + self->d * self->d);
-        self->ashearX = 0.0f;
-        self->ashearY = atan2Deg(self->a * self->b + self->c * self->d, self->a * self->d - self->b * self->c);
-        return;
-    }
-    const float pa = parent->a, pb = parent->b, pc = parent->c, pd = parent->d;
+    // The pose that, placed in the bone's frame (its parent, or for a root the skeleton's offset and flips), gives
+    // back the world transform.
+    const sinew::detail::PoseFrame frame(self);
+    const float pa = frame.a, pb = frame.b, pc = frame.c, pd = frame.d;
     const float pid = 1.0f / (pa * pd - pb * pc);
-    const float dx = self->worldX - parent->worldX;
-    const float dy = self->worldY - parent->worldY;
+    const float dx = self->worldX - frame.worldX;
+    const float dy = self->worldY - frame.worldY;
     self->ax = dx * pd * pid - dy * pb * pid;
     self->ay = dy * pa * pid - dx * pc * pid;
     const float ia = pid * pd;
@@ -211,9 +204,12 @@ void snBone_updateAppliedTransform(snBone* self)
     self->ashearX = 0.0f;
     self->ascaleX = std::sqrt(ra * ra + rc * rc);
     if (self->ascaleX > 0.0001f) {
+        // The second column is turned 90 + shearY from the first and has length |scaleY|; a reflection (negative
+        // determinant) is kept in the sign of scaleY, so the shear stays within ±90.
         const float det = ra * rd - rb * rc;
-        self->ascaleY = det / self->ascaleX;
-        self->ashearY = atan2Deg(ra * rb + rc * rd, det);
+        const float sign = det < 0.0f ? -1.0f : 1.0f;
+        self->ascaleY = sign * std::sqrt(rb * rb + rd * rd);
+        self->ashearY = atan2Deg(-(ra * rb + rc * rd) * sign, det * sign);
         self->arotation = atan2Deg(rc, ra);
     } else {
         self->ascaleX = 0.0f;

@@ -35,7 +35,7 @@ void snBone_updateWorldTransform(snBone* self);
 /** The world transform from the given values, which become the applied pose. */
 void snBone_updateWorldTransformWith(snBone* self, float x, float y, float rotation, float scaleX, float scaleY,
                                      float shearX, float shearY);
-/** Recomputes the applied pose from the world transform. */
+/** Recomputes the applied pose from the world transform: the pose (with shearX 0) that gives it back. */
 void snBone_updateAppliedTransform(snBone* self);
 void snBone_localToWorld(const snBone* self, float localX, float localY, float* outWorldX, float* outWorldY);
 float snBone_getWorldRotationX(const snBone* self);

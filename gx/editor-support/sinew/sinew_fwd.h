@@ -3,19 +3,26 @@
 
 struct snAnimation;
 struct snAtlas;
+struct snAtlasAttachmentLoader;
 struct snAtlasPage;
 struct snAtlasRegion;
 struct snAttachment;
 struct snAttachmentLoader;
 struct snBone;
 struct snBoneData;
+struct snBoundingBoxAttachment;
+struct snClippingAttachment;
 struct snColor;
 struct snEvent;
 struct snEventData;
 struct snIkConstraint;
 struct snIkConstraintData;
+struct snMeshAttachment;
+struct snPathAttachment;
 struct snPathConstraint;
 struct snPathConstraintData;
+struct snPointAttachment;
+struct snRegionAttachment;
 struct snSkeleton;
 struct snSkeletonData;
 struct snSkin;

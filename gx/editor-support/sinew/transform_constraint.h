@@ -18,5 +18,8 @@ struct snTransformConstraint {
 snTransformConstraint* snTransformConstraint_create(snTransformConstraintData* data, const snSkeleton* skeleton);
 /** Frees the bones array and the record; null is ignored. */
 void snTransformConstraint_dispose(snTransformConstraint* self);
-/** Poses the constrained bones toward the target; the skeleton calls it in its update order. */
+/**
+ * Pulls the constrained bones toward the target's rotation, position, scale and shear by the four mixes, in world
+ * or local space, absolutely or relative to their own pose; the skeleton calls it in its update order.
+ */
 void snTransformConstraint_apply(snTransformConstraint* self);

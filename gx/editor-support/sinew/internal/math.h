@@ -23,4 +23,14 @@ inline float atan2Deg(float y, float x)
     return std::atan2(y, x) * kRadDeg;
 }
 
+/** An angle difference in degrees brought into ±180 (the quotient in single precision, the sum in double). */
+inline float wrapDegrees(float degrees)
+{
+    const float turns = degrees / 360.0f;
+    // Beyond an int's range (or NaN) the truncation is undefined; such angles are left as they are.
+    if (!(std::fabs(turns) < 1.0e9f))
+        return degrees;
+    return degrees - static_cast<float>((16384 - static_cast<int>(16384.499999999996 - turns)) * 360);
+}
+
 } // namespace sinew::detail
