@@ -14,7 +14,7 @@
 #include "gx/scene/scene.h"
 #include "tests/support/geometry_checks.h"
 #include "tests/support/headless_gl.h"
-#include "tests/support/screen_director.h"
+#include "tests/support/touch_scene_test.h"
 
 #include <gtest/gtest.h>
 
@@ -102,39 +102,26 @@ private:
     Log* m_log = nullptr;
 };
 
-// A 480 × 320 screen running a scene that holds a plain node, and below it three widgets, centred:
+// The running scene holds a plain node, and below it three widgets, centred:
 // root 300 × 200 over (90, 60)–(390, 260), middle 200 × 100 over (140, 110)–(340, 210) and the touch-enabled
 // leaf 100 × 50 over (190, 135)–(290, 185). Touches go in through the held view, as the device hands them over.
-class WidgetTest : public ::testing::Test
+class WidgetTest : public test::TouchSceneTest
 {
 protected:
-    static constexpr float kWidth = 480.0f;
-    static constexpr float kHeight = 320.0f;
+    WidgetTest() : TouchSceneTest("behind") {}
 
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no headless GL context";
-        m_director = m_screen.director();
-        m_dispatcher = m_director->getEventDispatcher();
-        m_dispatcher->setEnabled(true);
-        m_scene = Scene::create();
-        m_screen.run(m_scene);
-        // Hears the touches the widgets leave: fixed priorities come after the scene graph.
-        m_behind = EventListenerTouchOneByOne::create();
-        m_behind->onTouchBegan = [this](Touch*, Event*) {
-            m_log.push_back("behind");
-            return false;
-        };
-        m_dispatcher->addEventListenerWithFixedPriority(m_behind, 1);
+        TouchSceneTest::SetUp();
+        if (IsSkipped())
+            return;
         buildTree();
     }
 
     void TearDown() override
     {
         Widget::enableDpadNavigation(false);
-        if (m_dispatcher && m_behind)
-            m_dispatcher->removeEventListener(m_behind);
+        TouchSceneTest::TearDown();
     }
 
     void buildTree()
@@ -201,16 +188,10 @@ protected:
         touch(Phase::ENDED, glPoint);
     }
 
-    test::ScreenDirector m_screen{kWidth, kHeight};
-    Director* m_director = nullptr;
-    EventDispatcher* m_dispatcher = nullptr;
-    Scene* m_scene = nullptr;
-    EventListenerTouchOneByOne* m_behind = nullptr;
     Node* m_holder = nullptr;
     Widget* m_root = nullptr;
     ProbeWidget* m_middle = nullptr;
     ProbeWidget* m_leaf = nullptr;
-    Log m_log;
 };
 
 const Vec2 kOnLeaf(240.0f, 160.0f);
