@@ -13,7 +13,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 // ---- The event queue
 //
@@ -81,12 +80,9 @@ bool reserveItems(snEventQueue* queue, int count)
     int capacity = queue->objectsCapacity > 0 ? queue->objectsCapacity : kInitialQueueItems;
     while (capacity < needed)
         capacity *= 2;
-    auto* objects = allocZeroed<snEventQueueItem>(capacity);
+    snEventQueueItem* objects = regrowZeroed(queue->objects, queue->objectsCount, capacity);
     if (objects == nullptr)
         return false;
-    if (queue->objectsCount > 0)
-        std::memcpy(objects, queue->objects, static_cast<size_t>(queue->objectsCount) * sizeof(snEventQueueItem));
-    _snFree(queue->objects);
     queue->objects = objects;
     queue->objectsCapacity = capacity;
     return true;
@@ -167,6 +163,16 @@ snAnimation* emptyAnimation()
     return s_empty;
 }
 
+/** An entry of the empty animation mixes its track out over mixDuration, then ends. */
+snTrackEntry* mixOutOver(snTrackEntry* entry, float mixDuration)
+{
+    if (entry != nullptr) {
+        entry->mixDuration = mixDuration;
+        entry->trackEnd = mixDuration;
+    }
+    return entry;
+}
+
 bool acceptsTrack(int trackIndex)
 {
     return trackIndex >= 0 && trackIndex < kSnMaxTracks;
@@ -177,12 +183,9 @@ bool expandToIndex(snAnimationState* self, int index)
 {
     if (index < self->tracksCount)
         return true;
-    auto* tracks = allocZeroed<snTrackEntry*>(index + 1);
+    snTrackEntry** tracks = regrowZeroed(self->tracks, self->tracksCount, index + 1);
     if (tracks == nullptr)
         return false;
-    if (self->tracksCount > 0)
-        std::memcpy(tracks, self->tracks, static_cast<size_t>(self->tracksCount) * sizeof(snTrackEntry*));
-    _snFree(self->tracks);
     self->tracks = tracks;
     self->tracksCount = index + 1;
     return true;
@@ -793,12 +796,7 @@ snTrackEntry* snAnimationState_addAnimation(snAnimationState* self, int trackInd
 
 snTrackEntry* snAnimationState_setEmptyAnimation(snAnimationState* self, int trackIndex, float mixDuration)
 {
-    snTrackEntry* entry = snAnimationState_setAnimation(self, trackIndex, emptyAnimation(), 0);
-    if (entry != nullptr) {
-        entry->mixDuration = mixDuration;
-        entry->trackEnd = mixDuration;
-    }
-    return entry;
+    return mixOutOver(snAnimationState_setAnimation(self, trackIndex, emptyAnimation(), 0), mixDuration);
 }
 
 snTrackEntry* snAnimationState_addEmptyAnimation(snAnimationState* self, int trackIndex, float mixDuration,
@@ -806,12 +804,7 @@ snTrackEntry* snAnimationState_addEmptyAnimation(snAnimationState* self, int tra
 {
     if (delay <= 0.0f)
         delay -= mixDuration;
-    snTrackEntry* entry = snAnimationState_addAnimation(self, trackIndex, emptyAnimation(), 0, delay);
-    if (entry != nullptr) {
-        entry->mixDuration = mixDuration;
-        entry->trackEnd = mixDuration;
-    }
-    return entry;
+    return mixOutOver(snAnimationState_addAnimation(self, trackIndex, emptyAnimation(), 0, delay), mixDuration);
 }
 
 void snAnimationState_setEmptyAnimations(snAnimationState* self, float mixDuration)

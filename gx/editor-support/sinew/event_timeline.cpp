@@ -50,35 +50,15 @@ int eventPropertyId(const snTimeline* /*timeline*/)
 
 void disposeEventTimeline(snTimeline* timeline)
 {
-    auto* self = reinterpret_cast<snEventTimeline*>(timeline);
-    if (self->events != nullptr) {
-        for (int i = 0; i < self->framesCount; ++i)
-            snEvent_dispose(self->events[i]);
-    }
-    _snFree(self->events);
-    _snFree(self->frames);
-    deinitTimeline(&self->super);
-    _snFree(self);
+    disposeKeyTimeline(timeline, &snEventTimeline::events, snEvent_dispose);
 }
 
 } // namespace
 
 snEventTimeline* snEventTimeline_create(int framesCount)
 {
-    if (framesCount < 0)
-        return nullptr;
-    auto* self = allocZeroed<snEventTimeline>();
-    if (self == nullptr)
-        return nullptr;
-    self->framesCount = framesCount;
-    self->frames = allocZeroed<float>(framesCount);
-    self->events = allocZeroed<snEvent*>(framesCount);
-    if (!initTimeline(&self->super, SN_TIMELINE_EVENT, applyEvents, eventPropertyId, disposeEventTimeline) ||
-        self->frames == nullptr || self->events == nullptr) {
-        disposeEventTimeline(&self->super);
-        return nullptr;
-    }
-    return self;
+    return createKeyTimeline(framesCount, &snEventTimeline::events, SN_TIMELINE_EVENT, applyEvents, eventPropertyId,
+                             disposeEventTimeline);
 }
 
 void snEventTimeline_setFrame(snEventTimeline* self, int frameIndex, snEvent* event)

@@ -158,15 +158,7 @@ int attachmentPropertyId(const snTimeline* timeline)
 
 void disposeAttachmentTimeline(snTimeline* timeline)
 {
-    auto* self = reinterpret_cast<snAttachmentTimeline*>(timeline);
-    if (self->attachmentNames != nullptr) {
-        for (int i = 0; i < self->framesCount; ++i)
-            _snFree(self->attachmentNames[i]);
-    }
-    _snFree(self->attachmentNames);
-    _snFree(self->frames);
-    deinitTimeline(&self->super);
-    _snFree(self);
+    disposeKeyTimeline(timeline, &snAttachmentTimeline::attachmentNames, _snFree);
 }
 
 // ---- Deform
@@ -193,12 +185,9 @@ bool reserveDeform(snSlot* slot, int count)
 {
     if (slot->attachmentVerticesCapacity >= count)
         return true;
-    auto* vertices = allocZeroed<float>(count);
+    float* vertices = regrowZeroed(slot->attachmentVertices, slot->attachmentVerticesCount, count);
     if (vertices == nullptr)
         return false;
-    if (slot->attachmentVerticesCount > 0)
-        std::memcpy(vertices, slot->attachmentVertices, static_cast<size_t>(slot->attachmentVerticesCount) * sizeof(float));
-    _snFree(slot->attachmentVertices);
     slot->attachmentVertices = vertices;
     slot->attachmentVerticesCapacity = count;
     return true;
@@ -270,15 +259,7 @@ int deformPropertyId(const snTimeline* timeline)
 
 void disposeDeformTimeline(snTimeline* timeline)
 {
-    auto* self = reinterpret_cast<snDeformTimeline*>(timeline);
-    if (self->frameVertices != nullptr) {
-        for (int i = 0; i < self->framesCount; ++i)
-            _snFree(self->frameVertices[i]);
-    }
-    _snFree(self->frameVertices);
-    _snFree(self->frames);
-    deinitCurveTimeline(&self->super);
-    _snFree(self);
+    disposeKeyTimeline(timeline, &snDeformTimeline::frameVertices, _snFree);
 }
 
 // ---- Draw order
@@ -320,15 +301,7 @@ int drawOrderPropertyId(const snTimeline* /*timeline*/)
 
 void disposeDrawOrderTimeline(snTimeline* timeline)
 {
-    auto* self = reinterpret_cast<snDrawOrderTimeline*>(timeline);
-    if (self->drawOrders != nullptr) {
-        for (int i = 0; i < self->framesCount; ++i)
-            _snFree(self->drawOrders[i]);
-    }
-    _snFree(self->drawOrders);
-    _snFree(self->frames);
-    deinitTimeline(&self->super);
-    _snFree(self);
+    disposeKeyTimeline(timeline, &snDrawOrderTimeline::drawOrders, _snFree);
 }
 
 /** Replaces *slot by a copy of count values (or by null), freeing what it held. */
@@ -383,21 +356,8 @@ void snTwoColorTimeline_setFrame(snTwoColorTimeline* self, int frameIndex, float
 
 snAttachmentTimeline* snAttachmentTimeline_create(int framesCount)
 {
-    if (framesCount < 0)
-        return nullptr;
-    auto* self = allocZeroed<snAttachmentTimeline>();
-    if (self == nullptr)
-        return nullptr;
-    self->framesCount = framesCount;
-    self->frames = allocZeroed<float>(framesCount);
-    self->attachmentNames = allocZeroed<char*>(framesCount);
-    if (!initTimeline(&self->super, SN_TIMELINE_ATTACHMENT, applyAttachment, attachmentPropertyId,
-                      disposeAttachmentTimeline) ||
-        self->frames == nullptr || self->attachmentNames == nullptr) {
-        disposeAttachmentTimeline(&self->super);
-        return nullptr;
-    }
-    return self;
+    return createKeyTimeline(framesCount, &snAttachmentTimeline::attachmentNames, SN_TIMELINE_ATTACHMENT,
+                             applyAttachment, attachmentPropertyId, disposeAttachmentTimeline);
 }
 
 void snAttachmentTimeline_setFrame(snAttachmentTimeline* self, int frameIndex, float time, const char* attachmentName)
@@ -411,21 +371,12 @@ void snAttachmentTimeline_setFrame(snAttachmentTimeline* self, int frameIndex, f
 
 snDeformTimeline* snDeformTimeline_create(int framesCount, int frameVerticesCount)
 {
-    if (framesCount < 0 || framesCount > INT_MAX / kCurveFloats || frameVerticesCount < 0)
+    if (frameVerticesCount < 0)
         return nullptr;
-    auto* self = allocZeroed<snDeformTimeline>();
-    if (self == nullptr)
-        return nullptr;
-    self->framesCount = framesCount;
-    self->frameVerticesCount = frameVerticesCount;
-    self->frames = allocZeroed<float>(framesCount);
-    self->frameVertices = allocZeroed<float*>(framesCount);
-    if (!initCurveTimeline(&self->super, framesCount, SN_TIMELINE_DEFORM, applyDeform, deformPropertyId,
-                           disposeDeformTimeline) ||
-        self->frames == nullptr || self->frameVertices == nullptr) {
-        disposeDeformTimeline(&self->super.super);
-        return nullptr;
-    }
+    snDeformTimeline* self = createKeyTimeline(framesCount, &snDeformTimeline::frameVertices, SN_TIMELINE_DEFORM,
+                                               applyDeform, deformPropertyId, disposeDeformTimeline);
+    if (self != nullptr)
+        self->frameVerticesCount = frameVerticesCount;
     return self;
 }
 
@@ -439,21 +390,13 @@ void snDeformTimeline_setFrame(snDeformTimeline* self, int frameIndex, float tim
 
 snDrawOrderTimeline* snDrawOrderTimeline_create(int framesCount, int slotsCount)
 {
-    if (framesCount < 0 || slotsCount < 0)
+    if (slotsCount < 0)
         return nullptr;
-    auto* self = allocZeroed<snDrawOrderTimeline>();
-    if (self == nullptr)
-        return nullptr;
-    self->framesCount = framesCount;
-    self->slotsCount = slotsCount;
-    self->frames = allocZeroed<float>(framesCount);
-    self->drawOrders = allocZeroed<int*>(framesCount);
-    if (!initTimeline(&self->super, SN_TIMELINE_DRAWORDER, applyDrawOrder, drawOrderPropertyId,
-                      disposeDrawOrderTimeline) ||
-        self->frames == nullptr || self->drawOrders == nullptr) {
-        disposeDrawOrderTimeline(&self->super);
-        return nullptr;
-    }
+    snDrawOrderTimeline* self = createKeyTimeline(framesCount, &snDrawOrderTimeline::drawOrders,
+                                                  SN_TIMELINE_DRAWORDER, applyDrawOrder, drawOrderPropertyId,
+                                                  disposeDrawOrderTimeline);
+    if (self != nullptr)
+        self->slotsCount = slotsCount;
     return self;
 }
 

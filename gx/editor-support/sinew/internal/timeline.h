@@ -53,6 +53,69 @@ inline void deinitCurveTimeline(snCurveTimeline* self)
     deinitTimeline(&self->super);
 }
 
+// The base of a kind, whichever of the two it is.
+inline bool initBase(snTimeline* self, int /*framesCount*/, snTimelineType type, TimelineApply apply,
+                     TimelinePropertyId propertyId, TimelineDispose dispose)
+{
+    return initTimeline(self, type, apply, propertyId, dispose);
+}
+
+inline bool initBase(snCurveTimeline* self, int framesCount, snTimelineType type, TimelineApply apply,
+                     TimelinePropertyId propertyId, TimelineDispose dispose)
+{
+    return initCurveTimeline(self, framesCount, type, apply, propertyId, dispose);
+}
+
+inline void deinitBase(snTimeline* self)
+{
+    deinitTimeline(self);
+}
+
+inline void deinitBase(snCurveTimeline* self)
+{
+    deinitCurveTimeline(self);
+}
+
+/**
+ * A zero-filled timeline Kind of framesCount frames, each a time in frames and, at perFrame, one item (a name, an
+ * event, vertices or a draw order; null until set). Null for a negative count or when out of memory.
+ */
+template <class Kind, class Item>
+Kind* createKeyTimeline(int framesCount, Item* Kind::*perFrame, snTimelineType type, TimelineApply apply,
+                        TimelinePropertyId propertyId, TimelineDispose dispose)
+{
+    if (framesCount < 0 || framesCount > INT_MAX / kCurveFloats)
+        return nullptr;
+    auto* self = allocZeroed<Kind>();
+    if (self == nullptr)
+        return nullptr;
+    self->framesCount = framesCount;
+    self->frames = allocZeroed<float>(framesCount);
+    self->*perFrame = allocZeroed<Item>(framesCount);
+    if (!initBase(&self->super, framesCount, type, apply, propertyId, dispose) || self->frames == nullptr ||
+        self->*perFrame == nullptr) {
+        dispose(reinterpret_cast<snTimeline*>(self));
+        return nullptr;
+    }
+    return self;
+}
+
+/** Frees what createKeyTimeline made, each frame's item through disposeItem. */
+template <class Kind, class Item, class DisposeItem>
+void disposeKeyTimeline(snTimeline* timeline, Item* Kind::*perFrame, DisposeItem disposeItem)
+{
+    auto* self = reinterpret_cast<Kind*>(timeline);
+    Item* items = self->*perFrame;
+    if (items != nullptr) {
+        for (int i = 0; i < self->framesCount; ++i)
+            disposeItem(items[i]);
+    }
+    _snFree(items);
+    _snFree(self->frames);
+    deinitBase(&self->super);
+    _snFree(self);
+}
+
 /**
  * A zero-filled curve timeline Kind of framesCount frames with entries floats each (Kind holds framesCount, the
  * number of floats, and frames). Null for a negative count, a count whose floats overflow, or when out of memory.
