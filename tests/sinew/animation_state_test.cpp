@@ -9,11 +9,14 @@
 #include "gx/editor-support/sinew/event_timeline.h"
 #include "gx/editor-support/sinew/skeleton.h"
 #include "gx/editor-support/sinew/skeleton_data.h"
+#include "gx/editor-support/sinew/bone_data.h"
 #include "tests/sinew/sinew_test_support.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/sinew_rigs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -297,17 +300,31 @@ TEST(SinewAnimationState, DisposingTheStateDisposesEveryEntryOnce)
 TEST(SinewAnimationState, RefusesTrackIndicesOutsideTheTracks)
 {
     Player p;
+    gx::test::LogCapture log;
     for (int index : {-1, INT_MIN, kSnMaxTracks, INT_MAX}) {
         SCOPED_TRACE(index);
+        log.restart();
         EXPECT_EQ(snAnimationState_setAnimation(p.state, index, p.walk, 1), nullptr);
         EXPECT_EQ(snAnimationState_addAnimation(p.state, index, p.walk, 1, 0.0f), nullptr);
         EXPECT_EQ(snAnimationState_setEmptyAnimation(p.state, index, 0.2f), nullptr);
         EXPECT_EQ(snAnimationState_addEmptyAnimation(p.state, index, 0.2f, 0.0f), nullptr);
         snAnimationState_clearTrack(p.state, index);
         EXPECT_EQ(p.state->tracksCount, 0);
+        const std::string refused = "track index " + std::to_string(index) + " refused (tracks are 0 to 1023)";
+        for (const char* operation : {"setAnimation", "addAnimation", "setEmptyAnimation", "addEmptyAnimation",
+                                      "clearTrack"})
+            EXPECT_NE(log.text().find(std::string("snAnimationState_") + operation + ": " + refused),
+                      std::string::npos)
+                << operation << " in: " << log.text();
     }
+    log.restart();
     EXPECT_EQ(snAnimationState_setAnimation(p.state, 0, nullptr, 1), nullptr);
+    EXPECT_NE(log.text().find("snAnimationState_setAnimation: no animation for track 0"), std::string::npos);
     EXPECT_EQ(p.take(), "");
+    // A track that was never used is simply empty: clearing it is no fault.
+    log.restart();
+    snAnimationState_clearTrack(p.state, 5);
+    EXPECT_EQ(log.text(), "");
 
     ASSERT_NE(snAnimationState_setAnimation(p.state, kSnMaxTracks - 1, p.walk, 1), nullptr);
     EXPECT_EQ(p.state->tracksCount, kSnMaxTracks);
@@ -379,6 +396,108 @@ TEST(SinewAnimationState, CrossFadingAcrossHalfATurnNeverJumps)
     snAnimationStateData_dispose(mixes);
     snSkeleton_dispose(skeleton);
     snSkeletonData_dispose(data);
+}
+
+/**
+ * One bone "root" at x = 0 and animations that hold it at fixed x values (or leave it alone), each 1 s, every
+ * change mixing over 1 s.
+ */
+struct HoldRig {
+    snSkeletonData* data = nullptr;
+    snSkeleton* skeleton = nullptr;
+    snAnimationStateData* mixes = nullptr;
+    snAnimationState* state = nullptr;
+
+    HoldRig()
+    {
+        RigBuilder rig;
+        rig.bone("root", nullptr, 0.0f, 0.0f, 0.0f);
+        rig.animation("ten", 1.0f, {hold(10.0f)});
+        rig.animation("twenty", 1.0f, {hold(20.0f)});
+        rig.animation("none", 1.0f);
+        data = rig.build();
+        skeleton = snSkeleton_create(data);
+        mixes = snAnimationStateData_create(data);
+        mixes->defaultMix = 1.0f;
+        state = snAnimationState_create(mixes);
+    }
+    ~HoldRig()
+    {
+        snAnimationState_dispose(state);
+        snAnimationStateData_dispose(mixes);
+        snSkeleton_dispose(skeleton);
+        snSkeletonData_dispose(data);
+    }
+    HoldRig(const HoldRig&) = delete;
+    HoldRig& operator=(const HoldRig&) = delete;
+
+    static snTimeline* hold(float x)
+    {
+        snTranslateTimeline* timeline = snTranslateTimeline_create(1);
+        snTranslateTimeline_setFrame(timeline, 0, 0.0f, x, 0.0f);
+        return &timeline->super.super;
+    }
+
+    void play(const char* name) { snAnimationState_setAnimation(state, 0, snSkeletonData_findAnimation(data, name), 1); }
+
+    /** The root's x after a frame of delta seconds. */
+    float step(float delta)
+    {
+        snAnimationState_update(state, delta);
+        snAnimationState_apply(state, skeleton);
+        return skeleton->bones[0]->x;
+    }
+};
+
+TEST(SinewAnimationState, MixedOutTimelinesFollowWhatTheNewerEntriesKey)
+{
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        float halfWay, end; // the root's x half way through the mix and once it is done
+    };
+    const Case cases[] = {
+        // Only the old entry keys x: it fades back to the setup pose.
+        {"first", "ten", "none", 5.0f, 0.0f},
+        // Both key x: the old one holds at full weight under the new one, which mixes straight from 10 to 20.
+        {"dip", "ten", "twenty", 15.0f, 20.0f},
+        // Only the new entry keys x: it mixes in from the setup pose.
+        {"new only", "none", "twenty", 10.0f, 20.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HoldRig rig;
+        rig.play(c.from);
+        rig.step(0.0f);
+        rig.play(c.to);
+        EXPECT_NEAR(rig.step(0.5f), c.halfWay, 1e-4f);
+        EXPECT_NEAR(rig.step(0.5f), c.end, 1e-4f);
+        EXPECT_NEAR(rig.step(0.5f), c.end, 1e-4f);
+        EXPECT_EQ(rig.state->tracks[0]->mixingFrom, nullptr);
+    }
+}
+
+TEST(SinewAnimationState, AKeyDippedUnderAMixFadesOutWithTheNextMix)
+{
+    // ten mixes into twenty, which half way is replaced by none: ten's x, held under twenty, must fade out with
+    // none's mix instead of dropping to the setup pose when the mixes end.
+    HoldRig rig;
+    rig.play("ten");
+    rig.step(0.0f);
+    rig.play("twenty");
+    float previous = rig.step(0.5f);
+    rig.play("none");
+    constexpr float kDelta = 1.0f / 60.0f;
+    float largest = 0.0f;
+    for (int frame = 0; frame < 90; ++frame) {
+        const float x = rig.step(kDelta);
+        largest = std::max(largest, std::fabs(x - previous));
+        previous = x;
+    }
+    EXPECT_NEAR(previous, 0.0f, 1e-4f);
+    EXPECT_EQ(rig.state->tracks[0]->mixingFrom, nullptr);
+    EXPECT_LT(largest, 1.0f);
 }
 
 TEST(SinewAnimationState, SteadyUpdateAndApplyAllocateNothing)

@@ -10,6 +10,7 @@
 #include "gx/editor-support/sinew/event_timeline.h"
 #include "gx/editor-support/sinew/internal/timeline.h"
 #include "gx/editor-support/sinew/skeleton.h"
+#include "gx/runtime/base/log.h"
 
 #include <climits>
 #include <cmath>
@@ -173,9 +174,24 @@ snTrackEntry* mixOutOver(snTrackEntry* entry, float mixDuration)
     return entry;
 }
 
-bool acceptsTrack(int trackIndex)
+/** Whether operation may use the track (indices come from scripts); logs why not. */
+bool acceptsTrack(const char* operation, int trackIndex)
 {
-    return trackIndex >= 0 && trackIndex < kSnMaxTracks;
+    if (trackIndex >= 0 && trackIndex < kSnMaxTracks)
+        return true;
+    gx::log("%s: track index %d refused (tracks are 0 to %d)", operation, trackIndex, kSnMaxTracks - 1);
+    return false;
+}
+
+/** Whether operation may play animation on the track; logs why not. */
+bool acceptsAnimation(const char* operation, int trackIndex, const snAnimation* animation)
+{
+    if (!acceptsTrack(operation, trackIndex))
+        return false;
+    if (animation != nullptr)
+        return true;
+    gx::log("%s: no animation for track %d", operation, trackIndex);
+    return false;
 }
 
 /** Makes track index exist (empty); false when out of memory. */
@@ -733,7 +749,7 @@ int snAnimationState_apply(snAnimationState* self, snSkeleton* skeleton)
 
 snTrackEntry* snAnimationState_setAnimation(snAnimationState* self, int trackIndex, snAnimation* animation, int loop)
 {
-    if (!acceptsTrack(trackIndex) || animation == nullptr || !expandToIndex(self, trackIndex))
+    if (!acceptsAnimation("snAnimationState_setAnimation", trackIndex, animation) || !expandToIndex(self, trackIndex))
         return nullptr;
     snTrackEntry* current = self->tracks[trackIndex];
     // Replaced before it was ever applied: it ends at once and the new entry mixes from what it mixed from.
@@ -762,7 +778,7 @@ snTrackEntry* snAnimationState_setAnimation(snAnimationState* self, int trackInd
 snTrackEntry* snAnimationState_addAnimation(snAnimationState* self, int trackIndex, snAnimation* animation, int loop,
                                             float delay)
 {
-    if (!acceptsTrack(trackIndex) || animation == nullptr || !expandToIndex(self, trackIndex))
+    if (!acceptsAnimation("snAnimationState_addAnimation", trackIndex, animation) || !expandToIndex(self, trackIndex))
         return nullptr;
     snTrackEntry* last = self->tracks[trackIndex];
     while (last != nullptr && last->next != nullptr)
@@ -796,12 +812,16 @@ snTrackEntry* snAnimationState_addAnimation(snAnimationState* self, int trackInd
 
 snTrackEntry* snAnimationState_setEmptyAnimation(snAnimationState* self, int trackIndex, float mixDuration)
 {
+    if (!acceptsTrack("snAnimationState_setEmptyAnimation", trackIndex))
+        return nullptr;
     return mixOutOver(snAnimationState_setAnimation(self, trackIndex, emptyAnimation(), 0), mixDuration);
 }
 
 snTrackEntry* snAnimationState_addEmptyAnimation(snAnimationState* self, int trackIndex, float mixDuration,
                                                  float delay)
 {
+    if (!acceptsTrack("snAnimationState_addEmptyAnimation", trackIndex))
+        return nullptr;
     if (delay <= 0.0f)
         delay -= mixDuration;
     return mixOutOver(snAnimationState_addAnimation(self, trackIndex, emptyAnimation(), 0, delay), mixDuration);
@@ -823,7 +843,7 @@ void snAnimationState_setEmptyAnimations(snAnimationState* self, float mixDurati
 
 void snAnimationState_clearTrack(snAnimationState* self, int trackIndex)
 {
-    if (trackIndex < 0 || trackIndex >= self->tracksCount)
+    if (!acceptsTrack("snAnimationState_clearTrack", trackIndex) || trackIndex >= self->tracksCount)
         return;
     snTrackEntry* current = self->tracks[trackIndex];
     if (current == nullptr)

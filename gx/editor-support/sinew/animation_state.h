@@ -101,7 +101,7 @@ void snAnimationState_update(snAnimationState* self, float delta);
 int snAnimationState_apply(snAnimationState* self, snSkeleton* skeleton);
 
 // The operations below take a track index from 0 to kSnMaxTracks − 1: any other index (or a null animation) is
-// refused with null and no change.
+// refused with a log line, null and no change.
 
 /** Plays animation on the track now, mixing from what it played; the new entry. */
 snTrackEntry* snAnimationState_setAnimation(snAnimationState* self, int trackIndex, snAnimation* animation, int loop);
