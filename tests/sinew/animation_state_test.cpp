@@ -438,7 +438,10 @@ struct HoldRig {
         return &timeline->super.super;
     }
 
-    void play(const char* name) { snAnimationState_setAnimation(state, 0, snSkeletonData_findAnimation(data, name), 1); }
+    void play(const char* name)
+    {
+        snAnimationState_setAnimation(state, 0, snSkeletonData_findAnimation(data, name), 1);
+    }
 
     /** The root's x after a frame of delta seconds. */
     float step(float delta)

@@ -282,7 +282,8 @@ TEST(SinewTimelines, ScaleKeepsOrTakesTheSignWhenMixing)
         float expected;
     };
     const Case cases[] = {
-        {"alpha 1 sets the key times the setup", 2.0f, -1.0f, 5.0f, 1.0f, SN_MIX_POSE_SETUP, SN_MIX_DIRECTION_IN, -2.0f},
+        {"alpha 1 sets the key times the setup", 2.0f, -1.0f, 5.0f, 1.0f, SN_MIX_POSE_SETUP, SN_MIX_DIRECTION_IN,
+         -2.0f},
         {"out from a setup of -1 keeps its sign", -1.0f, -2.0f, 0.0f, 0.5f, SN_MIX_POSE_SETUP, SN_MIX_DIRECTION_OUT,
          -1.5f},
         {"in from a setup of -1 takes the key's sign", -1.0f, -2.0f, 0.0f, 0.5f, SN_MIX_POSE_SETUP,

@@ -1,7 +1,7 @@
 #pragma once
 // Hand-built sinew skeleton data for tests and benchmarks: a builder over the setup records, the attachment kinds and
-// the timelines, and the two rigs "rig-basic" and "rig-constraints". Building allocates only through the sinew hooks, so a benchmark
-// of it measures what a reader's allocations cost.
+// the timelines, and the two rigs "rig-basic" and "rig-constraints". Building allocates only through the sinew
+// hooks, so a benchmark of it measures what a reader's allocations cost.
 
 #include "gx/editor-support/sinew/allocation_hooks.h"
 #include "gx/editor-support/sinew/animation.h"

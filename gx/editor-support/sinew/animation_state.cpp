@@ -444,6 +444,19 @@ void applyRotateMix(const snTimeline* timeline, snSkeleton* skeleton, float time
     bone->rotation = wrapDegrees(r1);
 }
 
+/** Applies timeline t of entry under a mix; a rotate timeline turns through the entry's rotation memory. */
+void applyMixed(snAnimationState* self, snTrackEntry* entry, int t, snSkeleton* skeleton, float lastTime, float time,
+                bool fireEvents, float alpha, snMixPose pose, snMixDirection direction, bool firstFrame)
+{
+    const snTimeline* timeline = entry->animation->timelines[t];
+    if (timeline->type == SN_TIMELINE_ROTATE) {
+        float* memory = entry->timelinesRotation != nullptr ? entry->timelinesRotation + t * 2 : nullptr;
+        applyRotateMix(timeline, skeleton, time, alpha, pose, memory, firstFrame);
+    } else {
+        applyTimeline(self, timeline, skeleton, lastTime, time, fireEvents, alpha, pose, direction);
+    }
+}
+
 /** Queues the entry's fired events and its complete notification, in time order around the loop point. */
 void queueEvents(snAnimationState* self, snTrackEntry* entry, float animationTime)
 {
@@ -507,7 +520,6 @@ float applyMixingFrom(snAnimationState* self, snTrackEntry* to, snSkeleton* skel
     const bool firstFrame = from->timelinesRotationCount == 0;
     if (firstFrame)
         prepareRotationMemory(from, count);
-    float* rotations = from->timelinesRotation;
 
     const float alphaDip = from->alpha * to->interruptAlpha;
     const float alphaMix = alphaDip * (1.0f - mix);
@@ -538,12 +550,8 @@ float applyMixingFrom(snAnimationState* self, snTrackEntry* to, snSkeleton* skel
         }
         }
         from->totalAlpha += alpha;
-        if (timeline->type == SN_TIMELINE_ROTATE)
-            applyRotateMix(timeline, skeleton, animationTime, alpha, pose,
-                           rotations != nullptr ? rotations + i * 2 : nullptr, firstFrame);
-        else
-            applyTimeline(self, timeline, skeleton, animationLast, animationTime, fireEvents, alpha, pose,
-                          SN_MIX_DIRECTION_OUT);
+        applyMixed(self, from, i, skeleton, animationLast, animationTime, fireEvents, alpha, pose,
+                   SN_MIX_DIRECTION_OUT, firstFrame);
     }
 
     if (to->mixDuration > 0.0f)
@@ -726,16 +734,10 @@ int snAnimationState_apply(snAnimationState* self, snSkeleton* skeleton)
             const bool firstFrame = current->timelinesRotationCount == 0;
             if (firstFrame)
                 prepareRotationMemory(current, count);
-            float* rotations = current->timelinesRotation;
             for (int t = 0; t < count; ++t) {
-                const snTimeline* timeline = animation->timelines[t];
                 const snMixPose pose = modeOf(current, t) >= kFirst ? SN_MIX_POSE_SETUP : currentPose;
-                if (timeline->type == SN_TIMELINE_ROTATE)
-                    applyRotateMix(timeline, skeleton, animationTime, mix, pose,
-                                   rotations != nullptr ? rotations + t * 2 : nullptr, firstFrame);
-                else
-                    applyTimeline(self, timeline, skeleton, animationLast, animationTime, true, mix, pose,
-                                  SN_MIX_DIRECTION_IN);
+                applyMixed(self, current, t, skeleton, animationLast, animationTime, true, mix, pose,
+                           SN_MIX_DIRECTION_IN, firstFrame);
             }
         }
         queueEvents(self, current, animationTime);

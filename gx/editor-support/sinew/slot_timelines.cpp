@@ -232,7 +232,9 @@ void applyDeform(const snTimeline* timeline, snSkeleton* skeleton, float /*lastT
     const float* previous = self->frameVertices[at.previous];
     const float* next = at.next >= 0 ? self->frameVertices[at.next] : nullptr;
     // A null frame is no deform: the setup positions, or zero offsets.
-    auto frameValue = [&](const float* frame, int i) { return frame != nullptr ? frame[i] : (weighted ? 0.0f : setup[i]); };
+    auto frameValue = [&](const float* frame, int i) {
+        return frame != nullptr ? frame[i] : (weighted ? 0.0f : setup[i]);
+    };
     auto keyed = [&](int i) {
         const float value = frameValue(previous, i);
         return at.next < 0 ? value : value + (frameValue(next, i) - value) * at.percent;

@@ -77,6 +77,23 @@ inline void deinitBase(snCurveTimeline* self)
 }
 
 /**
+ * A zero-filled record Kind with framesCount · entries zero-filled floats in frames (null when out of memory; the
+ * caller checks frames). Null for a negative count or one whose floats or curves would overflow.
+ */
+template <class Kind>
+Kind* allocTimeline(int framesCount, int entries)
+{
+    if (framesCount < 0 || framesCount > INT_MAX / kCurveFloats || framesCount > INT_MAX / entries)
+        return nullptr;
+    auto* self = allocZeroed<Kind>();
+    if (self == nullptr)
+        return nullptr;
+    self->framesCount = framesCount * entries;
+    self->frames = allocZeroed<float>(self->framesCount);
+    return self;
+}
+
+/**
  * A zero-filled timeline Kind of framesCount frames, each a time in frames and, at perFrame, one item (a name, an
  * event, vertices or a draw order; null until set). Null for a negative count or when out of memory.
  */
@@ -84,13 +101,9 @@ template <class Kind, class Item>
 Kind* createKeyTimeline(int framesCount, Item* Kind::*perFrame, snTimelineType type, TimelineApply apply,
                         TimelinePropertyId propertyId, TimelineDispose dispose)
 {
-    if (framesCount < 0 || framesCount > INT_MAX / kCurveFloats)
-        return nullptr;
-    auto* self = allocZeroed<Kind>();
+    auto* self = allocTimeline<Kind>(framesCount, 1);
     if (self == nullptr)
         return nullptr;
-    self->framesCount = framesCount;
-    self->frames = allocZeroed<float>(framesCount);
     self->*perFrame = allocZeroed<Item>(framesCount);
     if (!initBase(&self->super, framesCount, type, apply, propertyId, dispose) || self->frames == nullptr ||
         self->*perFrame == nullptr) {
@@ -124,13 +137,9 @@ template <class Kind>
 Kind* createValueTimeline(int framesCount, int entries, snTimelineType type, TimelineApply apply,
                           TimelinePropertyId propertyId, TimelineDispose dispose)
 {
-    if (framesCount < 0 || framesCount > INT_MAX / kCurveFloats)
-        return nullptr;
-    auto* self = allocZeroed<Kind>();
+    auto* self = allocTimeline<Kind>(framesCount, entries);
     if (self == nullptr)
         return nullptr;
-    self->framesCount = framesCount * entries;
-    self->frames = allocZeroed<float>(self->framesCount);
     if (!initCurveTimeline(&self->super, framesCount, type, apply, propertyId, dispose) || self->frames == nullptr) {
         dispose(&self->super.super);
         return nullptr;
