@@ -28,39 +28,53 @@ namespace {
 
 using gx::test::RigBuilder;
 
-/**
- * A state playing "rig-basic" ("walk" 1 s with footsteps at 0.25 and 0.75, "idle" 2 s with a cheer at 1) that
- * records every notification as text: "<kind> <track>:<animation>", with " <event>@<time>" for events and "entry "
- * in front of what an entry's own listener hears.
- */
-struct Player {
-    snSkeletonData* data = nullptr;
-    snSkeleton* skeleton = nullptr;
-    snAnimationStateData* mixes = nullptr;
-    snAnimationState* state = nullptr;
-    snAnimation* walk = nullptr;
-    snAnimation* idle = nullptr;
-    std::vector<std::string> heard;
-    /** Called after the state's listener records a notification. */
-    std::function<void(snEventType, snTrackEntry*)> react;
+/** A posed skeleton of data (which it owns) and an animation state over it, disposed together. */
+struct StateRig {
+    snSkeletonData* data;
+    snSkeleton* skeleton;
+    snAnimationStateData* mixes;
+    snAnimationState* state;
 
-    Player()
+    explicit StateRig(snSkeletonData* built)
+        : data(built), skeleton(snSkeleton_create(built)), mixes(snAnimationStateData_create(built)),
+          state(snAnimationState_create(mixes))
     {
-        data = gx::test::buildRigBasic();
-        skeleton = snSkeleton_create(data);
-        mixes = snAnimationStateData_create(data);
-        state = snAnimationState_create(mixes);
-        state->userData = this;
-        state->listener = &heardByState;
-        walk = snSkeletonData_findAnimation(data, "walk");
-        idle = snSkeletonData_findAnimation(data, "idle");
     }
-    ~Player()
+    ~StateRig()
     {
         snAnimationState_dispose(state);
         snAnimationStateData_dispose(mixes);
         snSkeleton_dispose(skeleton);
         snSkeletonData_dispose(data);
+    }
+    StateRig(const StateRig&) = delete;
+    StateRig& operator=(const StateRig&) = delete;
+
+    snAnimation* animation(const char* name) const { return snSkeletonData_findAnimation(data, name); }
+};
+
+/**
+ * A state playing "rig-basic" ("walk" 1 s with footsteps at 0.25 and 0.75, "idle" 2 s with a cheer at 1) that
+ * records every notification as text: "<kind> <track>:<animation>", with " <event>@<time>" for events and "entry "
+ * in front of what an entry's own listener hears.
+ */
+struct Player : StateRig {
+    snAnimation* walk = animation("walk");
+    snAnimation* idle = animation("idle");
+    std::vector<std::string> heard;
+    /** Called after the state's listener records a notification. */
+    std::function<void(snEventType, snTrackEntry*)> react;
+
+    Player() : StateRig(gx::test::buildRigBasic())
+    {
+        state->userData = this;
+        state->listener = &heardByState;
+    }
+    // The state's disposal still reaches the listener, which needs what this holds.
+    ~Player()
+    {
+        snAnimationState_dispose(state);
+        state = nullptr;
     }
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -367,69 +381,46 @@ TEST(SinewAnimationState, CrossFadingAcrossHalfATurnNeverJumps)
         snRotateTimeline_setFrame(turn, i, 0.25f * static_cast<float>(i), 90.0f * static_cast<float>(i));
     snAnimation* hold = rig.animation("hold", 1.0f, {&still->super.super});
     snAnimation* spin = rig.animation("spin", 1.0f, {&turn->super.super});
-    snSkeletonData* data = rig.build();
-    snSkeleton* skeleton = snSkeleton_create(data);
-    snAnimationStateData* mixes = snAnimationStateData_create(data);
-    snAnimationStateData_setMix(mixes, hold, spin, 1.0f);
-    snAnimationState* state = snAnimationState_create(mixes);
+    StateRig played(rig.build());
+    snAnimationStateData_setMix(played.mixes, hold, spin, 1.0f);
 
     constexpr float kDelta = 1.0f / 60.0f;
-    snAnimationState_setAnimation(state, 0, hold, 1);
-    snAnimationState_update(state, kDelta);
-    snAnimationState_apply(state, skeleton);
-    snAnimationState_setAnimation(state, 0, spin, 1);
-    float previous = skeleton->bones[0]->rotation;
+    snBone* root = played.skeleton->bones[0];
+    snAnimationState_setAnimation(played.state, 0, hold, 1);
+    snAnimationState_update(played.state, kDelta);
+    snAnimationState_apply(played.state, played.skeleton);
+    snAnimationState_setAnimation(played.state, 0, spin, 1);
+    float previous = root->rotation;
     float largest = 0.0f;
     for (int frame = 0; frame < 90; ++frame) {
-        snAnimationState_update(state, kDelta);
-        snAnimationState_apply(state, skeleton);
-        const float rotation = skeleton->bones[0]->rotation;
-        float change = std::fmod(std::fabs(rotation - previous), 360.0f);
+        snAnimationState_update(played.state, kDelta);
+        snAnimationState_apply(played.state, played.skeleton);
+        float change = std::fmod(std::fabs(root->rotation - previous), 360.0f);
         change = change > 180.0f ? 360.0f - change : change;
         largest = std::max(largest, change);
-        previous = rotation;
+        previous = root->rotation;
     }
     // 360 × (1 − (59/60)²) ≈ 11.9 degrees in the last frame of the mix.
     EXPECT_LT(largest, 12.5f);
     EXPECT_GT(largest, 5.0f);
-    snAnimationState_dispose(state);
-    snAnimationStateData_dispose(mixes);
-    snSkeleton_dispose(skeleton);
-    snSkeletonData_dispose(data);
 }
 
 /**
  * One bone "root" at x = 0 and animations that hold it at fixed x values (or leave it alone), each 1 s, every
  * change mixing over 1 s.
  */
-struct HoldRig {
-    snSkeletonData* data = nullptr;
-    snSkeleton* skeleton = nullptr;
-    snAnimationStateData* mixes = nullptr;
-    snAnimationState* state = nullptr;
+struct HoldRig : StateRig {
+    HoldRig() : StateRig(build()) { mixes->defaultMix = 1.0f; }
 
-    HoldRig()
+    static snSkeletonData* build()
     {
         RigBuilder rig;
         rig.bone("root", nullptr, 0.0f, 0.0f, 0.0f);
         rig.animation("ten", 1.0f, {hold(10.0f)});
         rig.animation("twenty", 1.0f, {hold(20.0f)});
         rig.animation("none", 1.0f);
-        data = rig.build();
-        skeleton = snSkeleton_create(data);
-        mixes = snAnimationStateData_create(data);
-        mixes->defaultMix = 1.0f;
-        state = snAnimationState_create(mixes);
+        return rig.build();
     }
-    ~HoldRig()
-    {
-        snAnimationState_dispose(state);
-        snAnimationStateData_dispose(mixes);
-        snSkeleton_dispose(skeleton);
-        snSkeletonData_dispose(data);
-    }
-    HoldRig(const HoldRig&) = delete;
-    HoldRig& operator=(const HoldRig&) = delete;
 
     static snTimeline* hold(float x)
     {
@@ -440,7 +431,7 @@ struct HoldRig {
 
     void play(const char* name)
     {
-        snAnimationState_setAnimation(state, 0, snSkeletonData_findAnimation(data, name), 1);
+        snAnimationState_setAnimation(state, 0, animation(name), 1);
     }
 
     /** The root's x after a frame of delta seconds. */
