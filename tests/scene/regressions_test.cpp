@@ -1044,4 +1044,43 @@ TEST(Regression, Issue24_ALabelCountsEachPageDrawOnce)
     EXPECT_EQ(1u, renderer->getDrawnBatches());
 }
 
+// A sheet's textureFileName reached the image decoders from anywhere ("../../../../etc/passwd"), and a format-0
+// frame's originalWidth of 2147483648 went through std::abs of the smallest int.
+TEST(Regression, Issue71_ASheetsTextureStaysInItsFolderAndItsFramesSizesInRange)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    const auto key = test::plistKey;
+    const std::string png = test::rgbaPng(16, 16, [](int, int) { return Color4B::WHITE; });
+    files.write("secret.png", png);
+    files.write("sheets/sheet.png", png);
+    const auto frame = [&key](const std::string& name, const std::string& originalWidth) {
+        return "<key>" + name + "</key><dict>" + key("x", "integer", "0") + key("y", "integer", "0") +
+               key("width", "integer", "8") + key("height", "integer", "8") + key("offsetX", "real", "0") +
+               key("offsetY", "real", "0") + key("originalWidth", "integer", originalWidth) +
+               key("originalHeight", "integer", "-8") + "</dict>";
+    };
+    const auto sheet = [&key](const std::string& texture, const std::string& frames) {
+        return test::plist("<key>frames</key><dict>" + frames + "</dict><key>metadata</key><dict>" +
+                           key("format", "integer", "0") + key("textureFileName", "string", texture) + "</dict>");
+    };
+    files.write("sheets/outside.plist", sheet("../secret.png", frame("stolen", "8")));
+    files.write("sheets/sizes.plist", sheet("sheet.png", frame("fine", "-8") + frame("huge", "2147483648")));
+
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    test::LogCapture log;
+    cache->addSpriteFramesWithFile("sheets/outside.plist");
+    EXPECT_EQ(nullptr, cache->getSpriteFrameByName("stolen"));
+    EXPECT_NE(std::string::npos, log.text().find("outside its folder")) << log.text();
+
+    cache->addSpriteFramesWithFile("sheets/sizes.plist");
+    EXPECT_EQ(nullptr, cache->getSpriteFrameByName("huge"));
+    EXPECT_NE(std::string::npos, log.text().find("frame huge has an original size out of range")) << log.text();
+    SpriteFrame* fine = cache->getSpriteFrameByName("fine");
+    ASSERT_NE(nullptr, fine);
+    EXPECT_TRUE(fine->getOriginalSizeInPixels().equals(Size(8.0f, 8.0f)));
+    SpriteFrameCache::destroyInstance();
+}
+
 } // namespace gx
