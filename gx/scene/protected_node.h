@@ -57,6 +57,7 @@ public:
     void disableCascadeColor() override;
 
 protected:
+    void appendTreeChildren(std::vector<Node*>& out) const override;
 
     Vector<Node*> m_protectedChildren;
     bool m_reorderProtectedChildDirty = false;
