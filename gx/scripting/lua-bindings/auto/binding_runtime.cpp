@@ -846,12 +846,6 @@ void scriptTook(Ref* object)
     object->setScriptReferenceCount(object->getScriptReferenceCount() + 1);
 }
 
-void scriptRetain(Ref* object)
-{
-    object->retain();
-    scriptTook(object);
-}
-
 void scriptRelease(Ref* object)
 {
     // Counted down first: the release may destroy the object.

@@ -437,14 +437,20 @@ bool shuffledTile(const Call& call, int slot);
 } // namespace guards
 
 // ---- Script references: retain, release and autorelease from scripts, counted per object.
-/** A script's retain: one more reference, counted as the script's. */
-void scriptRetain(gx::Ref* object);
+/** Counts one reference of the object as the script's. */
+void scriptTook(gx::Ref* object);
+/** A script's retain through the class's own retain (a texture stamps its last use): one more reference, counted
+ *  as the script's. */
+template <class T>
+void scriptRetain(T* object)
+{
+    object->retain();
+    scriptTook(object);
+}
 /** A script's release of a reference it took (`releasable` has checked that it holds one). */
 void scriptRelease(gx::Ref* object);
 /** A script's autorelease: the pool's drain gives back a reference the script took. */
 gx::Ref* scriptAutorelease(gx::Ref* object);
-/** Counts one reference of the object as the script's. */
-void scriptTook(gx::Ref* object);
 /** An object an engine call hands over with one reference for the caller: that reference is the script's. */
 template <class T>
 T* scriptOwned(T* object)
