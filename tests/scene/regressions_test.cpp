@@ -1116,16 +1116,28 @@ TEST(Regression, Issue71_TreesStopAtTheDepthTheWalksCanTake)
     files.screen.run(Scene::create());
 }
 
+// A sprite screen saving into a fresh writable folder; its end drops the file singleton, and the folder setting too.
+struct SavingScreen
+{
+    SavingScreen()
+    {
+        if (files.isValid())
+            FileUtils::getInstance()->setWritablePath(writable.path());
+    }
+
+    test::SpriteScreen files;
+    test::TempDir writable;
+};
+
 // A render texture queued pointers to its own commands, and nothing kept them until the renderer ran: freed in the
 // same update, it left the queue freed commands, and its group handed out its queue id while still queued.
 TEST(Regression, Issue71_ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
 {
-    test::SpriteScreen files;
-    if (!files.isValid())
+    SavingScreen saving;
+    if (!saving.files.isValid())
         GTEST_SKIP() << "no GL ES 2 surface";
-    test::TempDir writable;
-    const std::string writablePath = FileUtils::getInstance()->getWritablePath();
-    FileUtils::getInstance()->setWritablePath(writable.path());
+    test::SpriteScreen& files = saving.files;
+    const test::TempDir& writable = saving.writable;
     Scene* scene = Scene::create();
     files.screen.run(scene);
 
@@ -1161,18 +1173,15 @@ TEST(Regression, Issue71_ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
     image->release();
     next->release();
     green->release();
-    FileUtils::getInstance()->setWritablePath(writablePath);
 }
 
 // A save asked for while the director skipped idle frames was dropped with the frame, though saveToFile said yes.
 TEST(Regression, Issue71_ASaveAskedForInAnIdleFrameIsWritten)
 {
-    test::SpriteScreen files;
-    if (!files.isValid())
+    SavingScreen saving;
+    if (!saving.files.isValid())
         GTEST_SKIP() << "no GL ES 2 surface";
-    test::TempDir writable;
-    const std::string writablePath = FileUtils::getInstance()->getWritablePath();
-    FileUtils::getInstance()->setWritablePath(writable.path());
+    test::SpriteScreen& files = saving.files;
     files.screen.run(Scene::create());
     RenderTexture* target = RenderTexture::create(4, 4);
     ASSERT_NE(nullptr, target);
@@ -1189,9 +1198,8 @@ TEST(Regression, Issue71_ASaveAskedForInAnIdleFrameIsWritten)
 
     ASSERT_TRUE(target->saveToFile("idle.png"));
     director->mainLoop(1.0f / 60.0f);
-    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(writable.at("idle.png")));
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(saving.writable.at("idle.png")));
     target->release();
-    FileUtils::getInstance()->setWritablePath(writablePath);
 }
 
 // Counts the layouts of a label: every wrap sets the content size once.
