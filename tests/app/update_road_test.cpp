@@ -66,7 +66,7 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
 {
     TempDir patches;
     TempDir writable;
-    ASSERT_EQ(std::system(("python3 '" GX_SAMPLE_PATCH_SCRIPT "' '" + patches.path() + "' >/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system(("'" GX_PYTHON "' '" GX_SAMPLE_PATCH_SCRIPT "' '" + patches.path() + "' >/dev/null").c_str()), 0);
     for (const char* folder : {"files", "config", "caches"})
         writable.makeDirectory(folder);
 
