@@ -4,11 +4,12 @@
 #include "gx/platform/gl_view_impl.h"
 #include "gx/platform/gx_director_caller.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
-#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
 #include "gx/runtime/user_defaults_store.h"
-#include "sdk/sdk_impl.h"
+#include "sdk/bridge/sdk_impl.h"
+#include "sdk/platform/ui_kit.h"
 #include "sdk/vorquentasid.h"
 
 // ---- RootViewController
@@ -72,10 +73,7 @@ bool AppController::didFinishLaunchingWithOptions(const gx::ValueMap& launchOpti
     Vorquentasid().HuoquJieGuosuccess(
         [](const std::string& tag, const std::string&) {
             // The answer may come on any thread; the store belongs to the main one.
-            gx::Scheduler* scheduler = gx::Director::getInstance()->getScheduler();
-            if (!scheduler)
-                return;
-            scheduler->performFunctionInGxThread([tag] {
+            gx::MainDispatchQueue::async([tag] {
                 gx::log("State---------%s", tag.c_str());
                 gx::UserDefaultsStore* defaults = gx::UserDefaultsStore::getStandard();
                 defaults->setString("State", tag);
@@ -125,8 +123,9 @@ bool AppController::openURL(const std::string& url, const gx::ValueMap& options)
 void AppController::userLogout()
 {
     SDKImpl::notifyLogout();
-    // The device shows an alert; this target has no screen for one.
-    gx::log("Alert \"登出成功\": success [OK]");
+    auto alert = std::make_shared<sdk::AlertController>("登出成功", "success");
+    alert->addAction(sdk::AlertAction{"OK", sdk::AlertAction::Style::Default, nullptr});
+    sdk::Window::applicationWindow()->presentAlert(alert, true);
 }
 
 int AppController::runMainLoop(int maxFrames, const std::function<bool()>& stop)

@@ -27,6 +27,8 @@ struct HttpConnectionRequest
     int64_t maxBodyBytes = 0;
     /** Collect the response's cookies for the URL. */
     bool wantCookies = false;
+    /** Only https, for the URL and for every redirect (exchanges that carry secrets); else http and https. */
+    bool httpsOnly = false;
 };
 
 /** What came back. */
@@ -41,6 +43,8 @@ struct HttpConnectionResult
     /** The last response's header fields in arrival order; a repeated name is joined with ", ". */
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<char> body;
+    /** The exchange failed because the body went over maxBodyBytes (body and headers are then empty). */
+    bool bodyTooLarge = false;
     /** The cookies the response set for the URL, when asked for. */
     std::vector<CookieRecord> cookies;
 };

@@ -59,8 +59,9 @@ public:
     void setFixedFrameStep(double seconds);
     double getFixedFrameStep() const { return m_fixedFrameStep; }
 
-    /** One display-link fire at the timestamp: makes the view's context current and calls the director's main loop
-     *  with the time since the last fire. Nothing without a display link or while inactive. */
+    /** One display-link fire at the timestamp: runs the main dispatch queue, then makes the view's context current
+     *  and calls the director's main loop with the time since the last fire. Nothing without a display link; only
+     *  the queue while inactive. */
     void tick(double timestamp);
     /** Fires the display link on the refresh grid, sleeping in between, until the link is stopped, stop returns
      *  true or maxFrames fires have happened (0: no limit). Returns the number of fires. */

@@ -21,8 +21,22 @@ public:
 
     virtual ~UserDefaultsStore() = default;
 
+    /** The kinds a value is stored as. */
+    enum class StoredKind
+    {
+        None,
+        Bool,
+        Integer,
+        Float,
+        Double,
+        String,
+        Data,
+    };
+
     /** True when a value of any kind is stored under the key. */
     virtual bool hasKey(const std::string& key) const = 0;
+    /** The kind the key's value was stored as; None when absent. */
+    virtual StoredKind getKind(const std::string& key) const = 0;
     /** The value as a boolean (numbers: non-zero); false and outValue untouched when absent or not convertible. */
     virtual bool getBool(const std::string& key, bool* outValue) const = 0;
     /** The value as a signed 32-bit integer (fractions cut, out-of-range values saturated). */

@@ -13,23 +13,33 @@ struct StandInState
     std::vector<std::string> calls;
     std::optional<std::string> launchState;
     bool openURLAnswer = true;
+    std::vector<unsigned char> trustAnchor;
+    double timeoutOverride = 0.0;
+    bool foregroundWindow = true;
 };
 
+// Never destroyed: transfer threads may still read the settings while the process exits.
 StandInState& state()
 {
-    static StandInState s_state;
-    return s_state;
+    static StandInState* s_state = new StandInState();
+    return *s_state;
 }
 
 } // namespace
 
 void SdkStandInControl::reset()
 {
-    StandInState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.calls.clear();
-    s.launchState.reset();
-    s.openURLAnswer = true;
+    {
+        StandInState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.calls.clear();
+        s.launchState.reset();
+        s.openURLAnswer = true;
+        s.trustAnchor.clear();
+        s.timeoutOverride = 0.0;
+        s.foregroundWindow = true;
+    }
+    forgetAlerts();
 }
 
 std::vector<std::string> SdkStandInControl::calls()
@@ -53,6 +63,27 @@ void SdkStandInControl::setOpenURLAnswer(bool answer)
     s.openURLAnswer = answer;
 }
 
+void SdkStandInControl::setTrustAnchor(const std::vector<unsigned char>& der)
+{
+    StandInState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.trustAnchor = der;
+}
+
+void SdkStandInControl::setTimeoutOverride(double seconds)
+{
+    StandInState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.timeoutOverride = seconds > 0.0 ? seconds : 0.0;
+}
+
+void SdkStandInControl::setForegroundWindow(bool present)
+{
+    StandInState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.foregroundWindow = present;
+}
+
 namespace sdk_stand_in {
 
 void record(const char* call)
@@ -74,6 +105,27 @@ bool openURLAnswer()
     StandInState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.openURLAnswer;
+}
+
+std::vector<unsigned char> trustAnchor()
+{
+    StandInState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.trustAnchor;
+}
+
+double timeoutOverride()
+{
+    StandInState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.timeoutOverride;
+}
+
+bool hasForegroundWindow()
+{
+    StandInState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.foregroundWindow;
 }
 
 } // namespace sdk_stand_in

@@ -1,15 +1,34 @@
 #pragma once
-// Test control of the SDK stand-ins: what they were asked, in order, and how they answer.
+// Test control of the SDK stand-ins: what they were asked, in order, how they answer, the URL session's settings and
+// the alerts the SDK showed.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+/** An alert as the window showed it. */
+struct SdkAlertRecord
+{
+    std::string title;
+    std::string message;
+    /** Each action's title and style ("default", "cancel" or "destructive"), in the order shown. */
+    std::vector<std::pair<std::string, std::string>> actions;
+    /** On screen now. */
+    bool shown = false;
+    bool presentedAnimated = false;
+    /** Closed (by an action or by the SDK), and whether animated. */
+    bool dismissed = false;
+    bool dismissedAnimated = false;
+};
 
 /** Scripts the Linux SDK stand-ins and reads back their calls. */
 class SdkStandInControl
 {
 public:
-    /** Forgets the calls; the launch-state query fails again and URLs are accepted. */
+    /** Forgets the calls and the alerts; the launch-state query fails again, URLs are accepted, the foreground
+     *  window is back and the URL session trusts the system's authorities with the requests' own timeouts. */
     static void reset();
     /** The calls so far, by name ("ZiDong", "HuoquJieGuosuccess", ...). */
     static std::vector<std::string> calls();
@@ -17,4 +36,27 @@ public:
     static void setLaunchState(const std::optional<std::string>& tag);
     /** What Spplication answers. */
     static void setOpenURLAnswer(bool answer);
+
+    // ---- URL session
+
+    /** A DER certificate the URL session trusts alone (the loopback server's authority); empty: the system's
+     *  authorities, or the DER file named by "GX_SDK_CA_CERTIFICATE". */
+    static void setTrustAnchor(const std::vector<unsigned char>& der);
+    /** Seconds that replace every request's timeout (a silent server then fails sooner); 0 for none. */
+    static void setTimeoutOverride(double seconds);
+    /** True on the URL session's queue, where completions run. */
+    static bool isOnUrlSessionQueue();
+
+    // ---- Window and alerts
+
+    /** Whether a foreground scene has a window to present on (it has by default). */
+    static void setForegroundWindow(bool present);
+    /** Every alert presented since the last reset, oldest first. */
+    static std::vector<SdkAlertRecord> alerts();
+    /** The player taps the action at the index of the alert on screen: the alert closes, then the action's handler
+     *  runs. False when no alert is shown or the index is out of range. */
+    static bool pressAlertAction(size_t index);
+
+private:
+    static void forgetAlerts();
 };

@@ -1,12 +1,15 @@
 #include "sdk/vorquentasid.h"
 
 #include "gx/runtime/base/log.h"
+#include "sdk/bridge/sdk_delegate.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 
 void Vorquentasid::ZiDong(gx::Application*, const gx::ValueMap&)
 {
     sdk_stand_in::record("ZiDong");
-    gx::log("Vorquentasid::ZiDong: no publisher SDK on this target");
+    // Before the first script: the scripts' door to the SDK.
+    SDKDelegate::registerClass();
+    gx::log("Vorquentasid::ZiDong: no publisher services on this target");
 }
 
 void Vorquentasid::HuoquJieGuosuccess(const StateSuccessHandler& success, const StateFailureHandler& failure)

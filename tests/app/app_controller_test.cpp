@@ -2,7 +2,10 @@
 
 #include "gx/platform/gl_view.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/platform/linux/stand_in_control.h"
+#include "gx/platform/platform_class_runtime.h"
 #include "gx/runtime/linux/user_defaults_store_linux.h"
+#include "sdk/bridge/sdk_delegate.h"
 #include "tests/app/launch_test_support.h"
 
 #include <optional>
@@ -72,6 +75,10 @@ TEST_F(AppControllerTest, StartUpRoadRunsInOrder)
     expected.insert(expected.end(), {"ZiDong", "HuoquJieGuosuccess", "run"});
     EXPECT_EQ(m_controller->getLaunchRoad(), expected);
     EXPECT_EQ(SdkStandInControl::calls(), (std::vector<std::string>{"ZiDong", "HuoquJieGuosuccess"}));
+    // The SDK's launch opened the scripts' door to it.
+    PlatformMethodSignature proxy;
+    EXPECT_TRUE(PlatformClassRuntime::getClassMethodSignature("SDKDelegate", "proxy:", &proxy));
+    EXPECT_EQ(proxy.argumentCount, 1);
 
     const GLContextAttrs attrs = GLView::getGLContextAttrs();
     EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits,
@@ -136,18 +143,24 @@ TEST_F(AppControllerTest, UrlsAreAnsweredByTheSdk)
 
 TEST_F(AppControllerTest, UserLogoutAnswersTheSdkThenConfirms)
 {
-    testing::internal::CaptureStdout();
+    // A script's pending "logout" request, without a callback.
+    PlatformDictionary call;
+    call.setObject("funcName", PlatformObject::text("logout"));
+    call.setObject("bundle", PlatformObject::text("game"));
+    SDKDelegate::proxy(call);
+    ASSERT_EQ(SDKDelegate::getProxyCallbackByName("logout").size(), 1u);
+
     m_controller->userLogout();
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(SdkStandInControl::calls(), std::vector<std::string>{"notifyLogout"});
-    const size_t notified = output.find("notifyLogout");
-    const size_t alert = output.find("登出成功");
-    ASSERT_NE(alert, std::string::npos);
-    EXPECT_LT(notified, alert);
-    EXPECT_NE(output.find("success"), std::string::npos);
+    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("logout").empty()) << "answered";
+    const std::vector<SdkAlertRecord> alerts = SdkStandInControl::alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "登出成功");
+    EXPECT_EQ(alerts[0].message, "success");
+    EXPECT_EQ(alerts[0].actions, (std::vector<std::pair<std::string, std::string>>{{"OK", "default"}}));
+    EXPECT_TRUE(SdkStandInControl::pressAlertAction(0));
 }
 
-TEST_F(AppControllerTest, LaunchStateIsStoredOnTheMainThreadWhenTheSdkAnswers)
+TEST_F(AppControllerTest, LaunchStateIsStoredFromTheMainQueueWhenTheSdkAnswers)
 {
     const struct
     {
@@ -170,8 +183,8 @@ TEST_F(AppControllerTest, LaunchStateIsStoredOnTheMainThreadWhenTheSdkAnswers)
         SdkStandInControl::setLaunchState(c.answer);
 
         launchThroughRunner();
-        EXPECT_FALSE(defaults->hasKey("State")) << "not before the frame";
-        frame();
+        EXPECT_FALSE(defaults->hasKey("State")) << "not before the main queue runs";
+        StandInControl::drainMainQueue();
         // Stored and written out: a new process reads it.
         defaults->reload();
         std::string stored;

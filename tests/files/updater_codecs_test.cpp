@@ -3,6 +3,7 @@
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/memory_pool.h"
 #include "tests/files/resource_packer.h"
+#include "tests/support/http/url_form.h"
 
 #include <openssl/evp.h>
 
@@ -20,6 +21,7 @@ using test::packer::gzipStream;
 using test::packer::noise;
 using test::packer::prose;
 using test::packer::xxteaEncrypt;
+using test::urlDecode;
 
 // Test keys only; the real ones are the updater's settings.
 const std::string kKey = "gx-test-key-0001";
@@ -32,23 +34,6 @@ std::string base64(const std::string& bytes)
                                        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
     text.resize(size_t(length));
     return text;
-}
-
-// What the update server does with the "q=" parameter before it reads the Base64 text.
-std::string urlDecode(const std::string& text)
-{
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            decoded.push_back(' ');
-        } else if (text[i] == '%' && i + 2 < text.size()) {
-            decoded.push_back(char(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
-            i += 2;
-        } else {
-            decoded.push_back(text[i]);
-        }
-    }
-    return decoded;
 }
 
 // A Data that owns a fresh copy of the bytes.

@@ -4,6 +4,7 @@
 
 #include "tests/files/resource_packer.h"
 #include "tests/support/http/loopback_http_server.h"
+#include "tests/support/http/url_form.h"
 #include "tests/support/patch_fixture.h"
 
 #include <openssl/evp.h>
@@ -17,24 +18,6 @@
 #include <vector>
 
 namespace gx::test {
-
-/** "%XX" and "+" decoded. */
-inline std::string urlDecode(const std::string& text)
-{
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            plain += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            plain += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            plain += text[i];
-        }
-    }
-    return plain;
-}
 
 /** Base64 decoded; empty for text that is not Base64. */
 inline std::string base64Decode(const std::string& text)

@@ -3,6 +3,7 @@
 #include "gx/platform/gl_view.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/gx_es2_renderer_linux.h"
+#include "gx/platform/linux/main_dispatch_queue_linux.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
 
@@ -130,9 +131,16 @@ void GXDirectorCaller::initLastDisplayTime()
 
 void GXDirectorCaller::tick(double timestamp)
 {
-    if (!m_displayLink || !m_active)
+    if (!m_displayLink)
         return;
     ++m_busy;
+    // The main dispatch queue runs at every fire, before the frame: also while the application is inactive or the
+    // director paused, as the device's main queue does.
+    detail::drainMainDispatchQueue();
+    if (!m_displayLink || !m_active || m_destroyPending) {
+        leave();
+        return;
+    }
 
     Director* director = Director::getInstance();
     // After a crash dump the director has no view: the frame still runs, without a context to switch to.

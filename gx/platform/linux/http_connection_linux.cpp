@@ -15,9 +15,9 @@
 #include <memory>
 
 // The Linux stand-in for the platform's URL connection: one libcurl easy handle on the calling worker thread. It
-// follows redirects over http and https, keeps only the last response's status, headers and body, checks
-// certificates and host names always, and turns the last response's Set-Cookie fields into cookie records the way
-// the platform's cookie storage would.
+// follows redirects over http and https (https only when asked), keeps only the last response's status, headers
+// and body, checks certificates and host names always, and turns the last response's Set-Cookie fields into cookie
+// records the way the platform's cookie storage would.
 
 namespace gx::network::detail {
 
@@ -256,13 +256,13 @@ bool parseSetCookie(const std::string& text, const Uri& uri, CookieRecord& out)
     return true;
 }
 
-bool isWebUrl(const std::string& url)
+bool isWebUrl(const std::string& url, bool httpsOnly)
 {
     const size_t scheme = url.find("://");
     if (scheme == std::string::npos)
         return false;
     const std::string name = lowered(url.substr(0, scheme));
-    return name == "http" || name == "https";
+    return name == "https" || (!httpsOnly && name == "http");
 }
 
 } // namespace
@@ -271,8 +271,8 @@ HttpConnectionResult runHttpConnection(const HttpConnectionRequest& request)
 {
     HttpConnectionResult result;
     // curl would guess "http://" for a URL without a scheme; the platform refuses it.
-    if (!isWebUrl(request.url)) {
-        result.errorText = "unsupported URL (http and https only)";
+    if (!isWebUrl(request.url, request.httpsOnly)) {
+        result.errorText = request.httpsOnly ? "unsupported URL (https only)" : "unsupported URL (http and https only)";
         return result;
     }
     gx::detail::initCurlOnce();
@@ -288,8 +288,9 @@ HttpConnectionResult runHttpConnection(const HttpConnectionRequest& request)
     char errorText[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = request.httpsOnly ? "https" : "http,https";
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -349,6 +350,7 @@ HttpConnectionResult runHttpConnection(const HttpConnectionRequest& request)
     if (code != CURLE_OK) {
         result.headers.clear();
         result.body.clear();
+        result.bodyTooLarge = exchange.tooLarge;
         if (exchange.tooLarge)
             result.errorText = "the response body is larger than the limit of " +
                                std::to_string(request.maxBodyBytes) + " bytes";

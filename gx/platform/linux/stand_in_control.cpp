@@ -3,6 +3,7 @@
 #include "gx/platform/linux/gx_accelerometer_dispatcher_linux.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/gx_motion_manager_linux.h"
+#include "gx/platform/linux/main_dispatch_queue_linux.h"
 #include "gx/platform/linux/qx_reachability_linux.h"
 
 namespace gx {
@@ -93,6 +94,21 @@ double StandInControl::getAccelerometerInterval()
 {
     return GXAccelerometerDispatcher::sharedAccelerometerDispatcher()->getMotionManager()
         .getAccelerometerUpdateInterval();
+}
+
+int StandInControl::drainMainQueue()
+{
+    return detail::drainMainDispatchQueue();
+}
+
+void StandInControl::setMainQueueFakeClock(bool on)
+{
+    detail::setMainDispatchFakeClock(on);
+}
+
+void StandInControl::advanceMainQueueClock(double seconds)
+{
+    detail::advanceMainDispatchClock(seconds);
 }
 
 } // namespace gx

@@ -81,6 +81,15 @@ public:
     static void postKeyboardWillHide(double duration);
     /** The application window's safe-area insets in points (none by default); overlays read them when made. */
     static void setWindowSafeAreaInsets(float top, float left, float bottom, float right);
+
+    // ---- Main dispatch queue
+
+    /** Runs the queue as one frame-pump fire would; the number of tasks and timer fires run. */
+    static int drainMainQueue();
+    /** On: the queue's clock stands still and moves only through advanceMainQueueClock; off: the host's clock. */
+    static void setMainQueueFakeClock(bool on);
+    /** Moves the queue's test clock on (timers then fire at the next drain). */
+    static void advanceMainQueueClock(double seconds);
 };
 
 } // namespace gx

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -82,11 +83,11 @@ inline PoolArenas& pool()
 // ---- Thread caches
 //
 // Each thread keeps freed blocks per small class and per buddy level and hands them out again
-// without any lock or atomic read-modify-write; the arenas see only refills, overflows and the
-// thread's end. A cached block still counts as in use for its arena, so the statistics subtract
-// what the caches hold. Cached blocks are linked through their first pointer-sized word (for buddy
-// blocks the first word of their data); a cached buddy block carries the held mark, so a second
-// free of it is refused as the arena refuses a second free of a free block.
+// without any lock or atomic read-modify-write (but for the big slots below); the arenas see only
+// refills, overflows and the thread's end. A cached block still counts as in use for its arena, so
+// the statistics subtract what the caches hold. Cached blocks are linked through their first
+// pointer-sized word (for buddy blocks the first word of their data); a cached buddy block carries
+// the held mark, so a second free of it is refused as the arena refuses a second free of a free block.
 //
 // Each list has a room count: how many more freed blocks it takes. It is 0 while the cache is
 // unused or retired, which sends every free to the slow road; the statistics read depth - room.
@@ -115,6 +116,16 @@ constexpr uint32_t buddyDepth(int i)
     return level <= 12 ? 16 : level <= 14 ? 4 : 1;
 }
 
+// Levels 19 and 20 (512 KB and 1 MB) keep one block each, in a slot only its thread fills but any
+// thread may empty: a request that neither the arena nor its own thread's cache can serve takes
+// back what every thread's slots hold, so a block freed by a thread that then sleeps is not lost
+// to the others.
+constexpr int kBigCacheTop = 20;
+constexpr int kBigLevels = kBigCacheTop - kBuddyCacheTop;
+// At most one take-back a millisecond: once the arena is used up for good, the threads living off
+// the system would otherwise keep emptying the slots the busy threads are about to use.
+constexpr int64_t kTakeBackIntervalNs = 1000000;
+
 // Small class index (0..4) of a request of up to 256 bytes, by sixteenths.
 constexpr uint8_t kClassOfSixteenths[17] = {0, 0, 1, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
 
@@ -127,6 +138,11 @@ struct ThreadCache {
     void* buddy[kBuddyLevels];
     std::atomic<uint32_t> buddyRoom[kBuddyLevels];
 
+    // Other threads read and empty the big slots (under the registry's lock): a line of their own.
+    struct alignas(64) BigSlots {
+        std::atomic<void*> block[kBigLevels];
+    } big;
+
     // Other threads write the links when they join or leave the registry: kept off the hot lines.
     struct alignas(64) Links {
         State state;
@@ -137,6 +153,14 @@ struct ThreadCache {
 
 // Trivially destructible, so it stays readable after the thread's other thread_locals are gone.
 thread_local ThreadCache t_cache;
+
+inline std::atomic<void*>& bigSlot(ThreadCache& cache, int level)
+{
+    return cache.big.block[level - kBuddyCacheTop - 1];
+}
+
+// Steady-clock time (ns) before which no take-back runs.
+std::atomic<int64_t> s_nextTakeBack{0};
 
 inline void addRoom(std::atomic<uint32_t>& room, int32_t delta)
 {
@@ -168,6 +192,24 @@ void flushSmall(ThreadCache& cache, PoolArenas& arenas)
     }
 }
 
+// Empties a big slot into the arena; with rightOnly, only when it holds a right half. Its own
+// thread may take the block meanwhile and, seen from another thread, put another one there, so
+// the swap decides what is released.
+bool releaseBig(std::atomic<void*>& slot, int level, PoolArenas& arenas, bool rightOnly)
+{
+    void* block = slot.load(std::memory_order_relaxed);
+    if (!block || (rightOnly && !(arenas.buddyIndexOf(block, level) & 1))) {
+        return false;
+    }
+    block = slot.exchange(nullptr, std::memory_order_acquire);
+    if (!block) {
+        return false;
+    }
+    PoolArenas::setBuddyMark(block, PoolArenas::kBuddyUsed);
+    arenas.freeBuddy(block);
+    return true;
+}
+
 // Returns the buddy blocks to the arena, where they merge as any freed block does; keeps room
 // as it was meant for an empty list (full depth, or 0 once retired). Right halves go first: a freed
 // left half merges only with a right half already free.
@@ -175,6 +217,9 @@ bool flushBuddy(ThreadCache& cache, PoolArenas& arenas, bool retired)
 {
     bool any = false;
     for (int pass = 0; pass < 2; ++pass) {
+        for (int level = kBuddyCacheTop + 1; level <= kBigCacheTop; ++level) {
+            any |= releaseBig(bigSlot(cache, level), level, arenas, pass == 0);
+        }
         for (int i = 0; i < kBuddyLevels; ++i) {
             int level = i + PoolArenas::kBuddyMinLevel;
             void** link = &cache.buddy[i];
@@ -194,6 +239,32 @@ bool flushBuddy(ThreadCache& cache, PoolArenas& arenas, bool retired)
     }
     for (int i = 0; i < kBuddyLevels; ++i) {
         cache.buddyRoom[i].store(retired ? 0 : buddyDepth(i), std::memory_order_relaxed);
+    }
+    return any;
+}
+
+// Gives the blocks in every live thread's big slots back to the arena (right halves first, as a
+// flush does); false when it is not yet time for another take-back or the slots were empty.
+// Out of line, to keep allocateBuddy's cached road short.
+[[gnu::noinline]] bool takeBackBigBlocks(PoolArenas& arenas)
+{
+    auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
+    int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count();
+    int64_t due = s_nextTakeBack.load(std::memory_order_relaxed);
+    if (now < due ||
+        !s_nextTakeBack.compare_exchange_strong(due, now + kTakeBackIntervalNs, std::memory_order_relaxed)) {
+        return false;
+    }
+    // A cache leaves the registry under this lock before its thread's storage goes away.
+    CacheRegistry& reg = registry();
+    std::lock_guard<std::mutex> guard(reg.lock);
+    bool any = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (ThreadCache* cache = reg.first; cache; cache = cache->links.next) {
+            for (int level = kBuddyCacheTop + 1; level <= kBigCacheTop; ++level) {
+                any |= releaseBig(bigSlot(*cache, level), level, arenas, pass == 0);
+            }
+        }
     }
     return any;
 }
@@ -352,7 +423,8 @@ void freeSmall(PoolArenas& arenas, void* block)
 
 // A buddy block for size: the thread's cache, then the arena; when the arena cannot serve and the
 // thread holds cached blocks, those go back first (they may merge into what is needed) and the
-// arena is asked again. With systemFallback the system serves what the arena cannot.
+// arena is asked again, then once more after a take-back of every thread's big slots. With
+// systemFallback the system serves what the arena cannot.
 void* allocateBuddy(size_t size, bool systemFallback)
 {
     PoolArenas& arenas = pool();
@@ -366,14 +438,29 @@ void* allocateBuddy(size_t size, bool systemFallback)
             PoolArenas::setBuddyMark(block, PoolArenas::kBuddyUsed);
             return block;
         }
+    } else if (level <= kBigCacheTop) {
+        std::atomic<void*>& slot = bigSlot(cache, level);
+        // An empty slot costs a plain load; a full one is emptied with a swap, as a take-back may race.
+        if (slot.load(std::memory_order_relaxed)) {
+            if (void* block = slot.exchange(nullptr, std::memory_order_acquire)) {
+                PoolArenas::setBuddyMark(block, PoolArenas::kBuddyUsed);
+                return block;
+            }
+        }
     }
     if (void* block = arenas.allocateBuddy(size, false)) {
         return block;
     }
-    if (level <= arenas.buddyTopLevel() && cache.links.state == ThreadCache::kActive &&
-        flushBuddy(cache, arenas, false)) {
-        if (void* block = arenas.allocateBuddy(size, false)) {
-            return block;
+    if (level <= arenas.buddyTopLevel()) {
+        if (cache.links.state == ThreadCache::kActive && flushBuddy(cache, arenas, false)) {
+            if (void* block = arenas.allocateBuddy(size, false)) {
+                return block;
+            }
+        }
+        if (takeBackBigBlocks(arenas)) {
+            if (void* block = arenas.allocateBuddy(size, false)) {
+                return block;
+            }
         }
     }
     return systemFallback ? arenas.allocateBuddy(size, true) : nullptr;
@@ -395,6 +482,14 @@ void freeBuddy(PoolArenas& arenas, void* block)
             *static_cast<void**>(block) = cache.buddy[i];
             cache.buddy[i] = block;
             addRoom(cache.buddyRoom[i], -1);
+            return;
+        }
+    } else if (level <= kBigCacheTop) {
+        std::atomic<void*>& slot = bigSlot(cache, level);
+        // Only this thread fills its slots, so one seen empty stays empty until the store.
+        if (!slot.load(std::memory_order_relaxed) && activateCache(cache)) {
+            PoolArenas::setBuddyMark(block, PoolArenas::kBuddyHeld);
+            slot.store(block, std::memory_order_release);
             return;
         }
     }
@@ -458,6 +553,11 @@ size_t cachedBytes(bool small)
             for (int i = 0; i < kBuddyLevels; ++i) {
                 size_t held = buddyDepth(i) - cache->buddyRoom[i].load(std::memory_order_relaxed);
                 bytes += held << (i + PoolArenas::kBuddyMinLevel);
+            }
+            for (int level = kBuddyCacheTop + 1; level <= kBigCacheTop; ++level) {
+                if (bigSlot(*cache, level).load(std::memory_order_relaxed)) {
+                    bytes += size_t(1) << level;
+                }
             }
         }
     }

@@ -411,6 +411,23 @@ bool UserDefaultsStoreLinux::hasKey(const std::string& key) const
     return m_entries.count(key) != 0;
 }
 
+UserDefaultsStore::StoredKind UserDefaultsStoreLinux::getKind(const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return StoredKind::None;
+    switch (it->second.kind) {
+    case Kind::Bool: return StoredKind::Bool;
+    case Kind::Integer: return StoredKind::Integer;
+    case Kind::Float: return StoredKind::Float;
+    case Kind::Double: return StoredKind::Double;
+    case Kind::String: return StoredKind::String;
+    case Kind::Data: return StoredKind::Data;
+    }
+    return StoredKind::None;
+}
+
 bool UserDefaultsStoreLinux::getBool(const std::string& key, bool* outValue) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -50,6 +50,7 @@ public:
     bool isLoadFailed() const;
 
     bool hasKey(const std::string& key) const override;
+    StoredKind getKind(const std::string& key) const override;
     bool getBool(const std::string& key, bool* outValue) const override;
     bool getInteger(const std::string& key, int32_t* outValue) const override;
     bool getFloat(const std::string& key, float* outValue) const override;

@@ -1,8 +1,9 @@
 #pragma once
-// What the Linux SDK stand-ins share: their call record and the answers tests scripted.
+// What the Linux SDK stand-ins share: their call record and the answers and settings tests scripted.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sdk_stand_in {
 
@@ -12,5 +13,12 @@ void record(const char* call);
 std::optional<std::string> launchState();
 /** The scripted answer to URL requests. */
 bool openURLAnswer();
+
+/** The DER certificate the URL session trusts alone; empty for the system's authorities. */
+std::vector<unsigned char> trustAnchor();
+/** Seconds that replace every request's timeout; 0 for none. */
+double timeoutOverride();
+/** Whether the foreground scene has a window. */
+bool hasForegroundWindow();
 
 } // namespace sdk_stand_in

@@ -7,10 +7,13 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -623,7 +626,7 @@ TEST(MemoryPool, ThreadCachesKeepRoutingAndCounters)
 
 TEST(MemoryPool, ASecondFreeOfACachedBlockIsRefused)
 {
-    for (size_t size : {size_t(1000), size_t(100000)}) {
+    for (size_t size : {size_t(1000), size_t(100000), size_t(600000)}) {
         SCOPED_TRACE(size);
         size_t buddy = MemoryPool::buddyBytesInUse();
         void* block = MemoryPool::allocate(size);
@@ -639,20 +642,30 @@ TEST(MemoryPool, ASecondFreeOfACachedBlockIsRefused)
     }
 }
 
+// Takes every free buddy block of level `from` and up out of the process arena, largest first.
+std::vector<void*> drainBuddyArena(PoolArenas& arenas, int from)
+{
+    std::vector<void*> held;
+    for (int level = arenas.buddyTopLevel(); level >= from; --level) {
+        while (arenas.buddyFreeCount(level) > 0) {
+            held.push_back(arenas.allocateBuddy((size_t(1) << level) - PoolArenas::kBuddyHeader, false));
+        }
+    }
+    return held;
+}
+
+// Take-backs run at most once a millisecond.
+void waitForTakeBack()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 TEST(MemoryPool, AnArenaMissTakesBackTheThreadsCachedBlocks)
 {
     PoolArenas& arenas = detail::processPoolArenas();
     detail::returnThreadCache();
     // Take every free block of 4 KB and up, so the arena can serve nothing of that size by itself.
-    std::vector<void*> held;
-    auto drainFrom = [&](int low) {
-        for (int level = arenas.buddyTopLevel(); level >= low; --level) {
-            while (arenas.buddyFreeCount(level) > 0) {
-                held.push_back(arenas.allocateBuddy((size_t(1) << level) - PoolArenas::kBuddyHeader, false));
-            }
-        }
-    };
-    drainFrom(12);
+    std::vector<void*> held = drainBuddyArena(arenas, 12);
     // The first block taken is the largest; back to the arena, to be split.
     ASSERT_FALSE(held.empty());
     ASSERT_GE(arenas.describe(held.front()).level, 13);
@@ -663,7 +676,8 @@ TEST(MemoryPool, AnArenaMissTakesBackTheThreadsCachedBlocks)
     void* right = MemoryPool::allocate(4096 - PoolArenas::kBuddyHeader);
     ASSERT_EQ(arenas.describe(left).level, 12);
     ASSERT_EQ(arenas.describe(right).index, arenas.describe(left).index + 1);
-    drainFrom(13);
+    std::vector<void*> more = drainBuddyArena(arenas, 13);
+    held.insert(held.end(), more.begin(), more.end());
     size_t buddy = MemoryPool::buddyBytesInUse();
 
     // Both halves wait in this thread's cache; an 8 KB request gets them back, merged.
@@ -680,6 +694,68 @@ TEST(MemoryPool, AnArenaMissTakesBackTheThreadsCachedBlocks)
         arenas.freeBuddy(block);
     }
 }
+
+// A 1 MB block freed by a thread waits in that thread's cache; when the arena has none left, another
+// thread's request takes it back, and a thread's end gives back what its cache still holds.
+TEST(MemoryPool, ThreadsTakeBackTheLargestBlocksOthersCache)
+{
+    PoolArenas& arenas = detail::processPoolArenas();
+    constexpr size_t kRequest = 600000;
+    size_t startBuddy = MemoryPool::buddyBytesInUse();
+
+    std::mutex lock;
+    std::condition_variable changed;
+    void* parked = nullptr;
+    bool release = false;
+    std::thread sleeper([&] {
+        void* block = MemoryPool::allocate(kRequest);
+        MemoryPool::free(block);
+        std::unique_lock<std::mutex> guard(lock);
+        parked = block;
+        changed.notify_all();
+        changed.wait(guard, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return parked != nullptr; });
+    }
+    ASSERT_EQ(arenas.describe(parked).level, -1) << "held by the sleeping thread's cache, not in use";
+    EXPECT_EQ(MemoryPool::buddyBytesInUse(), startBuddy);
+
+    detail::returnThreadCache();
+    std::vector<void*> held = drainBuddyArena(arenas, 19);
+    size_t buddy = MemoryPool::buddyBytesInUse();
+    waitForTakeBack();
+    void* taken = MemoryPool::allocate(kRequest);
+    EXPECT_EQ(taken, parked);
+    EXPECT_EQ(arenas.describe(taken).level, 20);
+    EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy + kMiB);
+
+    // Now cached by this thread: a new thread takes it from here, caches it again and ends.
+    MemoryPool::free(taken);
+    EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy);
+    waitForTakeBack();
+    void* again = nullptr;
+    std::thread([&] {
+        again = MemoryPool::allocate(kRequest);
+        MemoryPool::free(again);
+    }).join();
+    EXPECT_EQ(again, parked);
+    EXPECT_EQ(arenas.buddyFreeCount(20), 1);
+    EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy);
+
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    changed.notify_all();
+    sleeper.join();
+    for (void* block : held) {
+        arenas.freeBuddy(block);
+    }
+    EXPECT_EQ(MemoryPool::buddyBytesInUse(), startBuddy);
+}
+
 #endif
 
 TEST(MemoryPool, FreesSystemBlocks)
@@ -885,6 +961,81 @@ TEST(MemoryPoolStress, BlocksFreedByOtherThreadsGoBackWhole)
     EXPECT_EQ(MemoryPool::smallBytesInUse(), small);
     EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy);
 }
+
+#if !defined(GX_SYSTEM_ALLOCATOR)
+// Eight threads share four 1 MB blocks of the arena: the others live off the large region and the
+// system, and their misses keep taking back the blocks the lucky ones cache between uses. No block
+// may be handed to two threads, and all of them go back whole.
+TEST(MemoryPoolStress, LargestBlocksMoveBetweenThreads)
+{
+    PoolArenas& arenas = detail::processPoolArenas();
+    size_t buddy = MemoryPool::buddyBytesInUse();
+    size_t large = MemoryPool::largeBytesInUse();
+    detail::returnThreadCache();
+    std::vector<void*> held;
+    while (void* block = arenas.allocateBuddy(kMiB - PoolArenas::kBuddyHeader, false)) {
+        held.push_back(block);
+    }
+    ASSERT_GE(held.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        arenas.freeBuddy(held.back());
+        held.pop_back();
+    }
+
+    constexpr int kThreads = 8;
+    std::atomic<int> moved{0};
+    std::atomic<int> damaged{0};
+    std::atomic<bool> stop{false};
+    auto worker = [&](int t) {
+        std::mt19937 rng(unsigned(77 + t));
+        void* lastFreed = nullptr;
+        std::vector<void*> small;
+        for (uint32_t round = 1; !stop.load(std::memory_order_relaxed); ++round) {
+            size_t size = 600000 + rng() % 400000;
+            auto* block = static_cast<uint8_t*>(MemoryPool::allocate(size));
+            if (lastFreed && block != lastFreed && arenas.inBuddyArena(block)) {
+                moved.fetch_add(1, std::memory_order_relaxed);
+            }
+            uint8_t stamp = uint8_t(t * 31 + round);
+            std::memset(block, stamp, 64);
+            std::memset(block + size - 64, stamp, 64);
+            // Some other work while the block is in use, and again while it waits in the cache.
+            for (int i = 0; i < 16; ++i) {
+                small.push_back(MemoryPool::allocate(rng() % 2000));
+            }
+            if (!holds(block, 64, stamp) || !holds(block + size - 64, 64, stamp)) {
+                damaged.fetch_add(1, std::memory_order_relaxed);
+            }
+            MemoryPool::free(block);
+            lastFreed = block;
+            for (void* p : small) {
+                MemoryPool::free(p);
+            }
+            small.clear();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(worker, t);
+    }
+    // Take-backs run once a millisecond: a few dozen moves take some tens of milliseconds.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (moved.load() < 40 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_GT(moved.load(), 0);
+    EXPECT_EQ(damaged.load(), 0);
+    for (void* block : held) {
+        arenas.freeBuddy(block);
+    }
+    EXPECT_EQ(MemoryPool::buddyBytesInUse(), buddy);
+    EXPECT_EQ(MemoryPool::largeBytesInUse(), large);
+}
+#endif
 
 TEST(MemoryPoolStress, ThreadsExhaustTinyArenas)
 {

@@ -7,6 +7,7 @@
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/utils.h"
 #include "tests/support/http/loopback_http_server.h"
+#include "tests/support/http/url_form.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,23 +37,6 @@ struct PatchFile
     int32_t patch = 0;
     std::shared_ptr<const std::string> bytes;
 };
-
-std::string urlDecoded(const std::string& text)
-{
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            plain += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            plain += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-        } else {
-            plain += text[i];
-        }
-    }
-    return plain;
-}
 
 std::string jsonQuoted(const std::string& text)
 {
@@ -170,7 +154,7 @@ HttpResponse PatchService::State::answerTo(const HttpRequest& request)
     Data query;
     std::string text;
     if (request.query.compare(0, 2, "q=") == 0) {
-        const std::string enciphered = urlDecoded(request.query.substr(2));
+        const std::string enciphered = urlDecode(request.query.substr(2));
         query.copy(reinterpret_cast<const unsigned char*>(enciphered.data()), static_cast<int64_t>(enciphered.size()));
         if (!query.isNull() && decodeTextWithKey(query, key, true))
             text.assign(reinterpret_cast<const char*>(query.getBytes()), static_cast<size_t>(query.getSize()));

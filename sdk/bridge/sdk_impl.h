@@ -5,6 +5,7 @@
 class SDKImpl
 {
 public:
-    /** Answers the pending "logout" requests: the one with bundle "game" (else the first) gets "ok", the rest go. */
+    /** Answers the pending "logout" requests: the oldest with bundle "game" (else the oldest) gets "ok", the rest
+     *  end without an answer. */
     static void notifyLogout();
 };

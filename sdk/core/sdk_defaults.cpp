@@ -1,0 +1,166 @@
+#include "sdk/core/sdk_defaults.h"
+
+#include "gx/runtime/base/data.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/user_defaults_store.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+
+namespace sdk {
+
+namespace {
+
+constexpr const char* kSecretKeys[] = {
+    "OVZhangHaoXinXi", "last_username", "last_password", "NB_Facebook_Name", "NB_Facebook_token",
+    "YongHuYanZhengXinXi", "toCacheInfo", "IPComeChuZhi", "IPComeArr", "IPComePassport", "AppleLoginXinXi",
+};
+
+struct SecretSlot
+{
+    std::mutex mutex;
+    std::shared_ptr<SecretStore> store;
+};
+
+SecretSlot& secretSlot()
+{
+    static SecretSlot* s_slot = new SecretSlot();
+    return *s_slot;
+}
+
+std::shared_ptr<SecretStore> secretStore()
+{
+    SecretSlot& slot = secretSlot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    return slot.store;
+}
+
+gx::UserDefaultsStore* store()
+{
+    return gx::UserDefaultsStore::getStandard();
+}
+
+} // namespace
+
+bool SdkDefaults::isSecretKey(const std::string& key)
+{
+    for (const char* secret : kSecretKeys) {
+        if (key == secret)
+            return true;
+    }
+    return false;
+}
+
+void SdkDefaults::setSecretStore(std::shared_ptr<SecretStore> store)
+{
+    SecretSlot& slot = secretSlot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.store = std::move(store);
+}
+
+std::optional<SdkValue> SdkDefaults::objectForKey(const std::string& key)
+{
+    if (isSecretKey(key)) {
+        const std::shared_ptr<SecretStore> secrets = secretStore();
+        return secrets ? secrets->read(key) : std::nullopt;
+    }
+    gx::UserDefaultsStore* defaults = store();
+    switch (defaults->getKind(key)) {
+    case gx::UserDefaultsStore::StoredKind::None:
+        return std::nullopt;
+    case gx::UserDefaultsStore::StoredKind::Bool: {
+        bool value = false;
+        defaults->getBool(key, &value);
+        return SdkValue::boolean(value);
+    }
+    case gx::UserDefaultsStore::StoredKind::Integer: {
+        int32_t value = 0;
+        defaults->getInteger(key, &value);
+        return SdkValue::integer(value);
+    }
+    case gx::UserDefaultsStore::StoredKind::Float:
+    case gx::UserDefaultsStore::StoredKind::Double: {
+        double value = 0.0;
+        defaults->getDouble(key, &value);
+        return SdkValue::number(value);
+    }
+    case gx::UserDefaultsStore::StoredKind::String: {
+        std::string value;
+        defaults->getString(key, &value);
+        return SdkValue::text(std::move(value));
+    }
+    case gx::UserDefaultsStore::StoredKind::Data: {
+        gx::Data data;
+        defaults->getData(key, &data);
+        std::string bytes(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+        std::optional<SdkValue> value = SdkValue::fromStoredForm(bytes);
+        // A byte block that others stored stays a byte block.
+        return value ? std::move(value) : SdkValue::bytes(std::move(bytes));
+    }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SdkDefaults::stringForKey(const std::string& key)
+{
+    std::optional<SdkValue> value = objectForKey(key);
+    if (!value || !value->isText())
+        return std::nullopt;
+    return value->textValue();
+}
+
+void SdkDefaults::setObject(const std::string& key, const SdkValue& value)
+{
+    if (isSecretKey(key)) {
+        const std::shared_ptr<SecretStore> secrets = secretStore();
+        if (!secrets || !secrets->write(key, value))
+            gx::log("SdkDefaults: \"%s\" holds a secret and no secure store took it; it is not kept", key.c_str());
+        // Nothing of a secret stays in the clear, also from before a secure store existed.
+        store()->removeKey(key);
+        return;
+    }
+    gx::UserDefaultsStore* defaults = store();
+    switch (value.kind()) {
+    case SdkValue::Kind::Text:
+        defaults->setString(key, value.textValue());
+        return;
+    case SdkValue::Kind::Bool:
+        defaults->setBool(key, value.boolValue());
+        return;
+    case SdkValue::Kind::Integer:
+        if (value.integerStored() >= std::numeric_limits<int32_t>::min() &&
+            value.integerStored() <= std::numeric_limits<int32_t>::max()) {
+            defaults->setInteger(key, static_cast<int32_t>(value.integerStored()));
+            return;
+        }
+        break;
+    case SdkValue::Kind::Double:
+        if (std::isfinite(value.doubleValue())) {
+            defaults->setDouble(key, value.doubleValue());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    const std::string bytes = value.toStoredForm();
+    defaults->setData(key, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+}
+
+void SdkDefaults::removeObject(const std::string& key)
+{
+    if (isSecretKey(key)) {
+        if (const std::shared_ptr<SecretStore> secrets = secretStore())
+            secrets->remove(key);
+    }
+    store()->removeKey(key);
+}
+
+bool SdkDefaults::synchronize()
+{
+    return store()->synchronize();
+}
+
+} // namespace sdk

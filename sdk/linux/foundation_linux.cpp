@@ -1,0 +1,82 @@
+#include "sdk/platform/foundation.h"
+
+#include "gx/files/linux/file_utils_linux.h"
+#include "gx/files/linux/property_list.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/value.h"
+#include "gx/runtime/user_defaults_store.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+// The bundle on this target is the resource root (never the update's patch folders: the SDK's configuration is
+// the application's own). "Localizable.strings" in it, a property-list dictionary of texts, is the default strings
+// table.
+
+namespace sdk {
+
+namespace {
+
+// Property lists the SDK reads are small; a larger file is no configuration.
+constexpr std::uintmax_t kMaxPropertyListBytes = 4 << 20;
+
+constexpr const char kInfoFile[] = "Info.plist";
+constexpr const char kStringsFile[] = "Localizable.strings";
+
+} // namespace
+
+std::optional<SdkValue> readPropertyListDictionary(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxPropertyListBytes)
+        return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    gx::Value root;
+    if (!gx::platform::parsePropertyList(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), root) ||
+        root.getType() != gx::Value::Type::MAP)
+        return std::nullopt;
+    return SdkValue::fromValue(root);
+}
+
+std::string cachesDirectory()
+{
+    return gx::getUserCachesDirectory();
+}
+
+std::string Bundle::pathForResource(const std::string& fileName)
+{
+    if (fileName.empty() || fileName.find("..") != std::string::npos || fileName.front() == '/')
+        return std::string();
+    const std::string path = gx::FileUtilsLinux::getResourceRoot() + fileName;
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) ? path : std::string();
+}
+
+std::optional<SdkValue> Bundle::dictionaryForResource(const std::string& fileName)
+{
+    const std::string path = pathForResource(fileName);
+    if (path.empty())
+        return std::nullopt;
+    return readPropertyListDictionary(path);
+}
+
+std::optional<SdkValue> Bundle::infoValue(const std::string& key)
+{
+    const std::optional<SdkValue> info = dictionaryForResource(kInfoFile);
+    const SdkValue* value = info ? info->find(key) : nullptr;
+    if (!value)
+        return std::nullopt;
+    return *value;
+}
+
+std::string Bundle::localizedString(const std::string& key)
+{
+    const std::optional<SdkValue> table = dictionaryForResource(kStringsFile);
+    const SdkValue* value = table ? table->find(key) : nullptr;
+    return value && value->isText() ? value->textValue() : key;
+}
+
+} // namespace sdk
