@@ -488,15 +488,23 @@ void BM_Sprites(benchmark::State& state)
     s_sides[n] = sides;
 }
 
+// Starts the scene of state.range(0) sprites and runs it past its first frames; false when the row was skipped.
+bool startWarmScene(benchmark::State& state, Screen& screen)
+{
+    if (!screen.valid() || !startScene(state, screen))
+        return false;
+    for (int i = 0; i < kWarmFrames; ++i)
+        gx::Director::getInstance()->mainLoop();
+    return true;
+}
+
 // The scripts' part alone: the scheduler runs the update function, nothing is drawn. Time is per frame.
 void BM_SpritesUpdateOnly(benchmark::State& state)
 {
     Screen& screen = Screen::get();
-    if (!screen.valid() || !startScene(state, screen))
+    if (!startWarmScene(state, screen))
         return;
     gx::Director* director = gx::Director::getInstance();
-    for (int i = 0; i < kWarmFrames; ++i)
-        director->mainLoop();
     for (auto _ : state)
         director->getScheduler()->update(1.0f / 60.0f);
     state.counters["per_sprite_ns"] =
@@ -508,11 +516,9 @@ void BM_SpritesUpdateOnly(benchmark::State& state)
 void BM_SpritesGxOnly(benchmark::State& state)
 {
     Screen& screen = Screen::get();
-    if (!screen.valid() || !startScene(state, screen))
+    if (!startWarmScene(state, screen))
         return;
     gx::Director* director = gx::Director::getInstance();
-    for (int i = 0; i < kWarmFrames; ++i)
-        director->mainLoop();
     Figures figures;
     for (auto _ : state) {
         const double cpu = threadCpuSeconds();
