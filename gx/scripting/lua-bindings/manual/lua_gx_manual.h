@@ -32,6 +32,25 @@ std::vector<LuaPatchFunction> luaEventListenerTouchAllAtOnceFunctions();
 std::vector<LuaPatchFunction> luaEventListenerMouseFunctions();
 std::vector<LuaPatchFunction> luaEventListenerCustomFunctions();
 std::vector<LuaPatchFunction> luaEventListenerAccelerationFunctions();
+std::vector<LuaPatchFunction> luaMenuItemManualFunctions();
+std::vector<LuaPatchFunction> luaMenuItemImageManualFunctions();
+std::vector<LuaPatchFunction> luaMenuItemLabelManualFunctions();
+std::vector<LuaPatchFunction> luaMenuItemFontManualFunctions();
+std::vector<LuaPatchFunction> luaMenuItemSpriteManualFunctions();
+std::vector<LuaPatchFunction> luaMenuItemToggleManualFunctions();
+std::vector<LuaPatchFunction> luaMenuManualFunctions();
+std::vector<LuaPatchFunction> luaSchedulerManualFunctions();
+std::vector<LuaPatchFunction> luaSequenceManualFunctions();
+std::vector<LuaPatchFunction> luaCallFuncManualFunctions();
+std::vector<LuaPatchFunction> luaSpawnManualFunctions();
+std::vector<LuaPatchFunction> luaCardinalSplineByManualFunctions();
+std::vector<LuaPatchFunction> luaCatmullRomByManualFunctions();
+std::vector<LuaPatchFunction> luaCatmullRomToManualFunctions();
+std::vector<LuaPatchFunction> luaBezierByManualFunctions();
+std::vector<LuaPatchFunction> luaBezierToManualFunctions();
+std::vector<LuaPatchFunction> luaLayerMultiplexManualFunctions();
+std::vector<LuaPatchFunction> luaActionCameraManualFunctions();
+std::vector<LuaPatchFunction> luaGridActionManualFunctions();
 } // namespace detail
 
 } // namespace gx
