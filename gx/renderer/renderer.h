@@ -148,12 +148,25 @@ private:
         int offset = 0;
     };
 
+    /** Where one flush writes its vertices and indices: mapped GL memory, or the staging arrays uploaded after. */
+    struct BatchTarget
+    {
+        V3F_C4B_T2F* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        // Where the flush starts in the GL buffers, in vertices and in indices.
+        int vertexBase = 0;
+        int indexBase = 0;
+        bool mappedIndices = false;
+    };
+
     void visitRenderQueue(RenderQueue& queue);
     void setStateForGroup(RenderQueue::QUEUE_GROUP group);
     void processRenderCommand(RenderCommand* command);
     void queueTriangles(TrianglesCommand* command);
-    void fillVerticesAndIndices(const TrianglesCommand* command);
-    bool uploadBatchedVertices();
+    static void fillVerticesAndIndices(const TrianglesCommand* command, V3F_C4B_T2F* vertices, uint16_t* indices,
+                                       int firstVertex);
+    bool beginBatchUpload(BatchTarget* target);
+    bool endBatchUpload(const BatchTarget& target);
     void discardBatchedTriangles();
     void drawBatchedTriangles();
     void flush() { drawBatchedTriangles(); }
@@ -176,6 +189,12 @@ private:
     std::vector<TriBatchToDraw> m_triBatchesToDraw;
     int m_filledVertex = 0;
     int m_filledIndex = 0;
+    // Buffer-object mode with GL_EXT_map_buffer_range: flushes append to the buffers' storage, written unsynchronised
+    // where no draw reads yet, and the storage is orphaned only once the next flush does not fit (not per flush).
+    bool m_mapRanges = false;
+    bool m_streamStale = true;
+    int m_streamVertex = 0;
+    int m_streamIndex = 0;
 
     bool m_glViewAssigned = false;
     bool m_useVAO = false;

@@ -475,6 +475,8 @@ protected:
     virtual void appendTreeChildren(std::vector<Node*>& out) const;
     /** Sets the three change flags of the transform caches (dirty, inverse dirty, updated). */
     void setTransformChanged();
+    /** parent × local into outProduct (which may be neither); cheaper where both are 2D transforms. */
+    static void multiplyTransforms(const Mat4& parent, const Mat4& local, Mat4* outProduct);
     /** Sorts nodes by local z-order, then order of arrival. */
     static void sortNodes(Vector<Node*>& nodes);
     /** The visit's middle: sorts the children, visits those with a negative local z-order, calls drawSelf(), then

@@ -31,7 +31,8 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
 {
     TempDir patches;
     TempDir writable;
-    ASSERT_EQ(std::system(("python3 '" GX_SAMPLE_PATCH_SCRIPT "' '" + patches.path() + "' >/dev/null").c_str()), 0);
+    const std::string makePatches = "'" GX_PYTHON "' '" GX_SAMPLE_PATCH_SCRIPT "' '" + patches.path() + "' >/dev/null";
+    ASSERT_EQ(std::system(makePatches.c_str()), 0);
 
     auto server = std::make_unique<LoopbackHttpServer>();
     ASSERT_TRUE(server->isRunning());
