@@ -220,6 +220,8 @@ void Scale9Sprite::setupSlice(Texture2D* texture, const Rect& capInsets)
             setTextureRect(rect, m_rectRotated, rect.size);
             m_isPatch9 = true;
             setCapInsets(stored);
+        } else {
+            log("Scale9Sprite: the nine-patch picture has no readable insets; the insets passed are used");
         }
     }
     if (!m_isPatch9)
