@@ -7,6 +7,7 @@
 #include "gx/ui/widget.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/geometry_checks.h"
+#include "tests/support/layout_elements.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,7 @@ using Gravity = LinearLayoutParameter::LinearGravity;
 using Align = RelativeLayoutParameter::RelativeAlign;
 using test::samePoint;
 
-// What a manager sees of a layout: a content size and the elements in order.
-class Elements : public LayoutProtocol
-{
-public:
-    explicit Elements(const Size& size) : m_size(size) {}
-
-    LayoutManager* createLayoutManager() override { return nullptr; }
-    Size getLayoutContentSize() const override { return m_size; }
-    const Vector<Node*>& getLayoutElements() const override { return m_elements; }
-    void doLayout() override {}
-
-    void add(Node* node) { m_elements.pushBack(node); }
-
-private:
-    Size m_size;
-    Vector<Node*> m_elements;
-};
+using Elements = test::LayoutElements;
 
 Widget* makeWidget(const std::string& name, const Size& size, const Vec2& anchor)
 {
