@@ -399,9 +399,13 @@ void LayoutComponent::refreshLayout()
                  m_stretchHeightEnabled},
                 m_isPercentOnly, position.y, size.height);
 
-    m_owner->setPosition(position);
-    m_owner->setContentSize(size);
-    Helper::doLayout(m_owner);
+    // The owner (and with it this component) is held: its setters may take it off its parent.
+    Node* owner = m_owner;
+    owner->retain();
+    owner->setPosition(position);
+    owner->setContentSize(size);
+    Helper::doLayout(owner);
+    owner->release();
 }
 
 } // namespace gx::ui

@@ -89,19 +89,19 @@ void Helper::doLayout(Node* node)
 {
     if (!node)
         return;
-    // By index, checking the switch each time: a refresh may change the children or turn the system off.
-    const Vector<Node*>& children = node->getChildren();
-    for (size_t i = 0; layoutSystemActive && i < children.size(); ++i) {
-        Node* child = children.at(i);
+    // A retained copy: a refresh may remove children or add some. The switch is read before each child, since a
+    // refresh may turn the system off.
+    const Vector<Node*> children = node->getChildren();
+    for (Node* child : children) {
+        if (!layoutSystemActive)
+            return;
         auto* component = dynamic_cast<LayoutComponent*>(child->getComponent(LayoutComponent::kName));
         if (!component || !child->getParent())
             continue;
-        // Held through the refresh, which may remove the child from its parent.
-        child->retain();
+        // The component is held through its refresh, which may remove it from its node.
         component->retain();
         component->refreshLayout();
         component->release();
-        child->release();
     }
 }
 

@@ -236,8 +236,11 @@ public:
         Node::setContentSize(size);
         if (switchOff)
             Helper::changeLayoutSystemActiveState(false);
+        if (leave && getParent())
+            removeFromParent();
     }
     bool switchOff = false;
+    bool leave = false;
 };
 
 TEST_F(LayoutComponentTest, DoLayoutCarriesTheRefreshDownUntilTheSystemIsSwitchedOff)
@@ -282,6 +285,15 @@ TEST_F(LayoutComponentTest, DoLayoutCarriesTheRefreshDownUntilTheSystemIsSwitche
     Helper::doLayout(root);
     EXPECT_FALSE(Helper::isLayoutSystemActive());
     EXPECT_FLOAT_EQ(50.0f, sibling->getContentSize().height);
+
+    // A child that leaves its parent while it is refreshed ends its own refresh; the walk goes on.
+    Helper::changeLayoutSystemActiveState(true);
+    middle->switchOff = false;
+    middle->leave = true;
+    root->setContentSize(Size(400, 300));
+    Helper::doLayout(root);
+    EXPECT_EQ(nullptr, middle->getParent());
+    EXPECT_FLOAT_EQ(150.0f, sibling->getContentSize().height);
 }
 
 TEST_F(LayoutComponentTest, WidgetsWithTheFlagHandPercentsToTheirComponent)

@@ -66,14 +66,6 @@ std::string ninePatchPng(bool withMarks)
 class Scale9SpriteTest : public test::SpriteFixture
 {
 protected:
-    void render(Scene* scene)
-    {
-        m_screen.run(scene);
-        Renderer* renderer = m_screen.renderer();
-        renderer->clear();
-        renderer->clearDrawStats();
-        scene->render(renderer, Mat4::IDENTITY, nullptr);
-    }
 
     // The sprite at (8, 12), anchored at its bottom-left, in a fresh scene.
     Scene* sceneWith(Sprite* sprite)
