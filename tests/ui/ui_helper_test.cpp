@@ -19,7 +19,7 @@ namespace {
 
 using test::sameRect;
 
-class HelperTest : public ::testing::Test
+class UiHelperTest : public ::testing::Test
 {
 protected:
     void SetUp() override { Director::getInstance(); }
@@ -36,7 +36,7 @@ Widget* widgetUnder(Node* parent, int tag, const std::string& name, int actionTa
     return widget;
 }
 
-TEST_F(HelperTest, SearchesArePreOrderThroughWidgetChildrenOnly)
+TEST_F(UiHelperTest, SearchesArePreOrderThroughWidgetChildrenOnly)
 {
     // root(1) > [plain node > hidden(5)], first(2) > [deep(5, "x")], second(5, "x")
     Widget* root = Widget::create();
@@ -61,7 +61,7 @@ TEST_F(HelperTest, SearchesArePreOrderThroughWidgetChildrenOnly)
     EXPECT_EQ(nullptr, Helper::seekWidgetByName(nullptr, ""));
 }
 
-TEST_F(HelperTest, SubstringsCountCodePoints)
+TEST_F(UiHelperTest, SubstringsCountCodePoints)
 {
     struct Case
     {
@@ -93,7 +93,7 @@ TEST_F(HelperTest, SubstringsCountCodePoints)
     }
 }
 
-TEST_F(HelperTest, CapInsetsShrinkToTheTexture)
+TEST_F(UiHelperTest, CapInsetsShrinkToTheTexture)
 {
     struct Case
     {
@@ -113,7 +113,7 @@ TEST_F(HelperTest, CapInsetsShrinkToTheTexture)
             << c.texture.width << " x " << c.texture.height;
 }
 
-TEST_F(HelperTest, ScreenBoxIsInFramePixelsFromTheTopLeft)
+TEST_F(UiHelperTest, ScreenBoxIsInFramePixelsFromTheTopLeft)
 {
     test::ScreenDirector screen(480, 320);
     if (!screen.isValid())
