@@ -12,6 +12,7 @@
 #include "gx/runtime/base/script_event.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
+#include "gx/ui/layout_component.h"
 
 #include <cmath>
 #include <new>
@@ -504,9 +505,14 @@ void Widget::ignoreContentAdaptWithSize(bool ignore)
 
 void Widget::setSizePercent(const Vec2& percent)
 {
-    // With the layout component on, the component owns percent sizes.
-    if (m_layoutComponentEnabled)
+    if (m_layoutComponentEnabled) {
+        if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this)) {
+            component->setUsingPercentContentSize(true);
+            component->setPercentContentSize(finite(percent));
+            component->refreshLayout();
+        }
         return;
+    }
     m_sizePercent = finite(percent);
     Size size = m_customSize;
     if (m_running && m_parent)
@@ -517,12 +523,20 @@ void Widget::setSizePercent(const Vec2& percent)
 
 const Vec2& Widget::getSizePercent()
 {
+    if (m_layoutComponentEnabled) {
+        if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this))
+            m_sizePercent = component->getPercentContentSize();
+    }
     return m_sizePercent;
 }
 
 void Widget::setSizeType(SizeType type)
 {
     m_sizeType = type;
+    if (m_layoutComponentEnabled) {
+        if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this))
+            component->setUsingPercentContentSize(type == SizeType::PERCENT);
+    }
 }
 
 void Widget::setPosition(const Vec2& position)
@@ -545,9 +559,15 @@ void Widget::setPosition(float x, float y)
 
 void Widget::setPositionPercent(const Vec2& percent)
 {
-    // With the layout component on, the component owns percent positions.
-    if (m_layoutComponentEnabled)
+    if (m_layoutComponentEnabled) {
+        if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this)) {
+            const Vec2 value = finite(percent);
+            component->setPositionPercentX(value.x);
+            component->setPositionPercentY(value.y);
+            component->refreshLayout();
+        }
         return;
+    }
     m_positionPercent = finite(percent);
     if (m_running) {
         if (Widget* parent = getWidgetParent()) {
@@ -559,12 +579,23 @@ void Widget::setPositionPercent(const Vec2& percent)
 
 const Vec2& Widget::getPositionPercent()
 {
+    if (m_layoutComponentEnabled) {
+        if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this))
+            m_positionPercent = Vec2(component->getPositionPercentX(), component->getPositionPercentY());
+    }
     return m_positionPercent;
 }
 
 void Widget::setPositionType(PositionType type)
 {
     m_positionType = type;
+    if (m_layoutComponentEnabled) {
+        if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this)) {
+            const bool percent = type != PositionType::ABSOLUTE;
+            component->setPositionPercentXEnabled(percent);
+            component->setPositionPercentYEnabled(percent);
+        }
+    }
 }
 
 void Widget::updateSizeAndPosition()

@@ -62,14 +62,6 @@ protected:
         return texture;
     }
 
-    void render(Scene* scene)
-    {
-        m_screen.run(scene);
-        Renderer* renderer = m_screen.renderer();
-        renderer->clear();
-        renderer->clearDrawStats();
-        scene->render(renderer, Mat4::IDENTITY, nullptr);
-    }
 };
 
 TEST_F(MotionStreakTest, CapacityFollowsFadeAndFrameInterval)

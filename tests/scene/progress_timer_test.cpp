@@ -53,14 +53,6 @@ protected:
         return ProgressTimer::create(sprite);
     }
 
-    void render(Scene* scene)
-    {
-        m_screen.run(scene);
-        Renderer* renderer = m_screen.renderer();
-        renderer->clear();
-        renderer->clearDrawStats();
-        scene->render(renderer, Mat4::IDENTITY, nullptr);
-    }
 };
 
 // The vertex positions divided by the sprite's size: the unit-square points the timer chose.

@@ -57,16 +57,6 @@ protected:
         image->release();
         return texture;
     }
-
-    // Runs the scene, then renders it once more into the buffer the probes read.
-    void render(Scene* scene)
-    {
-        m_screen.run(scene);
-        Renderer* renderer = m_screen.renderer();
-        renderer->clear();
-        renderer->clearDrawStats();
-        scene->render(renderer, Mat4::IDENTITY, nullptr);
-    }
 };
 
 TEST_F(SpriteTest, DrawsFilesWithColourOpacityFlipsAndBlending)

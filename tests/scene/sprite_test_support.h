@@ -3,11 +3,13 @@
 // temporary folder that is the only search path, and pixel reads.
 
 #include "gx/files/file_utils.h"
+#include "gx/renderer/renderer.h"
 #include "gx/renderer/triangles_command.h"
 #include "gx/renderer/vertex_types.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/polygon_info.h"
+#include "gx/scene/scene.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
@@ -126,6 +128,16 @@ protected:
     }
 
     void write(const std::string& name, const std::string& bytes) { m_files.write(name, bytes); }
+
+    /** Runs the scene, then renders it once more into the buffer the probes read. */
+    void render(Scene* scene)
+    {
+        m_screen.run(scene);
+        Renderer* renderer = m_screen.renderer();
+        renderer->clear();
+        renderer->clearDrawStats();
+        scene->render(renderer, Mat4::IDENTITY, nullptr);
+    }
 
     SpriteScreen m_files;
     ScreenDirector& m_screen = m_files.screen;
