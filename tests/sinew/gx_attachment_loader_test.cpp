@@ -58,16 +58,26 @@ std::vector<int> parameters(const gx::Texture2D* texture)
     return values;
 }
 
-TEST(SinewEngineLoader, PagesLoadAsTexturesWithTheirFiltersAndWraps)
+/** A director with a GL context, a folder holding the red page image "a.png", and the engine's callbacks. */
+class SinewEngineLoader : public testing::Test
 {
-    gx::test::ScreenDirector screen(64, 64);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL context";
+protected:
+    void SetUp() override
+    {
+        if (!screen.isValid())
+            GTEST_SKIP() << "no GL context";
+        dir.write("a.png", solidPng(255, 0, 0));
+    }
+
+    gx::test::ScreenDirector screen{64, 64};
     gx::test::LogCapture log;
     gx::test::TempDir dir;
-    dir.write("a.png", solidPng(255, 0, 0));
-    dir.write("b.png", solidPng(0, 255, 0));
     EngineCallbacks callbacks;
+};
+
+TEST_F(SinewEngineLoader, PagesLoadAsTexturesWithTheirFiltersAndWraps)
+{
+    dir.write("b.png", solidPng(0, 255, 0));
     const std::string text = page("a.png", "Linear,Linear", "none", "ra") + "\n"
         + page("b.png", "MipMapNearestLinear,Nearest", "x", "rb") + "\n" + page("gone.png", "Linear,Linear", "xy", "rc");
     snAtlas* atlas = snAtlas_create(text.c_str(), static_cast<int>(text.size()), dir.path().c_str(), nullptr);
@@ -105,21 +115,14 @@ TEST(SinewEngineLoader, PagesLoadAsTexturesWithTheirFiltersAndWraps)
     textureB->release();
 }
 
-TEST(SinewEngineLoader, RegionsAndMeshesCarryEngineVertices)
+TEST_F(SinewEngineLoader, RegionsAndMeshesCarryEngineVertices)
 {
-    gx::test::ScreenDirector screen(64, 64);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL context";
-    gx::test::LogCapture log;
-    gx::test::TempDir dir;
-    dir.write("a.png", solidPng(255, 0, 0));
     dir.write("rig.json", R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
         "skins": {"default": {"s": {
           "ra": {"width": 4, "height": 4},
           "m": {"type": "mesh", "path": "ra", "uvs": [0, 0, 1, 0, 1, 1, 0, 1, 0.5, 0.5],
                 "triangles": [0, 1, 4, 1, 2, 4], "vertices": [0, 0, 1, 0, 1, 1, 0, 1, 0.5, 0.5]},
           "lost": {"path": "rc"}}}}})");
-    EngineCallbacks callbacks;
     const std::string text = page("a.png", "Linear,Linear", "none", "ra") + "\n"
         + page("gone.png", "Linear,Linear", "none", "rc");
     snAtlas* atlas = snAtlas_create(text.c_str(), static_cast<int>(text.size()), dir.path().c_str(), nullptr);

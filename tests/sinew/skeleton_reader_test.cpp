@@ -7,7 +7,6 @@
 #include "gx/editor-support/sinew/event_data.h"
 #include "gx/editor-support/sinew/event_timeline.h"
 #include "gx/editor-support/sinew/bone_timelines.h"
-#include "gx/editor-support/sinew/internal/scramble.h"
 #include "gx/editor-support/sinew/json.h"
 #include "gx/editor-support/sinew/mesh_attachment.h"
 #include "gx/editor-support/sinew/skeleton_binary.h"
@@ -18,6 +17,7 @@
 #include "gx/editor-support/sinew/slot_timelines.h"
 #include "tests/sinew/sinew_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/sinew/byte_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -241,75 +241,7 @@ TEST(SinewSkeletonJson, DamagedFilesFailWithTheirErrorText)
     }
 }
 
-/** Writes skeleton binaries by hand, plain or scrambled under the run-time reader's constants. */
-class BinaryWriter
-{
-public:
-    std::vector<unsigned char> bytes;
-
-    void byte(unsigned b) { bytes.push_back(static_cast<unsigned char>(b)); }
-    void varint(uint32_t v)
-    {
-        while (v >= 0x80) {
-            byte((v & 0x7F) | 0x80);
-            v >>= 7;
-        }
-        byte(v);
-    }
-    void int32(uint32_t v)
-    {
-        if (m_key != 0)
-            v ^= sinew::scramble::valueMask(m_key, m_hash.data(), m_hash.size(), m_counter++);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            byte((v >> shift) & 0xFF);
-    }
-    void f32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, sizeof v);
-        int32(v);
-    }
-    void text(const char* t)
-    {
-        if (m_key == 0) {
-            if (t == nullptr) {
-                varint(0);
-                return;
-            }
-            varint(static_cast<uint32_t>(std::strlen(t) + 1));
-            bytes.insert(bytes.end(), t, t + std::strlen(t));
-            return;
-        }
-        byte(sinew::scramble::leadByte(t != nullptr ? std::strlen(t) : 0, m_key));
-        if (t == nullptr) {
-            byte(0);
-        } else if (*t == '\0') {
-            byte(255);
-            byte(0);
-        } else {
-            bytes.insert(bytes.end(), t, t + std::strlen(t));
-            byte(0);
-        }
-    }
-    void header(const char* hash, const char* version, float width, float height, bool scrambled)
-    {
-        text(hash);
-        text(version);
-        f32(width);
-        f32(height);
-        if (scrambled) {
-            byte(sinew::scramble::kMarker);
-            m_hash = hash;
-            m_key = sinew::scramble::deriveKey(hash, version, sinew::scramble::wholeOf(width),
-                                               sinew::scramble::wholeOf(height));
-        }
-    }
-
-private:
-    std::string m_hash;
-    uint32_t m_key = 0;
-    uint32_t m_counter = 0;
-};
+using BinaryWriter = gx::test::SkeletonByteWriter;
 
 /** Two bones, a slot with a bounding box, an empty extra skin, an event and an animation of rotate and event keys. */
 std::vector<unsigned char> smallBinary(bool scrambled)

@@ -1,6 +1,7 @@
 #include "gx/editor-support/sinew/json.h"
 
 #include "gx/editor-support/sinew/internal/memory.h"
+#include "gx/editor-support/sinew/internal/text.h"
 
 #include <cmath>
 #include <cstring>
@@ -38,23 +39,12 @@ Json* newNode()
 
 bool parseValue(Cursor& in, Json* node);
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /** Up to four hexadecimal digits at the cursor; stops at the end of the text or a non-digit. */
 unsigned readHex4(Cursor& in)
 {
     unsigned value = 0;
     for (int i = 0; i < 4 && !in.atEnd(); ++i) {
-        const int digit = hexDigit(*in.p);
+        const int digit = sinew::detail::hexDigit(*in.p);
         if (digit < 0)
             break;
         value = value * 16 + static_cast<unsigned>(digit);
@@ -285,21 +275,6 @@ bool parseValue(Cursor& in, Json* node)
     }
 }
 
-bool sameKey(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-        if (x == '\0')
-            return true;
-    }
-}
-
 } // namespace
 
 Json* Json_create(const char* text)
@@ -357,7 +332,7 @@ Json* Json_getItem(Json* object, const char* key)
     if (object == nullptr || key == nullptr)
         return nullptr;
     for (Json* child = object->child; child != nullptr; child = child->next) {
-        if (child->name != nullptr && sameKey(child->name, key))
+        if (child->name != nullptr && sinew::detail::sameIgnoringCase(child->name, key))
             return child;
     }
     return nullptr;

@@ -298,98 +298,87 @@ private:
         return ok() ? m_data->bones[target] : nullptr;
     }
 
-    bool readIk()
+    /** A constraint list: each entry's name, order and bones, then fill reads the rest of it. */
+    template <class Data, class Fill>
+    bool readConstraints(Data**& list, int& listCount, Data* (*create)(const char*), Fill fill)
     {
         const int n = count();
-        if (!ok() || !allocList(m_data->ikConstraints, m_data->ikConstraintsCount, n))
+        if (!ok() || !allocList(list, listCount, n))
             return false;
         for (int i = 0; i < n; ++i) {
             Text name(string());
-            snIkConstraintData* data = snIkConstraintData_create(name.value != nullptr ? name.value : "");
+            Data* data = create(name.value != nullptr ? name.value : "");
             if (data == nullptr)
                 return fail("Out of memory", nullptr);
-            m_data->ikConstraints[i] = data;
+            list[i] = data;
             data->order = static_cast<int>(varint());
-            if (!readBoneList(data->bones, data->bonesCount) || (data->target = targetBone()) == nullptr)
-                return false;
-            data->mix = readFloat();
-            data->bendDirection = signedByte();
-            if (!ok())
+            if (!readBoneList(data->bones, data->bonesCount) || !fill(data) || !ok())
                 return false;
         }
         return true;
+    }
+
+    bool readIk()
+    {
+        return readConstraints(m_data->ikConstraints, m_data->ikConstraintsCount, snIkConstraintData_create,
+                               [this](snIkConstraintData* data) {
+                                   if ((data->target = targetBone()) == nullptr)
+                                       return false;
+                                   data->mix = readFloat();
+                                   data->bendDirection = signedByte();
+                                   return true;
+                               });
     }
 
     bool readTransform()
     {
-        const int n = count();
-        if (!ok() || !allocList(m_data->transformConstraints, m_data->transformConstraintsCount, n))
-            return false;
-        for (int i = 0; i < n; ++i) {
-            Text name(string());
-            snTransformConstraintData* data = snTransformConstraintData_create(name.value != nullptr ? name.value : "");
-            if (data == nullptr)
-                return fail("Out of memory", nullptr);
-            m_data->transformConstraints[i] = data;
-            data->order = static_cast<int>(varint());
-            if (!readBoneList(data->bones, data->bonesCount) || (data->target = targetBone()) == nullptr)
-                return false;
-            data->local = boolean();
-            data->relative = boolean();
-            data->offsetRotation = readFloat();
-            data->offsetX = readFloat() * m_scale;
-            data->offsetY = readFloat() * m_scale;
-            data->offsetScaleX = readFloat();
-            data->offsetScaleY = readFloat();
-            data->offsetShearY = readFloat();
-            data->rotateMix = readFloat();
-            data->translateMix = readFloat();
-            data->scaleMix = readFloat();
-            data->shearMix = readFloat();
-            if (!ok())
-                return false;
-        }
-        return true;
+        return readConstraints(m_data->transformConstraints, m_data->transformConstraintsCount,
+                               snTransformConstraintData_create, [this](snTransformConstraintData* data) {
+                                   if ((data->target = targetBone()) == nullptr)
+                                       return false;
+                                   data->local = boolean();
+                                   data->relative = boolean();
+                                   data->offsetRotation = readFloat();
+                                   data->offsetX = readFloat() * m_scale;
+                                   data->offsetY = readFloat() * m_scale;
+                                   data->offsetScaleX = readFloat();
+                                   data->offsetScaleY = readFloat();
+                                   data->offsetShearY = readFloat();
+                                   data->rotateMix = readFloat();
+                                   data->translateMix = readFloat();
+                                   data->scaleMix = readFloat();
+                                   data->shearMix = readFloat();
+                                   return true;
+                               });
     }
 
     bool readPaths()
     {
-        const int n = count();
-        if (!ok() || !allocList(m_data->pathConstraints, m_data->pathConstraintsCount, n))
-            return false;
-        for (int i = 0; i < n; ++i) {
-            Text name(string());
-            snPathConstraintData* data = snPathConstraintData_create(name.value != nullptr ? name.value : "");
-            if (data == nullptr)
-                return fail("Out of memory", nullptr);
-            m_data->pathConstraints[i] = data;
-            data->order = static_cast<int>(varint());
-            if (!readBoneList(data->bones, data->bonesCount))
-                return false;
-            const int target = index(m_data->slotsCount, "target slot index out of range");
-            if (!ok())
-                return false;
-            data->target = m_data->slots[target];
-            const uint32_t position = varint(), spacing = varint(), rotate = varint();
-            if (position > SN_POSITION_MODE_PERCENT || spacing > SN_SPACING_MODE_PERCENT
-                || rotate > SN_ROTATE_MODE_CHAIN_SCALE)
-                return invalid("path constraint mode out of range");
-            data->positionMode = static_cast<snPositionMode>(position);
-            data->spacingMode = static_cast<snSpacingMode>(spacing);
-            data->rotateMode = static_cast<snRotateMode>(rotate);
-            data->offsetRotation = readFloat();
-            data->position = readFloat();
-            if (data->positionMode == SN_POSITION_MODE_FIXED)
-                data->position *= m_scale;
-            data->spacing = readFloat();
-            if (data->spacingMode == SN_SPACING_MODE_LENGTH || data->spacingMode == SN_SPACING_MODE_FIXED)
-                data->spacing *= m_scale;
-            data->rotateMix = readFloat();
-            data->translateMix = readFloat();
-            if (!ok())
-                return false;
-        }
-        return true;
+        return readConstraints(
+            m_data->pathConstraints, m_data->pathConstraintsCount, snPathConstraintData_create,
+            [this](snPathConstraintData* data) {
+                const int target = index(m_data->slotsCount, "target slot index out of range");
+                if (!ok())
+                    return false;
+                data->target = m_data->slots[target];
+                const uint32_t position = varint(), spacing = varint(), rotate = varint();
+                if (position > SN_POSITION_MODE_PERCENT || spacing > SN_SPACING_MODE_PERCENT
+                    || rotate > SN_ROTATE_MODE_CHAIN_SCALE)
+                    return invalid("path constraint mode out of range");
+                data->positionMode = static_cast<snPositionMode>(position);
+                data->spacingMode = static_cast<snSpacingMode>(spacing);
+                data->rotateMode = static_cast<snRotateMode>(rotate);
+                data->offsetRotation = readFloat();
+                data->position = readFloat();
+                if (data->positionMode == SN_POSITION_MODE_FIXED)
+                    data->position *= m_scale;
+                data->spacing = readFloat();
+                if (data->spacingMode == SN_SPACING_MODE_LENGTH || data->spacingMode == SN_SPACING_MODE_FIXED)
+                    data->spacing *= m_scale;
+                data->rotateMix = readFloat();
+                data->translateMix = readFloat();
+                return true;
+            });
     }
 
     bool readFloats(float* out, int n, float scale)

@@ -14,6 +14,7 @@
 #include "gx/editor-support/sinew/ik_constraint_data.h"
 #include "gx/editor-support/sinew/internal/memory.h"
 #include "gx/editor-support/sinew/internal/reader_common.h"
+#include "gx/editor-support/sinew/internal/text.h"
 #include "gx/editor-support/sinew/json.h"
 #include "gx/editor-support/sinew/mesh_attachment.h"
 #include "gx/editor-support/sinew/path_attachment.h"
@@ -31,40 +32,16 @@ using namespace sinew::detail;
 
 namespace {
 
-bool sameWord(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-        if (x == '\0')
-            return true;
-    }
-}
-
 int hexPair(const char* text, size_t length, int index)
 {
     if (static_cast<size_t>(index) >= length / 2)
         return -1;
     const size_t at = static_cast<size_t>(index) * 2;
-    int value = 0;
-    for (size_t i = at; i < at + 2; ++i) {
-        const char c = text[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return -1;
-        value = value * 16 + digit;
-    }
+    const int high = hexDigit(text[at]);
+    const int low = hexDigit(text[at + 1]);
+    if (high < 0 || low < 0)
+        return -1;
+    const int value = high * 16 + low;
     return value;
 }
 
@@ -280,72 +257,68 @@ private:
         return bone;
     }
 
-    bool readIk()
+    /**
+     * Reads the constraint list under key: each entry's name, order and bones (boneError when one is missing), then
+     * fill reads the rest of it.
+     */
+    template <class Data, class Fill>
+    bool readConstraints(const char* key, Data**& list, int& count, Data* (*create)(const char*),
+                         const char* boneError, Fill fill)
     {
         bool ok = true;
-        Json* list = member(m_root, "ik", Json_Array, false, &ok);
-        if (list == nullptr)
+        Json* array = member(m_root, key, Json_Array, false, &ok);
+        if (array == nullptr)
             return ok;
-        if (!allocList(m_data->ikConstraints, m_data->ikConstraintsCount, list->size))
+        if (!allocList(list, count, array->size))
             return false;
         int i = 0;
-        for (Json* map = list->child; map != nullptr; map = map->next, ++i) {
+        for (Json* map = array->child; map != nullptr; map = map->next, ++i) {
             const char* name = requiredText(map, "name");
             if (name == nullptr)
                 return false;
-            snIkConstraintData* data = snIkConstraintData_create(name);
+            Data* data = create(name);
             if (data == nullptr)
                 return fail("Out of memory", nullptr);
-            m_data->ikConstraints[i] = data;
+            list[i] = data;
             data->order = Json_getInt(map, "order", 0);
-            if (!readConstraintBones(map, data->bones, data->bonesCount, "IK bone not found: "))
+            if (!readConstraintBones(map, data->bones, data->bonesCount, boneError) || !fill(map, data))
                 return false;
-            data->target = targetBone(map);
-            if (data->target == nullptr)
-                return false;
-            data->bendDirection = Json_getInt(map, "bendPositive", 1) ? 1 : -1;
-            data->mix = Json_getFloat(map, "mix", 1);
         }
         return true;
     }
 
+    bool readIk()
+    {
+        return readConstraints("ik", m_data->ikConstraints, m_data->ikConstraintsCount, snIkConstraintData_create,
+                               "IK bone not found: ", [this](Json* map, snIkConstraintData* data) {
+                                   data->target = targetBone(map);
+                                   data->bendDirection = Json_getInt(map, "bendPositive", 1) ? 1 : -1;
+                                   data->mix = Json_getFloat(map, "mix", 1);
+                                   return data->target != nullptr;
+                               });
+    }
+
     bool readTransform()
     {
-        bool ok = true;
-        Json* list = member(m_root, "transform", Json_Array, false, &ok);
-        if (list == nullptr)
-            return ok;
-        if (!allocList(m_data->transformConstraints, m_data->transformConstraintsCount, list->size))
-            return false;
-        int i = 0;
-        for (Json* map = list->child; map != nullptr; map = map->next, ++i) {
-            const char* name = requiredText(map, "name");
-            if (name == nullptr)
-                return false;
-            snTransformConstraintData* data = snTransformConstraintData_create(name);
-            if (data == nullptr)
-                return fail("Out of memory", nullptr);
-            m_data->transformConstraints[i] = data;
-            data->order = Json_getInt(map, "order", 0);
-            if (!readConstraintBones(map, data->bones, data->bonesCount, "Transform bone not found: "))
-                return false;
-            data->target = targetBone(map);
-            if (data->target == nullptr)
-                return false;
-            data->local = Json_getInt(map, "local", 0);
-            data->relative = Json_getInt(map, "relative", 0);
-            data->offsetRotation = Json_getFloat(map, "rotation", 0);
-            data->offsetX = Json_getFloat(map, "x", 0) * m_scale;
-            data->offsetY = Json_getFloat(map, "y", 0) * m_scale;
-            data->offsetScaleX = Json_getFloat(map, "scaleX", 0);
-            data->offsetScaleY = Json_getFloat(map, "scaleY", 0);
-            data->offsetShearY = Json_getFloat(map, "shearY", 0);
-            data->rotateMix = Json_getFloat(map, "rotateMix", 1);
-            data->translateMix = Json_getFloat(map, "translateMix", 1);
-            data->scaleMix = Json_getFloat(map, "scaleMix", 1);
-            data->shearMix = Json_getFloat(map, "shearMix", 1);
-        }
-        return true;
+        return readConstraints(
+            "transform", m_data->transformConstraints, m_data->transformConstraintsCount,
+            snTransformConstraintData_create, "Transform bone not found: ",
+            [this](Json* map, snTransformConstraintData* data) {
+                data->target = targetBone(map);
+                data->local = Json_getInt(map, "local", 0);
+                data->relative = Json_getInt(map, "relative", 0);
+                data->offsetRotation = Json_getFloat(map, "rotation", 0);
+                data->offsetX = Json_getFloat(map, "x", 0) * m_scale;
+                data->offsetY = Json_getFloat(map, "y", 0) * m_scale;
+                data->offsetScaleX = Json_getFloat(map, "scaleX", 0);
+                data->offsetScaleY = Json_getFloat(map, "scaleY", 0);
+                data->offsetShearY = Json_getFloat(map, "shearY", 0);
+                data->rotateMix = Json_getFloat(map, "rotateMix", 1);
+                data->translateMix = Json_getFloat(map, "translateMix", 1);
+                data->scaleMix = Json_getFloat(map, "scaleMix", 1);
+                data->shearMix = Json_getFloat(map, "shearMix", 1);
+                return data->target != nullptr;
+            });
     }
 
     template <class Mode>
@@ -360,50 +333,35 @@ private:
 
     bool readPaths()
     {
-        bool ok = true;
-        Json* list = member(m_root, "path", Json_Array, false, &ok);
-        if (list == nullptr)
-            return ok;
-        if (!allocList(m_data->pathConstraints, m_data->pathConstraintsCount, list->size))
-            return false;
         static const char* const kPositions[] = {"fixed", "percent"};
         static const char* const kSpacings[] = {"length", "fixed", "percent"};
         static const char* const kRotates[] = {"tangent", "chain", "chainScale"};
-        int i = 0;
-        for (Json* map = list->child; map != nullptr; map = map->next, ++i) {
-            const char* name = requiredText(map, "name");
-            if (name == nullptr)
-                return false;
-            snPathConstraintData* data = snPathConstraintData_create(name);
-            if (data == nullptr)
-                return fail("Out of memory", nullptr);
-            m_data->pathConstraints[i] = data;
-            data->order = Json_getInt(map, "order", 0);
-            if (!readConstraintBones(map, data->bones, data->bonesCount, "Path bone not found: "))
-                return false;
-            const char* target = requiredText(map, "target");
-            if (target == nullptr)
-                return false;
-            data->target = snSkeletonData_findSlot(m_data, target);
-            if (data->target == nullptr)
-                return fail("Target slot not found: ", target);
-            data->positionMode = modeOf(Json_getString(map, "positionMode", "percent"), kPositions, 2,
-                                        SN_POSITION_MODE_FIXED);
-            data->spacingMode = modeOf(Json_getString(map, "spacingMode", "length"), kSpacings, 3,
-                                       SN_SPACING_MODE_LENGTH);
-            data->rotateMode = modeOf(Json_getString(map, "rotateMode", "tangent"), kRotates, 3,
-                                      SN_ROTATE_MODE_TANGENT);
-            data->offsetRotation = Json_getFloat(map, "rotation", 0);
-            data->position = Json_getFloat(map, "position", 0);
-            if (data->positionMode == SN_POSITION_MODE_FIXED)
-                data->position *= m_scale;
-            data->spacing = Json_getFloat(map, "spacing", 0);
-            if (data->spacingMode == SN_SPACING_MODE_LENGTH || data->spacingMode == SN_SPACING_MODE_FIXED)
-                data->spacing *= m_scale;
-            data->rotateMix = Json_getFloat(map, "rotateMix", 1);
-            data->translateMix = Json_getFloat(map, "translateMix", 1);
-        }
-        return true;
+        return readConstraints(
+            "path", m_data->pathConstraints, m_data->pathConstraintsCount, snPathConstraintData_create,
+            "Path bone not found: ", [this](Json* map, snPathConstraintData* data) {
+                const char* target = requiredText(map, "target");
+                if (target == nullptr)
+                    return false;
+                data->target = snSkeletonData_findSlot(m_data, target);
+                if (data->target == nullptr)
+                    return fail("Target slot not found: ", target);
+                data->positionMode = modeOf(Json_getString(map, "positionMode", "percent"), kPositions, 2,
+                                            SN_POSITION_MODE_FIXED);
+                data->spacingMode = modeOf(Json_getString(map, "spacingMode", "length"), kSpacings, 3,
+                                           SN_SPACING_MODE_LENGTH);
+                data->rotateMode = modeOf(Json_getString(map, "rotateMode", "tangent"), kRotates, 3,
+                                          SN_ROTATE_MODE_TANGENT);
+                data->offsetRotation = Json_getFloat(map, "rotation", 0);
+                data->position = Json_getFloat(map, "position", 0);
+                if (data->positionMode == SN_POSITION_MODE_FIXED)
+                    data->position *= m_scale;
+                data->spacing = Json_getFloat(map, "spacing", 0);
+                if (data->spacingMode == SN_SPACING_MODE_LENGTH || data->spacingMode == SN_SPACING_MODE_FIXED)
+                    data->spacing *= m_scale;
+                data->rotateMix = Json_getFloat(map, "rotateMix", 1);
+                data->translateMix = Json_getFloat(map, "translateMix", 1);
+                return true;
+            });
     }
 
     /** Reads "vertices" holding length positions (unweighted) or weighted groups for length / 2 vertices. */
@@ -738,9 +696,9 @@ private:
                 return fail("Slot not found: ", slotMap->name);
             for (Json* timelineMap = slotMap->child; timelineMap != nullptr; timelineMap = timelineMap->next) {
                 const char* kind = timelineMap->name;
-                const bool attachment = sameWord(kind, "attachment");
-                const bool colour = sameWord(kind, "color");
-                const bool twoColour = sameWord(kind, "twoColor");
+                const bool attachment = sameIgnoringCase(kind, "attachment");
+                const bool colour = sameIgnoringCase(kind, "color");
+                const bool twoColour = sameIgnoringCase(kind, "twoColor");
                 if (!attachment && !colour && !twoColour)
                     return fail("Invalid timeline type for a slot: ", kind);
                 Json* array = frames(timelineMap);
@@ -811,10 +769,10 @@ private:
                 return fail("Bone not found: ", boneMap->name);
             for (Json* timelineMap = boneMap->child; timelineMap != nullptr; timelineMap = timelineMap->next) {
                 const char* kind = timelineMap->name;
-                const bool rotate = sameWord(kind, "rotate");
-                const bool translate = sameWord(kind, "translate");
-                const bool scale = sameWord(kind, "scale");
-                const bool shear = sameWord(kind, "shear");
+                const bool rotate = sameIgnoringCase(kind, "rotate");
+                const bool translate = sameIgnoringCase(kind, "translate");
+                const bool scale = sameIgnoringCase(kind, "scale");
+                const bool shear = sameIgnoringCase(kind, "shear");
                 if (!rotate && !translate && !scale && !shear)
                     return fail("Invalid timeline type for a bone: ", kind);
                 Json* array = frames(timelineMap);
@@ -921,9 +879,9 @@ private:
                 return fail("Path constraint not found: ", constraintMap->name);
             const snPathConstraintData* data = m_data->pathConstraints[index];
             for (Json* map = constraintMap->child; map != nullptr; map = map->next) {
-                const bool position = sameWord(map->name, "position");
-                const bool spacing = sameWord(map->name, "spacing");
-                const bool mix = sameWord(map->name, "mix");
+                const bool position = sameIgnoringCase(map->name, "position");
+                const bool spacing = sameIgnoringCase(map->name, "spacing");
+                const bool mix = sameIgnoringCase(map->name, "mix");
                 if (!position && !spacing && !mix)
                     continue;
                 Json* array = frames(map);

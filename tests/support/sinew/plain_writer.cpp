@@ -23,6 +23,7 @@
 #include "gx/editor-support/sinew/slot_timelines.h"
 #include "gx/editor-support/sinew/transform_constraint_data.h"
 #include "tests/support/sinew/bare_attachment_loader.h"
+#include "tests/support/sinew/byte_writer.h"
 
 #include <cmath>
 #include <cstring>
@@ -39,10 +40,7 @@ public:
 
     std::vector<unsigned char> write()
     {
-        text(m_data->hash);
-        text(m_data->version);
-        f32(m_data->width);
-        f32(m_data->height);
+        m_out.header(m_data->hash, m_data->version, m_data->width, m_data->height, false);
         byte(1); // nonessential
         f32(0);
         text(nullptr);
@@ -68,40 +66,16 @@ public:
         varint(static_cast<uint32_t>(m_data->animationsCount));
         for (int i = 0; i < m_data->animationsCount; ++i)
             writeAnimation(m_data->animations[i]);
-        return m_out;
+        return m_out.bytes;
     }
 
 private:
-    void byte(unsigned b) { m_out.push_back(static_cast<unsigned char>(b)); }
-    void varint(uint32_t v)
-    {
-        while (v >= 0x80) {
-            byte((v & 0x7F) | 0x80);
-            v >>= 7;
-        }
-        byte(v);
-    }
-    void signedVarint(int v) { varint((static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31)); }
-    void int32(uint32_t v)
-    {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            byte((v >> shift) & 0xFF);
-    }
-    void f32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, sizeof v);
-        int32(v);
-    }
-    void text(const char* t)
-    {
-        if (t == nullptr) {
-            varint(0);
-            return;
-        }
-        varint(static_cast<uint32_t>(std::strlen(t) + 1));
-        m_out.insert(m_out.end(), t, t + std::strlen(t));
-    }
+    void byte(unsigned b) { m_out.byte(b); }
+    void varint(uint32_t v) { m_out.varint(v); }
+    void signedVarint(int v) { m_out.signedVarint(v); }
+    void int32(uint32_t v) { m_out.int32(v); }
+    void f32(float f) { m_out.f32(f); }
+    void text(const char* t) { m_out.text(t); }
     static unsigned colourByte(float c) { return static_cast<unsigned>(std::lround(c < 0 ? 0 : (c > 1 ? 255 : c * 255))); }
     void colour(const snColor& c)
     {
@@ -550,7 +524,7 @@ private:
     }
 
     const snSkeletonData* m_data;
-    std::vector<unsigned char> m_out;
+    SkeletonByteWriter m_out;
     float m_control[4] = {};
 };
 
