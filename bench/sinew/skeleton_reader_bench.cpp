@@ -1,0 +1,109 @@
+// Reading "rig-mesh" (3 bones, 3 slots, 2 skins, plain, weighted and linked meshes, an animation with deform keys)
+// 100 times from each form, side by side: BM_ReadJson parses the text and builds the data, BM_ReadPlainBinary reads
+// the plain binary made from it, BM_ReadScrambledBinary the same file scrambled (every 4-byte value unmixed through
+// the hook). per_100 is the time for 100 reads; data_bytes is what the memory pool holds for one read's data.
+// Expect scrambled within a few percent of plain, and JSON several times slower.
+
+#include "gx/editor-support/sinew/attachment_loader.h"
+#include "gx/editor-support/sinew/skeleton_binary.h"
+#include "gx/editor-support/sinew/skeleton_data.h"
+#include "gx/editor-support/sinew/skeleton_json.h"
+#include "gx/runtime/base/memory_pool.h"
+#include "tests/support/sinew/bare_attachment_loader.h"
+#include "tests/support/sinew/plain_writer.h"
+#include "tests/support/sinew/scrambler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int kReads = 100;
+
+size_t poolBytes()
+{
+    return gx::MemoryPool::smallBytesInUse() + gx::MemoryPool::buddyBytesInUse() + gx::MemoryPool::largeBytesInUse();
+}
+
+const std::string& rigMeshJson()
+{
+    static const std::string text = [] {
+        std::ifstream in(std::string(GX_SINEW_FIXTURES) + "/rig-mesh.json");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }();
+    return text;
+}
+
+const gx::test::SkeletonBytes& rigMeshBinary(bool scrambled)
+{
+    static const gx::test::SkeletonBytes plain = gx::test::plainSkeletonFromJson(rigMeshJson(), nullptr);
+    static const gx::test::SkeletonBytes mixed = gx::test::convertSkeletonBinary(plain, nullptr);
+    return scrambled ? mixed : plain;
+}
+
+template <class Read>
+void readMany(benchmark::State& state, Read read)
+{
+    snAttachmentLoader* loader = gx::test::createBareAttachmentLoader();
+    size_t held = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kReads; ++i) {
+            const size_t before = poolBytes();
+            snSkeletonData* data = read(loader);
+            if (data == nullptr) {
+                state.SkipWithError("the fixture did not read");
+                break;
+            }
+            held = poolBytes() - before;
+            snSkeletonData_dispose(data);
+        }
+    }
+    snAttachmentLoader_dispose(loader);
+    state.counters["data_bytes"] = static_cast<double>(held);
+    state.counters["per_100"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate
+                                                          | benchmark::Counter::kInvert);
+}
+
+void BM_ReadJson(benchmark::State& state)
+{
+    readMany(state, [](snAttachmentLoader* loader) {
+        snSkeletonJson* reader = snSkeletonJson_createWithLoader(loader);
+        const std::string& text = rigMeshJson();
+        snSkeletonData* data = snSkeletonJson_readSkeletonDataWithLength(reader, text.data(), text.size());
+        snSkeletonJson_dispose(reader);
+        return data;
+    });
+}
+
+void readBinary(benchmark::State& state, bool scrambled)
+{
+    readMany(state, [scrambled](snAttachmentLoader* loader) {
+        snSkeletonBinary* reader = snSkeletonBinary_create(loader);
+        const gx::test::SkeletonBytes& bytes = rigMeshBinary(scrambled);
+        snSkeletonData* data = snSkeletonBinary_readSkeletonData(reader, bytes.data(), static_cast<int>(bytes.size()));
+        snSkeletonBinary_dispose(reader);
+        return data;
+    });
+}
+
+void BM_ReadPlainBinary(benchmark::State& state)
+{
+    readBinary(state, false);
+}
+
+void BM_ReadScrambledBinary(benchmark::State& state)
+{
+    readBinary(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPlainBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScrambledBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,451 @@
+#include "gx/editor-support/sinew/animation.h"
+#include "gx/editor-support/sinew/atlas.h"
+#include "gx/editor-support/sinew/atlas_attachment_loader.h"
+#include "gx/editor-support/sinew/binary_hook.h"
+#include "gx/editor-support/sinew/bone_data.h"
+#include "gx/editor-support/sinew/event.h"
+#include "gx/editor-support/sinew/event_data.h"
+#include "gx/editor-support/sinew/event_timeline.h"
+#include "gx/editor-support/sinew/bone_timelines.h"
+#include "gx/editor-support/sinew/json.h"
+#include "gx/editor-support/sinew/mesh_attachment.h"
+#include "gx/editor-support/sinew/skeleton_binary.h"
+#include "gx/editor-support/sinew/skeleton_data.h"
+#include "gx/editor-support/sinew/skeleton_json.h"
+#include "gx/editor-support/sinew/skin.h"
+#include "gx/editor-support/sinew/slot_data.h"
+#include "gx/editor-support/sinew/slot_timelines.h"
+#include "tests/sinew/sinew_test_support.h"
+#include "tests/support/base/log_capture.h"
+#include "tests/support/sinew/byte_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fixture(const char* name)
+{
+    std::ifstream in(std::string(GX_SINEW_FIXTURES) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/** Parses text from an exact-length heap copy, so a read past its end shows under the address sanitizer. */
+Json* parseExact(const std::string& text)
+{
+    std::unique_ptr<char[]> copy(new char[text.size() > 0 ? text.size() : 1]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    return Json_createWithLength(copy.get(), text.size());
+}
+
+TEST(SinewJson, ParsesNumbersStringsAndContainersByItsOwnRules)
+{
+    struct Case {
+        const char* text;
+        bool parses;
+        float number;
+        int integer;
+    };
+    const Case cases[] = {
+        {"-1.5e2", true, -150.0f, -150}, {"2.9", true, 2.9f, 2}, {"1e-2", true, 0.01f, 0},
+        {"-", true, 0.0f, 0},            {"7 trailing text", true, 7.0f, 7},
+        {"[1,2,]", false, 0, 0},         {"{\"a\":1,}", false, 0, 0}, {"{1:2}", false, 0, 0},
+        {"[1 2]", false, 0, 0},          {"tru", false, 0, 0},         {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Json* root = parseExact(c.text);
+        EXPECT_EQ(root != nullptr, c.parses);
+        if (root != nullptr && root->type == Json_Number) {
+            EXPECT_FLOAT_EQ(root->valueFloat, c.number);
+            EXPECT_EQ(root->valueInt, c.integer);
+        }
+        Json_dispose(root);
+    }
+    // A trailing comma fails at the bracket.
+    const std::string trailing = "[1,2,]";
+    std::unique_ptr<char[]> copy(new char[trailing.size()]);
+    std::memcpy(copy.get(), trailing.data(), trailing.size());
+    EXPECT_EQ(Json_createWithLength(copy.get(), trailing.size()), nullptr);
+    EXPECT_EQ(Json_getError(), copy.get() + 5);
+
+    Json* text = parseExact(R"("\ud83d\ude00|\u0000|\ud800x|A\tB)");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->valueString, "\xF0\x9F\x98\x80||x|A\tB"); // lone halves and \u0000 give nothing
+    Json_dispose(text);
+
+    Json* object = parseExact(R"({"scaleX": 1, "SCALEX": 2, "name": "n", "flag": true})");
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(Json_getInt(object, "scalex", 0), 1); // any capitals; the first of two keys wins
+    EXPECT_EQ(Json_getInt(object, "flag", 0), 1);
+    EXPECT_EQ(Json_getString(object, "scaleX", "d"), nullptr);
+    EXPECT_STREQ(Json_getString(object, "missing", "d"), "d");
+    EXPECT_EQ(object->size, 4);
+    Json_dispose(object);
+
+    std::string deep(kJsonMaxDepth + 1, '[');
+    EXPECT_EQ(parseExact(deep + std::string(kJsonMaxDepth + 1, ']')), nullptr);
+    EXPECT_NE(Json_getError(), nullptr);
+}
+
+/** An atlas with one region named quad, and a loader over it. */
+class ReaderRig
+{
+public:
+    ReaderRig()
+    {
+        const char* text = "page.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+                           "quad\n  rotate: false\n  xy: 0, 0\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n"
+                           "  index: -1\n";
+        atlas = snAtlas_create(text, static_cast<int>(std::strlen(text)), "", nullptr);
+        loader = snAtlasAttachmentLoader_create(atlas);
+    }
+    ~ReaderRig()
+    {
+        snAttachmentLoader_dispose(&loader->super);
+        snAtlas_dispose(atlas);
+    }
+    snAtlas* atlas;
+    snAtlasAttachmentLoader* loader;
+};
+
+struct JsonRead {
+    snSkeletonData* data;
+    std::string error;
+};
+
+JsonRead readJson(const std::string& text)
+{
+    ReaderRig rig;
+    snSkeletonJson* reader = snSkeletonJson_createWithLoader(&rig.loader->super);
+    std::unique_ptr<char[]> copy(new char[text.size()]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    snSkeletonData* data = snSkeletonJson_readSkeletonDataWithLength(reader, copy.get(), text.size());
+    JsonRead result{data, reader->error != nullptr ? reader->error : ""};
+    snSkeletonJson_dispose(reader);
+    snSkeletonData_dispose(data); // the attachments die with the rig's loader: only the outcome is kept
+    result.data = data != nullptr ? reinterpret_cast<snSkeletonData*>(1) : nullptr;
+    return result;
+}
+
+TEST(SinewSkeletonJson, ReadsTheBasicRigCompletely)
+{
+    gx::test::RecordingAtlasCallbacks callbacks;
+    ReaderRig rig;
+    const size_t before = gx::test::poolBytesInUse();
+    snSkeletonJson* reader = snSkeletonJson_createWithLoader(&rig.loader->super);
+    const std::string text = fixture("rig-basic.json");
+    snSkeletonData* data = snSkeletonJson_readSkeletonDataWithLength(reader, text.data(), text.size());
+    ASSERT_NE(data, nullptr) << reader->error;
+    EXPECT_STREQ(data->hash, "rb01");
+    EXPECT_STREQ(data->version, "3.6.53");
+    ASSERT_EQ(data->bonesCount, 3);
+    EXPECT_EQ(data->bones[2]->parent, data->bones[1]);
+    EXPECT_FLOAT_EQ(data->bones[2]->scaleX, 2); // SCALEX
+    EXPECT_EQ(data->bones[2]->transformMode, SN_TRANSFORMMODE_NOSCALE);
+    const snSlotData* body = data->slots[0];
+    EXPECT_FLOAT_EQ(body->color.r, 1);
+    EXPECT_NEAR(body->color.a, 0.502f, 0.001f);
+    const snSlotData* hand = data->slots[1];
+    ASSERT_NE(hand->darkColor, nullptr);
+    EXPECT_FLOAT_EQ(hand->darkColor->g, 1);
+    EXPECT_FLOAT_EQ(hand->darkColor->a, -1);
+    EXPECT_EQ(hand->blendMode, SN_BLEND_MODE_ADDITIVE);
+    ASSERT_EQ(data->skinsCount, 2);
+    EXPECT_EQ(data->defaultSkin, data->skins[0]);
+
+    auto* mesh = reinterpret_cast<snMeshAttachment*>(snSkin_getAttachment(data->defaultSkin, 1, "wmesh"));
+    ASSERT_NE(mesh, nullptr);
+    const std::vector<int> bones(mesh->super.bones, mesh->super.bones + mesh->super.bonesCount);
+    EXPECT_EQ(bones, (std::vector<int>{2, 2, 0, 1, 0}));
+    EXPECT_EQ(mesh->super.verticesCount, 9);
+    EXPECT_EQ(mesh->super.worldVerticesLength, 4);
+
+    ASSERT_EQ(data->animationsCount, 1);
+    const snAnimation* walk = data->animations[0];
+    EXPECT_FLOAT_EQ(walk->duration, 1.5f);
+    const snDrawOrderTimeline* drawOrder = nullptr;
+    const snEventTimeline* events = nullptr;
+    for (int i = 0; i < walk->timelinesCount; ++i) {
+        if (walk->timelines[i]->type == SN_TIMELINE_DRAWORDER)
+            drawOrder = reinterpret_cast<const snDrawOrderTimeline*>(walk->timelines[i]);
+        if (walk->timelines[i]->type == SN_TIMELINE_EVENT)
+            events = reinterpret_cast<const snEventTimeline*>(walk->timelines[i]);
+    }
+    ASSERT_NE(drawOrder, nullptr);
+    EXPECT_EQ(std::vector<int>(drawOrder->drawOrders[0], drawOrder->drawOrders[0] + 5),
+              (std::vector<int>{0, 3, 1, 2, 4}));
+    EXPECT_EQ(drawOrder->drawOrders[1], nullptr); // no offsets: the setup order
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->events[0]->intValue, 3);
+    EXPECT_STREQ(events->events[0]->stringValue, "left");
+    EXPECT_STREQ(events->events[1]->stringValue, "right");
+
+    snSkeletonJson_dispose(reader);
+    snSkeletonData_dispose(data);
+    EXPECT_EQ(gx::test::poolBytesInUse(), before);
+}
+
+TEST(SinewSkeletonJson, DamagedFilesFailWithTheirErrorText)
+{
+    gx::test::RecordingAtlasCallbacks callbacks;
+    gx::test::LogCapture log;
+    const std::string basic = fixture("rig-basic.json");
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"("parent": "root", "length": 40)", R"("parent": "arm", "length": 40)", "Parent bone not found: arm"},
+        {R"("bone": "hip", "color")", R"("bone": "leg", "color")", "Slot bone not found: leg"},
+        {R"({ "name": "root" })", R"({ "nome": "root" })", "Missing or invalid key: name"},
+        {R"("type": "boundingbox")", R"("type": "point")", "Unknown attachment type: point"},
+        {R"("quad": { "width": 8)", R"("quad": { "path": "nope", "width": 8)", "Region not found: nope"},
+        {R"("triangles": [0, 1, 0])", R"("triangles": [0, 1, 2])", "Invalid triangles: wmesh"},
+        {R"("vertices": [2, 2,)", R"("vertices": [2, 9,)", "Invalid vertices: wmesh"},
+        {R"("slot": "s3", "offset": -2)", R"("slot": "s3", "offset": 2)", "Invalid draw order: walk"},
+        {R"("slot": "s3")", R"("slot": "s9")", "Slot not found: s9"},
+        {R"("shear": [ { "time": 0.25, "x": 5 } ])", R"("shear": [])", "Timeline without frames: shear"},
+        {R"("shear": [)", R"("bend": [)", "Invalid timeline type for a bone: bend"},
+        {R"("color": [ { "time": 0, "color": "ffffffff" })", R"("tint": [ { "time": 0, "color": "ffffffff" })",
+         "Invalid timeline type for a slot: tint"},
+        {R"("bones": {)", R"("ik": { "none": [ { "mix": 1 } ] }, "bones": {)", "IK constraint not found: none"},
+        {R"("bones": {)", R"("transform": { "t": [ {} ] }, "bones": {)", "Transform constraint not found: t"},
+        {R"("bones": {)", R"("paths": { "p": {} }, "bones": {)", "Path constraint not found: p"},
+        {R"("bones": {)", R"("deform": { "ghost": {} }, "bones": {)", "Skin not found: ghost"},
+        {R"("bones": {)", R"("deform": { "default": { "hand": { "box": [ { "offset": 5, "vertices": [1, 2] } ] } } }, "bones": {)",
+         "Invalid deform frame: box"},
+        {R"("bones": {)", R"("deform": { "default": { "hand": { "quad": [ {} ] } } }, "bones": {)",
+         "Attachment not found: quad"},
+        {R"({ "time": 0.3, "name": "step" })", R"({ "time": 0.3, "name": "jump" })", "Event not found: jump"},
+        {R"("events": { "step")", R"("events": { "step" ])", "Invalid skeleton JSON: ]: { \"int\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = basic;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.from), c.to);
+        const JsonRead result = readJson(text);
+        EXPECT_EQ(result.data, nullptr);
+        EXPECT_EQ(result.error.substr(0, std::strlen(c.error)), c.error);
+    }
+}
+
+using BinaryWriter = gx::test::SkeletonByteWriter;
+
+/** Two bones, a slot with a bounding box, an empty extra skin, an event and an animation of rotate and event keys. */
+std::vector<unsigned char> smallBinary(bool scrambled)
+{
+    BinaryWriter w;
+    w.header("abc", "3.6.53", 100, 50, scrambled);
+    w.byte(0); // not nonessential
+    w.varint(2);
+    const float pose[8] = {0, 1, 2, 1, 1, 0, 0, 10};
+    w.text("root");
+    for (float f : pose)
+        w.f32(f);
+    w.varint(7); // unknown mode: normal
+    w.text("arm");
+    w.varint(0);
+    for (float f : pose)
+        w.f32(f);
+    w.varint(1);
+    w.varint(1); // slots
+    w.text("s");
+    w.varint(1);
+    for (int i = 0; i < 4; ++i)
+        w.byte(255);
+    w.byte(0), w.byte(255), w.byte(0), w.byte(0);
+    w.text("box");
+    w.varint(0);
+    w.varint(0), w.varint(0), w.varint(0); // ik, transform, path
+    w.varint(1); // default skin: one slot
+    w.varint(0);
+    w.varint(1);
+    w.text("box");
+    w.text(nullptr);
+    w.byte(1); // bounding box
+    w.varint(3);
+    w.byte(0);
+    for (int i = 0; i < 6; ++i)
+        w.f32(static_cast<float>(i));
+    w.varint(1); // one more skin, empty
+    w.text("empty");
+    w.varint(0);
+    w.varint(1); // events
+    w.text("ev");
+    w.varint(3); // -2
+    w.f32(1.5f);
+    w.text("");
+    w.varint(1); // animations
+    w.text("a");
+    w.varint(0);
+    w.varint(1), w.varint(1), w.varint(1); // bone 1, one timeline
+    w.byte(0);
+    w.varint(2);
+    w.f32(0), w.f32(10), w.byte(1);
+    w.f32(1), w.f32(20);
+    w.varint(0), w.varint(0), w.varint(0), w.varint(0), w.varint(0); // ik, transform, path, deform, draw order
+    w.varint(1); // events
+    w.f32(0.5f);
+    w.varint(0);
+    w.varint(4);
+    w.f32(2);
+    w.byte(0);
+    return w.bytes;
+}
+
+struct BinaryRead {
+    bool ok;
+    std::string error;
+};
+
+BinaryRead readBinary(const std::vector<unsigned char>& bytes, size_t length,
+                      void (*check)(const snSkeletonData*) = nullptr)
+{
+    ReaderRig rig;
+    snSkeletonBinary* reader = snSkeletonBinary_create(&rig.loader->super);
+    std::unique_ptr<unsigned char[]> copy(new unsigned char[length > 0 ? length : 1]);
+    std::memcpy(copy.get(), bytes.data(), length);
+    snSkeletonData* data = snSkeletonBinary_readSkeletonData(reader, copy.get(), static_cast<int>(length));
+    BinaryRead result{data != nullptr, reader->error != nullptr ? reader->error : ""};
+    if (data != nullptr && check != nullptr)
+        check(data);
+    snSkeletonData_dispose(data);
+    snSkeletonBinary_dispose(reader);
+    return result;
+}
+
+void checkSmall(const snSkeletonData* data)
+{
+    EXPECT_STREQ(data->hash, "abc");
+    ASSERT_EQ(data->bonesCount, 2);
+    EXPECT_EQ(data->bones[1]->parent, data->bones[0]);
+    EXPECT_EQ(data->bones[0]->transformMode, SN_TRANSFORMMODE_NORMAL);
+    EXPECT_FLOAT_EQ(data->bones[1]->length, 10);
+    ASSERT_NE(data->slots[0]->darkColor, nullptr);
+    EXPECT_FLOAT_EQ(data->slots[0]->darkColor->r, 1);
+    EXPECT_FLOAT_EQ(data->slots[0]->darkColor->g, 0);
+    EXPECT_STREQ(data->slots[0]->attachmentName, "box");
+    ASSERT_EQ(data->skinsCount, 2);
+    EXPECT_STREQ(data->skins[1]->name, "empty");
+    EXPECT_NE(snSkin_getAttachment(data->defaultSkin, 0, "box"), nullptr);
+    EXPECT_EQ(data->events[0]->intValue, -2);
+    EXPECT_STREQ(data->events[0]->stringValue, "");
+    const snAnimation* animation = data->animations[0];
+    EXPECT_FLOAT_EQ(animation->duration, 1);
+    ASSERT_EQ(animation->timelinesCount, 2);
+    const auto* rotate = reinterpret_cast<const snRotateTimeline*>(animation->timelines[0]);
+    EXPECT_FLOAT_EQ(rotate->frames[3], 20);
+    EXPECT_EQ(rotate->super.curves[0], SN_CURVE_STEPPED);
+    const auto* events = reinterpret_cast<const snEventTimeline*>(animation->timelines[1]);
+    EXPECT_EQ(events->events[0]->intValue, 2);
+    EXPECT_STREQ(events->events[0]->stringValue, ""); // copied from the event data
+}
+
+TEST(SinewSkeletonBinary, ReadsPlainAndScrambledFilesAlike)
+{
+    gx::test::RecordingAtlasCallbacks callbacks;
+    const std::vector<unsigned char> plain = smallBinary(false);
+    const std::vector<unsigned char> scrambled = smallBinary(true);
+    const size_t before = gx::test::poolBytesInUse();
+    const BinaryRead fromPlain = readBinary(plain, plain.size(), checkSmall);
+    EXPECT_TRUE(fromPlain.ok) << fromPlain.error;
+    const BinaryRead fromScrambled = readBinary(scrambled, scrambled.size(), checkSmall);
+    EXPECT_TRUE(fromScrambled.ok) << fromScrambled.error;
+    EXPECT_EQ(gx::test::poolBytesInUse(), before);
+
+    // The same plain value (two scale factors of 1) is stored differently at two positions.
+    BinaryWriter w;
+    w.header("abc", "v", 10, 10, true);
+    const size_t start = w.bytes.size();
+    w.f32(1), w.f32(1);
+    EXPECT_NE(std::vector<unsigned char>(w.bytes.begin() + start, w.bytes.begin() + start + 4),
+              std::vector<unsigned char>(w.bytes.begin() + start + 4, w.bytes.end()));
+    // A none text is 2 bytes and the empty text 3.
+    const size_t before2 = w.bytes.size();
+    w.text(nullptr);
+    EXPECT_EQ(w.bytes.size() - before2, 2u);
+    w.text("");
+    EXPECT_EQ(w.bytes.size() - before2, 5u);
+}
+
+TEST(SinewSkeletonBinary, VarintsReadByTheirTable)
+{
+    struct Case {
+        std::vector<unsigned char> bytes;
+        uint32_t value;
+        int asSigned;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{0x80, 0x01}, 128, 64, true},
+        {{0x03}, 3, -2, true},
+        {{0x04}, 4, 2, true},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, 0xFFFFFFFFu, -2147483647 - 1, true},
+        {{0x80, 0x80, 0x80, 0x80, 0x80, 0x01}, 0, 0, false}, // longer than 5 bytes
+        {{0x80}, 0, 0, false},                               // truncated
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<unsigned char[]> copy(new unsigned char[c.bytes.size()]);
+        std::memcpy(copy.get(), c.bytes.data(), c.bytes.size());
+        snBinaryInput in{copy.get(), copy.get(), copy.get() + c.bytes.size(), nullptr};
+        const uint32_t v = in.readVarint();
+        EXPECT_EQ(in.failure == nullptr, c.ok);
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(static_cast<int>((v >> 1) ^ (0u - (v & 1u))), c.asSigned);
+    }
+}
+
+TEST(SinewSkeletonBinary, EveryTruncationAndManyMutationsFailCleanly)
+{
+    gx::test::RecordingAtlasCallbacks callbacks;
+    gx::test::LogCapture log;
+    const size_t before = gx::test::poolBytesInUse();
+    for (bool scrambled : {false, true}) {
+        const std::vector<unsigned char> bytes = smallBinary(scrambled);
+        for (size_t length = 0; length < bytes.size(); ++length) {
+            const BinaryRead result = readBinary(bytes, length);
+            EXPECT_FALSE(result.ok) << length;
+            EXPECT_FALSE(result.error.empty()) << length;
+        }
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            for (unsigned value : {0x00u, 0x01u, 0x07u, 0x24u, 0x7Fu, 0x80u, 0xFEu, 0xFFu}) {
+                std::vector<unsigned char> mutated = bytes;
+                mutated[at] = static_cast<unsigned char>(value);
+                const BinaryRead result = readBinary(mutated, mutated.size());
+                EXPECT_TRUE(result.ok || !result.error.empty()) << at << " " << value;
+            }
+        }
+    }
+    EXPECT_EQ(gx::test::poolBytesInUse(), before);
+}
+
+TEST(SinewSkeletonBinary, IndicesAndKindsOutOfRangeNameWhatWasWrong)
+{
+    gx::test::RecordingAtlasCallbacks callbacks;
+    const std::vector<unsigned char> bytes = smallBinary(false);
+    // The parent index of the second bone sits right after its name.
+    std::vector<unsigned char> badParent = bytes;
+    const unsigned char arm[] = {4, 'a', 'r', 'm'};
+    auto at = std::search(badParent.begin(), badParent.end(), std::begin(arm), std::end(arm)) + 4;
+    *at = 5;
+    EXPECT_EQ(readBinary(badParent, badParent.size()).error, "Invalid skeleton binary: parent bone index out of range");
+    std::vector<unsigned char> badKind = bytes;
+    const unsigned char box[] = {4, 'b', 'o', 'x', 0, 1};
+    at = std::search(badKind.begin(), badKind.end(), std::begin(box), std::end(box)) + 5;
+    *at = 9;
+    EXPECT_EQ(readBinary(badKind, badKind.size()).error, "Invalid skeleton binary: attachment kind out of range");
+}
+
+} // namespace
