@@ -32,6 +32,11 @@ std::vector<LuaPatchFunction> luaEventListenerTouchAllAtOnceFunctions();
 std::vector<LuaPatchFunction> luaEventListenerMouseFunctions();
 std::vector<LuaPatchFunction> luaEventListenerCustomFunctions();
 std::vector<LuaPatchFunction> luaEventListenerAccelerationFunctions();
+std::vector<LuaPatchFunction> luaConsoleManualFunctions();
+std::vector<LuaPatchFunction> luaGLProgramStateManualFunctions();
+std::vector<LuaPatchFunction> luaOrbitCameraManualFunctions();
+std::vector<LuaPatchFunction> luaTextureCacheCallbackFunctions();
+std::vector<LuaPatchFunction> luaTextureCacheUnbindFunctions();
 } // namespace detail
 
 } // namespace gx
