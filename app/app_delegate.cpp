@@ -25,6 +25,7 @@ namespace {
 // Script folders in search order; the "x64" variants come first on this architecture.
 constexpr const char* kUpdaterScriptPaths[] = {"x64/gx", "x64/updater", "gx", "updater"};
 constexpr const char* kGameScriptPaths[] = {"x64/gx", "x64/src", "gx", "src"};
+constexpr const char kStartModule[] = "main";
 constexpr const char kStartScript[] = "require 'main'";
 
 // The updater's state when the game takes over; its completion runs before it marks itself complete.
@@ -141,6 +142,7 @@ void AppDelegate::startUpdater()
     gx::LuaEngine* engine = gx::LuaEngine::getInstance();
     if (!engine) {
         gx::log("AppDelegate::startUpdater: no Lua state; the updater's scripts cannot run");
+        m_updaterScript = ScriptRun::NoLuaState;
         return;
     }
     gx::ScriptEngineManager::getInstance()->setScriptEngine(engine);
@@ -151,7 +153,9 @@ void AppDelegate::startUpdater()
     if (files->fullPathForFilename("updater/main.lua").empty() && !files->fullPathForFilename("updater/main").empty())
         gx::luaLoadWithoutExtension = true;
 
-    runStartScript();
+    m_updaterScript = runStartScript();
+    if (m_updaterScript == ScriptRun::Missing)
+        gx::log("AppDelegate: no updater script (updater/main.lua); the game's scripts start only when it hands over");
 }
 
 void AppDelegate::onUpdateFinished()
@@ -190,7 +194,9 @@ void AppDelegate::onUpdateFinished()
             engine->getLuaStack()->addSearchPath(path);
         if (m_gameStartHook)
             m_gameStartHook();
-        runStartScript();
+        m_gameScript = runStartScript();
+    } else {
+        m_gameScript = ScriptRun::NoLuaState;
     }
 
     if (m_updater) {
@@ -199,10 +205,64 @@ void AppDelegate::onUpdateFinished()
     }
 }
 
-void AppDelegate::runStartScript()
+AppDelegate::ScriptRun AppDelegate::runStartScript()
 {
-    if (gx::ScriptEngineProtocol* engine = gx::ScriptEngineManager::getInstance()->getScriptEngine()) {
-        engine->executeString(kStartScript);
+    auto* engine = dynamic_cast<gx::LuaEngine*>(gx::ScriptEngineManager::getInstance()->getScriptEngine());
+    if (!engine)
+        return ScriptRun::NoLuaState;
+    const gx::LuaStack* stack = engine->getLuaStack();
+    const bool missing = stack->findModule(kStartModule).empty();
+    // A missing script is run all the same: require's error lists where it was looked for.
+    engine->executeString(kStartScript);
+    if (!stack->lastCallFailed()) {
         ++m_startScriptRuns;
+        return ScriptRun::Ran;
     }
+    return missing ? ScriptRun::Missing : ScriptRun::Failed;
+}
+
+AppDelegate::GameStart AppDelegate::getGameStart() const
+{
+    switch (m_gameScript) {
+    case ScriptRun::Ran:
+        return GameStart::Started;
+    case ScriptRun::Failed:
+    case ScriptRun::Missing:
+        return GameStart::StartScriptFailed;
+    case ScriptRun::NoLuaState:
+        return GameStart::NoLuaState;
+    case ScriptRun::NotRun:
+        break;
+    }
+    switch (m_updaterScript) {
+    case ScriptRun::Missing:
+        return GameStart::NoUpdaterScript;
+    case ScriptRun::Failed:
+        return GameStart::UpdaterScriptFailed;
+    case ScriptRun::NoLuaState:
+        return GameStart::NoLuaState;
+    case ScriptRun::NotRun:
+    case ScriptRun::Ran:
+        break;
+    }
+    return GameStart::Waiting;
+}
+
+std::string AppDelegate::describeGameStart() const
+{
+    switch (getGameStart()) {
+    case GameStart::Started:
+        return "yes";
+    case GameStart::StartScriptFailed:
+        return "no (start script failed)";
+    case GameStart::NoUpdaterScript:
+        return "no (no updater script)";
+    case GameStart::UpdaterScriptFailed:
+        return "no (updater script failed)";
+    case GameStart::NoLuaState:
+        return "no (no Lua state)";
+    case GameStart::Waiting:
+        break;
+    }
+    return "no (update not finished)";
 }

@@ -50,14 +50,43 @@ public:
 
     /** Replaces the clock of the review gate. */
     void setClock(Clock clock) { m_clock = std::move(clock); }
-    /** How many start scripts ("require 'main'") have run: the updater's, then the game's. */
+    /** How many start scripts ("require 'main'") have run without error: the updater's, then the game's. */
     int getStartScriptRuns() const { return m_startScriptRuns; }
+
+    /** How far the game got. */
+    enum class GameStart
+    {
+        /** The updater has not handed over (yet). */
+        Waiting,
+        /** The game's start script ran without error. */
+        Started,
+        /** The game's start script failed (its error is logged, or reported to the script's own handler). */
+        StartScriptFailed,
+        /** No updater script was found, so nothing hands over to the game. */
+        NoUpdaterScript,
+        /** The updater's start script failed before it handed over. */
+        UpdaterScriptFailed,
+        /** No Lua state could be opened. */
+        NoLuaState,
+    };
+    GameStart getGameStart() const;
+    /** "yes", or "no" and why: "no (start script failed)", "no (no updater script)", "no (updater script failed)",
+     *  "no (update not finished)", "no (no Lua state)". */
+    std::string describeGameStart() const;
     /** What the update came to once the game's scripts started: "patched to N", "up to date" or "offline" (the
      *  updater failed or never answered); "not finished" before, "skipped" when the review gate skipped it. */
     const std::string& getUpdateResult() const { return m_updateResult; }
 
 private:
-    void runStartScript();
+    enum class ScriptRun
+    {
+        NotRun,
+        Ran,
+        Failed,
+        Missing,
+        NoLuaState,
+    };
+    ScriptRun runStartScript();
 
     std::vector<std::string> m_savedSearchPaths;
     gx::extension::AssetsManagerEx* m_updater = nullptr;
@@ -65,6 +94,8 @@ private:
     bool m_updateFinished = false;
     bool m_updateSkipped = false;
     int m_startScriptRuns = 0;
+    ScriptRun m_updaterScript = ScriptRun::NotRun;
+    ScriptRun m_gameScript = ScriptRun::NotRun;
     int32_t m_patchAtLaunch = 0;
     std::string m_updateResult = "not finished";
     Clock m_clock;

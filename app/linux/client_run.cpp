@@ -113,7 +113,9 @@ std::string clientUsage(const char* program)
         "                     (default %s; a missing file replays nothing)\n"
         "  --no-input         no scripted input\n"
         "Resources come from GX_RESOURCE_ROOT (default: the bundled sample game); files are written to\n"
-        "GX_WRITABLE_PATH (default: a per-user directory).\n",
+        "GX_WRITABLE_PATH (default: a per-user directory).\n"
+        "Exit status: 0 when the run ends, 2 for a bad option, 3 when the game's start script failed, 4 when the\n"
+        "game could not start (no updater script, the updater's start script failed, or no Lua state).\n",
         program, ClientOptions::kDefaultFrames, ClientOptions::kDefaultCaptureEvery, ClientOptions::kDefaultInput);
     return text;
 }

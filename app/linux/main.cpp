@@ -9,8 +9,6 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/input_replay_linux.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_engine_protocol.h"
 #include "gx/runtime/director.h"
 
 #include <atomic>
@@ -32,14 +30,21 @@ void requestStop(int)
     s_stopRequested.store(true);
 }
 
-// Asks the game's Lua state a yes/no question.
-bool scriptSays(const char* condition)
+// The exit status: 0 for a run whose game started (or was still updating when the frames ran out).
+int exitStatusOf(AppDelegate::GameStart start)
 {
-    gx::ScriptEngineProtocol* engine = gx::ScriptEngineManager::getInstance()->getScriptEngine();
-    if (!engine)
-        return false;
-    const std::string code = std::string("return (") + condition + ") and 1 or 0";
-    return engine->executeString(code.c_str()) == 1;
+    switch (start) {
+    case AppDelegate::GameStart::StartScriptFailed:
+        return 3;
+    case AppDelegate::GameStart::NoUpdaterScript:
+    case AppDelegate::GameStart::UpdaterScriptFailed:
+    case AppDelegate::GameStart::NoLuaState:
+        return 4;
+    case AppDelegate::GameStart::Started:
+    case AppDelegate::GameStart::Waiting:
+        break;
+    }
+    return 0;
 }
 
 } // namespace
@@ -119,13 +124,14 @@ int main(int argc, char** argv)
                 "run, game started: %s%s\n",
                 framesRun, director->getTotalFrames(), renderer ? renderer->getDrawnBatches() : size_t(0),
                 s_sharedApplication.getUpdateResult().c_str(), s_sharedApplication.getStartScriptRuns(),
-                scriptSays("sampleGameStarted == true") ? "yes" : "no", captured.c_str());
+                s_sharedApplication.describeGameStart().c_str(), captured.c_str());
     std::fflush(stdout);
+    const int status = exitStatusOf(s_sharedApplication.getGameStart());
 
     // The director's purge tears the engine down; here it returns to main instead of ending the process.
     gx::Director::setExitHook([] {});
     director->end();
     director->mainLoop();
     gx::GXDirectorCaller::destroy();
-    return 0;
+    return status;
 }

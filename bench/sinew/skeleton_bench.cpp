@@ -1,8 +1,9 @@
 // Sinew setup data and posed skeletons.
 //
 // BM_RigBasicData/{Pool,System}: builds 1,000 copies of "rig-basic" (3 bones, 3 slots, 2 skins with 5
-// attachments, 2 events, 2 animations: about 60 blocks each) and disposes them, with the hooks taking blocks from
-// the memory pool or from malloc. per_copy is one build and dispose; pool_bytes must stay 0 after the dispose.
+// attachments, 2 events, 2 animations with 11 timelines between them) and disposes them, with the hooks taking
+// blocks from the memory pool or from malloc. per_copy is one build and dispose; pool_bytes must stay 0 after the
+// dispose.
 //
 // BM_WorldTransform: snSkeleton_updateWorldTransform on 100 posed "rig-constraints" skeletons (13 bones; a one-bone
 // and a two-bone IK, the four transform-constraint variants and a path constraint over two bones) each frame,

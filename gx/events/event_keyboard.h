@@ -28,6 +28,10 @@ public:
         KEY_RIGHT_ARROW = 27,
         KEY_KP_HOME = 36,
         KEY_KP_DELETE = 46,
+        KEY_DPAD_LEFT = 159,
+        KEY_DPAD_RIGHT = 160,
+        KEY_DPAD_UP = 161,
+        KEY_DPAD_DOWN = 162,
     };
 
     /** A press (isPressed true) or release of the key. */

@@ -58,12 +58,11 @@ public:
 
 protected:
 
+    /** Sends the node event first under an engine of type 2; true when it handled the event. */
+    bool scriptHandledFirst(int action);
+
     Vector<Node*> m_protectedChildren;
     bool m_reorderProtectedChildDirty = false;
-
-private:
-    // Sends the node event first under an engine of type 2; true when it handled the event.
-    bool scriptHandledFirst(int action);
 };
 
 } // namespace gx

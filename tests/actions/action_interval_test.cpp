@@ -272,7 +272,7 @@ TEST_F(ActionIntervalTest, RefusedOrBareCompositesStayInertWhenDriven)
         action->release();
     bareSpeed->release();
 
-    // Null inputs give null, with the Part's lines where it has them.
+    // Null inputs give null, with their log lines where they have them.
     capture.restart();
     EXPECT_EQ(nullptr, Repeat::create(nullptr, 3));
     EXPECT_EQ(nullptr, RepeatForever::create(nullptr));

@@ -98,15 +98,9 @@ TEST_F(LaunchTest, ReviewGateSkipsTheUpdateUntilItsDate)
         {false, AppDelegate::kReviewGateEnd, false},
         {false, 0, false},
     };
-    bool first = true;
-    for (const auto& c : cases) {
+    eachOnAFreshLaunch(cases, [&](const auto& c) {
         const std::string where = std::string("review ") + (c.forShenhe ? "on" : "off") + ", now " +
                                   std::to_string(c.now);
-        if (!first) {
-            finish();
-            prepare();
-        }
-        first = false;
         m_root.write("res/version.plist", versionPlist(c.forShenhe, 3));
         m_root.write("updater/main.lua", kUpdaterWaits);
         m_app->setClock([&c] { return c.now; });
@@ -119,7 +113,7 @@ TEST_F(LaunchTest, ReviewGateSkipsTheUpdateUntilItsDate)
         frame();
         EXPECT_EQ(global("gameRuns"), c.gated ? "1" : "nil") << where << ": after the second frame";
         EXPECT_EQ(m_app->getStartScriptRuns(), c.gated ? 2 : 1) << where;
-    }
+    });
 }
 
 TEST_F(LaunchTest, CompletionStartsTheGameInAFreshStateOverThePatchedPaths)
@@ -224,7 +218,8 @@ TEST_F(LaunchTest, MissingMappingVersionAndScriptsDoNotStopTheLaunch)
     EXPECT_NE(extension::AssetsManagerEx::getInstance(), nullptr);
     EXPECT_FALSE(extension::AssetsManagerEx::getInstance()->isExpansionMappingLoaded());
     EXPECT_TRUE(updateCheckRan());
-    EXPECT_EQ(m_app->getStartScriptRuns(), 1);
+    EXPECT_EQ(m_app->getStartScriptRuns(), 0) << "the updater's start script is missing";
+    EXPECT_EQ(m_app->getGameStart(), AppDelegate::GameStart::NoUpdaterScript);
     EXPECT_FALSE(luaLoadWithoutExtension);
 }
 
@@ -292,13 +287,7 @@ TEST_F(LaunchTest, GxzKeyComesFromTheSettingAndStaysOutOfTheLog)
         {"malformed environment", fileKey, "0011-not-a-key", fromFile},
         {"malformed file", std::string("short"), nullptr, builtIn},
     };
-    bool first = true;
-    for (const auto& c : cases) {
-        if (!first) {
-            finish();
-            prepare();
-        }
-        first = false;
+    eachOnAFreshLaunch(cases, [&](const auto& c) {
         if (c.file)
             m_root.write("launch.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                                          "<key>gxz_key</key><string>" + *c.file + "</string></dict></plist>\n");
@@ -316,7 +305,7 @@ TEST_F(LaunchTest, GxzKeyComesFromTheSettingAndStaysOutOfTheLog)
             EXPECT_NE(output.find(LaunchSettings::kGxzKeyVariable), std::string::npos) << c.what;
             EXPECT_EQ(output.find(c.env), std::string::npos) << c.what;
         }
-    }
+    });
 }
 
 TEST_F(LaunchTest, UpdaterKeyComesFromTheSettingAndStaysOutOfTheLog)

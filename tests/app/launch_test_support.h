@@ -100,6 +100,21 @@ protected:
         FileUtilsLinux::setResourceRoot("");
     }
 
+    /** Runs body(case) for each case, over SetUp's fresh bundle first and over a fresh one (finish, prepare) after. */
+    template <typename Cases, typename Body>
+    void eachOnAFreshLaunch(const Cases& cases, Body body)
+    {
+        bool first = true;
+        for (const auto& c : cases) {
+            if (!first) {
+                finish();
+                prepare();
+            }
+            first = false;
+            body(c);
+        }
+    }
+
     /** Runs the launch handler; what it printed. */
     std::string launch()
     {

@@ -3,11 +3,10 @@
 // the captured frames over the references instead, after a change that is meant to alter what the game draws.
 
 #include "gx/renderer/image.h"
+#include "tests/app/client_process.h"
 #include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -108,18 +107,15 @@ std::string compareFrames(const std::string& reference, const std::string& actua
 
 // Runs the client without an update service, its writable folders in writable; resourceRoot empty: the bundled
 // sample. Answers whether it exited 0, with its output in *log.
-bool runClient(const TempDir& writable, const std::string& resourceRoot, const std::string& arguments, std::string* log)
+bool runClient(const TempDir& writable, const std::string& resourceRoot, const std::vector<std::string>& arguments,
+               std::string* log)
 {
-    for (const char* folder : {"files", "config", "caches"})
-        writable.makeDirectory(folder);
-    const std::string root = resourceRoot.empty() ? "-u GX_RESOURCE_ROOT" : "GX_RESOURCE_ROOT='" + resourceRoot + "'";
-    const std::string command = "env -u GX_VERSION_URL " + root + " GX_WRITABLE_PATH='" + writable.at("files/") +
-                                "' GX_CONFIG_PATH='" + writable.at("config/") + "' GX_CACHE_PATH='" +
-                                writable.at("caches/") + "' timeout 120 '" GX_CLIENT_PROGRAM "' " + arguments + " >'" +
-                                writable.at("client.log") + "' 2>&1";
-    const int status = std::system(command.c_str());
-    *log = TempDir::read(writable.at("client.log")).value_or(std::string());
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::vector<std::string> settings = writableSettings(writable);
+    if (!resourceRoot.empty())
+        settings.push_back("GX_RESOURCE_ROOT=" + resourceRoot);
+    const ClientProcess run = runClientProcess(arguments, settings);
+    *log = run.output;
+    return run.status == 0;
 }
 
 TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
@@ -129,9 +125,9 @@ TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
     const std::string captured = GX_SAMPLE_FRAMES_OUTPUT;
     std::string log;
     ASSERT_TRUE(runClient(writable, "",
-                          "--fixed-clock --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                              " --frames " + std::to_string(kFrames) + " --capture '" + captured +
-                              "' --capture-every " + std::to_string(kCaptureEvery),
+                          {"--fixed-clock", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                           "--frames", std::to_string(kFrames), "--capture", captured, "--capture-every",
+                           std::to_string(kCaptureEvery)},
                           &log))
         << log;
     ASSERT_NE(std::string::npos, log.find("game started: yes")) << log;
@@ -172,7 +168,7 @@ TEST(SampleGame, MissingAssetsAreLoggedAndTheGameGoesOn)
 
     TempDir writable;
     std::string log;
-    ASSERT_TRUE(runClient(writable, sample.path(), "--fixed-clock --size 480x320 --frames 200", &log)) << log;
+    ASSERT_TRUE(runClient(writable, sample.path(), {"--fixed-clock", "--size", "480x320", "--frames", "200"}, &log)) << log;
     EXPECT_NE(std::string::npos, log.find("game started: yes")) << log;
     EXPECT_NE(std::string::npos, log.find("sample game: PLAY touched")) << log;
     for (const char* missing : {"sample game: no sprite frame ship.png", "sample game: no bitmap font",

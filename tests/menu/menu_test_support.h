@@ -13,7 +13,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/scene.h"
 #include "tests/support/base/recording_script_engine.h"
-#include "tests/support/screen_director.h"
+#include "tests/support/touch_scene_test.h"
 
 #include <gtest/gtest.h>
 
@@ -86,35 +86,22 @@ private:
     MenuLog* m_log;
 };
 
-class MenuTest : public ::testing::Test
+class MenuTest : public TouchSceneTest
 {
 protected:
-    static constexpr float kWidth = 480.0f;
-    static constexpr float kHeight = 320.0f;
+    MenuTest() : TouchSceneTest("behind.began") {}
 
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no headless GL context";
+        TouchSceneTest::SetUp();
+        if (IsSkipped())
+            return;
         m_engine = TapRecordingEngine::install(&m_log);
-        m_director = m_screen.director();
-        m_dispatcher = m_director->getEventDispatcher();
-        m_dispatcher->setEnabled(true);
-        m_scene = Scene::create();
-        m_screen.run(m_scene);
-        // Hears what the menu leaves: fixed-priority listeners come after scene-graph ones.
-        m_behind = EventListenerTouchOneByOne::create();
-        m_behind->onTouchBegan = [this](Touch*, Event*) {
-            m_log.push_back("behind.began");
-            return false;
-        };
-        m_dispatcher->addEventListenerWithFixedPriority(m_behind, 1);
     }
 
     void TearDown() override
     {
-        if (m_dispatcher && m_behind)
-            m_dispatcher->removeEventListener(m_behind);
+        TouchSceneTest::TearDown();
         ScriptEngineManager::getInstance()->removeScriptEngine();
     }
 
@@ -129,13 +116,7 @@ protected:
         m_dispatcher->dispatchEvent(&event);
     }
 
-    ScreenDirector m_screen{kWidth, kHeight};
     TapRecordingEngine* m_engine = nullptr;
-    Director* m_director = nullptr;
-    EventDispatcher* m_dispatcher = nullptr;
-    Scene* m_scene = nullptr;
-    EventListenerTouchOneByOne* m_behind = nullptr;
-    MenuLog m_log;
 };
 
 } // namespace gx::test

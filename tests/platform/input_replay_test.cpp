@@ -31,10 +31,11 @@ TEST(InputReplay, ReadsEventsAndRefusesAWholeListOverOneBadLine)
                             "7 touch-ended 3 100% 0%\n"
                             "7 touch-cancelled 9 1 1\n"
                             "9 key-down RIGHT_ARROW\n"
-                            "12 key-up 1234\n",
+                            "12 key-up 1234\n"
+                            "12 key-up DPAD_DOWN\n",
                             "good"));
     const std::vector<InputReplay::Event>& events = replay.getEvents();
-    ASSERT_EQ(6u, events.size());
+    ASSERT_EQ(7u, events.size());
     EXPECT_EQ(InputReplay::Kind::TouchBegan, events[0].kind);
     EXPECT_EQ(3, events[0].touchId);
     EXPECT_EQ(10.0f, events[0].x);
@@ -47,6 +48,7 @@ TEST(InputReplay, ReadsEventsAndRefusesAWholeListOverOneBadLine)
     EXPECT_EQ(InputReplay::Kind::KeyDown, events[4].kind);
     EXPECT_EQ(static_cast<int32_t>(EventKeyboard::KeyCode::KEY_RIGHT_ARROW), events[4].keyCode);
     EXPECT_EQ(1234, events[5].keyCode);
+    EXPECT_EQ(162, events[6].keyCode);
 
     const struct
     {

@@ -16,6 +16,7 @@
 #include "gx/scene/sprite_batch_node.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scene/font_test_support.h"
+#include "tests/support/geometry_checks.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
@@ -171,15 +172,6 @@ protected:
 
     LabelScreen m_screen;
 };
-
-/** Sizes equal within 1/1000. */
-inline ::testing::AssertionResult sameSize(const Size& expected, const Size& actual)
-{
-    if (std::fabs(expected.width - actual.width) < 1e-3f && std::fabs(expected.height - actual.height) < 1e-3f)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected (" << expected.width << ", " << expected.height << "), got ("
-                                         << actual.width << ", " << actual.height << ")";
-}
 
 /** The whole colour buffer, bottom row first, four bytes a pixel. */
 inline std::vector<unsigned char> readFrame(int width, int height)

@@ -3,14 +3,20 @@
 #include "gx/files/file_utils.h"
 #include "gx/files/linux/file_utils_linux.h"
 #include "gx/runtime/base/boxed_dictionary.h"
+#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/scripting/lua/component_lua.h"
+#include "gx/scripting/lua/lua_stack.h"
+#include "gx/scripting/lua/tolua_fix.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/scripting/lua/lua_engine_classes.h"
 
 #include <lua.hpp>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,6 +94,137 @@ TEST(Regression, Issue35_AFixedPriorityLayerListenerGoesWithTheLayer)
     finger->release();
     listener->release();
     scene.finish();
+}
+
+
+// A script that calls itself back through the engine: each shape once ran the native stack out (SIGSEGV). The
+// innermost call now fails as a Lua error naming the cause, every outer level returns, and scripts go on.
+TEST(Regression, Issue71_AScriptCallingItselfBackThroughTheEngineStopsAtTheNestingLimit)
+{
+    test::TempDir root;
+    FileUtils::destroyInstance();
+    FileUtilsLinux::setResourceRoot(root.path());
+    root.write("itself.lua", "depth = depth + 1 gx.ComponentLua:create('itself.lua') return {}");
+    test::LuaEngineScene scene;
+    scene.start();
+    scene.pushAs("scene", scene.m_scene, "gx.Scene");
+    const struct
+    {
+        const char* shape;
+        const char* code;
+    } shapes[] = {
+        {"a custom listener dispatching its own event",
+         "local dispatcher = gx.Director:getInstance():getEventDispatcher() "
+         "local listener = gx.EventListenerCustom:create('again', function() "
+         "  depth = depth + 1 dispatcher:dispatchCustomEvent('again') end) "
+         "dispatcher:addEventListenerWithFixedPriority(listener, 1) "
+         "dispatcher:dispatchCustomEvent('again') "
+         "dispatcher:removeEventListener(listener)"},
+        {"an enter handler adding a child with the same handler",
+         "local function attach(node) "
+         "  node:registerScriptHandler(function(event) "
+         "    if event == 'enter' then depth = depth + 1 local child = gx.Node:create() attach(child) "
+         "      node:addChild(child) end end) end "
+         "local chain = gx.Node:create() attach(chain) scene:addChild(chain) chain:removeFromParent()"},
+        {"a component script that makes a component of itself", "gx.ComponentLua:create('itself.lua')"},
+        {"an enumerateChildren predicate that enumerates again",
+         "local root, child = gx.Node:create(), gx.Node:create() child:setName('x') root:addChild(child) "
+         "local function visit() depth = depth + 1 root:enumerateChildren('x', visit) return false end "
+         "root:enumerateChildren('x', visit)"},
+    };
+    for (const auto& c : shapes) {
+        test::LogCapture log;
+        scene.run(std::string("depth = 0 ") + c.code + " finished = true");
+        EXPECT_EQ(scene.outcome("return finished, depth > 100 and depth < 1000"), "true true") << c.shape;
+        const std::string text = log.text();
+        const size_t refusal = text.find("too many nested calls from the engine into scripts");
+        EXPECT_NE(refusal, std::string::npos) << c.shape << ": " << text.substr(0, 400);
+        EXPECT_EQ(text.find("too many nested calls", refusal + 1), std::string::npos)
+            << c.shape << ": only the innermost call fails";
+        scene.run("finished = nil");
+    }
+    // Calls at rest are not limited by what came before.
+    EXPECT_EQ(scene.outcome("return 'still running'"), "still running");
+    scene.m_pool->clear();
+    scene.finish();
+    FileUtils::destroyInstance();
+    FileUtilsLinux::setResourceRoot("");
+}
+
+// Script failures were invisible: with no "__G__TRACKBACK__" nothing reported them. Each failure is now one
+// "Lua error: " entry in the log, with the traceback of a run-time error; a script that defines the handler gets
+// everything, compile errors too, and nothing is logged.
+TEST(Regression, Issue71_AFailingScriptIsLoggedUnlessItDefinesItsOwnHandler)
+{
+    test::TempDir root;
+    FileUtils::destroyInstance();
+    FileUtilsLinux::setResourceRoot(root.path());
+    root.write("broken.lua", "local x = (");
+    root.write("src/failing.lua", "local function inner() error('deep down') end\ninner()");
+    LuaStack* stack = LuaStack::create();
+    ASSERT_NE(stack, nullptr);
+    stack->retain();
+    lua_State* L = stack->getLuaState();
+    stack->addSearchPath("src");
+    lua_pushcfunction(L, [](lua_State* state) { return luaL_error(state, "from a callback"); });
+    const int callback = toluafix_ref_function(L, -1, 0);
+    lua_pop(L, 1);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> fail;
+        std::vector<const char*> logged;
+    } cases[] = {
+        {"run-time error", [&] { stack->executeString("local t = nil\nreturn t.field"); },
+         {"attempt to index local 't'", "stack traceback:"}},
+        {"error object that is no text", [&] { stack->executeString("error({})"); },
+         {"(error object is a table value)", "stack traceback:"}},
+        {"chunk that does not compile", [&] { stack->executeString("return )"); }, {"[string \"return )\"]:1:"}},
+        {"script file that does not compile", [&] { stack->executeScriptFile("broken.lua"); }, {"broken.lua:1:"}},
+        {"required module that fails", [&] { stack->executeString("require 'failing'"); },
+         {"src/failing.lua:1: deep down", "in function 'inner'", "in function 'require'"}},
+        {"missing module", [&] { stack->executeString("require 'main'"); }, {"module 'main' not found"}},
+        {"callback", [&] { stack->executeFunctionByHandler(callback, 0); }, {"from a callback"}},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        c.fail();
+        const std::string text = log.text();
+        EXPECT_EQ(text.rfind("Lua error: ", 0), 0u) << c.what << ": " << text;
+        EXPECT_EQ(text.find("Lua error: ", 1), std::string::npos) << c.what << ": one entry";
+        for (const char* part : c.logged)
+            EXPECT_NE(text.find(part), std::string::npos) << c.what << " lacks " << part << ": " << text;
+        EXPECT_TRUE(stack->lastCallFailed()) << c.what;
+        EXPECT_NE(stack->lastError().find(c.logged.front()), std::string::npos) << c.what;
+        EXPECT_EQ(stack->lastError().find("stack traceback:"), std::string::npos) << c.what;
+        EXPECT_EQ(lua_gettop(L), 0) << c.what;
+    }
+    stack->executeString("return 1");
+    EXPECT_FALSE(stack->lastCallFailed());
+    EXPECT_EQ(stack->lastError(), "");
+
+    // The script's own handler alone reports, compile errors included.
+    stack->executeString("reported = {} function __G__TRACKBACK__(message) reported[#reported + 1] = message end");
+    test::LogCapture log;
+    for (const auto& c : cases)
+        c.fail();
+    EXPECT_EQ(log.text(), "");
+    stack->executeString("count = #reported");
+    lua_getglobal(L, "count");
+    EXPECT_EQ(lua_tointeger(L, -1), static_cast<lua_Integer>(std::size(cases)));
+    lua_pop(L, 1);
+
+    // A handler that fails itself is no silent end either.
+    stack->executeString("function __G__TRACKBACK__(message) error('handler broke') end");
+    stack->executeString("error('first')");
+    EXPECT_NE(log.text().find("Lua error: "), std::string::npos);
+
+    stack->removeScriptHandler(callback);
+    stack->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    FileUtils::destroyInstance();
+    FileUtilsLinux::setResourceRoot("");
 }
 
 } // namespace

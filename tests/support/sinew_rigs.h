@@ -1,14 +1,17 @@
 #pragma once
-// Hand-built sinew skeleton data for tests and benchmarks: a builder over the setup records and the attachment kinds,
-// and the two rigs "rig-basic" and "rig-constraints". Building allocates only through the sinew hooks, so a benchmark
-// of it measures what a reader's allocations cost.
+// Hand-built sinew skeleton data for tests and benchmarks: a builder over the setup records, the attachment kinds and
+// the timelines, and the two rigs "rig-basic" and "rig-constraints". Building allocates only through the sinew
+// hooks, so a benchmark of it measures what a reader's allocations cost.
 
 #include "gx/editor-support/sinew/allocation_hooks.h"
 #include "gx/editor-support/sinew/animation.h"
 #include "gx/editor-support/sinew/bone_data.h"
+#include "gx/editor-support/sinew/bone_timelines.h"
 #include "gx/editor-support/sinew/bounding_box_attachment.h"
 #include "gx/editor-support/sinew/clipping_attachment.h"
+#include "gx/editor-support/sinew/event.h"
 #include "gx/editor-support/sinew/event_data.h"
+#include "gx/editor-support/sinew/event_timeline.h"
 #include "gx/editor-support/sinew/ik_constraint_data.h"
 #include "gx/editor-support/sinew/mesh_attachment.h"
 #include "gx/editor-support/sinew/path_attachment.h"
@@ -18,6 +21,7 @@
 #include "gx/editor-support/sinew/skeleton_data.h"
 #include "gx/editor-support/sinew/skin.h"
 #include "gx/editor-support/sinew/slot_data.h"
+#include "gx/editor-support/sinew/slot_timelines.h"
 #include "gx/editor-support/sinew/transform_constraint_data.h"
 
 #include <cstddef>
@@ -134,7 +138,24 @@ public:
         return m_events.back();
     }
 
-    void animation(const char* name) { m_animations.push(snAnimation_create(name, 0)); }
+    /** An animation of the given length owning the timelines (null ones are skipped). */
+    snAnimation* animation(const char* name, float duration = 0.0f, std::initializer_list<snTimeline*> timelines = {})
+    {
+        snAnimation* animation = snAnimation_create(name, static_cast<int>(timelines.size()));
+        animation->duration = duration;
+        int count = 0;
+        for (snTimeline* timeline : timelines) {
+            if (timeline != nullptr)
+                animation->timelines[count++] = timeline;
+        }
+        animation->timelinesCount = count;
+        m_animations.push(animation);
+        return animation;
+    }
+
+    int boneIndex(const char* name) const { return find(m_bones, name)->index; }
+    int slotIndex(const char* name) const { return find(m_slots, name)->index; }
+    snEventData* findEvent(const char* name) const { return find(m_events, name); }
 
     snIkConstraintData* ik(const char* name, int order, std::initializer_list<const char*> bones, const char* target)
     {
@@ -228,7 +249,8 @@ private:
 
 /**
  * "rig-basic": a chain root → upper → lower with a slot and an attachment on each, a "default" and an "alt" skin
- * (alt replaces arm and hand), two events and two animations.
+ * (alt replaces arm and hand), two events and two animations: "walk" (1 s) keys rotate, translate, scale, shear,
+ * attachment, colour, event and draw order, "idle" (2 s) rotate, translate and one event.
  */
 inline snSkeletonData* buildRigBasic()
 {
@@ -249,9 +271,62 @@ inline snSkeletonData* buildRigBasic()
     snEventData* step = rig.event("footstep");
     step->intValue = 1;
     step->floatValue = 0.5f;
-    rig.event("cheer");
-    rig.animation("walk");
-    rig.animation("idle");
+    snEventData* cheer = rig.event("cheer");
+
+    // walk (1 s): every bone and slot kind, a Bezier and a stepped gap, two footsteps and a draw-order swap.
+    snRotateTimeline* swing = snRotateTimeline_create(3);
+    swing->boneIndex = rig.boneIndex("upper");
+    snRotateTimeline_setFrame(swing, 0, 0.0f, 0.0f);
+    snRotateTimeline_setFrame(swing, 1, 0.5f, 40.0f);
+    snRotateTimeline_setFrame(swing, 2, 1.0f, 0.0f);
+    snCurveTimeline_setCurve(&swing->super, 0, 0.25f, 0.0f, 0.75f, 1.0f);
+    snTranslateTimeline* bob = snTranslateTimeline_create(3);
+    bob->boneIndex = rig.boneIndex("root");
+    snTranslateTimeline_setFrame(bob, 0, 0.0f, 0.0f, 0.0f);
+    snTranslateTimeline_setFrame(bob, 1, 0.5f, 5.0f, 0.0f);
+    snTranslateTimeline_setFrame(bob, 2, 1.0f, 0.0f, 0.0f);
+    snCurveTimeline_setStepped(&bob->super, 1);
+    snScaleTimeline* squash = snScaleTimeline_create(3);
+    squash->boneIndex = rig.boneIndex("lower");
+    snTranslateTimeline_setFrame(squash, 0, 0.0f, 1.0f, 1.0f);
+    snTranslateTimeline_setFrame(squash, 1, 0.5f, 1.2f, 0.8f);
+    snTranslateTimeline_setFrame(squash, 2, 1.0f, 1.0f, 1.0f);
+    snShearTimeline* lean = snShearTimeline_create(2);
+    lean->boneIndex = rig.boneIndex("lower");
+    snTranslateTimeline_setFrame(lean, 0, 0.0f, 0.0f, 0.0f);
+    snTranslateTimeline_setFrame(lean, 1, 1.0f, 10.0f, 0.0f);
+    snAttachmentTimeline* grip = snAttachmentTimeline_create(2);
+    grip->slotIndex = rig.slotIndex("hand");
+    snAttachmentTimeline_setFrame(grip, 0, 0.0f, "hand");
+    snAttachmentTimeline_setFrame(grip, 1, 0.5f, nullptr);
+    snColorTimeline* flush = snColorTimeline_create(2);
+    flush->slotIndex = rig.slotIndex("body");
+    snColorTimeline_setFrame(flush, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    snColorTimeline_setFrame(flush, 1, 1.0f, 1.0f, 0.5f, 0.5f, 1.0f);
+    snEventTimeline* steps = snEventTimeline_create(2);
+    snEventTimeline_setFrame(steps, 0, snEvent_create(step, 0.25f));
+    snEventTimeline_setFrame(steps, 1, snEvent_create(step, 0.75f));
+    snDrawOrderTimeline* order = snDrawOrderTimeline_create(2, 3);
+    snDrawOrderTimeline_setFrame(order, 0, 0.0f, nullptr);
+    const int handFirst[] = {2, 1, 0};
+    snDrawOrderTimeline_setFrame(order, 1, 0.5f, handFirst);
+    rig.animation("walk", 1.0f,
+                  {&swing->super.super, &bob->super.super, &squash->super.super, &lean->super.super, &grip->super,
+                   &flush->super.super, &steps->super, &order->super});
+
+    // idle (2 s): the arm sways back, the root rises, one cheer half way.
+    snRotateTimeline* sway = snRotateTimeline_create(3);
+    sway->boneIndex = rig.boneIndex("upper");
+    snRotateTimeline_setFrame(sway, 0, 0.0f, 0.0f);
+    snRotateTimeline_setFrame(sway, 1, 1.0f, -20.0f);
+    snRotateTimeline_setFrame(sway, 2, 2.0f, 0.0f);
+    snTranslateTimeline* rise = snTranslateTimeline_create(2);
+    rise->boneIndex = rig.boneIndex("root");
+    snTranslateTimeline_setFrame(rise, 0, 0.0f, 0.0f, 0.0f);
+    snTranslateTimeline_setFrame(rise, 1, 2.0f, 0.0f, 4.0f);
+    snEventTimeline* cheers = snEventTimeline_create(1);
+    snEventTimeline_setFrame(cheers, 0, snEvent_create(cheer, 1.0f));
+    rig.animation("idle", 2.0f, {&sway->super.super, &rise->super.super, &cheers->super});
     snSkeletonData* data = rig.build();
     data->width = 120.0f;
     data->height = 200.0f;

@@ -1,12 +1,10 @@
--- The sample game: a title scene with a menu, and a play scene it fades into when PLAY is touched. Everything is
+-- The sample game: a title scene with a menu, and a play scene it fades into when PLAY is tapped. Everything is
 -- made through the gx module; assets come from res/ (drawn by tools/make_sample_assets.py).
 local assets = require("assets")
 
 local game = {}
 
 -- Script handler types of the event listeners.
-local kTouchBegan = 40
-local kTouchEnded = 42
 local kKeyPressed = 38
 local kKeyReleased = 39
 -- EventKeyboard key codes.
@@ -31,13 +29,6 @@ local function add(parent, child, z)
         parent:addChild(child, z or 0)
     end
     return child
-end
-
--- Whether a point of the world falls on the node.
-local function inside(node, point)
-    local p = node:convertToNodeSpace(point)
-    local s = node:getContentSize()
-    return p.x >= 0 and p.y >= 0 and p.x <= s.width and p.y <= s.height
 end
 
 -- A heading in the band at the top, from the TrueType font.
@@ -199,28 +190,39 @@ function game.titleScene(options)
         ship:runAction(forever(sequence({across, back})))
     end
 
-    -- The menu is shown; its items have no Lua tap handler yet, so a touch listener on top of it changes scenes.
-    local playLabel = assets.bitmapLabel("PLAY")
-    local quitLabel = assets.bitmapLabel("QUIT")
-    local play = assets.try("menu", function()
+    -- The menu: tapping PLAY fades into the play scene; QUIT is shown disabled.
+    local leaving = false
+    local function play()
+        if leaving then
+            return
+        end
+        leaving = true
+        assets.log("PLAY touched")
+        local nextScene = game.playScene(options)
+        local fade = assets.try("fade transition", function()
+            return gx.TransitionFade:create(0.6, nextScene, {r = 255, g = 255, b = 255})
+        end)
+        director:replaceScene(fade or nextScene)
+    end
+    -- Without the bitmap font the items show the TrueType one, so PLAY can still be tapped.
+    local function itemLabel(text)
+        return assets.bitmapLabel(text) or assets.trueTypeLabel(text, 16)
+    end
+    local playLabel = itemLabel("PLAY")
+    local quitLabel = itemLabel("QUIT")
+    assets.try("menu", function()
         if not playLabel or not quitLabel then
             return nil
         end
-        -- Items made by new() are not initialised: centred and enabled here, as their init would.
-        local item = gx.MenuItemLabel:new()
-        item:setLabel(playLabel)
-        item:setAnchorPoint({x = 0.5, y = 0.5})
-        item:setEnabled(true)
-        local quit = gx.MenuItemLabel:new()
-        quit:setLabel(quitLabel)
-        quit:setAnchorPoint({x = 0.5, y = 0.5})
-        quit:setEnabled(false)
-        local menu = gx.Menu:new()
-        menu:initWithArray({item, quit})
+        local playItem = gx.MenuItemLabel:create(playLabel)
+        playItem:registerScriptTapHandler(play)
+        local quitItem = gx.MenuItemLabel:create(quitLabel)
+        quitItem:setEnabled(false)
+        local menu = gx.Menu:create(playItem, quitItem)
         menu:alignItemsVerticallyWithPadding(12)
         menu:setPosition(size.width / 2, size.height * 0.45)
         scene:addChild(menu, 3)
-        return item
+        return menu
     end)
 
     -- Stars drift up and down every frame around their place.
@@ -233,27 +235,6 @@ function game.titleScene(options)
         end
     end, 0)
 
-    local leaving = false
-    local catcher = gx.Node:create()
-    scene:addChild(catcher, 100)
-    local touches = gx.EventListenerTouchOneByOne:create()
-    touches:registerScriptHandler(function(touch)
-        return not leaving
-    end, kTouchBegan)
-    touches:registerScriptHandler(function(touch)
-        local point = touch:getLocation()
-        if leaving or (play and not inside(play, point)) then
-            return
-        end
-        leaving = true
-        assets.log("PLAY touched")
-        local nextScene = game.playScene(options)
-        local fade = assets.try("fade transition", function()
-            return gx.TransitionFade:create(0.6, nextScene, {r = 255, g = 255, b = 255})
-        end)
-        director:replaceScene(fade or nextScene)
-    end, kTouchEnded)
-    director:getEventDispatcher():addEventListenerWithSceneGraphPriority(touches, catcher)
     return scene
 end
 

@@ -1,4 +1,6 @@
--- The sample game as the application ships it; the client reports the flag it sets.
+-- The sample game as the application ships it.
+require("report_errors")
+
 print("sample game: started")
 
 require("game").start()

@@ -1,5 +1,7 @@
 -- The sample's updater: lets the content updater step until it is done, then the game starts over what it
 -- installed. When the update service does not answer, the game starts from what is already installed.
+require("report_errors")
+
 local kComplete = 8
 local kFailed = 9
 -- The updater fails only after its own retries and its error event; its further tries get this many frames (half a

@@ -1,4 +1,6 @@
 -- The sample game as patch 1 changes it: the same game, and the image the patch brings, spinning in the play scene.
+require("report_errors")
+
 print("sample game: started (patched)")
 
 local badge = gx.Director:getInstance():getTextureCache():addImage("res/badge.png")

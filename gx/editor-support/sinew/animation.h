@@ -1,5 +1,10 @@
 #pragma once
-// snAnimation: a named set of timelines with a duration; snTimeline: the start of every timeline kind.
+// snAnimation: a named set of timelines with a duration; snTimeline: the start of every timeline kind;
+// snCurveTimeline: the per-gap interpolation curves of the kinds that ease between keys.
+//
+// A timeline writes only local values of a posed skeleton (bones, slots, constraint settings) or fires events;
+// world transforms are computed afterwards. The kinds are declared in bone_timelines.h, slot_timelines.h,
+// constraint_timelines.h and event_timeline.h.
 
 struct snEvent;
 struct snSkeleton;
@@ -31,6 +36,7 @@ enum snMixPose {
     SN_MIX_POSE_CURRENT_LAYERED,
 };
 
+/** Whether the animation is mixing in or out; only scale, IK bend direction, attachment and draw order heed it. */
 enum snMixDirection {
     SN_MIX_DIRECTION_IN,
     SN_MIX_DIRECTION_OUT,
@@ -50,8 +56,39 @@ struct snTimeline {
     snTimelineOperations* operations;
 };
 
+/**
+ * Poses skeleton at time, mixed by alpha (0 to 1) from pose. Event timelines append the events keyed after lastTime
+ * and up to time to firedEvents (the caller makes room; null fires nothing) and count them in eventsCount.
+ */
+void snTimeline_apply(const snTimeline* self, snSkeleton* skeleton, float lastTime, float time, snEvent** firedEvents,
+                      int* eventsCount, float alpha, snMixPose pose, snMixDirection direction);
+/** What the timeline writes: equal ids of two animations' timelines write the same value. */
+int snTimeline_getPropertyId(const snTimeline* self);
 /** Disposes the timeline through its kind's operation (which frees its table); null is ignored. */
 void snTimeline_dispose(snTimeline* self);
+
+/** The curve type at the start of each gap's 19 floats. */
+enum snCurveType {
+    SN_CURVE_LINEAR,
+    SN_CURVE_STEPPED,
+    SN_CURVE_BEZIER,
+};
+
+/**
+ * A timeline eased between keys. curves holds 19 floats per gap between consecutive frames: the curve type, then
+ * nine (x, y) samples of the Bézier curve from (0, 0) to (1, 1) at t = 0.1 … 0.9.
+ */
+struct snCurveTimeline {
+    snTimeline super;
+    float* curves; // owned, zero-filled: every gap starts linear
+};
+
+/** The gap after frame frameIndex (below the frame count − 1) holds the earlier frame's value. */
+void snCurveTimeline_setStepped(snCurveTimeline* self, int frameIndex);
+/** The gap after frame frameIndex eases along the Bézier curve with control points (cx1, cy1) and (cx2, cy2). */
+void snCurveTimeline_setCurve(snCurveTimeline* self, int frameIndex, float cx1, float cy1, float cx2, float cy2);
+/** The eased progress through the gap after frame frameIndex; percent is clamped to 0 … 1 first. */
+float snCurveTimeline_getCurvePercent(const snCurveTimeline* self, int frameIndex, float percent);
 
 struct snAnimation {
     char* name;

@@ -144,6 +144,13 @@ void snArrayShortArray_add(snArrayShortArray* array, snShortArray* value) { add(
 void snArrayShortArray_removeAt(snArrayShortArray* array, int index) { removeAt(array, index); }
 snShortArray* snArrayShortArray_pop(snArrayShortArray* array) { return pop(array); }
 
+snTrackEntryArray* snTrackEntryArray_create(int initialCapacity) { return create<snTrackEntryArray>(initialCapacity); }
+void snTrackEntryArray_dispose(snTrackEntryArray* array) { dispose(array); }
+void snTrackEntryArray_clear(snTrackEntryArray* array) { array->size = 0; }
+snTrackEntryArray* snTrackEntryArray_setSize(snTrackEntryArray* array, int newSize) { return setSize(array, newSize); }
+void snTrackEntryArray_add(snTrackEntryArray* array, snTrackEntry* value) { add(array, value); }
+snTrackEntry* snTrackEntryArray_pop(snTrackEntryArray* array) { return pop(array); }
+
 void snFloatArray_addAllValues(snFloatArray* array, const float* values, int offset, int count)
 {
     for (int i = offset, end = offset + count; i < end; ++i)

@@ -2,7 +2,10 @@
 // The sinew runtime's typed growable arrays: size, capacity and an owned buffer of capacity items.
 //
 // Growing (add on a full array, setSize past the capacity) takes the larger of 8 and 1.75 × the size asked for,
-// so appends stay amortised without doubling large vertex buffers. The arrays of arrays do not own what they hold.
+// so appends stay amortised without doubling large vertex buffers. The arrays of arrays (and of track entries) do
+// not own what they hold.
+
+struct snTrackEntry;
 
 struct snFloatArray {
     int size;
@@ -38,6 +41,12 @@ struct snArrayShortArray {
     int size;
     int capacity;
     snShortArray** items;
+};
+
+struct snTrackEntryArray {
+    int size;
+    int capacity;
+    snTrackEntry** items;
 };
 
 /** The capacity an array grows to when it must hold n items: max(8, (int)(n × 1.75f)). */
@@ -93,3 +102,10 @@ void snArrayShortArray_clear(snArrayShortArray* array);
 void snArrayShortArray_add(snArrayShortArray* array, snShortArray* value);
 void snArrayShortArray_removeAt(snArrayShortArray* array, int index);
 snShortArray* snArrayShortArray_pop(snArrayShortArray* array);
+
+snTrackEntryArray* snTrackEntryArray_create(int initialCapacity);
+void snTrackEntryArray_dispose(snTrackEntryArray* array);
+void snTrackEntryArray_clear(snTrackEntryArray* array);
+snTrackEntryArray* snTrackEntryArray_setSize(snTrackEntryArray* array, int newSize);
+void snTrackEntryArray_add(snTrackEntryArray* array, snTrackEntry* value);
+snTrackEntry* snTrackEntryArray_pop(snTrackEntryArray* array);

@@ -2,6 +2,8 @@
 // Forward declarations of the sinew runtime's records, for headers that only pass them by pointer.
 
 struct snAnimation;
+struct snAnimationState;
+struct snAnimationStateData;
 struct snAtlas;
 struct snAtlasAttachmentLoader;
 struct snAtlasPage;
@@ -13,6 +15,7 @@ struct snBoneData;
 struct snBoundingBoxAttachment;
 struct snClippingAttachment;
 struct snColor;
+struct snCurveTimeline;
 struct snEvent;
 struct snEventData;
 struct snIkConstraint;
@@ -29,6 +32,8 @@ struct snSkin;
 struct snSlot;
 struct snSlotData;
 struct snTimeline;
+struct snTrackEntry;
+struct snTrackEntryArray;
 struct snTransformConstraint;
 struct snTransformConstraintData;
 struct snVertexAttachment;

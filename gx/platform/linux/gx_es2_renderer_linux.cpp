@@ -132,6 +132,11 @@ bool GXEAGLContext::isCurrent() const
 bool GXEAGLContext::presentRenderbuffer()
 {
     ++m_presentCount;
+    // Swapping a pbuffer shows nothing and hands nothing to the driver, which then keeps every frame's queued
+    // draws: memory grew by tens of kilobytes a frame. Finishing here ends the frame as a device's present does;
+    // it measured below a flush in both memory and time.
+    if (isCurrent())
+        glFinish();
     return eglSwapBuffers(m_display, m_surface) == EGL_TRUE;
 }
 

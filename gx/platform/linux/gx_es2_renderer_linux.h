@@ -31,7 +31,8 @@ public:
 
     /** Whether this context is current on this thread. */
     bool isCurrent() const;
-    /** Hands the finished frame to the display: an EGL swap, which has no visible effect on a pbuffer. */
+    /** Hands the finished frame to the display: the driver completes its queued drawing (when the context is
+     *  current), then an EGL swap, which has no visible effect on a pbuffer. */
     bool presentRenderbuffer();
     /** Frames presented so far. */
     uint64_t getPresentCount() const { return m_presentCount; }

@@ -51,6 +51,10 @@ constexpr KeyName kKeyNames[] = {
     {"RIGHT_ARROW", EventKeyboard::KeyCode::KEY_RIGHT_ARROW},
     {"KP_HOME", EventKeyboard::KeyCode::KEY_KP_HOME},
     {"KP_DELETE", EventKeyboard::KeyCode::KEY_KP_DELETE},
+    {"DPAD_LEFT", EventKeyboard::KeyCode::KEY_DPAD_LEFT},
+    {"DPAD_RIGHT", EventKeyboard::KeyCode::KEY_DPAD_RIGHT},
+    {"DPAD_UP", EventKeyboard::KeyCode::KEY_DPAD_UP},
+    {"DPAD_DOWN", EventKeyboard::KeyCode::KEY_DPAD_DOWN},
 };
 
 bool isTouch(InputReplay::Kind kind)

@@ -64,6 +64,8 @@ public:
     void reserve(std::size_t capacity) { m_data.reserve(capacity); }
     /** Number of pointers the storage holds without growing. */
     std::size_t capacity() const { return m_data.capacity(); }
+    /** Gives back spare capacity. */
+    void shrinkToFit() { m_data.shrink_to_fit(); }
     /** Number of slots. */
     std::size_t size() const { return m_data.size(); }
     /** Whether there are no slots. */

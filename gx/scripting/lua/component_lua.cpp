@@ -134,7 +134,8 @@ bool ComponentLua::init()
 void ComponentLua::loadScript()
 {
     m_loaded = false;
-    lua_State* L = currentState();
+    LuaStack* stack = luaCurrentStack();
+    lua_State* L = stack ? stack->getLuaState() : nullptr;
     if (!L || m_scriptFileName.empty()) {
         log("ComponentLua: no Lua engine or no script name; \"%s\" is not loaded", m_scriptFileName.c_str());
         return;
@@ -155,7 +156,8 @@ void ComponentLua::loadScript()
         return;
     }
     // stack: ... chunk
-    if (lua_pcall(L, 0, 1, 0) != 0) {
+    // Counted with the stack's calls: a script that makes a component of itself stops at their depth limit.
+    if (stack->callWithoutHandler(0, 1) != 0) {
         log("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "run error");
         lua_settop(L, top);
         return;

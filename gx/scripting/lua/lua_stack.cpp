@@ -27,6 +27,30 @@ namespace {
 
 constexpr const char kScriptSuffix[] = ".lua";
 constexpr const char kTraceback[] = "__G__TRACKBACK__";
+constexpr const char kTracebackHeader[] = "\nstack traceback:";
+// Calls from native code into Lua that may be running at once. Each level also holds the native frames between
+// (a dispatcher, a node's enter, a binding): a script that calls itself back through the engine would otherwise
+// run the process out of stack long before Lua's own limits stop it.
+constexpr int kMaxNestedCalls = 200;
+
+// Message handler when the script defines no "__G__TRACKBACK__": the message with the traceback of where it was
+// raised, for the log.
+int tracebackForLog(lua_State* L)
+{
+    const char* message = lua_tostring(L, 1);
+    if (!message)
+        message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1)); // stack: error, text
+    luaL_traceback(L, L, message, 1); // stack: error, [text,] message and traceback
+    return 1;
+}
+
+// Stands in for a call past the nesting limit, so that call fails as a Lua error, reported as any other.
+int refuseNestedCall(lua_State* L)
+{
+    return luaL_error(L, "too many nested calls from the engine into scripts (more than %d): a script calls itself "
+                         "back through the engine without end",
+                      kMaxNestedCalls);
+}
 
 // Script output through print is silenced: the game's scripts print freely and the device has nowhere to show it.
 int silentPrint(lua_State*)
@@ -265,8 +289,10 @@ int LuaStack::executeString(const char* code)
 {
     if (!code)
         return 0;
-    // A chunk that does not compile leaves its message where the function should be; executeFunction drops it.
-    luaL_loadstring(m_state, code);
+    if (luaL_loadstring(m_state, code) != 0) { // stack: compile error
+        reportCompileError();
+        return 0;
+    }
     return executeFunction(0);
 }
 
@@ -292,8 +318,8 @@ int LuaStack::executeScriptFile(const char* filename)
     if (data.isNull() || data.getSize() > static_cast<int64_t>(INT_MAX))
         return 0;
     if (luaLoadBuffer(m_state, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
-                      fullPath.c_str()) != 0) {
-        lua_pop(m_state, 1); // the compile error
+                      fullPath.c_str()) != 0) { // stack: compile error
+        reportCompileError();
         return 0;
     }
     return executeFunction(0);
@@ -437,30 +463,91 @@ int LuaStack::executeFunction(int numArgs)
     lua_State* L = m_state;
     if (numArgs < 0 || lua_gettop(L) < numArgs + 1)
         return 0;
-    const int functionIndex = -(numArgs + 1);
-    if (!lua_isfunction(L, functionIndex)) {
+    if (!lua_isfunction(L, -(numArgs + 1))) {
         lua_pop(L, numArgs + 1);
         return 0;
     }
+    const bool called = protectedCall(numArgs, 1); // stack: handler, result (or nothing)
+    const int result = called ? resultAsInteger(L, -1) : 0;
+    lua_pop(L, called ? 2 : 1);
+    return result;
+}
 
-    int tracebackIndex = 0;
+int LuaStack::refuseWhenTooDeep(int numArgs)
+{
+    if (m_callFromLua < kMaxNestedCalls)
+        return numArgs;
+    lua_pop(m_state, numArgs + 1);
+    lua_pushcfunction(m_state, refuseNestedCall); // stack: refusal
+    return 0;
+}
+
+int LuaStack::callWithoutHandler(int numArgs, int numResults)
+{
+    numArgs = refuseWhenTooDeep(numArgs);
+    ++m_callFromLua;
+    const int status = lua_pcall(m_state, numArgs, numResults, 0); // stack: results or message
+    --m_callFromLua;
+    return status;
+}
+
+bool LuaStack::protectedCall(int numArgs, int numResults)
+{
+    lua_State* L = m_state;
+    numArgs = refuseWhenTooDeep(numArgs);
     lua_getglobal(L, kTraceback); // stack: function, args..., traceback
-    if (lua_isfunction(L, -1)) {
-        lua_insert(L, functionIndex - 1); // stack: traceback, function, args...
-        tracebackIndex = functionIndex - 1;
-    } else {
-        lua_pop(L, 1); // stack: function, args...
+    const bool scriptHandler = lua_isfunction(L, -1);
+    if (!scriptHandler) {
+        lua_pop(L, 1);
+        lua_pushcfunction(L, tracebackForLog); // stack: function, args..., handler
     }
+    lua_insert(L, -(numArgs + 2)); // stack: handler, function, args...
+    const int handlerIndex = lua_gettop(L) - numArgs - 1;
 
     ++m_callFromLua;
-    const int error = lua_pcall(L, numArgs, 1, tracebackIndex); // stack: [traceback,] result or message
+    const int status = lua_pcall(L, numArgs, numResults, handlerIndex); // stack: handler, results or message
     --m_callFromLua;
 
-    int result = 0;
-    if (!error)
-        result = resultAsInteger(L, -1);
-    lua_pop(L, tracebackIndex != 0 ? 2 : 1);
-    return result;
+    m_lastCallFailed = status != 0;
+    if (status == 0) {
+        m_lastError.clear();
+        return true;
+    }
+    const char* message = lua_tostring(L, -1);
+    m_lastError = message ? message : "(error object is not a string)";
+    // The script's handler alone reports what reached it; a failure of the handler itself (or of memory, which
+    // skips it) is logged.
+    if (!scriptHandler || status != LUA_ERRRUN)
+        log("Lua error: %s", m_lastError.c_str());
+    const size_t traceback = m_lastError.find(kTracebackHeader);
+    if (!scriptHandler && traceback != std::string::npos)
+        m_lastError.erase(traceback);
+    lua_pop(L, 1); // stack: handler
+    return false;
+}
+
+void LuaStack::reportCompileError()
+{
+    lua_State* L = m_state;
+    const char* message = lua_tostring(L, -1);
+    m_lastCallFailed = true;
+    m_lastError = message ? message : "(compile error)";
+    lua_pop(L, 1);
+    lua_getglobal(L, kTraceback); // stack: traceback
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        log("Lua error: %s", m_lastError.c_str());
+        return;
+    }
+    lua_pushlstring(L, m_lastError.data(), m_lastError.size()); // stack: traceback, message
+    ++m_callFromLua;
+    const int status = lua_pcall(L, 1, 0, 0); // stack: (nothing) or its error
+    --m_callFromLua;
+    if (status != 0) {
+        const char* failure = lua_tostring(L, -1);
+        log("Lua error: %s (and __G__TRACKBACK__ failed: %s)", m_lastError.c_str(), failure ? failure : "?");
+        lua_pop(L, 1);
+    }
 }
 
 int LuaStack::executeFunctionByHandler(int handler, int numArgs)
@@ -489,18 +576,7 @@ LuaStack::CallOutcome LuaStack::callHandler(int handler, int numArgs, int numRes
         return CallOutcome::NoFunction;
     if (numArgs > 0)
         lua_insert(L, -(numArgs + 1)); // stack: function, args...
-    int tracebackIndex = 0;
-    lua_getglobal(L, kTraceback); // stack: function, args..., traceback
-    if (lua_isfunction(L, -1)) {
-        lua_insert(L, -(numArgs + 2)); // stack: traceback, function, args...
-        tracebackIndex = lua_gettop(L) - numArgs - 1;
-    } else {
-        lua_pop(L, 1);
-    }
-    ++m_callFromLua;
-    const int error = lua_pcall(L, numArgs, numResults, tracebackIndex); // stack: [traceback,] results or message
-    --m_callFromLua;
-    return error ? CallOutcome::Failed : CallOutcome::Called;
+    return protectedCall(numArgs, numResults) ? CallOutcome::Called : CallOutcome::Failed;
 }
 
 int LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray)
@@ -569,25 +645,26 @@ bool LuaStack::handleAssert(const char* message)
 
 // ---- Script loading
 
-int LuaStack::luaLoader(lua_State* L)
+namespace {
+
+// The first candidate along package.path that the file layer has, as the loader finds it; empty when none.
+std::string findModuleFile(lua_State* L, const char* moduleName)
 {
-    const char* moduleName = luaL_checkstring(L, 1);
     const std::string stem = moduleStem(moduleName);
     const std::string suffix = luaLoadWithoutExtension ? std::string() : std::string(kScriptSuffix);
 
-    lua_getglobal(L, "package");   // stack: name, package
-    lua_getfield(L, -1, "path");   // stack: name, package, path
+    lua_getglobal(L, "package");   // stack: package
+    lua_getfield(L, -1, "path");   // stack: package, path
     const char* pathText = lua_tostring(L, -1);
     const std::string searchPath = pathText ? pathText : "";
-    lua_pop(L, 2);                 // stack: name
+    lua_pop(L, 2);                 // stack: (as before)
 
     FileUtils* files = FileUtils::getInstance();
     // Misses are expected while walking the path: no notices for them.
     const bool popupNotify = files->isPopupNotify();
     files->setPopupNotify(false);
 
-    allocator::Grid3DActionMail chunk;
-    std::string chunkName;
+    std::string found;
     size_t begin = 0;
     while (true) {
         const size_t end = searchPath.find(';', begin);
@@ -598,8 +675,7 @@ int LuaStack::luaLoader(lua_State* L)
         const std::string candidate =
             (wildcard == std::string::npos ? entry : entry.substr(0, wildcard)) + stem + suffix;
         if (files->isFileExist(candidate)) {
-            chunk = files->getBufferFromFile(candidate);
-            chunkName = candidate;
+            found = candidate;
             break;
         }
         if (end == std::string::npos || end + 1 >= searchPath.size())
@@ -608,11 +684,30 @@ int LuaStack::luaLoader(lua_State* L)
     }
 
     files->setPopupNotify(popupNotify);
+    return found;
+}
 
+} // namespace
+
+std::string LuaStack::findModule(const char* moduleName) const
+{
+    return moduleName ? findModuleFile(m_state, moduleName) : std::string();
+}
+
+int LuaStack::luaLoader(lua_State* L)
+{
+    const char* moduleName = luaL_checkstring(L, 1);
+    const std::string chunkName = findModuleFile(L, moduleName);
+    if (chunkName.empty())
+        return 0;
+    const allocator::Grid3DActionMail chunk = FileUtils::getInstance()->getBufferFromFile(chunkName);
     if (chunk.empty() || chunk.size() > static_cast<uint64_t>(INT_MAX))
         return 0;
-    luaLoadBuffer(L, reinterpret_cast<const char*>(chunk.data()), static_cast<int>(chunk.size()),
-                  chunkName.c_str()); // stack: name, chunk or message
+    if (luaLoadBuffer(L, reinterpret_cast<const char*>(chunk.data()), static_cast<int>(chunk.size()),
+                      chunkName.c_str()) != 0) { // stack: name, message
+        // require lists what each loader returns after "module '...' not found:", one note a line.
+        lua_pushfstring(L, "\n\t%s", lua_tostring(L, -1)); // stack: name, message, note
+    }
     return 1;
 }
 

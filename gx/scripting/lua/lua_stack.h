@@ -5,6 +5,7 @@
 #include "gx/scripting/lua/lua_value.h"
 
 #include <functional>
+#include <string>
 
 struct lua_State;
 
@@ -16,8 +17,10 @@ class __Array;
 extern bool luaLoadWithoutExtension;
 
 /**
- * Owns one Lua state. Every call into Lua goes through executeFunction, which installs the global
- * "__G__TRACKBACK__" as message handler, so Lua errors end there and never reach native code.
+ * Owns one Lua state. Every call into Lua is one protected call that installs the global "__G__TRACKBACK__" as
+ * message handler, so Lua errors end there and never reach native code; when the script defines none, the error
+ * and its traceback are logged ("Lua error: ..."), as are chunks that do not compile. Calls from native code nest
+ * a bounded number of levels deep: a deeper one fails as a Lua error.
  */
 class LuaStack : public Ref
 {
@@ -105,8 +108,21 @@ public:
      *  (state, numResults). 1 when called (or no function), else 0. The stack ends below the arguments. */
     virtual int executeFunctionWithCallback(int handler, int numArgs, int numResults,
                                             const std::function<void(lua_State*, int)>& callback);
+    /** A protected call of the function below its numArgs arguments with no message handler, counted and limited
+     *  in depth as every call through this stack; the Lua status, the results or the error message left on top. */
+    int callWithoutHandler(int numArgs, int numResults);
     /** During a Lua call, raises "ASSERT FAILED ON LUA EXECUTE: <message>" there; false when no call runs. */
     virtual bool handleAssert(const char* message);
+
+    /** Whether the last call through this stack (or the last chunk it compiled) failed; once a call that made
+     *  nested calls returns, its own outcome is the one kept. */
+    bool lastCallFailed() const { return m_lastCallFailed; }
+    /** That failure's error message, without a traceback; empty after a success. */
+    const std::string& lastError() const { return m_lastError; }
+
+    /** The file the loader finds for a module along package.path (the first the file layer has); empty when
+     *  there is none. */
+    std::string findModule(const char* moduleName) const;
 
     /** package.loaders[2]: finds a module's file along package.path through the file layer and compiles it. */
     static int luaLoader(lua_State* L);
@@ -126,10 +142,21 @@ private:
     // Calls the handler's function under its numArgs arguments with the traceback handler, leaving the results
     // (or nothing, on failure) above whatever lay below the arguments, the handler possibly in between.
     CallOutcome callHandler(int handler, int numArgs, int numResults);
+    // The one protected call: the function below its numArgs arguments runs with "__G__TRACKBACK__" as message
+    // handler, or with one that logs the error and its traceback when the script defines none; past the nesting
+    // limit a refusal runs in its place. Leaves the handler, then the results (true) or nothing (false).
+    bool protectedCall(int numArgs, int numResults);
+    // Past the nesting limit, replaces the function and its arguments with a refusal that raises the error; the
+    // argument count left to call with.
+    int refuseWhenTooDeep(int numArgs);
+    // Hands the compile error on top of the stack (popped) to "__G__TRACKBACK__", or logs it.
+    void reportCompileError();
 
     lua_State* m_state = nullptr;
     // Protected calls through this stack that are still running.
     int m_callFromLua = 0;
+    bool m_lastCallFailed = false;
+    std::string m_lastError;
 };
 
 } // namespace gx

@@ -221,20 +221,37 @@ int toluafix_remove_plain_object(lua_State* L, const void* object, const char* l
     return cutOffUserdata(L, object, luaName);
 }
 
-int toluafix_ref_function(lua_State* L, int index, int id)
+namespace {
+
+// Stores the value at the index in the function table under a fresh id (id 0) or the given one.
+int storeUnderId(lua_State* L, int index, int id)
 {
-    if (!lua_isfunction(L, index))
-        return 0;
     const int absolute = index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;
     if (!pushRegistryTable(L, kRefidFunctionMapping))
         return 0;
     if (id == 0)
         id = ++s_functionRefId;
     lua_pushinteger(L, id);     // stack: ... mapping, id
-    lua_pushvalue(L, absolute); // stack: ... mapping, id, function
+    lua_pushvalue(L, absolute); // stack: ... mapping, id, value
     lua_rawset(L, -3);          // stack: ... mapping
     lua_pop(L, 1);              // stack: ...
     return id;
+}
+
+} // namespace
+
+int toluafix_ref_function(lua_State* L, int index, int id)
+{
+    if (!lua_isfunction(L, index))
+        return 0;
+    return storeUnderId(L, index, id);
+}
+
+int toluafix_ref_value(lua_State* L, int index, int id)
+{
+    if (lua_isnoneornil(L, index))
+        return 0;
+    return storeUnderId(L, index, id);
 }
 
 void toluafix_get_function_by_refid(lua_State* L, int id)

@@ -28,9 +28,12 @@ int toluafix_remove_plain_object(lua_State* L, const void* object, const char* l
 
 /** Stores the function at the index under a fresh handler id (id 0) or under the given id; 0 when not a function. */
 int toluafix_ref_function(lua_State* L, int index, int id);
-/** Pushes the function stored under the handler id, or nil. */
+/** As toluafix_ref_function for any value but nil (0 for nil or nothing): the id comes from the same counter, so
+ *  it names nothing in a state that replaces this one, where a luaL_ref number would name another value. */
+int toluafix_ref_value(lua_State* L, int index, int id);
+/** Pushes the function (or value) stored under the handler id, or nil. */
 void toluafix_get_function_by_refid(lua_State* L, int id);
-/** Forgets the function stored under the handler id. */
+/** Forgets the function (or value) stored under the handler id. */
 void toluafix_remove_function_by_refid(lua_State* L, int id);
 /** Type check in tolua++'s form: 1 when a function stands at the index; else 0 and err says "[not function]". */
 int toluafix_isfunction(lua_State* L, int index, const char* type, int def, tolua_Error* err);

@@ -131,8 +131,12 @@ TEST_F(LuaStackTest, ResultsBecomeIntegers)
 
 TEST_F(LuaStackTest, ErrorsGoToTheTracebackGlobal)
 {
-    // Without a handler the call still fails quietly.
-    EXPECT_EQ(m_stack->executeString("error('first')"), 0);
+    // Without a handler the call still fails with 0; the error goes to the log.
+    {
+        test::LogCapture log;
+        EXPECT_EQ(m_stack->executeString("error('first')"), 0);
+        EXPECT_NE(log.text().find("Lua error: "), std::string::npos);
+    }
 
     m_stack->executeString("function __G__TRACKBACK__(message) lastError = message end");
     EXPECT_EQ(m_stack->executeString("error('second')"), 0);

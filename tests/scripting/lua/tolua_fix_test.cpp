@@ -180,5 +180,26 @@ TEST_F(ToluaFixTest, FunctionChecksAndIds)
     lua_pop(L, 1);
 }
 
+TEST_F(ToluaFixTest, ValuesTakeIdsFromTheHandlerCounter)
+{
+    lua_getglobal(L, "print");
+    const int function = toluafix_ref_function(L, -1, 0);
+    lua_newtable(L);
+    const int table = toluafix_ref_value(L, -1, 0);
+    EXPECT_EQ(table, function + 1);
+    lua_pushnil(L);
+    EXPECT_EQ(toluafix_ref_value(L, -1, 0), 0);
+    EXPECT_EQ(toluafix_ref_value(L, 10, 0), 0) << "nothing at the index";
+    lua_pushinteger(L, 5);
+    EXPECT_EQ(toluafix_ref_value(L, -1, 0), table + 1) << "the counter did not move for the refusals";
+    toluafix_get_function_by_refid(L, table);
+    EXPECT_TRUE(lua_rawequal(L, -1, 2));
+    lua_settop(L, 0);
+    toluafix_remove_function_by_refid(L, table);
+    toluafix_get_function_by_refid(L, table);
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+}
+
 } // namespace
 } // namespace gx

@@ -25,6 +25,22 @@ T* allocArray(int count)
     return static_cast<T*>(_snMalloc(static_cast<size_t>(count) * sizeof(T), __FILE__, __LINE__));
 }
 
+/**
+ * A zero-filled array of count Ts that starts with the first kept items of old, which it replaces (old is freed);
+ * null when out of memory, leaving old as it was.
+ */
+template <class T>
+T* regrowZeroed(T* old, int kept, int count)
+{
+    T* items = allocZeroed<T>(count);
+    if (items == nullptr)
+        return nullptr;
+    if (kept > 0)
+        std::memcpy(items, old, static_cast<size_t>(kept) * sizeof(T));
+    _snFree(old);
+    return items;
+}
+
 /** A copy of text (length plus the terminating zero) from the hooks; null for null. */
 inline char* copyText(const char* text)
 {

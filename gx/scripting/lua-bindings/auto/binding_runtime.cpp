@@ -633,8 +633,9 @@ bool holdsAction(std::vector<const gx::Action*> pending, const gx::Action* wante
     return false;
 }
 
-// Levels of composites from the action down to its deepest plain action (0 for a plain one). Walked with an
-// explicit stack, each shared action once; an action met again while its own walk is open counts 0.
+} // namespace
+
+// Walked with an explicit stack, each shared action once; an action met again while its own walk is open counts 0.
 int nestingDepth(const gx::Action* root)
 {
     std::vector<const gx::Action*> inner;
@@ -670,6 +671,8 @@ int nestingDepth(const gx::Action* root)
     }
     return depths[root];
 }
+
+namespace {
 
 // The actions of an Object or ObjectList slot; false for another kind.
 bool actionsOf(const Call& call, int slot, std::vector<const gx::Action*>* actions)

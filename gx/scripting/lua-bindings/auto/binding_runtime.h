@@ -19,6 +19,10 @@
 
 struct lua_State;
 
+namespace gx {
+class Action;
+}
+
 // tools/bindgen/bindgen.py writes, from the description files, one unit per file: a constant Entry per Lua entry,
 // a one-line function per trial, a named lua_CFunction per entry that calls gxb::run, and register_<module>_<Class>.
 namespace gxb {
@@ -405,6 +409,9 @@ bool notNestingReceiver(const Call& call, int slot);
 /** Composites a script builds nest at most this deep: running, copying and freeing one recurse once per level,
  *  about 70 bytes of stack a level in an optimised build, and a main thread may have 1 MB. */
 inline constexpr int kMostNestedActions = 1000;
+/** Levels of composites from the action down to its deepest plain action (0 for a plain one); hand-written
+ *  composite entries hold their results to kMostNestedActions with it too. */
+int nestingDepth(const gx::Action* action);
 /** The receiver (a composite) initialised with the action argument, or with the fold of a list argument, would nest
  *  at most kMostNestedActions levels deep. */
 bool shallowNesting(const Call& call, int slot);

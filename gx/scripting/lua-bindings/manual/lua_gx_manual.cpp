@@ -13,30 +13,29 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
         // Looked up, nothing added.
         {"gx.Scene", {}},
         {"gx.Layer", detail::luaLayerManualFunctions()},
-        // registerScriptTapHandler, unregisterScriptTapHandler
-        {"gx.MenuItem", {}},
-        {"gx.MenuItemImage", {}},  // create
-        {"gx.MenuItemLabel", {}},  // create
-        {"gx.MenuItemFont", {}},   // create
-        {"gx.MenuItemSprite", {}}, // create
-        {"gx.MenuItemToggle", {}}, // create
-        {"gx.Menu", {}},           // create, alignItemsInRows, alignItemsInColumns
-        {"gx.Scheduler", {}},      // scheduleScriptFunc, unscheduleScriptEntry
-        {"gx.Sequence", {}},       // create
-        {"gx.CallFunc", {}},       // create
-        {"gx.Spawn", {}},          // create
-        {"gx.CardinalSplineBy", {}}, // create
-        {"gx.CatmullRomBy", {}},     // create
-        {"gx.CatmullRomTo", {}},     // create
-        {"gx.BezierBy", {}},         // create
-        {"gx.BezierTo", {}},         // create
+        {"gx.MenuItem", detail::luaMenuItemManualFunctions()},
+        {"gx.MenuItemImage", detail::luaMenuItemImageManualFunctions()},
+        {"gx.MenuItemLabel", detail::luaMenuItemLabelManualFunctions()},
+        {"gx.MenuItemFont", detail::luaMenuItemFontManualFunctions()},
+        {"gx.MenuItemSprite", detail::luaMenuItemSpriteManualFunctions()},
+        {"gx.MenuItemToggle", detail::luaMenuItemToggleManualFunctions()},
+        {"gx.Menu", detail::luaMenuManualFunctions()},
+        {"gx.Scheduler", detail::luaSchedulerManualFunctions()},
+        {"gx.Sequence", detail::luaSequenceManualFunctions()},
+        {"gx.CallFunc", detail::luaCallFuncManualFunctions()},
+        {"gx.Spawn", detail::luaSpawnManualFunctions()},
+        {"gx.CardinalSplineBy", detail::luaCardinalSplineByManualFunctions()},
+        {"gx.CatmullRomBy", detail::luaCatmullRomByManualFunctions()},
+        {"gx.CatmullRomTo", detail::luaCatmullRomToManualFunctions()},
+        {"gx.BezierBy", detail::luaBezierByManualFunctions()},
+        {"gx.BezierTo", detail::luaBezierToManualFunctions()},
         {"gx.DrawNode", {}},         // drawPolygon
         {"gx.DrawNode", {}},         // drawSolidPoly, drawPoly, drawCardinalSpline, drawCatmullRom, drawPoints
         {"gx.DrawNode", {}},         // setBlendFunc
         {"gx.Sprite", {}},           // setBlendFunc
         {"gx.Sprite", {}},           // initWithPolygon, setPolygonInfo, create
         {"gx.LayerColor", {}},       // setBlendFunc
-        {"gx.LayerMultiplex", {}},   // create
+        {"gx.LayerMultiplex", detail::luaLayerMultiplexManualFunctions()},
         {"gx.ParticleSystem", {}},   // setBlendFunc
         {"gx.FileUtils", {}},        // getStringFromFile, getDataFromFile
         {"gx.UserDefault", {}},      // getInstance
@@ -51,8 +50,8 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
         {"gx.EventListenerMouse", detail::luaEventListenerMouseFunctions()},
         {"gx.EventListenerCustom", detail::luaEventListenerCustomFunctions()},
         {"gx.EventListenerAcceleration", detail::luaEventListenerAccelerationFunctions()},
-        {"gx.ActionCamera", {}},               // reverse
-        {"gx.GridAction", {}},                 // reverse
+        {"gx.ActionCamera", detail::luaActionCameraManualFunctions()},
+        {"gx.GridAction", detail::luaGridActionManualFunctions()},
         {"gx.MotionStreak", {}},               // setBlendFunc
         {"gx.AtlasNode", {}},                  // setBlendFunc
         {"gx.ParticleBatchNode", {}},          // setBlendFunc

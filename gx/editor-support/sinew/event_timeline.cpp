@@ -1,0 +1,76 @@
+#include "gx/editor-support/sinew/event_timeline.h"
+
+#include "gx/editor-support/sinew/event.h"
+#include "gx/editor-support/sinew/internal/timeline.h"
+
+using namespace sinew::detail;
+
+namespace {
+
+// Past any key: a wrapped loop first fires everything after the last time.
+constexpr float kPastEveryKey = 2147483648.0f;
+
+void applyEvents(const snTimeline* timeline, snSkeleton* skeleton, float lastTime, float time, snEvent** firedEvents,
+                 int* eventsCount, float alpha, snMixPose pose, snMixDirection direction)
+{
+    const auto* self = reinterpret_cast<const snEventTimeline*>(timeline);
+    const int framesCount = self->framesCount;
+    if (firedEvents == nullptr || framesCount <= 0)
+        return;
+    const float* frames = self->frames;
+    if (lastTime > time) {
+        // The animation looped: the keys after the last time, then those from the start.
+        applyEvents(timeline, skeleton, lastTime, kPastEveryKey, firedEvents, eventsCount, alpha, pose, direction);
+        lastTime = -1.0f;
+    } else if (lastTime >= frames[framesCount - 1]) {
+        return;
+    }
+    if (time < frames[0])
+        return;
+
+    int frame = 0;
+    if (lastTime >= frames[0]) {
+        frame = searchFrame(frames, framesCount, lastTime, 1);
+        // Keys sharing a time fire together.
+        const float frameTime = frames[frame];
+        while (frame > 0 && frames[frame - 1] == frameTime)
+            --frame;
+    }
+    for (; frame < framesCount && time >= frames[frame]; ++frame) {
+        // A frame never given its event fires nothing.
+        if (self->events[frame] != nullptr)
+            firedEvents[(*eventsCount)++] = self->events[frame];
+    }
+}
+
+int eventPropertyId(const snTimeline* /*timeline*/)
+{
+    return static_cast<int>(SN_TIMELINE_EVENT) << 24;
+}
+
+void disposeEventTimeline(snTimeline* timeline)
+{
+    disposeKeyTimeline(timeline, &snEventTimeline::events, snEvent_dispose);
+}
+
+} // namespace
+
+snEventTimeline* snEventTimeline_create(int framesCount)
+{
+    return createKeyTimeline(framesCount, &snEventTimeline::events, SN_TIMELINE_EVENT, applyEvents, eventPropertyId,
+                             disposeEventTimeline);
+}
+
+void snEventTimeline_setFrame(snEventTimeline* self, int frameIndex, snEvent* event)
+{
+    if (event == nullptr)
+        return;
+    if (!isFrameIndex(frameIndex, self->framesCount, 1)) {
+        snEvent_dispose(event);
+        return;
+    }
+    snEvent_dispose(self->events[frameIndex]);
+    self->frames[frameIndex] = event->time;
+    self->events[frameIndex] = event;
+}
+

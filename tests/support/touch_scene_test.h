@@ -1,0 +1,63 @@
+#pragma once
+// gx::test::TouchSceneTest: a 480 × 320 screen running an empty scene, with a listener behind every node that logs
+// the touches no node claimed.
+
+#include "gx/events/event_dispatcher.h"
+#include "gx/events/event_listener_touch.h"
+#include "gx/runtime/director.h"
+#include "gx/scene/scene.h"
+#include "tests/support/screen_director.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gx::test {
+
+class TouchSceneTest : public ::testing::Test
+{
+protected:
+    static constexpr float kWidth = 480.0f;
+    static constexpr float kHeight = 320.0f;
+
+    /** behindEntry is what the listener behind logs for each touch it is offered. */
+    explicit TouchSceneTest(std::string behindEntry) : m_behindEntry(std::move(behindEntry)) {}
+
+    void SetUp() override
+    {
+        if (!m_screen.isValid())
+            GTEST_SKIP() << "no headless GL context";
+        m_director = m_screen.director();
+        m_dispatcher = m_director->getEventDispatcher();
+        m_dispatcher->setEnabled(true);
+        m_scene = Scene::create();
+        m_screen.run(m_scene);
+        // Fixed-priority listeners come after the scene graph's.
+        m_behind = EventListenerTouchOneByOne::create();
+        m_behind->onTouchBegan = [this](Touch*, Event*) {
+            m_log.push_back(m_behindEntry);
+            return false;
+        };
+        m_dispatcher->addEventListenerWithFixedPriority(m_behind, 1);
+    }
+
+    void TearDown() override
+    {
+        if (m_dispatcher && m_behind)
+            m_dispatcher->removeEventListener(m_behind);
+    }
+
+    ScreenDirector m_screen{kWidth, kHeight};
+    Director* m_director = nullptr;
+    EventDispatcher* m_dispatcher = nullptr;
+    Scene* m_scene = nullptr;
+    EventListenerTouchOneByOne* m_behind = nullptr;
+    std::vector<std::string> m_log;
+
+private:
+    std::string m_behindEntry;
+};
+
+} // namespace gx::test
