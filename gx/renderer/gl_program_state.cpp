@@ -223,21 +223,25 @@ void ProgramUniformValue::setTexture(Texture2D* texture, int textureUnit)
 
 // ---- Section: ProgramAttribValue
 
+bool ProgramAttribValue::lacksItsBuffer()
+{
+    if (!m_enabled || !m_attribute || !m_isBufferOffset)
+        return false;
+    GLint arrayBuffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    if (arrayBuffer != 0)
+        return false;
+    if (!m_reportedUnbound)
+        gx::log("GLProgramState: attribute %s has a buffer offset but no array buffer is bound; not set",
+                m_attribute->name.c_str());
+    m_reportedUnbound = true;
+    return true;
+}
+
 void ProgramAttribValue::apply()
 {
-    if (!m_enabled || !m_attribute)
+    if (!m_enabled || !m_attribute || lacksItsBuffer())
         return;
-    if (m_isBufferOffset) {
-        GLint arrayBuffer = 0;
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-        if (arrayBuffer == 0) {
-            if (!m_reportedUnbound)
-                gx::log("GLProgramState: attribute %s has a buffer offset but no array buffer is bound; not set",
-                        m_attribute->name.c_str());
-            m_reportedUnbound = true;
-            return;
-        }
-    }
     glVertexAttribPointer(m_attribute->index, m_size, m_type, m_normalized ? GL_TRUE : GL_FALSE, m_stride,
                           m_pointer);
 }
@@ -423,8 +427,15 @@ void GLProgramState::applyAttributes(bool applyAttribFlags)
     // Without pointers of its own the state leaves alone what the renderer (or other code) set up.
     if (m_vertexAttribsFlags == 0)
         return;
+    // An attribute that is not set stays disabled, so GL reads its constant value rather than an old pointer.
+    uint32_t flags = m_vertexAttribsFlags;
+    for (auto& entry : m_attributes) {
+        const VertexAttribInfo* attribute = entry.second.getAttribute();
+        if (attribute && attribute->index < 32 && entry.second.lacksItsBuffer())
+            flags &= ~(1u << attribute->index);
+    }
     if (applyAttribFlags)
-        GL::enableVertexAttribs(m_vertexAttribsFlags);
+        GL::enableVertexAttribs(flags);
     for (auto& entry : m_attributes)
         entry.second.apply();
 }

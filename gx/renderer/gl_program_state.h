@@ -91,6 +91,8 @@ public:
     /** glVertexAttribPointer with the stored parameters, when enabled; a buffer offset is skipped (logged once)
      *  while no array buffer is bound, since GL would read client memory at that address. */
     void apply();
+    /** True (logged once) for a buffer offset while no array buffer is bound: it must not be applied. */
+    bool lacksItsBuffer();
     void setPointer(int32_t size, uint32_t type, bool normalized, int32_t stride, const void* pointer);
     /** The same with an offset into the array buffer bound when it is applied (a value from a script). */
     void setBufferOffset(int32_t size, uint32_t type, bool normalized, int32_t stride, uintptr_t offset);
