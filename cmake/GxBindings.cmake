@@ -1,5 +1,10 @@
 # Lua binding modules, written at build time by tools/bindgen/bindgen.py from their description files.
 
+# Debian's interpreter where it is installed: a version manager's shim first in PATH takes seconds to start, and
+# the build and the generator's tests start it many times.
+if(NOT Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # gx_add_lua_bindings(<target> <folder>) generates the module whose module.bind and class descriptions (*.bind)

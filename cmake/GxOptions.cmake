@@ -29,7 +29,10 @@ if(GX_MOLD)
 elseif(GX_LLD)
   target_link_options(gx_build_flags INTERFACE -fuse-ld=lld)
 endif()
-if(CMAKE_BUILD_TYPE MATCHES "Deb")
+# Not in sanitizer builds: their reports read no .dwo files and would lose every file and line. Debian's
+# valgrind cannot read split debug info either: configure with -DGX_SPLIT_DEBUG_INFO=OFF to run it.
+option(GX_SPLIT_DEBUG_INFO "Debug info in .dwo files beside the objects (faster links)" ON)
+if(CMAKE_BUILD_TYPE MATCHES "Deb" AND GX_SANITIZE STREQUAL "" AND GX_SPLIT_DEBUG_INFO)
   target_compile_options(gx_build_flags INTERFACE -gsplit-dwarf)
 endif()
 if(GX_SANITIZE STREQUAL "address")

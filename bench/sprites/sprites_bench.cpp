@@ -126,6 +126,10 @@ struct Figures
     double fps = 0;
     double draws = 0;
     double updateCpuMs = 0;
+    // The main thread's CPU time from the end of the update to the renderer's start (the scene's visit), and in the
+    // renderer (batching and the driver's draws).
+    double visitCpuMs = 0;
+    double renderCpuMs = 0;
 };
 
 struct Sides
@@ -154,6 +158,10 @@ public:
 
     /** CPU seconds the last frame spent between the director's before- and after-update events. */
     double lastUpdateSeconds() const { return m_updateEnd - m_updateStart; }
+    /** CPU seconds of the last frame from the update's end to the renderer's start. */
+    double lastVisitSeconds() const { return m_renderStart - m_updateEnd; }
+    /** CPU seconds of the last frame in the renderer. */
+    double lastRenderSeconds() const { return m_renderEnd - m_renderStart; }
 
 private:
     Screen()
@@ -199,6 +207,14 @@ private:
         events->addCustomEventListener("director_after_update", [this](gx::EventCustom*) {
             m_updateEnd = threadCpuSeconds();
         });
+        // The scene's own render comes first; the director renders once more for what it draws on top.
+        events->addCustomEventListener("renderer_before_render", [this](gx::EventCustom*) {
+            if (m_renderStart < m_updateEnd)
+                m_renderStart = threadCpuSeconds();
+        });
+        events->addCustomEventListener("director_after_visit", [this](gx::EventCustom*) {
+            m_renderEnd = threadCpuSeconds();
+        });
         m_valid = true;
     }
 
@@ -214,6 +230,8 @@ private:
     std::vector<unsigned char> m_pixels;
     double m_updateStart = 0;
     double m_updateEnd = 0;
+    double m_renderStart = 0;
+    double m_renderEnd = 0;
 };
 
 // ---- The floor: the same quads, uploaded and drawn in one call by hand.
@@ -428,6 +446,8 @@ void BM_Sprites(benchmark::State& state)
         into->gx.wallMs += (wallSeconds() - wall) * 1e3;
         into->gx.cpuMs += (threadCpuSeconds() - cpu) * 1e3;
         into->gx.updateCpuMs += screen.lastUpdateSeconds() * 1e3;
+        into->gx.visitCpuMs += screen.lastVisitSeconds() * 1e3;
+        into->gx.renderCpuMs += screen.lastRenderSeconds() * 1e3;
     };
     Sides warm;
     for (int i = 0; i < kWarmFrames; ++i)
@@ -440,6 +460,8 @@ void BM_Sprites(benchmark::State& state)
         figures->wallMs /= count;
         figures->cpuMs /= count;
         figures->updateCpuMs /= count;
+        figures->visitCpuMs /= count;
+        figures->renderCpuMs /= count;
         figures->fps = 1e3 / figures->wallMs;
     }
     sides.floor.draws = 1;
@@ -456,6 +478,8 @@ void BM_Sprites(benchmark::State& state)
     state.counters["cpu_ms"] = sides.gx.cpuMs;
     state.counters["wall_ms"] = sides.gx.wallMs;
     state.counters["update_cpu_ms"] = sides.gx.updateCpuMs;
+    state.counters["visit_cpu_ms"] = sides.gx.visitCpuMs;
+    state.counters["render_cpu_ms"] = sides.gx.renderCpuMs;
     state.counters["draws"] = sides.gx.draws;
     state.counters["floor_ms"] = sides.floor.wallMs;
     state.counters["floor_cpu"] = sides.floor.cpuMs;
@@ -464,15 +488,23 @@ void BM_Sprites(benchmark::State& state)
     s_sides[n] = sides;
 }
 
+// Starts the scene of state.range(0) sprites and runs it past its first frames; false when the row was skipped.
+bool startWarmScene(benchmark::State& state, Screen& screen)
+{
+    if (!screen.valid() || !startScene(state, screen))
+        return false;
+    for (int i = 0; i < kWarmFrames; ++i)
+        gx::Director::getInstance()->mainLoop();
+    return true;
+}
+
 // The scripts' part alone: the scheduler runs the update function, nothing is drawn. Time is per frame.
 void BM_SpritesUpdateOnly(benchmark::State& state)
 {
     Screen& screen = Screen::get();
-    if (!screen.valid() || !startScene(state, screen))
+    if (!startWarmScene(state, screen))
         return;
     gx::Director* director = gx::Director::getInstance();
-    for (int i = 0; i < kWarmFrames; ++i)
-        director->mainLoop();
     for (auto _ : state)
         director->getScheduler()->update(1.0f / 60.0f);
     state.counters["per_sprite_ns"] =
@@ -480,24 +512,50 @@ void BM_SpritesUpdateOnly(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// gx's frames alone, for a profiler: the main thread's CPU time per frame and its parts (update, visit, renderer).
+void BM_SpritesGxOnly(benchmark::State& state)
+{
+    Screen& screen = Screen::get();
+    if (!startWarmScene(state, screen))
+        return;
+    gx::Director* director = gx::Director::getInstance();
+    Figures figures;
+    for (auto _ : state) {
+        const double cpu = threadCpuSeconds();
+        director->mainLoop();
+        glFinish();
+        figures.cpuMs += (threadCpuSeconds() - cpu) * 1e3;
+        figures.updateCpuMs += screen.lastUpdateSeconds() * 1e3;
+        figures.visitCpuMs += screen.lastVisitSeconds() * 1e3;
+        figures.renderCpuMs += screen.lastRenderSeconds() * 1e3;
+    }
+    const double count = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = figures.cpuMs / count;
+    state.counters["update_cpu_ms"] = figures.updateCpuMs / count;
+    state.counters["visit_cpu_ms"] = figures.visitCpuMs / count;
+    state.counters["render_cpu_ms"] = figures.renderCpuMs / count;
+}
+
 void registerRows()
 {
     for (int n : {1000, 10000, 50000})
         benchmark::RegisterBenchmark("BM_Sprites", BM_Sprites)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_SpritesUpdateOnly", BM_SpritesUpdateOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SpritesGxOnly", BM_SpritesGxOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
 }
 
 void printSummary()
 {
     if (s_sides.empty())
         return;
-    std::printf("\n%8s %8s %10s %10s %8s %10s %10s %10s %8s %10s\n", "sprites", "fps", "wall ms", "cpu ms", "draws",
-                "update cpu", "floor ms", "floor cpu", "ratio", "cpu ratio");
+    std::printf("\n%8s %8s %10s %10s %8s %10s %10s %10s %10s %10s %8s %10s\n", "sprites", "fps", "wall ms", "cpu ms",
+                "draws", "update cpu", "visit cpu", "render cpu", "floor ms", "floor cpu", "ratio", "cpu ratio");
     for (const auto& [n, sides] : s_sides) {
         const Figures& gx = sides.gx;
         const Figures& base = sides.floor;
-        std::printf("%8d %8.1f %10.2f %10.2f %8.0f %10.2f %10.2f %10.2f %8.2f %10.2f\n", n, gx.fps, gx.wallMs, gx.cpuMs,
-                    gx.draws, gx.updateCpuMs, base.wallMs, base.cpuMs, base.wallMs > 0 ? gx.wallMs / base.wallMs : 0.0,
+        std::printf("%8d %8.1f %10.2f %10.2f %8.0f %10.2f %10.2f %10.2f %10.2f %10.2f %8.2f %10.2f\n", n, gx.fps,
+                    gx.wallMs, gx.cpuMs, gx.draws, gx.updateCpuMs, gx.visitCpuMs, gx.renderCpuMs, base.wallMs,
+                    base.cpuMs, base.wallMs > 0 ? gx.wallMs / base.wallMs : 0.0,
                     base.cpuMs > 0 ? gx.cpuMs / base.cpuMs : 0.0);
     }
 }

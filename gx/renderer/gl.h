@@ -13,6 +13,8 @@ namespace gx::glext {
 void* mapBufferOES(GLenum target, GLenum access);
 /** glUnmapBufferOES; GL_FALSE when the driver lacks it. */
 GLboolean unmapBufferOES(GLenum target);
+/** glMapBufferRangeEXT (GL_EXT_map_buffer_range); null when mapping failed or the driver lacks it. */
+void* mapBufferRangeEXT(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access);
 /** glGenVertexArraysOES; names stay 0 when the driver lacks it. */
 void genVertexArraysOES(GLsizei count, GLuint* arrays);
 /** glBindVertexArrayOES. */

@@ -27,6 +27,10 @@ namespace gx {
 namespace {
 
 constexpr int kInitialBatchCapacity = 500;
+// The streamed buffers hold one full flush: 16-bit indices reach every vertex of them, so the vertex array object's
+// pointers never move and only the indices carry a flush's place.
+constexpr int kStreamVertices = Renderer::kMaxBatchVertices;
+constexpr int kStreamIndices = Renderer::kMaxBatchIndices;
 constexpr size_t kQueuedTrianglesReserve = 64;
 
 // Logs every pending GL error, one line each; true when there was one.
@@ -65,6 +69,7 @@ void setBatchedVertexPointers()
 
 void RenderQueue::push_back(RenderCommand* command)
 {
+    ++command->m_timesQueued;
     const float z = command->getGlobalOrder();
     if (z < 0.0f)
         m_commands[GLOBALZ_NEG].push_back(command);
@@ -90,6 +95,11 @@ size_t RenderQueue::size() const
 
 void RenderQueue::sort()
 {
+    if (m_hasEmptyPlaces) {
+        for (auto& commands : m_commands)
+            commands.erase(std::remove(commands.begin(), commands.end(), nullptr), commands.end());
+        m_hasEmptyPlaces = false;
+    }
     // Stable sorts: equal keys keep their order of arrival. A NaN depth sorts as the nearest, so the ordering
     // stays strict and weak.
     auto depthKey = [](const RenderCommand* command) {
@@ -107,9 +117,45 @@ void RenderQueue::sort()
 
 void RenderQueue::clear()
 {
-    for (auto& commands : m_commands)
+    for (auto& commands : m_commands) {
+        for (RenderCommand* command : commands) {
+            if (command && --command->m_timesQueued == 0)
+                command->m_queuedIn = nullptr;
+        }
         commands.clear();
+    }
     m_dirty = false;
+    m_hasEmptyPlaces = false;
+}
+
+void RenderQueue::emptyPlaces()
+{
+    for (auto& commands : m_commands) {
+        for (RenderCommand*& place : commands) {
+            if (!place)
+                continue;
+            if (--place->m_timesQueued == 0)
+                place->m_queuedIn = nullptr;
+            place = nullptr;
+            m_hasEmptyPlaces = true;
+        }
+    }
+}
+
+void RenderQueue::remove(const RenderCommand* command, bool keepPlaces)
+{
+    for (auto& commands : m_commands) {
+        if (keepPlaces) {
+            for (RenderCommand*& place : commands) {
+                if (place == command) {
+                    place = nullptr;
+                    m_hasEmptyPlaces = true;
+                }
+            }
+        } else {
+            commands.erase(std::remove(commands.begin(), commands.end(), command), commands.end());
+        }
+    }
 }
 
 void RenderQueue::saveRenderState()
@@ -151,6 +197,9 @@ Renderer::Renderer()
 
 Renderer::~Renderer()
 {
+    // Commands that outlive the renderer must not try to leave it later.
+    for (RenderQueue& queue : m_renderGroups)
+        queue.clear();
     m_groupCommandManager->release();
     m_beforeRenderEvent->release();
     if (m_quadbuffersVBO[0] != 0)
@@ -167,6 +216,8 @@ void Renderer::initGLView()
         return;
     Configuration* configuration = Configuration::getInstance();
     m_useVAO = configuration->supportsShareableVAO() && configuration->supportsMapBuffer() && !m_forceClientBuffers;
+    m_mapRanges = m_useVAO && configuration->checkForGLExtension("GL_EXT_map_buffer_range");
+    m_streamStale = true;
     if (m_useVAO) {
         glext::genVertexArraysOES(1, &m_quadVAO);
         GL::bindVAO(m_quadVAO);
@@ -192,8 +243,43 @@ void Renderer::initGLView()
 void Renderer::addCommand(RenderCommand* command)
 {
     GX_ASSERT(command, "Renderer::addCommand: the command should not be null");
-    if (command)
-        m_renderGroups[static_cast<size_t>(m_commandGroupStack.top())].push_back(command);
+    if (!command)
+        return;
+    // A command waits in one renderer at a time.
+    if (command->m_timesQueued != 0 && command->m_queuedIn != this)
+        command->withdrawFromQueues();
+    command->m_queuedIn = this;
+    m_renderGroups[static_cast<size_t>(m_commandGroupStack.top())].push_back(command);
+}
+
+void Renderer::withdraw(RenderCommand* command)
+{
+    // While render runs, the queues and the batch are walked by index: their places stay, empty.
+    for (RenderQueue& queue : m_renderGroups)
+        queue.remove(command, m_isRendering);
+    if (m_isRendering) {
+        for (TrianglesCommand*& queued : m_queuedTriangleCommands) {
+            if (queued && static_cast<RenderCommand*>(queued) == command)
+                queued = nullptr;
+        }
+        for (TriBatchToDraw& batch : m_triBatchesToDraw) {
+            if (batch.cmd && static_cast<RenderCommand*>(batch.cmd) == command)
+                batch.cmd = nullptr;
+        }
+    }
+    command->m_timesQueued = 0;
+    command->m_queuedIn = nullptr;
+    // What was queued under a group that goes is never drawn: its queue id may be handed out again.
+    if (command->getType() == RenderCommand::Type::GROUP_COMMAND) {
+        const int queueId = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        if (queueId > 0 && static_cast<size_t>(queueId) < m_renderGroups.size()) {
+            RenderQueue& queue = m_renderGroups[static_cast<size_t>(queueId)];
+            if (m_isRendering)
+                queue.emptyPlaces();
+            else
+                queue.clear();
+        }
+    }
 }
 
 void Renderer::pushGroup(int renderQueueId)
@@ -285,8 +371,11 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
             continue;
         setStateForGroup(groupId);
         // By index: a command may queue more work while it executes.
-        for (size_t i = 0; i < commands.size(); ++i)
-            processRenderCommand(commands[i]);
+        for (size_t i = 0; i < commands.size(); ++i) {
+            // Empty: withdrawn by a command that ran before it.
+            if (commands[i])
+                processRenderCommand(commands[i]);
+        }
         flush();
     }
     queue.restoreRenderState();
@@ -386,63 +475,119 @@ void Renderer::queueTriangles(TrianglesCommand* command)
     m_filledIndex += indexCount;
 }
 
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* command, V3F_C4B_T2F* vertices, uint16_t* indices,
+                                      int firstVertex)
 {
+    // Uploaded in world space, so commands with different model-views share one draw. Each vertex is read once and
+    // written once, straight to where GL takes it from.
     const int vertexCount = command->getVertexCount();
-    V3F_C4B_T2F* vertices = m_verts.get() + m_filledVertex;
-    if (vertexCount > 0)
-        std::memcpy(vertices, command->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
-
-    // Uploaded in world space, so commands with different model-views share one draw.
+    const V3F_C4B_T2F* source = command->getVertices();
     const float* m = command->getModelView().m;
     for (int i = 0; i < vertexCount; ++i) {
-        Vec3& p = vertices[i].vertices;
-        const float x = p.x;
-        const float y = p.y;
-        const float z = p.z;
-        p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const V3F_C4B_T2F& in = source[i];
+        V3F_C4B_T2F& out = vertices[i];
+        const float x = in.vertices.x;
+        const float y = in.vertices.y;
+        const float z = in.vertices.z;
+        out.vertices.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        out.vertices.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        out.vertices.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        out.colors = in.colors;
+        out.texCoords = in.texCoords;
     }
 
     const int indexCount = command->getIndexCount();
-    const unsigned short* indices = command->getIndices();
-    uint16_t* target = m_indices.get() + m_filledIndex;
-    const auto base = static_cast<uint16_t>(m_filledVertex);
+    const unsigned short* source16 = command->getIndices();
+    const auto base = static_cast<uint16_t>(firstVertex);
     for (int i = 0; i < indexCount; ++i)
-        target[i] = static_cast<uint16_t>(indices[i] + base);
-
-    m_filledVertex += vertexCount;
-    m_filledIndex += indexCount;
+        indices[i] = static_cast<uint16_t>(source16[i] + base);
 }
 
-bool Renderer::uploadBatchedVertices()
+bool Renderer::beginBatchUpload(BatchTarget* target)
 {
-    const auto vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * static_cast<size_t>(m_filledVertex));
-    if (m_useVAO) {
-        GL::bindVAO(m_quadVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, m_quadbuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
-        logGLErrors("drawBatchedTriangles", __LINE__);
-        void* buffer = glext::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        if (!buffer) {
+    *target = BatchTarget();
+    if (!m_useVAO) {
+        target->vertices = m_verts.get();
+        target->indices = m_indices.get();
+        return true;
+    }
+    constexpr GLsizeiptr kStride = sizeof(V3F_C4B_T2F);
+    GL::bindVAO(m_quadVAO);
+    glBindBuffer(GL_ARRAY_BUFFER, m_quadbuffersVBO[0]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadbuffersVBO[1]);
+    if (!m_mapRanges) {
+        // One whole-buffer map per flush: orphaned at a fixed size, so the driver can hand the storage back.
+        glBufferData(GL_ARRAY_BUFFER, kStride * kMaxBatchVertices, nullptr, GL_STREAM_DRAW);
+        target->vertices = static_cast<V3F_C4B_T2F*>(glext::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES));
+        target->indices = m_indices.get();
+        if (!target->vertices) {
             logGLErrors("drawBatchedTriangles", __LINE__);
             return false;
         }
-        std::memcpy(buffer, m_verts.get(), static_cast<size_t>(vertexBytes));
-        glext::unmapBufferOES(GL_ARRAY_BUFFER);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-    } else {
+        return true;
+    }
+    if (m_streamStale || m_streamVertex + m_filledVertex > kStreamVertices ||
+        m_streamIndex + m_filledIndex > kStreamIndices) {
+        glBufferData(GL_ARRAY_BUFFER, kStride * kStreamVertices, nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * kStreamIndices, nullptr,
+                     GL_STREAM_DRAW);
+        m_streamVertex = 0;
+        m_streamIndex = 0;
+        m_streamStale = false;
+    }
+    // Nothing reads these ranges yet: no wait for earlier draws.
+    constexpr GLbitfield kAccess = GL_MAP_WRITE_BIT_EXT | GL_MAP_INVALIDATE_RANGE_BIT_EXT | GL_MAP_UNSYNCHRONIZED_BIT_EXT;
+    target->vertexBase = m_streamVertex;
+    target->indexBase = m_streamIndex;
+    target->vertices = static_cast<V3F_C4B_T2F*>(glext::mapBufferRangeEXT(
+        GL_ARRAY_BUFFER, kStride * m_streamVertex, kStride * m_filledVertex, kAccess));
+    target->indices = static_cast<uint16_t*>(glext::mapBufferRangeEXT(
+        GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * m_streamIndex,
+        static_cast<GLsizeiptr>(sizeof(uint16_t)) * m_filledIndex, kAccess));
+    target->mappedIndices = target->indices != nullptr;
+    if (!target->vertices || !target->indices) {
+        logGLErrors("drawBatchedTriangles", __LINE__);
+        if (target->vertices)
+            glext::unmapBufferOES(GL_ARRAY_BUFFER);
+        if (target->indices)
+            glext::unmapBufferOES(GL_ELEMENT_ARRAY_BUFFER);
+        // Storage in an unknown state is not appended to.
+        m_streamStale = true;
+        return false;
+    }
+    return true;
+}
+
+bool Renderer::endBatchUpload(const BatchTarget& target)
+{
+    constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
+    const auto vertexBytes = static_cast<GLsizeiptr>(kStride) * m_filledVertex;
+    const auto indexBytes = static_cast<GLsizeiptr>(sizeof(uint16_t)) * m_filledIndex;
+    if (!m_useVAO) {
         glBindBuffer(GL_ARRAY_BUFFER, m_quadbuffersVBO[0]);
         glBufferData(GL_ARRAY_BUFFER, vertexBytes, m_verts.get(), GL_DYNAMIC_DRAW);
         if (logGLErrors("drawBatchedTriangles", __LINE__))
             return false;
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setBatchedVertexPointers();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadbuffersVBO[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, m_indices.get(), GL_STATIC_DRAW);
+        return true;
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadbuffersVBO[1]);
-    const auto indexBytes = static_cast<GLsizeiptr>(sizeof(uint16_t) * static_cast<size_t>(m_filledIndex));
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, m_indices.get(), GL_STATIC_DRAW);
+    // A store the driver lost while mapped holds nothing to draw.
+    bool kept = glext::unmapBufferOES(GL_ARRAY_BUFFER) != GL_FALSE;
+    if (target.mappedIndices)
+        kept = glext::unmapBufferOES(GL_ELEMENT_ARRAY_BUFFER) != GL_FALSE && kept;
+    else
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, m_indices.get(), GL_STATIC_DRAW);
+    if (!kept) {
+        logGLErrors("drawBatchedTriangles", __LINE__);
+        m_streamStale = true;
+        return false;
+    }
+    m_streamVertex += m_filledVertex;
+    m_streamIndex += m_filledIndex;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     return true;
 }
 
@@ -458,7 +603,8 @@ void Renderer::drawBatchedTriangles()
     if (m_queuedTriangleCommands.empty())
         return;
 
-    // Build the batches: runs of commands with equal material ids, cut by commands that skip batching.
+    // Build the batches: runs of commands with equal material ids, cut by commands that skip batching. The counts
+    // come first, so the buffers can be mapped at their final size before anything is written.
     m_filledVertex = 0;
     m_filledIndex = 0;
     m_triBatchesToDraw[0] = TriBatchToDraw();
@@ -466,7 +612,10 @@ void Renderer::drawBatchedTriangles()
     uint32_t previousMaterialId = static_cast<uint32_t>(-1);
     bool first = true;
     for (TrianglesCommand* command : m_queuedTriangleCommands) {
-        fillVerticesAndIndices(command);
+        if (!command)
+            continue;
+        m_filledVertex += command->getVertexCount();
+        m_filledIndex += command->getIndexCount();
         const bool batchable = !command->isSkipBatching();
         if (batchable && (first || command->getMaterialID() == previousMaterialId)) {
             m_triBatchesToDraw[batch].indicesToDraw += command->getIndexCount();
@@ -487,11 +636,26 @@ void Renderer::drawBatchedTriangles()
     }
 
     if (m_filledIndex == 0) {
-        // Nothing to upload: mapping an empty buffer would only fail.
+        // Nothing to upload: mapping an empty range would only fail.
         discardBatchedTriangles();
         return;
     }
-    if (!uploadBatchedVertices()) {
+    BatchTarget target;
+    bool uploaded = beginBatchUpload(&target);
+    if (uploaded) {
+        int vertex = 0;
+        int index = 0;
+        for (const TrianglesCommand* command : m_queuedTriangleCommands) {
+            if (!command)
+                continue;
+            fillVerticesAndIndices(command, target.vertices + vertex, target.indices + index,
+                                   target.vertexBase + vertex);
+            vertex += command->getVertexCount();
+            index += command->getIndexCount();
+        }
+        uploaded = endBatchUpload(target);
+    }
+    if (!uploaded) {
         // Dropped rather than kept for the next flush, which could then overflow the staging arrays.
         if (m_useVAO)
             GL::bindVAO(0);
@@ -503,9 +667,12 @@ void Renderer::drawBatchedTriangles()
 
     for (size_t i = 0; i <= batch; ++i) {
         const TriBatchToDraw& draw = m_triBatchesToDraw[i];
+        // Withdrawn while an earlier batch applied its material.
+        if (!draw.cmd)
+            continue;
         draw.cmd->applyMaterial();
-        glDrawElements(GL_TRIANGLES, draw.indicesToDraw, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(draw.offset) * sizeof(uint16_t)));
+        const auto offset = static_cast<uintptr_t>(target.indexBase + draw.offset) * sizeof(uint16_t);
+        glDrawElements(GL_TRIANGLES, draw.indicesToDraw, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(offset));
         m_drawnBatches += 1;
         m_drawnVertices += static_cast<size_t>(draw.indicesToDraw);
     }

@@ -43,6 +43,12 @@ public:
     const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const { return m_commands[group]; }
     /** Empties every group and clears the dirty mark. */
     void clear();
+    /** Takes every place of the command out; while keepPlaces (the queue may be walked meanwhile) the places
+     *  stay, empty, until the next clear. */
+    void remove(const RenderCommand* command, bool keepPlaces);
+    /** Drops every command but keeps the places, empty, until the next clear: for a queue that may be walked
+     *  meanwhile. */
+    void emptyPlaces();
     /** Whether commands arrived since the last clear. */
     bool isDirty() const { return m_dirty; }
 
@@ -57,6 +63,8 @@ private:
     bool m_isDepthEnabled = false;
     bool m_isDepthWrite = false;
     bool m_dirty = true;
+    // Some places were emptied by remove and not yet cleared.
+    bool m_hasEmptyPlaces = false;
 };
 
 /** The director's one renderer: queues commands during the visit and issues them once per frame. */
@@ -96,6 +104,9 @@ public:
     void render();
     /** Drops every queued command without drawing. */
     void clean();
+    /** Takes the command out of every queue and out of the draw being prepared; a command destroyed while it waits
+     *  calls it. A group command's queue is emptied with it. */
+    void withdraw(RenderCommand* command);
     /** Clears the colour and depth buffers with the clear colour; depth writes are on only for the clear. */
     void clear();
 
@@ -137,12 +148,25 @@ private:
         int offset = 0;
     };
 
+    /** Where one flush writes its vertices and indices: mapped GL memory, or the staging arrays uploaded after. */
+    struct BatchTarget
+    {
+        V3F_C4B_T2F* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        // Where the flush starts in the GL buffers, in vertices and in indices.
+        int vertexBase = 0;
+        int indexBase = 0;
+        bool mappedIndices = false;
+    };
+
     void visitRenderQueue(RenderQueue& queue);
     void setStateForGroup(RenderQueue::QUEUE_GROUP group);
     void processRenderCommand(RenderCommand* command);
     void queueTriangles(TrianglesCommand* command);
-    void fillVerticesAndIndices(const TrianglesCommand* command);
-    bool uploadBatchedVertices();
+    static void fillVerticesAndIndices(const TrianglesCommand* command, V3F_C4B_T2F* vertices, uint16_t* indices,
+                                       int firstVertex);
+    bool beginBatchUpload(BatchTarget* target);
+    bool endBatchUpload(const BatchTarget& target);
     void discardBatchedTriangles();
     void drawBatchedTriangles();
     void flush() { drawBatchedTriangles(); }
@@ -165,6 +189,12 @@ private:
     std::vector<TriBatchToDraw> m_triBatchesToDraw;
     int m_filledVertex = 0;
     int m_filledIndex = 0;
+    // Buffer-object mode with GL_EXT_map_buffer_range: flushes append to the buffers' storage, written unsynchronised
+    // where no draw reads yet, and the storage is orphaned only once the next flush does not fit (not per flush).
+    bool m_mapRanges = false;
+    bool m_streamStale = true;
+    int m_streamVertex = 0;
+    int m_streamIndex = 0;
 
     bool m_glViewAssigned = false;
     bool m_useVAO = false;

@@ -481,6 +481,47 @@ bool Node::isSelfOrAncestor(const Node* node) const
     return false;
 }
 
+namespace {
+
+// Levels from the root down to the node, the node included.
+int levelsDownTo(const Node* node)
+{
+    int levels = 0;
+    for (; node; node = node->getParent())
+        ++levels;
+    return levels;
+}
+
+} // namespace
+
+void Node::appendTreeChildren(std::vector<Node*>& out) const
+{
+    out.insert(out.end(), m_children.begin(), m_children.end());
+}
+
+bool Node::hasRoomBelow(const Node* child, const char* function) const
+{
+    if (!child)
+        return true;
+    const int room = kMaxTreeDepth - levelsDownTo(this);
+    // The child's levels, counted one level at a time (no recursion) and no further than the room left.
+    int levels = 1;
+    std::vector<Node*> level;
+    child->appendTreeChildren(level);
+    std::vector<Node*> next;
+    while (!level.empty() && levels <= room) {
+        ++levels;
+        next.clear();
+        for (const Node* node : level)
+            node->appendTreeChildren(next);
+        level.swap(next);
+    }
+    if (levels <= room)
+        return true;
+    log("%s: the tree would be deeper than %d levels; the child is not added", function, kMaxTreeDepth);
+    return false;
+}
+
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
 {
     // A node in two lists, or in its own subtree, would be released twice or visited forever.
@@ -491,7 +532,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     if (child->m_parent)
         return;
     GX_ASSERT(!isSelfOrAncestor(child), "Node::addChild: a node cannot be added to itself or its subtree");
-    if (isSelfOrAncestor(child))
+    if (isSelfOrAncestor(child) || !hasRoomBelow(child, "Node::addChild"))
         return;
 
     if (m_children.empty())
@@ -1228,8 +1269,10 @@ const Mat4& Node::getNodeToParentTransform() const
             y += m_anchorPointInPoints.y;
         }
 
+        // Most 2D nodes never turn: the identity is what the quaternion would give, without computing it.
         Mat4 rotation;
-        Mat4::createRotation(m_rotationQuat, &rotation);
+        if (!m_rotationQuat.isIdentity())
+            Mat4::createRotation(m_rotationQuat, &rotation);
         float* r = rotation.m;
         if (m_rotationZ_X != m_rotationZ_Y) {
             // Skew-rotation: the X and Y axes turn by their own angles.
@@ -1485,6 +1528,54 @@ bool Node::isVisitableByVisitingCamera() const
 
 // ---- Visiting
 
+namespace {
+
+// Whether the transform keeps z = 0 planes flat and has no perspective: the form of every transform a 2D node
+// tree builds (position, 2D rotation and skew, scale, z position).
+bool isAffine2D(const float* m)
+{
+    return m[2] == 0.0f && m[3] == 0.0f && m[6] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f &&
+           m[10] == 1.0f && m[11] == 0.0f && m[15] == 1.0f;
+}
+
+} // namespace
+
+void Node::multiplyTransforms(const Mat4& parent, const Mat4& local, Mat4* outProduct)
+{
+    const float* a = parent.m;
+    const float* b = local.m;
+    if (!isAffine2D(a) || !isAffine2D(b)) {
+        Mat4::multiply(parent, local, outProduct);
+        return;
+    }
+    // The full product's terms that are not products with the zeros above, summed in the same order: 12
+    // multiplications instead of 64, the same values.
+    float* r = outProduct->m;
+    const float r0 = a[0] * b[0] + a[4] * b[1];
+    const float r1 = a[1] * b[0] + a[5] * b[1];
+    const float r4 = a[0] * b[4] + a[4] * b[5];
+    const float r5 = a[1] * b[4] + a[5] * b[5];
+    const float r12 = a[0] * b[12] + a[4] * b[13] + a[12];
+    const float r13 = a[1] * b[12] + a[5] * b[13] + a[13];
+    const float r14 = b[14] + a[14];
+    r[0] = r0;
+    r[1] = r1;
+    r[2] = 0.0f;
+    r[3] = 0.0f;
+    r[4] = r4;
+    r[5] = r5;
+    r[6] = 0.0f;
+    r[7] = 0.0f;
+    r[8] = 0.0f;
+    r[9] = 0.0f;
+    r[10] = 1.0f;
+    r[11] = 0.0f;
+    r[12] = r12;
+    r[13] = r13;
+    r[14] = r14;
+    r[15] = 1.0f;
+}
+
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
 {
     // Without a parent there is no size to take a fraction of; the position waits for a parent.
@@ -1504,7 +1595,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     flags |= m_transformUpdated ? kFlagsTransformDirty : 0;
     flags |= m_contentSizeDirty ? kFlagsContentSizeDirty : 0;
     if (flags & kFlagsDirtyMask)
-        m_modelViewTransform = parentTransform * getNodeToParentTransform();
+        multiplyTransforms(parentTransform, getNodeToParentTransform(), &m_modelViewTransform);
     if (m_transformUpdated || m_contentSizeDirty)
         markFrameDirty();
     m_transformUpdated = false;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <random>
@@ -760,19 +761,27 @@ TEST(PropertyList, WriterNestsOnlyAsDeepAsTheReaderReads)
     EXPECT_FALSE(writeXmlPropertyList(Value(vec({Value(vec({root}))})), text));
 }
 
-// Makes a decimal-comma locale at test time (localedef into a temporary folder) and reads and writes under it.
+// Makes a decimal-comma locale at test time (localedef into a temporary folder) and reads and writes under it. The
+// locale defines numbers alone, over an ASCII character map: building de_DE.UTF-8 took seconds.
 TEST(PropertyList, RealsIgnoreTheProcessLocale)
 {
     const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("gx_property_list_locale_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        std::filesystem::remove_all(folder);
-        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
-    }
+    std::ofstream(folder / "comma.src") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
+                                           "grouping 3;3\nEND LC_NUMERIC\n";
+    for (const char* category : {"LC_CTYPE", "LC_COLLATE", "LC_MONETARY", "LC_TIME", "LC_MESSAGES"})
+        std::ofstream(folder / "comma.src", std::ios::app) << category << "\ncopy \"POSIX\"\nEND " << category << "\n";
+    // Exit status 1 only warns of the categories left undefined; the locale is written.
+    const std::string command = "localedef -c -i '" + (folder / "comma.src").string() + "' -f ANSI_X3.4-1968 '" +
+                                (folder / "comma").string() + "' >/dev/null 2>&1";
+    std::system(command.c_str());
     setenv("LOCPATH", folder.c_str(), 1);
-    const bool switched = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    if (!std::setlocale(LC_ALL, "comma")) {
+        unsetenv("LOCPATH");
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "localedef could not build a decimal-comma locale";
+    }
+    const bool switched = std::localeconv()->decimal_point[0] == ',';
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 1.5);
 

@@ -26,6 +26,7 @@
 #include "tests/support/counting_program_state.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -411,24 +412,26 @@ TEST_F(RendererTest, MergesNeighbouringTrianglesOfEqualMaterial)
         {"A B A", {drawCall(3, 0), drawCall(3, 3), drawCall(3, 6)}},
         {"A A! A", {drawCall(3, 0), drawCall(3, 3), drawCall(3, 6)}},
         {"A! A A", {drawCall(3, 0), drawCall(6, 3)}},
-        {"A | A", {drawCall(3, 0), drawCall(3, 0)}},
+        // The second run's indices go behind the first's in the same buffer.
+        {"A | A", {drawCall(3, 0), drawCall(3, 3)}},
         {"A A B B", {drawCall(6, 0), drawCall(6, 6)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commands);
+        // A renderer of its own: its buffers start empty, so the offsets are the case's.
+        std::unique_ptr<Renderer> renderer = makeRenderer(false);
         std::istringstream tokens(c.commands);
         for (std::string token; tokens >> token;) {
             if (token == "|")
-                queueCustom("custom", 0);
+                queueCustom("custom", 0, renderer.get());
             else
-                queueTriangles(token[0] == 'A' ? kMaterialA : kMaterialB, token.size() > 1);
+                queueTriangles(token[0] == 'A' ? kMaterialA : kMaterialB, token.size() > 1, renderer.get());
         }
         const int appliedBefore = m_state->getApplyCount();
         GLCallRecorder recorder;
-        m_renderer->clearDrawStats();
-        m_renderer->render();
+        renderer->render();
         EXPECT_EQ(c.draws, recorder.callsTo({"glDrawElements"}));
-        EXPECT_EQ(c.draws.size(), m_renderer->getDrawnBatches());
+        EXPECT_EQ(c.draws.size(), renderer->getDrawnBatches());
         EXPECT_EQ(static_cast<int>(c.draws.size()), m_state->getApplyCount() - appliedBefore)
             << "one material apply per draw";
     }
@@ -501,7 +504,8 @@ TEST_F(RendererTest, DrawsMergedQuadsWithTheirOwnModelViewsInBothBufferModes)
         GLCallRecorder recorder;
         renderer->render();
         EXPECT_EQ(std::vector<std::string>{drawCall(12, 0)}, recorder.callsTo({"glDrawElements"}));
-        EXPECT_EQ(clientBuffers ? 0u : 1u, recorder.count("glMapBufferOES"));
+        // Mapped: one range of the vertex buffer and one of the index buffer.
+        EXPECT_EQ(clientBuffers ? 0u : 2u, recorder.count("glMapBufferRangeEXT"));
         EXPECT_EQ(clientBuffers ? 3u : 0u, recorder.count("glVertexAttribPointer"));
         EXPECT_EQ(GL_NO_ERROR, glGetError());
 
@@ -510,6 +514,56 @@ TEST_F(RendererTest, DrawsMergedQuadsWithTheirOwnModelViewsInBothBufferModes)
         EXPECT_EQ((std::array<int, 4>{0, 0, 255, 255}), test::readPixel(8, 4));
         EXPECT_EQ((std::array<int, 4>{0, 0, 255, 255}), test::readPixel(4, 7));
     }
+}
+
+TEST_F(RendererTest, FlushesAppendToTheMappedBuffersWhichAreOrphanedOnlyWhenFull)
+{
+    ASSERT_TRUE(Configuration::getInstance()->checkForGLExtension("GL_EXT_map_buffer_range"))
+        << "Mesa offers GL_EXT_map_buffer_range";
+    ASSERT_TRUE(m_renderer->isUsingVAO());
+    constexpr int kQuadBytes = 4 * static_cast<int>(sizeof(V3F_C4B_T2F));
+    const std::string orphanVertices =
+        gl("glBufferData", GL_ARRAY_BUFFER, Renderer::kMaxBatchVertices * sizeof(V3F_C4B_T2F), GL_STREAM_DRAW);
+    const std::string orphanIndices =
+        gl("glBufferData", GL_ELEMENT_ARRAY_BUFFER, Renderer::kMaxBatchIndices * 2, GL_STREAM_DRAW);
+    constexpr GLbitfield kAccess =
+        GL_MAP_WRITE_BIT_EXT | GL_MAP_INVALIDATE_RANGE_BIT_EXT | GL_MAP_UNSYNCHRONIZED_BIT_EXT;
+    const Color4B colours[] = {Color4B(255, 0, 0, 255), Color4B(0, 255, 0, 255), Color4B(255, 255, 0, 255)};
+
+    // Three frames of one quad each, every quad in its own place: the first orphans, the others write after it.
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        V3F_C4B_T2F_Quad quad = square(colours[frame]);
+        QuadCommand command;
+        command.init(0.0f, 0u, m_state, kMaterialA, &quad, 1, translation(1.0f + 5.0f * frame, 2), 0);
+        m_renderer->setClearColor(Color4F(0.0f, 0.0f, 1.0f, 1.0f));
+        m_renderer->clear();
+        m_renderer->addCommand(&command);
+        GLCallRecorder recorder;
+        m_renderer->render();
+        std::vector<std::string> expected;
+        if (frame == 0)
+            expected = {orphanVertices, orphanIndices};
+        expected.push_back(gl("glMapBufferRangeEXT", GL_ARRAY_BUFFER, kQuadBytes * frame, kQuadBytes, kAccess));
+        expected.push_back(gl("glMapBufferRangeEXT", GL_ELEMENT_ARRAY_BUFFER, 12 * frame, 12, kAccess));
+        expected.push_back(drawCall(6, 6 * frame));
+        EXPECT_EQ(expected, recorder.callsTo({"glBufferData", "glMapBufferRangeEXT", "glDrawElements"}));
+        EXPECT_EQ(GL_NO_ERROR, glGetError());
+        EXPECT_EQ(test::readPixel(3 + 5 * frame, 4), (std::array<int, 4>{colours[frame].r, colours[frame].g,
+                                                                          colours[frame].b, 255}));
+        // Where the last frame's quad stood: cleared, nothing of it drawn again.
+        if (frame > 0) {
+            EXPECT_EQ(test::readPixel(3 + 5 * (frame - 1), 4), (std::array<int, 4>{0, 0, 255, 255}));
+        }
+    }
+
+    // A flush that no longer fits behind them orphans the buffers again and starts at their beginning.
+    Geometry big(Renderer::kMaxBatchVertices - 8, 3);
+    queueTriangles(kMaterialA, big);
+    GLCallRecorder recorder;
+    m_renderer->render();
+    EXPECT_EQ((std::vector<std::string>{orphanVertices, orphanIndices, drawCall(3, 0)}),
+              recorder.callsTo({"glBufferData", "glDrawElements"}));
 }
 
 // ---- GL state

@@ -700,7 +700,8 @@ struct Placement
     }
 };
 
-TEST_F(NodeTest, NodeToParentTransformEqualsTheComposedPlacement)
+// Placements from the plain 2D ones to every setter at once (3D rotations, a z scale, a z position).
+std::vector<Placement> placementCases()
 {
     Placement cases[10];
     cases[0] = {"position", {10, 20}};
@@ -713,7 +714,12 @@ TEST_F(NodeTest, NodeToParentTransformEqualsTheComposedPlacement)
     cases[7] = {"rotation in 3D", {3, 4}, 7, {10, 6}, {0.5f, 0.5f}, false, {10, 20, 30}};
     cases[8] = {"3D rotation with skew-rotation", {3, 4}, 7, {10, 6}, {0.5f, 0.5f}, false, {10, 20, 0}, 40};
     cases[9] = {"everything", {-5, 9}, 2, {8, 12}, {0.25f, 0.75f}, true, {15, -25, 35}, 50, {1.5f, 0.5f, 2}, {5, 15}};
-    for (const Placement& c : cases) {
+    return std::vector<Placement>(std::begin(cases), std::end(cases));
+}
+
+TEST_F(NodeTest, NodeToParentTransformEqualsTheComposedPlacement)
+{
+    for (const Placement& c : placementCases()) {
         SCOPED_TRACE(c.what);
         Node* node = Node::create();
         c.applyTo(node);
@@ -913,6 +919,35 @@ TEST_F(NodeTest, VisitDrawsChildrenBehindThenSelfThenTheRest)
     log.clear();
     parent->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_TRUE(log.empty());
+}
+
+// A visit hands each node the product of its parent's transform and its own, whether both are 2D (the short product)
+// or either has a 3D part or perspective (the full one).
+TEST_F(NodeTest, VisitedTransformsAreTheProductsOfTheTree)
+{
+    Mat4 perspective;
+    Mat4::createPerspective(60.0f, 1.5f, 1.0f, 100.0f, &perspective);
+    Mat4 scale;
+    Mat4::createScale(2.0f, 0.5f, 1.0f, &scale);
+    const std::pair<const char*, Mat4> roots[] = {{"identity", Mat4::IDENTITY},
+                                                  {"2D", translation(7, -3) * scale},
+                                                  {"perspective", perspective * translation(0, 0, -20)}};
+    std::vector<std::string> log;
+    for (const auto& [rootName, root] : roots) {
+        for (const Placement& outer : placementCases()) {
+            for (const Placement& inner : placementCases()) {
+                SCOPED_TRACE(std::string(rootName) + " / " + outer.what + " / " + inner.what);
+                DrawRecorder* parent = DrawRecorder::create("parent", &log);
+                DrawRecorder* child = DrawRecorder::create("child", &log);
+                outer.applyTo(parent);
+                inner.applyTo(child);
+                parent->addChild(child);
+                parent->visit(nullptr, root, 0);
+                EXPECT_TRUE(matricesNear(root * outer.reference(), parent->lastTransform));
+                EXPECT_TRUE(matricesNear(root * outer.reference() * inner.reference(), child->lastTransform));
+            }
+        }
+    }
 }
 
 TEST_F(NodeTest, VisitsMarkTheFrameDirtyOnlyForChanges)

@@ -38,6 +38,7 @@ long long offsetOf(const void* pointer)
 
 // The driver's OES functions, captured when the engine resolves them.
 PFNGLMAPBUFFEROESPROC s_mapBuffer = nullptr;
+PFNGLMAPBUFFERRANGEEXTPROC s_mapBufferRange = nullptr;
 PFNGLUNMAPBUFFEROESPROC s_unmapBuffer = nullptr;
 PFNGLGENVERTEXARRAYSOESPROC s_genVertexArrays = nullptr;
 PFNGLBINDVERTEXARRAYOESPROC s_bindVertexArray = nullptr;
@@ -49,6 +50,14 @@ void* GL_APIENTRY recordMapBuffer(GLenum target, GLenum access)
     if (s_active && s_active->takeMapFailure())
         return nullptr;
     return s_mapBuffer(target, access);
+}
+
+void* GL_APIENTRY recordMapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access)
+{
+    record("glMapBufferRangeEXT", target, offset, length, access);
+    if (s_active && s_active->takeMapFailure())
+        return nullptr;
+    return s_mapBufferRange(target, offset, length, access);
 }
 
 GLboolean GL_APIENTRY recordUnmapBuffer(GLenum target)
@@ -463,6 +472,8 @@ __eglMustCastToProperFunctionPointerType EGLAPIENTRY eglGetProcAddress(const cha
     static const Wrapper kWrappers[] = {
         {"glMapBufferOES", reinterpret_cast<void**>(&gx::test::s_mapBuffer),
          reinterpret_cast<Function>(&gx::test::recordMapBuffer)},
+        {"glMapBufferRangeEXT", reinterpret_cast<void**>(&gx::test::s_mapBufferRange),
+         reinterpret_cast<Function>(&gx::test::recordMapBufferRange)},
         {"glUnmapBufferOES", reinterpret_cast<void**>(&gx::test::s_unmapBuffer),
          reinterpret_cast<Function>(&gx::test::recordUnmapBuffer)},
         {"glGenVertexArraysOES", reinterpret_cast<void**>(&gx::test::s_genVertexArrays),

@@ -43,7 +43,8 @@ public:
 
     /** The next glGetError calls answer these codes, in order, before the driver's own. */
     void injectErrors(std::initializer_list<uint32_t> errors);
-    /** The next glMapBufferOES answers null without mapping, leaving GL_OUT_OF_MEMORY to glGetError. */
+    /** The next glMapBufferOES or glMapBufferRangeEXT answers null without mapping, leaving GL_OUT_OF_MEMORY to
+     *  glGetError. */
     void failNextMapBuffer() { m_failNextMap = true; }
 
     // Used by the interposed functions.

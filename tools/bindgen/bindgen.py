@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the C++ glue of one Lua binding module from its description files.
 
-    bindgen.py --out DIR --include-dir PREFIX --root ROOT DESCRIPTION_DIR
+    bindgen.py --out DIR --include-dir PREFIX --root ROOT DESCRIPTION_DIR [DESCRIPTION_DIR ...]
 
 DESCRIPTION_DIR holds `module.bind` (the module line and the registration order) and one `<stem>.bind` per class
 description. DIR receives, for module M:
@@ -13,6 +13,8 @@ description. DIR receives, for module M:
     lua_M_auto_manifest.json    one record per entry: names, form, shape, counts and wrong-count text
 
 A file whose text is unchanged is left alone, so only what changed recompiles. Errors name the file and line.
+Several DESCRIPTION_DIRs are generated one after another in one process, each into DIR/<position> (0, 1, ...); a
+refused one prints its error and the others still run.
 
 Description lines ('#' starts a comment):
 
@@ -851,17 +853,22 @@ def generate(description_dir, out_dir, include_dir, root):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('description_dir')
+    parser.add_argument('description_dir', nargs='+',
+                        help='one module folder; with several, each is generated on its own into OUT/<position>')
     parser.add_argument('--out', required=True, help='folder of the generated files')
     parser.add_argument('--include-dir', required=True, help='include path of the generated header')
     parser.add_argument('--root', default='', help='source root, for the paths in comments and errors')
     options = parser.parse_args()
-    try:
-        generate(options.description_dir, options.out, options.include_dir, options.root)
-    except DescriptionError as error:
-        print('bindgen: %s' % error, file=sys.stderr)
-        return 1
-    return 0
+    status = 0
+    several = len(options.description_dir) > 1
+    for position, description_dir in enumerate(options.description_dir):
+        out = os.path.join(options.out, str(position)) if several else options.out
+        try:
+            generate(description_dir, out, options.include_dir, options.root)
+        except DescriptionError as error:
+            print('bindgen: %s' % error, file=sys.stderr)
+            status = 1
+    return status
 
 
 if __name__ == '__main__':

@@ -33,6 +33,12 @@ GLboolean unmapBufferOES(GLenum target)
     return s_function ? s_function(target) : GL_FALSE;
 }
 
+void* mapBufferRangeEXT(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access)
+{
+    static const auto s_function = resolve<PFNGLMAPBUFFERRANGEEXTPROC>("glMapBufferRangeEXT");
+    return s_function ? s_function(target, offset, length, access) : nullptr;
+}
+
 void genVertexArraysOES(GLsizei count, GLuint* arrays)
 {
     static const auto s_function = resolve<PFNGLGENVERTEXARRAYSOESPROC>("glGenVertexArraysOES");

@@ -1271,6 +1271,12 @@ void appendRefObject(lua_State* L, Ref* object, int* nextIndex)
 {
     if (!object)
         return;
+    // An object pushed before under its own class has a registered class: no type-name look-up.
+    if (toluafix_push_pushed_object(L, object)) { // stack: ... array, userdata
+        lua_rawseti(L, -2, *nextIndex);
+        ++*nextIndex;
+        return;
+    }
     const char* luaName = luaTypeNameOf(typeid(*object).name());
     if (!luaName)
         return;

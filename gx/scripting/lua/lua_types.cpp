@@ -1,5 +1,7 @@
 #include "gx/scripting/lua/lua_types.h"
 
+#include "gx/scripting/lua/tolua_fix.h"
+
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -7,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace gx {
 
@@ -43,10 +46,15 @@ bool callClassVariable(lua_State* L, const char* accessors, int numArgs, int num
     return false;
 }
 
+// Upvalues of classIndex: the interned ".get" and the state's known method names. classNewIndex has one, the
+// state's table of userdata with peers.
+constexpr int kGettersUpvalue = 1;
+constexpr int kNamesUpvalue = 2;
+
 // An instance's method by name, found as tolua++ finds it: no peer table (the store of a script's own fields), a
 // name that reads as no number, and a class chain whose ".get" tables hold no variable of that name. Anything else
-// is left to tolua++'s own event, which looks again from the start. Half the cost of a script's `sprite:method()`
-// was this lookup; the interned ".get" comes as upvalue 1 instead of being hashed twice a level.
+// is left to tolua++'s own event, which looks again from the start. A name found here joins the state's known
+// names, which the Lua form of this lookup (below) takes without asking again whether it reads as a number.
 int instanceIndex(lua_State* L)
 {
     lua_getfenv(L, 1); // stack: u, k, peers (the index event passes exactly u and k)
@@ -61,10 +69,14 @@ int instanceIndex(lua_State* L)
     for (int depth = 0; depth < kMaxClassDepth; ++depth) {
         lua_pushvalue(L, 2);
         lua_rawget(L, 3); // stack: u, k, class, value
-        if (!lua_isnil(L, 4))
+        if (!lua_isnil(L, 4)) {
+            lua_pushvalue(L, 2);
+            lua_pushboolean(L, 1);
+            lua_rawset(L, lua_upvalueindex(kNamesUpvalue)); // names[k] = true
             return 1;
+        }
         lua_settop(L, 3);
-        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_pushvalue(L, lua_upvalueindex(kGettersUpvalue));
         lua_rawget(L, 3); // stack: u, k, class, getters
         if (lua_istable(L, 4)) {
             lua_pushvalue(L, 2);
@@ -83,8 +95,8 @@ int instanceIndex(lua_State* L)
     return 1;
 }
 
-// __index of every class metatable. Instances keep tolua++'s lookup; a class table (a subclass reading through
-// its metatable) finds its own static variables, then the entries of its base classes.
+// The C form of __index of every class metatable. Instances keep tolua++'s lookup; a class table (a subclass
+// reading through its metatable) finds its own static variables, then the entries of its base classes.
 int classIndex(lua_State* L)
 {
     const int type = lua_type(L, 1);
@@ -114,11 +126,41 @@ int classIndex(lua_State* L)
     return 1;
 }
 
-// __newindex of every class metatable. Instances keep tolua++'s store (variables, else the peer table). On a
-// class table the value goes into that class alone, so a script method reaches the class and its subclasses;
-// the stock event recursed up the chain until the stack overflowed.
+// Marks the userdata at index 1 in the peers table (upvalue) when it has a peer table, unmarks it when not.
+void notePeer(lua_State* L, int peersIndex)
+{
+    lua_getfenv(L, 1); // stack: ..., env
+    const bool hasPeer = lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    lua_pushvalue(L, 1);
+    if (hasPeer)
+        lua_pushboolean(L, 1);
+    else
+        lua_pushnil(L);
+    lua_rawset(L, peersIndex); // peers[u] = true or nil
+}
+
+// __newindex of every class metatable. Instances keep tolua++'s store (variables, else the peer table), and one that
+// gets its first peer table this way is noted for the Lua lookup. On a class table the value goes into that class
+// alone, so a script method reaches the class and its subclasses; the stock event recursed up the chain until the
+// stack overflowed.
 int classNewIndex(lua_State* L)
 {
+    if (lua_type(L, 1) == LUA_TUSERDATA) {
+        lua_settop(L, 3); // stack: u, k, v
+        lua_getfenv(L, 1);
+        const bool hadPeer = !lua_rawequal(L, 4, LUA_REGISTRYINDEX);
+        lua_pop(L, 1);
+        if (hadPeer)
+            return s_stockNewIndex(L);
+        lua_pushcfunction(L, s_stockNewIndex);
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_call(L, 3, 0); // stack: u, k, v
+        notePeer(L, lua_upvalueindex(1));
+        return 0;
+    }
     if (lua_type(L, 1) != LUA_TTABLE)
         return s_stockNewIndex(L);
     lua_settop(L, 3); // stack: t, k, v
@@ -128,7 +170,126 @@ int classNewIndex(lua_State* L)
     return 0;
 }
 
-// Puts classIndex and classNewIndex in the class metatable on top of the stack.
+// tolua.setpeer, then the peers table follows: upvalue 1 is tolua++'s own function, upvalue 2 the peers table.
+int setPeer(lua_State* L)
+{
+    lua_settop(L, 2); // stack: u, peer
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 0);
+    if (lua_type(L, 1) == LUA_TUSERDATA)
+        notePeer(L, lua_upvalueindex(2));
+    return 0;
+}
+
+// ---- Section: the Lua form of the instance lookup
+//
+// LuaJIT compiles a loop through a Lua function or a plain table, never through a C function: with the C event a
+// script's `sprite:setPosition(x, y)` left every loop it stood in to the interpreter. So each class metatable's
+// __index is a Lua closure that does what instanceIndex does, unrolled over the class chain as registered:
+//   - only userdata without a peer table (the peers table lists those with one) and names that instanceIndex has
+//     already found in a class table (so they read as no number);
+//   - at each level the class's own raw entry, then its ".get" table: a variable of the name goes to the C event;
+//   - each step up checks that the class's metatable is still the base it was registered with.
+// Anything else (class tables, peers, variables, numbers, unknown names, a changed chain) calls the C event, which
+// gives tolua++'s answer. Chains deeper than kMostUnrolledLevels keep the C event alone.
+
+// Registry key (its address) of the state's lookup record: {peers, names, factories by chain length}.
+const char s_lookupKey = 0;
+constexpr int kPeersSlot = 1;
+constexpr int kNamesSlot = 2;
+constexpr int kFactoriesSlot = 3;
+constexpr int kMostUnrolledLevels = 16;
+
+// The source of a factory taking (peers, names, slow, c1 .. cN) and making the lookup for a chain of N classes.
+std::string lookupSource(int levels)
+{
+    std::string params;
+    for (int i = 1; i <= levels; ++i)
+        params += ", c" + std::to_string(i);
+    std::string source = "local rawget, getmetatable, type = rawget, getmetatable, type\n"
+                         "return function(peers, names, slow" +
+                         params +
+                         ")\n"
+                         "return function(u, k)\n"
+                         "if type(u) == 'userdata' and names[k] and peers[u] == nil then\n";
+    for (int i = 1; i <= levels; ++i) {
+        const std::string c = "c" + std::to_string(i);
+        source += "local v" + std::to_string(i) + " = rawget(" + c + ", k) if v" + std::to_string(i) +
+                  " ~= nil then return v" + std::to_string(i) + " end\n";
+        source += "local g" + std::to_string(i) + " = rawget(" + c + ", '.get')\n";
+        const std::string next = i < levels ? "c" + std::to_string(i + 1) : "nil";
+        source += "if (g" + std::to_string(i) + " == nil or rawget(g" + std::to_string(i) + ", k) == nil) and " +
+                  "getmetatable(" + c + ") == " + next + " then\n";
+        if (i == levels)
+            source += "return nil\n";
+    }
+    for (int i = 1; i <= levels; ++i)
+        source += "end\n";
+    source += "end\nreturn slow(u, k)\nend\nend\n";
+    return source;
+}
+
+// Pushes the state's lookup record, made on first use together with the tolua.setpeer that keeps it current.
+void pushLookup(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&s_lookupKey));
+    lua_rawget(L, LUA_REGISTRYINDEX); // stack: ..., lookup
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_createtable(L, 3, 0); // stack: ..., lookup
+    lua_newtable(L);          // stack: ..., lookup, peers
+    lua_createtable(L, 0, 1); // stack: ..., lookup, peers, mode
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawseti(L, -2, kPeersSlot);
+    lua_newtable(L);
+    lua_rawseti(L, -2, kNamesSlot);
+    lua_newtable(L);
+    lua_rawseti(L, -2, kFactoriesSlot);
+    lua_pushlightuserdata(L, const_cast<char*>(&s_lookupKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX); // stack: ..., lookup
+
+    lua_getglobal(L, "tolua"); // stack: ..., lookup, tolua
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "setpeer"); // stack: ..., lookup, tolua, setpeer
+        if (lua_iscfunction(L, -1)) {
+            lua_rawgeti(L, -3, kPeersSlot);
+            lua_pushcclosure(L, setPeer, 2);
+            lua_setfield(L, -2, "setpeer");
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1); // stack: ..., lookup
+}
+
+// Pushes the factory for chains of the given length (compiled once per state); nothing and false when it fails.
+bool pushFactory(lua_State* L, int lookup, int levels)
+{
+    lua_rawgeti(L, lookup, kFactoriesSlot);
+    lua_rawgeti(L, -1, levels); // stack: ..., factories, factory
+    if (lua_isfunction(L, -1)) {
+        lua_remove(L, -2);
+        return true;
+    }
+    lua_pop(L, 1);
+    const std::string source = lookupSource(levels);
+    if (luaL_loadbuffer(L, source.data(), source.size(), "=gx class lookup") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, levels); // stack: ..., factories, factory
+    lua_remove(L, -2);
+    return true;
+}
+
+// Puts classIndex and classNewIndex in the class metatable on top of the stack, the first behind the Lua lookup.
 void installClassEvents(lua_State* L)
 {
     if (!s_stockIndex) {
@@ -145,15 +306,40 @@ void installClassEvents(lua_State* L)
             return;
         }
     }
-    lua_pushliteral(L, "__index");
-    lua_pushliteral(L, ".get");
-    lua_pushcclosure(L, classIndex, 1);
-    lua_rawset(L, -3);
-    lua_pushliteral(L, "__newindex");
-    lua_pushcfunction(L, classNewIndex);
-    lua_rawset(L, -3);
-}
+    const int mt = lua_gettop(L);
+    pushLookup(L); // stack: class, lookup
+    const int lookup = lua_gettop(L);
 
+    lua_pushliteral(L, "__newindex");
+    lua_rawgeti(L, lookup, kPeersSlot);
+    lua_pushcclosure(L, classNewIndex, 1);
+    lua_rawset(L, mt);
+
+    // The chain as registered, pushed: the class, its base, the base's base, ...
+    lua_checkstack(L, kMostUnrolledLevels + 8);
+    int levels = 1;
+    lua_pushvalue(L, mt); // stack: class, lookup, c1
+    while (levels <= kMostUnrolledLevels && lua_getmetatable(L, -1))
+        ++levels; // stack: class, lookup, c1 .. cN
+
+    lua_pushliteral(L, "__index"); // stack: class, lookup, c1 .. cN, "__index"
+    lua_pushliteral(L, ".get");
+    lua_rawgeti(L, lookup, kNamesSlot);
+    lua_pushcclosure(L, classIndex, 2); // stack: ..., "__index", slow
+    if (levels <= kMostUnrolledLevels && pushFactory(L, lookup, levels)) {
+        lua_rawgeti(L, lookup, kPeersSlot);
+        lua_rawgeti(L, lookup, kNamesSlot);
+        lua_pushvalue(L, -4); // stack: ..., "__index", slow, factory, peers, names, slow
+        for (int i = 1; i <= levels; ++i)
+            lua_pushvalue(L, lookup + i);
+        if (lua_pcall(L, levels + 3, 1, 0) == 0)
+            lua_replace(L, -2); // stack: ..., "__index", lookup function
+        else
+            lua_pop(L, 1);
+    }
+    lua_rawset(L, mt);
+    lua_settop(L, mt);
+}
 } // namespace
 
 const char* lua_type_name_of(const Ref* object, const char* defaultName)
@@ -223,6 +409,36 @@ bool luaIsUsertype(lua_State* L, int index, const char* luaName)
     return matches;
 }
 
+namespace {
+
+// Answers of luaIsUsertypeStatic by (metatable, name address).
+struct StaticTypeAnswer
+{
+    const void* metatable = nullptr;
+    const char* luaName = nullptr;
+    std::uint32_t epoch = 0;
+    bool matches = false;
+};
+
+constexpr std::size_t kStaticTypeAnswerSlots = 64;
+thread_local StaticTypeAnswer t_staticTypeAnswers[kStaticTypeAnswerSlots];
+
+} // namespace
+
+bool luaIsUsertypeStatic(lua_State* L, int index, const void* metatable, const char* luaName)
+{
+    if (!luaName || !metatable)
+        return false;
+    const auto key = reinterpret_cast<std::uintptr_t>(metatable) ^ reinterpret_cast<std::uintptr_t>(luaName);
+    StaticTypeAnswer& answer = t_staticTypeAnswers[(key >> 4) % kStaticTypeAnswerSlots];
+    const std::uint32_t epoch = s_typeEpoch.load(std::memory_order_relaxed);
+    if (answer.metatable == metatable && answer.luaName == luaName && answer.epoch == epoch)
+        return answer.matches;
+    const bool matches = luaIsUsertype(L, index, luaName);
+    answer = StaticTypeAnswer{metatable, luaName, epoch, matches};
+    return matches;
+}
+
 int luaCollectorKeep(lua_State*)
 {
     return 0;
@@ -245,6 +461,7 @@ void registerLuaClass(lua_State* L, const char* luaName, const char* name, const
                       const char* typeName, LuaCFunction collector)
 {
     forgetLuaTypeAnswers();
+    toluafix_forget_pushes(L);
     tolua_usertype(L, luaName);
     tolua_cclass(L, name, luaName, baseLuaName ? baseLuaName : "", collector ? collector : luaCollectorKeep);
     luaL_getmetatable(L, luaName); // stack: module, class

@@ -29,6 +29,11 @@ const char* lua_type_name_of(const Ref* object, const char* defaultName);
  *  behind when it refuses a foreign userdata (a file handle, say). */
 bool luaIsUsertype(lua_State* L, int index, const char* luaName);
 
+/** luaIsUsertype for the userdata at the index, whose metatable the caller has read (lua_topointer of it), and a
+ *  class name whose text never changes at its address (a literal): answers are remembered by metatable and address,
+ *  so a repeated check costs no Lua call. Generated entries check their receiver with it. */
+bool luaIsUsertypeStatic(lua_State* L, int index, const void* metatable, const char* luaName);
+
 /** Collector of classes whose objects Lua never frees: reference-counted classes and singletons. */
 int luaCollectorKeep(lua_State* L);
 

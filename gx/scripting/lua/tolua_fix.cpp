@@ -18,6 +18,10 @@ constexpr const char* kRefidFunctionMapping = "toluafix_refid_function_mapping";
 // alive until the object dies.
 constexpr const char* kValueRoot = "tolua_value_root";
 constexpr const char* kUbox = "tolua_ubox";
+// Registry key (its address) of the push cache: script reference id -> the userdata of an object pushed under the
+// class of its own dynamic type. A push found there is one table read; the full push below looks the class up by
+// the object's type name, checks the records and asks tolua++, about twenty times as long.
+const char s_pushCacheKey = 0;
 
 // Process-wide and never reset: when the Lua engine is replaced, ids held by engine objects and script timers of
 // the old state must not name functions of the new one.
@@ -124,6 +128,49 @@ int cutOffUserdata(lua_State* L, const void* ptr, const char* luaName)
     return 0;
 }
 
+// Pushes the push cache; false (nothing pushed) in a state opened without it.
+bool pushPushCache(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&s_pushCacheKey));
+    lua_rawget(L, LUA_REGISTRYINDEX); // stack: ... cache
+    if (lua_istable(L, -1))
+        return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+void setPushCacheEntry(lua_State* L, int refid, int valueIndex)
+{
+    if (!pushPushCache(L))
+        return;
+    lua_pushvalue(L, valueIndex);
+    lua_rawseti(L, -2, refid); // stack: ... cache
+    lua_pop(L, 1);
+}
+
+// tolua.cast, then the push cache is dropped when the cast hands out a userdata of a class other than the one its
+// argument had: the cache's userdata would keep that class, where a full push puts the object's own class back.
+// Upvalue 1 is tolua++'s own function.
+int castKeepingPushes(lua_State* L)
+{
+    const void* before = nullptr;
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) { // stack: args..., metatable
+        before = lua_topointer(L, -1);
+        lua_pop(L, 1);
+    }
+    const int argc = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1); // stack: cast, args...
+    lua_call(L, argc, LUA_MULTRET);
+    if (lua_type(L, -1) == LUA_TUSERDATA && lua_getmetatable(L, -1)) { // stack: results..., metatable
+        const void* after = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        if (after != before)
+            toluafix_forget_pushes(L);
+    }
+    return lua_gettop(L);
+}
+
 } // namespace
 
 void toluafix_open(lua_State* L)
@@ -133,6 +180,39 @@ void toluafix_open(lua_State* L)
     createRegistryTable(L, kRefidTypeMapping);
     createRegistryTable(L, kRefidFunctionMapping);
     createRegistryTable(L, kValueRoot);
+    toluafix_forget_pushes(L);
+    lua_getglobal(L, "tolua"); // stack: tolua
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "cast"); // stack: tolua, cast
+        if (lua_iscfunction(L, -1)) {
+            lua_pushcclosure(L, castKeepingPushes, 1);
+            lua_setfield(L, -2, "cast");
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
+void toluafix_forget_pushes(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&s_pushCacheKey));
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+bool toluafix_push_pushed_object(lua_State* L, gx::Ref* object)
+{
+    const int refid = object ? object->getLuaId() : 0;
+    if (refid == 0 || !pushPushCache(L))
+        return false;
+    lua_rawgeti(L, -1, refid); // stack: ... cache, userdata
+    if (lua_type(L, -1) != LUA_TUSERDATA) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_remove(L, -2); // stack: ... userdata
+    return true;
 }
 
 int toluafix_push_object(lua_State* L, gx::Ref* object, const char* defaultType)
@@ -141,8 +221,11 @@ int toluafix_push_object(lua_State* L, gx::Ref* object, const char* defaultType)
         lua_pushnil(L);
         return -1;
     }
+    if (toluafix_push_pushed_object(L, object))
+        return 0;
     // tolua++ reads the class's metatable without checking it: an unregistered name must never reach it.
-    const char* luaName = gx::lua_type_name_of(object, defaultType);
+    const char* ownName = gx::lua_type_name_of(object, nullptr);
+    const char* luaName = ownName ? ownName : defaultType;
     if (!pushClass(L, luaName)) {
         luaName = defaultType;
         if (!pushClass(L, luaName)) {
@@ -150,20 +233,30 @@ int toluafix_push_object(lua_State* L, gx::Ref* object, const char* defaultType)
             return -1;
         }
     }
-    lua_pop(L, 1);
+    const int classIndex = lua_gettop(L); // stack: ... class
 
     if (object->getLuaId() == 0)
         object->setLuaId(static_cast<int>(object->getObjectId()));
     const bool recorded = recordObject(L, object, object->getLuaId(), luaName);
 
-    tolua_pushusertype(L, object, luaName); // stack: ... userdata
+    tolua_pushusertype(L, object, luaName); // stack: ... class, userdata
     // The records and the root entry come and go together: a recorded object is held already.
     if (!recorded && pushRegistryTable(L, kValueRoot)) {
         lua_pushlightuserdata(L, object);
         lua_pushvalue(L, -3);
-        lua_rawset(L, -3); // stack: ... userdata, root
+        lua_rawset(L, -3); // stack: ... class, userdata, root
         lua_pop(L, 1);
     }
+    // Remembered only under the class of the object's own type: a push under a default class may yet move it to a
+    // nearer one. A userdata that a cast moved to another class is left to the full push, which puts it back.
+    bool ownClass = false;
+    if (luaName == ownName && lua_getmetatable(L, -1)) { // stack: ... class, userdata, metatable
+        ownClass = lua_rawequal(L, -1, classIndex) != 0;
+        lua_pop(L, 1);
+    }
+    if (ownClass)
+        setPushCacheEntry(L, object->getLuaId(), lua_gettop(L));
+    lua_remove(L, classIndex); // stack: ... userdata
     return 0;
 }
 
@@ -172,6 +265,10 @@ int toluafix_remove_object_by_refid(lua_State* L, int refid)
     if (refid == 0)
         return -1;
     const int top = lua_gettop(L);
+    // First: a record refused below must not leave a userdata that later pushes would hand out unrecorded.
+    lua_pushnil(L);
+    setPushCacheEntry(L, refid, lua_gettop(L));
+    lua_pop(L, 1);
 
     if (!pushRegistryTable(L, kRefidPtrMapping))
         return -2;
@@ -208,7 +305,6 @@ int toluafix_remove_object_by_refid(lua_State* L, int refid)
         lua_rawset(L, -3);
         lua_pop(L, 1);
     }
-
     const int result = cutOffUserdata(L, ptr, lua_tostring(L, typeIndex));
     lua_settop(L, top);
     return result;

@@ -19,6 +19,12 @@ void toluafix_open(lua_State* L);
  * unregistered class.
  */
 int toluafix_push_object(lua_State* L, gx::Ref* object, const char* defaultType);
+/** Pushes the userdata of an object that toluafix_push_object pushed under the class of its own dynamic type in
+ *  this state and that is still alive and recorded, with no other work; false (nothing pushed) otherwise. */
+bool toluafix_push_pushed_object(lua_State* L, gx::Ref* object);
+/** Forgets what toluafix_push_pushed_object knows, so each next push takes the full road; class registrations call
+ *  it (an object's class may change). */
+void toluafix_forget_pushes(lua_State* L);
 /** Cuts the dead object's userdata off: null pointer, peer fields dropped, caches cleared. 0 done; -1 id 0 or no
  *  type record; -2 not pushed in this state; -3 its userdata was already collected. */
 int toluafix_remove_object_by_refid(lua_State* L, int refid);

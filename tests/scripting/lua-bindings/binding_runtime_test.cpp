@@ -206,18 +206,18 @@ TEST(BindingRuntime, ModuleClassesKeepRefAtTheStartOfTheirObjects)
 
 // ---- The generator refuses bad descriptions with the file and line.
 
-std::string runGenerator(const std::string& dir, const std::string& module, const std::string& classes)
+// Runs the generator once over the module folders (root: base); its error output.
+std::string runGenerator(const std::string& base, const std::vector<std::string>& dirs)
 {
-    mkdir(dir.c_str(), 0700);
-    std::ofstream(dir + "/module.bind") << module;
-    std::ofstream(dir + "/c.bind") << classes;
-    const std::string errors = dir + ".err";
-    const std::string command = std::string(GX_PYTHON) + " " + GX_BINDGEN + " " + dir + " --out " + dir +
-                                "/out --include-dir m --root " + dir + " 2>" + errors;
-    const int status = std::system(command.c_str());
+    std::string command = std::string(GX_PYTHON) + " " + GX_BINDGEN + " --out " + base + "/out --include-dir m --root " +
+                          base;
+    for (const std::string& dir : dirs)
+        command += " " + dir;
+    const std::string errors = base + "/errors";
+    command += " 2>" + errors;
+    std::system(command.c_str());
     std::ifstream in(errors);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return status == 0 ? "succeeded" : text;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
@@ -269,13 +269,29 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
          "group g classes=1 entries=1\nmember m.A\ngroup h classes=1 entries=1\nmember m.B\n",
          "class m.A\nmethod f ()\nclass m.B\nmethod f ()\n", "module.bind:1: 2 entries described, 3 declared"},
     };
-    int n = 0;
+    // One generator process for every case: each folder is refused or generated on its own.
+    std::vector<std::string> dirs;
     for (const Case& c : cases) {
-        const std::string dir = std::string(base) + "/m" + std::to_string(n++);
+        const std::string dir = std::string(base) + "/m" + std::to_string(dirs.size());
         // The folder carries the module's name.
         mkdir(dir.c_str(), 0700);
-        const std::string answer = runGenerator(dir + "/m", c.module ? c.module : module, c.classes);
-        EXPECT_NE(answer.find(c.expected), std::string::npos) << c.classes << "\n" << answer;
+        mkdir((dir + "/m").c_str(), 0700);
+        std::ofstream(dir + "/m/module.bind") << (c.module ? c.module : module);
+        std::ofstream(dir + "/m/c.bind") << c.classes;
+        dirs.push_back(dir + "/m");
+    }
+    const std::string errors = runGenerator(base, dirs);
+    for (size_t n = 0; n < dirs.size(); ++n) {
+        const Case& c = cases[n];
+        // Errors name files from the root: "m<n>/m/c.bind:2: ...".
+        const std::string where = "m" + std::to_string(n) + "/m/";
+        if (std::string(c.expected) == "succeeded") {
+            EXPECT_EQ(errors.find(where), std::string::npos) << c.classes << "\n" << errors;
+            EXPECT_TRUE(std::ifstream(std::string(base) + "/out/" + std::to_string(n) + "/lua_m_auto.h").good())
+                << c.classes;
+        } else {
+            EXPECT_NE(errors.find(where + c.expected), std::string::npos) << c.classes << "\n" << errors;
+        }
     }
     std::system((std::string("rm -rf ") + base).c_str());
 }

@@ -170,6 +170,59 @@ TEST_F(LuaTypesTest, ScriptsExtendAClassAndItsSubclassesOnly)
     sprite->release();
 }
 
+TEST_F(LuaTypesTest, LoopsSeeEveryChangeToWhatALookupFindsAsItHappens)
+{
+    auto* node = new LuaTestNode("node");
+    auto* layer = new LuaTestLayer("layer");
+    auto* scene = new test::LuaTestScene("scene");
+    pushAs("node", node, "gx.Node");
+    pushAs("layer", layer, "gx.Layer");
+    pushAs("scene", scene, "gx.Scene");
+
+    // Each loop runs long enough for LuaJIT to compile it, and changes what the lookup finds halfway through.
+    const struct
+    {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        // A peer table set by tolua.setpeer comes before the class; dropping it gives the class back.
+        {"local seen = {} for i = 1, 300 do "
+         "if i == 150 then tolua.setpeer(node, {getName = function() return 'peer' end}) end "
+         "if i == 250 then tolua.setpeer(node, nil) end "
+         "seen[i] = node:getName() end "
+         "return seen[149] .. '/' .. seen[150] .. '/' .. seen[249] .. '/' .. seen[250]",
+         "node/peer/peer/node"},
+        // The first field a script stores on an object gives it a peer table: that object alone finds the field.
+        {"local seen = {} for i = 1, 300 do "
+         "if i == 150 then layer.getName = function() return 'own' end end "
+         "seen[i] = layer:getName() .. ' ' .. node:getName() end "
+         "return seen[149] .. '/' .. seen[150]",
+         "layer node/own node"},
+        // An entry replaced by plain assignment (the key exists: no event runs) is found at once through a subclass.
+        {"local seen, old = {}, gx.Node.getName for i = 1, 300 do "
+         "if i == 150 then gx.Node.getName = function() return 'replaced' end end "
+         "seen[i] = scene:getName() end gx.Node.getName = old "
+         "return seen[149] .. '/' .. seen[150]",
+         "scene/replaced"},
+        // A chain cut by a script: the base's entries are no longer found.
+        {"local seen, base = {}, getmetatable(gx.Scene) for i = 1, 300 do "
+         "if i == 150 then setmetatable(gx.Scene, nil) end "
+         "seen[i] = tostring(scene.getName ~= nil) end setmetatable(gx.Scene, base) "
+         "return seen[149] .. '/' .. seen[150] .. '/' .. scene:getName()",
+         "true/false/scene"},
+        // Numbers and numeric strings never read class entries, however often they are asked.
+        {"gx.Node['7'] = 'x' rawset(gx.Node, 8, 'y') local seen = {} for i = 1, 300 do "
+         "seen[i] = tostring(node['7']) .. tostring(node[8]) end return seen[300]",
+         "nilnil"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.code), c.result) << c.code;
+
+    node->release();
+    layer->release();
+    scene->release();
+}
+
 TEST_F(LuaTypesTest, LuaOwnedObjectsAreDeletedOrLeftToTheirCount)
 {
     LuaTestPlain::destroyed() = 0;

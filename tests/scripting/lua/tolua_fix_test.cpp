@@ -147,6 +147,46 @@ TEST_F(ToluaFixTest, ObjectsPushedAgainAfterTheEngineIsReplacedAreCutOffInTheNew
     EXPECT_EQ(run("return kept.tag"), "nil");
 }
 
+TEST_F(ToluaFixTest, APushedObjectComesBackAsItsUserdataUntilItsClassOrItsRecordsChange)
+{
+    auto* sprite = new LuaTestSprite("sprite");
+    pushAs("first", sprite, "gx.Node");
+    pushAs("again", sprite, "gx.Scene");
+    EXPECT_EQ(run("return tostring(rawequal(first, again)) .. ' ' .. tolua.type(again)"), "true gx.Sprite");
+
+    // A cast to an unrelated class moves the userdata; the next push puts the object's own class back.
+    EXPECT_EQ(run("return tolua.type(tolua.cast(first, 'gx.Layer'))"), "gx.Layer");
+    pushAs("again", sprite, "gx.Node");
+    EXPECT_EQ(run("return tolua.type(again) .. ' ' .. again:getName()"), "gx.Sprite sprite sprite");
+
+    // A class registered later for the object's type: the next push moves the userdata down to it.
+    tolua_beginmodule(L, nullptr);
+    tolua_beginmodule(L, "gx");
+    registerLuaClass<LuaTestSprite>(L, "gx.BigSprite", "BigSprite", "gx.Sprite");
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    pushAs("again", sprite, "gx.Node");
+    EXPECT_EQ(run("return tostring(rawequal(first, again)) .. ' ' .. tolua.type(first)"), "true gx.BigSprite");
+
+    // Records dropped while the object lives (a removal refused for want of its type record): the next push records
+    // it again, so its death still cuts the userdata off.
+    auto* node = new LuaTestNode("node");
+    pushAs("kept", node, "gx.Node");
+    lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_type_mapping");
+    lua_pushnil(L);
+    lua_rawseti(L, -2, node->getLuaId());
+    lua_pop(L, 1);
+    {
+        test::LogCapture log;
+        EXPECT_EQ(toluafix_remove_object_by_refid(L, node->getLuaId()), -1);
+    }
+    pushAs("kept", node, "gx.Node");
+    node->release();
+    EXPECT_NE(run("return kept:getName()").find("invalid 'cobj'"), std::string::npos);
+    sprite->release();
+    EXPECT_NE(run("return first:getName()").find("invalid 'cobj'"), std::string::npos);
+}
+
 TEST_F(ToluaFixTest, FunctionChecksAndIds)
 {
     m_stack->executeString("function f() end function g() end");

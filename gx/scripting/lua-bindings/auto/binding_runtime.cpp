@@ -16,7 +16,6 @@
 #include "gx/platform/gl_view.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
-#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/math/affine_transform.h"
@@ -119,6 +118,16 @@ bool Call::convert(const Trial& trial, bool all)
         const Arg& arg = trial.args[n];
         const int index = n + 2;
         void* slot = m_slots[n];
+        if (arg.kind == Kind::Number) {
+            // Most arguments of frequent calls: a number or numeric string reads as the conversion would read it,
+            // the rest take its road (and its report).
+            int isNumber = 0;
+            *static_cast<double*>(slot) = lua_tonumberx(L, index, &isNumber);
+            ok = ok && (isNumber != 0 || convertInto<double, gx::luaval_to_number>(L, index, slot, name, &m_owned, n));
+            if (!ok && !all)
+                return false;
+            continue;
+        }
         bool converted = false;
         switch (arg.kind) {
         case Kind::Int: converted = convertInto<int, gx::luaval_to_int32>(L, index, slot, name, &m_owned, n); break;
@@ -134,15 +143,7 @@ bool Call::convert(const Trial& trial, bool all)
         case Kind::SSize:
             converted = convertInto<ssize_t, gx::luaval_to_ssize>(L, index, slot, name, &m_owned, n);
             break;
-        case Kind::Number:
-            // A number needs none of the conversion's checks; strings and the rest take its road.
-            if (lua_type(L, index) == LUA_TNUMBER) {
-                *static_cast<double*>(slot) = lua_tonumber(L, index);
-                converted = true;
-            } else {
-                converted = convertInto<double, gx::luaval_to_number>(L, index, slot, name, &m_owned, n);
-            }
-            break;
+        case Kind::Number: break; // read above
         case Kind::Bool:
             converted = convertInto<bool, gx::luaval_to_boolean>(L, index, slot, name, &m_owned, n);
             break;
@@ -255,15 +256,34 @@ bool Call::passesGuards(const Trial& trial)
 
 // ---- Section: the entry loop
 
+namespace {
+
+// The receiver of a method entry. A live object of the class is answered from the remembered type answers, and its
+// metatable is left above the arguments (a result is pushed above it; popping it would cost a Lua call per call);
+// anything else takes the full check, which raises the entry's texts.
+void* receiverOf(lua_State* L, const Entry& entry)
+{
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) { // stack: self, args..., metatable
+        if (gx::luaIsUsertypeStatic(L, 1, lua_topointer(L, -1), entry.luaClass)) {
+            if (void* object = *static_cast<void**>(lua_touserdata(L, 1)))
+                return object;
+        }
+        lua_pop(L, 1);
+    }
+    return gx::luaBindingSelf(L, entry.luaClass, entry.wrapper);
+}
+
+} // namespace
+
 int run(lua_State* L, const Entry& entry)
 {
+    const int argc = lua_gettop(L) - 1;
     Call call(L, entry);
     if (entry.form == Form::Method)
-        call.m_self = gx::luaBindingSelf(L, entry.luaClass, entry.wrapper);
+        call.m_self = receiverOf(L, entry);
     else if (entry.form == Form::Static)
         gx::luaBindingClassTable(L, entry.luaClass, entry.wrapper);
 
-    const int argc = lua_gettop(L) - 1;
     for (const Trial* trial = entry.trials; trial != entry.trials + entry.trialCount; ++trial) {
         if (trial->argc != argc)
             continue;
@@ -401,8 +421,7 @@ bool nonnull(const Call& call, int slot)
 
 bool releasable(const Call& call, int)
 {
-    const Ref* object = call.self<Ref>();
-    return object->getReferenceCount() > gx::PoolManager::getInstance()->getPendingCount(object);
+    return call.self<Ref>()->getScriptReferenceCount() > 0;
 }
 
 bool engineOnly(const Call&, int)
@@ -832,6 +851,26 @@ bool shuffledTile(const Call& call, int slot)
 }
 
 } // namespace guards
+
+// ---- Section: script references
+
+void scriptTook(Ref* object)
+{
+    object->setScriptReferenceCount(object->getScriptReferenceCount() + 1);
+}
+
+void scriptRelease(Ref* object)
+{
+    // Counted down first: the release may destroy the object.
+    object->setScriptReferenceCount(object->getScriptReferenceCount() - 1);
+    object->release();
+}
+
+Ref* scriptAutorelease(Ref* object)
+{
+    object->setScriptReferenceCount(object->getScriptReferenceCount() - 1);
+    return object->autorelease();
+}
 
 gx::Value colourOrNil(bool present, const gx::Color3B& colour)
 {
