@@ -1,5 +1,7 @@
 #include "gx/files/path_check.h"
 
+#include "gx/files/file_utils.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +118,34 @@ bool staysInsideFolder(const std::string& relative)
         start = end + 1;
     }
     return true;
+}
+
+bool inWritableFolder(const std::string& fullPath)
+{
+    // Relative paths are the working directory's to the system, so only full ones can be judged.
+    if (fullPath.empty() || fullPath[0] != '/')
+        return false;
+    const std::string root = FileUtils::getInstance()->getWritablePath();
+    // A writable folder that is the whole file system confines nothing.
+    return !isPathUnder(root, "/") && isPathUnder(root, fullPath);
+}
+
+std::string writableFullPath(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find('\0') != std::string::npos)
+        return std::string();
+    // Any ".." part is refused, even one that would climb back inside.
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (end - start == 2 && name.compare(start, 2, "..") == 0)
+            return std::string();
+        start = end + 1;
+    }
+    const std::string fullPath = FileUtils::getInstance()->getWritablePath() + name;
+    return inWritableFolder(fullPath) ? fullPath : std::string();
 }
 
 } // namespace gx

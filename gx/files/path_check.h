@@ -1,6 +1,7 @@
 #pragma once
 // gx::isPathUnder and gx::isEntryUnder: whether a path, symbolic links resolved, stays inside a root folder;
-// gx::staysInsideFolder: the same judged by the letters of a relative name alone.
+// gx::staysInsideFolder: the same judged by the letters of a relative name alone; the checks of paths a script
+// chooses to write.
 
 #include <string>
 
@@ -26,5 +27,17 @@ bool isEntryUnder(const std::string& root, const std::string& entry);
  * "\\" both separate parts). Use it where the folder is not a real directory (a search-path or mapped name).
  */
 bool staysInsideFolder(const std::string& relative);
+
+/**
+ * True when fullPath is a full path ("/…") that lies inside the writable folder as isPathUnder judges it, and that
+ * folder is not the whole file system. The rule for full paths that outside input (a script) chooses to write.
+ */
+bool inWritableFolder(const std::string& fullPath);
+
+/**
+ * The full path of a file name that outside input chose, taken from the writable folder: "" (refused) unless the
+ * name is relative, holds no ".." part and no NUL, and stays inside that folder with links resolved.
+ */
+std::string writableFullPath(const std::string& name);
 
 } // namespace gx

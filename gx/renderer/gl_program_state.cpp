@@ -7,6 +7,7 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/base/math/mat4.h"
 #include "gx/runtime/base/math/vec2.h"
 #include "gx/runtime/base/math/vec3.h"
@@ -222,9 +223,24 @@ void ProgramUniformValue::setTexture(Texture2D* texture, int textureUnit)
 
 // ---- Section: ProgramAttribValue
 
+bool ProgramAttribValue::lacksItsBuffer()
+{
+    if (!m_enabled || !m_attribute || !m_isBufferOffset)
+        return false;
+    GLint arrayBuffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    if (arrayBuffer != 0)
+        return false;
+    if (!m_reportedUnbound)
+        gx::log("GLProgramState: attribute %s has a buffer offset but no array buffer is bound; not set",
+                m_attribute->name.c_str());
+    m_reportedUnbound = true;
+    return true;
+}
+
 void ProgramAttribValue::apply()
 {
-    if (!m_enabled || !m_attribute)
+    if (!m_enabled || !m_attribute || lacksItsBuffer())
         return;
     glVertexAttribPointer(m_attribute->index, m_size, m_type, m_normalized ? GL_TRUE : GL_FALSE, m_stride,
                           m_pointer);
@@ -239,6 +255,15 @@ void ProgramAttribValue::setPointer(int32_t size, uint32_t type, bool normalized
     m_stride = stride;
     m_pointer = pointer;
     m_enabled = true;
+    m_isBufferOffset = false;
+}
+
+void ProgramAttribValue::setBufferOffset(int32_t size, uint32_t type, bool normalized, int32_t stride,
+                                         uintptr_t offset)
+{
+    setPointer(size, type, normalized, stride, reinterpret_cast<const void*>(offset));
+    m_isBufferOffset = true;
+    m_reportedUnbound = false;
 }
 
 // ---- Section: creation and lookup
@@ -402,8 +427,15 @@ void GLProgramState::applyAttributes(bool applyAttribFlags)
     // Without pointers of its own the state leaves alone what the renderer (or other code) set up.
     if (m_vertexAttribsFlags == 0)
         return;
+    // An attribute that is not set stays disabled, so GL reads its constant value rather than an old pointer.
+    uint32_t flags = m_vertexAttribsFlags;
+    for (auto& entry : m_attributes) {
+        const VertexAttribInfo* attribute = entry.second.getAttribute();
+        if (attribute && attribute->index < 32 && entry.second.lacksItsBuffer())
+            flags &= ~(1u << attribute->index);
+    }
     if (applyAttribFlags)
-        GL::enableVertexAttribs(m_vertexAttribsFlags);
+        GL::enableVertexAttribs(flags);
     for (auto& entry : m_attributes)
         entry.second.apply();
 }
@@ -417,17 +449,30 @@ void GLProgramState::applyUniforms()
 
 // ---- Section: values
 
-void GLProgramState::setVertexAttribPointer(const std::string& name, int32_t size, uint32_t type, bool normalized,
-                                            int32_t stride, const void* pointer)
+ProgramAttribValue* GLProgramState::givenAttribute(const std::string& name)
 {
     updateUniformsAndAttributes();
     const auto it = m_attributes.find(name);
     if (it == m_attributes.end() || !it->second.getAttribute())
-        return;
-    it->second.setPointer(size, type, normalized, stride, pointer);
+        return nullptr;
     const uint32_t index = it->second.getAttribute()->index;
     if (index < 32)
         m_vertexAttribsFlags |= 1u << index;
+    return &it->second;
+}
+
+void GLProgramState::setVertexAttribPointer(const std::string& name, int32_t size, uint32_t type, bool normalized,
+                                            int32_t stride, const void* pointer)
+{
+    if (ProgramAttribValue* value = givenAttribute(name))
+        value->setPointer(size, type, normalized, stride, pointer);
+}
+
+void GLProgramState::setVertexAttribBufferOffset(const std::string& name, int32_t size, uint32_t type,
+                                                 bool normalized, int32_t stride, uintptr_t offset)
+{
+    if (ProgramAttribValue* value = givenAttribute(name))
+        value->setBufferOffset(size, type, normalized, stride, offset);
 }
 
 ProgramUniformValue* GLProgramState::getUniformValue(int32_t uniformLocation)

@@ -88,9 +88,14 @@ class ProgramAttribValue
 public:
     explicit ProgramAttribValue(VertexAttribInfo* attribute = nullptr) : m_attribute(attribute) {}
 
-    /** glVertexAttribPointer with the stored parameters, when enabled. */
+    /** glVertexAttribPointer with the stored parameters, when enabled; a buffer offset is skipped (logged once)
+     *  while no array buffer is bound, since GL would read client memory at that address. */
     void apply();
+    /** True (logged once) for a buffer offset while no array buffer is bound: it must not be applied. */
+    bool lacksItsBuffer();
     void setPointer(int32_t size, uint32_t type, bool normalized, int32_t stride, const void* pointer);
+    /** The same with an offset into the array buffer bound when it is applied (a value from a script). */
+    void setBufferOffset(int32_t size, uint32_t type, bool normalized, int32_t stride, uintptr_t offset);
 
     VertexAttribInfo* getAttribute() const { return m_attribute; }
     void setAttribute(VertexAttribInfo* attribute) { m_attribute = attribute; }
@@ -104,6 +109,8 @@ private:
     bool m_normalized = false;
     int32_t m_stride = 0;
     const void* m_pointer = nullptr;
+    bool m_isBufferOffset = false;
+    bool m_reportedUnbound = false;
 };
 
 /**
@@ -156,6 +163,10 @@ public:
     /** Stores the pointer for the named attribute and enables it; an attribute the program lacks is ignored. */
     void setVertexAttribPointer(const std::string& name, int32_t size, uint32_t type, bool normalized,
                                 int32_t stride, const void* pointer);
+    /** The same with an offset into the array buffer bound at draw time, for values scripts give: never applied
+     *  as a client-memory address. */
+    void setVertexAttribBufferOffset(const std::string& name, int32_t size, uint32_t type, bool normalized,
+                                     int32_t stride, uintptr_t offset);
 
     // ---- Uniform values, by name or by location; a uniform the program lacks is ignored.
 
@@ -212,6 +223,8 @@ private:
     ProgramUniformValue* getUniformValue(int32_t uniformLocation);
     ProgramUniformValue* getUniformValue(const std::string& uniformName);
     void setUniformTexture(ProgramUniformValue* value, const std::string& uniformName, Texture2D* texture);
+    /** The named attribute's value, its location flagged as given; null when the program lacks it. */
+    ProgramAttribValue* givenAttribute(const std::string& name);
 
     bool m_uniformAttributeValueDirty = true;
     std::unordered_map<std::string, int32_t> m_uniformsByName;

@@ -18,7 +18,10 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace gx {
 
@@ -428,9 +431,6 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
             if (texture && texture->initWithImage(response->image, response->pixelFormat)) {
                 parseNinePatchImage(response->image, texture, response->path);
                 m_textures.emplace(fullPath, texture);
-                // Outlives this frame's callbacks even if one of them drops the cache's reference.
-                texture->retain();
-                texture->autorelease();
             } else {
                 gx::log("TextureCache: %s could not be uploaded", fullPath.c_str());
                 if (texture)
@@ -458,6 +458,11 @@ void TextureCache::answerGroup(AsyncStruct* first, Texture2D* texture)
         m_pending.erase(found);
     } else {
         group.push_back(first);
+    }
+    // Outlives this frame's callbacks even if one of them drops the cache's reference (a script may remove it).
+    if (texture) {
+        texture->retain();
+        texture->autorelease();
     }
     // Callbacks may add requests (a new group under the same key) or load synchronously; this group is out of reach.
     for (AsyncStruct* request : group) {
@@ -567,14 +572,27 @@ int TextureCache::removeUnused(int count, Predicate&& predicate)
 {
     // A negative count also stops after the first removal.
     const int limit = count == 0 ? INT_MAX : count;
+    // The predicate may run a script that adds or removes textures: candidates are listed by key first, and each
+    // is looked up again after its predicate before it goes.
+    std::vector<std::pair<std::string, Texture2D*>> candidates;
+    for (const auto& entry : m_textures) {
+        if (entry.second->getReferenceCount() == 1)
+            candidates.emplace_back(entry.first, entry.second);
+    }
+    // The entry while the key still holds the texture and nothing else does; end() otherwise.
+    const auto stillOnlyCached = [this](const std::string& key, Texture2D* texture) {
+        const auto it = m_textures.find(key);
+        const bool held = it != m_textures.end() && it->second == texture && texture->getReferenceCount() == 1;
+        return held ? it : m_textures.end();
+    };
     int removed = 0;
-    for (auto it = m_textures.begin(); it != m_textures.end();) {
-        Texture2D* texture = it->second;
-        if (texture->getReferenceCount() != 1 || !predicate(texture)) {
-            ++it;
+    for (const auto& [key, texture] : candidates) {
+        if (stillOnlyCached(key, texture) == m_textures.end() || !predicate(texture))
             continue;
-        }
-        it = m_textures.erase(it);
+        const auto it = stillOnlyCached(key, texture);
+        if (it == m_textures.end())
+            continue;
+        m_textures.erase(it);
         texture->release();
         if (++removed >= limit)
             break;

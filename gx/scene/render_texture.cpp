@@ -1,6 +1,5 @@
 #include "gx/scene/render_texture.h"
 
-#include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/renderer.h"
@@ -60,23 +59,6 @@ int truncated(float value)
 bool isUsableScale(float scale)
 {
     return scale > 0.0f && std::isfinite(scale);
-}
-
-// A name from a script may only name a file below the writable folder: relative, no ".." component.
-bool isSafeFileName(const std::string& name)
-{
-    if (name.empty() || name.front() == '/' || name.front() == '\\')
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return name.find('\0') == std::string::npos;
 }
 
 } // namespace
@@ -655,10 +637,8 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA, SaveCal
 bool RenderTexture::saveToFile(const std::string& fileName, Image::Format /*format*/, bool isRGBA,
                                SaveCallback callback)
 {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string writable = files->getWritablePath();
-    const std::string fullPath = writable + fileName;
-    if (!isSafeFileName(fileName) || files->isAbsolutePath(fileName) || !isPathUnder(writable, fullPath)) {
+    const std::string fullPath = writableFullPath(fileName);
+    if (fullPath.empty()) {
         gx::log("RenderTexture::saveToFile: \"%s\" does not name a file under the writable folder", fileName.c_str());
         return false;
     }

@@ -251,6 +251,28 @@ TEST_F(LuaGxEasesInstantsTest, CameraActionsStoreCopiesAndCountTheirForms)
     EXPECT_EQ(m_child->getNumberOfRunningActions(), 0);
 }
 
+TEST_F(LuaGxEasesInstantsTest, OrbitCameraAnswersItsSphericalCoordinates)
+{
+    // Eye at (0, 3, 4) around (0, 0, 0): radius 5 (in FLT_EPSILON units), zenith acos(4/5), azimuth pi/2.
+    run("o = gx.OrbitCamera:new() o:retain() o:setEye(0, 3, 4) o:setCenter({x = 0, y = 0, z = 0}) "
+        "function near(a, b) return math.abs(a - b) < 1e-4 end");
+    expectRows({
+        {"local r, z, a = o:sphericalRadius(0, 0, 0) "
+         "return near(r * 1.1920929e-07, 5) and near(z, math.acos(0.8)) and near(a, math.pi / 2)",
+         "true"},
+        // The values passed in do not change the answer.
+        {"local r, z, a = o:sphericalRadius(7, -1, 99) return select('#', o:sphericalRadius(1, 2, 3)) .. ' ' .. "
+         "tostring(near(z, math.acos(0.8)) and near(a, math.pi / 2))",
+         "3 true"},
+        {"return o:sphericalRadius(0, 0)",
+         "gx.OrbitCamera:sphericalRadius has wrong number of arguments: 2, was expecting 3 \n"},
+        {"return o:sphericalRadius(0, 'zenith', 0)",
+         "error in function 'lua_gx_OrbitCamera_sphericalRadius'.\n     argument #3 is 'string'; 'number' "
+         "expected.\n"},
+    });
+    run("o:release() o = nil near = nil");
+}
+
 TEST_F(LuaGxEasesInstantsTest, CallFuncTargetsAreCountedAndExecuteOnNewDoesNothing)
 {
     run("f = gx.CallFunc:new() r1 = gx.Node:create() r2 = gx.Node:create() r1:retain() r2:retain()");

@@ -1,6 +1,6 @@
 // gx.GLProgramState from scripts: uniforms set by location or by name and read back from GL after apply, the
 // array setters that take only nil, cached and new states, refused programs, node bindings that end with the
-// node, and a quad whose colour comes from a uniform set in Lua.
+// node, a quad whose colour comes from a uniform set in Lua, and attribute pointers that are buffer offsets.
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
@@ -12,6 +12,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/log_capture.h"
 
 #include <tolua++.h>
 
@@ -247,6 +248,54 @@ TEST_F(LuaGxGLProgramStateTest, AQuadShowsTheColourAScriptSet)
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     EXPECT_TRUE(test::near({255, 0, 255, 255}, test::readPixel(3, 12)));
     glDisableVertexAttribArray(static_cast<GLuint>(position));
+    run("s:release()");
+}
+
+TEST_F(LuaGxGLProgramStateTest, ScriptAttributePointersAreOffsetsIntoTheBoundBuffer)
+{
+    run("s = gx.GLProgramState:create(p) s:retain() "
+        "s:setUniformVec4('u_color', {x = 0, y = 0, z = 1, w = 1}) s:setUniformFloat('u_f', 0)");
+    // Two unused floats, then the quad's corners: the script names the corners by their byte offset.
+    const std::array<float, 10> data = {99, 99, -1, -1, 1, -1, -1, 1, 1, 1};
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(data), data.data(), GL_STATIC_DRAW);
+    glViewport(0, 0, 16, 16);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    expectRows({
+        {"return rawequal(s:setVertexAttribPointer('a_position', 2, " + std::to_string(GL_FLOAT) + ", false, 0, 8), s)",
+         "true"},
+        {"return s:setVertexAttribPointer('a_position', 2, 5126, false, 0)",
+         "gx.GLProgramState:setVertexAttribPointer has wrong number of arguments: 5, was expecting 6 \n"},
+        // A value that does not convert, or a negative offset, stores nothing.
+        {"return s:setVertexAttribPointer('a_position', 2, 5126, false, 0, 'far')", "nil"},
+        {"return s:setVertexAttribPointer('a_position', 2, 5126, false, 0, -8)", "nil"},
+        {"return gx.GLProgramState.setVertexAttribPointer(nil, 'a_position', 2, 5126, false, 0, 8)",
+         "invalid 'cobj' in function 'lua_gx_GLProgramState_setVertexAttribPointer'"},
+    });
+    run("s:apply(ID)");
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    EXPECT_TRUE(test::near({0, 0, 255, 255}, test::readPixel(8, 8)));
+    EXPECT_TRUE(test::near({0, 0, 255, 255}, test::readPixel(1, 14)));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+
+    // Without an array buffer the offset would be read as a client address: it is not set, and the attribute's
+    // array stays off.
+    const GLuint position = static_cast<GLuint>(glGetAttribLocation(m_program->getProgram(), "a_position"));
+    test::LogCapture log;
+    run("s:setVertexAttribPointer('a_position', 2, 5126, false, 0, 4096) s:apply(ID) s:apply(ID)");
+    void* pointer = nullptr;
+    glGetVertexAttribPointerv(position, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+    EXPECT_NE(pointer, reinterpret_cast<void*>(4096));
+    GLint enabled = 1;
+    glGetVertexAttribiv(position, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 0);
+    EXPECT_EQ(log.text(), "GLProgramState: attribute a_position has a buffer offset but no array buffer is bound; "
+                          "not set\n");
     run("s:release()");
 }
 

@@ -1,11 +1,14 @@
 // gx.TextureCache, gx.Device, gx.Application and gx.GLViewImpl from scripts: loading, renaming and purging by idle
-// time and count on a stepped frame clock, the reports, the placeholder's retry and the class-table suffix; the
+// time and count on a stepped frame clock, purges and asynchronous loads answered to Lua functions, the reports, the
+// placeholder's retry and the class-table suffix; the
 // device and application answers of the stand-ins, URLs that never launch anything, and views that scripts make.
 #include "gx/renderer/texture_cache.h"
 
 #include "gx/files/file_utils.h"
 #include "gx/platform/application.h"
 #include "gx/platform/linux/stand_in_control.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
 #include "tests/files/file_test_support.h"
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace gx {
 namespace {
@@ -122,6 +126,93 @@ TEST_F(LuaGxTextureCacheTest, PurgesByWholeIdleSecondsAndCount)
         {"return tc:removeUnusedTextures(-3) .. ' ' .. tc:removeUnusedTextures(1)", "1 1"},
         {"return tc:removeLongTimeUnusedTextures(0, 0) .. ' ' .. tc:getDescription()", "5 Textures:     0"},
     });
+}
+
+TEST_F(LuaGxTextureCacheTest, PurgesWhatAScriptPredicateAccepts)
+{
+    run("for i = 1, 3 do local im = gx.Image:new() im:initWithImageFile(dir .. 'a.png') tc:addImage(im, 'k' .. i) "
+        "end held = tc:addImage(dir .. 'b.png') held:retain() "
+        "asked = {} weak = setmetatable({}, {__mode = 'v'}) "
+        "function accept(idle, t) asked[#asked + 1] = math.floor(idle) .. ' ' .. tolua.type(t) return true end "
+        "weak[1] = accept");
+    frameAt(std::chrono::seconds(100));
+    EXPECT_EQ(outcome("return tc:removeLongTimeUnusedTexturesWithCallback(accept) .. ' ' .. #asked"), "0 0")
+        << "nothing idle for 600 seconds";
+    frameAt(std::chrono::seconds(700));
+    expectRows({
+        // A texture that something else holds is never asked about.
+        {"return tc:removeLongTimeUnusedTexturesWithCallback(accept, 1) .. ' ' .. #asked .. ' ' .. asked[1]",
+         "1 1 700 gx.Texture2D"},
+        {"return tc:removeLongTimeUnusedTexturesWithCallback(function(idle, t) return idle < 100 end, 0, 50)", "0"},
+        {"return tc:removeLongTimeUnusedTexturesWithCallback(function() return 1 end, 0, 650)", "2"},
+        {"return tc:removeLongTimeUnusedTexturesWithCallback(accept, 'many')",
+         "invalid arguments in function 'lua_gx_TextureCache_removeLongTimeUnusedTexturesWithCallback'"},
+        {"return tc:removeLongTimeUnusedTexturesWithCallback(accept, 0, 1, 2)",
+         "gx.TextureCache:removeLongTimeUnusedTexturesWithCallback has wrong number of arguments: 4, was expecting "
+         "1 \n"},
+        {"return tc:removeLongTimeUnusedTexturesWithCallback(5)",
+         "error in function 'lua_gx_TextureCache_removeLongTimeUnusedTexturesWithCallback'.\n     argument #2 is "
+         "'number'; '[not function]' expected.\n"},
+        // The predicate is let go once the purge returns.
+        {"accept = nil collectgarbage() collectgarbage() return tostring(weak[1])", "nil"},
+    });
+    // A receiver whose cache is gone purges nothing.
+    run("gone = gx.TextureCache:new()");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(outcome("return gone:removeLongTimeUnusedTexturesWithCallback(function() return true end) .. ' ' .. "
+                      "gx.TextureCache.removeLongTimeUnusedTexturesWithCallback(nil, function() return true end)"),
+              "0 0");
+    run("held:release() held = nil gone = nil asked = nil weak = nil");
+}
+
+TEST_F(LuaGxTextureCacheTest, AsyncLoadsAnswerEachFunctionOnce)
+{
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    const auto pumpUntil = [&](const std::string& check) {
+        for (int i = 0; i < 2000 && outcome(check) != "true"; ++i) {
+            scheduler->update(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return outcome(check) == "true";
+    };
+    run("heard = {} weak = setmetatable({}, {__mode = 'k'}) "
+        "function listen(tag) local f = function(t) heard[#heard + 1] = tag .. ' ' .. tolua.type(t) end "
+        "weak[f] = true return f end");
+    // A missing file and a cached image answer before the call returns.
+    expectRows({
+        {"tc:addImageAsync(dir .. 'none.png', listen('missing')) tc:addImage(dir .. 'c.png') "
+         "tc:addImageAsync(dir .. 'c.png', listen('cached')) return table.concat(heard, '|')",
+         "missing nil|cached gx.Texture2D"},
+        {"heard = {} tc:addImageAsync(dir .. 'a.png', listen('one')) tc:addImageAsync(dir .. 'a.png', listen('two')) "
+         "return #heard",
+         "0"},
+    });
+    ASSERT_TRUE(pumpUntil("return #heard == 2"));
+    for (int i = 0; i < 5; ++i)
+        scheduler->update(0.0f);
+    EXPECT_EQ(outcome("table.sort(heard) return table.concat(heard, '|')"), "one gx.Texture2D|two gx.Texture2D");
+
+    // An unbound load never answers, and its function is let go; nil passes as the fourth argument.
+    EXPECT_EQ(outcome("heard = {} tc:addImageAsync(dir .. 'b.png', listen('unbound'), 'mine', nil) "
+                      "tc:unbindImageAsync('mine') return #heard"),
+              "0");
+    EXPECT_FALSE(pumpUntil("return #heard > 0"));
+    EXPECT_EQ(outcome("heard = {} collectgarbage() collectgarbage() local n = 0 for _ in pairs(weak) do n = n + 1 "
+                      "end return n"),
+              "0");
+    expectRows({
+        {"tc:addImageAsync(dir .. 'a.png')",
+         "gx.TextureCache:addImageAsync function of TextureCache has wrong number of arguments: 1, was expecting 2\n"},
+        {"tc:addImageAsync(dir .. 'a.png', print, 'k', true, 5)",
+         "gx.TextureCache:addImageAsync function of TextureCache has wrong number of arguments: 5, was expecting 2\n"},
+        {"tc:addImageAsync(dir .. 'a.png', 'f')",
+         "error in function 'lua_gx_TextureCache_addImageAsync'.\n     argument #3 is 'string'; '[not function]' "
+         "expected.\n"},
+        {"tc:addImageAsync(dir .. 'a.png', print, 'k', 1)",
+         "error in function 'lua_gx_TextureCache_addImageAsync'.\n     argument #5 is 'number'; 'boolean' "
+         "expected.\n"},
+    });
+    run("heard = nil weak = nil listen = nil");
 }
 
 TEST_F(LuaGxTextureCacheTest, PlaceholderIsRetriedUntilItLoads)

@@ -8,7 +8,6 @@
 #include "gx/actions/tiled_grid_effects.h"
 #include "gx/actions/speed.h"
 #include "gx/actions/targeted_action.h"
-#include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
 #include "gx/menu/menu_item.h"
 #include "gx/particles/particle_batch_node.h"
@@ -437,27 +436,17 @@ bool isTextSlot(const Call& call, int slot)
     return slot >= 0 && call.kind(slot) == Kind::String;
 }
 
-bool inWritableFolder(const std::string& path)
-{
-    // Relative paths are the working directory's to the system, so only full ones can be judged.
-    if (path.empty() || path[0] != '/')
-        return false;
-    const std::string root = gx::FileUtils::getInstance()->getWritablePath();
-    // A writable folder that is the whole file system confines nothing.
-    return !gx::isPathUnder(root, "/") && gx::isPathUnder(root, path);
-}
-
 } // namespace
 
 bool writablePath(const Call& call, int slot)
 {
-    return isTextSlot(call, slot) && inWritableFolder(call.str(slot));
+    return isTextSlot(call, slot) && gx::inWritableFolder(call.str(slot));
 }
 
 bool writableName(const Call& call, int slot)
 {
     return slot > 0 && isTextSlot(call, 0) && isTextSlot(call, slot) &&
-           inWritableFolder(call.str(0) + call.str(slot));
+           gx::inWritableFolder(call.str(0) + call.str(slot));
 }
 
 bool withinPreviousString(const Call& call, int slot)

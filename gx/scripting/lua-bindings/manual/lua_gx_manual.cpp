@@ -57,13 +57,13 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
         {"gx.ParticleBatchNode", {}},          // setBlendFunc
         {"gx.Label", {}},                      // createWithTTF twice: the second stays and hands on to the first
         {"gx.TMXTiledMap", {}},                // getPropertiesForGID
-        {"gx.Console", {}},                    // wait, send, addCommand
-        {"gx.GLProgramState", {}},             // setVertexAttribPointer
-        {"gx.OrbitCamera", {}},                // sphericalRadius
+        {"gx.Console", detail::luaConsoleManualFunctions()},
+        {"gx.GLProgramState", detail::luaGLProgramStateManualFunctions()},
+        {"gx.OrbitCamera", detail::luaOrbitCameraManualFunctions()},
         {"gx.TMXLayer", {}},                   // getTileGIDAt, setTiles
         {"gx.Application", {}},                // isIOS64bit, is64BitIOSDevice
-        {"gx.TextureCache", {}},               // removeLongTimeUnusedTexturesWithCallback, addImageAsync
-        {"gx.TextureCache", {}},               // unbindImageAsync
+        {"gx.TextureCache", detail::luaTextureCacheCallbackFunctions()},
+        {"gx.TextureCache", detail::luaTextureCacheUnbindFunctions()},
         {"gx.GLView", {}},                     // getAllTouches
         {"gx.Camera", {}},                     // unproject
         {"gx.Properties", {}},                 // createNonRefCounted; collector

@@ -51,6 +51,11 @@ std::vector<LuaPatchFunction> luaBezierToManualFunctions();
 std::vector<LuaPatchFunction> luaLayerMultiplexManualFunctions();
 std::vector<LuaPatchFunction> luaActionCameraManualFunctions();
 std::vector<LuaPatchFunction> luaGridActionManualFunctions();
+std::vector<LuaPatchFunction> luaConsoleManualFunctions();
+std::vector<LuaPatchFunction> luaGLProgramStateManualFunctions();
+std::vector<LuaPatchFunction> luaOrbitCameraManualFunctions();
+std::vector<LuaPatchFunction> luaTextureCacheCallbackFunctions();
+std::vector<LuaPatchFunction> luaTextureCacheUnbindFunctions();
 } // namespace detail
 
 } // namespace gx

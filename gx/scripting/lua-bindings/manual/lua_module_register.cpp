@@ -3,6 +3,8 @@
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_assets_manager_bridge.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
+#include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
@@ -118,8 +120,8 @@ const std::vector<LuaRegistration>& luaStartupRegistrations()
         {"register_core_bindings", register_core_bindings},
         {"register_opengl_bindings", nullptr},
         {"register_core_manual_extensions", register_core_manual_extensions},
-        {"register_utils_module", nullptr},
-        {"register_math_globals", nullptr},
+        {"register_utils_module", register_utils_module},
+        {"register_math_globals", register_math_globals},
         {"register_tmx_experimental_bindings", nullptr},
         {"register_experimental_manual", nullptr},
         {"register_glnode_manual", nullptr},
