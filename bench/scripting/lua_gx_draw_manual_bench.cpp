@@ -2,17 +2,11 @@
 // drawPolygon read a table of {x, y} tables), beside the same native calls on a ready array in the same run: the
 // difference is the table conversion.
 
+#include "bench/scripting/bench_lua_engine.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/director.h"
 #include "gx/scene/draw_node.h"
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
-#include "gx/scripting/lua/lua_engine.h"
-#include "gx/scripting/lua/lua_stack.h"
-
-#include <lua.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -23,17 +17,10 @@ namespace {
 
 constexpr int kPoints = 10000;
 
-struct Scripted
+struct Scripted : gx::bench::BenchLuaEngine
 {
     Scripted()
     {
-        gx::Director::getInstance();
-        gx::registerLuaModules();
-        gx::ScriptEngineManager::getInstance()->removeScriptEngine();
-        engine = gx::LuaEngine::getInstance();
-        gx::ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        stack = engine->getLuaStack();
-        L = stack->getLuaState();
         node = gx::DrawNode::create();
         node->retain();
         stack->pushObject(node, "gx.DrawNode");
@@ -50,15 +37,8 @@ struct Scripted
         }
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
-    ~Scripted()
-    {
-        node->release();
-        gx::ScriptEngineManager::getInstance()->removeScriptEngine();
-    }
+    ~Scripted() { node->release(); }
 
-    gx::LuaEngine* engine = nullptr;
-    gx::LuaStack* stack = nullptr;
-    lua_State* L = nullptr;
     gx::DrawNode* node = nullptr;
     std::vector<gx::Vec2> native;
 };
@@ -75,8 +55,7 @@ void runScript(benchmark::State& state, const char* function)
 {
     Scripted& s = scripted();
     for (auto _ : state) {
-        lua_getglobal(s.L, function);
-        s.stack->executeFunction(0);
+        s.call(function);
         s.node->clear();
     }
     state.SetItemsProcessed(state.iterations() * kPoints);

@@ -125,11 +125,11 @@ int drawPoints(lua_State* L)
     return 0;
 }
 
-// Spline draws: the whole point table at 2, then draw(point array) with the remaining arguments converted.
+// Spline draws, after the receiver check: the whole point table at 2, then draw(point array) with the remaining
+// arguments converted.
 template <typename Draw>
 int drawSpline(lua_State* L, const LuaBindingNames& names, int expected, Draw draw)
 {
-    luaBindingSelf<DrawNode>(L, kDrawNode, names);
     const int argc = argumentCount(L);
     if (argc != expected)
         return luaArgCountError(L, names, argc);

@@ -43,7 +43,6 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
         {"gx.GLProgram", detail::luaGLProgramArrayFunctions()},
         {"gx.Texture2D", detail::luaTexture2DManualFunctions()},
         {"gx.SpriteBatchNode", detail::luaSpriteBatchNodeManualFunctions()},
-        {"gx.SpriteBatchNode", detail::luaBlendFuncFunctions("gx.SpriteBatchNode")},
         {"gx.EventListenerKeyboard", detail::luaEventListenerKeyboardFunctions()},
         {"gx.EventListenerTouchOneByOne", detail::luaEventListenerTouchOneByOneFunctions()},
         {"gx.EventListenerTouchAllAtOnce", detail::luaEventListenerTouchAllAtOnceFunctions()},

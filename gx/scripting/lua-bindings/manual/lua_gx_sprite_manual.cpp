@@ -260,7 +260,10 @@ std::vector<LuaPatchFunction> luaSpriteManualFunctions()
 
 std::vector<LuaPatchFunction> luaSpriteBatchNodeManualFunctions()
 {
-    return {{"getDescendants", &getDescendants}};
+    std::vector<LuaPatchFunction> functions{{"getDescendants", &getDescendants}};
+    for (const LuaPatchFunction& function : luaBlendFuncFunctions(kSpriteBatchNode))
+        functions.push_back(function);
+    return functions;
 }
 
 LuaClassPatch luaPropertiesManualPatch()
