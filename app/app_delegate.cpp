@@ -37,7 +37,9 @@ std::string updateResultOf(const AssetsManagerEx* updater, int32_t patchAtLaunch
         return "patched to " + std::to_string(updater->getPatchVersion());
     if (updater->getState() == int32_t(AssetsManagerEx::State::COMPLETE))
         return "up to date";
-    return "offline";
+    // An answer that brought no patch (an error status, a redirect, a reply or file that failed its checks) is
+    // not the same as no answer at all.
+    return updater->hasServiceAnswered() ? "refused" : "offline";
 }
 
 int64_t systemClock()

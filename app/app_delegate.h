@@ -73,8 +73,9 @@ public:
     /** "yes", or "no" and why: "no (start script failed)", "no (no updater script)", "no (updater script failed)",
      *  "no (update not finished)", "no (no Lua state)". */
     std::string describeGameStart() const;
-    /** What the update came to once the game's scripts started: "patched to N", "up to date" or "offline" (the
-     *  updater failed or never answered); "not finished" before, "skipped" when the review gate skipped it. */
+    /** What the update came to once the game's scripts started: "patched to N", "up to date", "refused" (the
+     *  service answered, but no patch was installed) or "offline" (no answer); "not finished" before, "skipped"
+     *  when the review gate skipped it. */
     const std::string& getUpdateResult() const { return m_updateResult; }
 
 private:

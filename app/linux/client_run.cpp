@@ -4,6 +4,11 @@
 #include "gx/renderer/image.h"
 #include "gx/runtime/base/log.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -113,11 +118,51 @@ std::string clientUsage(const char* program)
         "                     (default %s; a missing file replays nothing)\n"
         "  --no-input         no scripted input\n"
         "Resources come from GX_RESOURCE_ROOT (default: the bundled sample game); files are written to\n"
-        "GX_WRITABLE_PATH (default: a per-user directory).\n"
-        "Exit status: 0 when the run ends, 2 for a bad option, 3 when the game's start script failed, 4 when the\n"
-        "game could not start (no updater script, the updater's start script failed, or no Lua state).\n",
+        "GX_WRITABLE_PATH (default: a per-user directory), which one client uses at a time.\n"
+        "Exit status: 0 when the run ends, 2 when the client did not start (a bad option, an unusable\n"
+        "GX_RESOURCE_ROOT, a writable folder in use), 3 when the game's start script failed, 4 when the game\n"
+        "could not start (no updater script, the updater's start script failed, or no Lua state).\n",
         program, ClientOptions::kDefaultFrames, ClientOptions::kDefaultCaptureEvery, ClientOptions::kDefaultInput);
     return text;
+}
+
+std::string resourceRootProblem(const char* resourceRoot)
+{
+    if (!resourceRoot || resourceRoot[0] == '\0')
+        return std::string();
+    struct stat info{};
+    if (::stat(resourceRoot, &info) != 0)
+        return std::string("GX_RESOURCE_ROOT \"") + resourceRoot + "\" does not exist";
+    if (!S_ISDIR(info.st_mode))
+        return std::string("GX_RESOURCE_ROOT \"") + resourceRoot + "\" is not a folder";
+    return std::string();
+}
+
+WritableFolderLock::~WritableFolderLock()
+{
+    // Closing drops the lock; the file stays for the next client.
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool WritableFolderLock::acquire(const std::string& folder, std::string* error)
+{
+    const std::string path = folder + kFileName;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = "cannot open the lock file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        *error = reason == EWOULDBLOCK
+                     ? "the writable folder " + folder + " is in use by another running client (" + kFileName + ")"
+                     : "cannot lock " + path + ": " + std::strerror(reason);
+        return false;
+    }
+    m_fd = fd;
+    return true;
 }
 
 FrameCapture::FrameCapture(std::string dir, int every)

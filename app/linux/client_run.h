@@ -32,6 +32,36 @@ bool parseClientOptions(int argc, const char* const* argv, ClientOptions* option
 /** The usage text. */
 std::string clientUsage(const char* program);
 
+/** The exit status of a client that did not run: a bad option, an unusable setting, a writable folder in use. */
+constexpr int kClientNotStarted = 2;
+
+/** Why the launch cannot use resourceRoot (GX_RESOURCE_ROOT: a folder that is missing or is a file); empty when
+ *  it can or when none is given. */
+std::string resourceRootProblem(const char* resourceRoot);
+
+/**
+ * An exclusive lock on the writable folder (the file "gx-client.lock" in it), held while this object lives: two
+ * clients over one folder would download and install patches over each other.
+ */
+class WritableFolderLock
+{
+public:
+    WritableFolderLock() = default;
+    ~WritableFolderLock();
+    WritableFolderLock(const WritableFolderLock&) = delete;
+    WritableFolderLock& operator=(const WritableFolderLock&) = delete;
+
+    /** The lock file's name inside the folder. */
+    static constexpr const char* kFileName = "gx-client.lock";
+
+    /** Takes the lock on folder (ending with "/"); false with the reason in *error when another process holds it
+     *  or the lock file cannot be opened. */
+    bool acquire(const std::string& folder, std::string* error);
+
+private:
+    int m_fd = -1;
+};
+
 /**
  * Writes the frames the game draws as DIR/frame-NNNNN.png (NNNNN: the game frame, counted from the frame the game's
  * scripts started in). A frame is due every `every` game frames; when a due frame is not drawn (the director's

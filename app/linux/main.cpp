@@ -55,12 +55,20 @@ int main(int argc, char** argv)
     std::string error;
     if (!parseClientOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "%s: %s\n%s", argv[0], error.c_str(), clientUsage(argv[0]).c_str());
-        return 2;
+        return kClientNotStarted;
     }
 
     const char* resourceRoot = std::getenv("GX_RESOURCE_ROOT");
     if (!resourceRoot || resourceRoot[0] == '\0')
         gx::FileUtilsLinux::setResourceRoot(GX_SAMPLE_ROOT);
+    error = resourceRootProblem(resourceRoot);
+    WritableFolderLock writableLock;
+    if (error.empty())
+        writableLock.acquire(gx::FileUtils::getInstance()->getWritablePath(), &error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s: %s; not started\n", argv[0], error.c_str());
+        return kClientNotStarted;
+    }
     if (options.width > 0)
         gx::GXMainScreen::set(gx::Size(float(options.width), float(options.height)), 1.0f);
 

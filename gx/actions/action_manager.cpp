@@ -95,6 +95,17 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
 {
     if (!action || !target)
         return;
+    // An action steps one target: started on a second node it would leave the first node's entry stepping it
+    // against a node that may be gone.
+    Node* running = action->getOriginalTarget();
+    if (running && running != target) {
+        const TargetEntry* other = findEntry(running);
+        if (other && other->actions && gxArrayContainsObject(other->actions, action)) {
+            log("ActionManager::addAction: %s> already runs on another node; it is not added",
+                action->description().c_str());
+            return;
+        }
+    }
     TargetEntry* entry = findEntry(target);
     if (!entry) {
         entry = static_cast<TargetEntry*>(MemoryPool::callocate(1, sizeof(TargetEntry)));

@@ -24,7 +24,8 @@ public:
     ActionManager();
     ~ActionManager() override;
 
-    /** Retains the action in the target's entry and starts it; an existing entry keeps its pause state. */
+    /** Retains the action in the target's entry and starts it; an existing entry keeps its pause state. An action
+     *  already running on another node is refused with a log line. */
     virtual void addAction(Action* action, Node* target, bool paused);
     /** Removes every action of every target. */
     virtual void removeAllActions();

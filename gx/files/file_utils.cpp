@@ -5,6 +5,7 @@
 #include "gx/files/path_string_pool.h"
 #include "gx/files/repo_cache.h"
 #include "gx/files/repository_file.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/script_engine_manager.h"
 
@@ -208,8 +209,17 @@ FileUtils::FileUtils()
     : m_repoCache(std::make_unique<RepoCache>()), m_mappingTable(std::make_unique<detail::FileMappingTable>())
 {
     // The resource key goes in slot 0 before any file is read; without a configured key the slots stay as they are.
-    if (const char* key = std::getenv(kResourceKeyVariable); key != nullptr && key[0] != '\0')
-        setResourceKey(key, static_cast<int>(strnlen(key, 64)), 0);
+    const char* key = std::getenv(kResourceKeyVariable);
+    if (key == nullptr || key[0] == '\0')
+        return;
+    // Only the documented form: 16 characters would otherwise pass for the key's raw bytes. Never log the value.
+    const size_t length = strnlen(key, 64);
+    const auto hexDigit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (length != 32 || !std::all_of(key, key + length, hexDigit)) {
+        gx::log("FileUtils: %s is not 32 hexadecimal digits; no resource key is set", kResourceKeyVariable);
+        return;
+    }
+    setResourceKey(key, static_cast<int>(length), 0);
 }
 
 FileUtils::~FileUtils()

@@ -69,14 +69,14 @@ bool isPathUnder(const std::string& root, const std::string& path)
 {
     if (root.empty() || path.empty())
         return false;
-    std::string absoluteRoot = root;
-    if (absoluteRoot[0] != '/') {
-        const std::optional<std::string> cwd = workingDirectory();
+    std::optional<std::string> cwd;
+    if (root[0] != '/' || path[0] != '/') {
+        cwd = workingDirectory();
         if (!cwd)
             return false;
-        absoluteRoot = *cwd + "/" + absoluteRoot;
     }
-    const std::string absolutePath = path[0] == '/' ? path : absoluteRoot + "/" + path;
+    const std::string absoluteRoot = root[0] == '/' ? root : *cwd + "/" + root;
+    const std::string absolutePath = path[0] == '/' ? path : *cwd + "/" + path;
 
     const std::optional<std::string> base = resolve(absoluteRoot);
     const std::optional<std::string> target = resolve(absolutePath);
@@ -87,6 +87,13 @@ bool isPathUnder(const std::string& root, const std::string& path)
     // "/a/bc" is not under "/a/b": the root must end at a component boundary.
     return target->size() > base->size() && target->compare(0, base->size(), *base) == 0 &&
            (*target)[base->size()] == '/';
+}
+
+bool isEntryUnder(const std::string& root, const std::string& entry)
+{
+    if (root.empty() || entry.empty())
+        return false;
+    return isPathUnder(root, entry[0] == '/' ? entry : root + "/" + entry);
 }
 
 bool staysInsideFolder(const std::string& relative)

@@ -32,6 +32,11 @@ DownloadTask::DownloadTask() = default;
 
 DownloadTask::~DownloadTask() = default;
 
+void IDownloaderImpl::noteResponseStatus(const DownloadTask& task, int status)
+{
+    task.m_responseStatus.store(status);
+}
+
 Downloader::Downloader() : Downloader(DownloaderHints())
 {
 }
@@ -65,12 +70,14 @@ Downloader::~Downloader()
 
 std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std::string& srcUrl,
                                                                        const std::string& storagePath,
-                                                                       const std::string& identifier)
+                                                                       const std::string& identifier,
+                                                                       int64_t maxSizeInBytes)
 {
     std::shared_ptr<DownloadTask> task(new DownloadTask());
     task->requestURL = srcUrl;
     task->storagePath = storagePath;
     task->identifier = identifier;
+    task->maxSizeInBytes = maxSizeInBytes > 0 ? maxSizeInBytes : 0;
     if (srcUrl.empty() || storagePath.empty()) {
         reject(*task, "URL or storage path is empty.");
         return nullptr;
@@ -78,7 +85,7 @@ std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std
     // Relative paths are taken below the writable path and must stay there, links resolved.
     const bool relative = storagePath.front() != '/' && storagePath.compare(0, 7, "file://") != 0;
     if (hasParentPart(storagePath) ||
-        (relative && !isPathUnder(FileUtils::getInstance()->getWritablePath(), storagePath))) {
+        (relative && !isEntryUnder(FileUtils::getInstance()->getWritablePath(), storagePath))) {
         gx::log("Downloader: refused the storage path \"%s\": it holds \"..\" or leaves the writable folder",
                 storagePath.c_str());
         reject(*task, "Storage path may not hold \"..\" or leave the writable folder.");

@@ -2,6 +2,7 @@
 // gx::network::Downloader: fetches URLs into files or into memory, a bounded number at a time, and reports progress,
 // success and errors on the main thread.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,12 +51,22 @@ public:
     std::string storagePath;
     /** A data task's POST body; empty for a GET. */
     std::string postData;
+    /** A file task's own limit in bytes (its listed size, say); 0 for none. The smaller of it and the hints' limit
+     *  holds, and a file that goes past it fails and its partial file is removed. */
+    int64_t maxSizeInBytes = 0;
+
+    /** The HTTP status of the last response the task received (a redirect's among them); 0 when none came (no
+     *  connection, or no answer). Known from the task's final callback on. */
+    int responseStatus() const { return m_responseStatus.load(); }
 
 private:
     friend class Downloader;
+    friend class IDownloaderImpl;
     DownloadTask();
 
     std::unique_ptr<IDownloadTask> m_coTask;
+    // Written by the transfer's thread before its final callback is posted.
+    mutable std::atomic<int> m_responseStatus{0};
 };
 
 /**
@@ -79,11 +90,14 @@ public:
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
 
-    /** A file task; empty, after onTaskError with ERROR_INVALID_PARAMETERS, for an empty URL or path, a path
-     *  holding "..", or a relative path that a link takes out of the writable folder. */
+    /** A file task of at most maxSizeInBytes (0: the hints' limit alone); empty, after onTaskError with
+     *  ERROR_INVALID_PARAMETERS, for an empty URL or path, a path holding "..", or a relative path that a link
+     *  takes out of the writable folder. The partial file and its resume record are never written through a
+     *  symbolic link: a link in their place is removed. */
     std::shared_ptr<const DownloadTask> createDownloadFileTask(const std::string& srcUrl,
                                                                const std::string& storagePath,
-                                                               const std::string& identifier = "");
+                                                               const std::string& identifier = "",
+                                                               int64_t maxSizeInBytes = 0);
     /** A data task, sent as a POST when postData is not empty; empty, after onTaskError, for an empty URL. */
     std::shared_ptr<const DownloadTask> createDownloadDataTask(const std::string& srcUrl,
                                                                const std::string& identifier = "",

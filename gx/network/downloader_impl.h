@@ -36,6 +36,10 @@ public:
     std::function<void(const DownloadTask& task, int errorCode, int errorCodeInternal, const std::string& errorStr,
                        std::vector<unsigned char>& data)>
         onTaskFinish;
+
+protected:
+    /** Records the HTTP status of the task's last response; call it before the task's final report. */
+    static void noteResponseStatus(const DownloadTask& task, int status);
 };
 
 namespace detail {

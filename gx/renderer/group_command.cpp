@@ -50,6 +50,8 @@ GroupCommand::GroupCommand(Renderer* renderer)
 
 GroupCommand::~GroupCommand()
 {
+    // Out of the queues, with what was queued under it, before its id can be handed out again.
+    withdrawFromQueues();
     if (m_manager) {
         m_manager->releaseQueueId(m_renderQueueID);
         m_manager->release();

@@ -4,6 +4,9 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/runtime/director.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace gx {
 
 NinePatchImageParser::NinePatchImageParser(Image* image, const Rect& frame, bool rotated)
@@ -27,6 +30,20 @@ bool NinePatchImageParser::isNinePatchImage(const std::string& filepath)
            filepath.compare(filepath.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
 }
 
+namespace {
+
+// A frame coordinate as a whole pixel, truncated toward zero; 64 bits hold any sum of two of them, and values past
+// what a float can place exactly are clamped (the image bounds refuse them anyway).
+long long pixelOf(float value)
+{
+    constexpr float kLimit = 1e15f;
+    if (std::isnan(value))
+        return 0;
+    return static_cast<long long>(std::clamp(value, -kLimit, kLimit));
+}
+
+} // namespace
+
 void NinePatchImageParser::parseMarks(bool horizontal, int* outFirst, int* outEnd) const
 {
     *outFirst = 0;
@@ -36,21 +53,21 @@ void NinePatchImageParser::parseMarks(bool horizontal, int* outFirst, int* outEn
     const unsigned char* pixels = m_image->getData();
 
     // A rotated frame is stored turned by 90 degrees: its top row is a column of the image and the other way round.
+    // Sheet rectangles come from files: the arithmetic is done in 64 bits so that none of it overflows.
     const bool alongRow = horizontal;
-    const int length = static_cast<int>(horizontal == m_isRotated ? m_imageFrame.size.height
-                                                                  : m_imageFrame.size.width);
-    const int start = static_cast<int>(horizontal ? m_imageFrame.origin.x : m_imageFrame.origin.y);
-    const int end = static_cast<int>((horizontal ? m_imageFrame.origin.x : m_imageFrame.origin.y) +
-                                     static_cast<float>(length));
+    const long long length = pixelOf(horizontal == m_isRotated ? m_imageFrame.size.height : m_imageFrame.size.width);
+    const long long start = pixelOf(horizontal ? m_imageFrame.origin.x : m_imageFrame.origin.y);
+    const long long end =
+        pixelOf((horizontal ? m_imageFrame.origin.x : m_imageFrame.origin.y) + static_cast<float>(length));
     if (start > end)
         return;
-    int fixed = 0;
+    long long fixed = 0;
     if (alongRow) {
-        fixed = static_cast<int>(m_imageFrame.origin.y);
+        fixed = pixelOf(m_imageFrame.origin.y);
     } else {
-        fixed = static_cast<int>(m_imageFrame.origin.x);
+        fixed = pixelOf(m_imageFrame.origin.x);
         if (m_isRotated)
-            fixed += static_cast<int>(m_imageFrame.size.height) - 1;
+            fixed += pixelOf(m_imageFrame.size.height) - 1;
     }
     const int lineLimit = alongRow ? width : height;
     const int fixedLimit = alongRow ? height : width;
@@ -58,25 +75,26 @@ void NinePatchImageParser::parseMarks(bool horizontal, int* outFirst, int* outEn
         return;
 
     // Both ends are scanned, as marks may reach the frame's last pixel; pixels outside the image are not.
-    const int last = end < lineLimit - 1 ? end : lineLimit - 1;
+    // From here on every position lies inside the image, so it fits an int.
+    const long long last = end < lineLimit - 1 ? end : lineLimit - 1;
     if (start < 0 || start > last)
         return;
-    auto alphaAt = [&](int i) {
-        const int x = alongRow ? i : fixed;
-        const int y = alongRow ? fixed : i;
+    auto alphaAt = [&](long long i) {
+        const long long x = alongRow ? i : fixed;
+        const long long y = alongRow ? fixed : i;
         return pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3];
     };
     int first = 0;
     unsigned char previous = alphaAt(start);
-    for (int i = start; i <= last; ++i) {
+    for (long long i = start; i <= last; ++i) {
         const unsigned char alpha = alphaAt(i);
         if (alpha != previous) {
             if (alpha == 0) {
                 *outFirst = first;
-                *outEnd = i - start;
+                *outEnd = static_cast<int>(i - start);
                 return;
             }
-            first = i - start;
+            first = static_cast<int>(i - start);
         }
         previous = alpha;
     }

@@ -7,7 +7,11 @@
 
 namespace gx {
 
-/** Base of every render command: a type code, the global order it sorts by, and the 3D flags. */
+class Renderer;
+
+/** Base of every render command: a type code, the global order it sorts by, and the 3D flags. A command destroyed
+ *  while it waits in a renderer's queues takes itself out of them, so whatever owns a command (a node, a render
+ *  texture's pending save) may go at any time before the frame is drawn. */
 class RenderCommand
 {
 public:
@@ -25,6 +29,7 @@ public:
     /** Visit flag that asks drawing classes to render as 3D. */
     static constexpr uint32_t kFlagsRenderAs3D = 8;
 
+    /** Withdraws the command from the renderer whose queues hold it. */
     virtual ~RenderCommand();
 
     /** Stores the global order; with kFlagsRenderAs3D also the depth in the visiting camera's view. */
@@ -48,6 +53,12 @@ public:
 
 protected:
     RenderCommand() = default;
+    /** A copy is not queued, whatever the original is. */
+    RenderCommand(const RenderCommand& other);
+    RenderCommand& operator=(const RenderCommand& other);
+    /** Takes the command out of the queues that hold it; a subclass calls it first where its own parts must
+     *  still be alive while it goes (a group command's queue id). */
+    void withdrawFromQueues();
 
     Type m_type = Type::UNKNOWN_COMMAND;
     float m_globalOrder = 0.0f;
@@ -55,6 +66,15 @@ protected:
     bool m_skipBatching = false;
     bool m_is3D = false;
     float m_depth = 0.0f;
+
+private:
+    friend class Renderer;
+    friend class RenderQueue;
+
+    // The renderer whose queues hold the command, and how many places there hold it; null and 0 once the frame is
+    // drawn or dropped.
+    Renderer* m_queuedIn = nullptr;
+    uint32_t m_timesQueued = 0;
 };
 
 } // namespace gx

@@ -65,6 +65,7 @@ void setBatchedVertexPointers()
 
 void RenderQueue::push_back(RenderCommand* command)
 {
+    ++command->m_timesQueued;
     const float z = command->getGlobalOrder();
     if (z < 0.0f)
         m_commands[GLOBALZ_NEG].push_back(command);
@@ -90,6 +91,11 @@ size_t RenderQueue::size() const
 
 void RenderQueue::sort()
 {
+    if (m_hasEmptyPlaces) {
+        for (auto& commands : m_commands)
+            commands.erase(std::remove(commands.begin(), commands.end(), nullptr), commands.end());
+        m_hasEmptyPlaces = false;
+    }
     // Stable sorts: equal keys keep their order of arrival. A NaN depth sorts as the nearest, so the ordering
     // stays strict and weak.
     auto depthKey = [](const RenderCommand* command) {
@@ -107,9 +113,45 @@ void RenderQueue::sort()
 
 void RenderQueue::clear()
 {
-    for (auto& commands : m_commands)
+    for (auto& commands : m_commands) {
+        for (RenderCommand* command : commands) {
+            if (command && --command->m_timesQueued == 0)
+                command->m_queuedIn = nullptr;
+        }
         commands.clear();
+    }
     m_dirty = false;
+    m_hasEmptyPlaces = false;
+}
+
+void RenderQueue::emptyPlaces()
+{
+    for (auto& commands : m_commands) {
+        for (RenderCommand*& place : commands) {
+            if (!place)
+                continue;
+            if (--place->m_timesQueued == 0)
+                place->m_queuedIn = nullptr;
+            place = nullptr;
+            m_hasEmptyPlaces = true;
+        }
+    }
+}
+
+void RenderQueue::remove(const RenderCommand* command, bool keepPlaces)
+{
+    for (auto& commands : m_commands) {
+        if (keepPlaces) {
+            for (RenderCommand*& place : commands) {
+                if (place == command) {
+                    place = nullptr;
+                    m_hasEmptyPlaces = true;
+                }
+            }
+        } else {
+            commands.erase(std::remove(commands.begin(), commands.end(), command), commands.end());
+        }
+    }
 }
 
 void RenderQueue::saveRenderState()
@@ -151,6 +193,9 @@ Renderer::Renderer()
 
 Renderer::~Renderer()
 {
+    // Commands that outlive the renderer must not try to leave it later.
+    for (RenderQueue& queue : m_renderGroups)
+        queue.clear();
     m_groupCommandManager->release();
     m_beforeRenderEvent->release();
     if (m_quadbuffersVBO[0] != 0)
@@ -192,8 +237,43 @@ void Renderer::initGLView()
 void Renderer::addCommand(RenderCommand* command)
 {
     GX_ASSERT(command, "Renderer::addCommand: the command should not be null");
-    if (command)
-        m_renderGroups[static_cast<size_t>(m_commandGroupStack.top())].push_back(command);
+    if (!command)
+        return;
+    // A command waits in one renderer at a time.
+    if (command->m_timesQueued != 0 && command->m_queuedIn != this)
+        command->withdrawFromQueues();
+    command->m_queuedIn = this;
+    m_renderGroups[static_cast<size_t>(m_commandGroupStack.top())].push_back(command);
+}
+
+void Renderer::withdraw(RenderCommand* command)
+{
+    // While render runs, the queues and the batch are walked by index: their places stay, empty.
+    for (RenderQueue& queue : m_renderGroups)
+        queue.remove(command, m_isRendering);
+    if (m_isRendering) {
+        for (TrianglesCommand*& queued : m_queuedTriangleCommands) {
+            if (queued && static_cast<RenderCommand*>(queued) == command)
+                queued = nullptr;
+        }
+        for (TriBatchToDraw& batch : m_triBatchesToDraw) {
+            if (batch.cmd && static_cast<RenderCommand*>(batch.cmd) == command)
+                batch.cmd = nullptr;
+        }
+    }
+    command->m_timesQueued = 0;
+    command->m_queuedIn = nullptr;
+    // What was queued under a group that goes is never drawn: its queue id may be handed out again.
+    if (command->getType() == RenderCommand::Type::GROUP_COMMAND) {
+        const int queueId = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        if (queueId > 0 && static_cast<size_t>(queueId) < m_renderGroups.size()) {
+            RenderQueue& queue = m_renderGroups[static_cast<size_t>(queueId)];
+            if (m_isRendering)
+                queue.emptyPlaces();
+            else
+                queue.clear();
+        }
+    }
 }
 
 void Renderer::pushGroup(int renderQueueId)
@@ -285,8 +365,11 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
             continue;
         setStateForGroup(groupId);
         // By index: a command may queue more work while it executes.
-        for (size_t i = 0; i < commands.size(); ++i)
-            processRenderCommand(commands[i]);
+        for (size_t i = 0; i < commands.size(); ++i) {
+            // Empty: withdrawn by a command that ran before it.
+            if (commands[i])
+                processRenderCommand(commands[i]);
+        }
         flush();
     }
     queue.restoreRenderState();
@@ -466,6 +549,8 @@ void Renderer::drawBatchedTriangles()
     uint32_t previousMaterialId = static_cast<uint32_t>(-1);
     bool first = true;
     for (TrianglesCommand* command : m_queuedTriangleCommands) {
+        if (!command)
+            continue;
         fillVerticesAndIndices(command);
         const bool batchable = !command->isSkipBatching();
         if (batchable && (first || command->getMaterialID() == previousMaterialId)) {
@@ -503,6 +588,9 @@ void Renderer::drawBatchedTriangles()
 
     for (size_t i = 0; i <= batch; ++i) {
         const TriBatchToDraw& draw = m_triBatchesToDraw[i];
+        // Withdrawn while an earlier batch applied its material.
+        if (!draw.cmd)
+            continue;
         draw.cmd->applyMaterial();
         glDrawElements(GL_TRIANGLES, draw.indicesToDraw, GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(static_cast<uintptr_t>(draw.offset) * sizeof(uint16_t)));

@@ -43,6 +43,12 @@ public:
     const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const { return m_commands[group]; }
     /** Empties every group and clears the dirty mark. */
     void clear();
+    /** Takes every place of the command out; while keepPlaces (the queue may be walked meanwhile) the places
+     *  stay, empty, until the next clear. */
+    void remove(const RenderCommand* command, bool keepPlaces);
+    /** Drops every command but keeps the places, empty, until the next clear: for a queue that may be walked
+     *  meanwhile. */
+    void emptyPlaces();
     /** Whether commands arrived since the last clear. */
     bool isDirty() const { return m_dirty; }
 
@@ -57,6 +63,8 @@ private:
     bool m_isDepthEnabled = false;
     bool m_isDepthWrite = false;
     bool m_dirty = true;
+    // Some places were emptied by remove and not yet cleared.
+    bool m_hasEmptyPlaces = false;
 };
 
 /** The director's one renderer: queues commands during the visit and issues them once per frame. */
@@ -96,6 +104,9 @@ public:
     void render();
     /** Drops every queued command without drawing. */
     void clean();
+    /** Takes the command out of every queue and out of the draw being prepared; a command destroyed while it waits
+     *  calls it. A group command's queue is emptied with it. */
+    void withdraw(RenderCommand* command);
     /** Clears the colour and depth buffers with the clear colour; depth writes are on only for the clear. */
     void clear();
 

@@ -7,6 +7,7 @@
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/stencil_state_manager.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/script_event.h"
 #include "gx/runtime/director.h"
@@ -78,23 +79,40 @@ void ClippingNode::setStencil(Node* stencil)
 {
     if (m_stencil == stencil)
         return;
-    if (m_stencil) {
-        if (m_stencil->isRunning()) {
-            m_stencil->onExitTransitionDidStart();
-            m_stencil->onExit();
-        }
-        m_stencil->release();
-    }
-    m_stencil = stencil;
-    if (!m_stencil)
+    // The stencil is entered, visited and exited with this node: one above it would enter itself without end.
+    if (stencil && isSelfOrAncestor(stencil)) {
+        log("ClippingNode::setStencil: the clipping node or one of its ancestors cannot be its stencil");
         return;
-    m_stencil->retain();
-    if (isRunning()) {
-        m_stencil->onEnter();
-        if (m_transitionFinished)
-            m_stencil->onEnterTransitionDidFinish();
     }
-    m_originalStencilProgram = m_stencil->getGLProgram();
+    if (stencil && !hasRoomBelow(stencil, "ClippingNode::setStencil"))
+        return;
+    // Retained before the old stencil goes: the new one may be held only by the old one.
+    if (stencil)
+        stencil->retain();
+    Node* previous = m_stencil;
+    m_stencil = stencil;
+    if (previous) {
+        if (previous->isRunning()) {
+            previous->onExitTransitionDidStart();
+            previous->onExit();
+        }
+        previous->release();
+    }
+    if (!stencil)
+        return;
+    if (isRunning()) {
+        stencil->onEnter();
+        if (m_transitionFinished)
+            stencil->onEnterTransitionDidFinish();
+    }
+    m_originalStencilProgram = stencil->getGLProgram();
+}
+
+void ClippingNode::appendTreeChildren(std::vector<Node*>& out) const
+{
+    Node::appendTreeChildren(out);
+    if (m_stencil)
+        out.push_back(m_stencil);
 }
 
 bool ClippingNode::hasContent() const

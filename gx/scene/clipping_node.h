@@ -28,7 +28,8 @@ public:
     ~ClippingNode() override;
 
     Node* getStencil() const { return m_stencil; }
-    /** Retains the stencil (null allowed) and brings it into the node's running state. */
+    /** Retains the stencil (null allowed) and brings it into the node's running state; refuses, with a log line,
+     *  this node or one of its ancestors, and a stencil that would make the tree too deep. */
     void setStencil(Node* stencil);
 
     /** True when the node has children; without them it draws nothing at all. */
@@ -55,6 +56,8 @@ public:
 
 protected:
     ClippingNode();
+    /** The children and the stencil. */
+    void appendTreeChildren(std::vector<Node*>& out) const override;
 
 private:
     bool scriptHandledFirst(int action);

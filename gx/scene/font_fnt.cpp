@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +104,15 @@ bool readShort(const char*& cursor, const char* key, int16_t& out)
         return false;
     out = static_cast<int16_t>(number);
     return true;
+}
+
+// Font sizes are stored negative by generators that matched the cell height rather than the em: the size is the
+// magnitude either way.
+int sizeMagnitude(long size)
+{
+    if (size < 0)
+        return size < -static_cast<long>(INT_MAX) ? INT_MAX : static_cast<int>(-size);
+    return size > INT_MAX ? INT_MAX : static_cast<int>(size);
 }
 
 // ---- Section: binary helpers
@@ -214,7 +224,9 @@ bool BMFontConfiguration::parseInfoArguments(const char* line)
 {
     // Both values are optional: a line without them keeps the defaults.
     const char* cursor = line;
-    readInt(cursor, "size=", m_fontSize);
+    long size = 0;
+    if (readLong(cursor, "size=", size))
+        m_fontSize = sizeMagnitude(size);
     cursor = line;
     long values[4] = {};
     if (!readLong(cursor, "padding=", values[0]))
@@ -329,7 +341,8 @@ bool BMFontConfiguration::parseBinaryConfigFile(const unsigned char* data, size_
                 log("BMFontConfiguration: info block of \"%s\" is too short (%u bytes)", fntFile.c_str(), blockSize);
                 return false;
             }
-            m_fontSize = readU16(block);
+            // Signed in the format, like the text form's size.
+            m_fontSize = sizeMagnitude(readS16(block));
             m_padding.top = block[7];
             m_padding.right = block[8];
             m_padding.bottom = block[9];

@@ -63,6 +63,7 @@ public:
     const BMFontPadding& getPadding() const { return m_padding; }
     /** Full path of the image. */
     const std::string& getAtlasName() const { return m_atlasName; }
+    /** The file's font size, as a magnitude: a size stored negative counts as positive. */
     int getFontSize() const { return m_fontSize; }
 
     /** "<BMFontConfiguration | Glyphs:%d Kernings:%d | Image = %s>". */

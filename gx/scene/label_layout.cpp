@@ -74,7 +74,6 @@ bool Label::alignText()
 
     m_lengthOfString = 0;
     m_textDesiredHeight = 0.0f;
-    m_linesWidth.clear();
     wrapText();
     computeAlignmentOffset();
 
@@ -120,6 +119,8 @@ void Label::updateBMFontScale()
 
 bool Label::multilineTextWrap(NextTokenFunc nextToken)
 {
+    // Every wrap measures the lines afresh: the size search wraps many times.
+    m_linesWidth.clear();
     const int textLength = getStringLength();
     const float scale = contentScaleFactor();
     updateBMFontScale();
@@ -433,31 +434,44 @@ float Label::currentRasterisedSize() const
 
 void Label::shrinkLabelToContentSize(bool (Label::*lambda)() const)
 {
-    if (!m_fontAtlas)
-        return;
     const float fontSize = currentRasterisedSize();
+    if (!m_fontAtlas || !(fontSize > 0.0f) || !(this->*lambda)())
+        return;
     // Other labels share the atlas: its metrics are scaled only while this search runs.
     const FontAtlas::LetterDefinitionMap original = m_fontAtlas->getLetterDefinitions();
     const float originalLineHeight = m_lineHeight;
-    int step = 0;
-    bool unchanged = true;
-    while ((this->*lambda)()) {
-        ++step;
-        const float size = fontSize - static_cast<float>(step);
-        unchanged = false;
-        if (size <= 0.0f)
-            break;
-        const float scale = size / fontSize;
+    auto layOutSmallerBy = [&](long long step) {
+        const float scale = (fontSize - static_cast<float>(step)) / fontSize;
         m_fontAtlas->setLetterDefinitions(original);
         m_fontAtlas->scaleLetterDefinitions(scale);
         m_lineHeight = originalLineHeight * scale;
         wrapText();
         computeAlignmentOffset();
+    };
+    // The size goes down in whole points to the largest that fits. Fitting only gets easier as the size goes down,
+    // so the step is found by halving: a few dozen layouts for any size. At `clamped` points smaller the text is
+    // still clamped; at `fits` points smaller it fits, or no size is left.
+    constexpr double kMostSteps = 1e15;
+    const auto lastStep = static_cast<long long>(std::min(std::ceil(static_cast<double>(fontSize)), kMostSteps));
+    long long clamped = 0;
+    long long fits = lastStep;
+    long long laidOut = 0;
+    while (fits - clamped > 1) {
+        const long long step = clamped + (fits - clamped) / 2;
+        layOutSmallerBy(step);
+        laidOut = step;
+        if ((this->*lambda)())
+            clamped = step;
+        else
+            fits = step;
     }
+    // Without a fitting size the layout stays at the smallest size tried, as a search going down would leave it.
+    if (fits == lastStep && laidOut != fits - 1 && fits - 1 > 0)
+        layOutSmallerBy(fits - 1);
     m_lineHeight = originalLineHeight;
     m_fontAtlas->setLetterDefinitions(original);
-    if (!unchanged && fontSize - static_cast<float>(step) >= 0.0f)
-        scaleFontSizeDown(fontSize - static_cast<float>(step));
+    if (fontSize - static_cast<float>(fits) >= 0.0f)
+        scaleFontSizeDown(fontSize - static_cast<float>(fits));
 }
 
 void Label::scaleFontSizeDown(float fontSize)

@@ -481,6 +481,47 @@ bool Node::isSelfOrAncestor(const Node* node) const
     return false;
 }
 
+namespace {
+
+// Levels from the root down to the node, the node included.
+int levelsDownTo(const Node* node)
+{
+    int levels = 0;
+    for (; node; node = node->getParent())
+        ++levels;
+    return levels;
+}
+
+} // namespace
+
+void Node::appendTreeChildren(std::vector<Node*>& out) const
+{
+    out.insert(out.end(), m_children.begin(), m_children.end());
+}
+
+bool Node::hasRoomBelow(const Node* child, const char* function) const
+{
+    if (!child)
+        return true;
+    const int room = kMaxTreeDepth - levelsDownTo(this);
+    // The child's levels, counted one level at a time (no recursion) and no further than the room left.
+    int levels = 1;
+    std::vector<Node*> level;
+    child->appendTreeChildren(level);
+    std::vector<Node*> next;
+    while (!level.empty() && levels <= room) {
+        ++levels;
+        next.clear();
+        for (const Node* node : level)
+            node->appendTreeChildren(next);
+        level.swap(next);
+    }
+    if (levels <= room)
+        return true;
+    log("%s: the tree would be deeper than %d levels; the child is not added", function, kMaxTreeDepth);
+    return false;
+}
+
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
 {
     // A node in two lists, or in its own subtree, would be released twice or visited forever.
@@ -491,7 +532,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     if (child->m_parent)
         return;
     GX_ASSERT(!isSelfOrAncestor(child), "Node::addChild: a node cannot be added to itself or its subtree");
-    if (isSelfOrAncestor(child))
+    if (isSelfOrAncestor(child) || !hasRoomBelow(child, "Node::addChild"))
         return;
 
     if (m_children.empty())

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/types.h>
 #include <utility>
+#include <vector>
 
 namespace gx {
 
@@ -212,6 +213,15 @@ public:
     virtual size_t getChildrenCount() const { return m_children.size(); }
     /** Sets the parent (not retained); refuses the node itself and its descendants. */
     virtual void setParent(Node* parent);
+    /** Whether node is this node or one of its ancestors: a node that may not go below this one. */
+    bool isSelfOrAncestor(const Node* node) const;
+    /** Levels a tree may have, its root included. Visiting, entering, exiting, cleaning up and freeing a tree recurse
+     *  once per level, a few hundred bytes of stack each (several times that under sanitizers), and a device's main
+     *  thread may have 1 MB. */
+    static constexpr int kMaxTreeDepth = 1000;
+    /** Whether the child with its subtree may go below this node without the tree passing kMaxTreeDepth levels;
+     *  logs the refusal under the function's name when not. */
+    bool hasRoomBelow(const Node* child, const char* function) const;
     virtual Node* getParent() { return m_parent; }
     virtual const Node* getParent() const { return m_parent; }
     /** The root of the tree when it is a scene, else null. */
@@ -460,6 +470,9 @@ protected:
     void drawOrRecord(ActionManagerExResponse* batching, Renderer* renderer, uint32_t flags);
     /** Tells the director the frame must be drawn. */
     void markFrameDirty() const;
+    /** Appends the nodes that hang below this one in the tree: the children, and in subclasses those they keep in a
+     *  list of their own. */
+    virtual void appendTreeChildren(std::vector<Node*>& out) const;
     /** Sets the three change flags of the transform caches (dirty, inverse dirty, updated). */
     void setTransformChanged();
     /** Sorts nodes by local z-order, then order of arrival. */
@@ -548,8 +561,6 @@ protected:
 private:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, size_t index, bool doCleanup);
-    /** Whether node is this node or one of its ancestors. */
-    bool isSelfOrAncestor(const Node* node) const;
     void updateRotationQuat();
     void updateRotation3D();
     void sendNodeEvent(int action);

@@ -76,10 +76,12 @@ void ParallaxNode::addChild(Node* /*child*/, int /*localZOrder*/, const std::str
 void ParallaxNode::addChild(Node* child, int z, const Vec2& ratio, const Vec2& offset)
 {
     // The ratio record points at the child without holding it: only a child this node really holds may get one.
-    if (!child || child->getParent()) {
-        log("ParallaxNode::addChild: the child must exist and have no parent");
+    if (!child || child->getParent() || isSelfOrAncestor(child)) {
+        log("ParallaxNode::addChild: the child must exist, have no parent and not be this node or above it");
         return;
     }
+    if (!hasRoomBelow(child, "ParallaxNode::addChild"))
+        return;
     if (!m_parallaxArray)
         return;
     PointObject* point = PointObject::create(ratio, offset);

@@ -72,12 +72,12 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
         log("ProtectedNode::addProtectedChild: the child already has a parent");
         return;
     }
-    for (const Node* p = this; p; p = p->getParent()) {
-        if (p == child) {
-            log("ProtectedNode::addProtectedChild: a node cannot be added to itself or its subtree");
-            return;
-        }
+    if (isSelfOrAncestor(child)) {
+        log("ProtectedNode::addProtectedChild: a node cannot be added to itself or its subtree");
+        return;
     }
+    if (!hasRoomBelow(child, "ProtectedNode::addProtectedChild"))
+        return;
 
     if (m_protectedChildren.empty())
         m_protectedChildren.reserve(4);
@@ -98,6 +98,12 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
         updateCascadeColor();
     if (m_cascadeOpacityEnabled)
         updateCascadeOpacity();
+}
+
+void ProtectedNode::appendTreeChildren(std::vector<Node*>& out) const
+{
+    Node::appendTreeChildren(out);
+    out.insert(out.end(), m_protectedChildren.begin(), m_protectedChildren.end());
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag)

@@ -57,6 +57,7 @@ public:
     void disableCascadeColor() override;
 
 protected:
+    void appendTreeChildren(std::vector<Node*>& out) const override;
 
     /** Sends the node event first under an engine of type 2; true when it handled the event. */
     bool scriptHandledFirst(int action);

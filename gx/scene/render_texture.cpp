@@ -27,6 +27,7 @@ namespace gx {
 struct RenderTexture::SaveCommand
 {
     CustomCommand command;
+    std::string fullPath;
     bool done = false;
 };
 
@@ -141,6 +142,13 @@ RenderTexture::RenderTexture()
 
 RenderTexture::~RenderTexture()
 {
+    // Their commands leave the renderer's queues with them: a save asked for this frame is never written.
+    for (const SaveCommand& entry : m_saveToFileCommands) {
+        if (!entry.done)
+            gx::log("RenderTexture::saveToFile: \"%s\" is not written; the render texture went before its frame was "
+                    "drawn",
+                    entry.fullPath.c_str());
+    }
     releaseResources(false);
 }
 
@@ -666,12 +674,17 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format /*form
     m_saveToFileCommands.remove_if([](const SaveCommand& entry) { return entry.done; });
     m_saveToFileCommands.emplace_back();
     SaveCommand& entry = m_saveToFileCommands.back();
+    entry.fullPath = fullPath;
     entry.command.init(m_globalZOrder);
-    entry.command.func = [this, &entry, fullPath, isRGBA, callback] {
+    entry.command.func = [this, &entry, isRGBA, callback] {
+        // Marked done only after: a save asked for from the callback prunes done entries, and must not take this
+        // one while it runs.
+        onSaveToFile(entry.fullPath, isRGBA, callback);
         entry.done = true;
-        onSaveToFile(fullPath, isRGBA, callback);
     };
     renderer->addCommand(&entry.command);
+    // A director skipping idle frames would otherwise drop the save with the frame.
+    markFrameDirty();
     return true;
 }
 

@@ -38,12 +38,13 @@ Sprite* batchChildSprite(const Node* parent, Node* child, const char* function)
         log("%s: the sprite already has a parent", function);
         return nullptr;
     }
-    for (const Node* p = parent; p; p = p->getParent()) {
-        if (p == child) {
-            log("%s: a node cannot be added below itself", function);
-            return nullptr;
-        }
+    if (parent->isSelfOrAncestor(child)) {
+        log("%s: a node cannot be added below itself", function);
+        return nullptr;
     }
+    // Checked here, before the batch lists the sprite, so that Node::addChild refuses nothing after.
+    if (!parent->hasRoomBelow(child, function))
+        return nullptr;
     return sprite;
 }
 

@@ -1,6 +1,7 @@
 #include "gx/scene/sprite_frame_cache.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/files/path_check.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/nine_patch_image_parser.h"
 #include "gx/renderer/texture_2d.h"
@@ -13,7 +14,9 @@
 #include "gx/scene/sprite_frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -153,7 +156,18 @@ const ValueMap* framesOf(const ValueMap& dictionary, const std::string& plist)
     return &frames.asValueMap();
 }
 
-// The frame a frame dictionary describes, in pixels; format-3 aliases go to aliases.
+// A format-0 original side: whole, and taken by its magnitude; false when that magnitude is not an int (the
+// integer 2147483648 reads as the smallest int, whose magnitude is none).
+bool originalSide(const Value& value, float* out)
+{
+    if (!(std::fabs(value.asDouble()) <= static_cast<double>(std::numeric_limits<int>::max())))
+        return false;
+    *out = static_cast<float>(std::abs(value.asInt()));
+    return true;
+}
+
+// The frame a frame dictionary describes, in pixels; format-3 aliases go to aliases. Null (logged) for a frame
+// whose sizes cannot be read.
 SpriteFrame* buildFrame(const ValueMap& frame, int format, Texture2D* texture, const std::string& frameName,
                         ValueMap* aliases)
 {
@@ -161,8 +175,12 @@ SpriteFrame* buildFrame(const ValueMap& frame, int format, Texture2D* texture, c
         const Rect rect(valueAt(frame, "x").asFloat(), valueAt(frame, "y").asFloat(),
                         valueAt(frame, "width").asFloat(), valueAt(frame, "height").asFloat());
         const Vec2 offset(valueAt(frame, "offsetX").asFloat(), valueAt(frame, "offsetY").asFloat());
-        const Size original(static_cast<float>(std::abs(valueAt(frame, "originalWidth").asInt())),
-                            static_cast<float>(std::abs(valueAt(frame, "originalHeight").asInt())));
+        Size original;
+        if (!originalSide(valueAt(frame, "originalWidth"), &original.width) ||
+            !originalSide(valueAt(frame, "originalHeight"), &original.height)) {
+            log("SpriteFrameCache: frame %s has an original size out of range; not added", frameName.c_str());
+            return nullptr;
+        }
         return SpriteFrame::createWithTexture(texture, rect, false, offset, original);
     }
     if (format == 1 || format == 2) {
@@ -329,6 +347,12 @@ std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const st
     const Value& metadata = valueAt(dictionary, "metadata");
     if (metadata.getType() == Value::Type::MAP) {
         const std::string textureFileName = stringOf(metadata.asValueMap(), "textureFileName");
+        // A sheet names its image next to itself; a name climbing out of that folder could read any file.
+        if (!textureFileName.empty() && !staysInsideFolder(textureFileName)) {
+            log("SpriteFrameCache: sheet %s names the texture \"%s\" outside its folder", plist.c_str(),
+                textureFileName.c_str());
+            return std::string();
+        }
         if (!textureFileName.empty())
             return FileUtils::getInstance()->fullPathFromRelativeFile(textureFileName, plist);
     }
@@ -350,7 +374,9 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     ValueMap dictionary = readSheet(plist, "addSpriteFramesWithFile");
     if (dictionary.empty())
         return;
-    addSpriteFramesWithDictionary(dictionary, texturePathOf(dictionary, plist), plist);
+    const std::string texturePath = texturePathOf(dictionary, plist);
+    if (!texturePath.empty())
+        addSpriteFramesWithDictionary(dictionary, texturePath, plist);
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName)
@@ -587,7 +613,7 @@ bool SpriteFrameCache::reloadTexture(const std::string& plist)
         return true;
     const std::string texturePath = texturePathOf(dictionary, plist);
     TextureCache* textures = Director::getInstance()->getTextureCache();
-    if (textures && textures->reloadTexture(texturePath)) {
+    if (!texturePath.empty() && textures && textures->reloadTexture(texturePath)) {
         if (Texture2D* texture = textures->getTextureForKey(texturePath))
             reloadSpriteFramesWithDictionary(dictionary, texture, plist);
     }

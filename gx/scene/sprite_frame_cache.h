@@ -91,6 +91,8 @@ private:
     void forgetSheet(const std::string& plist);
     // The sheet's root dictionary; empty (with a log line) when the file is missing.
     ValueMap readSheet(const std::string& plist, const char* caller) const;
+    // The texture the sheet names beside itself (its own name with ".png" when none); empty (with a log line) when
+    // the name leaves the sheet's folder.
     std::string texturePathOf(const ValueMap& dictionary, const std::string& plist) const;
 
     ValueMap m_spriteFramesAliases;

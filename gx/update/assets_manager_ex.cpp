@@ -75,6 +75,45 @@ private:
     Ref* m_ref;
 };
 
+std::string withoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The updater's own folders (storage, temporary, the folders below it) must be real: a symbolic link there carries
+// every write and removal to where it points, and passes each check made through it. A link found there is
+// removed, with a log line, and a folder made in its place; false (logged) when that cannot be done.
+bool makeRealFolder(const std::string& folder)
+{
+    const std::string path = withoutTrailingSlash(folder);
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (::unlink(path.c_str()) != 0) {
+            gx::log("AssetsManagerEx: \"%s\" is a symbolic link that cannot be removed; nothing is written there",
+                    path.c_str());
+            return false;
+        }
+        gx::log("AssetsManagerEx: \"%s\" was a symbolic link; it is removed and a folder made in its place",
+                path.c_str());
+    }
+    if (FileUtils::getInstance()->createDirectory(path))
+        return true;
+    gx::log("AssetsManagerEx: the folder \"%s\" cannot be made", path.c_str());
+    return false;
+}
+
+// makeRealFolder for top (ending with "/") and every folder of path below it.
+bool makeRealFolders(const std::string& top, const std::string& path)
+{
+    for (size_t slash = top.size() - 1; slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        if (!makeRealFolder(path.substr(0, slash)))
+            return false;
+    }
+    return true;
+}
+
 bool isPlainHttp(const std::string& url)
 {
     constexpr const char kScheme[] = "http://";
@@ -109,6 +148,8 @@ constexpr float kVerifyDelaySeconds = 1.0f;
 constexpr size_t kUnzipBlockSize = 8192;
 // Entry names must fit this buffer with their terminating zero.
 constexpr size_t kZipNameBufferSize = 512;
+// A stored file may end with a four-byte tail tag that its listed size leaves out (reading drops it).
+constexpr int64_t kTailTagBytes = 4;
 
 // The frames in which file progress last computed a percent: shared by all updaters, so two updaters together
 // still send at most one progress event per frame from each road.
@@ -126,13 +167,6 @@ std::shared_ptr<AssetsManagerEx> keepAlive(AssetsManagerEx* updater)
 {
     updater->retain();
     return std::shared_ptr<AssetsManagerEx>(updater, [](AssetsManagerEx* held) { held->release(); });
-}
-
-std::string withoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
 }
 
 std::string folderPartOf(const std::string& path)
@@ -308,10 +342,8 @@ void AssetsManagerEx::setStoragePath(const std::string& storagePath)
     m_storagePath = storagePath;
     if (!m_storagePath.empty() && m_storagePath.back() != '/')
         m_storagePath += '/';
-    FileUtils* files = FileUtils::getInstance();
-    files->createDirectory(m_storagePath);
     m_tempStoragePath = m_storagePath + kTempSuffix + "/";
-    files->createDirectory(m_tempStoragePath);
+    makeRealFolders(m_storagePath, m_tempStoragePath);
 }
 
 // ---- State machine
@@ -479,9 +511,35 @@ void AssetsManagerEx::downloadVersion()
     }
 
     // An application upgrade or a closed list may have removed the folder the reply lands in.
-    FileUtils::getInstance()->createDirectory(m_tempStoragePath);
+    if (!makeRealFolders(m_storagePath, m_tempStoragePath)) {
+        versionQueryRefused("The temporary folder cannot be made");
+        return;
+    }
     m_state = State::QUERYING;
+    if (!url.empty())
+        watchVersionQuery();
     m_downloader->createDownloadFileTask(url, m_versionReplyPath, kVersionId);
+}
+
+void AssetsManagerEx::watchVersionQuery()
+{
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (!scheduler)
+        return;
+    const int32_t query = ++m_queriesSent;
+    const int32_t tryNumber = kVersionRetries - m_versionRetries + 1;
+    auto self = keepAlive(this);
+    // A re-armed timer would keep the callback of the query before.
+    scheduler->unschedule(kQueryWaitId, this);
+    scheduler->schedule(
+        [self, query, tryNumber](float) {
+            if (self->m_state != State::QUERYING || self->m_queriesSent != query)
+                return;
+            gx::log("AssetsManagerEx: the version service has not answered in %.0f s (try %d of %d); still waiting, "
+                    "up to %u s without data",
+                    static_cast<double>(kQueryWaitSeconds), tryNumber, kVersionRetries + 1, kDownloadTimeoutSeconds);
+        },
+        this, kQueryWaitSeconds, 0, 0.0f, false, kQueryWaitId);
 }
 
 void AssetsManagerEx::versionQueryFailed(int errorCode, int errorCodeInternal, const std::string& message)
@@ -509,6 +567,8 @@ void AssetsManagerEx::onError(const network::DownloadTask& task, int errorCode, 
 {
     StepGuard guard(this);
     if (task.identifier == kVersionId) {
+        if (task.responseStatus() > 0)
+            m_serviceAnswered = true;
         versionQueryFailed(errorCode, errorCodeInternal, errorStr);
         return;
     }
@@ -599,6 +659,7 @@ void AssetsManagerEx::onSuccess(const std::string& /*srcUrl*/, const std::string
         return;
     }
     m_state = State::REPLY_READY;
+    m_serviceAnswered = true;
     Data reply = FileUtils::getInstance()->getDataFromFile(m_versionReplyPath);
     // A captive portal answers with a page of its own and status 200: that is a failed try, not a silent end.
     if (!decodeTextWithKey(reply, m_key, true)) {
@@ -781,18 +842,24 @@ void AssetsManagerEx::startNextDownload()
     ++m_runningTasks;
     const auto found = m_downloadUnits.find(id);
     const DownloadUnit unit = found == m_downloadUnits.end() ? DownloadUnit() : found->second;
-    // The list's names stay below its folder by their letters; a link inside the folder could still lead out.
-    if (!unit.storagePath.empty() && !isPathUnder(m_tempStoragePath, unit.storagePath)) {
+    // The list's names stay below its folder by their letters; a link on the way (the temporary folder itself
+    // among them) could still lead out, so the folders are made real first and the path is checked after.
+    const bool inTemporaryFolder = unit.storagePath.compare(0, m_tempStoragePath.size(), m_tempStoragePath) == 0;
+    if (!unit.storagePath.empty() &&
+        (!inTemporaryFolder || !makeRealFolders(m_storagePath, folderPartOf(unit.storagePath) + "/") ||
+         !isPathUnder(m_tempStoragePath, unit.storagePath))) {
         gx::log("AssetsManagerEx: \"%s\" would be stored outside the temporary folder; not fetched", id.c_str());
         fileError(id, "The file's storage path leaves the temporary folder",
                   network::DownloadTask::ERROR_INVALID_PARAMETERS, 0);
         return;
     }
-    FileUtils::getInstance()->createDirectory(folderPartOf(unit.storagePath));
+    // No more than the list says: a file served without end would fill the disk.
+    const Manifest::Asset* listed = m_remoteManifest ? m_remoteManifest->findAsset(id) : nullptr;
+    const int64_t limit = listed && listed->size > 0 ? listed->size + kTailTagBytes : 0;
     // Marked before the task exists: a task the downloader refuses ends inside the create call.
     if (m_remoteManifest)
         m_remoteManifest->setAssetDownloadState(id, Manifest::DownloadState::DOWNLOADING);
-    m_downloader->createDownloadFileTask(unit.sourceUrl, unit.storagePath, id);
+    m_downloader->createDownloadFileTask(unit.sourceUrl, unit.storagePath, id, limit);
 }
 
 void AssetsManagerEx::onFileVerified(const std::string& unitId, const std::string& path,

@@ -73,6 +73,10 @@ public:
     static constexpr const char kCheckId[] = "@check";
     /** Scheduler key of the last installation step. */
     static constexpr const char kVerifyId[] = "@verify";
+    /** Scheduler key of the check that logs a version query still unanswered. */
+    static constexpr const char kQueryWaitId[] = "@queryWait";
+    /** Seconds a version query may go unanswered before a log line says so. */
+    static constexpr float kQueryWaitSeconds = 5.0f;
 
     /** Creates the instance over the storage path with the completion function; autoreleased, null on failure.
      *  key is the text key of the version query and reply: a setting, never logged. */
@@ -140,6 +144,9 @@ public:
     void setVersionUrl(const std::string& url);
     /** The address the next query goes to. */
     const std::string& getVersionUrl() const { return m_versionUrl; }
+    /** Whether the version service answered a query of this updater: a reply, or an HTTP status (an error or a
+     *  redirect among them). False while nothing answered (no connection, no response). */
+    bool hasServiceAnswered() const { return m_serviceAnswered; }
     /** Replaces the clock of the query's "t" (the system clock by default). */
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
@@ -204,6 +211,8 @@ private:
     void versionQueryFailed(int errorCode, int errorCodeInternal, const std::string& message);
     // A query that cannot be sent at all: state FAILED and event 1 at once.
     void versionQueryRefused(const std::string& message);
+    // Logs once when the query just sent is still unanswered after kQueryWaitSeconds.
+    void watchVersionQuery();
     // The check's completion: takes over the units it found.
     void onCheckFinished(DownloadUnits units);
     // Totals of a run over the given units and the files already done.
@@ -244,6 +253,9 @@ private:
     bool m_expansionMappingLoaded = false;
     bool m_initialized = false;
     bool m_plainHttpWarned = false;
+    bool m_serviceAnswered = false;
+    // Version queries sent; the wait check knows its own by it.
+    int32_t m_queriesSent = 0;
     // retryFromLua steps queued and not yet gone.
     int32_t m_queuedRetries = 0;
     // Set by onLuaSuccess: the scripts' answer is final.

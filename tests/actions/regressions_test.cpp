@@ -18,11 +18,13 @@
 #include "gx/scene/node.h"
 #include "gx/scene/node_grid.h"
 #include "gx/scene/scene.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace gx {
 namespace {
@@ -164,6 +166,52 @@ TEST(Regression, Issue48_TransitionsWithoutTheirPicturesStillHandOver)
         EXPECT_EQ(director->getRunningScene(), in);
         EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
         EXPECT_TRUE(in->isVisible());
+    }
+}
+
+// One action run on two nodes moved only the second and left the first node's entry stepping it: once the second
+// node went, that entry updated an action aimed at a freed node.
+TEST(Regression, Issue71_AnActionRunsOnOneNodeAtATime)
+{
+    ActionManager* manager = Director::getInstance()->getActionManager();
+    Node* first = Node::create();
+    Node* second = Node::create();
+    Node* third = Node::create();
+    for (Node* node : {first, second, third}) {
+        node->retain();
+        // Running, so their actions step.
+        node->onEnter();
+    }
+    MoveBy* move = MoveBy::create(1.0f, Vec2(10.0f, 0.0f));
+    move->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    test::LogCapture log;
+    first->runAction(move);
+    second->runAction(move);
+    EXPECT_NE(std::string::npos, log.text().find("already runs on another node; it is not added"));
+    EXPECT_EQ(1, manager->getNumberOfRunningActionsInTarget(first));
+    EXPECT_EQ(0, manager->getNumberOfRunningActionsInTarget(second)) << "no entry for the refused node";
+    second->release();
+    // An interval's first step only starts its clock.
+    manager->update(0.0f);
+    manager->update(0.5f);
+    EXPECT_NEAR(5.0f, first->getPositionX(), 1e-3f);
+
+    // Run on its node again it restarts there; stopped, it may run on another.
+    first->runAction(move);
+    EXPECT_EQ(2, manager->getNumberOfRunningActionsInTarget(first));
+    first->stopAllActions();
+    third->runAction(move);
+    EXPECT_EQ(1, manager->getNumberOfRunningActionsInTarget(third));
+    manager->update(0.0f);
+    manager->update(1.0f);
+    EXPECT_NEAR(10.0f, third->getPositionX(), 1e-3f);
+    EXPECT_EQ(0, manager->getNumberOfRunningActionsInTarget(third));
+    move->release();
+    for (Node* node : {first, third}) {
+        node->onExit();
+        node->release();
     }
 }
 

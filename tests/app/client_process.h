@@ -3,6 +3,7 @@
 // the most memory it held.
 
 #include "tests/files/file_test_support.h"
+#include "tests/support/patch_fixture.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -115,6 +116,18 @@ inline ClientProcess runClientProcess(const std::vector<std::string>& arguments,
         run.peakKilobytes = usage.ru_maxrss;
     }
     return run;
+}
+
+/** Runs the client for frames frames over the bundled sample, with its writable folders under writable, the test
+ *  updater key and the version URL given; more adds settings ("NAME=value"). */
+inline ClientProcess runClient(const TempDir& writable, const std::string& versionUrl, int frames,
+                               const std::vector<std::string>& more = {})
+{
+    std::vector<std::string> settings = writableSettings(writable);
+    settings.push_back("GX_UPDATER_KEY=" + kTestUpdaterKey);
+    settings.push_back("GX_VERSION_URL=" + versionUrl);
+    settings.insert(settings.end(), more.begin(), more.end());
+    return runClientProcess({"--frames", std::to_string(frames)}, settings);
 }
 
 /** The run's summary line ("gx-client: …"), or empty. */

@@ -3,6 +3,7 @@
 
 #include "app/launch_settings.h"
 #include "gx/files/updater_codecs.h"
+#include "tests/app/client_process.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/http/loopback_http_server.h"
@@ -11,48 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
 
 namespace gx::test {
 namespace {
-
-struct ClientRun
-{
-    int status = -1;
-    std::string output;
-};
-
-// Runs the client program with its writable folders under writable and the version URL given; the run is bounded
-// by its frames, and a hung one by the timeout.
-ClientRun runClient(const TempDir& writable, const std::string& versionUrl, int frames)
-{
-    const std::string command = "env -u GX_RESOURCE_ROOT GX_UPDATER_KEY='" + kTestUpdaterKey + "' GX_VERSION_URL='" +
-                                versionUrl + "' GX_WRITABLE_PATH='" + writable.at("files/") + "' GX_CONFIG_PATH='" +
-                                writable.at("config/") + "' GX_CACHE_PATH='" + writable.at("caches/") +
-                                "' timeout 120 '" GX_CLIENT_PROGRAM "' --frames " + std::to_string(frames) + " 2>&1";
-    ClientRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        run.output.append(buffer, read);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// The summary line of a run, or empty.
-std::string summaryOf(const ClientRun& run)
-{
-    const size_t at = run.output.find("gx-client: ");
-    return at == std::string::npos ? std::string() : run.output.substr(at, run.output.find('\n', at) - at);
-}
 
 size_t fileRequests(const LoopbackHttpServer& server, const PatchService& service)
 {
@@ -67,8 +32,6 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
     TempDir patches;
     TempDir writable;
     ASSERT_EQ(std::system(("python3 '" GX_SAMPLE_PATCH_SCRIPT "' '" + patches.path() + "' >/dev/null").c_str()), 0);
-    for (const char* folder : {"files", "config", "caches"})
-        writable.makeDirectory(folder);
 
     auto server = std::make_unique<LoopbackHttpServer>();
     ASSERT_TRUE(server->isRunning());
@@ -76,7 +39,7 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
     const std::string versionUrl = service->versionUrl();
 
     // First run: the patch is fetched, installed in front of the search paths, and the game starts over it.
-    const ClientRun patched = runClient(writable, versionUrl, 240);
+    const ClientProcess patched = runClient(writable, versionUrl, 240);
     EXPECT_EQ(patched.status, 0) << patched.output;
     EXPECT_NE(summaryOf(patched).find("update: patched to 1, 2 start scripts run, game started: yes"),
               std::string::npos)
@@ -88,7 +51,7 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
               TempDir::read(patches.at("1/src/main.lua")));
 
     // Second run: the service answers that patch 1 is current; nothing is downloaded.
-    const ClientRun upToDate = runClient(writable, versionUrl, 120);
+    const ClientProcess upToDate = runClient(writable, versionUrl, 120);
     EXPECT_EQ(upToDate.status, 0) << upToDate.output;
     EXPECT_NE(summaryOf(upToDate).find("update: up to date, 2 start scripts run, game started: yes"),
               std::string::npos)
@@ -99,7 +62,7 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
     // the installed patch, which is left as it was.
     service.reset();
     server.reset();
-    const ClientRun offline = runClient(writable, versionUrl, 120);
+    const ClientProcess offline = runClient(writable, versionUrl, 120);
     EXPECT_EQ(offline.status, 0) << offline.output;
     EXPECT_NE(summaryOf(offline).find("update: offline, 2 start scripts run, game started: yes"), std::string::npos)
         << offline.output;

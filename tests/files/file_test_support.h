@@ -116,6 +116,30 @@ private:
 };
 
 /** Sets an environment variable for a scope and restores the previous value (or its absence). */
+/** Makes a folder the working directory while it lives; the one before comes back at the end. */
+class ScopedWorkingDirectory {
+public:
+    explicit ScopedWorkingDirectory(const std::string& folder)
+    {
+        char saved[4096];
+        if (::getcwd(saved, sizeof(saved)) != nullptr && ::chdir(folder.c_str()) == 0)
+            m_saved = saved;
+    }
+    ~ScopedWorkingDirectory()
+    {
+        if (!m_saved.empty() && ::chdir(m_saved.c_str()) != 0)
+            std::perror("ScopedWorkingDirectory: cannot go back");
+    }
+    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+    /** Whether the folder became the working directory. */
+    bool entered() const { return !m_saved.empty(); }
+
+private:
+    std::string m_saved;
+};
+
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : m_name(name)

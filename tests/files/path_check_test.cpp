@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace gx {
 namespace {
@@ -31,62 +32,98 @@ protected:
     test::TempDir m_dir;
 };
 
-TEST_F(PathCheck, TellsWhetherAPathStaysUnderTheRoot)
+// The two forms a caller may give: the path it opens, or a name relative to the root.
+enum class Form
 {
-    const std::string root = m_dir.at("r");
-    struct Case
-    {
-        std::string root;
-        std::string path;
-        bool under;
-    };
-    const Case cases[] = {
-        {root, root, true},
-        {root + "/", root, true},
-        {root, root + "/", true},
-        {root + "//", root + "/./", true},
-        {root, root + "/sub/file.txt", true},
-        {root, "sub/file.txt", true},
-        {root, "./sub/../plain.txt", true},
-        {root, root + "/new/deeper/file.txt", true},
-        {root, root + "/sub/../../r/sub", true},
-        {root, root + "/in/new.txt", true},
-        {root, root + "/in/../plain.txt", true},
-        {m_dir.at("rootlink"), root + "/sub", true},
-        {root, m_dir.at("rootlink/sub/file.txt"), true},
-        {root, "..", false},
-        {root, root + "/..", false},
-        {root, "../outside/secret.txt", false},
-        {root, root + "/new/../../outside", false},
-        {root, root + "/sub/../../rb/secret.txt", false},
-        {root, m_dir.at("rb"), false},
-        {root, m_dir.at("rb/secret.txt"), false},
-        {root, "/etc/passwd", false},
-        {root, "/", false},
-        {root, root + "/out/secret.txt", false},
-        {root, root + "/out/new.txt", false},
-        {root, root + "/dangling", false},
-        {root, root + "/plain.txt/below", false},
-        {root, "", false},
-        {"", root, false},
-        {"/", "/etc/passwd", true},
-    };
+    Path,
+    Entry,
+};
+
+struct Case
+{
+    Form form;
+    std::string root;
+    std::string path;
+    bool under;
+};
+
+void expectCases(const std::vector<Case>& cases)
+{
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.root + " | " + c.path);
-        EXPECT_EQ(c.under, isPathUnder(c.root, c.path));
+        SCOPED_TRACE((c.form == Form::Path ? "path: " : "entry: ") + c.root + " | " + c.path);
+        EXPECT_EQ(c.under, c.form == Form::Path ? isPathUnder(c.root, c.path) : isEntryUnder(c.root, c.path));
     }
 }
 
-TEST_F(PathCheck, ARelativeRootIsTakenFromTheWorkingDirectory)
+TEST_F(PathCheck, TellsWhetherAPathStaysUnderTheRoot)
 {
-    char saved[4096];
-    ASSERT_NE(nullptr, ::getcwd(saved, sizeof(saved)));
-    ASSERT_EQ(0, ::chdir(m_dir.path().c_str()));
-    EXPECT_TRUE(isPathUnder("r", m_dir.at("r/sub")));
-    EXPECT_TRUE(isPathUnder("r/", "sub/new.txt"));
-    EXPECT_FALSE(isPathUnder("r", m_dir.at("rb")));
-    EXPECT_FALSE(isPathUnder("r", "out/secret.txt"));
-    ASSERT_EQ(0, ::chdir(saved));
+    const std::string root = m_dir.at("r");
+    const Form P = Form::Path;
+    const Form E = Form::Entry;
+    expectCases({
+        {P, root, root, true},
+        {P, root + "/", root, true},
+        {P, root, root + "/", true},
+        {P, root + "//", root + "/./", true},
+        {P, root, root + "/sub/file.txt", true},
+        {P, root, root + "/new/deeper/file.txt", true},
+        {P, root, root + "/sub/../../r/sub", true},
+        {P, root, root + "/in/new.txt", true},
+        {P, root, root + "/in/../plain.txt", true},
+        {P, m_dir.at("rootlink"), root + "/sub", true},
+        {P, root, m_dir.at("rootlink/sub/file.txt"), true},
+        {P, root, root + "/..", false},
+        {P, root, root + "/new/../../outside", false},
+        {P, root, root + "/sub/../../rb/secret.txt", false},
+        {P, root, m_dir.at("rb"), false},
+        {P, root, m_dir.at("rb/secret.txt"), false},
+        {P, root, "/etc/passwd", false},
+        {P, root, "/", false},
+        {P, root, root + "/out/secret.txt", false},
+        {P, root, root + "/out/new.txt", false},
+        {P, root, root + "/dangling", false},
+        {P, root, root + "/plain.txt/below", false},
+        {P, root, "", false},
+        {P, "", root, false},
+        {P, "/", "/etc/passwd", true},
+        {E, root, "sub/file.txt", true},
+        {E, root + "/", "./sub/../plain.txt", true},
+        {E, root, "in/new.txt", true},
+        {E, root, root + "/sub", true},
+        {E, root, "..", false},
+        {E, root, "../outside/secret.txt", false},
+        {E, root, "out/secret.txt", false},
+        {E, root, "dangling", false},
+        {E, root, "/etc/passwd", false},
+        {E, root, "", false},
+        {E, "", "sub", false},
+    });
+}
+
+TEST_F(PathCheck, ARelativeRootAndPathAreTakenFromTheWorkingDirectory)
+{
+    test::ScopedWorkingDirectory inside(m_dir.path());
+    ASSERT_TRUE(inside.entered());
+    const Form P = Form::Path;
+    const Form E = Form::Entry;
+    expectCases({
+        // Root plus entry, as the caller opens it.
+        {P, "r", "r/sub/file.txt", true},
+        {P, "r/", "r/sub/new.txt", true},
+        {P, "./r", "r/in/new.txt", true},
+        {P, "r", m_dir.at("r/sub"), true},
+        {P, m_dir.at("r"), "r/sub", true},
+        {P, "r", "r/out/secret.txt", false},
+        {P, "r", "r/out/new.txt", false},
+        {P, "r", "rb/secret.txt", false},
+        {P, "r", m_dir.at("rb"), false},
+        {P, "r", "sub/new.txt", false},
+        // A name relative to the root.
+        {E, "r", "sub/new.txt", true},
+        {E, "r/", "in/new.txt", true},
+        {E, "r", "out/secret.txt", false},
+        {E, "r", "../rb", false},
+    });
 }
 
 } // namespace

@@ -390,7 +390,7 @@ TEST_F(ResourceRead, RegistersTheConfiguredResourceKeyInSlotZero)
         restart();
     }
     const std::string logged = testing::internal::GetCapturedStdout();
-    EXPECT_NE(logged.find("not hexadecimal"), std::string::npos);
+    EXPECT_NE(logged.find("GX_RESOURCE_KEY is not 32 hexadecimal digits"), std::string::npos);
     EXPECT_EQ(logged.find(badKey), std::string::npos);
     EXPECT_TRUE(m_files->getDataFromFile(name).isNull());
 }

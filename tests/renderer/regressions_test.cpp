@@ -1,16 +1,20 @@
 // Regressions: faults found in the engine, one test each.
+#include "gx/renderer/custom_command.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_state_cache.h"
+#include "gx/renderer/group_command.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/material.h"
 #include "gx/renderer/nine_patch_image_parser.h"
 #include "gx/renderer/pass.h"
 #include "gx/renderer/primitive.h"
+#include "gx/renderer/renderer.h"
 #include "gx/renderer/technique.h"
 #include "gx/renderer/texture_cube.h"
 #include "gx/renderer/vertex_data.h"
 #include "gx/renderer/vertex_index_buffer.h"
 #include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/configuration.h"
 #include "gx/runtime/director.h"
 #include "tests/files/file_test_support.h"
 #include "tests/renderer/batching_test_support.h"
@@ -420,6 +424,82 @@ TEST(Regression, Issue63_ParentLinksSetByHandAreWeakAndNeverLoop)
     EXPECT_EQ(child, child->getTopmost(nullptr));
     child->release();
     sibling->release();
+}
+
+// A command destroyed while it waited in the queues stayed there and ran from freed memory (a render texture freed in
+// the update that queued its passes). It leaves the queues as it goes, during a render too; a group's queue is
+// emptied with the group, whose queue id is handed out again; and a command that outlives its renderer never reaches
+// back to it.
+TEST(Regression, Issue71_CommandsGoneBeforeTheirFrameAreNeverRun)
+{
+    test::HeadlessGL context(4, 4);
+    ASSERT_TRUE(context.isValid());
+    Configuration::getInstance()->gatherGPUInfo();
+    Renderer renderer;
+    renderer.initGLView();
+    std::vector<std::string> ran;
+    auto custom = [&ran](const std::string& name) {
+        auto command = std::make_unique<CustomCommand>();
+        command->init(0.0f);
+        command->func = [&ran, name] { ran.push_back(name); };
+        return command;
+    };
+    auto kept = custom("kept");
+    auto gone = custom("gone");
+    auto killer = custom("killer");
+    auto later = custom("later");
+    killer->func = [&] {
+        ran.push_back("killer");
+        later.reset();
+    };
+    for (CustomCommand* command : {kept.get(), gone.get(), killer.get(), later.get()})
+        renderer.addCommand(command);
+    gone.reset();
+
+    auto group = std::make_unique<GroupCommand>(&renderer);
+    const int queueId = group->getRenderQueueID();
+    group->init(0.0f);
+    renderer.addCommand(group.get());
+    renderer.pushGroup(queueId);
+    auto inside = custom("inside");
+    renderer.addCommand(inside.get());
+    renderer.popGroup();
+    group.reset();
+    GroupCommand next(&renderer);
+    ASSERT_EQ(queueId, next.getRenderQueueID());
+    next.init(0.0f);
+    renderer.addCommand(&next);
+
+    renderer.render();
+    EXPECT_EQ((std::vector<std::string>{"kept", "killer"}), ran);
+
+    auto survivor = custom("survivor");
+    {
+        Renderer other;
+        other.addCommand(survivor.get());
+    }
+    survivor.reset();
+}
+
+// Frame rectangles come from sprite-sheet files: near the ends of the int range the mark scan's sums overflowed.
+TEST(Regression, Issue71_NinePatchMarksOfHostileFramesStayInRange)
+{
+    std::vector<unsigned char> pixels(4 * 4 * 4, 255);
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 4, 4, 8));
+    const Rect frames[] = {
+        Rect(2e9f, 2e9f, 2e9f, 2e9f),
+        Rect(2147483520.0f, 1.0f, 2147483520.0f, 2147483520.0f),
+        Rect(-2147483520.0f, -2147483520.0f, 2147483520.0f, 2147483520.0f),
+        Rect(1.0f, 1.0f, 1e30f, -1e30f),
+    };
+    for (const Rect& frame : frames) {
+        for (const bool rotated : {false, true}) {
+            const Rect insets = NinePatchImageParser(&image, frame, rotated).parseCapInset();
+            EXPECT_FLOAT_EQ(0.0f, insets.size.width) << frame.origin.x << (rotated ? " rotated" : "");
+            EXPECT_FLOAT_EQ(0.0f, insets.size.height) << frame.origin.x << (rotated ? " rotated" : "");
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
+#include "gx/files/file_utils.h"
+#include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/runtime/base/autorelease_pool.h"
@@ -12,18 +14,23 @@
 #include "gx/scene/auto_polygon.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/camera_background_brush.h"
+#include "gx/scene/clipping_node.h"
 #include "gx/scene/component.h"
 #include "gx/scene/draw_node.h"
 #include "gx/scene/draw_primitives.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/font_atlas_cache.h"
+#include "gx/scene/font_fnt.h"
 #include "gx/scene/font_free_type.h"
 #include "gx/scene/label.h"
 #include "gx/scene/layer.h"
+#include "gx/scene/layer_color.h"
 #include "gx/scene/motion_streak.h"
 #include "gx/scene/node.h"
 #include "gx/scene/parallax_node.h"
 #include "gx/scene/progress_timer.h"
+#include "gx/scene/protected_node.h"
+#include "gx/scene/render_texture.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
@@ -31,6 +38,8 @@
 #include "gx/scene/sprite_frame_cache.h"
 #include "gx/scene/text_field_ttf.h"
 #include "gx/scene/ttf_config.h"
+#include "tests/files/file_test_support.h"
+#include "tests/scene/bitmap_font_test_support.h"
 #include "tests/scene/font_test_support.h"
 #include "tests/scene/label_test_support.h"
 #include "tests/scene/sprite_test_support.h"
@@ -1042,6 +1051,296 @@ TEST(Regression, Issue24_ALabelCountsEachPageDrawOnce)
     scene->render(renderer, Mat4::IDENTITY, nullptr);
     EXPECT_EQ(1u, recorder.count("glDrawElements"));
     EXPECT_EQ(1u, renderer->getDrawnBatches());
+}
+
+// ---- Issue 71
+
+// A sheet's textureFileName reached the image decoders from anywhere ("../../../../etc/passwd"), and a format-0
+// frame's originalWidth of 2147483648 went through std::abs of the smallest int.
+TEST(Regression, Issue71_ASheetsTextureStaysInItsFolderAndItsFramesSizesInRange)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    const auto key = test::plistKey;
+    const std::string png = test::rgbaPng(16, 16, [](int, int) { return Color4B::WHITE; });
+    files.write("secret.png", png);
+    files.write("sheets/sheet.png", png);
+    const auto frame = [&key](const std::string& name, const std::string& originalWidth) {
+        return "<key>" + name + "</key><dict>" + key("x", "integer", "0") + key("y", "integer", "0") +
+               key("width", "integer", "8") + key("height", "integer", "8") + key("offsetX", "real", "0") +
+               key("offsetY", "real", "0") + key("originalWidth", "integer", originalWidth) +
+               key("originalHeight", "integer", "-8") + "</dict>";
+    };
+    const auto sheet = [&key](const std::string& texture, const std::string& frames) {
+        return test::plist("<key>frames</key><dict>" + frames + "</dict><key>metadata</key><dict>" +
+                           key("format", "integer", "0") + key("textureFileName", "string", texture) + "</dict>");
+    };
+    files.write("sheets/outside.plist", sheet("../secret.png", frame("stolen", "8")));
+    files.write("sheets/sizes.plist", sheet("sheet.png", frame("fine", "-8") + frame("huge", "2147483648")));
+
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    test::LogCapture log;
+    cache->addSpriteFramesWithFile("sheets/outside.plist");
+    EXPECT_EQ(nullptr, cache->getSpriteFrameByName("stolen"));
+    EXPECT_NE(std::string::npos, log.text().find("outside its folder")) << log.text();
+
+    cache->addSpriteFramesWithFile("sheets/sizes.plist");
+    EXPECT_EQ(nullptr, cache->getSpriteFrameByName("huge"));
+    EXPECT_NE(std::string::npos, log.text().find("frame huge has an original size out of range")) << log.text();
+    SpriteFrame* fine = cache->getSpriteFrameByName("fine");
+    ASSERT_NE(nullptr, fine);
+    EXPECT_TRUE(fine->getOriginalSizeInPixels().equals(Size(8.0f, 8.0f)));
+    SpriteFrameCache::destroyInstance();
+}
+
+// Visiting, entering, exiting and freeing a tree recurse once per level: a chain of 100,000 nodes ran the main
+// thread out of stack. Every way into a tree counts the levels it would add.
+TEST(Regression, Issue71_TreesStopAtTheDepthTheWalksCanTake)
+{
+    test::SpriteScreen files;
+    if (!files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Scene* scene = Scene::create();
+    files.screen.run(scene);
+    // The scene is level 1; the chain fills every level below it, the last with a node of each kind that adopts.
+    Node* upper = scene;
+    for (int level = 2; level < Node::kMaxTreeDepth; ++level) {
+        Node* node = Node::create();
+        upper->addChild(node);
+        ASSERT_EQ(upper, node->getParent()) << level;
+        upper = node;
+    }
+    Texture2D* texture = Sprite::create()->getTexture();
+    Node* plain = Node::create();
+    ProtectedNode* guarded = ProtectedNode::create();
+    ClippingNode* clipping = ClippingNode::create();
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+    Sprite* sprite = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+    for (Node* last : std::initializer_list<Node*>{plain, guarded, clipping, batch, sprite}) {
+        upper->addChild(last);
+        ASSERT_EQ(upper, last->getParent());
+    }
+
+    test::LogCapture log;
+    Node* loose = Node::create();
+    plain->addChild(loose);
+    guarded->addProtectedChild(Node::create());
+    clipping->setStencil(Node::create());
+    batch->addChild(Sprite::createWithTexture(texture, Rect(0, 0, 2, 2)));
+    sprite->addChild(Sprite::createWithTexture(texture, Rect(0, 0, 2, 2)));
+    EXPECT_EQ(nullptr, loose->getParent());
+    EXPECT_EQ(0u, plain->getChildrenCount() + guarded->getChildrenCount() + batch->getChildrenCount() +
+                      sprite->getChildrenCount());
+    EXPECT_EQ(nullptr, clipping->getStencil());
+    EXPECT_TRUE(batch->getDescendants().empty()) << "the batch lists nothing it was refused";
+    for (const char* function : {"Node::addChild", "ProtectedNode::addProtectedChild", "ClippingNode::setStencil",
+                                 "SpriteBatchNode::addChild"})
+        EXPECT_NE(std::string::npos, log.text().find(std::string(function) + ": the tree would be deeper than 1000"))
+            << function;
+
+    // A subtree brings its own levels, protected children and stencils among them.
+    log.restart();
+    ProtectedNode* pair = ProtectedNode::create();
+    pair->addProtectedChild(Node::create());
+    upper->addChild(pair);
+    EXPECT_EQ(nullptr, pair->getParent());
+    ClippingNode* masked = ClippingNode::create(Node::create());
+    upper->addChild(masked);
+    EXPECT_EQ(nullptr, masked->getParent());
+    EXPECT_NE(std::string::npos, log.text().find("Node::addChild: the tree would be deeper"));
+
+    // The deepest tree there can be is drawn and freed.
+    files.screen.drawFrame();
+    files.screen.run(Scene::create());
+}
+
+// A sprite screen saving into a fresh writable folder; its end drops the file singleton, and the folder setting too.
+struct SavingScreen
+{
+    SavingScreen()
+    {
+        if (files.isValid())
+            FileUtils::getInstance()->setWritablePath(writable.path());
+    }
+
+    test::SpriteScreen files;
+    test::TempDir writable;
+};
+
+// A render texture queued pointers to its own commands, and nothing kept them until the renderer ran: freed in the
+// same update, it left the queue freed commands, and its group handed out its queue id while still queued.
+TEST(Regression, Issue71_ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
+{
+    SavingScreen saving;
+    if (!saving.files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    test::SpriteScreen& files = saving.files;
+    const test::TempDir& writable = saving.writable;
+    Scene* scene = Scene::create();
+    files.screen.run(scene);
+
+    RenderTexture* doomed = RenderTexture::create(8, 8);
+    ASSERT_NE(nullptr, doomed);
+    scene->addChild(doomed);
+    LayerColor* green = LayerColor::create(Color4B::GREEN, 100, 100);
+    green->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    test::LogCapture log;
+    doomed->beginWithClear(1, 0, 0, 1);
+    green->visit();
+    doomed->end();
+    EXPECT_TRUE(doomed->saveToFile("never.png"));
+    doomed->removeFromParent();
+    EXPECT_NE(std::string::npos, log.text().find("\"" + writable.at("never.png") + "\" is not written"));
+
+    // The next render texture takes the gone group's queue id: only what it queues itself is drawn into it.
+    RenderTexture* next = RenderTexture::create(8, 8);
+    ASSERT_NE(nullptr, next);
+    next->retain();
+    next->beginWithClear(0, 0, 1, 1);
+    next->end();
+    files.screen.renderer()->render();
+    Image* image = next->newImage();
+    ASSERT_NE(nullptr, image);
+    for (int i = 0; i < 8 * 8; ++i)
+        EXPECT_TRUE(test::near({0, 0, 255, 255}, {image->getData()[i * 4], image->getData()[i * 4 + 1],
+                                                  image->getData()[i * 4 + 2], image->getData()[i * 4 + 3]}))
+            << i;
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(writable.at("never.png")));
+    image->release();
+    next->release();
+    green->release();
+}
+
+// A save asked for while the director skipped idle frames was dropped with the frame, though saveToFile said yes.
+TEST(Regression, Issue71_ASaveAskedForInAnIdleFrameIsWritten)
+{
+    SavingScreen saving;
+    if (!saving.files.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    test::SpriteScreen& files = saving.files;
+    files.screen.run(Scene::create());
+    RenderTexture* target = RenderTexture::create(4, 4);
+    ASSERT_NE(nullptr, target);
+    target->retain();
+    target->clear(0, 1, 0, 1);
+    files.screen.drawFrame();
+
+    Director* director = files.screen.director();
+    for (int frame = 0; frame < 20; ++frame)
+        director->mainLoop(1.0f / 60.0f);
+    const unsigned int drawn = director->getTotalFrames();
+    director->mainLoop(1.0f / 60.0f);
+    ASSERT_EQ(drawn, director->getTotalFrames()) << "the director skips idle frames";
+
+    ASSERT_TRUE(target->saveToFile("idle.png"));
+    director->mainLoop(1.0f / 60.0f);
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(saving.writable.at("idle.png")));
+    target->release();
+}
+
+// Counts the layouts of a label: every wrap sets the content size once.
+class CountingLabel : public test::OpenLabel
+{
+public:
+    void setContentSize(const Size& contentSize) override
+    {
+        ++sizes;
+        Label::setContentSize(contentSize);
+    }
+    int sizes = 0;
+};
+
+// Shrinking a bitmap-font label stepped down one point at a time, each step adding its line widths to the earlier
+// steps': a size of 16384 took seconds, 65535 minutes.
+TEST(Regression, Issue71_ABitmapFontLabelShrinksFromAnySizeInAFewLayouts)
+{
+    test::LabelScreen screen;
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    screen.dir.write("font.png", test::bitmapFontImage());
+    screen.dir.write("font.fnt", test::textFnt());
+    std::vector<float> found;
+    for (const float size : {64.0f, 4096.0f, 65535.0f}) {
+        SCOPED_TRACE(size);
+        auto* label = new CountingLabel();
+        label->autorelease();
+        ASSERT_TRUE(label->setBMFontFilePath("font.fnt", Vec2::ZERO, size));
+        label->setString("AV AV AV");
+        label->setOverflow(Label::Overflow::SHRINK);
+        label->setDimensions(20.0f, 10.0f);
+        label->sizes = 0;
+        label->getContentSize();
+        EXPECT_LT(label->sizes, 60);
+        EXPECT_LE(label->desiredHeight(), 10.0f) << "the text fits at the size found";
+        EXPECT_EQ(static_cast<size_t>(label->lines()), label->lineWidths().size());
+        found.push_back(label->getBMFontSize());
+    }
+    EXPECT_GT(found[0], 1.0f);
+    EXPECT_LT(found[0], 16.0f);
+    EXPECT_EQ(std::vector<float>(3, found[0]), found) << "the same size from any start";
+}
+
+// The binary form's info size is signed: a font stored at -32 read as 65504.
+TEST(Regression, Issue71_FontSizesStoredNegativeReadAsTheirMagnitude)
+{
+    test::TempDir dir;
+    const std::vector<test::BinaryFnt::Char> chars = {{65, 0, 0, 8, 16, 1, 2, 9}};
+    dir.write("binary.fnt", test::BinaryFnt().info(-32, 0, 0, 0, 0).common(20).page("font.png").chars(chars).bytes());
+    std::string text = test::textFnt();
+    text.replace(text.find("size=16"), 7, "size=-32");
+    dir.write("text.fnt", text);
+    for (const char* name : {"binary.fnt", "text.fnt"}) {
+        SCOPED_TRACE(name);
+        BMFontConfiguration* configuration = BMFontConfiguration::create(dir.at(name));
+        ASSERT_NE(nullptr, configuration);
+        EXPECT_EQ(32, configuration->getFontSize());
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// setStencil released the old stencil before retaining the new one, and took the clipping node's own ancestor,
+// whose entering entered itself without end.
+TEST(Regression, Issue71_StencilsAreRetainedFirstAndNeverAnAncestor)
+{
+    test::ScreenDirector screen(16.0f, 16.0f);
+    if (!screen.isValid())
+        GTEST_SKIP() << "no GL ES 2 surface";
+    Scene* scene = Scene::create();
+    screen.run(scene);
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    ClippingNode* clipping = ClippingNode::create();
+    parent->addChild(clipping);
+    clipping->addChild(Node::create());
+    Node* outer = Node::create();
+    Node* inner = Node::create();
+    outer->addChild(inner);
+    clipping->setStencil(outer);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    // The new stencil is held only by the old one.
+    clipping->setStencil(inner);
+    ASSERT_EQ(inner, clipping->getStencil());
+    EXPECT_EQ(1u, inner->getReferenceCount());
+    EXPECT_TRUE(inner->isRunning());
+
+    test::LogCapture log;
+    for (Node* ancestor : std::initializer_list<Node*>{clipping, parent, scene}) {
+        clipping->setStencil(ancestor);
+        EXPECT_EQ(inner, clipping->getStencil());
+    }
+    EXPECT_NE(std::string::npos, log.text().find("ClippingNode::setStencil: the clipping node or one of its ancestors"));
+    // Leaving and entering the scene again walks the stencil once, with the clipping node.
+    clipping->retain();
+    clipping->removeFromParent();
+    EXPECT_FALSE(inner->isRunning());
+    parent->addChild(clipping);
+    clipping->release();
+    EXPECT_TRUE(inner->isRunning());
+    screen.drawFrame();
 }
 
 } // namespace gx

@@ -8,8 +8,8 @@
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/files/file_test_support.h"
-#include "tests/support/base/log_capture.h"
 #include "tests/scripting/lua/lua_engine_classes.h"
+#include "tests/support/base/log_capture.h"
 
 #include <lua.hpp>
 
@@ -96,6 +96,38 @@ TEST(Regression, Issue35_AFixedPriorityLayerListenerGoesWithTheLayer)
     scene.finish();
 }
 
+// A script's release or autorelease of a node the scene held freed it under its parent, and the next visit read
+// it: scripts give back only the references they took, counted per object.
+TEST(Regression, Issue71_ScriptsReleaseOnlyTheReferencesTheyTook)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    Node* held = Node::create();
+    scene.m_scene->addChild(held);
+    scene.m_pool->clear();
+    ASSERT_EQ(1u, held->getReferenceCount());
+    scene.pushAs("n", held, "gx.Node");
+
+    test::LogCapture log;
+    EXPECT_EQ(scene.outcome("n:release()"), "invalid arguments in function 'lua_gx_Ref_release'");
+    EXPECT_EQ(scene.outcome("n:autorelease()"), "invalid arguments in function 'lua_gx_Ref_autorelease'");
+    EXPECT_NE(log.text().find("lua_gx_Ref_release: the receiver is refused (releasable)"), std::string::npos);
+    EXPECT_EQ(1u, held->getReferenceCount());
+
+    // What it retained it may give back, by release or autorelease, and no more.
+    EXPECT_EQ(scene.outcome("n:retain() n:retain() n:release() return n:getReferenceCount()"), "2");
+    EXPECT_EQ(scene.outcome("n:autorelease() return n:release()"),
+              "invalid arguments in function 'lua_gx_Ref_release'");
+    scene.m_pool->clear();
+    EXPECT_EQ(1u, held->getReferenceCount());
+    EXPECT_EQ(0u, held->getScriptReferenceCount());
+
+    scene.m_director->setDirtyDraw();
+    scene.m_director->drawScene();
+    EXPECT_EQ(held->getParent(), scene.m_scene);
+    scene.run("n = nil");
+    scene.finish();
+}
 
 // A script that calls itself back through the engine: each shape once ran the native stack out (SIGSEGV). The
 // innermost call now fails as a Lua error naming the cause, every outer level returns, and scripts go on.

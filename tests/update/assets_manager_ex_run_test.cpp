@@ -14,10 +14,8 @@
 #include "tests/update/updater_test_support.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,8 +32,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace gx::extension {
 namespace {
 
@@ -46,6 +42,8 @@ using gx::test::PatchListBuilder;
 using test::UpdaterProbe;
 using test::UpdaterServiceTest;
 using test::UpdaterTest;
+using test::writeZip;
+using test::ZipEntry;
 using Code = EventAssetsManagerEx::EventCode;
 using State = AssetsManagerEx::State;
 
@@ -54,21 +52,8 @@ constexpr int32_t kFileFailed = int32_t(Code::FILE_FAILED);
 constexpr int32_t kPatchInstalled = int32_t(Code::PATCH_INSTALLED);
 constexpr int32_t kPatchFailed = int32_t(Code::PATCH_FAILED);
 constexpr int32_t kProgress = int32_t(Code::PROGRESS_CHANGED);
-// More than a frame of a run has any business taking: a run that loops shows up as a failure.
-constexpr int kFrameCap = 4000;
-
-std::string folderName(int32_t patch)
-{
-    return patchFolderNames(patch).at(patch);
-}
-
-// A patch's res/version.plist: it replaces the bundle's, so it names the patch server too.
-std::string versionPlist(int32_t patch)
-{
-    return test::plistWith("<key>app_version</key><string>1.2.4</string><key>patch</key><string>" +
-                           std::to_string(patch) + "</string><key>versionUrl</key><string>" +
-                           gx::test::kVersionUrlPlaceholder + "</string>");
-}
+using test::folderName;
+using test::kFrameCap;
 
 // What a relaunch makes of the stored data: its search paths and what it reads for some names.
 struct RelaunchView
@@ -91,67 +76,10 @@ struct StoredData
     RelaunchView relaunch;
 };
 
-/**
- * A bundle at patch 3 ("src/main.lua" and "res/version.plist" pointing at a patch server) and a patch server over
- * m_patchRoot at "/p" on the loopback server.
- */
-class UpdaterRunTest : public UpdaterServiceTest
+/** The patch-server fixture with the steps of whole runs: retries, installations, relaunches and what they leave. */
+class UpdaterRunTest : public test::PatchServerTest
 {
 protected:
-    void SetUp() override
-    {
-        UpdaterServiceTest::SetUp();
-        writeVersionPlist(m_patches.versionUrl());
-        m_root.write("src/main.lua", "-- bundle main");
-        FileUtils::getInstance()->purgeCachedEntries();
-        m_bundleSearchPaths = FileUtils::getInstance()->getSearchPaths();
-    }
-
-    /** Puts patch n on the server: the files, and a res/version.plist naming plistPatch (n when unset). */
-    void writePatch(int32_t n, const std::map<std::string, std::string>& files,
-                    std::optional<int32_t> plistPatch = std::nullopt)
-    {
-        const std::string folder = std::to_string(n) + "/";
-        for (const auto& [name, bytes] : files)
-            m_patchRoot.write(folder + name, bytes);
-        m_patchRoot.write(folder + "res/version.plist", versionPlist(plistPatch.value_or(n)));
-    }
-
-    std::string storage() const { return m_writable.at("patch/"); }
-    std::string folderOf(int32_t patch) const { return storage() + folderName(patch) + "/"; }
-
-    /** Whether a run has ended (events 1, 3, 8, 9). */
-    bool runEnded() const
-    {
-        for (const test::SeenEvent& event : m_events) {
-            if (event.code == int32_t(Code::QUERY_FAILED) || event.code == int32_t(Code::NO_PATCH) ||
-                event.code == kPatchInstalled || event.code == kPatchFailed)
-                return true;
-        }
-        return false;
-    }
-    bool sawEvent(int32_t code, const std::string& assetId = std::string()) const
-    {
-        for (const test::SeenEvent& event : m_events) {
-            if (event.code == code && (assetId.empty() || event.assetId == assetId))
-                return true;
-        }
-        return false;
-    }
-
-    /** Asks and checks: update, then frames until the check has ended or the run did. */
-    bool check(AssetsManagerEx* updater)
-    {
-        updater->update();
-        return pumpUntil([this] { return sawEvent(int32_t(Code::STATUS_TEXT), "@check") || runEnded(); }, 0.0f,
-                         kFrameCap);
-    }
-    /** Fetches and installs: update, then quarter-second frames until the run has ended. */
-    bool fetch(AssetsManagerEx* updater)
-    {
-        updater->update();
-        return pumpUntil([this] { return runEnded(); }, 0.25f, kFrameCap);
-    }
     /** Retries the failed files, then frames until the run has ended again. */
     bool retry(AssetsManagerEx* updater)
     {
@@ -254,9 +182,6 @@ protected:
         }
     }
 
-    gx::test::TempDir m_patchRoot;
-    gx::test::PatchService m_patches{m_server, m_patchRoot.path(), kTestUpdaterKey, "/p"};
-    std::vector<std::string> m_bundleSearchPaths;
 };
 
 std::string bigScript(const std::string& tag)
@@ -682,33 +607,12 @@ TEST_F(UpdaterServiceTest, ProgressCountsSizesAsTheyBecomeKnownAndComesOncePerFr
 
 TEST_F(UpdaterRunTest, ThePatchServerProgramServesAFolderOfPatches)
 {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> environment{"GX_UPDATER_KEY=" + kTestUpdaterKey};
-    for (char** variable = environ; *variable; ++variable) {
-        if (std::strncmp(*variable, "GX_UPDATER_KEY=", 15) != 0)
-            environment.emplace_back(*variable);
-    }
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::string root = m_patchRoot.path();
-    std::vector<std::string> arguments{"gx-patch-server", "--root", root, "--port", "0"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, GX_PATCH_SERVER_PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
+    const test::SpawnedProgram program = test::spawnPatchServer({"--root", m_patchRoot.path(), "--port", "0"},
+                                                                STDOUT_FILENO);
+    ASSERT_GT(program.pid, 0);
+    const pid_t child = program.pid;
 
-    FILE* output = ::fdopen(out[0], "r");
+    FILE* output = ::fdopen(program.output, "r");
     char line[256] = {};
     const bool printed = std::fgets(line, sizeof(line), output) != nullptr;
     std::string versionUrl = line;
@@ -808,32 +712,6 @@ TEST_F(UpdaterTest, PatchFoldersGoInFrontAndTheirListsAreMapped)
 }
 
 // ---- Unpacking
-
-struct ZipEntry
-{
-    std::string name;
-    std::string bytes;
-    bool link = false;
-};
-
-// A zip archive of the entries, made on Unix; links are marked in the entries' modes.
-void writeZip(const std::string& path, const std::vector<ZipEntry>& entries)
-{
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const ZipEntry& entry : entries) {
-        zip_fileinfo info{};
-        info.external_fa = uLong((entry.link ? (S_IFLNK | 0777) : (S_IFREG | 0644))) << 16;
-        constexpr uLong kMadeByUnix = (3 << 8) | 20;
-        ASSERT_EQ(zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                       nullptr, 0, kMadeByUnix, 0),
-                  ZIP_OK);
-        zipWriteInFileInZip(zip, entry.bytes.data(), unsigned(entry.bytes.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-}
 
 TEST_F(UpdaterTest, ArchivesUnpackBelowTheirFolderOnly)
 {

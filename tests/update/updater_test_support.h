@@ -5,6 +5,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/linux/file_utils_linux.h"
+#include "gx/files/updater_codecs.h"
 #include "gx/runtime/base/async_task_pool.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/scheduler.h"
@@ -16,20 +17,28 @@
 #include "gx/update/updater_config.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/http/loopback_http_server.h"
+#include "tests/support/http/patch_service.h"
 #include "tests/support/patch_fixture.h"
 #include "tests/support/settings_environment.h"
 #include "tests/support/version_service.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
+#include <spawn.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace gx::extension::test {
 
@@ -298,6 +307,160 @@ private:
     std::vector<AssetsManagerEx*> m_updaters;
     std::vector<EventListenerAssetsManagerEx*> m_listeners;
     bool m_dispatcherWasEnabled = false;
+};
+
+/** A started program and the read end of its output. */
+struct SpawnedProgram
+{
+    pid_t pid = 0;
+    int output = -1;
+};
+
+/** Starts gx-patch-server with the arguments (after its name) and the test key in its environment; stream
+ *  (STDOUT_FILENO or STDERR_FILENO) goes to the returned descriptor. No pid when it cannot start. */
+inline SpawnedProgram spawnPatchServer(const std::vector<std::string>& arguments, int stream)
+{
+    SpawnedProgram program;
+    int out[2];
+    if (::pipe(out) != 0)
+        return program;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], stream);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> environment{"GX_UPDATER_KEY=" + gx::test::kTestUpdaterKey};
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::strncmp(*variable, "GX_UPDATER_KEY=", 15) != 0)
+            environment.emplace_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words{"gx-patch-server"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&program.pid, GX_PATCH_SERVER_PROGRAM, &actions, nullptr, argv.data(), envp.data()) != 0)
+        program.pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    program.output = out[0];
+    return program;
+}
+
+/** One entry of a test archive; a link's bytes are its target. */
+struct ZipEntry
+{
+    std::string name;
+    std::string bytes;
+    bool link = false;
+};
+
+/** A zip archive of the entries, made on Unix; links are marked in the entries' modes. */
+inline void writeZip(const std::string& path, const std::vector<ZipEntry>& entries)
+{
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const ZipEntry& entry : entries) {
+        zip_fileinfo info{};
+        info.external_fa = uLong((entry.link ? (S_IFLNK | 0777) : (S_IFREG | 0644))) << 16;
+        constexpr uLong kMadeByUnix = (3 << 8) | 20;
+        ASSERT_EQ(zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                       nullptr, 0, kMadeByUnix, 0),
+                  ZIP_OK);
+        zipWriteInFileInZip(zip, entry.bytes.data(), unsigned(entry.bytes.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+}
+
+// More than a frame of a run has any business taking: a run that loops shows up as a failure.
+inline constexpr int kFrameCap = 4000;
+
+inline std::string folderName(int32_t patch)
+{
+    return patchFolderNames(patch).at(patch);
+}
+
+/** A patch's res/version.plist: it replaces the bundle's, so it names the patch server too. */
+inline std::string patchVersionPlist(int32_t patch)
+{
+    return plistWith("<key>app_version</key><string>1.2.4</string><key>patch</key><string>" +
+                     std::to_string(patch) + "</string><key>versionUrl</key><string>" +
+                     gx::test::kVersionUrlPlaceholder + "</string>");
+}
+
+/**
+ * A bundle at patch 3 ("src/main.lua" and "res/version.plist" pointing at a patch server) and a patch server over
+ * m_patchRoot at "/p" on the loopback server.
+ */
+class PatchServerTest : public UpdaterServiceTest
+{
+protected:
+    using Code = EventAssetsManagerEx::EventCode;
+
+    void SetUp() override
+    {
+        UpdaterServiceTest::SetUp();
+        writeVersionPlist(m_patches.versionUrl());
+        m_root.write("src/main.lua", "-- bundle main");
+        FileUtils::getInstance()->purgeCachedEntries();
+        m_bundleSearchPaths = FileUtils::getInstance()->getSearchPaths();
+    }
+
+    /** Puts patch n on the server: the files, and a res/version.plist naming plistPatch (n when unset). */
+    void writePatch(int32_t n, const std::map<std::string, std::string>& files,
+                    std::optional<int32_t> plistPatch = std::nullopt)
+    {
+        const std::string folder = std::to_string(n) + "/";
+        for (const auto& [name, bytes] : files)
+            m_patchRoot.write(folder + name, bytes);
+        m_patchRoot.write(folder + "res/version.plist", patchVersionPlist(plistPatch.value_or(n)));
+    }
+
+    std::string storage() const { return m_writable.at("patch/"); }
+    std::string folderOf(int32_t patch) const { return storage() + folderName(patch) + "/"; }
+
+    /** Whether a run has ended (events 1, 3, 8, 9). */
+    bool runEnded() const
+    {
+        for (const SeenEvent& event : m_events) {
+            if (event.code == int32_t(Code::QUERY_FAILED) || event.code == int32_t(Code::NO_PATCH) ||
+                event.code == int32_t(Code::PATCH_INSTALLED) || event.code == int32_t(Code::PATCH_FAILED))
+                return true;
+        }
+        return false;
+    }
+    bool sawEvent(int32_t code, const std::string& assetId = std::string()) const
+    {
+        for (const SeenEvent& event : m_events) {
+            if (event.code == code && (assetId.empty() || event.assetId == assetId))
+                return true;
+        }
+        return false;
+    }
+
+    /** Asks and checks: update, then frames until the check has ended or the run did. */
+    bool check(AssetsManagerEx* updater)
+    {
+        updater->update();
+        return pumpUntil([this] { return sawEvent(int32_t(Code::STATUS_TEXT), "@check") || runEnded(); }, 0.0f,
+                         kFrameCap);
+    }
+    /** Fetches and installs: update, then quarter-second frames until the run has ended. */
+    bool fetch(AssetsManagerEx* updater)
+    {
+        updater->update();
+        return pumpUntil([this] { return runEnded(); }, 0.25f, kFrameCap);
+    }
+
+    TempDir m_patchRoot;
+    gx::test::PatchService m_patches{m_server, m_patchRoot.path(), gx::test::kTestUpdaterKey, "/p"};
+    std::vector<std::string> m_bundleSearchPaths;
 };
 
 } // namespace gx::extension::test

@@ -99,8 +99,12 @@ std::string FileUtilsLinux::getWritablePath() const
     if (!m_writablePath.empty())
         return m_writablePath;
 
-    const std::string path = detail::userDirectoryPath({"GX_WRITABLE_PATH", "XDG_DATA_HOME", ".local/share/gx/", false},
-                                                       currentDirectory());
+    std::string path = detail::userDirectoryPath({"GX_WRITABLE_PATH", "XDG_DATA_HOME", ".local/share/gx/", false},
+                                                 currentDirectory());
+    // A relative setting is taken from the working directory now: handed out as it is, every path built on it
+    // (a download's, the updater's) would be relative to something else.
+    if (path[0] != '/')
+        path = detail::withTrailingSlash(currentDirectory()) + path;
     if (!exists(path))
         makeDirectories(path.substr(0, path.size() - 1));
     return path;

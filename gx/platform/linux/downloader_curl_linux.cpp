@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <new>
 #include <set>
@@ -33,7 +32,8 @@
 // Hand-off: the main thread builds a Transfer per task and appends it to m_incoming under m_mutex, then wakes the
 // multi handle. The transfer thread owns every Transfer from then on: it starts them under the running limit, writes
 // file bodies into "<storage path><suffix>" (and the resume record beside it), buffers data bodies, and on the end of
-// a transfer renames the file into place. Progress and the final result go back through the scheduler's queue of
+// a transfer renames the file into place. The partial file and the record are opened without following a symbolic
+// link: one found in their place is removed, so a link planted there never receives a download. Progress and the final result go back through the scheduler's queue of
 // posted functions; each posted function holds the shared Lifetime and does nothing once the downloader is
 // destroyed. The destructor marks the Lifetime, stops the thread and joins it; partial files stay for resuming.
 
@@ -83,6 +83,8 @@ struct Transfer
     std::string destination;
     std::string tempPath;
     std::string recordPath;
+    // The most bytes the task may fetch (its own limit or the hints'); 0 for none.
+    int64_t limit = 0;
 
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -158,6 +160,43 @@ bool makeParentFolders(const std::string& path)
         errno = ENOTDIR;
         return false;
     }
+    return true;
+}
+
+// Removes a symbolic link at path, so nothing is written through it; false when one is there and stays.
+bool removeLink(const std::string& path)
+{
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return true;
+    if (::unlink(path.c_str()) != 0)
+        return false;
+    gx::log("Downloader: removed the symbolic link at %s; the download is written there itself", path.c_str());
+    return true;
+}
+
+// The resume record: the URL and the validator, one a line. Read without following a link.
+bool readRecord(const std::string& path, std::string* url, std::string* validator)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A record is two short lines; anything longer is not one.
+    char buffer[8192];
+    ssize_t length = 0;
+    do {
+        length = ::read(fd, buffer, sizeof(buffer));
+    } while (length < 0 && errno == EINTR);
+    ::close(fd);
+    if (length <= 0)
+        return false;
+    const std::string text(buffer, static_cast<size_t>(length));
+    const size_t first = text.find('\n');
+    const size_t second = first == std::string::npos ? std::string::npos : text.find('\n', first + 1);
+    if (second == std::string::npos)
+        return false;
+    *url = text.substr(0, first);
+    *validator = text.substr(first + 1, second - first - 1);
     return true;
 }
 
@@ -272,6 +311,9 @@ std::unique_ptr<IDownloadTask> DownloaderCurl::createCoTask(const std::shared_pt
         transfer->tempPath = path + m_hints.tempFileNameSuffix;
         transfer->recordPath = transfer->tempPath + kResumeRecordSuffix;
     }
+    const int64_t own = transfer->isFile ? task->maxSizeInBytes : 0;
+    const int64_t shared = m_hints.maxSizeInBytes;
+    transfer->limit = own > 0 && (shared <= 0 || own < shared) ? own : std::max<int64_t>(shared, 0);
     if (!m_multi) {
         gx::log("Downloader: libcurl could not start; %s is not fetched", urlForLog(task->requestURL).c_str());
         finish(*transfer, DownloadTask::ERROR_PLATFORM, CURLE_FAILED_INIT, "Downloader: libcurl could not start");
@@ -412,14 +454,14 @@ bool DownloaderCurl::configure(Transfer& t)
         t.headers = curl_slist_append(t.headers, "Expect:");
     }
     if (t.isFile) {
-        // Resume only what came from the same URL under a validator the server can check with If-Range.
+        // Resume only what came from the same URL under a validator the server can check with If-Range, from a
+        // partial file that is no link and not already past the limit.
         struct stat info{};
-        std::ifstream record(t.recordPath);
         std::string url;
         std::string validator;
-        if (::stat(t.tempPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && record &&
-            std::getline(record, url) && std::getline(record, validator) && url == task.requestURL &&
-            !validator.empty()) {
+        if (::lstat(t.tempPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+            (t.limit <= 0 || info.st_size < t.limit) && readRecord(t.recordPath, &url, &validator) &&
+            url == task.requestURL && !validator.empty()) {
             t.resumeFrom = info.st_size;
             curl_easy_setopt(easy, CURLOPT_RANGE, (std::to_string(t.resumeFrom) + "-").c_str());
             t.headers = curl_slist_append(t.headers, ("If-Range: " + validator).c_str());
@@ -427,9 +469,9 @@ bool DownloaderCurl::configure(Transfer& t)
     }
     if (t.headers)
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
-    if (m_hints.maxSizeInBytes > 0)
+    if (t.limit > 0)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(std::max<int64_t>(1, m_hints.maxSizeInBytes - t.resumeFrom)));
+                         static_cast<curl_off_t>(std::max<int64_t>(1, t.limit - t.resumeFrom)));
     return true;
 }
 
@@ -486,8 +528,7 @@ bool DownloaderCurl::beginBody(Transfer& t)
 
     if (!t.isFile) {
         t.expected = length;
-        if (length > 0 && length <= kMaxReservedBytes &&
-            (m_hints.maxSizeInBytes <= 0 || length <= m_hints.maxSizeInBytes)) {
+        if (length > 0 && length <= kMaxReservedBytes && (t.limit <= 0 || length <= t.limit)) {
             try {
                 t.data.reserve(static_cast<size_t>(length));
             } catch (const std::bad_alloc&) {
@@ -510,7 +551,7 @@ bool DownloaderCurl::beginBody(Transfer& t)
         return false;
     }
 
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
     if (t.resumeFrom > 0 && status == 206) {
         if (t.contentRangeStart != t.resumeFrom) {
             t.restart = true;
@@ -523,7 +564,8 @@ bool DownloaderCurl::beginBody(Transfer& t)
         t.resumeFrom = 0;
         flags |= O_TRUNC;
     }
-    if (!makeParentFolders(t.tempPath) || (t.fd = ::open(t.tempPath.c_str(), flags, 0666)) < 0) {
+    if (!makeParentFolders(t.tempPath) || !removeLink(t.tempPath) ||
+        (t.fd = ::open(t.tempPath.c_str(), flags, 0666)) < 0) {
         const int error = errno;
         fail(t, DownloadTask::ERROR_FILE_OPERATION, error,
              "Downloader: cannot write " + t.tempPath + ": " + std::strerror(error));
@@ -540,11 +582,18 @@ bool DownloaderCurl::beginBody(Transfer& t)
 
     // A weak ETag cannot back a byte range; Last-Modified serves then.
     const std::string validator = !t.etag.empty() && t.etag.compare(0, 2, "W/") != 0 ? t.etag : t.lastModified;
-    if (validator.empty()) {
-        ::unlink(t.recordPath.c_str());
-    } else {
-        std::ofstream record(t.recordPath, std::ios::trunc);
-        record << t.task->requestURL << '\n' << validator << '\n';
+    // Made anew each time (a link or an old record at its place goes first); a record that cannot be written only
+    // costs the resume.
+    removeLink(t.recordPath);
+    ::unlink(t.recordPath.c_str());
+    if (!validator.empty()) {
+        const int record = ::open(t.recordPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (record >= 0) {
+            const std::string text = t.task->requestURL + '\n' + validator + '\n';
+            if (!writeAll(record, text.data(), text.size()))
+                ::unlink(t.recordPath.c_str());
+            ::close(record);
+        }
     }
     return true;
 }
@@ -560,7 +609,7 @@ size_t DownloaderCurl::onBody(char* bytes, size_t size, size_t count, void* user
         return 0;
     if (t.failCode != 0 || t.restart)
         return 0;
-    const int64_t limit = self.m_hints.maxSizeInBytes;
+    const int64_t limit = t.limit;
     if (limit > 0 && t.kept + static_cast<int64_t>(length) > limit) {
         self.fail(t, DownloadTask::ERROR_PLATFORM, CURLE_FILESIZE_EXCEEDED,
                   "Downloader: the content is larger than the limit of " + std::to_string(limit) + " bytes");
@@ -641,7 +690,15 @@ void DownloaderCurl::complete(Transfer* transfer, CURLcode result)
 
     m_running.erase(transfer);
     std::unique_ptr<Transfer> owned(transfer);
+    long lastStatus = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &lastStatus);
+    noteResponseStatus(*t.task, static_cast<int>(lastStatus));
     const std::string shownUrl = urlForLog(t.task->requestURL);
+    // A file past its limit is not the file asked for: nothing of it is kept to resume.
+    if (t.isFile && (result == CURLE_FILESIZE_EXCEEDED || t.failInternal == CURLE_FILESIZE_EXCEEDED)) {
+        ::unlink(t.tempPath.c_str());
+        ::unlink(t.recordPath.c_str());
+    }
     if (t.failCode != 0) {
         // The status text names the whole URL; the log line keeps it short of its query.
         if (t.status >= 400 && t.failCode == DownloadTask::ERROR_PLATFORM && t.failInternal == 0)

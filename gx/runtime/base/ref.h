@@ -26,6 +26,11 @@ public:
     int getLuaId() const { return m_luaId; }
     /** Set by the script host when it first hands the object to scripts. */
     void setLuaId(int id) { m_luaId = id; }
+    /** References scripts took (their retains, and objects handed to them as theirs) and have not given back: the
+     *  only ones a script may release. */
+    unsigned int getScriptReferenceCount() const { return m_scriptReferenceCount; }
+    /** Set by the script bindings as scripts take and give back references. */
+    void setScriptReferenceCount(unsigned int count) { m_scriptReferenceCount = count; }
 
 protected:
     Ref();
@@ -34,6 +39,7 @@ private:
     unsigned int m_referenceCount = 1;
     unsigned int m_objectId;
     int m_luaId = 0;
+    unsigned int m_scriptReferenceCount = 0;
 
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;

@@ -9,7 +9,8 @@ class Sprite;
 namespace gx::detail {
 
 /** The child as a sprite when parent may adopt it into a batch: a sprite without a parent that is not parent or
- *  one of its ancestors. Otherwise logs why under the function's name and answers null. */
+ *  one of its ancestors and leaves the tree within its depth. Otherwise logs why under the function's name and
+ *  answers null. */
 Sprite* batchChildSprite(const Node* parent, Node* child, const char* function);
 
 } // namespace gx::detail

@@ -4,18 +4,22 @@
 #include "tests/support/http/loopback_http_server.h"
 #include "tests/support/http/patch_service.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char kUsage[] =
     "usage: gx-patch-server --root DIR [--port N]\n"
-    "  Serves the patches in DIR (one folder per patch number: DIR/1/, DIR/2/, ...) on 127.0.0.1:N\n"
-    "  (0, the default, picks a free port). The updater key is read from GX_UPDATER_KEY.\n"
+    "  Serves the patches in DIR (one folder per patch number: DIR/1/, DIR/2/, ..., each with its\n"
+    "  res/version.plist) on 127.0.0.1:N (0, the default, picks a free port). The updater key is read from\n"
+    "  GX_UPDATER_KEY.\n"
     "  The first line printed is the version URL for \"versionUrl\" of res/version.plist; in the patches'\n"
     "  res/version.plist files, \"@versionUrl@\" is served as that URL.\n";
 constexpr size_t kKeyLength = 16;
@@ -31,14 +35,23 @@ bool isKeyText(const char* text)
     return true;
 }
 
+// Digits only: strtol alone would take "" (and " 80", "+80") as a number.
 bool parsePort(const char* text, uint16_t& outPort)
 {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || value < 0 || value > 65535)
+    if (text[0] == '\0' || std::strspn(text, "0123456789") != std::strlen(text) || std::strlen(text) > 5)
+        return false;
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > 65535)
         return false;
     outPort = static_cast<uint16_t>(value);
     return true;
+}
+
+// Prints the reason and the usage; the status for the shell.
+int refuse(const std::string& reason)
+{
+    std::fprintf(stderr, "gx-patch-server: %s\n%s", reason.c_str(), kUsage);
+    return 2;
 }
 
 } // namespace
@@ -52,10 +65,8 @@ int main(int argc, char** argv)
         if (argument == "--root" && i + 1 < argc) {
             root = argv[++i];
         } else if (argument == "--port" && i + 1 < argc) {
-            if (!parsePort(argv[++i], port)) {
-                std::fprintf(stderr, "gx-patch-server: --port takes a number from 0 to 65535\n%s", kUsage);
-                return 2;
-            }
+            if (!parsePort(argv[++i], port))
+                return refuse("--port takes a number from 0 to 65535");
         } else {
             std::fprintf(stderr, "%s", kUsage);
             return argument == "--help" ? 0 : 2;
@@ -65,6 +76,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
+    // A folder that is not there would be served as "highest patch 0", as if it held no patch.
+    struct stat info{};
+    if (::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return refuse("--root " + root + " is not a folder");
     const char* key = std::getenv("GX_UPDATER_KEY");
     if (!isKeyText(key)) {
         std::fprintf(stderr, "gx-patch-server: GX_UPDATER_KEY must hold the updater key (%zu printable characters)\n",
@@ -85,6 +100,10 @@ int main(int argc, char** argv)
         return 1;
     }
     gx::test::PatchService service(server, root, key);
+    // Every client would fetch such a patch and then refuse to install it.
+    const std::vector<int32_t> unusable = service.patchesWithoutVersionFile();
+    if (!unusable.empty())
+        return refuse("patch " + std::to_string(unusable.front()) + " in " + root + " has no res/version.plist");
     service.setObserver([](const gx::test::PatchService::Answer& answer) {
         if (!answer.deciphered)
             std::printf("gx-patch-server: a query did not decipher under the key; answered 400\n");

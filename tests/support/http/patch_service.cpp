@@ -271,6 +271,16 @@ int32_t PatchService::highestPatch() const
     return patches.empty() ? 0 : patches.rbegin()->first;
 }
 
+std::vector<int32_t> PatchService::patchesWithoutVersionFile() const
+{
+    std::vector<int32_t> missing;
+    for (const auto& [patch, files] : readPatches(m_state->root)) {
+        if (files.count(kVersionFile) == 0)
+            missing.push_back(patch);
+    }
+    return missing;
+}
+
 void PatchService::setObserver(std::function<void(const Answer&)> observer)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gx::test {
 
@@ -57,6 +58,8 @@ public:
     std::string filePath(int32_t patch, const std::string& name) const;
     /** The highest patch number in the folder, 0 when it has none; reads the folder. */
     int32_t highestPatch() const;
+    /** The patches in the folder without a res/version.plist, which no client can install; reads the folder. */
+    std::vector<int32_t> patchesWithoutVersionFile() const;
     /** Called on the server's thread after every query. */
     void setObserver(std::function<void(const Answer&)> observer);
 

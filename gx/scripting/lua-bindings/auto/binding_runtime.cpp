@@ -17,7 +17,6 @@
 #include "gx/platform/gl_view.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
-#include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/math/affine_transform.h"
@@ -402,8 +401,7 @@ bool nonnull(const Call& call, int slot)
 
 bool releasable(const Call& call, int)
 {
-    const Ref* object = call.self<Ref>();
-    return object->getReferenceCount() > gx::PoolManager::getInstance()->getPendingCount(object);
+    return call.self<Ref>()->getScriptReferenceCount() > 0;
 }
 
 bool engineOnly(const Call&, int)
@@ -843,6 +841,26 @@ bool shuffledTile(const Call& call, int slot)
 }
 
 } // namespace guards
+
+// ---- Section: script references
+
+void scriptTook(Ref* object)
+{
+    object->setScriptReferenceCount(object->getScriptReferenceCount() + 1);
+}
+
+void scriptRelease(Ref* object)
+{
+    // Counted down first: the release may destroy the object.
+    object->setScriptReferenceCount(object->getScriptReferenceCount() - 1);
+    object->release();
+}
+
+Ref* scriptAutorelease(Ref* object)
+{
+    object->setScriptReferenceCount(object->getScriptReferenceCount() - 1);
+    return object->autorelease();
+}
 
 gx::Value colourOrNil(bool present, const gx::Color3B& colour)
 {

@@ -364,8 +364,8 @@ private:
 namespace guards {
 /** The object argument is not null. */
 bool nonnull(const Call& call, int slot);
-/** One more release of the receiver, now or at a pool's drain, would not destroy it while a pool still holds a
- *  release of it. */
+/** The receiver holds a reference that scripts took and have not given back (gx::Ref::getScriptReferenceCount):
+ *  a script releasing one it never took would free the object under its owner (a parent, a cache, a pool). */
 bool releasable(const Call& call, int slot);
 /** Never passes: what only engine code may do (deleting a singleton that other threads read). */
 bool engineOnly(const Call& call, int slot);
@@ -442,6 +442,30 @@ bool runningTile(const Call& call, int slot);
  *  is a tile of its grid size: width the column, height the row. */
 bool shuffledTile(const Call& call, int slot);
 } // namespace guards
+
+// ---- Script references: retain, release and autorelease from scripts, counted per object.
+/** Counts one reference of the object as the script's. */
+void scriptTook(gx::Ref* object);
+/** A script's retain through the class's own retain (a texture stamps its last use): one more reference, counted
+ *  as the script's. */
+template <class T>
+void scriptRetain(T* object)
+{
+    object->retain();
+    scriptTook(object);
+}
+/** A script's release of a reference it took (`releasable` has checked that it holds one). */
+void scriptRelease(gx::Ref* object);
+/** A script's autorelease: the pool's drain gives back a reference the script took. */
+gx::Ref* scriptAutorelease(gx::Ref* object);
+/** An object an engine call hands over with one reference for the caller: that reference is the script's. */
+template <class T>
+T* scriptOwned(T* object)
+{
+    if (object)
+        scriptTook(object);
+    return object;
+}
 
 /** The colour as a table {r, g, b}, or nil without one. */
 gx::Value colourOrNil(bool present, const gx::Color3B& colour);

@@ -1,0 +1,143 @@
+// Regressions of the networking area.
+#include "gx/network/downloader.h"
+
+#include "tests/files/file_test_support.h"
+#include "tests/network/network_test_support.h"
+#include "tests/support/http/loopback_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace gx::network {
+namespace {
+
+// The one final report of each task, by identifier.
+struct Finals
+{
+    void attach(Downloader& downloader)
+    {
+        downloader.onFileTaskSuccess = [this](const DownloadTask& task) { ended.push_back({task.identifier, 0, ""}); };
+        downloader.onTaskError = [this](const DownloadTask& task, int code, int, const std::string& text) {
+            ended.push_back({task.identifier, code, text});
+        };
+    }
+    struct End
+    {
+        std::string id;
+        int code;
+        std::string text;
+    };
+    std::vector<End> ended;
+};
+
+bool isLink(const std::string& path)
+{
+    struct stat info{};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info{};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// A link planted at a download's partial file or resume record received the download (or fed the resume) outside
+// the folder; the link is removed and the download lands where it belongs.
+TEST(Regression, Issue71_DownloadsNeverGoThroughALinkAtTheirPartialFileOrRecord)
+{
+    test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    const std::string content(64 * 1024, 'c');
+    server.setFile("/f", content);
+    const struct
+    {
+        const char* what;
+        bool linkedPartial;
+        bool linkedRecord;
+        // A partial file of other bytes beside a linked record that names the file's URL and validator.
+        bool strayPartial;
+    } cases[] = {
+        {"partial file", true, false, false},
+        {"resume record", false, true, false},
+        {"both", true, true, false},
+        {"a linked record over a stray partial file", false, true, true},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const std::string storage = dir.at("patch/f.bin");
+        const std::string victim = dir.at("outside/victim");
+        const std::string original =
+            c.strayPartial ? server.url("/f") + "\n" + server.etagOf("/f") + "\n" : std::string("untouched");
+        dir.write("outside/victim", original);
+        dir.makeDirectory("patch");
+        if (c.linkedPartial) {
+            ASSERT_EQ(::symlink(victim.c_str(), (storage + ".tmp").c_str()), 0);
+        }
+        if (c.linkedRecord) {
+            ASSERT_EQ(::symlink(victim.c_str(), (storage + ".tmp.resume").c_str()), 0);
+        }
+        if (c.strayPartial)
+            dir.write("patch/f.bin.tmp", std::string(100, 'x'));
+
+        Finals finals;
+        {
+            Downloader downloader;
+            finals.attach(downloader);
+            downloader.createDownloadFileTask(server.url("/f"), storage, "f");
+            ASSERT_TRUE(test::pumpUntil([&] { return !finals.ended.empty(); })) << c.what;
+        }
+        ASSERT_EQ(finals.ended.size(), 1u) << c.what;
+        EXPECT_EQ(finals.ended[0].code, DownloadTask::ERROR_NONE) << c.what << ": " << finals.ended[0].text;
+        EXPECT_TRUE(test::TempDir::read(victim) == original) << c.what << ": the file outside changed";
+        EXPECT_FALSE(isLink(storage)) << c.what;
+        EXPECT_TRUE(test::TempDir::read(storage) == content) << c.what << ": the download is not whole";
+        EXPECT_FALSE(exists(storage + ".tmp")) << c.what;
+        EXPECT_FALSE(exists(storage + ".tmp.resume")) << c.what;
+        EXPECT_TRUE(server.requests().back().header("range").empty()) << c.what << ": resumed through the link";
+        server.clearLog();
+    }
+}
+
+// A task's own limit (the updater's listed size) stops a file served larger, or without end, and nothing of it is
+// kept to resume; a file of exactly the limit lands.
+TEST(Regression, Issue71_AFileTaskStopsAtItsOwnLimitAndKeepsNothing)
+{
+    test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.setFile("/exact", std::string(1000, 'e'));
+    server.setFile("/larger", std::string(400 * 1024, 'l'));
+    server.setFile("/chunked", std::string(400 * 1024, 'u'));
+    test::HttpFault chunked;
+    chunked.chunked = true;
+    server.setFault("/chunked", chunked);
+
+    test::TempDir dir;
+    Finals finals;
+    Downloader downloader;
+    finals.attach(downloader);
+    for (const char* name : {"exact", "larger", "chunked"})
+        downloader.createDownloadFileTask(server.url(std::string("/") + name), dir.at(name), name, 1000);
+    ASSERT_TRUE(test::pumpUntil([&] { return finals.ended.size() == 3; }));
+    for (const Finals::End& end : finals.ended) {
+        SCOPED_TRACE(end.id);
+        const std::string storage = dir.at(end.id);
+        EXPECT_FALSE(exists(storage + ".tmp"));
+        EXPECT_FALSE(exists(storage + ".tmp.resume"));
+        if (end.id == "exact") {
+            EXPECT_EQ(end.code, DownloadTask::ERROR_NONE) << end.text;
+            EXPECT_EQ(test::TempDir::read(storage), std::string(1000, 'e'));
+        } else {
+            EXPECT_EQ(end.code, DownloadTask::ERROR_PLATFORM);
+            EXPECT_FALSE(exists(storage));
+        }
+    }
+}
+
+} // namespace
+} // namespace gx::network
