@@ -7,6 +7,7 @@
 // depth checks) beside an unchecked hand-written entry; and 100 eases made from a script (with the depth check of
 // their inner action) beside the same made in C++.
 
+#include "bench/scripting/bench_lua_engine.h"
 #include "gx/actions/action_ease.h"
 #include "gx/actions/action_interval.h"
 #include "gx/actions/action_manager.h"
@@ -55,17 +56,10 @@ int handWrittenInitWithTwoActions(lua_State* L)
 
 // The Lua engine with every module as the script engine, 1,000 running nodes (also in the script's `nodes`) and
 // 1,000 retained actions (also in the script's `list`).
-struct Scripted
+struct Scripted : gx::bench::BenchLuaEngine
 {
     Scripted()
     {
-        gx::Director::getInstance();
-        gx::registerLuaModules();
-        gx::ScriptEngineManager::getInstance()->removeScriptEngine();
-        engine = gx::LuaEngine::getInstance();
-        gx::ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        stack = engine->getLuaStack();
-        L = stack->getLuaState();
         lua_register(L, "handWrittenScaleTo", handWrittenScaleTo);
         lua_register(L, "handWrittenInitWithTwoActions", handWrittenInitWithTwoActions);
         lua_newtable(L); // stack: nodes
@@ -109,19 +103,9 @@ struct Scripted
             node->onExit();
             node->release();
         }
-        gx::ScriptEngineManager::getInstance()->removeScriptEngine();
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    void call(const char* function)
-    {
-        lua_getglobal(L, function);
-        stack->executeFunction(0);
-    }
-
-    gx::LuaEngine* engine = nullptr;
-    gx::LuaStack* stack = nullptr;
-    lua_State* L = nullptr;
     std::vector<gx::Node*> nodes;
     gx::Vector<gx::FiniteTimeAction*> actions;
 };

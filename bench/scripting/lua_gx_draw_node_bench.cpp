@@ -2,6 +2,7 @@
 // and 10,000 drawSegment (three tables and a number) from a script through the generated entries, through a
 // hand-written entry that converts the same tables with no receiver, count or trial checks, and from C++.
 
+#include "bench/scripting/bench_lua_engine.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/base/math/vec2.h"
@@ -52,17 +53,10 @@ int handWrittenDrawSegment(lua_State* L)
     return 1;
 }
 
-struct Scripted
+struct Scripted : gx::bench::BenchLuaEngine
 {
     Scripted()
     {
-        gx::Director::getInstance();
-        gx::registerLuaModules();
-        gx::ScriptEngineManager::getInstance()->removeScriptEngine();
-        engine = gx::LuaEngine::getInstance();
-        gx::ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        stack = engine->getLuaStack();
-        L = stack->getLuaState();
         lua_register(L, "handWrittenDrawDot", handWrittenDrawDot);
         lua_register(L, "handWrittenDrawSegment", handWrittenDrawSegment);
         node = gx::DrawNode::create();
@@ -77,21 +71,8 @@ struct Scripted
             "function segmentsHandWritten() for i = 1, 10000 do handWrittenDrawSegment(node, p, q, 2, c) end end");
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
-    ~Scripted()
-    {
-        node->release();
-        gx::ScriptEngineManager::getInstance()->removeScriptEngine();
-    }
+    ~Scripted() { node->release(); }
 
-    void call(const char* function)
-    {
-        lua_getglobal(L, function);
-        stack->executeFunction(0);
-    }
-
-    gx::LuaEngine* engine = nullptr;
-    gx::LuaStack* stack = nullptr;
-    lua_State* L = nullptr;
     gx::DrawNode* node = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "gx/scripting/lua/lua_basic_conversions.h"
 
+#include "gx/renderer/gl_program.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/math/affine_transform.h"
@@ -1193,6 +1194,35 @@ void ttfconfig_to_luaval(lua_State* L, const TTFConfig& inValue)
     lua_rawset(L, -3);
     setBoolean(L, "distanceFieldEnabled", inValue.distanceFieldEnabled);
     setNumber(L, "outlineSize", inValue.outlineSize);
+}
+
+namespace {
+
+// The four keys a uniform and an attribute share but for the first.
+void programRecordToLuaval(lua_State* L, const char* firstKey, double first, int32_t size, uint32_t type,
+                           const std::string& name)
+{
+    lua_createtable(L, 0, 4); // stack: ... record
+    setNumber(L, firstKey, first);
+    setNumber(L, "size", size);
+    setNumber(L, "type", type);
+    lua_pushstring(L, "name");
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawset(L, -3);
+}
+
+} // namespace
+
+void uniform_to_luaval(lua_State* L, const UniformInfo& inValue)
+{
+    if (L)
+        programRecordToLuaval(L, "location", inValue.location, inValue.size, inValue.type, inValue.name);
+}
+
+void vertexattrib_to_luaval(lua_State* L, const VertexAttribInfo& inValue)
+{
+    if (L)
+        programRecordToLuaval(L, "index", inValue.index, inValue.size, inValue.type, inValue.name);
 }
 
 // ---- Section: engine objects

@@ -32,6 +32,8 @@ struct Color4F;
 struct BlendFunc;
 struct FontDefinition;
 struct TTFConfig;
+struct UniformInfo;
+struct VertexAttribInfo;
 
 // ---- Section: report hook and user-type test
 
@@ -158,6 +160,10 @@ void fontdefinition_to_luaval(lua_State* L, const FontDefinition& inValue);
 bool luaval_to_ttfconfig(lua_State* L, int lo, TTFConfig* outValue, const char* funcName = "");
 /** The six TrueType keys. */
 void ttfconfig_to_luaval(lua_State* L, const TTFConfig& inValue);
+/** A GL program's uniform as {location, size, type, name}. */
+void uniform_to_luaval(lua_State* L, const UniformInfo& inValue);
+/** A GL program's vertex attribute as {index, size, type, name}. */
+void vertexattrib_to_luaval(lua_State* L, const VertexAttribInfo& inValue);
 
 // ---- Section: engine objects
 

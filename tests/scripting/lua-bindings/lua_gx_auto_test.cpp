@@ -39,6 +39,21 @@
 namespace gx {
 namespace {
 
+// The C function a class table holds under the key itself (null for none).
+lua_CFunction classFunction(lua_State* state, const std::string& cls, const std::string& key)
+{
+    luaL_getmetatable(state, cls.c_str()); // stack: class
+    lua_CFunction function = nullptr;
+    if (lua_istable(state, -1)) {
+        lua_pushstring(state, key.c_str());
+        lua_rawget(state, -2); // stack: class, value
+        function = lua_tocfunction(state, -1);
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    return function;
+}
+
 // A node whose clean-up (which stops its actions and timers) is seen; it has no Lua class of its own.
 class CleanupNode : public Node
 {
@@ -1102,6 +1117,12 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     samples["gx.CatmullRomTo"] = "sampleCatmullRomTo";
     samples["gx.CatmullRomBy"] = "sampleCatmullRomBy";
     samples["gx.ActionTween"] = "gx.ActionTween:create(1, 'k', 0, 1)";
+    // Entries that hand-written code replaces in the engine's class tables are checked by their own tests: the
+    // generated module alone tells them.
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
+    toluafix_open(plain);
+    register_core_bindings(plain);
     const rapidjson::Document manifest = readManifest();
     for (const auto& entry : manifest["entries"].GetArray()) {
         const std::string cls = entry["class"].GetString();
@@ -1118,6 +1139,8 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         std::snprintf(formatted, sizeof formatted, entry["format"].GetString(), entry["display"].GetString(), argc,
                       entry["expected"].GetInt());
         EXPECT_EQ(expectedCount, formatted) << wrapper;
+        if (classFunction(plain, cls, key) != classFunction(L, cls, key))
+            continue;
 
         const std::string field = cls + "['" + key + "']";
         std::string extra;
@@ -1147,6 +1170,7 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
         }
         EXPECT_EQ(outcome("return " + field + "(" + sample->second + extra + ")"), expectedCount) << wrapper;
     }
+    lua_close(plain);
     run("sampleGLView = nil sampleTimer = nil sampleMaterial = nil sampleCatmullRomTo = nil sampleCatmullRomBy = nil");
     timer->release();
 }

@@ -11,6 +11,7 @@
 #include "gx/runtime/base/log.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
+#include "gx/scripting/lua-bindings/manual/internal/point_tables.h"
 #include "gx/scripting/lua-bindings/manual/internal/variadic_objects.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
@@ -111,12 +112,7 @@ int createSpawn(lua_State* L)
 
 // ---- Section: splines and Bezier moves
 
-// A point table converted: a new[] array, freed also when a Lua error unwinds the binding.
-struct Points
-{
-    std::unique_ptr<Vec2[]> data;
-    int count = 0;
-};
+using Points = detail::LuaPoints;
 
 // The duration at index 2 and the points at index 3; false (the binding returns nothing) when either does not
 // convert.
@@ -125,24 +121,10 @@ bool readDurationAndPoints(lua_State* L, const LuaBindingNames& names, float* ou
     double duration = 0;
     if (!luaval_to_number(L, 2, &duration, names.luaName))
         return false;
-    Vec2* data = nullptr;
-    int count = 0;
-    if (!luaval_to_array_of_vec2(L, 3, &data, &count, names.luaName))
+    if (!detail::luaWholePointTable(L, 3, names.luaName, outPoints))
         return false;
-    outPoints->data.reset(data);
-    outPoints->count = count;
     *outDuration = static_cast<float>(duration);
     return true;
-}
-
-PointArray* pointArrayOf(const Points& points)
-{
-    PointArray* array = PointArray::create(points.count);
-    if (!array)
-        return nullptr;
-    for (int i = 0; i < points.count; ++i)
-        array->addControlPoint(points.data[i]);
-    return array;
 }
 
 // Pushes the spline make(point array) builds from at least one point: 1. No point, or no spline made, raise the
@@ -152,7 +134,7 @@ int pushSpline(lua_State* L, const LuaBindingNames& names, int argc, const char*
                Make make)
 {
     if (points.count > 0) {
-        PointArray* array = pointArrayOf(points);
+        PointArray* array = detail::pointArrayOf(points);
         if (!array)
             return 0;
         if (Action* action = make(array)) {

@@ -29,21 +29,20 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
         {"gx.CatmullRomTo", detail::luaCatmullRomToManualFunctions()},
         {"gx.BezierBy", detail::luaBezierByManualFunctions()},
         {"gx.BezierTo", detail::luaBezierToManualFunctions()},
-        {"gx.DrawNode", {}},         // drawPolygon
-        {"gx.DrawNode", {}},         // drawSolidPoly, drawPoly, drawCardinalSpline, drawCatmullRom, drawPoints
-        {"gx.DrawNode", {}},         // setBlendFunc
-        {"gx.Sprite", {}},           // setBlendFunc
-        {"gx.Sprite", {}},           // initWithPolygon, setPolygonInfo, create
-        {"gx.LayerColor", {}},       // setBlendFunc
+        {"gx.DrawNode", detail::luaDrawNodePolygonFunctions()},
+        {"gx.DrawNode", detail::luaDrawNodePointListFunctions()},
+        {"gx.DrawNode", detail::luaBlendFuncFunctions("gx.DrawNode")},
+        {"gx.Sprite", detail::luaBlendFuncFunctions("gx.Sprite")},
+        {"gx.Sprite", detail::luaSpriteManualFunctions()},
+        {"gx.LayerColor", detail::luaBlendFuncFunctions("gx.LayerColor")},
         {"gx.LayerMultiplex", detail::luaLayerMultiplexManualFunctions()},
-        {"gx.ParticleSystem", {}},   // setBlendFunc
-        {"gx.FileUtils", {}},        // getStringFromFile, getDataFromFile
-        {"gx.UserDefault", {}},      // getInstance
-        {"gx.GLProgram", {}},        // create, getProgram, setUniformLocationF32, getUniform
-        // setUniformLocationWithMatrix2fv/3fv/4fv, setUniformLocationWith2iv/3iv/4iv, getVertexAttrib
-        {"gx.GLProgram", {}},
-        {"gx.Texture2D", {}},                  // setTexParameters
-        {"gx.SpriteBatchNode", {}},            // getDescendants, setBlendFunc
+        {"gx.ParticleSystem", detail::luaBlendFuncFunctions("gx.ParticleSystem")},
+        {"gx.FileUtils", detail::luaFileUtilsManualFunctions()},
+        {"gx.UserDefault", detail::luaUserDefaultManualFunctions()},
+        {"gx.GLProgram", detail::luaGLProgramValueFunctions()},
+        {"gx.GLProgram", detail::luaGLProgramArrayFunctions()},
+        {"gx.Texture2D", detail::luaTexture2DManualFunctions()},
+        {"gx.SpriteBatchNode", detail::luaSpriteBatchNodeManualFunctions()},
         {"gx.EventListenerKeyboard", detail::luaEventListenerKeyboardFunctions()},
         {"gx.EventListenerTouchOneByOne", detail::luaEventListenerTouchOneByOneFunctions()},
         {"gx.EventListenerTouchAllAtOnce", detail::luaEventListenerTouchAllAtOnceFunctions()},
@@ -52,23 +51,23 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
         {"gx.EventListenerAcceleration", detail::luaEventListenerAccelerationFunctions()},
         {"gx.ActionCamera", detail::luaActionCameraManualFunctions()},
         {"gx.GridAction", detail::luaGridActionManualFunctions()},
-        {"gx.MotionStreak", {}},               // setBlendFunc
-        {"gx.AtlasNode", {}},                  // setBlendFunc
-        {"gx.ParticleBatchNode", {}},          // setBlendFunc
-        {"gx.Label", {}},                      // createWithTTF twice: the second stays and hands on to the first
-        {"gx.TMXTiledMap", {}},                // getPropertiesForGID
+        {"gx.MotionStreak", detail::luaBlendFuncFunctions("gx.MotionStreak")},
+        {"gx.AtlasNode", detail::luaBlendFuncFunctions("gx.AtlasNode")},
+        {"gx.ParticleBatchNode", detail::luaBlendFuncFunctions("gx.ParticleBatchNode")},
+        {"gx.Label", detail::luaLabelManualFunctions()},
+        {"gx.TMXTiledMap", detail::luaTMXTiledMapManualFunctions()},
         {"gx.Console", detail::luaConsoleManualFunctions()},
         {"gx.GLProgramState", detail::luaGLProgramStateManualFunctions()},
         {"gx.OrbitCamera", detail::luaOrbitCameraManualFunctions()},
-        {"gx.TMXLayer", {}},                   // getTileGIDAt, setTiles
-        {"gx.Application", {}},                // isIOS64bit, is64BitIOSDevice
+        {"gx.TMXLayer", detail::luaTMXLayerManualFunctions()},
+        {"gx.Application", detail::luaApplicationManualFunctions()},
         {"gx.TextureCache", detail::luaTextureCacheCallbackFunctions()},
         {"gx.TextureCache", detail::luaTextureCacheUnbindFunctions()},
-        {"gx.GLView", {}},                     // getAllTouches
-        {"gx.Camera", {}},                     // unproject
-        {"gx.Properties", {}},                 // createNonRefCounted; collector
-        {"gx.AutoPolygon", {}},                // generatePolygon; collector
-        {"gx.PolygonInfo", {}},                // variables rect and filename; collector
+        {"gx.GLView", detail::luaGLViewManualFunctions()},
+        {"gx.Camera", detail::luaCameraManualFunctions()},
+        detail::luaPropertiesManualPatch(),
+        detail::luaAutoPolygonManualPatch(),
+        detail::luaPolygonInfoManualPatch(),
     };
     return rows;
 }

@@ -39,6 +39,27 @@ std::vector<LuaPatchFunction> luaMenuItemFontManualFunctions();
 std::vector<LuaPatchFunction> luaMenuItemSpriteManualFunctions();
 std::vector<LuaPatchFunction> luaMenuItemToggleManualFunctions();
 std::vector<LuaPatchFunction> luaMenuManualFunctions();
+// Drawing, sprites, GL programs, files, labels, tile maps and device queries.
+std::vector<LuaPatchFunction> luaDrawNodePolygonFunctions();
+std::vector<LuaPatchFunction> luaDrawNodePointListFunctions();
+/** setBlendFunc of one of the eight drawable classes ("gx.Sprite"); none for another class. */
+std::vector<LuaPatchFunction> luaBlendFuncFunctions(const char* luaClass);
+std::vector<LuaPatchFunction> luaSpriteManualFunctions();
+std::vector<LuaPatchFunction> luaSpriteBatchNodeManualFunctions();
+std::vector<LuaPatchFunction> luaGLProgramValueFunctions();
+std::vector<LuaPatchFunction> luaGLProgramArrayFunctions();
+std::vector<LuaPatchFunction> luaTexture2DManualFunctions();
+std::vector<LuaPatchFunction> luaFileUtilsManualFunctions();
+std::vector<LuaPatchFunction> luaUserDefaultManualFunctions();
+std::vector<LuaPatchFunction> luaLabelManualFunctions();
+std::vector<LuaPatchFunction> luaTMXTiledMapManualFunctions();
+std::vector<LuaPatchFunction> luaTMXLayerManualFunctions();
+std::vector<LuaPatchFunction> luaApplicationManualFunctions();
+std::vector<LuaPatchFunction> luaGLViewManualFunctions();
+std::vector<LuaPatchFunction> luaCameraManualFunctions();
+LuaClassPatch luaPropertiesManualPatch();
+LuaClassPatch luaAutoPolygonManualPatch();
+LuaClassPatch luaPolygonInfoManualPatch();
 std::vector<LuaPatchFunction> luaSchedulerManualFunctions();
 std::vector<LuaPatchFunction> luaSequenceManualFunctions();
 std::vector<LuaPatchFunction> luaCallFuncManualFunctions();
