@@ -21,14 +21,18 @@ TEST(OneShotTimer, RunsOnceAfterItsDelayAndCanBeCancelled)
     std::string key = scheduleOneShotTimer(scheduler, 0.5, [&] { ++cancelled; });
     EXPECT_NE(key, "");
 
-    scheduler->update(0.3f);
+    // Frames of 0.1 s; a timer's first frame only starts its clock.
+    auto frames = [scheduler](int count) {
+        for (int i = 0; i < count; ++i)
+            scheduler->update(0.1f);
+    };
+    frames(5);
     EXPECT_EQ(first, 0);
     cancelOneShotTimer(scheduler, key);
-    scheduler->update(0.3f);
+    frames(2);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1) << "two timers with the same delay are two timers";
-    for (int i = 0; i < 5; ++i)
-        scheduler->update(1.0f);
+    frames(50);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(cancelled, 0);
