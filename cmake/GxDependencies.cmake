@@ -26,6 +26,7 @@ set(_gx_pkg_modules
   egl=egl
   gles=glesv2
   openal=openal
+  sndfile=sndfile
   curl=libcurl
   geos=geos
 )

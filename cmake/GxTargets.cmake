@@ -80,6 +80,8 @@ function(gx_add_test_area name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${name}"
       ENVIRONMENT "HOME=${_home}"
+      # No sound card here: OpenAL Soft renders to its null device (a second ENVIRONMENT entry would be lost).
+      ENVIRONMENT_MODIFICATION "ALSOFT_DRIVERS=set:null"
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()
 

@@ -20,6 +20,8 @@ packages=(
   libpolyclipping-dev libgeos-dev
   # graphics and sound (Mesa llvmpipe, OpenAL Soft)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopenal-dev libopenal1
+  # audio decoding (libsndfile reads WAV, AIFF, CAF, FLAC, Ogg Vorbis, Opus and MP3)
+  libsndfile1-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # benchmark-only: system allocators swapped in with LD_PRELOAD for comparison (bench/README.md)
