@@ -57,3 +57,4 @@ void BM_AtomicFileWrite64K(benchmark::State& state)
 BENCHMARK(BM_AtomicFileWrite64K)->Unit(benchmark::kMillisecond);
 
 } // namespace
+BENCHMARK_MAIN();
