@@ -1,5 +1,6 @@
 #include "sdk/core/new_comet_pricy_phy.h"
 
+#include "gx/runtime/base/hex_digit.h"
 #include "gx/runtime/base/string_utils.h"
 
 #include <openssl/evp.h>
@@ -11,17 +12,6 @@
 #include <memory>
 
 namespace {
-
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isUtf8(const std::string& bytes)
 {
@@ -109,11 +99,11 @@ std::optional<std::string> NEW_CometPricyPhy::dataForHexString(const std::option
             ++i;
             continue;
         }
-        const int high = std::max(hexDigitValue(text[i]), 0);
+        const int high = std::max(gx::hexDigitValue(text[i]), 0);
         ++i;
         int low = 0;
         if (i < end) {
-            low = std::max(hexDigitValue(text[i]), 0);
+            low = std::max(gx::hexDigitValue(text[i]), 0);
             ++i;
         }
         bytes += static_cast<char>(high * 16 + low);
@@ -125,8 +115,8 @@ std::string NEW_CometPricyPhy::stringFromHexString(const std::string& hexText)
 {
     std::string bytes;
     for (size_t i = 0; i + 1 < hexText.size(); i += 2) {
-        const int high = hexDigitValue(hexText[i]);
-        const int low = hexDigitValue(hexText[i + 1]);
+        const int high = gx::hexDigitValue(hexText[i]);
+        const int low = gx::hexDigitValue(hexText[i + 1]);
         const int value = high < 0 ? 0 : (low < 0 ? high : high * 16 + low);
         if (value == 0)
             break;
