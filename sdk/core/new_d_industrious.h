@@ -88,6 +88,10 @@ public:
      *  shows. */
     void NF_AlertViewinitWithTitle(const std::string& title, const std::string& message,
                                    const std::string& cancelButtonTitle, const std::string& otherButtonTitles);
+    /** NF_Sendlogin: one login-step report to "hn_26" ("upd_show_sdk", "upd_login", "upd_chserver", "upd_game"; other
+     *  names get the longest body). Fire and forget: failures are ignored, nothing is retried. */
+    void NF_Sendlogin(const std::string& step);
+
     /** tankuangXiaoShi: closes the alert, animated. */
     void tankuangXiaoShi(const std::shared_ptr<sdk::AlertController>& alert);
     /** NF_AddWindows: the window the SDK presents on; null when there is none. */
