@@ -3,6 +3,7 @@
 #include "gx/files/internal/byte_order.h"
 #include "gx/files/internal/resource_format.h"
 #include "gx/files/xxtea.h"
+#include "gx/runtime/base/hex_digit.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
 
@@ -53,17 +54,6 @@ struct KeyRegistry {
 
 KeyRegistry s_keys;
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void emptySlot(KeySlot& slot)
 {
     OPENSSL_cleanse(slot.key, sizeof(slot.key));
@@ -110,8 +100,8 @@ bool FileUtils::setResourceKey(const void* key, int length, int slot)
     } else if (length == int(2 * kKeySize)) {
         // Never log the text itself: it is the key.
         for (size_t i = 0; i < kKeySize; ++i) {
-            const int high = hexValue(static_cast<char>(bytes[2 * i]));
-            const int low = hexValue(static_cast<char>(bytes[2 * i + 1]));
+            const int high = hexDigitValue(static_cast<char>(bytes[2 * i]));
+            const int low = hexDigitValue(static_cast<char>(bytes[2 * i + 1]));
             if (high < 0 || low < 0) {
                 emptySlot(target);
                 gx::log("FileUtils::setResourceKey: key text for slot %d is not hexadecimal; slot left empty", slot);

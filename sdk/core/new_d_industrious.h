@@ -88,6 +88,24 @@ public:
      *  shows. */
     void NF_AlertViewinitWithTitle(const std::string& title, const std::string& message,
                                    const std::string& cancelButtonTitle, const std::string& otherButtonTitles);
+    /** NF_Sendlogin: one login-step report to "hn_26" ("upd_show_sdk", "upd_login", "upd_chserver", "upd_game"; other
+     *  names get the longest body). Fire and forget: failures are ignored, nothing is retried. */
+    void NF_Sendlogin(const std::string& step);
+
+    /** Learns whether an upload attempt got a reply. */
+    using EventResultHandler = std::function<void(bool replied)>;
+    /** NF_Attribution: "attradid=...&attrnetwork=...&attradgroup=...&attrcampaign=...&attrcreative=..." from the
+     *  install-attribution service; missing or blank fields are empty. */
+    std::string NF_Attribution();
+    /** NF_NewUpLoadEventWithEventName: uploads the event; a transfer failure is retried, three attempts in all. */
+    void NF_NewUpLoadEventWithEventName(const std::string& eventName);
+    /** NF_NewUpLoadEventWithEventName:WithPDic: the same with parameters ("money", "orderID", "Currency"). */
+    void NF_NewUpLoadEventWithEventName(const std::string& eventName, const sdk::SdkValue& parameters);
+    /** NEW_upLoadEventWithEventName:WithPDic:WithEventResult: one attempt to "ht_32"; the handler runs first when a
+     *  reply comes, then the reply's "code" fires the attribution event. */
+    void NEW_upLoadEventWithEventName(const std::string& eventName, const std::optional<sdk::SdkValue>& parameters,
+                                      EventResultHandler result);
+
     /** tankuangXiaoShi: closes the alert, animated. */
     void tankuangXiaoShi(const std::shared_ptr<sdk::AlertController>& alert);
     /** NF_AddWindows: the window the SDK presents on; null when there is none. */

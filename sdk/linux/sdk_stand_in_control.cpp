@@ -40,6 +40,7 @@ void SdkStandInControl::reset()
         s.foregroundWindow = true;
     }
     forgetAlerts();
+    sdk_stand_in::resetAttribution();
 }
 
 std::vector<std::string> SdkStandInControl::calls()

@@ -23,11 +23,16 @@ struct SdkAlertRecord
     bool dismissedAnimated = false;
 };
 
+namespace sdk {
+class SdkValue;
+struct AttributionEvent;
+} // namespace sdk
+
 /** Scripts the Linux SDK stand-ins and reads back their calls. */
 class SdkStandInControl
 {
 public:
-    /** Forgets the calls and the alerts; the launch-state query fails again, URLs are accepted, the foreground
+    /** Forgets the calls, the alerts and the attribution record; the launch-state query fails again, URLs are accepted, the foreground
      *  window is back and the URL session trusts the system's authorities with the requests' own timeouts. */
     static void reset();
     /** The calls so far, by name ("ZiDong", "HuoquJieGuosuccess", ...). */
@@ -56,6 +61,14 @@ public:
     /** The player taps the action at the index of the alert on screen: the alert closes, then the action's handler
      *  runs. False when no alert is shown or the index is out of range. */
     static bool pressAlertAction(size_t index);
+
+    // ---- install attribution
+    /** What the attribution service answers (null by default). */
+    static void setAttribution(const sdk::SdkValue& attribution);
+    /** The configurations it was started with, in order. */
+    static std::vector<sdk::SdkValue> attributionStarts();
+    /** The events it was handed, in order. */
+    static std::vector<sdk::AttributionEvent> attributionEvents();
 
 private:
     static void forgetAlerts();

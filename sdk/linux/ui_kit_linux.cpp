@@ -5,12 +5,20 @@
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 
+#include <sys/utsname.h>
+
 #include <mutex>
 
 // One window, the runner's, whose root view controller shows at most one alert at a time, as the device's does.
 // Every alert presented is kept in a record that tests read and act on.
 
 namespace sdk {
+
+std::string Device::systemVersion()
+{
+    struct utsname name = {};
+    return uname(&name) == 0 ? std::string(name.release) : std::string();
+}
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The SDK's UIKit services so far: the application's window with its safe-area insets, the window the SDK presents
-// on, and alerts.
+// The SDK's UIKit services so far: the device's system version, the application's window with its safe-area insets,
+// the window the SDK presents on, and alerts.
 
 #include <functional>
 #include <memory>
@@ -9,6 +9,15 @@
 #include <vector>
 
 namespace sdk {
+
+/** The device. */
+class Device
+{
+public:
+    Device() = delete;
+    /** The operating system's version text. */
+    static std::string systemVersion();
+};
 
 /** Insets in points. */
 struct EdgeInsets

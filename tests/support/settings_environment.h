@@ -10,7 +10,7 @@
 
 namespace gx::test {
 
-/** Points "GX_CONFIG_PATH" and "GX_CACHE_PATH" into a temporary directory before the first test. */
+/** Points "GX_CONFIG_PATH", "GX_CACHE_PATH" and "GX_SECURE_STORE_PATH" into a temporary directory before the first test. */
 class SettingsEnvironment : public ::testing::Environment
 {
 public:
@@ -18,6 +18,7 @@ public:
     {
         ::setenv("GX_CONFIG_PATH", m_dir.at("config/").c_str(), 1);
         ::setenv("GX_CACHE_PATH", m_dir.at("caches/").c_str(), 1);
+        ::setenv("GX_SECURE_STORE_PATH", m_dir.at("secure-items/").c_str(), 1);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "gx/scripting/lua/aes_cipher.h"
 
+#include "gx/runtime/base/hex_digit.h"
+
 #include <openssl/evp.h>
 
 #include <cstring>
@@ -9,25 +11,14 @@ namespace gx::aes {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads count bytes from 2 × count characters, high digit first; false at the first character that is no digit.
 bool readHex(const char* text, int count, uint8_t* out)
 {
     for (int i = 0; i < count; ++i) {
-        const int high = hexValue(text[2 * i]);
+        const int high = hexDigitValue(text[2 * i]);
         if (high < 0)
             return false;
-        const int low = hexValue(text[2 * i + 1]);
+        const int low = hexDigitValue(text[2 * i + 1]);
         if (low < 0)
             return false;
         out[i] = static_cast<uint8_t>(high << 4 | low);

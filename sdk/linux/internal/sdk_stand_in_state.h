@@ -20,5 +20,7 @@ std::vector<unsigned char> trustAnchor();
 double timeoutOverride();
 /** Whether the foreground scene has a window. */
 bool hasForegroundWindow();
+/** Forgets the attribution recorder's starts and events and its scripted attribution. */
+void resetAttribution();
 
 } // namespace sdk_stand_in
