@@ -9,6 +9,7 @@
 #include "gx/runtime/utils.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
+#include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_function_capture.h"
@@ -172,7 +173,7 @@ int captureNode(lua_State* L)
     Node* node = checkNode(L, 2, kCaptureNode);
     checkOptionalNumber(L, 3, kCaptureNode);
     // The image carries the one reference the script holds; the script releases it.
-    object_to_luaval<Image>(L, "gx.Image", utils::captureNode(node, numberOr(L, 3, 1.0f)));
+    object_to_luaval<Image>(L, "gx.Image", gxb::scriptOwned(utils::captureNode(node, numberOr(L, 3, 1.0f))));
     return 1;
 }
 
