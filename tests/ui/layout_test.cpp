@@ -15,6 +15,7 @@
 #include "gx/ui/scale9_sprite.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/batching_list.h"
+#include "tests/support/gl_call_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,43 @@ TEST_F(LayoutDrawTest, AnEnabledScissorAndItsBoxComeBackAfterThePanel)
     EXPECT_EQ(box[0], 0);
     EXPECT_EQ(box[2], 64);
     glDisable(GL_SCISSOR_TEST);
+}
+
+TEST_F(LayoutDrawTest, TheScissorBoxIsSetOnlyWhenItChanges)
+{
+    const struct
+    {
+        const char* what;
+        bool nested;
+        size_t firstFrame;
+        size_t laterFrame;
+    } cases[] = {
+        // The box stays at the panel's rectangle after a frame, so the next frame finds it already set.
+        {"one panel", false, 1, 0},
+        // The inner panel sets its box and puts the outer one back, every frame.
+        {"nested", true, 1 + 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout* panel = clippingPanel(Layout::ClippingType::SCISSOR, 16, 32);
+        if (c.nested) {
+            Layout* inner = clippingPanel(Layout::ClippingType::SCISSOR, 8, 8);
+            inner->addChild(redLayer(0, 64));
+            panel->addChild(inner);
+        } else {
+            panel->addChild(redLayer(-16, 64));
+        }
+        Scene* scene = Scene::create();
+        scene->addChild(panel);
+        glScissor(0, 0, 64, 64);
+        test::GLCallRecorder recorder;
+        for (size_t expected : {c.firstFrame, c.laterFrame, c.laterFrame}) {
+            recorder.clear();
+            m_screen.run(scene);
+            EXPECT_EQ(recorder.count("glScissor"), expected);
+        }
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    }
 }
 
 TEST_F(LayoutDrawTest, NegativeZChildrenLieUnderTheBackgroundOthersOverIt)
