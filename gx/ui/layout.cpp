@@ -24,11 +24,6 @@ bool firstOfRun(int index, int count)
     return index == 0 || count == -1;
 }
 
-Layout* asLayout(Node* node)
-{
-    return dynamic_cast<Layout*>(node);
-}
-
 } // namespace
 
 ObjectFactory::TInfo Layout::__Type("Layout", &Layout::createInstance);
@@ -472,7 +467,7 @@ void Layout::setStencilClippingSize()
 Layout* Layout::findClippingParent() const
 {
     for (Node* ancestor = m_parent; ancestor; ancestor = ancestor->getParent()) {
-        Layout* layout = asLayout(ancestor);
+        auto* layout = dynamic_cast<Layout*>(ancestor);
         if (!layout)
             return nullptr;
         if (layout->isClippingEnabled())
@@ -591,35 +586,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     else
         stencilShapeDrawn(renderer, -1, -1);
 
-    sortAllChildren();
-    sortAllProtectedChildren();
-    auto visitChild = [&](Node* child) {
-        batching->selectList(child);
-        child->visit(renderer, m_modelViewTransform, flags);
-    };
-    // Indexes, not iterators: a visit may reach code that changes the lists.
-    size_t i = 0;
-    for (; i < m_children.size(); ++i) {
-        Node* child = m_children.at(i);
-        if (!child || child->getLocalZOrder() >= 0)
-            break;
-        visitChild(child);
-    }
-    size_t j = 0;
-    for (; j < m_protectedChildren.size(); ++j) {
-        Node* child = m_protectedChildren.at(j);
-        if (!child || child->getLocalZOrder() >= 0)
-            break;
-        visitChild(child);
-    }
-    if (recording)
-        batching->recordDraw(this, flags);
-    else
-        draw(renderer, m_modelViewTransform, flags);
-    for (; j < m_protectedChildren.size(); ++j)
-        visitChild(m_protectedChildren.at(j));
-    for (; i < m_children.size(); ++i)
-        visitChild(m_children.at(i));
+    visitAllChildrenAround(batching, renderer, flags);
 
     if (recording)
         batching->recordCallback(this, ActionManagerExResponse::kLayoutAfterVisit,
