@@ -5,9 +5,9 @@
 // the list it replaced, for one pass's N lookups.
 
 #include "gx/runtime/base/autorelease_pool.h"
+#include "gx/ui/layout.h"
 #include "gx/ui/layout_manager.h"
 #include "gx/ui/widget.h"
-#include "tests/support/layout_elements.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +35,11 @@ std::string nameOf(int i)
 void run(benchmark::State& state, Road road)
 {
     const int count = static_cast<int>(state.range(0));
-    gx::test::LayoutElements layout(gx::Size(200.0f, 20.0f * static_cast<float>(count)));
+    // An absolute panel: it keeps the parameters given here and arranges nothing itself.
+    gx::ui::Layout* panel = gx::ui::Layout::create();
+    panel->retain();
+    panel->setContentSize(gx::Size(200.0f, 20.0f * static_cast<float>(count)));
+    gx::ui::Layout& layout = *panel;
     std::vector<gx::ui::Widget*> widgets;
     for (int i = 0; i < count; ++i) {
         gx::ui::Widget* widget = gx::ui::Widget::create();
@@ -54,10 +58,10 @@ void run(benchmark::State& state, Road road)
     }
     if (road == Road::RelativeReverse) {
         for (int i = count - 1; i >= 0; --i)
-            layout.add(widgets[static_cast<size_t>(i)]);
+            layout.addChild(widgets[static_cast<size_t>(i)]);
     } else {
         for (gx::ui::Widget* widget : widgets)
-            layout.add(widget);
+            layout.addChild(widget);
     }
     for (auto _ : state) {
         gx::ui::LayoutManager* manager = road == Road::Linear
@@ -67,6 +71,7 @@ void run(benchmark::State& state, Road road)
         manager->doLayout(&layout);
         benchmark::DoNotOptimize(widgets.back()->getPosition());
     }
+    panel->release();
     gx::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 

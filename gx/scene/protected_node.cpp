@@ -257,37 +257,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     m_director->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);
 
-    sortAllChildren();
-    sortAllProtectedChildren();
-
-    auto visitChild = [&](Node* child) {
-        batching->selectList(child);
-        child->visit(renderer, m_modelViewTransform, flags);
-    };
-    // Indexes, not iterators: a visit may reach code that changes the lists.
-    size_t i = 0;
-    for (; i < m_children.size(); ++i) {
-        Node* child = m_children.at(i);
-        if (!child || child->getLocalZOrder() >= 0)
-            break;
-        visitChild(child);
-    }
-    size_t j = 0;
-    for (; j < m_protectedChildren.size(); ++j) {
-        Node* child = m_protectedChildren.at(j);
-        if (!child || child->getLocalZOrder() >= 0)
-            break;
-        visitChild(child);
-    }
-
-    if (isVisitableByVisitingCamera()) {
-        drawOrRecord(batching, renderer, flags);
-    }
-
-    for (; j < m_protectedChildren.size(); ++j)
-        visitChild(m_protectedChildren.at(j));
-    for (; i < m_children.size(); ++i)
-        visitChild(m_children.at(i));
+    visitAllChildrenAround(batching, renderer, flags);
 
     m_director->popMatrix(Director::MATRIX_STACK_TYPE::kModelView);
     batching->endVisit(this);
@@ -324,6 +294,40 @@ void ProtectedNode::disableCascadeColor()
         m_children.at(i)->updateDisplayedColor(Color3B::WHITE);
     for (size_t i = 0; i < m_protectedChildren.size(); ++i)
         m_protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
+}
+
+void ProtectedNode::visitAllChildrenAround(ActionManagerExResponse* batching, Renderer* renderer, uint32_t flags)
+{
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    auto visitChild = [&](Node* child) {
+        batching->selectList(child);
+        child->visit(renderer, m_modelViewTransform, flags);
+    };
+    // Indexes, not iterators: a visit may reach code that changes the lists.
+    size_t i = 0;
+    for (; i < m_children.size(); ++i) {
+        Node* child = m_children.at(i);
+        if (!child || child->getLocalZOrder() >= 0)
+            break;
+        visitChild(child);
+    }
+    size_t j = 0;
+    for (; j < m_protectedChildren.size(); ++j) {
+        Node* child = m_protectedChildren.at(j);
+        if (!child || child->getLocalZOrder() >= 0)
+            break;
+        visitChild(child);
+    }
+
+    if (isVisitableByVisitingCamera())
+        drawOrRecord(batching, renderer, flags);
+
+    for (; j < m_protectedChildren.size(); ++j)
+        visitChild(m_protectedChildren.at(j));
+    for (; i < m_children.size(); ++i)
+        visitChild(m_children.at(i));
 }
 
 } // namespace gx

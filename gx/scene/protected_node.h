@@ -59,6 +59,11 @@ public:
 protected:
     void appendTreeChildren(std::vector<Node*>& out) const override;
 
+    /** The visit's middle: sorts both child lists, visits the negative children, then the negative protected
+     *  ones, draws (or records) itself when the camera sees it, then the other protected children and the other
+     *  children, each announced to the batching first. */
+    void visitAllChildrenAround(ActionManagerExResponse* batching, Renderer* renderer, uint32_t flags);
+
     /** Sends the node event first under an engine of type 2; true when it handled the event. */
     bool scriptHandledFirst(int action);
 

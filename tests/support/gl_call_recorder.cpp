@@ -213,6 +213,13 @@ void GL_APIENTRY glDisable(GLenum cap)
     s_next(cap);
 }
 
+void GL_APIENTRY glScissor(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    GX_NEXT(glScissor);
+    record("glScissor", x, y, width, height);
+    s_next(x, y, width, height);
+}
+
 void GL_APIENTRY glBlendFunc(GLenum sfactor, GLenum dfactor)
 {
     GX_NEXT(glBlendFunc);

@@ -4,10 +4,9 @@
 
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
-#include "gx/ui/widget.h"
+#include "gx/ui/layout.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/geometry_checks.h"
-#include "tests/support/layout_elements.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,13 @@ using Gravity = LinearLayoutParameter::LinearGravity;
 using Align = RelativeLayoutParameter::RelativeAlign;
 using test::samePoint;
 
-using Elements = test::LayoutElements;
+// An absolute panel: it supplies no parameters, so each child keeps the one the case gives it.
+Layout& panel(const Size& size)
+{
+    Layout* layout = Layout::create();
+    layout->setContentSize(size);
+    return *layout;
+}
 
 Widget* makeWidget(const std::string& name, const Size& size, const Vec2& anchor)
 {
@@ -89,10 +94,10 @@ TEST_F(LayoutManagerTest, LinearLayoutsPlaceAChildByGravityAnchorMarginAndBoundi
     };
     for (const LinearCase& c : cases) {
         for (bool horizontal : {true, false}) {
-            Elements layout(Size(200, 100));
+            Layout& layout = panel(Size(200, 100));
             Widget* child = linearChild(Size(20, 10), c.anchor, c.gravity, c.margin);
             child->setScale(c.scale);
-            layout.add(child);
+            layout.addChild(child);
             if (horizontal)
                 LinearHorizontalLayoutManager::create()->doLayout(&layout);
             else
@@ -108,15 +113,15 @@ TEST_F(LayoutManagerTest, LinearLayoutsRunOnFromTheLastPlacedChildAndSkipOthers)
 {
     // Horizontal: the second child starts at the first one's right boundary plus its right margin; the child
     // between them has no linear parameter and takes no room; neither does a plain node.
-    Elements row(Size(200, 100));
+    Layout& row = panel(Size(200, 100));
     Widget* first = linearChild(Size(20, 10), Vec2(0.5f, 0), Gravity::BOTTOM, Margin(2, 0, 5, 0));
     Widget* unplaced = makeWidget("unplaced", Size(50, 50), Vec2::ZERO);
     unplaced->setPosition(Vec2(7, 7));
     Widget* second = linearChild(Size(30, 10), Vec2::ZERO, Gravity::BOTTOM, Margin(1, 0, 0, 0));
-    row.add(first);
-    row.add(unplaced);
-    row.add(Node::create());
-    row.add(second);
+    row.addChild(first);
+    row.addChild(unplaced);
+    row.addChild(Node::create());
+    row.addChild(second);
     LinearHorizontalLayoutManager::create()->doLayout(&row);
     EXPECT_TRUE(samePoint(Vec2(12, 0), first->getPosition()));
     EXPECT_TRUE(samePoint(Vec2(7, 7), unplaced->getPosition()));
@@ -124,12 +129,12 @@ TEST_F(LayoutManagerTest, LinearLayoutsRunOnFromTheLastPlacedChildAndSkipOthers)
     EXPECT_TRUE(samePoint(Vec2(28, 0), second->getPosition()));
 
     // Vertical: the next top edge is the child's bottom minus its bottom margin; the right margin is not used.
-    Elements column(Size(200, 100));
+    Layout& column = panel(Size(200, 100));
     Widget* top = linearChild(Size(20, 10), Vec2(0, 0.5f), Gravity::NONE, Margin(0, 2, 9, 3));
     Widget* below = linearChild(Size(20, 10), Vec2::ZERO, Gravity::NONE, Margin(0, 1, 0, 0));
     below->setScale(2);
-    column.add(top);
-    column.add(below);
+    column.addChild(top);
+    column.addChild(below);
     LinearVerticalLayoutManager::create()->doLayout(&column);
     EXPECT_TRUE(samePoint(Vec2(0, 93), top->getPosition()));
     // top's bottom is 88, minus 3: edge 85; below is 20 high when scaled, minus its top margin 1.
@@ -176,12 +181,12 @@ TEST_F(LayoutManagerTest, RelativeAlignmentsPlaceByTheirFormulaAndMarginRule)
     };
     for (const AlignCase& c : cases) {
         test::LogCapture log;
-        Elements layout(Size(200, 100));
+        Layout& layout = panel(Size(200, 100));
         Widget* widget = relativeChild("b", Size(20, 10), Vec2(0.25f, 0.5f), c.align, "a", Margin(1, 2, 3, 4));
         widget->setPosition(Vec2(-50, -50));
         Widget* anchor = relativeChild("a", Size(40, 20), Vec2(0.5f, 0.5f), Align::CENTER_IN_PARENT, "");
-        layout.add(widget);
-        layout.add(anchor);
+        layout.addChild(widget);
+        layout.addChild(anchor);
         RelativeLayoutManager::create()->doLayout(&layout);
         EXPECT_TRUE(samePoint(c.position, widget->getPosition())) << "alignment " << static_cast<int>(c.align);
         EXPECT_TRUE(samePoint(Vec2(100, 50), anchor->getPosition()));
@@ -193,7 +198,7 @@ TEST_F(LayoutManagerTest, RelativeAlignmentsPlaceByTheirFormulaAndMarginRule)
 TEST_F(LayoutManagerTest, RelativeWidgetsThatCannotBePlacedKeepTheirPositions)
 {
     test::LogCapture log;
-    Elements layout(Size(200, 100));
+    Layout& layout = panel(Size(200, 100));
     // "x" and "y" are placed next to each other: a cycle.
     Widget* x = relativeChild("x", Size(10, 10), Vec2::ZERO, Align::LOCATION_RIGHT_OF_CENTER, "y");
     Widget* y = relativeChild("y", Size(10, 10), Vec2::ZERO, Align::LOCATION_LEFT_OF_CENTER, "x");
@@ -205,7 +210,7 @@ TEST_F(LayoutManagerTest, RelativeWidgetsThatCannotBePlacedKeepTheirPositions)
     for (Widget* w : {x, y, lost, linear})
         w->setPosition(Vec2(7, 7));
     for (Widget* w : {x, y, lost, linear})
-        layout.add(w);
+        layout.addChild(w);
     RelativeLayoutManager::create()->doLayout(&layout);
     EXPECT_TRUE(samePoint(Vec2(7, 7), x->getPosition()));
     EXPECT_TRUE(samePoint(Vec2(7, 7), y->getPosition()));
@@ -215,13 +220,13 @@ TEST_F(LayoutManagerTest, RelativeWidgetsThatCannotBePlacedKeepTheirPositions)
     EXPECT_NE(std::string::npos, log.text().find("\"nobody\", which names no widget")) << log.text();
 
     // A second pass over the same parameters clears their placed marks first, so a moved reference moves them.
-    Elements chain(Size(200, 100));
+    Layout& chain = panel(Size(200, 100));
     Widget* tail = relativeChild("tail", Size(10, 10), Vec2::ZERO, Align::LOCATION_BELOW_LEFTALIGN, "mid");
     Widget* mid = relativeChild("mid", Size(10, 10), Vec2::ZERO, Align::LOCATION_BELOW_LEFTALIGN, "head");
     Widget* head = relativeChild("head", Size(10, 10), Vec2::ZERO, Align::PARENT_TOP_LEFT, "");
-    chain.add(tail);
-    chain.add(mid);
-    chain.add(head);
+    chain.addChild(tail);
+    chain.addChild(mid);
+    chain.addChild(head);
     RelativeLayoutManager::create()->doLayout(&chain);
     EXPECT_TRUE(samePoint(Vec2(0, 70), tail->getPosition()));
     auto* headParameter = static_cast<RelativeLayoutParameter*>(head->getLayoutParameter());
