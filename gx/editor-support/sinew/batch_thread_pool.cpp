@@ -20,8 +20,9 @@ constexpr int kWorkerCommands = 50, kWorkerVertices = 500, kWorkerIndices = 300;
 uint64_t s_mainThreadHash = 0;
 BatchThreadPool* s_mainPool = nullptr;
 std::mutex s_poolListMutex;
-std::vector<BatchThreadPool*> s_pools; // guarded by s_poolListMutex
-std::vector<BatchThreadPool*> s_drawn; // main thread only
+// Both lists live as long as the process: pools stay in use by workers until exit, so they are never destroyed.
+std::vector<BatchThreadPool*>& s_pools = *new std::vector<BatchThreadPool*>(); // guarded by s_poolListMutex
+std::vector<BatchThreadPool*>& s_drawn = *new std::vector<BatchThreadPool*>(); // main thread only
 
 /** Whether p points into the count items at base; compared as addresses, since base may be freed already. */
 template <class T>

@@ -47,6 +47,18 @@ void addPoint(snFloatArray* polygon, float x, float y)
     snFloatArray_add(polygon, y);
 }
 
+/** Files a finished polygon with its indices in the result, or hands an empty one back to the pools. */
+void closePolygon(snTriangulator* self, snFloatArray* polygon, snShortArray* indices)
+{
+    if (polygon->size > 0) {
+        snArrayFloatArray_add(self->convexPolygons, polygon);
+        snArrayShortArray_add(self->convexPolygonsIndices, indices);
+    } else {
+        snArrayFloatArray_add(self->polygonPool, polygon);
+        snArrayShortArray_add(self->polygonIndicesPool, indices);
+    }
+}
+
 void disposeAll(snArrayFloatArray* list)
 {
     for (int i = 0; i < list->size; ++i)
@@ -229,13 +241,7 @@ snArrayFloatArray* snTriangulator_decompose(snTriangulator* self, snFloatArray* 
         if (merged)
             continue;
 
-        if (polygon->size > 0) {
-            snArrayFloatArray_add(convexPolygons, polygon);
-            snArrayShortArray_add(convexPolygonsIndices, polygonIndices);
-        } else {
-            snArrayFloatArray_add(self->polygonPool, polygon);
-            snArrayShortArray_add(self->polygonIndicesPool, polygonIndices);
-        }
+        closePolygon(self, polygon, polygonIndices);
         polygon = obtainPolygon(self);
         snFloatArray_clear(polygon);
         addPoint(polygon, x1, y1);
@@ -249,13 +255,7 @@ snArrayFloatArray* snTriangulator_decompose(snTriangulator* self, snFloatArray* 
         lastWinding = winding(x1, y1, x2, y2, x3, y3);
         fanBaseIndex = t1;
     }
-    if (polygon->size > 0) {
-        snArrayFloatArray_add(convexPolygons, polygon);
-        snArrayShortArray_add(convexPolygonsIndices, polygonIndices);
-    } else {
-        snArrayFloatArray_add(self->polygonPool, polygon);
-        snArrayShortArray_add(self->polygonIndicesPool, polygonIndices);
-    }
+    closePolygon(self, polygon, polygonIndices);
 
     // Go through the list of polygons and try to merge the remaining triangles with the found triangle fans.
     const int n = convexPolygons->size;
