@@ -246,6 +246,8 @@ TEST_F(SinewBatchPool, ConcurrentUseNeverSharesAPoolAndResetsEachRelease)
             BatchThreadPool::release(pool, random() % 2 == 0);
         }
     };
+    // Made on the main thread first, as the director does.
+    ASSERT_NE(nullptr, QXThreadPool::getInstance());
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
         threads.emplace_back(run, i);
