@@ -1,5 +1,6 @@
 #include "gx/editor-support/sinew/two_color_triangles_command.h"
 
+#include "gx/editor-support/sinew/skeleton_batch.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/gl_state_cache.h"
@@ -7,7 +8,15 @@
 
 namespace sinew {
 
-TwoColorTrianglesCommand::TwoColorTrianglesCommand() = default;
+TwoColorTrianglesCommand::TwoColorTrianglesCommand()
+{
+    func = [this] { draw(); };
+}
+
+void TwoColorTrianglesCommand::draw()
+{
+    SkeletonTwoColorBatch::getInstance()->batch(this);
+}
 
 void TwoColorTrianglesCommand::init(float globalOrder, gx::Texture2D* texture, gx::GLProgramState* glProgramState,
                                     gx::BlendFunc blendType, const Triangles& triangles, const gx::Mat4& mv,

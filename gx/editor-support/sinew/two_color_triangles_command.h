@@ -41,6 +41,8 @@ public:
     /** Resets the command; the material id is recomputed only when the texture, blend or program changed. */
     void init(float globalOrder, gx::Texture2D* texture, gx::GLProgramState* glProgramState, gx::BlendFunc blendType,
               const Triangles& triangles, const gx::Mat4& mv, uint32_t flags);
+    /** What the renderer runs at the command's place: hands it to the two-colour batch. */
+    void draw();
     /** Binds the texture (and its alpha texture on unit 1), sets the blend function and applies the program. */
     void useMaterial() const;
     /** Points the command at its geometry's new place after the owner's storage moved; counts are kept. */
