@@ -300,3 +300,19 @@ TEST_F(SinewSkeletonPixels, ClippingRemovesTheHalfOutsideThePolygon)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SinewSkeletonPixels, DebugBonesMarkTheRootBlueAndTheOthersGreen)
+{
+    sinew::SkeletonRenderer* node = jsonNode(slotsRig(0));
+    ASSERT_NE(node, nullptr);
+    node->setDebugBonesEnabled(true);
+    draw(node); // the root at (32, 32), the arm's origin 5 × 4 pixels to its right
+    EXPECT_TRUE(near({0, 0, 255, 255}, gx::test::readPixel(32, 32)));
+    EXPECT_TRUE(near({0, 255, 0, 255}, gx::test::readPixel(51, 32))); // left of the red bone line
+    EXPECT_TRUE(near({255, 0, 0, 255}, gx::test::readPixel(60, 32)));
+    EXPECT_TRUE(near({64, 64, 64, 255}, gx::test::readPixel(32, 50)));
+}
+
+} // namespace
