@@ -181,6 +181,18 @@ TEST_F(SinewSkeletonCommands, InvisibleAndUntexturedSlotsQueueNothing)
     untextured->release();
 }
 
+TEST_F(SinewSkeletonCommands, HidingTheNodeDropsItsPreparedCommands)
+{
+    PreparedNode* node = jsonNode<PreparedNode>(slotsRig(2));
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(build(node).size(), 2u);
+    node->setVisible(false);
+    EXPECT_TRUE(node->prepared().empty());
+    node->setVisible(true);
+    EXPECT_TRUE(node->prepared().empty()) << "showing it again does not bring them back";
+    node->release();
+}
+
 TEST_F(SinewSkeletonCommands, ClippingCutsTrianglesAndEndsAtTheEndSlot)
 {
     // The clip covers x -20 … 0; slot 1 (x 95 … 105) lies wholly outside, slot 2 is past the end slot.
