@@ -87,6 +87,21 @@ void setUpOnce(gx::EventDispatcher* dispatcher)
     dispatcher->addCustomEventListener("director_reset", [](gx::EventCustom*) { s_setUp = false; });
 }
 
+snAtlas* openAtlas(const std::string& atlasFile, const std::string& skeletonFile)
+{
+    snAtlas* atlas = snAtlas_createFromFile(atlasFile.c_str(), nullptr);
+    if (atlas == nullptr)
+        gx::log("sinew: the atlas \"%s\" cannot be read; \"%s\" is not loaded", atlasFile.c_str(),
+                skeletonFile.c_str());
+    return atlas;
+}
+
+void logFailedRead(const snSkeletonData* data, const std::string& skeletonFile, const char* error)
+{
+    if (data == nullptr)
+        gx::log("sinew: \"%s\" is not loaded: %s", skeletonFile.c_str(), error != nullptr ? error : "no data");
+}
+
 bool isMesh(const snAttachment* attachment)
 {
     return attachment->type == SN_ATTACHMENT_MESH || attachment->type == SN_ATTACHMENT_LINKED_MESH;
@@ -200,46 +215,24 @@ bool SkeletonRenderer::adopt(snSkeletonData* data)
 
 bool SkeletonRenderer::initWithJsonFile(const std::string& skeletonFile, const std::string& atlasFile, float scale)
 {
-    snAtlas* atlas = snAtlas_createFromFile(atlasFile.c_str(), nullptr);
-    if (atlas == nullptr) {
-        gx::log("sinew: the atlas \"%s\" cannot be read; \"%s\" is not loaded", atlasFile.c_str(),
-                skeletonFile.c_str());
-        return false;
-    }
-    snAttachmentLoader* loader = GxAttachmentLoader_create(atlas);
-    snSkeletonJson* reader = snSkeletonJson_createWithLoader(loader);
-    reader->scale = scale;
-    snSkeletonData* data = snSkeletonJson_readSkeletonDataFile(reader, skeletonFile.c_str());
-    if (data == nullptr)
-        gx::log("sinew: \"%s\" is not loaded: %s", skeletonFile.c_str(), reader->error ? reader->error : "no data");
-    snSkeletonJson_dispose(reader);
-    if (data == nullptr) {
-        snAttachmentLoader_dispose(loader);
-        snAtlas_dispose(atlas);
-        return false;
-    }
-    data->ownedAtlas = atlas;
-    data->ownedAttachmentLoader = loader;
-    return adopt(data);
+    snAtlas* atlas = openAtlas(atlasFile, skeletonFile);
+    return atlas != nullptr && readJson(skeletonFile, atlas, atlas, scale);
 }
 
 bool SkeletonRenderer::initWithJsonFile(const std::string& skeletonFile, snAtlas* atlas, float scale)
 {
-    if (atlas == nullptr)
-        return false;
+    return atlas != nullptr && readJson(skeletonFile, atlas, nullptr, scale);
+}
+
+bool SkeletonRenderer::readJson(const std::string& skeletonFile, snAtlas* atlas, snAtlas* ownedAtlas, float scale)
+{
     snAttachmentLoader* loader = GxAttachmentLoader_create(atlas);
     snSkeletonJson* reader = snSkeletonJson_createWithLoader(loader);
     reader->scale = scale;
     snSkeletonData* data = snSkeletonJson_readSkeletonDataFile(reader, skeletonFile.c_str());
-    if (data == nullptr)
-        gx::log("sinew: \"%s\" is not loaded: %s", skeletonFile.c_str(), reader->error ? reader->error : "no data");
+    logFailedRead(data, skeletonFile, reader->error);
     snSkeletonJson_dispose(reader);
-    if (data == nullptr) {
-        snAttachmentLoader_dispose(loader);
-        return false;
-    }
-    data->ownedAttachmentLoader = loader;
-    return adopt(data);
+    return own(data, ownedAtlas, loader);
 }
 
 bool SkeletonRenderer::initWithBinaryFile(const std::string& skeletonFile, const std::string& atlasFile, float scale)
@@ -265,29 +258,31 @@ bool SkeletonRenderer::readBinary(const std::string& skeletonFile, const std::st
     }
     snAtlas* ownedAtlas = nullptr;
     if (atlas == nullptr) {
-        ownedAtlas = atlas = snAtlas_createFromFile(atlasFile.c_str(), nullptr);
-        if (atlas == nullptr) {
-            gx::log("sinew: the atlas \"%s\" cannot be read; \"%s\" is not loaded", atlasFile.c_str(),
-                    skeletonFile.c_str());
+        ownedAtlas = atlas = openAtlas(atlasFile, skeletonFile);
+        if (atlas == nullptr)
             return false;
-        }
     }
     snAttachmentLoader* loader = GxAttachmentLoader_create(atlas);
     snSkeletonBinary* reader = snSkeletonBinary_create(loader);
     reader->scale = scale;
     snSkeletonData* data = snSkeletonBinary_readSkeletonDataFile(reader, skeletonFile.c_str());
-    if (data == nullptr)
-        gx::log("sinew: \"%s\" is not loaded: %s", skeletonFile.c_str(), reader->error ? reader->error : "no data");
+    logFailedRead(data, skeletonFile, reader->error);
     snSkeletonBinary_dispose(reader);
+    if (data != nullptr)
+        s_skeletonDataCache[key] = data; // a failed read caches nothing
+    return own(data, ownedAtlas, loader);
+}
+
+bool SkeletonRenderer::own(snSkeletonData* data, snAtlas* ownedAtlas, snAttachmentLoader* loader)
+{
     if (data == nullptr) {
-        // Nothing is cached for a failed read, and what it made goes with it.
+        // What the failed read made goes with it.
         snAttachmentLoader_dispose(loader);
         snAtlas_dispose(ownedAtlas);
         return false;
     }
     data->ownedAtlas = ownedAtlas;
     data->ownedAttachmentLoader = loader;
-    s_skeletonDataCache[key] = data;
     return adopt(data);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct snAtlas;
+struct snAttachmentLoader;
 struct snBone;
 struct snColor;
 struct snMeshAttachment;
@@ -145,7 +146,10 @@ protected:
     std::vector<std::function<void()>> m_ops;
 
 private:
+    bool readJson(const std::string& skeletonFile, snAtlas* atlas, snAtlas* ownedAtlas, float scale);
     bool readBinary(const std::string& skeletonFile, const std::string& atlasFile, snAtlas* atlas, float scale);
+    /** Gives the read data its atlas and loader and adopts it; on a failed read disposes both. */
+    bool own(snSkeletonData* data, snAtlas* ownedAtlas, snAttachmentLoader* loader);
     bool adopt(snSkeletonData* data);
 };
 
