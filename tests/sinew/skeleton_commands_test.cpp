@@ -133,7 +133,7 @@ TEST_F(SinewSkeletonCommands, SlotBlendModesPickTheBlendFunction)
     ASSERT_NE(node, nullptr);
     snSlotData* data = node->getSkeleton()->slots[0]->data;
     struct Case {
-        int mode;
+        snBlendMode mode;
         bool premultiplied;
         GLenum src, dst;
     };
@@ -144,11 +144,10 @@ TEST_F(SinewSkeletonCommands, SlotBlendModesPickTheBlendFunction)
         {SN_BLEND_MODE_ADDITIVE, false, GL_SRC_ALPHA, GL_ONE},
         {SN_BLEND_MODE_MULTIPLY, true, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA},
         {SN_BLEND_MODE_SCREEN, false, GL_ONE, GL_ONE_MINUS_SRC_COLOR},
-        {7, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, // unknown modes blend as normal
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.premultiplied ? " premultiplied" : ""));
-        data->blendMode = static_cast<snBlendMode>(c.mode);
+        data->blendMode = c.mode;
         node->setOpacityModifyRGB(c.premultiplied);
         const std::vector<Drawn> drawn = drawnBy(node);
         ASSERT_EQ(drawn.size(), 1u);

@@ -100,10 +100,11 @@ protected:
         snAtlasCallbacks previous;
     };
 
+    // The callbacks outlive the director: nodes still in its scene let go of their page textures at its end.
+    EngineCallbacks callbacks;
     ScreenDirector screen{64, 64};
     LogCapture log;
     TempDir dir;
-    EngineCallbacks callbacks;
 };
 
 } // namespace gx::test
