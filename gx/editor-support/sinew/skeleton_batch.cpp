@@ -3,6 +3,7 @@
 #include "gx/editor-support/sinew/batch_thread_pool.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
+#include "gx/renderer/gl.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/gl_state_cache.h"
@@ -11,8 +12,6 @@
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/math/math_util.h"
 #include "gx/runtime/director.h"
-
-#include <GLES2/gl2.h>
 
 #include <cstddef>
 

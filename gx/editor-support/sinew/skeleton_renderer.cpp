@@ -22,6 +22,7 @@
 #include "gx/editor-support/sinew/slot_data.h"
 #include "gx/editor-support/sinew/vertex_attachment.h"
 #include "gx/events/event_dispatcher.h"
+#include "gx/renderer/gl.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
 #include "gx/runtime/base/create_ref.h"
@@ -29,8 +30,6 @@
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/draw_node.h"
-
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cstdio>
