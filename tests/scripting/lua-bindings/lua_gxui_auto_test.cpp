@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <typeinfo>
@@ -191,6 +192,28 @@ TEST_F(LuaGxuiAutoTest, ObjectsMadeByNewLiveOneFrameUnlessRetained)
         {"return kept:getLayoutType()", "0"},
     });
     run("kept:release()");
+}
+
+// Objects from new have run no init (no renderers, no children): every entry without arguments still answers.
+TEST_F(LuaGxuiAutoTest, EntriesWithoutArgumentsAnswerOnObjectsWithoutInit)
+{
+    const rapidjson::Document manifest = test::readManifest(GX_LUA_GXUI_MANIFEST);
+    int called = 0;
+    for (const auto& entry : manifest["entries"].GetArray()) {
+        const std::vector<int> trials = test::trialsOf(entry);
+        const std::string form = entry["form"].GetString();
+        if (form != "method" || std::find(trials.begin(), trials.end(), 0) == trials.end())
+            continue;
+        const std::string cls = entry["class"].GetString();
+        const std::string key = entry["key"].GetString();
+        const std::string result = outcome("local o = " + cls + ":new() return type(o:" + key + "())");
+        EXPECT_TRUE(result == "userdata" || result == "table" || result == "number" || result == "boolean" ||
+                    result == "string" || result == "nil")
+            << cls << ":" << key << " -> " << result;
+        ++called;
+    }
+    EXPECT_GT(called, 60);
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 TEST_F(LuaGxuiAutoTest, VirtualEntriesReachOverridesAndDirectOnesTheLayoutMember)
