@@ -38,8 +38,14 @@ public:
     long recomputations = 0;
 };
 
-CountingScrollView* makeView(gx::Scene* scene)
+// The view on a running scene of the screen; null, with the state told, without a GL context.
+CountingScrollView* runView(benchmark::State& state, gx::test::ScreenDirector& screen)
 {
+    if (!screen.isValid()) {
+        state.SkipWithError("no headless GL context");
+        return nullptr;
+    }
+    gx::Scene* scene = gx::Scene::create();
     CountingScrollView* view = CountingScrollView::create();
     view->setContentSize(gx::Size(100.0f, 100.0f));
     view->setInnerContainerSize(gx::Size(100.0f, 2.0f * kChildren * 10.0f));
@@ -53,19 +59,16 @@ CountingScrollView* makeView(gx::Scene* scene)
     // With bounce on a step also asks which edges the container is out of: the cache answers those.
     view->setBounceEnabled(true);
     view->jumpToPercentVertical(50.0f);
+    screen.run(scene);
     return view;
 }
 
 void drag(benchmark::State& state, bool keepAmount)
 {
     gx::test::ScreenDirector screen(480.0f, 320.0f);
-    if (!screen.isValid()) {
-        state.SkipWithError("no headless GL context");
+    CountingScrollView* view = runView(state, screen);
+    if (!view)
         return;
-    }
-    gx::Scene* scene = gx::Scene::create();
-    CountingScrollView* view = makeView(scene);
-    screen.run(scene);
     view->keepAmount = keepAmount;
     view->recomputations = 0;
     float sign = 1.0f;
@@ -91,13 +94,9 @@ void BM_DragStepRecomputingTheAmount(benchmark::State& state)
 void frameUpdate(benchmark::State& state, bool scrolling)
 {
     gx::test::ScreenDirector screen(480.0f, 320.0f);
-    if (!screen.isValid()) {
-        state.SkipWithError("no headless GL context");
+    CountingScrollView* view = runView(state, screen);
+    if (!view)
         return;
-    }
-    gx::Scene* scene = gx::Scene::create();
-    CountingScrollView* view = makeView(scene);
-    screen.run(scene);
     for (auto _ : state) {
         if (scrolling && !view->isAutoScrolling()) {
             state.PauseTiming();

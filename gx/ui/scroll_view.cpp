@@ -58,7 +58,7 @@ ScrollView::~ScrollView()
 
 bool ScrollView::init()
 {
-    if (!Layout::init())
+    if (!Layout::init() || !m_innerContainer)
         return false;
     setClippingEnabled(true);
     m_innerContainer->setTouchEnabled(false);
@@ -240,10 +240,7 @@ void ScrollView::onSizeChanged()
     m_outOfBoundaryAmountDirty = true;
     setInnerContainerPosition(Vec2(0.0f, m_contentSize.height - m_innerContainer->getContentSize().height));
     const Vec2 outOfBoundary = getOutOfBoundaryAmount();
-    if (m_verticalScrollBar)
-        m_verticalScrollBar->refreshForScroll(outOfBoundary);
-    if (m_horizontalScrollBar)
-        m_horizontalScrollBar->refreshForScroll(outOfBoundary);
+    forEachScrollBar([&](ScrollViewBar* bar) { bar->refreshForScroll(outOfBoundary); });
 }
 
 void ScrollView::setInnerContainerSize(const Size& size)
@@ -306,10 +303,7 @@ void ScrollView::moveInnerContainer(const Vec2& deltaMove, bool canStartBounceBa
     RefGuard keep(this);
     setInnerContainerPosition(getInnerContainerPosition() + flattenByDirection(deltaMove));
     const Vec2 outOfBoundary = getOutOfBoundaryAmount();
-    if (m_verticalScrollBar)
-        m_verticalScrollBar->refreshForScroll(outOfBoundary);
-    if (m_horizontalScrollBar)
-        m_horizontalScrollBar->refreshForScroll(outOfBoundary);
+    forEachScrollBar([&](ScrollViewBar* bar) { bar->refreshForScroll(outOfBoundary); });
     if (m_bounceEnabled && canStartBounceBack)
         bounceBackIfOutOfBoundary();
 }
@@ -498,10 +492,7 @@ void ScrollView::stopScroll()
     if (!m_scrolling)
         return;
     RefGuard keep(this);
-    if (m_verticalScrollBar)
-        m_verticalScrollBar->endTouch();
-    if (m_horizontalScrollBar)
-        m_horizontalScrollBar->endTouch();
+    forEachScrollBar([&](ScrollViewBar* bar) { bar->endTouch(); });
     m_scrolling = false;
     m_isPressed = false;
     bounceBackIfOutOfBoundary();
@@ -513,10 +504,7 @@ void ScrollView::stopAutoScroll()
     if (!m_autoScrolling)
         return;
     RefGuard keep(this);
-    if (m_verticalScrollBar)
-        m_verticalScrollBar->endTouch();
-    if (m_horizontalScrollBar)
-        m_horizontalScrollBar->endTouch();
+    forEachScrollBar([&](ScrollViewBar* bar) { bar->endTouch(); });
     m_autoScrolling = false;
     m_autoScrollAttenuate = true;
     m_autoScrollTotalTime = 0.0f;
@@ -716,6 +704,19 @@ void ScrollView::sendScrollEvent(EventType type)
 
 // ---- Direction and scroll bars
 
+ScrollViewBar* ScrollView::firstScrollBar() const
+{
+    return m_verticalScrollBar ? m_verticalScrollBar : m_horizontalScrollBar;
+}
+
+void ScrollView::forEachScrollBar(const std::function<void(ScrollViewBar*)>& action)
+{
+    if (m_verticalScrollBar)
+        action(m_verticalScrollBar);
+    if (m_horizontalScrollBar)
+        action(m_horizontalScrollBar);
+}
+
 void ScrollView::setDirection(Direction direction)
 {
     m_direction = direction;
@@ -796,87 +797,57 @@ Vec2 ScrollView::getScrollBarPositionFromCornerForHorizontal() const
 
 void ScrollView::setScrollBarWidth(float width)
 {
-    if (m_verticalScrollBar)
-        m_verticalScrollBar->setBarWidth(width);
-    if (m_horizontalScrollBar)
-        m_horizontalScrollBar->setBarWidth(width);
+    forEachScrollBar([&](ScrollViewBar* bar) { bar->setBarWidth(width); });
 }
 
 float ScrollView::getScrollBarWidth() const
 {
-    if (m_verticalScrollBar)
-        return m_verticalScrollBar->getBarWidth();
-    if (m_horizontalScrollBar)
-        return m_horizontalScrollBar->getBarWidth();
-    return 0.0f;
+    const ScrollViewBar* bar = firstScrollBar();
+    return bar ? bar->getBarWidth() : 0.0f;
 }
 
 void ScrollView::setScrollBarColor(const Color3B& color)
 {
-    if (m_verticalScrollBar)
-        m_verticalScrollBar->setColor(color);
-    if (m_horizontalScrollBar)
-        m_horizontalScrollBar->setColor(color);
+    forEachScrollBar([&](ScrollViewBar* bar) { bar->setColor(color); });
 }
 
 const Color3B& ScrollView::getScrollBarColor() const
 {
-    if (m_verticalScrollBar)
-        return m_verticalScrollBar->getColor();
-    if (m_horizontalScrollBar)
-        return m_horizontalScrollBar->getColor();
-    return Color3B::WHITE;
+    const ScrollViewBar* bar = firstScrollBar();
+    return bar ? bar->getColor() : Color3B::WHITE;
 }
 
 void ScrollView::setScrollBarOpacity(uint8_t opacity)
 {
-    if (m_verticalScrollBar)
-        m_verticalScrollBar->setOpacity(opacity);
-    if (m_horizontalScrollBar)
-        m_horizontalScrollBar->setOpacity(opacity);
+    forEachScrollBar([&](ScrollViewBar* bar) { bar->setOpacity(opacity); });
 }
 
 uint8_t ScrollView::getScrollBarOpacity() const
 {
-    if (m_verticalScrollBar)
-        return m_verticalScrollBar->getOpacity();
-    if (m_horizontalScrollBar)
-        return m_horizontalScrollBar->getOpacity();
-    return 255;
+    const ScrollViewBar* bar = firstScrollBar();
+    return bar ? bar->getOpacity() : 255;
 }
 
 void ScrollView::setScrollBarAutoHideEnabled(bool autoHideEnabled)
 {
-    if (m_verticalScrollBar)
-        m_verticalScrollBar->setAutoHide(autoHideEnabled);
-    if (m_horizontalScrollBar)
-        m_horizontalScrollBar->setAutoHide(autoHideEnabled);
+    forEachScrollBar([&](ScrollViewBar* bar) { bar->setAutoHide(autoHideEnabled); });
 }
 
 bool ScrollView::isScrollBarAutoHideEnabled() const
 {
-    if (m_verticalScrollBar)
-        return m_verticalScrollBar->isAutoHideEnabled();
-    if (m_horizontalScrollBar)
-        return m_horizontalScrollBar->isAutoHideEnabled();
-    return false;
+    const ScrollViewBar* bar = firstScrollBar();
+    return bar ? bar->isAutoHideEnabled() : false;
 }
 
 void ScrollView::setScrollBarAutoHideTime(float autoHideTime)
 {
-    if (m_verticalScrollBar)
-        m_verticalScrollBar->setAutoHideTime(autoHideTime);
-    if (m_horizontalScrollBar)
-        m_horizontalScrollBar->setAutoHideTime(autoHideTime);
+    forEachScrollBar([&](ScrollViewBar* bar) { bar->setAutoHideTime(autoHideTime); });
 }
 
 float ScrollView::getScrollBarAutoHideTime() const
 {
-    if (m_verticalScrollBar)
-        return m_verticalScrollBar->getAutoHideTime();
-    if (m_horizontalScrollBar)
-        return m_horizontalScrollBar->getAutoHideTime();
-    return 0.0f;
+    const ScrollViewBar* bar = firstScrollBar();
+    return bar ? bar->getAutoHideTime() : 0.0f;
 }
 
 // ---- Cloning and focus

@@ -237,6 +237,10 @@ protected:
     /** How close to its end an automatic scroll's progress must come to end exactly there. */
     virtual float getAutoScrollStopEpsilon() const;
 
+    /** The vertical bar, else the horizontal one, else null. */
+    ScrollViewBar* firstScrollBar() const;
+    void forEachScrollBar(const std::function<void(ScrollViewBar*)>& action);
+
     /** Whether both components are within 0.0001 of zero. */
     static bool fltEqualZero(const Vec2& v);
 

@@ -123,10 +123,7 @@ void ScrollView::handlePressLogic(Touch* /*touch*/)
     m_touchMovePreviousTimestamp = utils::getTimeInMilliseconds();
     m_touchMoveDisplacements.clear();
     m_touchMoveTimeDeltas.clear();
-    if (m_verticalScrollBar)
-        m_verticalScrollBar->beginTouch();
-    if (m_horizontalScrollBar)
-        m_horizontalScrollBar->beginTouch();
+    forEachScrollBar([&](ScrollViewBar* bar) { bar->beginTouch(); });
 }
 
 void ScrollView::handleMoveLogic(Touch* touch)
@@ -172,10 +169,7 @@ void ScrollView::handleReleaseLogic(Touch* touch)
     if (!bouncing && m_inertiaScrollEnabled && flung)
         startInertialAutoScroll(velocity * kInertiaDeltaFactor, velocity);
 
-    if (m_verticalScrollBar)
-        m_verticalScrollBar->endTouch();
-    if (m_horizontalScrollBar)
-        m_horizontalScrollBar->endTouch();
+    forEachScrollBar([&](ScrollViewBar* bar) { bar->endTouch(); });
 
     if (m_scrolling) {
         m_scrolling = false;

@@ -2,7 +2,6 @@
 // gx::test::ScrollViewTest: a 100 × 100 vertical scroll view over a 100 × 300 container holding one touchable
 // widget, on a 480 × 320 screen, with the device density at 160 and the engine's clock stepped by the test.
 
-#include "gx/platform/gl_view.h"
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/utils.h"
@@ -77,23 +76,7 @@ protected:
     void touch(Phase phase, const Vec2& point, double seconds = 0.016)
     {
         m_now += seconds;
-        const Vec2 ui = m_director->convertToUI(point);
-        const intptr_t id = 1;
-        GLView* view = m_director->getOpenGLView();
-        switch (phase) {
-        case Phase::BEGAN:
-            view->handleTouchesBegin(1, &id, &ui.x, &ui.y);
-            break;
-        case Phase::MOVED:
-            view->handleTouchesMove(1, &id, &ui.x, &ui.y);
-            break;
-        case Phase::ENDED:
-            view->handleTouchesEnd(1, &id, &ui.x, &ui.y);
-            break;
-        case Phase::CANCELED:
-            view->handleTouchesCancel(1, &id, &ui.x, &ui.y);
-            break;
-        }
+        sendTouch(static_cast<EventTouch::EventCode>(phase), point);
     }
 
     // Frames of the view's update; returns the frame (from 1) in which an automatic scroll first ended
