@@ -63,7 +63,8 @@ void AudioCache::readDataTask(unsigned int)
     std::lock_guard<std::mutex> lock(m_readMutex);
     m_state.store(State::LOADING);
     AudioDecoder decoder;
-    if (decoder.open(m_fullPath.c_str())) {
+    // A cache released while its file opened stops here, before any seeking or decoding.
+    if (decoder.open(m_fullPath.c_str()) && !isDestroyed()) {
         const uint32_t totalFrames = decoder.getTotalFrames();
         const uint32_t bytesPerFrame = decoder.getBytesPerFrame();
         const uint32_t sampleRate = decoder.getSampleRate();
