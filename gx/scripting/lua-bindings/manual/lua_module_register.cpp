@@ -2,6 +2,7 @@
 
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_assets_manager_bridge.h"
+#include "gx/scripting/lua-bindings/manual/lua_downloader.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
@@ -33,7 +34,7 @@ const std::vector<LuaRegistration>& networkGroup()
         {"register_websocket", nullptr},
         {"register_websocket_handlers", nullptr},
         {"register_xmlhttprequest", nullptr},
-        {"register_downloader", nullptr},
+        {"register_downloader", register_downloader},
     };
     return rows;
 }
