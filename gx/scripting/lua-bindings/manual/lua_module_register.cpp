@@ -6,6 +6,7 @@
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
+#include "gx/scripting/lua-bindings/manual/lua_xml_http_request.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
@@ -33,7 +34,7 @@ const std::vector<LuaRegistration>& networkGroup()
         {"register_preload_modules", register_preload_modules},
         {"register_websocket", nullptr},
         {"register_websocket_handlers", nullptr},
-        {"register_xmlhttprequest", nullptr},
+        {"register_xmlhttprequest", register_xmlhttprequest},
         {"register_downloader", register_downloader},
     };
     return rows;
