@@ -6,6 +6,7 @@
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
+#include "gx/scripting/lua-bindings/manual/lua_web_socket.h"
 #include "gx/scripting/lua-bindings/manual/lua_xml_http_request.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
@@ -32,8 +33,8 @@ const std::vector<LuaRegistration>& networkGroup()
 {
     static const std::vector<LuaRegistration> rows = {
         {"register_preload_modules", register_preload_modules},
-        {"register_websocket", nullptr},
-        {"register_websocket_handlers", nullptr},
+        {"register_websocket", register_websocket},
+        {"register_websocket_handlers", register_websocket_handlers},
         {"register_xmlhttprequest", register_xmlhttprequest},
         {"register_downloader", register_downloader},
     };
