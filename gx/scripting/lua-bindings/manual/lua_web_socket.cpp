@@ -1,6 +1,7 @@
 #include "gx/scripting/lua-bindings/manual/lua_web_socket.h"
 
 #include "gx/runtime/base/script_engine_manager.h"
+#include "gx/scripting/lua-bindings/manual/internal/network_arguments.h"
 #include "gx/runtime/base/script_engine_protocol.h"
 #include "gx/runtime/base/script_event.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
@@ -90,25 +91,8 @@ using gx::LuaWebSocket;
 
 constexpr const char kClass[] = "gx.WebSocket";
 
-int typeError(lua_State* L, const char* name, int index, const char* expected)
-{
-    tolua_Error error{};
-    gx::luaFillError(&error, index, expected);
-    return gx::luaBindingError(L, LuaErrorText::TypeMismatch, name, &error);
-}
 
-// The string test: a string, a number, or nil.
-bool isText(lua_State* L, int index)
-{
-    return lua_isnil(L, index) || lua_isstring(L, index);
-}
 
-std::string textAt(lua_State* L, int index)
-{
-    size_t length = 0;
-    const char* text = lua_isstring(L, index) ? lua_tolstring(L, index, &length) : nullptr;
-    return text ? std::string(text, length) : std::string();
-}
 
 int pushNew(lua_State* L, const std::string& url, const std::vector<std::string>& protocols, const std::string& ca)
 {
@@ -129,7 +113,7 @@ LuaWebSocket* selfOf(lua_State* L, const char* name, int arguments)
         gx::luaBindingError(L, LuaErrorText::TypeMismatch, name, &error);
     }
     if (arguments >= 0 && !lua_isnone(L, arguments + 2))
-        typeError(L, name, arguments + 2, "[no object]");
+        gx::detail::scriptTypeError(L, name, arguments + 2, "[no object]");
     return static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
 }
 
@@ -140,30 +124,30 @@ int lua_gx_WebSocket_create(lua_State* L)
     const char* name = "create";
     const int count = lua_gettop(L);
     if (count < 2)
-        return typeError(L, name, 2, "string");
+        return gx::detail::scriptTypeError(L, name, 2, "string");
     gx::luaBindingClassTable(L, kClass, name);
-    if (!isText(L, 2))
-        return typeError(L, name, 2, "string");
+    if (!gx::detail::isScriptText(L, 2))
+        return gx::detail::scriptTypeError(L, name, 2, "string");
     std::vector<std::string> protocols;
     std::string ca;
     if (count == 3) {
         if (lua_istable(L, 3))
             gx::luaval_to_std_vector_string(L, 3, &protocols, "gx.WebSocket.create");
         else if (lua_isstring(L, 3))
-            ca = textAt(L, 3);
+            ca = gx::detail::scriptTextAt(L, 3);
         else
             return luaL_error(L,
                 "The second parameter should be a table contains protocols of string type or a "
                 "string indicates ca certificate path!");
     } else if (count == 4) {
         if (!lua_istable(L, 3))
-            return typeError(L, name, 3, "table");
+            return gx::detail::scriptTypeError(L, name, 3, "table");
         if (!lua_isstring(L, 4))
-            return typeError(L, name, 4, "string");
+            return gx::detail::scriptTypeError(L, name, 4, "string");
         gx::luaval_to_std_vector_string(L, 3, &protocols, "gx.WebSocket.create");
-        ca = textAt(L, 4);
+        ca = gx::detail::scriptTextAt(L, 4);
     }
-    return pushNew(L, textAt(L, 2), protocols, ca);
+    return pushNew(L, gx::detail::scriptTextAt(L, 2), protocols, ca);
 }
 
 int lua_gx_WebSocket_createByAProtocol(lua_State* L)
@@ -171,12 +155,12 @@ int lua_gx_WebSocket_createByAProtocol(lua_State* L)
     const char* name = "createByAProtocol";
     gx::luaBindingClassTable(L, kClass, name);
     for (int index = 2; index <= 3; ++index) {
-        if (!isText(L, index) || lua_isnone(L, index))
-            return typeError(L, name, index, "string");
+        if (!gx::detail::isScriptText(L, index) || lua_isnone(L, index))
+            return gx::detail::scriptTypeError(L, name, index, "string");
     }
     if (!lua_isnone(L, 4))
-        return typeError(L, name, 4, "[no object]");
-    return pushNew(L, textAt(L, 2), {textAt(L, 3)}, std::string());
+        return gx::detail::scriptTypeError(L, name, 4, "[no object]");
+    return pushNew(L, gx::detail::scriptTextAt(L, 2), {gx::detail::scriptTextAt(L, 3)}, std::string());
 }
 
 int lua_gx_WebSocket_getReadyState(lua_State* L)
@@ -197,8 +181,8 @@ int lua_gx_WebSocket_sendString(lua_State* L)
 {
     const char* name = "sendString";
     LuaWebSocket* self = selfOf(L, name, 1);
-    if (!isText(L, 2))
-        return typeError(L, name, 2, "string");
+    if (!gx::detail::isScriptText(L, 2))
+        return gx::detail::scriptTypeError(L, name, 2, "string");
     if (!self || !lua_isstring(L, 2))
         return 0;
     size_t length = 0;
@@ -235,7 +219,7 @@ int lua_gx_WebSocket_registerScriptHandler(lua_State* L)
     if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error))
         return gx::luaBindingError(L, LuaErrorText::TypeMismatch, name, &error);
     if (!lua_isnumber(L, 3))
-        return typeError(L, name, 3, "number");
+        return gx::detail::scriptTypeError(L, name, 3, "number");
     if (!self)
         return 0;
     const int handler = toluafix_ref_function(L, 2, 0);
@@ -249,7 +233,7 @@ int lua_gx_WebSocket_unregisterScriptHandler(lua_State* L)
     const char* name = "unregisterScriptHandler";
     LuaWebSocket* self = selfOf(L, name, 1);
     if (!lua_isnumber(L, 2))
-        return typeError(L, name, 2, "number");
+        return gx::detail::scriptTypeError(L, name, 2, "number");
     if (!self)
         return 0;
     const auto type = static_cast<gx::ScriptHandlerMgr::HandlerType>(static_cast<int>(lua_tointeger(L, 2)) + 16);
@@ -259,12 +243,7 @@ int lua_gx_WebSocket_unregisterScriptHandler(lua_State* L)
 
 int register_websocket(lua_State* L)
 {
-    tolua_open(L);
-    tolua_usertype(L, kClass);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr); // stack: globals
-    tolua_module(L, "gx", 0);
-    tolua_beginmodule(L, "gx"); // stack: globals, gx
+    gx::detail::openGxModule(L, kClass); // stack: globals, gx
     gx::registerLuaClass<LuaWebSocket>(L, kClass, "WebSocket", "", &gx::luaCollectorDelete<LuaWebSocket>);
     tolua_beginmodule(L, "WebSocket"); // stack: globals, gx, class
     tolua_function(L, "create", lua_gx_WebSocket_create);
@@ -274,9 +253,8 @@ int register_websocket(lua_State* L)
     tolua_function(L, "sendString", lua_gx_WebSocket_sendString);
     tolua_variable(L, "url", lua_get_WebSocket_url, nullptr);
     tolua_variable(L, "protocol", lua_get_WebSocket_protocol, nullptr);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
+    tolua_endmodule(L); // stack: globals, gx
+    gx::detail::closeGxModule(L);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "gx/scripting/lua-bindings/manual/lua_xml_http_request.h"
 
+#include "gx/scripting/lua-bindings/manual/internal/network_arguments.h"
 #include "gx/network/http_client.h"
 #include "gx/network/http_request.h"
 #include "gx/network/http_response.h"
@@ -193,25 +194,8 @@ int countError(lua_State* L, const char* name, int count, int expected)
     return gx::luaArgCountError(L, LuaArgCountText::FunctionOfClassNoHas, name, count, expected, "XMLHttpRequest");
 }
 
-// The string test: a string, a number, or nil (read as empty).
-bool isText(lua_State* L, int index)
-{
-    return lua_isnil(L, index) || lua_isstring(L, index);
-}
 
-std::string textAt(lua_State* L, int index)
-{
-    size_t length = 0;
-    const char* text = lua_isstring(L, index) ? lua_tolstring(L, index, &length) : nullptr;
-    return text ? std::string(text, length) : std::string();
-}
 
-int typeError(lua_State* L, const char* cName, int index, const char* expected)
-{
-    tolua_Error error{};
-    gx::luaFillError(&error, index, expected);
-    return gx::luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
-}
 
 } // namespace
 
@@ -236,13 +220,13 @@ int lua_gx_XMLHttpRequest_open(lua_State* L)
     if (argc < 2)
         return countError(L, "open", argc, 2);
     for (int index = 2; index <= 3; ++index) {
-        if (!isText(L, index))
-            return typeError(L, cName, index, "string");
+        if (!gx::detail::isScriptText(L, index))
+            return gx::detail::scriptTypeError(L, cName, index, "string");
     }
     if (argc >= 3 && !lua_isnil(L, 4) && !lua_isboolean(L, 4))
-        return typeError(L, cName, 4, "boolean");
+        return gx::detail::scriptTypeError(L, cName, 4, "boolean");
     const bool async = argc >= 3 && lua_isboolean(L, 4) ? lua_toboolean(L, 4) != 0 : true;
-    self->open(textAt(L, 2), textAt(L, 3), async);
+    self->open(gx::detail::scriptTextAt(L, 2), gx::detail::scriptTextAt(L, 3), async);
     return 0;
 }
 
@@ -253,9 +237,9 @@ int lua_gx_XMLHttpRequest_send(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     std::string body;
     if (argc == 1) {
-        if (!isText(L, 2))
-            return typeError(L, cName, 2, "string");
-        body = textAt(L, 2);
+        if (!gx::detail::isScriptText(L, 2))
+            return gx::detail::scriptTypeError(L, cName, 2, "string");
+        body = gx::detail::scriptTextAt(L, 2);
     }
     self->send(body);
     return 0;
@@ -277,10 +261,10 @@ int lua_gx_XMLHttpRequest_setRequestHeader(lua_State* L)
     if (argc != 2)
         return countError(L, "setRequestHeader", argc, 2);
     for (int index = 2; index <= 3; ++index) {
-        if (!isText(L, index))
-            return typeError(L, cName, index, "string");
+        if (!gx::detail::isScriptText(L, index))
+            return gx::detail::scriptTypeError(L, cName, index, "string");
     }
-    self->setRequestHeader(textAt(L, 2), textAt(L, 3));
+    self->setRequestHeader(gx::detail::scriptTextAt(L, 2), gx::detail::scriptTextAt(L, 3));
     return 0;
 }
 
@@ -302,9 +286,9 @@ int lua_gx_XMLHttpRequest_getResponseHeader(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
         return countError(L, "getResponseHeader", argc, 1);
-    if (!isText(L, 2))
-        return typeError(L, cName, 2, "string");
-    const std::string* value = self->responseHeader(textAt(L, 2));
+    if (!gx::detail::isScriptText(L, 2))
+        return gx::detail::scriptTypeError(L, cName, 2, "string");
+    const std::string* value = self->responseHeader(gx::detail::scriptTextAt(L, 2));
     if (!value) {
         lua_pushnil(L);
         return 1;
@@ -353,7 +337,7 @@ int lua_set_XMLHttpRequest_responseType(lua_State* L)
     if (argc != 1)
         return countError(L, "setResponseType", argc, 1);
     if (!lua_isnumber(L, 2))
-        return typeError(L, "lua_set_XMLHttpRequest_responseType", 2, "number");
+        return gx::detail::scriptTypeError(L, "lua_set_XMLHttpRequest_responseType", 2, "number");
     self->setResponseType(static_cast<int>(lua_tointeger(L, 2)));
     return 0;
 }
@@ -371,7 +355,7 @@ int lua_set_XMLHttpRequest_withCredentials(lua_State* L)
     if (argc != 1)
         return countError(L, "setWithCredentials", argc, 1);
     if (!lua_isboolean(L, 2))
-        return typeError(L, "lua_set_XMLHttpRequest_withCredentials", 2, "boolean");
+        return gx::detail::scriptTypeError(L, "lua_set_XMLHttpRequest_withCredentials", 2, "boolean");
     self->setWithCredentials(lua_toboolean(L, 2) != 0);
     return 0;
 }
@@ -389,7 +373,7 @@ int lua_set_XMLHttpRequest_timeout(lua_State* L)
     if (argc != 1)
         return countError(L, "setTimeout", argc, 1);
     if (!lua_isnumber(L, 2))
-        return typeError(L, "lua_set_XMLHttpRequest_timeout", 2, "number");
+        return gx::detail::scriptTypeError(L, "lua_set_XMLHttpRequest_timeout", 2, "number");
     self->setTimeout(static_cast<uint32_t>(static_cast<int64_t>(lua_tonumber(L, 2))));
     return 0;
 }
@@ -437,15 +421,9 @@ int lua_get_XMLHttpRequest_response(lua_State* L)
 
 int register_xmlhttprequest(lua_State* L)
 {
-    tolua_open(L);
-    tolua_usertype(L, kClass);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr); // stack: globals
-    tolua_module(L, "gx", 0);
-    tolua_beginmodule(L, "gx"); // stack: globals, gx
+    gx::detail::openGxModule(L, kClass); // stack: globals, gx
     gx::registerLuaClass<LuaMinXmlHttpRequest>(L, kClass, "XMLHttpRequest", "gx.Ref", &gx::luaCollectorRelease);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
+    gx::detail::closeGxModule(L);
     gx::luaPatchClass(L,
         {kClass,
             {{"new", &lua_gx_XMLHttpRequest_new}, {"open", &lua_gx_XMLHttpRequest_open},
