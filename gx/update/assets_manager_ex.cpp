@@ -544,6 +544,9 @@ void AssetsManagerEx::watchVersionQuery()
 
 void AssetsManagerEx::versionQueryFailed(int errorCode, int errorCodeInternal, const std::string& message)
 {
+    // The scripts ended the update (onLuaSuccess) while this query was on its way: no further tries.
+    if (m_answered)
+        return;
     const int32_t retriesBefore = m_versionRetries--;
     if (retriesBefore > 0) {
         m_state = State::NOT_QUERIED;

@@ -24,11 +24,12 @@
 namespace gx::test {
 namespace {
 
-// Whether the launch ran the update check: the bundles here have no version URL, so a check fails at once.
+// Whether the launch ran the update check: a check leaves the updater's first state, whether its query failed at
+// once (no version URL here) or was dropped because the scripts had already ended the update.
 bool updateCheckRan()
 {
     const extension::AssetsManagerEx* updater = extension::AssetsManagerEx::getInstance();
-    return updater && updater->getState() == int32_t(extension::AssetsManagerEx::State::FAILED);
+    return updater && updater->getState() != int32_t(extension::AssetsManagerEx::State::NOT_QUERIED);
 }
 
 // The folder of patch n below the updater's storage.

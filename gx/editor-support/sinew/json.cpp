@@ -44,7 +44,7 @@ unsigned readHex4(Cursor& in)
 {
     unsigned value = 0;
     for (int i = 0; i < 4 && !in.atEnd(); ++i) {
-        const int digit = sinew::detail::hexDigit(*in.p);
+        const int digit = gx::hexDigitValue(*in.p);
         if (digit < 0)
             break;
         value = value * 16 + static_cast<unsigned>(digit);

@@ -37,8 +37,8 @@ int hexPair(const char* text, size_t length, int index)
     if (static_cast<size_t>(index) >= length / 2)
         return -1;
     const size_t at = static_cast<size_t>(index) * 2;
-    const int high = hexDigit(text[at]);
-    const int low = hexDigit(text[at + 1]);
+    const int high = gx::hexDigitValue(text[at]);
+    const int low = gx::hexDigitValue(text[at + 1]);
     if (high < 0 || low < 0)
         return -1;
     const int value = high * 16 + low;

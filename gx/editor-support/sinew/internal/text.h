@@ -1,19 +1,9 @@
 #pragma once
 // Small text helpers of the JSON parser and the skeleton JSON reader.
 
-namespace sinew::detail {
+#include "gx/runtime/base/hex_digit.h"
 
-/** The value of one hexadecimal digit, or -1. */
-inline int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+namespace sinew::detail {
 
 /** Equality of two texts ignoring ASCII case. */
 inline bool sameIgnoringCase(const char* a, const char* b)
