@@ -4,7 +4,8 @@
 #include "gx/network/downloader.h"
 #include "gx/network/http_client.h"
 #include "gx/runtime/base/log.h"
-#include "gx/scripting/lua/lua_engine.h"
+#include "gx/scripting/lua-bindings/manual/internal/network_arguments.h"
+#include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
 
 #include <lua.hpp>
@@ -40,16 +41,8 @@ DownloaderBox* checkBox(lua_State* L)
 // The state of the engine now: the state may have been replaced since the callback was set.
 lua_State* currentState()
 {
-    gx::LuaEngine* engine = gx::LuaEngine::getExistingInstance();
-    gx::LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
+    gx::LuaStack* stack = gx::luaCurrentStack();
     return stack ? stack->getLuaState() : nullptr;
-}
-
-std::string optionalText(lua_State* L, int index)
-{
-    size_t length = 0;
-    const char* text = lua_isstring(L, index) ? lua_tolstring(L, index, &length) : nullptr;
-    return text ? std::string(text, length) : std::string();
 }
 
 void pushTaskTable(lua_State* L, const DownloadTask& task)
@@ -153,7 +146,7 @@ int newDownloader(lua_State* L)
         hints.timeoutInSeconds = hintNumber(L, count, "timeoutInSeconds", 45);
         lua_getfield(L, count, "tempFileNameSuffix"); // stack: args..., suffix
         if (!lua_isnil(L, -1))
-            hints.tempFileNameSuffix = optionalText(L, -1);
+            hints.tempFileNameSuffix = gx::detail::scriptTextAt(L, -1);
         lua_pop(L, 1);
     }
     // Scripts may not fetch more than the HTTP client takes in one body.
@@ -178,8 +171,8 @@ int createDownloadDataTask(lua_State* L)
     DownloaderBox* box = checkBox(L);
     if (lua_gettop(L) < 2)
         return 0;
-    const std::string url = optionalText(L, 2);
-    const std::string identifier = optionalText(L, 3);
+    const std::string url = gx::detail::scriptTextAt(L, 2);
+    const std::string identifier = gx::detail::scriptTextAt(L, 3);
     const auto task = box->downloader().createDownloadDataTask(url, identifier, "");
     if (!task)
         return 0;
@@ -193,9 +186,9 @@ int createDownloadFileTask(lua_State* L)
     DownloaderBox* box = checkBox(L);
     if (lua_gettop(L) < 3)
         return 0;
-    const std::string url = optionalText(L, 2);
-    std::string storagePath = optionalText(L, 3);
-    const std::string identifier = optionalText(L, 4);
+    const std::string url = gx::detail::scriptTextAt(L, 2);
+    std::string storagePath = gx::detail::scriptTextAt(L, 3);
+    const std::string identifier = gx::detail::scriptTextAt(L, 4);
     // A script writes only inside the writable folder; an empty path makes the downloader refuse the task and
     // tell the script's error handler.
     if (!storagePath.empty() && !gx::inWritableFolder(storagePath)) {

@@ -1,12 +1,9 @@
 #include "gx/scripting/lua-bindings/manual/lua_web_socket.h"
 
-#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/scripting/lua-bindings/manual/internal/network_arguments.h"
-#include "gx/runtime/base/script_engine_protocol.h"
-#include "gx/runtime/base/script_event.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
-#include "gx/scripting/lua/lua_engine.h"
+#include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/lua_types.h"
@@ -32,16 +29,6 @@ int handlerFor(network::WebSocket* ws, HandlerType type)
     return socket ? ScriptHandlerMgr::getInstance()->getObjectHandler(socket, type) : 0;
 }
 
-void sendCommonEvent(int handler)
-{
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
-    if (handler == 0 || !engine)
-        return;
-    CommonScriptData data(handler, "");
-    ScriptEvent event{kCommonEvent, &data};
-    engine->sendEvent(&event);
-}
-
 } // namespace
 
 LuaWebSocket::~LuaWebSocket()
@@ -51,24 +38,23 @@ LuaWebSocket::~LuaWebSocket()
 
 void LuaWebSocket::onOpen(network::WebSocket* ws)
 {
-    sendCommonEvent(handlerFor(ws, HandlerType::WEBSOCKET_OPEN));
+    detail::sendCommonScriptEvent(handlerFor(ws, HandlerType::WEBSOCKET_OPEN));
 }
 
 void LuaWebSocket::onClose(network::WebSocket* ws)
 {
-    sendCommonEvent(handlerFor(ws, HandlerType::WEBSOCKET_CLOSE));
+    detail::sendCommonScriptEvent(handlerFor(ws, HandlerType::WEBSOCKET_CLOSE));
 }
 
 void LuaWebSocket::onError(network::WebSocket* ws, const network::WebSocket::ErrorCode&)
 {
-    sendCommonEvent(handlerFor(ws, HandlerType::WEBSOCKET_ERROR));
+    detail::sendCommonScriptEvent(handlerFor(ws, HandlerType::WEBSOCKET_ERROR));
 }
 
 void LuaWebSocket::onMessage(network::WebSocket* ws, const network::WebSocket::Payload& data)
 {
     const int handler = handlerFor(ws, HandlerType::WEBSOCKET_MESSAGE);
-    LuaEngine* engine = LuaEngine::getExistingInstance();
-    LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
+    LuaStack* stack = luaCurrentStack();
     lua_State* L = stack ? stack->getLuaState() : nullptr;
     if (handler <= 0 || !L || !data.bytes)
         return;
@@ -90,9 +76,6 @@ using gx::LuaErrorText;
 using gx::LuaWebSocket;
 
 constexpr const char kClass[] = "gx.WebSocket";
-
-
-
 
 int pushNew(lua_State* L, const std::string& url, const std::vector<std::string>& protocols, const std::string& ca)
 {
@@ -211,6 +194,18 @@ int lua_get_WebSocket_protocol(lua_State* L)
     return 1;
 }
 
+// The handler type of the script's kind at the index (kind + 16, the fraction cut off). A kind whose type the
+// registry cannot hold raises a Lua error before any function is captured.
+gx::ScriptHandlerMgr::HandlerType handlerTypeAt(lua_State* L, int index)
+{
+    const lua_Number kind = lua_tonumber(L, index);
+    constexpr lua_Number first = static_cast<int>(gx::ScriptHandlerMgr::HandlerType::WEBSOCKET_OPEN);
+    constexpr lua_Number end = static_cast<int>(gx::ScriptHandlerMgr::HandlerType::EVENT_CUSTOM_BEGAN);
+    if (!(kind > -first - 1 && kind < end - first))
+        luaL_error(L, "gx.WebSocket: the handler kind %f is out of range", kind);
+    return static_cast<gx::ScriptHandlerMgr::HandlerType>(static_cast<int>(kind) + static_cast<int>(first));
+}
+
 int lua_gx_WebSocket_registerScriptHandler(lua_State* L)
 {
     const char* name = "registerScriptHandler";
@@ -220,11 +215,7 @@ int lua_gx_WebSocket_registerScriptHandler(lua_State* L)
         return gx::luaBindingError(L, LuaErrorText::TypeMismatch, name, &error);
     if (!lua_isnumber(L, 3))
         return gx::detail::scriptTypeError(L, name, 3, "number");
-    if (!self)
-        return 0;
-    const int handler = toluafix_ref_function(L, 2, 0);
-    const auto type = static_cast<gx::ScriptHandlerMgr::HandlerType>(static_cast<int>(lua_tointeger(L, 3)) + 16);
-    gx::ScriptHandlerMgr::getInstance()->addObjectHandler(self, handler, type);
+    gx::luaCaptureObjectHandler(L, 2, name, self, handlerTypeAt(L, 3));
     return 0;
 }
 
@@ -234,10 +225,8 @@ int lua_gx_WebSocket_unregisterScriptHandler(lua_State* L)
     LuaWebSocket* self = selfOf(L, name, 1);
     if (!lua_isnumber(L, 2))
         return gx::detail::scriptTypeError(L, name, 2, "number");
-    if (!self)
-        return 0;
-    const auto type = static_cast<gx::ScriptHandlerMgr::HandlerType>(static_cast<int>(lua_tointeger(L, 2)) + 16);
-    gx::ScriptHandlerMgr::getInstance()->removeObjectHandler(self, type);
+    if (self)
+        gx::ScriptHandlerMgr::getInstance()->removeObjectHandler(self, handlerTypeAt(L, 2));
     return 0;
 }
 

@@ -4,14 +4,11 @@
 #include "gx/network/http_client.h"
 #include "gx/network/http_request.h"
 #include "gx/network/http_response.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_engine_protocol.h"
-#include "gx/runtime/base/script_event.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
+#include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 #include "gx/scripting/lua/lua_types.h"
-#include "gx/scripting/lua/tolua_fix.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -163,13 +160,7 @@ void LuaMinXmlHttpRequest::onResponse(network::HttpResponse* response)
     m_responseData.assign(body.begin(), body.end());
     if (m_status == 200)
         m_readyState = 4;
-    const int handler = ScriptHandlerMgr::getInstance()->getObjectHandler(this, kReadyStateChange);
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
-    if (handler == 0 || !engine)
-        return;
-    CommonScriptData data(handler, "");
-    ScriptEvent event{kCommonEvent, &data};
-    engine->sendEvent(&event);
+    detail::sendCommonScriptEvent(ScriptHandlerMgr::getInstance()->getObjectHandler(this, kReadyStateChange));
 }
 
 } // namespace gx
@@ -193,9 +184,6 @@ int countError(lua_State* L, const char* name, int count, int expected)
 {
     return gx::luaArgCountError(L, LuaArgCountText::FunctionOfClassNoHas, name, count, expected, "XMLHttpRequest");
 }
-
-
-
 
 } // namespace
 
@@ -304,11 +292,7 @@ int lua_gx_XMLHttpRequest_registerScriptHandler(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
         return countError(L, "registerScriptHandler", argc, 1);
-    tolua_Error error{};
-    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error))
-        return gx::luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
-    const int handler = toluafix_ref_function(L, 2, 0);
-    gx::ScriptHandlerMgr::getInstance()->addObjectHandler(self, handler, gx::kReadyStateChange);
+    gx::luaCaptureObjectHandler(L, 2, cName, self, gx::kReadyStateChange);
     return 0;
 }
 

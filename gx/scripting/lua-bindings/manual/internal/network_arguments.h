@@ -1,7 +1,10 @@
 #pragma once
-// What the network bindings share: their string test and text reads, their type error, and opening the "gx"
-// module around a class registration.
+// What the network bindings share: their string test and text reads, their type error, opening the "gx" module
+// around a class registration, and calling a handler with the empty string.
 
+#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/runtime/base/script_engine_protocol.h"
+#include "gx/runtime/base/script_event.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 
 #include <lua.hpp>
@@ -48,6 +51,18 @@ inline void closeGxModule(lua_State* L)
 {
     tolua_endmodule(L);
     tolua_endmodule(L);
+}
+
+/** Calls the script handler with one argument, the empty string, through the current script engine; nothing for
+ *  the handler 0. */
+inline void sendCommonScriptEvent(int handler)
+{
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    if (handler == 0 || !engine)
+        return;
+    CommonScriptData data(handler, "");
+    ScriptEvent event{kCommonEvent, &data};
+    engine->sendEvent(&event);
 }
 
 } // namespace gx::detail
