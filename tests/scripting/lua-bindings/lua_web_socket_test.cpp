@@ -121,6 +121,9 @@ TEST_F(LuaWebSocketTest, BadInputRaisesItsTexts)
         {"local ws = gx.WebSocket:create(URL) ws:registerScriptHandler(5, 0)",
          "error in function 'registerScriptHandler'.\n     argument #2 is 'number'; '[not function]' expected.\n"},
         {"local ws = gx.WebSocket:create(URL) ws:sendString(nil) return ws:getReadyState()", "0"},
+        // A nil url or protocol reads as empty: the socket exists and reports its failure later.
+        {"return tolua.type(gx.WebSocket:createByAProtocol(nil, nil))", "gx.WebSocket"},
+        {"return gx.WebSocket:createByAProtocol(URL, nil).protocol", ""},
         // A kind past what the handler registry holds must not wrap around into another type.
         {"local ws = gx.WebSocket:create(URL) ws:registerScriptHandler(function() end, 2^31)",
          "gx.WebSocket: the handler kind 2147483648 is out of range"},
