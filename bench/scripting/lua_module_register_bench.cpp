@@ -39,8 +39,9 @@ void BM_Baseline_BareOpenLibs(benchmark::State& state)
 }
 BENCHMARK(BM_Baseline_BareOpenLibs);
 
-// The generated module on a fresh state: 269 classes, 2,081 entries.
-void BM_BareOpenLibsPlusCoreBindings(benchmark::State& state)
+// A fresh state with the standard libraries, tolua++ and the modules that registerModules adds; KiB once open.
+template <typename RegisterModules>
+void benchmarkModules(benchmark::State& state, RegisterModules registerModules)
 {
     gx::Director::getInstance();
     double kib = 0;
@@ -48,11 +49,17 @@ void BM_BareOpenLibsPlusCoreBindings(benchmark::State& state)
         lua_State* L = luaL_newstate();
         luaL_openlibs(L);
         toluafix_open(L);
-        register_core_bindings(L);
+        registerModules(L);
         kib = stateKiB(L);
         lua_close(L);
     }
     state.counters["KiB"] = kib;
+}
+
+// The generated module on a fresh state: 269 classes, 2,081 entries.
+void BM_BareOpenLibsPlusCoreBindings(benchmark::State& state)
+{
+    benchmarkModules(state, [](lua_State* L) { register_core_bindings(L); });
 }
 BENCHMARK(BM_BareOpenLibsPlusCoreBindings);
 
@@ -60,19 +67,11 @@ BENCHMARK(BM_BareOpenLibsPlusCoreBindings);
 // difference to the one above is their registration.
 void BM_BareOpenLibsPlusCoreExtensionAndExperimentalBindings(benchmark::State& state)
 {
-    gx::Director::getInstance();
-    double kib = 0;
-    for (auto _ : state) {
-        lua_State* L = luaL_newstate();
-        luaL_openlibs(L);
-        toluafix_open(L);
+    benchmarkModules(state, [](lua_State* L) {
         register_core_bindings(L);
         register_extension_bindings(L);
         register_tmx_experimental_bindings(L);
-        kib = stateKiB(L);
-        lua_close(L);
-    }
-    state.counters["KiB"] = kib;
+    });
 }
 BENCHMARK(BM_BareOpenLibsPlusCoreExtensionAndExperimentalBindings);
 

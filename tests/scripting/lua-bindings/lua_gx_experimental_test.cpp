@@ -46,14 +46,10 @@ protected:
         LuaScreenTest::SetUp();
         if (!openScreen(64, 64))
             GTEST_SKIP() << "no GL ES 2 context";
-        m_scene = Scene::create();
-        m_screen->run(m_scene);
-        m_screen->drawFrame();
+        m_scene = runSceneGlobal();
         m_dir.write("tiles.png", test::tilesetPng(8));
         m_dir.write("map.tmx", mapText());
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
-        m_stack->pushObject(m_scene, "gx.Scene");
-        lua_setglobal(L, "scene");
         lua_pushlstring(L, mapText().data(), mapText().size());
         lua_setglobal(L, "mapText");
         lua_pushstring(L, m_dir.path().c_str());
@@ -225,6 +221,10 @@ TEST_F(LuaGxExperimentalTest, LayersAndTileSpritesNeedRealObjects)
         {"local s = gx.Sprite:create() return rawequal(layer:setupTileSprite(s, {x = 1, y = 0}, 2), layer) and "
          "s:getPositionX() .. ',' .. s:getPositionY()",
          "8,8"},
+        // A cell far outside the layer places the sprite there, with a defined depth.
+        {"local s = gx.Sprite:create() layer:setupTileSprite(s, {x = 1e10, y = 0/0}, 1) "
+         "layer:setupTileSprite(s, {x = -1e30, y = 2^40}, 1) return s:getPositionZ()",
+         "0"},
     });
     EXPECT_NE(log.text().find("lua_gx_experimental_TMXLayer_create"), std::string::npos) << log.text();
 }
