@@ -1,15 +1,15 @@
 // gx.EventListenerAssetsManagerEx:create(manager, f): the updater's events reach a script function.
 #include "gx/scripting/lua-bindings/manual/lua_gx_extension_manual.h"
 
-#include "gx/update/assets_manager_ex.h"
-#include "gx/update/event_assets_manager_ex.h"
-#include "gx/update/event_listener_assets_manager_ex.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
+#include "gx/update/assets_manager_ex.h"
+#include "gx/update/event_assets_manager_ex.h"
+#include "gx/update/event_listener_assets_manager_ex.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
