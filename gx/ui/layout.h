@@ -4,6 +4,7 @@
 #include "gx/renderer/group_command.h"
 #include "gx/runtime/base/object_factory.h"
 #include "gx/ui/layout_manager.h"
+#include "gx/ui/resource_data.h"
 #include "gx/ui/widget.h"
 
 #include <functional>
@@ -104,6 +105,11 @@ public:
     const Size& getBackGroundImageTextureSize() const { return m_backGroundImageTextureSize; }
     const std::string& getBackGroundImageFileName() const { return m_backGroundImageFileName; }
     TextureResType getBackGroundImageTexType() const { return m_bgImageTexType; }
+    /** The background image's source (no plist: a background is a file or a cached frame). */
+    ResourceData getRenderFile() const
+    {
+        return {static_cast<int>(m_bgImageTexType), m_backGroundImageFileName, std::string()};
+    }
     /** The background nodes, or null while absent. */
     Scale9Sprite* getBackGroundImageRenderer() const { return m_backGroundImage; }
     LayerColor* getColorRenderer() const { return m_colorRender; }

@@ -45,7 +45,7 @@ import os
 import re
 import sys
 
-MAX_ARGS = 9
+MAX_ARGS = 15
 
 # kind word -> (runtime Kind, accessor of slot {n})
 ARG_KINDS = {
@@ -94,6 +94,7 @@ VALUE_RESULTS = {
     'Value': 'gxvalue_to_luaval', 'ValueMap': 'gxvaluemap_to_luaval',
     'ValueVector': 'gxvaluevector_to_luaval', 'ValueMapIntKey': 'gxvaluemapintkey_to_luaval',
     'strings': 'std_vector_string_to_luaval', 'floats': 'std_vector_float_to_luaval',
+    'ResourceData': 'resourcedata_to_luaval',
 }
 # pushed: the value the engine call itself left on top of the engine's stack.
 PLAIN_RESULTS = {'self', 'nil', 'bool', 'number', 'string', 'pushed'}
@@ -163,6 +164,9 @@ class Entry:
 
     @property
     def expected(self):
+        # expected= states the count the wrong-count text names where the engine's own defaults would mislead.
+        if 'expected' in self.attrs:
+            return int(self.attrs['expected'])
         return self.overloads[-1].required
 
     @property
@@ -294,7 +298,9 @@ def parse_member(where, form, rest, section):
         if not head or not IDENT.match(head[0]):
             fail(where, '%s line needs a name' % form)
         name, words = head[0], head[1:]
-    attrs = parse_attrs(where, words, ('key', 'wrapper', 'display'))
+    attrs = parse_attrs(where, words, ('key', 'wrapper', 'display', 'expected'))
+    if 'expected' in attrs and not attrs['expected'].isdigit():
+        fail(where, 'expected= takes a number')
     close_at = matching_paren(where, rest, open_at)
     inner = rest[open_at + 1:close_at].strip()
     params = [Param(where, p) for p in split_top(inner)] if inner else []

@@ -31,6 +31,7 @@ struct Color4B;
 struct Color4F;
 struct BlendFunc;
 struct FontDefinition;
+struct ResourceData;
 struct TTFConfig;
 struct UniformInfo;
 struct VertexAttribInfo;
@@ -105,6 +106,8 @@ void blendfunc_to_luaval(lua_State* L, const BlendFunc& func);
 void affinetransform_to_luaval(lua_State* L, const AffineTransform& inValue);
 /** The 16 floats at 1 to 16 in storage order. */
 void mat4_to_luaval(lua_State* L, const Mat4& mat);
+/** A widget image's source: {type = n, file = s, plist = s}. */
+void resourcedata_to_luaval(lua_State* L, const ResourceData& data);
 
 // ---- Section: containers and gx::Value
 // A nested table is an array when its entry 1 is not nil, else a map. Targets are added to, never cleared.

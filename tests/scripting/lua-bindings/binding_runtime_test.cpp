@@ -157,6 +157,12 @@ TEST_F(BindingRuntimeTest, ConversionsEndToEnd)
         {"return #probe.Echo:shapes({s, 5, probe.Plain:new(), probe.Shape:makeCounter(1), probe.Shape:makeUnlisted()})",
          "2"},
         {"return probe.Echo:shapes(5)", "invalid arguments in function 'lua_probe_Echo_shapes'"},
+        {"return probe.Echo:sum15(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)", "120"},
+        {"return probe.Echo:sum15(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, {})",
+         "invalid arguments in function 'lua_probe_Echo_sum15'"},
+        {"local r = probe.Echo:record(1, 'a.png') return r.type .. ' ' .. r.file .. ' ' .. r.plist", "1 a.png p.plist"},
+        {"return probe.Echo:stated(1)", "1"},
+        {"return probe.Echo:stated()", "probe.Echo:stated has wrong number of arguments: 0, was expecting 2\n "},
     });
 }
 
@@ -259,8 +265,12 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
         {"module m register=r prefix=p namespace=n\norder m.B m.A(m.B)\n", "class m.B\nclass m.A : m.B\n",
          "succeeded"},
         {nullptr, "class m.A\nmethod f (int a) -> number\nstatic f (int a)\n", "c.bind:3: entry 'f' mixes"},
-        {nullptr, "class m.A\nmethod f (int a, int b, int c2, int d, int e, int f, int g, int h, int i, int j)\n",
-         "c.bind:2: at most 9 parameters"},
+        {nullptr,
+         "class m.A\nmethod f (int a, int b, int c2, int d, int e, int f, int g, int h, int i, int j, int k, int l,"
+         " int m, int n, int o, int p)\n",
+         "c.bind:2: at most 15 parameters"},
+        {nullptr, "class m.A\nmethod f expected=two (int a, int b = 1)\n", "c.bind:2: expected= takes a number"},
+        {nullptr, "class m.A\nmethod f key=g expected=2 (int a = 1) -> ResourceData\n", "succeeded"},
         // A module may fill another table: its classes take that table's name, bases may come from another module.
         {"module m register=r prefix=p namespace=n table=t\norder t.A(gx.Ref) t.B(t.A)\n",
          "class t.A : gx.Ref\nmethod f (t.B b) -> t.A\nclass t.B : t.A\n", "succeeded"},

@@ -17,8 +17,8 @@
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/files/file_test_support.h"
+#include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
-#include "tests/scripting/lua-bindings/lua_manifest_checks.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/held_gl_view.h"
 #include "tests/support/settings_environment.h"
@@ -75,13 +75,11 @@ struct Row
 
 rapidjson::Document readManifest()
 {
-    return test::readLuaManifest(GX_LUA_GX_MANIFEST);
+    return test::readManifest(GX_LUA_GX_MANIFEST);
 }
 
-std::vector<int> trialsOf(const rapidjson::Value& entry)
-{
-    return test::manifestTrials(entry);
-}
+using test::classFunction;
+using test::trialsOf;
 
 class LuaGxAutoTest : public test::LuaBindingTest
 {
@@ -1088,18 +1086,11 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     samples["gx.CatmullRomTo"] = "sampleCatmullRomTo";
     samples["gx.CatmullRomBy"] = "sampleCatmullRomBy";
     samples["gx.ActionTween"] = "gx.ActionTween:create(1, 'k', 0, 1)";
-    // Entries that hand-written code replaces in the engine's class tables are checked by their own tests: the
-    // generated module alone tells them.
-    lua_State* plain = luaL_newstate();
-    luaL_openlibs(plain);
-    toluafix_open(plain);
-    register_core_bindings(plain);
-    // No userdata of the ease interface ever exists (objects go out under their own class), so no receiver can reach
-    // its counts; the transition tests show the receiver check refusing a kind.
+    // No userdata of the ease interface ever exists (objects go out under their own class), so no receiver can
+    // reach its counts; the transition tests show the receiver check refusing a kind.
     test::expectEveryEntryRaisesItsOwnTexts(
-        readManifest(), L, plain, [this](const std::string& snippet) { return outcome(snippet); }, samples,
-        {"gx.TransitionEaseScene"});
-    lua_close(plain);
+        L, GX_LUA_GX_MANIFEST, [](lua_State* state) { register_core_bindings(state); },
+        [this](const std::string& snippet) { return outcome(snippet); }, samples, {"gx.TransitionEaseScene"});
     run("sampleGLView = nil sampleTimer = nil sampleMaterial = nil sampleCatmullRomTo = nil sampleCatmullRomBy = nil");
     timer->release();
 }

@@ -8,7 +8,7 @@
 #include "gx/scripting/lua/tolua_fix.h"
 #include "gx/tilemap/fast_tmx_layer.h"
 #include "tests/files/file_test_support.h"
-#include "tests/scripting/lua-bindings/lua_manifest_checks.h"
+#include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/headless_gl.h"
@@ -264,7 +264,7 @@ TEST_F(LuaGxExperimentalTest, TileSetsAndObjectGroupsAreHeldByReference)
 
 TEST_F(LuaGxExperimentalTest, EveryEntryRaisesItsOwnTexts)
 {
-    const rapidjson::Document manifest = test::readLuaManifest(GX_LUA_EXPERIMENTAL_MANIFEST);
+    const rapidjson::Document manifest = test::readManifest(GX_LUA_EXPERIMENTAL_MANIFEST);
     EXPECT_STREQ(manifest["table"].GetString(), "gxexp");
     std::vector<std::string> layerKeys;
     for (const auto& entry : manifest["entries"].GetArray()) {
@@ -277,15 +277,14 @@ TEST_F(LuaGxExperimentalTest, EveryEntryRaisesItsOwnTexts)
                                                    "setupTileSprite", "setTileGID", "getMapTileSize", "getProperty",
                                                    "setLayerSize", "getLayerName", "setTileSet", "getTileSet",
                                                    "getTileAt", "create"}));
-    lua_State* plain = luaL_newstate();
-    luaL_openlibs(plain);
-    toluafix_open(plain);
-    register_core_bindings(plain);
-    register_tmx_experimental_bindings(plain);
-    test::expectEveryEntryRaisesItsOwnTexts(manifest, L, plain,
-                                            [this](const std::string& snippet) { return outcome(snippet); },
-                                            {{"gxexp.TMXTiledMap", "map"}, {"gxexp.TMXLayer", "layer"}});
-    lua_close(plain);
+    test::expectEveryEntryRaisesItsOwnTexts(
+        L, GX_LUA_EXPERIMENTAL_MANIFEST,
+        [](lua_State* state) {
+            register_core_bindings(state);
+            register_tmx_experimental_bindings(state);
+        },
+        [this](const std::string& snippet) { return outcome(snippet); },
+        {{"gxexp.TMXTiledMap", "map"}, {"gxexp.TMXLayer", "layer"}});
 }
 
 TEST_F(LuaGxExperimentalTest, AScriptsMapDrawsItsTilesAndEdits)

@@ -15,7 +15,7 @@
 #include "gx/update/updater_config.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
-#include "tests/scripting/lua-bindings/lua_manifest_checks.h"
+#include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +143,7 @@ TEST_F(LuaGxUpdaterTest, ClassesJoinTheirTablesWithBasesAndTypeNames)
 
 TEST(LuaGxExtensionManifest, StatedNamesCountsAndTexts)
 {
-    const rapidjson::Document manifest = test::readLuaManifest(GX_LUA_EXTENSION_MANIFEST);
+    const rapidjson::Document manifest = test::readManifest(GX_LUA_EXTENSION_MANIFEST);
     EXPECT_STREQ(manifest["table"].GetString(), "gx");
     EXPECT_STREQ(manifest["register"].GetString(), "register_extension_bindings");
     std::map<std::string, std::vector<std::string>> keysOf;
@@ -194,26 +194,24 @@ TEST(LuaGxExtensionManifest, StatedNamesCountsAndTexts)
         EXPECT_STREQ(entry["display"].GetString(), s.display);
         EXPECT_EQ(entry["expected"].GetInt(), s.expected) << s.key;
         EXPECT_STREQ(entry["text"].GetString(), s.text) << s.key;
-        EXPECT_EQ(test::manifestTrials(entry), s.trials) << s.key;
+        EXPECT_EQ(test::trialsOf(entry), s.trials) << s.key;
     }
 }
 
 TEST_F(LuaGxUpdaterTest, EveryEntryRaisesItsOwnTexts)
 {
     launch();
-    lua_State* plain = luaL_newstate();
-    luaL_openlibs(plain);
-    toluafix_open(plain);
-    register_core_bindings(plain);
-    register_extension_bindings(plain);
     test::expectEveryEntryRaisesItsOwnTexts(
-        test::readLuaManifest(GX_LUA_EXTENSION_MANIFEST), L, plain,
+        L, GX_LUA_EXTENSION_MANIFEST,
+        [](lua_State* state) {
+            register_core_bindings(state);
+            register_extension_bindings(state);
+        },
         [this](const std::string& snippet) { return outcome(snippet); },
         {{"gx.AssetsManagerEx", "u"},
          {"gx.Manifest", "u:getRemoteManifest()"},
          {"gx.EventAssetsManagerEx", "gx.EventAssetsManagerEx:new('n', u, 4)"},
          {"gx.EventListenerAssetsManagerEx", "gx.EventListenerAssetsManagerEx:new()"}});
-    lua_close(plain);
 }
 
 // ---- Section: the updater the launch made

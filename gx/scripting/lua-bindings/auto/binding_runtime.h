@@ -82,7 +82,7 @@ struct Guard
 
 inline constexpr int kSelf = -1;
 inline constexpr int kCall = -2;
-inline constexpr int kMaxArgs = 9;
+inline constexpr int kMaxArgs = 15;
 /** Bytes of one argument slot: room for the largest kind's value (a font definition). */
 inline constexpr std::size_t kSlotSize = 112;
 
@@ -355,7 +355,8 @@ private:
     const Entry& m_entry;
     void* m_self = nullptr;
     // Bit n: slot n holds a value whose destructor must run.
-    std::uint16_t m_owned = 0;
+    std::uint16_t m_owned = 0; // one bit per slot that holds a value to destroy
+    static_assert(kMaxArgs <= 16, "m_owned has a bit per slot");
     const Trial* m_trial = nullptr;
     alignas(16) unsigned char m_slots[kMaxArgs][kSlotSize];
 };

@@ -3,6 +3,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_experimental_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_extension_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
@@ -56,7 +57,7 @@ const std::vector<LuaRegistration>& studioGroup()
 const std::vector<LuaRegistration>& uiGroup()
 {
     static const std::vector<LuaRegistration> rows = {
-        {"register_ui_bindings", nullptr},
+        {"register_ui_bindings", register_ui_bindings},
         {"register_ui_manual_extensions", nullptr},
         {"register_video_bindings", nullptr},
         {"register_videoplayer_manual", nullptr},

@@ -1,8 +1,8 @@
 #pragma once
-// Checks of a generated module against the manifest its generator wrote: the formats it records and the texts every
-// entry actually raises (wrong receiver, nil receiver, wrong count).
+// Checks a generated module's manifest against what its entries actually raise: shared by every module's tests.
 
 #include "gx/scripting/lua/lua_binding_checks.h"
+#include "gx/scripting/lua/tolua_fix.h"
 
 #include <lua.hpp>
 #include <rapidjson/document.h>
@@ -14,14 +14,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace gx::test {
 
-inline rapidjson::Document readLuaManifest(const char* path)
+inline rapidjson::Document readManifest(const char* path)
 {
     std::ifstream in(path);
     std::stringstream text;
@@ -32,8 +31,7 @@ inline rapidjson::Document readLuaManifest(const char* path)
     return manifest;
 }
 
-/** The argument counts of an entry's trials, in trial order. */
-inline std::vector<int> manifestTrials(const rapidjson::Value& entry)
+inline std::vector<int> trialsOf(const rapidjson::Value& entry)
 {
     std::vector<int> trials;
     for (const auto& count : entry["trials"].GetArray())
@@ -41,16 +39,7 @@ inline std::vector<int> manifestTrials(const rapidjson::Value& entry)
     return trials;
 }
 
-inline LuaArgCountText countTextNamed(const std::string& name)
-{
-    if (name == "NewlineSpace")
-        return LuaArgCountText::NewlineSpace;
-    if (name == "Bare")
-        return LuaArgCountText::Bare;
-    return LuaArgCountText::SpaceNewline;
-}
-
-/** The C function a class table holds under the key itself (null for none). */
+// The C function a class table holds under the key itself (null for none).
 inline lua_CFunction classFunction(lua_State* state, const std::string& cls, const std::string& key)
 {
     luaL_getmetatable(state, cls.c_str()); // stack: class
@@ -65,23 +54,35 @@ inline lua_CFunction classFunction(lua_State* state, const std::string& cls, con
     return function;
 }
 
-/**
- * Every entry of the manifest raises its own texts in the engine's state: a number as receiver, nil as receiver and
- * a count one above its largest with a sample object of its class (samples: Lua class -> Lua expression). Entries
- * that hand-written code replaced in the engine's state (plain holds the generated module alone) are skipped, and
- * so are the count rows of classes in noSample. outcome runs a snippet and answers its result or error text.
- */
-inline void expectEveryEntryRaisesItsOwnTexts(const rapidjson::Document& manifest, lua_State* engine, lua_State* plain,
-                                             const std::function<std::string(const std::string&)>& outcome,
-                                             const std::map<std::string, std::string>& samples,
-                                             const std::set<std::string>& noSample = {})
+inline LuaArgCountText countTextNamed(const std::string& name)
 {
+    if (name == "NewlineSpace")
+        return LuaArgCountText::NewlineSpace;
+    if (name == "Bare")
+        return LuaArgCountText::Bare;
+    return LuaArgCountText::SpaceNewline;
+}
+
+/** What every entry of the manifest raises in the engine's state L: the receiver check, the missing object and the
+ *  wrong count (on a sample object of its class from samples). Entries that hand-written code replaced in L are
+ *  left to their own tests: a state with only the modules registerModules registers tells them. */
+inline void expectEveryEntryRaisesItsOwnTexts(lua_State* L, const char* manifestPath,
+                                              const std::function<void(lua_State*)>& registerModules,
+                                              const std::function<std::string(const std::string&)>& outcome,
+                                              const std::map<std::string, std::string>& samples,
+                                              const std::vector<std::string>& unreachable = {})
+{
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
+    toluafix_open(plain);
+    registerModules(plain);
+    const rapidjson::Document manifest = readManifest(manifestPath);
     for (const auto& entry : manifest["entries"].GetArray()) {
         const std::string cls = entry["class"].GetString();
         const std::string key = entry["key"].GetString();
         const std::string wrapper = entry["wrapper"].GetString();
         const std::string form = entry["form"].GetString();
-        const std::vector<int> trials = manifestTrials(entry);
+        const std::vector<int> trials = trialsOf(entry);
         const int argc = form == "new" ? -1 : *std::max_element(trials.begin(), trials.end()) + 1;
         const std::string expectedCount = luaArgCountMessage(countTextNamed(entry["text"].GetString()),
                                                              entry["display"].GetString(), argc,
@@ -91,7 +92,7 @@ inline void expectEveryEntryRaisesItsOwnTexts(const rapidjson::Document& manifes
         std::snprintf(formatted, sizeof formatted, entry["format"].GetString(), entry["display"].GetString(), argc,
                       entry["expected"].GetInt());
         EXPECT_EQ(expectedCount, formatted) << wrapper;
-        if (classFunction(plain, cls, key) != classFunction(engine, cls, key))
+        if (classFunction(plain, cls, key) != classFunction(L, cls, key))
             continue;
 
         const std::string field = cls + "['" + key + "']";
@@ -111,7 +112,7 @@ inline void expectEveryEntryRaisesItsOwnTexts(const rapidjson::Document& manifes
             continue;
         }
         EXPECT_EQ(outcome("return " + field + "(nil)"), "invalid 'cobj' in function '" + wrapper + "'");
-        if (noSample.count(cls))
+        if (std::find(unreachable.begin(), unreachable.end(), cls) != unreachable.end())
             continue;
         const auto sample = samples.find(cls);
         if (sample == samples.end()) {
@@ -120,6 +121,7 @@ inline void expectEveryEntryRaisesItsOwnTexts(const rapidjson::Document& manifes
         }
         EXPECT_EQ(outcome("return " + field + "(" + sample->second + extra + ")"), expectedCount) << wrapper;
     }
+    lua_close(plain);
 }
 
 } // namespace gx::test
