@@ -7,7 +7,6 @@
 #include "tests/sdk/sdk_test_support.h"
 #include "tests/support/base/log_capture.h"
 
-#include <cstdlib>
 
 namespace gx::test {
 namespace {
@@ -82,15 +81,23 @@ TEST(SdkSettings, EnvironmentThenLaunchFileThenBuildAndNoValueIsLogged)
     }
 }
 
+// The launch file is found through the file search paths, which a file singleton made before this bundle misses.
 class SdkSettingsLaunchTest : public SdkTest
 {
 protected:
+    void SetUp() override
+    {
+        SdkTest::SetUp();
+        FileUtils::destroyInstance();
+    }
     void TearDown() override
     {
-        ::unsetenv("GX_SDK_ATTRIBUTION_TOKEN");
-        ::unsetenv("GX_SDK_OMID");
+        FileUtils::destroyInstance();
         SdkTest::TearDown();
     }
+
+    ScopedEnv m_token{"GX_SDK_ATTRIBUTION_TOKEN", nullptr};
+    ScopedEnv m_omid{"GX_SDK_OMID", nullptr};
 };
 
 TEST_F(SdkSettingsLaunchTest, ValuesComeFromTheEnvironmentOrTheLaunchFile)
@@ -98,7 +105,7 @@ TEST_F(SdkSettingsLaunchTest, ValuesComeFromTheEnvironmentOrTheLaunchFile)
     bundleFile("launch.plist", plistDocument(plistEntries({{"sdk_omid", "from-file"},
                                                            {"sdk_username_key", "file-user-key-17c"}})));
     EXPECT_EQ(SdkSettings::value(Setting::Omid), std::optional<std::string>("from-file"));
-    ::setenv("GX_SDK_OMID", "from-environment", 1);
+    ScopedEnv omid("GX_SDK_OMID", "from-environment");
     EXPECT_EQ(SdkSettings::value(Setting::Omid), std::optional<std::string>("from-environment"));
     EXPECT_EQ(SdkSettings::value(Setting::UserNameKeyText), std::optional<std::string>("file-user-key-17c"));
     EXPECT_EQ(SdkSettings::value(Setting::PasswordKeyText), std::nullopt);
@@ -113,7 +120,7 @@ TEST_F(SdkSettingsLaunchTest, LaunchSetUpStartsAttributionOnlyWithAnAppToken)
 
     SdkStandInControl::reset();
     log.restart();
-    ::setenv("GX_SDK_ATTRIBUTION_TOKEN", "abcdefghijkl", 1);
+    ScopedEnv token("GX_SDK_ATTRIBUTION_TOKEN", "abcdefghijkl");
     Vorquentasid().ZiDong(nullptr, ValueMap());
     sdk::SdkValue config = sdk::SdkValue::dictionary();
     config.set("appToken", sdk::SdkValue::text("abcdefghijkl"));
