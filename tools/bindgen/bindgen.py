@@ -329,6 +329,18 @@ def matching_paren(where, text, start):
     fail(where, 'unclosed parameter list')
 
 
+def parse_signature(where, rest, open_at):
+    """(params, result or None, call or None) of the text from the opening parenthesis on."""
+    close_at = matching_paren(where, rest, open_at)
+    inner = rest[open_at + 1:close_at].strip()
+    params = [Param(where, p) for p in split_top(inner)] if inner else []
+    tail = re.match(r'^\s*(?:->\s*([\w.\[\]]+))?\s*(?::\s*(.+))?$', rest[close_at + 1:])
+    if not tail:
+        fail(where, "expected '-> result' and/or ': call' after the parameters, found '%s'"
+             % rest[close_at + 1:].strip())
+    return params, tail.group(1), tail.group(2)
+
+
 def parse_member(where, form, rest, section):
     open_at = rest.find('(')
     if open_at < 0:
@@ -341,14 +353,7 @@ def parse_member(where, form, rest, section):
             fail(where, '%s line needs a name' % form)
         name, words = head[0], head[1:]
     attrs = parse_attrs(where, words, ('key', 'wrapper', 'display'))
-    close_at = matching_paren(where, rest, open_at)
-    inner = rest[open_at + 1:close_at].strip()
-    params = [Param(where, p) for p in split_top(inner)] if inner else []
-    tail = re.match(r'^\s*(?:->\s*([\w.\[\]]+))?\s*(?::\s*(.+))?$', rest[close_at + 1:])
-    if not tail:
-        fail(where, "expected '-> result' and/or ': call' after the parameters, found '%s'"
-             % rest[close_at + 1:].strip())
-    result, call = tail.group(1), tail.group(2)
+    params, result, call = parse_signature(where, rest, open_at)
     if form == 'new' and result:
         fail(where, 'a constructor has no result kind')
     if len(params) > MAX_ARGS:
@@ -526,14 +531,8 @@ def parse_function(module, where, word, rest, functions):
     attrs = parse_attrs(where, head[1:], ('error',))
     if 'error' not in attrs:
         fail(where, '%s line needs error=<the name its texts quote>' % word)
-    close_at = matching_paren(where, rest, open_at)
-    inner = rest[open_at + 1:close_at].strip()
-    params = [Param(where, p) for p in split_top(inner)] if inner else []
-    tail = re.match(r'^\s*(?:->\s*(\w+))?\s*(?::\s*(.+))?$', rest[close_at + 1:])
-    if not tail:
-        fail(where, "expected '-> result' and/or ': call' after the parameters, found '%s'"
-             % rest[close_at + 1:].strip())
-    result, call = tail.group(1) or 'none', tail.group(2)
+    params, given_result, call = parse_signature(where, rest, open_at)
+    result = given_result or 'none'
     manual = word == 'manual'
     if len(params) > MAX_ARGS + 2:
         fail(where, 'at most %d parameters' % (MAX_ARGS + 2))
@@ -550,7 +549,7 @@ def parse_function(module, where, word, rest, functions):
                 fail(where, 'a generated table function has no defaults')
     if not manual and len(params) > MAX_ARGS:
         fail(where, 'at most %d parameters' % MAX_ARGS)
-    if manual and (call or tail.group(1)):
+    if manual and (call or given_result):
         fail(where, 'a manual line has no result or call: its code is hand-written')
     if result not in TABLE_RESULTS:
         fail(where, "result '%s' is none of %s" % (result, ', '.join(sorted(TABLE_RESULTS))))

@@ -14,11 +14,18 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-namespace gx {
-
 namespace {
+
+using gx::log;
+using gx::luaBindingError;
+using gx::LuaErrorText;
+using gx::luaFillError;
+using gx::luaNumberToInt32;
+using gx::luaNumberToUint32;
+namespace luagl = gx::luagl;
 
 using gxb::Check;
 using gxb::checkArguments;
@@ -92,91 +99,7 @@ int pushTable(lua_State* L, const E* values, size_t count)
     return 1;
 }
 
-// ---- Section: data into GL
-
-int bufferData(lua_State* L)
-{
-    checkArguments(L, "glBufferData", {N, N, T, N});
-    const unsigned int n = u32At(L, 2);
-    if (!fits("bufferData", 0, n))
-        return 0;
-    const std::vector<GLfloat> data = floats(L, 3, n);
-    glBufferData(u32At(L, 1), static_cast<GLsizeiptr>(n) * 4, data.data(), u32At(L, 4));
-    return 0;
-}
-
-int bufferSubData(lua_State* L)
-{
-    checkArguments(L, "glBufferSubData", {N, N, N, T});
-    const unsigned int n = u32At(L, 3);
-    if (!fits("bufferSubData", 0, n))
-        return 0;
-    const std::vector<GLfloat> data = floats(L, 4, n);
-    // The offset counts floats.
-    glBufferSubData(u32At(L, 1), static_cast<GLintptr>(i32At(L, 2)) * 4, static_cast<GLsizeiptr>(n) * 4,
-                    data.data());
-    return 0;
-}
-
-// Compressed data are bytes, as the pixels of _texImage2D: GL reads imageSize of them.
-int compressedTexImage2D(lua_State* L)
-{
-    checkArguments(L, "glCompressedTexImage2D", {N, N, N, N, N, N, N, N, T});
-    const int imageSize = i32At(L, 7);
-    const unsigned int n = u32At(L, 8);
-    if (!fits("compressedTexImage2D", imageSize, n))
-        return 0;
-    const std::vector<GLubyte> data = bytes(L, 9, n);
-    glCompressedTexImage2D(u32At(L, 1), i32At(L, 2), u32At(L, 3), i32At(L, 4), i32At(L, 5), i32At(L, 6), imageSize,
-                           data.data());
-    return 0;
-}
-
-int compressedTexSubImage2D(lua_State* L)
-{
-    checkArguments(L, "glCompressedTexSubImage2D", {N, N, N, N, N, N, N, N, N, T});
-    const int imageSize = i32At(L, 8);
-    const unsigned int n = u32At(L, 9);
-    if (!fits("compressedTexSubImage2D", imageSize, n))
-        return 0;
-    const std::vector<GLubyte> data = bytes(L, 10, n);
-    glCompressedTexSubImage2D(u32At(L, 1), i32At(L, 2), i32At(L, 3), i32At(L, 4), i32At(L, 5), i32At(L, 6),
-                              u32At(L, 7), imageSize, data.data());
-    return 0;
-}
-
-int texImage2D(lua_State* L)
-{
-    checkArguments(L, "glTexImage2D", {N, N, N, N, N, N, N, N, N, T});
-    const int width = i32At(L, 4);
-    const int height = i32At(L, 5);
-    const unsigned int format = u32At(L, 7);
-    const unsigned int type = u32At(L, 8);
-    const unsigned int n = u32At(L, 9);
-    // No bytes: GL makes the texture's storage and reads nothing.
-    if (n != 0 && !fits("_texImage2D", luagl::imageBytes(width, height, format, type, GL_UNPACK_ALIGNMENT), n))
-        return 0;
-    const std::vector<GLubyte> pixels = bytes(L, 10, n);
-    glTexImage2D(u32At(L, 1), i32At(L, 2), i32At(L, 3), width, height, i32At(L, 6), format, type,
-                 n != 0 ? pixels.data() : nullptr);
-    return 0;
-}
-
-// Uploads n zero bytes and answers them: scripts have used it to clear a region.
-int texSubImage2D(lua_State* L)
-{
-    checkArguments(L, "glTexSubImage2D", {N, N, N, N, N, N, N, N, N});
-    const int width = i32At(L, 5);
-    const int height = i32At(L, 6);
-    const unsigned int format = u32At(L, 7);
-    const unsigned int type = u32At(L, 8);
-    const unsigned int n = u32At(L, 9);
-    if (!fits("_texSubImage2D", luagl::imageBytes(width, height, format, type, GL_UNPACK_ALIGNMENT), n))
-        return 0;
-    const std::vector<GLubyte> pixels(n, 0);
-    glTexSubImage2D(u32At(L, 1), i32At(L, 2), i32At(L, 3), i32At(L, 4), width, height, format, type, pixels.data());
-    return pushTable(L, pixels.data(), pixels.size());
-}
+// Uniform and attribute vectors, one template per shape.
 
 bool isIndexType(unsigned int type)
 {
@@ -188,39 +111,6 @@ void drawIndices(lua_State* L, unsigned int mode, int count, unsigned int type, 
 {
     const std::vector<I> indices = elements<I>(L, 5, n, [](double v) { return static_cast<I>(luaNumberToUint32(v)); });
     glDrawElements(mode, count, type, indices.data());
-}
-
-int drawElements(lua_State* L)
-{
-    checkArguments(L, "glDrawElements", {N, N, N, N, Check::OptionalTable});
-    const unsigned int mode = u32At(L, 1);
-    const int count = i32At(L, 2);
-    const unsigned int type = u32At(L, 3);
-    const unsigned int n = u32At(L, 4);
-    if (!isIndexType(type) || !luagl::attributesInBuffers("gl.drawElements"))
-        return 0;
-    if (n == 0) {
-        glDrawElements(mode, count, type, nullptr);
-        return 0;
-    }
-    GLint elementBuffer = 0;
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
-    if (lua_isnoneornil(L, 5) || elementBuffer != 0) {
-        // With a bound element buffer GL would take the array's address as an offset into it.
-        log("gl.drawElements: refused, %s", elementBuffer != 0 ? "indices from a table while an element array "
-                                                                 "buffer is bound"
-                                                               : "no table of indices");
-        return 0;
-    }
-    if (!fits("drawElements", count, n))
-        return 0;
-    if (type == GL_UNSIGNED_BYTE)
-        drawIndices<GLubyte>(L, mode, count, type, n);
-    else if (type == GL_UNSIGNED_SHORT)
-        drawIndices<GLushort>(L, mode, count, type, n);
-    else
-        drawIndices<GLuint>(L, mode, count, type, n);
-    return 0;
 }
 
 // uniform{1-4}{f,i}v: location, count of vectors, n, table.
@@ -274,36 +164,6 @@ int vertexAttribVector(lua_State* L, const char* cName, const char* luaName, voi
     return 0;
 }
 
-// ---- Section: data out of GL
-
-int readPixels(lua_State* L)
-{
-    checkArguments(L, "glReadPixels", {N, N, N, N, N, N, N});
-    const int width = i32At(L, 3);
-    const int height = i32At(L, 4);
-    const unsigned int format = u32At(L, 5);
-    const unsigned int type = u32At(L, 6);
-    const unsigned int n = u32At(L, 7);
-    if (!fits("readPixels", luagl::imageBytes(width, height, format, type, GL_PACK_ALIGNMENT), n))
-        return 0;
-    std::vector<GLubyte> pixels(n, 0);
-    glReadPixels(i32At(L, 1), i32At(L, 2), width, height, format, type, pixels.data());
-    return pushTable(L, pixels.data(), pixels.size());
-}
-
-int getSupportedExtensions(lua_State* L)
-{
-    checkArguments(L, "glGetSupportedExtensions", {});
-    const auto* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    const std::vector<std::string> names = luagl::splitExtensionNames(text ? text : "");
-    lua_createtable(L, static_cast<int>(names.size()), 0); // stack: names
-    for (size_t i = 0; i < names.size(); ++i) {
-        lua_pushlstring(L, names[i].data(), names[i].size());
-        lua_rawseti(L, -2, static_cast<int>(i) + 1);
-    }
-    return 1;
-}
-
 using ActiveQuery = void (*)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*);
 
 // Size, type and name of an active attribute or uniform; -1 (type: 4294967295) and "" when GL does not answer.
@@ -320,28 +180,6 @@ int pushActive(lua_State* L, const char* cName, GLenum longestName, ActiveQuery 
     lua_pushnumber(L, type);
     lua_pushstring(L, name.data());
     return 3;
-}
-
-int getActiveAttrib(lua_State* L)
-{
-    return pushActive(L, "glGetActiveAttrib", GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, glGetActiveAttrib);
-}
-
-int getActiveUniform(lua_State* L)
-{
-    return pushActive(L, "glGetActiveUniform", GL_ACTIVE_UNIFORM_MAX_LENGTH, glGetActiveUniform);
-}
-
-int getAttachedShaders(lua_State* L)
-{
-    checkArguments(L, "glGetAttachedShaders", {N});
-    const unsigned int program = u32At(L, 1);
-    const int count = luagl::programParameter(program, GL_ATTACHED_SHADERS);
-    std::vector<GLuint> shaders(static_cast<size_t>(count > 0 ? count : 0), 0);
-    GLsizei written = 0;
-    if (!shaders.empty())
-        glGetAttachedShaders(program, static_cast<GLsizei>(shaders.size()), &written, shaders.data());
-    return pushTable(L, shaders.data(), shaders.size());
 }
 
 using TextQuery = void (*)(GLuint, GLsizei, GLsizei*, GLchar*);
@@ -361,21 +199,6 @@ int pushText(lua_State* L, const char* cName, int (*parameter)(uint32_t, uint32_
     query(object, length, nullptr, text.data());
     lua_pushstring(L, text.data());
     return 1;
-}
-
-int getProgramInfoLog(lua_State* L)
-{
-    return pushText(L, "glGetProgramInfoLog", luagl::programParameter, GL_INFO_LOG_LENGTH, glGetProgramInfoLog);
-}
-
-int getShaderInfoLog(lua_State* L)
-{
-    return pushText(L, "glGetShaderInfoLog", luagl::shaderParameter, GL_INFO_LOG_LENGTH, glGetShaderInfoLog);
-}
-
-int getShaderSource(lua_State* L)
-{
-    return pushText(L, "glGetShaderSource", luagl::shaderParameter, GL_SHADER_SOURCE_LENGTH, glGetShaderSource);
 }
 
 // The type of the program's active uniform at the location; -1 when none is there.
@@ -411,7 +234,195 @@ constexpr UniformShape kUniformShapes[] = {
     {GL_INT_VEC2, 2, false},   {GL_INT_VEC3, 3, false},  {GL_INT_VEC4, 4, false},
 };
 
-int getUniform(lua_State* L)
+} // namespace
+
+// ---- Section: data into GL (the named entries that lua_gl_auto_entries.h declares)
+
+int lua_gl_bufferData(lua_State* L)
+{
+    checkArguments(L, "glBufferData", {N, N, T, N});
+    const unsigned int n = u32At(L, 2);
+    if (!fits("bufferData", 0, n))
+        return 0;
+    const std::vector<GLfloat> data = floats(L, 3, n);
+    glBufferData(u32At(L, 1), static_cast<GLsizeiptr>(n) * 4, data.data(), u32At(L, 4));
+    return 0;
+}
+
+int lua_gl_bufferSubData(lua_State* L)
+{
+    checkArguments(L, "glBufferSubData", {N, N, N, T});
+    const unsigned int n = u32At(L, 3);
+    if (!fits("bufferSubData", 0, n))
+        return 0;
+    const std::vector<GLfloat> data = floats(L, 4, n);
+    // The offset counts floats.
+    glBufferSubData(u32At(L, 1), static_cast<GLintptr>(i32At(L, 2)) * 4, static_cast<GLsizeiptr>(n) * 4,
+                    data.data());
+    return 0;
+}
+
+// Compressed data are bytes, as the pixels of _texImage2D: GL reads imageSize of them.
+int lua_gl_compressedTexImage2D(lua_State* L)
+{
+    checkArguments(L, "glCompressedTexImage2D", {N, N, N, N, N, N, N, N, T});
+    const int imageSize = i32At(L, 7);
+    const unsigned int n = u32At(L, 8);
+    if (!fits("compressedTexImage2D", imageSize, n))
+        return 0;
+    const std::vector<GLubyte> data = bytes(L, 9, n);
+    glCompressedTexImage2D(u32At(L, 1), i32At(L, 2), u32At(L, 3), i32At(L, 4), i32At(L, 5), i32At(L, 6), imageSize,
+                           data.data());
+    return 0;
+}
+
+int lua_gl_compressedTexSubImage2D(lua_State* L)
+{
+    checkArguments(L, "glCompressedTexSubImage2D", {N, N, N, N, N, N, N, N, N, T});
+    const int imageSize = i32At(L, 8);
+    const unsigned int n = u32At(L, 9);
+    if (!fits("compressedTexSubImage2D", imageSize, n))
+        return 0;
+    const std::vector<GLubyte> data = bytes(L, 10, n);
+    glCompressedTexSubImage2D(u32At(L, 1), i32At(L, 2), i32At(L, 3), i32At(L, 4), i32At(L, 5), i32At(L, 6),
+                              u32At(L, 7), imageSize, data.data());
+    return 0;
+}
+
+int lua_gl__texImage2D(lua_State* L)
+{
+    checkArguments(L, "glTexImage2D", {N, N, N, N, N, N, N, N, N, T});
+    const int width = i32At(L, 4);
+    const int height = i32At(L, 5);
+    const unsigned int format = u32At(L, 7);
+    const unsigned int type = u32At(L, 8);
+    const unsigned int n = u32At(L, 9);
+    // No bytes: GL makes the texture's storage and reads nothing.
+    if (n != 0 && !fits("_texImage2D", luagl::imageBytes(width, height, format, type, GL_UNPACK_ALIGNMENT), n))
+        return 0;
+    const std::vector<GLubyte> pixels = bytes(L, 10, n);
+    glTexImage2D(u32At(L, 1), i32At(L, 2), i32At(L, 3), width, height, i32At(L, 6), format, type,
+                 n != 0 ? pixels.data() : nullptr);
+    return 0;
+}
+
+// Uploads n zero bytes and answers them: scripts have used it to clear a region.
+int lua_gl__texSubImage2D(lua_State* L)
+{
+    checkArguments(L, "glTexSubImage2D", {N, N, N, N, N, N, N, N, N});
+    const int width = i32At(L, 5);
+    const int height = i32At(L, 6);
+    const unsigned int format = u32At(L, 7);
+    const unsigned int type = u32At(L, 8);
+    const unsigned int n = u32At(L, 9);
+    if (!fits("_texSubImage2D", luagl::imageBytes(width, height, format, type, GL_UNPACK_ALIGNMENT), n))
+        return 0;
+    const std::vector<GLubyte> pixels(n, 0);
+    glTexSubImage2D(u32At(L, 1), i32At(L, 2), i32At(L, 3), i32At(L, 4), width, height, format, type, pixels.data());
+    return pushTable(L, pixels.data(), pixels.size());
+}
+
+int lua_gl_drawElements(lua_State* L)
+{
+    checkArguments(L, "glDrawElements", {N, N, N, N, Check::OptionalTable});
+    const unsigned int mode = u32At(L, 1);
+    const int count = i32At(L, 2);
+    const unsigned int type = u32At(L, 3);
+    const unsigned int n = u32At(L, 4);
+    if (!isIndexType(type) || !luagl::attributesInBuffers("gl.drawElements"))
+        return 0;
+    if (n == 0) {
+        glDrawElements(mode, count, type, nullptr);
+        return 0;
+    }
+    GLint elementBuffer = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+    if (lua_isnoneornil(L, 5) || elementBuffer != 0) {
+        // With a bound element buffer GL would take the array's address as an offset into it.
+        log("gl.drawElements: refused, %s", elementBuffer != 0 ? "indices from a table while an element array "
+                                                                 "buffer is bound"
+                                                               : "no table of indices");
+        return 0;
+    }
+    if (!fits("drawElements", count, n))
+        return 0;
+    if (type == GL_UNSIGNED_BYTE)
+        drawIndices<GLubyte>(L, mode, count, type, n);
+    else if (type == GL_UNSIGNED_SHORT)
+        drawIndices<GLushort>(L, mode, count, type, n);
+    else
+        drawIndices<GLuint>(L, mode, count, type, n);
+    return 0;
+}
+
+// ---- Section: data out of GL
+
+int lua_gl_readPixels(lua_State* L)
+{
+    checkArguments(L, "glReadPixels", {N, N, N, N, N, N, N});
+    const int width = i32At(L, 3);
+    const int height = i32At(L, 4);
+    const unsigned int format = u32At(L, 5);
+    const unsigned int type = u32At(L, 6);
+    const unsigned int n = u32At(L, 7);
+    if (!fits("readPixels", luagl::imageBytes(width, height, format, type, GL_PACK_ALIGNMENT), n))
+        return 0;
+    std::vector<GLubyte> pixels(n, 0);
+    glReadPixels(i32At(L, 1), i32At(L, 2), width, height, format, type, pixels.data());
+    return pushTable(L, pixels.data(), pixels.size());
+}
+
+int lua_gl_getSupportedExtensions(lua_State* L)
+{
+    checkArguments(L, "glGetSupportedExtensions", {});
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const std::vector<std::string> names = luagl::splitExtensionNames(text ? text : "");
+    lua_createtable(L, static_cast<int>(names.size()), 0); // stack: names
+    for (size_t i = 0; i < names.size(); ++i) {
+        lua_pushlstring(L, names[i].data(), names[i].size());
+        lua_rawseti(L, -2, static_cast<int>(i) + 1);
+    }
+    return 1;
+}
+
+int lua_gl__getActiveAttrib(lua_State* L)
+{
+    return pushActive(L, "glGetActiveAttrib", GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, glGetActiveAttrib);
+}
+
+int lua_gl__getActiveUniform(lua_State* L)
+{
+    return pushActive(L, "glGetActiveUniform", GL_ACTIVE_UNIFORM_MAX_LENGTH, glGetActiveUniform);
+}
+
+int lua_gl__getAttachedShaders(lua_State* L)
+{
+    checkArguments(L, "glGetAttachedShaders", {N});
+    const unsigned int program = u32At(L, 1);
+    const int count = luagl::programParameter(program, GL_ATTACHED_SHADERS);
+    std::vector<GLuint> shaders(static_cast<size_t>(count > 0 ? count : 0), 0);
+    GLsizei written = 0;
+    if (!shaders.empty())
+        glGetAttachedShaders(program, static_cast<GLsizei>(shaders.size()), &written, shaders.data());
+    return pushTable(L, shaders.data(), shaders.size());
+}
+
+int lua_gl__getProgramInfoLog(lua_State* L)
+{
+    return pushText(L, "glGetProgramInfoLog", luagl::programParameter, GL_INFO_LOG_LENGTH, glGetProgramInfoLog);
+}
+
+int lua_gl__getShaderInfoLog(lua_State* L)
+{
+    return pushText(L, "glGetShaderInfoLog", luagl::shaderParameter, GL_INFO_LOG_LENGTH, glGetShaderInfoLog);
+}
+
+int lua_gl__getShaderSource(lua_State* L)
+{
+    return pushText(L, "glGetShaderSource", luagl::shaderParameter, GL_SHADER_SOURCE_LENGTH, glGetShaderSource);
+}
+
+int lua_gl__getUniform(lua_State* L)
 {
     const char* cName = "glGetUniformfv";
     checkArguments(L, cName, {N, N});
@@ -436,163 +447,79 @@ int getUniform(lua_State* L)
     return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
 }
 
-} // namespace
-
-} // namespace gx
-
-// ---- Section: the named entries of the table (declared in lua_gl_auto_entries.h, registered in its order)
-
-int lua_gl_getSupportedExtensions(lua_State* L)
-{
-    return gx::getSupportedExtensions(L);
-}
-
-int lua_gl_bufferData(lua_State* L)
-{
-    return gx::bufferData(L);
-}
-
-int lua_gl_bufferSubData(lua_State* L)
-{
-    return gx::bufferSubData(L);
-}
-
-int lua_gl_compressedTexImage2D(lua_State* L)
-{
-    return gx::compressedTexImage2D(L);
-}
-
-int lua_gl_compressedTexSubImage2D(lua_State* L)
-{
-    return gx::compressedTexSubImage2D(L);
-}
-
-int lua_gl_drawElements(lua_State* L)
-{
-    return gx::drawElements(L);
-}
-
-int lua_gl__getActiveAttrib(lua_State* L)
-{
-    return gx::getActiveAttrib(L);
-}
-
-int lua_gl__getActiveUniform(lua_State* L)
-{
-    return gx::getActiveUniform(L);
-}
-
-int lua_gl__getAttachedShaders(lua_State* L)
-{
-    return gx::getAttachedShaders(L);
-}
-
-int lua_gl__getProgramInfoLog(lua_State* L)
-{
-    return gx::getProgramInfoLog(L);
-}
-
-int lua_gl__getShaderInfoLog(lua_State* L)
-{
-    return gx::getShaderInfoLog(L);
-}
-
-int lua_gl__getShaderSource(lua_State* L)
-{
-    return gx::getShaderSource(L);
-}
-
-int lua_gl__getUniform(lua_State* L)
-{
-    return gx::getUniform(L);
-}
-
-int lua_gl_readPixels(lua_State* L)
-{
-    return gx::readPixels(L);
-}
-
-int lua_gl__texImage2D(lua_State* L)
-{
-    return gx::texImage2D(L);
-}
-
-int lua_gl__texSubImage2D(lua_State* L)
-{
-    return gx::texSubImage2D(L);
-}
+// ---- Section: uniform and attribute vectors
 
 int lua_gl_uniform1fv(lua_State* L)
 {
-    return gx::uniformVector<1, true>(L, "glUniform1fv", "uniform1fv", glUniform1fv);
+    return uniformVector<1, true>(L, "glUniform1fv", "uniform1fv", glUniform1fv);
 }
 
 int lua_gl_uniform1iv(lua_State* L)
 {
-    return gx::uniformVector<1, false>(L, "glUniform1iv", "uniform1iv", glUniform1iv);
+    return uniformVector<1, false>(L, "glUniform1iv", "uniform1iv", glUniform1iv);
 }
 
 int lua_gl_uniform2fv(lua_State* L)
 {
-    return gx::uniformVector<2, true>(L, "glUniform2fv", "uniform2fv", glUniform2fv);
+    return uniformVector<2, true>(L, "glUniform2fv", "uniform2fv", glUniform2fv);
 }
 
 int lua_gl_uniform2iv(lua_State* L)
 {
-    return gx::uniformVector<2, false>(L, "glUniform2iv", "uniform2iv", glUniform2iv);
+    return uniformVector<2, false>(L, "glUniform2iv", "uniform2iv", glUniform2iv);
 }
 
 int lua_gl_uniform3fv(lua_State* L)
 {
-    return gx::uniformVector<3, true>(L, "glUniform3fv", "uniform3fv", glUniform3fv);
+    return uniformVector<3, true>(L, "glUniform3fv", "uniform3fv", glUniform3fv);
 }
 
 int lua_gl_uniform3iv(lua_State* L)
 {
-    return gx::uniformVector<3, false>(L, "glUniform3iv", "uniform3iv", glUniform3iv);
+    return uniformVector<3, false>(L, "glUniform3iv", "uniform3iv", glUniform3iv);
 }
 
 int lua_gl_uniform4fv(lua_State* L)
 {
-    return gx::uniformVector<4, true>(L, "glUniform4fv", "uniform4fv", glUniform4fv);
+    return uniformVector<4, true>(L, "glUniform4fv", "uniform4fv", glUniform4fv);
 }
 
 int lua_gl_uniform4iv(lua_State* L)
 {
-    return gx::uniformVector<4, false>(L, "glUniform4iv", "uniform4iv", glUniform4iv);
+    return uniformVector<4, false>(L, "glUniform4iv", "uniform4iv", glUniform4iv);
 }
 
 int lua_gl_uniformMatrix2fv(lua_State* L)
 {
-    return gx::uniformMatrix<2>(L, "glUniformMatrix2fv", "uniformMatrix2fv", glUniformMatrix2fv);
+    return uniformMatrix<2>(L, "glUniformMatrix2fv", "uniformMatrix2fv", glUniformMatrix2fv);
 }
 
 int lua_gl_uniformMatrix3fv(lua_State* L)
 {
-    return gx::uniformMatrix<3>(L, "glUniformMatrix3fv", "uniformMatrix3fv", glUniformMatrix3fv);
+    return uniformMatrix<3>(L, "glUniformMatrix3fv", "uniformMatrix3fv", glUniformMatrix3fv);
 }
 
 int lua_gl_uniformMatrix4fv(lua_State* L)
 {
-    return gx::uniformMatrix<4>(L, "glUniformMatrix4fv", "uniformMatrix4fv", glUniformMatrix4fv);
+    return uniformMatrix<4>(L, "glUniformMatrix4fv", "uniformMatrix4fv", glUniformMatrix4fv);
 }
 
 int lua_gl_vertexAttrib1fv(lua_State* L)
 {
-    return gx::vertexAttribVector<1>(L, "glVertexAttrib1fv", "vertexAttrib1fv", glVertexAttrib1fv);
+    return vertexAttribVector<1>(L, "glVertexAttrib1fv", "vertexAttrib1fv", glVertexAttrib1fv);
 }
 
 int lua_gl_vertexAttrib2fv(lua_State* L)
 {
-    return gx::vertexAttribVector<2>(L, "glVertexAttrib2fv", "vertexAttrib2fv", glVertexAttrib2fv);
+    return vertexAttribVector<2>(L, "glVertexAttrib2fv", "vertexAttrib2fv", glVertexAttrib2fv);
 }
 
 int lua_gl_vertexAttrib3fv(lua_State* L)
 {
-    return gx::vertexAttribVector<3>(L, "glVertexAttrib3fv", "vertexAttrib3fv", glVertexAttrib3fv);
+    return vertexAttribVector<3>(L, "glVertexAttrib3fv", "vertexAttrib3fv", glVertexAttrib3fv);
 }
 
 int lua_gl_vertexAttrib4fv(lua_State* L)
 {
-    return gx::vertexAttribVector<4>(L, "glVertexAttrib4fv", "vertexAttrib4fv", glVertexAttrib4fv);
+    return vertexAttribVector<4>(L, "glVertexAttrib4fv", "vertexAttrib4fv", glVertexAttrib4fv);
 }

@@ -10,34 +10,33 @@ namespace {
 // Room for any query's answer: a query GL answers with several values must not write past one.
 constexpr int kQueryRoom = 16;
 
+GLuint generateOne(void (*generate)(GLsizei, GLuint*))
+{
+    GLuint name = 0;
+    generate(1, &name);
+    return name;
+}
+
 } // namespace
 
 uint32_t genBuffer()
 {
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    return name;
+    return generateOne(glGenBuffers);
 }
 
 uint32_t genTexture()
 {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    return name;
+    return generateOne(glGenTextures);
 }
 
 uint32_t genFramebuffer()
 {
-    GLuint name = 0;
-    glGenFramebuffers(1, &name);
-    return name;
+    return generateOne(glGenFramebuffers);
 }
 
 uint32_t genRenderbuffer()
 {
-    GLuint name = 0;
-    glGenRenderbuffers(1, &name);
-    return name;
+    return generateOne(glGenRenderbuffers);
 }
 
 void deleteBuffer(uint32_t buffer)
