@@ -372,6 +372,10 @@ TEST_F(LuaGxGlTableTest, CallsThatWouldReachPastTheScriptsDataAreRefused)
          "gl.drawElements: refused"},
         {"gl.drawElements(GL.TRIANGLES, 3, GL.FLOAT, 3, {0, 1, 2}) return gl.getError()", "0", ""},
         {"gl.drawElements(GL.TRIANGLES, 3, GL.UNSIGNED_SHORT, 3) return 'done'", "done", "gl.drawElements: refused"},
+        // An enabled attribute array without a buffer would be read from wherever its pointer was left.
+        {"gl._bindBuffer(GL.ARRAY_BUFFER, 0) gl.enableVertexAttribArray(3) gl.drawArrays(GL.TRIANGLES, 0, 3) "
+         "gl.drawElements(GL.TRIANGLES, 3, GL.UNSIGNED_SHORT, 3, {0, 1, 2}) gl.disableVertexAttribArray(3) return 'done'",
+         "done", "gl.drawArrays: refused, vertex attribute 3 is enabled without an array buffer"},
         // Without an array buffer the offset would be an address.
         {"gl._bindBuffer(GL.ARRAY_BUFFER, 0) gl.vertexAttribPointer(0, 2, GL.FLOAT, false, 0, 64) return 'done'", "done",
          "gl.vertexAttribPointer: refused"},

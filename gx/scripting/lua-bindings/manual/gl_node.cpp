@@ -40,13 +40,18 @@ GLNode* GLNode::create()
     return node;
 }
 
+GLNode::GLNode()
+{
+    m_customCommand.func = [this] { onDraw(m_drawTransform, m_drawFlags); };
+}
+
 GLNode::~GLNode() = default;
 
 void GLNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     m_customCommand.init(getGlobalZOrder());
-    // The transform of this visit, copied now: the node may move before the renderer runs the command.
-    m_customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    m_drawTransform = transform;
+    m_drawFlags = flags;
     renderer->addCommand(&m_customCommand);
 }
 

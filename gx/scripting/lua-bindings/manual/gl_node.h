@@ -2,7 +2,10 @@
 // gx::GLNode: a node whose drawing is a script's own GL calls, made by its Lua draw handler in the frame's order.
 
 #include "gx/renderer/custom_command.h"
+#include "gx/runtime/base/math/mat4.h"
 #include "gx/scene/node.h"
+
+#include <cstdint>
 
 namespace gx {
 
@@ -18,7 +21,7 @@ public:
     /** A new node (no init step), autoreleased; null when it cannot be allocated. */
     static GLNode* create();
 
-    GLNode() = default;
+    GLNode();
     ~GLNode() override;
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
@@ -27,6 +30,9 @@ public:
 
 private:
     CustomCommand m_customCommand;
+    // What the visit that queued the command saw; the node may move before the renderer runs it.
+    Mat4 m_drawTransform;
+    uint32_t m_drawFlags = 0;
 };
 
 } // namespace gx
