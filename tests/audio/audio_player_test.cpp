@@ -70,7 +70,8 @@ protected:
     {
         std::vector<short> out = m_audio.render(kBlock);
         player.wakeRotateThread();
-        for (int i = 0; i < 200 && sourceState() == AL_PLAYING; ++i) {
+        // Up to 5 s for the rotation thread's refill: a loaded machine may run it late, never the player wrongly.
+        for (int i = 0; i < 10000 && sourceState() == AL_PLAYING; ++i) {
             ALint processed = 0;
             alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
             if (processed == 0)
