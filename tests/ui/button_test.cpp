@@ -3,8 +3,10 @@
 #include "gx/ui/button.h"
 
 #include "gx/renderer/renderer.h"
+#include "gx/runtime/base/object_factory.h"
 #include "gx/scene/label.h"
 #include "gx/scene/scene.h"
+#include "gx/ui/layout.h"
 #include "gx/ui/scale9_sprite.h"
 #include "tests/scene/bitmap_font_test_support.h"
 #include "tests/scene/sprite_test_support.h"
@@ -204,6 +206,32 @@ TEST_F(ButtonTest, ImagesAndInsetsFollowTheirTextures)
     missing->setHighlighted(true);
     missing->setHighlighted(false);
     EXPECT_TRUE(missing->getRendererNormal()->isVisible());
+}
+
+TEST_F(ButtonTest, ClonesAndFactoryButtonsMatchTheirModel)
+{
+    ObjectFactory::destroyInstance();
+    registerObjectTypes();
+    auto* made = dynamic_cast<Button*>(ObjectFactory::getInstance()->createObject("Button"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isTouchEnabled());
+
+    Button* button = Button::create("normal.png", "pressed.png");
+    button->setTitleText("AV");
+    button->setTitleColor(Color3B(1, 2, 3));
+    button->setPressedActionEnabled(true);
+    button->setZoomScale(0.3f);
+    auto* copy = dynamic_cast<Button*>(button->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getTitleText(), "AV");
+    EXPECT_EQ(copy->getTitleColor(), Color3B(1, 2, 3));
+    EXPECT_TRUE(copy->isPressedActionEnabled());
+    EXPECT_FLOAT_EQ(copy->getZoomScale(), 0.3f);
+    EXPECT_EQ(copy->getPressedFile().file, "pressed.png");
+    EXPECT_TRUE(copy->getNormalTextureSize().equals(Size(16, 8)));
+    copy->setHighlighted(true);
+    EXPECT_FALSE(copy->getRendererNormal()->isVisible());
+    EXPECT_TRUE(copy->getRendererClicked()->isVisible());
 }
 
 TEST_F(ButtonTest, DrawsTheImageOfItsState)

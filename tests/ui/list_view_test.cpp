@@ -5,6 +5,7 @@
 
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/object_factory.h"
 #include "gx/scene/layer_color.h"
 #include "gx/scene/scene.h"
 #include "gx/ui/layout_parameter.h"
@@ -275,6 +276,86 @@ TEST_F(ListViewTest, CentreMagnetLetsTheFirstItemReachTheCentre)
     list->getInnerContainer()->setPosition(list->getInnerContainerPosition() + Vec2(0, 1));
     list->jumpToItem(0, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
     EXPECT_FLOAT_EQ(list->getItem(0)->getTopBoundary() + list->getInnerContainerPosition().y, 64.0f);
+}
+
+TEST_F(ListViewTest, ClonesCarryItemsAndSettings)
+{
+    ObjectFactory::destroyInstance();
+    registerObjectTypes();
+    auto* made = dynamic_cast<ListView*>(ObjectFactory::getInstance()->createObject("ListView"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getDescription(), "ListView");
+
+    ListView* list = makeList(3);
+    list->setItemsMargin(7);
+    list->setGravity(ListView::Gravity::RIGHT);
+    list->setItemModel(item(64, 10));
+    auto* copy = dynamic_cast<ListView*>(list->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getItemsCount(), 3);
+    EXPECT_NE(copy->getItem(0), list->getItem(0));
+    EXPECT_FLOAT_EQ(copy->getItemsMargin(), 7);
+    EXPECT_EQ(copy->getGravity(), ListView::Gravity::RIGHT);
+    copy->pushBackDefaultItem();
+    copy->doLayout();
+    EXPECT_FLOAT_EQ(copy->getInnerContainerSize().height, 3 * 20 + 10 + 3 * 7);
+}
+
+// Touches on a widget inside item 1 of a list at (300, 100): item 1's button is centred at (350, 140).
+class ListSelectionTest : public test::ScrollViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ScrollViewTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_list = ListView::create();
+        m_list->setContentSize(Size(100, 100));
+        m_list->setPosition(Vec2(300, 100));
+        for (int i = 0; i < 5; ++i) {
+            Widget* row = item(100, 40);
+            Widget* button = Widget::create();
+            button->setContentSize(Size(40, 20));
+            button->setPosition(Vec2(50, 20));
+            button->setTouchEnabled(true);
+            row->addChild(button);
+            m_list->pushBackCustomItem(row);
+        }
+        m_list->addEventListener(
+            [this](Ref*, ListView::EventType type) { m_selections.push_back(static_cast<int>(type)); });
+        m_scene->addChild(m_list);
+        m_screen.drawFrame();
+    }
+
+    ListView* m_list = nullptr;
+    std::vector<int> m_selections;
+};
+
+TEST_F(ListSelectionTest, ATapOnAnItemSelectsItAndAScrollDoesNot)
+{
+    const struct
+    {
+        const char* what;
+        float travel;
+        std::vector<int> selections;
+    } cases[] = {
+        {"tap", 0.0f, {0, 1}},
+        {"scroll", 30.0f, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_selections.clear();
+        m_list->jumpToTop();
+        touch(Phase::BEGAN, Vec2(350, 140));
+        if (c.travel != 0.0f) {
+            touch(Phase::MOVED, Vec2(350, 140 + c.travel / 2));
+            touch(Phase::MOVED, Vec2(350, 140 + c.travel));
+        }
+        touch(Phase::ENDED, Vec2(350, 140 + c.travel));
+        EXPECT_EQ(m_selections, c.selections);
+        EXPECT_EQ(m_list->getCurSelectedIndex(), 1);
+    }
 }
 
 // ---- Culling and batching
