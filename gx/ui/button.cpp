@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
+#include <utility>
 
 namespace gx::ui {
 
@@ -164,67 +165,80 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
     setupDisabledTexture(loadInto(m_buttonDisabledRenderer, disabled, texType));
 }
 
+void Button::finishTextureSetup(Image& image, bool textureLoaded)
+{
+    image.textureSize = image.renderer->getContentSize();
+    reapplyColorAndOpacity();
+    image.loaded = textureLoaded;
+    image.adaptDirty = true;
+}
+
 void Button::setupNormalTexture(bool textureLoaded)
 {
-    m_normalTextureSize = m_buttonNormalRenderer->getContentSize();
-    reapplyColorAndOpacity();
+    Image image = normalImage();
+    finishTextureSetup(image, textureLoaded);
     if (m_unifySize) {
         if (!m_scale9Enabled)
             ProtectedNode::setContentSize(getNormalSize());
     } else {
         fitContentSizeToRenderer(m_normalTextureSize);
     }
-    m_normalTextureLoaded = textureLoaded;
-    m_normalTextureAdaptDirty = true;
 }
 
 void Button::setupPressedTexture(bool textureLoaded)
 {
-    m_pressedTextureSize = m_buttonClickedRenderer->getContentSize();
-    reapplyColorAndOpacity();
-    m_pressedTextureLoaded = textureLoaded;
-    m_pressedTextureAdaptDirty = true;
+    Image image = pressedImage();
+    finishTextureSetup(image, textureLoaded);
 }
 
 void Button::setupDisabledTexture(bool textureLoaded)
 {
-    m_disabledTextureSize = m_buttonDisabledRenderer->getContentSize();
-    reapplyColorAndOpacity();
-    m_disabledTextureLoaded = textureLoaded;
-    m_disabledTextureAdaptDirty = true;
+    Image image = disabledImage();
+    finishTextureSetup(image, textureLoaded);
+}
+
+void Button::resetImage(Image image)
+{
+    image.fileName.clear();
+    image.texType = TextureResType::LOCAL;
+    image.textureSize = Size::ZERO;
+    image.loaded = false;
+    image.adaptDirty = false;
+    if (image.renderer)
+        image.renderer->resetRender();
 }
 
 void Button::resetNormalRender()
 {
-    m_normalFileName.clear();
-    m_normalTexType = TextureResType::LOCAL;
-    m_normalTextureSize = Size::ZERO;
-    m_normalTextureLoaded = false;
-    m_normalTextureAdaptDirty = false;
-    if (m_buttonNormalRenderer)
-        m_buttonNormalRenderer->resetRender();
+    resetImage(normalImage());
 }
 
 void Button::resetPressedRender()
 {
-    m_clickedFileName.clear();
-    m_pressedTexType = TextureResType::LOCAL;
-    m_pressedTextureSize = Size::ZERO;
-    m_pressedTextureLoaded = false;
-    m_pressedTextureAdaptDirty = false;
-    if (m_buttonClickedRenderer)
-        m_buttonClickedRenderer->resetRender();
+    resetImage(pressedImage());
 }
 
 void Button::resetDisabledRender()
 {
-    m_disabledFileName.clear();
-    m_disabledTexType = TextureResType::LOCAL;
-    m_disabledTextureSize = Size::ZERO;
-    m_disabledTextureLoaded = false;
-    m_disabledTextureAdaptDirty = false;
-    if (m_buttonDisabledRenderer)
-        m_buttonDisabledRenderer->resetRender();
+    resetImage(disabledImage());
+}
+
+Button::Image Button::normalImage()
+{
+    return {m_buttonNormalRenderer, m_normalFileName, m_normalTexType, m_normalTextureSize, m_normalTextureLoaded,
+            m_normalTextureAdaptDirty};
+}
+
+Button::Image Button::pressedImage()
+{
+    return {m_buttonClickedRenderer, m_clickedFileName, m_pressedTexType, m_pressedTextureSize,
+            m_pressedTextureLoaded, m_pressedTextureAdaptDirty};
+}
+
+Button::Image Button::disabledImage()
+{
+    return {m_buttonDisabledRenderer, m_disabledFileName, m_disabledTexType, m_disabledTextureSize,
+            m_disabledTextureLoaded, m_disabledTextureAdaptDirty};
 }
 
 ResourceData Button::getNormalFile() const
@@ -557,42 +571,36 @@ float Button::getTitleFontSize() const
 
 void Button::setTitleFontName(const std::string& fontName)
 {
-    Label* title = ensureTitle();
-    if (!title)
-        return;
-    if (FileUtils::getInstance()->isFileExist(fontName)) {
-        if (namesBitmapFont(fontName)) {
-            title->setBMFontFilePath(fontName, Vec2::ZERO, 0);
-        } else {
-            TTFConfig config = title->getTTFConfig();
-            config.fontFilePath = fontName;
-            title->setTTFConfig(config);
-        }
-    } else {
-        title->setSystemFontName(fontName);
-    }
-    m_fontName = fontName;
-    updateContentSize();
+    applyTitleFont(fontName, nullptr);
 }
 
 void Button::setTitleFontNameAndSize(const std::string& fontName, float size)
+{
+    applyTitleFont(fontName, &size);
+}
+
+void Button::applyTitleFont(const std::string& fontName, const float* size)
 {
     Label* title = ensureTitle();
     if (!title)
         return;
     if (FileUtils::getInstance()->isFileExist(fontName)) {
         if (namesBitmapFont(fontName)) {
+            // A bitmap font has the one size it was drawn at.
             title->setBMFontFilePath(fontName, Vec2::ZERO, 0);
         } else {
             TTFConfig config = title->getTTFConfig();
             config.fontFilePath = fontName;
-            config.fontSize = size;
-            config.requestedFontSize = size;
+            if (size) {
+                config.fontSize = *size;
+                config.requestedFontSize = *size;
+            }
             title->setTTFConfig(config);
         }
     } else {
         title->setSystemFontName(fontName);
-        setTitleFontSize(size);
+        if (size)
+            setTitleFontSize(*size);
     }
     m_fontName = fontName;
     updateContentSize();
@@ -641,30 +649,25 @@ void Button::copySpecialProperties(Widget* widget)
     m_prevIgnoreSize = model->m_prevIgnoreSize;
     setScale9Enabled(model->m_scale9Enabled);
 
-    if (model->m_buttonNormalRenderer && m_buttonNormalRenderer) {
-        model->m_buttonNormalRenderer->copyTo(m_buttonNormalRenderer);
-        m_normalFileName = model->m_normalFileName;
-        m_normalTextureSize = model->m_normalTextureSize;
-        m_normalTexType = model->m_normalTexType;
-        m_normalTextureLoaded = model->m_normalTextureLoaded;
-        setupNormalTexture(!m_normalFileName.empty());
+    const std::pair<Image, Image> images[] = {
+        {normalImage(), model->normalImage()},
+        {pressedImage(), model->pressedImage()},
+        {disabledImage(), model->disabledImage()},
+    };
+    for (const auto& pair : images) {
+        Image mine = pair.first;
+        const Image& theirs = pair.second;
+        if (!mine.renderer || !theirs.renderer)
+            continue;
+        theirs.renderer->copyTo(mine.renderer);
+        mine.fileName = theirs.fileName;
+        mine.textureSize = theirs.textureSize;
+        mine.texType = theirs.texType;
+        mine.loaded = theirs.loaded;
     }
-    if (model->m_buttonClickedRenderer && m_buttonClickedRenderer) {
-        model->m_buttonClickedRenderer->copyTo(m_buttonClickedRenderer);
-        m_clickedFileName = model->m_clickedFileName;
-        m_pressedTextureSize = model->m_pressedTextureSize;
-        m_pressedTexType = model->m_pressedTexType;
-        m_pressedTextureLoaded = model->m_pressedTextureLoaded;
-        setupPressedTexture(!m_clickedFileName.empty());
-    }
-    if (model->m_buttonDisabledRenderer && m_buttonDisabledRenderer) {
-        model->m_buttonDisabledRenderer->copyTo(m_buttonDisabledRenderer);
-        m_disabledFileName = model->m_disabledFileName;
-        m_disabledTextureSize = model->m_disabledTextureSize;
-        m_disabledTexType = model->m_disabledTexType;
-        m_disabledTextureLoaded = model->m_disabledTextureLoaded;
-        setupDisabledTexture(!m_disabledFileName.empty());
-    }
+    setupNormalTexture(!m_normalFileName.empty());
+    setupPressedTexture(!m_clickedFileName.empty());
+    setupDisabledTexture(!m_disabledFileName.empty());
     setCapInsetsNormalRenderer(model->m_capInsetsNormal);
     setCapInsetsPressedRenderer(model->m_capInsetsPressed);
     setCapInsetsDisabledRenderer(model->m_capInsetsDisabled);

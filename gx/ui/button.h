@@ -131,9 +131,27 @@ protected:
 
     virtual void createTitleRenderer();
 
+    /** One image's state, by reference into the members below. */
+    struct Image
+    {
+        Scale9Sprite* renderer;
+        std::string& fileName;
+        TextureResType& texType;
+        Size& textureSize;
+        bool& loaded;
+        bool& adaptDirty;
+    };
+    Image normalImage();
+    Image pressedImage();
+    Image disabledImage();
+    void finishTextureSetup(Image& image, bool textureLoaded);
+    void resetImage(Image image);
+
     void setupNormalTexture(bool textureLoaded);
     void setupPressedTexture(bool textureLoaded);
     void setupDisabledTexture(bool textureLoaded);
+    /** Sets the title's font from a name (and a size, when given) in one pass. */
+    void applyTitleFont(const std::string& fontName, const float* size);
     void updateContentSize();
     void centreTitle();
     Label* ensureTitle();

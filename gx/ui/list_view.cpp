@@ -470,7 +470,7 @@ void ListView::resizeInnerContainerToItems()
 
 void ListView::doLayout()
 {
-    if (!m_refreshViewDirty)
+    if (!m_refreshViewDirty || !m_innerContainer)
         return;
     RefGuard keep(this);
 
@@ -777,8 +777,8 @@ void ListView::startInertialAutoScroll(const Vec2& deltaMove, const Vec2& initia
 
 Vec2 ListView::getOutOfBoundaryAmount(const Vec2& addition)
 {
-    if (!m_magneticAllowedOutOfBoundary || m_items.empty() || m_magneticType == MagneticType::NONE ||
-        m_magneticType == MagneticType::BOTH_ENDS)
+    if (!m_innerContainer || !m_magneticAllowedOutOfBoundary || m_items.empty() ||
+        m_magneticType == MagneticType::NONE || m_magneticType == MagneticType::BOTH_ENDS)
         return ScrollView::getOutOfBoundaryAmount(addition);
 
     const bool noAddition = addition.x == 0.0f && addition.y == 0.0f;
@@ -807,25 +807,8 @@ Vec2 ListView::getOutOfBoundaryAmount(const Vec2& addition)
     default:
         break;
     }
-    const float left = m_leftBoundary + first.x;
-    const float top = m_topBoundary - first.y;
-    const float right = m_rightBoundary - last.x;
-    const float bottom = m_bottomBoundary + last.y;
-
-    const float containerLeft = m_innerContainer->getLeftBoundary() + addition.x;
-    const float containerRight = m_innerContainer->getRightBoundary() + addition.x;
-    const float containerTop = m_innerContainer->getTopBoundary() + addition.y;
-    const float containerBottom = m_innerContainer->getBottomBoundary() + addition.y;
-    Vec2 amount;
-    if (containerLeft > left)
-        amount.x = left - containerLeft;
-    else if (containerRight < right)
-        amount.x = right - containerRight;
-    if (containerTop < top)
-        amount.y = top - containerTop;
-    else if (containerBottom > bottom)
-        amount.y = bottom - containerBottom;
-
+    const Vec2 amount = outOfBoundaryAmountWithin(addition, m_leftBoundary + first.x, m_topBoundary - first.y,
+                                                  m_rightBoundary - last.x, m_bottomBoundary + last.y);
     if (noAddition) {
         m_outOfBoundaryAmount = amount;
         m_outOfBoundaryAmountDirty = false;
