@@ -150,6 +150,15 @@ TEST_F(ButtonTest, TitleFontRulesFollowTheLabelKind)
     EXPECT_EQ(button->getTitleFontName(), "No Such Face");
     EXPECT_FLOAT_EQ(button->getTitleFontSize(), 18.0f);
 
+    // A TrueType file rebuilds the title once with its size; later sizes reach the same configuration.
+    button->setTitleFontNameAndSize(test::kDejaVuSans, 22.0f);
+    ASSERT_EQ(button->getTitleLabel()->getLabelType(), Label::LabelType::TRUE_TYPE);
+    EXPECT_EQ(button->getTitleFontName(), test::kDejaVuSans);
+    EXPECT_FLOAT_EQ(button->getTitleFontSize(), 22.0f);
+    button->setTitleFontSize(30.0f);
+    EXPECT_FLOAT_EQ(button->getTitleFontSize(), 30.0f);
+    EXPECT_FLOAT_EQ(button->getTitleLabel()->getTTFConfig().fontSize, 30.0f);
+
     button->setTitleFontName("font.fnt");
     ASSERT_EQ(button->getTitleLabel()->getLabelType(), Label::LabelType::BITMAP_FONT);
     EXPECT_EQ(button->getTitleFontName(), "font.fnt");
