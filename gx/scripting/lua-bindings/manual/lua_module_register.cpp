@@ -3,9 +3,12 @@
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_assets_manager_bridge.h"
+#include "gx/scripting/lua-bindings/manual/lua_downloader.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
+#include "gx/scripting/lua-bindings/manual/lua_web_socket.h"
+#include "gx/scripting/lua-bindings/manual/lua_xml_http_request.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
@@ -31,10 +34,10 @@ const std::vector<LuaRegistration>& networkGroup()
 {
     static const std::vector<LuaRegistration> rows = {
         {"register_preload_modules", register_preload_modules},
-        {"register_websocket", nullptr},
-        {"register_websocket_handlers", nullptr},
-        {"register_xmlhttprequest", nullptr},
-        {"register_downloader", nullptr},
+        {"register_websocket", register_websocket},
+        {"register_websocket_handlers", register_websocket_handlers},
+        {"register_xmlhttprequest", register_xmlhttprequest},
+        {"register_downloader", register_downloader},
     };
     return rows;
 }
