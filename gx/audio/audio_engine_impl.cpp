@@ -8,6 +8,9 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/files/file_utils.h"
+#include "gx/platform/application_notices.h"
+#include "gx/platform/audio_session.h"
+#include "gx/platform/device.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
 
@@ -16,6 +19,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
@@ -36,6 +40,151 @@ void notificationTrampoline(ALuint source, ALuint notificationID, void* userData
 {
     AudioEngineImpl::onBuffersProcessed(source, static_cast<int>(notificationID), userData);
 }
+
+bool s_sessionInterrupted = false;
+bool s_pauseOnResignActive = false;
+bool s_resumeOnBecomingActive = false;
+
+void releaseContext()
+{
+    s_contextReleased = true;
+    alcMakeContextCurrent(nullptr);
+}
+
+void restoreContext()
+{
+    s_contextReleased = false;
+    if (s_engineInstance)
+        s_engineInstance->makeContextCurrent();
+}
+
+/** Keeps the context in step with audio-session interruptions and the application turning inactive and active. */
+class AudioEngineSessionHandler
+{
+public:
+    AudioEngineSessionHandler()
+    {
+        if (std::atoi(Device::getSystemVersion().c_str()) < 6) {
+            AudioSession::initialize(&AudioEngineSessionHandler::interruptionListener, this);
+        } else {
+            m_interruptionObserver = AudioSession::addInterruptionObserver(
+                [](AudioSession::Interruption type) { handleInterruption(type); });
+            m_activeObserver = ApplicationNotices::addObserver(ApplicationNotices::Notice::DID_BECOME_ACTIVE,
+                                                               &AudioEngineSessionHandler::didBecomeActive);
+            m_resignObserver = ApplicationNotices::addObserver(ApplicationNotices::Notice::WILL_RESIGN_ACTIVE,
+                                                               &AudioEngineSessionHandler::willResignActive);
+        }
+        if (!AudioSession::setCategoryAmbient())
+            detail::printAudioText("E/AudioEngine-inl.mm (122): Fail to set audio session.\n");
+    }
+    ~AudioEngineSessionHandler()
+    {
+        if (m_interruptionObserver)
+            AudioSession::removeInterruptionObserver(m_interruptionObserver);
+        if (m_activeObserver)
+            ApplicationNotices::removeObserver(m_activeObserver);
+        if (m_resignObserver)
+            ApplicationNotices::removeObserver(m_resignObserver);
+    }
+    AudioEngineSessionHandler(const AudioEngineSessionHandler&) = delete;
+    AudioEngineSessionHandler& operator=(const AudioEngineSessionHandler&) = delete;
+
+private:
+    static void interruptionListener(void*, std::uint32_t state)
+    {
+        if (state == 1) {
+            releaseContext();
+        } else if (state == 0) {
+            const int status = AudioSession::setActiveLegacy(true);
+            if (status != 0)
+                detail::printAudioText("Error setting audio session active! %d\n", status);
+            restoreContext();
+        }
+    }
+
+    static void handleInterruption(AudioSession::Interruption type)
+    {
+        const bool active = ApplicationNotices::isActive();
+        if (type == AudioSession::Interruption::BEGAN) {
+            s_sessionInterrupted = true;
+            if (!active) {
+                detail::printAudioText("D/AudioEngine-inl.mm (142): AVAudioSessionInterruptionTypeBegan, application "
+                                       "!= UIApplicationStateActive, alcMakeContextCurrent(nullptr)\n");
+                releaseContext();
+            } else {
+                detail::printAudioText("D/AudioEngine-inl.mm (147): AVAudioSessionInterruptionTypeBegan, application "
+                                       "== UIApplicationStateActive, pauseOnResignActive = true\n");
+                s_pauseOnResignActive = true;
+            }
+        } else if (type == AudioSession::Interruption::ENDED) {
+            s_sessionInterrupted = false;
+            if (!active) {
+                detail::printAudioText("D/AudioEngine-inl.mm (175): AVAudioSessionInterruptionTypeEnded, application "
+                                       "!= UIApplicationStateActive, resumeOnBecomingActive = true\n");
+                s_resumeOnBecomingActive = true;
+                return;
+            }
+            detail::printAudioText("D/AudioEngine-inl.mm (158): AVAudioSessionInterruptionTypeEnded, application == "
+                                   "UIApplicationStateActive, alcMakeContextCurrent(s_ALContext)\n");
+            int errorCode = 0;
+            if (!AudioSession::setActive(true, errorCode)) {
+                detail::printAudioText("E/AudioEngine-inl.mm (162): AVAudioSessionInterruptionTypeEnded, "
+                                       "AVAudioSession setActive fail, %d\n",
+                                       errorCode);
+                return;
+            }
+            restoreContext();
+            Director* director = Director::getInstance();
+            if (director->isPaused()) {
+                detail::printAudioText("D/AudioEngine-inl.mm (169): AVAudioSessionInterruptionTypeEnded, director was "
+                                       "paused, try to resume it.\n");
+                director->resume();
+            }
+        }
+    }
+
+    static void willResignActive()
+    {
+        detail::printAudioText("D/AudioEngine-inl.mm (182): UIApplicationWillResignActiveNotification\n");
+        if (s_pauseOnResignActive) {
+            s_pauseOnResignActive = false;
+            detail::printAudioText("D/AudioEngine-inl.mm (186): UIApplicationWillResignActiveNotification, "
+                                   "alcMakeContextCurrent(nullptr)\n");
+            releaseContext();
+        }
+    }
+
+    static void didBecomeActive()
+    {
+        detail::printAudioText("D/AudioEngine-inl.mm (192): UIApplicationDidBecomeActiveNotification\n");
+        if (s_resumeOnBecomingActive) {
+            s_resumeOnBecomingActive = false;
+            detail::printAudioText("D/AudioEngine-inl.mm (196): UIApplicationDidBecomeActiveNotification, "
+                                   "alcMakeContextCurrent(s_ALContext)\n");
+            if (!AudioSession::setCategoryAmbient()) {
+                detail::printAudioText("E/AudioEngine-inl.mm (200): Fail to set audio session.\n");
+                return;
+            }
+            int errorCode = 0;
+            if (!AudioSession::setActive(true, errorCode)) {
+                detail::printAudioText("E/AudioEngine-inl.mm (205): UIApplicationDidBecomeActiveNotification, "
+                                       "AVAudioSession setActive fail, %d\n",
+                                       errorCode);
+                return;
+            }
+            restoreContext();
+        } else if (s_sessionInterrupted) {
+            detail::printAudioText("D/AudioEngine-inl.mm (212): Audio session is still interrupted, pause director!\n");
+            Director::getInstance()->pause();
+        }
+    }
+
+    int m_interruptionObserver = 0;
+    int m_activeObserver = 0;
+    int m_resignObserver = 0;
+};
+
+std::unique_ptr<AudioEngineSessionHandler> s_sessionHandler;
 
 } // namespace
 
@@ -82,6 +231,10 @@ AudioEngineImpl::~AudioEngineImpl()
         _device = nullptr;
     }
     if (s_engineInstance == this) {
+        s_sessionHandler.reset();
+        s_sessionInterrupted = false;
+        s_pauseOnResignActive = false;
+        s_resumeOnBecomingActive = false;
         s_contextReleased = false;
         s_engineInstance = nullptr;
     }
@@ -89,6 +242,7 @@ AudioEngineImpl::~AudioEngineImpl()
 
 bool AudioEngineImpl::init()
 {
+    s_sessionHandler = std::make_unique<AudioEngineSessionHandler>();
     detail::AudioDeviceOpening opening = detail::openAudioDevice();
     _device = opening.device;
     if (!_device)

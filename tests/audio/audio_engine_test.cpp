@@ -1,5 +1,7 @@
 #include "gx/audio/audio_engine.h"
 
+#include "gx/platform/application_notices.h"
+#include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/runtime/director.h"
@@ -460,6 +462,131 @@ TEST_F(AudioEngineTest, KeepsToItsOwnContextWhileAnotherIsCurrent)
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(other);
     alcCloseDevice(otherDevice);
+}
+
+// The context follows interruptions and the application's active state; the director pauses while the session is
+// still interrupted when the application comes back.
+class AudioEngineSessionTest : public AudioEngineTest
+{
+protected:
+    void TearDown() override
+    {
+        AudioEngineTest::TearDown();
+        StandInControl::resetAudioSession();
+        StandInControl::resetDevice();
+        ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
+        if (Director::getInstance()->isPaused())
+            Director::getInstance()->resume();
+    }
+};
+
+enum class Event
+{
+    Began,
+    Ended,
+    EndedFailing,
+    Resign,
+    BecomeActive,
+    BecomeActiveFailing,
+};
+
+void post(Event event)
+{
+    switch (event) {
+    case Event::Began:
+        StandInControl::postAudioInterruption(true);
+        break;
+    case Event::EndedFailing:
+        StandInControl::failAudioSessionActivation(1, 561017449);
+        [[fallthrough]];
+    case Event::Ended:
+        StandInControl::postAudioInterruption(false);
+        break;
+    case Event::Resign:
+        ApplicationNotices::post(ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
+        break;
+    case Event::BecomeActiveFailing:
+        StandInControl::failAudioSessionActivation(1, 561017449);
+        [[fallthrough]];
+    case Event::BecomeActive:
+        ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
+        break;
+    }
+}
+
+TEST_F(AudioEngineSessionTest, InterruptionsAndActiveStateMoveTheContextAndTheDirector)
+{
+    struct Step
+    {
+        Event event;
+        bool contextCurrent;
+        bool directorPaused;
+        const char* text;
+    };
+    const struct
+    {
+        const char* name;
+        const char* version;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"began while active releases on resign",
+         "11.0",
+         {{Event::Began, true, false, "(147): AVAudioSessionInterruptionTypeBegan, application == "},
+          {Event::Resign, false, false, "(186): UIApplicationWillResignActiveNotification, alcMakeContextCurrent"},
+          {Event::BecomeActive, false, true, "(212): Audio session is still interrupted, pause director!"},
+          {Event::Ended, true, false, "(169): AVAudioSessionInterruptionTypeEnded, director was paused"}}},
+        {"began while inactive releases at once",
+         "11.0",
+         {{Event::Resign, true, false, "(182): UIApplicationWillResignActiveNotification"},
+          {Event::Began, false, false, "(142): AVAudioSessionInterruptionTypeBegan, application != "},
+          {Event::Ended, false, false, "(175): AVAudioSessionInterruptionTypeEnded, application != "},
+          {Event::BecomeActive, true, false, "(196): UIApplicationDidBecomeActiveNotification, alcMakeContext"}}},
+        {"activation failing keeps the context released",
+         "11.0",
+         {{Event::Resign, true, false, nullptr},
+          {Event::Began, false, false, nullptr},
+          {Event::Ended, false, false, nullptr},
+          {Event::BecomeActiveFailing, false, false, "(205): UIApplicationDidBecomeActiveNotification, "
+                                                     "AVAudioSession setActive fail, 561017449"}}},
+        {"ended while active with activation failing",
+         "11.0",
+         {{Event::Began, true, false, nullptr},
+          {Event::EndedFailing, true, false, "(162): AVAudioSessionInterruptionTypeEnded, AVAudioSession "
+                                             "setActive fail, 561017449"}}},
+        {"system below 6 listens through the old interface",
+         "5.1",
+         {{Event::Began, false, false, nullptr},
+          {Event::EndedFailing, true, false, "Error setting audio session active! 561017449"}}},
+    };
+    for (const auto& c : cases) {
+        StandInControl::setSystemVersion(c.version);
+        ASSERT_TRUE(AudioEngine::lazyInit()) << c.name;
+        ALCcontext* engineContext = alcGetCurrentContext();
+        ASSERT_NE(engineContext, nullptr);
+        EXPECT_EQ(StandInControl::hasLegacyInterruptionListener(), c.version[0] == '5') << c.name;
+        EXPECT_TRUE(StandInControl::isAudioSessionAmbient()) << c.name;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            testing::internal::CaptureStdout();
+            post(step.event);
+            const std::string text = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(alcGetCurrentContext() == engineContext, step.contextCurrent) << c.name << " step " << i;
+            EXPECT_EQ(Director::getInstance()->isPaused(), step.directorPaused) << c.name << " step " << i;
+            if (step.text) {
+                EXPECT_NE(text.find(step.text), std::string::npos) << c.name << " step " << i << ": " << text;
+            }
+        }
+        // While released, the engine's own operations leave the context alone.
+        if (alcGetCurrentContext() == nullptr) {
+            AudioEngine::play2d(m_short);
+            EXPECT_EQ(alcGetCurrentContext(), nullptr) << c.name;
+        }
+        AudioEngine::end();
+        StandInControl::resetAudioSession();
+        ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
+        if (Director::getInstance()->isPaused())
+            Director::getInstance()->resume();
+    }
 }
 
 } // namespace
