@@ -3,6 +3,7 @@
 #include "gx/audio/audio_engine_impl.h"
 #include "gx/files/file_utils.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/utils.h"
 
 #define AL_ALEXT_PROTOTYPES
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -153,8 +155,11 @@ void AudioEngine::end()
 {
     // Ids and records go with the implementation, so none points at a freed record or outlives its player.
     stopAll();
+    // A script still holding a freed record's profile gets an error, not the freed memory.
     for (auto& entry : s_profileRecords)
-        entry.second.audioIDs.clear();
+        ScriptEngineManager::removePlainObject(&entry.second.profile, typeid(AudioProfile).name());
+    if (s_defaultProfileRecord)
+        ScriptEngineManager::removePlainObject(&s_defaultProfileRecord->profile, typeid(AudioProfile).name());
     s_idInfoMap.clear();
     s_pathIdsMap.clear();
     s_profileRecords.clear();

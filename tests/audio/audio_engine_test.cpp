@@ -3,10 +3,12 @@
 #include "gx/platform/application_notices.h"
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/runtime/director.h"
 #include "tests/audio/audio_fixtures.h"
 #include "tests/audio/audio_loopback.h"
+#include "tests/support/base/recording_script_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +46,13 @@ protected:
             return opening;
         });
         utils::setClockSource([this] { return m_now; });
-        m_short = writeTone("engine-short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, kShortFrames);
-        m_short2 = writeTone("engine-short2.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, kShortFrames);
-        m_long = writeTone("engine-long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, kLongFrames);
-        m_broken = writeBytes("engine-broken.wav", "RIFF not really a sound");
+        // Tests run in parallel processes: each writes its own files.
+        const std::string prefix =
+            std::string("engine-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-";
+        m_short = writeTone(prefix + "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, kShortFrames);
+        m_short2 = writeTone(prefix + "short2.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, kShortFrames);
+        m_long = writeTone(prefix + "long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, kLongFrames);
+        m_broken = writeBytes(prefix + "broken.wav", "RIFF not really a sound");
         ASSERT_FALSE(m_short.empty());
         ASSERT_FALSE(m_long.empty());
     }
@@ -391,7 +396,7 @@ TEST_F(AudioEngineTest, EndWithSoundsPlayingAndReadsQueuedNeitherHangsNorKeepsId
     AudioProfile profile;
     profile.name = "kept";
     for (int i = 0; i < 10; ++i) // more files than decoding threads: some reads stay queued
-        AudioEngine::play2d(writeTone("engine-queued" + std::to_string(i) + ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+        AudioEngine::play2d(writeTone("engine-end-queued" + std::to_string(i) + ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
                                       kRate, 1, kShortFrames),
                             false, 1.0f, &profile);
     AudioEngine::end();
@@ -400,6 +405,21 @@ TEST_F(AudioEngineTest, EndWithSoundsPlayingAndReadsQueuedNeitherHangsNorKeepsId
     EXPECT_EQ(AudioEngine::getProfile("kept"), nullptr);
     // A later play starts a new engine, whose ids count from 0 again.
     EXPECT_EQ(AudioEngine::play2d(m_short), 0);
+}
+
+TEST_F(AudioEngineTest, EndTellsScriptsWhichProfilesWereFreed)
+{
+    RecordingScriptEngine* scripts = RecordingScriptEngine::install();
+    AudioProfile named;
+    named.name = "music";
+    AudioEngine::play2d(m_long, false, 1.0f, &named);
+    AudioProfile* defaults = AudioEngine::getDefaultProfile();
+    AudioProfile* record = AudioEngine::getProfile("music");
+    AudioEngine::end();
+    const std::string type = typeid(AudioProfile).name();
+    std::vector<std::pair<const void*, std::string>> expected{{record, type}, {defaults, type}};
+    EXPECT_EQ(scripts->removedPlainObjects, expected);
+    ScriptEngineManager::destroyInstance();
 }
 
 TEST_F(AudioEngineTest, DisabledEngineStopsEverythingAndRefuses)
