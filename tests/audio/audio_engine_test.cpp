@@ -1,5 +1,6 @@
 #include "gx/audio/audio_engine.h"
 
+#include "gx/events/event_dispatcher.h"
 #include "gx/platform/application_notices.h"
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/scheduler.h"
@@ -420,6 +421,21 @@ TEST_F(AudioEngineTest, EndTellsScriptsWhichProfilesWereFreed)
     std::vector<std::pair<const void*, std::string>> expected{{record, type}, {defaults, type}};
     EXPECT_EQ(scripts->removedPlainObjects, expected);
     ScriptEngineManager::destroyInstance();
+}
+
+TEST_F(AudioEngineTest, UpdateComesBackAfterTheDirectorReset)
+{
+    const int id = AudioEngine::play2d(m_short);
+    ASSERT_TRUE(waitPlaying(id));
+    // The director's reset drops every timer, then announces itself.
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    scheduler()->unscheduleAll();
+    dispatcher->dispatchCustomEvent("director_reset");
+    dispatcher->setEnabled(wasEnabled);
+    renderPastShortSounds();
+    EXPECT_TRUE(pumpUntil([id] { return AudioEngine::getState(id) == State::ERROR; }));
 }
 
 TEST_F(AudioEngineTest, DisabledEngineStopsEverythingAndRefuses)
