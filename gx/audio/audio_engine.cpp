@@ -272,11 +272,8 @@ void AudioEngine::pause(int audioID)
 
 void AudioEngine::pauseAll()
 {
-    std::vector<int> ids;
     for (auto& entry : s_idInfoMap)
-        ids.push_back(entry.first);
-    for (int id : ids)
-        pause(id);
+        pause(entry.first);
 }
 
 void AudioEngine::resume(int audioID)
@@ -290,11 +287,8 @@ void AudioEngine::resume(int audioID)
 
 void AudioEngine::resumeAll()
 {
-    std::vector<int> ids;
     for (auto& entry : s_idInfoMap)
-        ids.push_back(entry.first);
-    for (int id : ids)
-        resume(id);
+        resume(entry.first);
 }
 
 void AudioEngine::stop(int audioID)

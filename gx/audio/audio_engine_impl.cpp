@@ -186,6 +186,21 @@ private:
 
 std::unique_ptr<AudioEngineSessionHandler> s_sessionHandler;
 
+// Runs an OpenAL command on the player's source; false (and the text) on an OpenAL error.
+bool sourceCommand(AudioPlayer* player, int audioID, void (*command)(ALuint), const char* format, const char* name)
+{
+    if (!player)
+        return false;
+    if (s_engineInstance)
+        s_engineInstance->makeContextCurrent();
+    command(player->getSource());
+    const ALenum error = alGetError();
+    if (error == AL_NO_ERROR)
+        return true;
+    detail::printAudioText(format, name, audioID, static_cast<unsigned int>(error));
+    return false;
+}
+
 } // namespace
 
 AudioEngineImpl::AudioEngineImpl()
@@ -427,36 +442,16 @@ void AudioEngineImpl::setLoop(int audioID, bool loop)
 
 bool AudioEngineImpl::pause(int audioID)
 {
-    AudioPlayer* player = findPlayer(audioID);
-    if (!player)
-        return false;
-    makeContextCurrent();
-    alSourcePause(player->getSource());
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        detail::printAudioText("E/AudioEngine-inl.mm (541): %s: audio id = %d, error = %x\n",
-                               "bool gx::experimental::AudioEngineImpl::pause(int)", audioID,
-                               static_cast<unsigned int>(error));
-        return false;
-    }
-    return true;
+    return sourceCommand(findPlayer(audioID), audioID, alSourcePause,
+                         "E/AudioEngine-inl.mm (541): %s: audio id = %d, error = %x\n",
+                         "bool gx::experimental::AudioEngineImpl::pause(int)");
 }
 
 bool AudioEngineImpl::resume(int audioID)
 {
-    AudioPlayer* player = findPlayer(audioID);
-    if (!player)
-        return false;
-    makeContextCurrent();
-    alSourcePlay(player->getSource());
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        detail::printAudioText("E/AudioEngine-inl.mm (555): %s: audio id = %d, error = %x\n",
-                               "bool gx::experimental::AudioEngineImpl::resume(int)", audioID,
-                               static_cast<unsigned int>(error));
-        return false;
-    }
-    return true;
+    return sourceCommand(findPlayer(audioID), audioID, alSourcePlay,
+                         "E/AudioEngine-inl.mm (555): %s: audio id = %d, error = %x\n",
+                         "bool gx::experimental::AudioEngineImpl::resume(int)");
 }
 
 void AudioEngineImpl::stop(int audioID)
