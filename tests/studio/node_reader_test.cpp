@@ -4,6 +4,7 @@
 
 #include "gx/editor-support/studio/action_timeline_data.h"
 #include "gx/editor-support/studio/com_extension_data.h"
+#include "gx/editor-support/studio/studio_object_types.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/object_factory.h"
 #include "gx/scene/node.h"
@@ -151,6 +152,8 @@ TEST_F(NodeReaderTest, ExtensionComponentHoldsItsTagRecordFromConstruction)
     EXPECT_EQ("ComExtensionData", made->getName());
     made->release();
 
+    // Earlier tests' director purges empty the factory.
+    studio::registerObjectTypes();
     Ref* byName = ObjectFactory::getInstance()->createObject("ComExtensionData");
     auto* component = dynamic_cast<studio::ComExtensionData*>(byName);
     ASSERT_NE(nullptr, component);
