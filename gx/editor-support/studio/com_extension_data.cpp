@@ -31,7 +31,11 @@ ComExtensionData::~ComExtensionData()
 
 bool ComExtensionData::init()
 {
-    replaceTimelineData();
+    // The constructor's record serves unless its allocation failed; init only restarts it at tag 0.
+    if (m_timelineData)
+        m_timelineData->init(0);
+    else
+        replaceTimelineData();
     return m_timelineData != nullptr;
 }
 

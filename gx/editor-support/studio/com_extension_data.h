@@ -31,7 +31,7 @@ public:
     ComExtensionData();
     ~ComExtensionData() override;
 
-    /** Gives the component a fresh action-tag record (tag 0); true. */
+    /** Starts the action-tag record at tag 0; false only when it could not be made. */
     bool init() override;
     void onEnter() override {}
     void onExit() override {}
