@@ -2,6 +2,7 @@
 // opacity and flips, particle and map stand-ins for missing files, the map's gid check and its error label,
 // sprite sheets of the root loaded before the tree, and what a loaded scene draws.
 #include "gx/editor-support/studio/flat_buffers_serialize.h"
+#include "gx/editor-support/studio/game_map_reader.h"
 #include "gx/editor-support/studio/particle_reader.h"
 #include "gx/editor-support/studio/sprite_reader.h"
 #include "gx/editor-support/studio/studio_loader.h"
@@ -253,6 +254,38 @@ TEST_F(NodeKindReadersTest, ProjectSpritesWriteTheirResourceKindAndSheets)
     EXPECT_EQ(771, props->blendFunc()->dst());
     EXPECT_EQ(2u, serializer->getTextureOffsets().size()) << "a sheet two sprites use is listed twice";
     serializer->clearTextures();
+}
+
+TEST_F(NodeKindReadersTest, ProjectParticlesAndMapsAlwaysWriteAPlainFile)
+{
+    tinyxml2::XMLDocument document;
+    document.Parse(R"(<N Name="p"><FileData Type="PlistSubImage" Path="fire.plist" Plist="sheet.plist"/></N>)");
+    const struct
+    {
+        const char* what;
+        studio::NodeReaderProtocol* reader;
+    } readers[] = {{"particle", studio::ParticleReader::getInstance()},
+                   {"map", studio::GameMapReader::getInstance()}};
+    for (const auto& r : readers) {
+        flatbuffers::FlatBufferBuilder builder;
+        builder.Finish(r.reader->createOptionsWithFlatBuffers(document.RootElement(), &builder));
+        // Both tables hold baseOptions and fileData at the same ids.
+        const auto* props = flatbuffers::GetRoot<studio::schema::GameMapProps>(builder.GetBufferPointer());
+        ASSERT_NE(nullptr, props->fileData()) << r.what;
+        EXPECT_EQ(0, props->fileData()->resourceType()) << r.what;
+        EXPECT_EQ("fire.plist", props->fileData()->path()->str()) << r.what;
+        ASSERT_NE(nullptr, props->baseOptions()) << r.what;
+        EXPECT_EQ("p", props->baseOptions()->name()->str()) << r.what;
+    }
+    const auto blendOf = [&document]() {
+        flatbuffers::FlatBufferBuilder builder;
+        builder.Finish(studio::ParticleReader::getInstance()->createOptionsWithFlatBuffers(document.RootElement(),
+                                                                                            &builder));
+        const auto* blend =
+            flatbuffers::GetRoot<studio::schema::ParticleProps>(builder.GetBufferPointer())->blendFunc();
+        return blend ? std::make_pair(blend->src(), blend->dst()) : std::make_pair(-1, -1);
+    };
+    EXPECT_EQ(std::make_pair(1, 771), blendOf()) << "written with the project defaults";
 }
 
 } // namespace
