@@ -363,6 +363,7 @@ TEST_F(SinewThreadedAnimation, SwitchingOffTrimsIdlePoolsToTenAtTheNextUpdate)
     addRig(1.0f / 60.0f); // the first node registers the director listeners
     const Case cases[] = {{"off, after-draw, update", false, 10}, {"on again before the trim runs", true, 15}};
     for (const Case& c : cases) {
+        sinew::BatchThreadPool::trim(false); // earlier tests may have left more than 15
         std::vector<sinew::BatchThreadPool*> held;
         while (sinew::BatchThreadPool::pools().size() < 15)
             held.push_back(sinew::BatchThreadPool::acquire(1000 + held.size(), nullptr));

@@ -166,6 +166,11 @@ SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonFi
 
 SkeletonRenderer::SkeletonRenderer() = default;
 
+SkeletonRenderer::SkeletonRenderer(const std::string& skeletonFile, const std::string& atlasFile, float scale)
+{
+    initWithJsonFile(skeletonFile, atlasFile, scale);
+}
+
 SkeletonRenderer::~SkeletonRenderer()
 {
     if (m_skeleton != nullptr) {
@@ -900,8 +905,8 @@ bool SkeletonRenderer::setSkin(const char* skinName)
     if (m_skeleton == nullptr)
         return false;
     if (isInThread()) {
-        appendOp([this, name = skinName != nullptr ? std::string(skinName) : std::string(), clear = !skinName] {
-            snSkeleton_setSkinByName(m_skeleton, clear ? nullptr : name.c_str());
+        appendOp([this, name = skinName != nullptr ? std::string(skinName) : std::string()] {
+            snSkeleton_setSkinByName(m_skeleton, name.empty() ? nullptr : name.c_str());
         });
         return true;
     }

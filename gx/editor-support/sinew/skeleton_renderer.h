@@ -54,6 +54,8 @@ public:
     static SkeletonRenderer* createWithFile(const std::string& skeletonFile, snAtlas* atlas, float scale = 1.0f);
 
     SkeletonRenderer();
+    /** The JSON road; a failed read leaves the node without a skeleton. */
+    SkeletonRenderer(const std::string& skeletonFile, const std::string& atlasFile, float scale = 1.0f);
     ~SkeletonRenderer() override;
 
     /** Adopts one reference of the skeleton's data. */
