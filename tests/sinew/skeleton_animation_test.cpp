@@ -8,8 +8,10 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/scene/scene.h"
 #include "tests/sinew/skeleton_node_support.h"
+#include "tests/support/base/recording_script_engine.h"
 
 #include <fstream>
 #include <future>
@@ -183,6 +185,7 @@ TEST_F(SinewSkeletonAnimation, BoneQueriesAnswerFromTheSkeletonAndZeroWithoutThe
 TEST_F(SinewSkeletonAnimation, ListenersHearTheEntryLifeInOrder)
 {
     SkeletonAnimation* node = addRig(1.0f / 60.0f);
+    node->initialize(); // again: a new state over the old one, nothing leaked
     std::vector<std::string> heard;
     const auto hear = [&](const char* what) { return [&heard, what](snTrackEntry*) { heard.push_back(what); }; };
     node->setStartListener(hear("start"));
@@ -332,6 +335,23 @@ TEST_F(SinewThreadedAnimation, DrawsQueueWhatTheWorkerPreparedAFrameEarlier)
     runPosted();
     EXPECT_EQ(node->getState()->tracksCount, 2);
     EXPECT_STREQ(node->getSkeleton()->skin->name, "alt");
+}
+
+TEST_F(SinewThreadedAnimation, TheScriptUpdateEventOfAWorkerTaskArrivesOnTheMainThread)
+{
+    auto* node = addRig<ThreadedAnimation>(0.0f);
+    gx::test::RecordingScriptEngine* engine = gx::test::RecordingScriptEngine::install();
+    node->scheduleUpdateWithPriorityLua(7, 0);
+    screen.director()->setSinewThreadDrawEnabled(true);
+    engine->ticks.clear();
+    drawOffThread(node);
+    QXThreadPool::getInstance()->waitForIdle();
+    EXPECT_TRUE(engine->ticks.empty()) << "nothing reached the script engine from the worker";
+    screen.director()->getScheduler()->unscheduleUpdate(node);
+    runPosted();
+    ASSERT_EQ(engine->ticks.size(), 1u);
+    EXPECT_EQ(engine->ticks[0].handler, 7);
+    gx::ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
 TEST_F(SinewThreadedAnimation, ANodeTakenOutDuringItsTaskPreparesAgainOnceBack)

@@ -41,6 +41,13 @@ private:
     gx::Ref* m_node;
 };
 
+/** What read gives for the bone, or 0 without one. */
+template <typename Read>
+float readBone(const snBone* bone, Read read)
+{
+    return bone != nullptr ? read(bone) : 0.0f;
+}
+
 template <typename... Args>
 void callIfSet(const std::function<void(Args...)>& listener, Args... args)
 {
@@ -311,44 +318,37 @@ gx::Vec2 SkeletonAnimation::getBonePosition(const std::string& boneName) const
 
 float SkeletonAnimation::getBoneRotation(const std::string& boneName) const
 {
-    const snBone* bone = findBone(boneName);
-    return bone != nullptr ? bone->rotation : 0.0f;
+    return readBone(findBone(boneName), [](const snBone* bone) { return bone->rotation; });
 }
 
 float SkeletonAnimation::getBoneRotationX(const std::string& boneName) const
 {
-    const snBone* bone = findBone(boneName);
-    return bone != nullptr ? snBone_getWorldRotationX(bone) : 0.0f;
+    return readBone(findBone(boneName), snBone_getWorldRotationX);
 }
 
 float SkeletonAnimation::getBoneRotationY(const std::string& boneName) const
 {
-    const snBone* bone = findBone(boneName);
-    return bone != nullptr ? snBone_getWorldRotationY(bone) : 0.0f;
+    return readBone(findBone(boneName), snBone_getWorldRotationY);
 }
 
 float SkeletonAnimation::getBoneScaleX(const std::string& boneName) const
 {
-    const snBone* bone = findBone(boneName);
-    return bone != nullptr ? snBone_getWorldScaleX(bone) : 0.0f;
+    return readBone(findBone(boneName), snBone_getWorldScaleX);
 }
 
 float SkeletonAnimation::getBoneScaleY(const std::string& boneName) const
 {
-    const snBone* bone = findBone(boneName);
-    return bone != nullptr ? snBone_getWorldScaleY(bone) : 0.0f;
+    return readBone(findBone(boneName), snBone_getWorldScaleY);
 }
 
 float SkeletonAnimation::getBoneShearX(const std::string& boneName) const
 {
-    const snBone* bone = findBone(boneName);
-    return bone != nullptr ? bone->shearX : 0.0f;
+    return readBone(findBone(boneName), [](const snBone* bone) { return bone->shearX; });
 }
 
 float SkeletonAnimation::getBoneShearY(const std::string& boneName) const
 {
-    const snBone* bone = findBone(boneName);
-    return bone != nullptr ? bone->shearY : 0.0f;
+    return readBone(findBone(boneName), [](const snBone* bone) { return bone->shearY; });
 }
 
 } // namespace sinew
