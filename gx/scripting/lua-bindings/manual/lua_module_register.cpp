@@ -5,6 +5,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_downloader.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_audioengine_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_experimental_manual.h"
@@ -87,7 +88,7 @@ const std::vector<LuaRegistration>& extensionGroup()
 const std::vector<LuaRegistration>& sinewGroup()
 {
     static const std::vector<LuaRegistration> rows = {
-        {"register_sinew_bindings", nullptr},
+        {"register_sinew_bindings", register_sinew_bindings},
         {"register_sinew_manual", nullptr},
     };
     return rows;
