@@ -381,7 +381,7 @@ public:
     /** "#rrggbbaa", lower case. */
     static std::string stringWithColor4B(const Color4B& color);
 
-    /** Labels measured by the last pass (creations and trial texts); for profiling the wrapping. */
+    /** Label measurements of the last pass (whole runs and trial texts); for profiling the wrapping. */
     std::size_t getMeasureCount() const { return m_measureCount; }
 
 protected:

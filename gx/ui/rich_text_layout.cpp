@@ -204,7 +204,6 @@ float RichText::measure(Label* label, const std::string& text)
 
 Label* RichText::makeLabel(const RichElementText& element, const std::string& text, bool fontIsFile)
 {
-    ++m_measureCount;
     Label* label = fontIsFile ? Label::createWithTTF(text, element.getFontName(), element.getFontSize(),
                                                      Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP)
                               : Label::createWithSystemFont(text, element.getFontName(), element.getFontSize(),
@@ -302,6 +301,7 @@ void RichText::handleTextRenderer(const RichElementText& element)
         lineStart = lineEnd + 1;
 
         const LineChars chars(line);
+        float lineWidth = 0.0f;
         std::size_t start = 0;
         for (std::size_t k = 0; start < chars.count(); ++k) {
             if (k > 0) {
@@ -309,11 +309,18 @@ void RichText::handleTextRenderer(const RichElementText& element)
                 m_lineHeights.back() = fontSize;
             }
             const Part part{chars, start, chars.count() - start};
-            Label* label = makeLabel(element, part.prefix(part.count), fontIsFile);
+            Label* label = makeLabel(element, std::string(), fontIsFile);
             if (!label)
                 return;
-            const float width = label->getContentSize().width;
-            if (width > 0.0f && m_leftSpaceWidth >= width) {
+            // Laying out the whole rest of a long line for every row would cost the square of its length. After
+            // the first row a rest whose share of the line's width is clearly over the row is not measured: its
+            // share serves the guess below, and the split measures near it as before.
+            const float share = k > 0 ? lineWidth * static_cast<float>(part.count) / static_cast<float>(chars.count()) : 0.0f;
+            const bool clearlyOver = k > 0 && share > 2.0f * m_leftSpaceWidth;
+            const float width = clearlyOver ? share : measure(label, part.prefix(part.count));
+            if (k == 0)
+                lineWidth = width;
+            if (!clearlyOver && width > 0.0f && m_leftSpaceWidth >= width) {
                 m_leftSpaceWidth -= width;
                 pushToContainer(label);
                 break;
