@@ -315,7 +315,7 @@ void RichText::handleTextRenderer(const RichElementText& element)
             // Laying out the whole rest of a long line for every row would cost the square of its length. After
             // the first row a rest whose share of the line's width is clearly over the row is not measured: its
             // share serves the guess below, and the split measures near it as before.
-            const float share = k > 0 ? lineWidth * static_cast<float>(part.count) / static_cast<float>(chars.count()) : 0.0f;
+            const float share = lineWidth * static_cast<float>(part.count) / static_cast<float>(chars.count());
             const bool clearlyOver = k > 0 && share > 2.0f * m_leftSpaceWidth;
             const float width = clearlyOver ? share : measure(label, part.prefix(part.count));
             if (k == 0)

@@ -60,110 +60,76 @@ float nonNegative(float value)
     return value > 0.0f ? value : 0.0f;
 }
 
-void copyAttribute(const ValueMap& attributes, const char* name, ValueMap& settings, const std::string& key)
+using TagResult = std::pair<ValueMap, RichElement*>;
+
+// A font element: its fixed settings, then the attributes it reads, each copied under its key when present.
+TagBehaviour styleTag(const ValueMap& fixed, std::vector<std::pair<std::string, std::string>> copies)
 {
-    const auto found = attributes.find(name);
-    if (found != attributes.end())
-        settings[key] = found->second;
+    return TagBehaviour{true, [fixed, copies = std::move(copies)](const ValueMap& attributes) {
+                            ValueMap settings = fixed;
+                            for (const auto& [name, key] : copies) {
+                                const auto found = attributes.find(name);
+                                if (found != attributes.end())
+                                    settings[key] = found->second;
+                            }
+                            return TagResult(std::move(settings), nullptr);
+                        }};
+}
+
+TagResult imageTag(const ValueMap& attributes)
+{
+    const auto src = attributes.find("src");
+    if (src == attributes.end() || src->second.asString().empty())
+        return TagResult(ValueMap(), nullptr);
+    const std::string path = src->second.asString();
+    // Markup may come from players or servers: only names inside the resources, as for other files that name
+    // images.
+    if (!staysInsideFolder(path)) {
+        gx::log("RichText: refused the image \"%s\" (absolute or climbing out)", path.c_str());
+        return TagResult(ValueMap(), nullptr);
+    }
+    const auto type = attributes.find("type");
+    const bool frame = type != attributes.end() && type->second.asInt() != 0;
+    RichElementImage* image = RichElementImage::create(
+        0, Color4B::WHITE, 255, path, "", frame ? Widget::TextureResType::PLIST : Widget::TextureResType::LOCAL);
+    if (image) {
+        const auto height = attributes.find("height");
+        if (height != attributes.end() && height->second.asInt() >= 0)
+            image->setHeight(height->second.asInt());
+        const auto width = attributes.find("width");
+        if (width != attributes.end() && width->second.asInt() >= 0)
+            image->setWidth(width->second.asInt());
+    }
+    return TagResult(ValueMap(), image);
 }
 
 // The fixed vocabulary, made once.
 const std::unordered_map<std::string, TagBehaviour>& tagTable()
 {
-    static const std::unordered_map<std::string, TagBehaviour> table = [] {
-        std::unordered_map<std::string, TagBehaviour> tags;
-        auto flag = [](const std::string& key, const Value& value) {
-            return TagBehaviour{true, [key, value](const ValueMap&) {
-                                    ValueMap settings;
-                                    settings[key] = value;
-                                    return std::pair<ValueMap, RichElement*>(std::move(settings), nullptr);
-                                }};
-        };
-        tags["font"] = TagBehaviour{true, [](const ValueMap& attributes) {
-                                        ValueMap settings;
-                                        copyAttribute(attributes, "size", settings, RichText::KEY_FONT_SIZE);
-                                        copyAttribute(attributes, "color", settings,
-                                                      RichText::KEY_FONT_COLOR_STRING);
-                                        copyAttribute(attributes, "face", settings, RichText::KEY_FONT_FACE);
-                                        return std::pair<ValueMap, RichElement*>(std::move(settings), nullptr);
-                                    }};
-        tags["b"] = flag(RichText::KEY_TEXT_BOLD, Value(true));
-        tags["i"] = flag(RichText::KEY_TEXT_ITALIC, Value(true));
-        tags["del"] = flag(RichText::KEY_TEXT_LINE, Value(RichText::VALUE_TEXT_LINE_DEL));
-        tags["u"] = flag(RichText::KEY_TEXT_LINE, Value(RichText::VALUE_TEXT_LINE_UNDER));
-        tags["small"] = flag(RichText::KEY_FONT_SMALL, Value(true));
-        tags["big"] = flag(RichText::KEY_FONT_BIG, Value(true));
-        tags["img"] = TagBehaviour{false, [](const ValueMap& attributes) {
-                                       RichElement* element = nullptr;
-                                       const auto src = attributes.find("src");
-                                       if (src == attributes.end() || src->second.asString().empty())
-                                           return std::pair<ValueMap, RichElement*>(ValueMap(), nullptr);
-                                       const std::string path = src->second.asString();
-                                       // Markup may come from players or servers: only names inside the
-                                       // resources, as other files that name images are held to.
-                                       if (!staysInsideFolder(path)) {
-                                           gx::log("RichText: refused the image \"%s\" (absolute or climbing "
-                                                   "out)",
-                                                   path.c_str());
-                                           return std::pair<ValueMap, RichElement*>(ValueMap(), nullptr);
-                                       }
-                                       const auto type = attributes.find("type");
-                                       const bool frame = type != attributes.end() && type->second.asInt() != 0;
-                                       RichElementImage* image = RichElementImage::create(
-                                           0, Color4B::WHITE, 255, path, "",
-                                           frame ? Widget::TextureResType::PLIST : Widget::TextureResType::LOCAL);
-                                       if (image) {
-                                           const auto height = attributes.find("height");
-                                           if (height != attributes.end() && height->second.asInt() >= 0)
-                                               image->setHeight(height->second.asInt());
-                                           const auto width = attributes.find("width");
-                                           if (width != attributes.end() && width->second.asInt() >= 0)
-                                               image->setWidth(width->second.asInt());
-                                       }
-                                       element = image;
-                                       return std::pair<ValueMap, RichElement*>(ValueMap(), element);
-                                   }};
-        tags["a"] = TagBehaviour{true, [](const ValueMap& attributes) {
-                                     ValueMap settings;
-                                     copyAttribute(attributes, "href", settings, RichText::KEY_URL);
-                                     return std::pair<ValueMap, RichElement*>(std::move(settings), nullptr);
-                                 }};
-        tags["br"] = TagBehaviour{false, [](const ValueMap&) {
-                                      return std::pair<ValueMap, RichElement*>(ValueMap(),
-                                                                               RichElementNewLine::create(0));
-                                  }};
-        tags["outline"] = TagBehaviour{true, [](const ValueMap& attributes) {
-                                           ValueMap settings;
-                                           settings[RichText::KEY_TEXT_STYLE] =
-                                               Value(RichText::VALUE_TEXT_STYLE_OUTLINE);
-                                           copyAttribute(attributes, "color", settings,
-                                                         RichText::KEY_TEXT_OUTLINE_COLOR);
-                                           copyAttribute(attributes, "size", settings,
-                                                         RichText::KEY_TEXT_OUTLINE_SIZE);
-                                           return std::pair<ValueMap, RichElement*>(std::move(settings), nullptr);
-                                       }};
-        tags["shadow"] = TagBehaviour{true, [](const ValueMap& attributes) {
-                                          ValueMap settings;
-                                          settings[RichText::KEY_TEXT_STYLE] =
-                                              Value(RichText::VALUE_TEXT_STYLE_SHADOW);
-                                          copyAttribute(attributes, "color", settings,
-                                                        RichText::KEY_TEXT_SHADOW_COLOR);
-                                          copyAttribute(attributes, "offsetWidth", settings,
-                                                        RichText::KEY_TEXT_SHADOW_OFFSET_WIDTH);
-                                          copyAttribute(attributes, "offsetHeight", settings,
-                                                        RichText::KEY_TEXT_SHADOW_OFFSET_HEIGHT);
-                                          copyAttribute(attributes, "blurRadius", settings,
-                                                        RichText::KEY_TEXT_SHADOW_BLUR_RADIUS);
-                                          return std::pair<ValueMap, RichElement*>(std::move(settings), nullptr);
-                                      }};
-        tags["glow"] = TagBehaviour{true, [](const ValueMap& attributes) {
-                                        ValueMap settings;
-                                        settings[RichText::KEY_TEXT_STYLE] = Value(RichText::VALUE_TEXT_STYLE_GLOW);
-                                        copyAttribute(attributes, "color", settings, RichText::KEY_TEXT_GLOW_COLOR);
-                                        return std::pair<ValueMap, RichElement*>(std::move(settings), nullptr);
-                                    }};
-        return tags;
-    }();
+    using RT = RichText;
+    static const std::unordered_map<std::string, TagBehaviour> table = {
+        {"font", styleTag({}, {{"size", RT::KEY_FONT_SIZE}, {"color", RT::KEY_FONT_COLOR_STRING},
+                               {"face", RT::KEY_FONT_FACE}})},
+        {"b", styleTag({{RT::KEY_TEXT_BOLD, Value(true)}}, {})},
+        {"i", styleTag({{RT::KEY_TEXT_ITALIC, Value(true)}}, {})},
+        {"del", styleTag({{RT::KEY_TEXT_LINE, Value(RT::VALUE_TEXT_LINE_DEL)}}, {})},
+        {"u", styleTag({{RT::KEY_TEXT_LINE, Value(RT::VALUE_TEXT_LINE_UNDER)}}, {})},
+        {"small", styleTag({{RT::KEY_FONT_SMALL, Value(true)}}, {})},
+        {"big", styleTag({{RT::KEY_FONT_BIG, Value(true)}}, {})},
+        {"img", TagBehaviour{false, imageTag}},
+        {"a", styleTag({}, {{"href", RT::KEY_URL}})},
+        {"br",
+         TagBehaviour{false, [](const ValueMap&) { return TagResult(ValueMap(), RichElementNewLine::create(0)); }}},
+        {"outline", styleTag({{RT::KEY_TEXT_STYLE, Value(RT::VALUE_TEXT_STYLE_OUTLINE)}},
+                             {{"color", RT::KEY_TEXT_OUTLINE_COLOR}, {"size", RT::KEY_TEXT_OUTLINE_SIZE}})},
+        {"shadow", styleTag({{RT::KEY_TEXT_STYLE, Value(RT::VALUE_TEXT_STYLE_SHADOW)}},
+                            {{"color", RT::KEY_TEXT_SHADOW_COLOR},
+                             {"offsetWidth", RT::KEY_TEXT_SHADOW_OFFSET_WIDTH},
+                             {"offsetHeight", RT::KEY_TEXT_SHADOW_OFFSET_HEIGHT},
+                             {"blurRadius", RT::KEY_TEXT_SHADOW_BLUR_RADIUS}})},
+        {"glow", styleTag({{RT::KEY_TEXT_STYLE, Value(RT::VALUE_TEXT_STYLE_GLOW)}},
+                          {{"color", RT::KEY_TEXT_GLOW_COLOR}})},
+    };
     return table;
 }
 
