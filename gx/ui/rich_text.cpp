@@ -282,7 +282,9 @@ void RichText::ignoreContentAdaptWithSize(bool ignore)
 void RichText::openUrl(const std::string& url)
 {
     if (m_handleOpenUrl) {
-        m_handleOpenUrl(url);
+        // A copy: the handler may replace itself.
+        const OpenUrlHandler handler = m_handleOpenUrl;
+        handler(url);
         return;
     }
     Application* application = Application::getInstance();
@@ -681,8 +683,11 @@ bool ListenerComponent::onTouchBegan(Touch* touch, Event* /*event*/)
 
 void ListenerComponent::onTouchEnded(Touch* touch, Event* /*event*/)
 {
-    if (isInside(touch))
-        m_richText->openUrl(m_url);
+    if (!isInside(touch))
+        return;
+    // The handler may lay the text out again, which destroys this component: nothing of it is used after.
+    const std::string url = m_url;
+    m_richText->openUrl(url);
 }
 
 } // namespace gx::ui

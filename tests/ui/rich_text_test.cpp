@@ -527,6 +527,24 @@ TEST_F(RichTextLinkTest, ATapInsideOpensTheLinkOnce)
     EXPECT_EQ(opened.size(), 1u);
 }
 
+TEST_F(RichTextLinkTest, AHandlerMayChangeTheTextItTapped)
+{
+    // The handler replaces itself and lays the text out again, destroying the component that called it.
+    int calls = 0;
+    std::string seen;
+    m_richText->setOpenUrlHandler([&](const std::string& url) {
+        ++calls;
+        m_richText->setOpenUrlHandler([&seen](const std::string& again) { seen = again; });
+        m_richText->pushBackElement(run("x"));
+        m_richText->formatText();
+        seen = url;
+    });
+    tap(Vec2(110.0f, 110.0f), Vec2(110.0f, 110.0f));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, "https://example.com/a");
+    m_scene->removeChild(m_richText);
+}
+
 TEST_F(RichTextLinkTest, WithoutAHandlerTheApplicationOpensIt)
 {
     TestApplication application;
