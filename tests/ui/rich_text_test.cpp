@@ -357,6 +357,13 @@ TEST_F(RichTextTest, IgnoringSizeBreaksOnlyWhereTold)
     EXPECT_TRUE(richText->getContentSize().equals(Size(150.0f + runWidth, 20.0f + std::max(30.0f, heightOf("a")))));
     EXPECT_EQ(richText->renderers().at(1)->getPosition(), Vec2(0.0f, -20.0f));
     EXPECT_EQ(richText->renderers().at(2)->getPosition(), Vec2(50.0f, -20.0f));
+
+    // An image with only a width keeps its own height.
+    RichElementImage* image = RichElementImage::create(0, Color4B::WHITE, 255, "red.png");
+    image->setWidth(40);
+    richText->pushBackElement(image);
+    richText->formatText();
+    EXPECT_TRUE(richText->renderers().back()->getContentSize().equals(Size(40.0f, 10.0f)));
 }
 
 TEST_F(RichTextTest, ImagesTakeTheirGivenSize)
