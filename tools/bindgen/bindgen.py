@@ -20,12 +20,17 @@ Description lines ('#' starts a comment):
 
     module gx  register=register_core_bindings  prefix=lua_gx_  namespace=gx  [registration=register_gx_]
            [classes=N entries=M]              totals: every listed class must then be described
+           [info=lua_gx_module]               name of the module's ModuleInfo
+           [table=global]                     classes go in the global table (plain names such as GXArray)
+           [checks=chained]                   each trial is one chain of type checks ending at the last
+                                              argument; the texts quote the Lua key (see gxb::Checks)
     order  gx.Ref gx.Node(gx.Ref) ...         registration order, each class with its Lua base in brackets
                                               (none: no base); undescribed classes are skipped
     group  name  classes=N  entries=M         a set of listed classes and its totals (entries are checked once
     member gx.Ref gx.Node ...                 every member is described); with groups, each class is in one
     include gx/scene/node.h                   header the file's unit needs
-    type   gxui.Widget  cpp=gx::ui::Widget    C++ type of a Lua class described elsewhere
+    type   gxui.Widget  cpp=gx::ui::Widget    C++ type of a Lua class described elsewhere (in module.bind before
+                                              the order: a base that another module registers)
     class  gx.Node : gx.Ref  [cpp=gx::Node] [entries=85] [collector=keep]
     extend gx.Node  [entries=55]              more entries of a class described in a file read earlier (by name)
     new    (params)  [: expression]
@@ -157,6 +162,11 @@ class Entry:
         return '%s:%s' % (self.cls.lua, self.display_name)
 
     @property
+    def text_name(self):
+        """The name the error texts quote: the bare Lua key in chained checks."""
+        return self.key if self.cls.module.chained else self.wrapper
+
+    @property
     def overloaded(self):
         return len(self.overloads) > 1
 
@@ -205,7 +215,9 @@ class Group:
 
 class Module:
     def __init__(self):
-        self.name = self.register = self.prefix = self.namespace = self.registration = None
+        self.name = self.register = self.prefix = self.namespace = self.registration = self.info = None
+        self.global_table = False
+        self.chained = False
         self.order = []
         self.bases = {}  # lua -> base named in the order ('' for none)
         self.groups = []  # Group, in file order
@@ -353,7 +365,8 @@ def parse_file(module, path, display_path):
             if not parts:
                 fail(where, 'module line needs a name')
             attrs = parse_attrs(where, parts[1:],
-                                ('register', 'prefix', 'namespace', 'registration', 'classes', 'entries'))
+                                ('register', 'prefix', 'namespace', 'registration', 'classes', 'entries', 'info',
+                                 'table', 'checks'))
             for attr in ('register', 'prefix', 'namespace'):
                 if attr not in attrs:
                     fail(where, 'module line needs %s=' % attr)
@@ -364,17 +377,25 @@ def parse_file(module, path, display_path):
             module.name = parts[0]
             module.register, module.prefix, module.namespace = attrs['register'], attrs['prefix'], attrs['namespace']
             module.registration = attrs.get('registration', 'register_%s_' % module.name)
+            module.info = attrs.get('info', 'lua_%s_module' % module.name)
+            if attrs.get('table', 'module') not in ('module', 'global'):
+                fail(where, 'table= is global (the global table) or absent (the module table)')
+            if attrs.get('checks', 'counted') not in ('counted', 'chained'):
+                fail(where, 'checks= is chained or absent (counted)')
+            module.global_table = attrs.get('table') == 'global'
+            module.chained = attrs.get('checks') == 'chained'
             module.where = where
         elif word == 'order':
             for item in rest.split():
                 match = ORDER_ITEM.match(item)
-                if not match or not LUA_CLASS.match(match.group(1)) or \
-                        (match.group(2) and not LUA_CLASS.match(match.group(2))):
+                if not match or not class_name(module, match.group(1)) or \
+                        (match.group(2) and not class_name(module, match.group(2))):
                     fail(where, "'%s' is not a Lua class name with an optional (base)" % item)
                 lua, base = match.group(1), match.group(2) or ''
                 if lua in module.order:
                     fail(where, '%s is listed twice' % lua)
-                if base and module.name and base.startswith(module.name + '.') and base not in module.bases:
+                if base and module.name and base.startswith(module.name + '.') and base not in module.bases \
+                        and base not in module.types:
                     fail(where, '%s is listed before its base %s' % (lua, base))
                 module.order.append(lua)
                 module.bases[lua] = base
@@ -402,12 +423,12 @@ def parse_file(module, path, display_path):
         elif word == 'type':
             parts = rest.split()
             attrs = parse_attrs(where, parts[1:], ('cpp',)) if parts else {}
-            if len(parts) < 2 or not LUA_CLASS.match(parts[0]) or 'cpp' not in attrs:
+            if len(parts) < 2 or not class_name(module, parts[0]) or 'cpp' not in attrs:
                 fail(where, "type line is 'type <Lua class> cpp=<C++ type>'")
             module.types[parts[0]] = attrs['cpp']
         elif word == 'class':
             match = re.match(r'^(\S+)\s*(?::\s*(\S+))?((?:\s+\w+=\S+)*)\s*$', rest)
-            if not match or not LUA_CLASS.match(match.group(1)):
+            if not match or not class_name(module, match.group(1)):
                 fail(where, "class line is 'class <Lua class> [: <base>] [cpp=] [entries=] [collector=]'")
             lua, base = match.group(1), match.group(2) or ''
             attrs = parse_attrs(where, match.group(3).split(), ('cpp', 'entries', 'collector'))
@@ -452,6 +473,15 @@ def parse_file(module, path, display_path):
         else:
             fail(where, "unknown line '%s'" % word)
     module.files.append((display_path, stem, includes, sections))
+
+
+def class_name(module, word):
+    """A Lua class name: module-qualified, or a plain name where the classes go in the global table."""
+    return bool(LUA_CLASS.match(word) or (module.global_table and IDENT.match(word)))
+
+
+def known_class(module, word):
+    return bool(LUA_CLASS.match(word) or (module.global_table and (word in module.bases or word in module.types)))
 
 
 def number_attr(where, attrs, name):
@@ -560,9 +590,9 @@ def arg_kind(module, param):
         if base in ARG_KINDS and ARG_KINDS[base][1]:
             kind, accessor = ARG_KINDS[base]
             return kind, None, 'static_cast<%s>(%s)' % (cast, accessor)
-    if LUA_CLASS.match(word):
+    if known_class(module, word):
         return 'Object', word, 'c.obj<%s>({n})' % cpp_of(module, word, where)
-    if word.startswith('[') and word.endswith(']') and LUA_CLASS.match(word[1:-1]):
+    if word.startswith('[') and word.endswith(']') and known_class(module, word[1:-1]):
         return 'ObjectList', word[1:-1], 'c.list<%s>({n})' % cpp_of(module, word[1:-1], where)
     fail(where, "unknown argument kind '%s'" % word)
 
@@ -570,10 +600,10 @@ def arg_kind(module, param):
 def result_kind(module, word, where):
     if word in PLAIN_RESULTS or word in VALUE_RESULTS:
         return word
-    if LUA_CLASS.match(word):
+    if known_class(module, word):
         cpp_of(module, word, where)
         return word
-    if word.startswith('[') and word.endswith(']') and LUA_CLASS.match(word[1:-1]):
+    if word.startswith('[') and word.endswith(']') and known_class(module, word[1:-1]):
         cpp_of(module, word[1:-1], where)
         return word
     fail(where, "unknown result kind '%s'" % word)
@@ -689,11 +719,11 @@ def unit_text(module, path, includes, sections):
                                                   ', %s, %d' % (guard_name, len(guards)) if guards else ''))
             body.append('constexpr gxb::Trial k_%s[] = {%s};' % (tag, ', '.join(trials)))
             body.append('constexpr gxb::Entry e_%s = {"%s", "%s", "%s", gxb::Form::%s, %s, %d, '
-                        'gx::LuaArgCountText::%s, k_%s, %d};'
-                        % (tag, cls.lua, entry.wrapper, entry.display,
+                        'gx::LuaArgCountText::%s, k_%s, %d%s};'
+                        % (tag, cls.lua, entry.text_name, entry.display,
                            {'method': 'Method', 'static': 'Static', 'new': 'Constructor'}[entry.form],
                            'true' if entry.overloaded else 'false', entry.expected, entry.count_text, tag,
-                           len(trials)))
+                           len(trials), ', gxb::Checks::Chained' if module.chained else ''))
             body.append('')
     if arg_arrays:
         out.append('')
@@ -768,7 +798,7 @@ def header_text(module, include_dir):
            'int %s(lua_State* L);' % module.register, '']
     out += ['int %s(lua_State* L);' % registration_name(c) for c in classes]
     out += ['', '/** The classes in registration order, as tests and tools read them. */',
-            'extern const gxb::ModuleInfo lua_%s_module;' % module.name]
+            'extern const gxb::ModuleInfo %s;' % module.info]
     out += ['extern const gxb::ClassInfo %s;' % class_info_name(c) for c in classes]
     return '\n'.join(out) + '\n'
 
@@ -791,13 +821,13 @@ def module_text(module, include_dir):
         out.append('constexpr const gxb::ClassInfo* kClasses[] = {')
         out += ['    &%s,' % class_info_name(c) for c in classes]
         out += ['};', '', '} // namespace', '',
-                'extern const gxb::ModuleInfo lua_%s_module = {"%s", kClasses, %d};'
-                % (module.name, module.name, len(classes))]
+                'extern const gxb::ModuleInfo %s = {"%s", kClasses, %d%s};'
+                % (module.info, module.name, len(classes), ', true' if module.global_table else '')]
     else:
-        out += ['} // namespace', '', 'extern const gxb::ModuleInfo lua_%s_module = {"%s", nullptr, 0};'
-                % (module.name, module.name)]
+        out += ['} // namespace', '', 'extern const gxb::ModuleInfo %s = {"%s", nullptr, 0%s};'
+                % (module.info, module.name, ', true' if module.global_table else '')]
     out += ['', 'int %s(lua_State* L)' % module.register, '{',
-            '    return gxb::registerModule(L, lua_%s_module);' % module.name, '}']
+            '    return gxb::registerModule(L, %s);' % module.info, '}']
     return '\n'.join(out) + '\n'
 
 
@@ -808,7 +838,8 @@ def manifest(module):
         classes.append({'class': cls.lua, 'base': cls.base, 'cpp': cls.cpp, 'entries': len(cls.registered())})
         for e in cls.registered():
             entries.append({
-                'class': cls.lua, 'key': e.key, 'wrapper': e.wrapper, 'display': e.display, 'form': e.form,
+                'class': cls.lua, 'key': e.key, 'wrapper': e.wrapper, 'quotes': e.text_name, 'display': e.display,
+                'form': e.form, 'checks': 'chained' if module.chained else 'counted',
                 'shape': 'overloaded' if e.overloaded else 'single', 'expected': e.expected,
                 'text': e.count_text, 'format': COUNT_TEXTS[e.count_text],
                 'trials': [argc for _, argc in e.trials()], 'where': e.where,

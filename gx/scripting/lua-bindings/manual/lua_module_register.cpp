@@ -2,6 +2,7 @@
 
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_assets_manager_bridge.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_deprecated.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
@@ -126,7 +127,7 @@ const std::vector<LuaRegistration>& luaStartupRegistrations()
         {"register_experimental_manual", nullptr},
         {"register_glnode_manual", nullptr},
         {"register_objc_bridge", register_objc_bridge},
-        {"register_deprecated_bindings", nullptr},
+        {"register_deprecated_bindings", register_deprecated_bindings},
         {"register_deprecated_manual_bindings", nullptr},
         {"register_script_handler_mgr", register_script_handler_mgr},
         {"register_all_modules", register_all_modules, &moduleGroups()},
