@@ -6,6 +6,7 @@
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/math/geometry.h"
 #include "gx/runtime/base/math/vec2.h"
+#include "gx/scripting/lua-bindings/auto/deprecated/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_deprecated_auto.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
@@ -125,6 +126,7 @@ int register_deprecated_bindings(lua_State* L)
     tolua_endmodule(L);
     lua_settop(L, top);
     register_deprecated_auto_bindings(L);
+    register_deprecated_label_bindings(L);
     return 0;
 }
 

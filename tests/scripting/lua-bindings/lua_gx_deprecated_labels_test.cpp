@@ -1,0 +1,137 @@
+// gx.LabelBMFont and gx.LabelTTF for older scripts: the generated shape with their own defaults and texts, real
+// text drawn off-screen, bitmap-font files, and later pushes of such labels under these classes.
+#include "gx/scene/font_atlas_cache.h"
+#include "gx/scene/font_fnt.h"
+#include "gx/scene/font_free_type.h"
+#include "gx/scene/label_ttf.h"
+#include "gx/scene/node.h"
+#include "gx/scripting/lua/lua_types.h"
+#include "tests/files/file_test_support.h"
+#include "tests/scene/bitmap_font_test_support.h"
+#include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/headless_gl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace gx {
+namespace {
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class LuaGxDeprecatedLabelTest : public test::LuaScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaScreenTest::SetUp();
+        if (!openScreen(64, 64))
+            GTEST_SKIP() << "no GL ES 2 context";
+        m_dir.write("font.png", test::bitmapFontImage());
+        m_dir.write("font.fnt", test::textFnt());
+        FileUtils::getInstance()->setSearchPaths({m_dir.path()});
+        run(std::string("font = '") + kDejaVu + "'");
+    }
+    void TearDown() override
+    {
+        run("font = nil l = nil sc = nil collectgarbage()");
+        FontAtlasCache::purgeCachedData();
+        LuaScreenTest::TearDown();
+        FontFNT::purgeCachedData();
+        FontFreeType::shutdownFreeType();
+    }
+
+    test::TempDir m_dir;
+};
+
+TEST_F(LuaGxDeprecatedLabelTest, TrueTypeLabelsKeepTheirDefaultsAndTexts)
+{
+    expectRows({
+        {"return tolua.type(gx.LabelTTF:new()) .. ' ' .. gx.LabelTTF:new():getString()", "gx.LabelTTF "},
+        // create centres, initWithString on an existing label aligns left.
+        {"local a = gx.LabelTTF:create('hi', font, 12) local b = gx.LabelTTF:new() "
+         "return a:getHorizontalAlignment() .. tostring(b:initWithString('hi', font, 12)) .. "
+         "b:getHorizontalAlignment() .. b:getVerticalAlignment()",
+         "1true00"},
+        {"local l = gx.LabelTTF:create('hi', font, 12, {width = 40, height = 20}, 2, 1) local d = l:getDimensions() "
+         "return l:getHorizontalAlignment() .. l:getVerticalAlignment() .. d.width .. 'x' .. d.height",
+         "2140x20"},
+        {"local l = gx.LabelTTF:createWithFontDefinition('def', {fontName = font, fontSize = 20}) "
+         "return l:getString() .. ' ' .. l:getFontSize() .. ' ' .. l:getTextDefinition().fontSize",
+         "def 20 20"},
+        {"local l = gx.LabelTTF:create() l:setString('x') l:setFontName(font) l:setFontSize(9) "
+         "l:enableShadow({width = 1, height = -1}, 0.5, 0) l:disableShadow() l:disableShadow(false) "
+         "l:enableStroke({r = 1, g = 2, b = 3}, 2) l:disableStroke() l:setFontFillColor({r = 255, g = 0, b = 0}) "
+         "return l:getString() .. l:getFontSize() .. tostring(l:getFontName() == font)",
+         "x9true"},
+        {"local l = gx.LabelTTF:create() l:setBlendFunc({src = 1, dst = 0}) local b = l:getBlendFunc() "
+         "return b.src .. ' ' .. b.dst",
+         "1 0"},
+        {"return gx.LabelTTF:create('a', font)",
+         "gx.LabelTTF:create has wrong number of arguments: 2, was expecting 3"},
+        {"return gx.LabelTTF:create():disableShadow(true, 1)",
+         "gx.LabelTTF:disableShadow has wrong number of arguments: 2, was expecting 0 \n"},
+        {"return gx.LabelTTF:create():initWithString('a', font)",
+         "gx.LabelTTF:initWithString has wrong number of arguments: 2, was expecting 3 \n"},
+        {"return gx.LabelTTF:createWithFontDefinition('a')",
+         "gx.LabelTTF:createWithFontDefinition has wrong number of arguments: 1, was expecting 2\n "},
+        {"return gx.LabelTTF:create():setBlendFunc('x')",
+         "invalid arguments in function 'lua_gx_LabelTTF_setBlendFunc'"},
+        {"return gx.LabelTTF.setFontSize(nil, 3)", "invalid 'cobj' in function 'lua_gx_LabelTTF_setFontSize'"},
+        {"return gx.LabelTTF.create(gx.Node:create())",
+         "error in function 'lua_gx_LabelTTF_create'.\n     argument #1 is 'gx.Node'; 'gx.LabelTTF' expected.\n"},
+    });
+}
+
+TEST_F(LuaGxDeprecatedLabelTest, BitmapFontLabelsReadTheirFiles)
+{
+    expectRows({
+        {"return tolua.type(gx.LabelBMFont:new()) .. ' [' .. gx.LabelBMFont:new():getString() .. ']'",
+         "gx.LabelBMFont []"},
+        {"return gx.LabelBMFont:new(1)", "gx.LabelBMFont:new has wrong number of arguments: 1, was expecting 0 \n"},
+        {"l = gx.LabelBMFont:create('AV', 'font.fnt') return l:getString() .. ' ' .. l:getFntFile() .. ' ' .. "
+         "tolua.type(l:getLetter(1)) .. ' ' .. tostring(l:getLetter(7))",
+         "AV font.fnt gx.Sprite nil"},
+        // The same file again changes nothing.
+        {"l:setFntFile('font.fnt') l:setString('VA') return l:getFntFile() .. l:getString()", "font.fntVA"},
+        {"return tostring(gx.LabelBMFont:create('AV', 'none.fnt')) .. ' ' .. "
+         "tostring(gx.LabelBMFont:new():initWithString('AV', 'none.fnt'))",
+         "nil false"},
+        {"local l = gx.LabelBMFont:create('A V', 'font.fnt', 8, 1, {x = 0, y = 0}) l:setWidth(0) l:setAlignment(2) "
+         "l:setLineBreakWithoutSpace(true) l:setOpacityModifyRGB(false) return tostring(l:isOpacityModifyRGB())",
+         "false"},
+        {"return gx.LabelBMFont:create('A')",
+         "gx.LabelBMFont:create has wrong number of arguments: 1, was expecting 2"},
+        {"return gx.LabelBMFont:create():setBlendFunc(5)",
+         "invalid arguments in function 'lua_gx_LabelBMFont_setBlendFunc'"},
+        {"return gx.LabelBMFont.setString(gx.Node:create(), 'x')",
+         "error in function 'lua_gx_LabelBMFont_setString'.\n     argument #1 is 'gx.Node'; 'gx.LabelBMFont' "
+         "expected.\n"},
+    });
+}
+
+TEST_F(LuaGxDeprecatedLabelTest, LabelsDrawAndComeBackUnderTheirClasses)
+{
+    run("sc = gx.Scene:create() l = gx.LabelTTF:create('MMMM', font, 40) l:setPosition(32, 32) sc:addChild(l) "
+        "d:runWithScene(sc)");
+    m_screen->drawFrame();
+    int lit = 0;
+    for (int y = 16; y < 48; y += 2)
+        for (int x = 0; x < 64; x += 2)
+            lit += test::readPixel(x, y)[0] > 128 ? 1 : 0;
+    EXPECT_GT(lit, 20);
+
+    // A label made natively reaches scripts through another binding under its deprecated class.
+    Node* parent = Node::create();
+    parent->addChild(LabelTTF::create());
+    m_stack->pushObject(parent, "gx.Node");
+    lua_setglobal(L, "parent");
+    EXPECT_EQ(outcome("return tolua.type(parent:getChildren()[1])"), "gx.LabelTTF");
+    EXPECT_EQ(luaTypeNameByClassName["LabelBMFont"], "gx.LabelBMFont");
+    EXPECT_EQ(luaTypeNameByClassName["LabelTTF"], "gx.LabelTTF");
+    run("parent = nil");
+}
+
+} // namespace
+} // namespace gx
