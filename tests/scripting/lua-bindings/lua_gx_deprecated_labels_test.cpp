@@ -1,5 +1,6 @@
 // gx.LabelBMFont and gx.LabelTTF for older scripts: the generated shape with their own defaults and texts, real
 // text drawn off-screen, bitmap-font files, and later pushes of such labels under these classes.
+#include "gx/actions/action_manager.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/font_fnt.h"
 #include "gx/scene/font_free_type.h"
@@ -131,6 +132,29 @@ TEST_F(LuaGxDeprecatedLabelTest, LabelsDrawAndComeBackUnderTheirClasses)
     EXPECT_EQ(luaTypeNameByClassName["LabelBMFont"], "gx.LabelBMFont");
     EXPECT_EQ(luaTypeNameByClassName["LabelTTF"], "gx.LabelTTF");
     run("parent = nil");
+}
+
+// A script written against the older interface builds, runs and draws a scene.
+TEST_F(LuaGxDeprecatedLabelTest, OldStyleScriptBuildsItsScene)
+{
+    run("sc = gx.Scene:create() "
+        "local label = gx.LabelTTF:create('MMMM', font, 40) label:setPosition(GXPoint(20, 30)) "
+        "local actions = GXArray:create() "
+        "actions:addObject(gx.MoveBy:create(0.1, GXPoint(12, 0))) actions:addObject(gx.MoveBy:create(0.1, GXPoint(0, 2))) "
+        "local steps = {} for i = 0, actions:count() - 1 do steps[#steps + 1] = actions:objectAtIndex(i) end "
+        "l = tolua.cast(label, 'Node') l:runAction(gx.Sequence:create(steps)) sc:addChild(l) d:runWithScene(sc) "
+        "kmGLPushMatrix() kmGLTranslatef(1, 1, 0) kmGLPopMatrix()");
+    m_screen->drawFrame();
+    EXPECT_EQ(outcome("return tolua.type(l) .. ' ' .. tostring(rawequal(l:getParent(), sc))"), "gx.LabelTTF true");
+    for (int frame = 0; frame < 3; ++frame)
+        Director::getInstance()->getActionManager()->update(0.1f);
+    EXPECT_EQ(outcome("local x, y = l:getPosition() return x .. ' ' .. y"), "32 32");
+    m_screen->drawFrame();
+    int lit = 0;
+    for (int y = 16; y < 48; y += 2)
+        for (int x = 0; x < 64; x += 2)
+            lit += test::readPixel(x, y)[0] > 128 ? 1 : 0;
+    EXPECT_GT(lit, 10);
 }
 
 } // namespace

@@ -3,15 +3,23 @@
 #include "gx/runtime/base/boxed_array.h"
 #include "gx/runtime/base/boxed_number.h"
 #include "gx/runtime/base/boxed_string.h"
+#include "gx/menu/menu.h"
+#include "gx/menu/menu_item.h"
+#include "gx/runtime/base/math/mat4.h"
+#include "gx/runtime/director.h"
 #include "gx/scene/node.h"
+#include "gx/scene/sprite.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_deprecated.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 
+#include <tolua++.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace gx {
 namespace {
@@ -157,9 +165,151 @@ TEST_F(LuaGxDeprecatedTest, StringReadsItsText)
         EXPECT_EQ(outcome(row.snippet), row.expected) << row.snippet;
 }
 
-TEST(LuaGxDeprecatedHelpers, ValueVectorFromBoxedElements)
+std::vector<float> entries(const Mat4& matrix)
+{
+    return std::vector<float>(matrix.m, matrix.m + 16);
+}
+
+TEST_F(LuaGxDeprecatedTest, MatrixGlobalsDriveTheModelViewStack)
+{
+    using Stack = Director::MATRIX_STACK_TYPE;
+    Director* director = Director::getInstance();
+    const Mat4 before = director->getMatrix(Stack::kModelView);
+    run("kmGLPushMatrix() kmGLTranslatef(10, 20, 0)");
+    EXPECT_EQ(director->getMatrix(Stack::kModelView).m[12], before.m[12] + 10.0f);
+    run("kmGLPopMatrix()");
+    EXPECT_EQ(entries(director->getMatrix(Stack::kModelView)), entries(before));
+
+    // The first column is 1, 2, 3, 4; entries past 16 are not read.
+    run("kmGLPushMatrix() kmGLLoadMatrix({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})");
+    const Mat4& loaded = director->getMatrix(Stack::kModelView);
+    EXPECT_EQ(entries(loaded), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    run("kmGLLoadMatrix({})");
+    EXPECT_EQ(entries(director->getMatrix(Stack::kModelView)), entries(Mat4::IDENTITY));
+    run("kmGLLoadMatrix({'2'})"); // a numeric string is a number
+    EXPECT_EQ(director->getMatrix(Stack::kModelView).m[0], 2.0f);
+    run("kmGLPopMatrix()");
+    EXPECT_EQ(entries(director->getMatrix(Stack::kModelView)), entries(before));
+
+    const Row rows[] = {
+        {"kmGLTranslatef(1, 2)",
+         "error in function 'kmGLTranslatef'.\n     argument #3 is '[no object]'; 'number' expected.\n"},
+        {"kmGLPushMatrix(1)", "error in function 'kmGLPushMatrix'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
+        {"kmGLLoadMatrix({1, {}})", "error in function 'kmGLLoadMatrix'.\n     argument #1 is 'table'; 'number' expected.\n"},
+        {"kmGLLoadMatrix(1)", "error in function 'kmGLLoadMatrix'.\n     argument #1 is 'number'; 'table' expected.\n"},
+        // The director keeps the last matrix.
+        {"for i = 1, 64 do kmGLPopMatrix() end",
+         "ASSERT FAILED ON LUA EXECUTE: MatrixStack::pop: unbalanced pop of the last matrix"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(outcome(row.snippet), row.expected) << row.snippet;
+}
+
+TEST_F(LuaGxDeprecatedTest, CastKnowsOldNamesAndChecksTheObject)
+{
+    // A sprite the script first saw as a node, and a string object.
+    tolua_pushusertype(L, static_cast<Ref*>(Sprite::create()), "gx.Node");
+    lua_setglobal(L, "sprite");
+    run("text = GXString:create('x')");
+    const Row rows[] = {
+        {"return tolua.type(sprite) .. ' ' .. tolua.type(tolua.cast(sprite, 'Sprite'))", "gx.Node gx.Sprite"},
+        {"return tolua.type(tolua.cast(sprite, 'gx.Sprite'))", "gx.Sprite"},
+        // The old prefix over a plain name stands for the current class.
+        {"return tolua.type(tolua.cast(sprite, 'GXSprite'))", "gx.Sprite"},
+        {"return tostring(rawequal(tolua.cast(sprite, 'Node'), sprite))", "true"},
+        {"return tolua.type(tolua.cast(tolua.cast(text, 'Ref'), 'GXString'))", "GXString"},
+        // Nothing of that name, or an object of another class: nil.
+        {"return tostring(tolua.cast(sprite, 'GXNoSuchClass'))", "nil"},
+        {"return tostring(tolua.cast(sprite, 'GX'))", "nil"},
+        {"return tostring(tolua.cast(gx.Node:create(), 'Sprite'))", "nil"},
+        {"return tostring(tolua.cast(sprite, 'GXString'))", "nil"},
+        {"return tostring(tolua.cast(GXArray:create(), 'Node'))", "nil"},
+        {"return tostring(tolua.cast(nil, 'Node'))", "nil"},
+        {"return tostring(tolua.cast(sprite))", "nil"},
+        {"return tostring(tolua.cast(io.stdout, 'Node'))", "nil"},
+        {"return tostring(tolua.cast(12, 'Node'))", "nil"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(outcome(row.snippet), row.expected) << row.snippet;
+    run("sprite, text = nil");
+}
+
+// No registration makes the bare class names, so the array functions stay unattached; where a table of such a name
+// exists they take GXArray lists.
+TEST_F(LuaGxDeprecatedTest, BareClassNamesTakeArraysOnlyWhereTheyExist)
+{
+    EXPECT_EQ(outcome("return tostring(Sequence) .. tostring(Menu) .. tostring(rawget(gx.Menu, "
+                      "'alignItemsInColumnsWithArray')) .. tostring(rawget(gx.LayerMultiplex, 'createWithArray'))"),
+              "nilnilnilnil");
+
+    const int top = lua_gettop(L);
+    tolua_open(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    for (const char* bare : {"Animation", "Sequence", "Menu", "LayerMultiplex"}) {
+        tolua_usertype(L, bare);
+        tolua_cclass(L, bare, bare, (std::string("gx.") + bare).c_str(), nullptr);
+    }
+    tolua_endmodule(L);
+    lua_settop(L, top);
+    register_deprecated_manual_bindings(L);
+
+    // A menu of two items the script sees under the bare class name, and two items of no menu.
+    auto* menu = Menu::create();
+    for (int i = 0; i < 2; ++i) {
+        MenuItem* item = MenuItem::create();
+        item->setContentSize(Size(10, 10));
+        menu->addChild(item);
+    }
+    for (const char* name : {"item1", "item2"}) {
+        object_to_luaval<MenuItem>(L, "gx.MenuItem", MenuItem::create());
+        lua_setglobal(L, name);
+    }
+    tolua_pushusertype(L, static_cast<Ref*>(menu), "Menu");
+    lua_setglobal(L, "menu");
+    run("function list(...) local a = GXArray:create() for _, o in ipairs({...}) do a:addObject(o) end return a end");
+    const Row rows[] = {
+        {"local s = Sequence:create(list(gx.DelayTime:create(0.25), gx.DelayTime:create(0.5))) "
+         "return tolua.type(s) .. ' ' .. s:getDuration()",
+         "gx.Sequence 0.75"},
+        {"return Sequence:createWithTwoActions(gx.DelayTime:create(1), gx.DelayTime:create(1))",
+         "error in function 'createWithTwoActions'.\n     argument #2 is 'gx.DelayTime'; 'FiniteTimeAction' "
+         "expected.\n"},
+        {"local m = Menu:createWithArray(list(item1, gx.Node:create(), item2)) "
+         "return tolua.type(m) .. ' ' .. m:getChildrenCount()",
+         "gx.Menu 2"},
+        {"local m = LayerMultiplex:createWithArray(list(gx.Layer:create())) return tolua.type(m)", "gx.LayerMultiplex"},
+        {"return Animation:createWithSpriteFrames(GXArray:create(), 0.5):getDelayPerUnit()", "0.5"},
+        {"return tolua.type(Animation:createWithSpriteFrames(GXArray:create()))", "gx.Animation"},
+        // One row of two, then two rows of one.
+        {"local a, b = menu:getChildren()[1], menu:getChildren()[2] "
+         "menu:alignItemsInColumnsWithArray(list(GXString:create('2'))) local same = a:getPositionY() == b:getPositionY() "
+         "menu:alignItemsInColumnsWithArray(list(GXString:create('1'), GXString:create('1'))) "
+         "return tostring(same) .. ' ' .. tostring(a:getPositionY() == b:getPositionY())",
+         "true false"},
+        {"menu:alignItemsInRowsWithArray(list(gx.Node:create()))",
+         "ASSERT FAILED ON LUA EXECUTE: the type isn't supported."},
+        {"return Menu.alignItemsInRowsWithArray(nil, GXArray:create())",
+         "invalid 'self' in function 'alignItemsInRowsWithArray'"},
+        {"return Menu:createWithArray({})",
+         "error in function 'createWithArray'.\n     argument #2 is 'table'; 'GXArray' expected.\n"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(outcome(row.snippet), row.expected) << row.snippet;
+    run("menu, item1, item2, list, Animation, Sequence, Menu, LayerMultiplex = nil");
+}
+
+TEST(LuaGxDeprecatedHelpers, ArraysAsVectorsAndValues)
 {
     __Array* array = __Array::create();
+    Vector<Node*> nodes;
+    EXPECT_FALSE(array_to_vector_deprecated(array, nodes));
+    array->addObject(Node::create());
+    array->addObject(__String::create("skipped"));
+    ASSERT_TRUE(array_to_vector_deprecated(array, nodes));
+    EXPECT_EQ(nodes.size(), 1u);
+    array->removeAllObjects();
+
     ValueVector values{Value(9)};
     EXPECT_FALSE(array_to_valuevector_deprecated(array, values));
     ASSERT_EQ(values.size(), 1u); // untouched

@@ -128,7 +128,7 @@ const std::vector<LuaRegistration>& luaStartupRegistrations()
         {"register_glnode_manual", nullptr},
         {"register_objc_bridge", register_objc_bridge},
         {"register_deprecated_bindings", register_deprecated_bindings},
-        {"register_deprecated_manual_bindings", nullptr},
+        {"register_deprecated_manual_bindings", register_deprecated_manual_bindings},
         {"register_script_handler_mgr", register_script_handler_mgr},
         {"register_all_modules", register_all_modules, &moduleGroups()},
     };
