@@ -1,16 +1,11 @@
 // gx.LabelBMFont and gx.LabelTTF for older scripts: the generated shape with their own defaults and texts, real
 // text drawn off-screen, bitmap-font files, and later pushes of such labels under these classes.
 #include "gx/actions/action_manager.h"
-#include "gx/scene/font_atlas_cache.h"
-#include "gx/scene/font_fnt.h"
-#include "gx/scene/font_free_type.h"
+#include "gx/runtime/director.h"
 #include "gx/scene/label_ttf.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua/lua_types.h"
-#include "tests/files/file_test_support.h"
-#include "tests/scene/bitmap_font_test_support.h"
-#include "tests/scripting/lua-bindings/lua_screen_test.h"
-#include "tests/support/headless_gl.h"
+#include "tests/scripting/lua-bindings/lua_label_test.h"
 
 #include <gtest/gtest.h>
 
@@ -19,32 +14,7 @@
 namespace gx {
 namespace {
 
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-class LuaGxDeprecatedLabelTest : public test::LuaScreenTest
-{
-protected:
-    void SetUp() override
-    {
-        LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
-        m_dir.write("font.png", test::bitmapFontImage());
-        m_dir.write("font.fnt", test::textFnt());
-        FileUtils::getInstance()->setSearchPaths({m_dir.path()});
-        run(std::string("font = '") + kDejaVu + "'");
-    }
-    void TearDown() override
-    {
-        run("font = nil l = nil sc = nil collectgarbage()");
-        FontAtlasCache::purgeCachedData();
-        LuaScreenTest::TearDown();
-        FontFNT::purgeCachedData();
-        FontFreeType::shutdownFreeType();
-    }
-
-    test::TempDir m_dir;
-};
+using LuaGxDeprecatedLabelTest = test::LuaLabelFilesTest;
 
 TEST_F(LuaGxDeprecatedLabelTest, TrueTypeLabelsKeepTheirDefaultsAndTexts)
 {
@@ -117,11 +87,7 @@ TEST_F(LuaGxDeprecatedLabelTest, LabelsDrawAndComeBackUnderTheirClasses)
     run("sc = gx.Scene:create() l = gx.LabelTTF:create('MMMM', font, 40) l:setPosition(32, 32) sc:addChild(l) "
         "d:runWithScene(sc)");
     m_screen->drawFrame();
-    int lit = 0;
-    for (int y = 16; y < 48; y += 2)
-        for (int x = 0; x < 64; x += 2)
-            lit += test::readPixel(x, y)[0] > 128 ? 1 : 0;
-    EXPECT_GT(lit, 20);
+    EXPECT_GT(litPixels(), 20);
 
     // A label made natively reaches scripts through another binding under its deprecated class.
     Node* parent = Node::create();
@@ -150,11 +116,7 @@ TEST_F(LuaGxDeprecatedLabelTest, OldStyleScriptBuildsItsScene)
         Director::getInstance()->getActionManager()->update(0.1f);
     EXPECT_EQ(outcome("local x, y = l:getPosition() return x .. ' ' .. y"), "32 32");
     m_screen->drawFrame();
-    int lit = 0;
-    for (int y = 16; y < 48; y += 2)
-        for (int x = 0; x < 64; x += 2)
-            lit += test::readPixel(x, y)[0] > 128 ? 1 : 0;
-    EXPECT_GT(lit, 10);
+    EXPECT_GT(litPixels(), 10);
 }
 
 } // namespace

@@ -135,22 +135,25 @@ int raiseMismatch(lua_State* L, const char* name, const tolua_Error& error)
     return luaBindingError(L, LuaErrorText::TypeMismatch, name, &error);
 }
 
-int pushMatrix(lua_State* L)
+// A global that takes no argument.
+template <void (*Call)()>
+int withoutArguments(lua_State* L, const char* name)
 {
     tolua_Error error{};
     if (!tolua_isnoobj(L, 1, &error))
-        return raiseMismatch(L, "kmGLPushMatrix", error);
-    kmGLPushMatrix();
+        return raiseMismatch(L, name, error);
+    Call();
     return 0;
+}
+
+int pushMatrix(lua_State* L)
+{
+    return withoutArguments<kmGLPushMatrix>(L, "kmGLPushMatrix");
 }
 
 int popMatrix(lua_State* L)
 {
-    tolua_Error error{};
-    if (!tolua_isnoobj(L, 1, &error))
-        return raiseMismatch(L, "kmGLPopMatrix", error);
-    kmGLPopMatrix();
-    return 0;
+    return withoutArguments<kmGLPopMatrix>(L, "kmGLPopMatrix");
 }
 
 int translate(lua_State* L)
@@ -348,13 +351,20 @@ int sequenceCreate(lua_State* L)
     return 1;
 }
 
-int menuCreateWithArray(lua_State* L)
+// createWithArray of Menu and LayerMultiplex: the engine's creation from the array's elements of type T.
+template <class T, class Result>
+int createWithArray(lua_State* L, const char* bareClass, Result* (*create)(const Vector<T*>&), const char* luaClass)
 {
     tolua_Error error{};
-    if (!staticWithArray(L, "Menu", &error))
+    if (!staticWithArray(L, bareClass, &error))
         return raiseMismatch(L, "createWithArray", error);
-    toluafix_push_object(L, Menu::createWithArray(arrayElements<MenuItem>(L, 2)), "gx.Menu");
+    toluafix_push_object(L, create(arrayElements<T>(L, 2)), luaClass);
     return 1;
+}
+
+int menuCreateWithArray(lua_State* L)
+{
+    return createWithArray<MenuItem, Menu>(L, "Menu", &Menu::createWithArray, "gx.Menu");
 }
 
 template <void (Menu::*Align)(const ValueVector&)>
@@ -385,11 +395,8 @@ int menuAlignInRows(lua_State* L)
 
 int layerMultiplexCreateWithArray(lua_State* L)
 {
-    tolua_Error error{};
-    if (!staticWithArray(L, "LayerMultiplex", &error))
-        return raiseMismatch(L, "createWithArray", error);
-    toluafix_push_object(L, LayerMultiplex::create(arrayElements<Layer>(L, 2)), "gx.LayerMultiplex");
-    return 1;
+    LayerMultiplex* (*create)(const Vector<Layer*>&) = &LayerMultiplex::create;
+    return createWithArray<Layer, LayerMultiplex>(L, "LayerMultiplex", create, "gx.LayerMultiplex");
 }
 
 void replaceCast(lua_State* L)
