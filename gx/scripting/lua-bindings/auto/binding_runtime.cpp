@@ -237,6 +237,15 @@ void Call::destroySlots()
     }
 }
 
+int Call::finish(const Trial& trial)
+{
+    if (trial.guardCount != 0 && !passesGuards(trial)) {
+        destroySlots();
+        return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, m_entry.wrapper);
+    }
+    return trial.call(*this);
+}
+
 bool Call::passesGuards(const Trial& trial)
 {
     for (int i = 0; i < trial.guardCount; ++i) {
@@ -336,13 +345,7 @@ int run(lua_State* L, const Entry& entry)
                 call.destroySlots();
                 return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, entry.wrapper);
             }
-            if (trial->guardCount != 0 && !call.passesGuards(*trial)) {
-                call.destroySlots();
-                return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, entry.wrapper);
-            }
-            if (!trial->call)
-                break;
-            return trial->call(call);
+            return call.finish(*trial);
         }
         return gx::luaBindingError(L, gx::LuaErrorText::TypeMismatch, entry.wrapper, &error);
     }
@@ -363,13 +366,9 @@ int run(lua_State* L, const Entry& entry)
                 return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, entry.wrapper);
             continue;
         }
-        if (trial->guardCount != 0 && !call.passesGuards(*trial)) {
-            call.destroySlots();
-            return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, entry.wrapper);
-        }
         if (!trial->call)
             continue;
-        return trial->call(call);
+        return call.finish(*trial);
     }
     return gx::luaArgCountError(L, entry.countText, entry.display, argc, entry.expected);
 }

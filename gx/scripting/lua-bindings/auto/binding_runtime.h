@@ -361,6 +361,8 @@ private:
     int takeLeft(lua_State* engine, int top);
     bool convert(const Trial& trial, bool all);
     bool passesGuards(const Trial& trial);
+    // The trial's guards, then its engine call; a refusal raises the invalid-arguments text.
+    int finish(const Trial& trial);
     void destroySlots();
 
     const Entry& m_entry;
