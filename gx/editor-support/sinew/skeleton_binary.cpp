@@ -760,6 +760,19 @@ private:
         return n;
     }
 
+    // Reads n frames: each starts with its time, which setFrame(f, time) follows with the frame's values; where the
+    // timeline has curves, one follows every frame but the last. `last` ends as the last time read.
+    template <class SetFrame>
+    void readFrames(int n, snCurveTimeline* curves, float& last, SetFrame setFrame)
+    {
+        for (int f = 0; f < n && ok(); ++f) {
+            last = readFloat();
+            setFrame(f, last);
+            if (curves != nullptr && f < n - 1)
+                curve(curves, f);
+        }
+    }
+
     void curve(snCurveTimeline* timeline, int frameIndex)
     {
         switch (byte()) {
@@ -798,39 +811,32 @@ private:
                     if (!added(list, timeline, timeline != nullptr ? &timeline->super : nullptr))
                         return false;
                     timeline->slotIndex = slotIndex;
-                    for (int f = 0; f < n && ok(); ++f) {
-                        last = readFloat();
+                    readFrames(n, nullptr, last, [&](int f, float time) {
                         Text name(string());
-                        snAttachmentTimeline_setFrame(timeline, f, last, name.value);
-                    }
+                        snAttachmentTimeline_setFrame(timeline, f, time, name.value);
+                    });
                 } else if (type == 1) {
                     snColorTimeline* timeline = snColorTimeline_create(n);
                     if (!added(list, timeline, timeline != nullptr ? &timeline->super.super : nullptr))
                         return false;
                     timeline->slotIndex = slotIndex;
-                    for (int f = 0; f < n && ok(); ++f) {
-                        last = readFloat();
+                    readFrames(n, &timeline->super, last, [&](int f, float time) {
                         snColor c;
                         colour(&c);
-                        snColorTimeline_setFrame(timeline, f, last, c.r, c.g, c.b, c.a);
-                        if (f < n - 1)
-                            curve(&timeline->super, f);
-                    }
+                        snColorTimeline_setFrame(timeline, f, time, c.r, c.g, c.b, c.a);
+                    });
                 } else if (type == 2) {
                     snTwoColorTimeline* timeline = snTwoColorTimeline_create(n);
                     if (!added(list, timeline, timeline != nullptr ? &timeline->super.super : nullptr))
                         return false;
                     timeline->slotIndex = slotIndex;
-                    for (int f = 0; f < n && ok(); ++f) {
-                        last = readFloat();
+                    readFrames(n, &timeline->super, last, [&](int f, float time) {
                         snColor c;
                         colour(&c);
                         byte();
                         const float r2 = byte() / 255.0f, g2 = byte() / 255.0f, b2 = byte() / 255.0f;
-                        snTwoColorTimeline_setFrame(timeline, f, last, c.r, c.g, c.b, c.a, r2, g2, b2);
-                        if (f < n - 1)
-                            curve(&timeline->super, f);
-                    }
+                        snTwoColorTimeline_setFrame(timeline, f, time, c.r, c.g, c.b, c.a, r2, g2, b2);
+                    });
                 } else {
                     return fail("Invalid timeline type for a slot: ", m_data->slots[slotIndex]->name);
                 }
@@ -858,12 +864,9 @@ private:
                     if (!added(list, timeline, timeline != nullptr ? &timeline->super.super : nullptr))
                         return false;
                     timeline->boneIndex = boneIndex;
-                    for (int f = 0; f < n && ok(); ++f) {
-                        last = readFloat();
-                        snRotateTimeline_setFrame(timeline, f, last, readFloat());
-                        if (f < n - 1)
-                            curve(&timeline->super, f);
-                    }
+                    readFrames(n, &timeline->super, last, [&](int f, float time) {
+                        snRotateTimeline_setFrame(timeline, f, time, readFloat());
+                    });
                 } else if (type <= 3) {
                     snTranslateTimeline* timeline = type == 1 ? snTranslateTimeline_create(n)
                                                     : type == 2 ? snScaleTimeline_create(n)
@@ -872,14 +875,11 @@ private:
                         return false;
                     timeline->boneIndex = boneIndex;
                     const float factor = type == 1 ? m_scale : 1.0f;
-                    for (int f = 0; f < n && ok(); ++f) {
-                        last = readFloat();
+                    readFrames(n, &timeline->super, last, [&](int f, float time) {
                         const float x = readFloat() * factor;
                         const float y = readFloat() * factor;
-                        snTranslateTimeline_setFrame(timeline, f, last, x, y);
-                        if (f < n - 1)
-                            curve(&timeline->super, f);
-                    }
+                        snTranslateTimeline_setFrame(timeline, f, time, x, y);
+                    });
                 } else {
                     return fail("Invalid timeline type for a bone: ", m_data->bones[boneIndex]->name);
                 }
@@ -903,13 +903,10 @@ private:
                 return false;
             timeline->ikConstraintIndex = constraint;
             float last = 0;
-            for (int f = 0; f < n && ok(); ++f) {
-                last = readFloat();
+            readFrames(n, &timeline->super, last, [&](int f, float time) {
                 const float mix = readFloat();
-                snIkConstraintTimeline_setFrame(timeline, f, last, mix, signedByte());
-                if (f < n - 1)
-                    curve(&timeline->super, f);
-            }
+                snIkConstraintTimeline_setFrame(timeline, f, time, mix, signedByte());
+            });
             if (last > list.duration)
                 list.duration = last;
         }
@@ -925,13 +922,10 @@ private:
                 return false;
             timeline->transformConstraintIndex = constraint;
             float last = 0;
-            for (int f = 0; f < n && ok(); ++f) {
-                last = readFloat();
+            readFrames(n, &timeline->super, last, [&](int f, float time) {
                 const float r = readFloat(), t = readFloat(), s = readFloat(), h = readFloat();
-                snTransformConstraintTimeline_setFrame(timeline, f, last, r, t, s, h);
-                if (f < n - 1)
-                    curve(&timeline->super, f);
-            }
+                snTransformConstraintTimeline_setFrame(timeline, f, time, r, t, s, h);
+            });
             if (last > list.duration)
                 list.duration = last;
         }
@@ -958,13 +952,10 @@ private:
                     if (!added(list, timeline, timeline != nullptr ? &timeline->super.super : nullptr))
                         return false;
                     timeline->pathConstraintIndex = constraint;
-                    for (int f = 0; f < n && ok(); ++f) {
-                        last = readFloat();
+                    readFrames(n, &timeline->super, last, [&](int f, float time) {
                         const float r = readFloat(), tr = readFloat();
-                        snPathConstraintMixTimeline_setFrame(timeline, f, last, r, tr);
-                        if (f < n - 1)
-                            curve(&timeline->super, f);
-                    }
+                        snPathConstraintMixTimeline_setFrame(timeline, f, time, r, tr);
+                    });
                 } else {
                     snPathConstraintPositionTimeline* timeline = type == 0
                         ? snPathConstraintPositionTimeline_create(n)
@@ -974,13 +965,10 @@ private:
                     timeline->pathConstraintIndex = constraint;
                     const bool scaled = type == 0 ? data->positionMode == SN_POSITION_MODE_FIXED
                                                   : data->spacingMode != SN_SPACING_MODE_PERCENT;
-                    for (int f = 0; f < n && ok(); ++f) {
-                        last = readFloat();
-                        snPathConstraintPositionTimeline_setFrame(timeline, f, last,
+                    readFrames(n, &timeline->super, last, [&](int f, float time) {
+                        snPathConstraintPositionTimeline_setFrame(timeline, f, time,
                                                                   readFloat() * (scaled ? m_scale : 1.0f));
-                        if (f < n - 1)
-                            curve(&timeline->super, f);
-                    }
+                    });
                 }
                 if (last > list.duration)
                     list.duration = last;

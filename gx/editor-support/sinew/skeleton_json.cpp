@@ -668,6 +668,21 @@ private:
         return timelineMap;
     }
 
+    // Walks a timeline's frames: setFrame(frame, f, time) for each, then its curve; the last frame's time lengthens
+    // the animation.
+    template <class SetFrame>
+    static void readFrames(Json* array, snCurveTimeline* curves, TimelineList& list, SetFrame setFrame)
+    {
+        int f = 0;
+        for (Json* frame = array->child; frame != nullptr; frame = frame->next, ++f) {
+            const float at = time(frame);
+            setFrame(frame, f, at);
+            readCurve(frame, curves, f, array->size);
+            if (at > list.duration && frame->next == nullptr)
+                list.duration = at;
+        }
+    }
+
     static void readCurve(Json* frame, snCurveTimeline* timeline, int frameIndex, int framesCount)
     {
         if (frameIndex >= framesCount - 1)
@@ -779,18 +794,14 @@ private:
                 if (array == nullptr)
                     return false;
                 const int count = array->size;
-                int f = 0;
-                float last = 0;
                 if (rotate) {
                     snRotateTimeline* timeline = snRotateTimeline_create(count);
                     if (timeline == nullptr || !list.add(&timeline->super.super, 0))
                         return fail("Out of memory", nullptr);
                     timeline->boneIndex = boneIndex;
-                    for (Json* frame = array->child; frame != nullptr; frame = frame->next, ++f) {
-                        last = time(frame);
-                        snRotateTimeline_setFrame(timeline, f, last, Json_getFloat(frame, "angle", 0));
-                        readCurve(frame, &timeline->super, f, count);
-                    }
+                    readFrames(array, &timeline->super, list, [&](Json* frame, int f, float at) {
+                        snRotateTimeline_setFrame(timeline, f, at, Json_getFloat(frame, "angle", 0));
+                    });
                 } else {
                     snTranslateTimeline* timeline = translate ? snTranslateTimeline_create(count)
                                                     : scale   ? snScaleTimeline_create(count)
@@ -799,15 +810,11 @@ private:
                         return fail("Out of memory", nullptr);
                     timeline->boneIndex = boneIndex;
                     const float factor = translate ? m_scale : 1.0f;
-                    for (Json* frame = array->child; frame != nullptr; frame = frame->next, ++f) {
-                        last = time(frame);
-                        snTranslateTimeline_setFrame(timeline, f, last, Json_getFloat(frame, "x", 0) * factor,
+                    readFrames(array, &timeline->super, list, [&](Json* frame, int f, float at) {
+                        snTranslateTimeline_setFrame(timeline, f, at, Json_getFloat(frame, "x", 0) * factor,
                                                      Json_getFloat(frame, "y", 0) * factor);
-                        readCurve(frame, &timeline->super, f, count);
-                    }
+                    });
                 }
-                if (last > list.duration)
-                    list.duration = last;
             }
         }
         return true;
@@ -836,15 +843,10 @@ private:
             if (timeline == nullptr || !list.add(&timeline->super.super, 0))
                 return fail("Out of memory", nullptr);
             timeline->ikConstraintIndex = index;
-            int f = 0;
-            for (Json* frame = array->child; frame != nullptr; frame = frame->next, ++f) {
-                const float at = time(frame);
+            readFrames(array, &timeline->super, list, [&](Json* frame, int f, float at) {
                 snIkConstraintTimeline_setFrame(timeline, f, at, Json_getFloat(frame, "mix", 1),
                                                 Json_getInt(frame, "bendPositive", 1) ? 1 : -1);
-                readCurve(frame, &timeline->super, f, array->size);
-                if (at > list.duration && frame->next == nullptr)
-                    list.duration = at;
-            }
+            });
         }
         for (Json* map = transform != nullptr ? transform->child : nullptr; map != nullptr; map = map->next) {
             const int index = findIndex(m_data->transformConstraints, m_data->transformConstraintsCount, map->name);
@@ -857,16 +859,11 @@ private:
             if (timeline == nullptr || !list.add(&timeline->super.super, 0))
                 return fail("Out of memory", nullptr);
             timeline->transformConstraintIndex = index;
-            int f = 0;
-            for (Json* frame = array->child; frame != nullptr; frame = frame->next, ++f) {
-                const float at = time(frame);
+            readFrames(array, &timeline->super, list, [&](Json* frame, int f, float at) {
                 snTransformConstraintTimeline_setFrame(
                     timeline, f, at, Json_getFloat(frame, "rotateMix", 1), Json_getFloat(frame, "translateMix", 1),
                     Json_getFloat(frame, "scaleMix", 1), Json_getFloat(frame, "shearMix", 1));
-                readCurve(frame, &timeline->super, f, array->size);
-                if (at > list.duration && frame->next == nullptr)
-                    list.duration = at;
-            }
+            });
         }
         return true;
     }
@@ -887,20 +884,15 @@ private:
                 Json* array = frames(map);
                 if (array == nullptr)
                     return false;
-                int f = 0;
                 if (mix) {
                     snPathConstraintMixTimeline* timeline = snPathConstraintMixTimeline_create(array->size);
                     if (timeline == nullptr || !list.add(&timeline->super.super, 0))
                         return fail("Out of memory", nullptr);
                     timeline->pathConstraintIndex = index;
-                    for (Json* frame = array->child; frame != nullptr; frame = frame->next, ++f) {
-                        const float at = time(frame);
+                    readFrames(array, &timeline->super, list, [&](Json* frame, int f, float at) {
                         snPathConstraintMixTimeline_setFrame(timeline, f, at, Json_getFloat(frame, "rotateMix", 1),
                                                              Json_getFloat(frame, "translateMix", 1));
-                        readCurve(frame, &timeline->super, f, array->size);
-                        if (at > list.duration && frame->next == nullptr)
-                            list.duration = at;
-                    }
+                    });
                     continue;
                 }
                 snPathConstraintPositionTimeline* timeline = position
@@ -914,14 +906,10 @@ private:
                              : data->spacingMode == SN_SPACING_MODE_LENGTH
                                  || data->spacingMode == SN_SPACING_MODE_FIXED)
                     factor = m_scale;
-                for (Json* frame = array->child; frame != nullptr; frame = frame->next, ++f) {
-                    const float at = time(frame);
+                readFrames(array, &timeline->super, list, [&](Json* frame, int f, float at) {
                     snPathConstraintPositionTimeline_setFrame(timeline, f, at,
                                                               Json_getFloat(frame, map->name, 0) * factor);
-                    readCurve(frame, &timeline->super, f, array->size);
-                    if (at > list.duration && frame->next == nullptr)
-                        list.duration = at;
-                }
+                });
             }
         }
         return true;
