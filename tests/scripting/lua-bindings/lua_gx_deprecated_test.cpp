@@ -299,7 +299,7 @@ TEST_F(LuaGxDeprecatedTest, BareClassNamesTakeArraysOnlyWhereTheyExist)
     run("menu, item1, item2, list, Animation, Sequence, Menu, LayerMultiplex = nil");
 }
 
-TEST(LuaGxDeprecatedHelpers, ArraysAsVectorsAndValues)
+TEST(LuaGxDeprecatedHelpersTest, ArraysAsVectorsAndValues)
 {
     __Array* array = __Array::create();
     Vector<Node*> nodes;
