@@ -1,6 +1,9 @@
 // Generated entries (gxb::run over their descriptions) beside hand-written lua_CFunctions doing the same work with
 // the same checks and conversions, called the same way; with heap allocations per call. What registering the
 // classes costs is in lua_module_register_bench.
+// Raising the argument slots of a call from 8 to 15 (gxb::kMaxArgs) left every row within the run-to-run spread
+// (fastest of three runs, 8 against 15 slots: setPosition(x, y) 43.1 / 42.8 ns, getPositionX 28.7 / 28.0 ns,
+// getChildByTag 92.0 / 89.9 ns): unused slots are never touched; a call's frame grows from about 0.9 to 1.7 KB.
 
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"

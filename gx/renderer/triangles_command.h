@@ -38,6 +38,13 @@ public:
     void init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
               const Triangles& triangles, const Mat4& mv, uint32_t flags);
 
+    /** Points the command at its geometry's new place after the owner's storage moved; counts are kept. */
+    void relocate(V3F_C4B_T2F* verts, unsigned short* indices)
+    {
+        m_triangles.verts = verts;
+        m_triangles.indices = indices;
+    }
+
     /** Binds the textures, sets the blend function and applies the program state; called before each draw. */
     void applyMaterial() const;
 

@@ -4,6 +4,7 @@
 #include "gx/renderer/group_command.h"
 #include "gx/runtime/base/object_factory.h"
 #include "gx/ui/layout_manager.h"
+#include "gx/ui/resource_data.h"
 #include "gx/ui/widget.h"
 
 #include <functional>
@@ -104,6 +105,11 @@ public:
     const Size& getBackGroundImageTextureSize() const { return m_backGroundImageTextureSize; }
     const std::string& getBackGroundImageFileName() const { return m_backGroundImageFileName; }
     TextureResType getBackGroundImageTexType() const { return m_bgImageTexType; }
+    /** The background image's source (no plist: a background is a file or a cached frame). */
+    ResourceData getRenderFile() const
+    {
+        return {static_cast<int>(m_bgImageTexType), m_backGroundImageFileName, std::string()};
+    }
     /** The background nodes, or null while absent. */
     Scale9Sprite* getBackGroundImageRenderer() const { return m_backGroundImage; }
     LayerColor* getColorRenderer() const { return m_colorRender; }
@@ -144,10 +150,14 @@ public:
     /** Picks the child index that gets the focus passed down; init binds the nearest-child search. */
     std::function<int(FocusDirection, Widget*)> onPassFocusToChild;
 
+    /** Set while a scroll view above takes over a touch that began on one of its widgets. */
     void setIntercepts(bool intercepts) { m_intercepts = intercepts; }
+    bool isIntercepting() const { return m_intercepts; }
 
 protected:
     void onSizeChanged() override;
+    /** Drops the arrangement asked for, for panels that arrange nothing themselves. */
+    void clearLayoutDirty() { m_doLayoutDirty = false; }
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
     bool isLayout() const override { return true; }

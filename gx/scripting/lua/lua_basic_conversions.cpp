@@ -14,6 +14,7 @@
 #include "gx/scene/ttf_config.h"
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
+#include "gx/ui/resource_data.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -320,6 +321,16 @@ bool readNumber(lua_State* L, int lo, T* outValue, const char* funcName, Narrow 
 
 } // namespace
 
+int luaNumberToInt32(double number)
+{
+    return toInt32(number);
+}
+
+unsigned int luaNumberToUint32(double number)
+{
+    return toUint32(number);
+}
+
 bool luaval_to_number(lua_State* L, int lo, double* outValue, const char* funcName)
 {
     return readNumber(L, lo, outValue, funcName, [](double n) { return n; });
@@ -539,6 +550,20 @@ void color3b_to_luaval(lua_State* L, const Color3B& color)
     setNumber(L, "r", color.r);
     setNumber(L, "g", color.g);
     setNumber(L, "b", color.b);
+}
+
+void resourcedata_to_luaval(lua_State* L, const ResourceData& data)
+{
+    if (!L)
+        return;
+    lua_createtable(L, 0, 3); // stack: ... record
+    setNumber(L, "type", data.type);
+    lua_pushstring(L, "file");
+    lua_pushlstring(L, data.file.data(), data.file.size());
+    lua_rawset(L, -3);
+    lua_pushstring(L, "plist");
+    lua_pushlstring(L, data.plist.data(), data.plist.size());
+    lua_rawset(L, -3);
 }
 
 void color4b_to_luaval(lua_State* L, const Color4B& color)

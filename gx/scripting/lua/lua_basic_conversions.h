@@ -31,6 +31,7 @@ struct Color4B;
 struct Color4F;
 struct BlendFunc;
 struct FontDefinition;
+struct ResourceData;
 struct TTFConfig;
 struct UniformInfo;
 struct VertexAttribInfo;
@@ -45,6 +46,10 @@ void luaval_report_error(lua_State* L, const char* msg, tolua_Error* err, const 
 bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def);
 
 // ---- Section: scalars
+
+/** The number rules of the conversions below, for code that reads numbers another way (table entries). */
+int luaNumberToInt32(double number);
+unsigned int luaNumberToUint32(double number);
 
 /** nil or a boolean; nil gives false. */
 bool luaval_to_boolean(lua_State* L, int lo, bool* outValue, const char* funcName = "");
@@ -105,6 +110,8 @@ void blendfunc_to_luaval(lua_State* L, const BlendFunc& func);
 void affinetransform_to_luaval(lua_State* L, const AffineTransform& inValue);
 /** The 16 floats at 1 to 16 in storage order. */
 void mat4_to_luaval(lua_State* L, const Mat4& mat);
+/** A widget image's source: {type = n, file = s, plist = s}. */
+void resourcedata_to_luaval(lua_State* L, const ResourceData& data);
 
 // ---- Section: containers and gx::Value
 // A nested table is an array when its entry 1 is not nil, else a map. Targets are added to, never cleared.

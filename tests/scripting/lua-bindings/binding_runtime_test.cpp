@@ -5,6 +5,7 @@
 #include "tests/scripting/lua-bindings/binding_probe.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/scripting/lua-bindings/lua_probe_auto.h"
+#include "tests/scripting/lua-bindings/lua_probe_more_auto.h"
 #include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ protected:
     {
         LuaBindingTest::SetUp();
         register_probe_bindings(L);
+        register_probe_more_bindings(L);
         // reads counts the fields read from V, a table whose every field is 1.
         run("s = probe.Shape:new() s:retain() reads = 0 "
             "V = setmetatable({}, {__index = function() reads = reads + 1 return 1 end})");
@@ -155,6 +157,12 @@ TEST_F(BindingRuntimeTest, ConversionsEndToEnd)
         {"return #probe.Echo:shapes({s, 5, probe.Plain:new(), probe.Shape:makeCounter(1), probe.Shape:makeUnlisted()})",
          "2"},
         {"return probe.Echo:shapes(5)", "invalid arguments in function 'lua_probe_Echo_shapes'"},
+        {"return probe.Echo:sum15(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)", "120"},
+        {"return probe.Echo:sum15(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, {})",
+         "invalid arguments in function 'lua_probe_Echo_sum15'"},
+        {"local r = probe.Echo:record(1, 'a.png') return r.type .. ' ' .. r.file .. ' ' .. r.plist", "1 a.png p.plist"},
+        {"return probe.Echo:stated(1)", "1"},
+        {"return probe.Echo:stated()", "probe.Echo:stated has wrong number of arguments: 0, was expecting 2\n "},
     });
 }
 
@@ -204,6 +212,19 @@ TEST(BindingRuntime, ModuleClassesKeepRefAtTheStartOfTheirObjects)
     }
 }
 
+// A second module fills the same table: the first module's classes stay, and its class derives from theirs.
+TEST_F(BindingRuntimeTest, ASecondModuleJoinsTheTableOfTheFirst)
+{
+    EXPECT_STREQ(lua_probe_more_module.name, "probe");
+    expectRows({
+        {"local e = probe.Extra:new() return tolua.type(e) .. ' ' .. e:kind() .. ' ' .. e:single(2, 'x')",
+         "probe.Extra extra single 2 x"},
+        {"return type(probe.Shape.single) .. ' ' .. type(probe.Plain.new)", "function function"},
+        {"return probe.Extra.kind(s)",
+         "error in function 'lua_probe_more_Extra_kind'.\n     argument #1 is 'probe.Shape'; 'probe.Extra' expected.\n"},
+    });
+}
+
 // ---- The generator refuses bad descriptions with the file and line.
 
 // Runs the generator once over the module folders (root: base); its error output.
@@ -244,8 +265,19 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
         {"module m register=r prefix=p namespace=n\norder m.B m.A(m.B)\n", "class m.B\nclass m.A : m.B\n",
          "succeeded"},
         {nullptr, "class m.A\nmethod f (int a) -> number\nstatic f (int a)\n", "c.bind:3: entry 'f' mixes"},
-        {nullptr, "class m.A\nmethod f (int a, int b, int c2, int d, int e, int f, int g, int h, int i)\n",
-         "c.bind:2: at most 8 parameters"},
+        {nullptr,
+         "class m.A\nmethod f (int a, int b, int c2, int d, int e, int f, int g, int h, int i, int j, int k, int l,"
+         " int m, int n, int o, int p)\n",
+         "c.bind:2: at most 15 parameters"},
+        {nullptr, "class m.A\nmethod f expected=two (int a, int b = 1)\n", "c.bind:2: expected= takes a number"},
+        {nullptr, "class m.A\nmethod f key=g expected=2 (int a = 1) -> ResourceData\n", "succeeded"},
+        // A module may fill another table: its classes take that table's name, bases may come from another module.
+        {"module m register=r prefix=p namespace=n table=t\norder t.A(gx.Ref) t.B(t.A)\n",
+         "class t.A : gx.Ref\nmethod f (t.B b) -> t.A\nclass t.B : t.A\n", "succeeded"},
+        {"module m register=r prefix=p namespace=n table=t\norder t.B(t.A)\norder t.A\n", "",
+         "module.bind:2: t.B is listed before its base t.A"},
+        {"module m register=r prefix=p namespace=n table=t\norder m.A\n", "class m.A\n",
+         "c.bind:1: m.A needs cpp= (it is outside table t)"},
         {"module m register=r\n", "", "module.bind:1: module line needs prefix="},
         {nullptr, "extend m.A\nclass m.A\n", "c.bind:1: extend of m.A: no file read before this one describes it"},
         {nullptr, "class m.A\nmethod f ()\nextend m.A entries=1\nmethod f ()\n",
@@ -270,12 +302,27 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
          "class m.A\nmethod f ()\nclass m.B\nmethod f ()\n", "module.bind:1: 2 entries described, 3 declared"},
         // Plain class names only in the global table; chained checks; a base another module registers.
         {"module m register=r prefix=p namespace=n\norder A\n", "", "module.bind:2: 'A' is not a Lua class name"},
-        {"module m register=r prefix=p namespace=n table=global checks=chained\norder A(B)\n",
+        {"module m register=r prefix=p namespace=n scope=global checks=chained\norder A(B)\n",
          "class A : B cpp=ns::A\nmethod f (A other, int n = 1) -> A\n", "succeeded"},
-        {"module m register=r prefix=p namespace=n table=outer\n", "", "module.bind:1: table= is global"},
+        {"module m register=r prefix=p namespace=n scope=outer\n", "", "module.bind:1: scope= is global"},
         {"module m register=r prefix=p namespace=n checks=loose\n", "", "module.bind:1: checks= is chained"},
         {"module m register=r prefix=p namespace=n\ntype m.Z cpp=ns::Z\norder m.A(m.Z)\n", "class m.A : m.Z\n",
          "succeeded"},
+        // A table of functions: kinds of its own, checks for hand-written ones, a total, no classes.
+        {"module m register=r prefix=p namespace=n form=table functions=2\n",
+         "function f error=glF (uint a, float b, byte x, bool d, cstring e) -> bool : g(a)\nmanual h error=glH (number a, table t = nil)\n",
+         "succeeded"},
+        {"module m register=r prefix=p namespace=n form=table\n", "function f error=glF (Vec2 a)\n",
+         "c.bind:1: kind 'Vec2' is none of"},
+        {"module m register=r prefix=p namespace=n form=table\n", "function f (int a)\n",
+         "c.bind:1: function line needs error="},
+        {"module m register=r prefix=p namespace=n form=table\n", "manual f error=glF (table t = nil, number n)\n",
+         "c.bind:1: only the last check may be optional"},
+        {"module m register=r prefix=p namespace=n form=table functions=2\n", "function f error=glF ()\n",
+         "module.bind:1: 1 functions described, 2 declared"},
+        {"module m register=r prefix=p namespace=n form=table\n", "class m.A\n",
+         "c.bind: a module of form=table has no classes"},
+        {nullptr, "function f error=glF ()\n", "c.bind:1: 'function' lines belong to a module of form=table"},
     };
     // One generator process for every case: each folder is refused or generated on its own.
     std::vector<std::string> dirs;

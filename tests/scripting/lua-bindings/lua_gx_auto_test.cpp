@@ -17,6 +17,7 @@
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/files/file_test_support.h"
+#include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/held_gl_view.h"
@@ -38,21 +39,6 @@
 
 namespace gx {
 namespace {
-
-// The C function a class table holds under the key itself (null for none).
-lua_CFunction classFunction(lua_State* state, const std::string& cls, const std::string& key)
-{
-    luaL_getmetatable(state, cls.c_str()); // stack: class
-    lua_CFunction function = nullptr;
-    if (lua_istable(state, -1)) {
-        lua_pushstring(state, key.c_str());
-        lua_rawget(state, -2); // stack: class, value
-        function = lua_tocfunction(state, -1);
-        lua_pop(state, 1);
-    }
-    lua_pop(state, 1);
-    return function;
-}
 
 // A node whose clean-up (which stops its actions and timers) is seen; it has no Lua class of its own.
 class CleanupNode : public Node
@@ -89,22 +75,11 @@ struct Row
 
 rapidjson::Document readManifest()
 {
-    std::ifstream in(GX_LUA_GX_MANIFEST);
-    std::stringstream text;
-    text << in.rdbuf();
-    rapidjson::Document manifest;
-    manifest.Parse(text.str().c_str());
-    EXPECT_FALSE(manifest.HasParseError()) << GX_LUA_GX_MANIFEST;
-    return manifest;
+    return test::readManifest(GX_LUA_GX_MANIFEST);
 }
 
-std::vector<int> trialsOf(const rapidjson::Value& entry)
-{
-    std::vector<int> trials;
-    for (const auto& count : entry["trials"].GetArray())
-        trials.push_back(count.GetInt());
-    return trials;
-}
+using test::classFunction;
+using test::trialsOf;
 
 class LuaGxAutoTest : public test::LuaBindingTest
 {
@@ -139,7 +114,10 @@ TEST_F(LuaGxAutoTest, ClassesRegisterInOrderWithTheirTypeNames)
         // Userdata hold the pushed pointer: any cast of it must find the engine object (-1: held as itself).
         EXPECT_TRUE(info.refOffset() == 0 || info.refOffset() == -1) << info.luaName;
         EXPECT_EQ(luaTypeNameByTypeId[info.typeName()], info.luaName);
-        EXPECT_EQ(luaTypeNameByClassName[info.name], info.luaName);
+        // Plain names the experimental tile maps registered later take over.
+        const std::string plainName = info.name;
+        const bool takenOver = plainName == "TMXLayer" || plainName == "TMXTiledMap";
+        EXPECT_EQ(luaTypeNameByClassName[info.name], takenOver ? "gxexp." + plainName : info.luaName);
         // Stock tolua++: the module field is the class's metatable.
         lua_getglobal(L, "gx");              // stack: gx
         lua_getfield(L, -1, info.name);      // stack: gx, class
@@ -935,15 +913,6 @@ TEST(LuaGxAutoManifest, StatedNamesCountsAndTexts)
         EXPECT_EQ(cls["entries"].GetInt(), static_cast<int>(keysOf[cls["class"].GetString()].size()));
 }
 
-LuaArgCountText countTextNamed(const std::string& name)
-{
-    if (name == "NewlineSpace")
-        return LuaArgCountText::NewlineSpace;
-    if (name == "Bare")
-        return LuaArgCountText::Bare;
-    return LuaArgCountText::SpaceNewline;
-}
-
 // Every entry of the manifest raises its own receiver and count texts; a class needs a row here for its methods.
 TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
 {
@@ -1117,60 +1086,11 @@ TEST_F(LuaGxAutoTest, EveryEntryRaisesItsOwnTexts)
     samples["gx.CatmullRomTo"] = "sampleCatmullRomTo";
     samples["gx.CatmullRomBy"] = "sampleCatmullRomBy";
     samples["gx.ActionTween"] = "gx.ActionTween:create(1, 'k', 0, 1)";
-    // Entries that hand-written code replaces in the engine's class tables are checked by their own tests: the
-    // generated module alone tells them.
-    lua_State* plain = luaL_newstate();
-    luaL_openlibs(plain);
-    toluafix_open(plain);
-    register_core_bindings(plain);
-    const rapidjson::Document manifest = readManifest();
-    for (const auto& entry : manifest["entries"].GetArray()) {
-        const std::string cls = entry["class"].GetString();
-        const std::string key = entry["key"].GetString();
-        const std::string wrapper = entry["wrapper"].GetString();
-        const std::string form = entry["form"].GetString();
-        const std::vector<int> trials = trialsOf(entry);
-        const int argc = form == "new" ? -1 : *std::max_element(trials.begin(), trials.end()) + 1;
-        const std::string expectedCount = luaArgCountMessage(countTextNamed(entry["text"].GetString()),
-                                                             entry["display"].GetString(), argc,
-                                                             entry["expected"].GetInt());
-        // The manifest's format is the runtime's.
-        char formatted[256];
-        std::snprintf(formatted, sizeof formatted, entry["format"].GetString(), entry["display"].GetString(), argc,
-                      entry["expected"].GetInt());
-        EXPECT_EQ(expectedCount, formatted) << wrapper;
-        if (classFunction(plain, cls, key) != classFunction(L, cls, key))
-            continue;
-
-        const std::string field = cls + "['" + key + "']";
-        std::string extra;
-        for (int i = 0; i < argc; ++i)
-            extra += ", nil";
-        if (form == "new") {
-            EXPECT_EQ(outcome("return " + field + "()"), expectedCount) << wrapper;
-            continue;
-        }
-        EXPECT_EQ(outcome("return " + field + "(5)"), "error in function '" + wrapper +
-                                                           "'.\n     argument #1 is 'number'; '" + cls +
-                                                           "' expected.\n")
-            << wrapper;
-        if (form == "static") {
-            EXPECT_EQ(outcome("return " + field + "(" + cls + extra + ")"), expectedCount) << wrapper;
-            continue;
-        }
-        EXPECT_EQ(outcome("return " + field + "(nil)"), "invalid 'cobj' in function '" + wrapper + "'");
-        // No userdata of the ease interface ever exists (objects go out under their own class), so no receiver
-        // can reach its counts; the transition tests show the receiver check refusing a kind.
-        if (cls == "gx.TransitionEaseScene")
-            continue;
-        const auto sample = samples.find(cls);
-        if (sample == samples.end()) {
-            ADD_FAILURE() << "no sample object for " << cls;
-            continue;
-        }
-        EXPECT_EQ(outcome("return " + field + "(" + sample->second + extra + ")"), expectedCount) << wrapper;
-    }
-    lua_close(plain);
+    // No userdata of the ease interface ever exists (objects go out under their own class), so no receiver can
+    // reach its counts; the transition tests show the receiver check refusing a kind.
+    test::expectEveryEntryRaisesItsOwnTexts(
+        L, GX_LUA_GX_MANIFEST, [](lua_State* state) { register_core_bindings(state); },
+        [this](const std::string& snippet) { return outcome(snippet); }, samples, {"gx.TransitionEaseScene"});
     run("sampleGLView = nil sampleTimer = nil sampleMaterial = nil sampleCatmullRomTo = nil sampleCatmullRomBy = nil");
     timer->release();
 }

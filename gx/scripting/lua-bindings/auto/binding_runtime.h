@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -82,7 +83,7 @@ struct Guard
 
 inline constexpr int kSelf = -1;
 inline constexpr int kCall = -2;
-inline constexpr int kMaxArgs = 8;
+inline constexpr int kMaxArgs = 15;
 /** Bytes of one argument slot: room for the largest kind's value (a font definition). */
 inline constexpr std::size_t kSlotSize = 112;
 
@@ -109,6 +110,7 @@ enum class Form : std::uint8_t
     Method,      // receiver at index 1
     Static,      // class table at index 1
     Constructor, // index 1 not looked at
+    Function,    // a function of a global table: arguments from index 1, each checked by its kind (see checkArguments)
 };
 
 /**
@@ -133,6 +135,29 @@ struct Entry
 /** Runs the entry on the state's arguments; raises its texts as Lua errors. */
 int run(lua_State* L, const Entry& entry);
 
+/** The tolua++ check of one argument of a table function: nil passes String and Boolean, a numeric string Number. */
+enum class Check : std::uint8_t
+{
+    Number,
+    String,
+    Boolean,
+    Table,
+    OptionalNumber, // absent, or a number
+    OptionalTable,  // absent, or a table
+};
+
+/**
+ * The check model of table functions: each argument from index 1 by its check, then nothing after the last. The
+ * first failure raises "#ferror in function '<cName>'." with its record (a missing argument is found as
+ * "[no object]"; an extra one expects "[no object]"). The entry's function form runs it; hand-written table
+ * functions call it before they read anything.
+ */
+void checkArguments(lua_State* L, const char* cName, const Check* checks, int count);
+inline void checkArguments(lua_State* L, const char* cName, std::initializer_list<Check> checks)
+{
+    checkArguments(L, cName, checks.begin(), static_cast<int>(checks.size()));
+}
+
 /** A function of a class table. */
 struct Function
 {
@@ -154,12 +179,14 @@ struct ClassInfo
     int entryCount;
 };
 
-/** The classes of one module, in registration order. */
+/** The classes of one module, in registration order; a module of table form has functions instead. */
 struct ModuleInfo
 {
     const char* name;
     const ClassInfo* const* classes;
     std::size_t classCount;
+    const Function* functions = nullptr;
+    std::size_t functionCount = 0;
     /** The classes go in the global table instead of the module's table. */
     bool global = false;
 };
@@ -172,8 +199,8 @@ int addFunctions(lua_State* L, const char* name, const Function (&functions)[N])
     return addFunctions(L, name, functions, N);
 }
 
-/** Opens tolua++ and the module's table (keeping one that exists; the global table for a global module), runs the class registrations in order and
- *  closes the module; the stack is left as it was. 1. */
+/** Opens tolua++ and the module's table (keeping one that exists; the global table for a global module), runs the
+ *  class registrations in order (or sets its functions) and closes the module; the stack is left as it was. 1. */
 int registerModule(lua_State* L, const ModuleInfo& module);
 
 template <class T>
@@ -348,6 +375,7 @@ public:
 
 private:
     friend int run(lua_State* L, const Entry& entry);
+    friend int runTableFunction(lua_State* L, const Entry& entry);
 
     template <class T>
     const T& slot(int n) const
@@ -367,8 +395,11 @@ private:
 
     const Entry& m_entry;
     void* m_self = nullptr;
+    // Stack index of argument slot 0: after the receiver or class table, or 1 for a table function.
+    int m_first = 2;
     // Bit n: slot n holds a value whose destructor must run.
-    std::uint16_t m_owned = 0;
+    std::uint16_t m_owned = 0; // one bit per slot that holds a value to destroy
+    static_assert(kMaxArgs <= 16, "m_owned has a bit per slot");
     const Trial* m_trial = nullptr;
     alignas(16) unsigned char m_slots[kMaxArgs][kSlotSize];
 };
@@ -390,6 +421,8 @@ bool writableName(const Call& call, int slot);
 bool withinPreviousString(const Call& call, int slot);
 /** The number argument is finite and above 0. */
 bool positive(const Call& call, int slot);
+/** The int argument is 1 or more (a count of things run at once, where 0 would run none). */
+bool atLeastOne(const Call& call, int slot);
 /** The int argument is a pixel format textures know: AUTO (0) to ATC_INTERPOLATED_ALPHA (20). */
 bool pixelFormat(const Call& call, int slot);
 /** The uint argument counts projection stacks: 1 to 16. */

@@ -1,0 +1,286 @@
+// The generated module gxui: registration, every misuse text, dynamic classes of results, lifetime of new objects,
+// virtual against direct calls, and the conversions that reach the widgets.
+#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
+
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/scripting/lua-bindings/auto/binding_runtime.h"
+#include "gx/scripting/lua/lua_basic_conversions.h"
+#include "gx/scripting/lua/lua_types.h"
+#include "gx/ui/layout.h"
+#include "gx/ui/layout_parameter.h"
+#include "tests/scripting/lua-bindings/binding_manifest_checks.h"
+#include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/support/base/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace gx {
+namespace {
+
+struct Row
+{
+    const char* snippet;
+    const char* expected;
+};
+
+// A panel subclass no script class names: its objects arrive as gxui.Layout.
+class RecordingLayout : public ui::Layout
+{
+public:
+    static RecordingLayout* create()
+    {
+        auto* layout = new RecordingLayout();
+        layout->init();
+        layout->autorelease();
+        return layout;
+    }
+    void setLayoutType(Type type) override
+    {
+        ++overrideCalls;
+        ui::Layout::setLayoutType(type);
+    }
+    void setClippingEnabled(bool enabled) override
+    {
+        ++overrideCalls;
+        ui::Layout::setClippingEnabled(enabled);
+    }
+    int overrideCalls = 0;
+};
+
+class LuaGxuiAutoTest : public test::LuaBindingTest
+{
+protected:
+    void expectRows(const std::vector<Row>& rows)
+    {
+        for (const Row& row : rows)
+            EXPECT_EQ(outcome(row.snippet), row.expected) << row.snippet;
+    }
+};
+
+TEST_F(LuaGxuiAutoTest, ClassesRegisterUnderGxuiWithBasesAndTypeNames)
+{
+    const std::vector<std::string> expected = {"gxui.Widget", "gxui.Layout", "gxui.LayoutParameter",
+                                               "gxui.LinearLayoutParameter", "gxui.RelativeLayoutParameter"};
+    std::vector<std::string> registered;
+    for (size_t i = 0; i < lua_gxui_module.classCount; ++i) {
+        const gxb::ClassInfo& info = *lua_gxui_module.classes[i];
+        registered.push_back(info.luaName);
+        EXPECT_EQ(luaTypeNameByTypeId[info.typeName()], info.luaName);
+        EXPECT_EQ(luaTypeNameByClassName[info.name], info.luaName);
+    }
+    EXPECT_EQ(registered, expected);
+    EXPECT_EQ(std::string(lua_gx_ui_Layout_class.typeName()), typeid(ui::Layout).name());
+    expectRows({
+        {"return rawequal(gxui.Layout, debug.getregistry()['gxui.Layout'])", "true"},
+        // Base entries reach derived objects: a panel is a widget, a node and a reference.
+        {"local l = gxui.Layout:create() return tostring(l:isEnabled()) .. ' ' .. l:getReferenceCount()", "true 1"},
+        {"return tolua.type(gxui.Layout:create():getVirtualRenderer())", "gxui.Layout"},
+        {"return gxui.LinearLayoutParameter:create():getLayoutType()", "1"},
+        {"return gxui.RelativeLayoutParameter:create():getLayoutType()", "2"},
+    });
+}
+
+// Each shape with its exact text: single, defaulted, overloaded, static, constructor, missing and wrong receivers.
+TEST_F(LuaGxuiAutoTest, EveryShapeRaisesItsOwnText)
+{
+    run("lp = gxui.LinearLayoutParameter:create() lp:retain() l = gxui.Layout:create() l:retain() "
+        "w = gxui.Widget:create() w:retain()");
+    expectRows({
+        {"return lp:setGravity()",
+         "gxui.LinearLayoutParameter:setGravity has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return lp:setGravity('abc')", "invalid arguments in function 'lua_gx_ui_LinearLayoutParameter_setGravity'"},
+        {"return rawequal(lp:setGravity('2'), lp) and lp:getGravity()", "2"},
+        // The overload tries two colours first; a failed conversion falls through to the count text, never the
+        // single colour.
+        {"return l:setBackGroundColor({r = 1, g = 2, b = 3}, {r = 4, g = 5, b = 6}, 1)",
+         "gxui.Layout:setBackGroundColor has wrong number of arguments: 3, was expecting 1 \n"},
+        {"return l:setBackGroundColor({r = 1, g = 2, b = 3}, 5)",
+         "gxui.Layout:setBackGroundColor has wrong number of arguments: 2, was expecting 1 \n"},
+        {"return l:getBackGroundColor().r", "255"},
+        {"l:setBackGroundColor({r = 1, g = 2, b = 3}, {r = 4, g = 5, b = 6}) "
+         "return l:getBackGroundStartColor().g .. ' ' .. l:getBackGroundEndColor().b",
+         "2 6"},
+        {"l:setBackGroundColor({r = 7, g = 8, b = 9}) return l:getBackGroundColor().b", "9"},
+        {"return l:setBackGroundImage()",
+         "gxui.Layout:setBackGroundImage has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return l:setBackGroundImage('a.png', {})", "invalid arguments in function 'lua_gx_ui_Layout_setBackGroundImage'"},
+        {"return w:updateSizeAndPosition(5)",
+         "gxui.Widget:updateSizeAndPosition has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return rawequal(w:updateSizeAndPosition({width = 10, height = 20}), w)", "true"},
+        {"return gxui.Layout:create(1)", "gxui.Layout:create has wrong number of arguments: 1, was expecting 0\n "},
+        {"return gxui.Layout:createInstance(1)",
+         "gxui.Layout:createInstance has wrong number of arguments: 1, was expecting 0\n "},
+        {"return gxui.LayoutParameter.create()",
+         "error in function 'lua_gx_ui_LayoutParameter_create'.\n     argument #1 is '[no object]'; "
+         "'gxui.LayoutParameter' expected.\n"},
+        {"return gxui.LayoutParameter.clone(nil)", "invalid 'cobj' in function 'lua_gx_ui_LayoutParameter_clone'"},
+        {"return gxui.Layout.new()", "gxui.Layout:Layout has wrong number of arguments: -1, was expecting 0 \n"},
+        {"return gxui.LayoutParameter:new(1)",
+         "gxui.LayoutParameter:LayoutParameter has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return l:getRenderFile(1)", "gxui.Layout:getRenderFile has wrong number of arguments: 1, was expecting 0 \n"},
+        // A receiver of another class is refused by name.
+        {"return gxui.Layout.setClippingType(w, 1)",
+         "error in function 'lua_gx_ui_Layout_setClippingType'.\n     argument #1 is 'gxui.Widget'; 'gxui.Layout' "
+         "expected.\n"},
+        // Setters chain; statics without result hand back the class table.
+        {"return l:setClippingEnabled(true):setClippingType(1):getClippingType()", "1"},
+        {"return rawequal(gxui.Widget:enableDpadNavigation(false), gxui.Widget)", "true"},
+        {"return tostring(gxui.Widget:getCurrentFocusedWidget())", "nil"},
+    });
+    run("lp:release() l:release() w:release()");
+}
+
+// Nil where the engine would read the object is refused with a log line; where the engine ignores null, it passes.
+TEST_F(LuaGxuiAutoTest, NilObjectsAreRefusedOrIgnoredWithoutCrashing)
+{
+    test::LogCapture log;
+    run("w = gxui.Widget:create() w:retain() p = gxui.LinearLayoutParameter:create() p:retain()");
+    expectRows({
+        {"return w:hitTest({x = 0, y = 0}, nil, nil)", "invalid arguments in function 'lua_gx_ui_Widget_hitTest'"},
+        {"return w:interceptTouchEvent(0, w, nil)",
+         "invalid arguments in function 'lua_gx_ui_Widget_interceptTouchEvent'"},
+        {"return w:propagateTouchEvent(0, w, nil)",
+         "invalid arguments in function 'lua_gx_ui_Widget_propagateTouchEvent'"},
+        {"return rawequal(w:copyProperties(nil), w)", "true"},
+        {"p:setGravity(3) p:copyProperties(nil) return p:getGravity()", "3"},
+        {"return rawequal(w:setLayoutParameter(nil), w) and tostring(w:getLayoutParameter())", "nil"},
+        {"return tostring(w:findNextFocusedWidget(0, nil))", "nil"},
+        // Integer arguments outside int32 convert as the host converts them, never undefined.
+        {"return w:setActionTag(2^40):getActionTag()", "2147483647"},
+        {"return w:setActionTag(0/0):getActionTag()", "0"},
+        {"return w:setActionTag(-1/0):getActionTag()", "-2147483648"},
+    });
+    EXPECT_NE(log.text().find("lua_gx_ui_Widget_hitTest"), std::string::npos) << log.text();
+    run("w:release() p:release()");
+}
+
+TEST_F(LuaGxuiAutoTest, ResultsArriveUnderTheirDynamicClass)
+{
+    expectRows({
+        {"local w = gxui.Widget:create() w:setLayoutParameter(gxui.LinearLayoutParameter:create()) "
+         "return tolua.type(w:getLayoutParameter())",
+         "gxui.LinearLayoutParameter"},
+        {"return tolua.type(gxui.Layout:createInstance())", "gxui.Layout"},
+        {"return tolua.type(gxui.Layout:create():clone())", "gxui.Layout"},
+        {"return tolua.type(gxui.RelativeLayoutParameter:create():clone())", "gxui.RelativeLayoutParameter"},
+        {"local p = gxui.RelativeLayoutParameter:create() p:setRelativeName('a'):setRelativeToWidgetName('b') "
+         "p:setAlign(4) local c = p:createCloneInstance() c:copyProperties(p) "
+         "return c:getRelativeName() .. c:getRelativeToWidgetName() .. c:getAlign()",
+         "ab4"},
+    });
+}
+
+TEST_F(LuaGxuiAutoTest, ObjectsMadeByNewLiveOneFrameUnlessRetained)
+{
+    run("gone = gxui.Layout:new() kept = gxui.LayoutParameter:new() kept:retain()");
+    // new runs no init: the widget answers without its renderers.
+    EXPECT_EQ(outcome("return gone:getBackGroundColorOpacity() .. ' ' .. tostring(gone:isClippingEnabled())"),
+              "255 false");
+    EXPECT_EQ(outcome("gone:setBackGroundImage('absent.png') gone:setClippingEnabled(true) "
+                      "return gone:getRenderFile().file"),
+              "absent.png");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    expectRows({
+        {"return gone:getLayoutType()", "invalid 'cobj' in function 'lua_gx_ui_Layout_getLayoutType'"},
+        {"return kept:getLayoutType()", "0"},
+    });
+    run("kept:release()");
+}
+
+// Objects from new have run no init (no renderers, no children): every entry without arguments still answers.
+TEST_F(LuaGxuiAutoTest, EntriesWithoutArgumentsAnswerOnObjectsWithoutInit)
+{
+    const rapidjson::Document manifest = test::readManifest(GX_LUA_GXUI_MANIFEST);
+    int called = 0;
+    for (const auto& entry : manifest["entries"].GetArray()) {
+        const std::vector<int> trials = test::trialsOf(entry);
+        const std::string form = entry["form"].GetString();
+        if (form != "method" || std::find(trials.begin(), trials.end(), 0) == trials.end())
+            continue;
+        const std::string cls = entry["class"].GetString();
+        const std::string key = entry["key"].GetString();
+        const std::string result = outcome("local o = " + cls + ":new() return type(o:" + key + "())");
+        EXPECT_TRUE(result == "userdata" || result == "table" || result == "number" || result == "boolean" ||
+                    result == "string" || result == "nil")
+            << cls << ":" << key << " -> " << result;
+        ++called;
+    }
+    EXPECT_GT(called, 60);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+TEST_F(LuaGxuiAutoTest, VirtualEntriesReachOverridesAndDirectOnesTheLayoutMember)
+{
+    RecordingLayout* layout = RecordingLayout::create();
+    object_to_luaval(L, "gxui.Layout", static_cast<ui::Layout*>(layout));
+    lua_setglobal(L, "r");
+    EXPECT_EQ(outcome("return tolua.type(r)"), "gxui.Layout");
+    EXPECT_EQ(outcome("return r:setLayoutType(1):getLayoutType()"), "1");
+    EXPECT_EQ(layout->overrideCalls, 1);
+    EXPECT_EQ(outcome("return tostring(r:setClippingEnabled(true):isClippingEnabled())"), "true");
+    EXPECT_EQ(layout->overrideCalls, 1) << "setClippingEnabled calls the panel's own member";
+    run("r = nil");
+}
+
+TEST_F(LuaGxuiAutoTest, ConversionsReachTheWidgets)
+{
+    run("l = gxui.Layout:create() l:retain() w = gxui.Widget:create() w:retain()");
+    expectRows({
+        {"return l:setBackGroundColorOpacity(300):getBackGroundColorOpacity()", "44"},
+        {"return l:setBackGroundColorOpacity(256):getBackGroundColorOpacity()", "0"},
+        {"return l:setBackGroundColorOpacity(-5):getBackGroundColorOpacity()", "0"},
+        {"return l:setBackGroundImageOpacity(300):getBackGroundImageOpacity()", "44"},
+        {"return w:setTouchEnabled(1)", "invalid arguments in function 'lua_gx_ui_Widget_setTouchEnabled'"},
+        {"w:setTouchEnabled(true) w:setTouchEnabled(nil) return tostring(w:isTouchEnabled())", "false"},
+        {"local r = l:getRenderFile() return r.type .. ' [' .. r.file .. '] [' .. r.plist .. ']'", "0 [] []"},
+        {"l:setBackGroundImage('absent.png', 1) local r = l:getRenderFile() return r.type .. ' ' .. r.file",
+         "1 absent.png"},
+        {"l:setBackGroundImage('other.png') return l:getRenderFile().type", "0"},
+        {"local v = l:setBackGroundColorVector({x = 1, y = 0.5}):getBackGroundColorVector() return v.x .. v.y",
+         "10.5"},
+        {"local r = l:setBackGroundImageCapInsets({x = 1, y = 2, width = 3, height = 4}):getBackGroundImageCapInsets()"
+         " return r.width",
+         "3"},
+        {"w:setPositionPercent({x = 0.25, y = 0.5}) return w:getPositionPercent().x", "0.25"},
+        {"return w:setCullingHide(true):isCullingHide()", "true"},
+    });
+    run("l:release() w:release()");
+}
+
+// The manifest names what each entry raises; every entry raises exactly that.
+TEST_F(LuaGxuiAutoTest, EveryEntryRaisesItsOwnTexts)
+{
+    const std::map<std::string, std::string> samples = {
+        {"gxui.Widget", "gxui.Widget:new()"},
+        {"gxui.Layout", "gxui.Layout:new()"},
+        {"gxui.LayoutParameter", "gxui.LayoutParameter:new()"},
+        {"gxui.LinearLayoutParameter", "gxui.LinearLayoutParameter:new()"},
+        {"gxui.RelativeLayoutParameter", "gxui.RelativeLayoutParameter:new()"},
+    };
+    test::expectEveryEntryRaisesItsOwnTexts(
+        L, GX_LUA_GXUI_MANIFEST,
+        [](lua_State* state) {
+            register_core_bindings(state);
+            register_ui_bindings(state);
+        },
+        [this](const std::string& snippet) { return outcome(snippet); }, samples);
+    const rapidjson::Document manifest = test::readManifest(GX_LUA_GXUI_MANIFEST);
+    std::map<std::string, int> counts;
+    for (const auto& cls : manifest["classes"].GetArray())
+        counts[cls["class"].GetString()] = cls["entries"].GetInt();
+    EXPECT_EQ(counts, (std::map<std::string, int>{{"gxui.Widget", 68},
+                                                  {"gxui.Layout", 37},
+                                                  {"gxui.LayoutParameter", 6},
+                                                  {"gxui.LinearLayoutParameter", 4},
+                                                  {"gxui.RelativeLayoutParameter", 8}}));
+}
+
+} // namespace
+} // namespace gx
