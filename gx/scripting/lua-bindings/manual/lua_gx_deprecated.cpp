@@ -285,17 +285,11 @@ int deprecatedCast(lua_State* L)
 
 constexpr const char* kArray = "GXArray";
 
-const __Array* arrayAt(lua_State* L, int index)
-{
-    void** block = static_cast<void**>(lua_touserdata(L, index));
-    return block && *block ? static_cast<const __Array*>(static_cast<Ref*>(*block)) : nullptr;
-}
-
 template <class T>
 Vector<T*> arrayElements(lua_State* L, int index)
 {
     Vector<T*> elements;
-    array_to_vector_deprecated(arrayAt(L, index), elements);
+    array_to_vector_deprecated(luaArrayAt(L, index), elements);
     return elements;
 }
 
@@ -378,7 +372,7 @@ int alignWithArray(lua_State* L, const char* name)
     if (!menu)
         return luaBindingError(L, LuaErrorText::InvalidSelf, name);
     ValueVector values;
-    array_to_valuevector_deprecated(arrayAt(L, 2), values);
+    array_to_valuevector_deprecated(luaArrayAt(L, 2), values);
     (menu->*Align)(values);
     return 0;
 }
@@ -417,6 +411,12 @@ void replaceCast(lua_State* L)
 }
 
 } // namespace
+
+const __Array* luaArrayAt(lua_State* L, int index)
+{
+    void** block = static_cast<void**>(lua_touserdata(L, index));
+    return block && *block ? static_cast<const __Array*>(static_cast<Ref*>(*block)) : nullptr;
+}
 
 int register_deprecated_manual_bindings(lua_State* L)
 {

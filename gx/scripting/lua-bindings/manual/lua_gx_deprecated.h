@@ -39,6 +39,9 @@ bool array_to_vector_deprecated(const __Array* array, Vector<T*>& out)
     return true;
 }
 
+/** The array of the GXArray (already checked) at the stack index; null for nil or a released object. */
+const __Array* luaArrayAt(lua_State* L, int index);
+
 /** Registers the deprecated classes and the kmGL globals in the global table. 0. */
 int register_deprecated_bindings(lua_State* L);
 
