@@ -10,6 +10,8 @@
 #include "gx/scene/draw_node.h"
 #include "gx/scene/layer_color.h"
 #include "gx/ui/button.h"
+#include "gx/ui/image_view.h"
+#include "gx/ui/loading_bar.h"
 #include "gx/ui/list_view.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/scroll_view.h"
@@ -39,6 +41,8 @@ void registerObjectTypes()
     ObjectFactory::getInstance()->registerType(ScrollView::__Type);
     ObjectFactory::getInstance()->registerType(ListView::__Type);
     ObjectFactory::getInstance()->registerType(Button::__Type);
+    ObjectFactory::getInstance()->registerType(ImageView::__Type);
+    ObjectFactory::getInstance()->registerType(LoadingBar::__Type);
 }
 
 Layout* Layout::create()
