@@ -636,6 +636,26 @@ void Widget::fitContentSizeToRenderer(const Size& rendererSize)
         setContentSize(m_customSize);
 }
 
+Vec2 Widget::stretchRendererToContent(Node* renderer)
+{
+    const Vec2 centre(m_contentSize.width / 2.0f, m_contentSize.height / 2.0f);
+    if (m_ignoreSize) {
+        renderer->setScale(1.0f);
+        renderer->setPosition(centre);
+        return Vec2(1.0f, 1.0f);
+    }
+    const Size& size = renderer->getContentSize();
+    if (size.width <= 0.0f || size.height <= 0.0f) {
+        renderer->setScale(1.0f);
+        return Vec2(1.0f, 1.0f);
+    }
+    const Vec2 scale(m_contentSize.width / size.width, m_contentSize.height / size.height);
+    renderer->setScaleX(scale.x);
+    renderer->setScaleY(scale.y);
+    renderer->setPosition(centre);
+    return scale;
+}
+
 void Widget::reapplyColorAndOpacity()
 {
     setColor(getColor());

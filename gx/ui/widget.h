@@ -294,6 +294,9 @@ protected:
 
     /** After a texture load: the content size becomes the renderer size or the custom size. */
     void fitContentSizeToRenderer(const Size& rendererSize);
+    /** Stretches a renderer over the content size and centres it; while ignoring size it keeps scale 1 and is
+     *  centred, and a renderer of no width or height keeps scale 1 where it is. Returns the scale given. */
+    Vec2 stretchRendererToContent(Node* renderer);
     /** Hands the widget's colour and opacity to freshly made renderers. */
     void reapplyColorAndOpacity();
     /** The normal and the grey program state for a texture. */
