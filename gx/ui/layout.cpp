@@ -12,6 +12,7 @@
 #include "gx/ui/button.h"
 #include "gx/ui/image_view.h"
 #include "gx/ui/loading_bar.h"
+#include "gx/ui/page_view.h"
 #include "gx/ui/text_atlas.h"
 #include "gx/ui/text_bmfont.h"
 #include "gx/ui/list_view.h"
@@ -47,6 +48,7 @@ void registerObjectTypes()
     ObjectFactory::getInstance()->registerType(LoadingBar::__Type);
     ObjectFactory::getInstance()->registerType(TextBMFont::__Type);
     ObjectFactory::getInstance()->registerType(TextAtlas::__Type);
+    ObjectFactory::getInstance()->registerType(PageView::__Type);
 }
 
 Layout* Layout::create()
