@@ -66,16 +66,7 @@ void AbstractCheckButton::loadImage(Image image, const std::string& name, Textur
     Sprite* renderer = m_renderers[image];
     if (!renderer)
         return;
-    switch (texType) {
-    case TextureResType::LOCAL:
-        renderer->setTexture(name);
-        break;
-    case TextureResType::PLIST:
-        renderer->setSpriteFrame(name);
-        break;
-    default:
-        break;
-    }
+    loadSpriteTexture(renderer, name, texType);
     reapplyColorAndOpacity();
     m_adaptDirty[image] = true;
 }

@@ -115,23 +115,14 @@ void ImageView::setScale9Enabled(bool enabled)
         m_imageRenderer->setRenderingType(enabled ? Scale9Sprite::RenderingType::SLICE
                                                   : Scale9Sprite::RenderingType::SIMPLE);
     }
-    if (enabled) {
-        const bool ignoreBefore = m_ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        m_prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(m_prevIgnoreSize);
-    }
+    applySlicingToContentAdapt(enabled, m_prevIgnoreSize);
     setCapInsets(m_capInsets);
     m_imageRendererAdaptDirty = true;
 }
 
 void ImageView::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (m_scale9Enabled && ignore)
-        return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    m_prevIgnoreSize = ignore;
+    ignoreContentAdaptUnlessSlicing(ignore, m_scale9Enabled, m_prevIgnoreSize);
 }
 
 void ImageView::setCapInsets(const Rect& capInsets)

@@ -80,16 +80,7 @@ void LoadingBar::loadTexture(const std::string& texture, TextureResType texType)
         return;
     m_textureFile = texture;
     m_renderBarTexType = texType;
-    switch (texType) {
-    case TextureResType::LOCAL:
-        m_barRenderer->setTexture(texture);
-        break;
-    case TextureResType::PLIST:
-        m_barRenderer->setSpriteFrame(texture);
-        break;
-    default:
-        break;
-    }
+    loadSpriteTexture(m_barRenderer, texture, texType);
     if (!m_ignoreSize && m_customSize.equals(Size::ZERO))
         m_customSize = m_barRenderer->getContentSize();
     setupTexture();
@@ -169,13 +160,7 @@ void LoadingBar::setScale9Enabled(bool enabled)
     m_scale9Enabled = enabled;
     if (m_barRenderer)
         m_barRenderer->setScale9Enabled(enabled);
-    if (enabled) {
-        const bool ignoreBefore = m_ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        m_prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(m_prevIgnoreSize);
-    }
+    applySlicingToContentAdapt(enabled, m_prevIgnoreSize);
     setCapInsets(m_capInsets);
     updateProgressBar();
     m_barRendererAdaptDirty = true;
@@ -183,10 +168,7 @@ void LoadingBar::setScale9Enabled(bool enabled)
 
 void LoadingBar::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (m_scale9Enabled && ignore)
-        return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    m_prevIgnoreSize = ignore;
+    ignoreContentAdaptUnlessSlicing(ignore, m_scale9Enabled, m_prevIgnoreSize);
 }
 
 void LoadingBar::setCapInsets(const Rect& capInsets)

@@ -211,24 +211,15 @@ void PageViewIndicator::setIndexNodesTexture(const std::string& texName, Widget:
     m_useDefaultTexture = false;
     m_indexNodesTextureFile = texName;
     m_indexNodesTexType = texType;
-    switch (texType) {
-    case Widget::TextureResType::LOCAL:
-        if (m_currentIndexNode)
-            m_currentIndexNode->setTexture(texName);
-        for (Sprite* node : m_indexNodes)
-            node->setTexture(texName);
-        break;
-    case Widget::TextureResType::PLIST:
-        if (m_currentIndexNode)
-            m_currentIndexNode->setSpriteFrame(texName);
-        for (Sprite* node : m_indexNodes)
-            node->setSpriteFrame(texName);
-        break;
-    default:
+    if (texType != Widget::TextureResType::LOCAL && texType != Widget::TextureResType::PLIST) {
         log("PageViewIndicator: texture type %d of \"%s\" is neither a file (0) nor a sprite frame (1); no new dots "
             "are made",
             static_cast<int>(texType), texName.c_str());
-        break;
+    } else {
+        if (m_currentIndexNode)
+            Widget::loadSpriteTexture(m_currentIndexNode, texName, texType);
+        for (Sprite* node : m_indexNodes)
+            Widget::loadSpriteTexture(node, texName, texType);
     }
     rearrange();
 }

@@ -13,6 +13,7 @@
 #include "gx/runtime/base/script_event.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
+#include "gx/scene/sprite.h"
 #include "gx/ui/layout_component.h"
 
 #include <cmath>
@@ -634,6 +635,39 @@ void Widget::fitContentSizeToRenderer(const Size& rendererSize)
         setContentSize(rendererSize);
     else
         setContentSize(m_customSize);
+}
+
+void Widget::applySlicingToContentAdapt(bool slicing, bool& previousIgnore)
+{
+    if (slicing) {
+        const bool ignoreBefore = m_ignoreSize;
+        ignoreContentAdaptWithSize(false);
+        previousIgnore = ignoreBefore;
+    } else {
+        ignoreContentAdaptWithSize(previousIgnore);
+    }
+}
+
+void Widget::ignoreContentAdaptUnlessSlicing(bool ignore, bool slicing, bool& previousIgnore)
+{
+    if (slicing && ignore)
+        return;
+    Widget::ignoreContentAdaptWithSize(ignore);
+    previousIgnore = ignore;
+}
+
+void Widget::loadSpriteTexture(Sprite* sprite, const std::string& name, TextureResType texType)
+{
+    switch (texType) {
+    case TextureResType::LOCAL:
+        sprite->setTexture(name);
+        break;
+    case TextureResType::PLIST:
+        sprite->setSpriteFrame(name);
+        break;
+    default:
+        break;
+    }
 }
 
 Vec2 Widget::stretchRendererToContent(Node* renderer)
