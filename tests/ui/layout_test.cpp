@@ -472,6 +472,42 @@ TEST_F(LayoutTest, ARelativeChainDeclaredInReverseStillPlacesEveryChild)
     EXPECT_EQ(widgets[0]->getPosition(), Vec2(25, 95));
 }
 
+TEST_F(LayoutTest, BoxesStartWithTheirLayoutType)
+{
+    const struct
+    {
+        const char* what;
+        Layout* box;
+        Layout::Type type;
+    } cases[] = {
+        {"vertical", VBox::create(), Layout::Type::VERTICAL},
+        {"vertical, sized", VBox::create(Size(30, 40)), Layout::Type::VERTICAL},
+        {"relative", RelativeBox::create(), Layout::Type::RELATIVE},
+        {"relative, sized", RelativeBox::create(Size(30, 40)), Layout::Type::RELATIVE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.box, nullptr);
+        EXPECT_EQ(c.box->getLayoutType(), c.type);
+        EXPECT_EQ(c.box->getDescription(), "Layout");
+        // The box keeps no memory of its first type.
+        c.box->setLayoutType(Layout::Type::HORIZONTAL);
+        EXPECT_EQ(c.box->getLayoutType(), Layout::Type::HORIZONTAL);
+    }
+    EXPECT_TRUE(cases[1].box->getContentSize().equals(Size(30, 40)));
+    EXPECT_TRUE(cases[3].box->getContentSize().equals(Size(30, 40)));
+
+    // A vertical box stacks from the top at its next layout.
+    VBox* column = VBox::create(Size(100, 100));
+    Widget* a = box(20, 10);
+    Widget* b = box(20, 10);
+    column->addChild(a);
+    column->addChild(b);
+    column->forceDoLayout();
+    EXPECT_EQ(a->getPosition(), Vec2(10, 95));
+    EXPECT_EQ(b->getPosition(), Vec2(10, 85));
+}
+
 TEST_F(LayoutTest, TheFactoryMakesPanelsAfterAPurge)
 {
     ObjectFactory::destroyInstance();
