@@ -57,7 +57,7 @@ TEST_F(LuaSimpleAudioEngineTest, CallsAndTheirCounts)
                                              "arguments: 2, was expecting 0"},
         {"return engine:preloadMusic()", "gx.SimpleAudioEngine:preloadBackgroundMusic has wrong number of "
                                          "arguments: 0, was expecting 1"},
-        {"return engine:preloadMusic({})", "gx.SimpleAudioEngine:preloadBackgroundMusic"},
+        {"return engine:preloadMusic({})", "function 'lua_gx_gxsound_SimpleAudioEngine_preloadBackgroundMusic'"},
         {"return engine:playEffect(path, false, 1, 0, 1, 9)",
          "gx.SimpleAudioEngine:playEffect has wrong number of arguments: 6, was expecting 1"},
         {"return engine:playEffect('no/such/effect.wav')", "267312043"},
