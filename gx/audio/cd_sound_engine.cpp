@@ -599,14 +599,12 @@ uint32_t CDSoundEngine::sourceIndexForSourceGroup(int groupId)
 
 uint32_t CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop)
 {
-    ALuint bufferName = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
-        if (!_enabled || !_functioning || !validBufferIndex(soundId) ||
-            _buffers[static_cast<size_t>(soundId)].loadState != kCDBufferLoaded)
-            return kCDResultMuted;
-        bufferName = _buffers[static_cast<size_t>(soundId)].bufferId;
-    }
+    // Under the buffer lock: a load on the loader thread may grow the table or detach sources meanwhile.
+    std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
+    if (!_enabled || !_functioning || !validBufferIndex(soundId) ||
+        _buffers[static_cast<size_t>(soundId)].loadState != kCDBufferLoaded)
+        return kCDResultMuted;
+    const ALuint bufferName = _buffers[static_cast<size_t>(soundId)].bufferId;
     if (sourceGroupId >= 0 && sourceGroupId < static_cast<int>(_sourceGroups.size()) &&
         _sourceGroups[static_cast<size_t>(sourceGroupId)].silenced)
         return kCDResultMuted;
@@ -707,14 +705,11 @@ std::unique_ptr<CDSoundSource> CDSoundEngine::soundSourceForSound(int soundId, i
 
 bool CDSoundEngine::soundSourceAttachToBuffer(CDSoundSource* source, int soundId)
 {
-    ALuint bufferName = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
-        // Only a loaded buffer: an id past the table or never loaded has no name worth attaching.
-        if (!validBufferIndex(soundId) || _buffers[static_cast<size_t>(soundId)].loadState != kCDBufferLoaded)
-            return false;
-        bufferName = _buffers[static_cast<size_t>(soundId)].bufferId;
-    }
+    std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
+    // Only a loaded buffer: an id past the table or never loaded has no name worth attaching.
+    if (!validBufferIndex(soundId) || _buffers[static_cast<size_t>(soundId)].loadState != kCDBufferLoaded)
+        return false;
+    const ALuint bufferName = _buffers[static_cast<size_t>(soundId)].bufferId;
     makeContextCurrent();
     const ALuint name = source->sourceId();
     if (isSourcePlaying(name))

@@ -3,6 +3,7 @@
 // source groups hand out round-robin. The engine owns its device and context and makes that context current at the
 // start of every operation, so another OpenAL user in the process does not receive its calls.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -183,9 +184,10 @@ private:
     std::thread _loader;
     bool _mute = false;
     bool _enabled = true;
-    int _lastErrorCode = 0;
-    bool _functioning = false;
-    float _asynchLoadProgress = 0.0f;
+    // Written by the loader thread too.
+    std::atomic<int> _lastErrorCode{0};
+    std::atomic<bool> _functioning{false};
+    std::atomic<float> _asynchLoadProgress{0.0f};
     bool _getGainWorks = false;
     int _sourceTotal = 0;
     bool _suspended = false;

@@ -545,6 +545,36 @@ TEST_F(SimpleAudioTest, ResignAndBecomeActiveWithThePauseBehaviour)
     EXPECT_FALSE(manager.isBackgroundMusicPlaying());
 }
 
+TEST_F(SimpleAudioTest, MusicPlaysAgainAfterAnInterruptionOnlyWhereTheModePlaysMusic)
+{
+    for (int mode : {kCDModeEffectsAndMusic, kCDModeEffectsOnly}) {
+        CDAudioManager manager(mode);
+        manager.playBackgroundMusic(m_long, true);
+        manager.rewindBackgroundMusic();
+        ASSERT_TRUE(manager.isBackgroundMusicPlaying()) << mode;
+        StandInControl::postAudioInterruption(true);
+        EXPECT_FALSE(manager.isBackgroundMusicPlaying()) << mode;
+        StandInControl::postAudioInterruption(false);
+        EXPECT_EQ(manager.isBackgroundMusicPlaying(), mode == kCDModeEffectsAndMusic) << mode;
+    }
+}
+
+TEST_F(SimpleAudioTest, AsynchronousStartPostsItsNotice)
+{
+    std::atomic<int> posted{0};
+    const int observer = CDNotices::addObserver(kCDN_AudioManagerInitialised, [&posted] { ++posted; });
+    CDAudioManager::initAsynchronously(kCDModeEffectsAndMusic);
+    CDAudioManager::initAsynchronously(kCDModeEffectsOnly); // not in state 0: ignored
+    CDAudioManager* manager = CDAudioManager::sharedManager();
+    EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerInitialised);
+    EXPECT_TRUE(manager->willPlayBackgroundMusic()) << "the configured mode";
+    CDAudioManager::end();
+    EXPECT_EQ(posted.load(), 1);
+    EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerInitialised) << "end leaves the state";
+    CDNotices::removeObserver(observer);
+    CDAudioManager::configure(kCDModeEffectsOnly);
+}
+
 // ---- Sound sources, groups and modifiers
 
 TEST_F(SimpleAudioTest, InterpolationCurves)
