@@ -46,6 +46,40 @@ bool readAllFrames(AudioFile& file, uint32_t channels, uint32_t bytesPerSample, 
     return true;
 }
 
+// One or two channels of PCM. As stored: only 8- or 16-bit little-endian integer PCM, kept at its sample size (8-bit
+// stays unsigned, as OpenAL's 8-bit formats are); otherwise anything the platform decodes, as 16-bit.
+bool loadPcm(const std::string& path, bool asStored, CDAudioData& out)
+{
+    int status = 0;
+    std::unique_ptr<AudioFile> file = openAudioFile(path.c_str(), status);
+    if (!file)
+        return false;
+    AudioFileFormat format;
+    if (file->fileFormat(format) != 0 || format.channels > 2 || format.channels < 1)
+        return false;
+    const bool plainSize = format.bitsPerChannel == 8 || format.bitsPerChannel == 16;
+    if (asStored && (!format.linearPcm || format.bigEndian || !plainSize))
+        return false;
+    const uint32_t bytesPerSample = asStored ? format.bitsPerChannel / 8 : 2;
+    std::vector<int16_t> pcm;
+    if (file->setClientFormat(format.sampleRate, format.channels) != 0 ||
+        !readAllFrames(*file, format.channels, bytesPerSample, pcm))
+        return false;
+    if (bytesPerSample == 1) {
+        out.bytes.resize(pcm.size());
+        for (size_t i = 0; i < pcm.size(); ++i)
+            out.bytes[i] = static_cast<uint8_t>((pcm[i] >> 8) + 128);
+    } else {
+        out.bytes.resize(pcm.size() * 2);
+        std::memcpy(out.bytes.data(), pcm.data(), out.bytes.size());
+    }
+    const bool stereo = format.channels > 1;
+    out.format = bytesPerSample == 2 ? (stereo ? kCDFormatStereo16 : kCDFormatMono16)
+                                     : (stereo ? kCDFormatStereo8 : kCDFormatMono8);
+    out.frequency = static_cast<int>(format.sampleRate);
+    return true;
+}
+
 } // namespace
 
 std::string CDUtilities::fullPathFromRelativePath(const std::string& path)
@@ -69,53 +103,12 @@ bool loadOpenALAudioData(const std::string& path, CDAudioData& out)
 
 bool loadLinearPcmFile(const std::string& path, CDAudioData& out)
 {
-    int status = 0;
-    std::unique_ptr<AudioFile> file = openAudioFile(path.c_str(), status);
-    if (!file)
-        return false;
-    AudioFileFormat format;
-    if (file->fileFormat(format) != 0 || format.channels > 2 || format.channels < 1 || !format.linearPcm ||
-        format.bigEndian || (format.bitsPerChannel != 8 && format.bitsPerChannel != 16))
-        return false;
-    std::vector<int16_t> pcm;
-    const uint32_t bytesPerSample = format.bitsPerChannel / 8;
-    if (file->setClientFormat(format.sampleRate, format.channels) != 0 ||
-        !readAllFrames(*file, format.channels, bytesPerSample, pcm))
-        return false;
-    // The samples as the file stores them: 8-bit PCM is unsigned, as OpenAL's 8-bit formats are.
-    if (bytesPerSample == 1) {
-        out.bytes.resize(pcm.size());
-        for (size_t i = 0; i < pcm.size(); ++i)
-            out.bytes[i] = static_cast<uint8_t>((pcm[i] >> 8) + 128);
-    } else {
-        out.bytes.resize(pcm.size() * 2);
-        std::memcpy(out.bytes.data(), pcm.data(), out.bytes.size());
-    }
-    const bool stereo = format.channels > 1;
-    out.format = bytesPerSample == 2 ? (stereo ? kCDFormatStereo16 : kCDFormatMono16)
-                                     : (stereo ? kCDFormatStereo8 : kCDFormatMono8);
-    out.frequency = static_cast<int>(format.sampleRate);
-    return true;
+    return loadPcm(path, true, out);
 }
 
 bool loadConvertedAudioFile(const std::string& path, CDAudioData& out)
 {
-    int status = 0;
-    std::unique_ptr<AudioFile> file = openAudioFile(path.c_str(), status);
-    if (!file)
-        return false;
-    AudioFileFormat format;
-    if (file->fileFormat(format) != 0 || format.channels > 2 || format.channels < 1)
-        return false;
-    std::vector<int16_t> pcm;
-    if (file->setClientFormat(format.sampleRate, format.channels) != 0 ||
-        !readAllFrames(*file, format.channels, 2, pcm))
-        return false;
-    out.bytes.resize(pcm.size() * 2);
-    std::memcpy(out.bytes.data(), pcm.data(), out.bytes.size());
-    out.format = format.channels == 2 ? kCDFormatStereo16 : kCDFormatMono16;
-    out.frequency = static_cast<int>(format.sampleRate);
-    return true;
+    return loadPcm(path, false, out);
 }
 
 CDBufferManager::CDBufferManager(CDSoundEngine* soundEngine) : _soundEngine(soundEngine)

@@ -185,7 +185,8 @@ void CDLongAudioSource::playerEndInterruption()
     CDAudioManager* manager = CDAudioManager::sharedManagerState() == kCDManagerInitialised && s_sharedManager
                                   ? s_sharedManager.get()
                                   : nullptr;
-    if (_backgroundMusic && manager && !manager->willPlayBackgroundMusic())
+    // Without a shared manager there is nobody to say music may play.
+    if (_backgroundMusic && (!manager || !manager->willPlayBackgroundMusic()))
         return;
     if (_player)
         _player->play();

@@ -548,19 +548,23 @@ TEST_F(SimpleAudioTest, ResignAndBecomeActiveWithThePauseBehaviour)
 TEST_F(SimpleAudioTest, MusicPlaysAgainAfterAnInterruptionOnlyWhereTheModePlaysMusic)
 {
     for (int mode : {kCDModeEffectsAndMusic, kCDModeEffectsOnly}) {
-        CDAudioManager manager(mode);
-        manager.playBackgroundMusic(m_long, true);
-        manager.rewindBackgroundMusic();
-        ASSERT_TRUE(manager.isBackgroundMusicPlaying()) << mode;
+        CDAudioManager::configure(mode);
+        CDAudioManager* manager = CDAudioManager::sharedManager();
+        manager->playBackgroundMusic(m_long, true);
+        manager->rewindBackgroundMusic();
+        ASSERT_TRUE(manager->isBackgroundMusicPlaying()) << mode;
         StandInControl::postAudioInterruption(true);
-        EXPECT_FALSE(manager.isBackgroundMusicPlaying()) << mode;
+        EXPECT_FALSE(manager->isBackgroundMusicPlaying()) << mode;
         StandInControl::postAudioInterruption(false);
-        EXPECT_EQ(manager.isBackgroundMusicPlaying(), mode == kCDModeEffectsAndMusic) << mode;
+        EXPECT_EQ(manager->isBackgroundMusicPlaying(), mode == kCDModeEffectsAndMusic) << mode;
+        CDAudioManager::end();
     }
 }
 
 TEST_F(SimpleAudioTest, AsynchronousStartPostsItsNotice)
 {
+    if (CDAudioManager::sharedManagerState() != kCDManagerUninitialised)
+        GTEST_SKIP() << "the state never returns to 0 in a process: run alone (as CTest does)";
     std::atomic<int> posted{0};
     const int observer = CDNotices::addObserver(kCDN_AudioManagerInitialised, [&posted] { ++posted; });
     CDAudioManager::initAsynchronously(kCDModeEffectsAndMusic);
