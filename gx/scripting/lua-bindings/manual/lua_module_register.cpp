@@ -4,6 +4,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gxsound_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_downloader.h"
@@ -33,7 +34,7 @@ namespace {
 const std::vector<LuaRegistration>& gxsoundGroup()
 {
     static const std::vector<LuaRegistration> rows = {
-        {"register_gxsound_bindings", nullptr},
+        {"register_gxsound_bindings", register_gxsound_bindings},
     };
     return rows;
 }
