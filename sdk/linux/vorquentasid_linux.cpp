@@ -1,6 +1,5 @@
 #include "sdk/vorquentasid.h"
 
-#include "gx/runtime/base/log.h"
 #include "sdk/bridge/sdk_delegate.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 
@@ -9,7 +8,6 @@ void Vorquentasid::ZiDong(gx::Application*, const gx::ValueMap&)
     sdk_stand_in::record("ZiDong");
     // Before the first script: the scripts' door to the SDK.
     SDKDelegate::registerClass();
-    gx::log("Vorquentasid::ZiDong: no publisher services on this target");
 }
 
 void Vorquentasid::HuoquJieGuosuccess(const StateSuccessHandler& success, const StateFailureHandler& failure)
@@ -21,7 +19,7 @@ void Vorquentasid::HuoquJieGuosuccess(const StateSuccessHandler& success, const 
             success(*tag, std::string());
         return;
     }
-    gx::log("Vorquentasid::HuoquJieGuosuccess: no review-state service on this target");
+    // The client names this stand-in in its one start-up notice; the caller hears of it through failure.
     if (failure)
         failure("no review-state service on this target");
 }

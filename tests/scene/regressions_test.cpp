@@ -904,7 +904,7 @@ TEST(Regression, Issue28_BackspaceStopsAtTheFirstByte)
 {
     TextFieldTTF* field = TextFieldTTF::textFieldWithPlaceHolder("", "sans", 12);
     ASSERT_NE(nullptr, field);
-    for (const std::string text : {std::string("\x80"), std::string("\xBF\x80\x80\x80\x80")}) {
+    for (const std::string& text : {std::string("\x80"), std::string("\xBF\x80\x80\x80\x80")}) {
         field->setString(text);
         field->deleteBackward();
         EXPECT_EQ("", field->getString());
