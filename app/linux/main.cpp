@@ -9,6 +9,7 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/input_replay_linux.h"
 #include "gx/renderer/renderer.h"
+#include "gx/runtime/base/utils.h"
 #include "gx/runtime/director.h"
 
 #include <atomic>
@@ -96,8 +97,15 @@ int main(int argc, char** argv)
         // The engine's random draws (particles among them) start over with the game, whatever the update drew.
         std::srand(1);
         // The update before this waits on the network, so only the game's frames run on the fixed clock.
-        if (options.fixedClock)
+        if (options.fixedClock) {
             gx::GXDirectorCaller::getInstance()->setFixedFrameStep(ClientOptions::kFixedFrameStep);
+            // The engine's clock follows the game's frames too, so velocities measured from scripted touches do
+            // not depend on how fast the machine runs them.
+            const double start = gx::utils::gettime();
+            gx::utils::setClockSource([start, &frame, &gameStartFrame] {
+                return start + (frame - gameStartFrame) * ClientOptions::kFixedFrameStep;
+            });
+        }
         if (!options.input.empty())
             replay.loadFile(options.input);
     });
@@ -149,6 +157,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const int status = exitStatusOf(s_sharedApplication.getGameStart());
 
+    gx::utils::setClockSource(nullptr);
     // The director's purge tears the engine down; here it returns to main instead of ending the process.
     gx::Director::setExitHook([] {});
     director->end();

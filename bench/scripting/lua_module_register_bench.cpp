@@ -1,11 +1,13 @@
 // Opening a Lua state with every built module registered (LuaStack::init: libraries, tolua++, the registration
 // tree with the generated gx module, the hand-written additions, the preload table and LuaSocket's compiled
 // modules) beside a bare luaL_newstate + luaL_openlibs and the generated gx module alone (register_core_bindings),
-// which every state gets, at least twice per launch. "KiB" is the state's memory once open: the module's class
+// which every state gets, at least twice per launch, and with the extension and experimental modules after it. "KiB" is the state's memory once open: the module's class
 // tables are the difference between the bare state and the one with the module.
 
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
+#include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
@@ -37,8 +39,9 @@ void BM_Baseline_BareOpenLibs(benchmark::State& state)
 }
 BENCHMARK(BM_Baseline_BareOpenLibs);
 
-// The generated module on a fresh state: 269 classes, 2,081 entries.
-void BM_BareOpenLibsPlusCoreBindings(benchmark::State& state)
+// A fresh state with the standard libraries, tolua++ and the modules that registerModules adds; KiB once open.
+template <typename RegisterModules>
+void benchmarkModules(benchmark::State& state, RegisterModules registerModules)
 {
     gx::Director::getInstance();
     double kib = 0;
@@ -46,13 +49,31 @@ void BM_BareOpenLibsPlusCoreBindings(benchmark::State& state)
         lua_State* L = luaL_newstate();
         luaL_openlibs(L);
         toluafix_open(L);
-        register_core_bindings(L);
+        registerModules(L);
         kib = stateKiB(L);
         lua_close(L);
     }
     state.counters["KiB"] = kib;
 }
+
+// The generated module on a fresh state: 269 classes, 2,081 entries.
+void BM_BareOpenLibsPlusCoreBindings(benchmark::State& state)
+{
+    benchmarkModules(state, [](lua_State* L) { register_core_bindings(L); });
+}
 BENCHMARK(BM_BareOpenLibsPlusCoreBindings);
+
+// The same with the extension module's classes (into gx) and the experimental tile maps (gxexp) after it: the
+// difference to the one above is their registration.
+void BM_BareOpenLibsPlusCoreExtensionAndExperimentalBindings(benchmark::State& state)
+{
+    benchmarkModules(state, [](lua_State* L) {
+        register_core_bindings(L);
+        register_extension_bindings(L);
+        register_tmx_experimental_bindings(L);
+    });
+}
+BENCHMARK(BM_BareOpenLibsPlusCoreExtensionAndExperimentalBindings);
 
 // The share of the preload table (compiling LuaSocket's ten modules) in the above.
 void BM_BareOpenLibsPlusPreload(benchmark::State& state)

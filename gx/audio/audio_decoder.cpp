@@ -1,10 +1,9 @@
 #include "gx/audio/audio_decoder.h"
 
+#include "gx/audio/internal/audio_print.h"
 #include "gx/platform/audio_file.h"
 #include "gx/runtime/base/string_utils.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -16,19 +15,9 @@ constexpr int noErr = 0;
 // Prints "E/AudioDecoder (<tag>): (<condition>) failed, message: <text>" to standard output when the check failed, and
 // returns whether it did. The condition's text is the caller's, so the lines keep their established wording.
 #define GX_DECODER_CHECK(cond, tag, condText, ...)                                                                     \
-    ((cond) ? (printFailure("E/AudioDecoder (" #tag "): (" condText ") failed, message: " __VA_ARGS__), true) : false)
-
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-void printFailure(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::fflush(stdout);
-}
+    ((cond) ? (detail::printAudioText("E/AudioDecoder (" #tag "): (" condText ") failed, message: " __VA_ARGS__),     \
+               true)                                                                                                   \
+            : false)
 
 } // namespace
 

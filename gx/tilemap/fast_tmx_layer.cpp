@@ -51,6 +51,14 @@ int64_t clampCell(float value, int64_t limit)
     return value >= static_cast<float>(limit) ? limit : static_cast<int64_t>(value);
 }
 
+// A cell ordinate a caller gave, truncated to an int: NaN reads 0, and values beyond any layer stop at 2^24 (a
+// plain cast of those would be undefined).
+int cellOrdinate(float value)
+{
+    constexpr float kFarthest = 16777216.0f;
+    return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -kFarthest, kFarthest));
+}
+
 bool wideIndicesAvailable()
 {
     return Configuration::getInstance()->checkForGLExtension("GL_OES_element_index_uint");
@@ -702,8 +710,8 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, uint3
     if (!sprite)
         return;
     detail::placeTmxTileSprite(sprite, getPositionAt(tileCoordinate), gid);
-    sprite->setPositionZ(static_cast<float>(
-        getVertexZForPos(static_cast<int>(tileCoordinate.x), static_cast<int>(tileCoordinate.y))));
+    sprite->setPositionZ(
+        static_cast<float>(getVertexZForPos(cellOrdinate(tileCoordinate.x), cellOrdinate(tileCoordinate.y))));
     sprite->setOpacity(getOpacity());
 }
 

@@ -10,6 +10,7 @@
 #include "gx/scene/draw_node.h"
 #include "gx/scene/layer_color.h"
 #include "gx/ui/scale9_sprite.h"
+#include "gx/ui/scroll_view.h"
 
 #include <algorithm>
 #include <new>
@@ -33,6 +34,7 @@ void registerObjectTypes()
 {
     ObjectFactory::getInstance()->registerType(Layout::__Type);
     ObjectFactory::getInstance()->registerType(HBox::__Type);
+    ObjectFactory::getInstance()->registerType(ScrollView::__Type);
 }
 
 Layout* Layout::create()
@@ -225,7 +227,8 @@ void Layout::copySpecialProperties(Widget* widget)
     setBackGroundColor(model->m_startColor, model->m_endColor);
     setBackGroundColorOpacity(model->m_colorOpacity);
     setBackGroundColorVector(model->m_alongVector);
-    setLayoutType(model->m_layoutType);
+    // Through the getter: a scroll view keeps its arrangement in its inner container.
+    setLayoutType(model->getLayoutType());
     setClippingEnabled(model->m_clippingEnabled);
     setClippingType(model->m_clippingType);
     m_intercepts = model->m_intercepts;

@@ -150,10 +150,14 @@ public:
     /** Picks the child index that gets the focus passed down; init binds the nearest-child search. */
     std::function<int(FocusDirection, Widget*)> onPassFocusToChild;
 
+    /** Set while a scroll view above takes over a touch that began on one of its widgets. */
     void setIntercepts(bool intercepts) { m_intercepts = intercepts; }
+    bool isIntercepting() const { return m_intercepts; }
 
 protected:
     void onSizeChanged() override;
+    /** Drops the arrangement asked for, for panels that arrange nothing themselves. */
+    void clearLayoutDirty() { m_doLayoutDirty = false; }
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
     bool isLayout() const override { return true; }

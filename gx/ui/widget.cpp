@@ -9,6 +9,7 @@
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/ref_guard.h"
 #include "gx/runtime/base/script_event.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
@@ -78,27 +79,6 @@ Size scaled(const Size& size, const Vec2& fraction)
 {
     return finite(Size(size.width * fraction.x, size.height * fraction.y));
 }
-
-// Keeps an object alive for a scope in which callbacks may release it.
-class RefGuard
-{
-public:
-    explicit RefGuard(Ref* ref) : m_ref(ref)
-    {
-        if (m_ref)
-            m_ref->retain();
-    }
-    ~RefGuard()
-    {
-        if (m_ref)
-            m_ref->release();
-    }
-    RefGuard(const RefGuard&) = delete;
-    RefGuard& operator=(const RefGuard&) = delete;
-
-private:
-    Ref* m_ref;
-};
 
 } // namespace
 

@@ -32,14 +32,6 @@ double measuredHz(const std::vector<short>& pcm, uint32_t channels, uint32_t rat
     return crossings * static_cast<double>(rate) / (2.0 * static_cast<double>(frames));
 }
 
-short peak(const std::vector<short>& pcm)
-{
-    short best = 0;
-    for (short s : pcm)
-        best = std::max<short>(best, static_cast<short>(std::abs(s)));
-    return best;
-}
-
 struct FormatCase
 {
     const char* name;
@@ -123,48 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-// A stand-in platform file, for what real files rarely show: odd rates, huge lengths, failing reads and seeks.
-struct FakeFile : AudioFile
-{
-    double rate = 44100;
-    uint32_t channels = 2;
-    int64_t length = 1000;
-    int clientStatus = 0;
-    int readStatus = 0;
-    int fileFormat(AudioFileFormat& out) override
-    {
-        out.sampleRate = rate;
-        out.channels = channels;
-        return 0;
-    }
-    int setClientFormat(double, uint32_t) override { return clientStatus; }
-    int lengthFrames(int64_t& out) override
-    {
-        out = length;
-        return 0;
-    }
-    int read(uint32_t frames, int16_t* pcm, uint32_t& outRead) override
-    {
-        std::fill(pcm, pcm + frames * channels, static_cast<int16_t>(7));
-        outRead = frames;
-        return readStatus;
-    }
-    int seek(int64_t) override { return -5; }
-};
-
-class FakeOpener
-{
-public:
-    explicit FakeOpener(FakeFile proto)
-    {
-        detail::setAudioFileOpener([proto](const char*, int& status) {
-            status = 0;
-            return std::make_unique<FakeFile>(proto);
-        });
-    }
-    ~FakeOpener() { detail::setAudioFileOpener(nullptr); }
-};
-
 std::string openAndCapture(const char* path, bool expectOpen)
 {
     AudioDecoder decoder;
@@ -241,17 +191,17 @@ TEST(AudioDecoder, RefusesBrokenFormatsThePlatformReports)
          "Error = -9\n"},
     };
     for (const Case& c : cases) {
-        FakeFile proto;
+        FakeAudioFile proto;
         proto.rate = c.rate;
-        proto.length = c.length;
+        proto.reportedFrames = c.length;
         proto.clientStatus = c.clientStatus;
-        FakeOpener opener(proto);
+        FakeAudioFileOpener opener(proto);
         std::string out = openAndCapture("fake.wav", false);
         EXPECT_EQ(out.rfind(c.expected, 0), 0u) << c.rate << " Hz, " << c.length << " frames: " << out;
     }
-    FakeFile largest;
-    largest.length = 0xFFFFFFFEll;
-    FakeOpener opener(largest);
+    FakeAudioFile largest;
+    largest.reportedFrames = 0xFFFFFFFEll;
+    FakeAudioFileOpener opener(largest);
     AudioDecoder decoder;
     ASSERT_TRUE(decoder.open("fake.wav"));
     EXPECT_EQ(decoder.getTotalFrames(), 0xFFFFFFFEu);
@@ -315,9 +265,10 @@ TEST(AudioDecoder, ReadAndSeekGuards)
 
 TEST(AudioDecoder, FailedPlatformReadsEndTheFile)
 {
-    FakeFile proto;
+    FakeAudioFile proto;
     proto.readStatus = -4;
-    FakeOpener opener(proto);
+    proto.seekStatus = -5;
+    FakeAudioFileOpener opener(proto);
     AudioDecoder decoder;
     ASSERT_TRUE(decoder.open("fake.wav"));
     std::vector<char> buf(100 * 4, 0x55);

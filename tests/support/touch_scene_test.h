@@ -4,12 +4,15 @@
 
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_touch.h"
+#include "gx/events/event_touch.h"
+#include "gx/platform/gl_view.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/scene.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +50,28 @@ protected:
     {
         if (m_dispatcher && m_behind)
             m_dispatcher->removeEventListener(m_behind);
+    }
+
+    /** One phase of finger 1 at a GL point of the window, handed to the held view as the device hands it over. */
+    void sendTouch(EventTouch::EventCode phase, const Vec2& glPoint)
+    {
+        const Vec2 ui = m_director->convertToUI(glPoint);
+        const intptr_t id = 1;
+        GLView* view = m_director->getOpenGLView();
+        switch (phase) {
+        case EventTouch::EventCode::BEGAN:
+            view->handleTouchesBegin(1, &id, &ui.x, &ui.y);
+            break;
+        case EventTouch::EventCode::MOVED:
+            view->handleTouchesMove(1, &id, &ui.x, &ui.y);
+            break;
+        case EventTouch::EventCode::ENDED:
+            view->handleTouchesEnd(1, &id, &ui.x, &ui.y);
+            break;
+        case EventTouch::EventCode::CANCELLED:
+            view->handleTouchesCancel(1, &id, &ui.x, &ui.y);
+            break;
+        }
     }
 
     ScreenDirector m_screen{kWidth, kHeight};

@@ -160,27 +160,8 @@ protected:
             [this](Ref* sender) { m_log.push_back(static_cast<Widget*>(sender)->getName() + " click"); });
     }
 
-    // One touch phase of finger 1 at a GL point of the window.
-    void touch(Phase phase, const Vec2& glPoint)
-    {
-        const Vec2 ui = m_director->convertToUI(glPoint);
-        const intptr_t id = 1;
-        GLView* view = m_director->getOpenGLView();
-        switch (phase) {
-        case Phase::BEGAN:
-            view->handleTouchesBegin(1, &id, &ui.x, &ui.y);
-            break;
-        case Phase::MOVED:
-            view->handleTouchesMove(1, &id, &ui.x, &ui.y);
-            break;
-        case Phase::ENDED:
-            view->handleTouchesEnd(1, &id, &ui.x, &ui.y);
-            break;
-        case Phase::CANCELED:
-            view->handleTouchesCancel(1, &id, &ui.x, &ui.y);
-            break;
-        }
-    }
+    // One touch phase of finger 1 at a GL point of the window; the widget's phases number like the device's.
+    void touch(Phase phase, const Vec2& glPoint) { sendTouch(static_cast<EventTouch::EventCode>(phase), glPoint); }
 
     void tap(const Vec2& glPoint)
     {

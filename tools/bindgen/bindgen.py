@@ -19,14 +19,15 @@ refused one prints its error and the others still run.
 Description lines ('#' starts a comment):
 
     module gx  register=register_core_bindings  prefix=lua_gx_  namespace=gx  [registration=register_gx_]
-           [classes=N entries=M]              totals: every listed class must then be described
+           [table=gx] [classes=N entries=M]   table: the Lua table the classes join (default: the module's
+                                              name); several modules may share one, each in its own folder
     order  gx.Ref gx.Node(gx.Ref) ...         registration order, each class with its Lua base in brackets
                                               (none: no base); undescribed classes are skipped
     group  name  classes=N  entries=M         a set of listed classes and its totals (entries are checked once
     member gx.Ref gx.Node ...                 every member is described); with groups, each class is in one
     include gx/scene/node.h                   header the file's unit needs
     type   gxui.Widget  cpp=gx::ui::Widget    C++ type of a Lua class described elsewhere
-    class  gx.Node : gx.Ref  [cpp=gx::Node] [entries=85] [collector=keep]
+    class  gx.Node : gx.Ref  [cpp=gx::Node] [entries=85] [collector=keep] [register=register_gx_Node]
     extend gx.Node  [entries=55]              more entries of a class described in a file read earlier (by name)
     new    (params)  [: expression]
     method name [key=K] [wrapper=W] [display=D] (params) [-> result] [: call]
@@ -188,9 +189,10 @@ class Section:
 
 
 class Class:
-    def __init__(self, module, lua, base, cpp, collector, where):
+    def __init__(self, module, lua, base, cpp, collector, where, registration=None):
         self.module, self.lua, self.base, self.cpp, self.collector, self.where = \
             module, lua, base, cpp, collector, where
+        self.registration = registration
         self.short = lua.split('.')[-1]
         self.sections = []
         self.entries = {}  # key -> Entry
@@ -209,9 +211,10 @@ class Group:
 
 class Module:
     def __init__(self):
-        self.name = self.register = self.prefix = self.namespace = self.registration = None
+        self.name = self.table = self.register = self.prefix = self.namespace = self.registration = None
         self.order = []
         self.bases = {}  # lua -> base named in the order ('' for none)
+        self.order_where = {}  # lua -> the order line that lists it
         self.groups = []  # Group, in file order
         self.totals = None  # (classes, entries, where) from the module line
         self.classes = {}  # lua -> Class
@@ -359,7 +362,8 @@ def parse_file(module, path, display_path):
             if not parts:
                 fail(where, 'module line needs a name')
             attrs = parse_attrs(where, parts[1:],
-                                ('register', 'prefix', 'namespace', 'registration', 'classes', 'entries'))
+                                ('register', 'prefix', 'namespace', 'registration', 'table', 'classes',
+                                 'entries'))
             for attr in ('register', 'prefix', 'namespace'):
                 if attr not in attrs:
                     fail(where, 'module line needs %s=' % attr)
@@ -368,6 +372,9 @@ def parse_file(module, path, display_path):
             if 'classes' in attrs:
                 module.totals = (number_attr(where, attrs, 'classes'), number_attr(where, attrs, 'entries'), where)
             module.name = parts[0]
+            module.table = attrs.get('table', module.name)
+            if not IDENT.match(module.table):
+                fail(where, 'table= takes a Lua name')
             module.register, module.prefix, module.namespace = attrs['register'], attrs['prefix'], attrs['namespace']
             module.registration = attrs.get('registration', 'register_%s_' % module.name)
             module.where = where
@@ -380,10 +387,9 @@ def parse_file(module, path, display_path):
                 lua, base = match.group(1), match.group(2) or ''
                 if lua in module.order:
                     fail(where, '%s is listed twice' % lua)
-                if base and module.name and base.startswith(module.name + '.') and base not in module.bases:
-                    fail(where, '%s is listed before its base %s' % (lua, base))
                 module.order.append(lua)
                 module.bases[lua] = base
+                module.order_where[lua] = where
         elif word == 'group':
             parts = rest.split()
             attrs = parse_attrs(where, parts[1:], ('classes', 'entries')) if parts else {}
@@ -416,13 +422,13 @@ def parse_file(module, path, display_path):
             if not match or not LUA_CLASS.match(match.group(1)):
                 fail(where, "class line is 'class <Lua class> [: <base>] [cpp=] [entries=] [collector=]'")
             lua, base = match.group(1), match.group(2) or ''
-            attrs = parse_attrs(where, match.group(3).split(), ('cpp', 'entries', 'collector'))
+            attrs = parse_attrs(where, match.group(3).split(), ('cpp', 'entries', 'collector', 'register'))
             if lua in module.classes:
                 fail(where, '%s is already described at %s' % (lua, module.classes[lua].where))
             if attrs.get('collector', 'default') not in ('default', 'keep'):
                 fail(where, 'collector= is keep (objects Lua never frees) or absent')
             cpp = attrs.get('cpp') or default_cpp(module, lua, where)
-            cls = Class(module, lua, base, cpp, attrs.get('collector'), where)
+            cls = Class(module, lua, base, cpp, attrs.get('collector'), where, attrs.get('register'))
             module.classes[lua] = cls
             section = Section(cls, display_path, where, declared_count(where, attrs))
             cls.sections.append(section)
@@ -475,8 +481,8 @@ def declared_count(where, attrs):
 
 
 def default_cpp(module, lua, where):
-    if module.name and lua.startswith(module.name + '.'):
-        return '%s::%s' % (module.namespace, lua[len(module.name) + 1:])
+    if module.table and lua.startswith(module.table + '.'):
+        return '%s::%s' % (module.namespace, lua[len(module.table) + 1:])
     return None
 
 
@@ -491,11 +497,20 @@ def cpp_of(module, lua, where):
     return cpp
 
 
+def check_order(module):
+    """A base of this module comes before the classes that name it; one outside it is registered earlier."""
+    for position, lua in enumerate(module.order):
+        base = module.bases[lua]
+        if base in module.bases and module.order.index(base) >= position:
+            fail(module.order_where[lua], '%s is listed before its base %s' % (lua, base))
+
+
 def link(module):
     """Checks the order, bases, counts and guards."""
+    check_order(module)
     for cls in module.classes.values():
         if cls.cpp is None:
-            fail(cls.where, "%s needs cpp= (it is outside module %s)" % (cls.lua, module.name))
+            fail(cls.where, "%s needs cpp= (it is outside table %s)" % (cls.lua, module.table))
         if cls.lua not in module.order:
             fail(cls.where, '%s is missing from the order in module.bind' % cls.lua)
         if cls.base != module.bases[cls.lua]:
@@ -752,7 +767,7 @@ def registration_text(cls):
 
 
 def registration_name(cls):
-    return cls.module.registration + cls.short
+    return cls.registration or cls.module.registration + cls.short
 
 
 def class_info_name(cls):
@@ -798,10 +813,10 @@ def module_text(module, include_dir):
         out += ['    &%s,' % class_info_name(c) for c in classes]
         out += ['};', '', '} // namespace', '',
                 'extern const gxb::ModuleInfo lua_%s_module = {"%s", kClasses, %d};'
-                % (module.name, module.name, len(classes))]
+                % (module.name, module.table, len(classes))]
     else:
         out += ['} // namespace', '', 'extern const gxb::ModuleInfo lua_%s_module = {"%s", nullptr, 0};'
-                % (module.name, module.name)]
+                % (module.name, module.table)]
     out += ['', 'int %s(lua_State* L)' % module.register, '{',
             '    return gxb::registerModule(L, lua_%s_module);' % module.name, '}']
     return '\n'.join(out) + '\n'
@@ -823,8 +838,9 @@ def manifest(module):
     def rows(items):
         return ',\n'.join('  ' + json.dumps(item) for item in items)
 
-    return ('{"module": %s, "register": %s,\n "classes": [\n%s\n ],\n "entries": [\n%s\n ]}\n'
-            % (json.dumps(module.name), json.dumps(module.register), rows(classes), rows(entries)))
+    return ('{"module": %s, "table": %s, "register": %s,\n "classes": [\n%s\n ],\n "entries": [\n%s\n ]}\n'
+            % (json.dumps(module.name), json.dumps(module.table), json.dumps(module.register), rows(classes),
+               rows(entries)))
 
 
 def generate(description_dir, out_dir, include_dir, root):

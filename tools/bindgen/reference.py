@@ -122,14 +122,12 @@ def entry_call(cls_lua, form, name):
     return '%s%s%s' % (cls_lua, '.' if form == 'new' else ':', name)
 
 
-def page(module, notes, hand, numbers):
+def page(module, notes, hand, extra, numbers):
     out = ['# Lua module `%s`' % module.name, '',
            'Written by `tools/bindgen/reference.py` from the class descriptions in `%s/%s/` and the hand-written '
            'entries in `%s`; edit those, then run the script. [How to read this page](README.md).'
            % (MODULES, module.name, HAND_WRITTEN), '']
     classes = sorted(bindgen.ordered_classes(module), key=lambda c: c.lua.lower())
-    described = {c.lua for c in classes}
-    extra = sorted(lua for lua in hand if lua.startswith(module.name + '.') and lua not in described)
     out += ['## Classes', '']
     out += [', '.join('[`%s`](#%s)' % (c, anchor(c)) for c in [c.lua for c in classes] + extra), '']
     for cls in classes:
@@ -180,7 +178,9 @@ def index(modules):
     out = ['# The Lua API reference', '',
            'One page per script module, written by `tools/bindgen/reference.py` (the test suite fails when a page '
            'is not current):', '']
-    out += ['- [`%s`](%s.md): %d classes' % (m.name, m.name, len(bindgen.ordered_classes(m))) for m in modules]
+    out += ['- [`%s`](%s.md): %d classes%s' % (m.name, m.name, len(bindgen.ordered_classes(m)),
+                                              ' in the table `%s`' % m.table if m.table != m.name else '')
+            for m in modules]
     out += ['', 'Each entry is called as `Class:entry(...)` (also for static entries and constructors: '
             '`gx.Sprite:create("a.png")`; `new` also as `gx.Node.new()`), one line per accepted argument list, '
             'tried in order. Argument kinds:', '',
@@ -207,19 +207,23 @@ def index(modules):
 def build_pages():
     hand = read_hand_written(os.path.join(ROOT, HAND_WRITTEN))
     base = os.path.join(ROOT, MODULES)
-    modules, pages = [], {}
-    numbers = [(h, header, enum, what, read_numbers(header, enum)) for h, header, enum, what in NUMBER_TABLES]
+    loaded = []
     for name in sorted(os.listdir(base)):
         folder = os.path.join(base, name)
-        if not os.path.isfile(os.path.join(folder, 'module.bind')):
-            continue
-        module, notes = load_module(folder)
-        modules.append(module)
-        pages['%s.md' % module.name] = page(module, notes, hand, numbers if module.name == 'gx' else [])
-    known = {m.name for m in modules}
-    strays = sorted(lua for lua in hand if lua.split('.')[0] not in known)
+        if os.path.isfile(os.path.join(folder, 'module.bind')):
+            loaded.append(load_module(folder))
+    modules = [module for module, _ in loaded]
+    # Hand-written tables no module describes (gx.utils) go on the core module's page.
+    described = {lua for module in modules for lua in module.classes}
+    extra = sorted(lua for lua in hand if lua not in described)
+    strays = [lua for lua in extra if not lua.startswith('gx.')]
     if strays:
         raise bindgen.DescriptionError('%s: classes of no module: %s' % (HAND_WRITTEN, ', '.join(strays)))
+    numbers = [(h, header, enum, what, read_numbers(header, enum)) for h, header, enum, what in NUMBER_TABLES]
+    pages = {}
+    for module, notes in loaded:
+        core = module.name == 'gx'
+        pages['%s.md' % module.name] = page(module, notes, hand, extra if core else [], numbers if core else [])
     pages['README.md'] = index(modules)
     return pages
 

@@ -18,21 +18,41 @@ if not updater then
     return
 end
 
+-- Event codes the updater sends when it enters its failed state: the version query or the patch's run failed.
+local kFailureEvents = {[1] = true, [9] = true}
+
 local director = gx.Director:getInstance()
+local dispatcher = director:getEventDispatcher()
 local scene = gx.Scene:create()
 local watcher = gx.Node:create()
 scene:addChild(watcher)
 
 local frames, firstFailure, handedOver = 0, nil, false
+-- The updater's events: each names what happened, with the file and message it concerns.
+local listener = gx.EventListenerAssetsManagerEx:create(updater, function(event)
+    local code = event:getEventCode()
+    if kFailureEvents[code] then
+        print("sample updater: event " .. code .. " " .. event:getAssetId() .. " " .. event:getMessage())
+        firstFailure = firstFailure or frames
+    end
+end)
+dispatcher:addEventListenerWithFixedPriority(listener, 1)
+
+local function handOver()
+    handedOver = true
+    -- The game's scripts run in a fresh Lua state: nothing of this one may hear the updater any more.
+    dispatcher:removeEventListener(listener)
+end
+
 watcher:scheduleUpdateWithPriorityLua(function()
     if handedOver then
         return
     end
     frames = frames + 1
     local state = updater:getState()
-    if state == nil or state == kComplete then
+    if state == kComplete then
         -- The updater's own steps hand over once it is complete.
-        handedOver = true
+        handOver()
         return
     end
     if state == kFailed and not firstFailure then
@@ -40,7 +60,7 @@ watcher:scheduleUpdateWithPriorityLua(function()
     end
     local givenUp = firstFailure and kWaitingStates[state] and frames - firstFailure >= kFramesAfterFailure
     if givenUp or frames >= kFramesBeforeOffline then
-        handedOver = true
+        handOver()
         print("sample updater: the update service does not answer; starting from what is installed")
         updater:onLuaSuccess()
     end

@@ -7,10 +7,12 @@
 #include <langinfo.h>
 #include <sys/time.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace gx {
 
@@ -38,8 +40,25 @@ const char* getEngineVersion()
 
 namespace gx::utils {
 
+namespace {
+
+ClockSource& clockSource()
+{
+    static ClockSource s_source;
+    return s_source;
+}
+
+} // namespace
+
+void setClockSource(ClockSource source)
+{
+    clockSource() = std::move(source);
+}
+
 double gettime()
 {
+    if (const ClockSource& source = clockSource())
+        return source();
     struct timeval now;
     gettimeofday(&now, nullptr);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1000000.0;
@@ -47,6 +66,10 @@ double gettime()
 
 int64_t getTimeInMilliseconds()
 {
+    if (const ClockSource& source = clockSource()) {
+        const double seconds = source();
+        return std::isfinite(seconds) ? static_cast<int64_t>(std::llround(seconds * 1000.0)) : 0;
+    }
     struct timeval now;
     gettimeofday(&now, nullptr);
     return static_cast<int64_t>(now.tv_sec) * 1000 + static_cast<int64_t>(now.tv_usec) / 1000;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace gx {
@@ -23,10 +24,16 @@ namespace gx::utils {
 /** The language of a code by its first two characters ("pt-BR" is Portuguese); English for anything unknown. */
 Language getLanguageTypeByISO2(const char* code);
 
-/** Wall-clock seconds since the Unix epoch, with microseconds. */
+/** Seconds since the Unix epoch, with microseconds: the wall clock unless a clock source is set. */
 double gettime();
-/** Wall-clock milliseconds since the Unix epoch. */
+/** Milliseconds since the Unix epoch, from the same clock as gettime. */
 int64_t getTimeInMilliseconds();
+
+/** Seconds since the Unix epoch, read by gettime and getTimeInMilliseconds in place of the wall clock. */
+using ClockSource = std::function<double()>;
+/** Makes gettime and getTimeInMilliseconds read the source (tests step it; a repeatable run points it at game
+ *  time); null restores the wall clock. Set it while no other thread reads the time. */
+void setClockSource(ClockSource source);
 
 /** Reads a double from text, keeping at most 255 characters and 7 digits after the first "."; null gives 0. */
 double atof(const char* str);

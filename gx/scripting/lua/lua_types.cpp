@@ -444,6 +444,25 @@ int luaCollectorKeep(lua_State*)
     return 0;
 }
 
+int luaCollectorRelease(lua_State* L)
+{
+    if (Ref* object = static_cast<Ref*>(detail::collectedObject(L))) {
+        // Cut the userdata off first: a finaliser that runs again (or a resurrected value) finds nothing to release.
+        *static_cast<void**>(lua_touserdata(L, 1)) = nullptr;
+        object->release();
+    }
+    return 0;
+}
+
+void luaPushByteArray(lua_State* L, const unsigned char* bytes, std::size_t count)
+{
+    lua_createtable(L, static_cast<int>(count), 0); // stack: array
+    for (std::size_t i = 0; i < count; ++i) {
+        lua_pushinteger(L, bytes[i]);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+}
+
 namespace detail {
 
 void* collectedObject(lua_State* L)

@@ -3,6 +3,7 @@
 
 #include "gx/runtime/base/ref.h"
 
+#include <cstddef>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -36,6 +37,12 @@ bool luaIsUsertypeStatic(lua_State* L, int index, const void* metatable, const c
 
 /** Collector of classes whose objects Lua never frees: reference-counted classes and singletons. */
 int luaCollectorKeep(lua_State* L);
+/** Collector of reference-counted objects that Lua holds one reference of (pushed with tolua_pushusertype and
+ *  tolua_register_gc): gives that reference back, once. */
+int luaCollectorRelease(lua_State* L);
+
+/** Pushes bytes as a new Lua array {b1, b2, ...} of numbers 0 to 255. */
+void luaPushByteArray(lua_State* L, const unsigned char* bytes, std::size_t count);
 
 namespace detail {
 /** The native pointer of the userdata a collector runs for (index 1); null when cut off. */

@@ -151,6 +151,21 @@ TEST(Utils, TimeFunctionsReadTheSameWallClock)
     EXPECT_LE(inSeconds, static_cast<double>(after + 1) / 1000.0);
 }
 
+TEST(Utils, ASetClockSourceReplacesTheWallClockUntilCleared)
+{
+    double now = 1700000000.25;
+    utils::setClockSource([&now] { return now; });
+    EXPECT_DOUBLE_EQ(utils::gettime(), 1700000000.25);
+    EXPECT_EQ(utils::getTimeInMilliseconds(), 1700000000250);
+    now += 1.0 / 60.0;
+    EXPECT_EQ(utils::getTimeInMilliseconds(), 1700000000267);
+
+    utils::setClockSource(nullptr);
+    const double wall = utils::gettime();
+    EXPECT_GT(wall, 1.0e9);
+    EXPECT_NE(wall, now);
+}
+
 TEST(Utils, HashesBytesAsLowerCaseMd5Hex)
 {
     struct Case {

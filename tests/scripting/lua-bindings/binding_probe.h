@@ -82,6 +82,13 @@ inline Shape* Shape::createUnlisted()
     return shape;
 }
 
+/** probe.Extra: a class of a second module in the same Lua table. */
+class Extra : public Shape
+{
+public:
+    std::string kind() const { return "extra"; }
+};
+
 /** probe.Plain: not reference-counted, so Lua owns what its constructor makes. */
 struct Plain
 {

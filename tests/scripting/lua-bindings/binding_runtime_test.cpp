@@ -5,6 +5,7 @@
 #include "tests/scripting/lua-bindings/binding_probe.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/scripting/lua-bindings/lua_probe_auto.h"
+#include "tests/scripting/lua-bindings/lua_probe_more_auto.h"
 #include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ protected:
     {
         LuaBindingTest::SetUp();
         register_probe_bindings(L);
+        register_probe_more_bindings(L);
         // reads counts the fields read from V, a table whose every field is 1.
         run("s = probe.Shape:new() s:retain() reads = 0 "
             "V = setmetatable({}, {__index = function() reads = reads + 1 return 1 end})");
@@ -210,6 +212,19 @@ TEST(BindingRuntime, ModuleClassesKeepRefAtTheStartOfTheirObjects)
     }
 }
 
+// A second module fills the same table: the first module's classes stay, and its class derives from theirs.
+TEST_F(BindingRuntimeTest, ASecondModuleJoinsTheTableOfTheFirst)
+{
+    EXPECT_STREQ(lua_probe_more_module.name, "probe");
+    expectRows({
+        {"local e = probe.Extra:new() return tolua.type(e) .. ' ' .. e:kind() .. ' ' .. e:single(2, 'x')",
+         "probe.Extra extra single 2 x"},
+        {"return type(probe.Shape.single) .. ' ' .. type(probe.Plain.new)", "function function"},
+        {"return probe.Extra.kind(s)",
+         "error in function 'lua_probe_more_Extra_kind'.\n     argument #1 is 'probe.Shape'; 'probe.Extra' expected.\n"},
+    });
+}
+
 // ---- The generator refuses bad descriptions with the file and line.
 
 // Runs the generator once over the module folders (root: base); its error output.
@@ -256,6 +271,13 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
          "c.bind:2: at most 15 parameters"},
         {nullptr, "class m.A\nmethod f expected=two (int a, int b = 1)\n", "c.bind:2: expected= takes a number"},
         {nullptr, "class m.A\nmethod f key=g expected=2 (int a = 1) -> ResourceData\n", "succeeded"},
+        // A module may fill another table: its classes take that table's name, bases may come from another module.
+        {"module m register=r prefix=p namespace=n table=t\norder t.A(gx.Ref) t.B(t.A)\n",
+         "class t.A : gx.Ref\nmethod f (t.B b) -> t.A\nclass t.B : t.A\n", "succeeded"},
+        {"module m register=r prefix=p namespace=n table=t\norder t.B(t.A)\norder t.A\n", "",
+         "module.bind:2: t.B is listed before its base t.A"},
+        {"module m register=r prefix=p namespace=n table=t\norder m.A\n", "class m.A\n",
+         "c.bind:1: m.A needs cpp= (it is outside table t)"},
         {"module m register=r\n", "", "module.bind:1: module line needs prefix="},
         {nullptr, "extend m.A\nclass m.A\n", "c.bind:1: extend of m.A: no file read before this one describes it"},
         {nullptr, "class m.A\nmethod f ()\nextend m.A entries=1\nmethod f ()\n",

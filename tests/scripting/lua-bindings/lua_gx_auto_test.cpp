@@ -114,7 +114,10 @@ TEST_F(LuaGxAutoTest, ClassesRegisterInOrderWithTheirTypeNames)
         // Userdata hold the pushed pointer: any cast of it must find the engine object (-1: held as itself).
         EXPECT_TRUE(info.refOffset() == 0 || info.refOffset() == -1) << info.luaName;
         EXPECT_EQ(luaTypeNameByTypeId[info.typeName()], info.luaName);
-        EXPECT_EQ(luaTypeNameByClassName[info.name], info.luaName);
+        // Plain names the experimental tile maps registered later take over.
+        const std::string plainName = info.name;
+        const bool takenOver = plainName == "TMXLayer" || plainName == "TMXTiledMap";
+        EXPECT_EQ(luaTypeNameByClassName[info.name], takenOver ? "gxexp." + plainName : info.luaName);
         // Stock tolua++: the module field is the class's metatable.
         lua_getglobal(L, "gx");              // stack: gx
         lua_getfield(L, -1, info.name);      // stack: gx, class

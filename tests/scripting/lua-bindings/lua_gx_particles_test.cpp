@@ -35,16 +35,12 @@ protected:
         LuaScreenTest::SetUp();
         if (!openScreen(64, 64))
             GTEST_SKIP() << "no GL ES 2 context";
-        m_scene = Scene::create();
-        m_screen->run(m_scene);
-        m_screen->drawFrame();
+        m_scene = runSceneGlobal();
         m_dir.write("fire.png", test::solidPng(4, 4, 255, 128, 0, 255));
         m_dir.write("fire.plist", test::plistFile(test::basicEmitter(10) + test::plistString("textureFileName",
                                                                                             "fire.png")));
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
         ASSERT_NE(setTextureGlobal("tex", "fire.png"), nullptr);
-        m_stack->pushObject(m_scene, "gx.Scene");
-        lua_setglobal(L, "scene");
         // A small working definition table.
         run("def = {maxParticles = 5, emitterType = 0, particleLifespan = 1, duration = -1, speed = 10, "
             "startParticleSize = 4, finishParticleSize = -1, blendFuncSource = 1, blendFuncDestination = 771}");

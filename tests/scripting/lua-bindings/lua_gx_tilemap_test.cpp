@@ -51,9 +51,7 @@ protected:
         LuaScreenTest::SetUp();
         if (!openScreen(64, 64))
             GTEST_SKIP() << "no GL ES 2 context";
-        m_scene = Scene::create();
-        m_screen->run(m_scene);
-        m_screen->drawFrame();
+        m_scene = runSceneGlobal();
         // Each 8-pixel tile one colour (tile id 1 + column + 4 × row); the margin and the spacing black.
         m_dir.write("tiles.png", test::rgbaPng(40, 40, [](int x, int y) {
             if (x == 0 || y == 0 || (x - 1) % 10 >= 8 || (y - 1) % 10 >= 8)
@@ -62,8 +60,6 @@ protected:
         }));
         m_dir.write("map.tmx", mapText());
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
-        m_stack->pushObject(m_scene, "gx.Scene");
-        lua_setglobal(L, "scene");
         lua_pushlstring(L, mapText().data(), mapText().size());
         lua_setglobal(L, "mapText");
         lua_pushstring(L, m_dir.path().c_str());

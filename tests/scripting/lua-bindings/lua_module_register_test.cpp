@@ -69,7 +69,6 @@ TEST(LuaModuleRegister, TheTreeKeepsItsFixedOrder)
         "    register_richtext_manual",
         "  register_extension_group",
         "    register_extension_bindings",
-        "    register_assets_manager_bridge",
         "    register_extension_manual",
         "  register_sinew_group",
         "    register_sinew_bindings",

@@ -7,6 +7,7 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/scene.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/screen_director.h"
 
@@ -54,6 +55,17 @@ protected:
     {
         m_screen.emplace(width, height);
         return m_screen->isValid();
+    }
+
+    /** A new scene running on the screen, drawn once, as the script global "scene". */
+    Scene* runSceneGlobal()
+    {
+        Scene* scene = Scene::create();
+        m_screen->run(scene);
+        m_screen->drawFrame();
+        m_stack->pushObject(scene, "gx.Scene");
+        lua_setglobal(L, "scene");
+        return scene;
     }
 
     /** Loads image through the texture cache as the script global name; null when it does not load. */

@@ -465,6 +465,11 @@ bool positive(const Call& call, int slot)
     return std::isfinite(value) && value > 0.0;
 }
 
+bool atLeastOne(const Call& call, int slot)
+{
+    return slot >= 0 && call.kind(slot) == Kind::Int && call.i32(slot) >= 1;
+}
+
 bool pixelFormat(const Call& call, int slot)
 {
     if (slot < 0 || call.kind(slot) != Kind::Int)

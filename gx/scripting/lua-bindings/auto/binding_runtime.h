@@ -378,6 +378,8 @@ bool writableName(const Call& call, int slot);
 bool withinPreviousString(const Call& call, int slot);
 /** The number argument is finite and above 0. */
 bool positive(const Call& call, int slot);
+/** The int argument is 1 or more (a count of things run at once, where 0 would run none). */
+bool atLeastOne(const Call& call, int slot);
 /** The int argument is a pixel format textures know: AUTO (0) to ATC_INTERPOLATED_ALPHA (20). */
 bool pixelFormat(const Call& call, int slot);
 /** The uint argument counts projection stacks: 1 to 16. */

@@ -169,27 +169,11 @@ int getPropertiesForGID(lua_State* L)
     return 1;
 }
 
-// A coordinate outside the layer reads 0 with no flags: the layer checks it.
 int getTileGIDAt(lua_State* L)
 {
-    const LuaBindingNames& names = kGetTileGIDAt;
-    auto* self = luaBindingSelf<TMXLayer>(L, kTMXLayer, names);
-    const int argc = argumentCount(L);
-    if (argc != 1 && argc != 2)
-        return luaArgCountError(L, names, argc);
-    Vec2 coordinate;
-    if (!luaval_to_vec2(L, 2, &coordinate, names.luaName))
-        return 0;
-    uint32_t flags = 0;
-    if (argc == 2) {
-        // Only converted: the value is not used.
-        int unused = 0;
-        if (!luaval_to_int32(L, 3, &unused, names.luaName))
-            return 0;
-    }
-    lua_pushnumber(L, self->getTileGIDAt(coordinate, &flags));
-    lua_pushnumber(L, argc == 2 ? static_cast<int32_t>(flags) : 0);
-    return 2;
+    return detail::luaTileGIDAt(L, kTMXLayer, kGetTileGIDAt, [](void* layer, const Vec2& cell, uint32_t* flags) {
+        return static_cast<TMXLayer*>(static_cast<Ref*>(layer))->getTileGIDAt(cell, flags);
+    });
 }
 
 int setTiles(lua_State* L)
@@ -249,6 +233,29 @@ std::vector<LuaPatchFunction> luaLabelManualFunctions()
 std::vector<LuaPatchFunction> luaTMXTiledMapManualFunctions()
 {
     return {{"getPropertiesForGID", &getPropertiesForGID}};
+}
+
+// A coordinate outside the layer reads 0 with no flags: the layer checks it.
+int luaTileGIDAt(lua_State* L, const char* luaClass, const LuaBindingNames& names, TileGIDReader read)
+{
+    void* self = luaBindingSelf(L, luaClass, names.cName, names.selfText);
+    const int argc = argumentCount(L);
+    if (argc != 1 && argc != 2)
+        return luaArgCountError(L, names, argc);
+    Vec2 coordinate;
+    if (!luaval_to_vec2(L, 2, &coordinate, names.luaName))
+        return 0;
+    uint32_t flags = 0;
+    if (argc == 2) {
+        // Only converted: the value is not used.
+        int unused = 0;
+        if (!luaval_to_int32(L, 3, &unused, names.luaName))
+            return 0;
+    }
+    const uint32_t gid = read(self, coordinate, &flags);
+    lua_pushnumber(L, gid);
+    lua_pushnumber(L, argc == 2 ? static_cast<int32_t>(flags) : 0);
+    return 2;
 }
 
 std::vector<LuaPatchFunction> luaTMXLayerManualFunctions()

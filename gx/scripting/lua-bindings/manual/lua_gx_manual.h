@@ -1,6 +1,7 @@
 #pragma once
 // The hand-written functions of module "gx": additions to the class tables of the generated module.
 
+#include <cstdint>
 #include <vector>
 
 struct lua_State;
@@ -8,8 +9,10 @@ struct lua_State;
 namespace gx {
 
 class Layer;
+struct LuaBindingNames;
 struct LuaClassPatch;
 struct LuaPatchFunction;
+struct Vec2;
 
 /** The class patches of register_core_manual_extensions, in their fixed order. */
 const std::vector<LuaClassPatch>& coreClassExtensions();
@@ -54,6 +57,11 @@ std::vector<LuaPatchFunction> luaUserDefaultManualFunctions();
 std::vector<LuaPatchFunction> luaLabelManualFunctions();
 std::vector<LuaPatchFunction> luaTMXTiledMapManualFunctions();
 std::vector<LuaPatchFunction> luaTMXLayerManualFunctions();
+/** A tile layer's GID at a cell (receiver held as its Ref*), its flip bits written to flags. */
+using TileGIDReader = uint32_t (*)(void* layer, const Vec2& cell, uint32_t* flags);
+/** getTileGIDAt(position [, flags]) of a tile layer class: the GID and, with two arguments, the flags (0 with one);
+ *  no result when an argument does not convert. */
+int luaTileGIDAt(lua_State* L, const char* luaClass, const LuaBindingNames& names, TileGIDReader read);
 std::vector<LuaPatchFunction> luaApplicationManualFunctions();
 std::vector<LuaPatchFunction> luaGLViewManualFunctions();
 std::vector<LuaPatchFunction> luaCameraManualFunctions();

@@ -1,11 +1,17 @@
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 
+#include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
-#include "gx/scripting/lua-bindings/manual/lua_assets_manager_bridge.h"
+#include "gx/scripting/lua-bindings/manual/lua_downloader.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_experimental_manual.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_extension_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
+#include "gx/scripting/lua-bindings/manual/lua_web_socket.h"
+#include "gx/scripting/lua-bindings/manual/lua_xml_http_request.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
@@ -31,10 +37,10 @@ const std::vector<LuaRegistration>& networkGroup()
 {
     static const std::vector<LuaRegistration> rows = {
         {"register_preload_modules", register_preload_modules},
-        {"register_websocket", nullptr},
-        {"register_websocket_handlers", nullptr},
-        {"register_xmlhttprequest", nullptr},
-        {"register_downloader", nullptr},
+        {"register_websocket", register_websocket},
+        {"register_websocket_handlers", register_websocket_handlers},
+        {"register_xmlhttprequest", register_xmlhttprequest},
+        {"register_downloader", register_downloader},
     };
     return rows;
 }
@@ -69,11 +75,8 @@ const std::vector<LuaRegistration>& uiGroup()
 const std::vector<LuaRegistration>& extensionGroup()
 {
     static const std::vector<LuaRegistration> rows = {
-        {"register_extension_bindings", nullptr},
-        // Stands in for the generated gx.AssetsManagerEx until the extension module has it; it runs after the
-        // core module so that it never creates "gx" first.
-        {"register_assets_manager_bridge", register_assets_manager_bridge},
-        {"register_extension_manual", nullptr},
+        {"register_extension_bindings", register_extension_bindings},
+        {"register_extension_manual", register_extension_manual},
     };
     return rows;
 }
@@ -123,8 +126,8 @@ const std::vector<LuaRegistration>& luaStartupRegistrations()
         {"register_core_manual_extensions", register_core_manual_extensions},
         {"register_utils_module", register_utils_module},
         {"register_math_globals", register_math_globals},
-        {"register_tmx_experimental_bindings", nullptr},
-        {"register_experimental_manual", nullptr},
+        {"register_tmx_experimental_bindings", register_tmx_experimental_bindings},
+        {"register_experimental_manual", register_experimental_manual},
         {"register_glnode_manual", nullptr},
         {"register_objc_bridge", register_objc_bridge},
         {"register_deprecated_bindings", nullptr},

@@ -1,0 +1,68 @@
+#pragma once
+// What the network bindings share: their string test and text reads, their type error, opening the "gx" module
+// around a class registration, and calling a handler with the empty string.
+
+#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/runtime/base/script_engine_protocol.h"
+#include "gx/runtime/base/script_event.h"
+#include "gx/scripting/lua/lua_binding_checks.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <string>
+
+namespace gx::detail {
+
+/** The string test: a string, a number, or nil (read as empty). */
+inline bool isScriptText(lua_State* L, int index)
+{
+    return lua_isnil(L, index) || lua_isstring(L, index);
+}
+
+/** The text at the index, zero bytes kept; empty for anything that is not a string or number. */
+inline std::string scriptTextAt(lua_State* L, int index)
+{
+    size_t length = 0;
+    const char* text = lua_isstring(L, index) ? lua_tolstring(L, index, &length) : nullptr;
+    return text ? std::string(text, length) : std::string();
+}
+
+/** Raises "#ferror in function '<name>'." for the argument at the index. Does not return. */
+inline int scriptTypeError(lua_State* L, const char* name, int index, const char* expected)
+{
+    tolua_Error error{};
+    luaFillError(&error, index, expected);
+    return luaBindingError(L, LuaErrorText::TypeMismatch, name, &error);
+}
+
+/** Declares the user type and opens the globals and the "gx" module; closeGxModule ends both. */
+inline void openGxModule(lua_State* L, const char* luaClass)
+{
+    tolua_open(L);
+    tolua_usertype(L, luaClass);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr); // stack: globals
+    tolua_module(L, "gx", 0);
+    tolua_beginmodule(L, "gx"); // stack: globals, gx
+}
+
+inline void closeGxModule(lua_State* L)
+{
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+}
+
+/** Calls the script handler with one argument, the empty string, through the current script engine; nothing for
+ *  the handler 0. */
+inline void sendCommonScriptEvent(int handler)
+{
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    if (handler == 0 || !engine)
+        return;
+    CommonScriptData data(handler, "");
+    ScriptEvent event{kCommonEvent, &data};
+    engine->sendEvent(&event);
+}
+
+} // namespace gx::detail
