@@ -110,8 +110,9 @@ int main(int argc, char** argv)
             replay.loadFile(options.input);
     });
 
-    // One line for every service this target stands in for, instead of one from each at its first call.
-    std::printf("gx-client: stand-ins on this target: no publisher SDK, no review-state service, no crash-report "
+    // One line for every service this target stands in for, instead of one from each at its first call. Only the
+    // summary starts with "gx-client: ".
+    std::printf("stand-ins on this target: no publisher SDK, no review-state service, no crash-report "
                 "client (native crashes are not captured)\n");
     std::fflush(stdout);
 
