@@ -30,6 +30,11 @@ GLuint s_currentVAO = 0;
 void invalidateStateCache()
 {
     Director::getInstance()->resetMatrixStack();
+    forgetCachedBindings();
+}
+
+void forgetCachedBindings()
+{
     s_currentProgram = kUnknown;
     for (GLuint& bound : s_currentBoundTexture)
         bound = kUnknown;

@@ -22,6 +22,9 @@ enum : uint32_t
 
 /** Resets the director's matrix stacks and forgets every cached binding, so the next calls reach GL. */
 void invalidateStateCache();
+/** Forgets every cached binding (program, textures, active unit, blend pair, attributes, vertex array) and
+ *  nothing else: for code that used GL behind the cache in the middle of a frame, whose matrix stacks stay. */
+void forgetCachedBindings();
 
 /** Makes the program current unless it already is. */
 void useProgram(uint32_t program);

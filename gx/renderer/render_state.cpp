@@ -232,6 +232,21 @@ void RenderState::StateBlock::bindNoRestore()
     mirror->m_bits |= m_bits;
 }
 
+void RenderState::StateBlock::reissueDefaultState()
+{
+    const StateBlock* mirror = s_defaultState;
+    if (!mirror)
+        return;
+    enableOrDisable(GL_BLEND, mirror->m_blendEnabled);
+    glBlendFunc(mirror->m_blendSrc, mirror->m_blendDst);
+    enableOrDisable(GL_CULL_FACE, mirror->m_cullFaceEnabled);
+    glCullFace(mirror->m_cullFaceSide);
+    glFrontFace(mirror->m_frontFace);
+    enableOrDisable(GL_DEPTH_TEST, mirror->m_depthTestEnabled);
+    glDepthMask(mirror->m_depthWriteEnabled ? GL_TRUE : GL_FALSE);
+    glDepthFunc(mirror->m_depthFunction);
+}
+
 void RenderState::StateBlock::restore(int64_t overrideBits)
 {
     StateBlock* mirror = s_defaultState;

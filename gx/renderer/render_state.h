@@ -49,6 +49,9 @@ public:
         void bindNoRestore();
         /** Resets GL, and the default block, to the defaults for every field modified there and not in overrideBits. */
         static void restore(int64_t overrideBits);
+        /** Issues every field of the default block (the mirror) to GL, modified or not: for after code that set
+         *  this state behind the mirror. Nothing before initialize. */
+        static void reissueDefaultState();
 
         void setBlend(bool enabled);
         void setBlendSrc(uint32_t blendSrc);

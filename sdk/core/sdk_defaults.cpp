@@ -3,6 +3,7 @@
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/user_defaults_store.h"
+#include "sdk/platform/secure_item_store.h"
 
 #include <cmath>
 #include <cstdint>
@@ -21,6 +22,8 @@ constexpr const char* kSecretKeys[] = {
 struct SecretSlot
 {
     std::mutex mutex;
+    /** Until a store is chosen, secrets go to the device's. */
+    bool chosen = false;
     std::shared_ptr<SecretStore> store;
 };
 
@@ -33,8 +36,12 @@ SecretSlot& secretSlot()
 std::shared_ptr<SecretStore> secretStore()
 {
     SecretSlot& slot = secretSlot();
-    std::lock_guard<std::mutex> lock(slot.mutex);
-    return slot.store;
+    {
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        if (slot.chosen)
+            return slot.store;
+    }
+    return SecureItemStore::shared();
 }
 
 gx::UserDefaultsStore* store()
@@ -57,7 +64,16 @@ void SdkDefaults::setSecretStore(std::shared_ptr<SecretStore> store)
 {
     SecretSlot& slot = secretSlot();
     std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.chosen = true;
     slot.store = std::move(store);
+}
+
+void SdkDefaults::useDeviceSecretStore()
+{
+    SecretSlot& slot = secretSlot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.chosen = false;
+    slot.store.reset();
 }
 
 std::optional<SdkValue> SdkDefaults::objectForKey(const std::string& key)

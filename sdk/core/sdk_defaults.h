@@ -25,8 +25,8 @@ public:
  * The SDK's user defaults. Texts, booleans, 32-bit integers and finite doubles are stored as the engine's store keeps
  * them (so values that others write, such as "State", read back as they were); every other value is stored as a byte
  * block in the SDK value's stored form. The secret keys (saved accounts and passwords, tokens, the session record,
- * the purchase log) go to the secret store instead, never to the user-defaults file; without a secret store they are
- * not kept at all. Any thread: the engine's store serialises.
+ * the purchase log) go to the secret store instead (the device's secure store unless another is set), never to the
+ * user-defaults file; with no secret store they are not kept at all. Any thread: the engine's store serialises.
  */
 class SdkDefaults
 {
@@ -47,6 +47,8 @@ public:
     static bool isSecretKey(const std::string& key);
     /** Where secret keys go from now on; null leaves them unkept. */
     static void setSecretStore(std::shared_ptr<SecretStore> store);
+    /** Secret keys go to the device's secure store (SecureItemStore::shared()), as they do until a store is set. */
+    static void useDeviceSecretStore();
 };
 
 } // namespace sdk

@@ -1,13 +1,24 @@
 #include "sdk/vorquentasid.h"
 
 #include "sdk/bridge/sdk_delegate.h"
+#include "sdk/core/sdk_settings.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
+#include "sdk/platform/attribution.h"
 
 void Vorquentasid::ZiDong(gx::Application*, const gx::ValueMap&)
 {
     sdk_stand_in::record("ZiDong");
     // Before the first script: the scripts' door to the SDK.
     SDKDelegate::registerClass();
+    // Install attribution in production, with its log suppression allowed; without an app token it stays off.
+    if (const std::optional<std::string> token =
+            sdk::SdkSettings::value(sdk::SdkSettings::Setting::AttributionAppToken)) {
+        sdk::SdkValue config = sdk::SdkValue::dictionary();
+        config.set("appToken", sdk::SdkValue::text(*token));
+        config.set("environment", sdk::SdkValue::text("production"));
+        config.set("allowSuppressLogLevel", sdk::SdkValue::boolean(true));
+        sdk::Attribution::start(config);
+    }
 }
 
 void Vorquentasid::HuoquJieGuosuccess(const StateSuccessHandler& success, const StateFailureHandler& failure)

@@ -1,6 +1,7 @@
 // The SDK's user defaults: every kind back as it was stored, values written by others, and secrets kept out of the
 // user-defaults file.
 #include "sdk/core/sdk_defaults.h"
+#include "sdk/platform/secure_item_store.h"
 
 #include "gx/runtime/linux/user_defaults_store_linux.h"
 #include "tests/sdk/sdk_test_support.h"
@@ -60,7 +61,7 @@ class SdkDefaultsTest : public SdkTest
 protected:
     void TearDown() override
     {
-        SdkDefaults::setSecretStore(nullptr);
+        SdkDefaults::useDeviceSecretStore();
         for (const char* key : {"sdk.test", "State", "YongHuYanZhengXinXi", "last_password"})
             SdkDefaults::removeObject(key);
         SdkDefaults::synchronize();
@@ -120,6 +121,7 @@ TEST_F(SdkDefaultsTest, SecretsNeverReachTheUserDefaultsFile)
     record.set("ck", SdkValue::text("check-value"));
 
     // Without a secure store a secret is not kept at all.
+    SdkDefaults::setSecretStore(nullptr);
     LogCapture log;
     standardStore()->setString("last_password", password); // as an older build might have left it
     SdkDefaults::setObject("last_password", SdkValue::text(password));
@@ -144,6 +146,22 @@ TEST_F(SdkDefaultsTest, SecretsNeverReachTheUserDefaultsFile)
     EXPECT_FALSE(secrets->read("last_password").has_value());
     EXPECT_TRUE(SdkDefaults::isSecretKey("IPComeChuZhi"));
     EXPECT_FALSE(SdkDefaults::isSecretKey("UrlStr"));
+}
+
+TEST_F(SdkDefaultsTest, SecretsGoToTheDeviceSecureStoreUnlessAnotherIsSet)
+{
+    const std::string password = "device+secret";
+    SdkDefaults::setSecretStore(std::make_shared<MemorySecrets>());
+    SdkDefaults::useDeviceSecretStore();
+    SdkDefaults::setObject("last_password", SdkValue::text(password));
+
+    EXPECT_EQ(sdk::SecureItemStore::shared()->read("last_password"), SdkValue::text(password));
+    EXPECT_EQ(SdkDefaults::stringForKey("last_password"), std::optional<std::string>(password));
+    ASSERT_TRUE(SdkDefaults::synchronize());
+    EXPECT_EQ(storeFile().find(password), std::string::npos);
+
+    SdkDefaults::removeObject("last_password");
+    EXPECT_FALSE(sdk::SecureItemStore::shared()->read("last_password").has_value());
 }
 
 } // namespace

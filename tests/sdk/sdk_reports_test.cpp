@@ -38,7 +38,7 @@ protected:
     {
         sdk::SdkDefaults::removeObject("YongHuYanZhengXinXi");
         sdk::SdkDefaults::removeObject("UUID");
-        sdk::SdkDefaults::setSecretStore(nullptr);
+        sdk::SdkDefaults::useDeviceSecretStore();
         NEW_SSystem::ND_SystemDeleID();
         SdkServerTest::TearDown();
     }

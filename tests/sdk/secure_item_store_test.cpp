@@ -11,9 +11,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace sdk {
 namespace {
@@ -120,6 +123,37 @@ TEST(SecureItemStore, DamagedItemsReadAsNullWithALineThatHoldsNoneOfTheirBytes)
     ASSERT_TRUE(store.write("a", SdkValue::text(secret)));
     writeBytes(store.itemPath("b"), fileBytes(store.itemPath("a")));
     EXPECT_FALSE(store.read("b"));
+}
+
+TEST(SecureItemStore, ThreadsOnOneFreshFolderShareItsKeyAndSeeWholeValues)
+{
+    // Two stores over a folder that has no key yet race to make it; writers replace one item while readers read it.
+    TempDir dir;
+    const std::string folder = dir.at("items");
+    SecureItemStore first(folder);
+    SecureItemStore second(folder);
+    std::atomic<int> damaged{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            SecureItemStore& store = (t % 2) ? second : first;
+            for (int i = 0; i < 12; ++i) {
+                if (t < 2) {
+                    if (!store.write("com.keychainKeyCZ", receipt("writer" + std::to_string(t))))
+                        ++damaged;
+                } else if (const std::optional<SdkValue> value = store.read("com.keychainKeyCZ")) {
+                    if (*value != receipt("writer0") && *value != receipt("writer1"))
+                        ++damaged;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(damaged.load(), 0);
+    const std::optional<SdkValue> last = SecureItemStore(folder).read("com.keychainKeyCZ");
+    EXPECT_TRUE(last == receipt("writer0") || last == receipt("writer1"));
+    EXPECT_EQ(dir.entries("items").size(), 2u) << "one item and one key, no temporary file left";
 }
 
 TEST(SecureItemStore, AStrayTemporaryFileOrAFailedWriteKeepsTheOldValue)

@@ -34,6 +34,20 @@ Description lines ('#' starts a comment):
     static name [key=K] [wrapper=W] [display=D] (params) [-> result] [: call]
     guard  key param: predicate [predicate...] (param `self` for the receiver, `call` for the call as a whole)
 
+A module with `form=table` on its module line is one global table of functions, with no classes: its module line
+may give `functions=N` (the total), and its files hold, in registration order,
+
+    function name error=E (params) [-> result] [: call]     a generated function; E is the name its texts quote
+                                                             and the call is E(args) unless given
+    manual   name error=E (checks)                           a hand-written function lua_<module>_<name>, listed
+                                                             for the order and the manifest: each check is
+                                                             `number|string|boolean|table name [= nil]`
+
+A table function checks every argument by its kind (a number, a string or nil, a boolean or nil) and that nothing
+follows the last one, and raises "#ferror in function 'E'." with the record of the failed check; there is no
+count dispatch and no wrong-count text. Kinds: int uint float byte (a number's low 8 bits) bool cstring. Results:
+none (the default: nothing pushed), number, bool, string.
+
 Lines of one Lua key form one entry, one line per engine overload in trial order; a parameter `kind name = value`
 has a default, giving one trial per accepted count. The call is `self->name(args)` / `Cpp::name(args)` unless
 given; in a given call `self` and the parameter names stand for the converted values.
@@ -79,6 +93,8 @@ ARG_KINDS = {
     'ValueVector': ('ValueVector', 'c.valueVector({n})'),
     'ValueMapIntKey': ('ValueMapIntKey', 'c.valueMapIntKey({n})'),
     'strings': ('StringList', 'c.strings({n})'),
+    # A byte-sized flag taken from a number (its low 8 bits), as GL's booleans.
+    'byte': ('UInt16', 'static_cast<unsigned char>(c.u16({n}))'),
     # No conversion: the trial converts its other arguments and fails.
     'native': ('None', None),
     'noconv': ('None', None),
@@ -98,6 +114,12 @@ VALUE_RESULTS = {
 }
 # pushed: the value the engine call itself left on top of the engine's stack.
 PLAIN_RESULTS = {'self', 'nil', 'bool', 'number', 'string', 'pushed'}
+
+# Table functions: argument kinds and the tolua++ check each passes (manual functions name the checks themselves).
+TABLE_KINDS = {'int': 'number', 'uint': 'number', 'float': 'number', 'byte': 'number', 'bool': 'boolean',
+               'cstring': 'string'}
+TABLE_CHECKS = {'number': 'Number', 'string': 'String', 'boolean': 'Boolean', 'table': 'Table'}
+TABLE_RESULTS = {'none', 'number', 'bool', 'string'}
 
 # Wrong-count texts (gx::LuaArgCountText) and their formats, as the manifest records them.
 COUNT_TEXTS = {
@@ -182,6 +204,30 @@ class Entry:
                 yield overload, argc
 
 
+class TableFunction:
+    """One function of a table module: generated (params of ARG_KINDS) or manual (params name their checks)."""
+
+    def __init__(self, module, name, error, params, result, call, manual, where):
+        self.module, self.name, self.error, self.params, self.result, self.call, self.manual, self.where = \
+            module, name, error, params, result, call, manual, where
+
+    @property
+    def c_function(self):
+        return '%s%s' % (self.module.prefix, self.name)
+
+    @property
+    def display(self):
+        return '%s.%s' % (self.module.name, self.name)
+
+    def checks(self):
+        if self.manual:
+            return [p.kind_word for p in self.params]
+        return [TABLE_KINDS[p.kind_word] for p in self.params]
+
+    def optional(self):
+        return sum(1 for p in self.params if p.default is not None)
+
+
 class Section:
     def __init__(self, cls, path, where, declared):
         self.cls, self.path, self.where, self.declared = cls, path, where, declared
@@ -219,7 +265,10 @@ class Module:
         self.totals = None  # (classes, entries, where) from the module line
         self.classes = {}  # lua -> Class
         self.types = {}  # lua -> cpp
-        self.files = []  # (path, stem, includes, sections)
+        self.files = []  # (path, stem, includes, sections, functions)
+        self.functions_only = False  # form=table: one table of functions
+        self.function_total = None  # (count, where)
+        self.functions = []  # TableFunction, in registration order
 
 
 # ---- Section: parsing
@@ -287,6 +336,18 @@ def matching_paren(where, text, start):
     fail(where, 'unclosed parameter list')
 
 
+def parse_signature(where, rest, open_at):
+    """(params, result or None, call or None) of the text from the opening parenthesis on."""
+    close_at = matching_paren(where, rest, open_at)
+    inner = rest[open_at + 1:close_at].strip()
+    params = [Param(where, p) for p in split_top(inner)] if inner else []
+    tail = re.match(r'^\s*(?:->\s*([\w.\[\]]+))?\s*(?::\s*(.+))?$', rest[close_at + 1:])
+    if not tail:
+        fail(where, "expected '-> result' and/or ': call' after the parameters, found '%s'"
+             % rest[close_at + 1:].strip())
+    return params, tail.group(1), tail.group(2)
+
+
 def parse_member(where, form, rest, section):
     open_at = rest.find('(')
     if open_at < 0:
@@ -301,14 +362,7 @@ def parse_member(where, form, rest, section):
     attrs = parse_attrs(where, words, ('key', 'wrapper', 'display', 'expected'))
     if 'expected' in attrs and not attrs['expected'].isdigit():
         fail(where, 'expected= takes a number')
-    close_at = matching_paren(where, rest, open_at)
-    inner = rest[open_at + 1:close_at].strip()
-    params = [Param(where, p) for p in split_top(inner)] if inner else []
-    tail = re.match(r'^\s*(?:->\s*([\w.\[\]]+))?\s*(?::\s*(.+))?$', rest[close_at + 1:])
-    if not tail:
-        fail(where, "expected '-> result' and/or ': call' after the parameters, found '%s'"
-             % rest[close_at + 1:].strip())
-    result, call = tail.group(1), tail.group(2)
+    params, result, call = parse_signature(where, rest, open_at)
     if form == 'new' and result:
         fail(where, 'a constructor has no result kind')
     if len(params) > MAX_ARGS:
@@ -344,7 +398,7 @@ def parse_member(where, form, rest, section):
 
 def parse_file(module, path, display_path):
     stem = os.path.splitext(os.path.basename(path))[0]
-    includes, sections = [], []
+    includes, sections, functions = [], [], []
     section = None
     with open(path, encoding='utf-8') as f:
         lines = f.read().splitlines()
@@ -363,7 +417,14 @@ def parse_file(module, path, display_path):
                 fail(where, 'module line needs a name')
             attrs = parse_attrs(where, parts[1:],
                                 ('register', 'prefix', 'namespace', 'registration', 'table', 'classes',
-                                 'entries'))
+                                 'entries', 'form', 'functions'))
+            if attrs.get('form', 'classes') not in ('classes', 'table'):
+                fail(where, 'form= is table (one table of functions) or absent')
+            module.functions_only = attrs.get('form') == 'table'
+            if 'functions' in attrs:
+                if not module.functions_only:
+                    fail(where, 'functions= belongs to a module of form=table')
+                module.function_total = (number_attr(where, attrs, 'functions'), where)
             for attr in ('register', 'prefix', 'namespace'):
                 if attr not in attrs:
                     fail(where, 'module line needs %s=' % attr)
@@ -445,6 +506,10 @@ def parse_file(module, path, display_path):
             section = Section(cls, display_path, where, declared_count(where, attrs))
             cls.sections.append(section)
             sections.append(section)
+        elif word in ('function', 'manual'):
+            if not module.functions_only:
+                fail(where, "'%s' lines belong to a module of form=table" % word)
+            parse_function(module, where, word, rest, functions)
         elif word in ('method', 'static', 'new'):
             if section is None:
                 fail(where, "'%s' before any class line" % word)
@@ -463,7 +528,51 @@ def parse_file(module, path, display_path):
             entry.guards.append((match.group(2), predicates, where))
         else:
             fail(where, "unknown line '%s'" % word)
-    module.files.append((display_path, stem, includes, sections))
+    if module.functions_only and sections:
+        fail(display_path, 'a module of form=table has no classes')
+    module.files.append((display_path, stem, includes, sections, functions))
+
+
+def parse_function(module, where, word, rest, functions):
+    open_at = rest.find('(')
+    if open_at < 0:
+        fail(where, "%s line needs a parameter list '(...)'" % word)
+    head = rest[:open_at].split()
+    if not head or not IDENT.match(head[0]):
+        fail(where, '%s line needs a name' % word)
+    attrs = parse_attrs(where, head[1:], ('error',))
+    if 'error' not in attrs:
+        fail(where, '%s line needs error=<the name its texts quote>' % word)
+    params, given_result, call = parse_signature(where, rest, open_at)
+    result = given_result or 'none'
+    manual = word == 'manual'
+    if len(params) > MAX_ARGS + 2:
+        fail(where, 'at most %d parameters' % (MAX_ARGS + 2))
+    for n, p in enumerate(params):
+        if manual:
+            if p.kind_word not in TABLE_CHECKS:
+                fail(where, "check '%s' is none of %s" % (p.kind_word, ', '.join(sorted(TABLE_CHECKS))))
+            if p.default is not None and (p.default != 'nil' or n != len(params) - 1):
+                fail(where, "only the last check may be optional ('= nil')")
+        else:
+            if p.kind_word not in TABLE_KINDS:
+                fail(where, "kind '%s' is none of %s" % (p.kind_word, ', '.join(sorted(TABLE_KINDS))))
+            if p.default is not None:
+                fail(where, 'a generated table function has no defaults')
+    if not manual and len(params) > MAX_ARGS:
+        fail(where, 'at most %d parameters' % MAX_ARGS)
+    if manual and (call or given_result):
+        fail(where, 'a manual line has no result or call: its code is hand-written')
+    if result not in TABLE_RESULTS:
+        fail(where, "result '%s' is none of %s" % (result, ', '.join(sorted(TABLE_RESULTS))))
+    names = [p.name for p in params]
+    if len(set(names)) != len(names) or {'self', 'call', 'c'} & set(names):
+        fail(where, "parameter names must differ and not be 'self', 'call' or 'c'")
+    if any(f.name == head[0] for f in module.functions):
+        fail(where, "function '%s' is listed twice" % head[0])
+    function = TableFunction(module, head[0], attrs['error'], params, result, call, manual, where)
+    module.functions.append(function)
+    functions.append(function)
 
 
 def number_attr(where, attrs, name):
@@ -507,6 +616,13 @@ def check_order(module):
 
 def link(module):
     """Checks the order, bases, counts and guards."""
+    if module.functions_only:
+        if module.order or module.groups or module.totals:
+            fail(module.where, 'a module of form=table has no order, groups or class totals')
+        if module.function_total and module.function_total[0] != len(module.functions):
+            fail(module.function_total[1], '%d functions described, %d declared'
+                 % (len(module.functions), module.function_total[0]))
+        return
     check_order(module)
     for cls in module.classes.values():
         if cls.cpp is None:
@@ -729,6 +845,56 @@ def unit_text(module, path, includes, sections):
     return '\n'.join(out) + '\n'
 
 
+def function_trial_body(function):
+    names = {}
+    for n, p in enumerate(function.params):
+        names[p.name] = ARG_KINDS[p.kind_word][1].format(n=n)
+    if function.call:
+        call = substitute(function.call.strip(), names)
+    else:
+        call = '%s(%s)' % (function.error, ', '.join(names[p.name] for p in function.params))
+    if function.result == 'none':
+        return '%s; return 0;' % call
+    push = {'number': 'pushNumber', 'bool': 'pushBool', 'string': 'pushString'}[function.result]
+    return 'return c.%s(%s);' % (push, call)
+
+
+def function_unit_text(module, path, includes, functions):
+    out = ['// Generated by tools/bindgen/bindgen.py from %s; edit the description, not this file.' % path,
+           '#include "gx/scripting/lua-bindings/auto/binding_runtime.h"']
+    out += ['#include "%s"' % h for h in includes]
+    out += ['', 'namespace {', '', 'using gxb::Kind;', '']
+    arg_arrays, body = {}, []
+    for function in functions:
+        if function.manual:
+            continue
+        tag = c_name(function.name)
+        kinds = [ARG_KINDS[p.kind_word][0] for p in function.params]
+        args_name = 'nullptr'
+        if kinds:
+            signature = tuple(kinds)
+            if signature not in arg_arrays:
+                arg_arrays[signature] = 'a_' + '__'.join(kinds)
+                out.append('constexpr gxb::Arg %s[] = {%s};'
+                           % (arg_arrays[signature], ', '.join('{Kind::%s}' % k for k in kinds)))
+            args_name = arg_arrays[signature]
+        trial = function_trial_body(function)
+        body.append('int t_%s(gxb::Call&%s) { %s }' % (tag, ' c' if re.search(r'\bc\.', trial) else '', trial))
+        body.append('constexpr gxb::Trial k_%s[] = {{%d, %s, t_%s}};' % (tag, len(kinds), args_name, tag))
+        body.append('constexpr gxb::Entry e_%s = {"%s", "%s", "%s", gxb::Form::Function, false, %d, '
+                    'gx::LuaArgCountText::Bare, k_%s, 1};'
+                    % (tag, module.name, function.error, function.display, len(kinds), tag))
+        body.append('')
+    if arg_arrays:
+        out.append('')
+    out += body + ['} // namespace', '']
+    for function in functions:
+        if not function.manual:
+            out.append('int %s(lua_State* L) { return gxb::run(L, e_%s); }'
+                       % (function.c_function, c_name(function.name)))
+    return '\n'.join(out) + '\n'
+
+
 def guards_of(entry, overload, argc):
     guards = []
     names = [p.name for p in overload.params[:argc]]
@@ -779,6 +945,16 @@ def ordered_classes(module):
 
 
 def header_text(module, include_dir):
+    if module.functions_only:
+        out = ['#pragma once',
+               '// Generated by tools/bindgen/bindgen.py: the registration of the Lua table %s.' % module.name, '',
+               'struct lua_State;', '', 'namespace gxb {', 'struct ModuleInfo;', '} // namespace gxb', '',
+               '/** Puts the %d functions into the global table %s (kept when it exists), in their fixed order; '
+               'the stack is left as it was. 1. */' % (len(module.functions), module.name),
+               'int %s(lua_State* L);' % module.register, '',
+               '/** The functions in registration order, as tests and tools read them. */',
+               'extern const gxb::ModuleInfo lua_%s_module;' % module.name]
+        return '\n'.join(out) + '\n'
     classes = ordered_classes(module)
     out = ['#pragma once',
            '// Generated by tools/bindgen/bindgen.py: the registrations of Lua module %s.' % module.name, '',
@@ -798,12 +974,28 @@ def entries_header_text(module):
     out = ['#pragma once',
            '// Generated by tools/bindgen/bindgen.py: every entry of Lua module %s, for code that calls one by name.'
            % module.name, '', 'struct lua_State;', '']
+    if module.functions_only:
+        out += ['int %s(lua_State* L);%s' % (f.c_function, ' // hand-written' if f.manual else '')
+                for f in module.functions]
     for cls in ordered_classes(module):
         out += ['int %s(lua_State* L);' % e.wrapper for e in cls.registered()]
     return '\n'.join(out) + '\n'
 
 
 def module_text(module, include_dir):
+    if module.functions_only:
+        out = ['// Generated by tools/bindgen/bindgen.py: the registration of the Lua table %s.' % module.name,
+               '#include "%s/lua_%s_auto.h"' % (include_dir, module.name),
+               '#include "%s/lua_%s_auto_entries.h"' % (include_dir, module.name),
+               '', '#include "gx/scripting/lua-bindings/auto/binding_runtime.h"', '', 'namespace {', '',
+               'constexpr gxb::Function kFunctions[] = {']
+        out += ['    {"%s", %s},' % (f.name, f.c_function) for f in module.functions]
+        out += ['};', '', '} // namespace', '',
+                'extern const gxb::ModuleInfo lua_%s_module = {"%s", nullptr, 0, kFunctions, %d};'
+                % (module.name, module.name, len(module.functions)),
+                '', 'int %s(lua_State* L)' % module.register, '{',
+                '    return gxb::registerModule(L, lua_%s_module);' % module.name, '}']
+        return '\n'.join(out) + '\n'
     classes = ordered_classes(module)
     out = ['// Generated by tools/bindgen/bindgen.py: the registration of Lua module %s.' % module.name,
            '#include "%s/lua_%s_auto.h"' % (include_dir, module.name),
@@ -824,6 +1016,13 @@ def module_text(module, include_dir):
 
 def manifest(module):
     """One line per class and per entry, so that a change reads as a one-line difference."""
+    if module.functions_only:
+        functions = [{'function': f.name, 'c': f.c_function, 'error': f.error, 'manual': f.manual,
+                      'checks': f.checks(), 'optional': f.optional(), 'result': f.result, 'where': f.where}
+                     for f in module.functions]
+        return ('{"module": %s, "register": %s, "form": "table",\n "functions": [\n%s\n ]}\n'
+                % (json.dumps(module.name), json.dumps(module.register),
+                   ',\n'.join('  ' + json.dumps(f) for f in functions)))
     classes, entries = [], []
     for cls in ordered_classes(module):
         classes.append({'class': cls.lua, 'base': cls.base, 'cpp': cls.cpp, 'entries': len(cls.registered())})
@@ -860,11 +1059,12 @@ def generate(description_dir, out_dir, include_dir, root):
 
     os.makedirs(out_dir, exist_ok=True)
     written = []
-    for path, stem, includes, sections in module.files:
+    for path, stem, includes, sections, functions in module.files:
         if stem == 'module':
             continue
-        write_if_changed(os.path.join(out_dir, 'lua_%s_%s.cpp' % (module.name, stem)),
-                         unit_text(module, path, includes, sections), written)
+        text = function_unit_text(module, path, includes, functions) if module.functions_only else \
+            unit_text(module, path, includes, sections)
+        write_if_changed(os.path.join(out_dir, 'lua_%s_%s.cpp' % (module.name, stem)), text, written)
     base = os.path.join(out_dir, 'lua_%s_auto' % module.name)
     write_if_changed(base + '.cpp', module_text(module, include_dir), written)
     write_if_changed(base + '.h', header_text(module, include_dir), written)

@@ -321,6 +321,16 @@ bool readNumber(lua_State* L, int lo, T* outValue, const char* funcName, Narrow 
 
 } // namespace
 
+int luaNumberToInt32(double number)
+{
+    return toInt32(number);
+}
+
+unsigned int luaNumberToUint32(double number)
+{
+    return toUint32(number);
+}
+
 bool luaval_to_number(lua_State* L, int lo, double* outValue, const char* funcName)
 {
     return readNumber(L, lo, outValue, funcName, [](double n) { return n; });

@@ -47,6 +47,10 @@ bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def);
 
 // ---- Section: scalars
 
+/** The number rules of the conversions below, for code that reads numbers another way (table entries). */
+int luaNumberToInt32(double number);
+unsigned int luaNumberToUint32(double number);
+
 /** nil or a boolean; nil gives false. */
 bool luaval_to_boolean(lua_State* L, int lo, bool* outValue, const char* funcName = "");
 /** A number or numeric string. */

@@ -300,6 +300,21 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
         {"module m register=r prefix=p namespace=n classes=2 entries=3\norder m.A m.B\n"
          "group g classes=1 entries=1\nmember m.A\ngroup h classes=1 entries=1\nmember m.B\n",
          "class m.A\nmethod f ()\nclass m.B\nmethod f ()\n", "module.bind:1: 2 entries described, 3 declared"},
+        // A table of functions: kinds of its own, checks for hand-written ones, a total, no classes.
+        {"module m register=r prefix=p namespace=n form=table functions=2\n",
+         "function f error=glF (uint a, float b, byte x, bool d, cstring e) -> bool : g(a)\nmanual h error=glH (number a, table t = nil)\n",
+         "succeeded"},
+        {"module m register=r prefix=p namespace=n form=table\n", "function f error=glF (Vec2 a)\n",
+         "c.bind:1: kind 'Vec2' is none of"},
+        {"module m register=r prefix=p namespace=n form=table\n", "function f (int a)\n",
+         "c.bind:1: function line needs error="},
+        {"module m register=r prefix=p namespace=n form=table\n", "manual f error=glF (table t = nil, number n)\n",
+         "c.bind:1: only the last check may be optional"},
+        {"module m register=r prefix=p namespace=n form=table functions=2\n", "function f error=glF ()\n",
+         "module.bind:1: 1 functions described, 2 declared"},
+        {"module m register=r prefix=p namespace=n form=table\n", "class m.A\n",
+         "c.bind: a module of form=table has no classes"},
+        {nullptr, "function f error=glF ()\n", "c.bind:1: 'function' lines belong to a module of form=table"},
     };
     // One generator process for every case: each folder is refused or generated on its own.
     std::vector<std::string> dirs;

@@ -116,7 +116,7 @@ bool Call::convert(const Trial& trial, bool all)
     bool ok = true;
     for (int n = 0; n < trial.argc; ++n) {
         const Arg& arg = trial.args[n];
-        const int index = n + 2;
+        const int index = n + m_first;
         void* slot = m_slots[n];
         if (arg.kind == Kind::Number) {
             // Most arguments of frequent calls: a number or numeric string reads as the conversion would read it,
@@ -275,8 +275,68 @@ void* receiverOf(lua_State* L, const Entry& entry)
 
 } // namespace
 
+namespace {
+
+bool passes(lua_State* L, int index, Check check, tolua_Error* error)
+{
+    switch (check) {
+    case Check::Number: return tolua_isnumber(L, index, 0, error) != 0;
+    case Check::String: return tolua_isstring(L, index, 0, error) != 0;
+    case Check::Boolean: return tolua_isboolean(L, index, 0, error) != 0;
+    case Check::Table: return tolua_istable(L, index, 0, error) != 0;
+    case Check::OptionalNumber: return tolua_isnumber(L, index, 1, error) != 0;
+    case Check::OptionalTable: return tolua_istable(L, index, 1, error) != 0;
+    }
+    return false;
+}
+
+Check checkOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::String: return Check::String;
+    case Kind::Bool: return Check::Boolean;
+    default: return Check::Number;
+    }
+}
+
+} // namespace
+
+int runTableFunction(lua_State* L, const Entry& entry);
+
+// A table function: checked as a whole first, so the conversions that follow cannot fail.
+int runTableFunction(lua_State* L, const Entry& entry)
+{
+    const Trial& trial = entry.trials[0];
+    tolua_Error error{};
+    for (int n = 0; n < trial.argc; ++n) {
+        if (!passes(L, n + 1, checkOf(trial.args[n].kind), &error))
+            return gx::luaBindingError(L, gx::LuaErrorText::TypeMismatch, entry.wrapper, &error);
+    }
+    if (!tolua_isnoobj(L, trial.argc + 1, &error))
+        return gx::luaBindingError(L, gx::LuaErrorText::TypeMismatch, entry.wrapper, &error);
+    Call call(L, entry);
+    call.m_first = 1;
+    if (trial.argc != 0)
+        call.convert(trial, true);
+    return trial.call(call);
+}
+
+void checkArguments(lua_State* L, const char* cName, const Check* checks, int count)
+{
+    tolua_Error error{};
+    for (int n = 0; n < count; ++n) {
+        if (!passes(L, n + 1, checks[n], &error))
+            gx::luaBindingError(L, gx::LuaErrorText::TypeMismatch, cName, &error);
+    }
+    // Optional last arguments that are absent leave nothing to follow.
+    if (!tolua_isnoobj(L, count + 1, &error))
+        gx::luaBindingError(L, gx::LuaErrorText::TypeMismatch, cName, &error);
+}
+
 int run(lua_State* L, const Entry& entry)
 {
+    if (entry.form == Form::Function)
+        return runTableFunction(L, entry);
     const int argc = lua_gettop(L) - 1;
     Call call(L, entry);
     if (entry.form == Form::Method)
@@ -404,6 +464,8 @@ int registerModule(lua_State* L, const ModuleInfo& module)
     tolua_beginmodule(L, module.name); // stack: globals, module
     for (std::size_t i = 0; i < module.classCount; ++i)
         module.classes[i]->registration(L);
+    for (std::size_t i = 0; i < module.functionCount; ++i)
+        tolua_function(L, module.functions[i].name, module.functions[i].function);
     tolua_endmodule(L);
     tolua_endmodule(L);
     lua_settop(L, top);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -101,6 +102,7 @@ enum class Form : std::uint8_t
     Method,      // receiver at index 1
     Static,      // class table at index 1
     Constructor, // index 1 not looked at
+    Function,    // a function of a global table: arguments from index 1, each checked by its kind (see checkArguments)
 };
 
 /**
@@ -124,6 +126,29 @@ struct Entry
 /** Runs the entry on the state's arguments; raises its texts as Lua errors. */
 int run(lua_State* L, const Entry& entry);
 
+/** The tolua++ check of one argument of a table function: nil passes String and Boolean, a numeric string Number. */
+enum class Check : std::uint8_t
+{
+    Number,
+    String,
+    Boolean,
+    Table,
+    OptionalNumber, // absent, or a number
+    OptionalTable,  // absent, or a table
+};
+
+/**
+ * The check model of table functions: each argument from index 1 by its check, then nothing after the last. The
+ * first failure raises "#ferror in function '<cName>'." with its record (a missing argument is found as
+ * "[no object]"; an extra one expects "[no object]"). The entry's function form runs it; hand-written table
+ * functions call it before they read anything.
+ */
+void checkArguments(lua_State* L, const char* cName, const Check* checks, int count);
+inline void checkArguments(lua_State* L, const char* cName, std::initializer_list<Check> checks)
+{
+    checkArguments(L, cName, checks.begin(), static_cast<int>(checks.size()));
+}
+
 /** A function of a class table. */
 struct Function
 {
@@ -145,12 +170,14 @@ struct ClassInfo
     int entryCount;
 };
 
-/** The classes of one module, in registration order. */
+/** The classes of one module, in registration order; a module of table form has functions instead. */
 struct ModuleInfo
 {
     const char* name;
     const ClassInfo* const* classes;
     std::size_t classCount;
+    const Function* functions = nullptr;
+    std::size_t functionCount = 0;
 };
 
 /** Puts the functions into the class table of the class `name` of the open module. 1. */
@@ -161,8 +188,8 @@ int addFunctions(lua_State* L, const char* name, const Function (&functions)[N])
     return addFunctions(L, name, functions, N);
 }
 
-/** Opens tolua++ and the module's table (keeping one that exists), runs the class registrations in order and
- *  closes the module; the stack is left as it was. 1. */
+/** Opens tolua++ and the module's table (keeping one that exists), runs the class registrations in order (or
+ *  sets its functions) and closes the module; the stack is left as it was. 1. */
 int registerModule(lua_State* L, const ModuleInfo& module);
 
 template <class T>
@@ -337,6 +364,7 @@ public:
 
 private:
     friend int run(lua_State* L, const Entry& entry);
+    friend int runTableFunction(lua_State* L, const Entry& entry);
 
     template <class T>
     const T& slot(int n) const
@@ -354,6 +382,8 @@ private:
 
     const Entry& m_entry;
     void* m_self = nullptr;
+    // Stack index of argument slot 0: after the receiver or class table, or 1 for a table function.
+    int m_first = 2;
     // Bit n: slot n holds a value whose destructor must run.
     std::uint16_t m_owned = 0; // one bit per slot that holds a value to destroy
     static_assert(kMaxArgs <= 16, "m_owned has a bit per slot");

@@ -10,6 +10,7 @@
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
+#include "gx/scripting/lua-bindings/manual/lua_opengl_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_web_socket.h"
 #include "gx/scripting/lua-bindings/manual/lua_xml_http_request.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
@@ -122,13 +123,13 @@ const std::vector<LuaRegistration>& luaStartupRegistrations()
     // it is registered after it.
     static const std::vector<LuaRegistration> rows = {
         {"register_core_bindings", register_core_bindings},
-        {"register_opengl_bindings", nullptr},
+        {"register_opengl_bindings", register_opengl_bindings},
         {"register_core_manual_extensions", register_core_manual_extensions},
         {"register_utils_module", register_utils_module},
         {"register_math_globals", register_math_globals},
         {"register_tmx_experimental_bindings", register_tmx_experimental_bindings},
         {"register_experimental_manual", register_experimental_manual},
-        {"register_glnode_manual", nullptr},
+        {"register_glnode_manual", register_glnode_manual},
         {"register_objc_bridge", register_objc_bridge},
         {"register_deprecated_bindings", nullptr},
         {"register_deprecated_manual_bindings", nullptr},
