@@ -1,6 +1,7 @@
 #include "app/linux/app_controller.h"
 
 #include "gx/platform/application.h"
+#include "gx/platform/application_notices.h"
 #include "gx/platform/gl_view_impl.h"
 #include "gx/platform/gx_director_caller.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
@@ -108,11 +109,18 @@ void AppController::applicationDidBecomeActive()
     Vorquentasid().SapplicationDidBecomeActive(gx::Application::getInstance());
     // No tracking-authorisation request exists on this target.
     gx::GXDirectorCaller::getInstance()->appDidBecomeActive();
+    gx::ApplicationNotices::post(gx::ApplicationNotices::Notice::DID_BECOME_ACTIVE);
 }
 
 void AppController::applicationWillResignActive()
 {
+    gx::ApplicationNotices::post(gx::ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
     gx::GXDirectorCaller::getInstance()->appDidBecomeInactive();
+}
+
+void AppController::applicationWillTerminate()
+{
+    gx::ApplicationNotices::post(gx::ApplicationNotices::Notice::WILL_TERMINATE);
 }
 
 bool AppController::openURL(const std::string& url, const gx::ValueMap& options)

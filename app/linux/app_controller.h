@@ -71,8 +71,9 @@ public:
     void applicationDidBecomeActive();
     /** Frames stop until the application is active again. */
     void applicationWillResignActive();
-    /** Nothing to do at termination or on a memory warning. */
-    void applicationWillTerminate() {}
+    /** Tells the subsystems that observe termination. */
+    void applicationWillTerminate();
+    /** Nothing to do on a memory warning. */
     void applicationDidReceiveMemoryWarning() {}
 
     /** The SDK's answer for the URL. */

@@ -4,7 +4,10 @@
 #include "gx/audio/audio_decoder.h"
 #include "gx/audio/internal/audio_print.h"
 
+#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <chrono>
 #include <vector>
@@ -76,6 +79,8 @@ bool AudioPlayer::play2d()
         m_streamPath = cache->getFullPath();
         m_streamFormat = cache->getFormat();
         m_streamBlockFrames = blockFrames;
+        // The rotation thread binds the context this play runs under, whichever context another engine made current.
+        m_streamContext = alcGetCurrentContext();
         m_streaming.store(true);
     }
 
@@ -106,6 +111,9 @@ bool AudioPlayer::play2d()
 
 void AudioPlayer::rotateBuffers(uint32_t firstFrame)
 {
+    const bool threadContext = m_streamContext && alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context");
+    if (threadContext)
+        alcSetThreadContext(static_cast<ALCcontext*>(m_streamContext));
     AudioDecoder decoder;
     if (decoder.open(m_streamPath.c_str())) {
         const uint32_t frames = m_streamBlockFrames;
@@ -158,6 +166,8 @@ void AudioPlayer::rotateBuffers(uint32_t firstFrame)
     }
     // Without a decoder the source plays its three priming buffers and stops, which the engine reports as the end.
     decoder.close();
+    if (threadContext)
+        alcSetThreadContext(nullptr);
     m_rotateThreadExited.store(true);
 }
 

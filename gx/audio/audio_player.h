@@ -62,6 +62,8 @@ public:
     bool isStreaming() const { return m_streaming.load(); }
     /** The engine may delete the player. */
     bool isRemovable() const { return m_removable.load(); }
+    /** Lets the engine delete a player whose data could not be loaded; it never starts. */
+    void setRemovable() { m_removable.store(true); }
     /** A stream's play time in seconds. */
     float getCurrentTime() const { return m_currentTime.load(); }
     unsigned int getId() const { return m_id; }
@@ -99,6 +101,8 @@ private:
     std::string m_streamPath;
     int m_streamFormat = 0;
     uint32_t m_streamBlockFrames = 0;
+    // The ALCcontext play2d ran under; the rotation thread makes it its own.
+    void* m_streamContext = nullptr;
 };
 
 } // namespace gx::experimental

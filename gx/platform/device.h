@@ -4,6 +4,8 @@
 
 #include "gx/platform/text_bitmap.h"
 
+#include <string>
+
 namespace gx {
 
 /** Static device services; each target defines them in its platform folder. */
@@ -27,6 +29,8 @@ public:
     static int getNetworkType();
     /** Whether the GL view's platform view takes several touches at once (off after launch). */
     static void setMultipleTouchEnabled(bool isEnabled);
+    /** The operating system's version as text, such as "11.0". */
+    static std::string getSystemVersion();
     /** Renders text in a system font into premultiplied RGBA pixels; empty data when nothing can be drawn. */
     static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
                                       int& outWidth, int& outHeight, bool& outHasPremultipliedAlpha);

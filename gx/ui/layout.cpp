@@ -9,6 +9,8 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/draw_node.h"
 #include "gx/scene/layer_color.h"
+#include "gx/ui/button.h"
+#include "gx/ui/list_view.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/scroll_view.h"
 
@@ -35,6 +37,8 @@ void registerObjectTypes()
     ObjectFactory::getInstance()->registerType(Layout::__Type);
     ObjectFactory::getInstance()->registerType(HBox::__Type);
     ObjectFactory::getInstance()->registerType(ScrollView::__Type);
+    ObjectFactory::getInstance()->registerType(ListView::__Type);
+    ObjectFactory::getInstance()->registerType(Button::__Type);
 }
 
 Layout* Layout::create()

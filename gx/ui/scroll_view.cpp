@@ -328,25 +328,32 @@ Vec2 ScrollView::getOutOfBoundaryAmount(const Vec2& addition)
     if (!m_innerContainer)
         return Vec2::ZERO;
 
+    const Vec2 amount =
+        outOfBoundaryAmountWithin(addition, m_leftBoundary, m_topBoundary, m_rightBoundary, m_bottomBoundary);
+    if (noAddition) {
+        m_outOfBoundaryAmount = amount;
+        m_outOfBoundaryAmountDirty = false;
+    }
+    return amount;
+}
+
+Vec2 ScrollView::outOfBoundaryAmountWithin(const Vec2& addition, float leftBound, float topBound, float rightBound,
+                                           float bottomBound) const
+{
     const Rect box = m_innerContainer->getBoundingBox();
     const float left = box.origin.x + addition.x;
     const float right = left + box.size.width;
     const float bottom = box.origin.y + addition.y;
     const float top = bottom + box.size.height;
     Vec2 amount;
-    if (left > m_leftBoundary)
-        amount.x = m_leftBoundary - left;
-    else if (right < m_rightBoundary)
-        amount.x = m_rightBoundary - right;
-    if (top < m_topBoundary)
-        amount.y = m_topBoundary - top;
-    else if (bottom > m_bottomBoundary)
-        amount.y = m_bottomBoundary - bottom;
-
-    if (noAddition) {
-        m_outOfBoundaryAmount = amount;
-        m_outOfBoundaryAmountDirty = false;
-    }
+    if (left > leftBound)
+        amount.x = leftBound - left;
+    else if (right < rightBound)
+        amount.x = rightBound - right;
+    if (top < topBound)
+        amount.y = topBound - top;
+    else if (bottom > bottomBound)
+        amount.y = bottomBound - bottom;
     return amount;
 }
 

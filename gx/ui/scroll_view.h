@@ -226,6 +226,10 @@ protected:
     /** How far the container, moved by addition, would have to move back to lie within the view; the answer for
      *  no addition is kept until the container moves. */
     virtual Vec2 getOutOfBoundaryAmount(const Vec2& addition = Vec2::ZERO);
+    /** How far the container, moved by addition, would have to move back to lie within the given edges (in the
+     *  view's space); needs the inner container. */
+    Vec2 outOfBoundaryAmountWithin(const Vec2& addition, float leftBound, float topBound, float rightBound,
+                                   float bottomBound) const;
     /** Goes on with a fling: an attenuated automatic scroll by delta over √√(|velocity| / 5) seconds. */
     virtual void startInertialAutoScroll(const Vec2& delta, const Vec2& initialVelocity);
     /** One drag step (at half speed out of bounds with bounce on, stopped at the edge without), with its events.

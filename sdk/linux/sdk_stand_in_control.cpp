@@ -1,7 +1,9 @@
 #include "sdk/linux/sdk_stand_in_control.h"
 
+#include "gx/runtime/base/log.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -29,6 +31,9 @@ StandInState& state()
 
 void SdkStandInControl::reset()
 {
+    // A transfer still on its way would finish into the next test, or into a process tearing down its statics.
+    if (!sdk_stand_in::waitForUrlSessionIdle(std::chrono::seconds(10)))
+        gx::log("SdkStandInControl: URL-session transfers still running after 10 s");
     {
         StandInState& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -35,6 +36,23 @@ public:
         // Never destroyed: transfers may still finish while the process exits.
         static SessionQueue* s_queue = new SessionQueue();
         return *s_queue;
+    }
+
+    // A transfer counts from its start until its completion has run on this queue.
+    void beginTransfer()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_transfers;
+    }
+
+    // Waits until no transfer is running or waiting for its completion; false when the time ran out first.
+    bool waitUntilIdle(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // Completions run on this queue's thread: waiting there would wait for itself.
+        if (isCurrent())
+            return m_transfers == 0;
+        return m_idle.wait_for(lock, limit, [this] { return m_transfers == 0; });
     }
 
     void post(std::function<void()> task)
@@ -70,11 +88,40 @@ private:
         }
     }
 
+
+public:
+    void endTransfer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_transfers;
+        }
+        m_idle.notify_all();
+    }
+
+private:
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    int m_transfers = 0;
     std::deque<std::function<void()>> m_tasks;
     std::thread::id m_threadId;
 };
+
+void finishTransfer()
+{
+    SessionQueue::instance().endTransfer();
+}
+
+} // namespace
+
+bool waitForUrlSessionIdle(std::chrono::milliseconds limit)
+{
+    return SessionQueue::instance().waitUntilIdle(limit);
+}
+
+namespace {
 
 // Scheme, host and path only: queries and fragments carry tokens, user information carries passwords.
 std::string urlForLog(const std::string& url)
@@ -189,8 +236,10 @@ void URLSession::dataTask(URLRequest request, DataCompletion completion)
         SessionQueue::instance().post([shared, response = std::move(response)] {
             if (shared->second)
                 shared->second(response);
+            finishTransfer();
         });
     };
+    SessionQueue::instance().beginTransfer();
     if (!startThread([shared, finish] { finish(exchange(shared->first)); }))
         finish(notStarted());
 }
@@ -205,8 +254,10 @@ void URLSession::downloadTask(URLRequest request, DownloadCompletion completion)
                 shared->second(file, response);
             if (!file.empty())
                 std::remove(file.c_str());
+            finishTransfer();
         });
     };
+    SessionQueue::instance().beginTransfer();
     const bool started = startThread([shared, finish] {
         URLResponse response = exchange(shared->first);
         std::string file;
@@ -261,4 +312,9 @@ std::string URLSession::percentEncodeForURLFragment(const std::string& text)
 bool SdkStandInControl::isOnUrlSessionQueue()
 {
     return sdk::SessionQueue::instance().isCurrent();
+}
+
+bool sdk_stand_in::waitForUrlSessionIdle(std::chrono::milliseconds limit)
+{
+    return sdk::waitForUrlSessionIdle(limit);
 }

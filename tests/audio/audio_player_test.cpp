@@ -70,10 +70,17 @@ protected:
     {
         std::vector<short> out = m_audio.render(kBlock);
         player.wakeRotateThread();
-        for (int i = 0; i < 200 && sourceState() == AL_PLAYING; ++i) {
-            ALint processed = 0;
+        // Up to 10 s for the rotation thread's refill: a loaded machine may run it late, never the player wrongly.
+        // A stream is refilled once its queue is full again (between unqueueing and queueing, nothing is processed
+        // yet the queue is short); a stream that does not loop gets no refill after the one holding the file's end.
+        const int64_t blocks = (kStreamFrames + kBlock - 1) / kBlock;
+        const float endTime = (blocks - AudioCache::kQueueBufferCount) * AudioCache::kQueueBufferSeconds - 1e-4f;
+        for (int i = 0; i < 20000 && sourceState() == AL_PLAYING; ++i) {
+            ALint processed = 0, queued = 0;
             alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
-            if (processed == 0)
+            alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
+            const bool full = !player.isStreaming() || queued >= AudioCache::kQueueBufferCount;
+            if ((processed == 0 && full) || (!player.isLoop() && player.getCurrentTime() >= endTime))
                 break;
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }

@@ -10,6 +10,7 @@
 #include "tests/sdk/sdk_test_support.h"
 #include "tests/support/base/log_capture.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -68,10 +69,11 @@ protected:
     std::vector<std::string> upload(const std::string& name, const std::optional<SdkValue>& parameters)
     {
         const size_t before = m_server.requestsFor("/events").size();
-        std::optional<bool> result;
+        // The result comes on the URL session's queue.
+        std::atomic<bool> answered{false};
         NEW_DIndustrious().NEW_upLoadEventWithEventName(name, parameters,
-                                                        [&result](bool replied) { result = replied; });
-        EXPECT_TRUE(pumpUntil([&] { return result.has_value(); }));
+                                                        [&answered](bool) { answered = true; });
+        EXPECT_TRUE(pumpUntil([&] { return answered.load(); }));
         StandInControl::drainMainQueue();
         std::vector<std::string> bodies;
         const auto requests = m_server.requestsFor("/events");

@@ -61,6 +61,11 @@ void StandInControl::forgetDPI()
     s_dpi = -1;
 }
 
+std::string Device::getSystemVersion()
+{
+    return GXCurrentDevice::getSystemVersion();
+}
+
 void Device::setAccelerometerEnabled(bool isEnabled)
 {
     GXAccelerometerDispatcher::sharedAccelerometerDispatcher()->setAccelerometerEnabled(isEnabled);

@@ -7,6 +7,7 @@ namespace gx {
 namespace {
 
 constexpr const char* kDefaultModel = "iPhone";
+constexpr const char* kDefaultSystemVersion = "11.0";
 constexpr GXUserInterfaceIdiom kDefaultIdiom = GXUserInterfaceIdiom::PHONE;
 constexpr GXInterfaceOrientation kDefaultOrientation = GXInterfaceOrientation::LANDSCAPE_HOME_RIGHT;
 // A game may vibrate on every hit for hours; the record keeps only the latest sounds.
@@ -16,6 +17,7 @@ constexpr std::size_t kMaxOpenedURLs = 256;
 struct DeviceState
 {
     std::string model = kDefaultModel;
+    std::string systemVersion = kDefaultSystemVersion;
     GXUserInterfaceIdiom idiom = kDefaultIdiom;
     GXInterfaceOrientation orientation = kDefaultOrientation;
     bool idleTimerDisabled = false;
@@ -117,6 +119,16 @@ void GXCurrentDevice::setOpenURLAnswer(bool opened)
 const std::vector<std::string>& GXCurrentDevice::getOpenedURLs()
 {
     return state().openedURLs;
+}
+
+const std::string& GXCurrentDevice::getSystemVersion()
+{
+    return state().systemVersion;
+}
+
+void GXCurrentDevice::setSystemVersion(const std::string& version)
+{
+    state().systemVersion = version;
 }
 
 void GXCurrentDevice::reset()

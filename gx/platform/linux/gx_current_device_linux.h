@@ -57,6 +57,10 @@ public:
     static const std::string& getModel();
     static void setModel(const std::string& model);
 
+    /** The system version as text ("11.0" by default). */
+    static const std::string& getSystemVersion();
+    static void setSystemVersion(const std::string& version);
+
     static GXUserInterfaceIdiom getUserInterfaceIdiom();
     static void setUserInterfaceIdiom(GXUserInterfaceIdiom idiom);
 

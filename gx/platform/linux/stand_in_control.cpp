@@ -30,6 +30,11 @@ void StandInControl::setDeviceModel(const std::string& model)
     GXCurrentDevice::setModel(model);
 }
 
+void StandInControl::setSystemVersion(const std::string& version)
+{
+    GXCurrentDevice::setSystemVersion(version);
+}
+
 void StandInControl::setScreenScale(float scale)
 {
     GXMainScreen::set(GXMainScreen::getBounds().size, scale);

@@ -27,6 +27,8 @@ public:
     static void setScreenScale(float scale);
     /** The interface idiom as a number: -1 unspecified, 0 phone (default), 1 pad, 2 TV, 3 car, 5 desktop. */
     static void setInterfaceIdiom(int idiom);
+    /** The system version Device::getSystemVersion answers ("11.0" by default). */
+    static void setSystemVersion(const std::string& version);
     /** Makes getDPI compute the density again on its next call. */
     static void forgetDPI();
     /** The sounds vibrate asked for, oldest first. */
@@ -81,6 +83,23 @@ public:
     static void postKeyboardWillHide(double duration);
     /** The application window's safe-area insets in points (none by default); overlays read them when made. */
     static void setWindowSafeAreaInsets(float top, float left, float bottom, float right);
+
+    // ---- Audio session (the application's active state follows ApplicationNotices::post)
+
+    /** Inactive, no category, no other audio, no failures and no listener of the old interface. */
+    static void resetAudioSession();
+    /** An interruption begins or ends: every observer hears it, then the old interface's listener. */
+    static void postAudioInterruption(bool began);
+    /** The next `times` activations fail with the error code. */
+    static void failAudioSessionActivation(int times, int errorCode);
+    /** The next `times` category changes fail. */
+    static void failAudioSessionCategory(int times);
+    static void setOtherAudioPlaying(bool playing);
+    static bool isAudioSessionActive();
+    /** Whether the ambient category was set. */
+    static bool isAudioSessionAmbient();
+    /** Whether the interface of versions below 6 was initialised. */
+    static bool hasLegacyInterruptionListener();
 
     // ---- Main dispatch queue
 

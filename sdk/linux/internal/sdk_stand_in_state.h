@@ -1,6 +1,7 @@
 #pragma once
 // What the Linux SDK stand-ins share: their call record and the answers and settings tests scripted.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,5 +23,7 @@ double timeoutOverride();
 bool hasForegroundWindow();
 /** Forgets the attribution recorder's starts and events and its scripted attribution. */
 void resetAttribution();
+/** Waits until every URL-session transfer has run its completion; false when the limit came first. */
+bool waitForUrlSessionIdle(std::chrono::milliseconds limit);
 
 } // namespace sdk_stand_in

@@ -4,6 +4,7 @@
 #include "gx/runtime/base/script_engine_protocol.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gx {
@@ -21,6 +22,10 @@ public:
 
     int getScriptType() override { return scriptType; }
     void removeScriptObject(Ref* object) override;
+    void removePlainObject(const void* object, const char* typeName) override
+    {
+        removedPlainObjects.emplace_back(object, typeName);
+    }
     void removeScriptHandler(int handler) override;
     int reallocateScriptHandler(int handler) override;
     int executeString(const char* code) override;
@@ -56,6 +61,8 @@ public:
     int reallocateOffset = 1000;
 
     std::vector<Ref*> removedObjects;
+    /** Objects outside the Ref family that were freed, with their type names. */
+    std::vector<std::pair<const void*, std::string>> removedPlainObjects;
     std::vector<int> removedHandlers;
     std::vector<int> reallocatedHandlers;
     std::vector<std::string> configs;

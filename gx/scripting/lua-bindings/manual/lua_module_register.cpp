@@ -1,10 +1,12 @@
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 
+#include "gx/scripting/lua-bindings/auto/lua_audioengine_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_downloader.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_audioengine_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_experimental_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_extension_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
@@ -94,9 +96,9 @@ const std::vector<LuaRegistration>& sinewGroup()
 const std::vector<LuaRegistration>& audioengineGroup()
 {
     static const std::vector<LuaRegistration> rows = {
-        {"register_audioengine_bindings", nullptr},
-        // gxexp.AudioProfile's variables and gxexp.AudioEngine's setFinishCallback, patched when the classes exist.
-        {"register_audioengine_manual", nullptr},
+        {"register_audioengine_bindings", register_audioengine_bindings},
+        // gxexp.AudioProfile's variables.
+        {"register_audioengine_manual", register_audioengine_manual},
     };
     return rows;
 }

@@ -1,0 +1,41 @@
+#pragma once
+// gx::AudioSession: how the game's sound shares the phone with other apps and with interruptions (calls, alarms).
+
+#include <cstdint>
+#include <functional>
+
+namespace gx {
+
+/** The shared audio session. Main thread only; observers are called on the main thread. */
+class AudioSession
+{
+public:
+    AudioSession() = delete;
+
+    enum class Interruption : int
+    {
+        ENDED = 0,
+        BEGAN = 1,
+    };
+    using InterruptionObserver = std::function<void(Interruption)>;
+    /** The system interface of versions below 6: called with the user data and 1 (began) or 0 (ended). */
+    using InterruptionListener = void (*)(void* userData, std::uint32_t state);
+
+    /** Mixes with other apps' sound and falls silent with the ring switch; false when the system refuses. */
+    static bool setCategoryAmbient();
+    /** Activates or deactivates the session; on failure false with the system's error code. */
+    static bool setActive(bool active, int& errorCode);
+    /** Whether another app is playing sound. */
+    static bool isOtherAudioPlaying();
+
+    /** Observes interruptions; the id removes the observer (never 0). */
+    static int addInterruptionObserver(const InterruptionObserver& observer);
+    static void removeInterruptionObserver(int observerID);
+
+    /** Installs the listener of the system interface below version 6; a status, 0 on success. */
+    static int initialize(InterruptionListener listener, void* userData);
+    /** The same interface's activation; a status, 0 on success. */
+    static int setActiveLegacy(bool active);
+};
+
+} // namespace gx
