@@ -27,7 +27,7 @@ class Regression : public LaunchTest
 };
 
 // Start scripts were counted when tried, failing ones too, and nothing said why a game did not start.
-TEST_F(Regression, Issue71_OnlyStartScriptsThatRanWithoutErrorCountAndTheReasonIsKept)
+TEST_F(Regression, OnlyStartScriptsThatRanWithoutErrorCountAndTheReasonIsKept)
 {
     const struct
     {
@@ -71,7 +71,7 @@ TEST_F(Regression, Issue71_OnlyStartScriptsThatRanWithoutErrorCountAndTheReasonI
 }
 
 // The sample's scripts report their errors themselves, on the standard error stream with a traceback.
-TEST(SampleGame, Issue71_TheSamplesErrorHandlerWritesToStandardError)
+TEST(SampleGame, TheSamplesErrorHandlerWritesToStandardError)
 {
     LuaStack* stack = LuaStack::create();
     ASSERT_NE(stack, nullptr);
@@ -91,7 +91,7 @@ TEST(SampleGame, Issue71_TheSamplesErrorHandlerWritesToStandardError)
 }
 
 // The client's exit status and summary line tell a script author that the game did not start, and why.
-TEST_F(Regression, Issue71_TheClientExitsNonZeroWhenTheGameCannotStart)
+TEST_F(Regression, TheClientExitsNonZeroWhenTheGameCannotStart)
 {
     const struct
     {
@@ -131,7 +131,7 @@ TEST_F(Regression, Issue71_TheClientExitsNonZeroWhenTheGameCannotStart)
 
 // Presenting a headless frame handed nothing to the driver, which kept every frame's draws: the peak grew about
 // 36 KB a frame without end. After warm-up it now stays flat, also in a run of --forever stopped by SIGTERM.
-TEST_F(Regression, Issue71_HeadlessRunsKeepTheirMemoryFlatAfterWarmUp)
+TEST_F(Regression, HeadlessRunsKeepTheirMemoryFlatAfterWarmUp)
 {
     constexpr long kSlackKilobytes = 8 * 1024;
     TempDir writable;
@@ -221,7 +221,7 @@ TEST_F(Regression, AnOfflineRunNamesItsStandInsOnceAndCountsRepeatedFailures)
 
 // A missing GX_RESOURCE_ROOT ran the client over nothing with status 0, and a second client over the same writable
 // folder installed its partial files under the first: both are refused with a line and status 2.
-TEST_F(Regression, Issue71_TheClientDoesNotStartOverAMissingResourceRootOrAWritableFolderInUse)
+TEST_F(Regression, TheClientDoesNotStartOverAMissingResourceRootOrAWritableFolderInUse)
 {
     TempDir writable;
     writable.makeDirectory("files");
@@ -260,7 +260,7 @@ TEST_F(Regression, Issue71_TheClientDoesNotStartOverAMissingResourceRootOrAWrita
 
 // The summary said "offline" whenever no patch came, also when the service had answered and the patch was
 // refused; "offline" stays for no answer at all.
-TEST_F(Regression, Issue71_TheSummarySaysRefusedWhenTheServiceAnsweredAndOfflineWhenNothingDid)
+TEST_F(Regression, TheSummarySaysRefusedWhenTheServiceAnsweredAndOfflineWhenNothingDid)
 {
     TempDir patches;
     ASSERT_EQ(std::system(("python3 '" GX_SAMPLE_PATCH_SCRIPT "' '" + patches.path() + "' >/dev/null").c_str()), 0);
