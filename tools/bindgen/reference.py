@@ -33,12 +33,13 @@ NUMBER_TABLES = [
      'unchanged.'),
 ]
 HAND_LINE = re.compile(r'^(\S+?)([.:])(\w+)\s*\((.*?)\)\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$')
+FIELD_LINE = re.compile(r'^(\S+?)\.(\w+)\s+:\s*(\w+)(\s*,\s*read-only)?\s*(?:--\s*(.*))?$')
 
 
 class HandEntry:
-    def __init__(self, cls, separator, name, forms, text, where):
-        self.cls, self.separator, self.name, self.forms, self.text, self.where = \
-            cls, separator, name, forms, text, where
+    def __init__(self, cls, separator, name, forms, text, where, kind='hand-written'):
+        self.cls, self.separator, self.name, self.forms, self.text, self.where, self.kind = \
+            cls, separator, name, forms, text, where, kind
 
 
 def read_hand_written(path):
@@ -50,10 +51,19 @@ def read_hand_written(path):
             if not line:
                 continue
             where = '%s:%d' % (os.path.relpath(path, ROOT), number)
+            field = FIELD_LINE.match(line)
+            if field:
+                cls, name, kind, read_only, text = field.groups()
+                entries = classes.setdefault(cls, {})
+                if name in entries:
+                    raise bindgen.DescriptionError('%s: %s.%s is described twice' % (where, cls, name))
+                entries[name] = HandEntry(cls, '.', name, [kind], (text or '').strip(), where,
+                                          'field, read-only' if read_only else 'field')
+                continue
             match = HAND_LINE.match(line)
             if not match:
-                raise bindgen.DescriptionError("%s: expected 'gx.Class:entry (arguments) [-> result] [-- text]'"
-                                               % where)
+                raise bindgen.DescriptionError("%s: expected 'gx.Class:entry (arguments) [-> result] [-- text]' or "
+                                               "'gx.Class.field : kind [, read-only] [-- text]'" % where)
             cls, separator, name, params, result, text = match.groups()
             form = '(%s)%s' % (params.strip(), ' -> %s' % result if result else '')
             entries = classes.setdefault(cls, {})
@@ -127,6 +137,8 @@ def page(module, notes, hand, extra, numbers):
            'Written by `tools/bindgen/reference.py` from the class descriptions in `%s/%s/` and the hand-written '
            'entries in `%s`; edit those, then run the script. [How to read this page](README.md).'
            % (MODULES, module.name, HAND_WRITTEN), '']
+    if module.functions_only:
+        return '\n'.join(out + function_section(module, hand.get(module.table, {}))).rstrip('\n') + '\n'
     classes = sorted(bindgen.ordered_classes(module), key=lambda c: c.lua.lower())
     out += ['## Classes', '']
     out += [', '.join('[`%s`](#%s)' % (c, anchor(c)) for c in [c.lua for c in classes] + extra), '']
@@ -166,10 +178,33 @@ def class_section(lua, base, note, rows, hand_entries):
         kind = {'new': 'constructor', 'static': 'static', 'method': 'method'}[form]
         out.append('| `%s` | %s | %s |' % (entry_call(lua, form, key), kind, '<br>'.join(forms)))
     for name, entry in hand_entries.items():
-        forms = '<br>'.join('`%s`' % f for f in entry.forms)
-        text = (' ' + entry.text) if entry.text else ''
-        out.append('| `%s%s%s` | hand-written | %s%s |'
-                   % (lua, entry.separator, name, forms, '<br>' + text.strip() if text else ''))
+        out.append(hand_row(lua, entry))
+    out.append('')
+    return out
+
+
+def hand_row(lua, entry):
+    forms = '<br>'.join('`%s`' % f for f in entry.forms)
+    return '| `%s%s%s` | %s | %s%s |' % (lua, entry.separator, entry.name, entry.kind, forms,
+                                        '<br>' + entry.text if entry.text else '')
+
+
+def function_section(module, hand_entries):
+    """The functions of a table module, in registration order; a hand-written one shows its checks unless
+    the hand-written list describes it."""
+    out = ['## Functions', '', '| entry | kind | arguments -> result |', '|---|---|---|']
+    unknown = sorted(set(hand_entries) - {f.name for f in module.functions})
+    if unknown:
+        raise bindgen.DescriptionError('%s: %s has no function %s' % (HAND_WRITTEN, module.table, ', '.join(unknown)))
+    for function in module.functions:
+        if function.name in hand_entries:
+            out.append(hand_row(module.table, hand_entries[function.name]))
+            continue
+        params = ', '.join('%s %s%s' % (p.kind_word, p.name, ' = %s' % p.default if p.default is not None else '')
+                           for p in function.params)
+        result = '' if function.result == 'none' else ' -> %s' % function.result
+        out.append('| `%s.%s` | %s | `(%s)%s` |' % (module.table, function.name,
+                                                   'hand-written' if function.manual else 'function', params, result))
     out.append('')
     return out
 
@@ -178,15 +213,18 @@ def index(modules):
     out = ['# The Lua API reference', '',
            'One page per script module, written by `tools/bindgen/reference.py` (the test suite fails when a page '
            'is not current):', '']
-    out += ['- [`%s`](%s.md): %d classes%s' % (m.name, m.name, len(bindgen.ordered_classes(m)),
-                                              ' in the table `%s`' % m.table if m.table != m.name else '')
+    out += ['- [`%s`](%s.md): %s%s' % (m.name, m.name,
+                                      '%d functions' % len(m.functions) if m.functions_only
+                                      else '%d classes' % len(bindgen.ordered_classes(m)),
+                                      ' in the table `%s`' % m.table if m.table != m.name else '')
             for m in modules]
     out += ['', 'Each entry is called as `Class:entry(...)` (also for static entries and constructors: '
             '`gx.Sprite:create("a.png")`; `new` also as `gx.Node.new()`), one line per accepted argument list, '
             'tried in order. Argument kinds:', '',
             '| kind | a script passes |', '|---|---|',
-            '| `int`, `uint`, `float`, `double`, `ssize`, `uint16`, `ushort`, `int8` | a number |',
-            '| `bool` | a boolean |',
+            '| `int`, `uint`, `float`, `double`, `ssize`, `uint16`, `ushort`, `int8`, `byte`, `number` | a number '
+            '(`byte`: its low 8 bits) |',
+            '| `bool`, `boolean` | a boolean |',
             '| `string`, `cstring` | a string |',
             '| `Vec2`, `Size`, `Rect`, `Vec3`, `Vec4`, `Quaternion` | a table `{x=, y=}`, `{width=, height=}`, '
             '`{x=, y=, width=, height=}`, `{x=, y=, z=}`, `{x=, y=, z=, w=}` |',
@@ -196,11 +234,15 @@ def index(modules):
             '| `Value`, `ValueMap`, `ValueVector`, `strings` | a Lua value, a table with string keys, a list, a list '
             'of strings |',
             '| `function` | a Lua function (hand-written entries) |',
+            '| `table` | a Lua table (the `gl` functions read its first n entries) |',
+            '| `...` | any values |',
             '| `gx.Node` and other class names | an object of that class or one derived from it |',
             '| `[gx.Node]` | a list of such objects |',
             '', 'A `= value` after an argument gives its default when it is left out. Results: `self` is the '
             'object itself (for chaining), a class name is an object (nil when there is none), no result is nil. '
-            'A wrong argument, a wrong count or a released object raises a Lua error that names the entry.', '']
+            'A wrong argument, a wrong count or a released object raises a Lua error that names the entry. '
+            '`Class.field : kind` is a field read and written as `object.field` (read-only ones only read); '
+            '`_G.name` is a global function, called as `name(...)`.', '']
     return '\n'.join(out)
 
 
@@ -213,12 +255,11 @@ def build_pages():
         if os.path.isfile(os.path.join(folder, 'module.bind')):
             loaded.append(load_module(folder))
     modules = [module for module, _ in loaded]
-    # Hand-written tables no module describes (gx.utils) go on the core module's page.
     described = {lua for module in modules for lua in module.classes}
+    described |= {module.table for module in modules if module.functions_only}
+    # Hand-written tables no module describes (gx.utils, globals) go on the core module's page; the test
+    # LuaReference.EveryHandWrittenEntryIsDescribedAndEveryDescribedOneExists checks that each one exists.
     extra = sorted(lua for lua in hand if lua not in described)
-    strays = [lua for lua in extra if not lua.startswith('gx.')]
-    if strays:
-        raise bindgen.DescriptionError('%s: classes of no module: %s' % (HAND_WRITTEN, ', '.join(strays)))
     numbers = [(h, header, enum, what, read_numbers(header, enum)) for h, header, enum, what in NUMBER_TABLES]
     pages = {}
     for module, notes in loaded:
