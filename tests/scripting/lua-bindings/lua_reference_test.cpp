@@ -48,7 +48,7 @@ int absolute(lua_State* L, int index)
 }
 
 // The C functions a table holds under plain names, and its variables' accessors (tolua keeps them in ".get" and
-// ".set"); metamethods are the machinery's, not entries.
+// ".set"); metamethods and other dotted keys (".collector") are the machinery's, not entries.
 void collectTable(lua_State* L, int index, const std::string& name, Entries* out)
 {
     index = absolute(L, index);
@@ -56,7 +56,7 @@ void collectTable(lua_State* L, int index, const std::string& name, Entries* out
     while (lua_next(L, index)) { // stack: key, value
         if (lua_type(L, -2) == LUA_TSTRING) {
             const std::string key = lua_tostring(L, -2);
-            if (lua_iscfunction(L, -1) && key.compare(0, 2, "__") != 0) {
+            if (lua_iscfunction(L, -1) && key.compare(0, 2, "__") != 0 && key[0] != '.') {
                 (*out)[name + "/" + key] = lua_tocfunction(L, -1);
             } else if ((key == ".get" || key == ".set") && lua_istable(L, -1)) {
                 const std::string suffix = key == ".set" ? " (set)" : "";
