@@ -341,8 +341,9 @@ TEST_F(LayoutTest, StencilAndLayersExistOnlyForTheirSettings)
         }
         EXPECT_EQ(panel->getColorRenderer() != nullptr, s.solid);
         EXPECT_EQ(panel->getGradientRenderer() != nullptr, s.gradient);
-        if (LayerColor* layer = panel->getColorRenderer())
+        if (LayerColor* layer = panel->getColorRenderer()) {
             EXPECT_TRUE(layer->getContentSize().equals(Size(30, 20)));
+        }
     }
     DrawNode* stencil = panel->getClippingStencil();
     ASSERT_NE(stencil, nullptr);
@@ -616,8 +617,9 @@ TEST_F(FocusNavigationTest, FocusMovesThroughNestedRowsAndColumns)
         EXPECT_EQ(next, who[cs.expected]);
         EXPECT_EQ(Widget::getCurrentFocusedWidget(), who[cs.expected]);
         EXPECT_TRUE(who[cs.expected]->isFocused());
-        if (who[cs.expected] != start)
+        if (who[cs.expected] != start) {
             EXPECT_FALSE(start->isFocused());
+        }
         Widget::getCurrentFocusedWidget()->setFocused(false);
     }
 }
