@@ -1,5 +1,6 @@
 #include "sdk/login/new_infection_ugly_currency.h"
 
+#include "sdk/core/new_d_industrious.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/platform/foundation.h"
 
@@ -273,10 +274,12 @@ void NEW_InfectionUglyCurrency::NB_LoginZhuViewT()
     connect(*arrow, "NB_LoginXlBtnAction:", [](Self& self, sdk::Button& sender) { self.NB_LoginXlBtnAction(sender); });
     box->addSubview(arrow);
 
-    auto name = label(sdk::Rect{i + 15.0, 10.0, boxWidth - (2.0 * i + 40.0), i},
-                      type == kApple ? sdk::SdkDefaults::stringForKey("last_name").value_or(std::string())
-                                     : decryptStored("last_username", false),
-                      sdk::TextAlignment::Natural);
+    std::string shown = type == kApple ? sdk::SdkDefaults::stringForKey("last_name").value_or(std::string())
+                                       : decryptStored("last_username", false);
+    // No last account (only saved ones): the box starts without a name.
+    if (NEW_DIndustrious().NF_ConShiAndFoKong(shown))
+        shown.clear();
+    auto name = label(sdk::Rect{i + 15.0, 10.0, boxWidth - (2.0 * i + 40.0), i}, shown, sdk::TextAlignment::Natural);
     box->addSubview(name);
     NB_XianshiInLable = name;
 
