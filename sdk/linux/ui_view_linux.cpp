@@ -28,6 +28,18 @@ size_t codePoints(const std::string& text, size_t begin, size_t end)
     return count;
 }
 
+// Drops the item from its owner's list; the item stays alive until the erase is over.
+template <typename T>
+void eraseShared(std::vector<std::shared_ptr<T>>& list, const T* item)
+{
+    const auto it = std::find_if(list.begin(), list.end(), [item](const std::shared_ptr<T>& v) { return v.get() == item; });
+    if (it == list.end())
+        return;
+    // The erase may free the item; nothing of it is touched after.
+    const std::shared_ptr<T> keep = *it;
+    list.erase(it);
+}
+
 } // namespace
 
 // ---- Colours
@@ -116,14 +128,7 @@ void View::removeFromSuperview()
             }
         }
     }
-    auto& siblings = parent->m_subviews;
-    const auto it = std::find_if(siblings.begin(), siblings.end(),
-                                 [this](const std::shared_ptr<View>& v) { return v.get() == this; });
-    if (it != siblings.end()) {
-        // The erase may free this view; nothing of it is touched after.
-        const std::shared_ptr<View> keep = *it;
-        siblings.erase(it);
-    }
+    eraseShared(parent->m_subviews, static_cast<const View*>(this));
 }
 
 View* View::viewWithTag(long wanted)
@@ -328,13 +333,7 @@ void ViewController::removeFromParentViewController()
     if (!parent)
         return;
     m_parent = nullptr;
-    auto& siblings = parent->m_children;
-    const auto it = std::find_if(siblings.begin(), siblings.end(),
-                                 [this](const std::shared_ptr<ViewController>& c) { return c.get() == this; });
-    if (it != siblings.end()) {
-        const std::shared_ptr<ViewController> keep = *it;
-        siblings.erase(it);
-    }
+    eraseShared(parent->m_children, static_cast<const ViewController*>(this));
 }
 
 // ---- Screen, version, text, keyboard

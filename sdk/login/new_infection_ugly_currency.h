@@ -177,8 +177,10 @@ public:
     static void NB_BorderToLayer(sdk::View& view);
     /** NB_AttributeSizeWithText:fontSize:width: */
     static sdk::Size NB_AttributeSizeWithText(const std::string& text, int fontSize, double width);
-    /** The side of the login panel for the main screen. */
+    /** The side of the login panel for the main screen: the shorter side less 20, or 450 past 414 points. */
     static double panelSide();
+    /** A white square of the panel side, centred on the screen. */
+    static std::shared_ptr<sdk::View> centredPanel();
 
     // ---- Operations the login ways, the saved accounts and the account screens start
     void NB_LoginSwBtn();

@@ -51,6 +51,17 @@ double NEW_InfectionUglyCurrency::panelSide()
     return shorter > 414.0 ? 450.0 : shorter - 20.0;
 }
 
+std::shared_ptr<sdk::View> NEW_InfectionUglyCurrency::centredPanel()
+{
+    const double side = panelSide();
+    const sdk::Rect screen = sdk::Screen::bounds();
+    auto panel = std::make_shared<sdk::View>(
+        sdk::Rect{(screen.width - side) / 2.0, (screen.height - side) / 2.0, side, side});
+    panel->backgroundColor = sdk::Color::whiteColor();
+    panel->cornerRadius = 20.0;
+    return panel;
+}
+
 std::string NEW_InfectionUglyCurrency::agreementURL() const
 {
     const std::optional<std::string> pattern = sdk::EndpointList::url("hn_17");
@@ -69,12 +80,8 @@ std::string NEW_InfectionUglyCurrency::agreementURL() const
 
 void NEW_InfectionUglyCurrency::NB_LoginXiYieXY()
 {
-    const double side = panelSide();
-    const sdk::Rect screen = sdk::Screen::bounds();
-    auto panel = std::make_shared<sdk::View>(
-        sdk::Rect{(screen.width - side) / 2.0, (screen.height - side) / 2.0, side, side});
-    panel->backgroundColor = sdk::Color::whiteColor();
-    panel->cornerRadius = 20.0;
+    auto panel = centredPanel();
+    const double side = panel->frame().width;
     view()->addSubview(panel);
     NB_WebMainInView = panel;
 

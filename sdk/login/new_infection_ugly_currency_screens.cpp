@@ -83,12 +83,7 @@ void NEW_InfectionUglyCurrency::NB_BorderToLayer(sdk::View& view)
 
 void NEW_InfectionUglyCurrency::NB_LoginZhuView()
 {
-    const double side = panelSide();
-    const sdk::Rect screen = sdk::Screen::bounds();
-    auto panel = std::make_shared<sdk::View>(
-        sdk::Rect{(screen.width - side) / 2.0, (screen.height - side) / 2.0, side, side});
-    panel->backgroundColor = sdk::Color::whiteColor();
-    panel->cornerRadius = 20.0;
+    auto panel = centredPanel();
     panel->masksToBounds = true;
     view()->addSubview(panel);
     NB_OneTheView = panel;

@@ -1,6 +1,7 @@
 #include "sdk/web/new_linger_eudaemonia_ridic.h"
 
 #include "gx/runtime/base/log.h"
+#include "sdk/login/new_infection_ugly_currency.h"
 #include "sdk/platform/notification_center.h"
 
 namespace {
@@ -20,8 +21,7 @@ sdk::Size NEW_LingerEudaemoniaRidic::getAttributeSizeWithText(const std::string&
 void NEW_LingerEudaemoniaRidic::viewDidLoad()
 {
     const sdk::Rect screen = sdk::Screen::bounds();
-    const double shorter = screen.height > screen.width ? screen.width : screen.height;
-    const double side = shorter > 414.0 ? 450.0 : shorter - 20.0;
+    const double side = NEW_InfectionUglyCurrency::panelSide();
     auto table = std::make_shared<sdk::TableView>(
         sdk::Rect{(screen.width - side) / 2.0, (screen.height - side) / 2.0, side, side - kFooterHeight});
     const auto self = std::static_pointer_cast<NEW_LingerEudaemoniaRidic>(shared_from_this());
