@@ -185,7 +185,7 @@ std::vector<std::string> Button::actionNames() const
 void Button::sendTouchUpInside()
 {
     // An action may remove the button from its tree: keep it, and the list, alive until every action ran.
-    const std::shared_ptr<View> keep = shared_from_this();
+    const std::shared_ptr<View> keep = weak_from_this().lock();
     const std::vector<Action> actions = m_actions;
     for (const Action& action : actions) {
         if (action.run)
@@ -194,6 +194,12 @@ void Button::sendTouchUpInside()
 }
 
 // ---- TextField
+
+TextField::~TextField()
+{
+    if (s_firstResponder == this)
+        s_firstResponder = nullptr;
+}
 
 TextField* TextField::firstResponder()
 {

@@ -28,7 +28,7 @@ void WebView::loadRequest(const std::string& url)
 
 bool SdkStandInControl::deliverScriptMessage(sdk::WebView& webView, const sdk::ScriptMessage& message)
 {
-    const std::shared_ptr<sdk::View> keep = webView.shared_from_this();
+    const std::shared_ptr<sdk::View> keep = webView.weak_from_this().lock();
     for (const auto& entry : webView.configuration().messageHandlers) {
         if (entry.first != message.name)
             continue;
@@ -42,21 +42,21 @@ bool SdkStandInControl::deliverScriptMessage(sdk::WebView& webView, const sdk::S
 
 void SdkStandInControl::finishNavigation(sdk::WebView& webView)
 {
-    const std::shared_ptr<sdk::View> keep = webView.shared_from_this();
+    const std::shared_ptr<sdk::View> keep = webView.weak_from_this().lock();
     if (const auto delegate = webView.navigationDelegate.lock())
         delegate->didFinishNavigation(webView);
 }
 
 void SdkStandInControl::failNavigation(sdk::WebView& webView, const std::string& error)
 {
-    const std::shared_ptr<sdk::View> keep = webView.shared_from_this();
+    const std::shared_ptr<sdk::View> keep = webView.weak_from_this().lock();
     if (const auto delegate = webView.navigationDelegate.lock())
         delegate->didFailNavigation(webView, error);
 }
 
 bool SdkStandInControl::runJavaScriptAlert(sdk::WebView& webView, const std::string& message)
 {
-    const std::shared_ptr<sdk::View> keep = webView.shared_from_this();
+    const std::shared_ptr<sdk::View> keep = webView.weak_from_this().lock();
     const auto delegate = webView.uiDelegate.lock();
     if (!delegate)
         return true;

@@ -79,7 +79,7 @@ std::shared_ptr<NEW_InfectionUglyCurrency> NEW_InfectionUglyCurrency::create()
 
 std::weak_ptr<NEW_InfectionUglyCurrency> NEW_InfectionUglyCurrency::weakSelf()
 {
-    return std::static_pointer_cast<NEW_InfectionUglyCurrency>(shared_from_this());
+    return std::static_pointer_cast<NEW_InfectionUglyCurrency>(weak_from_this().lock());
 }
 
 std::string NEW_InfectionUglyCurrency::imageNamed(const std::string& name) const

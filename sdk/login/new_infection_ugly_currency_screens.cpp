@@ -322,7 +322,7 @@ void NEW_InfectionUglyCurrency::NB_LoginZhViewBtnAction()
     const double fieldX = accountIcon->frame().maxX() + 5.0;
     auto account = std::make_shared<sdk::TextField>(sdk::Rect{fieldX, 15.0, boxWidth - 5.0 - fieldX, iconSide});
     account->tag = kAccountFieldTag;
-    account->delegate = std::static_pointer_cast<NEW_InfectionUglyCurrency>(shared_from_this());
+    account->delegate = std::static_pointer_cast<NEW_InfectionUglyCurrency>(weak_from_this().lock());
     account->placeholder = "Account(Email/Phone Number)";
     account->adjustsFontSizeToFitWidth = true;
     account->minimumFontSize = 5.0;
@@ -333,7 +333,7 @@ void NEW_InfectionUglyCurrency::NB_LoginZhViewBtnAction()
     box->addSubview(passwordIcon);
     auto password = std::make_shared<sdk::TextField>(sdk::Rect{
         fieldX, passwordIcon->frame().y, boxWidth - passwordIcon->frame().maxX() - 5.0 - iconSide - 15.0, iconSide});
-    password->delegate = std::static_pointer_cast<NEW_InfectionUglyCurrency>(shared_from_this());
+    password->delegate = std::static_pointer_cast<NEW_InfectionUglyCurrency>(weak_from_this().lock());
     password->secureTextEntry = true;
     password->clearsOnBeginEditing = false;
     password->placeholder = "Password";

@@ -232,6 +232,7 @@ class TextField : public View
 {
 public:
     using View::View;
+    ~TextField() override;
 
     std::string text;
     std::string placeholder;

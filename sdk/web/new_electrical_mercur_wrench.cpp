@@ -41,7 +41,7 @@ void NEW_ElectricalMercurWrench::viewDidLoad()
 
 void NEW_ElectricalMercurWrench::addHelpWebView(const std::string& type)
 {
-    const auto self = std::static_pointer_cast<NEW_ElectricalMercurWrench>(shared_from_this());
+    const auto self = std::static_pointer_cast<NEW_ElectricalMercurWrench>(weak_from_this().lock());
     sdk::WebViewConfiguration configuration;
     configuration.minimumFontSize = 20.0;
     configuration.addScriptMessageHandler(self, "close");
@@ -73,7 +73,7 @@ void NEW_ElectricalMercurWrench::addHelpWebView(const std::string& type)
 void NEW_ElectricalMercurWrench::blackButton()
 {
     // Keep this controller alive while it leaves its parent.
-    const std::shared_ptr<sdk::ViewController> keep = shared_from_this();
+    const std::shared_ptr<sdk::ViewController> keep = weak_from_this().lock();
     removeFromParentViewController();
     view()->removeFromSuperview();
 }
@@ -102,7 +102,7 @@ void NEW_ElectricalMercurWrench::didFailNavigation(sdk::WebView&, const std::str
     const std::string image = "Image.bundle/hn_fh.png";
     close->setImage(sdk::Bundle::pathForResource(image).empty() ? std::string() : "hn_fh", sdk::ControlState::Normal);
     const std::weak_ptr<NEW_ElectricalMercurWrench> weak =
-        std::static_pointer_cast<NEW_ElectricalMercurWrench>(shared_from_this());
+        std::static_pointer_cast<NEW_ElectricalMercurWrench>(weak_from_this().lock());
     close->addAction("blackButton", [weak](sdk::Button&) {
         if (const auto self = weak.lock())
             self->blackButton();

@@ -24,7 +24,7 @@ void NEW_LingerEudaemoniaRidic::viewDidLoad()
     const double side = NEW_InfectionUglyCurrency::panelSide();
     auto table = std::make_shared<sdk::TableView>(
         sdk::Rect{(screen.width - side) / 2.0, (screen.height - side) / 2.0, side, side - kFooterHeight});
-    const auto self = std::static_pointer_cast<NEW_LingerEudaemoniaRidic>(shared_from_this());
+    const auto self = std::static_pointer_cast<NEW_LingerEudaemoniaRidic>(weak_from_this().lock());
     table->dataSource = self;
     table->delegate = self;
     table->backgroundColor = sdk::Color::whiteColor();
@@ -75,7 +75,7 @@ void NEW_LingerEudaemoniaRidic::XYWebviewFooterView()
     agree->borderWidth = 2.0;
     agree->setTitle("Agree", sdk::ControlState::Normal);
     const std::weak_ptr<NEW_LingerEudaemoniaRidic> weak =
-        std::static_pointer_cast<NEW_LingerEudaemoniaRidic>(shared_from_this());
+        std::static_pointer_cast<NEW_LingerEudaemoniaRidic>(weak_from_this().lock());
     agree->addAction("buttonGongGao:", [weak](sdk::Button&) {
         if (const auto self = weak.lock())
             self->buttonGongGao();

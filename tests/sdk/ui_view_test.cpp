@@ -103,6 +103,10 @@ TEST(SdkViewTree, SecureFieldWithoutDelegateStartsOverAfterRefocus)
     EXPECT_EQ(sdk::TextField::firstResponder(), nullptr);
     field->typeText(99, 5, "x");
     EXPECT_EQ(field->text, "dx");
+    // A field that goes while being edited is no longer the one edited.
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field.reset();
+    EXPECT_EQ(sdk::TextField::firstResponder(), nullptr);
 }
 
 class Rows : public sdk::TableViewDataSource, public sdk::TableViewDelegate
