@@ -1,0 +1,109 @@
+#pragma once
+// The common node options: the values a project element gives, their two table writers, and applying the
+// table to a node. Shared by the node readers and the widget reader base.
+
+#include "gx/editor-support/studio/scene_file_generated.h"
+
+#include <cstdint>
+#include <string>
+
+namespace gx {
+class Node;
+}
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+namespace studio::detail {
+
+/** The sixteen values of a LayoutComponentData table. */
+struct LayoutComponentValues
+{
+    bool positionPercentXEnabled = false;
+    bool positionPercentYEnabled = false;
+    float prePositionX = 0;
+    float prePositionY = 0;
+    bool percentWidthEnabled = false;
+    bool percentHeightEnabled = false;
+    float preSizeX = 0;
+    float preSizeY = 0;
+    bool stretchWidthEnable = false;
+    bool stretchHeightEnable = false;
+    std::string horizontalEdge;
+    std::string verticalEdge;
+    float leftMargin = 0;
+    float rightMargin = 0;
+    float topMargin = 0;
+    float bottomMargin = 0;
+};
+
+/** The values of a NodeCommonOptions table, at the start values a project element begins from. */
+struct NodeCommonValues
+{
+    std::string name;
+    int32_t actionTag = 0;
+    schema::RotationSkewValue rotationSkew{0, 0};
+    int32_t zOrder = 0;
+    bool visible = true;
+    uint8_t alpha = 255;
+    int32_t tag = 0;
+    schema::PositionValue position{0, 0};
+    schema::ScaleValue scale{1, 1};
+    schema::AnchorPointValue anchorPoint{0, 0};
+    schema::ColorValue color{255, 255, 255, 255};
+    schema::SizeValue size{0, 0};
+    bool flipX = false;
+    bool flipY = false;
+    bool ignoreSize = false;
+    bool touchEnable = false;
+    std::string frameEvent;
+    std::string customProperty;
+    LayoutComponentValues layout;
+};
+
+/** Writes the layout table (both edge texts as strings, even when empty). */
+flatbuffers::Offset<schema::LayoutComponentData> writeLayoutComponent(flatbuffers::FlatBufferBuilder& builder,
+                                                                      const LayoutComponentValues& values);
+
+/** Writes the layout table, the three strings, then the common table (callback fields are not written). */
+flatbuffers::Offset<schema::NodeCommonOptions> writeNodeCommonOptions(flatbuffers::FlatBufferBuilder& builder,
+                                                                      const NodeCommonValues& values);
+
+/** The common values of a project element: its attributes and its transform, colour and layout children. */
+NodeCommonValues readNodeCommonValues(const tinyxml2::XMLElement* element);
+
+/** Applies a verified table to a node (the node-reader rules: default-restating setters skipped). */
+void applyNodeCommonOptions(gx::Node* node, const schema::NodeCommonOptions* options);
+
+/** A stored string, or the empty text when absent. */
+inline std::string text(const flatbuffers::String* value)
+{
+    return value ? value->str() : std::string();
+}
+
+// Project XML conversions: a boolean is true only for "True"; numbers are the C library's (malformed reads 0).
+bool xmlBool(const char* value);
+int xmlInt(const char* value);
+float xmlFloat(const char* value);
+
+} // namespace studio::detail
+
+namespace studio::detail {
+
+/** A project "FileData"-style element: "Path", "Plist" and the resource kind its "Type" gives. */
+struct ResourceValues
+{
+    std::string path;
+    std::string plistFile;
+    int32_t resourceType = 0;
+};
+
+/** Path and plist of the element (empty when absent); the kind stays 0, as most readers write it. */
+ResourceValues readResourceValues(const tinyxml2::XMLElement* element);
+flatbuffers::Offset<schema::ResourceRef> writeResourceRef(flatbuffers::FlatBufferBuilder& builder,
+                                                          const ResourceValues& values);
+/** "Src" and "Dst" of a "BlendFunc" element; 1 and 771 where absent (also for a null element). */
+schema::BlendFuncValue readBlendFunc(const tinyxml2::XMLElement* element);
+
+} // namespace studio::detail

@@ -1,0 +1,195 @@
+#include "gx/editor-support/studio/studio_loader.h"
+
+#include "gx/editor-support/studio/internal/scene_buffer.h"
+#include "gx/editor-support/studio/node_reader_protocol.h"
+#include "gx/editor-support/studio/studio_object_types.h"
+#include "gx/editor-support/studio/widget_callback_handler_protocol.h"
+#include "gx/files/file_utils.h"
+#include "gx/runtime/base/data.h"
+#include "gx/runtime/base/object_factory.h"
+#include "gx/runtime/director.h"
+#include "gx/scene/sprite_frame_cache.h"
+#include "gx/ui/layout.h"
+#include "gx/ui/list_view.h"
+#include "gx/ui/ui_helper.h"
+
+namespace gx {
+namespace {
+
+StudioLoader* s_sharedLoader = nullptr;
+
+// The text after the last ".", or the whole name when there is none; compared case-sensitively.
+std::string extensionOf(const std::string& filename)
+{
+    const size_t dot = filename.rfind('.');
+    return dot == std::string::npos ? filename : filename.substr(dot + 1);
+}
+
+void attachChild(Node* parent, Node* child)
+{
+    // Page views take layouts as pages once that widget exists; until then a page view is an ordinary parent.
+    if (auto* list = dynamic_cast<ui::ListView*>(parent)) {
+        if (auto* widget = dynamic_cast<ui::Widget*>(child))
+            list->pushBackCustomItem(widget);
+        return;
+    }
+    parent->addChild(child);
+}
+
+} // namespace
+
+StudioLoader* StudioLoader::getInstance()
+{
+    if (!s_sharedLoader) {
+        s_sharedLoader = new StudioLoader();
+        s_sharedLoader->init();
+    }
+    return s_sharedLoader;
+}
+
+void StudioLoader::destroyInstance()
+{
+    delete s_sharedLoader;
+    s_sharedLoader = nullptr;
+}
+
+StudioLoader::StudioLoader()
+{
+    studio::registerObjectTypes();
+}
+
+StudioLoader::~StudioLoader() = default;
+
+void StudioLoader::init() {}
+
+Node* StudioLoader::createNode(const std::string& filename)
+{
+    if (extensionOf(filename) == "gsb")
+        return createNodeWithFlatBuffersFile(filename);
+    // JSON scene files ("json", "ExportJson") are not read yet.
+    return nullptr;
+}
+
+Node* StudioLoader::createNode(const std::string& filename, const NodeLoadCallback& callback)
+{
+    if (extensionOf(filename) != "gsb")
+        return nullptr;
+    FileUtils* files = FileUtils::getInstance();
+    const Data data = files->getDataFromFile(files->fullPathForFilename(filename));
+    return createNodeFromBuffer(data, callback);
+}
+
+Node* StudioLoader::createNodeWithFlatBuffersFile(const std::string& filename)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const Data data = files->getDataFromFile(files->fullPathForFilename(filename));
+    return createNodeFromBuffer(data, nullptr);
+}
+
+Node* StudioLoader::createNodeWithVisibleSize(const std::string& filename)
+{
+    Node* node = createNode(filename);
+    if (node) {
+        node->setContentSize(Director::getInstance()->getVisibleSize());
+        ui::Helper::doLayout(node);
+    }
+    return node;
+}
+
+Node* StudioLoader::createNodeFromBuffer(const Data& data, const NodeLoadCallback& callback)
+{
+    if (data.isNull() || data.getSize() < 1)
+        return nullptr;
+    return createNodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), callback);
+}
+
+Node* StudioLoader::createNodeFromBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback)
+{
+    const studio::schema::SceneFile* scene = studio::detail::verifiedSceneFile(bytes, size);
+    if (!scene)
+        return nullptr;
+    studio::detail::SceneBufferScope scope(bytes, size);
+    // A director purge since the last load may have emptied the factory.
+    studio::registerObjectTypes();
+    if (const auto* textures = scene->textures()) {
+        SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+        for (const flatbuffers::String* plist : *textures) {
+            if (plist && plist->size() > 0)
+                frames->addSpriteFramesWithFile(plist->str());
+        }
+    }
+    return walk(scene->nodeTree(), callback, 0);
+}
+
+Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback)
+{
+    return walk(tree, callback, 0);
+}
+
+Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree)
+{
+    return walk(tree, nullptr, 0);
+}
+
+Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth)
+{
+    if (!tree || depth > studio::detail::kMaxSceneDepth || !tree->classname())
+        return nullptr;
+
+    const flatbuffers::String* custom = tree->customClassName();
+    const std::string className = custom && custom->size() > 0 ? custom->str() : tree->classname()->str();
+    // Accepted only as a reader, and never released: the factory adds no reference to the shared readers.
+    Ref* object = ObjectFactory::getInstance()->createObject(studio::mapStudioClassName(className) + "Reader");
+    auto* reader = dynamic_cast<studio::NodeReaderProtocol*>(object);
+    const studio::schema::OptionsHolder* options = tree->options();
+    if (!reader || !options || !options->readerOptions())
+        return nullptr;
+    Node* node = reader->createNodeWithFlatBuffers(
+        reinterpret_cast<const flatbuffers::Table*>(options->readerOptions()));
+    if (!node)
+        return nullptr;
+
+    if (const auto* children = tree->children()) {
+        for (const studio::schema::SceneObject* entry : *children) {
+            Node* child = walk(entry, callback, depth + 1);
+            if (!child)
+                continue;
+            attachChild(node, child);
+            if (callback)
+                callback(child);
+        }
+    }
+    return node;
+}
+
+bool StudioLoader::bindCallback(const std::string& callbackName, const std::string& callbackType,
+                                ui::Widget* sender, Node* handler)
+{
+    auto* callbacks = dynamic_cast<studio::WidgetCallBackHandlerProtocol*>(handler);
+    if (callbackName.empty() || !sender || !callbacks)
+        return false;
+    if (callbackType == "Click") {
+        ui::Widget::ClickCallback callback = callbacks->findClickCallback(callbackName);
+        if (!callback)
+            return false;
+        sender->addClickEventListener(callback);
+        return true;
+    }
+    if (callbackType == "Touch") {
+        ui::Widget::TouchCallback callback = callbacks->findTouchCallback(callbackName);
+        if (!callback)
+            return false;
+        sender->addTouchEventListener(callback);
+        return true;
+    }
+    if (callbackType == "Event") {
+        ui::Widget::EventCallback callback = callbacks->findEventCallback(callbackName);
+        if (!callback)
+            return false;
+        sender->addGXSEventListener(callback);
+        return true;
+    }
+    return false;
+}
+
+} // namespace gx

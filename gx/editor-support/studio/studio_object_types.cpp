@@ -1,0 +1,40 @@
+#include "gx/editor-support/studio/studio_object_types.h"
+
+#include "gx/editor-support/studio/com_extension_data.h"
+#include "gx/editor-support/studio/game_map_reader.h"
+#include "gx/editor-support/studio/node_reader.h"
+#include "gx/editor-support/studio/particle_reader.h"
+#include "gx/editor-support/studio/single_node_reader.h"
+#include "gx/editor-support/studio/sprite_reader.h"
+#include "gx/ui/layout.h"
+
+namespace studio {
+
+void registerObjectTypes()
+{
+    gx::ObjectFactory* factory = gx::ObjectFactory::getInstance();
+    factory->registerType(NodeReader::__Type);
+    factory->registerType(SingleNodeReader::__Type);
+    factory->registerType(SpriteReader::__Type);
+    factory->registerType(ParticleReader::__Type);
+    factory->registerType(GameMapReader::__Type);
+    factory->registerType(ComExtensionData::__Type);
+    gx::ui::registerObjectTypes();
+}
+
+std::string mapStudioClassName(const std::string& name)
+{
+    if (name == "Panel")
+        return "Layout";
+    if (name == "TextArea" || name == "Label")
+        return "Text";
+    if (name == "TextButton")
+        return "Button";
+    if (name == "LabelAtlas")
+        return "TextAtlas";
+    if (name == "LabelBMFont")
+        return "TextBMFont";
+    return name;
+}
+
+} // namespace studio
