@@ -7,12 +7,16 @@ if(NOT Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-# gx_add_lua_bindings(<target> <folder>) generates the module whose module.bind and class descriptions (*.bind)
-# are in <folder> (named for the module), adds its units to <target> and puts its header on the target's include
-# path as "<folder's parent>/lua_<module>_auto.h". The manifest's path is kept in the global property
-# GX_LUA_MANIFEST_<module>.
+# gx_add_lua_bindings(<target> <folder> [MANIFEST <name>]) generates the module whose module.bind and class
+# descriptions (*.bind) are in <folder> (named for the module), adds its units to <target> and puts its header on the
+# target's include path as "<folder's parent>/lua_<module>_auto.h". The manifest's path is kept in the global
+# property GX_LUA_MANIFEST_<name> (by default the module's name; a second folder of one module names its own).
 function(gx_add_lua_bindings target folder)
+  cmake_parse_arguments(_gx "" "MANIFEST" "" ${ARGN})
   get_filename_component(_module "${folder}" NAME)
+  if(NOT _gx_MANIFEST)
+    set(_gx_MANIFEST "${_module}")
+  endif()
   get_filename_component(_parent "${folder}" DIRECTORY)
   file(RELATIVE_PATH _include_dir "${PROJECT_SOURCE_DIR}" "${_parent}")
   set(_root "${PROJECT_BINARY_DIR}/generated")
@@ -45,5 +49,5 @@ function(gx_add_lua_bindings target folder)
     VERBATIM)
   target_sources(${target} PRIVATE ${_units})
   target_include_directories(${target} PUBLIC "${_root}")
-  set_property(GLOBAL PROPERTY GX_LUA_MANIFEST_${_module} "${_out}/lua_${_module}_auto_manifest.json")
+  set_property(GLOBAL PROPERTY GX_LUA_MANIFEST_${_gx_MANIFEST} "${_out}/lua_${_module}_auto_manifest.json")
 endfunction()

@@ -19,6 +19,11 @@ option(GX_SYSTEM_ALLOCATOR "Route MemoryPool operations to the system allocator"
 
 add_library(gx_build_flags INTERFACE)
 target_compile_options(gx_build_flags INTERFACE -Wall -Wextra)
+# tools/test (and so CI) builds with this on, so the build stays free of warnings.
+option(GX_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(GX_WARNINGS_AS_ERRORS)
+  target_compile_options(gx_build_flags INTERFACE -Werror)
+endif()
 
 # Linking dominates incremental rebuilds: a faster linker when Debian's mold or
 # lld is installed, and debug info split into .dwo files so links move less.

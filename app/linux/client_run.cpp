@@ -64,7 +64,9 @@ bool parseClientOptions(int argc, const char* const* argv, ClientOptions* option
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         long number = 0;
-        if (option == "--forever") {
+        if (option == "--help" || option == "-h") {
+            options->help = true;
+        } else if (option == "--forever") {
             options->forever = true;
         } else if (option == "--fixed-clock") {
             options->fixedClock = true;
@@ -105,7 +107,7 @@ std::string clientUsage(const char* program)
     std::snprintf(
         text, sizeof(text),
         "usage: %s [--frames N | --forever] [--capture DIR [--capture-every N]] [--fixed-clock] [--size WxH]\n"
-        "          [--input FILE | --no-input]\n"
+        "          [--input FILE | --no-input] [--help]\n"
         "  --frames N         run N frames, then report and exit (default %d)\n"
         "  --forever          run until interrupted (SIGINT or SIGTERM)\n"
         "  --capture DIR      write the frames the game draws as DIR/frame-NNNNN.png (NNNNN counts from the frame\n"
@@ -115,8 +117,9 @@ std::string clientUsage(const char* program)
         "                     repeatable runs (the update before it keeps the host's clock)\n"
         "  --size WxH         the screen in points (default 1136x640)\n"
         "  --input FILE       the scripted touches and keys, looked up over the game's search paths\n"
-        "                     (default %s; a missing file replays nothing)\n"
+        "                     (default %s; a missing file is logged and replays nothing)\n"
         "  --no-input         no scripted input\n"
+        "  --help, -h         print this and exit\n"
         "Resources come from GX_RESOURCE_ROOT (default: the bundled sample game); files are written to\n"
         "GX_WRITABLE_PATH (default: a per-user directory), which one client uses at a time.\n"
         "Exit status: 0 when the run ends, 2 when the client did not start (a bad option, an unusable\n"

@@ -24,6 +24,8 @@ struct ClientOptions
     int height = 0;
     /** The replay list; empty: none. */
     std::string input = kDefaultInput;
+    /** --help or -h: print the usage and exit 0, running nothing. */
+    bool help = false;
 };
 
 /** Reads the options after the program name; false with a message naming the bad one. */
@@ -78,6 +80,8 @@ public:
     /** Called after a frame of width × height pixels was drawn, before it is presented: writes it when due. */
     void frameDrawn(int gameFrame, int width, int height);
 
+    /** True when the game frame is due, so its caller makes the director draw it even in a still scene. */
+    bool isDue(int gameFrame) const { return gameFrame >= m_nextDue; }
     const std::string& getDir() const { return m_dir; }
     int getWrittenCount() const { return m_written; }
 

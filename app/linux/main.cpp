@@ -58,6 +58,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n%s", argv[0], error.c_str(), clientUsage(argv[0]).c_str());
         return kClientNotStarted;
     }
+    if (options.help) {
+        std::fputs(clientUsage(argv[0]).c_str(), stdout);
+        return 0;
+    }
 
     const char* resourceRoot = std::getenv("GX_RESOURCE_ROOT");
     if (!resourceRoot || resourceRoot[0] == '\0')
@@ -106,6 +110,12 @@ int main(int argc, char** argv)
             replay.loadFile(options.input);
     });
 
+    // One line for every service this target stands in for, instead of one from each at its first call. Only the
+    // summary starts with "gx-client: ".
+    std::printf("stand-ins on this target: no publisher SDK, no review-state service, no crash-report "
+                "client (native crashes are not captured)\n");
+    std::fflush(stdout);
+
     AppController controller;
     controller.didFinishLaunchingWithOptions(gx::ValueMap());
     controller.applicationDidBecomeActive();
@@ -125,8 +135,12 @@ int main(int argc, char** argv)
     const auto stop = [] { return s_stopRequested.load(); };
     while (options.forever || framesRun < options.frames) {
         ++frame;
-        if (gameStartFrame >= 0)
+        if (gameStartFrame >= 0) {
             replay.deliver(frame - gameStartFrame);
+            // The director skips idle frames; a due one is drawn all the same, so a still scene is captured too.
+            if (capture && capture->isDue(frame - gameStartFrame))
+                director->setDirtyDraw();
+        }
         if (controller.runMainLoop(1, stop) == 0)
             break;
         ++framesRun;

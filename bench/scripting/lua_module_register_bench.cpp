@@ -9,6 +9,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
 #include "gx/scripting/lua/lua_stack.h"
@@ -74,6 +75,16 @@ void BM_BareOpenLibsPlusCoreExtensionAndExperimentalBindings(benchmark::State& s
     });
 }
 BENCHMARK(BM_BareOpenLibsPlusCoreExtensionAndExperimentalBindings);
+
+// The core module and the skeleton nodes' module sn (2 classes, 65 entries) after it.
+void BM_BareOpenLibsPlusCoreAndSnBindings(benchmark::State& state)
+{
+    benchmarkModules(state, [](lua_State* L) {
+        register_core_bindings(L);
+        register_sinew_bindings(L);
+    });
+}
+BENCHMARK(BM_BareOpenLibsPlusCoreAndSnBindings);
 
 // The share of the preload table (compiling LuaSocket's ten modules) in the above.
 void BM_BareOpenLibsPlusPreload(benchmark::State& state)

@@ -12,6 +12,12 @@ struct AudioFileFormat
 {
     double sampleRate = 0.0;
     uint32_t channels = 0;
+    /** Whether the samples are stored as plain integer PCM (not compressed, not floating point). */
+    bool linearPcm = false;
+    /** Stored bits per sample (8, 16, 24, 32), 0 when the format has none. */
+    uint32_t bitsPerChannel = 0;
+    /** Whether the stored samples are big-endian. */
+    bool bigEndian = false;
 };
 
 /** One open sound file; used by one thread at a time, closed when destroyed. */

@@ -10,6 +10,7 @@
 #include "gx/runtime/base/value.h"
 #include "gx/runtime/base/vector.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -288,7 +289,7 @@ public:
     /** Switches threaded skeleton drawing; switching it off announces "director_sinew_thread_disabled". */
     void setSinewThreadDrawEnabled(bool enabled);
     /** Whether skeletons are prepared on the worker pool. */
-    bool isSinewThreadDrawEnabled() const { return m_sinewThreadDrawEnabled; }
+    bool isSinewThreadDrawEnabled() const { return m_sinewThreadDrawEnabled.load(); }
     /** Version of the threaded skeleton drawing: 2. */
     int getSinewThreadDrawVersion() const { return 2; }
     /** Seconds per skeleton step; startAnimation resets it to the animation interval. */
@@ -401,10 +402,11 @@ private:
     bool m_hierarchyDebugDraw = false;
 
     bool m_dirtyDrawEnabled = true;
-    int32_t m_dirtyCounter = 1;
-    int32_t m_idleCounter = 0;
+    // Skeleton tasks mark frames dirty on worker threads and read the thread-drawing flag there.
+    std::atomic<int32_t> m_dirtyCounter{1};
+    std::atomic<int32_t> m_idleCounter{0};
 
-    bool m_sinewThreadDrawEnabled = false;
+    std::atomic<bool> m_sinewThreadDrawEnabled{false};
 
     // Dirty-draw skip counter and the statistics' running values. One director lives per process, so these
     // behave as process-wide values; keeping them here lets a new director start from zero.

@@ -70,9 +70,8 @@ void Director::purgeFontFreeType()
 
 void Director::setSinewThreadDrawEnabled(bool enabled)
 {
-    const bool changed = m_sinewThreadDrawEnabled != enabled;
-    m_sinewThreadDrawEnabled = enabled;
-    if (changed && !enabled)
+    const bool was = m_sinewThreadDrawEnabled.exchange(enabled);
+    if (was && !enabled)
         dispatchDirectorEvent(m_eventSinewThreadDisabled);
 }
 

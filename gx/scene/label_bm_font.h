@@ -26,6 +26,8 @@ public:
                                TextHAlignment alignment = TextHAlignment::LEFT, const Vec2& imageOffset = Vec2::ZERO);
 
     ~LabelBMFont() override;
+    /** An empty label, as create() makes it (scripts' `new` makes one). */
+    LabelBMFont();
 
     /** False when the font cannot be used. */
     bool initWithString(const std::string& str, const std::string& fntFile, float width = 0.0f,
@@ -58,7 +60,6 @@ public:
     bool isOpacityModifyRGB() const override;
 
 protected:
-    LabelBMFont();
 
     // Takes the inner label's content size.
     void followLabelSize();

@@ -27,6 +27,8 @@ public:
     static LabelTTF* createWithFontDefinition(const std::string& string, const FontDefinition& textDefinition);
 
     ~LabelTTF() override;
+    /** An empty label, as create() makes it (scripts' `new` makes one). */
+    LabelTTF();
 
     /** Sets the text, size, box, alignments and font name; always true. */
     bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
@@ -78,7 +80,6 @@ public:
     using Node::visit;
 
 protected:
-    LabelTTF();
 
     // A child, and retained as well so a removed child cannot leave the wrapper pointing at nothing.
     Label* m_renderLabel = nullptr;

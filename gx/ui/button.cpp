@@ -269,13 +269,7 @@ void Button::setScale9Enabled(bool enabled)
         if (renderer)
             renderer->setRenderingType(type);
     }
-    if (enabled) {
-        const bool ignoreBefore = m_ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        m_prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(m_prevIgnoreSize);
-    }
+    applySlicingToContentAdapt(enabled, m_prevIgnoreSize);
     setCapInsetsNormalRenderer(m_capInsetsNormal);
     setCapInsetsPressedRenderer(m_capInsetsPressed);
     setCapInsetsDisabledRenderer(m_capInsetsDisabled);
@@ -457,10 +451,7 @@ void Button::ignoreContentAdaptWithSize(bool ignore)
         updateContentSize();
         return;
     }
-    if (m_scale9Enabled && ignore)
-        return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    m_prevIgnoreSize = ignore;
+    ignoreContentAdaptUnlessSlicing(ignore, m_scale9Enabled, m_prevIgnoreSize);
 }
 
 void Button::updateContentSize()

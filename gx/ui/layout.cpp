@@ -10,6 +10,11 @@
 #include "gx/scene/draw_node.h"
 #include "gx/scene/layer_color.h"
 #include "gx/ui/button.h"
+#include "gx/ui/image_view.h"
+#include "gx/ui/loading_bar.h"
+#include "gx/ui/page_view.h"
+#include "gx/ui/text_atlas.h"
+#include "gx/ui/text_bmfont.h"
 #include "gx/ui/list_view.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/scroll_view.h"
@@ -39,6 +44,11 @@ void registerObjectTypes()
     ObjectFactory::getInstance()->registerType(ScrollView::__Type);
     ObjectFactory::getInstance()->registerType(ListView::__Type);
     ObjectFactory::getInstance()->registerType(Button::__Type);
+    ObjectFactory::getInstance()->registerType(ImageView::__Type);
+    ObjectFactory::getInstance()->registerType(LoadingBar::__Type);
+    ObjectFactory::getInstance()->registerType(TextBMFont::__Type);
+    ObjectFactory::getInstance()->registerType(TextAtlas::__Type);
+    ObjectFactory::getInstance()->registerType(PageView::__Type);
 }
 
 Layout* Layout::create()
@@ -738,6 +748,60 @@ bool HBox::initWithSize(const Size& size)
 std::string HBox::getDescription() const
 {
     return "HBox";
+}
+
+// ---- VBox and RelativeBox
+
+VBox* VBox::create()
+{
+    return detail::finishCreate(new (std::nothrow) VBox(), &VBox::init);
+}
+
+VBox* VBox::create(const Size& size)
+{
+    return detail::finishCreate(new (std::nothrow) VBox(), &VBox::initWithSize, size);
+}
+
+bool VBox::init()
+{
+    if (!Layout::init())
+        return false;
+    setLayoutType(Type::VERTICAL);
+    return true;
+}
+
+bool VBox::initWithSize(const Size& size)
+{
+    if (!init())
+        return false;
+    setContentSize(size);
+    return true;
+}
+
+RelativeBox* RelativeBox::create()
+{
+    return detail::finishCreate(new (std::nothrow) RelativeBox(), &RelativeBox::init);
+}
+
+RelativeBox* RelativeBox::create(const Size& size)
+{
+    return detail::finishCreate(new (std::nothrow) RelativeBox(), &RelativeBox::initWithSize, size);
+}
+
+bool RelativeBox::init()
+{
+    if (!Layout::init())
+        return false;
+    setLayoutType(Type::RELATIVE);
+    return true;
+}
+
+bool RelativeBox::initWithSize(const Size& size)
+{
+    if (!init())
+        return false;
+    setContentSize(size);
+    return true;
 }
 
 } // namespace gx::ui

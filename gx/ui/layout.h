@@ -253,6 +253,28 @@ public:
     std::string getDescription() const override;
 };
 
+/** A panel that stacks its children from the top; its type may be changed later like any panel's. */
+class VBox : public Layout
+{
+public:
+    static VBox* create();
+    static VBox* create(const Size& size);
+
+    bool init() override;
+    virtual bool initWithSize(const Size& size);
+};
+
+/** A panel that places its children relative to itself and to each other. */
+class RelativeBox : public Layout
+{
+public:
+    static RelativeBox* create();
+    static RelativeBox* create(const Size& size);
+
+    bool init() override;
+    virtual bool initWithSize(const Size& size);
+};
+
 /** Registers the widget names of this folder with the object factory again (after a director purge). */
 void registerObjectTypes();
 

@@ -13,6 +13,7 @@
 #include "gx/runtime/base/script_event.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
+#include "gx/scene/sprite.h"
 #include "gx/ui/layout_component.h"
 
 #include <cmath>
@@ -634,6 +635,59 @@ void Widget::fitContentSizeToRenderer(const Size& rendererSize)
         setContentSize(rendererSize);
     else
         setContentSize(m_customSize);
+}
+
+void Widget::applySlicingToContentAdapt(bool slicing, bool& previousIgnore)
+{
+    if (slicing) {
+        const bool ignoreBefore = m_ignoreSize;
+        ignoreContentAdaptWithSize(false);
+        previousIgnore = ignoreBefore;
+    } else {
+        ignoreContentAdaptWithSize(previousIgnore);
+    }
+}
+
+void Widget::ignoreContentAdaptUnlessSlicing(bool ignore, bool slicing, bool& previousIgnore)
+{
+    if (slicing && ignore)
+        return;
+    Widget::ignoreContentAdaptWithSize(ignore);
+    previousIgnore = ignore;
+}
+
+void Widget::loadSpriteTexture(Sprite* sprite, const std::string& name, TextureResType texType)
+{
+    switch (texType) {
+    case TextureResType::LOCAL:
+        sprite->setTexture(name);
+        break;
+    case TextureResType::PLIST:
+        sprite->setSpriteFrame(name);
+        break;
+    default:
+        break;
+    }
+}
+
+Vec2 Widget::stretchRendererToContent(Node* renderer)
+{
+    const Vec2 centre(m_contentSize.width / 2.0f, m_contentSize.height / 2.0f);
+    if (m_ignoreSize) {
+        renderer->setScale(1.0f);
+        renderer->setPosition(centre);
+        return Vec2(1.0f, 1.0f);
+    }
+    const Size& size = renderer->getContentSize();
+    if (size.width <= 0.0f || size.height <= 0.0f) {
+        renderer->setScale(1.0f);
+        return Vec2(1.0f, 1.0f);
+    }
+    const Vec2 scale(m_contentSize.width / size.width, m_contentSize.height / size.height);
+    renderer->setScaleX(scale.x);
+    renderer->setScaleY(scale.y);
+    renderer->setPosition(centre);
+    return scale;
 }
 
 void Widget::reapplyColorAndOpacity()

@@ -13,6 +13,7 @@ class Camera;
 class Event;
 class EventListenerTouchOneByOne;
 class GLProgramState;
+class Sprite;
 class Texture2D;
 class Touch;
 } // namespace gx
@@ -85,6 +86,8 @@ public:
 
     /** An empty widget, autoreleased, or null. */
     static Widget* create();
+    /** Shows the named file (LOCAL) or sprite frame (PLIST) on the sprite; other types load nothing. */
+    static void loadSpriteTexture(Sprite* sprite, const std::string& name, TextureResType texType);
 
     /** A widget on which init has not run (scripts' new); prefer create(). */
     Widget();
@@ -294,6 +297,15 @@ protected:
 
     /** After a texture load: the content size becomes the renderer size or the custom size. */
     void fitContentSizeToRenderer(const Size& rendererSize);
+    /** Nine-slice drawing forces content adaptation off and remembers the setting in force in previousIgnore;
+     *  turning slicing off restores it. */
+    void applySlicingToContentAdapt(bool slicing, bool& previousIgnore);
+    /** The ignore-size request of a widget that may slice: refused (true) while slicing, else applied and
+     *  remembered in previousIgnore. */
+    void ignoreContentAdaptUnlessSlicing(bool ignore, bool slicing, bool& previousIgnore);
+    /** Stretches a renderer over the content size and centres it; while ignoring size it keeps scale 1 and is
+     *  centred, and a renderer of no width or height keeps scale 1 where it is. Returns the scale given. */
+    Vec2 stretchRendererToContent(Node* renderer);
     /** Hands the widget's colour and opacity to freshly made renderers. */
     void reapplyColorAndOpacity();
     /** The normal and the grey program state for a texture. */

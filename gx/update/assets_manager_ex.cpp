@@ -489,7 +489,7 @@ void AssetsManagerEx::downloadVersion()
     std::string url;
     if (m_versionUrl.empty()) {
         if (m_versionRetries == kVersionRetries)
-            gx::log("AssetsManagerEx::downloadVersion: no version URL is set");
+            m_noUrlLog.line("AssetsManagerEx::downloadVersion: no version URL is set");
     } else {
         if (m_versionUrl.find('?') != std::string::npos)
             query[0] = '&';
@@ -555,7 +555,8 @@ void AssetsManagerEx::versionQueryFailed(int errorCode, int errorCodeInternal, c
     }
     m_state = State::FAILED;
     m_versionRetries = kVersionRetries;
-    gx::log("AssetsManagerEx: the version query failed: %s (%d, %d)", message.c_str(), errorCode, errorCodeInternal);
+    m_queryFailedLog.line("AssetsManagerEx: the version query failed: " + message + " (" + std::to_string(errorCode) +
+                          ", " + std::to_string(errorCodeInternal) + ")");
     dispatchUpdateEvent(int32_t(Code::QUERY_FAILED), kVersionId, message, errorCode, errorCodeInternal);
 }
 
@@ -1268,6 +1269,8 @@ void AssetsManagerEx::onLuaSuccess()
         return;
     // The answer ends a chain of onLuaError retries, which would otherwise go on querying and finish again.
     m_answered = true;
+    m_noUrlLog.flush();
+    m_queryFailedLog.flush();
     // Kept alive until the queued step has run or been dropped: the completion gives up the launch's reference.
     retain();
     std::shared_ptr<AssetsManagerEx> keepAlive(this, [](AssetsManagerEx* updater) { updater->release(); });

@@ -3,6 +3,7 @@
 // busy mark, the enciphered version query and its reply, the check, download and verification of patch files, the
 // installation of a patch into its folder, its events and the answers its scripts give.
 
+#include "gx/runtime/base/repeated_log.h"
 #include "gx/runtime/base/ref.h"
 #include "gx/update/manifest.h"
 
@@ -187,6 +188,9 @@ protected:
     State m_state = State::NOT_QUERIED;
     uint8_t m_updateEntry = kIdle;
     int32_t m_versionRetries = kVersionRetries;
+    /** A query that fails the same way in every round of retries is logged once, with its count at the end. */
+    RepeatedLog m_noUrlLog;
+    RepeatedLog m_queryFailedLog;
     int32_t m_maxConcurrentTask = 64;
     /** File downloads handed out and not yet ended. */
     int32_t m_runningTasks = 0;

@@ -25,7 +25,10 @@ struct SdkAlertRecord
 
 namespace sdk {
 class SdkValue;
+class View;
+class WebView;
 struct AttributionEvent;
+struct ScriptMessage;
 } // namespace sdk
 
 /** Scripts the Linux SDK stand-ins and reads back their calls. */
@@ -61,6 +64,28 @@ public:
     /** The player taps the action at the index of the alert on screen: the alert closes, then the action's handler
      *  runs. False when no alert is shown or the index is out of range. */
     static bool pressAlertAction(size_t index);
+
+    // ---- Screen, keyboard and views
+
+    /** The main screen's size in points (375 x 667 after a reset). */
+    static void setScreenSize(double width, double height);
+    /** The system version the device reports; empty: the kernel's release, as after a reset. */
+    static void setSystemVersion(const std::string& version);
+    /** Posts the keyboard-will-show notice with the keyboard's end frame. */
+    static void postKeyboardWillShow(double x, double y, double width, double height);
+    static void postKeyboardWillHide();
+    /** The player taps the control: its actions run only when it is an enabled button that takes touches, with
+     *  every ancestor. */
+    static bool tap(sdk::View& control);
+
+    // ---- Web views: what the page does
+
+    /** Posts the message to the handler registered for its name; false when none answers. */
+    static bool deliverScriptMessage(sdk::WebView& webView, const sdk::ScriptMessage& message);
+    static void finishNavigation(sdk::WebView& webView);
+    static void failNavigation(sdk::WebView& webView, const std::string& error);
+    /** Shows a script alert through the web view's UI delegate; true when it was closed before this returned. */
+    static bool runJavaScriptAlert(sdk::WebView& webView, const std::string& message);
 
     // ---- install attribution
     /** What the attribution service answers (null by default). */

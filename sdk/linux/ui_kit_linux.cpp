@@ -4,6 +4,7 @@
 #include "gx/runtime/base/log.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 #include "sdk/linux/sdk_stand_in_control.h"
+#include "sdk/platform/ui_view.h"
 
 #include <sys/utsname.h>
 
@@ -16,6 +17,9 @@ namespace sdk {
 
 std::string Device::systemVersion()
 {
+    const std::string set = sdk_stand_in::systemVersion();
+    if (!set.empty())
+        return set;
     struct utsname name = {};
     return uname(&name) == 0 ? std::string(name.release) : std::string();
 }
@@ -69,6 +73,14 @@ EdgeInsets Window::safeAreaInsets() const
 {
     const gx::GXEdgeInsets& insets = gx::GXApplicationWindow::getSafeAreaInsets();
     return EdgeInsets{insets.top, insets.left, insets.bottom, insets.right};
+}
+
+std::shared_ptr<ViewController> Window::rootViewController()
+{
+    // The game's view is drawn by the engine; the controller stands for it with the screen's bounds.
+    static const std::shared_ptr<ViewController>* s_root = new std::shared_ptr<ViewController>(
+        std::make_shared<ViewController>());
+    return *s_root;
 }
 
 bool Window::presentAlert(const std::shared_ptr<AlertController>& alert, bool animated)

@@ -1,6 +1,5 @@
 #include "sdk/vorquentasid.h"
 
-#include "gx/runtime/base/log.h"
 #include "sdk/bridge/sdk_delegate.h"
 #include "sdk/core/sdk_settings.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
@@ -20,7 +19,6 @@ void Vorquentasid::ZiDong(gx::Application*, const gx::ValueMap&)
         config.set("allowSuppressLogLevel", sdk::SdkValue::boolean(true));
         sdk::Attribution::start(config);
     }
-    gx::log("Vorquentasid::ZiDong: no publisher services on this target");
 }
 
 void Vorquentasid::HuoquJieGuosuccess(const StateSuccessHandler& success, const StateFailureHandler& failure)
@@ -32,7 +30,7 @@ void Vorquentasid::HuoquJieGuosuccess(const StateSuccessHandler& success, const 
             success(*tag, std::string());
         return;
     }
-    gx::log("Vorquentasid::HuoquJieGuosuccess: no review-state service on this target");
+    // The client names this stand-in in its one start-up notice; the caller hears of it through failure.
     if (failure)
         failure("no review-state service on this target");
 }

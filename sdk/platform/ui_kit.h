@@ -10,6 +10,8 @@
 
 namespace sdk {
 
+class ViewController;
+
 /** The device. */
 class Device
 {
@@ -75,6 +77,8 @@ public:
     static Window* foregroundWindow();
 
     EdgeInsets safeAreaInsets() const;
+    /** The root view controller, over whose view the SDK puts its screens. */
+    std::shared_ptr<ViewController> rootViewController();
     /** The root view controller presents the alert; false (nothing shown) while it presents another one. */
     bool presentAlert(const std::shared_ptr<AlertController>& alert, bool animated);
 

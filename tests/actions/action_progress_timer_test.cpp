@@ -6,6 +6,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/progress_timer.h"
+#include "gx/ui/loading_bar.h"
 #include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -104,34 +105,21 @@ TEST_F(ProgressActionTest, WrongTargetIsIgnored)
     EXPECT_TRUE(logs.text().find("neither a progress timer nor a loading bar") != std::string::npos);
 }
 
-// Stands in for a loading bar through the access hook until the widget library registers the real one.
-struct BarNode : Node
-{
-    float percent = 0;
-    int sets = 0;
-};
-
 TEST_F(ProgressActionTest, LoadingBarGoesThroughItsAccess)
 {
-    static const detail::PercentBarAccess access{
-        [](Node* n) { return dynamic_cast<BarNode*>(n) != nullptr; },
-        [](Node* n) { return static_cast<BarNode*>(n)->percent; },
-        [](Node* n, float p) {
-            auto* bar = static_cast<BarNode*>(n);
-            bar->percent = p;
-            ++bar->sets;
-        },
-    };
-    detail::setPercentBarAccess(&access);
-    auto* bar = new BarNode();
+    // The bar's constructor installs its access; no renderer is needed for the percent.
+    auto* bar = new ui::LoadingBar();
     bar->autorelease();
-    bar->percent = 20;
+    bar->setPercent(20);
     auto* to = ProgressTo::create(1, 60);
     to->startWithTarget(bar);
     to->update(0.5f);
-    EXPECT_FLOAT_EQ(bar->percent, 40);
-    EXPECT_EQ(bar->sets, 1);
-    detail::setPercentBarAccess(nullptr);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 40);
+    // The bar clamps what the action writes.
+    auto* fromTo = ProgressFromTo::create(1, 90, 200);
+    fromTo->startWithTarget(bar);
+    fromTo->update(0.5f);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 100);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ namespace {
 
 // A grid of 1.5 × 1.5 cells used to index 3.5 points per column into arrays of 6 points; a grid whose size grew
 // after it was built (setGridSize does not rebuild) drew and reused past its arrays.
-TEST(Regression, Issue47_GridsDrawAndReuseWithinTheArraysTheyBuilt)
+TEST(Regression, GridsDrawAndReuseWithinTheArraysTheyBuilt)
 {
     test::ScreenDirector screen(64.0f, 48.0f);
     if (!screen.isValid())
@@ -54,7 +54,7 @@ TEST(Regression, Issue47_GridsDrawAndReuseWithinTheArraysTheyBuilt)
 }
 
 // An effect kept on a smaller inactive grid (a positive reuse count installs nothing) wrote its own size's points.
-TEST(Regression, Issue47_EffectsOnAKeptSmallerGridStayInsideIt)
+TEST(Regression, EffectsOnAKeptSmallerGridStayInsideIt)
 {
     test::ScreenDirector screen(64.0f, 48.0f);
     if (!screen.isValid())
@@ -86,7 +86,7 @@ TEST(Regression, Issue47_EffectsOnAKeptSmallerGridStayInsideIt)
 
 // A script keeps fadeIn:reverse() and drops the original: the reversed fade reads its partner when it starts, so
 // it must keep the partner alive.
-TEST(Regression, Issue42_ReversedFadeKeepsItsPartnerAlive)
+TEST(Regression, ReversedFadeKeepsItsPartnerAlive)
 {
     Director::getInstance();
     auto* manager = new ActionManager();
@@ -114,7 +114,7 @@ TEST(Regression, Issue42_ReversedFadeKeepsItsPartnerAlive)
 }
 
 // Scripts reach updatePosition directly: on a spline that runs on no node it moves nothing and does not fail.
-TEST(Regression, Issue57_SplineUpdatePositionWithoutTargetDoesNothing)
+TEST(Regression, SplineUpdatePositionWithoutTargetDoesNothing)
 {
     for (CardinalSplineTo* spline : {static_cast<CardinalSplineTo*>(new CardinalSplineTo()),
                                      static_cast<CardinalSplineTo*>(new CardinalSplineBy())}) {
@@ -128,7 +128,7 @@ TEST(Regression, Issue57_SplineUpdatePositionWithoutTargetDoesNothing)
 
 // A stopped TargetedAction forgot the node it ran on, which it does not retain: a script keeping the action read a
 // freed node through getTarget.
-TEST(Regression, Issue57_StoppedTargetedActionForgetsItsTarget)
+TEST(Regression, StoppedTargetedActionForgetsItsTarget)
 {
     Node* node = Node::create();
     TargetedAction* targeted = TargetedAction::create(nullptr, MoveBy::create(1, Vec2(5, 5)));
@@ -142,7 +142,7 @@ TEST(Regression, Issue57_StoppedTargetedActionForgetsItsTarget)
 
 // The cross-fade's second picture and the progress wipe's picture were used unchecked: a window beyond the largest
 // texture dereferenced null and left event delivery off. They now hand over at once.
-TEST(Regression, Issue48_TransitionsWithoutTheirPicturesStillHandOver)
+TEST(Regression, TransitionsWithoutTheirPicturesStillHandOver)
 {
     const std::function<TransitionScene*(float, Scene*)> makers[] = {
         [](float t, Scene* s) -> TransitionScene* { return TransitionCrossFade::create(t, s); },
@@ -171,7 +171,7 @@ TEST(Regression, Issue48_TransitionsWithoutTheirPicturesStillHandOver)
 
 // One action run on two nodes moved only the second and left the first node's entry stepping it: once the second
 // node went, that entry updated an action aimed at a freed node.
-TEST(Regression, Issue71_AnActionRunsOnOneNodeAtATime)
+TEST(Regression, AnActionRunsOnOneNodeAtATime)
 {
     ActionManager* manager = Director::getInstance()->getActionManager();
     Node* first = Node::create();

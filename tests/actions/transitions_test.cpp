@@ -146,10 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
         plain<TransitionFadeBL>("FadeBL"), plain<TransitionFadeUp>("FadeUp"), plain<TransitionFadeDown>("FadeDown"),
         TransitionCase{"PageTurn", [](float t, Scene* s) -> TransitionScene* {
                            return TransitionPageTurn::create(t, s, false);
-                       }},
+                       }, {}},
         TransitionCase{"PageTurnBack", [](float t, Scene* s) -> TransitionScene* {
                            return TransitionPageTurn::create(t, s, true);
-                       }},
+                       }, {}},
         // A timer-less progress transition hands over at once.
         plain<TransitionProgress>("Progress", {{240, 160, kGreen}}),
         // The outgoing picture shrinks towards its midpoint (1, 0): the right part still shows it.

@@ -55,6 +55,13 @@ TEST(ClientOptions, ReadsEachOptionAndRefusesBadValues)
         EXPECT_TRUE(options.captureDir.empty()) << "nothing is captured unless asked";
         EXPECT_EQ(std::string(ClientOptions::kDefaultInput), ClientOptions().input);
     }
+    for (const char* help : {"--help", "-h"}) {
+        const char* argv[] = {"gx-client", "--frames", "30", help};
+        ClientOptions options;
+        std::string error;
+        ASSERT_TRUE(parseClientOptions(4, argv, &options, &error)) << error;
+        EXPECT_TRUE(options.help) << help;
+    }
 
     const struct
     {

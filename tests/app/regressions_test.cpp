@@ -27,7 +27,7 @@ class Regression : public LaunchTest
 };
 
 // Start scripts were counted when tried, failing ones too, and nothing said why a game did not start.
-TEST_F(Regression, Issue71_OnlyStartScriptsThatRanWithoutErrorCountAndTheReasonIsKept)
+TEST_F(Regression, OnlyStartScriptsThatRanWithoutErrorCountAndTheReasonIsKept)
 {
     const struct
     {
@@ -71,7 +71,7 @@ TEST_F(Regression, Issue71_OnlyStartScriptsThatRanWithoutErrorCountAndTheReasonI
 }
 
 // The sample's scripts report their errors themselves, on the standard error stream with a traceback.
-TEST(SampleGame, Issue71_TheSamplesErrorHandlerWritesToStandardError)
+TEST(SampleGame, TheSamplesErrorHandlerWritesToStandardError)
 {
     LuaStack* stack = LuaStack::create();
     ASSERT_NE(stack, nullptr);
@@ -91,7 +91,7 @@ TEST(SampleGame, Issue71_TheSamplesErrorHandlerWritesToStandardError)
 }
 
 // The client's exit status and summary line tell a script author that the game did not start, and why.
-TEST_F(Regression, Issue71_TheClientExitsNonZeroWhenTheGameCannotStart)
+TEST_F(Regression, TheClientExitsNonZeroWhenTheGameCannotStart)
 {
     const struct
     {
@@ -131,7 +131,7 @@ TEST_F(Regression, Issue71_TheClientExitsNonZeroWhenTheGameCannotStart)
 
 // Presenting a headless frame handed nothing to the driver, which kept every frame's draws: the peak grew about
 // 36 KB a frame without end. After warm-up it now stays flat, also in a run of --forever stopped by SIGTERM.
-TEST_F(Regression, Issue71_HeadlessRunsKeepTheirMemoryFlatAfterWarmUp)
+TEST_F(Regression, HeadlessRunsKeepTheirMemoryFlatAfterWarmUp)
 {
     constexpr long kSlackKilobytes = 8 * 1024;
     TempDir writable;
@@ -164,9 +164,64 @@ std::string nobodyListens()
     return "http://127.0.0.1:" + std::to_string(unusedPort()) + "/version";
 }
 
+// --help printed the usage as a refusal (status 2), and a missing --input file given by its absolute path replayed
+// nothing without a word: the usage is printed with status 0, and a missing file is logged however it is named.
+TEST_F(Regression, TheClientPrintsItsUsageAndNamesAMissingInputFile)
+{
+    TempDir writable;
+    const std::string absent = writable.at("absent-input.txt");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        bool runs;
+        std::string shown;
+    } cases[] = {
+        {{"--help"}, false, "usage: "},
+        {{"-h", "--frames", "5"}, false, "--input FILE"},
+        {{"--frames", "5", "--input", absent}, true, "no file \"" + absent + "\""},
+        {{"--frames", "5", "--input", "src/absent-input.txt"}, true, "no file \"src/absent-input.txt\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> settings = writableSettings(writable);
+        settings.push_back("GX_RESOURCE_ROOT=" GX_TEMPLATE_DIR);
+        const ClientProcess run = runClientProcess(c.arguments, settings);
+        EXPECT_EQ(run.status, 0) << c.shown << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << c.shown << "\n" << run.output;
+        EXPECT_EQ(run.output.find("frames run, ") != std::string::npos, c.runs) << c.shown << "\n" << run.output;
+    }
+}
+
+// An offline run logged a line per stand-in service and "no version URL is set" once per round of retries (32
+// times): the stand-ins share one line at start, and a failure that repeats is logged once with its count.
+TEST_F(Regression, AnOfflineRunNamesItsStandInsOnceAndCountsRepeatedFailures)
+{
+    TempDir writable;
+    const ClientProcess run = runClientProcess({"--frames", "200", "--fixed-clock", "--no-input"},
+                                               writableSettings(writable));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const struct
+    {
+        const char* line;
+        bool shown;
+    } cases[] = {
+        {"stand-ins on this target: no publisher SDK, no review-state service, no crash-report client", true},
+        {"no version URL is set\n", true},
+        {"the version query failed: URL or storage path is empty. (-1, 0)\n", true},
+        {"no publisher services on this target", false},
+        {"no review-state service on this target", false},
+        {"startCrashReportUpload", false},
+    };
+    for (const auto& c : cases) {
+        const size_t at = run.output.find(c.line);
+        EXPECT_EQ(at != std::string::npos, c.shown) << c.line << "\n" << run.output;
+        EXPECT_EQ(at, run.output.rfind(c.line)) << c.line << " is logged more than once\n" << run.output;
+    }
+    EXPECT_NE(run.output.find("no version URL is set ("), std::string::npos) << run.output;
+}
+
 // A missing GX_RESOURCE_ROOT ran the client over nothing with status 0, and a second client over the same writable
 // folder installed its partial files under the first: both are refused with a line and status 2.
-TEST_F(Regression, Issue71_TheClientDoesNotStartOverAMissingResourceRootOrAWritableFolderInUse)
+TEST_F(Regression, TheClientDoesNotStartOverAMissingResourceRootOrAWritableFolderInUse)
 {
     TempDir writable;
     writable.makeDirectory("files");
@@ -205,7 +260,7 @@ TEST_F(Regression, Issue71_TheClientDoesNotStartOverAMissingResourceRootOrAWrita
 
 // The summary said "offline" whenever no patch came, also when the service had answered and the patch was
 // refused; "offline" stays for no answer at all.
-TEST_F(Regression, Issue71_TheSummarySaysRefusedWhenTheServiceAnsweredAndOfflineWhenNothingDid)
+TEST_F(Regression, TheSummarySaysRefusedWhenTheServiceAnsweredAndOfflineWhenNothingDid)
 {
     TempDir patches;
     ASSERT_EQ(std::system(("python3 '" GX_SAMPLE_PATCH_SCRIPT "' '" + patches.path() + "' >/dev/null").c_str()), 0);

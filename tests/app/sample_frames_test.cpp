@@ -179,5 +179,69 @@ TEST(SampleGame, MissingAssetsAreLoggedAndTheGameGoesOn)
     }
 }
 
+// The template game of the README runs as a newcomer's first game would: it starts, draws its spinning square in
+// the middle, and the replayed touch moves the square and turns it green.
+TEST(TemplateGame, StartsDrawsAndAnswersTheTouch)
+{
+    TempDir writable;
+    TempDir captured;
+    std::string log;
+    ASSERT_TRUE(runClient(writable, GX_TEMPLATE_DIR,
+                          {"--fixed-clock", "--size", "480x320", "--frames", "60", "--capture", captured.path(),
+                           "--capture-every", "20"},
+                          &log))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("game started: yes")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Lua error")) << log;
+
+    struct Case
+    {
+        const char* frame;
+        int x, y; // from the top left
+        int r, g, b;
+    };
+    // The touch lands at a quarter of the width on game frame 30.
+    const Case cases[] = {
+        {"frame-00020.png", 240, 160, 255, 255, 255}, // the white square in the middle
+        {"frame-00040.png", 120, 160, 0, 200, 0},     // moved to the touch and green
+        {"frame-00040.png", 240, 160, 20, 24, 48},    // the background where it was
+    };
+    for (const Case& c : cases) {
+        int width = 0, height = 0;
+        const std::vector<unsigned char> rgb = rgbOf(captured.at(c.frame), &width, &height);
+        ASSERT_FALSE(rgb.empty()) << c.frame << "\n" << log;
+        const size_t at = (static_cast<size_t>(c.y) * width + c.x) * 3;
+        EXPECT_NEAR(rgb[at], c.r, kTolerance) << c.frame << " at " << c.x << "," << c.y;
+        EXPECT_NEAR(rgb[at + 1], c.g, kTolerance) << c.frame << " at " << c.x << "," << c.y;
+        EXPECT_NEAR(rgb[at + 2], c.b, kTolerance) << c.frame << " at " << c.x << "," << c.y;
+    }
+}
+
+// A scene where nothing moves lets the director skip its idle frames; the due frames are still drawn and captured.
+TEST(TemplateGame, CaptureWritesTheDueFramesOfAStillScene)
+{
+    TempDir game;
+    fs::copy(GX_TEMPLATE_DIR, game.path(), fs::copy_options::recursive);
+    game.write("src/main.lua", "local scene = gx.Scene:create()\n"
+                               "scene:addChild(gx.LayerColor:create({r = 200, g = 40, b = 40, a = 255}))\n"
+                               "gx.Director:getInstance():runWithScene(scene)\n");
+    TempDir writable;
+    TempDir captured;
+    std::string log;
+    ASSERT_TRUE(runClient(writable, game.path(),
+                          {"--fixed-clock", "--size", "480x320", "--frames", "100", "--no-input", "--capture",
+                           captured.path(), "--capture-every", "30"},
+                          &log))
+        << log;
+    ASSERT_NE(std::string::npos, log.find("game started: yes")) << log;
+    for (const char* name : {"frame-00030.png", "frame-00060.png", "frame-00090.png"}) {
+        int width = 0, height = 0;
+        const std::vector<unsigned char> rgb = rgbOf(captured.at(name), &width, &height);
+        ASSERT_FALSE(rgb.empty()) << name << " was not captured\n" << log;
+        EXPECT_NEAR(rgb[0], 200, kTolerance) << name;
+        EXPECT_NEAR(rgb[1], 40, kTolerance) << name;
+    }
+}
+
 } // namespace
 } // namespace gx::test

@@ -1,4 +1,6 @@
 #include "gx/audio/audio_engine.h"
+#include "gx/audio/cd_sound_engine.h"
+#include "gx/audio/simple_audio_engine.h"
 
 #include "gx/events/event_dispatcher.h"
 #include "gx/platform/application_notices.h"
@@ -59,6 +61,7 @@ protected:
     }
     void TearDown() override
     {
+        GxSound::SimpleAudioEngine::end();
         AudioEngine::end();
         AudioEngine::setMaxAudioInstance(AudioEngine::kMaxSources);
         AudioEngine::setEnabled(true);
@@ -498,6 +501,45 @@ TEST_F(AudioEngineTest, KeepsToItsOwnContextWhileAnotherIsCurrent)
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(other);
     alcCloseDevice(otherDevice);
+}
+
+TEST_F(AudioEngineTest, PlaysAlongsideTheSimpleEngine)
+{
+    // Each engine on a loopback device of its own; both hand out source name 1 first.
+    ASSERT_TRUE(AudioEngine::lazyInit());
+    ALCdevice* experimentalDevice = m_device;
+    auto* simple = GxSound::SimpleAudioEngine::getInstance();
+    unsigned effect = simple->playEffect(m_long.c_str(), true, 1.0f, 0.0f, 1.0f);
+    ALCdevice* simpleDevice = m_device;
+    ASSERT_NE(simpleDevice, experimentalDevice);
+    ASSERT_NE(effect, cd::kCDResultMuted);
+    const int id = AudioEngine::play2d(m_long, true);
+    ASSERT_TRUE(waitPlaying(id));
+    // A first block takes in what changed (OpenAL fades stops out), the second is measured.
+    auto loudness = [](ALCdevice* device) {
+        std::vector<short> out(2048 * 2);
+        alcRenderSamplesSOFT(device, out.data(), 2048);
+        alcRenderSamplesSOFT(device, out.data(), 2048);
+        alcRenderSamplesSOFT(device, out.data(), 2048);
+        return peak(out);
+    };
+    EXPECT_GT(loudness(experimentalDevice), 1000);
+    EXPECT_GT(loudness(simpleDevice), 1000);
+
+    // Stopping the simple engine's effect, while the other engine's context is current, stops only that effect.
+    simple->stopEffect(effect);
+    EXPECT_LT(loudness(simpleDevice), 50);
+    EXPECT_GT(loudness(experimentalDevice), 1000);
+    EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+
+    effect = simple->playEffect(m_long.c_str(), true, 1.0f, 0.0f, 1.0f);
+    AudioEngine::pauseAll();
+    EXPECT_LT(loudness(experimentalDevice), 50);
+    EXPECT_GT(loudness(simpleDevice), 1000);
+    AudioEngine::resumeAll();
+    simple->pauseAllEffects();
+    EXPECT_GT(loudness(experimentalDevice), 1000);
+    EXPECT_LT(loudness(simpleDevice), 50);
 }
 
 // The context follows interruptions and the application's active state; the director pauses while the session is

@@ -56,7 +56,7 @@ void dispatch(EventDispatcher* dispatcher, Kind kind)
 }
 
 // A touch or mouse dispatch nested in a callback leaves the outer pass's camera to the listeners after it.
-TEST_F(Regression, Issue13_NestedDispatchKeepsTheVisitingCamera)
+TEST_F(Regression, NestedDispatchKeepsTheVisitingCamera)
 {
     struct Case {
         const char* name;
@@ -102,7 +102,7 @@ TEST_F(Regression, Issue13_NestedDispatchKeepsTheVisitingCamera)
 }
 
 // A node bound to a listener of a dispatcher other than its own left that dispatcher a freed pointer when it died.
-TEST_F(Regression, Issue51_NodeBoundListenerStaysWithTheNodesDispatcher)
+TEST_F(Regression, NodeBoundListenerStaysWithTheNodesDispatcher)
 {
     auto* apart = new EventDispatcher();
     apart->setEnabled(true);
@@ -134,7 +134,7 @@ TEST_F(Regression, Issue51_NodeBoundListenerStaysWithTheNodesDispatcher)
 
 // Init of a listener a dispatcher held cleared its node and registration behind the dispatcher's back: the node's
 // entry kept the listener after its release.
-TEST_F(Regression, Issue51_InitOfAHeldListenerIsRefused)
+TEST_F(Regression, InitOfAHeldListenerIsRefused)
 {
     auto* listener = EventListenerKeyboard::create();
     int presses = 0;
@@ -163,7 +163,7 @@ TEST_F(Regression, Issue51_InitOfAHeldListenerIsRefused)
 
 // An event kept its last listener's node as its current target after the delivery, so a script holding the event
 // could reach the node after it died.
-TEST_F(Regression, Issue51_DeliveredEventNamesNoTargetAfterwards)
+TEST_F(Regression, DeliveredEventNamesNoTargetAfterwards)
 {
     auto* node = new Node();
     m_scene->addChild(node);

@@ -19,7 +19,7 @@ namespace {
 
 // First calls racing from several threads (a file worker, the console listener, the main thread) all get the
 // same instance, and never one whose set-up has not finished.
-TEST(Regression, Issue13_ConcurrentFirstCallsShareOneReadyFileUtils)
+TEST(Regression, ConcurrentFirstCallsShareOneReadyFileUtils)
 {
     constexpr int kThreads = 4;
     constexpr int kRounds = 100;
@@ -56,7 +56,7 @@ TEST(Regression, Issue13_ConcurrentFirstCallsShareOneReadyFileUtils)
 
 // Callers pass a relative root with the path they open (root plus entry): the answer is for that path, not for
 // root/root/entry, which a planted link does not reach.
-TEST(Regression, Issue71_ARelativeRootJudgesThePathTheCallerOpens)
+TEST(Regression, ARelativeRootJudgesThePathTheCallerOpens)
 {
     test::TempDir dir;
     dir.makeDirectory("root/sub");
@@ -72,7 +72,7 @@ TEST(Regression, Issue71_ARelativeRootJudgesThePathTheCallerOpens)
 }
 
 // A relative writable folder was handed out as it is, so a file task's relative path got it twice.
-TEST(Regression, Issue71_ARelativeWritablePathIsMadeAbsoluteWhenRead)
+TEST(Regression, ARelativeWritablePathIsMadeAbsoluteWhenRead)
 {
     test::TempDir dir;
     test::ScopedWorkingDirectory inside(dir.path());
@@ -86,7 +86,7 @@ TEST(Regression, Issue71_ARelativeWritablePathIsMadeAbsoluteWhenRead)
 
 // A value of 16 characters was taken as the key's raw bytes, and other lengths were reported without naming the
 // setting: the key must be 32 hexadecimal digits, and anything else is refused with a line that names it.
-TEST(Regression, Issue71_AResourceKeySettingThatIsNotThirtyTwoHexDigitsIsRefusedByName)
+TEST(Regression, AResourceKeySettingThatIsNotThirtyTwoHexDigitsIsRefusedByName)
 {
     const std::string raw = "0123456789abcdef";
     const std::string payload = test::packer::prose(300);

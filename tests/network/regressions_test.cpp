@@ -49,7 +49,7 @@ bool exists(const std::string& path)
 
 // A link planted at a download's partial file or resume record received the download (or fed the resume) outside
 // the folder; the link is removed and the download lands where it belongs.
-TEST(Regression, Issue71_DownloadsNeverGoThroughALinkAtTheirPartialFileOrRecord)
+TEST(Regression, DownloadsNeverGoThroughALinkAtTheirPartialFileOrRecord)
 {
     test::LoopbackHttpServer server;
     ASSERT_TRUE(server.isRunning());
@@ -106,7 +106,7 @@ TEST(Regression, Issue71_DownloadsNeverGoThroughALinkAtTheirPartialFileOrRecord)
 
 // A task's own limit (the updater's listed size) stops a file served larger, or without end, and nothing of it is
 // kept to resume; a file of exactly the limit lands.
-TEST(Regression, Issue71_AFileTaskStopsAtItsOwnLimitAndKeepsNothing)
+TEST(Regression, AFileTaskStopsAtItsOwnLimitAndKeepsNothing)
 {
     test::LoopbackHttpServer server;
     ASSERT_TRUE(server.isRunning());

@@ -16,7 +16,7 @@ namespace {
 
 using test::OpenQuadSystem;
 
-TEST(Regression, Issue44_RemovalKeepsALiveParticleBeforeTrailingDeadOnes)
+TEST(Regression, RemovalKeepsALiveParticleBeforeTrailingDeadOnes)
 {
     test::ScreenDirector screen(64.0f, 64.0f);
     if (!screen.isValid())
@@ -34,7 +34,7 @@ TEST(Regression, Issue44_RemovalKeepsALiveParticleBeforeTrailingDeadOnes)
     EXPECT_FLOAT_EQ(7.0f, system->data().posx[0]);
 }
 
-TEST(Regression, Issue44_TrailingDeadBatchParticlesCollapse)
+TEST(Regression, TrailingDeadBatchParticlesCollapse)
 {
     test::ScreenDirector screen(64.0f, 64.0f);
     if (!screen.isValid())
@@ -60,7 +60,7 @@ TEST(Regression, Issue44_TrailingDeadBatchParticlesCollapse)
     EXPECT_FLOAT_EQ(11.0f, quads[0].tr.vertices.x);
 }
 
-TEST(Regression, Issue44_AnAtlasGivenToABatchNodeIsHeld)
+TEST(Regression, AnAtlasGivenToABatchNodeIsHeld)
 {
     test::ScreenDirector screen(64.0f, 64.0f);
     if (!screen.isValid())
@@ -74,7 +74,7 @@ TEST(Regression, Issue44_AnAtlasGivenToABatchNodeIsHeld)
     batch->release();
 }
 
-TEST(Regression, Issue44_AGrownTotalInsideABatchGetsItsOwnRun)
+TEST(Regression, AGrownTotalInsideABatchGetsItsOwnRun)
 {
     test::ScreenDirector screen(64.0f, 64.0f);
     if (!screen.isValid())
@@ -92,7 +92,7 @@ TEST(Regression, Issue44_AGrownTotalInsideABatchGetsItsOwnRun)
     EXPECT_EQ(2000, batch->getTextureAtlas()->getTotalQuads());
 }
 
-TEST(Regression, Issue60_ParticleRecordsRefuseCountsNoSystemHolds)
+TEST(Regression, ParticleRecordsRefuseCountsNoSystemHolds)
 {
     // Scripts size records: a huge count reached the allocator 26 times and kept earlier arrays on refusal.
     ParticleData data;

@@ -37,7 +37,7 @@ using test::gl;
 
 // Outside code switched the active unit behind the cache; after an invalidation the next bind must select its unit
 // again instead of trusting the remembered one.
-TEST(Regression, Issue14_InvalidatingForgetsTheActiveTextureUnit)
+TEST(Regression, InvalidatingForgetsTheActiveTextureUnit)
 {
     test::HeadlessGL context(4, 4);
     ASSERT_TRUE(context.isValid());
@@ -59,7 +59,7 @@ TEST(Regression, Issue14_InvalidatingForgetsTheActiveTextureUnit)
 
 // The mark scan includes the pixel at frame start + length: for a whole image that is one row past the last one
 // (and one column into the next row), read from beyond the pixel buffer.
-TEST(Regression, Issue18_NinePatchScanStaysInsideTheImage)
+TEST(Regression, NinePatchScanStaysInsideTheImage)
 {
     const int side = 5;
     std::vector<unsigned char> pixels(side * side * 4, 0);
@@ -79,7 +79,7 @@ TEST(Regression, Issue18_NinePatchScanStaysInsideTheImage)
 
 // An update starting at or past the capacity left a count of zero or less, which reached glBufferSubData as a
 // negative size.
-TEST(Regression, Issue30_BufferUpdatesAtOrPastTheCapacityAreRefused)
+TEST(Regression, BufferUpdatesAtOrPastTheCapacityAreRefused)
 {
     test::HeadlessGL context(1, 1);
     ASSERT_TRUE(context.isValid());
@@ -102,7 +102,7 @@ TEST(Regression, Issue30_BufferUpdatesAtOrPastTheCapacityAreRefused)
 
 // A stream semantic is an attribute location and a bit of the enabled mask: one outside 0–15 shifted past the
 // mask. A primitive's start and count went to GL unchecked, so a range past the index buffer read beyond it.
-TEST(Regression, Issue30_StreamsAndRangesOutsideTheirDataAreRefused)
+TEST(Regression, StreamsAndRangesOutsideTheirDataAreRefused)
 {
     test::HeadlessGL context(1, 1);
     ASSERT_TRUE(context.isValid());
@@ -179,7 +179,7 @@ struct CubeFaces
 };
 
 // A face that could not be read was uploaded from a null image, and create handed back the cube regardless.
-TEST(Regression, Issue30_ACubeMissingAFaceOrWithUnfitFacesIsNull)
+TEST(Regression, ACubeMissingAFaceOrWithUnfitFacesIsNull)
 {
     CubeFaces faces;
     ASSERT_TRUE(faces.context.isValid());
@@ -210,7 +210,7 @@ TEST(Regression, Issue30_ACubeMissingAFaceOrWithUnfitFacesIsNull)
 
 // A grey face with alpha (two bytes a pixel) went up as RGBA, and GL read twice its bytes; a grey face without
 // alpha went up as RGB the same way.
-TEST(Regression, Issue30_GreyFacesAreWidenedBeforeTheUpload)
+TEST(Regression, GreyFacesAreWidenedBeforeTheUpload)
 {
     CubeFaces faces;
     ASSERT_TRUE(faces.context.isValid());
@@ -236,7 +236,7 @@ constexpr const char* kTwoTechniques = "material m\n{\n technique a\n {\n  pass\
 
 // Scripts reach the index lookups, which read past the vector; material files that could not be read, or held no
 // material block, were taken as empty materials.
-TEST(Regression, Issue30_MaterialLookupsAndFilesWithoutAMaterialGiveNull)
+TEST(Regression, MaterialLookupsAndFilesWithoutAMaterialGiveNull)
 {
     test::HeadlessGL context(1, 1);
     ASSERT_TRUE(context.isValid());
@@ -278,7 +278,7 @@ TEST(Regression, Issue30_MaterialLookupsAndFilesWithoutAMaterialGiveNull)
 
 // Parents are not retained: a technique or pass kept after its material or technique died walked up into freed
 // memory when bound.
-TEST(Regression, Issue30_TechniquesAndPassesOutlivingTheirParentForgetIt)
+TEST(Regression, TechniquesAndPassesOutlivingTheirParentForgetIt)
 {
     test::HeadlessGL context(1, 1);
     ASSERT_TRUE(context.isValid());
@@ -303,7 +303,7 @@ TEST(Regression, Issue30_TechniquesAndPassesOutlivingTheirParentForgetIt)
 
 // The merge of recorded item lists could loop for ever, a preparation no visit took up blocked every later one, and a
 // pending preparation kept a callback into a list that may be gone.
-TEST(Regression, Issue24_ANestedFrameInsideAnOpenGroupRunsAloneInsteadOfStalling)
+TEST(Regression, ANestedFrameInsideAnOpenGroupRunsAloneInsteadOfStalling)
 {
     test::BatchingScript script;
     // A kind-1 record (a whole nested frame) inside X's clipping content, while Y's clipping node reaches its end.
@@ -311,7 +311,7 @@ TEST(Regression, Issue24_ANestedFrameInsideAnOpenGroupRunsAloneInsteadOfStalling
     EXPECT_EQ("128X(0,2) 128Y(1,2) sX tY 64X(0,2) 64Y(1,2) 1X(0,1) 32X(0,2) 32Y(1,2)", script.runLog());
 }
 
-TEST(Regression, Issue24_UnbalancedRecordsEndAndRunEveryRecordOnce)
+TEST(Regression, UnbalancedRecordsEndAndRunEveryRecordOnce)
 {
     test::BatchingScript script;
     struct Case
@@ -339,7 +339,7 @@ TEST(Regression, Issue24_UnbalancedRecordsEndAndRunEveryRecordOnce)
     }
 }
 
-TEST(Regression, Issue24_APreparationNoVisitTookUpEndsWithTheFrame)
+TEST(Regression, APreparationNoVisitTookUpEndsWithTheFrame)
 {
     test::BatchingScript script;
     Node* hidden = script.node("hidden");
@@ -355,7 +355,7 @@ TEST(Regression, Issue24_APreparationNoVisitTookUpEndsWithTheFrame)
     EXPECT_EQ(0, script.visit({{"X", true, "a"}, {"Y", true, "a"}}));
 }
 
-TEST(Regression, Issue24_CancelKeepsTheBatchingFromCallingAGoneList)
+TEST(Regression, CancelKeepsTheBatchingFromCallingAGoneList)
 {
     test::BatchingScript script;
     // A list view destroyed while its preparation is pending: its callback must never run.
@@ -389,7 +389,7 @@ TEST(Regression, Issue24_CancelKeepsTheBatchingFromCallingAGoneList)
     EXPECT_EQ("aX aY", script.runLog());
 }
 
-TEST(Regression, Issue63_ParentLinksSetByHandAreWeakAndNeverLoop)
+TEST(Regression, ParentLinksSetByHandAreWeakAndNeverLoop)
 {
     Director::getInstance();
     Technique* parent = Technique::create(nullptr);
@@ -430,7 +430,7 @@ TEST(Regression, Issue63_ParentLinksSetByHandAreWeakAndNeverLoop)
 // the update that queued its passes). It leaves the queues as it goes, during a render too; a group's queue is
 // emptied with the group, whose queue id is handed out again; and a command that outlives its renderer never reaches
 // back to it.
-TEST(Regression, Issue71_CommandsGoneBeforeTheirFrameAreNeverRun)
+TEST(Regression, CommandsGoneBeforeTheirFrameAreNeverRun)
 {
     test::HeadlessGL context(4, 4);
     ASSERT_TRUE(context.isValid());
@@ -482,7 +482,7 @@ TEST(Regression, Issue71_CommandsGoneBeforeTheirFrameAreNeverRun)
 }
 
 // Frame rectangles come from sprite-sheet files: near the ends of the int range the mark scan's sums overflowed.
-TEST(Regression, Issue71_NinePatchMarksOfHostileFramesStayInRange)
+TEST(Regression, NinePatchMarksOfHostileFramesStayInRange)
 {
     std::vector<unsigned char> pixels(4 * 4 * 4, 255);
     Image image;

@@ -443,8 +443,9 @@ TEST_F(ConsoleTest, RefusesPortsOutOfRangeAndDescriptorsThatDoNotListen)
     ASSERT_GE(unbound, 0);
     for (int fd : {pipeEnds[0], unbound, -1, 100000}) {
         EXPECT_FALSE(m_console->listenOnFileDescriptor(fd)) << fd;
-        if (fd >= 0 && fd < 100000)
+        if (fd >= 0 && fd < 100000) {
             EXPECT_NE(-1, ::fcntl(fd, F_GETFD)) << "descriptor " << fd << " stays open";
+        }
     }
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);

@@ -49,7 +49,7 @@ private:
 
 // A callback may install another scheduler while the director's runs its update; the running one lives on
 // until the frame's autorelease pool is drained.
-TEST(Regression, Issue13_SchedulerReplacedFromItsOwnUpdateLivesUntilTheFrameEnds)
+TEST(Regression, SchedulerReplacedFromItsOwnUpdateLivesUntilTheFrameEnds)
 {
     Director* director = Director::getInstance();
     Scheduler* original = director->getScheduler();
@@ -79,7 +79,7 @@ TEST(Regression, Issue13_SchedulerReplacedFromItsOwnUpdateLivesUntilTheFrameEnds
 
 // A purge destroyed the file layer while a texture loading thread could still be reading through it; the thread then
 // read through a fresh, unconfigured one (or a dangling one). The threads are stopped before the file layer goes.
-TEST(Regression, Issue18_PurgeStopsTextureLoadsBeforeTheFileLayerGoes)
+TEST(Regression, PurgeStopsTextureLoadsBeforeTheFileLayerGoes)
 {
     test::HeadlessGL gl(4, 4);
     ASSERT_TRUE(gl.isValid());
@@ -131,7 +131,7 @@ TEST(Regression, Issue18_PurgeStopsTextureLoadsBeforeTheFileLayerGoes)
 
 // A command run on the main thread answers its own client, even when that client has left and the number of
 // its socket now names another client.
-TEST(Regression, Issue13_MainThreadCommandNeverAnswersAnotherClient)
+TEST(Regression, MainThreadCommandNeverAnswersAnotherClient)
 {
     test::TempDir writable;
     FileUtils* files = FileUtils::getInstance();
@@ -213,7 +213,7 @@ private:
 
 // The console's listener reaches the main thread without reading the director, which the main thread changes
 // as it likes (the race shows under ThreadSanitizer).
-TEST(Regression, Issue13_ConsoleCommandsReachTheMainThreadWhileItsSchedulerChanges)
+TEST(Regression, ConsoleCommandsReachTheMainThreadWhileItsSchedulerChanges)
 {
     test::TempDir writable;
     FileUtils* files = FileUtils::getInstance();

@@ -700,7 +700,10 @@ struct Placement
     }
 };
 
-// Placements from the plain 2D ones to every setter at once (3D rotations, a z scale, a z position).
+// Placements from the plain 2D ones to every setter at once (3D rotations, a z scale, a z position). Each case
+// leaves the members after its last one at their defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 std::vector<Placement> placementCases()
 {
     Placement cases[10];
@@ -716,6 +719,7 @@ std::vector<Placement> placementCases()
     cases[9] = {"everything", {-5, 9}, 2, {8, 12}, {0.25f, 0.75f}, true, {15, -25, 35}, 50, {1.5f, 0.5f, 2}, {5, 15}};
     return std::vector<Placement>(std::begin(cases), std::end(cases));
 }
+#pragma GCC diagnostic pop
 
 TEST_F(NodeTest, NodeToParentTransformEqualsTheComposedPlacement)
 {

@@ -64,7 +64,7 @@
 namespace gx {
 namespace {
 
-TEST(Regression, Issue21_AdditionalProjectionRefreshesTheViewProjection)
+TEST(Regression, AdditionalProjectionRefreshesTheViewProjection)
 {
     test::ScreenDirector screen(16.0f, 16.0f);
     Camera* camera = Camera::createOrthographic(16, 16, -1, 1);
@@ -79,7 +79,7 @@ TEST(Regression, Issue21_AdditionalProjectionRefreshesTheViewProjection)
         EXPECT_FLOAT_EQ(expected.m[i], camera->getViewProjectionMatrix().m[i]) << i;
 }
 
-TEST(Regression, Issue21_CamerasAndScenesLinkedByHandForgetEachOtherWhenEitherDies)
+TEST(Regression, CamerasAndScenesLinkedByHandForgetEachOtherWhenEitherDies)
 {
     test::ScreenDirector screen(16.0f, 16.0f);
 
@@ -157,7 +157,7 @@ public:
 
 // The node's destructor released its update handler, then removing its components unscheduled the update and
 // released the same id again, which could free a function the script had been given since.
-TEST(Regression, Issue26_DestroyedNodeReleasesItsUpdateHandlerOnce)
+TEST(Regression, DestroyedNodeReleasesItsUpdateHandlerOnce)
 {
     ScriptScope scope;
     std::vector<std::string> log;
@@ -175,7 +175,7 @@ TEST(Regression, Issue26_DestroyedNodeReleasesItsUpdateHandlerOnce)
 
 // Component callbacks reach scripts, which may remove other components, add new ones or drop the owner while the
 // container is walked.
-TEST(Regression, Issue26_ComponentsMayChangeTheContainerAndFreeTheirOwnerWhileWalked)
+TEST(Regression, ComponentsMayChangeTheContainerAndFreeTheirOwnerWhileWalked)
 {
     ScriptScope scope;
     std::vector<std::string> log;
@@ -217,7 +217,7 @@ TEST(Regression, Issue26_ComponentsMayChangeTheContainerAndFreeTheirOwnerWhileWa
 
 // A script removing a layer's listeners through the dispatcher left the layer pointing at freed listeners, which
 // its next switch handed back to the dispatcher.
-TEST(Regression, Issue26_LayerSwitchesAfterItsListenersWereRemovedElsewhere)
+TEST(Regression, LayerSwitchesAfterItsListenersWereRemovedElsewhere)
 {
     ScriptScope scope;
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
@@ -242,7 +242,7 @@ TEST(Regression, Issue26_LayerSwitchesAfterItsListenersWereRemovedElsewhere)
     dispatcher->updateListeners();
 }
 
-TEST(Regression, Issue19_Format3MeshesThatDoNotHoldTogetherDrawAsQuads)
+TEST(Regression, Format3MeshesThatDoNotHoldTogetherDrawAsQuads)
 {
     test::SpriteScreen files;
     if (!files.isValid())
@@ -293,7 +293,7 @@ TEST(Regression, Issue19_Format3MeshesThatDoNotHoldTogetherDrawAsQuads)
     }
 }
 
-TEST(Regression, Issue19_TracingReadsOnlyThePixelsOfTheImage)
+TEST(Regression, TracingReadsOnlyThePixelsOfTheImage)
 {
     Director::getInstance();
     test::TempDir dir;
@@ -332,7 +332,7 @@ TEST(Regression, Issue19_TracingReadsOnlyThePixelsOfTheImage)
     FileUtils::destroyInstance();
 }
 
-TEST(Regression, Issue19_NullUnknownAndTexturelessFramesAreIgnored)
+TEST(Regression, NullUnknownAndTexturelessFramesAreIgnored)
 {
     test::SpriteScreen files;
     if (!files.isValid())
@@ -373,7 +373,7 @@ public:
     using Sprite::updateDebugDraw;
 };
 
-TEST(Regression, Issue19_WireFrameRemovedWithTheChildrenIsAddedBack)
+TEST(Regression, WireFrameRemovedWithTheChildrenIsAddedBack)
 {
     test::SpriteScreen files;
     if (!files.isValid())
@@ -401,7 +401,7 @@ FontAtlas* freshFontAtlas(const std::string& path, float size)
     return font ? font->createFontAtlas() : nullptr;
 }
 
-TEST(Regression, Issue22_GlyphTallerThanTheRowLeftMovesToANewPage)
+TEST(Regression, GlyphTallerThanTheRowLeftMovesToANewPage)
 {
     test::FontScope scope;
     ASSERT_TRUE(scope.isValid());
@@ -431,7 +431,7 @@ TEST(Regression, Issue22_GlyphTallerThanTheRowLeftMovesToANewPage)
     atlas->release();
 }
 
-TEST(Regression, Issue22_GlyphLargerThanAPageIsInvalid)
+TEST(Regression, GlyphLargerThanAPageIsInvalid)
 {
     test::FontScope scope;
     ASSERT_TRUE(scope.isValid());
@@ -453,7 +453,7 @@ TEST(Regression, Issue22_GlyphLargerThanAPageIsInvalid)
     atlas->release();
 }
 
-TEST(Regression, Issue22_GbFacesConvertCharactersOneByOne)
+TEST(Regression, GbFacesConvertCharactersOneByOne)
 {
     test::FontScope scope;
     ASSERT_TRUE(scope.isValid());
@@ -476,7 +476,7 @@ TEST(Regression, Issue22_GbFacesConvertCharactersOneByOne)
     atlas->release();
 }
 
-TEST(Regression, Issue22_ShutdownWhileFontsLiveKeepsThemUsable)
+TEST(Regression, ShutdownWhileFontsLiveKeepsThemUsable)
 {
     test::FontScope scope;
     ASSERT_TRUE(scope.isValid());
@@ -496,7 +496,7 @@ TEST(Regression, Issue22_ShutdownWhileFontsLiveKeepsThemUsable)
     again->release();
 }
 
-TEST(Regression, Issue22_EmbeddedOneBitGlyphsReachThePageAsCoverage)
+TEST(Regression, EmbeddedOneBitGlyphsReachThePageAsCoverage)
 {
     test::FontScope scope;
     ASSERT_TRUE(scope.isValid());
@@ -519,7 +519,7 @@ TEST(Regression, Issue22_EmbeddedOneBitGlyphsReachThePageAsCoverage)
     atlas->release();
 }
 
-TEST(Regression, Issue22_DistanceMapsSpreadAboveTheGlyphToo)
+TEST(Regression, DistanceMapsSpreadAboveTheGlyphToo)
 {
     // A glyph whose top row touches the map's top had no outside there, and drew 3 pixels too high.
     const std::vector<unsigned char> glyph(10 * 12, 255);
@@ -533,7 +533,7 @@ TEST(Regression, Issue22_DistanceMapsSpreadAboveTheGlyphToo)
     MemoryPool::free(map);
 }
 
-TEST(Regression, Issue22_KeysKeepTheWholeFileName)
+TEST(Regression, KeysKeepTheWholeFileName)
 {
     test::FontScope scope;
     ASSERT_TRUE(scope.isValid());
@@ -554,7 +554,7 @@ TEST(Regression, Issue22_KeysKeepTheWholeFileName)
     EXPECT_EQ(30, a.xAdvance) << "the second file's own glyph";
 }
 
-TEST(Regression, Issue22_AtlasRequestedWhilePurgingStaysCached)
+TEST(Regression, AtlasRequestedWhilePurgingStaysCached)
 {
     test::FontScope scope;
     ASSERT_TRUE(scope.isValid());
@@ -584,7 +584,7 @@ TEST(Regression, Issue22_AtlasRequestedWhilePurgingStaysCached)
     EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(fresh));
 }
 
-TEST(Regression, Issue20_BatchedSpritesNeverKeepAPointerToAGoneBatchOrAtlas)
+TEST(Regression, BatchedSpritesNeverKeepAPointerToAGoneBatchOrAtlas)
 {
     test::SpriteScreen files;
     if (!files.isValid())
@@ -646,7 +646,7 @@ TEST(Regression, Issue20_BatchedSpritesNeverKeepAPointerToAGoneBatchOrAtlas)
     kept->release();
 }
 
-TEST(Regression, Issue20_StampingAndDyingSpritesLeaveNoPointerBehind)
+TEST(Regression, StampingAndDyingSpritesLeaveNoPointerBehind)
 {
     test::SpriteScreen files;
     if (!files.isValid())
@@ -691,7 +691,7 @@ TEST(Regression, Issue20_StampingAndDyingSpritesLeaveNoPointerBehind)
 }
 
 // A batch sorts its children itself; listeners on its sprites must still follow a reorder made by reorderChild.
-TEST(Regression, Issue20_ListenersOnBatchedSpritesFollowAReorder)
+TEST(Regression, ListenersOnBatchedSpritesFollowAReorder)
 {
     test::SpriteScreen files;
     if (!files.isValid())
@@ -735,7 +735,7 @@ TEST(Regression, Issue20_ListenersOnBatchedSpritesFollowAReorder)
         dispatcher->removeEventListener(listener);
 }
 
-TEST(Regression, Issue29_StreakFadesThatAreNotPositiveAreRefusedAndLongOnesCapped)
+TEST(Regression, StreakFadesThatAreNotPositiveAreRefusedAndLongOnesCapped)
 {
     test::ScreenDirector screen(16.0f, 16.0f);
     ASSERT_TRUE(screen.isValid());
@@ -756,7 +756,7 @@ TEST(Regression, Issue29_StreakFadesThatAreNotPositiveAreRefusedAndLongOnesCappe
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
-TEST(Regression, Issue29_ReversedOffCentreSweepEndsPastTheLastCorner)
+TEST(Regression, ReversedOffCentreSweepEndsPastTheLastCorner)
 {
     test::ScreenDirector screen(16.0f, 16.0f);
     ASSERT_TRUE(screen.isValid());
@@ -780,7 +780,7 @@ TEST(Regression, Issue29_ReversedOffCentreSweepEndsPastTheLastCorner)
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
-TEST(Regression, Issue29_ParallaxRefusesChildrenItCannotHold)
+TEST(Regression, ParallaxRefusesChildrenItCannotHold)
 {
     Director::getInstance();
     Node* owner = Node::create();
@@ -801,7 +801,7 @@ TEST(Regression, Issue29_ParallaxRefusesChildrenItCannotHold)
 }
 
 // Brush colours are read as bytes: a component outside 0 to 1 (or NaN) did not fit one and came out wrapped.
-TEST(Regression, Issue30_ColourBrushComponentsOutsideZeroToOneAreHeldToTheEnds)
+TEST(Regression, ColourBrushComponentsOutsideZeroToOneAreHeldToTheEnds)
 {
     test::ScreenDirector screen(8, 8);
     ASSERT_TRUE(screen.isValid());
@@ -827,7 +827,7 @@ TEST(Regression, Issue30_ColourBrushComponentsOutsideZeroToOneAreHeldToTheEnds)
 
 // A brush made by its constructor alone (scripts' new()) has no program nor buffers: drawing it read a null program
 // state and drew indices from address 0.
-TEST(Regression, Issue62_BrushesWithoutInitDrawNothing)
+TEST(Regression, BrushesWithoutInitDrawNothing)
 {
     test::ScreenDirector screen(8, 8);
     ASSERT_TRUE(screen.isValid());
@@ -849,7 +849,7 @@ TEST(Regression, Issue62_BrushesWithoutInitDrawNothing)
 
 // The immediate shapes sized their scratch arrays as segments + 1 or + 2 in 32 bits: 2^32 - 1 segments wrapped to
 // a one-point array that the rim was then written through.
-TEST(Regression, Issue30_ImmediateShapesPastTheVertexLimitDrawNothing)
+TEST(Regression, ImmediateShapesPastTheVertexLimitDrawNothing)
 {
     test::HeadlessGL context(8, 8);
     ASSERT_TRUE(context.isValid());
@@ -877,7 +877,7 @@ TEST(Regression, Issue30_ImmediateShapesPastTheVertexLimitDrawNothing)
 
 // An animation frame of an image that cannot be loaded took its rectangle from the null texture the cache gave
 // back.
-TEST(Regression, Issue28_AnimationFrameOfAnUnloadableImageIsNotAdded)
+TEST(Regression, AnimationFrameOfAnUnloadableImageIsNotAdded)
 {
     test::SpriteScreen files;
     if (!files.isValid())
@@ -900,11 +900,11 @@ TEST(Regression, Issue28_AnimationFrameOfAnUnloadableImageIsNotAdded)
 
 // A backspace walked back over continuation bytes with no lower bound: a text made only of them was read before its
 // first byte.
-TEST(Regression, Issue28_BackspaceStopsAtTheFirstByte)
+TEST(Regression, BackspaceStopsAtTheFirstByte)
 {
     TextFieldTTF* field = TextFieldTTF::textFieldWithPlaceHolder("", "sans", 12);
     ASSERT_NE(nullptr, field);
-    for (const std::string text : {std::string("\x80"), std::string("\xBF\x80\x80\x80\x80")}) {
+    for (const std::string& text : {std::string("\x80"), std::string("\xBF\x80\x80\x80\x80")}) {
         field->setString(text);
         field->deleteBackward();
         EXPECT_EQ("", field->getString());
@@ -922,7 +922,7 @@ TEST(Regression, Issue28_BackspaceStopsAtTheFirstByte)
 } // namespace
 
 // A text emptied after a layout kept its quads and its underline lines.
-TEST(Regression, Issue23_EmptiedLabelDropsItsQuadsAndLines)
+TEST(Regression, EmptiedLabelDropsItsQuadsAndLines)
 {
     test::LabelScreen screen;
     if (!screen.isValid())
@@ -939,7 +939,7 @@ TEST(Regression, Issue23_EmptiedLabelDropsItsQuadsAndLines)
 }
 
 // Strikethrough asked for after an underline left the line at the bottom until something else changed.
-TEST(Regression, Issue23_StrikethroughMovesAnExistingUnderline)
+TEST(Regression, StrikethroughMovesAnExistingUnderline)
 {
     test::LabelScreen screen;
     if (!screen.isValid())
@@ -954,7 +954,7 @@ TEST(Regression, Issue23_StrikethroughMovesAnExistingUnderline)
 }
 
 // The director drops every listener before its scenes: a label kept dangling pointers to its atlas listeners.
-TEST(Regression, Issue23_LabelsOutliveTheDirectorsListeners)
+TEST(Regression, LabelsOutliveTheDirectorsListeners)
 {
     {
         test::LabelScreen screen;
@@ -968,7 +968,7 @@ TEST(Regression, Issue23_LabelsOutliveTheDirectorsListeners)
 }
 
 // A new atlas freed the batch nodes whose atlases handed-out letters still wrote their quads into.
-TEST(Regression, Issue23_NewAtlasCutsLettersFromTheOldPages)
+TEST(Regression, NewAtlasCutsLettersFromTheOldPages)
 {
     test::LabelScreen screen;
     if (!screen.isValid())
@@ -986,7 +986,7 @@ TEST(Regression, Issue23_NewAtlasCutsLettersFromTheOldPages)
 }
 
 // Atlases the cache never held (or had let go of in a purge) were never released by their labels.
-TEST(Regression, Issue23_LabelsReleaseAtlasesOutsideTheCache)
+TEST(Regression, LabelsReleaseAtlasesOutsideTheCache)
 {
     test::LabelScreen screen;
     if (!screen.isValid())
@@ -1000,7 +1000,7 @@ TEST(Regression, Issue23_LabelsReleaseAtlasesOutsideTheCache)
 }
 
 // A label destroyed between the purge of its atlas and the reset that follows gave the atlas back twice.
-TEST(Regression, Issue23_LabelGoneBetweenPurgeAndResetReleasesItsAtlasOnce)
+TEST(Regression, LabelGoneBetweenPurgeAndResetReleasesItsAtlasOnce)
 {
     test::LabelScreen screen;
     if (!screen.isValid())
@@ -1032,7 +1032,7 @@ TEST(Regression, Issue23_LabelGoneBetweenPurgeAndResetReleasesItsAtlasOnce)
 
 
 // A TrueType label's page draw was counted twice in the renderer's statistics: once by the atlas, once by the label.
-TEST(Regression, Issue24_ALabelCountsEachPageDrawOnce)
+TEST(Regression, ALabelCountsEachPageDrawOnce)
 {
     test::LabelScreen screen(64.0f, 64.0f);
     if (!screen.isValid())
@@ -1057,7 +1057,7 @@ TEST(Regression, Issue24_ALabelCountsEachPageDrawOnce)
 
 // A sheet's textureFileName reached the image decoders from anywhere ("../../../../etc/passwd"), and a format-0
 // frame's originalWidth of 2147483648 went through std::abs of the smallest int.
-TEST(Regression, Issue71_ASheetsTextureStaysInItsFolderAndItsFramesSizesInRange)
+TEST(Regression, ASheetsTextureStaysInItsFolderAndItsFramesSizesInRange)
 {
     test::SpriteScreen files;
     if (!files.isValid())
@@ -1096,7 +1096,7 @@ TEST(Regression, Issue71_ASheetsTextureStaysInItsFolderAndItsFramesSizesInRange)
 
 // Visiting, entering, exiting and freeing a tree recurse once per level: a chain of 100,000 nodes ran the main
 // thread out of stack. Every way into a tree counts the levels it would add.
-TEST(Regression, Issue71_TreesStopAtTheDepthTheWalksCanTake)
+TEST(Regression, TreesStopAtTheDepthTheWalksCanTake)
 {
     test::SpriteScreen files;
     if (!files.isValid())
@@ -1170,7 +1170,7 @@ struct SavingScreen
 
 // A render texture queued pointers to its own commands, and nothing kept them until the renderer ran: freed in the
 // same update, it left the queue freed commands, and its group handed out its queue id while still queued.
-TEST(Regression, Issue71_ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
+TEST(Regression, ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
 {
     SavingScreen saving;
     if (!saving.files.isValid())
@@ -1215,7 +1215,7 @@ TEST(Regression, Issue71_ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
 }
 
 // A save asked for while the director skipped idle frames was dropped with the frame, though saveToFile said yes.
-TEST(Regression, Issue71_ASaveAskedForInAnIdleFrameIsWritten)
+TEST(Regression, ASaveAskedForInAnIdleFrameIsWritten)
 {
     SavingScreen saving;
     if (!saving.files.isValid())
@@ -1255,7 +1255,7 @@ public:
 
 // Shrinking a bitmap-font label stepped down one point at a time, each step adding its line widths to the earlier
 // steps': a size of 16384 took seconds, 65535 minutes.
-TEST(Regression, Issue71_ABitmapFontLabelShrinksFromAnySizeInAFewLayouts)
+TEST(Regression, ABitmapFontLabelShrinksFromAnySizeInAFewLayouts)
 {
     test::LabelScreen screen;
     if (!screen.isValid())
@@ -1284,7 +1284,7 @@ TEST(Regression, Issue71_ABitmapFontLabelShrinksFromAnySizeInAFewLayouts)
 }
 
 // The binary form's info size is signed: a font stored at -32 read as 65504.
-TEST(Regression, Issue71_FontSizesStoredNegativeReadAsTheirMagnitude)
+TEST(Regression, FontSizesStoredNegativeReadAsTheirMagnitude)
 {
     test::TempDir dir;
     const std::vector<test::BinaryFnt::Char> chars = {{65, 0, 0, 8, 16, 1, 2, 9}};
@@ -1303,7 +1303,7 @@ TEST(Regression, Issue71_FontSizesStoredNegativeReadAsTheirMagnitude)
 
 // setStencil released the old stencil before retaining the new one, and took the clipping node's own ancestor,
 // whose entering entered itself without end.
-TEST(Regression, Issue71_StencilsAreRetainedFirstAndNeverAnAncestor)
+TEST(Regression, StencilsAreRetainedFirstAndNeverAnAncestor)
 {
     test::ScreenDirector screen(16.0f, 16.0f);
     if (!screen.isValid())

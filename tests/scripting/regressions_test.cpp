@@ -37,7 +37,7 @@ std::vector<const void*> classInternals(lua_State* L)
     return values;
 }
 
-TEST(Regression, Issue35_AComponentScriptCannotReplaceTheClassInternals)
+TEST(Regression, AComponentScriptCannotReplaceTheClassInternals)
 {
     test::TempDir root;
     FileUtils::destroyInstance();
@@ -63,7 +63,7 @@ TEST(Regression, Issue35_AComponentScriptCannotReplaceTheClassInternals)
     FileUtilsLinux::setResourceRoot("");
 }
 
-TEST(Regression, Issue35_AFixedPriorityLayerListenerGoesWithTheLayer)
+TEST(Regression, AFixedPriorityLayerListenerGoesWithTheLayer)
 {
     test::LuaEngineScene scene;
     scene.start();
@@ -98,7 +98,7 @@ TEST(Regression, Issue35_AFixedPriorityLayerListenerGoesWithTheLayer)
 
 // A script's release or autorelease of a node the scene held freed it under its parent, and the next visit read
 // it: scripts give back only the references they took, counted per object.
-TEST(Regression, Issue71_ScriptsReleaseOnlyTheReferencesTheyTook)
+TEST(Regression, ScriptsReleaseOnlyTheReferencesTheyTook)
 {
     test::LuaEngineScene scene;
     scene.start();
@@ -131,7 +131,7 @@ TEST(Regression, Issue71_ScriptsReleaseOnlyTheReferencesTheyTook)
 
 // A script that calls itself back through the engine: each shape once ran the native stack out (SIGSEGV). The
 // innermost call now fails as a Lua error naming the cause, every outer level returns, and scripts go on.
-TEST(Regression, Issue71_AScriptCallingItselfBackThroughTheEngineStopsAtTheNestingLimit)
+TEST(Regression, AScriptCallingItselfBackThroughTheEngineStopsAtTheNestingLimit)
 {
     test::TempDir root;
     FileUtils::destroyInstance();
@@ -186,7 +186,7 @@ TEST(Regression, Issue71_AScriptCallingItselfBackThroughTheEngineStopsAtTheNesti
 // Script failures were invisible: with no "__G__TRACKBACK__" nothing reported them. Each failure is now one
 // "Lua error: " entry in the log, with the traceback of a run-time error; a script that defines the handler gets
 // everything, compile errors too, and nothing is logged.
-TEST(Regression, Issue71_AFailingScriptIsLoggedUnlessItDefinesItsOwnHandler)
+TEST(Regression, AFailingScriptIsLoggedUnlessItDefinesItsOwnHandler)
 {
     test::TempDir root;
     FileUtils::destroyInstance();

@@ -33,7 +33,7 @@ bool sameQuads(const std::vector<V3F_C4B_T2F_Quad>& a, const std::vector<V3F_C4B
 
 // Hexagonal layers staggered along x keep their quads in a column-parity order; every lookup must use that order,
 // or a cell's sprite draws over (and a cell edit rewrites) another cell's quad.
-TEST(Regression, Issue45_CellLookupsFindTheCellsOwnQuadInEveryOrientation)
+TEST(Regression, CellLookupsFindTheCellsOwnQuadInEveryOrientation)
 {
     test::SpriteScreen screen;
     if (!screen.isValid())
@@ -105,7 +105,7 @@ TEST(Regression, Issue45_CellLookupsFindTheCellsOwnQuadInEveryOrientation)
 
 // Each layer takes its own copy of the GIDs: two layers from one description neither share edits nor free the
 // same array twice.
-TEST(Regression, Issue45_LayersMadeFromOneDescriptionOwnTheirGids)
+TEST(Regression, LayersMadeFromOneDescriptionOwnTheirGids)
 {
     test::SpriteScreen screen;
     if (!screen.isValid())
@@ -137,7 +137,7 @@ TEST(Regression, Issue45_LayersMadeFromOneDescriptionOwnTheirGids)
 
 // setTile at a position with a fraction looked its quad up under a key no cell has and rewrote quad 0, which
 // shows another cell.
-TEST(Regression, Issue49_SetTileWithAFractionRewritesOnlyItsOwnCell)
+TEST(Regression, SetTileWithAFractionRewritesOnlyItsOwnCell)
 {
     test::SpriteScreen screen;
     if (!screen.isValid())
@@ -157,7 +157,7 @@ TEST(Regression, Issue49_SetTileWithAFractionRewritesOnlyItsOwnCell)
 }
 
 // The quads to draw are a public count: set beyond the atlas, the quad command read quads that are not there.
-TEST(Regression, Issue49_AnAtlasNodeDrawsNoMoreQuadsThanItsAtlasHolds)
+TEST(Regression, AnAtlasNodeDrawsNoMoreQuadsThanItsAtlasHolds)
 {
     test::SpriteScreen screen;
     if (!screen.isValid())

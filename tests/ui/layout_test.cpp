@@ -341,8 +341,9 @@ TEST_F(LayoutTest, StencilAndLayersExistOnlyForTheirSettings)
         }
         EXPECT_EQ(panel->getColorRenderer() != nullptr, s.solid);
         EXPECT_EQ(panel->getGradientRenderer() != nullptr, s.gradient);
-        if (LayerColor* layer = panel->getColorRenderer())
+        if (LayerColor* layer = panel->getColorRenderer()) {
             EXPECT_TRUE(layer->getContentSize().equals(Size(30, 20)));
+        }
     }
     DrawNode* stencil = panel->getClippingStencil();
     ASSERT_NE(stencil, nullptr);
@@ -472,6 +473,42 @@ TEST_F(LayoutTest, ARelativeChainDeclaredInReverseStillPlacesEveryChild)
     EXPECT_EQ(widgets[0]->getPosition(), Vec2(25, 95));
 }
 
+TEST_F(LayoutTest, BoxesStartWithTheirLayoutType)
+{
+    const struct
+    {
+        const char* what;
+        Layout* box;
+        Layout::Type type;
+    } cases[] = {
+        {"vertical", VBox::create(), Layout::Type::VERTICAL},
+        {"vertical, sized", VBox::create(Size(30, 40)), Layout::Type::VERTICAL},
+        {"relative", RelativeBox::create(), Layout::Type::RELATIVE},
+        {"relative, sized", RelativeBox::create(Size(30, 40)), Layout::Type::RELATIVE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.box, nullptr);
+        EXPECT_EQ(c.box->getLayoutType(), c.type);
+        EXPECT_EQ(c.box->getDescription(), "Layout");
+        // The box keeps no memory of its first type.
+        c.box->setLayoutType(Layout::Type::HORIZONTAL);
+        EXPECT_EQ(c.box->getLayoutType(), Layout::Type::HORIZONTAL);
+    }
+    EXPECT_TRUE(cases[1].box->getContentSize().equals(Size(30, 40)));
+    EXPECT_TRUE(cases[3].box->getContentSize().equals(Size(30, 40)));
+
+    // A vertical box stacks from the top at its next layout.
+    VBox* column = VBox::create(Size(100, 100));
+    Widget* a = box(20, 10);
+    Widget* b = box(20, 10);
+    column->addChild(a);
+    column->addChild(b);
+    column->forceDoLayout();
+    EXPECT_EQ(a->getPosition(), Vec2(10, 95));
+    EXPECT_EQ(b->getPosition(), Vec2(10, 85));
+}
+
 TEST_F(LayoutTest, TheFactoryMakesPanelsAfterAPurge)
 {
     ObjectFactory::destroyInstance();
@@ -580,8 +617,9 @@ TEST_F(FocusNavigationTest, FocusMovesThroughNestedRowsAndColumns)
         EXPECT_EQ(next, who[cs.expected]);
         EXPECT_EQ(Widget::getCurrentFocusedWidget(), who[cs.expected]);
         EXPECT_TRUE(who[cs.expected]->isFocused());
-        if (who[cs.expected] != start)
+        if (who[cs.expected] != start) {
             EXPECT_FALSE(start->isFocused());
+        }
         Widget::getCurrentFocusedWidget()->setFocused(false);
     }
 }

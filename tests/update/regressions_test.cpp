@@ -45,7 +45,7 @@ protected:
 
 // Links planted under the patch folder took the version reply, the files or the whole patch outside the writable
 // folder (a linked "_temp" passed the check made through it). Each link is removed and the run installs.
-TEST_F(Regression, Issue71_LinksUnderThePatchFolderNeverReceiveTheUpdate)
+TEST_F(Regression, LinksUnderThePatchFolderNeverReceiveTheUpdate)
 {
     const struct
     {
@@ -88,7 +88,7 @@ TEST_F(Regression, Issue71_LinksUnderThePatchFolderNeverReceiveTheUpdate)
 
 // A file served larger than the list says (or without end) was taken whole, and only then failed its digest: it
 // stops at its listed size and leaves nothing behind.
-TEST_F(Regression, Issue71_AFileServedLargerThanListedFailsAtItsListedSize)
+TEST_F(Regression, AFileServedLargerThanListedFailsAtItsListedSize)
 {
     const std::string path = m_patches.filePath(4, "src/main.lua");
     for (const bool chunked : {false, true}) {
@@ -113,7 +113,7 @@ TEST_F(Regression, Issue71_AFileServedLargerThanListedFailsAtItsListedSize)
 }
 
 // A service that accepted the query and then sent nothing, or a trickle, left about 20 s of frames without a line.
-TEST_F(Regression, Issue71_AVersionQueryWithoutAnAnswerIsLoggedWhileItWaits)
+TEST_F(Regression, AVersionQueryWithoutAnAnswerIsLoggedWhileItWaits)
 {
     const struct
     {
@@ -142,7 +142,7 @@ TEST_F(Regression, Issue71_AVersionQueryWithoutAnAnswerIsLoggedWhileItWaits)
 
 // The client's summary said "offline" also when the service answered and the patch was refused: the updater tells
 // an answer (a status, a redirect, a reply whose patch failed) from none.
-TEST_F(Regression, Issue71_TheUpdaterTellsARefusedPatchFromNoAnswer)
+TEST_F(Regression, TheUpdaterTellsARefusedPatchFromNoAnswer)
 {
     const std::string mainPath = m_patches.filePath(4, "src/main.lua");
     const struct
@@ -187,7 +187,7 @@ TEST_F(Regression, Issue71_TheUpdaterTellsARefusedPatchFromNoAnswer)
 
 // An archive named by a relative path was unpacked through a link inside its folder: the check read the entry as
 // below root/root.
-TEST_F(Regression, Issue71_AnArchiveGivenByARelativePathUnpacksBelowItsFolderOnly)
+TEST_F(Regression, AnArchiveGivenByARelativePathUnpacksBelowItsFolderOnly)
 {
     test::TempDir dir;
     test::TempDir outside;
@@ -204,7 +204,7 @@ TEST_F(Regression, Issue71_AnArchiveGivenByARelativePathUnpacksBelowItsFolderOnl
 
 // The patch server program served a missing root, or a file, as "highest patch 0", took --port "" as port 0 and
 // served a patch that no client can install. Each is refused with the usage and a non-zero status.
-TEST_F(Regression, Issue71_ThePatchServerRefusesAnUnusableRootPortOrPatch)
+TEST_F(Regression, ThePatchServerRefusesAnUnusableRootPortOrPatch)
 {
     test::TempDir roots;
     roots.write("file", "not a folder");

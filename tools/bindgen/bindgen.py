@@ -21,12 +21,17 @@ Description lines ('#' starts a comment):
     module gx  register=register_core_bindings  prefix=lua_gx_  namespace=gx  [registration=register_gx_]
            [table=gx] [classes=N entries=M]   table: the Lua table the classes join (default: the module's
                                               name); several modules may share one, each in its own folder
+           [info=lua_gx_module]               name of the module's ModuleInfo (default: lua_<module>_module)
+           [scope=global]                     classes go in the global table (plain names such as GXArray)
+           [checks=chained]                   each trial is one chain of type checks ending at the last
+                                              argument; the texts quote the Lua key (see gxb::Checks)
     order  gx.Ref gx.Node(gx.Ref) ...         registration order, each class with its Lua base in brackets
                                               (none: no base); undescribed classes are skipped
     group  name  classes=N  entries=M         a set of listed classes and its totals (entries are checked once
     member gx.Ref gx.Node ...                 every member is described); with groups, each class is in one
     include gx/scene/node.h                   header the file's unit needs
-    type   gxui.Widget  cpp=gx::ui::Widget    C++ type of a Lua class described elsewhere
+    type   gxui.Widget  cpp=gx::ui::Widget    C++ type of a Lua class described elsewhere (in module.bind before
+                                              the order: a base that another module registers)
     class  gx.Node : gx.Ref  [cpp=gx::Node] [entries=85] [collector=keep] [register=register_gx_Node]
     extend gx.Node  [entries=55]              more entries of a class described in a file read earlier (by name)
     new    (params)  [: expression]
@@ -181,6 +186,11 @@ class Entry:
         return '%s:%s' % (self.cls.lua, self.display_name)
 
     @property
+    def text_name(self):
+        """The name the error texts quote: the bare Lua key in chained checks."""
+        return self.key if self.cls.module.chained else self.wrapper
+
+    @property
     def overloaded(self):
         return len(self.overloads) > 1
 
@@ -258,6 +268,9 @@ class Group:
 class Module:
     def __init__(self):
         self.name = self.table = self.register = self.prefix = self.namespace = self.registration = None
+        self.info = None
+        self.global_table = False
+        self.chained = False
         self.order = []
         self.bases = {}  # lua -> base named in the order ('' for none)
         self.order_where = {}  # lua -> the order line that lists it
@@ -417,7 +430,7 @@ def parse_file(module, path, display_path):
                 fail(where, 'module line needs a name')
             attrs = parse_attrs(where, parts[1:],
                                 ('register', 'prefix', 'namespace', 'registration', 'table', 'classes',
-                                 'entries', 'form', 'functions'))
+                                 'entries', 'form', 'functions', 'info', 'scope', 'checks'))
             if attrs.get('form', 'classes') not in ('classes', 'table'):
                 fail(where, 'form= is table (one table of functions) or absent')
             module.functions_only = attrs.get('form') == 'table'
@@ -438,12 +451,19 @@ def parse_file(module, path, display_path):
                 fail(where, 'table= takes a Lua name')
             module.register, module.prefix, module.namespace = attrs['register'], attrs['prefix'], attrs['namespace']
             module.registration = attrs.get('registration', 'register_%s_' % module.name)
+            module.info = attrs.get('info', 'lua_%s_module' % module.name)
+            if attrs.get('scope', 'table') not in ('table', 'global'):
+                fail(where, 'scope= is global (the global table) or absent (the module\'s table)')
+            if attrs.get('checks', 'counted') not in ('counted', 'chained'):
+                fail(where, 'checks= is chained or absent (counted)')
+            module.global_table = attrs.get('scope') == 'global'
+            module.chained = attrs.get('checks') == 'chained'
             module.where = where
         elif word == 'order':
             for item in rest.split():
                 match = ORDER_ITEM.match(item)
-                if not match or not LUA_CLASS.match(match.group(1)) or \
-                        (match.group(2) and not LUA_CLASS.match(match.group(2))):
+                if not match or not class_name(module, match.group(1)) or \
+                        (match.group(2) and not class_name(module, match.group(2))):
                     fail(where, "'%s' is not a Lua class name with an optional (base)" % item)
                 lua, base = match.group(1), match.group(2) or ''
                 if lua in module.order:
@@ -475,12 +495,12 @@ def parse_file(module, path, display_path):
         elif word == 'type':
             parts = rest.split()
             attrs = parse_attrs(where, parts[1:], ('cpp',)) if parts else {}
-            if len(parts) < 2 or not LUA_CLASS.match(parts[0]) or 'cpp' not in attrs:
+            if len(parts) < 2 or not class_name(module, parts[0]) or 'cpp' not in attrs:
                 fail(where, "type line is 'type <Lua class> cpp=<C++ type>'")
             module.types[parts[0]] = attrs['cpp']
         elif word == 'class':
             match = re.match(r'^(\S+)\s*(?::\s*(\S+))?((?:\s+\w+=\S+)*)\s*$', rest)
-            if not match or not LUA_CLASS.match(match.group(1)):
+            if not match or not class_name(module, match.group(1)):
                 fail(where, "class line is 'class <Lua class> [: <base>] [cpp=] [entries=] [collector=]'")
             lua, base = match.group(1), match.group(2) or ''
             attrs = parse_attrs(where, match.group(3).split(), ('cpp', 'entries', 'collector', 'register'))
@@ -573,6 +593,15 @@ def parse_function(module, where, word, rest, functions):
     function = TableFunction(module, head[0], attrs['error'], params, result, call, manual, where)
     module.functions.append(function)
     functions.append(function)
+
+
+def class_name(module, word):
+    """A Lua class name: module-qualified, or a plain name where the classes go in the global table."""
+    return bool(LUA_CLASS.match(word) or (module.global_table and IDENT.match(word)))
+
+
+def known_class(module, word):
+    return bool(LUA_CLASS.match(word) or (module.global_table and (word in module.bases or word in module.types)))
 
 
 def number_attr(where, attrs, name):
@@ -697,9 +726,9 @@ def arg_kind(module, param):
         if base in ARG_KINDS and ARG_KINDS[base][1]:
             kind, accessor = ARG_KINDS[base]
             return kind, None, 'static_cast<%s>(%s)' % (cast, accessor)
-    if LUA_CLASS.match(word):
+    if known_class(module, word):
         return 'Object', word, 'c.obj<%s>({n})' % cpp_of(module, word, where)
-    if word.startswith('[') and word.endswith(']') and LUA_CLASS.match(word[1:-1]):
+    if word.startswith('[') and word.endswith(']') and known_class(module, word[1:-1]):
         return 'ObjectList', word[1:-1], 'c.list<%s>({n})' % cpp_of(module, word[1:-1], where)
     fail(where, "unknown argument kind '%s'" % word)
 
@@ -707,10 +736,10 @@ def arg_kind(module, param):
 def result_kind(module, word, where):
     if word in PLAIN_RESULTS or word in VALUE_RESULTS:
         return word
-    if LUA_CLASS.match(word):
+    if known_class(module, word):
         cpp_of(module, word, where)
         return word
-    if word.startswith('[') and word.endswith(']') and LUA_CLASS.match(word[1:-1]):
+    if word.startswith('[') and word.endswith(']') and known_class(module, word[1:-1]):
         cpp_of(module, word[1:-1], where)
         return word
     fail(where, "unknown result kind '%s'" % word)
@@ -826,11 +855,11 @@ def unit_text(module, path, includes, sections):
                                                   ', %s, %d' % (guard_name, len(guards)) if guards else ''))
             body.append('constexpr gxb::Trial k_%s[] = {%s};' % (tag, ', '.join(trials)))
             body.append('constexpr gxb::Entry e_%s = {"%s", "%s", "%s", gxb::Form::%s, %s, %d, '
-                        'gx::LuaArgCountText::%s, k_%s, %d};'
-                        % (tag, cls.lua, entry.wrapper, entry.display,
+                        'gx::LuaArgCountText::%s, k_%s, %d%s};'
+                        % (tag, cls.lua, entry.text_name, entry.display,
                            {'method': 'Method', 'static': 'Static', 'new': 'Constructor'}[entry.form],
                            'true' if entry.overloaded else 'false', entry.expected, entry.count_text, tag,
-                           len(trials)))
+                           len(trials), ', gxb::Checks::Chained' if module.chained else ''))
             body.append('')
     if arg_arrays:
         out.append('')
@@ -953,7 +982,7 @@ def header_text(module, include_dir):
                'the stack is left as it was. 1. */' % (len(module.functions), module.name),
                'int %s(lua_State* L);' % module.register, '',
                '/** The functions in registration order, as tests and tools read them. */',
-               'extern const gxb::ModuleInfo lua_%s_module;' % module.name]
+               'extern const gxb::ModuleInfo %s;' % module.info]
         return '\n'.join(out) + '\n'
     classes = ordered_classes(module)
     out = ['#pragma once',
@@ -965,7 +994,7 @@ def header_text(module, include_dir):
            'int %s(lua_State* L);' % module.register, '']
     out += ['int %s(lua_State* L);' % registration_name(c) for c in classes]
     out += ['', '/** The classes in registration order, as tests and tools read them. */',
-            'extern const gxb::ModuleInfo lua_%s_module;' % module.name]
+            'extern const gxb::ModuleInfo %s;' % module.info]
     out += ['extern const gxb::ClassInfo %s;' % class_info_name(c) for c in classes]
     return '\n'.join(out) + '\n'
 
@@ -991,10 +1020,10 @@ def module_text(module, include_dir):
                'constexpr gxb::Function kFunctions[] = {']
         out += ['    {"%s", %s},' % (f.name, f.c_function) for f in module.functions]
         out += ['};', '', '} // namespace', '',
-                'extern const gxb::ModuleInfo lua_%s_module = {"%s", nullptr, 0, kFunctions, %d};'
-                % (module.name, module.name, len(module.functions)),
+                'extern const gxb::ModuleInfo %s = {"%s", nullptr, 0, kFunctions, %d};'
+                % (module.info, module.table, len(module.functions)),
                 '', 'int %s(lua_State* L)' % module.register, '{',
-                '    return gxb::registerModule(L, lua_%s_module);' % module.name, '}']
+                '    return gxb::registerModule(L, %s);' % module.info, '}']
         return '\n'.join(out) + '\n'
     classes = ordered_classes(module)
     out = ['// Generated by tools/bindgen/bindgen.py: the registration of Lua module %s.' % module.name,
@@ -1004,13 +1033,13 @@ def module_text(module, include_dir):
         out.append('constexpr const gxb::ClassInfo* kClasses[] = {')
         out += ['    &%s,' % class_info_name(c) for c in classes]
         out += ['};', '', '} // namespace', '',
-                'extern const gxb::ModuleInfo lua_%s_module = {"%s", kClasses, %d};'
-                % (module.name, module.table, len(classes))]
+                'extern const gxb::ModuleInfo %s = {"%s", kClasses, %d%s};'
+                % (module.info, module.table, len(classes), ', nullptr, 0, true' if module.global_table else '')]
     else:
-        out += ['} // namespace', '', 'extern const gxb::ModuleInfo lua_%s_module = {"%s", nullptr, 0};'
-                % (module.name, module.table)]
+        out += ['} // namespace', '', 'extern const gxb::ModuleInfo %s = {"%s", nullptr, 0%s};'
+                % (module.info, module.table, ', nullptr, 0, true' if module.global_table else '')]
     out += ['', 'int %s(lua_State* L)' % module.register, '{',
-            '    return gxb::registerModule(L, lua_%s_module);' % module.name, '}']
+            '    return gxb::registerModule(L, %s);' % module.info, '}']
     return '\n'.join(out) + '\n'
 
 
@@ -1028,7 +1057,8 @@ def manifest(module):
         classes.append({'class': cls.lua, 'base': cls.base, 'cpp': cls.cpp, 'entries': len(cls.registered())})
         for e in cls.registered():
             entries.append({
-                'class': cls.lua, 'key': e.key, 'wrapper': e.wrapper, 'display': e.display, 'form': e.form,
+                'class': cls.lua, 'key': e.key, 'wrapper': e.wrapper, 'quotes': e.text_name, 'display': e.display,
+                'form': e.form, 'checks': 'chained' if module.chained else 'counted',
                 'shape': 'overloaded' if e.overloaded else 'single', 'expected': e.expected,
                 'text': e.count_text, 'format': COUNT_TEXTS[e.count_text],
                 'trials': [argc for _, argc in e.trials()], 'where': e.where,

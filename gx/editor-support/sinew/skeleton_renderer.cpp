@@ -25,6 +25,7 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
+#include "gx/renderer/renderer.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/scheduler.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -46,6 +48,9 @@ int s_worldVerticesCapacity = 0;
 // listener, so its own listener clears the flag and the next node registers them again.
 bool s_setUp = false;
 bool s_cleanUp = false;
+// Set on a worker while it runs a node's task.
+thread_local bool t_inNodeTask = false;
+constexpr int kBusy = -999999;
 // Binary skeleton data by (skeleton file, atlas, scale): a node asking for another scale gets its own data.
 std::unordered_map<std::string, snSkeletonData*> s_skeletonDataCache;
 
@@ -160,6 +165,11 @@ SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonFi
 }
 
 SkeletonRenderer::SkeletonRenderer() = default;
+
+SkeletonRenderer::SkeletonRenderer(const std::string& skeletonFile, const std::string& atlasFile, float scale)
+{
+    initWithJsonFile(skeletonFile, atlasFile, scale);
+}
 
 SkeletonRenderer::~SkeletonRenderer()
 {
@@ -287,6 +297,9 @@ bool SkeletonRenderer::own(snSkeletonData* data, snAtlas* ownedAtlas, snAttachme
 
 void SkeletonRenderer::initialize()
 {
+    // Scripts may call this on a bare node: without a skeleton there is nothing to set up.
+    if (m_skeleton == nullptr)
+        return;
     setUpOnce(getEventDispatcher());
     m_busy.store(0);
     if (m_clipper == nullptr)
@@ -294,10 +307,8 @@ void SkeletonRenderer::initialize()
     m_blendFunc = gx::BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     setOpacityModifyRGB(true);
     setupGLProgramState(false);
-    if (m_skeleton != nullptr) {
-        snSkeleton_setToSetupPose(m_skeleton);
-        snSkeleton_updateWorldTransform(m_skeleton);
-    }
+    snSkeleton_setToSetupPose(m_skeleton);
+    snSkeleton_updateWorldTransform(m_skeleton);
 }
 
 // ---- Program state and blending
@@ -371,6 +382,11 @@ void SkeletonRenderer::visit(gx::Renderer* renderer, const gx::Mat4& parentTrans
 void SkeletonRenderer::update(float deltaTime)
 {
     Node::update(deltaTime);
+    advanceSkeletonClock(deltaTime);
+}
+
+void SkeletonRenderer::advanceSkeletonClock(float deltaTime)
+{
     if (m_skeleton != nullptr && m_ownsSkeleton)
         snSkeleton_update(m_skeleton, deltaTime * m_timeScale);
 }
@@ -398,6 +414,10 @@ void SkeletonRenderer::draw(gx::Renderer* renderer, const gx::Mat4& transform, u
 {
     if (m_skeleton == nullptr)
         return;
+    if (isInThread()) {
+        drawInThread(renderer, transform, flags);
+        return;
+    }
     // After a director reset the frame listeners are gone: registering them again keeps the main pool emptied.
     setUpOnce(getEventDispatcher());
     bool prepared;
@@ -418,6 +438,96 @@ void SkeletonRenderer::swapPool(BatchThreadPool* pool)
     if (m_preparedPool != nullptr)
         BatchThreadPool::release(m_preparedPool, false);
     m_preparedPool = pool;
+}
+
+void SkeletonRenderer::drawInThread(gx::Renderer* renderer, const gx::Mat4& transform, uint32_t flags)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_poolMutex);
+        if (m_preparedPool != nullptr) {
+            BatchThreadPool::retain(m_preparedPool);
+            BatchThreadPool::markDrawn(m_preparedPool);
+            for (gx::RenderCommand* command : m_preparedPool->getPreparedCommands())
+                renderer->addCommand(command);
+        }
+    }
+    // The transform is the caller's and gone by the time the task runs: the task keeps a copy.
+    runThread([this, renderer, transform = gx::Mat4(transform), flags] {
+        if (isRunning()) {
+            std::vector<std::function<void()>> ops;
+            {
+                std::lock_guard<std::mutex> lock(m_opMutex);
+                ops.swap(m_ops);
+            }
+            for (auto& op : ops)
+                op();
+        }
+        if (!isNeedUpdate() || !isRunning())
+            return;
+        forceUpdate();
+        if (isRunning())
+            renderSkeleton(renderer, transform, flags);
+    });
+}
+
+bool SkeletonRenderer::isInThread() const
+{
+    gx::Director* director = gx::Director::getInstance();
+    return director->isSinewThreadDrawEnabled() && std::this_thread::get_id() != director->getMainThreadId();
+}
+
+bool SkeletonRenderer::isInNodeTask()
+{
+    return t_inNodeTask;
+}
+
+void SkeletonRenderer::runThread(std::function<void()> fn)
+{
+    int idle = 0;
+    if (!m_busy.compare_exchange_strong(idle, kBusy))
+        return;
+    retain();
+    QXThreadPool::getInstance()->enqueue([this, fn = std::move(fn)] {
+        if (isRunning()) {
+            t_inNodeTask = true;
+            fn();
+            t_inNodeTask = false;
+        }
+        // Idle again whether or not the node was running, so a node added back to the scene prepares again.
+        m_busy.store(0, std::memory_order_release);
+        gx::Director::getInstance()->getScheduler()->performFunctionInGxThread([this] {
+            runMainThreadQueue();
+            release();
+        });
+    });
+}
+
+void SkeletonRenderer::appendOp(std::function<void()> op)
+{
+    gx::Director::getInstance()->markFrameDirty();
+    std::lock_guard<std::mutex> lock(m_opMutex);
+    m_ops.push_back(std::move(op));
+}
+
+void SkeletonRenderer::runOnMainThread(std::function<void()> fn)
+{
+    if (!t_inNodeTask) {
+        fn();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mainQueueMutex);
+    m_mainQueue.push_back(std::move(fn));
+}
+
+void SkeletonRenderer::runMainThreadQueue()
+{
+    std::vector<std::function<void()>> queued;
+    {
+        std::lock_guard<std::mutex> lock(m_mainQueueMutex);
+        queued.swap(m_mainQueue);
+    }
+    for (auto& fn : queued)
+        fn();
 }
 
 void SkeletonRenderer::forceUpdate() {}
@@ -794,12 +904,22 @@ bool SkeletonRenderer::setSkin(const char* skinName)
 {
     if (m_skeleton == nullptr)
         return false;
+    if (isInThread()) {
+        appendOp([this, name = skinName != nullptr ? std::string(skinName) : std::string()] {
+            snSkeleton_setSkinByName(m_skeleton, name.empty() ? nullptr : name.c_str());
+        });
+        return true;
+    }
     return snSkeleton_setSkinByName(m_skeleton, skinName) != 0;
 }
 
 void SkeletonRenderer::setToSetupPose()
 {
-    if (m_skeleton != nullptr)
+    if (m_skeleton == nullptr)
+        return;
+    if (isInThread())
+        appendOp([this] { snSkeleton_setToSetupPose(m_skeleton); });
+    else
         snSkeleton_setToSetupPose(m_skeleton);
 }
 

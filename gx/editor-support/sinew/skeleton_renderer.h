@@ -4,6 +4,11 @@
 // It loads a skeleton from a JSON or binary file and an atlas (binary data is cached and shared by every node of
 // the same file, atlas and scale), advances the skeleton's clock, and every frame turns the visible slots into
 // triangles commands taken from the calling thread's command pool.
+//
+// Thread mode (the director's thread-drawing flag on, and a call made off the frame-loop thread): a draw queues the
+// commands a worker prepared for the node earlier and hands the next preparation to QXThreadPool, one task per node
+// at a time. Work that must stay on the main thread (script events, listeners that reach scripts) is queued on the
+// node by runOnMainThread and runs there once the task is over.
 
 #include "gx/scene/blend_protocol.h"
 #include "gx/scene/node.h"
@@ -49,6 +54,8 @@ public:
     static SkeletonRenderer* createWithFile(const std::string& skeletonFile, snAtlas* atlas, float scale = 1.0f);
 
     SkeletonRenderer();
+    /** The JSON road; a failed read leaves the node without a skeleton. */
+    SkeletonRenderer(const std::string& skeletonFile, const std::string& atlasFile, float scale = 1.0f);
     ~SkeletonRenderer() override;
 
     /** Adopts one reference of the skeleton's data. */
@@ -70,7 +77,7 @@ public:
     virtual bool isNeedUpdate();
     void setBlendFunc(const gx::BlendFunc& blendFunc) override;
     const gx::BlendFunc& getBlendFunc() const override;
-    /** Clipper, default blend, premultiplied alpha, plain program and the setup pose. */
+    /** Clipper, default blend, premultiplied alpha, plain program and the setup pose; nothing without a skeleton. */
     virtual void initialize();
     virtual AttachmentVertices* getAttachmentVertices(snRegionAttachment* attachment) const;
     virtual AttachmentVertices* getAttachmentVertices(snMeshAttachment* attachment) const;
@@ -78,6 +85,7 @@ public:
     void draw(gx::Renderer* renderer, const gx::Mat4& transform, uint32_t flags) override;
     void visit(gx::Renderer* renderer, const gx::Mat4& parentTransform, uint32_t parentFlags) override;
     gx::Rect getBoundingBox() const override;
+    /** Node's update, and the skeleton's clock when the node owns its skeleton. */
     void update(float deltaTime) override;
     void onEnter() override;
     void onExit() override;
@@ -95,7 +103,9 @@ public:
 
     /** An empty name clears the skin; false (skin unchanged) for an unknown one. */
     bool setSkin(const std::string& skinName);
+    /** As above; in thread mode the change is queued for the worker and the answer is true. */
     bool setSkin(const char* skinName);
+    /** Queued for the worker in thread mode. */
     void setToSetupPose();
     void setBonesToSetupPose();
     void setSlotsToSetupPose();
@@ -117,6 +127,16 @@ public:
 
     /** Makes pool (or nothing) the prepared pool, releasing the one held. Any thread. */
     void swapPool(BatchThreadPool* pool);
+    /** Thread drawing is on and the caller is not the director's recorded thread. */
+    bool isInThread() const;
+    /** Hands fn to a worker unless a task of this node is queued or running; the node stays alive meanwhile. */
+    void runThread(std::function<void()> fn);
+    /** Queues op for the start of the node's next worker task and marks the frame dirty. Any thread. */
+    void appendOp(std::function<void()> op);
+    /** Calls fn now, or, inside this node's worker task, once the task is over on the main thread. */
+    void runOnMainThread(std::function<void()> fn);
+    /** True on a worker while it runs a node's task. */
+    static bool isInNodeTask();
 
     /** The process-wide scratch buffer for debug drawing and bounding boxes, grown to n floats when smaller. */
     static void ensureWorldVerticesCapacity(int n);
@@ -126,6 +146,9 @@ public:
     static size_t getCachedSkeletonDataCount();
 
 protected:
+    /** The skeleton's clock advanced by deltaTime × time scale when the node owns its skeleton. */
+    void advanceSkeletonClock(float deltaTime);
+
     bool m_ownsSkeleton = false;
     gx::BlendFunc m_blendFunc;
     bool m_premultipliedAlpha = false;
@@ -151,6 +174,12 @@ private:
     /** Gives the read data its atlas and loader and adopts it; on a failed read disposes both. */
     bool own(snSkeletonData* data, snAtlas* ownedAtlas, snAttachmentLoader* loader);
     bool adopt(snSkeletonData* data);
+    void drawInThread(gx::Renderer* renderer, const gx::Mat4& transform, uint32_t flags);
+    /** Runs what runOnMainThread kept back (main thread). */
+    void runMainThreadQueue();
+
+    std::mutex m_mainQueueMutex;
+    std::vector<std::function<void()>> m_mainQueue;
 };
 
 } // namespace sinew

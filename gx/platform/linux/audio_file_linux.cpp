@@ -16,6 +16,35 @@ int statusOf(SNDFILE* file)
     return status != 0 ? status : kUnknownError;
 }
 
+// How the samples are stored, from libsndfile's format word: RIFX (big-endian WAV) and AIFF (unless marked
+// little-endian) are big-endian.
+void describeStorage(int format, AudioFileFormat& out)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        out.bitsPerChannel = 8;
+        break;
+    case SF_FORMAT_PCM_16:
+        out.bitsPerChannel = 16;
+        break;
+    case SF_FORMAT_PCM_24:
+        out.bitsPerChannel = 24;
+        break;
+    case SF_FORMAT_PCM_32:
+        out.bitsPerChannel = 32;
+        break;
+    default:
+        out.bitsPerChannel = 0;
+        break;
+    }
+    out.linearPcm = out.bitsPerChannel != 0;
+    const int endian = format & SF_FORMAT_ENDMASK;
+    const int major = format & SF_FORMAT_TYPEMASK;
+    out.bigEndian = endian == SF_ENDIAN_BIG ||
+                    ((major == SF_FORMAT_AIFF) && endian != SF_ENDIAN_LITTLE && out.bitsPerChannel > 8);
+}
+
 class SndAudioFile final : public AudioFile
 {
 public:
@@ -26,6 +55,7 @@ public:
     {
         outFormat.sampleRate = m_info.samplerate;
         outFormat.channels = m_info.channels > 0 ? static_cast<uint32_t>(m_info.channels) : 0;
+        describeStorage(m_info.format, outFormat);
         return 0;
     }
 

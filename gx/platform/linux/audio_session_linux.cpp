@@ -3,6 +3,7 @@
 #include "gx/platform/linux/stand_in_control.h"
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace {
 // What the stand-in session remembers; tests set and read it through StandInControl.
 struct SessionState
 {
-    bool ambient = false;
+    int category = -1;
+    bool routeKnown = true;
+    std::string route = "Speaker";
     bool active = false;
     bool otherAudioPlaying = false;
     int activationFailures = 0;
@@ -32,14 +35,14 @@ SessionState& session()
 
 } // namespace
 
-bool AudioSession::setCategoryAmbient()
+bool AudioSession::setCategory(Category category)
 {
     SessionState& s = session();
     if (s.categoryFailures > 0) {
         --s.categoryFailures;
         return false;
     }
-    s.ambient = true;
+    s.category = static_cast<int>(category);
     return true;
 }
 
@@ -87,10 +90,32 @@ int AudioSession::setActiveLegacy(bool active)
     return setActive(active, errorCode) ? 0 : errorCode;
 }
 
+// The status the old interface gives for a property it does not know ('pty?').
+constexpr int kUnknownProperty = 0x7074793f;
+
+int AudioSession::getLegacyProperty(std::uint32_t propertyID, std::uint32_t& outValue)
+{
+    if (propertyID != kPropertyOtherAudioIsPlaying)
+        return kUnknownProperty;
+    outValue = session().otherAudioPlaying ? 1u : 0u;
+    return 0;
+}
+
+int AudioSession::getLegacyProperty(std::uint32_t propertyID, std::string& outValue)
+{
+    const SessionState& s = session();
+    if (propertyID != kPropertyAudioRoute || !s.routeKnown)
+        return kUnknownProperty;
+    outValue = s.route;
+    return 0;
+}
+
 void StandInControl::resetAudioSession()
 {
     SessionState& s = session();
-    s.ambient = false;
+    s.category = -1;
+    s.routeKnown = true;
+    s.route = "Speaker";
     s.active = false;
     s.otherAudioPlaying = false;
     s.activationFailures = 0;
@@ -137,7 +162,18 @@ bool StandInControl::isAudioSessionActive()
 
 bool StandInControl::isAudioSessionAmbient()
 {
-    return session().ambient;
+    return session().category == static_cast<int>(AudioSession::Category::AMBIENT);
+}
+
+int StandInControl::audioSessionCategory()
+{
+    return session().category;
+}
+
+void StandInControl::setAudioRoute(const std::string& route, bool known)
+{
+    session().route = route;
+    session().routeKnown = known;
 }
 
 bool StandInControl::hasLegacyInterruptionListener()

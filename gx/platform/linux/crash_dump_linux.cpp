@@ -46,8 +46,7 @@ void startCrashReportUpload(const std::string& uploadAddress, bool uploadEnabled
         s_clientState.uploadAddress = uploadAddress;
         s_clientState.uploadEnabled = uploadEnabled;
     }
-    // The address is left out: it may carry credentials.
-    gx::log("startCrashReportUpload: no crash-report client on this target; native crashes are not captured");
+    // Nothing is logged here: the client names its stand-ins in one notice at start.
 }
 
 CrashReportClientState getCrashReportClientState()

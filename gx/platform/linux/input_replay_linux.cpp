@@ -208,8 +208,9 @@ bool InputReplay::load(const std::string& text, const std::string& name)
 bool InputReplay::loadFile(const std::string& path)
 {
     FileUtils* files = FileUtils::getInstance();
+    // An absolute path comes back as it is, found or not.
     const std::string fullPath = files->fullPathForFilename(path);
-    if (fullPath.empty()) {
+    if (fullPath.empty() || !files->isFileExist(fullPath)) {
         m_events.clear();
         m_next = 0;
         log("InputReplay: no file \"%s\"; nothing is replayed", path.c_str());

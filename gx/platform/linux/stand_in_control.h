@@ -98,8 +98,19 @@ public:
     static bool isAudioSessionActive();
     /** Whether the ambient category was set. */
     static bool isAudioSessionAmbient();
+    /** The AudioSession::Category last set, as a number; -1 while none was. */
+    static int audioSessionCategory();
+    /** The route 'rout' answers ("Speaker" by default); not known: the property is refused. */
+    static void setAudioRoute(const std::string& route, bool known = true);
     /** Whether the interface of versions below 6 was initialised. */
     static bool hasLegacyInterruptionListener();
+
+    // ---- Music player
+
+    /** Every playing PlatformMusicPlayer ends at once, as if its last loop had played; the number ended. */
+    static int finishMusicPlayers();
+    /** How many PlatformMusicPlayer objects exist. */
+    static int liveMusicPlayers();
 
     // ---- Main dispatch queue
 

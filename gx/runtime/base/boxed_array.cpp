@@ -43,6 +43,18 @@ __Array* __Array::createWithObject(Ref* object)
     return array;
 }
 
+__Array* __Array::createWithArray(const __Array* other)
+{
+    if (other == nullptr) {
+        GX_ASSERT(false, "__Array::createWithArray: null array");
+        return nullptr;
+    }
+    __Array* array = createWithCapacity(other->count());
+    if (array != nullptr)
+        array->addObjectsFromArray(other);
+    return array;
+}
+
 __Array* __Array::createWithCapacity(int64_t capacity)
 {
     return createEmpty(capacity > 0 ? capacity : kDefaultCapacity);

@@ -24,6 +24,8 @@ public:
     static __Array* create();
     /** A new array holding the object. */
     static __Array* createWithObject(Ref* object);
+    /** A new array holding the other's elements in order; null (an engine assertion) for a null array. */
+    static __Array* createWithArray(const __Array* other);
     /** A new empty array of that capacity (7 when 0). */
     static __Array* createWithCapacity(int64_t capacity);
     /** A __String for each element of the property-list array in the file (containers give empty texts); defined

@@ -10,11 +10,17 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 namespace gx {
 
 std::unordered_map<std::string, std::string> luaTypeNameByTypeId;
 std::unordered_map<std::string, std::string> luaTypeNameByClassName;
+
+namespace {
+// Lua classes whose userdata hold a gx::Ref pointer; kept for the whole process, like the plain-name map.
+std::unordered_set<std::string> s_refClasses;
+} // namespace
 
 namespace {
 
@@ -439,6 +445,11 @@ bool luaIsUsertypeStatic(lua_State* L, int index, const void* metatable, const c
     return matches;
 }
 
+bool luaClassHoldsRef(const char* luaName)
+{
+    return luaName && s_refClasses.count(luaName) != 0;
+}
+
 int luaCollectorKeep(lua_State*)
 {
     return 0;
@@ -477,8 +488,12 @@ void forgetLuaTypeAnswers()
 }
 
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
-                      const char* typeName, LuaCFunction collector)
+                      const char* typeName, LuaCFunction collector, bool holdsRef)
 {
+    if (holdsRef)
+        s_refClasses.insert(luaName);
+    else
+        s_refClasses.erase(luaName);
     forgetLuaTypeAnswers();
     toluafix_forget_pushes(L);
     tolua_usertype(L, luaName);

@@ -35,6 +35,9 @@ bool luaIsUsertype(lua_State* L, int index, const char* luaName);
  *  so a repeated check costs no Lua call. Generated entries check their receiver with it. */
 bool luaIsUsertypeStatic(lua_State* L, int index, const void* metatable, const char* luaName);
 
+/** Whether the userdata of the Lua class, registered through registerLuaClass, hold a gx::Ref pointer. */
+bool luaClassHoldsRef(const char* luaName);
+
 /** Collector of classes whose objects Lua never frees: reference-counted classes and singletons. */
 int luaCollectorKeep(lua_State* L);
 /** Collector of reference-counted objects that Lua holds one reference of (pushed with tolua_pushusertype and
@@ -48,7 +51,7 @@ namespace detail {
 /** The native pointer of the userdata a collector runs for (index 1); null when cut off. */
 void* collectedObject(lua_State* L);
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
-                      const char* typeName, LuaCFunction collector);
+                      const char* typeName, LuaCFunction collector, bool holdsRef);
 /** Drops the remembered answers of luaIsUsertype: a closed state's metatables may be reborn at the same
  *  addresses as other classes. Class registration and every LuaStack's start and end call it. */
 void forgetLuaTypeAnswers();
@@ -83,7 +86,7 @@ template <typename T>
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
                       LuaCFunction collector = luaDefaultCollector<T>())
 {
-    detail::registerLuaClass(L, luaName, name, baseLuaName, typeid(T).name(), collector);
+    detail::registerLuaClass(L, luaName, name, baseLuaName, typeid(T).name(), collector, std::is_base_of_v<Ref, T>);
 }
 
 } // namespace gx

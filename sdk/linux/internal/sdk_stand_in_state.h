@@ -6,7 +6,16 @@
 #include <string>
 #include <vector>
 
+namespace sdk {
+struct Size;
+} // namespace sdk
+
 namespace sdk_stand_in {
+
+/** The main screen's size in points. */
+sdk::Size screenSize();
+/** The system version tests set; empty for the kernel's release. */
+std::string systemVersion();
 
 /** Appends a call to the record. */
 void record(const char* call);

@@ -1,4 +1,5 @@
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/repeated_log.h"
 
 #include "gx/runtime/base/script_engine_manager.h"
 #include "tests/support/base/log_capture.h"
@@ -28,6 +29,29 @@ TEST_F(LogTest, WritesOneLinePerCallIncludingLongTexts)
     log("%s", longText.c_str());
     log("%s", "");
     EXPECT_EQ("a=1\n" + longText + "\n\n", m_log.text());
+}
+
+TEST_F(LogTest, RepeatedLinesAreLoggedOnceWithTheirCount)
+{
+    const struct
+    {
+        std::vector<std::string> lines;
+        std::string logged; // after the log goes
+    } cases[] = {
+        {{"a"}, "a\n"},
+        {{"a", "a", "a"}, "a\na (3 times in all)\n"},
+        {{"a", "a", "b", "a"}, "a\na (2 times in all)\nb\na\n"},
+        {{"a", "b", "b"}, "a\nb\nb (2 times in all)\n"},
+    };
+    for (const auto& c : cases) {
+        m_log.restart();
+        {
+            RepeatedLog repeated;
+            for (const std::string& line : c.lines)
+                repeated.line(line);
+        }
+        EXPECT_EQ(c.logged, m_log.text());
+    }
 }
 
 TEST_F(LogTest, ConcurrentLinesStayWhole)

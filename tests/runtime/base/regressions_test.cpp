@@ -28,7 +28,7 @@ namespace {
 
 // A request the large region cannot hold must never come back as one of its units: rounding such a size up
 // wrapped to zero units, and unit 0 was handed out while its owner still held it.
-TEST(Regression, Issue13_LargeRegionRefusesSizesAboveItself)
+TEST(Regression, LargeRegionRefusesSizesAboveItself)
 {
     constexpr size_t kUnit = 4096;
     constexpr uint32_t kUnits = 4;
@@ -115,7 +115,7 @@ public:
 };
 
 // The ticking entry (and its timer, which still runs) outlives its tick; the others go at once.
-TEST(Regression, Issue13_ClearingScriptEntriesInsideATickKeepsTheTickingOne)
+TEST(Regression, ClearingScriptEntriesInsideATickKeepsTheTickingOne)
 {
     auto* engine = new ClearingScriptEngine();
     ScriptEngineManager::getInstance()->setScriptEngine(engine);
@@ -142,7 +142,7 @@ TEST(Regression, Issue13_ClearingScriptEntriesInsideATickKeepsTheTickingOne)
 
 // Unscheduling releases a timer whose callback's destruction unschedules the same target again; the
 // target's record must not be used after that release dropped it.
-TEST(Regression, Issue13_TimerWhoseDestructionUnschedulesItsTarget)
+TEST(Regression, TimerWhoseDestructionUnschedulesItsTarget)
 {
     struct Unscheduler {
         Scheduler* scheduler;
@@ -194,7 +194,7 @@ TEST(Regression, Issue13_TimerWhoseDestructionUnschedulesItsTarget)
 // ---- Assertions
 
 // The script engine's state belongs to the main thread: a worker's failed check is logged, never offered.
-TEST(Regression, Issue13_AssertsFromOtherThreadsAreOnlyLogged)
+TEST(Regression, AssertsFromOtherThreadsAreOnlyLogged)
 {
     test::LogCapture log;
     test::RecordingScriptEngine* engine = test::RecordingScriptEngine::install();
@@ -211,7 +211,7 @@ TEST(Regression, Issue13_AssertsFromOtherThreadsAreOnlyLogged)
 // A task queued with a completion from another thread (a console command, an updater worker) takes no
 // reference on the main thread's scheduler there; its completion runs on the main thread, through the scheduler
 // the main thread updates when the task ends.
-TEST(Regression, Issue13_TaskQueuedOffTheMainThreadTakesNoSchedulerReference)
+TEST(Regression, TaskQueuedOffTheMainThreadTakesNoSchedulerReference)
 {
     auto* first = new Scheduler();
     detail::setMainThreadScheduler(first);

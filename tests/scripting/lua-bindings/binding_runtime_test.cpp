@@ -300,6 +300,14 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
         {"module m register=r prefix=p namespace=n classes=2 entries=3\norder m.A m.B\n"
          "group g classes=1 entries=1\nmember m.A\ngroup h classes=1 entries=1\nmember m.B\n",
          "class m.A\nmethod f ()\nclass m.B\nmethod f ()\n", "module.bind:1: 2 entries described, 3 declared"},
+        // Plain class names only in the global table; chained checks; a base another module registers.
+        {"module m register=r prefix=p namespace=n\norder A\n", "", "module.bind:2: 'A' is not a Lua class name"},
+        {"module m register=r prefix=p namespace=n scope=global checks=chained\norder A(B)\n",
+         "class A : B cpp=ns::A\nmethod f (A other, int n = 1) -> A\n", "succeeded"},
+        {"module m register=r prefix=p namespace=n scope=outer\n", "", "module.bind:1: scope= is global"},
+        {"module m register=r prefix=p namespace=n checks=loose\n", "", "module.bind:1: checks= is chained"},
+        {"module m register=r prefix=p namespace=n\ntype m.Z cpp=ns::Z\norder m.A(m.Z)\n", "class m.A : m.Z\n",
+         "succeeded"},
         // A table of functions: kinds of its own, checks for hand-written ones, a total, no classes.
         {"module m register=r prefix=p namespace=n form=table functions=2\n",
          "function f error=glF (uint a, float b, byte x, bool d, cstring e) -> bool : g(a)\nmanual h error=glH (number a, table t = nil)\n",

@@ -12,7 +12,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scene/bitmap_font_test_support.h"
 #include "tests/scene/sprite_test_support.h"
-#include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/scripting/lua-bindings/lua_label_test.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -23,48 +23,21 @@
 namespace gx {
 namespace {
 
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-class LuaGxLabelTest : public test::LuaScreenTest
-{
-protected:
-    void SetUp() override
-    {
-        LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
-        run(std::string("font = '") + kDejaVu + "'");
-    }
-    void TearDown() override
-    {
-        run("font = nil l = nil sc = nil collectgarbage()");
-        Director::getInstance()->setFontAutoScaleDownEnabled(false);
-        FontAtlasCache::purgeCachedData();
-        LuaScreenTest::TearDown();
-        FontFreeType::shutdownFreeType();
-    }
-};
+using LuaGxLabelTest = test::LuaLabelTest;
+using LuaGxLabelFilesTest = test::LuaLabelFilesTest;
 
 TEST_F(LuaGxLabelTest, SystemFontLabelsDrawTheirText)
 {
     run("sc = gx.Scene:create() l = gx.Label:createWithSystemFont('MMMM', 'DejaVu Sans', 40) "
         "l:setPosition(32, 32) sc:addChild(l) d:runWithScene(sc)");
     m_screen->drawFrame();
-    int lit = 0;
-    for (int y = 16; y < 48; y += 2)
-        for (int x = 0; x < 64; x += 2)
-            lit += test::readPixel(x, y)[0] > 128 ? 1 : 0;
-    EXPECT_GT(lit, 20);
+    EXPECT_GT(litPixels(), 20);
     EXPECT_EQ(outcome("return l:getLabelType() .. ' ' .. tostring(l:getFontAtlas()) .. ' ' .. tostring(l:getLetter(0))"),
               "3 nil nil");
     // An empty string draws nothing.
     run("l:setString('')");
     m_screen->drawFrame();
-    lit = 0;
-    for (int y = 16; y < 48; y += 2)
-        for (int x = 0; x < 64; x += 2)
-            lit += test::readPixel(x, y)[0] > 128 ? 1 : 0;
-    EXPECT_EQ(lit, 0);
+    EXPECT_EQ(litPixels(), 0);
 }
 
 TEST_F(LuaGxLabelTest, EffectsTakeTheirDefaults)
@@ -203,35 +176,6 @@ TEST_F(LuaGxLabelTest, BitmapAndCharacterMapFormsCountAndRefuse)
          "gx.Label:setBMFontFilePath has wrong number of arguments: 0, was expecting 1 \n"},
     });
 }
-
-/** Files of a bitmap font and of a character map of ten 16 × 20 digits from "0", made in a temporary folder. */
-class LuaGxLabelFilesTest : public LuaGxLabelTest
-{
-protected:
-    void SetUp() override
-    {
-        LuaGxLabelTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_dir.write("font.png", test::bitmapFontImage());
-        m_dir.write("font.fnt", test::textFnt());
-        m_dir.write("digits.png", test::rgbaPng(160, 20, [](int, int) { return Color4B(255, 255, 255, 255); }));
-        m_dir.write("digits.plist", test::plist(test::plistKey("textureFilename", "string", "digits.png") +
-                                                test::plistKey("itemWidth", "integer", "16") +
-                                                test::plistKey("itemHeight", "integer", "20") +
-                                                test::plistKey("firstChar", "integer", "48")));
-        FileUtils::getInstance()->setSearchPaths({m_dir.path()});
-        ASSERT_NE(setTextureGlobal("digits", "digits.png"), nullptr);
-    }
-    void TearDown() override
-    {
-        run("digits = nil");
-        LuaGxLabelTest::TearDown();
-        FontFNT::purgeCachedData();
-    }
-
-    test::TempDir m_dir;
-};
 
 TEST_F(LuaGxLabelFilesTest, BitmapFontsAndCharacterMapsMakeLabels)
 {

@@ -2,6 +2,7 @@
 // messages both ways, the asynchronous close, and collection while messages are on their way.
 #include "tests/network/network_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/http/loopback_websocket_server.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +80,17 @@ TEST_F(LuaWebSocketTest, CreateFormsPassProtocolsAndHandlersGoByKind)
     EXPECT_EQ(outcome("return ws.protocol"), "p1");
     run("ws2 = gx.WebSocket:createByAProtocol(URL, 'only')");
     ASSERT_TRUE(test::pumpUntil([&] { return m_server.handshakes().size() == 2; }, 5s));
+    // An array's strings in order; an element that is no string is left out with a log line.
+    test::LogCapture log;
+    run("local a = GXArray:create()\n"
+        "a:addObject(GXString:create('a')) a:addObject(gx.Node:create()) a:addObject(GXString:create('b'))\n"
+        "ws3 = gx.WebSocket:createByProtocolArray(URL, a)");
+    ASSERT_TRUE(test::pumpUntil([&] { return m_server.handshakes().size() == 3; }, 5s));
+    EXPECT_NE(log.text().find("createByProtocolArray: element 1 is not a string"), std::string::npos) << log.text();
     const auto handshakes = m_server.handshakes();
     EXPECT_EQ(handshakes[0].header("sec-websocket-protocol"), "p1,p2");
     EXPECT_EQ(handshakes[1].header("sec-websocket-protocol"), "only");
+    EXPECT_EQ(handshakes[2].header("sec-websocket-protocol"), "a,b");
     // A second handler of a kind replaces the first; unregistering silences the kind; kind 5 is never called.
     run("events = {}\n"
         "ws:registerScriptHandler(function(arg) events[#events + 1] = 'new:' .. arg end, 1)\n"
@@ -93,7 +102,7 @@ TEST_F(LuaWebSocketTest, CreateFormsPassProtocolsAndHandlersGoByKind)
     ASSERT_TRUE(test::pumpUntil([&] { return outcome("return ws:getReadyState()") == "3"; }, 5s));
     test::pumpFor(50ms);
     EXPECT_EQ(events(), "new:x");
-    run("ws2 = nil");
+    run("ws2 = nil ws3 = nil");
 }
 
 TEST_F(LuaWebSocketTest, BadInputRaisesItsTexts)
@@ -112,6 +121,14 @@ TEST_F(LuaWebSocketTest, BadInputRaisesItsTexts)
          "error in function 'create'.\n     argument #3 is 'string'; 'table' expected.\n"},
         {"gx.WebSocket:createByAProtocol(URL)",
          "error in function 'createByAProtocol'.\n     argument #3 is '[no object]'; 'string' expected.\n"},
+        {"gx.WebSocket:createByProtocolArray(URL, {})",
+         "error in function 'createByProtocolArray'.\n     argument #3 is 'table'; 'GXArray' expected.\n"},
+        {"gx.WebSocket:createByProtocolArray(URL, 5)",
+         "error in function 'createByProtocolArray'.\n     argument #3 is 'number'; 'GXArray' expected.\n"},
+        {"gx.WebSocket:createByProtocolArray(URL, GXArray:create(), 1)",
+         "error in function 'createByProtocolArray'.\n     argument #4 is 'number'; '[no object]' expected.\n"},
+        {"gx.WebSocket:createByProtocolArray({}, GXArray:create())",
+         "error in function 'createByProtocolArray'.\n     argument #2 is 'table'; 'string' expected.\n"},
         {"gx.WebSocket.getReadyState({})",
          "error in function 'getReadyState'.\n     argument #1 is 'table'; 'gx.WebSocket' expected.\n"},
         {"gx.WebSocket.close({})",

@@ -237,6 +237,15 @@ void Call::destroySlots()
     }
 }
 
+int Call::finish(const Trial& trial)
+{
+    if (trial.guardCount != 0 && !passesGuards(trial)) {
+        destroySlots();
+        return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, m_entry.wrapper);
+    }
+    return trial.call(*this);
+}
+
 bool Call::passesGuards(const Trial& trial)
 {
     for (int i = 0; i < trial.guardCount; ++i) {
@@ -276,6 +285,49 @@ void* receiverOf(lua_State* L, const Entry& entry)
 } // namespace
 
 namespace {
+
+// One link of a chain: the argument at index has the kind's Lua type (nil passes an object check, as in tolua++).
+bool holds(lua_State* L, int index, const Arg& arg, tolua_Error* error)
+{
+    switch (arg.kind) {
+    case Kind::Int:
+    case Kind::UInt:
+    case Kind::UInt16:
+    case Kind::UShort:
+    case Kind::SSize:
+    case Kind::Number: return tolua_isnumber(L, index, 0, error) != 0;
+    case Kind::Bool: return tolua_isboolean(L, index, 0, error) != 0;
+    case Kind::String: return tolua_isstring(L, index, 0, error) != 0;
+    case Kind::Object:
+        if (lua_isnil(L, index) || gx::luaIsUsertype(L, index, arg.luaClass))
+            return true;
+        gx::luaFillError(error, index, arg.luaClass);
+        return false;
+    case Kind::NilOnly:
+        if (lua_isnil(L, index))
+            return true;
+        gx::luaFillError(error, index, "nil");
+        return false;
+    case Kind::None: gx::luaFillError(error, index, "?"); return false;
+    default: return tolua_istable(L, index, 0, error) != 0;
+    }
+}
+
+// The whole chain of a trial: receiver or class table, each argument, then no further argument.
+bool chainHolds(lua_State* L, const Entry& entry, const Trial& trial, tolua_Error* error)
+{
+    if (entry.form == Form::Method && !lua_isnil(L, 1) && !gx::luaIsUsertype(L, 1, entry.luaClass)) {
+        gx::luaFillError(error, 1, entry.luaClass);
+        return false;
+    }
+    if (entry.form == Form::Static && !tolua_isusertable(L, 1, entry.luaClass, 0, error))
+        return false;
+    for (int n = 0; n < trial.argc; ++n) {
+        if (!holds(L, n + 2, trial.args[n], error))
+            return false;
+    }
+    return tolua_isnoobj(L, trial.argc + 2, error) != 0;
+}
 
 bool passes(lua_State* L, int index, Check check, tolua_Error* error)
 {
@@ -318,7 +370,7 @@ int runTableFunction(lua_State* L, const Entry& entry)
     call.m_first = 1;
     if (trial.argc != 0)
         call.convert(trial, true);
-    return trial.call(call);
+    return call.finish(trial);
 }
 
 void checkArguments(lua_State* L, const char* cName, const Check* checks, int count)
@@ -337,6 +389,22 @@ int run(lua_State* L, const Entry& entry)
 {
     if (entry.form == Form::Function)
         return runTableFunction(L, entry);
+    if (entry.checks == Checks::Chained) {
+        tolua_Error error{};
+        for (const Trial* trial = entry.trials; trial != entry.trials + entry.trialCount; ++trial) {
+            if (!chainHolds(L, entry, *trial, &error))
+                continue;
+            Call call(L, entry);
+            if (entry.form == Form::Method)
+                call.m_self = gx::luaBindingSelf(L, entry.luaClass, entry.wrapper, gx::LuaErrorText::InvalidSelf);
+            if (trial->argc != 0 && !call.convert(*trial, true)) {
+                call.destroySlots();
+                return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, entry.wrapper);
+            }
+            return call.finish(*trial);
+        }
+        return gx::luaBindingError(L, gx::LuaErrorText::TypeMismatch, entry.wrapper, &error);
+    }
     const int argc = lua_gettop(L) - 1;
     Call call(L, entry);
     if (entry.form == Form::Method)
@@ -354,13 +422,9 @@ int run(lua_State* L, const Entry& entry)
                 return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, entry.wrapper);
             continue;
         }
-        if (trial->guardCount != 0 && !call.passesGuards(*trial)) {
-            call.destroySlots();
-            return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, entry.wrapper);
-        }
         if (!trial->call)
             continue;
-        return trial->call(call);
+        return call.finish(*trial);
     }
     return gx::luaArgCountError(L, entry.countText, entry.display, argc, entry.expected);
 }
@@ -460,13 +524,16 @@ int registerModule(lua_State* L, const ModuleInfo& module)
     tolua_open(L);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr); // stack: globals
-    tolua_module(L, module.name, 0);
-    tolua_beginmodule(L, module.name); // stack: globals, module
+    if (!module.global) {
+        tolua_module(L, module.name, 0);
+        tolua_beginmodule(L, module.name); // stack: globals, module
+    }
     for (std::size_t i = 0; i < module.classCount; ++i)
         module.classes[i]->registration(L);
     for (std::size_t i = 0; i < module.functionCount; ++i)
         tolua_function(L, module.functions[i].name, module.functions[i].function);
-    tolua_endmodule(L);
+    if (!module.global)
+        tolua_endmodule(L);
     tolua_endmodule(L);
     lua_settop(L, top);
     return 1;

@@ -97,6 +97,14 @@ struct Trial
     std::uint8_t guardCount = 0;
 };
 
+/** How an entry checks its arguments. */
+enum class Checks : std::uint8_t
+{
+    Counted, // the argument count picks the trial, its conversions decide (the generated shape)
+    Chained, // each trial is one chain of type checks (receiver, each argument, nothing after the last) tried in
+             // order; none holding raises "#ferror" with the last chain's record, a null receiver "invalid 'self'"
+};
+
 enum class Form : std::uint8_t
 {
     Method,      // receiver at index 1
@@ -121,6 +129,7 @@ struct Entry
     gx::LuaArgCountText countText;
     const Trial* trials;
     std::uint8_t trialCount;
+    Checks checks = Checks::Counted;
 };
 
 /** Runs the entry on the state's arguments; raises its texts as Lua errors. */
@@ -178,6 +187,8 @@ struct ModuleInfo
     std::size_t classCount;
     const Function* functions = nullptr;
     std::size_t functionCount = 0;
+    /** The classes go in the global table instead of the module's table. */
+    bool global = false;
 };
 
 /** Puts the functions into the class table of the class `name` of the open module. 1. */
@@ -188,8 +199,8 @@ int addFunctions(lua_State* L, const char* name, const Function (&functions)[N])
     return addFunctions(L, name, functions, N);
 }
 
-/** Opens tolua++ and the module's table (keeping one that exists), runs the class registrations in order (or
- *  sets its functions) and closes the module; the stack is left as it was. 1. */
+/** Opens tolua++ and the module's table (keeping one that exists; the global table for a global module), runs the
+ *  class registrations in order (or sets its functions) and closes the module; the stack is left as it was. 1. */
 int registerModule(lua_State* L, const ModuleInfo& module);
 
 template <class T>
@@ -378,6 +389,8 @@ private:
     int takeLeft(lua_State* engine, int top);
     bool convert(const Trial& trial, bool all);
     bool passesGuards(const Trial& trial);
+    // The trial's guards, then its engine call; a refusal raises the invalid-arguments text.
+    int finish(const Trial& trial);
     void destroySlots();
 
     const Entry& m_entry;

@@ -62,21 +62,6 @@ int argumentCount(lua_State* L)
 
 // ---- Section: sequences and spawns
 
-// A composite of n actions folds into n − 1 nested pairs (one action is paired with a filler); running, copying and
-// freeing it recurse once a level, so a list that would nest deeper than scripts may is refused with the binding's
-// invalid-arguments text, as the generated init entries refuse it.
-void refuseDeepNesting(lua_State* L, const LuaBindingNames& names, const Vector<FiniteTimeAction*>& actions)
-{
-    int deepest = 0;
-    for (const FiniteTimeAction* action : actions)
-        deepest = std::max(deepest, gxb::guards::nestingDepth(action));
-    const size_t folds = actions.size() > 1 ? actions.size() - 1 : 1;
-    if (folds + static_cast<size_t>(deepest) <= static_cast<size_t>(gxb::guards::kMostNestedActions))
-        return;
-    log("%s: the actions would nest more than %d levels deep", names.luaName, gxb::guards::kMostNestedActions);
-    luaBindingError(L, LuaErrorText::InvalidArguments, names.cName);
-}
-
 // Sequence and Spawn: one table of actions (entries of other classes skipped with a log line), or the actions as
 // arguments (nil skipped, anything else raises the type-check text naming its position).
 template <typename Composite>
@@ -94,7 +79,7 @@ int createComposite(lua_State* L, const char* luaClass, const LuaBindingNames& n
         if (!detail::luaArgumentObjects(L, argc, kFiniteTimeAction, &actions, &error))
             return luaBindingTypeError(L, names, &error);
     }
-    refuseDeepNesting(L, names, actions);
+    detail::luaRefuseDeepNesting(L, names, actions);
     // The engine refuses an empty list: nil.
     toluafix_push_object(L, Composite::create(actions), luaClass);
     return 1;
@@ -333,6 +318,21 @@ int reverseGridAction(lua_State* L)
 } // namespace
 
 namespace detail {
+
+// A composite of n actions folds into n − 1 nested pairs (one action is paired with a filler); running, copying and
+// freeing it recurse once a level, so a list that would nest deeper than scripts may is refused with the binding's
+// invalid-arguments text, as the generated init entries refuse it.
+void luaRefuseDeepNesting(lua_State* L, const LuaBindingNames& names, const Vector<FiniteTimeAction*>& actions)
+{
+    int deepest = 0;
+    for (const FiniteTimeAction* action : actions)
+        deepest = std::max(deepest, gxb::guards::nestingDepth(action));
+    const size_t folds = actions.size() > 1 ? actions.size() - 1 : 1;
+    if (folds + static_cast<size_t>(deepest) <= static_cast<size_t>(gxb::guards::kMostNestedActions))
+        return;
+    log("%s: the actions would nest more than %d levels deep", names.luaName, gxb::guards::kMostNestedActions);
+    luaBindingError(L, LuaErrorText::InvalidArguments, names.cName);
+}
 
 std::vector<LuaPatchFunction> luaSequenceManualFunctions()
 {

@@ -8,8 +8,11 @@ struct lua_State;
 
 namespace gx {
 
+class FiniteTimeAction;
 class Layer;
 struct LuaBindingNames;
+template <class T>
+class Vector;
 struct LuaClassPatch;
 struct LuaPatchFunction;
 struct Vec2;
@@ -26,6 +29,9 @@ const std::vector<LuaClassPatch>& coreClassExtensions();
 void setTouchEnabledForLayer(Layer* layer, bool enabled);
 
 namespace detail {
+/** Raises the binding's invalid-arguments text (with a log line) when a composite of the actions would nest deeper
+ *  than scripts may (gxb::guards::kMostNestedActions). */
+void luaRefuseDeepNesting(lua_State* L, const LuaBindingNames& names, const Vector<FiniteTimeAction*>& actions);
 // The functions of the rows, from the files that build them.
 std::vector<LuaPatchFunction> luaNodeManualFunctions();
 std::vector<LuaPatchFunction> luaLayerManualFunctions();

@@ -4,9 +4,12 @@
 #include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gxsound_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_downloader.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_audioengine_manual.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_deprecated.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_experimental_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_extension_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
@@ -31,7 +34,7 @@ namespace {
 const std::vector<LuaRegistration>& gxsoundGroup()
 {
     static const std::vector<LuaRegistration> rows = {
-        {"register_gxsound_bindings", nullptr},
+        {"register_gxsound_bindings", register_gxsound_bindings},
     };
     return rows;
 }
@@ -87,7 +90,7 @@ const std::vector<LuaRegistration>& extensionGroup()
 const std::vector<LuaRegistration>& sinewGroup()
 {
     static const std::vector<LuaRegistration> rows = {
-        {"register_sinew_bindings", nullptr},
+        {"register_sinew_bindings", register_sinew_bindings},
         {"register_sinew_manual", nullptr},
     };
     return rows;
@@ -133,8 +136,8 @@ const std::vector<LuaRegistration>& luaStartupRegistrations()
         {"register_experimental_manual", register_experimental_manual},
         {"register_glnode_manual", register_glnode_manual},
         {"register_objc_bridge", register_objc_bridge},
-        {"register_deprecated_bindings", nullptr},
-        {"register_deprecated_manual_bindings", nullptr},
+        {"register_deprecated_bindings", register_deprecated_bindings},
+        {"register_deprecated_manual_bindings", register_deprecated_manual_bindings},
         {"register_script_handler_mgr", register_script_handler_mgr},
         {"register_all_modules", register_all_modules, &moduleGroups()},
     };

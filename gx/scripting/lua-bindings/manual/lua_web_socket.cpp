@@ -1,6 +1,9 @@
 #include "gx/scripting/lua-bindings/manual/lua_web_socket.h"
 
+#include "gx/runtime/base/boxed_string.h"
+#include "gx/runtime/base/log.h"
 #include "gx/scripting/lua-bindings/manual/internal/network_arguments.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_deprecated.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_function_capture.h"
@@ -146,6 +149,32 @@ int lua_gx_WebSocket_createByAProtocol(lua_State* L)
     return pushNew(L, gx::detail::scriptTextAt(L, 2), {gx::detail::scriptTextAt(L, 3)}, std::string());
 }
 
+int lua_gx_WebSocket_createByProtocolArray(lua_State* L)
+{
+    const char* name = "createByProtocolArray";
+    tolua_Error error{};
+    gx::luaBindingClassTable(L, kClass, name);
+    if (!gx::detail::isScriptText(L, 2) || lua_isnone(L, 2))
+        return gx::detail::scriptTypeError(L, name, 2, "string");
+    if (!tolua_isusertype(L, 3, "GXArray", 0, &error) || !tolua_isnoobj(L, 4, &error))
+        return gx::luaBindingError(L, LuaErrorText::TypeMismatch, name, &error);
+    // Each element's text, up to the first null; an element that is no string names no protocol.
+    std::vector<std::string> protocols;
+    if (const gx::__Array* array = gx::luaArrayAt(L, 3)) {
+        for (int64_t i = 0; i < array->count(); ++i) {
+            gx::Ref* element = array->getObjectAtIndex(i);
+            if (!element)
+                break;
+            if (const auto* text = dynamic_cast<const gx::__String*>(element))
+                protocols.emplace_back(text->getCString(), text->length());
+            else
+                gx::log("gx.WebSocket:createByProtocolArray: element %lld is not a string and is left out",
+                        static_cast<long long>(i));
+        }
+    }
+    return pushNew(L, gx::detail::scriptTextAt(L, 2), protocols, std::string());
+}
+
 int lua_gx_WebSocket_getReadyState(lua_State* L)
 {
     LuaWebSocket* self = selfOf(L, "getReadyState", 0);
@@ -237,6 +266,7 @@ int register_websocket(lua_State* L)
     tolua_beginmodule(L, "WebSocket"); // stack: globals, gx, class
     tolua_function(L, "create", lua_gx_WebSocket_create);
     tolua_function(L, "createByAProtocol", lua_gx_WebSocket_createByAProtocol);
+    tolua_function(L, "createByProtocolArray", lua_gx_WebSocket_createByProtocolArray);
     tolua_function(L, "getReadyState", lua_gx_WebSocket_getReadyState);
     tolua_function(L, "close", lua_gx_WebSocket_close);
     tolua_function(L, "sendString", lua_gx_WebSocket_sendString);

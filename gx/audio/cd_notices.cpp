@@ -1,0 +1,61 @@
+#include "gx/audio/cd_notices.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace gx::cd {
+
+const char* const kCDN_BadAlContext = "kCDN_BadAlContext";
+const char* const kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
+const char* const kCDN_AudioManagerInitialised = "kCDN_AudioManagerInitialised";
+
+namespace {
+
+struct Observers
+{
+    std::mutex mutex;
+    std::map<int, std::pair<std::string, std::function<void()>>> entries;
+    int nextID = 1;
+};
+
+Observers& observers()
+{
+    static Observers s_observers;
+    return s_observers;
+}
+
+} // namespace
+
+int CDNotices::addObserver(const std::string& name, std::function<void()> observer)
+{
+    Observers& o = observers();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    const int id = o.nextID++;
+    o.entries.emplace(id, std::make_pair(name, std::move(observer)));
+    return id;
+}
+
+void CDNotices::removeObserver(int observerID)
+{
+    Observers& o = observers();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    o.entries.erase(observerID);
+}
+
+void CDNotices::post(const std::string& name)
+{
+    std::vector<std::function<void()>> called;
+    {
+        Observers& o = observers();
+        std::lock_guard<std::mutex> lock(o.mutex);
+        for (auto& entry : o.entries)
+            if (entry.second.first == name)
+                called.push_back(entry.second.second);
+    }
+    for (auto& observer : called)
+        observer();
+}
+
+} // namespace gx::cd

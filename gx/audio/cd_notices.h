@@ -1,0 +1,27 @@
+#pragma once
+// The simple audio engine's notices: an observer list inside the audio layer, called on the posting thread.
+
+#include <functional>
+#include <string>
+
+namespace gx::cd {
+
+/** A play failed while no OpenAL context was current. */
+extern const char* const kCDN_BadAlContext;
+/** The loader thread finished a batch of buffer loads. */
+extern const char* const kCDN_AsynchLoadComplete;
+/** The shared audio manager exists. */
+extern const char* const kCDN_AudioManagerInitialised;
+
+/** Thread-safe; observers run on the posting thread, outside the list's lock. */
+class CDNotices
+{
+public:
+    CDNotices() = delete;
+    /** The id removes the observer (never 0). */
+    static int addObserver(const std::string& name, std::function<void()> observer);
+    static void removeObserver(int observerID);
+    static void post(const std::string& name);
+};
+
+} // namespace gx::cd

@@ -1,0 +1,196 @@
+#include "gx/audio/simple_audio_engine.h"
+
+#include "gx/audio/cd_simple_audio_engine.h"
+#include "gx/files/file_utils.h"
+#include "gx/runtime/base/script_engine_manager.h"
+
+#include <new>
+#include <string>
+#include <typeinfo>
+
+namespace GxSound {
+namespace {
+
+SimpleAudioEngine* s_instance = nullptr;
+bool s_started = false;
+
+std::string fullPath(const char* filePath)
+{
+    return gx::FileUtils::getInstance()->fullPathForFilename(filePath ? filePath : "");
+}
+
+// The platform side, made on first use; each call that starts the engine sets the flag first.
+gx::cd::SimpleAudioEngine* started()
+{
+    s_started = true;
+    return gx::cd::SimpleAudioEngine::sharedEngine();
+}
+
+gx::cd::SimpleAudioEngine* ifStarted()
+{
+    return s_started ? gx::cd::SimpleAudioEngine::sharedEngine() : nullptr;
+}
+
+// Minimum then maximum, written so that NaN becomes 1.
+float clampVolume(float volume)
+{
+    const float capped = volume < 1.0f ? volume : 1.0f;
+    return capped > 0.0f ? capped : 0.0f;
+}
+
+} // namespace
+
+SimpleAudioEngine* SimpleAudioEngine::getInstance()
+{
+    if (!s_instance)
+        s_instance = new (std::nothrow) SimpleAudioEngine();
+    return s_instance;
+}
+
+void SimpleAudioEngine::end()
+{
+    delete s_instance;
+    s_instance = nullptr;
+    if (s_started)
+        gx::cd::SimpleAudioEngine::end();
+    s_started = false;
+}
+
+bool SimpleAudioEngine::isStarted()
+{
+    return s_started;
+}
+
+SimpleAudioEngine::~SimpleAudioEngine()
+{
+    gx::ScriptEngineManager::removePlainObject(this, typeid(SimpleAudioEngine).name());
+}
+
+void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath)
+{
+    const std::string path = fullPath(filePath);
+    started()->preloadBackgroundMusic(path);
+}
+
+void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop)
+{
+    const std::string path = fullPath(filePath);
+    started()->playBackgroundMusic(path, loop);
+}
+
+void SimpleAudioEngine::stopBackgroundMusic(bool)
+{
+    if (auto* engine = ifStarted())
+        engine->stopBackgroundMusic();
+}
+
+void SimpleAudioEngine::pauseBackgroundMusic()
+{
+    if (auto* engine = ifStarted())
+        engine->pauseBackgroundMusic();
+}
+
+void SimpleAudioEngine::resumeBackgroundMusic()
+{
+    if (auto* engine = ifStarted())
+        engine->resumeBackgroundMusic();
+}
+
+void SimpleAudioEngine::rewindBackgroundMusic()
+{
+    if (auto* engine = ifStarted())
+        engine->rewindBackgroundMusic();
+}
+
+bool SimpleAudioEngine::willPlayBackgroundMusic()
+{
+    auto* engine = ifStarted();
+    return engine && engine->willPlayBackgroundMusic();
+}
+
+bool SimpleAudioEngine::isBackgroundMusicPlaying()
+{
+    auto* engine = ifStarted();
+    return engine && engine->isBackgroundMusicPlaying();
+}
+
+float SimpleAudioEngine::getBackgroundMusicVolume()
+{
+    auto* engine = ifStarted();
+    return engine ? engine->backgroundMusicVolume() : 0.0f;
+}
+
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume)
+{
+    if (auto* engine = ifStarted())
+        engine->setBackgroundMusicVolume(clampVolume(volume));
+}
+
+float SimpleAudioEngine::getEffectsVolume()
+{
+    auto* engine = ifStarted();
+    return engine ? engine->effectsVolume() : 0.0f;
+}
+
+void SimpleAudioEngine::setEffectsVolume(float volume)
+{
+    if (auto* engine = ifStarted())
+        engine->setEffectsVolume(clampVolume(volume));
+}
+
+unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain)
+{
+    const std::string path = fullPath(filePath);
+    return started()->playEffect(path, loop, pitch, pan, gain);
+}
+
+void SimpleAudioEngine::pauseEffect(unsigned int soundId)
+{
+    if (auto* engine = ifStarted())
+        engine->pauseEffect(soundId);
+}
+
+void SimpleAudioEngine::pauseAllEffects()
+{
+    if (auto* engine = ifStarted())
+        engine->pauseAllEffects();
+}
+
+void SimpleAudioEngine::resumeEffect(unsigned int soundId)
+{
+    if (auto* engine = ifStarted())
+        engine->resumeEffect(soundId);
+}
+
+void SimpleAudioEngine::resumeAllEffects()
+{
+    if (auto* engine = ifStarted())
+        engine->resumeAllEffects();
+}
+
+void SimpleAudioEngine::stopEffect(unsigned int soundId)
+{
+    if (auto* engine = ifStarted())
+        engine->stopEffect(soundId);
+}
+
+void SimpleAudioEngine::stopAllEffects()
+{
+    if (auto* engine = ifStarted())
+        engine->stopAllEffects();
+}
+
+void SimpleAudioEngine::preloadEffect(const char* filePath)
+{
+    const std::string path = fullPath(filePath);
+    started()->preloadEffect(path);
+}
+
+void SimpleAudioEngine::unloadEffect(const char* filePath)
+{
+    const std::string path = fullPath(filePath);
+    if (auto* engine = ifStarted())
+        engine->unloadEffect(path);
+}
+
+} // namespace GxSound

@@ -1,0 +1,403 @@
+#include "sdk/login/new_infection_ugly_currency.h"
+
+#include "gx/platform/main_dispatch_queue.h"
+#include "gx/runtime/base/log.h"
+#include "sdk/core/endpoint_list.h"
+#include "sdk/core/new_comet_pricy_phy.h"
+#include "sdk/core/new_d_industrious.h"
+#include "sdk/core/sdk_defaults.h"
+#include "sdk/core/sdk_form.h"
+#include "sdk/core/sdk_settings.h"
+#include "sdk/platform/foundation.h"
+#include "sdk/platform/url_session.h"
+
+// Start-up, the configuration and notice requests, the screen choice and the auto-login countdown.
+//
+// Threads: request completions run on the URL session's queue. They parse the reply there and hand everything else
+// to the main queue with a weak reference, so a controller that went meanwhile is simply not found; the strong
+// reference is only ever taken on the main thread, where the controller is also released.
+
+using sdk::SdkValue;
+
+namespace {
+
+constexpr const char kLastUserName[] = "last_username";
+constexpr const char kLastPassword[] = "last_password";
+constexpr const char kLastUserType[] = "last_usertype";
+constexpr const char kLastName[] = "last_name";
+constexpr const char kSavedAccounts[] = "OVZhangHaoXinXi";
+constexpr const char kSuccessCode[] = "1000";
+
+bool isBlank(const SdkValue* value)
+{
+    return NEW_DIndustrious().NF_ConShiAndFoKong(value);
+}
+
+std::string shortVersion()
+{
+    const std::optional<SdkValue> version = sdk::Bundle::infoValue("CFBundleShortVersionString");
+    return SdkValue::textForm(version ? &*version : nullptr);
+}
+
+// A server time or period: a number, or a text of digits; anything else is refused (logged) and stays unset.
+std::optional<std::string> secondsSetting(const SdkValue* value, const char* key)
+{
+    if (!value)
+        return SdkValue::textForm(value);
+    if (value->kind() == SdkValue::Kind::Integer || value->kind() == SdkValue::Kind::Double)
+        return value->textForm();
+    if (value->isText()) {
+        const std::string& text = value->textValue();
+        size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
+        bool digits = i < text.size();
+        for (; i < text.size(); ++i)
+            digits = digits && text[i] >= '0' && text[i] <= '9';
+        if (digits)
+            return text;
+    }
+    gx::log("SDK notice reply: \"%s\" is not a number; it is ignored", key);
+    return std::nullopt;
+}
+
+} // namespace
+
+NEW_InfectionUglyCurrency::NEW_InfectionUglyCurrency() = default;
+
+NEW_InfectionUglyCurrency::~NEW_InfectionUglyCurrency()
+{
+    m_noticeObserver.reset();
+    m_keyboardShowObserver.reset();
+    m_keyboardHideObserver.reset();
+    if (NB_ScrollTimers != 0)
+        gx::MainDispatchQueue::invalidateTimer(NB_ScrollTimers);
+}
+
+std::shared_ptr<NEW_InfectionUglyCurrency> NEW_InfectionUglyCurrency::create()
+{
+    return std::make_shared<NEW_InfectionUglyCurrency>();
+}
+
+std::weak_ptr<NEW_InfectionUglyCurrency> NEW_InfectionUglyCurrency::weakSelf()
+{
+    return std::static_pointer_cast<NEW_InfectionUglyCurrency>(weak_from_this().lock());
+}
+
+std::string NEW_InfectionUglyCurrency::imageNamed(const std::string& name) const
+{
+    if (NB_BundleIamge.empty() || name.empty())
+        return std::string();
+    return sdk::Bundle::pathForResource(NB_BundleIamge + "/" + name + ".png").empty() ? std::string() : name;
+}
+
+void NEW_InfectionUglyCurrency::viewDidLoad()
+{
+    // The observers belong to this controller: they go with it, and a notice posted later finds nobody.
+    const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
+    m_noticeObserver = sdk::NotificationCenter::addObserver(kNoticeAgreedNotification, [weak](const sdk::Notification& n) {
+        if (const auto self = weak.lock())
+            self->aNotificationHandlerXieYi(n);
+    });
+    m_keyboardShowObserver =
+        sdk::NotificationCenter::addObserver(sdk::kKeyboardWillShowNotification, [weak](const sdk::Notification& n) {
+            if (const auto self = weak.lock())
+                self->NB_JianpanWillShow(n);
+        });
+    m_keyboardHideObserver =
+        sdk::NotificationCenter::addObserver(sdk::kKeyboardWillHideNotification, [weak](const sdk::Notification& n) {
+            if (const auto self = weak.lock())
+                self->NB_JianpanWillHide(n);
+        });
+
+    NEW_DIndustrious().NF_NewUpLoadEventWithEventName("gc_startView");
+
+    const std::optional<SdkValue> endpoints = sdk::EndpointList::stored();
+    if (!endpoints || endpoints->dictionaryValue().empty()) {
+        // Queued: it starts only after the start-up below has run.
+        gx::MainDispatchQueue::async([weak] {
+            if (const auto self = weak.lock())
+                self->sendConfigurationRequest();
+        });
+    }
+
+    const std::optional<SdkProjectFields> fields = NEW_DIndustrious().projectFields();
+    if (fields) {
+        NB_SiteCode = fields->siteCode;
+        NB_GameCode = fields->gameCode;
+        NB_BaoMing = fields->packageName;
+        NB_Language = fields->language;
+        NB_IsIPGame = fields->isIPGame;
+    } else {
+        NB_TanchuAlertViewWithTle(std::string("Tips"), std::string("Configuration error"), std::nullopt,
+                                  std::nullopt);
+    }
+    NB_Versions = shortVersion();
+
+    view()->backgroundColor = sdk::Color{0.0, 0.0, 0.0, 0.5};
+
+    // Only whether an image's file is there is used: a missing one gives an image view without image.
+    NB_BundleIamge = "Image.bundle";
+
+    const std::optional<std::string> agreed = sdk::SdkDefaults::stringForKey(kAgreementKey);
+    if (agreed && *agreed == kAgreementKey)
+        NB_LoginLoginzong();
+    else
+        NB_LoginXiYieXY();
+}
+
+void NEW_InfectionUglyCurrency::sendConfigurationRequest()
+{
+    NEW_DIndustrious utility;
+    const std::optional<SdkProjectFields> fields = utility.projectFields();
+    const std::optional<std::string> url = utility.projectEntry("url");
+    if (!fields || !url)
+        return;
+    sdk::SdkForm body;
+    body.add("packageName", fields->packageName)
+        .add("gameCode", fields->gameCode)
+        .add("siteCode", fields->siteCode)
+        .add("os", "ios")
+        .add("language", fields->language)
+        .add("version", shortVersion());
+    const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
+    utility.NF_ConPostRequest(
+        *url, body,
+        [weak](const std::string& reply, const sdk::URLResponse&) {
+            const std::optional<SdkValue> object = NEW_DIndustrious::replyObject(reply);
+            const SdkValue* status = object ? object->find("status") : nullptr;
+            if (SdkValue::textForm(status) == "1") {
+                gx::MainDispatchQueue::async([weak] {
+                    if (const auto self = weak.lock())
+                        self->NB_File();
+                });
+                return;
+            }
+            gx::MainDispatchQueue::async([] { sdk::EndpointList::installBuiltIn(); });
+        },
+        [](const std::string& error) { gx::log("SDK configuration request failed: %s", error.c_str()); });
+}
+
+void NEW_InfectionUglyCurrency::NB_File()
+{
+    // No fallback: a failed download leaves the list as it is, and the next controller asks again.
+    sdk::EndpointList::download(false);
+}
+
+void NEW_InfectionUglyCurrency::NB_LoginLoginzong()
+{
+    sdk::SdkForm body;
+    body.add("gameCode", NB_GameCode)
+        .add("packageName", NB_BaoMing)
+        .add("siteCode", NB_SiteCode)
+        .add("os", "ios")
+        .add("language", NB_Language)
+        .add("version", NB_Versions);
+    const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
+    NEW_DIndustrious().postToEndpoint(
+        "hn_6", body,
+        [weak](const std::string& reply, const sdk::URLResponse&) {
+            std::optional<SdkValue> object = NEW_DIndustrious::replyObject(reply);
+            const SdkValue* code = object ? object->find("code") : nullptr;
+            if (SdkValue::textForm(code) == kSuccessCode)
+                NEW_DIndustrious().NF_Sendlogin("upd_show_sdk");
+            gx::MainDispatchQueue::async([weak, object] {
+                if (const auto self = weak.lock())
+                    self->applyNoticeReply(object);
+            });
+        },
+        [weak](const std::string& error) {
+            gx::log("SDK notice request failed: %s", error.c_str());
+            gx::MainDispatchQueue::async([weak] {
+                if (const auto self = weak.lock())
+                    self->chooseScreen();
+            });
+        });
+}
+
+void NEW_InfectionUglyCurrency::applyNoticeReply(const std::optional<SdkValue>& reply)
+{
+    const SdkValue* code = reply ? reply->find("code") : nullptr;
+    if (SdkValue::textForm(code) != kSuccessCode) {
+        // Left alone, only the veil would remain with no way on: go to the screens without server settings, and
+        // say why.
+        gx::log("SDK notice reply: code %s; the login screens show without server settings",
+                SdkValue::textForm(code).c_str());
+        const SdkValue* message = reply ? reply->find("msg") : nullptr;
+        if (!isBlank(message))
+            NB_TanchuAlertViewWithTle(std::nullopt, message->textForm(), std::nullopt, std::nullopt);
+        chooseScreen();
+        return;
+    }
+    const SdkValue* notice = reply->find("notice");
+    if (notice && notice->isDictionary())
+        NB_GonggaoInDic = *notice;
+    else if (notice)
+        gx::log("SDK notice reply: \"notice\" is not a dictionary; it is ignored");
+    NB_ExcToTime = secondsSetting(reply->find("excTime"), "excTime");
+    NB_NowTheTime = secondsSetting(reply->find("nowTime"), "nowTime");
+    NB_OpenFBTheButton = SdkValue::textForm(reply->find("openFBButton"));
+    NB_OpenSWTheButton = SdkValue::textForm(reply->find("showfast"));
+    chooseScreen();
+}
+
+void NEW_InfectionUglyCurrency::chooseScreen()
+{
+    const std::optional<SdkValue> lastName = sdk::SdkDefaults::objectForKey(kLastUserName);
+    if (!isBlank(lastName ? &*lastName : nullptr)) {
+        NB_LoginAddZDLoginView();
+        return;
+    }
+    const std::optional<SdkValue> saved = sdk::SdkDefaults::objectForKey(kSavedAccounts);
+    NB_LoginZhuView();
+    if (!saved || saved->arrayValue().empty())
+        NB_LoginZhuViewO();
+    else
+        NB_LoginZhuViewT();
+}
+
+std::string NEW_InfectionUglyCurrency::decryptStored(const char* defaultsKey, bool passwordKey)
+{
+    const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(defaultsKey);
+    if (isBlank(stored ? &*stored : nullptr))
+        return stored && stored->isText() ? stored->textValue() : std::string();
+    const std::optional<std::string> key = sdk::SdkSettings::value(
+        passwordKey ? sdk::SdkSettings::Setting::PasswordKeyText : sdk::SdkSettings::Setting::UserNameKeyText);
+    if (!key || !stored->isText())
+        return std::string();
+    const std::optional<std::string> plain = NEW_CometPricyPhy::NH_AES128Decrypt(stored->textValue(), *key);
+    if (!plain) {
+        gx::log("SDK login: the stored \"%s\" does not decrypt; it is taken as empty", defaultsKey);
+        return std::string();
+    }
+    return *plain;
+}
+
+void NEW_InfectionUglyCurrency::NB_LoginAddZDLoginView()
+{
+    const std::optional<std::string> type = sdk::SdkDefaults::stringForKey(kLastUserType);
+    std::string name;
+    if (type && *type == kApple)
+        name = sdk::SdkDefaults::stringForKey(kLastName).value_or(std::string());
+    else
+        name = decryptStored(kLastUserName, false);
+
+    const sdk::Rect area = view()->bounds();
+    auto overlay = std::make_shared<sdk::View>(sdk::Rect{area.midX() - 150.0, area.midY() - 105.0, 300.0, 180.0});
+    overlay->backgroundColor = sdk::Color::blackColor();
+    overlay->alpha = 0.5;
+    overlay->cornerRadius = 10.0;
+    overlay->masksToBounds = true;
+    view()->addSubview(overlay);
+    NB_ZiDongLoginWithView = overlay;
+
+    auto nameLabel = std::make_shared<sdk::Label>(sdk::Rect{20.0, 20.0, 260.0, 40.0});
+    nameLabel->text = name;
+    nameLabel->textAlignment = sdk::TextAlignment::Center;
+    nameLabel->textColor = sdk::Color::whiteColor();
+    overlay->addSubview(nameLabel);
+
+    NB_StartWithLoadView(sdk::Rect{100.0, 90.0, 25.0, 25.0});
+
+    auto loggedIn = std::make_shared<sdk::Label>(sdk::Rect{120.0, 70.0, 160.0, 40.0});
+    loggedIn->text = "Logged In";
+    loggedIn->textAlignment = sdk::TextAlignment::Left;
+    loggedIn->textColor = sdk::Color::whiteColor();
+    loggedIn->fontSize = 10.0;
+    overlay->addSubview(loggedIn);
+
+    auto switchButton = std::make_shared<sdk::Button>(sdk::Button::Type::System, sdk::Rect{60.0, 120.0, 180.0, 40.0});
+    switchButton->setTitle("Switch account", sdk::ControlState::Normal);
+    switchButton->tintColor = sdk::Color::whiteColor();
+    switchButton->borderColor = sdk::Color::whiteColor();
+    switchButton->borderWidth = 2.0;
+    switchButton->cornerRadius = 5.0;
+    connect(*switchButton, "NB_QieHuanLoginbuttonAction",
+            [](NEW_InfectionUglyCurrency& self, sdk::Button&) { self.NB_QieHuanLoginbuttonAction(); });
+    overlay->addSubview(switchButton);
+
+    if (NB_ScrollTimers != 0)
+        gx::MainDispatchQueue::invalidateTimer(NB_ScrollTimers);
+    const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
+    NB_ScrollTimers = gx::MainDispatchQueue::scheduleTimer(kCountdownSeconds, false, [weak] {
+        if (const auto self = weak.lock())
+            self->NB_DingShiqi();
+    });
+}
+
+void NEW_InfectionUglyCurrency::NB_StartWithLoadView(const sdk::Rect& rect)
+{
+    if (!NB_ZiDongLoginWithView)
+        return;
+    auto indicator = std::make_shared<sdk::ActivityIndicator>(
+        sdk::Rect{rect.x - rect.width / 2.0, rect.y - rect.height / 2.0, rect.width, rect.height});
+    indicator->tag = kIndicatorTag;
+    indicator->style = sdk::systemMajorVersion() >= 13 ? sdk::ActivityIndicator::Style::Large
+                                                       : sdk::ActivityIndicator::Style::WhiteLarge;
+    indicator->cornerRadius = rect.height / 2.0;
+    indicator->masksToBounds = true;
+    indicator->animating = true;
+    NB_ZiDongLoginWithView->addSubview(indicator);
+}
+
+void NEW_InfectionUglyCurrency::NB_DingShiqi()
+{
+    NB_ScrollTimers = 0;
+    NB_ZingDongLogin = "1";
+    if (NB_ZiDongKaiguan && *NB_ZiDongKaiguan == "1")
+        return;
+    NB_ZiDongKaiguan = "2";
+    if (NB_ZiDongLoginWithView)
+        NB_ZiDongLoginWithView->removeFromSuperview();
+    NB_ZiDongLoginWithView.reset();
+
+    const std::string name = decryptStored(kLastUserName, false);
+    const std::string password = decryptStored(kLastPassword, true);
+    const std::string type = sdk::SdkDefaults::stringForKey(kLastUserType).value_or(std::string());
+    if (type == kGuest) {
+        NB_LoginSwBtn();
+    } else if (type == kAccount) {
+        auto sender = std::make_shared<sdk::Button>();
+        sender->tag = kAutoLoginTag;
+        NB_Name = name;
+        NB_Password = password;
+        NB_LoginPtBtnAction(*sender);
+    } else if (type == kFacebook) {
+        NB_FaceBookLoginMethod(password, name);
+    } else if (type == kApple) {
+        NB_AppleLoginWithSever(name, password);
+    } else {
+        // Game Center or an unknown way starts no login: offer the login ways rather than leave the veil alone.
+        gx::log("SDK auto-login: no login for the stored way \"%s\"; the login ways show", type.c_str());
+        NB_LoginZhuView();
+        NB_LoginZhuViewO();
+    }
+}
+
+void NEW_InfectionUglyCurrency::NB_QieHuanLoginbuttonAction()
+{
+    NB_ZiDongKaiguan = "1";
+    if (NB_ZiDongLoginWithView)
+        NB_ZiDongLoginWithView->removeFromSuperview();
+    NB_ZiDongLoginWithView.reset();
+    // The countdown never fires now (on the device its fire date moves to the distant future).
+    if (NB_ScrollTimers != 0)
+        gx::MainDispatchQueue::invalidateTimer(NB_ScrollTimers);
+    NB_ScrollTimers = 0;
+    NB_LoginZhuView();
+    NB_LoginZhuViewT();
+}
+
+void NEW_InfectionUglyCurrency::NB_LoginView()
+{
+    if (!NB_ZingDongLogin || *NB_ZingDongLogin != "1")
+        return;
+    NB_LoginZhuView();
+    NB_LoginZhuViewO();
+}
+
+void NEW_InfectionUglyCurrency::aNotificationHandlerXieYi(const sdk::Notification&)
+{
+    if (!NB_ZiDongKaiguan || *NB_ZiDongKaiguan != "2")
+        return;
+    NB_LoginZhuView();
+    NB_LoginZhuViewT();
+}

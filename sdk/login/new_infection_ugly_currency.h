@@ -1,0 +1,233 @@
+#pragma once
+// NEW_InfectionUglyCurrency: the login controller. One per login request from the scripts; it owns every piece of
+// login state and every login screen, stacked inside its view. Main thread, except where a method says otherwise.
+
+#include "sdk/core/sdk_value.h"
+#include "sdk/platform/notification_center.h"
+#include "sdk/platform/ui_view.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sdk {
+class AlertController;
+class WebView;
+} // namespace sdk
+
+class NEW_InfectionUglyCurrency : public sdk::ViewController, public sdk::TextFieldDelegate
+{
+public:
+    /** Login-way codes, as stored in "last_usertype" and the saved accounts. */
+    static constexpr const char kGuest[] = "0";
+    static constexpr const char kAccount[] = "1";
+    static constexpr const char kFacebook[] = "2";
+    static constexpr const char kGameCenter[] = "3";
+    static constexpr const char kApple[] = "4";
+
+    /** The user default that marks the accepted agreement, and its value. */
+    static constexpr const char kAgreementKey[] = "loginXieYiButtosn";
+    /** Posted when the blocking notice's "Agree" is tapped. */
+    static constexpr const char kNoticeAgreedNotification[] = "NB_TongYiXieYi";
+
+    /** Control tags later steps rely on. */
+    static constexpr long kLastAccountLoginTag = 11111;
+    static constexpr long kAutoLoginTag = 22222;
+    static constexpr long kFormLoginTag = 33333;
+    static constexpr long kAccountFieldTag = 111111;
+    static constexpr long kIndicatorTag = 103;
+
+    /** Seconds of the auto-login countdown, and of a toast. */
+    static constexpr double kCountdownSeconds = 3.0;
+    static constexpr double kToastSeconds = 2.0;
+
+    NEW_InfectionUglyCurrency();
+    /** Removes its notification observers and stops its timers. */
+    ~NEW_InfectionUglyCurrency() override;
+
+    static std::shared_ptr<NEW_InfectionUglyCurrency> create();
+
+    // ---- Client identity (set in viewDidLoad)
+    std::string NB_SiteCode;
+    std::string NB_GameCode;
+    std::string NB_BaoMing;
+    std::string NB_Language;
+    std::string NB_IsIPGame;
+    std::string NB_Versions;
+    /** The image bundle's folder; empty when the application has none. */
+    std::string NB_BundleIamge;
+
+    // ---- Server settings (set by the notice reply; unset until then)
+    std::optional<sdk::SdkValue> NB_GonggaoInDic;
+    std::optional<std::string> NB_ExcToTime;
+    std::optional<std::string> NB_NowTheTime;
+    std::optional<std::string> NB_OpenFBTheButton;
+    std::optional<std::string> NB_OpenSWTheButton;
+
+    // ---- Auto-login
+    std::optional<std::string> NB_ZiDongKaiguan;
+    std::optional<std::string> NB_ZingDongLogin;
+    /** The countdown's timer on the main queue; 0 for none. */
+    uint64_t NB_ScrollTimers = 0;
+    std::shared_ptr<sdk::View> NB_ZiDongLoginWithView;
+    /** Credentials of a login started without the form; memory only. */
+    std::string NB_Name;
+    std::string NB_Password;
+
+    // ---- Login results
+    std::string NB_SessionID;
+    std::string NB_LoginType;
+    std::string NB_WithbBangding;
+    std::string NEW_ShanChuString;
+
+    // ---- Views and controls
+    std::shared_ptr<sdk::View> NB_OneTheView;
+    std::shared_ptr<sdk::View> NB_ButtonTheView;
+    std::shared_ptr<sdk::Button> NB_SwButton;
+    std::shared_ptr<sdk::View> NB_XianshiZHTheView;
+    std::shared_ptr<sdk::Label> NB_XianshiInLable;
+    std::shared_ptr<sdk::ImageView> NB_HeaderImageView;
+    std::shared_ptr<sdk::View> NB_ZhangHaoInView;
+    std::shared_ptr<sdk::TextField> NB_ZhangHaoField;
+    std::shared_ptr<sdk::TextField> NB_MimaField;
+    std::shared_ptr<sdk::TableView> NB_TableXiaLaView;
+    std::vector<sdk::SdkValue> NB_DataToArray;
+    std::shared_ptr<sdk::View> NB_ZhangHaoGLInView;
+    std::shared_ptr<sdk::View> NEW_BangDingTypeView;
+    std::shared_ptr<sdk::View> NB_BangdingXGToView;
+    std::shared_ptr<sdk::View> NEW_ShanChuZhangHaoView;
+    std::shared_ptr<sdk::View> NEW_ZhangHaoInView;
+    std::shared_ptr<sdk::View> NB_WangJiPasswordToView;
+    std::shared_ptr<sdk::View> NB_ZhuceOrView;
+    std::shared_ptr<sdk::TextField> NB_NameField;
+    std::shared_ptr<sdk::TextField> NB_PasswordField;
+    std::shared_ptr<sdk::TextField> NB_RePasswordField;
+    std::shared_ptr<sdk::TextField> NB_EamilField;
+    std::shared_ptr<sdk::View> NB_WebMainInView;
+    std::shared_ptr<sdk::Button> NB_LoginXYButton;
+    sdk::Rect NB_KeyboardTheFrame;
+
+    // ---- Start-up, notice and the screen choice
+    /** The notice request to "hn_6". */
+    void NB_LoginLoginzong();
+    /** The endpoint-list download. */
+    void NB_File();
+    /** Chooses the first screen: the auto-login overlay, or a panel in one of its layouts. */
+    void chooseScreen();
+    /** The auto-login overlay and its countdown. */
+    void NB_LoginAddZDLoginView();
+    /** NB_StartWithLoadView: a spinning indicator of the rectangle's size, centred on its origin. */
+    void NB_StartWithLoadView(const sdk::Rect& rect);
+    /** The countdown's end: the automatic login. */
+    void NB_DingShiqi();
+    /** "Switch account": no automatic login; the last-account panel. */
+    void NB_QieHuanLoginbuttonAction();
+    /** After a failed login: a new login-ways panel once the countdown has fired here. */
+    void NB_LoginView();
+    /** aNotificationHandlerXieYi: the blocking notice was agreed to. */
+    void aNotificationHandlerXieYi(const sdk::Notification& notification);
+
+    // ---- Agreement, input and alerts
+    void NB_LoginXiYieXY();
+    void NB_LoginXieYiButton(sdk::Button& checkbox);
+    void NB_LoginXYbuttonAction();
+    /** The rules page over the panel. */
+    void NB_LoginXyBtnAction();
+    /** The registration form's agreement checkbox. */
+    void NB_LoginXytyBtnAction(sdk::Button& checkbox);
+    /** The show-password toggle of the account-login form. */
+    void NB_LoginJlzmBtnAction(sdk::Button& toggle);
+    void NB_JianpanWillShow(const sdk::Notification& notification);
+    void NB_JianpanWillHide(const sdk::Notification& notification);
+    bool textFieldShouldBeginEditing(sdk::TextField& field) override;
+    bool textFieldShouldChangeCharacters(sdk::TextField& field, size_t location, size_t length,
+                                         const std::string& replacement) override;
+    bool textFieldShouldReturn(sdk::TextField& field) override;
+    void LoginZhViewblackBtnAction();
+    void LoginBlackZHGLBtnAction();
+    void LoginBlackXGPWAndBDBtnAction();
+    void LoginBlackWJBtnAction();
+    void LoginBlackZCBtnAction();
+    void LoginBlackXYBtnAction();
+    /** NB_TanchuAlertViewWithTle:msg:leftBtonTle:rightBtonTies: the alert routine; absent texts are blank. */
+    void NB_TanchuAlertViewWithTle(const std::optional<std::string>& title, const std::optional<std::string>& message,
+                                   const std::optional<std::string>& left, const std::optional<std::string>& right);
+    /** Dismisses a buttonless alert. */
+    void NB_TanchuangKill(const std::shared_ptr<sdk::AlertController>& alert);
+    /** NB_AccelerationPrintoutDissipingWithColor: the colour of a hex text; none without hex digits. */
+    static std::optional<sdk::Color> NB_AccelerationPrintoutDissipingWithColor(const std::string& text);
+    static sdk::Color NB_ColorWithRGBHex(uint32_t rgb);
+    /** The registration form's agreement flag, true at start; one for the process. */
+    static bool registrationAgreed();
+    /** The agreement page's address: "hn_17" with its three markers filled; empty (logged) when it cannot be made
+     *  or is not https. */
+    std::string agreementURL() const;
+
+    // ---- Login screens
+    void NB_LoginZhuView();
+    void NB_LoginZhuViewO();
+    void NB_LoginZhuBtnViewO();
+    void NB_LoginZhuViewT();
+    void NB_LoginZhuBtnViewT();
+    /** The account-login form over the panel. */
+    void NB_LoginZhViewBtnAction();
+    /** A dashed line along the view's top edge. */
+    static void NB_BorderToLayer(sdk::View& view);
+    /** NB_AttributeSizeWithText:fontSize:width: */
+    static sdk::Size NB_AttributeSizeWithText(const std::string& text, int fontSize, double width);
+    /** The side of the login panel for the main screen: the shorter side less 20, or 450 past 414 points. */
+    static double panelSide();
+    /** A white square of the panel side, centred on the screen. */
+    static std::shared_ptr<sdk::View> centredPanel();
+
+    // ---- Operations the login ways, the saved accounts and the account screens start
+    void NB_LoginSwBtn();
+    void NB_LoginPtBtnAction(sdk::Button& sender);
+    /** NB_FaceBookLoginMethod:: with the saved token and name. */
+    void NB_FaceBookLoginMethod(const std::string& token, const std::string& name);
+    /** NB_AppleLoginWithSever:identityToken: */
+    void NB_AppleLoginWithSever(const std::string& userId, const std::string& identityToken);
+    void NB_AppleLogin();
+    void LoginFbBtn();
+    void NB_LoginXlBtnAction(sdk::Button& sender);
+    void NB_LoginWjBtnActinView();
+    void LoginZcViewBtnAction();
+    void NB_LoginZhGLBtnActionView();
+    /** "Confirm" of the delete confirmation for the saved account at the row. */
+    void deleteSavedAccount(const std::string& row);
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    std::weak_ptr<NEW_InfectionUglyCurrency> weakSelf();
+    /** A button whose tap runs the member on this controller while it lives. */
+    template <typename Action>
+    void connect(sdk::Button& button, const char* name, Action action);
+    /** The image of the bundle by name; empty when the file is not there. */
+    std::string imageNamed(const std::string& name) const;
+    void sendConfigurationRequest();
+    void applyNoticeReply(const std::optional<sdk::SdkValue>& reply);
+    /** The stored text, decrypted under the key setting unless blank; blank texts pass unchanged. */
+    static std::string decryptStored(const char* defaultsKey, bool passwordKey);
+    void addLoginWayButtons();
+
+    sdk::NotificationCenter::Token m_noticeObserver;
+    sdk::NotificationCenter::Token m_keyboardShowObserver;
+    sdk::NotificationCenter::Token m_keyboardHideObserver;
+    /** The row a delete confirmation keeps for "Confirm". */
+    std::string m_deleteRow;
+};
+
+template <typename Action>
+void NEW_InfectionUglyCurrency::connect(sdk::Button& button, const char* name, Action action)
+{
+    // The button may outlive the controller (a test, a screen kept elsewhere): a tap then does nothing.
+    std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
+    button.addAction(name, [weak, action](sdk::Button& sender) {
+        if (const auto self = weak.lock())
+            action(*self, sender);
+    });
+}

@@ -1,0 +1,342 @@
+#include "sdk/login/new_infection_ugly_currency.h"
+
+#include "gx/platform/main_dispatch_queue.h"
+#include "gx/runtime/base/log.h"
+#include "sdk/core/endpoint_list.h"
+#include "sdk/core/new_d_industrious.h"
+#include "sdk/core/sdk_defaults.h"
+#include "sdk/core/sdk_form.h"
+#include "sdk/platform/foundation.h"
+#include "sdk/platform/ui_kit.h"
+#include "sdk/platform/web_view.h"
+
+#include <atomic>
+
+// The start-up agreement screen and the rules page, the checkboxes and the password toggle, the keyboard and the
+// text fields, the back buttons, the alert routine and the colours.
+
+using sdk::SdkValue;
+
+namespace {
+
+constexpr const char kAgreeColor[] = "#FF3EFF";
+constexpr const char kDeleteMarker[] = "删除";
+
+std::atomic<bool> s_registrationAgreed{true};
+
+sdk::Color agreeColor()
+{
+    return sdk::Color::fromHexText(kAgreeColor).value_or(sdk::Color::whiteColor());
+}
+
+// Removes the view from the screen and forgets it.
+template <typename T>
+void removePanel(std::shared_ptr<T>& panel)
+{
+    if (panel)
+        panel->removeFromSuperview();
+}
+
+} // namespace
+
+bool NEW_InfectionUglyCurrency::registrationAgreed()
+{
+    return s_registrationAgreed.load();
+}
+
+double NEW_InfectionUglyCurrency::panelSide()
+{
+    const sdk::Rect screen = sdk::Screen::bounds();
+    const double shorter = screen.height > screen.width ? screen.width : screen.height;
+    return shorter > 414.0 ? 450.0 : shorter - 20.0;
+}
+
+std::shared_ptr<sdk::View> NEW_InfectionUglyCurrency::centredPanel()
+{
+    const double side = panelSide();
+    const sdk::Rect screen = sdk::Screen::bounds();
+    auto panel = std::make_shared<sdk::View>(
+        sdk::Rect{(screen.width - side) / 2.0, (screen.height - side) / 2.0, side, side});
+    panel->backgroundColor = sdk::Color::whiteColor();
+    panel->cornerRadius = 20.0;
+    return panel;
+}
+
+std::string NEW_InfectionUglyCurrency::agreementURL() const
+{
+    const std::optional<std::string> pattern = sdk::EndpointList::url("hn_17");
+    if (!pattern)
+        return std::string();
+    const std::optional<std::string> url =
+        sdk::SdkForm::fillTemplate(*pattern, {NB_GameCode, NB_Language, NB_BaoMing}, "the agreement page \"hn_17\"");
+    if (!url)
+        return std::string();
+    if (url->compare(0, 8, "https://") != 0) {
+        gx::log("SDK agreement page: \"hn_17\" is not an https address; the page is not loaded");
+        return std::string();
+    }
+    return *url;
+}
+
+void NEW_InfectionUglyCurrency::NB_LoginXiYieXY()
+{
+    auto panel = centredPanel();
+    const double side = panel->frame().width;
+    view()->addSubview(panel);
+    NB_WebMainInView = panel;
+
+    auto page = std::make_shared<sdk::WebView>(sdk::Rect{0.0, 0.0, side, side - 80.0}, sdk::WebViewConfiguration());
+    page->backgroundColor = sdk::Color::whiteColor();
+    panel->addSubview(page);
+    page->loadRequest(agreementURL());
+
+    auto checkbox = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{20.0, side - 75.0, 20.0, 20.0});
+    checkbox->setImage(imageNamed("hn_jz"), sdk::ControlState::Normal);
+    checkbox->setImage(imageNamed("hn_bjz"), sdk::ControlState::Selected);
+    connect(*checkbox, "NB_LoginXieYiButton:",
+            [](NEW_InfectionUglyCurrency& self, sdk::Button& sender) { self.NB_LoginXieYiButton(sender); });
+    panel->addSubview(checkbox);
+
+    auto label = std::make_shared<sdk::Label>(sdk::Rect{checkbox->frame().maxX() + 5.0, side - 75.0, side - 30.0, 20.0});
+    label->text = "Agree《Membership regulations》";
+    label->textAlignment = sdk::TextAlignment::Center;
+    label->fontSize = 10.0;
+    label->adjustsFontSizeToFitWidth = true;
+    label->backgroundColor = sdk::Color::whiteColor();
+    panel->addSubview(label);
+
+    auto agree = std::make_shared<sdk::Button>(sdk::Button::Type::System,
+                                               sdk::Rect{(side - 200.0) / 2.0, side - 50.0, 200.0, 40.0});
+    agree->setTitle("Agree", sdk::ControlState::Normal);
+    agree->cornerRadius = 10.0;
+    agree->backgroundColor = agreeColor();
+    connect(*agree, "NB_LoginXYbuttonAction",
+            [](NEW_InfectionUglyCurrency& self, sdk::Button&) { self.NB_LoginXYbuttonAction(); });
+    panel->addSubview(agree);
+    NB_LoginXYButton = agree;
+}
+
+void NEW_InfectionUglyCurrency::NB_LoginXieYiButton(sdk::Button& checkbox)
+{
+    checkbox.selected = !checkbox.selected;
+    if (!NB_LoginXYButton)
+        return;
+    // Selected shows the empty box: not agreed.
+    NB_LoginXYButton->backgroundColor = checkbox.selected ? sdk::Color::lightGrayColor() : agreeColor();
+    NB_LoginXYButton->userInteractionEnabled = !checkbox.selected;
+}
+
+void NEW_InfectionUglyCurrency::NB_LoginXYbuttonAction()
+{
+    sdk::SdkDefaults::setObject(kAgreementKey, SdkValue::text(kAgreementKey));
+    NB_LoginLoginzong();
+    removePanel(NB_WebMainInView);
+}
+
+void NEW_InfectionUglyCurrency::NB_LoginXyBtnAction()
+{
+    if (!NB_OneTheView) {
+        gx::log("SDK rules page: no login panel to show it over");
+        return;
+    }
+    const sdk::Rect area = NB_OneTheView->bounds();
+    auto panel = std::make_shared<sdk::View>(area);
+    panel->backgroundColor = sdk::Color::blackColor();
+    panel->cornerRadius = 20.0;
+    NB_OneTheView->addSubview(panel);
+    NB_WebMainInView = panel;
+
+    auto back = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{20.0, 15.0, 30.0, 30.0});
+    back->setImage(imageNamed("hn_fh"), sdk::ControlState::Normal);
+    connect(*back, "LoginBlackXYBtnAction",
+            [](NEW_InfectionUglyCurrency& self, sdk::Button&) { self.LoginBlackXYBtnAction(); });
+    panel->addSubview(back);
+
+    auto title = std::make_shared<sdk::Label>(sdk::Rect{60.0, 10.0, area.width - 120.0, 40.0});
+    title->text = "Commercial agreement";
+    title->textColor = sdk::Color::whiteColor();
+    title->textAlignment = sdk::TextAlignment::Center;
+    title->adjustsFontSizeToFitWidth = true;
+    panel->addSubview(title);
+
+    auto page = std::make_shared<sdk::WebView>(sdk::Rect{0.0, 60.0, area.width, area.height - 60.0},
+                                               sdk::WebViewConfiguration());
+    page->backgroundColor = sdk::Color::whiteColor();
+    panel->addSubview(page);
+    page->loadRequest(agreementURL());
+}
+
+void NEW_InfectionUglyCurrency::NB_LoginXytyBtnAction(sdk::Button& checkbox)
+{
+    checkbox.selected = !checkbox.selected;
+    s_registrationAgreed = !checkbox.selected;
+}
+
+void NEW_InfectionUglyCurrency::NB_LoginJlzmBtnAction(sdk::Button& toggle)
+{
+    toggle.selected = !toggle.selected;
+    if (NB_MimaField)
+        NB_MimaField->secureTextEntry = !toggle.selected;
+}
+
+// ---- Keyboard and text fields
+
+void NEW_InfectionUglyCurrency::NB_JianpanWillShow(const sdk::Notification& notification)
+{
+    NB_KeyboardTheFrame = sdk::keyboardFrameEnd(notification.userInfo);
+}
+
+void NEW_InfectionUglyCurrency::NB_JianpanWillHide(const sdk::Notification&)
+{
+    if (!isViewLoaded())
+        return;
+    sdk::Rect frame = view()->frame();
+    frame.y = 0.0;
+    view()->setFrame(frame);
+}
+
+bool NEW_InfectionUglyCurrency::textFieldShouldBeginEditing(sdk::TextField&)
+{
+    const double offset = sdk::Screen::bounds().height / 2.0 - 80.0 - NB_KeyboardTheFrame.height;
+    if (offset <= 0.0) {
+        const std::shared_ptr<sdk::View> root = view();
+        sdk::animate(0.1, [root, offset] {
+            sdk::Rect frame = root->frame();
+            frame.y = offset;
+            root->setFrame(frame);
+        });
+    }
+    return true;
+}
+
+bool NEW_InfectionUglyCurrency::textFieldShouldChangeCharacters(sdk::TextField& field, size_t location, size_t length,
+                                                               const std::string& replacement)
+{
+    if (!field.secureTextEntry)
+        return true;
+    // The device would clear a secure field at the first key after editing resumes: apply the change here instead.
+    if (location > field.text.size())
+        location = field.text.size();
+    field.text.replace(location, std::min(length, field.text.size() - location), replacement);
+    return false;
+}
+
+bool NEW_InfectionUglyCurrency::textFieldShouldReturn(sdk::TextField& field)
+{
+    std::shared_ptr<sdk::TextField> next;
+    switch (field.tag) {
+    case 111111: next = NB_MimaField; break;
+    case 222222: next = NB_PasswordField; break;
+    case 333333: next = NB_RePasswordField; break;
+    case 444444:
+    case 666666: next = NB_EamilField; break;
+    default: break;
+    }
+    if (next)
+        next->becomeFirstResponder();
+    else
+        field.resignFirstResponder();
+    return true;
+}
+
+// ---- Back buttons
+
+void NEW_InfectionUglyCurrency::LoginZhViewblackBtnAction()
+{
+    removePanel(NB_ZhangHaoInView);
+}
+
+void NEW_InfectionUglyCurrency::LoginBlackZHGLBtnAction()
+{
+    removePanel(NB_ZhangHaoGLInView);
+}
+
+void NEW_InfectionUglyCurrency::LoginBlackXGPWAndBDBtnAction()
+{
+    removePanel(NB_BangdingXGToView);
+}
+
+void NEW_InfectionUglyCurrency::LoginBlackWJBtnAction()
+{
+    removePanel(NB_WangJiPasswordToView);
+}
+
+void NEW_InfectionUglyCurrency::LoginBlackZCBtnAction()
+{
+    removePanel(NB_ZhuceOrView);
+}
+
+void NEW_InfectionUglyCurrency::LoginBlackXYBtnAction()
+{
+    removePanel(NB_WebMainInView);
+}
+
+// ---- Alerts and colours
+
+void NEW_InfectionUglyCurrency::NB_TanchuAlertViewWithTle(const std::optional<std::string>& title,
+                                                         const std::optional<std::string>& message,
+                                                         const std::optional<std::string>& left,
+                                                         const std::optional<std::string>& right)
+{
+    std::optional<std::string> leftText = left;
+    std::optional<std::string> rightText = right;
+    const bool deleting = right && *right == kDeleteMarker;
+    if (deleting) {
+        m_deleteRow = left.value_or(std::string());
+        leftText = "Cancel";
+        rightText = "Confirm";
+    }
+    const auto localized = [](const std::optional<std::string>& text) {
+        return text ? sdk::Bundle::localizedString(*text) : std::string();
+    };
+    NEW_DIndustrious utility;
+    const std::string leftTitle = localized(leftText);
+    const std::string rightTitle = localized(rightText);
+    const bool hasLeft = !utility.NF_ConShiAndFoKong(leftTitle);
+    const bool hasRight = !utility.NF_ConShiAndFoKong(rightTitle);
+    auto alert = std::make_shared<sdk::AlertController>(localized(title), localized(message));
+    const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
+    if (hasRight) {
+        const std::string row = m_deleteRow;
+        std::function<void()> confirm;
+        if (deleting) {
+            confirm = [weak, row] {
+                if (const auto self = weak.lock())
+                    self->deleteSavedAccount(row);
+            };
+        }
+        alert->addAction(sdk::AlertAction{rightTitle, sdk::AlertAction::Style::Default, confirm});
+    }
+    if (hasLeft)
+        alert->addAction(sdk::AlertAction{leftTitle, sdk::AlertAction::Style::Cancel, nullptr});
+    const bool toast = !hasLeft && !hasRight;
+    gx::MainDispatchQueue::async([weak, alert, toast] {
+        if (!weak.lock())
+            return;
+        if (!sdk::Window::applicationWindow()->presentAlert(alert, false) || !toast)
+            return;
+        // The toast closes even when its controller is gone by then.
+        gx::MainDispatchQueue::scheduleTimer(kToastSeconds, false, [weak, alert] {
+            if (const auto owner = weak.lock())
+                owner->NB_TanchuangKill(alert);
+            else
+                alert->dismiss(true);
+        });
+    });
+}
+
+void NEW_InfectionUglyCurrency::NB_TanchuangKill(const std::shared_ptr<sdk::AlertController>& alert)
+{
+    if (alert)
+        alert->dismiss(true);
+}
+
+std::optional<sdk::Color> NEW_InfectionUglyCurrency::NB_AccelerationPrintoutDissipingWithColor(const std::string& text)
+{
+    return sdk::Color::fromHexText(text);
+}
+
+sdk::Color NEW_InfectionUglyCurrency::NB_ColorWithRGBHex(uint32_t rgb)
+{
+    return sdk::Color::rgbHex(rgb);
+}

@@ -1,0 +1,174 @@
+// The Lua API reference describes the hand-written entries from a list kept by hand. An entry is hand-written when
+// the engine's script state holds a function that the generated registrations alone do not put there (a class, a
+// table or a global of its own, or a generated entry replaced): every such entry must be on the list, and every
+// entry on the list must exist, so the reference can neither miss a hand-written entry nor describe a gone one.
+#include "gx/scripting/lua-bindings/auto/lua_audioengine_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gl_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
+#include "tests/scripting/lua-bindings/lua_binding_test.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace gx {
+namespace {
+
+// "Table/entry" (fields "Table/field" and "Table/field (set)") -> the C function behind it.
+using Entries = std::map<std::string, lua_CFunction>;
+
+std::set<std::string> describedEntries()
+{
+    std::set<std::string> described;
+    std::ifstream in(GX_HAND_WRITTEN_ENTRIES);
+    // "Class:entry (", "Class.entry (" or a field "Class.field : kind".
+    const std::regex line(R"(^(\S+?)[.:](\w+)(\s*\(|\s+:\s))");
+    std::string text;
+    std::smatch match;
+    while (std::getline(in, text)) {
+        if (!text.empty() && text[0] != '#' && std::regex_search(text, match, line))
+            described.insert(match[1].str() + "/" + match[2].str());
+    }
+    return described;
+}
+
+int absolute(lua_State* L, int index)
+{
+    return index < 0 ? lua_gettop(L) + index + 1 : index;
+}
+
+// The C functions a table holds under plain names, and its variables' accessors (tolua keeps them in ".get" and
+// ".set"); metamethods and other dotted keys (".collector") are the machinery's, not entries.
+void collectTable(lua_State* L, int index, const std::string& name, Entries* out)
+{
+    index = absolute(L, index);
+    lua_pushnil(L); // stack: key
+    while (lua_next(L, index)) { // stack: key, value
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            const std::string key = lua_tostring(L, -2);
+            if (lua_iscfunction(L, -1) && key.compare(0, 2, "__") != 0 && key[0] != '.') {
+                (*out)[name + "/" + key] = lua_tocfunction(L, -1);
+            } else if ((key == ".get" || key == ".set") && lua_istable(L, -1)) {
+                const std::string suffix = key == ".set" ? " (set)" : "";
+                lua_pushnil(L); // stack: key, accessors, field
+                while (lua_next(L, -2)) { // stack: key, accessors, field, function
+                    if (lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1))
+                        (*out)[name + "/" + lua_tostring(L, -2) + suffix] = lua_tocfunction(L, -1);
+                    lua_pop(L, 1); // stack: key, accessors, field
+                }
+            }
+        }
+        lua_pop(L, 1); // stack: key
+    }
+}
+
+bool isEntryName(const std::string& name)
+{
+    static const std::regex plain(R"(^[A-Za-z]\w*(\.\w+)*$)");
+    return std::regex_match(name, plain) && name.compare(0, 5, "tolua") != 0;
+}
+
+// Every entry a script can reach: the class tables tolua keeps in the registry by name, then the global
+// functions, the global tables and the plain tables inside them that are no class. Modules found through
+// require (the package table) are libraries of their own, not engine entries.
+Entries scriptEntries(lua_State* L)
+{
+    Entries entries;
+    std::set<const void*> classes;
+    lua_pushnil(L); // stack: key
+    while (lua_next(L, LUA_REGISTRYINDEX)) { // stack: key, value
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1) && isEntryName(lua_tostring(L, -2))) {
+            classes.insert(lua_topointer(L, -1));
+            collectTable(L, -1, lua_tostring(L, -2), &entries);
+        }
+        lua_pop(L, 1); // stack: key
+    }
+    lua_pushvalue(L, LUA_GLOBALSINDEX); // stack: globals
+    lua_pushnil(L);                     // stack: globals, key
+    while (lua_next(L, -2)) {           // stack: globals, key, value
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            const std::string name = lua_tostring(L, -2);
+            if (lua_iscfunction(L, -1)) {
+                entries["_G/" + name] = lua_tocfunction(L, -1);
+            } else if (lua_istable(L, -1) && name != "_G" && name != "package" && isEntryName(name) &&
+                       !classes.count(lua_topointer(L, -1))) {
+                collectTable(L, -1, name, &entries);
+                lua_pushnil(L);           // stack: globals, key, table, inner key
+                while (lua_next(L, -2)) { // stack: globals, key, table, inner key, inner
+                    if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1) && !classes.count(lua_topointer(L, -1)))
+                        collectTable(L, -1, name + "." + lua_tostring(L, -2), &entries);
+                    lua_pop(L, 1); // stack: globals, key, table, inner key
+                }
+            }
+        }
+        lua_pop(L, 1); // stack: globals, key
+    }
+    lua_pop(L, 1); // stack: (empty)
+    return entries;
+}
+
+// A state with the Lua libraries and only what the class descriptions generate.
+Entries generatedEntries()
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    tolua_open(L);
+    for (lua_CFunction registration : {register_core_bindings, register_gl_functions, register_tmx_experimental_bindings,
+                                       register_extension_bindings, register_ui_bindings, register_audioengine_bindings})
+        registration(L);
+    Entries entries = scriptEntries(L);
+    lua_close(L);
+    return entries;
+}
+
+std::string withoutAccessorMark(const std::string& key)
+{
+    const std::string mark = " (set)";
+    return key.size() > mark.size() && key.compare(key.size() - mark.size(), mark.size(), mark) == 0
+               ? key.substr(0, key.size() - mark.size())
+               : key;
+}
+
+using LuaReference = test::LuaBindingTest;
+
+TEST_F(LuaReference, EveryHandWrittenEntryIsDescribedAndEveryDescribedOneExists)
+{
+    const std::set<std::string> described = describedEntries();
+    ASSERT_FALSE(described.empty()) << "cannot read " << GX_HAND_WRITTEN_ENTRIES;
+    const Entries generated = generatedEntries();
+    const Entries engine = scriptEntries(L);
+    ASSERT_GT(generated.size(), 1000u);
+
+    std::string missing;
+    std::set<std::string> present;
+    for (const auto& [key, function] : engine) {
+        const std::string entry = withoutAccessorMark(key);
+        present.insert(entry);
+        const auto same = generated.find(key);
+        const bool handWritten = same == generated.end() || same->second != function;
+        if (handWritten && !described.count(entry) && missing.find(" " + entry + " ") == std::string::npos)
+            missing += " " + entry + " ";
+    }
+    EXPECT_EQ(missing, "") << "describe these (Table/entry) in " << GX_HAND_WRITTEN_ENTRIES
+                           << " and run tools/bindgen/reference.py";
+
+    std::string gone;
+    for (const std::string& entry : described) {
+        if (!present.count(entry))
+            gone += " " + entry;
+    }
+    EXPECT_EQ(gone, "") << "described in " << GX_HAND_WRITTEN_ENTRIES << " but no script can reach them";
+}
+
+} // namespace
+} // namespace gx

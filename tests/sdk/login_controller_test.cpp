@@ -1,0 +1,581 @@
+// The login controller against the loopback server: start-up and the first screen, the auto-login countdown, the
+// agreement screen, the keyboard, text fields, alerts, and what bad configuration or replies do.
+#include "sdk/platform/notification_center.h"
+#include "sdk/platform/web_view.h"
+#include "tests/sdk/login_test_support.h"
+#include "tests/support/base/log_capture.h"
+
+#include <optional>
+
+namespace gx::test {
+namespace {
+
+using sdk::SdkValue;
+
+TEST_F(LoginTest, StartUpSendsItsRequestsAndChoosesTheFirstScreen)
+{
+    struct Row
+    {
+        const char* name;
+        bool endpoints;
+        bool agreed;
+        // A notice reply's body, or nothing for a transport failure.
+        std::optional<std::string> reply;
+        bool lastAccount;
+        size_t saved;
+        std::vector<std::string> requests;
+        const char* screen;
+    };
+    const std::string ok = "{\"code\":\"1000\"}";
+    const std::vector<Row> rows = {
+        {"first start", false, false, ok, false, 0, {"/config"}, "agreement"},
+        {"agreed, no endpoints yet", false, true, ok, false, 0, {"/config"}, "ways"},
+        {"not agreed", true, false, ok, false, 0, {}, "agreement"},
+        {"no accounts", true, true, ok, false, 0, {"/notice", "/steps"}, "ways"},
+        {"saved accounts", true, true, ok, false, 2, {"/notice", "/steps"}, "last-account"},
+        {"last account", true, true, ok, true, 2, {"/notice", "/steps"}, "overlay"},
+        {"other code", true, true, std::string("{\"code\":\"2000\",\"msg\":\"busy\"}"), false, 1, {"/notice"},
+         "last-account"},
+        {"transport failure", true, true, std::nullopt, true, 0, {"/notice"}, "overlay"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        forgetLoginKeys();
+        m_server.clearFaults();
+        m_server.clearLog();
+        if (row.endpoints)
+            installEndpoints();
+        if (row.agreed)
+            agree();
+        if (row.reply)
+            notice(*row.reply);
+        else
+            m_server.setFault("/notice", HttpFault::cutting(HttpFault::Cut::Reset, 0));
+        if (row.lastAccount)
+            lastAccount("alice", "secret-pw", "1");
+        savedAccounts(row.saved);
+
+        NEW_InfectionUglyCurrency& controller = show();
+        ASSERT_TRUE(waitForScreen());
+        // The configuration request answers "status" other than "1": the built-in list is installed.
+        if (!row.endpoints) {
+            ASSERT_TRUE(pumpUntil([] { return sdk::EndpointList::url("hn_6").has_value(); }));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return paths().size() >= row.requests.size(); }));
+        ASSERT_TRUE(m_server.settle());
+        StandInControl::drainMainQueue();
+        EXPECT_EQ(paths(), row.requests);
+        EXPECT_EQ(topScreen(), row.screen);
+        EXPECT_EQ(controller.NB_GameCode, "game");
+        EXPECT_EQ(controller.NB_Versions, "2.3");
+        ASSERT_TRUE(controller.view()->backgroundColor.has_value());
+        EXPECT_DOUBLE_EQ(controller.view()->backgroundColor->alpha, 0.5);
+        if (row.endpoints && row.agreed && row.reply == ok) {
+            EXPECT_NE(m_server.requestsFor("/steps").at(0).body.find("upd_show_sdk"), std::string::npos);
+        }
+        dismiss();
+        StandInControl::drainMainQueue();
+    }
+}
+
+TEST_F(LoginTest, StartUpSendsItsRequestBodiesAndTheStartEvent)
+{
+    installEndpoints();
+    agree();
+    show();
+    ASSERT_TRUE(waitForScreen());
+    ASSERT_TRUE(m_server.waitFor([](const std::vector<HttpRequest>& seen) {
+        for (const HttpRequest& r : seen) {
+            if (r.path == "/events")
+                return true;
+        }
+        return false;
+    }));
+    const HttpRequest noticeRequest = m_server.requestsFor("/notice").at(0);
+    EXPECT_EQ(noticeRequest.body, "gameCode=game&packageName=com.example.game&siteCode=site&os=ios&language=en&version=2.3");
+    EXPECT_NE(m_server.requestsFor("/events").at(0).body.find("eventName=gc_startView"), std::string::npos);
+
+    forgetLoginKeys();
+    m_server.clearLog();
+    dismiss();
+    show();
+    ASSERT_TRUE(pumpUntil([this] { return !m_server.requestsFor("/config").empty(); }));
+    EXPECT_EQ(m_server.requestsFor("/config").at(0).body,
+              "packageName=com.example.game&gameCode=game&siteCode=site&os=ios&language=en&version=2.3");
+}
+
+TEST_F(LoginTest, NoticeSettingsDecideTheLoginWayButtons)
+{
+    struct Row
+    {
+        const char* reply;
+        std::vector<std::string> images;
+    };
+    const std::vector<Row> rows = {
+        {"{\"code\":\"1000\",\"openFBButton\":0,\"showfast\":\"1\"}", {"NB_LoginSwBtn", "NB_LoginZhViewBtnAction"}},
+        {"{\"code\":\"1000\",\"openFBButton\":\"0\",\"showfast\":\"0\"}", {"NB_LoginZhViewBtnAction"}},
+        {"{\"code\":\"1000\"}", {"NB_AppleLogin", "NB_LoginSwBtn", "NB_LoginZhViewBtnAction", "LoginFbBtn"}},
+        {"{\"code\":\"1000\",\"openFBButton\":1,\"showfast\":0}",
+         {"NB_AppleLogin", "NB_LoginZhViewBtnAction", "LoginFbBtn"}},
+    };
+    installEndpoints();
+    agree();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reply);
+        notice(row.reply);
+        NEW_InfectionUglyCurrency& controller = show();
+        ASSERT_TRUE(waitForScreen());
+        std::vector<std::string> actions;
+        for (const auto& button : controller.NB_ButtonTheView->subviews())
+            actions.push_back(dynamic_cast<sdk::Button&>(*button).actionNames().at(0));
+        EXPECT_EQ(actions, row.images);
+        dismiss();
+    }
+}
+
+TEST_F(LoginTest, BadNoticeValuesAreIgnored)
+{
+    installEndpoints();
+    agree();
+    notice("{\"code\":\"1000\",\"notice\":[1,2],\"excTime\":\"soon\",\"nowTime\":{},\"openFBButton\":\"0\"}");
+    LogCapture logs;
+    NEW_InfectionUglyCurrency& controller = show();
+    ASSERT_TRUE(waitForScreen());
+    EXPECT_FALSE(controller.NB_GonggaoInDic.has_value());
+    EXPECT_FALSE(controller.NB_ExcToTime.has_value());
+    EXPECT_FALSE(controller.NB_NowTheTime.has_value());
+    EXPECT_EQ(controller.NB_OpenFBTheButton, std::optional<std::string>("0"));
+    EXPECT_TRUE((logs.text().find("\"notice\" is not a dictionary") != std::string::npos));
+    EXPECT_TRUE((logs.text().find("\"excTime\" is not a number") != std::string::npos));
+
+    dismiss();
+    notice("{\"code\":1000,\"notice\":{\"code\":\"1\"},\"excTime\":86400,\"nowTime\":\"1700000000\"}");
+    NEW_InfectionUglyCurrency& second = show();
+    ASSERT_TRUE(waitForScreen());
+    ASSERT_TRUE(second.NB_GonggaoInDic.has_value());
+    EXPECT_EQ(second.NB_ExcToTime, std::optional<std::string>("86400"));
+    EXPECT_EQ(second.NB_NowTheTime, std::optional<std::string>("1700000000"));
+    EXPECT_EQ(second.NB_OpenFBTheButton, std::optional<std::string>("(null)"));
+}
+
+TEST_F(LoginTest, AnotherNoticeCodeShowsItsMessageAndTheScreens)
+{
+    installEndpoints();
+    agree();
+    notice("{\"code\":\"1001\",\"msg\":\"Server maintenance\"}");
+    show();
+    ASSERT_TRUE(waitForScreen());
+    EXPECT_EQ(topScreen(), "ways");
+    ASSERT_TRUE(pumpUntil([] { return !SdkStandInControl::alerts().empty(); }));
+    EXPECT_EQ(SdkStandInControl::alerts().at(0).message, "Server maintenance");
+}
+
+TEST_F(LoginTest, IncompleteIdentityShowsAConfigurationToast)
+{
+    installEndpoints();
+    agree();
+    bundleFile("List.plist", configurationList({{"sgpli", "c2l0ZS9nYW1l"}}, {}));
+    LogCapture logs;
+    NEW_InfectionUglyCurrency& controller = show();
+    ASSERT_TRUE(waitForScreen());
+    EXPECT_TRUE(controller.NB_GameCode.empty());
+    ASSERT_FALSE(SdkStandInControl::alerts().empty());
+    EXPECT_EQ(SdkStandInControl::alerts().at(0).message, "Configuration error");
+    EXPECT_TRUE(SdkStandInControl::alerts().at(0).actions.empty());
+    EXPECT_TRUE((logs.text().find("fewer than five fields") != std::string::npos));
+}
+
+class AutoLoginTest : public LoginTest
+{
+protected:
+    void SetUp() override
+    {
+        LoginTest::SetUp();
+        installEndpoints();
+        agree();
+        savedAccounts(1);
+        StandInControl::setMainQueueFakeClock(true);
+    }
+
+    NEW_InfectionUglyCurrency& showOverlay()
+    {
+        NEW_InfectionUglyCurrency& controller = show();
+        EXPECT_TRUE(waitForScreen());
+        EXPECT_EQ(topScreen(), "overlay");
+        return controller;
+    }
+
+    static void advance(double seconds)
+    {
+        StandInControl::advanceMainQueueClock(seconds);
+        StandInControl::drainMainQueue();
+    }
+};
+
+TEST_F(AutoLoginTest, CountdownStartsTheStoredLogin)
+{
+    lastAccount("alice", "secret-pw", "1");
+    NEW_InfectionUglyCurrency& controller = showOverlay();
+    const auto labels = viewsOf<sdk::Label>(*controller.NB_ZiDongLoginWithView);
+    EXPECT_EQ(labels.at(0)->text, "alice");
+    const auto indicators = viewsOf<sdk::ActivityIndicator>(*controller.NB_ZiDongLoginWithView);
+    ASSERT_EQ(indicators.size(), 1u);
+    EXPECT_EQ(indicators[0]->tag, 103);
+    EXPECT_TRUE(indicators[0]->animating);
+    EXPECT_DOUBLE_EQ(indicators[0]->frame().x, 87.5);
+
+    advance(2.9);
+    EXPECT_EQ(topScreen(), "overlay");
+    EXPECT_FALSE(controller.NB_ZingDongLogin.has_value());
+    advance(0.2);
+    EXPECT_EQ(controller.NB_ZingDongLogin, std::optional<std::string>("1"));
+    EXPECT_EQ(controller.NB_ZiDongKaiguan, std::optional<std::string>("2"));
+    EXPECT_EQ(topScreen(), "veil");
+    EXPECT_EQ(controller.NB_Name, "alice");
+    EXPECT_EQ(controller.NB_Password, "secret-pw");
+
+    // A failed automatic login offers the login ways, though saved accounts exist.
+    controller.NB_LoginView();
+    EXPECT_EQ(topScreen(), "ways");
+}
+
+TEST_F(AutoLoginTest, SwitchAccountBeforeTheEndStartsNoLogin)
+{
+    lastAccount("alice", "secret-pw", "1");
+    NEW_InfectionUglyCurrency& controller = showOverlay();
+    advance(2.9);
+    ASSERT_TRUE(SdkStandInControl::tap(*findButton(*controller.NB_ZiDongLoginWithView, "Switch account")));
+    EXPECT_EQ(topScreen(), "last-account");
+    advance(10.0);
+    EXPECT_EQ(controller.NB_ZiDongKaiguan, std::optional<std::string>("1"));
+    EXPECT_TRUE(controller.NB_Name.empty());
+    EXPECT_EQ(topScreen(), "last-account");
+    EXPECT_EQ(controller.NB_XianshiInLable->text, "alice");
+    // A failed login from the panel leaves the panel alone.
+    const sdk::View* panel = controller.NB_OneTheView.get();
+    controller.NB_LoginView();
+    EXPECT_EQ(controller.NB_OneTheView.get(), panel);
+}
+
+TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
+{
+    struct Row
+    {
+        const char* type;
+        const char* shownName;
+        const char* screenAfter;
+    };
+    const std::vector<Row> rows = {
+        {"4", "Apple Person", "veil"},
+        {"3", "alice", "ways"},
+        {"9", "alice", "ways"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        lastAccount("alice", "token", row.type);
+        sdk::SdkDefaults::setObject("last_name", SdkValue::text("Apple Person"));
+        NEW_InfectionUglyCurrency& controller = showOverlay();
+        EXPECT_EQ(viewsOf<sdk::Label>(*controller.NB_ZiDongLoginWithView).at(0)->text, row.shownName);
+        advance(3.0);
+        EXPECT_EQ(topScreen(), row.screenAfter);
+        dismiss();
+    }
+}
+
+TEST_F(AutoLoginTest, AgreedBlockingNoticeAfterTheAutomaticLoginBuildsThePanel)
+{
+    lastAccount("alice", "secret-pw", "0");
+    NEW_InfectionUglyCurrency& controller = showOverlay();
+    advance(3.0);
+    EXPECT_EQ(topScreen(), "veil");
+    sdk::NotificationCenter::post("NB_TongYiXieYi");
+    EXPECT_EQ(topScreen(), "last-account");
+    EXPECT_EQ(controller.view()->subviews().size(), 1u);
+}
+
+TEST_F(AutoLoginTest, StoredNameThatIsNoCiphertextShowsEmpty)
+{
+    sdk::SdkDefaults::setObject("last_username", SdkValue::text("not hex at all"));
+    sdk::SdkDefaults::setObject("last_usertype", SdkValue::text("1"));
+    LogCapture logs;
+    NEW_InfectionUglyCurrency& controller = showOverlay();
+    EXPECT_EQ(viewsOf<sdk::Label>(*controller.NB_ZiDongLoginWithView).at(0)->text, "");
+    EXPECT_TRUE((logs.text().find("does not decrypt") != std::string::npos));
+}
+
+TEST_F(AutoLoginTest, IndicatorStyleFollowsTheSystemVersion)
+{
+    lastAccount("alice", "secret-pw", "1");
+    for (const auto& version : {std::make_pair("12.4", sdk::ActivityIndicator::Style::WhiteLarge),
+                                std::make_pair("13.0", sdk::ActivityIndicator::Style::Large)}) {
+        SdkStandInControl::setSystemVersion(version.first);
+        NEW_InfectionUglyCurrency& controller = showOverlay();
+        EXPECT_EQ(viewsOf<sdk::ActivityIndicator>(*controller.NB_ZiDongLoginWithView).at(0)->style, version.second);
+        dismiss();
+    }
+}
+
+TEST_F(LoginTest, AgreementScreenGatesTheNoticeRequest)
+{
+    installEndpoints();
+    NEW_InfectionUglyCurrency& controller = show();
+    ASSERT_EQ(topScreen(), "agreement");
+    EXPECT_DOUBLE_EQ(controller.NB_WebMainInView->frame().width, 355.0);
+    const auto pages = viewsOf<sdk::WebView>(*controller.NB_WebMainInView);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0]->currentURL(), m_server.url("/agreement?g=game&l=en&p=com.example.game"));
+
+    sdk::Button* checkbox = findAction(*controller.NB_WebMainInView, "NB_LoginXieYiButton:");
+    ASSERT_NE(checkbox, nullptr);
+    sdk::Button& agreeButton = *controller.NB_LoginXYButton;
+    EXPECT_EQ(agreeButton.backgroundColor, sdk::Color::rgbHex(0xFF3EFF));
+    ASSERT_TRUE(SdkStandInControl::tap(*checkbox));
+    EXPECT_EQ(agreeButton.backgroundColor, sdk::Color::lightGrayColor());
+    EXPECT_FALSE(SdkStandInControl::tap(agreeButton));
+    ASSERT_TRUE(SdkStandInControl::tap(*checkbox));
+    EXPECT_EQ(agreeButton.backgroundColor, sdk::Color::rgbHex(0xFF3EFF));
+    EXPECT_TRUE(paths().empty());
+
+    ASSERT_TRUE(SdkStandInControl::tap(agreeButton));
+    EXPECT_EQ(sdk::SdkDefaults::stringForKey("loginXieYiButtosn"), std::optional<std::string>("loginXieYiButtosn"));
+    ASSERT_TRUE(waitForScreen());
+    EXPECT_EQ(topScreen(), "ways");
+    ASSERT_TRUE(m_server.settle());
+    EXPECT_EQ(paths().at(0), "/notice");
+}
+
+TEST_F(LoginTest, AgreementAddressIsFilledLiterallyAndHttpsOnly)
+{
+    struct Row
+    {
+        std::string pattern;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {m_server.url("/a?g=%@&l=%@&p=%@"), m_server.url("/a?g=game&l=en&p=com.example.game")},
+        {m_server.url("/a?x=%d&g=%@&l=%@&p=%@%s"), m_server.url("/a?x=%d&g=game&l=en&p=com.example.game%s")},
+        {m_server.url("/a?g=%@&l=%@"), ""},
+        {m_server.url("/a?g=%@&l=%@&p=%@&q=%@"), ""},
+        {"http://127.0.0.1/a?g=%@&l=%@&p=%@", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        sdk::SdkValue list = sdk::SdkValue::dictionary();
+        list.set("hn_17", SdkValue::text(row.pattern));
+        sdk::EndpointList::install(list);
+        NEW_InfectionUglyCurrency controller;
+        controller.NB_GameCode = "game";
+        controller.NB_Language = "en";
+        controller.NB_BaoMing = "com.example.game";
+        EXPECT_EQ(controller.agreementURL(), row.expected);
+    }
+    // Values are encoded: a marker's value cannot add parameters.
+    NEW_InfectionUglyCurrency controller;
+    controller.NB_GameCode = "g&admin=1";
+    sdk::SdkValue list = sdk::SdkValue::dictionary();
+    list.set("hn_17", SdkValue::text(m_server.url("/a?g=%@&l=%@&p=%@")));
+    sdk::EndpointList::install(list);
+    EXPECT_EQ(controller.agreementURL(), m_server.url("/a?g=g%26admin%3D1&l=&p="));
+}
+
+TEST_F(LoginTest, KeyboardMovesTheViewOnlyWhenItWouldCoverTheField)
+{
+    installEndpoints();
+    agree();
+    NEW_InfectionUglyCurrency& controller = show();
+    ASSERT_TRUE(waitForScreen());
+    controller.NB_LoginZhViewBtnAction();
+    sdk::TextField& account = *controller.NB_ZhangHaoField;
+
+    ASSERT_TRUE(account.becomeFirstResponder());
+    EXPECT_DOUBLE_EQ(controller.view()->frame().y, 0.0);
+    account.resignFirstResponder();
+
+    SdkStandInControl::postKeyboardWillShow(0.0, 367.0, 375.0, 300.0);
+    EXPECT_DOUBLE_EQ(controller.NB_KeyboardTheFrame.height, 300.0);
+    EXPECT_DOUBLE_EQ(controller.view()->frame().y, 0.0);
+    ASSERT_TRUE(account.becomeFirstResponder());
+    EXPECT_DOUBLE_EQ(controller.view()->frame().y, -46.5);
+    SdkStandInControl::postKeyboardWillHide();
+    EXPECT_DOUBLE_EQ(controller.view()->frame().y, 0.0);
+}
+
+TEST_F(LoginTest, ReturnKeyChainsFieldsAndSecureFieldKeepsItsText)
+{
+    installEndpoints();
+    agree();
+    NEW_InfectionUglyCurrency& controller = show();
+    ASSERT_TRUE(waitForScreen());
+    controller.NB_LoginZhViewBtnAction();
+    sdk::TextField& account = *controller.NB_ZhangHaoField;
+    sdk::TextField& password = *controller.NB_MimaField;
+
+    ASSERT_TRUE(account.becomeFirstResponder());
+    account.typeText("alice");
+    EXPECT_TRUE(account.pressReturn());
+    EXPECT_TRUE(password.isFirstResponder());
+    password.typeText("abc");
+    EXPECT_TRUE(password.pressReturn());
+    EXPECT_EQ(sdk::TextField::firstResponder(), nullptr);
+
+    // Back into the password field: the device would clear it at the next key.
+    ASSERT_TRUE(password.becomeFirstResponder());
+    password.typeText("def");
+    EXPECT_EQ(password.text, "abcdef");
+    EXPECT_EQ(account.text, "alice");
+
+    // Fields of the account forms move on by their tags; any other closes the keyboard.
+    auto field = [this, &controller](long tag) {
+        auto f = std::make_shared<sdk::TextField>();
+        f->tag = tag;
+        f->delegate = m_controller;
+        controller.view()->addSubview(f);
+        return f;
+    };
+    controller.NB_PasswordField = field(1);
+    controller.NB_RePasswordField = field(2);
+    controller.NB_EamilField = field(3);
+    const std::vector<std::pair<long, sdk::TextField*>> chain = {
+        {222222, controller.NB_PasswordField.get()}, {333333, controller.NB_RePasswordField.get()},
+        {444444, controller.NB_EamilField.get()},    {666666, controller.NB_EamilField.get()},
+        {555555, nullptr},
+    };
+    for (const auto& link : chain) {
+        SCOPED_TRACE(link.first);
+        auto from = field(link.first);
+        ASSERT_TRUE(from->becomeFirstResponder());
+        EXPECT_TRUE(from->pressReturn());
+        EXPECT_EQ(sdk::TextField::firstResponder(), link.second);
+    }
+}
+
+TEST_F(LoginTest, PasswordToggleShowsAndHidesTheText)
+{
+    installEndpoints();
+    agree();
+    NEW_InfectionUglyCurrency& controller = show();
+    ASSERT_TRUE(waitForScreen());
+    controller.NB_LoginZhViewBtnAction();
+    EXPECT_TRUE(controller.NB_MimaField->secureTextEntry);
+    sdk::Button* toggle = findAction(*controller.NB_ZhangHaoInView, "NB_LoginJlzmBtnAction:");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(SdkStandInControl::tap(*toggle));
+    EXPECT_FALSE(controller.NB_MimaField->secureTextEntry);
+    ASSERT_TRUE(SdkStandInControl::tap(*toggle));
+    EXPECT_TRUE(controller.NB_MimaField->secureTextEntry);
+}
+
+TEST_F(LoginTest, AlertRoutineChoosesItsButtons)
+{
+    struct Row
+    {
+        std::optional<std::string> left;
+        std::optional<std::string> right;
+        std::vector<std::pair<std::string, std::string>> actions;
+    };
+    const std::vector<Row> rows = {
+        {std::nullopt, std::string("OK"), {{"OK", "default"}}},
+        {std::string("Close"), std::string(" \t"), {{"Close", "cancel"}}},
+        {std::string("Close"), std::string("OK"), {{"OK", "default"}, {"Close", "cancel"}}},
+        {std::string("3"), std::string("删除"), {{"Confirm", "default"}, {"Cancel", "cancel"}}},
+    };
+    NEW_InfectionUglyCurrency& controller = show();
+    StandInControl::drainMainQueue();
+    SdkStandInControl::reset();
+    for (const Row& row : rows) {
+        controller.NB_TanchuAlertViewWithTle(std::string("Tips"), std::string("text"), row.left, row.right);
+        EXPECT_TRUE(SdkStandInControl::alerts().empty() || !SdkStandInControl::alerts().back().shown);
+        StandInControl::drainMainQueue();
+        const SdkAlertRecord shown = SdkStandInControl::alerts().back();
+        EXPECT_EQ(shown.actions, row.actions);
+        EXPECT_FALSE(shown.presentedAnimated);
+        ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
+    }
+}
+
+TEST_F(LoginTest, ToastClosesAfterTwoSeconds)
+{
+    NEW_InfectionUglyCurrency& controller = show();
+    StandInControl::drainMainQueue();
+    SdkStandInControl::reset();
+    StandInControl::setMainQueueFakeClock(true);
+    controller.NB_TanchuAlertViewWithTle(std::string("Tips"), std::string("Saved"), std::nullopt, std::nullopt);
+    StandInControl::drainMainQueue();
+    ASSERT_EQ(SdkStandInControl::alerts().size(), 1u);
+    EXPECT_TRUE(SdkStandInControl::alerts()[0].actions.empty());
+    StandInControl::advanceMainQueueClock(1.9);
+    StandInControl::drainMainQueue();
+    EXPECT_TRUE(SdkStandInControl::alerts()[0].shown);
+    StandInControl::advanceMainQueueClock(0.2);
+    StandInControl::drainMainQueue();
+    EXPECT_TRUE(SdkStandInControl::alerts()[0].dismissed);
+    EXPECT_TRUE(SdkStandInControl::alerts()[0].dismissedAnimated);
+}
+
+TEST_F(LoginTest, DestroyedControllerHearsNoMoreNotices)
+{
+    installEndpoints();
+    agree();
+    std::weak_ptr<NEW_InfectionUglyCurrency> gone;
+    {
+        NEW_InfectionUglyCurrency& controller = show();
+        ASSERT_TRUE(waitForScreen());
+        controller.NB_ZiDongKaiguan = "2";
+        gone = m_controller;
+        dismiss();
+    }
+    ASSERT_TRUE(gone.expired());
+    sdk::NotificationCenter::post("NB_TongYiXieYi");
+    SdkStandInControl::postKeyboardWillShow(0.0, 0.0, 375.0, 300.0);
+    SdkStandInControl::postKeyboardWillHide();
+    StandInControl::drainMainQueue();
+}
+
+TEST(LoginColours, HexTextsGiveColours)
+{
+    struct Row
+    {
+        const char* text;
+        std::optional<sdk::Color> colour;
+    };
+    const std::vector<Row> rows = {
+        {"#FF3EFF", sdk::Color{1.0, 62.0 / 255.0, 1.0, 1.0}},
+        {"FF3EFF", sdk::Color{1.0, 62.0 / 255.0, 1.0, 1.0}},
+        {"# cc6600", sdk::Color{204.0 / 255.0, 102.0 / 255.0, 0.0, 1.0}},
+        {"#00FFzz", sdk::Color{0.0, 0.0, 1.0, 1.0}},
+        {"#zz", std::nullopt},
+        {"", std::nullopt},
+        {"##FF", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(NEW_InfectionUglyCurrency::NB_AccelerationPrintoutDissipingWithColor(row.text), row.colour);
+    }
+}
+
+TEST_F(LoginTest, NeitherLogsNorAlertsHoldTheSecrets)
+{
+    installEndpoints();
+    agree();
+    savedAccounts(1);
+    lastAccount("alice", "secret-pw", "1");
+    LogCapture logs;
+    StandInControl::setMainQueueFakeClock(true);
+    NEW_InfectionUglyCurrency& controller = show();
+    ASSERT_TRUE(waitForScreen());
+    StandInControl::advanceMainQueueClock(3.0);
+    StandInControl::drainMainQueue();
+    controller.NB_LoginZhuView();
+    controller.NB_LoginZhuViewT();
+    controller.NB_LoginZhViewBtnAction();
+    controller.NB_MimaField->becomeFirstResponder();
+    controller.NB_MimaField->typeText("typed-pw");
+    EXPECT_FALSE((logs.text().find("secret-pw") != std::string::npos));
+    EXPECT_FALSE((logs.text().find("typed-pw") != std::string::npos));
+    EXPECT_FALSE((logs.text().find(kPasswordKey) != std::string::npos));
+    for (const SdkAlertRecord& alert : SdkStandInControl::alerts())
+        EXPECT_EQ(alert.message.find("secret-pw"), std::string::npos);
+}
+
+} // namespace
+} // namespace gx::test
