@@ -2,12 +2,16 @@
 // the engine's script state holds a function that the generated registrations alone do not put there (a class, a
 // table or a global of its own, or a generated entry replaced): every such entry must be on the list, and every
 // entry on the list must exist, so the reference can neither miss a hand-written entry nor describe a gone one.
+#include "gx/scripting/lua-bindings/auto/deprecated/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_audioengine_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_deprecated_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gl_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gxsound_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 
 #include <lua.hpp>
@@ -123,8 +127,10 @@ Entries generatedEntries()
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     tolua_open(L);
-    for (lua_CFunction registration : {register_core_bindings, register_gl_functions, register_tmx_experimental_bindings,
-                                       register_extension_bindings, register_ui_bindings, register_audioengine_bindings})
+    for (lua_CFunction registration :
+         {register_core_bindings, register_gl_functions, register_tmx_experimental_bindings, register_extension_bindings,
+          register_ui_bindings, register_audioengine_bindings, register_deprecated_auto_bindings,
+          register_deprecated_label_bindings, register_sinew_bindings, register_gxsound_bindings})
         registration(L);
     Entries entries = scriptEntries(L);
     lua_close(L);
