@@ -13,7 +13,9 @@
 #include "gx/runtime/base/object_factory.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/node.h"
+#include "gx/ui/layout.h"
 #include "gx/ui/list_view.h"
+#include "gx/ui/page_view.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/scene_writer.h"
 
@@ -63,6 +65,28 @@ public:
     Node* createNodeWithFlatBuffers(const flatbuffers::Table*) override { return ui::Widget::create(); }
 };
 
+class TestPagesReader : public TestListReader
+{
+public:
+    static Ref* instance()
+    {
+        static TestPagesReader reader;
+        return &reader;
+    }
+    Node* createNodeWithFlatBuffers(const flatbuffers::Table*) override { return ui::PageView::create(); }
+};
+
+class TestLayoutReader : public TestListReader
+{
+public:
+    static Ref* instance()
+    {
+        static TestLayoutReader reader;
+        return &reader;
+    }
+    Node* createNodeWithFlatBuffers(const flatbuffers::Table*) override { return ui::Layout::create(); }
+};
+
 // Known to the factory, but not a reader.
 Ref* notAReader()
 {
@@ -81,6 +105,8 @@ protected:
         ObjectFactory* factory = ObjectFactory::getInstance();
         factory->registerType(ObjectFactory::TInfo("TestListReader", &TestListReader::instance));
         factory->registerType(ObjectFactory::TInfo("TestWidgetReader", &TestWidgetReader::instance));
+        factory->registerType(ObjectFactory::TInfo("TestPagesReader", &TestPagesReader::instance));
+        factory->registerType(ObjectFactory::TInfo("TestLayoutReader", &TestLayoutReader::instance));
         factory->registerType(ObjectFactory::TInfo("NotAReaderReader", &notAReader));
     }
     void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
@@ -140,22 +166,33 @@ TEST_F(StudioLoaderTest, UnknownClassesLeaveOutTheirSubtreeWhileSiblingsLoad)
     EXPECT_EQ(1, callbacks);
 }
 
-TEST_F(StudioLoaderTest, ListViewsTakeWidgetsAsItemsAndTheCallbackSeesDroppedChildren)
+TEST_F(StudioLoaderTest, ListAndPageViewsTakeTheirItemsAndTheCallbackSeesDroppedChildren)
 {
-    Entry list = test::nodeEntry(named("list"));
-    list.customClassName = "TestList";
-    Entry widget = test::nodeEntry(named("widget"));
-    widget.customClassName = "TestWidget";
-    list.children = {widget, test::nodeEntry(named("plain node"))};
+    // Each view gets a layout, a plain widget and a plain node: a list view takes both widgets, a page view only
+    // the layout, as a page.
+    struct Case {
+        const char* view;
+        size_t items;
+    };
+    for (const Case& c : {Case{"TestList", 2}, Case{"TestPages", 1}}) {
+        Entry view = test::nodeEntry(named("view"));
+        view.customClassName = c.view;
+        Entry layout = test::nodeEntry(named("layout"));
+        layout.customClassName = "TestLayout";
+        Entry widget = test::nodeEntry(named("widget"));
+        widget.customClassName = "TestWidget";
+        view.children = {layout, widget, test::nodeEntry(named("plain node"))};
 
-    int callbacks = 0;
-    Node* root = load(test::sceneBytes(test::nodeEntry(named("root"), {list})), [&callbacks](Ref*) { ++callbacks; });
-    ASSERT_NE(nullptr, root);
-    ASSERT_EQ(1u, root->getChildren().size());
-    auto* view = dynamic_cast<ui::ListView*>(root->getChildren().at(0));
-    ASSERT_NE(nullptr, view);
-    EXPECT_EQ(1, view->getItemsCount());
-    EXPECT_EQ(3, callbacks) << "the widget, the dropped node and the list";
+        int callbacks = 0;
+        Node* root = load(test::sceneBytes(test::nodeEntry(named("root"), {view})), [&callbacks](Ref*) { ++callbacks; });
+        ASSERT_NE(nullptr, root) << c.view;
+        ASSERT_EQ(1u, root->getChildren().size()) << c.view;
+        auto* list = dynamic_cast<ui::ListView*>(root->getChildren().at(0));
+        ASSERT_NE(nullptr, list) << c.view;
+        ASSERT_EQ(c.items, list->getItems().size()) << c.view;
+        EXPECT_NE(nullptr, dynamic_cast<ui::Layout*>(list->getItems().at(0))) << c.view;
+        EXPECT_EQ(4, callbacks) << c.view << ": three children, dropped or not, and the view";
+    }
 }
 
 TEST_F(StudioLoaderTest, ClassNamesMapExactly)

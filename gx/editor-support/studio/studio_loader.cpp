@@ -11,6 +11,7 @@
 #include "gx/scene/sprite_frame_cache.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/list_view.h"
+#include "gx/ui/page_view.h"
 #include "gx/ui/ui_helper.h"
 
 namespace gx {
@@ -27,7 +28,12 @@ std::string extensionOf(const std::string& filename)
 
 void attachChild(Node* parent, Node* child)
 {
-    // Page views take layouts as pages once that widget exists; until then a page view is an ordinary parent.
+    // A page view is also a list view: it takes only layouts, as pages.
+    if (auto* pages = dynamic_cast<ui::PageView*>(parent)) {
+        if (auto* layout = dynamic_cast<ui::Layout*>(child))
+            pages->addPage(layout);
+        return;
+    }
     if (auto* list = dynamic_cast<ui::ListView*>(parent)) {
         if (auto* widget = dynamic_cast<ui::Widget*>(child))
             list->pushBackCustomItem(widget);
