@@ -39,6 +39,49 @@ inline std::vector<int> trialsOf(const rapidjson::Value& entry)
     return trials;
 }
 
+// A manifest's entries: each class's keys in their order, and each entry under "class:key".
+struct ManifestIndex
+{
+    std::map<std::string, std::vector<std::string>> keysOf;
+    std::map<std::string, const rapidjson::Value*> byKey;
+};
+
+inline ManifestIndex indexManifest(const rapidjson::Value& manifest)
+{
+    ManifestIndex index;
+    for (const auto& entry : manifest["entries"].GetArray()) {
+        index.keysOf[entry["class"].GetString()].push_back(entry["key"].GetString());
+        index.byKey[std::string(entry["class"].GetString()) + ":" + entry["key"].GetString()] = &entry;
+    }
+    return index;
+}
+
+// What a test states of one generated entry: its C function, the name its errors show, the argument count and
+// count text of its refusal, and the argument counts it tries.
+struct StatedEntry
+{
+    const char* key;
+    const char* wrapper;
+    const char* display;
+    int expected;
+    const char* text;
+    std::vector<int> trials;
+};
+
+inline void expectStatedEntries(const ManifestIndex& index, const std::vector<StatedEntry>& stated)
+{
+    for (const StatedEntry& s : stated) {
+        const auto found = index.byKey.find(s.key);
+        ASSERT_NE(found, index.byKey.end()) << s.key;
+        const rapidjson::Value& entry = *found->second;
+        EXPECT_STREQ(entry["wrapper"].GetString(), s.wrapper);
+        EXPECT_STREQ(entry["display"].GetString(), s.display);
+        EXPECT_EQ(entry["expected"].GetInt(), s.expected) << s.key;
+        EXPECT_STREQ(entry["text"].GetString(), s.text) << s.key;
+        EXPECT_EQ(trialsOf(entry), s.trials) << s.key;
+    }
+}
+
 // The C function a class table holds under the key itself (null for none).
 inline lua_CFunction classFunction(lua_State* state, const std::string& cls, const std::string& key)
 {

@@ -146,12 +146,8 @@ TEST(LuaGxExtensionManifest, StatedNamesCountsAndTexts)
     const rapidjson::Document manifest = test::readManifest(GX_LUA_EXTENSION_MANIFEST);
     EXPECT_STREQ(manifest["table"].GetString(), "gx");
     EXPECT_STREQ(manifest["register"].GetString(), "register_extension_bindings");
-    std::map<std::string, std::vector<std::string>> keysOf;
-    std::map<std::string, const rapidjson::Value*> byKey;
-    for (const auto& entry : manifest["entries"].GetArray()) {
-        keysOf[entry["class"].GetString()].push_back(entry["key"].GetString());
-        byKey[std::string(entry["class"].GetString()) + ":" + entry["key"].GetString()] = &entry;
-    }
+    test::ManifestIndex index = test::indexManifest(manifest);
+    auto& keysOf = index.keysOf;
     EXPECT_EQ(keysOf["gx.AssetsManagerEx"],
               (std::vector<std::string>{"new", "getState", "getPatchMinVersion", "getMaxConcurrentTask",
                                         "setVersionCompareHandle", "setVerifyCallback", "getStoragePath", "update",
@@ -161,15 +157,7 @@ TEST(LuaGxExtensionManifest, StatedNamesCountsAndTexts)
     EXPECT_EQ(keysOf["gx.Manifest"].size(), 9u);
     EXPECT_EQ(keysOf["gx.EventAssetsManagerEx"].size(), 12u);
     EXPECT_EQ(keysOf["gx.EventListenerAssetsManagerEx"], (std::vector<std::string>{"new", "init"}));
-    const struct
-    {
-        const char* key;
-        const char* wrapper;
-        const char* display;
-        int expected;
-        const char* text;
-        std::vector<int> trials;
-    } stated[] = {
+    test::expectStatedEntries(index, {
         {"gx.AssetsManagerEx:new", "lua_gx_extension_AssetsManagerEx_constructor",
          "gx.AssetsManagerEx:AssetsManagerEx", 1, "SpaceNewline", {1}},
         {"gx.AssetsManagerEx:getInstance", "lua_gx_extension_AssetsManagerEx_getInstance",
@@ -186,16 +174,7 @@ TEST(LuaGxExtensionManifest, StatedNamesCountsAndTexts)
          "gx.EventListenerAssetsManagerEx:init", 2, "SpaceNewline", {2}},
         {"gx.Manifest:getSearchPaths", "lua_gx_extension_Manifest_getSearchPaths", "gx.Manifest:getSearchPaths", 0,
          "SpaceNewline", {0}},
-    };
-    for (const auto& s : stated) {
-        ASSERT_EQ(byKey.count(s.key), 1u) << s.key;
-        const rapidjson::Value& entry = *byKey[s.key];
-        EXPECT_STREQ(entry["wrapper"].GetString(), s.wrapper);
-        EXPECT_STREQ(entry["display"].GetString(), s.display);
-        EXPECT_EQ(entry["expected"].GetInt(), s.expected) << s.key;
-        EXPECT_STREQ(entry["text"].GetString(), s.text) << s.key;
-        EXPECT_EQ(test::trialsOf(entry), s.trials) << s.key;
-    }
+    });
 }
 
 TEST_F(LuaGxUpdaterTest, EveryEntryRaisesItsOwnTexts)

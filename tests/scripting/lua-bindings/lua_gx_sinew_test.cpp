@@ -70,12 +70,8 @@ TEST(LuaGxSinewManifest, StatedNamesOrdersCountsAndTexts)
     const rapidjson::Document manifest = test::readManifest(GX_LUA_SN_MANIFEST);
     EXPECT_STREQ(manifest["table"].GetString(), "sn");
     EXPECT_STREQ(manifest["register"].GetString(), "register_sinew_bindings");
-    std::map<std::string, std::vector<std::string>> keysOf;
-    std::map<std::string, const rapidjson::Value*> byKey;
-    for (const auto& entry : manifest["entries"].GetArray()) {
-        keysOf[entry["class"].GetString()].push_back(entry["key"].GetString());
-        byKey[std::string(entry["class"].GetString()) + ":" + entry["key"].GetString()] = &entry;
-    }
+    test::ManifestIndex index = test::indexManifest(manifest);
+    auto& keysOf = index.keysOf;
     EXPECT_EQ(keysOf["sn.SkeletonRenderer"],
               (std::vector<std::string>{
                   "new", "setTimeScale", "isInThread", "getDebugSlotsEnabled", "runThread", "setBonesToSetupPose",
@@ -94,15 +90,7 @@ TEST(LuaGxSinewManifest, StatedNamesOrdersCountsAndTexts)
                   "getBonePosition", "setEmptyAnimations", "getBoneShearX", "getBoneShearY", "clearTracks",
                   "getBoneScaleX", "setTrackEndListener", "setStartListener", "getBoneRotationX", "getBoneRotationY",
                   "createWithBinaryFile", "create", "createWithJsonFile"}));
-    const struct
-    {
-        const char* key;
-        const char* wrapper;
-        const char* display;
-        int expected;
-        const char* text;
-        std::vector<int> trials;
-    } stated[] = {
+    test::expectStatedEntries(index, {
         {"sn.SkeletonRenderer:new", "lua_gx_sinew_SkeletonRenderer_constructor",
          "sn.SkeletonRenderer:SkeletonRenderer", 2, "SpaceNewline", {1, 2, 3, 0, 1, 2, 2, 3, 2, 3}},
         {"sn.SkeletonRenderer:initWithJsonFile", "lua_gx_sinew_SkeletonRenderer_initWithJsonFile",
@@ -131,16 +119,7 @@ TEST(LuaGxSinewManifest, StatedNamesOrdersCountsAndTexts)
          "sn.SkeletonAnimation:createWithBinaryFile", 2, "Bare", {2, 3, 2, 3}},
         {"sn.SkeletonAnimation:create", "lua_gx_sinew_SkeletonAnimation_create", "sn.SkeletonAnimation:create", 0,
          "NewlineSpace", {0}},
-    };
-    for (const auto& s : stated) {
-        ASSERT_EQ(byKey.count(s.key), 1u) << s.key;
-        const rapidjson::Value& entry = *byKey[s.key];
-        EXPECT_STREQ(entry["wrapper"].GetString(), s.wrapper);
-        EXPECT_STREQ(entry["display"].GetString(), s.display);
-        EXPECT_EQ(entry["expected"].GetInt(), s.expected) << s.key;
-        EXPECT_STREQ(entry["text"].GetString(), s.text) << s.key;
-        EXPECT_EQ(test::trialsOf(entry), s.trials) << s.key;
-    }
+    });
 }
 
 TEST_F(LuaGxSinewTest, EveryEntryRaisesItsOwnTexts)
