@@ -19,15 +19,30 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace gx::test {
 
 constexpr double kToneHz = 441.0;
 
-/** The folder the fixtures go in, below the test's working folder. */
+/** The folder the fixtures go in, below the test's working folder: one per process, since ctest runs tests in
+ *  parallel processes that would otherwise rewrite each other's files. It goes when the process ends. */
 inline std::string audioFixtureDir()
 {
-    std::filesystem::create_directories("audio-fixtures");
-    return std::filesystem::absolute("audio-fixtures").string() + "/";
+    static const struct Folder
+    {
+        std::string path;
+        Folder() : path(std::filesystem::absolute("audio-fixtures/" + std::to_string(getpid())).string())
+        {
+            std::filesystem::create_directories(path);
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path + "/";
 }
 
 /** Writes interleaved 16-bit samples as a sound file and returns the full path, "" on failure. */
