@@ -72,9 +72,10 @@ protected:
         player.wakeRotateThread();
         // Up to 10 s for the rotation thread's refill: a loaded machine may run it late, never the player wrongly.
         // A stream is refilled once its queue is full again (between unqueueing and queueing, nothing is processed
-        // yet the queue is short); a stream that does not loop gets no refill after the one holding the file's end.
+        // yet the queue is short); a stream that does not loop is settled once a refill has found the file's end.
         const int64_t blocks = (kStreamFrames + kBlock - 1) / kBlock;
-        const float endTime = (blocks - AudioCache::kQueueBufferCount) * AudioCache::kQueueBufferSeconds - 1e-4f;
+        // The time rises before each refill, so it passes the last one's only once a refill found the file's end.
+        const float endTime = (blocks - AudioCache::kQueueBufferCount + 1) * AudioCache::kQueueBufferSeconds - 1e-4f;
         for (int i = 0; i < 20000 && sourceState() == AL_PLAYING; ++i) {
             ALint processed = 0, queued = 0;
             alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
