@@ -61,14 +61,17 @@ struct Tree
         action->retain();
         action->setDuration(kFrames);
         for (int tag = 1; tag <= kNodes; ++tag) {
-            action->addTimeline(timelineOf<PositionFrame>(tag, [](PositionFrame* f, float v) { f->setPosition(gx::Vec2(v * 100, v * 50)); }));
+            action->addTimeline(timelineOf<PositionFrame>(
+                tag, [](PositionFrame* f, float v) { f->setPosition(gx::Vec2(v * 100, v * 50)); }));
             action->addTimeline(timelineOf<ScaleFrame>(tag, [](ScaleFrame* f, float v) { f->setScale(1 + v); }));
             action->addTimeline(timelineOf<RotationSkewFrame>(tag, [](RotationSkewFrame* f, float v) {
                 f->setSkewX(v * 90);
                 f->setSkewY(v * 90);
             }));
-            action->addTimeline(timelineOf<ColorFrame>(tag, [](ColorFrame* f, float v) { f->setColor(gx::Color3B(255, uint8_t(v * 255), 0)); }));
-            action->addTimeline(timelineOf<AlphaFrame>(tag, [](AlphaFrame* f, float v) { f->setAlpha(uint8_t(255 - v * 200)); }));
+            action->addTimeline(timelineOf<ColorFrame>(
+                tag, [](ColorFrame* f, float v) { f->setColor(gx::Color3B(255, uint8_t(v * 255), 0)); }));
+            action->addTimeline(
+                timelineOf<AlphaFrame>(tag, [](AlphaFrame* f, float v) { f->setAlpha(uint8_t(255 - v * 200)); }));
             action->addTimeline(timelineOf<SkewFrame>(tag, [](SkewFrame* f, float v) { f->setSkewX(v * 10); }));
         }
         action->startWithTarget(root);

@@ -240,7 +240,8 @@ TEST_F(ActionTimelineCacheTest, DamagedBuffersGiveNullWithOneLogLineAndCacheNoth
     variant("no animation list", [](ActionSpec& s) { s.writeAnimations = false; });
     variant("a timeline without frames", [](ActionSpec& s) { s.timelines[2].writeFrames = false; });
     variant("a timeline without property", [](ActionSpec& s) { s.timelines[2].writeProperty = false; });
-    variant("a frame holder of another kind", [](ActionSpec& s) { s.timelines[2].frames.push_back(test::intFrame(30, 1)); });
+    variant("a frame holder of another kind",
+            [](ActionSpec& s) { s.timelines[2].frames.push_back(test::intFrame(30, 1)); });
     variant("a position without its value", [](ActionSpec& s) {
         s.timelines[2].frames.push_back([](test::Builder& b) {
             return studio::schema::CreateFrameHolder(b, studio::schema::CreatePointFrameData(b, 30));
@@ -296,11 +297,13 @@ TEST_F(ActionTimelineCacheTest, ResourceNamesThatLeaveTheResourceFoldersAreDropp
                        {test::textureFrame(0, "/etc/hostname", "", 0), test::textureFrame(1, "../present.png", "", 0),
                         test::textureFrame(2, "sub/../../present.png", "", 0),
                         test::textureFrame(3, "hero", "../sheet.plist", 1),
-                        test::textureFrame(4, "../hero", "sheet.plist", 1), test::textureFrame(5, "sub/inner.png", "", 0),
+                        test::textureFrame(4, "../hero", "sheet.plist", 1),
+                        test::textureFrame(5, "sub/inner.png", "", 0),
                         test::textureFrame(6, "hero", "sheet.plist", 2)}}};
     ActionTimeline* action = read(test::actionSceneBytes(spec));
     ASSERT_NE(nullptr, action);
-    const std::string expected[] = {"", "", "", "", "", FileUtils::getInstance()->fullPathForFilename("sub/inner.png"), ""};
+    const std::string inside = FileUtils::getInstance()->fullPathForFilename("sub/inner.png");
+    const std::string expected[] = {"", "", "", "", "", inside, ""};
     for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ(expected[i], frameAt<TextureFrame>(action, 0, i)->getTextureName()) << i;
 }

@@ -66,45 +66,113 @@ std::vector<float> rotationOf(ProbeNode* n)
     return {n->getRotation()};
 }
 
+using Values = std::vector<float>;
+
+// What each kind changes on the node.
+Values visibleOf(ProbeNode* n) { return {float(n->isVisible())}; }
+Values skewOf(ProbeNode* n) { return {n->getSkewX(), n->getSkewY()}; }
+Values rotationSkewOf(ProbeNode* n) { return {n->getRotationSkewX(), n->getRotationSkewY()}; }
+Values positionOf(ProbeNode* n) { return {n->getPosition().x, n->getPosition().y}; }
+Values scaleOf(ProbeNode* n) { return {n->getScaleX(), n->getScaleY()}; }
+Values anchorOf(ProbeNode* n) { return {n->getAnchorPoint().x, n->getAnchorPoint().y}; }
+Values colourOf(ProbeNode* n) { return {float(n->getColor().r), float(n->getColor().g), float(n->getColor().b)}; }
+Values opacityOf(ProbeNode* n) { return {float(n->getOpacity())}; }
+Values zOrderOf(ProbeNode* n) { return {float(n->getLocalZOrder())}; }
+Values blendOf(ProbeNode* n) { return {float(n->getBlendFunc().src), float(n->getBlendFunc().dst)}; }
+Values playsOf(ProbeNode* n) { return {float(n->plays.size())}; }
+
+// The key frame and the next one of each kind.
+std::pair<Frame*, Frame*> visibles()
+{
+    return pairOf<VisibleFrame>([](VisibleFrame* a, VisibleFrame*) { a->setVisible(false); });
+}
+template <typename T>
+std::pair<Frame*, Frame*> skews()
+{
+    return pairOf<T>([](T* a, T* b) {
+        a->setSkewX(10);
+        a->setSkewY(20);
+        b->setSkewX(30);
+        b->setSkewY(40);
+    });
+}
+std::pair<Frame*, Frame*> positions()
+{
+    return pairOf<PositionFrame>([](PositionFrame* a, PositionFrame* b) {
+        a->setPosition(Vec2(0, 0));
+        b->setPosition(Vec2(10, 20));
+    });
+}
+std::pair<Frame*, Frame*> scales()
+{
+    return pairOf<ScaleFrame>([](ScaleFrame* a, ScaleFrame* b) {
+        a->setScaleX(1);
+        a->setScaleY(2);
+        b->setScale(4);
+    });
+}
+std::pair<Frame*, Frame*> anchorsFromTheDefault()
+{
+    return pairOf<AnchorPointFrame>([](AnchorPointFrame*, AnchorPointFrame* b) { b->setAnchorPoint(Vec2(1, 0)); });
+}
+std::pair<Frame*, Frame*> colours()
+{
+    return pairOf<ColorFrame>([](ColorFrame* a, ColorFrame* b) {
+        a->setColor(Color3B(255, 0, 0));
+        b->setColor(Color3B(0, 0, 255));
+    });
+}
+std::pair<Frame*, Frame*> alphas()
+{
+    return pairOf<AlphaFrame>([](AlphaFrame* a, AlphaFrame* b) {
+        a->setAlpha(200);
+        b->setAlpha(100);
+    });
+}
+std::pair<Frame*, Frame*> zOrders()
+{
+    return pairOf<ZOrderFrame>([](ZOrderFrame* a, ZOrderFrame* b) {
+        a->setZOrder(3);
+        b->setZOrder(9);
+    });
+}
+std::pair<Frame*, Frame*> additiveBlends()
+{
+    return pairOf<BlendFuncFrame>([](BlendFuncFrame* a, BlendFuncFrame*) { a->setBlendFunc(BlendFunc::ADDITIVE); });
+}
+auto playables(const char* act)
+{
+    return [act] { return pairOf<PlayableFrame>([act](PlayableFrame* a, PlayableFrame*) { a->setPlayableAct(act); }); };
+}
+
 TEST_F(TimelineFrameTest, EveryKindSetsItsValueOnEnterAndTweensTowardsTheNext)
 {
-    const std::vector<float> eightParams{0, 0, 0.25f, 0.1f, 0.25f, 1, 1, 1};
+    const Values eightParams{0, 0, 0.25f, 0.1f, 0.25f, 1, 1, 1};
     const float bezierHalf = tweenfunc::tweenTo(0.5f, -1, eightParams.data());
     const float sineInHalf = tweenfunc::tweenTo(0.5f, 1, nullptr);
+    const float additive[] = {float(BlendFunc::ADDITIVE.src), float(BlendFunc::ADDITIVE.dst)};
     const KindCase cases[] = {
-        {"visible", [] { return pairOf<VisibleFrame>([](VisibleFrame* a, VisibleFrame* b) { a->setVisible(false); b->setVisible(true); }); },
-         [](ProbeNode* n) { return std::vector<float>{float(n->isVisible())}; }, {0}, 0.5f, {0}},
+        // kind, frames, what is read, after onEnter, percent, after apply
+        {"visible", visibles, visibleOf, {0}, 0.5f, {0}},
         {"rotation linear", rotation(10, 30), rotationOf, {10}, 0.5f, {20}},
         {"rotation tween off", rotation(10, 30, false), rotationOf, {10}, 0.5f, {10}},
         {"rotation type 10000 is raw", rotation(10, 30, true, 10000), rotationOf, {10}, 0.25f, {15}},
         {"rotation sine in", rotation(10, 30, true, 1), rotationOf, {10}, 0.5f, {10 + 20 * sineInHalf}},
-        {"rotation custom, 8 params", rotation(10, 30, true, -1, eightParams), rotationOf, {10}, 0.5f, {10 + 20 * bezierHalf}},
+        {"rotation custom, 8 params", rotation(10, 30, true, -1, eightParams), rotationOf, {10}, 0.5f,
+         {10 + 20 * bezierHalf}},
         {"rotation custom, 4 params is raw", rotation(10, 30, true, -1, {0, 0, 1, 1}), rotationOf, {10}, 0.5f, {20}},
         {"rotation custom, no params is raw", rotation(10, 30, true, -1), rotationOf, {10}, 0.5f, {20}},
-        {"skew", [] { return pairOf<SkewFrame>([](SkewFrame* a, SkewFrame* b) { a->setSkewX(10); a->setSkewY(20); b->setSkewX(30); b->setSkewY(40); }); },
-         [](ProbeNode* n) { return std::vector<float>{n->getSkewX(), n->getSkewY()}; }, {10, 20}, 0.5f, {20, 30}},
-        {"rotation skew", [] { return pairOf<RotationSkewFrame>([](RotationSkewFrame* a, RotationSkewFrame* b) { a->setSkewX(10); a->setSkewY(20); b->setSkewX(30); b->setSkewY(40); }); },
-         [](ProbeNode* n) { return std::vector<float>{n->getRotationSkewX(), n->getRotationSkewY()}; }, {10, 20}, 0.5f, {20, 30}},
-        {"position", [] { return pairOf<PositionFrame>([](PositionFrame* a, PositionFrame* b) { a->setPosition(Vec2(0, 0)); b->setPosition(Vec2(10, 20)); }); },
-         [](ProbeNode* n) { return std::vector<float>{n->getPosition().x, n->getPosition().y}; }, {0, 0}, 0.5f, {5, 10}},
-        {"scale", [] { return pairOf<ScaleFrame>([](ScaleFrame* a, ScaleFrame* b) { a->setScaleX(1); a->setScaleY(2); b->setScale(4); }); },
-         [](ProbeNode* n) { return std::vector<float>{n->getScaleX(), n->getScaleY()}; }, {1, 2}, 0.5f, {2.5f, 3}},
-        {"anchor point, a never set", [] { return pairOf<AnchorPointFrame>([](AnchorPointFrame*, AnchorPointFrame* b) { b->setAnchorPoint(Vec2(1, 0)); }); },
-         [](ProbeNode* n) { return std::vector<float>{n->getAnchorPoint().x, n->getAnchorPoint().y}; }, {0.5f, 0.5f}, 0.5f, {0.75f, 0.25f}},
-        {"colour, 127.5 narrows to 127", [] { return pairOf<ColorFrame>([](ColorFrame* a, ColorFrame* b) { a->setColor(Color3B(255, 0, 0)); b->setColor(Color3B(0, 0, 255)); }); },
-         [](ProbeNode* n) { const Color3B c = n->getColor(); return std::vector<float>{float(c.r), float(c.g), float(c.b)}; },
-         {255, 0, 0}, 0.5f, {127, 0, 127}},
-        {"alpha", [] { return pairOf<AlphaFrame>([](AlphaFrame* a, AlphaFrame* b) { a->setAlpha(200); b->setAlpha(100); }); },
-         [](ProbeNode* n) { return std::vector<float>{float(n->getOpacity())}; }, {200}, 0.5f, {150}},
-        {"z-order", [] { return pairOf<ZOrderFrame>([](ZOrderFrame* a, ZOrderFrame* b) { a->setZOrder(3); b->setZOrder(9); }); },
-         [](ProbeNode* n) { return std::vector<float>{float(n->getLocalZOrder())}; }, {3}, 0.5f, {3}},
-        {"blend function", [] { return pairOf<BlendFuncFrame>([](BlendFuncFrame* a, BlendFuncFrame*) { a->setBlendFunc(BlendFunc::ADDITIVE); }); },
-         [](ProbeNode* n) { return std::vector<float>{float(n->getBlendFunc().src), float(n->getBlendFunc().dst)}; },
-         {float(BlendFunc::ADDITIVE.src), float(BlendFunc::ADDITIVE.dst)}, 0.5f, {float(BlendFunc::ADDITIVE.src), float(BlendFunc::ADDITIVE.dst)}},
-        {"playable start", [] { return pairOf<PlayableFrame>([](PlayableFrame* a, PlayableFrame*) { a->setPlayableAct("start"); }); },
-         [](ProbeNode* n) { return std::vector<float>{float(n->plays.size())}; }, {1}, 0.5f, {1}},
-        {"playable Start (case differs)", [] { return pairOf<PlayableFrame>([](PlayableFrame* a, PlayableFrame*) { a->setPlayableAct("Start"); }); },
-         [](ProbeNode* n) { return std::vector<float>{float(n->plays.size())}; }, {0}, 0.5f, {0}},
+        {"skew", skews<SkewFrame>, skewOf, {10, 20}, 0.5f, {20, 30}},
+        {"rotation skew", skews<RotationSkewFrame>, rotationSkewOf, {10, 20}, 0.5f, {20, 30}},
+        {"position", positions, positionOf, {0, 0}, 0.5f, {5, 10}},
+        {"scale", scales, scaleOf, {1, 2}, 0.5f, {2.5f, 3}},
+        {"anchor point, never set", anchorsFromTheDefault, anchorOf, {0.5f, 0.5f}, 0.5f, {0.75f, 0.25f}},
+        {"colour, 127.5 narrows to 127", colours, colourOf, {255, 0, 0}, 0.5f, {127, 0, 127}},
+        {"alpha", alphas, opacityOf, {200}, 0.5f, {150}},
+        {"z-order", zOrders, zOrderOf, {3}, 0.5f, {3}},
+        {"blend function", additiveBlends, blendOf, {additive[0], additive[1]}, 0.5f, {additive[0], additive[1]}},
+        {"playable start", playables("start"), playsOf, {1}, 0.5f, {1}},
+        {"playable Start (case differs)", playables("Start"), playsOf, {0}, 0.5f, {0}},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -281,7 +281,8 @@ void ActionTimeline::step(float delta)
     if (static_cast<float>(std::fabs(m_time - currentFrameTime)) < m_frameInternal)
         return;
 
-    const float endOffset = static_cast<float>(m_time - static_cast<double>(static_cast<float>(m_endFrame) * m_frameInternal));
+    const float endFrameTime = static_cast<float>(m_endFrame) * m_frameInternal;
+    const float endOffset = static_cast<float>(m_time - static_cast<double>(endFrameTime));
     if (endOffset < m_frameInternal) {
         m_currentFrame = static_cast<int>(m_time / static_cast<double>(m_frameInternal));
         stepToFrame(m_currentFrame);

@@ -120,12 +120,14 @@ private:
         }
     }
 
-    template <typename T, typename Data>
-    static T* start(const Data* data, bool easing = true)
+    // A new T with its value set by setValue, then the frame index, tween and (where the kind reads it) easing.
+    template <typename T, typename Data, typename SetValue>
+    static Frame* make(const Data* data, SetValue setValue, bool easing = true)
     {
         T* frame = T::create();
         if (!frame)
             return nullptr;
+        setValue(frame);
         readCommon(frame, data);
         if (easing)
             readEasing(frame, data->easingData());
@@ -140,19 +142,15 @@ private:
             const auto* data = holder->boolFrame();
             if (!data)
                 return nullptr;
-            auto* frame = start<VisibleFrame>(data);
-            if (frame)
-                frame->setVisible(data->value());
-            return frame;
+            return make<VisibleFrame>(data, [&](VisibleFrame* frame) { frame->setVisible(data->value()); });
         }
         if (property == "Position") {
             const auto* data = holder->pointFrame();
             if (!data || !data->position())
                 return nullptr;
-            auto* frame = start<PositionFrame>(data);
-            if (frame)
+            return make<PositionFrame>(data, [&](PositionFrame* frame) {
                 frame->setPosition(gx::Vec2(data->position()->x(), data->position()->y()));
-            return frame;
+            });
         }
         if (property == "Scale" || property == "RotationSkew" || property == "AnchorPoint") {
             const auto* data = holder->scaleFrame();
@@ -161,90 +159,77 @@ private:
             const float x = data->scale()->scaleX();
             const float y = data->scale()->scaleY();
             if (property == "Scale") {
-                auto* frame = start<ScaleFrame>(data);
-                if (frame) {
+                return make<ScaleFrame>(data, [&](ScaleFrame* frame) {
                     frame->setScaleX(x);
                     frame->setScaleY(y);
-                }
-                return frame;
+                });
             }
             if (property == "RotationSkew") {
-                auto* frame = start<RotationSkewFrame>(data);
-                if (frame) {
+                return make<RotationSkewFrame>(data, [&](RotationSkewFrame* frame) {
                     frame->setSkewX(x);
                     frame->setSkewY(y);
-                }
-                return frame;
+                });
             }
-            auto* frame = start<AnchorPointFrame>(data);
-            if (frame)
-                frame->setAnchorPoint(gx::Vec2(x, y));
-            return frame;
+            return make<AnchorPointFrame>(data,
+                                          [&](AnchorPointFrame* frame) { frame->setAnchorPoint(gx::Vec2(x, y)); });
         }
         if (property == "CColor") {
             const auto* data = holder->colorFrame();
             if (!data || !data->color())
                 return nullptr;
-            auto* frame = start<ColorFrame>(data);
-            if (frame)
-                frame->setColor(gx::Color3B(data->color()->r(), data->color()->g(), data->color()->b()));
-            return frame;
+            return make<ColorFrame>(data, [&](ColorFrame* frame) {
+                const schema::ColorValue* color = data->color(); // alpha is the alpha timeline's
+                frame->setColor(gx::Color3B(color->r(), color->g(), color->b()));
+            });
         }
         if (property == "FrameEvent") {
             const auto* data = holder->eventFrame();
             if (!data || !data->value())
                 return nullptr;
-            auto* frame = start<EventFrame>(data);
-            if (frame && data->value()->size() != 0)
-                frame->setEvent(data->value()->str());
-            return frame;
+            return make<EventFrame>(data, [&](EventFrame* frame) {
+                if (data->value()->size() != 0)
+                    frame->setEvent(data->value()->str());
+            });
         }
         if (property == "FileData") {
             const auto* data = holder->textureFrame();
             if (!data || !data->textureFile())
                 return nullptr;
-            auto* frame = start<TextureFrame>(data);
-            if (frame)
-                frame->setTextureName(textureName(data->textureFile()));
-            return frame;
+            return make<TextureFrame>(
+                data, [&](TextureFrame* frame) { frame->setTextureName(textureName(data->textureFile())); });
         }
         if (property == "Alpha" || property == "ZOrder") {
             const auto* data = holder->intFrame();
             if (!data)
                 return nullptr;
-            if (property == "Alpha") {
-                auto* frame = start<AlphaFrame>(data, false);
-                if (frame)
-                    frame->setAlpha(static_cast<uint8_t>(data->value()));
-                return frame;
-            }
-            auto* frame = start<ZOrderFrame>(data);
-            if (frame)
-                frame->setZOrder(data->value());
-            return frame;
+            if (property == "Alpha")
+                return make<AlphaFrame>(
+                    data, [&](AlphaFrame* frame) { frame->setAlpha(static_cast<uint8_t>(data->value())); }, false);
+            return make<ZOrderFrame>(data, [&](ZOrderFrame* frame) { frame->setZOrder(data->value()); });
         }
         if (property == "ActionValue") {
             const auto* data = holder->innerActionFrame();
             if (!data || !data->currentAnimationName())
                 return nullptr;
-            auto* frame = start<InnerActionFrame>(data);
-            if (frame) {
+            return make<InnerActionFrame>(data, [&](InnerActionFrame* frame) {
                 frame->setInnerActionType(static_cast<InnerActionType>(data->innerActionType()));
                 frame->setSingleFrameIndex(data->singleFrameIndex());
                 frame->setEnterWithName(true);
                 frame->setAnimationName(data->currentAnimationName()->str());
-            }
-            return frame;
+            });
         }
         if (property == "BlendFunc") {
             const auto* data = holder->blendFrame();
             if (!data)
                 return nullptr;
-            auto* frame = start<BlendFuncFrame>(data, false);
-            if (frame && data->blendFunc())
-                frame->setBlendFunc(gx::BlendFunc(static_cast<uint32_t>(data->blendFunc()->src()),
-                                                  static_cast<uint32_t>(data->blendFunc()->dst())));
-            return frame;
+            return make<BlendFuncFrame>(
+                data,
+                [&](BlendFuncFrame* frame) {
+                    if (const auto* blend = data->blendFunc())
+                        frame->setBlendFunc(gx::BlendFunc(static_cast<uint32_t>(blend->src()),
+                                                          static_cast<uint32_t>(blend->dst())));
+                },
+                false);
         }
         known = false;
         return nullptr;

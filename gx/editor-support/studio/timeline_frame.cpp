@@ -99,12 +99,9 @@ void VisibleFrame::onEnter(Frame*, int)
 
 Frame* VisibleFrame::clone()
 {
-    VisibleFrame* frame = create();
-    if (frame) {
+    return cloneAs<VisibleFrame>([this](VisibleFrame* frame) {
         frame->setVisible(m_visible);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- TextureFrame
@@ -136,12 +133,9 @@ void TextureFrame::onEnter(Frame*, int)
 
 Frame* TextureFrame::clone()
 {
-    TextureFrame* frame = create();
-    if (frame) {
+    return cloneAs<TextureFrame>([this](TextureFrame* frame) {
         frame->setTextureName(m_textureName);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- RotationFrame
@@ -170,12 +164,9 @@ void RotationFrame::onApply(float percent)
 
 Frame* RotationFrame::clone()
 {
-    RotationFrame* frame = create();
-    if (frame) {
+    return cloneAs<RotationFrame>([this](RotationFrame* frame) {
         frame->setRotation(m_rotation);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- SkewFrame and RotationSkewFrame
@@ -213,13 +204,10 @@ void SkewFrame::onApply(float percent)
 
 Frame* SkewFrame::clone()
 {
-    SkewFrame* frame = create();
-    if (frame) {
+    return cloneAs<SkewFrame>([this](SkewFrame* frame) {
         frame->setSkewX(m_skewX);
         frame->setSkewY(m_skewY);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 RotationSkewFrame* RotationSkewFrame::create()
@@ -246,13 +234,10 @@ void RotationSkewFrame::onApply(float percent)
 
 Frame* RotationSkewFrame::clone()
 {
-    RotationSkewFrame* frame = create();
-    if (frame) {
+    return cloneAs<RotationSkewFrame>([this](RotationSkewFrame* frame) {
         frame->setSkewX(m_skewX);
         frame->setSkewY(m_skewY);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- PositionFrame
@@ -282,12 +267,9 @@ void PositionFrame::onApply(float percent)
 
 Frame* PositionFrame::clone()
 {
-    PositionFrame* frame = create();
-    if (frame) {
+    return cloneAs<PositionFrame>([this](PositionFrame* frame) {
         frame->setPosition(m_position);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- ScaleFrame
@@ -320,13 +302,10 @@ void ScaleFrame::onApply(float percent)
 
 Frame* ScaleFrame::clone()
 {
-    ScaleFrame* frame = create();
-    if (frame) {
+    return cloneAs<ScaleFrame>([this](ScaleFrame* frame) {
         frame->setScaleX(m_scaleX);
         frame->setScaleY(m_scaleY);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- AnchorPointFrame
@@ -355,12 +334,9 @@ void AnchorPointFrame::onApply(float percent)
 
 Frame* AnchorPointFrame::clone()
 {
-    AnchorPointFrame* frame = create();
-    if (frame) {
+    return cloneAs<AnchorPointFrame>([this](AnchorPointFrame* frame) {
         frame->setAnchorPoint(m_anchorPoint);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- InnerActionFrame
@@ -427,20 +403,17 @@ void InnerActionFrame::onEnter(Frame*, int)
 
 Frame* InnerActionFrame::clone()
 {
-    InnerActionFrame* frame = create();
-    if (!frame)
-        return nullptr;
-    frame->setInnerActionType(m_innerActionType);
-    frame->setSingleFrameIndex(m_singleFrameIndex);
-    if (m_enterWithName) {
-        frame->setEnterWithName(true);
-        frame->setAnimationName(m_animationName);
-    } else {
-        frame->setStartFrameIndex(m_startFrameIndex);
-        frame->setEndFrameIndex(m_endFrameIndex);
-    }
-    frame->cloneProperty(this);
-    return frame;
+    return cloneAs<InnerActionFrame>([this](InnerActionFrame* frame) {
+        frame->setInnerActionType(m_innerActionType);
+        frame->setSingleFrameIndex(m_singleFrameIndex);
+        if (m_enterWithName) {
+            frame->setEnterWithName(true);
+            frame->setAnimationName(m_animationName);
+        } else {
+            frame->setStartFrameIndex(m_startFrameIndex);
+            frame->setEndFrameIndex(m_endFrameIndex);
+        }
+    });
 }
 
 // ---- ColorFrame
@@ -477,12 +450,9 @@ void ColorFrame::onApply(float percent)
 
 Frame* ColorFrame::clone()
 {
-    ColorFrame* frame = create();
-    if (frame) {
+    return cloneAs<ColorFrame>([this](ColorFrame* frame) {
         frame->setColor(m_color);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- AlphaFrame
@@ -511,12 +481,9 @@ void AlphaFrame::onApply(float percent)
 
 Frame* AlphaFrame::clone()
 {
-    AlphaFrame* frame = create();
-    if (frame) {
+    return cloneAs<AlphaFrame>([this](AlphaFrame* frame) {
         frame->setAlpha(m_alpha);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- EventFrame
@@ -552,12 +519,9 @@ void EventFrame::onEnter(Frame*, int currentFrameIndex)
 
 Frame* EventFrame::clone()
 {
-    EventFrame* frame = create();
-    if (frame) {
+    return cloneAs<EventFrame>([this](EventFrame* frame) {
         frame->setEvent(m_event);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- ZOrderFrame
@@ -575,12 +539,9 @@ void ZOrderFrame::onEnter(Frame*, int)
 
 Frame* ZOrderFrame::clone()
 {
-    ZOrderFrame* frame = create();
-    if (frame) {
+    return cloneAs<ZOrderFrame>([this](ZOrderFrame* frame) {
         frame->setZOrder(m_zorder);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- BlendFuncFrame
@@ -598,12 +559,9 @@ void BlendFuncFrame::onEnter(Frame*, int)
 
 Frame* BlendFuncFrame::clone()
 {
-    BlendFuncFrame* frame = create();
-    if (frame) {
+    return cloneAs<BlendFuncFrame>([this](BlendFuncFrame* frame) {
         frame->setBlendFunc(m_blendFunc);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 // ---- PlayableFrame
@@ -634,12 +592,9 @@ void PlayableFrame::onEnter(Frame*, int)
 
 Frame* PlayableFrame::clone()
 {
-    PlayableFrame* frame = create();
-    if (frame) {
+    return cloneAs<PlayableFrame>([this](PlayableFrame* frame) {
         frame->setPlayableAct(m_playableAct);
-        frame->cloneProperty(this);
-    }
-    return frame;
+    });
 }
 
 } // namespace studio::timeline

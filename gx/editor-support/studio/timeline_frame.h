@@ -59,6 +59,17 @@ protected:
     /** Hands this frame to its action's frame-event listener. */
     virtual void emitEvent();
     virtual void cloneProperty(Frame* source);
+    /** The body every kind's clone shares: a new T, its key values copied by copyValues, then the base fields. */
+    template <typename T, typename CopyValues>
+    Frame* cloneAs(CopyValues copyValues)
+    {
+        T* frame = T::create();
+        if (frame) {
+            copyValues(frame);
+            static_cast<Frame*>(frame)->cloneProperty(this);
+        }
+        return frame;
+    }
 
     unsigned int m_frameIndex = 0;
     bool m_tween = true;
