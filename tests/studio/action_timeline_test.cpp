@@ -8,6 +8,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "tests/studio/timeline_test_support.h"
+#include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,27 @@ TEST_F(ActionTimelineTest, ListenersMayRemoveTimelinesNodesOrTheActionMidStep)
         m_root->stopAllActions();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
+}
+
+TEST_F(ActionTimelineTest, AListenerThatJumpsOnEveryEventEndsWithALogLine)
+{
+    ActionTimeline* action = run(ActionTimeline::create());
+    action->setDuration(10);
+    Timeline* events = Timeline::create();
+    events->setActionTag(1);
+    events->addFrame(EventFrame::create());
+    action->addTimeline(events);
+    action->startWithTarget(m_root);
+    int calls = 0;
+    action->setFrameEventCallFunc([&calls, action](Frame*) {
+        ++calls;
+        action->gotoFrameAndPlay(0);
+    });
+    test::LogCapture log;
+    action->gotoFrameAndPlay(0);
+    EXPECT_GT(calls, 1);
+    EXPECT_LT(calls, 20);
+    EXPECT_NE(std::string::npos, log.text().find("ActionTimeline"));
 }
 
 TEST_F(ActionTimelineTest, ClonesKeepInfosAndTheirCallbacksButNoListenersOrPlayState)

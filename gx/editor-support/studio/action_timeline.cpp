@@ -1,12 +1,19 @@
 #include "gx/editor-support/studio/action_timeline.h"
 
 #include "gx/editor-support/studio/com_extension_data.h"
+#include "gx/runtime/base/log.h"
 #include "gx/scene/node.h"
 
 #include <cmath>
 #include <new>
 
 namespace studio::timeline {
+
+namespace {
+// A listener that moves the timelines again from inside their walk nests one more walk; a listener that does so
+// on every event would recurse without end.
+constexpr int kMaxNestedWalks = 8;
+} // namespace
 
 // Walks the timelines as they stood when the walk began, each retained for the walk: a frame-event listener may
 // remove timelines or stop and release the action itself while the walk runs.
@@ -36,6 +43,16 @@ public:
 
     TimelineWalk(const TimelineWalk&) = delete;
     TimelineWalk& operator=(const TimelineWalk&) = delete;
+
+    /** False (with a log line) when walks already nest as deep as allowed. */
+    static bool allowed(const ActionTimeline* action)
+    {
+        if (action->m_walkDepth < kMaxNestedWalks)
+            return true;
+        gx::log("ActionTimeline: a listener moved the timelines again %d walks deep; the innermost move is skipped",
+                kMaxNestedWalks);
+        return false;
+    }
 
     const std::vector<Timeline*>& timelines() const { return *m_timelines; }
 
@@ -332,7 +349,7 @@ void ActionTimeline::emitFrameEvent(Frame* frame)
 
 void ActionTimeline::gotoFrame(int frameIndex)
 {
-    if (!m_target)
+    if (!m_target || !TimelineWalk::allowed(this))
         return;
     TimelineWalk walk(this);
     for (Timeline* timeline : walk.timelines())
@@ -342,6 +359,8 @@ void ActionTimeline::gotoFrame(int frameIndex)
 
 void ActionTimeline::stepToFrame(int frameIndex)
 {
+    if (!TimelineWalk::allowed(this))
+        return;
     TimelineWalk walk(this);
     for (Timeline* timeline : walk.timelines())
         if (timeline->getActionTimeline() == this)
