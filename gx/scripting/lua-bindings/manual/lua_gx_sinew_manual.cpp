@@ -6,7 +6,6 @@
 #include "gx/editor-support/sinew/event.h"
 #include "gx/editor-support/sinew/event_data.h"
 #include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
 #include "gx/scripting/lua-bindings/auto/lua_sn_auto_entries.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
@@ -23,7 +22,6 @@
 
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <typeinfo>
 
 namespace gx {
@@ -284,7 +282,7 @@ int executeSinewEvent(SkeletonAnimation* node, int handler, int eventType, snTra
 {
     if (!node || handler == 0)
         return 0;
-    if (std::this_thread::get_id() == Director::getInstance()->getMainThreadId())
+    if (!node->isInThread())
         return callWithTable(handler, eventTable(eventType, entry, event));
     if (!sinew::SkeletonRenderer::isInNodeTask()) {
         // No task holds the node for the main thread: nothing can carry the call there safely.
