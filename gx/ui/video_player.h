@@ -45,6 +45,8 @@ public:
     /** A new autoreleased player with no controls that ignores touches, or null. */
     static VideoPlayer* create();
 
+    /** A player on which init has not run (scripts' new); prefer create(). */
+    VideoPlayer();
     ~VideoPlayer() override;
 
     void setVisible(bool visible) override;
@@ -86,8 +88,6 @@ public:
     UIVideoViewWrapperIos* getWrapper() const { return m_videoView.get(); }
 
 protected:
-    VideoPlayer();
-
     gx::ui::Widget* createCloneInstance() override;
     void copySpecialProperties(gx::ui::Widget* model) override;
 

@@ -69,11 +69,11 @@ public:
     /** The native side; tests read it. */
     WebViewImpl* getImpl() const { return m_impl; }
 
+    /** A web view on which init has not run (scripts' new); prefer create(). */
+    WebView();
     ~WebView() override;
 
 protected:
-    WebView();
-
     gx::ui::Widget* createCloneInstance() override;
     void copySpecialProperties(gx::ui::Widget* model) override;
 

@@ -7,6 +7,8 @@
 #include "gx/scripting/lua-bindings/auto/lua_gxsound_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_video_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_webview_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_downloader.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_audioengine_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_deprecated.h"
@@ -69,9 +71,9 @@ const std::vector<LuaRegistration>& uiGroup()
     static const std::vector<LuaRegistration> rows = {
         {"register_ui_bindings", register_ui_bindings},
         {"register_ui_manual_extensions", nullptr},
-        {"register_video_bindings", nullptr},
+        {"register_video_bindings", register_video_bindings},
         {"register_videoplayer_manual", nullptr},
-        {"register_webview_bindings", nullptr},
+        {"register_webview_bindings", register_webview_bindings},
         {"register_webview_manual", nullptr},
         {"register_eventlistenerfocus_manual", nullptr},
         {"register_richtext_manual", nullptr},
