@@ -1,5 +1,7 @@
 #include "gx/editor-support/studio/studio_loader.h"
 
+#include "gx/editor-support/studio/action_timeline_cache.h"
+#include "gx/editor-support/studio/internal/file_extension.h"
 #include "gx/editor-support/studio/internal/scene_buffer.h"
 #include "gx/editor-support/studio/node_reader_protocol.h"
 #include "gx/editor-support/studio/studio_object_types.h"
@@ -19,12 +21,7 @@ namespace {
 
 StudioLoader* s_sharedLoader = nullptr;
 
-// The text after the last ".", or the whole name when there is none; compared case-sensitively.
-std::string extensionOf(const std::string& filename)
-{
-    const size_t dot = filename.rfind('.');
-    return dot == std::string::npos ? filename : filename.substr(dot + 1);
-}
+using studio::detail::fileExtension;
 
 void attachChild(Node* parent, Node* child)
 {
@@ -57,6 +54,7 @@ void StudioLoader::destroyInstance()
 {
     delete s_sharedLoader;
     s_sharedLoader = nullptr;
+    studio::timeline::ActionTimelineCache::destroyInstance();
 }
 
 StudioLoader::StudioLoader()
@@ -70,7 +68,7 @@ void StudioLoader::init() {}
 
 Node* StudioLoader::createNode(const std::string& filename)
 {
-    if (extensionOf(filename) == "gsb")
+    if (fileExtension(filename) == "gsb")
         return createNodeWithFlatBuffersFile(filename);
     // JSON scene files ("json", "ExportJson") are not read yet.
     return nullptr;
@@ -78,7 +76,7 @@ Node* StudioLoader::createNode(const std::string& filename)
 
 Node* StudioLoader::createNode(const std::string& filename, const NodeLoadCallback& callback)
 {
-    if (extensionOf(filename) != "gsb")
+    if (fileExtension(filename) != "gsb")
         return nullptr;
     FileUtils* files = FileUtils::getInstance();
     const Data data = files->getDataFromFile(files->fullPathForFilename(filename));
@@ -90,6 +88,25 @@ Node* StudioLoader::createNodeWithFlatBuffersFile(const std::string& filename)
     FileUtils* files = FileUtils::getInstance();
     const Data data = files->getDataFromFile(files->fullPathForFilename(filename));
     return createNodeFromBuffer(data, nullptr);
+}
+
+studio::timeline::ActionTimeline* StudioLoader::createTimeline(const std::string& filename)
+{
+    return studio::timeline::ActionTimelineCache::createAction(filename);
+}
+
+studio::timeline::ActionTimeline* StudioLoader::createTimeline(const Data& data, const std::string& filename)
+{
+    using studio::timeline::ActionTimelineCache;
+    const std::string extension = fileExtension(filename);
+    if (extension == "gsb")
+        return ActionTimelineCache::getInstance()->createActionWithData(data, filename);
+    if (extension == "json" || extension == "ExportJson") {
+        const std::string text(reinterpret_cast<const char*>(data.getBytes()),
+                               data.getSize() > 0 ? static_cast<size_t>(data.getSize()) : 0);
+        return ActionTimelineCache::getInstance()->createActionFromContent(filename, text);
+    }
+    return nullptr;
 }
 
 Node* StudioLoader::createNodeWithVisibleSize(const std::string& filename)

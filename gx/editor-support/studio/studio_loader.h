@@ -9,6 +9,10 @@ namespace studio::schema {
 struct SceneObject;
 }
 
+namespace studio::timeline {
+class ActionTimeline;
+}
+
 namespace gx {
 
 class Data;
@@ -32,7 +36,7 @@ public:
 
     /** The shared loader, made on first use. */
     static StudioLoader* getInstance();
-    /** Deletes the shared loader, if any. */
+    /** Deletes the shared loader, if any, and the timeline cache with it. */
     static void destroyInstance();
 
     /** A loader of its own; it registers the reader names with the object factory. */
@@ -56,6 +60,13 @@ public:
     /** The tree walk from one entry of a verified buffer; null for a null entry. */
     Node* createNodeFromTree(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback);
     Node* createNodeFromTree(const studio::schema::SceneObject* tree);
+
+    /** A new copy of the file's timeline action from the timeline cache: "gsb" from the binary file, "json" or
+     *  "ExportJson" from the JSON action file; null for any other extension (compared exactly) or a bad file. */
+    static studio::timeline::ActionTimeline* createTimeline(const std::string& filename);
+    /** The same from a scene file already in memory, cached under the file name on first use; the JSON forms read
+     *  the bytes as text. */
+    static studio::timeline::ActionTimeline* createTimeline(const Data& data, const std::string& filename);
 
     /** Binds a widget event to the handler's callback of that name ("Click", "Touch" or "Event"); false when the
      *  name is empty, the handler offers none, or the type is unknown. */
