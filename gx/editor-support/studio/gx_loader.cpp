@@ -117,7 +117,7 @@ const char* stExpGxNode::getValueText(const GxLoader* loader) const
     if (text == nullptr)
         return "";
     // A string stored as "null" stands for no text; answering "" leaves the body untouched, so reads stay const.
-    if (std::strcmp(text, "null") == 0 && getType(loader) == 5)
+    if (text[0] == 'n' && std::memcmp(text, "null", 5) == 0 && getType(loader) == 5)
         return "";
     return text;
 }
@@ -147,7 +147,7 @@ void GxLoader::clear()
     gx::MemoryPool::free(m_body);
     m_body = nullptr;
     m_bodySize = m_attributeOffset = m_attributeEnd = m_nodeOffset = m_nodeEnd = m_stringOffset = m_stringEnd = 0;
-    m_objectCount = 0;
+    m_objectCount = m_textLimit = 0;
 }
 
 bool GxLoader::readGxBinBuff(const unsigned char* bytes, size_t length)
@@ -215,6 +215,9 @@ bool GxLoader::validate()
     m_attributeEnd = tableEnd(m_attributeOffset, starts, 4, m_bodySize);
     m_nodeEnd = tableEnd(m_nodeOffset, starts, 4, m_bodySize);
     m_stringEnd = tableEnd(m_stringOffset, starts, 4, m_bodySize);
+    const auto* pool = static_cast<const unsigned char*>(m_body + m_stringOffset);
+    const void* lastNul = memrchr(pool, 0, m_stringEnd - m_stringOffset);
+    m_textLimit = lastNul != nullptr ? static_cast<uint32_t>(static_cast<const unsigned char*>(lastNul) - pool) + 1 : 0;
     const size_t nodeCount = (m_nodeEnd - m_nodeOffset) / stExpGxNode::kSize;
     if (nodeCount == 0) {
         gx::log("GxLoader: the node table holds no root node");
@@ -267,24 +270,12 @@ const stExpGxNode* GxLoader::getRootNode() const
     return m_body != nullptr ? reinterpret_cast<const stExpGxNode*>(m_body + m_nodeOffset) : nullptr;
 }
 
-bool GxLoader::holdsNode(const stExpGxNode* node) const
-{
-    if (m_body == nullptr || node == nullptr)
-        return false;
-    const auto at = reinterpret_cast<uintptr_t>(node);
-    const auto begin = reinterpret_cast<uintptr_t>(m_body + m_nodeOffset);
-    const auto end = reinterpret_cast<uintptr_t>(m_body + m_nodeEnd);
-    return at >= begin && at < end && end - at >= stExpGxNode::kSize && (at - begin) % stExpGxNode::kSize == 0;
-}
-
 const char* GxLoader::poolText(uint32_t offset) const
 {
-    if (m_body == nullptr || offset >= m_stringEnd - m_stringOffset)
+    // A text that starts at or before the pool's last NUL ends inside the pool.
+    if (m_body == nullptr || offset >= m_textLimit)
         return nullptr;
-    const unsigned char* text = m_body + m_stringOffset + offset;
-    if (std::memchr(text, 0, m_stringEnd - m_stringOffset - offset) == nullptr)
-        return nullptr;
-    return reinterpret_cast<const char*>(text);
+    return reinterpret_cast<const char*>(m_body + m_stringOffset + offset);
 }
 
 uint32_t GxLoader::objectNameOffset(int index) const

@@ -65,7 +65,12 @@ public:
 
     // ---- Checked access for the node accessors.
     /** True when node is a whole record of this loader's node table. */
-    bool holdsNode(const stExpGxNode* node) const;
+    bool holdsNode(const stExpGxNode* node) const
+    {
+        const auto at = reinterpret_cast<uintptr_t>(node) - reinterpret_cast<uintptr_t>(m_body + m_nodeOffset);
+        // A loaded table holds at least one record.
+        return m_body != nullptr && at <= m_nodeEnd - m_nodeOffset - stExpGxNode::kSize && at % stExpGxNode::kSize == 0;
+    }
     /** The NUL-terminated text at offset in the string pool, or null when it leaves the pool. */
     const char* poolText(uint32_t offset) const;
     /** Name text offset of object description index (checked at read time). */
@@ -88,6 +93,8 @@ private:
     uint32_t m_stringOffset = 0;
     uint32_t m_stringEnd = 0;
     uint32_t m_objectCount = 0;
+    // Pool offsets below this start a NUL-terminated text inside the pool.
+    uint32_t m_textLimit = 0;
 };
 
 } // namespace studio
