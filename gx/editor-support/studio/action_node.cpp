@@ -4,6 +4,7 @@
 #include "gx/editor-support/studio/dictionary_helper.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/runtime/base/utils.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/node.h"
 #include "gx/ui/ui_helper.h"
 #include "gx/ui/widget.h"
@@ -20,16 +21,6 @@
 namespace studio {
 
 namespace {
-
-template <class T>
-void setRetained(T*& slot, T* value)
-{
-    if (value != nullptr)
-        value->retain();
-    if (slot != nullptr)
-        slot->release();
-    slot = value;
-}
 
 int textToInt(const char* text)
 {
@@ -69,9 +60,9 @@ ActionNode::ActionNode() = default;
 
 ActionNode::~ActionNode()
 {
-    setRetained<gx::Action>(m_action, nullptr);
-    setRetained<gx::Spawn>(m_actionSpawn, nullptr);
-    setRetained<gx::Ref>(m_object, nullptr);
+    gx::detail::releaseAndClear(m_action);
+    gx::detail::releaseAndClear(m_actionSpawn);
+    gx::detail::releaseAndClear(m_object);
 }
 
 void ActionNode::setUnitTime(float unitTime)
@@ -82,7 +73,7 @@ void ActionNode::setUnitTime(float unitTime)
 
 void ActionNode::setObject(gx::Ref* object)
 {
-    setRetained(m_object, object);
+    gx::detail::setRetained(m_object, object);
 }
 
 void ActionNode::addFrame(ActionFrame* frame)
@@ -98,29 +89,17 @@ const gx::Vector<ActionFrame*>& ActionNode::getFrames(int frameType) const
     return frameType >= 0 && frameType < kKeyframeMax ? m_frames[frameType] : none;
 }
 
-int ActionNode::getFirstFrameIndex() const
+// The smallest first index (first) or the largest last index over the non-empty lists.
+int ActionNode::frameIndexBound(bool first) const
 {
     bool found = false;
     int index = 0;
     for (const auto& frames : m_frames) {
         if (frames.empty())
             continue;
-        const int first = frames.front()->getFrameIndex();
-        index = found ? std::min(index, first) : first;
-        found = true;
-    }
-    return index;
-}
-
-int ActionNode::getLastFrameIndex() const
-{
-    bool found = false;
-    int index = 0;
-    for (const auto& frames : m_frames) {
-        if (frames.empty())
-            continue;
-        const int last = frames.back()->getFrameIndex();
-        index = found ? std::max(index, last) : last;
+        const int candidate = first ? frames.front()->getFrameIndex() : frames.back()->getFrameIndex();
+        if (!found || (first ? candidate < index : candidate > index))
+            index = candidate;
         found = true;
     }
     return index;
@@ -276,8 +255,8 @@ gx::Spawn* ActionNode::refreshActionProperty()
             if (gx::Sequence* sequence = gx::Sequence::create(actions))
                 sequences.pushBack(sequence);
     }
-    setRetained<gx::Action>(m_action, nullptr);
-    setRetained<gx::Spawn>(m_actionSpawn, sequences.empty() ? nullptr : gx::Spawn::create(sequences));
+    gx::detail::releaseAndClear(m_action);
+    gx::detail::setRetained<gx::Spawn>(m_actionSpawn, sequences.empty() ? nullptr : gx::Spawn::create(sequences));
     return m_actionSpawn;
 }
 
@@ -331,7 +310,7 @@ void ActionNode::playAction()
         return;
     gx::Vector<gx::FiniteTimeAction*> one;
     one.pushBack(m_actionSpawn);
-    setRetained<gx::Action>(m_action, gx::Sequence::create(one));
+    gx::detail::setRetained<gx::Action>(m_action, gx::Sequence::create(one));
     runAction();
 }
 

@@ -41,8 +41,8 @@ public:
     /** The frames of a kind, in the order read. */
     const gx::Vector<ActionFrame*>& getFrames(int frameType) const;
     /** The smallest first index and the largest last index over the non-empty lists; 0 when all are empty. */
-    int getFirstFrameIndex() const;
-    int getLastFrameIndex() const;
+    int getFirstFrameIndex() const { return frameIndexBound(true); }
+    int getLastFrameIndex() const { return frameIndexBound(false); }
 
     /** Applies every list's state at time; true when some list lay between or on its frames. */
     virtual bool updateActionToTimeLine(float time);
@@ -67,6 +67,7 @@ public:
     virtual void easingToFrame(float duration, float progress, ActionFrame* srcFrame, ActionFrame* destFrame);
 
 private:
+    int frameIndexBound(bool first) const;
     float durationBetween(const ActionFrame* from, const ActionFrame* to) const;
 
     float m_unitTime = 0.1f;

@@ -4,7 +4,9 @@
 #include "gx/editor-support/studio/action_node.h"
 #include "gx/editor-support/studio/dictionary_helper.h"
 #include "gx/editor-support/studio/gx_loader.h"
+#include "gx/runtime/base/ref_guard.h"
 #include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/runtime/director.h"
 
@@ -24,27 +26,6 @@ float validUnitTime(float unitTime)
     return std::isfinite(unitTime) && unitTime > 0.0f ? unitTime : 0.0f;
 }
 
-// Keeps an object alive while a callback it runs may release the last reference elsewhere.
-class KeepAlive
-{
-public:
-    explicit KeepAlive(gx::Ref* ref) : m_ref(ref)
-    {
-        if (m_ref != nullptr)
-            m_ref->retain();
-    }
-    ~KeepAlive()
-    {
-        if (m_ref != nullptr)
-            m_ref->release();
-    }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    gx::Ref* m_ref;
-};
-
 } // namespace
 
 ActionObject::ActionObject() : m_scheduler(gx::Director::getInstance()->getScheduler())
@@ -59,8 +40,7 @@ ActionObject::~ActionObject()
         m_scheduler->unscheduleAllForTarget(this);
         m_scheduler->release();
     }
-    if (m_callback != nullptr)
-        m_callback->release();
+    gx::detail::releaseAndClear(m_callback);
 }
 
 void ActionObject::setName(const char* name)
@@ -163,11 +143,7 @@ void ActionObject::play()
 void ActionObject::play(gx::CallFunc* func)
 {
     play();
-    if (func != nullptr)
-        func->retain();
-    if (m_callback != nullptr)
-        m_callback->release();
-    m_callback = func;
+    gx::detail::setRetained(m_callback, func);
 }
 
 void ActionObject::pause()
@@ -200,10 +176,10 @@ void ActionObject::simulationActionUpdate(float)
         if (!node->isActionDoneOnce())
             return;
     // The callback may stop, replay or release this action, or replace the callback itself.
-    KeepAlive self(this);
+    gx::RefGuard self(this);
     const unsigned stops = m_stops;
     if (m_callback != nullptr) {
-        KeepAlive callback(m_callback);
+        gx::RefGuard callback(m_callback);
         m_callback->execute();
     }
     // A callback that stopped or restarted the action has settled what comes next.
