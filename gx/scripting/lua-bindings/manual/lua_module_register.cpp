@@ -7,12 +7,15 @@
 #include "gx/scripting/lua-bindings/auto/lua_gxsound_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_video_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_webview_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_downloader.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_audioengine_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_deprecated.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_experimental_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_extension_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_sinew_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
 #include "gx/scripting/lua-bindings/manual/lua_opengl_manual.h"
@@ -68,9 +71,9 @@ const std::vector<LuaRegistration>& uiGroup()
     static const std::vector<LuaRegistration> rows = {
         {"register_ui_bindings", register_ui_bindings},
         {"register_ui_manual_extensions", nullptr},
-        {"register_video_bindings", nullptr},
+        {"register_video_bindings", register_video_bindings},
         {"register_videoplayer_manual", nullptr},
-        {"register_webview_bindings", nullptr},
+        {"register_webview_bindings", register_webview_bindings},
         {"register_webview_manual", nullptr},
         {"register_eventlistenerfocus_manual", nullptr},
         {"register_richtext_manual", nullptr},
@@ -91,7 +94,7 @@ const std::vector<LuaRegistration>& sinewGroup()
 {
     static const std::vector<LuaRegistration> rows = {
         {"register_sinew_bindings", register_sinew_bindings},
-        {"register_sinew_manual", nullptr},
+        {"register_sinew_manual", register_sinew_manual},
     };
     return rows;
 }
@@ -100,7 +103,7 @@ const std::vector<LuaRegistration>& audioengineGroup()
 {
     static const std::vector<LuaRegistration> rows = {
         {"register_audioengine_bindings", register_audioengine_bindings},
-        // gxexp.AudioProfile's variables.
+        // gxexp.AudioEngine:setFinishCallback and gxexp.AudioProfile's variables.
         {"register_audioengine_manual", register_audioengine_manual},
     };
     return rows;
