@@ -1,0 +1,69 @@
+#pragma once
+// gx::test::ExtensionTouchTest: the 480 × 320 touch scene with the device density at 160 dots per inch (a finger
+// must travel 7 points to start a drag), several fingers, and frames stepped by the test.
+
+#include "gx/platform/linux/stand_in_control.h"
+#include "gx/runtime/base/scheduler.h"
+#include "tests/support/touch_scene_test.h"
+
+#include <cstdint>
+
+namespace gx::test {
+
+class ExtensionTouchTest : public TouchSceneTest
+{
+protected:
+    ExtensionTouchTest() : TouchSceneTest("behind") {}
+
+    void SetUp() override
+    {
+        TouchSceneTest::SetUp();
+        if (IsSkipped())
+            return;
+        // An unspecified idiom at scale 1 gives 160 dots per inch.
+        StandInControl::setInterfaceIdiom(-1);
+        StandInControl::forgetDPI();
+    }
+
+    void TearDown() override
+    {
+        StandInControl::resetDevice();
+        StandInControl::forgetDPI();
+        TouchSceneTest::TearDown();
+    }
+
+    /** One phase of a finger (by its id) at a GL point of the window. */
+    void finger(EventTouch::EventCode phase, intptr_t id, const Vec2& glPoint)
+    {
+        const Vec2 ui = m_director->convertToUI(glPoint);
+        GLView* view = m_director->getOpenGLView();
+        switch (phase) {
+        case EventTouch::EventCode::BEGAN:
+            view->handleTouchesBegin(1, &id, &ui.x, &ui.y);
+            break;
+        case EventTouch::EventCode::MOVED:
+            view->handleTouchesMove(1, &id, &ui.x, &ui.y);
+            break;
+        case EventTouch::EventCode::ENDED:
+            view->handleTouchesEnd(1, &id, &ui.x, &ui.y);
+            break;
+        case EventTouch::EventCode::CANCELLED:
+            view->handleTouchesCancel(1, &id, &ui.x, &ui.y);
+            break;
+        }
+    }
+
+    void down(const Vec2& p, intptr_t id = 1) { finger(EventTouch::EventCode::BEGAN, id, p); }
+    void move(const Vec2& p, intptr_t id = 1) { finger(EventTouch::EventCode::MOVED, id, p); }
+    void up(const Vec2& p, intptr_t id = 1) { finger(EventTouch::EventCode::ENDED, id, p); }
+    void cancel(const Vec2& p, intptr_t id = 1) { finger(EventTouch::EventCode::CANCELLED, id, p); }
+
+    /** Runs the scheduler (timers and actions) for frames of 1/60 s. */
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_director->getScheduler()->update(1.0f / 60.0f);
+    }
+};
+
+} // namespace gx::test
