@@ -32,6 +32,7 @@ protected:
         TouchSceneTest::TearDown();
     }
 
+public:
     /** One phase of a finger (by its id) at a GL point of the window. */
     void finger(EventTouch::EventCode phase, intptr_t id, const Vec2& glPoint)
     {
@@ -58,6 +59,7 @@ protected:
     void up(const Vec2& p, intptr_t id = 1) { finger(EventTouch::EventCode::ENDED, id, p); }
     void cancel(const Vec2& p, intptr_t id = 1) { finger(EventTouch::EventCode::CANCELLED, id, p); }
 
+protected:
     /** Runs the scheduler (timers and actions) for frames of 1/60 s. */
     void frames(int count)
     {
