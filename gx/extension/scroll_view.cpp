@@ -12,6 +12,7 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/ref_guard.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
 
@@ -313,6 +314,7 @@ void ScrollView::relocateContainer(bool animated)
 
 void ScrollView::deaccelerateScrolling(float /*dt*/)
 {
+    RefGuard guard(this);
     if (m_dragging) {
         unschedule(GX_SCHEDULE_SELECTOR(ScrollView::deaccelerateScrolling));
         return;
@@ -447,10 +449,23 @@ void ScrollView::setTouchEnabled(bool enabled)
         if (!listener)
             return;
         listener->setSwallowTouches(true);
-        listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
-        listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
-        listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-        listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
+        // Each callback holds the view: a delegate may remove it from the scene, dropping its last reference.
+        listener->onTouchBegan = [this](Touch* touch, Event* event) {
+            RefGuard guard(this);
+            return onTouchBegan(touch, event);
+        };
+        listener->onTouchMoved = [this](Touch* touch, Event* event) {
+            RefGuard guard(this);
+            onTouchMoved(touch, event);
+        };
+        listener->onTouchEnded = [this](Touch* touch, Event* event) {
+            RefGuard guard(this);
+            onTouchEnded(touch, event);
+        };
+        listener->onTouchCancelled = [this](Touch* touch, Event* event) {
+            RefGuard guard(this);
+            onTouchCancelled(touch, event);
+        };
         m_eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
         listener->retain();
         m_touchListener = listener;

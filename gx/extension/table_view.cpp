@@ -2,6 +2,7 @@
 
 #include "gx/events/touch.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/ref_guard.h"
 
 #include <algorithm>
 #include <new>
@@ -469,10 +470,9 @@ void TableView::onTouchEnded(Touch* touch, Event* event)
         if (box.containsPoint(touch->getLocation()) && m_tableViewDelegate) {
             // Held across both calls: the delegate may end the touch's cell meanwhile.
             TableViewCell* cell = m_touchedCell;
-            cell->retain();
+            RefGuard guard(cell);
             m_tableViewDelegate->cellUnhighlighted(this, cell);
             m_tableViewDelegate->cellTouched(this, cell);
-            cell->release();
         }
         setTouchedCell(nullptr);
     }

@@ -42,7 +42,12 @@ struct Source : TableViewDataSource
 
 struct Delegate : TableViewDelegate
 {
-    void cellTouched(TableView*, TableViewCell* cell) override { add("touched", cell); }
+    void scrollViewDidScroll(ScrollView*) override { removeIf("scrolled"); }
+    void cellTouched(TableView*, TableViewCell* cell) override
+    {
+        add("touched", cell);
+        removeIf("touched");
+    }
     void cellHighlighted(TableView*, TableViewCell* cell) override { add("highlighted", cell); }
     void cellUnhighlighted(TableView*, TableViewCell* cell) override { add("unhighlighted", cell); }
     void cellWillRecycle(TableView*, TableViewCell* cell) override { recycled.push_back(cell->getIdx()); }
@@ -50,8 +55,18 @@ struct Delegate : TableViewDelegate
     {
         log.push_back(std::string(what) + " " + std::to_string(cell->getIdx()));
     }
+    // Takes the table out of the scene (its last reference) at the first call of that name.
+    void removeIf(const char* what)
+    {
+        if (removeOn != what)
+            return;
+        removeOn.clear();
+        table->removeFromParent();
+    }
     std::vector<std::string> log;
     std::vector<int64_t> recycled;
+    std::string removeOn;
+    TableView* table = nullptr;
 };
 
 std::vector<int64_t> range(int64_t first, int64_t last)
@@ -311,6 +326,37 @@ TEST_F(TableViewTest, TouchesReachTheDelegateAsTapsDragsAndPinches)
         EXPECT_EQ(c.log, m_delegate.log);
         frames(120);
         m_table->setContentOffset(Vec2(0.0f, -4800.0f));
+    }
+}
+
+TEST_F(TableViewTest, DelegatesMayRemoveTheTableFromInsideTheirCalls)
+{
+    const Vec2 p(200.0f, 230.0f);
+    const struct
+    {
+        const char* removeOn;
+        bool armAfterRelease;
+    } cases[] = {{"touched", false}, {"scrolled", false}, {"scrolled", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.removeOn << (c.armAfterRelease ? " in the momentum" : ""));
+        m_table->removeFromParent();
+        m_table = makeTable();
+        m_delegate.table = m_table;
+        // The frame empties the autorelease pool: the scene holds the only reference.
+        m_screen.drawFrame();
+        m_delegate.removeOn = c.armAfterRelease ? "" : c.removeOn;
+        const bool drag = std::string(c.removeOn) == "scrolled";
+        down(p);
+        if (drag) {
+            move(p + Vec2(0.0f, 10.0f));
+            move(p + Vec2(0.0f, 20.0f));
+        }
+        up(drag ? p + Vec2(0.0f, 20.0f) : p);
+        if (c.armAfterRelease)
+            m_delegate.removeOn = c.removeOn;
+        frames(30);
+        EXPECT_TRUE(m_delegate.removeOn.empty());
+        m_table = makeTable();
     }
 }
 
