@@ -3,6 +3,7 @@
 // from the screen, and the container's lifetime.
 #include "gx/extension/scroll_view.h"
 
+#include "gx/actions/property_actions.h"
 #include "gx/renderer/gl.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/scene/layer_color.h"
@@ -305,6 +306,22 @@ TEST_F(ExtensionScrollViewTest, ContainerOutlivesItsRemovalAndIsReplaced)
     EXPECT_FALSE(next->isIgnoreAnchorPointForPosition());
     frames(12);
     m_screen.drawFrame();
+}
+
+TEST_F(ExtensionScrollViewTest, PauseStopsTheContainerAndItsChildren)
+{
+    Node* child = Node::create();
+    m_view->addChild(child);
+    child->runAction(MoveBy::create(1.0f, Vec2(60.0f, 0.0f)));
+    m_view->getContainer()->runAction(MoveBy::create(1.0f, Vec2(0.0f, -60.0f)));
+    m_view->pause(nullptr);
+    frames(30);
+    EXPECT_FLOAT_EQ(0.0f, child->getPositionX());
+    EXPECT_FLOAT_EQ(0.0f, containerY());
+    m_view->resume(nullptr);
+    frames(30);
+    EXPECT_NEAR(30.0f, child->getPositionX(), 1.0f);
+    EXPECT_NEAR(-30.0f, containerY(), 1.0f);
 }
 
 // Probes along the diagonal and beside it; each letter is the colour read: R red, B blue, G green, . clear.

@@ -146,6 +146,19 @@ TEST_F(TableViewTest, FirstDisplayAsksOnlyForTheCellsInSight)
     EXPECT_FLOAT_EQ(4950.0f, m_table->cellAtIndex(0)->getPositionY());
     EXPECT_FLOAT_EQ(4800.0f, m_table->cellAtIndex(3)->getPositionY());
     EXPECT_EQ(nullptr, m_table->cellAtIndex(4));
+
+    // Horizontal: cells of 80 along x from the left edge; the right edge of the view falls on cells 3 and 4.
+    Source wide;
+    wide.cellSize = Size(80.0f, 200.0f);
+    TableView* row = TableView::create(&wide, Size(320.0f, 200.0f));
+    row->setDirection(ScrollView::Direction::HORIZONTAL);
+    wide.asked.clear();
+    row->reloadData();
+    EXPECT_EQ(range(0, 3), wide.asked);
+    EXPECT_FLOAT_EQ(8000.0f, row->getContentSize().width);
+    EXPECT_FLOAT_EQ(0.0f, row->getContentOffset().x);
+    EXPECT_FLOAT_EQ(160.0f, row->cellAtIndex(2)->getPositionX());
+    EXPECT_FLOAT_EQ(0.0f, row->cellAtIndex(2)->getPositionY());
 }
 
 TEST_F(TableViewTest, ScrollingOneCellRecyclesOneAndAsksForOne)
