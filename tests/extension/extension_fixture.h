@@ -34,30 +34,10 @@ protected:
 
 public:
     /** One phase of a finger (by its id) at a GL point of the window. */
-    void finger(EventTouch::EventCode phase, intptr_t id, const Vec2& glPoint)
-    {
-        const Vec2 ui = m_director->convertToUI(glPoint);
-        GLView* view = m_director->getOpenGLView();
-        switch (phase) {
-        case EventTouch::EventCode::BEGAN:
-            view->handleTouchesBegin(1, &id, &ui.x, &ui.y);
-            break;
-        case EventTouch::EventCode::MOVED:
-            view->handleTouchesMove(1, &id, &ui.x, &ui.y);
-            break;
-        case EventTouch::EventCode::ENDED:
-            view->handleTouchesEnd(1, &id, &ui.x, &ui.y);
-            break;
-        case EventTouch::EventCode::CANCELLED:
-            view->handleTouchesCancel(1, &id, &ui.x, &ui.y);
-            break;
-        }
-    }
-
-    void down(const Vec2& p, intptr_t id = 1) { finger(EventTouch::EventCode::BEGAN, id, p); }
-    void move(const Vec2& p, intptr_t id = 1) { finger(EventTouch::EventCode::MOVED, id, p); }
-    void up(const Vec2& p, intptr_t id = 1) { finger(EventTouch::EventCode::ENDED, id, p); }
-    void cancel(const Vec2& p, intptr_t id = 1) { finger(EventTouch::EventCode::CANCELLED, id, p); }
+    void down(const Vec2& p, intptr_t id = 1) { sendTouch(EventTouch::EventCode::BEGAN, p, id); }
+    void move(const Vec2& p, intptr_t id = 1) { sendTouch(EventTouch::EventCode::MOVED, p, id); }
+    void up(const Vec2& p, intptr_t id = 1) { sendTouch(EventTouch::EventCode::ENDED, p, id); }
+    void cancel(const Vec2& p, intptr_t id = 1) { sendTouch(EventTouch::EventCode::CANCELLED, p, id); }
 
 protected:
     /** Runs the scheduler (timers and actions) for frames of 1/60 s. */
