@@ -2,6 +2,7 @@
 
 #include "gx/events/touch.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/base/ref_guard.h"
 
 #include <algorithm>
@@ -78,7 +79,36 @@ int64_t TableView::cellCount()
     // No data source (a table made by scripts' new) has no cells, and a negative count is none.
     if (!m_dataSource)
         return 0;
-    return std::max<int64_t>(m_dataSource->numberOfCellsInTableView(this), 0);
+    const int64_t count = m_dataSource->numberOfCellsInTableView(this);
+    if (count >= 0)
+        return count;
+    if (!m_loggedNegativeCount) {
+        m_loggedNegativeCount = true;
+        log("TableView: the data source counts %lld cells; the table shows none", static_cast<long long>(count));
+    }
+    return 0;
+}
+
+TableViewCell* TableView::askForCell(int64_t idx)
+{
+    TableViewCell* cell = m_dataSource->tableCellAtIndex(this, idx);
+    if (!cell) {
+        if (!m_loggedNullCell) {
+            m_loggedNullCell = true;
+            log("TableView: the data source gave no cell for index %lld; nothing is placed there",
+                static_cast<long long>(idx));
+        }
+        return nullptr;
+    }
+    // A cell handed back without dequeueCell may still wait in the free list, or stand at another index.
+    const auto freed = std::find(m_cellsFreed.begin(), m_cellsFreed.end(), cell);
+    if (freed != m_cellsFreed.end()) {
+        m_cellsFreed.erase(freed);
+        cell->autorelease();
+    } else if (std::find(m_cellsUsed.begin(), m_cellsUsed.end(), cell) != m_cellsUsed.end()) {
+        m_indices.erase(cell->getIdx());
+    }
+    return cell;
 }
 
 float TableView::cellPosition(int64_t index) const
@@ -260,17 +290,9 @@ void TableView::updateCellAtIndex(int64_t idx)
         return;
     if (TableViewCell* old = cellAtIndex(idx))
         moveCellOutOfSight(old);
-    TableViewCell* cell = m_dataSource->tableCellAtIndex(this, idx);
+    TableViewCell* cell = askForCell(idx);
     if (!cell)
         return;
-    // A cell handed back without dequeueCell may still wait in the free list, or stand at another index.
-    const auto freed = std::find(m_cellsFreed.begin(), m_cellsFreed.end(), cell);
-    if (freed != m_cellsFreed.end()) {
-        m_cellsFreed.erase(freed);
-        cell->autorelease();
-    } else if (std::find(m_cellsUsed.begin(), m_cellsUsed.end(), cell) != m_cellsUsed.end()) {
-        m_indices.erase(cell->getIdx());
-    }
     setIndexForCell(idx, cell);
     addCellIfNecessary(cell);
 }
@@ -291,12 +313,7 @@ void TableView::insertCellAtIndex(int64_t idx)
     // The shifted cells answer to their new indices only.
     if (shifted)
         rebuildIndices();
-    if (TableViewCell* cell = m_dataSource->tableCellAtIndex(this, idx)) {
-        const auto freed = std::find(m_cellsFreed.begin(), m_cellsFreed.end(), cell);
-        if (freed != m_cellsFreed.end()) {
-            m_cellsFreed.erase(freed);
-            cell->autorelease();
-        }
+    if (TableViewCell* cell = askForCell(idx)) {
         setIndexForCell(idx, cell);
         addCellIfNecessary(cell);
     }

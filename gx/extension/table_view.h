@@ -133,6 +133,11 @@ private:
     void rebuildIndices();
     void setTouchedCell(TableViewCell* cell);
     void unhighlightTouchedCell();
+    TableViewCell* askForCell(int64_t idx);
+
+    // A data source's fault is logged once per table, not once a frame.
+    bool m_loggedNegativeCount = false;
+    bool m_loggedNullCell = false;
 };
 
 } // namespace gx::extension

@@ -3,6 +3,7 @@
 #include "gx/extension/table_view.h"
 
 #include "tests/extension/extension_fixture.h"
+#include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -233,13 +234,17 @@ TEST_F(TableViewTest, BadSourcesAndIndicesAreIgnored)
         bool nullCells;
         float contentHeight;
         bool noCells;
+        const char* logged;
     } cases[] = {
-        {"negative count", -5, Size(320.0f, 50.0f), false, 0.0f, true},
-        {"null cells", 100, Size(320.0f, 50.0f), true, 5000.0f, true},
-        {"zero-size cells", 10, Size(0.0f, 0.0f), false, 0.0f, false},
+        {"negative count", -5, Size(320.0f, 50.0f), false, 0.0f, true,
+         "TableView: the data source counts -5 cells; the table shows none"},
+        {"null cells", 100, Size(320.0f, 50.0f), true, 5000.0f, true,
+         "TableView: the data source gave no cell for index 96; nothing is placed there"},
+        {"zero-size cells", 10, Size(0.0f, 0.0f), false, 0.0f, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        test::LogCapture capture;
         m_source.count = c.count;
         m_source.cellSize = c.cellSize;
         m_source.nullCells = c.nullCells;
@@ -250,6 +255,14 @@ TEST_F(TableViewTest, BadSourcesAndIndicesAreIgnored)
         m_table->setContentOffset(Vec2(0.0f, -100.0f));
         m_table->updateCellAtIndex(0);
         EXPECT_TRUE(unique(shown()));
+        // Once for the table, however often the data source repeats itself.
+        const std::string text = capture.text();
+        if (*c.logged) {
+            EXPECT_NE(std::string::npos, text.find(c.logged)) << text;
+            EXPECT_EQ(text.find("TableView:"), text.rfind("TableView:")) << text;
+        } else {
+            EXPECT_EQ(std::string::npos, text.find("TableView:")) << text;
+        }
     }
 
     // Made without a data source (as scripts' new does), a table has no cells.
