@@ -150,9 +150,10 @@ public:
     /** Uninitialised; prefer create(). */
     ScrollView();
 
-protected:
     /** Clamps the container back into its offset limits along the movable axes; animated takes 0.15 s. */
     void relocateContainer(bool animated);
+
+protected:
     /** One frame of momentum after a fling. */
     void deaccelerateScrolling(float dt);
     /** Reports each frame of an offset animation. */
