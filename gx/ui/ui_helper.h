@@ -45,4 +45,15 @@ public:
     static Rect convertBoundingBoxToScreen(Node* node);
 };
 
+enum class FontNameKind
+{
+    SYSTEM,
+    TRUE_TYPE,
+    BITMAP,
+};
+
+/** How a widget reads a font name: an existing file is a font file (a bitmap font when its lower-case form holds
+ *  ".fnt"), any other name a system font. A directory is no font file (logged). */
+FontNameKind fontNameKind(const std::string& name);
+
 } // namespace gx::ui
