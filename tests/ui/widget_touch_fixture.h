@@ -3,8 +3,10 @@
 // that are tapped and dragged by the device's touches.
 
 #include "gx/files/file_utils.h"
+#include "gx/renderer/renderer.h"
 #include "gx/scene/node.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/touch_scene_test.h"
 
 #include <string>
@@ -54,6 +56,15 @@ protected:
     {
         sendTouch(EventTouch::EventCode::BEGAN, point);
         sendTouch(EventTouch::EventCode::ENDED, point);
+    }
+
+    /** Draws the running scene once more into the buffer that readPixel reads. */
+    void renderScene()
+    {
+        m_screen.drawFrame();
+        Renderer* renderer = m_screen.renderer();
+        renderer->clear();
+        m_scene->render(renderer, Mat4::IDENTITY, nullptr);
     }
 
     TempDir m_dir;
