@@ -529,13 +529,9 @@ void Button::setTitleFontSize(float size)
     case Label::LabelType::SYSTEM_FONT:
         title->setSystemFontSize(size);
         break;
-    case Label::LabelType::TRUE_TYPE: {
-        TTFConfig config = title->getTTFConfig();
-        config.fontSize = size;
-        config.requestedFontSize = size;
-        title->setTTFConfig(config);
+    case Label::LabelType::TRUE_TYPE:
+        setTrueTypeFont(title, nullptr, size);
         break;
-    }
     case Label::LabelType::BITMAP_FONT:
         // A bitmap font has the one size it was drawn at.
         return;
@@ -570,16 +566,9 @@ void Button::applyTitleFont(const std::string& fontName, const float* size)
         // A bitmap font has the one size it was drawn at.
         title->setBMFontFilePath(fontName, Vec2::ZERO, 0);
         break;
-    case FontNameKind::TRUE_TYPE: {
-        TTFConfig config = title->getTTFConfig();
-        config.fontFilePath = fontName;
-        if (size) {
-            config.fontSize = *size;
-            config.requestedFontSize = *size;
-        }
-        title->setTTFConfig(config);
+    case FontNameKind::TRUE_TYPE:
+        setTrueTypeFont(title, &fontName, size ? *size : title->getTTFConfig().requestedFontSize);
         break;
-    }
     case FontNameKind::SYSTEM:
         title->setSystemFontName(fontName);
         if (size)

@@ -64,13 +64,7 @@ void RadioButton::linkGroup(RadioButtonGroup* group)
 
 void RadioButton::releaseUpEvent()
 {
-    // The touch-ended and click callbacks may drop the last reference to the button.
-    RefGuard keep(this);
-    AbstractCheckButton::releaseUpEvent();
-    if (m_isSelected)
-        return;
-    setSelected(true);
-    dispatchSelectChangedEvent(true);
+    releaseUpEventSelecting();
 }
 
 void RadioButton::dispatchSelectChangedEvent(bool selected)

@@ -134,14 +134,10 @@ void TabHeader::setTitleFontSize(float size)
     m_tabLabelFontSize = size;
     if (!m_tabLabelRender)
         return;
-    if (m_fontType == FontType::TTF) {
-        TTFConfig config = m_tabLabelRender->getTTFConfig();
-        config.fontSize = size;
-        config.requestedFontSize = size;
-        m_tabLabelRender->setTTFConfig(config);
-    } else if (m_fontType == FontType::SYSTEM) {
+    if (m_fontType == FontType::TTF)
+        setTrueTypeFont(m_tabLabelRender, nullptr, size);
+    else if (m_fontType == FontType::SYSTEM)
         m_tabLabelRender->setSystemFontSize(size);
-    }
     if (m_fontType != FontType::BMF)
         refitToCustomSize();
 }
@@ -155,19 +151,12 @@ void TabHeader::setTitleFontName(const std::string& fontName)
         m_tabLabelRender->setBMFontFilePath(fontName, Vec2::ZERO, 0);
         m_fontType = FontType::BMF;
         break;
-    case FontNameKind::TRUE_TYPE: {
-        TTFConfig config = m_tabLabelRender->getTTFConfig();
-        config.fontFilePath = fontName;
-        config.fontSize = m_tabLabelFontSize;
-        config.requestedFontSize = m_tabLabelFontSize;
-        m_tabLabelRender->setTTFConfig(config);
+    case FontNameKind::TRUE_TYPE:
+        setTrueTypeFont(m_tabLabelRender, &fontName, m_tabLabelFontSize);
         m_fontType = FontType::TTF;
         break;
-    }
     case FontNameKind::SYSTEM:
-        m_tabLabelRender->setSystemFontName(fontName);
-        if (m_fontType == FontType::TTF)
-            m_tabLabelRender->requestSystemFontRefresh();
+        setSystemFont(m_tabLabelRender, fontName, m_fontType == FontType::TTF);
         m_tabLabelRender->setSystemFontSize(m_tabLabelFontSize);
         m_fontType = FontType::SYSTEM;
         break;
@@ -197,13 +186,7 @@ int TabHeader::getIndexInTabControl() const
 
 void TabHeader::releaseUpEvent()
 {
-    // The touch-ended and click callbacks may drop the last reference to the header.
-    RefGuard keep(this);
-    AbstractCheckButton::releaseUpEvent();
-    if (m_isSelected)
-        return;
-    setSelected(true);
-    dispatchSelectChangedEvent(true);
+    releaseUpEventSelecting();
 }
 
 void TabHeader::dispatchSelectChangedEvent(bool selected)

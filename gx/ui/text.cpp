@@ -89,10 +89,7 @@ void Text::setFontSize(float size)
 {
     if (m_labelRenderer) {
         if (m_type == Type::TTF) {
-            TTFConfig config = m_labelRenderer->getTTFConfig();
-            config.fontSize = size;
-            config.requestedFontSize = size;
-            m_labelRenderer->setTTFConfig(config);
+            setTrueTypeFont(m_labelRenderer, nullptr, size);
         } else {
             m_labelRenderer->setSystemFontSize(size);
         }
@@ -106,16 +103,10 @@ void Text::setFontName(const std::string& name)
     if (m_labelRenderer) {
         // Any existing file is taken as a TrueType font, whatever its extension.
         if (fontNameKind(name) != FontNameKind::SYSTEM) {
-            TTFConfig config = m_labelRenderer->getTTFConfig();
-            config.fontFilePath = name;
-            config.fontSize = m_fontSize;
-            config.requestedFontSize = m_fontSize;
-            m_labelRenderer->setTTFConfig(config);
+            setTrueTypeFont(m_labelRenderer, &name, m_fontSize);
             m_type = Type::TTF;
         } else {
-            m_labelRenderer->setSystemFontName(name);
-            if (m_type == Type::TTF)
-                m_labelRenderer->requestSystemFontRefresh();
+            setSystemFont(m_labelRenderer, name, m_type == Type::TTF);
             m_type = Type::SYSTEM;
         }
     }
@@ -127,11 +118,7 @@ void Text::setFontNameAndSize(const std::string& name, float size)
 {
     if (m_labelRenderer && fontNameKind(name) != FontNameKind::SYSTEM) {
         // Path and size in one configuration, so the label is rebuilt once.
-        TTFConfig config = m_labelRenderer->getTTFConfig();
-        config.fontFilePath = name;
-        config.fontSize = size;
-        config.requestedFontSize = size;
-        m_labelRenderer->setTTFConfig(config);
+        setTrueTypeFont(m_labelRenderer, &name, size);
         m_type = Type::TTF;
         m_fontName = name;
         m_fontSize = size;
@@ -139,9 +126,7 @@ void Text::setFontNameAndSize(const std::string& name, float size)
         return;
     }
     if (m_labelRenderer) {
-        m_labelRenderer->setSystemFontName(name);
-        if (m_type == Type::TTF)
-            m_labelRenderer->requestSystemFontRefresh();
+        setSystemFont(m_labelRenderer, name, m_type == Type::TTF);
         m_type = Type::SYSTEM;
     }
     m_fontName = name;

@@ -5,6 +5,7 @@
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/string_utils.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/label.h"
 #include "gx/ui/layout_component.h"
 #include "gx/ui/widget.h"
 
@@ -148,6 +149,23 @@ FontNameKind fontNameKind(const std::string& name)
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower.find(".fnt") != std::string::npos ? FontNameKind::BITMAP : FontNameKind::TRUE_TYPE;
+}
+
+void setTrueTypeFont(Label* label, const std::string* fontFile, float size)
+{
+    TTFConfig config = label->getTTFConfig();
+    if (fontFile)
+        config.fontFilePath = *fontFile;
+    config.fontSize = size;
+    config.requestedFontSize = size;
+    label->setTTFConfig(config);
+}
+
+void setSystemFont(Label* label, const std::string& fontName, bool wasTrueType)
+{
+    label->setSystemFontName(fontName);
+    if (wasTrueType)
+        label->requestSystemFontRefresh();
 }
 
 } // namespace gx::ui
