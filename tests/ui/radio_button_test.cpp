@@ -180,17 +180,15 @@ TEST_F(RadioButtonTest, ButtonsAndGroupsOutliveEachOther)
     EXPECT_EQ(groupClone->getRadioButtonByIndex(1), other);
     groupClone->release();
 
-    // A button that goes before its group leaves no stale entry behind.
+    // A linked button that goes before its group leaves no stale entry for the group's end to clear.
     RadioButtonGroup* second = makeGroup();
-    auto* stray = dynamic_cast<RadioButton*>(member->clone());
     second->addRadioButton(member);
     auto* strayClone = dynamic_cast<RadioButton*>(member->clone());
     EXPECT_EQ(strayClone->getGroup(), second);
-    strayClone->retain();
-    strayClone->release();
-    m_screen.drawFrame();
+    m_screen.drawFrame(); // frees the unheld clone
     second->removeFromParent();
-    EXPECT_EQ(stray->getGroup(), nullptr);
+    m_screen.drawFrame();
+    EXPECT_EQ(member->getGroup(), nullptr);
 }
 
 TEST_F(RadioButtonTest, DestroyedInsideItsOwnCallbacks)
