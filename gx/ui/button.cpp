@@ -1,7 +1,6 @@
 #include "gx/ui/button.h"
 
 #include "gx/actions/property_actions.h"
-#include "gx/files/file_utils.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/ref_guard.h"
 #include "gx/scene/label.h"
@@ -9,7 +8,6 @@
 #include "gx/ui/ui_helper.h"
 
 #include <algorithm>
-#include <cctype>
 #include <new>
 #include <utility>
 
@@ -23,14 +21,6 @@ constexpr int kRendererZOrder = -2;
 constexpr int kTitleZOrder = -1;
 constexpr int kRendererTag = -1;
 constexpr float kFirstTitleFontSize = 12.0f;
-
-bool namesBitmapFont(const std::string& name)
-{
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find(".fnt") != std::string::npos;
-}
 
 void zoom(Node* node, float scale)
 {
@@ -539,13 +529,9 @@ void Button::setTitleFontSize(float size)
     case Label::LabelType::SYSTEM_FONT:
         title->setSystemFontSize(size);
         break;
-    case Label::LabelType::TRUE_TYPE: {
-        TTFConfig config = title->getTTFConfig();
-        config.fontSize = size;
-        config.requestedFontSize = size;
-        title->setTTFConfig(config);
+    case Label::LabelType::TRUE_TYPE:
+        setTrueTypeFont(title, nullptr, size);
         break;
-    }
     case Label::LabelType::BITMAP_FONT:
         // A bitmap font has the one size it was drawn at.
         return;
@@ -575,23 +561,19 @@ void Button::applyTitleFont(const std::string& fontName, const float* size)
     Label* title = ensureTitle();
     if (!title)
         return;
-    if (FileUtils::getInstance()->isFileExist(fontName)) {
-        if (namesBitmapFont(fontName)) {
-            // A bitmap font has the one size it was drawn at.
-            title->setBMFontFilePath(fontName, Vec2::ZERO, 0);
-        } else {
-            TTFConfig config = title->getTTFConfig();
-            config.fontFilePath = fontName;
-            if (size) {
-                config.fontSize = *size;
-                config.requestedFontSize = *size;
-            }
-            title->setTTFConfig(config);
-        }
-    } else {
+    switch (fontNameKind(fontName)) {
+    case FontNameKind::BITMAP:
+        // A bitmap font has the one size it was drawn at.
+        title->setBMFontFilePath(fontName, Vec2::ZERO, 0);
+        break;
+    case FontNameKind::TRUE_TYPE:
+        setTrueTypeFont(title, &fontName, size ? *size : title->getTTFConfig().requestedFontSize);
+        break;
+    case FontNameKind::SYSTEM:
         title->setSystemFontName(fontName);
         if (size)
             setTitleFontSize(*size);
+        break;
     }
     m_fontName = fontName;
     updateContentSize();
