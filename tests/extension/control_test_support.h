@@ -53,12 +53,15 @@ public:
 
     int sendEvent(ScriptEvent* event) override
     {
-        if (event->type == kControlEvent) {
+        if (event->type == kControlEvent && logging) {
             auto* data = static_cast<ObjectScriptData*>(event->data);
             m_log->push_back("script:" + std::to_string(*static_cast<int*>(data->value)));
         }
         return RecordingScriptEngine::sendEvent(event);
     }
+
+    /** Off: control events reach the engine but not the log. */
+    bool logging = true;
 
 private:
     explicit ControlEventEngine(ControlLog* log) : m_log(log) {}
@@ -109,6 +112,9 @@ protected:
 
     void TearDown() override
     {
+        // The view keeps a finger that is still down into the next test.
+        if (m_director)
+            sendTouch(EventTouch::EventCode::CANCELLED, Vec2::ZERO);
         TouchSceneTest::TearDown();
         ScriptEngineManager::getInstance()->removeScriptEngine();
         FileUtils::destroyInstance();
