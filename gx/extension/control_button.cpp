@@ -5,6 +5,7 @@
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/ref_guard.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/label.h"
 #include "gx/scene/label_protocol.h"
 #include "gx/ui/scale9_sprite.h"
@@ -69,8 +70,8 @@ ControlButton::ControlButton() = default;
 
 ControlButton::~ControlButton()
 {
-    detail::assignRetained(m_titleLabel, nullptr);
-    detail::assignRetained(m_backgroundSprite, nullptr);
+    gx::detail::releaseAndClear(m_titleLabel);
+    gx::detail::releaseAndClear(m_backgroundSprite);
 }
 
 bool ControlButton::init()
@@ -353,12 +354,12 @@ void ControlButton::setMargins(int marginH, int marginV)
 
 void ControlButton::setTitleLabel(Node* label)
 {
-    detail::assignRetained(m_titleLabel, label);
+    gx::detail::setRetained(m_titleLabel, label);
 }
 
 void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite)
 {
-    detail::assignRetained(m_backgroundSprite, sprite);
+    gx::detail::setRetained(m_backgroundSprite, sprite);
 }
 
 void ControlButton::setPreferredSize(const Size& size)

@@ -4,6 +4,7 @@
 #include "gx/extension/control_saturation_brightness_picker.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/sprite_frame_cache.h"
@@ -42,9 +43,9 @@ ControlColourPicker::~ControlColourPicker()
 {
     detachFrom(m_huePicker);
     detachFrom(m_colourPicker);
-    detail::assignRetained(m_background, nullptr);
-    detail::assignRetained(m_huePicker, nullptr);
-    detail::assignRetained(m_colourPicker, nullptr);
+    gx::detail::releaseAndClear(m_background);
+    gx::detail::releaseAndClear(m_huePicker);
+    gx::detail::releaseAndClear(m_colourPicker);
 }
 
 void ControlColourPicker::detachFrom(Control* part)
@@ -139,17 +140,17 @@ bool ControlColourPicker::onTouchBegan(Touch* /*touch*/, Event* /*event*/)
 
 void ControlColourPicker::setcolourPicker(ControlSaturationBrightnessPicker* picker)
 {
-    detail::assignRetained(m_colourPicker, picker);
+    gx::detail::setRetained(m_colourPicker, picker);
 }
 
 void ControlColourPicker::setHuePicker(ControlHuePicker* picker)
 {
-    detail::assignRetained(m_huePicker, picker);
+    gx::detail::setRetained(m_huePicker, picker);
 }
 
 void ControlColourPicker::setBackground(Sprite* sprite)
 {
-    detail::assignRetained(m_background, sprite);
+    gx::detail::setRetained(m_background, sprite);
 }
 
 void ControlColourPicker::hueSliderValueChanged(Ref* sender, EventType /*controlEvent*/)

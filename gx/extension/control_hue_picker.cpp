@@ -3,6 +3,7 @@
 #include "gx/extension/control_utils.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/sprite.h"
 
 #include <cmath>
@@ -33,8 +34,8 @@ ControlHuePicker::ControlHuePicker() = default;
 ControlHuePicker::~ControlHuePicker()
 {
     removeAllChildrenWithCleanup(true);
-    detail::assignRetained(m_background, nullptr);
-    detail::assignRetained(m_slider, nullptr);
+    gx::detail::releaseAndClear(m_background);
+    gx::detail::releaseAndClear(m_slider);
 }
 
 bool ControlHuePicker::initWithTargetAndPos(Node* target, const Vec2& position)
@@ -66,12 +67,12 @@ bool ControlHuePicker::initWithTargetAndPos(Node* target, const Vec2& position)
 
 void ControlHuePicker::setBackground(Sprite* sprite)
 {
-    detail::assignRetained(m_background, sprite);
+    gx::detail::setRetained(m_background, sprite);
 }
 
 void ControlHuePicker::setSlider(Sprite* sprite)
 {
-    detail::assignRetained(m_slider, sprite);
+    gx::detail::setRetained(m_slider, sprite);
 }
 
 void ControlHuePicker::setHue(float hueValue)

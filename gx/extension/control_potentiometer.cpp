@@ -3,6 +3,7 @@
 #include "gx/extension/control_utils.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/progress_timer.h"
 #include "gx/scene/sprite.h"
 
@@ -35,8 +36,8 @@ ControlPotentiometer::ControlPotentiometer() = default;
 
 ControlPotentiometer::~ControlPotentiometer()
 {
-    detail::assignRetained(m_thumbSprite, nullptr);
-    detail::assignRetained(m_progressTimer, nullptr);
+    gx::detail::releaseAndClear(m_thumbSprite);
+    gx::detail::releaseAndClear(m_progressTimer);
 }
 
 bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite* trackSprite,
@@ -68,12 +69,12 @@ bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite*
 
 void ControlPotentiometer::setThumbSprite(Sprite* sprite)
 {
-    detail::assignRetained(m_thumbSprite, sprite);
+    gx::detail::setRetained(m_thumbSprite, sprite);
 }
 
 void ControlPotentiometer::setProgressTimer(ProgressTimer* timer)
 {
-    detail::assignRetained(m_progressTimer, timer);
+    gx::detail::setRetained(m_progressTimer, timer);
 }
 
 void ControlPotentiometer::setEnabled(bool enabled)

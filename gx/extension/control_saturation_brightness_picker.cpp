@@ -2,6 +2,7 @@
 
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/sprite.h"
 
 #include <algorithm>
@@ -27,10 +28,10 @@ ControlSaturationBrightnessPicker::ControlSaturationBrightnessPicker() = default
 ControlSaturationBrightnessPicker::~ControlSaturationBrightnessPicker()
 {
     removeAllChildrenWithCleanup(true);
-    detail::assignRetained(m_background, nullptr);
-    detail::assignRetained(m_overlay, nullptr);
-    detail::assignRetained(m_shadow, nullptr);
-    detail::assignRetained(m_slider, nullptr);
+    gx::detail::releaseAndClear(m_background);
+    gx::detail::releaseAndClear(m_overlay);
+    gx::detail::releaseAndClear(m_shadow);
+    gx::detail::releaseAndClear(m_slider);
 }
 
 bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, const Vec2& position)
@@ -54,10 +55,10 @@ bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, const
         }
         return false;
     }
-    detail::assignRetained(m_background, background);
-    detail::assignRetained(m_overlay, overlay);
-    detail::assignRetained(m_shadow, shadow);
-    detail::assignRetained(m_slider, slider);
+    gx::detail::setRetained(m_background, background);
+    gx::detail::setRetained(m_overlay, overlay);
+    gx::detail::setRetained(m_shadow, shadow);
+    gx::detail::setRetained(m_slider, slider);
 
     m_startPos = position;
     m_boxPos = kBoxPos;

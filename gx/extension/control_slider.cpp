@@ -4,6 +4,7 @@
 #include "gx/extension/control_utils.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/sprite.h"
 
 #include <algorithm>
@@ -49,10 +50,10 @@ ControlSlider::ControlSlider() = default;
 
 ControlSlider::~ControlSlider()
 {
-    detail::assignRetained(m_thumbSprite, nullptr);
-    detail::assignRetained(m_selectedThumbSprite, nullptr);
-    detail::assignRetained(m_progressSprite, nullptr);
-    detail::assignRetained(m_backgroundSprite, nullptr);
+    gx::detail::releaseAndClear(m_thumbSprite);
+    gx::detail::releaseAndClear(m_selectedThumbSprite);
+    gx::detail::releaseAndClear(m_progressSprite);
+    gx::detail::releaseAndClear(m_backgroundSprite);
 }
 
 bool ControlSlider::initWithSprites(Sprite* backgroundSprite, Sprite* progressSprite, Sprite* thumbSprite)
@@ -141,22 +142,22 @@ void ControlSlider::setMaximumValue(float maximumValue)
 
 void ControlSlider::setThumbSprite(Sprite* sprite)
 {
-    detail::assignRetained(m_thumbSprite, sprite);
+    gx::detail::setRetained(m_thumbSprite, sprite);
 }
 
 void ControlSlider::setSelectedThumbSprite(Sprite* sprite)
 {
-    detail::assignRetained(m_selectedThumbSprite, sprite);
+    gx::detail::setRetained(m_selectedThumbSprite, sprite);
 }
 
 void ControlSlider::setProgressSprite(Sprite* sprite)
 {
-    detail::assignRetained(m_progressSprite, sprite);
+    gx::detail::setRetained(m_progressSprite, sprite);
 }
 
 void ControlSlider::setBackgroundSprite(Sprite* sprite)
 {
-    detail::assignRetained(m_backgroundSprite, sprite);
+    gx::detail::setRetained(m_backgroundSprite, sprite);
 }
 
 void ControlSlider::needsLayout()

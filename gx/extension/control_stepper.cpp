@@ -4,6 +4,7 @@
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/label.h"
 #include "gx/scene/sprite.h"
 
@@ -55,10 +56,10 @@ ControlStepper::ControlStepper() = default;
 ControlStepper::~ControlStepper()
 {
     unscheduleAllCallbacks();
-    detail::assignRetained(m_minusSprite, nullptr);
-    detail::assignRetained(m_plusSprite, nullptr);
-    detail::assignRetained(m_minusLabel, nullptr);
-    detail::assignRetained(m_plusLabel, nullptr);
+    gx::detail::releaseAndClear(m_minusSprite);
+    gx::detail::releaseAndClear(m_plusSprite);
+    gx::detail::releaseAndClear(m_minusLabel);
+    gx::detail::releaseAndClear(m_plusLabel);
 }
 
 bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprite* plusSprite)
@@ -109,22 +110,22 @@ bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprit
 
 void ControlStepper::setMinusSprite(Sprite* sprite)
 {
-    detail::assignRetained(m_minusSprite, sprite);
+    gx::detail::setRetained(m_minusSprite, sprite);
 }
 
 void ControlStepper::setPlusSprite(Sprite* sprite)
 {
-    detail::assignRetained(m_plusSprite, sprite);
+    gx::detail::setRetained(m_plusSprite, sprite);
 }
 
 void ControlStepper::setMinusLabel(Label* label)
 {
-    detail::assignRetained(m_minusLabel, label);
+    gx::detail::setRetained(m_minusLabel, label);
 }
 
 void ControlStepper::setPlusLabel(Label* label)
 {
-    detail::assignRetained(m_plusLabel, label);
+    gx::detail::setRetained(m_plusLabel, label);
 }
 
 void ControlStepper::setWraps(bool wraps)

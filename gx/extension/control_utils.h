@@ -7,7 +7,6 @@
 #include "gx/runtime/base/math/vec2.h"
 
 #include <string>
-#include <type_traits>
 
 namespace gx {
 class Node;
@@ -51,20 +50,6 @@ public:
 } // namespace gx::extension
 
 namespace gx::detail {
-
-/** Points the slot at the value, retaining the new one and releasing the old one (either may be null). */
-template <typename T>
-void assignRetained(T*& slot, typename std::common_type<T*>::type value)
-{
-    if (slot == value)
-        return;
-    if (value)
-        value->retain();
-    T* old = slot;
-    slot = value;
-    if (old)
-        old->release();
-}
 
 /** Components 0 to 1 as bytes, truncated; out-of-range values are clamped and not-a-number gives 0. */
 Color3B toColor3B(const extension::RGBA& rgb);
