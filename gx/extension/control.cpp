@@ -161,6 +161,8 @@ void Control::removeTargetWithActionForControlEvents(Ref* target, Handler action
 
 Vec2 Control::getTouchLocation(Touch* touch)
 {
+    if (!touch)
+        return Vec2::ZERO;
     return convertToNodeSpace(touch->getLocation());
 }
 

@@ -89,7 +89,7 @@ public:
     virtual void addTargetWithActionForControlEvents(Ref* target, Handler action, EventType events);
     virtual void removeTargetWithActionForControlEvents(Ref* target, Handler action, EventType events);
 
-    /** The touch's GL location in the control's node space. */
+    /** The touch's GL location in the control's node space; (0, 0) without a touch. */
     virtual Vec2 getTouchLocation(Touch* touch);
     /** Whether the touch lies on the bounding box (edges included); false without a parent. */
     virtual bool isTouchInside(Touch* touch);
