@@ -19,30 +19,10 @@
 namespace studio {
 namespace {
 
-class ArmatureDataManagerTest : public gx::test::SpriteFixture
+class ArmatureDataManagerTest : public gx::test::ArmatureFixture
 {
 protected:
-    void SetUp() override
-    {
-        gx::test::SpriteFixture::SetUp();
-        if (IsSkipped())
-            return;
-        m_manager = ArmatureDataManager::getInstance();
-        gx::test::writeHero(m_files, "anim/");
-    }
-    void TearDown() override
-    {
-        ArmatureDataManager::destroyInstance();
-        gx::SpriteFrameCache::destroyInstance();
-        gx::PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-
-    static gx::SpriteFrame* frame(const std::string& name)
-    {
-        return gx::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
-    }
-
-    ArmatureDataManager* m_manager = nullptr;
+    ArmatureDataManagerTest() : ArmatureFixture({"anim/"}) {}
 };
 
 TEST_F(ArmatureDataManagerTest, AddingAndRemovingAFileTakesEverythingItBrought)

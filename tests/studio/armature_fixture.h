@@ -3,9 +3,15 @@
 // any format version, and its sprite sheet "hero.plist" over an 8 × 8 "hero.png" with frames "root.png",
 // "arm.png" and "hand.png".
 
+#include "gx/editor-support/studio/armature_data_manager.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
 
+#include <initializer_list>
+
 #include <string>
+#include <vector>
 
 namespace gx::test {
 
@@ -77,5 +83,39 @@ inline void writeHero(const SpriteScreen& screen, const std::string& folder, con
     screen.write(folder + "hero.plist", heroPlist());
     screen.write(folder + "hero.png", rgbaPng(8, 8, [](int, int) { return Color4B::WHITE; }));
 }
+
+/** A screen, a search folder holding hero.json with its sheet in each of the given folders, and the data manager;
+ *  the end destroys the manager (ending its loading thread) and the sprite frame cache. */
+class ArmatureFixture : public SpriteFixture
+{
+protected:
+    explicit ArmatureFixture(std::initializer_list<const char*> folders) : m_folders(folders) {}
+
+    void SetUp() override
+    {
+        SpriteFixture::SetUp();
+        if (IsSkipped())
+            return;
+        m_manager = studio::ArmatureDataManager::getInstance();
+        for (const char* folder : m_folders)
+            writeHero(m_files, folder);
+    }
+    void TearDown() override
+    {
+        studio::ArmatureDataManager::destroyInstance();
+        SpriteFrameCache::destroyInstance();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    static SpriteFrame* frame(const std::string& name)
+    {
+        return SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    }
+
+    studio::ArmatureDataManager* m_manager = nullptr;
+
+private:
+    std::vector<const char*> m_folders;
+};
 
 } // namespace gx::test

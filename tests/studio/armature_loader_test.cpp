@@ -105,24 +105,14 @@ std::thread failingStarter(std::function<void()>)
     throw std::system_error(EAGAIN, std::generic_category(), "no thread");
 }
 
-class ArmatureLoaderTest : public gx::test::SpriteFixture
+class ArmatureLoaderTest : public gx::test::ArmatureFixture
 {
 protected:
-    void SetUp() override
-    {
-        gx::test::SpriteFixture::SetUp();
-        if (IsSkipped())
-            return;
-        m_manager = ArmatureDataManager::getInstance();
-        for (const char* folder : {"a/", "b/", "c/", "d/"})
-            gx::test::writeHero(m_files, folder);
-    }
+    ArmatureLoaderTest() : ArmatureFixture({"a/", "b/", "c/", "d/"}) {}
     void TearDown() override
     {
-        ArmatureDataManager::destroyInstance();
+        ArmatureFixture::TearDown();
         detail::setLoadingThreadStarter(nullptr);
-        gx::SpriteFrameCache::destroyInstance();
-        gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
     // One frame of the scheduler.
@@ -152,7 +142,6 @@ protected:
         m_manager->addArmatureFileInfoAsync(path, target, target ? kOnProgress : nullptr);
     }
 
-    ArmatureDataManager* m_manager = nullptr;
     int m_frame = 0;
 };
 
