@@ -120,8 +120,7 @@ void DataReaderHelper::purge()
 DataReaderHelper::~DataReaderHelper()
 {
     // The collector must not outlive its target.
-    if (gx::Director* director = gx::Director::getInstance())
-        director->getScheduler()->unschedule(kCollector, this);
+    stopCollecting();
 
     {
         std::lock_guard<std::mutex> lock(m_loader->requestMutex);
@@ -284,7 +283,7 @@ void DataReaderHelper::loadArmatureFileAsync(const std::string& imagePath, const
     context->autoLoadSpriteFile = request->autoLoadSpriteFile;
 
     if (m_pendingCount == 0)
-        gx::Director::getInstance()->getScheduler()->schedule(kCollector, this, 0.0f, false);
+        startCollecting();
     ++m_pendingCount;
     ++m_totalCount;
 
@@ -337,6 +336,26 @@ void DataReaderHelper::runLoadingThread()
     }
 }
 
+void DataReaderHelper::startCollecting()
+{
+    // Held, so that the collector is taken off the scheduler it is on even if the director has changed it since.
+    if (!m_collectorScheduler) {
+        m_collectorScheduler = gx::Director::getInstance()->getScheduler();
+        m_collectorScheduler->retain();
+    }
+    m_collectorScheduler->schedule(kCollector, this, 0.0f, false);
+}
+
+void DataReaderHelper::stopCollecting()
+{
+    if (gx::Scheduler* scheduler = m_collectorScheduler) {
+        m_collectorScheduler = nullptr;
+        scheduler->unschedule(kCollector, this);
+        // Not released here: this may run inside that scheduler's update.
+        scheduler->autorelease();
+    }
+}
+
 void DataReaderHelper::collectLoadedFile(float /*dt*/)
 {
     LoadContext* context = nullptr;
@@ -352,7 +371,7 @@ void DataReaderHelper::collectLoadedFile(float /*dt*/)
     finishRequest(context);
     if (m_pendingCount == 0) {
         m_totalCount = 0;
-        gx::Director::getInstance()->getScheduler()->unschedule(kCollector, this);
+        stopCollecting();
     }
     release();
 }

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace gx {
+class Scheduler;
+}
+
 namespace studio {
 
 /** How an armature file is decoded, from its extension. Files of any other extension are decoded by nothing. */
@@ -114,8 +118,11 @@ private:
     static void decode(LoadContext& context, const std::string& content, ArmatureFileFormat format);
     static void decodeRequest(LoadContext& context);
     void finishRequest(LoadContext* context);
+    void startCollecting();
+    void stopCollecting();
 
     std::unique_ptr<Loader> m_loader;
+    gx::Scheduler* m_collectorScheduler = nullptr;
     uint64_t m_pendingCount = 0;
     uint64_t m_totalCount = 0;
 };
