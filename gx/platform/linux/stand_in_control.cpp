@@ -5,6 +5,7 @@
 #include "gx/platform/linux/gx_motion_manager_linux.h"
 #include "gx/platform/linux/main_dispatch_queue_linux.h"
 #include "gx/platform/linux/qx_reachability_linux.h"
+#include "gx/platform/linux/web_video_views_linux.h"
 
 namespace gx {
 
@@ -114,6 +115,16 @@ void StandInControl::setMainQueueFakeClock(bool on)
 void StandInControl::advanceMainQueueClock(double seconds)
 {
     detail::advanceMainDispatchClock(seconds);
+}
+
+GXWebViewLinux* StandInControl::lastWebView()
+{
+    return GXWebViewLinux::last();
+}
+
+GXVideoPlayerLinux* StandInControl::lastVideoPlayer()
+{
+    return GXVideoPlayerLinux::last();
 }
 
 } // namespace gx

@@ -10,6 +10,9 @@
 
 namespace gx {
 
+class GXVideoPlayerLinux;
+class GXWebViewLinux;
+
 /** Test-only switches of the stand-ins. Main thread only. */
 class StandInControl
 {
@@ -120,6 +123,13 @@ public:
     static void setMainQueueFakeClock(bool on);
     /** Moves the queue's test clock on (timers then fire at the next drain). */
     static void advanceMainQueueClock(double seconds);
+
+    // ---- Web view and video player (reports they post run at the next drainMainQueue)
+
+    /** The last live web view: what it was asked and the navigations, loads, failures and alerts to report. */
+    static GXWebViewLinux* lastWebView();
+    /** The last live video player: what it was asked and the end of its video to report. */
+    static GXVideoPlayerLinux* lastVideoPlayer();
 };
 
 } // namespace gx

@@ -187,7 +187,7 @@ TEST_F(LuaGxSinewTest, EntriesReachTheNodes)
         {"r:setBlendFunc({src = 770}) local b = r:getBlendFunc() return b.src .. ' ' .. b.dst", "770 0"},
         {"return rawequal(r:forceUpdate(), r) and r:isNeedUpdate()", "false"},
         {"return rawequal(sn.SkeletonRenderer:destroyScratchBuffers(), sn.SkeletonRenderer)", "true"},
-        {"return tostring(r:getSkeleton()) .. ' ' .. tostring(a:findAnimation('walk'))", "nil nil"},
+        {"return tostring(r:getSkeleton()) .. ' ' .. tostring(a:findAnimation('walk'))", "nil true"},
         {"return r:isInThread()", "false"},
         {"local p = a:getBonePosition('hip') return math.abs(p.x) < 1e-5 and p.y", "10"},
         {"local p = a:getBonePosition('tail') return p.x .. ' ' .. p.y", "0 0"},
@@ -210,7 +210,8 @@ TEST_F(LuaGxSinewTest, EntriesReachTheNodes)
 
 TEST_F(LuaGxSinewTest, BareAndDestroyedNodesAreRefusedSafely)
 {
-    run("bare = sn.SkeletonAnimation:create() bare:retain()");
+    // A skeleton file that does not load leaves a node without a skeleton.
+    run("bare = sn.SkeletonAnimation:create('none.json', atlas) bare:retain()");
     expectRows({
         {"return rawequal(bare:setToSetupPose(), bare) and rawequal(bare:initialize(), bare)", "true"},
         {"return bare:setSkin('alt')", "false"},

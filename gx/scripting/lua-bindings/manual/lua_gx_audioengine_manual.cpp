@@ -1,9 +1,14 @@
-// gxexp.AudioProfile's fields: profile.name, profile.maxInstances and profile.minDelay read and write the engine's
-// value; a profile the engine freed (AudioEngine:endToLua) raises the receiver text.
+// gxexp.AudioEngine:setFinishCallback(id, f), which calls f(id, path) once when the sound ends, and the fields of
+// gxexp.AudioProfile (name, maxInstances, minDelay), read and written on the engine's record; a profile the engine
+// freed (AudioEngine:endToLua) raises the receiver text.
 #include "gx/scripting/lua-bindings/manual/lua_gx_audioengine_manual.h"
 
 #include "gx/audio/audio_engine.h"
+#include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
+#include "gx/scripting/lua/lua_class_patch.h"
+#include "gx/scripting/lua/lua_function_capture.h"
+#include "gx/scripting/lua/lua_stack.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -11,66 +16,110 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace gx {
 namespace {
 
+using experimental::AudioEngine;
 using experimental::AudioProfile;
 
+constexpr const char kEngineClass[] = "gxexp.AudioEngine";
 constexpr const char kProfileClass[] = "gxexp.AudioProfile";
+constexpr LuaBindingNames kSetFinishCallback{"lua_gx_audioengine_AudioEngine_setFinishCallback",
+                                             "gxexp.AudioEngine:setFinishCallback", LuaArgCountText::NewlineSpace, 2};
 
+int lua_gx_audioengine_AudioEngine_setFinishCallback(lua_State* L)
+{
+    luaBindingClassTable(L, kEngineClass, kSetFinishCallback.cName);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 2)
+        return luaArgCountError(L, kSetFinishCallback, argc);
+    int audioID = 0;
+    if (!luaval_to_int32(L, 2, &audioID, kSetFinishCallback.luaName))
+        return 0;
+    const int handler = luaCaptureFunction(L, 3, kSetFinishCallback.cName);
+    // The id is released once the callback has run, or when the engine drops it with a sound that never finished
+    // (stopped, uncached, or no such sound at all): no id outlives its sound.
+    auto owner = std::make_shared<ScopedLuaHandler>(handler);
+    if (AudioEngine::getState(audioID) == AudioEngine::AudioState::ERROR)
+        return 0;
+    AudioEngine::setFinishCallback(audioID, [owner](int id, const std::string& path) {
+        const std::shared_ptr<ScopedLuaHandler> held = owner;
+        luaCallHandler(held->get(), [id, &path](LuaStack& stack) {
+            stack.pushInt(id);
+            stack.pushString(path.c_str(), static_cast<int>(path.size()));
+            return 2;
+        });
+    });
+    return 0;
+}
+
+// The receiver's record, with the variable's texts: "#ferror in function '<cName>'." for a foreign value,
+// "invalid 'self' in function '<cName>'\n" for a freed record.
 AudioProfile* profileSelf(lua_State* L, const char* cName)
 {
-    return luaBindingSelf<AudioProfile>(L, kProfileClass, cName);
+    return luaBindingSelf<AudioProfile>(L, kProfileClass, cName, LuaErrorText::InvalidSelfNewline);
 }
 
-int lua_gx_audioengine_AudioProfile_get_name(lua_State* L)
+// A setter acts on exactly one value; the value fails the check with the setter's type text.
+bool setterValue(lua_State* L, const char* cName, bool string)
 {
-    lua_pushstring(L, profileSelf(L, "lua_gx_audioengine_AudioProfile_get_name")->name.c_str());
+    if (lua_gettop(L) != 2)
+        return false;
+    profileSelf(L, cName);
+    tolua_Error error{};
+    if (string ? !tolua_isstring(L, 2, 0, &error) : !tolua_isnumber(L, 2, 0, &error))
+        luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
+    return true;
+}
+
+int lua_get_AudioProfile_name(lua_State* L)
+{
+    lua_pushstring(L, profileSelf(L, "lua_get_AudioProfile_name")->name.c_str());
     return 1;
 }
 
-int lua_gx_audioengine_AudioProfile_set_name(lua_State* L)
+int lua_set_AudioProfile_name(lua_State* L)
 {
-    AudioProfile* profile = profileSelf(L, "lua_gx_audioengine_AudioProfile_set_name");
-    if (lua_type(L, 2) != LUA_TSTRING)
-        return luaL_error(L, "#ferror in function 'lua_gx_audioengine_AudioProfile_set_name': name is a string");
+    if (!setterValue(L, "lua_set_AudioProfile_name", true))
+        return 0;
     size_t length = 0;
     const char* text = lua_tolstring(L, 2, &length);
-    profile->name.assign(text, length);
+    profileSelf(L, "lua_set_AudioProfile_name")->name.assign(text, length);
     return 0;
 }
 
-int lua_gx_audioengine_AudioProfile_get_maxInstances(lua_State* L)
+int lua_get_AudioProfile_maxInstances(lua_State* L)
 {
-    lua_pushnumber(L, profileSelf(L, "lua_gx_audioengine_AudioProfile_get_maxInstances")->maxInstances);
+    lua_pushnumber(L, profileSelf(L, "lua_get_AudioProfile_maxInstances")->maxInstances);
     return 1;
 }
 
-int lua_gx_audioengine_AudioProfile_set_maxInstances(lua_State* L)
+int lua_set_AudioProfile_maxInstances(lua_State* L)
 {
-    AudioProfile* profile = profileSelf(L, "lua_gx_audioengine_AudioProfile_set_maxInstances");
-    const double value = lua_type(L, 2) == LUA_TNUMBER ? lua_tonumber(L, 2) : -1.0;
-    // A script's count reaches the engine only as a whole number it can hold.
-    if (!(value >= 0.0) || value > std::numeric_limits<std::uint32_t>::max() || std::floor(value) != value)
-        return luaL_error(L, "#ferror in function 'lua_gx_audioengine_AudioProfile_set_maxInstances': "
-                             "maxInstances is a whole number from 0");
-    profile->maxInstances = static_cast<std::uint32_t>(value);
+    if (!setterValue(L, "lua_set_AudioProfile_maxInstances", false))
+        return 0;
+    const double value = lua_tonumber(L, 2);
+    constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
+    // Truncated toward zero; negatives and NaN give 0, values past the range the largest count.
+    profileSelf(L, "lua_set_AudioProfile_maxInstances")->maxInstances =
+        !(value > 0.0) ? 0u : value >= kMax ? std::numeric_limits<std::uint32_t>::max()
+                                             : static_cast<std::uint32_t>(value);
     return 0;
 }
 
-int lua_gx_audioengine_AudioProfile_get_minDelay(lua_State* L)
+int lua_get_AudioProfile_minDelay(lua_State* L)
 {
-    lua_pushnumber(L, profileSelf(L, "lua_gx_audioengine_AudioProfile_get_minDelay")->minDelay);
+    lua_pushnumber(L, profileSelf(L, "lua_get_AudioProfile_minDelay")->minDelay);
     return 1;
 }
 
-int lua_gx_audioengine_AudioProfile_set_minDelay(lua_State* L)
+int lua_set_AudioProfile_minDelay(lua_State* L)
 {
-    AudioProfile* profile = profileSelf(L, "lua_gx_audioengine_AudioProfile_set_minDelay");
-    if (lua_type(L, 2) != LUA_TNUMBER || std::isnan(lua_tonumber(L, 2)))
-        return luaL_error(L, "#ferror in function 'lua_gx_audioengine_AudioProfile_set_minDelay': minDelay is a number");
-    profile->minDelay = lua_tonumber(L, 2);
+    if (!setterValue(L, "lua_set_AudioProfile_minDelay", false))
+        return 0;
+    profileSelf(L, "lua_set_AudioProfile_minDelay")->minDelay = lua_tonumber(L, 2);
     return 0;
 }
 
@@ -81,18 +130,16 @@ int register_audioengine_manual(lua_State* L)
 {
     if (!L)
         return 0;
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "gxexp", 0);
-    tolua_beginmodule(L, "gxexp");
-    tolua_beginmodule(L, "AudioProfile");
-    tolua_variable(L, "name", gx::lua_gx_audioengine_AudioProfile_get_name, gx::lua_gx_audioengine_AudioProfile_set_name);
-    tolua_variable(L, "maxInstances", gx::lua_gx_audioengine_AudioProfile_get_maxInstances,
-                   gx::lua_gx_audioengine_AudioProfile_set_maxInstances);
-    tolua_variable(L, "minDelay", gx::lua_gx_audioengine_AudioProfile_get_minDelay,
-                   gx::lua_gx_audioengine_AudioProfile_set_minDelay);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
+    gx::luaPatchClasses(L, {
+                               {gx::kProfileClass,
+                                {},
+                                {
+                                    {"name", gx::lua_get_AudioProfile_name, gx::lua_set_AudioProfile_name},
+                                    {"maxInstances", gx::lua_get_AudioProfile_maxInstances,
+                                     gx::lua_set_AudioProfile_maxInstances},
+                                    {"minDelay", gx::lua_get_AudioProfile_minDelay, gx::lua_set_AudioProfile_minDelay},
+                                }},
+                               {gx::kEngineClass, {{"setFinishCallback", gx::lua_gx_audioengine_AudioEngine_setFinishCallback}}},
+                           });
     return 1;
 }

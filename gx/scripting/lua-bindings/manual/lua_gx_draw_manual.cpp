@@ -215,27 +215,6 @@ void setBlendOn(void* object, const BlendFunc& blendFunc)
     static_cast<T*>(static_cast<Ref*>(object))->setBlendFunc(blendFunc);
 }
 
-int setBlendFuncWithNumbers(lua_State* L, const BlendClass& blend)
-{
-    if (!lua_isnil(L, 1) && !luaIsUsertype(L, 1, blend.luaName)) {
-        tolua_Error error{};
-        luaFillError(&error, 1, blend.luaName);
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetBlendFunc, &error);
-    }
-    void* object = tolua_tousertype(L, 1, nullptr);
-    if (!object)
-        return 0;
-    const int argc = argumentCount(L);
-    if (argc != 2)
-        return luaArgCountError(L, Count::QuotedName, "setBlendFunc", argc, 2);
-    int source = 0;
-    int destination = 0;
-    if (!luaval_to_int32(L, 2, &source, blend.context) || !luaval_to_int32(L, 3, &destination, blend.context))
-        return 0;
-    blend.set(object, {static_cast<uint32_t>(source), static_cast<uint32_t>(destination)});
-    return 0;
-}
-
 constexpr BlendClass kBlendClasses[] = {
     {"gx.DrawNode", "gx.DrawNode:setBlendFunc", &lua_gx_DrawNode_setBlendFunc, &setBlendOn<DrawNode>},
     {"gx.Sprite", "gx.Sprite:setBlendFunc", &lua_gx_Sprite_setBlendFunc, &setBlendOn<Sprite>},
@@ -257,7 +236,7 @@ int setBlendFunc(lua_State* L)
 {
     const BlendClass& blend = kBlendClasses[N];
     if (lua_gettop(L) == 3)
-        return setBlendFuncWithNumbers(L, blend);
+        return detail::luaSetBlendFuncWithNumbers(L, blend.luaName, blend.context, kSetBlendFunc, blend.set);
     return blend.generated(L);
 }
 
@@ -269,6 +248,28 @@ static_assert(std::size(kBlendDispatchers) == std::size(kBlendClasses));
 } // namespace
 
 namespace detail {
+
+int luaSetBlendFuncWithNumbers(lua_State* L, const char* luaName, const char* context, const char* cName,
+                               void (*set)(void* object, const BlendFunc& blendFunc))
+{
+    if (!lua_isnil(L, 1) && !luaIsUsertype(L, 1, luaName)) {
+        tolua_Error error{};
+        luaFillError(&error, 1, luaName);
+        return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
+    }
+    void* object = tolua_tousertype(L, 1, nullptr);
+    if (!object)
+        return 0;
+    const int argc = argumentCount(L);
+    if (argc != 2)
+        return luaArgCountError(L, Count::QuotedName, "setBlendFunc", argc, 2);
+    int source = 0;
+    int destination = 0;
+    if (!luaval_to_int32(L, 2, &source, context) || !luaval_to_int32(L, 3, &destination, context))
+        return 0;
+    set(object, {static_cast<uint32_t>(source), static_cast<uint32_t>(destination)});
+    return 0;
+}
 
 std::vector<LuaPatchFunction> luaDrawNodePolygonFunctions()
 {

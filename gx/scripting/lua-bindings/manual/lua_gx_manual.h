@@ -10,6 +10,7 @@ namespace gx {
 
 class FiniteTimeAction;
 class Layer;
+struct BlendFunc;
 struct LuaBindingNames;
 template <class T>
 class Vector;
@@ -53,6 +54,10 @@ std::vector<LuaPatchFunction> luaDrawNodePolygonFunctions();
 std::vector<LuaPatchFunction> luaDrawNodePointListFunctions();
 /** setBlendFunc of one of the eight drawable classes ("gx.Sprite"); none for another class. */
 std::vector<LuaPatchFunction> luaBlendFuncFunctions(const char* luaClass);
+/** setBlendFunc(source, destination) on a receiver of luaName (or a subclass): the type text quotes cName; a dead
+ *  receiver or a value that does not convert does nothing. */
+int luaSetBlendFuncWithNumbers(lua_State* L, const char* luaName, const char* context, const char* cName,
+                               void (*set)(void* object, const BlendFunc& blendFunc));
 std::vector<LuaPatchFunction> luaSpriteManualFunctions();
 std::vector<LuaPatchFunction> luaSpriteBatchNodeManualFunctions();
 std::vector<LuaPatchFunction> luaGLProgramValueFunctions();

@@ -13,6 +13,7 @@
 #include "gx/scripting/lua-bindings/manual/lua_gx_experimental_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_extension_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_sinew_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
 #include "gx/scripting/lua-bindings/manual/lua_opengl_manual.h"
@@ -91,7 +92,7 @@ const std::vector<LuaRegistration>& sinewGroup()
 {
     static const std::vector<LuaRegistration> rows = {
         {"register_sinew_bindings", register_sinew_bindings},
-        {"register_sinew_manual", nullptr},
+        {"register_sinew_manual", register_sinew_manual},
     };
     return rows;
 }
@@ -100,7 +101,7 @@ const std::vector<LuaRegistration>& audioengineGroup()
 {
     static const std::vector<LuaRegistration> rows = {
         {"register_audioengine_bindings", register_audioengine_bindings},
-        // gxexp.AudioProfile's variables.
+        // gxexp.AudioEngine:setFinishCallback and gxexp.AudioProfile's variables.
         {"register_audioengine_manual", register_audioengine_manual},
     };
     return rows;

@@ -1,0 +1,299 @@
+// Skeleton animations from scripts: create by file kind, the event tables a looping animation sends, replacing and
+// removing handlers, events raised on a worker (they reach Lua on the main thread, only while the node runs), the
+// animation calls' plain answers, two-number setBlendFunc, and the audio engine's one-shot finish callback.
+#include "gx/audio/audio_engine.h"
+#include "gx/editor-support/sinew/atlas.h"
+#include "gx/editor-support/sinew/gx_attachment_loader.h"
+#include "gx/editor-support/sinew/qx_thread_pool.h"
+#include "gx/editor-support/sinew/skeleton_animation.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/scheduler.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_sinew_manual.h"
+#include "gx/scripting/lua/lua_function_capture.h"
+#include "gx/scripting/lua/tolua_fix.h"
+#include "tests/files/file_test_support.h"
+#include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/image_encoders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gx {
+namespace {
+
+// "walk" lasts 0.5 s and sends "beat" (int 4, float 0.5, no text) at 0.25 s of each loop.
+constexpr const char kBeatSkeleton[] = R"({
+  "skeleton": {"hash": "beat", "sinew": "3.6.53"},
+  "bones": [{"name": "root"}],
+  "slots": [{"name": "body", "bone": "root", "attachment": "quad"}],
+  "skins": {"default": {"body": {"quad": {"width": 4, "height": 4}}}},
+  "events": {"beat": {}},
+  "animations": {"walk": {
+    "bones": {"root": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.5, "angle": 10}]}},
+    "events": [{"time": 0.25, "name": "beat", "int": 4, "float": 0.5}]
+  }}
+})";
+
+class LuaSinewEventsTest : public test::LuaScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaScreenTest::SetUp();
+        if (!openScreen(64, 64))
+            GTEST_SKIP() << "no GL context";
+        m_previous = snAtlas_getCallbacks();
+        sinew::installEngineCallbacks();
+        m_dir.write("beat.json", kBeatSkeleton);
+        const test::Bytes png = test::encodePng(4, 4, test::PngColour::Rgba, test::Bytes(64, 200));
+        m_dir.write("page.png", std::string(png.begin(), png.end()));
+        m_dir.write("beat.atlas", "page.png\nsize: 4,4\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
+                                  "quad\n  rotate: false\n  xy: 0, 0\n  size: 4, 4\n  orig: 4, 4\n  offset: 0, 0\n"
+                                  "  index: -1\n");
+        Director::getInstance()->setSinewInterval(0.0f);
+        run("skel = '" + m_dir.at("beat.json") + "' atlas = '" + m_dir.at("beat.atlas") + "' heard = {}\n"
+            "function hear(e)\n"
+            "  local d = e.eventData\n"
+            "  heard[#heard + 1] = e.type .. ' ' .. e.trackIndex .. ' ' .. e.animation .. ' ' .. e.loopCount ..\n"
+            "    (d and (' ' .. d.name .. ' ' .. d.intValue .. ' ' .. d.floatValue .. ' [' .. d.stringValue .. ']')\n"
+            "       or '')\n"
+            "end");
+        runSceneGlobal();
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            Director::getInstance()->setSinewThreadDrawEnabled(false);
+            QXThreadPool::getInstance()->waitForIdle();
+            run("skel = nil atlas = nil scene = nil a = nil heard = nil hear = nil");
+        }
+        LuaScreenTest::TearDown();
+        if (!IsSkipped())
+            snAtlas_setCallbacks(m_previous);
+    }
+
+    std::vector<std::string> heard()
+    {
+        std::vector<std::string> lines;
+        lua_getglobal(L, "heard");
+        for (int i = 1;; ++i) {
+            lua_rawgeti(L, -1, i);
+            if (lua_isnil(L, -1)) {
+                lua_pop(L, 1);
+                break;
+            }
+            lines.emplace_back(lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return lines;
+    }
+
+    void drawFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_screen->drawFrame();
+    }
+
+    snAtlasCallbacks m_previous{};
+    test::TempDir m_dir;
+};
+
+TEST_F(LuaSinewEventsTest, ALoopingAnimationSendsItsEventTables)
+{
+    run("a = sn.SkeletonAnimation:create(skel, atlas) scene:addChild(a)\n"
+        "for t = 0, 5 do a:registerSinewEventHandler(hear, t) end\n"
+        "a:registerSinewEventHandler(hear, 7)"); // not an event type: nothing
+    EXPECT_EQ(outcome("return tolua.type(a)"), "sn.SkeletonAnimation");
+    EXPECT_EQ(outcome("return a:setAnimation(0, 'walk', true)"), "true");
+    drawFrames(65); // 1/60 s a frame: past two loops of 0.5 s
+    const std::vector<std::string> expected = {
+        "start 0 walk 0",
+        "event 0 walk 0 beat 4 0.5 []",
+        "complete 0 walk 1",
+        "event 0 walk 1 beat 4 0.5 []",
+        "complete 0 walk 2",
+    };
+    EXPECT_EQ(heard(), expected);
+
+    // A second handler of a type replaces the first; unregistering stops the type; other types are ignored.
+    run("heard = {} a:registerSinewEventHandler(function(e) heard[#heard + 1] = 'g ' .. e.type end, 0)\n"
+        "a:unregisterSinewEventHandler(5) a:unregisterSinewEventHandler(9)\n"
+        "a:setAnimation(0, 'walk', false)");
+    drawFrames(20);
+    const std::vector<std::string> lines = heard();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "interrupt 0 walk 2");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "g start"), lines.end());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("event"), std::string::npos) << line;
+}
+
+TEST_F(LuaSinewEventsTest, CallsAnswerPlainValuesAndCheckTheirArguments)
+{
+    run("a = sn.SkeletonAnimation:create(skel, atlas, 2) scene:addChild(a)");
+    expectRows({
+        {"return a:findAnimation('walk') and not a:findAnimation('run')", "true"},
+        {"return a:setAnimation(0, 'run', true)", "false"},
+        {"return rawequal(a:addAnimation(0, 'walk', true), a) and rawequal(a:addAnimation(1, 'walk', false, 0.5), a)",
+         "true"},
+        {"return a:addAnimation(0, 'walk')", "addAnimation has wrong number of arguments: 2, was expecting 3 \n"},
+        {"return a:setAnimation({}, 'walk', true)", "nil"},
+        {"return a:findAnimation()", "findAnimation has wrong number of arguments: 0, was expecting 1 \n"},
+        {"a:setBlendFunc(770, 1) local b = a:getBlendFunc() return b.src .. ' ' .. b.dst", "770 1"},
+        {"a:setBlendFunc({src = 1, dst = 771}) local b = a:getBlendFunc() return b.src .. ' ' .. b.dst", "1 771"},
+        {"return sn.SkeletonAnimation:create(skel)",
+         "'createWithFile' function of SkeletonAnimation has wrong number of arguments: 1, was expecting 2\n"},
+    });
+    const std::vector<Row> raised = {
+        {"return a:setBlendFunc(1, 2, 3)", "setBlendFunc has wrong number of arguments: 3"},
+        {"return sn.SkeletonAnimation:create(skel, 5, {})", "error in function 'createWithFile'."},
+        {"return a:registerSinewEventHandler(5, 0)", "error in function 'registerSinewEventHandler'."},
+        {"return a:registerSinewEventHandler(hear, 0, 1)", "error in function 'registerSinewEventHandler'."},
+        {"return a:unregisterSinewEventHandler('x')", "error in function 'unregisterScriptHandler'."},
+    };
+    for (const Row& row : raised)
+        EXPECT_NE(outcome(row.snippet).find(row.expected), std::string::npos) << row.snippet << ": "
+                                                                              << outcome(row.snippet);
+    // The file kind follows the name: a ".skel" name reads the binary form, which this JSON text is not.
+    m_dir.write("beat.skel", kBeatSkeleton);
+    run("b = sn.SkeletonAnimation:create('" + m_dir.at("beat.skel") + "', atlas)");
+    EXPECT_EQ(outcome("return b:findAnimation('walk')"), "false");
+    run("b = nil");
+}
+
+TEST_F(LuaSinewEventsTest, WorkerEventsReachLuaOnTheMainThreadOnlyWhileTheNodeRuns)
+{
+    struct Case {
+        const char* name;
+        bool removeFirst;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"running", false, {"start 1 walk 0"}},
+        {"removed before the next frame", true, {}},
+    };
+    for (const Case& c : cases) {
+        run("heard = {} a = sn.SkeletonAnimation:create(skel, atlas) scene:addChild(a)\n"
+            "a:registerSinewEventHandler(hear, 0)");
+        auto* node = global<sinew::SkeletonAnimation>("a");
+        ASSERT_NE(node, nullptr);
+        node->retain();
+        const unsigned references = node->getReferenceCount();
+        Director::getInstance()->setSinewThreadDrawEnabled(true);
+        // Queued off the main thread: the node's worker task plays it and raises start there.
+        std::thread([node] { node->setAnimation(1, "walk", true); }).join();
+        std::thread([this, node] { node->draw(m_screen->renderer(), Mat4::IDENTITY, 0); }).join();
+        QXThreadPool::getInstance()->waitForIdle();
+        EXPECT_TRUE(heard().empty()) << c.name << ": nothing reaches Lua from the worker";
+        EXPECT_EQ(node->getReferenceCount(), references + 1) << c.name << ": the task holds the node";
+        if (c.removeFirst)
+            node->removeFromParent();
+        Director::getInstance()->getScheduler()->update(0.0f);
+        EXPECT_EQ(heard(), c.expected) << c.name;
+        // The task's reference is given back after the posted call (the scene's went with the removal).
+        EXPECT_EQ(node->getReferenceCount(), references - (c.removeFirst ? 1 : 0)) << c.name;
+        Director::getInstance()->setSinewThreadDrawEnabled(false);
+        node->removeFromParent();
+        node->release();
+        run("a = nil");
+    }
+}
+
+TEST_F(LuaSinewEventsTest, AnEndTimeOfZeroCountsNoLoops)
+{
+    sinew::SkeletonAnimation* node = LuaSkeletonAnimation::createWithFile(m_dir.at("beat.json"),
+                                                                          m_dir.at("beat.atlas"), 1.0f);
+    ASSERT_NE(node, nullptr);
+    snTrackEntry entry{};
+    entry.trackIndex = 3;
+    entry.trackTime = 2.0f;
+    entry.animationEnd = 0.0f;
+    lua_pushcfunction(L, [](lua_State* state) {
+        lua_getfield(state, 1, "loopCount");
+        lua_getfield(state, 1, "type");
+        lua_pushfstring(state, "%s %s", lua_tostring(state, -1), lua_tostring(state, -2));
+        lua_setglobal(state, "last");
+        return 0;
+    });
+    const int handler = toluafix_ref_function(L, -1, 0);
+    lua_pop(L, 1);
+    executeSinewEvent(node, handler, 3, &entry, nullptr);
+    EXPECT_EQ(outcome("return last"), "complete 0");
+    executeSinewEvent(node, handler, 9, &entry, nullptr);
+    EXPECT_EQ(outcome("return last"), " 0");
+    luaReleaseHandler(handler);
+}
+
+// A 0.1 s mono 16-bit WAV of silence.
+std::string writeSilence(test::TempDir& dir, const std::string& name)
+{
+    const std::uint32_t rate = 8000, frames = 800, dataBytes = frames * 2;
+    std::string file = "RIFF";
+    const auto le = [&file](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    le(36 + dataBytes, 4);
+    file += "WAVEfmt ";
+    le(16, 4);
+    le(1, 2);
+    le(1, 2);
+    le(rate, 4);
+    le(rate * 2, 4);
+    le(2, 2);
+    le(16, 2);
+    file += "data";
+    le(dataBytes, 4);
+    file.append(dataBytes, '\0');
+    dir.write(name, file);
+    return dir.at(name);
+}
+
+TEST_F(LuaSinewEventsTest, AudioFinishCallbackRunsOnceWithIdAndPath)
+{
+    const std::string path = writeSilence(m_dir, "silence.wav");
+    run("path = '" + path + "' finished = {}\n"
+        "id = gxexp.AudioEngine:play2d(path)\n"
+        "gxexp.AudioEngine:setFinishCallback(id, function(i, p) finished[#finished + 1] = i .. ' ' .. p end)\n"
+        "gxexp.AudioEngine:setFinishCallback(12345, function() finished[#finished + 1] = 'unknown' end)");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (outcome("return #finished") == "0" && std::chrono::steady_clock::now() < until) {
+        Director::getInstance()->getScheduler()->update(0.05f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (int i = 0; i < 5; ++i)
+        Director::getInstance()->getScheduler()->update(0.05f);
+    EXPECT_EQ(outcome("return #finished .. ' ' .. tostring(finished[1])"), "1 " + outcome("return id") + " " + path);
+    EXPECT_EQ(outcome("return gxexp.AudioEngine:setFinishCallback(id)"),
+              "gxexp.AudioEngine:setFinishCallback has wrong number of arguments: 1, was expecting 2\n ");
+    EXPECT_NE(outcome("return gxexp.AudioEngine:setFinishCallback(id, 5)").find("[not function]"), std::string::npos);
+    EXPECT_EQ(outcome("return gxexp.AudioEngine:setFinishCallback('x', 5)"), "nil");
+    run("path = nil finished = nil id = nil");
+    experimental::AudioEngine::end();
+}
+
+TEST_F(LuaSinewEventsTest, AudioProfileFields)
+{
+    expectRows({
+        {"local p = gxexp.AudioProfile:new() p.maxInstances = -3 return p.maxInstances", "0"},
+        {"local p = gxexp.AudioProfile:new() p.maxInstances = 7.9 return p.maxInstances", "7"},
+        {"local p = gxexp.AudioProfile:new() p.minDelay = 0.25 return p.minDelay", "0.25"},
+        {"local p = gxexp.AudioProfile:new() p.name = 12 return p.name", "12"},
+    });
+    EXPECT_NE(outcome("local p = gxexp.AudioProfile:new() p.name = {}").find("error in function 'lua_set_AudioProfile_name'."),
+              std::string::npos);
+    EXPECT_NE(outcome("local p = gxexp.AudioProfile:new() p.minDelay = 'soon'")
+                  .find("error in function 'lua_set_AudioProfile_minDelay'."),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace gx
