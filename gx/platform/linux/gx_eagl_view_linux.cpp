@@ -305,6 +305,8 @@ IMEKeyboardNotificationInfo GXEAGLView::onUIKeyboardNotification(const GXKeyboar
     IMEDispatcher* dispatcher = IMEDispatcher::sharedDispatcher();
     switch (notification.name) {
     case GXKeyboardNotification::Name::WillShow:
+        // Kept for an edit box that begins editing while the keyboard shows.
+        m_keyboardShowNotification = notification;
         dispatcher->dispatchKeyboardWillShow(info);
         break;
     case GXKeyboardNotification::Name::DidShow:
