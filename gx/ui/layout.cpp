@@ -18,6 +18,7 @@
 #include "gx/ui/list_view.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/scroll_view.h"
+#include "gx/ui/text_field.h"
 
 #include <algorithm>
 #include <new>
@@ -49,6 +50,7 @@ void registerObjectTypes()
     ObjectFactory::getInstance()->registerType(TextBMFont::__Type);
     ObjectFactory::getInstance()->registerType(TextAtlas::__Type);
     ObjectFactory::getInstance()->registerType(PageView::__Type);
+    ObjectFactory::getInstance()->registerType(TextField::__Type);
 }
 
 Layout* Layout::create()
