@@ -11,6 +11,9 @@
 #include "gx/ui/edit_box_impl_ios.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/ui_edit_box_impl_ios.h"
+#include "gx/renderer/renderer.h"
+#include "tests/files/file_test_support.h"
+#include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/touch_scene_test.h"
@@ -128,6 +131,32 @@ TEST_F(EditBoxTest, DefaultsWithAndWithoutAnImplementation)
     m_box->setPlaceHolder(nullptr);
     m_box->setFont(nullptr, 12);
     EXPECT_STREQ(m_box->getText(), "kept");
+}
+
+TEST_F(EditBoxTest, TheBackgroundShowsThePressedImageWhileEditing)
+{
+    test::TempDir dir;
+    const auto solid = [](const Color4B& colour) {
+        return test::rgbaPng(16, 16, [colour](int, int) { return colour; });
+    };
+    dir.write("normal.png", solid(Color4B(255, 0, 0, 255)));
+    dir.write("pressed.png", solid(Color4B(0, 255, 0, 255)));
+    EditBox* box = EditBox::create(Size(60.0f, 30.0f), dir.at("normal.png"), dir.at("pressed.png"));
+    ASSERT_NE(box, nullptr);
+    box->setPosition(Vec2(60.0f, 60.0f));
+    m_scene->addChild(box);
+    const auto centre = [this] {
+        m_screen.drawFrame();
+        Renderer* renderer = m_screen.renderer();
+        renderer->clear();
+        m_scene->render(renderer, Mat4::IDENTITY, nullptr);
+        return test::readPixel(60, 60);
+    };
+    EXPECT_TRUE(test::near({255, 0, 0, 255}, centre()));
+    box->openKeyboard();
+    EXPECT_TRUE(test::near({0, 255, 0, 255}, centre()));
+    StandInControl::tapOutsideEditBox();
+    EXPECT_TRUE(test::near({255, 0, 0, 255}, centre()));
 }
 
 TEST_F(EditBoxTest, ATapEditsInTheTextViewOverTheBoxAndTheEndShowsTheText)
