@@ -537,6 +537,8 @@ TEST_F(EditBoxTest, ABoxRemovedByItsOwnEventsEndsCleanly)
         SCOPED_TRACE(when);
         EditBox* box = EditBox::create(Size(100.0f, 30.0f), "");
         m_scene->addChild(box);
+        // Held by the scene alone, so removing it frees it.
+        m_screen.drawFrame();
         box->registerScriptEditBoxHandler(5);
         m_engine->onCommonEvent = [box, when](const test::RecordingScriptEngine::CommonEvent& event) {
             if (event.name == when)

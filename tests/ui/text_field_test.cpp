@@ -182,16 +182,18 @@ TEST_F(TextFieldTest, TheFactoryMakesItAndClonesCarryItsSettings)
 
 TEST_F(TextFieldTest, AFieldRemovedByItsOwnEventGoesCleanly)
 {
-    m_field->retain();
+    // Held by the scene alone: the removal frees it once its frame's events are out.
     m_field->addEventListener([this](Ref*, Event type) {
-        if (type == Event::ATTACH_WITH_IME)
+        m_events.push_back(type);
+        if (type == Event::ATTACH_WITH_IME && m_field) {
             m_field->removeFromParent();
+            m_field = nullptr;
+        }
     });
     m_field->attachWithIME();
     type("a");
     m_screen.drawFrame();
-    m_field->release();
-    m_field = nullptr;
+    EXPECT_EQ(m_events, (std::vector<Event>{Event::ATTACH_WITH_IME, Event::INSERT_TEXT}));
     // Destroyed while attached: the keyboard went with it.
     EXPECT_FALSE(IMEDispatcher::sharedDispatcher()->isAnyDelegateAttachedWithIME());
     type("b");

@@ -25,12 +25,6 @@ GXEAGLView* hostView()
     return glView ? static_cast<GXEAGLView*>(glView->getEAGLView()) : nullptr;
 }
 
-bool isLive(const NativeTextInputLinux* view)
-{
-    const std::vector<NativeTextInputLinux*>& views = liveViews();
-    return std::find(views.begin(), views.end(), view) != views.end();
-}
-
 } // namespace
 
 std::unique_ptr<NativeTextInput> createNativeTextInput(NativeTextInput::Kind kind, const Rect& frame)
@@ -89,7 +83,10 @@ bool NativeTextInputLinux::becomeFirstResponder()
 {
     if (m_firstResponder)
         return true;
+    const std::weak_ptr<bool> alive = m_alive;
     if (m_delegate && !m_delegate->textInputShouldBeginEditing(this))
+        return false;
+    if (alive.expired())
         return false;
     // One first responder at a time: the previous one ends its edit first.
     if (NativeTextInputLinux* current = getFirstResponder()) {
@@ -106,8 +103,9 @@ bool NativeTextInputLinux::resignFirstResponder()
         return true;
     // The answer of the delegate is asked first; the delegate may delete this view, so nothing is touched after.
     m_firstResponder = false;
+    const std::weak_ptr<bool> alive = m_alive;
     if (m_delegate && !m_delegate->textInputShouldEndEditing(this)) {
-        if (isLive(this))
+        if (!alive.expired())
             m_firstResponder = true;
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "gx/platform/native_text_input.h"
 
+#include <memory>
 #include <vector>
 
 namespace gx {
@@ -113,6 +114,8 @@ private:
     bool m_inHostView = false;
     std::size_t m_markedLength = 0;
     float m_placeholderAlpha = 0.0f;
+    // Expires with the view: a delegate may delete it from inside a call.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace gx
