@@ -23,28 +23,6 @@ constexpr const char kSessionOk[] =
     "\"sitecode\":\"s1\"},\"toCacheInfo\":{\"username\":\"Shown Name\",\"passport\":\"777\",\"ck\":\"ck-secret\","
     "\"t\":\"t1\",\"sitecode\":\"s1\"}}";
 
-std::string encryptedName(const std::string& text)
-{
-    return *NEW_CometPricyPhy::NH_AES128Encrypt(text, kUserNameKey);
-}
-
-std::string encryptedSecret(const std::string& text)
-{
-    return *NEW_CometPricyPhy::NH_AES128Encrypt(text, kPasswordKey);
-}
-
-SdkValue savedEntry(const std::string& name, const std::string& secret, const std::string& type,
-                    const std::string& passport, const std::string& shown)
-{
-    SdkValue entry = SdkValue::dictionary();
-    entry.set("username", SdkValue::text(name.empty() ? name : encryptedName(name)));
-    entry.set("password", SdkValue::text(secret.empty() ? secret : encryptedSecret(secret)));
-    entry.set("usertype", SdkValue::text(type));
-    entry.set("passprot", SdkValue::text(passport));
-    entry.set("name", SdkValue::text(shown));
-    return entry;
-}
-
 class LoginRoadTest : public LoginTest
 {
 protected:
