@@ -1,5 +1,6 @@
 // Logging in against the loopback server: the login requests of each way, the session step, the modes a chain
 // carries, the guest record, the saved-account Login button, the Facebook and Apple branches, and the completion.
+#include "gx/runtime/linux/user_defaults_store_linux.h"
 #include "gx/runtime/user_defaults_store.h"
 #include "sdk/core/new_s_system.h"
 #include "sdk/platform/notification_center.h"
@@ -9,6 +10,9 @@
 #include "tests/support/http/url_form.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 namespace gx::test {
 namespace {
@@ -725,6 +729,70 @@ TEST_F(LoginRoadTest, TheSessionSendsTheDeviceIdAndAFailedTransferShowsItsError)
     EXPECT_EQ(SdkStandInControl::alerts().back().actions.size(), 1u);
     EXPECT_TRUE(m_gameInfo.empty());
     EXPECT_EQ(controller.NB_SessionID, "sid") << "kept from the login reply";
+}
+
+TEST_F(LoginRoadTest, NoSecretReachesTheLogsTheUserDefaultsOrTheAlerts)
+{
+    LogCapture logs;
+    answer("/account", "{\"code\":1000,\"sessionID\":\"sid\",\"type\":1}");
+    answer("/facebook", "{\"code\":1400,\"sessionID\":\"sid\",\"type\":2}");
+    answer("/apple", "{\"code\":1400,\"sessionID\":\"sid\",\"type\":4}");
+    answer("/session", kSessionOk);
+    const auto complete = [&](const std::function<void(NEW_InfectionUglyCurrency&)>& start) {
+        m_gameInfo.clear();
+        NEW_InfectionUglyCurrency& controller = ready();
+        start(controller);
+        EXPECT_TRUE(finish(logs));
+        EXPECT_EQ(m_gameInfo.size(), 1u);
+        dismiss();
+    };
+    complete([](NEW_InfectionUglyCurrency& c) {
+        c.NB_Name = "alice";
+        c.NB_Password = "leak-password-1";
+        sdk::Button sender;
+        sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
+        c.NB_LoginPtBtnAction(sender);
+    });
+    complete([](NEW_InfectionUglyCurrency& c) { c.NB_FaceBookLoginMethod("leak-fb-token", "Face"); });
+    sdk::AppleIdAuthorization granted;
+    granted.user = "apple-user";
+    granted.identityToken = "leak-identity-token";
+    SdkStandInControl::setSystemVersion("16.0");
+    SdkStandInControl::setAppleIdAuthorization(granted);
+    complete([](NEW_InfectionUglyCurrency& c) { c.NB_AppleLogin(); });
+
+    // The automatic login replays the last one, and the server refuses it.
+    answer("/apple", "{\"code\":\"1401\",\"msg\":\"token expired\"}");
+    m_gameInfo.clear();
+    StandInControl::setMainQueueFakeClock(true);
+    show();
+    ASSERT_TRUE(waitForScreen());
+    ASSERT_EQ(topScreen(), "overlay");
+    StandInControl::advanceMainQueueClock(3.0);
+    StandInControl::drainMainQueue();
+    StandInControl::setMainQueueFakeClock(false);
+    ASSERT_TRUE(finish(logs));
+    EXPECT_EQ(lastMessage(), "token expired");
+    EXPECT_EQ(bodyOf("/apple").at(2).second, "leak-identity-token") << "the stored token went again";
+    EXPECT_EQ(topScreen(), "ways");
+
+    ASSERT_TRUE(sdk::SdkDefaults::synchronize());
+    const std::string defaultsFile =
+        static_cast<UserDefaultsStoreLinux*>(UserDefaultsStore::getStandard())->getFilePath();
+    std::ifstream file(defaultsFile, std::ios::binary);
+    const std::string defaults((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(defaults.empty());
+    std::string alerts;
+    for (const SdkAlertRecord& alert : SdkStandInControl::alerts()) {
+        alerts += alert.title + "\n" + alert.message + "\n";
+        for (const auto& action : alert.actions)
+            alerts += action.first + "\n";
+    }
+    for (const char* secret : {"leak-password-1", "leak-fb-token", "leak-identity-token", "ck-secret"}) {
+        EXPECT_EQ(logs.text().find(secret), std::string::npos) << secret;
+        EXPECT_EQ(defaults.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(alerts.find(secret), std::string::npos) << secret;
+    }
 }
 
 } // namespace
