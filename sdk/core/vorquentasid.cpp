@@ -7,7 +7,6 @@
 #include "sdk/core/new_d_industrious.h"
 #include "sdk/core/new_s_system.h"
 #include "sdk/core/sdk_defaults.h"
-#include "sdk/core/sdk_form.h"
 #include "sdk/core/sdk_settings.h"
 #include "sdk/login/new_infection_ugly_currency.h"
 #include "sdk/platform/attribution.h"
@@ -59,12 +58,6 @@ SdkValue toSdkValue(const gx::ValueMap& map)
     for (const auto& entry : map)
         out.set(entry.first, SdkValue::fromValue(entry.second));
     return out;
-}
-
-std::string shortVersion()
-{
-    const std::optional<SdkValue> version = sdk::Bundle::infoValue("CFBundleShortVersionString");
-    return SdkValue::textForm(version ? &*version : nullptr);
 }
 
 // The name=value pairs after the URL's scheme, split at "&", "?" and "#", percent-decoded ("+" stays as it is). The
@@ -207,30 +200,7 @@ void Vorquentasid::ZiDong(gx::Application*, const gx::ValueMap& launchOptions)
             NEW_SSystem::ND_SSystemSaveID(SdkValue::array({SdkValue::text(vendorId)}));
     }
 
-    NEW_DIndustrious utility;
-    const std::optional<SdkProjectFields> fields = utility.projectFields();
-    const std::optional<std::string> url = utility.projectEntry("url");
-    if (!fields || !url)
-        return;
-    sdk::SdkForm body;
-    body.add("packageName", fields->packageName)
-        .add("gameCode", fields->gameCode)
-        .add("siteCode", fields->siteCode)
-        .add("os", "ios")
-        .add("language", fields->language)
-        .add("version", shortVersion());
-    utility.NF_ConPostRequest(
-        *url, body,
-        [](const std::string& reply, const sdk::URLResponse&) {
-            const std::optional<SdkValue> object = NEW_DIndustrious::replyObject(reply);
-            if (SdkValue::textForm(object ? object->find("status") : nullptr) == "1") {
-                gx::MainDispatchQueue::async([] { Vorquentasid().File(); });
-                return;
-            }
-            gx::MainDispatchQueue::async([] { sdk::EndpointList::installBuiltIn(); });
-        },
-        // The endpoint list of the previous launch stays.
-        [](const std::string& error) { gx::log("SDK launch request failed: %s", error.c_str()); });
+    sdk::EndpointList::requestConfiguration();
 }
 
 void Vorquentasid::File()

@@ -248,7 +248,6 @@ private:
     void connect(sdk::Button& button, const char* name, Action action);
     /** The image of the bundle by name; empty when the file is not there. */
     std::string imageNamed(const std::string& name) const;
-    void sendConfigurationRequest();
     void applyNoticeReply(const std::optional<sdk::SdkValue>& reply);
     /** The stored text, decrypted under the key setting unless blank; blank texts pass unchanged. */
     static std::string decryptStored(const char* defaultsKey, bool passwordKey);

@@ -231,10 +231,12 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
             EXPECT_NE(logs.text().find("the bind request is not available"), std::string::npos);
             EXPECT_EQ(controller.NB_WithbBangding, "");
         }
-        if (row.mode == std::string("bind") && row.kind == std::string("1"))
+        if (row.mode == std::string("bind") && row.kind == std::string("1")) {
             EXPECT_EQ(controller.NB_WithbBangding, "ssss") << "the account login ignores the bind marker";
-        if (row.mode == std::string("delete"))
+        }
+        if (row.mode == std::string("delete")) {
             EXPECT_NE(logs.text().find("the delete-account request is not available"), std::string::npos);
+        }
         const bool loginAccepted = row.loginCode == std::string(row.kind == std::string("1") ? "1000" : "1400");
         EXPECT_EQ(controller.NB_SessionID, loginAccepted ? "sid-1" : "");
 
@@ -504,8 +506,9 @@ TEST_F(LoginRoadTest, TheLoginButtonUsesTheMatchingSavedAccount)
         sdk::Button sender;
         sender.tag = NEW_InfectionUglyCurrency::kLastAccountLoginTag;
         controller.NB_LoginPtBtnAction(sender);
-        if (!row.paths.empty())
+        if (!row.paths.empty()) {
             ASSERT_TRUE(waitForPath(row.paths[0]));
+        }
         StandInControl::drainMainQueue();
         EXPECT_EQ(loginPaths(), row.paths);
         if (!row.credentials.empty()) {
@@ -513,12 +516,15 @@ TEST_F(LoginRoadTest, TheLoginButtonUsesTheMatchingSavedAccount)
             ASSERT_EQ(body.size(), 10u);
             EXPECT_EQ((Fields{body[4], body[5]}), row.credentials);
         }
-        if (row.paths.empty())
+        if (row.paths.empty()) {
             EXPECT_TRUE(SdkStandInControl::alerts().empty());
-        if (row.paths == std::vector<std::string>{"/facebook"})
+        }
+        if (row.paths == std::vector<std::string>{"/facebook"}) {
             EXPECT_EQ(bodyOf("/facebook").at(0).second, "fb-token");
-        if (row.paths == std::vector<std::string>{"/apple"})
+        }
+        if (row.paths == std::vector<std::string>{"/apple"}) {
             EXPECT_EQ(bodyOf("/apple").at(2).second, "apple-token");
+        }
         dismiss();
         SdkStandInControl::reset();
         SdkStandInControl::setTrustAnchor(trustAnchor());
@@ -599,8 +605,9 @@ TEST_F(LoginRoadTest, FacebookButtonAsksTheSocialLogin)
         controller.LoginFbBtn();
         for (int i = 0; i < 3; ++i)
             StandInControl::drainMainQueue();
-        if (!row.paths.empty())
+        if (!row.paths.empty()) {
             ASSERT_TRUE(waitForPath(row.paths[0]));
+        }
         EXPECT_EQ(loginPaths(), row.paths);
         EXPECT_TRUE(SdkStandInControl::alerts().empty() || !row.paths.empty());
         const std::vector<std::string> calls = SdkStandInControl::calls();

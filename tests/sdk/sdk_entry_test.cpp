@@ -97,11 +97,12 @@ TEST_F(SdkEntryTest, TheLaunchReplyDecidesTheEndpointList)
         writeList(c.dropped ? "https://127.0.0.1:1/" : m_server.url("/"));
         m_server.clearLog();
         Vorquentasid().ZiDong(nullptr, ValueMap());
-        if (!c.dropped)
+        if (!c.dropped) {
             ASSERT_TRUE(m_server.waitForRequests(1));
+        }
         settle();
         EXPECT_EQ(storedEndpoint(), c.endpoint);
-        if (!c.dropped)
+        if (!c.dropped) {
             EXPECT_EQ(decodeForm(m_server.requestsFor("/launch").at(0).body),
                       (std::vector<std::pair<std::string, std::string>>{{"packageName", "com.example.game"},
                                                                         {"gameCode", "game"},
@@ -109,6 +110,7 @@ TEST_F(SdkEntryTest, TheLaunchReplyDecidesTheEndpointList)
                                                                         {"os", "ios"},
                                                                         {"language", "en"},
                                                                         {"version", "2.3"}}));
+        }
     }
 }
 
