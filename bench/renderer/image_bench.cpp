@@ -1,7 +1,9 @@
 // Decoding one 1024 x 1024 picture with gx::Image: as PNG through libpng (the baseline), and as ETC1 (PKM), DXT5
 // (DDS) and PVRTC 4 bpp (PVR) through the software decoders, in the same run. The PNG is the picture saved by the
 // engine; the compressed files hold deterministic pseudo-random blocks, which cost the decoders what real ones do.
+// The ATC rows call the decoder on one level of each kind beside a memcpy of the same output size, its floor.
 
+#include "gx/renderer/atc_decoder.h"
 #include "gx/renderer/image.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -137,10 +140,42 @@ void BM_DecodePvrtc4(benchmark::State& state)
     decode(state, file);
 }
 
+constexpr size_t kLevelBytes = static_cast<size_t>(kSide) * kSide * 4;
+
+void BM_CopyLevel_Floor(benchmark::State& state)
+{
+    static const Bytes source = noise(kLevelBytes, 19);
+    Bytes out(kLevelBytes);
+    for (auto _ : state) {
+        std::memcpy(out.data(), source.data(), kLevelBytes);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_DecodeAtc(benchmark::State& state)
+{
+    const auto kind = static_cast<gx::AtitcDecodeKind>(state.range(0));
+    const size_t blockBytes = kind == gx::AtitcDecodeKind::ATC_RGB ? 8 : 16;
+    const Bytes blocks = noise(static_cast<size_t>(kSide / 4) * (kSide / 4) * blockBytes, 23);
+    Bytes out(kLevelBytes);
+    for (auto _ : state) {
+        gx::atitcDecode(blocks.data(), out.data(), kSide, kSide, kind);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 BENCHMARK(BM_DecodePng_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeEtc1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeDxt5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePvrtc4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyLevel_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAtc)
+    ->Arg(static_cast<int>(gx::AtitcDecodeKind::ATC_RGB))
+    ->Arg(static_cast<int>(gx::AtitcDecodeKind::ATC_EXPLICIT_ALPHA))
+    ->Arg(static_cast<int>(gx::AtitcDecodeKind::ATC_INTERPOLATED_ALPHA))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

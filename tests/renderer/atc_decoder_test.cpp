@@ -97,5 +97,29 @@ TEST(AtcDecoder, WalksWholeBlocksOnly)
     }
 }
 
+TEST(AtcDecoder, SkipsThePartialBlockEndingEachRow)
+{
+    // 6 × 8 holds 2 × 2 blocks, each of one colour. Pixel (0, 4) is the third block's, not the second's, and the
+    // columns no whole block covers keep the caller's bytes.
+    for (const AtitcDecodeKind kind : {AtitcDecodeKind::ATC_RGB, AtitcDecodeKind::ATC_INTERPOLATED_ALPHA}) {
+        const bool alpha = kind != AtitcDecodeKind::ATC_RGB;
+        Bytes blocks;
+        std::vector<Bytes> single;
+        for (const uint16_t colour : {0x000F, 0x01E0, 0x7C00, 0x3DEF}) {
+            Bytes block = alpha ? Bytes{200, 100, 0, 0, 0, 0, 0, 0} : Bytes{};
+            Bytes colourPart = colours(colour, colour);
+            colourPart[4] = 0; // every index 0
+            block.insert(block.end(), colourPart.begin(), colourPart.end());
+            blocks.insert(blocks.end(), block.begin(), block.end());
+            single.push_back(pixel(decodeLevel(block, 4, 4, kind), 0));
+        }
+        const Bytes level = decodeLevel(blocks, 6, 8, kind);
+        EXPECT_EQ(single[0], pixel(level, 0)) << static_cast<int>(kind);
+        EXPECT_EQ(single[2], pixel(level, 4 * 6)) << static_cast<int>(kind);
+        EXPECT_EQ(single[2], pixel(level, 7 * 6 + 3)) << static_cast<int>(kind);
+        EXPECT_EQ(Bytes(4, 0xAB), pixel(level, 4 * 6 + 4)) << static_cast<int>(kind);
+    }
+}
+
 } // namespace
 } // namespace gx

@@ -102,5 +102,29 @@ TEST(S3tcDecoder, WalksWholeBlocksOnly)
     EXPECT_EQ(Bytes(4 * 2 * 4, 0xEE), small);
 }
 
+TEST(S3tcDecoder, SkipsThePartialBlockEndingEachRow)
+{
+    // 6 × 8 holds 2 × 2 blocks, each of one colour: pixel (0, 4) is the third block's, not the second's.
+    for (const S3tcDecodeKind kind : {S3tcDecodeKind::DXT1, S3tcDecodeKind::DXT5}) {
+        const bool alpha = kind != S3tcDecodeKind::DXT1;
+        Bytes blocks;
+        std::vector<Bytes> single;
+        for (const uint16_t colour : {0xF800, 0x07E0, 0x001F, 0x8410}) {
+            Bytes block = alpha ? Bytes{255, 0, 0, 0, 0, 0, 0, 0} : Bytes{};
+            Bytes colourPart = colours(colour, colour);
+            colourPart[4] = 0; // every index 0
+            block.insert(block.end(), colourPart.begin(), colourPart.end());
+            blocks.insert(blocks.end(), block.begin(), block.end());
+            single.push_back(pixel(decodeBlock(block, kind), 0));
+        }
+        Bytes level(6 * 8 * 4, 0xEE);
+        s3tcDecode(blocks.data(), level.data(), 6, 8, kind);
+        EXPECT_EQ(single[0], pixel(level, 0)) << static_cast<int>(kind);
+        EXPECT_EQ(single[2], pixel(level, 4 * 6)) << static_cast<int>(kind);
+        EXPECT_EQ(single[2], pixel(level, 7 * 6 + 3)) << static_cast<int>(kind);
+        EXPECT_EQ(Bytes(4, 0xEE), pixel(level, 4 * 6 + 4)) << static_cast<int>(kind);
+    }
+}
+
 } // namespace
 } // namespace gx

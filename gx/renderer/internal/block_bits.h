@@ -68,7 +68,8 @@ inline void writeBlock(uint32_t* output, unsigned int stride, const uint32_t pal
 }
 
 /** Walks the 4×4 blocks of a width × height image, reading each one's leading 64-bit alpha block when the format
- *  has one, and hands decodeBlock(cursor, origin, stride, alphaBlock) the rest. */
+ *  has one, and hands decodeBlock(cursor, origin, stride, alphaBlock) the rest. A row of the data holds
+ *  ⌈width/4⌉ blocks; only whole blocks are written, so edge pixels keep the caller's bytes. */
 template <typename DecodeBlock>
 void decodeBlocks(const uint8_t* encoded, uint8_t* output, int width, int height, bool hasAlphaBlock,
                   DecodeBlock decodeBlock)
@@ -76,6 +77,8 @@ void decodeBlocks(const uint8_t* encoded, uint8_t* output, int width, int height
     if (!encoded || !output || width < 4 || height < 4)
         return;
     auto* pixels = reinterpret_cast<uint32_t*>(output);
+    // Every colour block is 8 bytes; the partial block ending a row is skipped, not decoded into the next row.
+    const size_t partialBlockBytes = width % 4 ? (hasAlphaBlock ? 16 : 8) : 0;
     for (int by = 0; by < height / 4; ++by) {
         for (int bx = 0; bx < width / 4; ++bx) {
             uint64_t alphaBlock = 0;
@@ -86,6 +89,7 @@ void decodeBlocks(const uint8_t* encoded, uint8_t* output, int width, int height
             uint32_t* origin = pixels + (static_cast<size_t>(by) * 4 * width + static_cast<size_t>(bx) * 4);
             decodeBlock(&encoded, origin, static_cast<unsigned>(width), alphaBlock);
         }
+        encoded += partialBlockBytes;
     }
 }
 
