@@ -662,7 +662,11 @@ TEST_F(LoginRoadTest, AppleSignInBranches)
         SdkStandInControl::setAppleIdAuthorization(row.authorization);
         controller.NB_AppleLogin();
         LogCapture logs;
-        pumpUntil([] { return !SdkStandInControl::alerts().empty(); }, std::chrono::milliseconds(300));
+        // A row with a message waits for it; a row without one gives it a moment to be wrong.
+        const bool message = row.message[0] != '\0';
+        EXPECT_EQ(pumpUntil([] { return !SdkStandInControl::alerts().empty(); },
+                            message ? std::chrono::milliseconds(10000) : std::chrono::milliseconds(300)),
+                  message);
         m_server.settle();
         StandInControl::drainMainQueue();
         EXPECT_EQ(loginPaths(), row.paths);
