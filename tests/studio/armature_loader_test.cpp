@@ -64,8 +64,12 @@ public:
     }
     ~DecodeGate()
     {
-        releaseAll();
         detail::setArmatureDecodeHook(nullptr);
+        // The loading thread may still be inside enter(): it must leave before the members go.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held.clear();
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_waiting.empty(); });
     }
     void hold(const std::string& path)
     {
@@ -81,7 +85,7 @@ public:
     bool waitUntilHolding(const std::string& path)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, 5s, [&] { return m_waiting.count(path) != 0; });
+        return m_changed.wait_for(lock, 30s, [&] { return m_waiting.count(path) != 0; });
     }
 
 private:
@@ -92,6 +96,7 @@ private:
         m_changed.notify_all();
         m_changed.wait(lock, [&] { return m_held.count(path) == 0; });
         m_waiting.erase(path);
+        m_changed.notify_all();
     }
 
     std::mutex m_mutex;
@@ -121,10 +126,10 @@ protected:
         ++m_frame;
         gx::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
     }
-    // Runs frames until done, at most 5 s.
+    // Runs frames until done, at most 30 s (a loaded machine under ThreadSanitizer needs seconds for a batch).
     bool pumpUntil(const std::function<bool()>& done)
     {
-        for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
+        for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
             frame();
             if (done())
                 return true;
