@@ -1,5 +1,6 @@
 #include "gx/ui/abstract_check_button.h"
 
+#include "gx/runtime/base/ref_guard.h"
 #include "gx/scene/sprite.h"
 
 namespace gx::ui {
@@ -124,6 +125,17 @@ void AbstractCheckButton::setSelected(bool selected)
     m_isSelected = selected;
     if (m_renderers[kCross])
         m_renderers[kCross]->setVisible(selected);
+}
+
+void AbstractCheckButton::releaseUpEventSelecting()
+{
+    // The touch-ended and click callbacks may drop the last reference to the widget.
+    RefGuard keep(this);
+    Widget::releaseUpEvent();
+    if (m_isSelected)
+        return;
+    setSelected(true);
+    dispatchSelectChangedEvent(true);
 }
 
 Node* AbstractCheckButton::getVirtualRenderer()

@@ -86,6 +86,9 @@ protected:
 
     /** Sends the subclass's selection event for the new state. */
     virtual void dispatchSelectChangedEvent(bool selected) = 0;
+    /** A release on the widget that only switches it on: the base's release (touch-ended and click callbacks),
+     *  then, unless already selected, the selection and its event. */
+    void releaseUpEventSelecting();
 
     enum Image
     {

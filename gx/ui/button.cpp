@@ -1,7 +1,6 @@
 #include "gx/ui/button.h"
 
 #include "gx/actions/property_actions.h"
-#include "gx/files/file_utils.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/ref_guard.h"
 #include "gx/scene/label.h"
@@ -9,7 +8,6 @@
 #include "gx/ui/ui_helper.h"
 
 #include <algorithm>
-#include <cctype>
 #include <new>
 #include <utility>
 
@@ -24,14 +22,6 @@ constexpr int kTitleZOrder = -1;
 constexpr int kRendererTag = -1;
 constexpr float kFirstTitleFontSize = 12.0f;
 
-bool namesBitmapFont(const std::string& name)
-{
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find(".fnt") != std::string::npos;
-}
-
 void zoom(Node* node, float scale)
 {
     node->stopAllActions();
@@ -42,26 +32,6 @@ void scaleAtOnce(Node* node, float scale)
 {
     node->stopAllActions();
     node->setScale(scale);
-}
-
-// Loads the image into the renderer by its type; whether it counts as loaded (a non-empty name does).
-bool loadInto(Scale9Sprite* renderer, const std::string& name, Widget::TextureResType texType)
-{
-    if (name.empty()) {
-        renderer->resetRender();
-        return false;
-    }
-    switch (texType) {
-    case Widget::TextureResType::LOCAL:
-        renderer->initWithFile(name);
-        break;
-    case Widget::TextureResType::PLIST:
-        renderer->initWithSpriteFrameName(name);
-        break;
-    default:
-        break;
-    }
-    return true;
 }
 
 } // namespace
@@ -141,7 +111,7 @@ void Button::loadTextureNormal(const std::string& normal, TextureResType texType
         return;
     m_normalFileName = normal;
     m_normalTexType = texType;
-    const bool loaded = loadInto(m_buttonNormalRenderer, normal, texType);
+    const bool loaded = loadNineSliceTexture(m_buttonNormalRenderer, normal, texType);
     if (!m_ignoreSize && m_customSize.equals(Size::ZERO))
         m_customSize = m_buttonNormalRenderer->getContentSize();
     setupNormalTexture(loaded);
@@ -153,7 +123,7 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType texT
         return;
     m_clickedFileName = selected;
     m_pressedTexType = texType;
-    setupPressedTexture(loadInto(m_buttonClickedRenderer, selected, texType));
+    setupPressedTexture(loadNineSliceTexture(m_buttonClickedRenderer, selected, texType));
 }
 
 void Button::loadTextureDisabled(const std::string& disabled, TextureResType texType)
@@ -162,7 +132,7 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
         return;
     m_disabledFileName = disabled;
     m_disabledTexType = texType;
-    setupDisabledTexture(loadInto(m_buttonDisabledRenderer, disabled, texType));
+    setupDisabledTexture(loadNineSliceTexture(m_buttonDisabledRenderer, disabled, texType));
 }
 
 void Button::finishTextureSetup(Image& image, bool textureLoaded)
@@ -539,13 +509,9 @@ void Button::setTitleFontSize(float size)
     case Label::LabelType::SYSTEM_FONT:
         title->setSystemFontSize(size);
         break;
-    case Label::LabelType::TRUE_TYPE: {
-        TTFConfig config = title->getTTFConfig();
-        config.fontSize = size;
-        config.requestedFontSize = size;
-        title->setTTFConfig(config);
+    case Label::LabelType::TRUE_TYPE:
+        setTrueTypeFont(title, nullptr, size);
         break;
-    }
     case Label::LabelType::BITMAP_FONT:
         // A bitmap font has the one size it was drawn at.
         return;
@@ -575,23 +541,19 @@ void Button::applyTitleFont(const std::string& fontName, const float* size)
     Label* title = ensureTitle();
     if (!title)
         return;
-    if (FileUtils::getInstance()->isFileExist(fontName)) {
-        if (namesBitmapFont(fontName)) {
-            // A bitmap font has the one size it was drawn at.
-            title->setBMFontFilePath(fontName, Vec2::ZERO, 0);
-        } else {
-            TTFConfig config = title->getTTFConfig();
-            config.fontFilePath = fontName;
-            if (size) {
-                config.fontSize = *size;
-                config.requestedFontSize = *size;
-            }
-            title->setTTFConfig(config);
-        }
-    } else {
+    switch (fontNameKind(fontName)) {
+    case FontNameKind::BITMAP:
+        // A bitmap font has the one size it was drawn at.
+        title->setBMFontFilePath(fontName, Vec2::ZERO, 0);
+        break;
+    case FontNameKind::TRUE_TYPE:
+        setTrueTypeFont(title, &fontName, size ? *size : title->getTTFConfig().requestedFontSize);
+        break;
+    case FontNameKind::SYSTEM:
         title->setSystemFontName(fontName);
         if (size)
             setTitleFontSize(*size);
+        break;
     }
     m_fontName = fontName;
     updateContentSize();

@@ -10,14 +10,19 @@
 #include "gx/scene/draw_node.h"
 #include "gx/scene/layer_color.h"
 #include "gx/ui/button.h"
+#include "gx/ui/check_box.h"
 #include "gx/ui/image_view.h"
 #include "gx/ui/loading_bar.h"
 #include "gx/ui/page_view.h"
+#include "gx/ui/radio_button.h"
+#include "gx/ui/slider.h"
+#include "gx/ui/text.h"
 #include "gx/ui/text_atlas.h"
 #include "gx/ui/text_bmfont.h"
 #include "gx/ui/list_view.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/scroll_view.h"
+#include "gx/ui/text_field.h"
 
 #include <algorithm>
 #include <new>
@@ -49,6 +54,11 @@ void registerObjectTypes()
     ObjectFactory::getInstance()->registerType(TextBMFont::__Type);
     ObjectFactory::getInstance()->registerType(TextAtlas::__Type);
     ObjectFactory::getInstance()->registerType(PageView::__Type);
+    ObjectFactory::getInstance()->registerType(CheckBox::__Type);
+    ObjectFactory::getInstance()->registerType(RadioButton::__Type);
+    ObjectFactory::getInstance()->registerType(Slider::__Type);
+    ObjectFactory::getInstance()->registerType(Text::__Type);
+    ObjectFactory::getInstance()->registerType(TextField::__Type);
 }
 
 Layout* Layout::create()

@@ -1,11 +1,16 @@
 #include "gx/ui/ui_helper.h"
 
+#include "gx/files/file_utils.h"
 #include "gx/platform/gl_view.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/string_utils.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/label.h"
 #include "gx/ui/layout_component.h"
 #include "gx/ui/widget.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace gx::ui {
 
@@ -129,6 +134,38 @@ Rect Helper::convertBoundingBoxToScreen(Node* node)
     return Rect(frame.width / 2.0f + (leftBottom.x - window.width / 2.0f) * sx,
                 frame.height / 2.0f - (rightTop.y - window.height / 2.0f) * sy, (rightTop.x - leftBottom.x) * sx,
                 (rightTop.y - leftBottom.y) * sy);
+}
+
+FontNameKind fontNameKind(const std::string& name)
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(name))
+        return FontNameKind::SYSTEM;
+    if (files->isDirectoryExist(name)) {
+        gx::log("font name \"%s\" is a folder, not a font file: taken as a system font name", name.c_str());
+        return FontNameKind::SYSTEM;
+    }
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find(".fnt") != std::string::npos ? FontNameKind::BITMAP : FontNameKind::TRUE_TYPE;
+}
+
+void setTrueTypeFont(Label* label, const std::string* fontFile, float size)
+{
+    TTFConfig config = label->getTTFConfig();
+    if (fontFile)
+        config.fontFilePath = *fontFile;
+    config.fontSize = size;
+    config.requestedFontSize = size;
+    label->setTTFConfig(config);
+}
+
+void setSystemFont(Label* label, const std::string& fontName, bool wasTrueType)
+{
+    label->setSystemFontName(fontName);
+    if (wasTrueType)
+        label->requestSystemFontRefresh();
 }
 
 } // namespace gx::ui

@@ -7,6 +7,7 @@
 #include <string>
 
 namespace gx {
+class Label;
 class Node;
 } // namespace gx
 
@@ -44,5 +45,22 @@ public:
     /** The node's box in the GL view's frame pixels, origin top left. The zero rectangle without a GL view. */
     static Rect convertBoundingBoxToScreen(Node* node);
 };
+
+enum class FontNameKind
+{
+    SYSTEM,
+    TRUE_TYPE,
+    BITMAP,
+};
+
+/** How a widget reads a font name: an existing file is a font file (a bitmap font when its lower-case form holds
+ *  ".fnt"), any other name a system font. A directory is no font file (logged). */
+FontNameKind fontNameKind(const std::string& name);
+/** Applies the label's TrueType configuration with the font file (when given) and both its font and rendering size
+ *  set to size, rebuilding the label once. */
+void setTrueTypeFont(Label* label, const std::string* fontFile, float size);
+/** Makes the label draw the named system font; one that drew TrueType (wasTrueType) is asked to render its system
+ *  font again, since the name alone may not have changed. */
+void setSystemFont(Label* label, const std::string& fontName, bool wasTrueType);
 
 } // namespace gx::ui

@@ -52,11 +52,11 @@ protected:
             m_dispatcher->removeEventListener(m_behind);
     }
 
-    /** One phase of finger 1 at a GL point of the window, handed to the held view as the device hands it over. */
-    void sendTouch(EventTouch::EventCode phase, const Vec2& glPoint)
+    /** One phase of a finger (1 unless given) at a GL point of the window, handed to the held view as the device
+     *  hands it over. */
+    void sendTouch(EventTouch::EventCode phase, const Vec2& glPoint, intptr_t id = 1)
     {
         const Vec2 ui = m_director->convertToUI(glPoint);
-        const intptr_t id = 1;
         GLView* view = m_director->getOpenGLView();
         switch (phase) {
         case EventTouch::EventCode::BEGAN:
