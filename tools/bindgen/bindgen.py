@@ -98,6 +98,9 @@ ARG_KINDS = {
     'ValueVector': ('ValueVector', 'c.valueVector({n})'),
     'ValueMapIntKey': ('ValueMapIntKey', 'c.valueMapIntKey({n})'),
     'strings': ('StringList', 'c.strings({n})'),
+    'floats': ('FloatList', 'c.floats({n})'),
+    'ints': ('IntList', 'c.ints({n})'),
+    'AnimationInfo': ('AnimationInfo', 'c.animationInfo({n})'),
     # A byte-sized flag taken from a number (its low 8 bits), as GL's booleans.
     'byte': ('UInt16', 'static_cast<unsigned char>(c.u16({n}))'),
     # No conversion: the trial converts its other arguments and fails.
@@ -115,7 +118,7 @@ VALUE_RESULTS = {
     'Value': 'gxvalue_to_luaval', 'ValueMap': 'gxvaluemap_to_luaval',
     'ValueVector': 'gxvaluevector_to_luaval', 'ValueMapIntKey': 'gxvaluemapintkey_to_luaval',
     'strings': 'std_vector_string_to_luaval', 'floats': 'std_vector_float_to_luaval',
-    'ResourceData': 'resourcedata_to_luaval',
+    'ResourceData': 'resourcedata_to_luaval', 'AnimationInfo': 'animationinfo_to_luaval',
 }
 # pushed: the value the engine call itself left on top of the engine's stack.
 PLAIN_RESULTS = {'self', 'nil', 'bool', 'number', 'string', 'pushed'}

@@ -7,10 +7,12 @@
 #include "gx/files/path_check.h"
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/script_engine_manager.h"
 
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 namespace studio::timeline {
@@ -281,6 +283,8 @@ void ActionTimelineCache::destroyInstance()
 
 ActionTimelineCache::~ActionTimelineCache()
 {
+    // A script may still hold the instance: its userdata is cut off and raises instead of reaching freed memory.
+    gx::ScriptEngineManager::removePlainObject(this, typeid(ActionTimelineCache).name());
     m_animationActions.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "gx/scripting/lua/lua_basic_conversions.h"
 
+#include "gx/editor-support/studio/action_timeline.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/runtime/base/color.h"
 #include "gx/runtime/base/log.h"
@@ -589,6 +590,45 @@ void blendfunc_to_luaval(lua_State* L, const BlendFunc& func)
     lua_createtable(L, 0, 2); // stack: ... func
     setNumber(L, "src", func.src);
     setNumber(L, "dst", func.dst);
+}
+
+bool luaval_to_animationinfo(lua_State* L, int lo, studio::timeline::AnimationInfo* outValue, const char* funcName)
+{
+    if (!L || !outValue)
+        return false;
+    const int t = tableAt(L, lo, funcName);
+    if (t == 0)
+        return false;
+    studio::timeline::AnimationInfo info;
+    lua_getfield(L, t, "name"); // stack: ... name
+    if (isStringOrNumber(L, -1)) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        info.name.assign(text, length);
+    }
+    lua_pop(L, 1);
+    // Only numbers count: a numeric string is no index.
+    const auto index = [&](const char* key) {
+        lua_getfield(L, t, key); // stack: ... value
+        const int value = lua_type(L, -1) == LUA_TNUMBER ? toInt32(lua_tonumber(L, -1)) : 0;
+        lua_pop(L, 1);
+        return value;
+    };
+    info.startIndex = index("startIndex");
+    info.endIndex = index("endIndex");
+    *outValue = std::move(info);
+    return true;
+}
+
+void animationinfo_to_luaval(lua_State* L, const studio::timeline::AnimationInfo& inValue)
+{
+    if (!L)
+        return;
+    lua_createtable(L, 0, 3); // stack: ... info
+    lua_pushlstring(L, inValue.name.data(), inValue.name.size());
+    lua_setfield(L, -2, "name");
+    setNumber(L, "startIndex", inValue.startIndex);
+    setNumber(L, "endIndex", inValue.endIndex);
 }
 
 void affinetransform_to_luaval(lua_State* L, const AffineTransform& inValue)

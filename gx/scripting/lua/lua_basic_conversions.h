@@ -24,6 +24,10 @@ struct tolua_Error;
 // text. Each leaves the Lua stack as it found it; each push adds exactly one value (nothing for a null state).
 // Table conversions take relative indices too.
 
+namespace studio::timeline {
+struct AnimationInfo;
+}
+
 namespace gx {
 
 struct Color3B;
@@ -171,6 +175,12 @@ void ttfconfig_to_luaval(lua_State* L, const TTFConfig& inValue);
 void uniform_to_luaval(lua_State* L, const UniformInfo& inValue);
 /** A GL program's vertex attribute as {index, size, type, name}. */
 void vertexattrib_to_luaval(lua_State* L, const VertexAttribInfo& inValue);
+/** A timeline's named frame range from {name, startIndex, endIndex}: a name that is a string or number (as text),
+ *  else ""; each index a number as a 32-bit integer, else 0. The end callback stays empty. */
+bool luaval_to_animationinfo(lua_State* L, int lo, studio::timeline::AnimationInfo* outValue,
+                             const char* funcName = "");
+/** A new {name, startIndex, endIndex}. */
+void animationinfo_to_luaval(lua_State* L, const studio::timeline::AnimationInfo& inValue);
 
 // ---- Section: engine objects
 

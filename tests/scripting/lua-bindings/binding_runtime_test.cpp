@@ -161,6 +161,16 @@ TEST_F(BindingRuntimeTest, ConversionsEndToEnd)
         {"return probe.Echo:sum15(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, {})",
          "invalid arguments in function 'lua_probe_Echo_sum15'"},
         {"local r = probe.Echo:record(1, 'a.png') return r.type .. ' ' .. r.file .. ' ' .. r.plist", "1 a.png p.plist"},
+        {"local f = probe.Echo:floats({0.5, 2}) return #f .. ' ' .. f[1] .. ' ' .. f[2]", "2 0.5 2"},
+        {"return probe.Echo:floats({1, 'x'})", "ASSERT FAILED ON LUA EXECUTE: float type is needed"},
+        {"return probe.Echo:lastInt({1, 2.9})", "2"},
+        {"return probe.Echo:lastInt(3)", "invalid arguments in function 'lua_probe_Echo_lastInt'"},
+        {"local i = probe.Echo:animationInfo({name = 'run', startIndex = 2.7, endIndex = '5'}) "
+         "return i.name .. ' ' .. i.startIndex .. ' ' .. i.endIndex",
+         "run 2 0"},
+        {"return probe.Echo:animationInfo({name = {}}).name == ''", "true"},
+        {"return probe.Echo:animationInfo(1)", "invalid arguments in function 'lua_probe_Echo_animationInfo'"},
+        {"return probe.Echo:noAnimationInfo()", "nil"},
         {"return probe.Echo:stated(1)", "1"},
         {"return probe.Echo:stated()", "probe.Echo:stated has wrong number of arguments: 0, was expecting 2\n "},
     });
@@ -279,6 +289,10 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
         {"module m register=r prefix=p namespace=n table=t\norder m.A\n", "class m.A\n",
          "c.bind:1: m.A needs cpp= (it is outside table t)"},
         {"module m register=r\n", "", "module.bind:1: module line needs prefix="},
+        // A base that no module registers (the class inherits nothing), and the list and record kinds.
+        {"module m register=r prefix=p namespace=n table=t\norder t.A(t.Base)\n",
+         "class t.A : t.Base\nmethod f (floats a, ints b, AnimationInfo info) -> AnimationInfo\nmethod g () -> floats\n",
+         "succeeded"},
         {nullptr, "extend m.A\nclass m.A\n", "c.bind:1: extend of m.A: no file read before this one describes it"},
         {nullptr, "class m.A\nmethod f ()\nextend m.A entries=1\nmethod f ()\n",
          "c.bind:4: entry 'f' of m.A is already"},

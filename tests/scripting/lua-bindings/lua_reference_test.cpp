@@ -9,6 +9,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gl_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gxs_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxsound_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
@@ -132,7 +133,7 @@ Entries generatedEntries()
     for (lua_CFunction registration :
          {register_core_bindings, register_gl_functions, register_tmx_experimental_bindings, register_extension_bindings,
           register_ui_bindings, register_video_bindings, register_webview_bindings, register_audioengine_bindings, register_deprecated_auto_bindings,
-          register_deprecated_label_bindings, register_sinew_bindings, register_gxsound_bindings})
+          register_deprecated_label_bindings, register_sinew_bindings, register_gxsound_bindings, register_studio_bindings})
         registration(L);
     Entries entries = scriptEntries(L);
     lua_close(L);

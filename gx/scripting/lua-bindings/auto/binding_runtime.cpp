@@ -8,6 +8,8 @@
 #include "gx/actions/tiled_grid_effects.h"
 #include "gx/actions/speed.h"
 #include "gx/actions/targeted_action.h"
+#include "gx/editor-support/studio/action_timeline.h"
+#include "gx/editor-support/studio/timeline.h"
 #include "gx/files/path_check.h"
 #include "gx/menu/menu_item.h"
 #include "gx/particles/particle_batch_node.h"
@@ -100,6 +102,9 @@ void destroySlot(Kind kind, void* slot)
     case Kind::ValueVector: destroyAs<gx::ValueVector>(slot); break;
     case Kind::ValueMapIntKey: destroyAs<gx::ValueMapIntKey>(slot); break;
     case Kind::StringList: destroyAs<std::vector<std::string>>(slot); break;
+    case Kind::FloatList: destroyAs<std::vector<float>>(slot); break;
+    case Kind::IntList: destroyAs<std::vector<int>>(slot); break;
+    case Kind::AnimationInfo: destroyAs<studio::timeline::AnimationInfo>(slot); break;
     case Kind::ObjectList: destroyAs<gx::Vector<Ref*>>(slot); break;
     default: break;
     }
@@ -210,6 +215,17 @@ bool Call::convert(const Trial& trial, bool all)
         case Kind::StringList:
             converted = convertInto<std::vector<std::string>, gx::luaval_to_std_vector_string>(L, index, slot, name,
                                                                                                 &m_owned, n);
+            break;
+        case Kind::FloatList:
+            converted =
+                convertInto<std::vector<float>, gx::luaval_to_std_vector_float>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::IntList:
+            converted = convertInto<std::vector<int>, gx::luaval_to_std_vector_int>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::AnimationInfo:
+            converted = convertInto<studio::timeline::AnimationInfo, gx::luaval_to_animationinfo>(L, index, slot, name,
+                                                                                                 &m_owned, n);
             break;
         case Kind::Object:
             *static_cast<void**>(slot) = nullptr;
@@ -466,6 +482,11 @@ int Call::takeLeft(lua_State* engine, int top)
     return 1;
 }
 
+const studio::timeline::AnimationInfo& Call::animationInfo(int n) const
+{
+    return slot<studio::timeline::AnimationInfo>(n);
+}
+
 int Call::pushNil()
 {
     lua_pushnil(L);
@@ -592,6 +613,15 @@ bool positive(const Call& call, int slot)
         return false;
     const double value = call.f64(slot);
     return std::isfinite(value) && value > 0.0;
+}
+
+bool timelineInsertIndex(const Call& call, int slot)
+{
+    const auto* timeline = call.self<studio::timeline::Timeline>();
+    if (slot < 0 || call.kind(slot) != Kind::Int || !timeline)
+        return false;
+    const int index = call.i32(slot);
+    return index >= 0 && static_cast<std::size_t>(index) <= timeline->getFrames().size();
 }
 
 bool atLeastOne(const Call& call, int slot)

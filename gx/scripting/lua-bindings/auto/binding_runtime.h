@@ -60,6 +60,9 @@ enum class Kind : std::uint8_t
     ValueVector,
     ValueMapIntKey,
     StringList,
+    FloatList, // luaval_to_std_vector_float
+    IntList,   // luaval_to_std_vector_int
+    AnimationInfo, // luaval_to_animationinfo
     Object,     // nil or userdata of the class or a subclass
     ObjectList, // array of such userdata; others are skipped
     NilOnly,    // only nil, for classes no registration creates
@@ -294,6 +297,9 @@ public:
     const gx::ValueVector& valueVector(int n) const { return slot<gx::ValueVector>(n); }
     const gx::ValueMapIntKey& valueMapIntKey(int n) const { return slot<gx::ValueMapIntKey>(n); }
     const std::vector<std::string>& strings(int n) const { return slot<std::vector<std::string>>(n); }
+    const std::vector<float>& floats(int n) const { return slot<std::vector<float>>(n); }
+    const std::vector<int>& ints(int n) const { return slot<std::vector<int>>(n); }
+    const studio::timeline::AnimationInfo& animationInfo(int n) const;
     /** The object of an Object slot; null for nil and for a destroyed object. */
     template <class T>
     T* obj(int n) const
@@ -334,6 +340,15 @@ public:
     int push(void (*toLua)(lua_State*, const V&), const typename Identity<V>::type& value)
     {
         toLua(L, value);
+        return 1;
+    }
+    /** As push, nil for null (an engine record looked up by name that does not exist). */
+    template <class V>
+    int push(void (*toLua)(lua_State*, const V&), const typename Identity<V>::type* value)
+    {
+        if (!value)
+            return pushNil();
+        toLua(L, *value);
         return 1;
     }
     /** The object under the Lua class of its dynamic type, else luaClass; nil for null or no class. */
@@ -421,6 +436,8 @@ bool writableName(const Call& call, int slot);
 bool withinPreviousString(const Call& call, int slot);
 /** The number argument is finite and above 0. */
 bool positive(const Call& call, int slot);
+/** The int argument is a place to insert a frame into the receiver, a timeline: 0 to its frame count. */
+bool timelineInsertIndex(const Call& call, int slot);
 /** The int argument is 1 or more (a count of things run at once, where 0 would run none). */
 bool atLeastOne(const Call& call, int slot);
 /** The int argument is a pixel format textures know: AUTO (0) to ATC_INTERPOLATED_ALPHA (20). */

@@ -4,6 +4,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gxs_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxsound_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
@@ -16,6 +17,7 @@
 #include "gx/scripting/lua-bindings/manual/lua_gx_extension_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_sinew_manual.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_studio_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
 #include "gx/scripting/lua-bindings/manual/lua_opengl_manual.h"
@@ -57,9 +59,9 @@ const std::vector<LuaRegistration>& networkGroup()
 const std::vector<LuaRegistration>& studioGroup()
 {
     static const std::vector<LuaRegistration> rows = {
-        {"register_studio_bindings", nullptr},
+        {"register_studio_bindings", register_studio_bindings},
         {"register_studioloader_bindings", nullptr},
-        {"register_studio_manual_extensions", nullptr},
+        {"register_studio_manual_extensions", register_studio_manual_extensions},
         {"register_studioloader_manual", nullptr},
         {"register_custom_gui_reader", nullptr},
     };
