@@ -66,7 +66,7 @@ protected:
 
 TEST_F(LuaGxuiAutoTest, ClassesRegisterUnderGxuiWithBasesAndTypeNames)
 {
-    const std::vector<std::string> expected = {"gxui.Widget", "gxui.Layout", "gxui.LayoutParameter",
+    const std::vector<std::string> expected = {"gxui.Widget", "gxui.Layout", "gxui.Button", "gxui.LayoutParameter",
                                                "gxui.LinearLayoutParameter", "gxui.RelativeLayoutParameter"};
     std::vector<std::string> registered;
     for (size_t i = 0; i < lua_gxui_module.classCount; ++i) {
@@ -260,6 +260,7 @@ TEST_F(LuaGxuiAutoTest, EveryEntryRaisesItsOwnTexts)
     const std::map<std::string, std::string> samples = {
         {"gxui.Widget", "gxui.Widget:new()"},
         {"gxui.Layout", "gxui.Layout:new()"},
+        {"gxui.Button", "gxui.Button:new()"},
         {"gxui.LayoutParameter", "gxui.LayoutParameter:new()"},
         {"gxui.LinearLayoutParameter", "gxui.LinearLayoutParameter:new()"},
         {"gxui.RelativeLayoutParameter", "gxui.RelativeLayoutParameter:new()"},
@@ -277,6 +278,7 @@ TEST_F(LuaGxuiAutoTest, EveryEntryRaisesItsOwnTexts)
         counts[cls["class"].GetString()] = cls["entries"].GetInt();
     EXPECT_EQ(counts, (std::map<std::string, int>{{"gxui.Widget", 68},
                                                   {"gxui.Layout", 37},
+                                                  {"gxui.Button", 43},
                                                   {"gxui.LayoutParameter", 6},
                                                   {"gxui.LinearLayoutParameter", 4},
                                                   {"gxui.RelativeLayoutParameter", 8}}));
