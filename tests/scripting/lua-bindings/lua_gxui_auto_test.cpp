@@ -54,6 +54,22 @@ public:
     int overrideCalls = 0;
 };
 
+// An object of each class made by new (no init has run); an abstract class lends one of its subclasses.
+std::map<std::string, std::string> samples()
+{
+    return {
+        {"gxui.Widget", "gxui.Widget:new()"},
+        {"gxui.Layout", "gxui.Layout:new()"},
+        {"gxui.Button", "gxui.Button:new()"},
+        {"gxui.AbstractCheckButton", "gxui.CheckBox:new()"},
+        {"gxui.CheckBox", "gxui.CheckBox:new()"},
+        {"gxui.RadioButton", "gxui.RadioButton:new()"},
+        {"gxui.LayoutParameter", "gxui.LayoutParameter:new()"},
+        {"gxui.LinearLayoutParameter", "gxui.LinearLayoutParameter:new()"},
+        {"gxui.RelativeLayoutParameter", "gxui.RelativeLayoutParameter:new()"},
+    };
+}
+
 class LuaGxuiAutoTest : public test::LuaBindingTest
 {
 protected:
@@ -66,8 +82,15 @@ protected:
 
 TEST_F(LuaGxuiAutoTest, ClassesRegisterUnderGxuiWithBasesAndTypeNames)
 {
-    const std::vector<std::string> expected = {"gxui.Widget", "gxui.Layout", "gxui.Button", "gxui.LayoutParameter",
-                                               "gxui.LinearLayoutParameter", "gxui.RelativeLayoutParameter"};
+    const std::vector<std::string> expected = {"gxui.Widget",
+                                               "gxui.Layout",
+                                               "gxui.AbstractCheckButton",
+                                               "gxui.CheckBox",
+                                               "gxui.Button",
+                                               "gxui.LayoutParameter",
+                                               "gxui.LinearLayoutParameter",
+                                               "gxui.RadioButton",
+                                               "gxui.RelativeLayoutParameter"};
     std::vector<std::string> registered;
     for (size_t i = 0; i < lua_gxui_module.classCount; ++i) {
         const gxb::ClassInfo& info = *lua_gxui_module.classes[i];
@@ -206,7 +229,7 @@ TEST_F(LuaGxuiAutoTest, EntriesWithoutArgumentsAnswerOnObjectsWithoutInit)
             continue;
         const std::string cls = entry["class"].GetString();
         const std::string key = entry["key"].GetString();
-        const std::string result = outcome("local o = " + cls + ":new() return type(o:" + key + "())");
+        const std::string result = outcome("local o = " + samples().at(cls) + " return type(o:" + key + "())");
         EXPECT_TRUE(result == "userdata" || result == "table" || result == "number" || result == "boolean" ||
                     result == "string" || result == "nil")
             << cls << ":" << key << " -> " << result;
@@ -257,21 +280,13 @@ TEST_F(LuaGxuiAutoTest, ConversionsReachTheWidgets)
 // The manifest names what each entry raises; every entry raises exactly that.
 TEST_F(LuaGxuiAutoTest, EveryEntryRaisesItsOwnTexts)
 {
-    const std::map<std::string, std::string> samples = {
-        {"gxui.Widget", "gxui.Widget:new()"},
-        {"gxui.Layout", "gxui.Layout:new()"},
-        {"gxui.Button", "gxui.Button:new()"},
-        {"gxui.LayoutParameter", "gxui.LayoutParameter:new()"},
-        {"gxui.LinearLayoutParameter", "gxui.LinearLayoutParameter:new()"},
-        {"gxui.RelativeLayoutParameter", "gxui.RelativeLayoutParameter:new()"},
-    };
     test::expectEveryEntryRaisesItsOwnTexts(
         L, GX_LUA_GXUI_MANIFEST,
         [](lua_State* state) {
             register_core_bindings(state);
             register_ui_bindings(state);
         },
-        [this](const std::string& snippet) { return outcome(snippet); }, samples);
+        [this](const std::string& snippet) { return outcome(snippet); }, samples());
     const rapidjson::Document manifest = test::readManifest(GX_LUA_GXUI_MANIFEST);
     std::map<std::string, int> counts;
     for (const auto& cls : manifest["classes"].GetArray())
@@ -279,6 +294,9 @@ TEST_F(LuaGxuiAutoTest, EveryEntryRaisesItsOwnTexts)
     EXPECT_EQ(counts, (std::map<std::string, int>{{"gxui.Widget", 68},
                                                   {"gxui.Layout", 37},
                                                   {"gxui.Button", 43},
+                                                  {"gxui.AbstractCheckButton", 21},
+                                                  {"gxui.CheckBox", 4},
+                                                  {"gxui.RadioButton", 4},
                                                   {"gxui.LayoutParameter", 6},
                                                   {"gxui.LinearLayoutParameter", 4},
                                                   {"gxui.RelativeLayoutParameter", 8}}));
