@@ -64,6 +64,8 @@ std::map<std::string, std::string> samples()
         {"gxui.AbstractCheckButton", "gxui.CheckBox:new()"},
         {"gxui.CheckBox", "gxui.CheckBox:new()"},
         {"gxui.RadioButton", "gxui.RadioButton:new()"},
+        {"gxui.RadioButtonGroup", "gxui.RadioButtonGroup:new()"},
+        {"gxui.ImageView", "gxui.ImageView:new()"},
         {"gxui.LayoutParameter", "gxui.LayoutParameter:new()"},
         {"gxui.LinearLayoutParameter", "gxui.LinearLayoutParameter:new()"},
         {"gxui.RelativeLayoutParameter", "gxui.RelativeLayoutParameter:new()"},
@@ -86,10 +88,12 @@ TEST_F(LuaGxuiAutoTest, ClassesRegisterUnderGxuiWithBasesAndTypeNames)
                                                "gxui.Layout",
                                                "gxui.AbstractCheckButton",
                                                "gxui.CheckBox",
+                                               "gxui.RadioButtonGroup",
                                                "gxui.Button",
                                                "gxui.LayoutParameter",
                                                "gxui.LinearLayoutParameter",
                                                "gxui.RadioButton",
+                                               "gxui.ImageView",
                                                "gxui.RelativeLayoutParameter"};
     std::vector<std::string> registered;
     for (size_t i = 0; i < lua_gxui_module.classCount; ++i) {
@@ -297,6 +301,8 @@ TEST_F(LuaGxuiAutoTest, EveryEntryRaisesItsOwnTexts)
                                                   {"gxui.AbstractCheckButton", 21},
                                                   {"gxui.CheckBox", 4},
                                                   {"gxui.RadioButton", 4},
+                                                  {"gxui.RadioButtonGroup", 13},
+                                                  {"gxui.ImageView", 13},
                                                   {"gxui.LayoutParameter", 6},
                                                   {"gxui.LinearLayoutParameter", 4},
                                                   {"gxui.RelativeLayoutParameter", 8}}));
