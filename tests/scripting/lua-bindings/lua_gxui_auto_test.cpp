@@ -66,6 +66,9 @@ std::map<std::string, std::string> samples()
         {"gxui.RadioButton", "gxui.RadioButton:new()"},
         {"gxui.RadioButtonGroup", "gxui.RadioButtonGroup:new()"},
         {"gxui.ImageView", "gxui.ImageView:new()"},
+        {"gxui.Text", "gxui.Text:new()"},
+        {"gxui.TextAtlas", "gxui.TextAtlas:new()"},
+        {"gxui.LoadingBar", "gxui.LoadingBar:new()"},
         {"gxui.LayoutParameter", "gxui.LayoutParameter:new()"},
         {"gxui.LinearLayoutParameter", "gxui.LinearLayoutParameter:new()"},
         {"gxui.RelativeLayoutParameter", "gxui.RelativeLayoutParameter:new()"},
@@ -88,12 +91,15 @@ TEST_F(LuaGxuiAutoTest, ClassesRegisterUnderGxuiWithBasesAndTypeNames)
                                                "gxui.Layout",
                                                "gxui.AbstractCheckButton",
                                                "gxui.CheckBox",
+                                               "gxui.TextAtlas",
+                                               "gxui.LoadingBar",
                                                "gxui.RadioButtonGroup",
                                                "gxui.Button",
                                                "gxui.LayoutParameter",
                                                "gxui.LinearLayoutParameter",
                                                "gxui.RadioButton",
                                                "gxui.ImageView",
+                                               "gxui.Text",
                                                "gxui.RelativeLayoutParameter"};
     std::vector<std::string> registered;
     for (size_t i = 0; i < lua_gxui_module.classCount; ++i) {
@@ -303,6 +309,9 @@ TEST_F(LuaGxuiAutoTest, EveryEntryRaisesItsOwnTexts)
                                                   {"gxui.RadioButton", 4},
                                                   {"gxui.RadioButtonGroup", 13},
                                                   {"gxui.ImageView", 13},
+                                                  {"gxui.Text", 38},
+                                                  {"gxui.TextAtlas", 9},
+                                                  {"gxui.LoadingBar", 13},
                                                   {"gxui.LayoutParameter", 6},
                                                   {"gxui.LinearLayoutParameter", 4},
                                                   {"gxui.RelativeLayoutParameter", 8}}));
