@@ -8,10 +8,10 @@
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
-#include "gx/runtime/user_defaults_store.h"
 #include "sdk/bridge/sdk_impl.h"
+#include "sdk/core/sdk_defaults.h"
+#include "sdk/core/vorquentasid.h"
 #include "sdk/platform/ui_kit.h"
-#include "sdk/vorquentasid.h"
 
 // ---- RootViewController
 
@@ -76,9 +76,8 @@ bool AppController::didFinishLaunchingWithOptions(const gx::ValueMap& launchOpti
             // The answer may come on any thread; the store belongs to the main one.
             gx::MainDispatchQueue::async([tag] {
                 gx::log("State---------%s", tag.c_str());
-                gx::UserDefaultsStore* defaults = gx::UserDefaultsStore::getStandard();
-                defaults->setString("State", tag);
-                defaults->synchronize();
+                sdk::SdkDefaults::setObject(Vorquentasid::kStateKey, sdk::SdkValue::text(tag));
+                sdk::SdkDefaults::synchronize();
             });
         },
         [](const std::string&) {});
@@ -107,7 +106,6 @@ void AppController::applicationWillEnterForeground()
 void AppController::applicationDidBecomeActive()
 {
     Vorquentasid().SapplicationDidBecomeActive(gx::Application::getInstance());
-    // No tracking-authorisation request exists on this target.
     gx::GXDirectorCaller::getInstance()->appDidBecomeActive();
     gx::ApplicationNotices::post(gx::ApplicationNotices::Notice::DID_BECOME_ACTIVE);
 }

@@ -34,26 +34,6 @@ void scaleAtOnce(Node* node, float scale)
     node->setScale(scale);
 }
 
-// Loads the image into the renderer by its type; whether it counts as loaded (a non-empty name does).
-bool loadInto(Scale9Sprite* renderer, const std::string& name, Widget::TextureResType texType)
-{
-    if (name.empty()) {
-        renderer->resetRender();
-        return false;
-    }
-    switch (texType) {
-    case Widget::TextureResType::LOCAL:
-        renderer->initWithFile(name);
-        break;
-    case Widget::TextureResType::PLIST:
-        renderer->initWithSpriteFrameName(name);
-        break;
-    default:
-        break;
-    }
-    return true;
-}
-
 } // namespace
 
 ObjectFactory::TInfo Button::__Type("Button", &Button::createInstance);
@@ -131,7 +111,7 @@ void Button::loadTextureNormal(const std::string& normal, TextureResType texType
         return;
     m_normalFileName = normal;
     m_normalTexType = texType;
-    const bool loaded = loadInto(m_buttonNormalRenderer, normal, texType);
+    const bool loaded = loadNineSliceTexture(m_buttonNormalRenderer, normal, texType);
     if (!m_ignoreSize && m_customSize.equals(Size::ZERO))
         m_customSize = m_buttonNormalRenderer->getContentSize();
     setupNormalTexture(loaded);
@@ -143,7 +123,7 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType texT
         return;
     m_clickedFileName = selected;
     m_pressedTexType = texType;
-    setupPressedTexture(loadInto(m_buttonClickedRenderer, selected, texType));
+    setupPressedTexture(loadNineSliceTexture(m_buttonClickedRenderer, selected, texType));
 }
 
 void Button::loadTextureDisabled(const std::string& disabled, TextureResType texType)
@@ -152,7 +132,7 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
         return;
     m_disabledFileName = disabled;
     m_disabledTexType = texType;
-    setupDisabledTexture(loadInto(m_buttonDisabledRenderer, disabled, texType));
+    setupDisabledTexture(loadNineSliceTexture(m_buttonDisabledRenderer, disabled, texType));
 }
 
 void Button::finishTextureSetup(Image& image, bool textureLoaded)

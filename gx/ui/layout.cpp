@@ -22,6 +22,7 @@
 #include "gx/ui/list_view.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/scroll_view.h"
+#include "gx/ui/text_field.h"
 
 #include <algorithm>
 #include <new>
@@ -57,6 +58,7 @@ void registerObjectTypes()
     ObjectFactory::getInstance()->registerType(RadioButton::__Type);
     ObjectFactory::getInstance()->registerType(Slider::__Type);
     ObjectFactory::getInstance()->registerType(Text::__Type);
+    ObjectFactory::getInstance()->registerType(TextField::__Type);
 }
 
 Layout* Layout::create()

@@ -15,6 +15,7 @@
 #include "gx/scene/camera.h"
 #include "gx/scene/sprite.h"
 #include "gx/ui/layout_component.h"
+#include "gx/ui/scale9_sprite.h"
 
 #include <cmath>
 #include <new>
@@ -654,6 +655,25 @@ void Widget::ignoreContentAdaptUnlessSlicing(bool ignore, bool slicing, bool& pr
         return;
     Widget::ignoreContentAdaptWithSize(ignore);
     previousIgnore = ignore;
+}
+
+bool Widget::loadNineSliceTexture(Scale9Sprite* renderer, const std::string& name, TextureResType texType)
+{
+    if (name.empty()) {
+        renderer->resetRender();
+        return false;
+    }
+    switch (texType) {
+    case TextureResType::LOCAL:
+        renderer->initWithFile(name);
+        break;
+    case TextureResType::PLIST:
+        renderer->initWithSpriteFrameName(name);
+        break;
+    default:
+        break;
+    }
+    return true;
 }
 
 void Widget::loadSpriteTexture(Sprite* sprite, const std::string& name, TextureResType texType)

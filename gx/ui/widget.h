@@ -20,6 +20,8 @@ class Touch;
 
 namespace gx::ui {
 
+class Scale9Sprite;
+
 /**
  * Base of every widget. A touch-enabled widget claims touches that hit it through the camera that saw them,
  * highlights while the finger stays on it and reports began, moved, ended or cancelled plus a click; every touch
@@ -88,6 +90,9 @@ public:
     static Widget* create();
     /** Shows the named file (LOCAL) or sprite frame (PLIST) on the sprite; other types load nothing. */
     static void loadSpriteTexture(Sprite* sprite, const std::string& name, TextureResType texType);
+    /** Initialises the nine-slice renderer from the named file (LOCAL) or sprite frame (PLIST); an empty name
+     *  resets it. False only for the empty name (other types load nothing but count as loaded). */
+    static bool loadNineSliceTexture(Scale9Sprite* renderer, const std::string& name, TextureResType texType);
 
     /** A widget on which init has not run (scripts' new); prefer create(). */
     Widget();

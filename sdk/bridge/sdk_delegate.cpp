@@ -4,6 +4,7 @@
 #include "gx/platform/platform_class_runtime.h"
 #include "gx/runtime/base/log.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
+#include "sdk/bridge/sdk_impl.h"
 #include "sdk/platform/ui_kit.h"
 
 #include <cmath>
@@ -56,6 +57,12 @@ struct Route
 
 const Route kRoutes[] = {
     {"isHasNotchScreen", &answerNotchScreen},
+    {"login", &SDKImpl::login},
+    {"logout", &SDKImpl::logout},
+    {"switchAccount", &SDKImpl::switchAccount},
+    {"commitRoleInfo", &SDKImpl::commitRoleInfo},
+    {"trackEvent", &SDKImpl::trackEvent},
+    {"getShenHeState", &SDKImpl::getShenHeState},
 };
 
 // A text entry of the arguments; empty (logged) when it is missing or not a text.

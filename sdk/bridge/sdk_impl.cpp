@@ -1,8 +1,172 @@
 #include "sdk/bridge/sdk_impl.h"
 
-#include "sdk/bridge/sdk_delegate.h"
+#include "gx/runtime/base/log.h"
+#include "sdk/core/sdk_defaults.h"
+#include "sdk/core/sdk_value.h"
+#include "sdk/core/vorquentasid.h"
+#include "sdk/login/new_infection_ugly_currency.h"
+#include "sdk/platform/notification_center.h"
+#include "sdk/platform/ui_kit.h"
 
-#include <optional>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+using sdk::SdkValue;
+
+namespace {
+
+// One login-success observer per pending "login" request, removed once the request is answered.
+struct LoginObservers
+{
+    std::mutex mutex;
+    std::map<SDKRequestHandle, sdk::NotificationCenter::Token> tokens;
+};
+
+LoginObservers& loginObservers()
+{
+    static LoginObservers* s_observers = new LoginObservers();
+    return *s_observers;
+}
+
+// The requests waiting for the review state, and the one observer of the user defaults that wakes them.
+struct StateWaiter
+{
+    std::mutex mutex;
+    std::vector<SDKRequestHandle> waiting;
+    sdk::NotificationCenter::Token token;
+};
+
+StateWaiter& stateWaiter()
+{
+    static StateWaiter* s_waiter = new StateWaiter();
+    return *s_waiter;
+}
+
+std::optional<std::string> storedState()
+{
+    const std::optional<SdkValue> state = sdk::SdkDefaults::objectForKey(Vorquentasid::kStateKey);
+    if (!state)
+        return std::nullopt;
+    return state->textForm();
+}
+
+// Answers every waiting request once "State" is there, and stops listening.
+void wakeStateWaiters()
+{
+    const std::optional<std::string> state = storedState();
+    if (!state)
+        return;
+    std::vector<SDKRequestHandle> answered;
+    sdk::NotificationCenter::Token token;
+    {
+        StateWaiter& w = stateWaiter();
+        std::lock_guard<std::mutex> lock(w.mutex);
+        answered.swap(w.waiting);
+        token = std::move(w.token);
+    }
+    token.reset();
+    for (const SDKRequestHandle handle : answered)
+        SDKDelegate::proxyCallback(handle, *state);
+}
+
+std::string bundleOf(SDKRequestHandle handle)
+{
+    const std::optional<SDKProxyRequest> request = SDKDelegate::getRequest(handle);
+    return request ? request->bundle : std::string();
+}
+
+bool loginScreenShown(const std::shared_ptr<sdk::ViewController>& root)
+{
+    for (const auto& child : root->childViewControllers()) {
+        if (dynamic_cast<NEW_InfectionUglyCurrency*>(child.get()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<SdkValue> SDKImpl::parseBundleJson(const std::string& bundle)
+{
+    std::optional<SdkValue> value = SdkValue::fromJson(bundle);
+    if (!value || !value->isDictionary())
+        return std::nullopt;
+    return value;
+}
+
+void SDKImpl::login(SDKRequestHandle handle)
+{
+    gx::log("SDKImpl::login --------------");
+    sdk::NotificationCenter::Token token =
+        sdk::NotificationCenter::addObserver(kLoginSuccessNotification, [handle](const sdk::Notification& n) {
+            onLoginSuccess(handle, n);
+            sdk::NotificationCenter::Token ended;
+            {
+                LoginObservers& o = loginObservers();
+                std::lock_guard<std::mutex> lock(o.mutex);
+                const auto it = o.tokens.find(handle);
+                if (it != o.tokens.end()) {
+                    ended = std::move(it->second);
+                    o.tokens.erase(it);
+                }
+            }
+        });
+    {
+        LoginObservers& o = loginObservers();
+        std::lock_guard<std::mutex> lock(o.mutex);
+        o.tokens[handle] = std::move(token);
+    }
+    // One login screen at a time: a second request waits for the same login.
+    const std::shared_ptr<sdk::ViewController> root = sdk::Window::applicationWindow()->rootViewController();
+    if (!root) {
+        gx::log("SDKImpl::login: no root view controller to show the login screen on");
+        return;
+    }
+    if (loginScreenShown(root))
+        return;
+    const std::shared_ptr<NEW_InfectionUglyCurrency> screen = Vorquentasid().LoginWihtView();
+    root->addChildViewController(screen);
+    root->view()->addSubview(screen->view());
+}
+
+std::optional<std::string> SDKImpl::loginAnswer(const std::optional<SdkValue>& info)
+{
+    static const std::pair<const char*, const char*> kMembers[] = {
+        {"version", "version"}, {"ck", "ck"}, {"passport", "passport"}, {"t", "t"}, {"site_code", "sitecode"},
+    };
+    std::string json;
+    for (const auto& member : kMembers) {
+        const SdkValue* value = info ? info->find(member.second) : nullptr;
+        if (!value)
+            break;
+        const std::optional<std::string> text = value->toJson();
+        if (!text)
+            return std::nullopt;
+        json += std::string(json.empty() ? "{\n" : ",\n") + "  \"" + member.first + "\" : " + *text;
+    }
+    return json.empty() ? std::string("{}") : json + "\n}";
+}
+
+void SDKImpl::onLoginSuccess(SDKRequestHandle handle, const sdk::Notification& notification)
+{
+    const SdkValue* passport = notification.userInfo ? notification.userInfo->find("passport") : nullptr;
+    if (passport)
+        SDKDelegate::setKeptPassport(passport->textForm());
+    const std::optional<std::string> answer = loginAnswer(notification.userInfo);
+    SDKDelegate::proxyCallback(handle, answer ? *answer : std::string("error"));
+}
+
+void SDKImpl::logout(SDKRequestHandle)
+{
+}
+
+void SDKImpl::switchAccount(SDKRequestHandle handle)
+{
+    notifyLogout();
+    SDKDelegate::proxyCallback(handle, "ok");
+}
 
 void SDKImpl::notifyLogout()
 {
@@ -21,4 +185,67 @@ void SDKImpl::notifyLogout()
     pending.erase(chosen);
     for (const SDKRequestHandle handle : pending)
         SDKDelegate::proxyCallbackDelete(handle);
+}
+
+void SDKImpl::trackEvent(SDKRequestHandle handle)
+{
+    const std::optional<SdkValue> bundle = parseBundleJson(bundleOf(handle));
+    Vorquentasid().ShiJian(SdkValue::textForm(bundle ? bundle->find("event") : nullptr));
+    SDKDelegate::proxyCallback(handle, "ok");
+}
+
+void SDKImpl::commitRoleInfo(SDKRequestHandle handle)
+{
+    const std::optional<SdkValue> bundle = parseBundleJson(bundleOf(handle));
+    if (!bundle) {
+        gx::log("SDKImpl::commitRoleInfo: the bundle is not a JSON object");
+        SDKDelegate::proxyCallback(handle, "error");
+        return;
+    }
+    const std::string serverCode = "fkdjxen" + SdkValue::textForm(bundle->find("area_id"));
+    const std::string roleId = SdkValue::textForm(bundle->find("user_id"));
+    const std::string level = SdkValue::textForm(bundle->find("level"));
+    const SdkValue* type = bundle->find("upload_type");
+    const std::string uploadType = type && type->isText() ? type->textValue() : std::string();
+    if (uploadType == "EnterServer") {
+        Vorquentasid entry;
+        entry.XinxiChuanDiSerCe(serverCode, roleId, level);
+        entry.ShiJian("role_login");
+    } else if (uploadType == "CreateRole") {
+        Vorquentasid entry;
+        entry.XinxiChuanDiSerCe(serverCode, roleId, level);
+        entry.ShiJian("register");
+        entry.ShiJian("role_login");
+    } else if (uploadType == "LevelUp") {
+        Vorquentasid().XinxiChuanDiSerCe(serverCode, roleId, level);
+    } else if (uploadType == "NewbieGuideEnd") {
+        Vorquentasid().ShiJian("tutorial_complete");
+    }
+    SDKDelegate::proxyCallback(handle, "ok");
+}
+
+void SDKImpl::getShenHeState(SDKRequestHandle handle)
+{
+    if (const std::optional<std::string> state = storedState()) {
+        SDKDelegate::proxyCallback(handle, *state);
+        return;
+    }
+    {
+        StateWaiter& w = stateWaiter();
+        std::lock_guard<std::mutex> lock(w.mutex);
+        w.waiting.push_back(handle);
+        if (!w.token.isActive()) {
+            w.token = sdk::NotificationCenter::addObserver(sdk::SdkDefaults::kDidChangeNotification,
+                                                           [](const sdk::Notification&) { wakeStateWaiters(); });
+        }
+    }
+    // Stored between the first look and the observer's registration.
+    wakeStateWaiters();
+}
+
+size_t SDKImpl::waitingForState()
+{
+    StateWaiter& w = stateWaiter();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    return w.waiting.size();
 }

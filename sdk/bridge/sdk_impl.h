@@ -1,11 +1,48 @@
 #pragma once
-// SDKImpl: the SDK side of the script functions the dispatcher recognises.
+// SDKImpl: the SDK side of the script functions the dispatcher recognises: login, logout, account switch, role
+// information, events and the review state.
 
-/** Handlers of the scripts' SDK requests. */
+#include "sdk/bridge/sdk_delegate.h"
+
+#include <optional>
+#include <string>
+
+namespace sdk {
+class SdkValue;
+struct Notification;
+} // namespace sdk
+
+/** Handlers of the scripts' SDK requests. Main thread, except where said. */
 class SDKImpl
 {
 public:
+    /** The notification a completed login posts, with the server's game information. */
+    static constexpr const char kLoginSuccessNotification[] = "Login_Sccuess";
+
+    /** parseBundleJson: the bundle as a JSON object; nothing when it is not JSON or not an object. */
+    static std::optional<sdk::SdkValue> parseBundleJson(const std::string& bundle);
+
+    /** "login": answered with the login JSON when a login completes; shows a login screen unless one is up. */
+    static void login(SDKRequestHandle handle);
+    /** onLoginSuccess: answers the request with the login JSON ("error" when it cannot be written). Any thread. */
+    static void onLoginSuccess(SDKRequestHandle handle, const sdk::Notification& notification);
+    /** The login JSON of a login-success notification's information, in the order "version", "ck", "passport",
+     *  "t", "site_code", cut at the first missing member; nothing when it cannot be written. */
+    static std::optional<std::string> loginAnswer(const std::optional<sdk::SdkValue>& info);
+    /** "logout": stays pending until notifyLogout. */
+    static void logout(SDKRequestHandle handle);
+    /** "switchAccount": notifyLogout, then "ok". */
+    static void switchAccount(SDKRequestHandle handle);
     /** Answers the pending "logout" requests: the oldest with bundle "game" (else the oldest) gets "ok", the rest
-     *  end without an answer. */
+     *  end without an answer. Any thread. */
     static void notifyLogout();
+    /** "trackEvent": uploads the bundle's "event"; "ok". */
+    static void trackEvent(SDKRequestHandle handle);
+    /** "commitRoleInfo": role information by "upload_type"; "ok", or "error" for an unreadable bundle. */
+    static void commitRoleInfo(SDKRequestHandle handle);
+    /** "getShenHeState": answered with the stored review state, at once or as soon as it is stored. */
+    static void getShenHeState(SDKRequestHandle handle);
+
+    /** The "getShenHeState" requests still waiting for a review state. Any thread. */
+    static size_t waitingForState();
 };

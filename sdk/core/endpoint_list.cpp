@@ -4,6 +4,7 @@
 #include "gx/runtime/base/log.h"
 #include "sdk/core/new_d_industrious.h"
 #include "sdk/core/sdk_defaults.h"
+#include "sdk/core/sdk_form.h"
 #include "sdk/core/sdk_value.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/url_session.h"
@@ -101,6 +102,34 @@ void EndpointList::installBuiltInWhenEmpty()
     if (list && list->isDictionary() && !list->dictionaryValue().empty())
         return;
     installBuiltIn();
+}
+
+void EndpointList::requestConfiguration()
+{
+    NEW_DIndustrious utility;
+    const std::optional<SdkProjectFields> fields = utility.projectFields();
+    const std::optional<std::string> url = utility.projectEntry("url");
+    if (!fields || !url)
+        return;
+    const std::optional<SdkValue> version = Bundle::infoValue("CFBundleShortVersionString");
+    SdkForm body;
+    body.add("packageName", fields->packageName)
+        .add("gameCode", fields->gameCode)
+        .add("siteCode", fields->siteCode)
+        .add("os", "ios")
+        .add("language", fields->language)
+        .add("version", SdkValue::textForm(version ? &*version : nullptr));
+    utility.NF_ConPostRequest(
+        *url, body,
+        [](const std::string& reply, const URLResponse&) {
+            const std::optional<SdkValue> object = NEW_DIndustrious::replyObject(reply);
+            if (SdkValue::textForm(object ? object->find("status") : nullptr) == "1")
+                gx::MainDispatchQueue::async([] { download(false); });
+            else
+                gx::MainDispatchQueue::async([] { installBuiltIn(); });
+        },
+        // The list stays as it is.
+        [](const std::string& error) { gx::log("SDK configuration request failed: %s", error.c_str()); });
 }
 
 void EndpointList::installBuiltIn()

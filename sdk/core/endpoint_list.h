@@ -33,6 +33,12 @@ public:
      * kept) installs the built-in list when none is stored.
      */
     static void download(bool withFallback);
+    /**
+     * The configuration request: the project fields and the bundle's short version go to the configuration's "url".
+     * A reply whose "status" reads "1" downloads the list (no fallback); any other reply installs the built-in list;
+     * no reply keeps the list as it is. Nothing is sent without the project fields or the address.
+     */
+    static void requestConfiguration();
     /** The fallback: when the stored list is missing or empty, the configuration's built-in "sdk" list replaces it.
      *  Main thread. */
     static void installBuiltInWhenEmpty();

@@ -174,11 +174,17 @@ void NEW_DIndustrious::NF_ConGetRequest(const std::string& method, const std::st
 void NEW_DIndustrious::NF_ConPostRequest(const std::string& url, const sdk::SdkForm& body, SuccessHandler success,
                                          FailureHandler failure, double timeoutSeconds)
 {
+    NF_ConPostRequest(url, body.encoded(), std::move(success), std::move(failure), timeoutSeconds);
+}
+
+void NEW_DIndustrious::NF_ConPostRequest(const std::string& url, const std::string& encodedBody,
+                                         SuccessHandler success, FailureHandler failure, double timeoutSeconds)
+{
     sdk::URLRequest request;
     request.method = "POST";
     request.url = url;
     request.headers.emplace_back("Content-Type", sdk::SdkForm::kContentType);
-    request.body = body.encoded();
+    request.body = encodedBody;
     request.timeoutSeconds = timeoutSeconds;
     sdk::URLSession::dataTask(std::move(request), completionFor(std::move(success), std::move(failure)));
 }

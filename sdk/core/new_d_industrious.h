@@ -62,6 +62,9 @@ public:
      *  success, whatever its status. */
     void NF_ConPostRequest(const std::string& url, const sdk::SdkForm& body, SuccessHandler success,
                            FailureHandler failure, double timeoutSeconds = kPostTimeoutSeconds);
+    /** The same with a body already encoded (a filled template). */
+    void NF_ConPostRequest(const std::string& url, const std::string& encodedBody, SuccessHandler success,
+                           FailureHandler failure, double timeoutSeconds = kPostTimeoutSeconds);
     /** The form POST to an endpoint of the endpoint list; without that endpoint the failure handler runs at once
      *  and nothing is sent. */
     void postToEndpoint(const std::string& endpointKey, const sdk::SdkForm& body, SuccessHandler success,

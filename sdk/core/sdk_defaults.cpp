@@ -3,6 +3,7 @@
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/user_defaults_store.h"
+#include "sdk/platform/notification_center.h"
 #include "sdk/platform/secure_item_store.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ std::shared_ptr<SecretStore> secretStore()
     return SecureItemStore::shared();
 }
 
-gx::UserDefaultsStore* store()
+gx::UserDefaultsStore* engineStore()
 {
     return gx::UserDefaultsStore::getStandard();
 }
@@ -82,7 +83,7 @@ std::optional<SdkValue> SdkDefaults::objectForKey(const std::string& key)
         const std::shared_ptr<SecretStore> secrets = secretStore();
         return secrets ? secrets->read(key) : std::nullopt;
     }
-    gx::UserDefaultsStore* defaults = store();
+    gx::UserDefaultsStore* defaults = engineStore();
     switch (defaults->getKind(key)) {
     case gx::UserDefaultsStore::StoredKind::None:
         return std::nullopt;
@@ -129,15 +130,21 @@ std::optional<std::string> SdkDefaults::stringForKey(const std::string& key)
 
 void SdkDefaults::setObject(const std::string& key, const SdkValue& value)
 {
+    store(key, value);
+    NotificationCenter::post(kDidChangeNotification);
+}
+
+void SdkDefaults::store(const std::string& key, const SdkValue& value)
+{
     if (isSecretKey(key)) {
         const std::shared_ptr<SecretStore> secrets = secretStore();
         if (!secrets || !secrets->write(key, value))
             gx::log("SdkDefaults: \"%s\" holds a secret and no secure store took it; it is not kept", key.c_str());
         // Nothing of a secret stays in the clear, also from before a secure store existed.
-        store()->removeKey(key);
+        engineStore()->removeKey(key);
         return;
     }
-    gx::UserDefaultsStore* defaults = store();
+    gx::UserDefaultsStore* defaults = engineStore();
     switch (value.kind()) {
     case SdkValue::Kind::Text:
         defaults->setString(key, value.textValue());
@@ -171,12 +178,29 @@ void SdkDefaults::removeObject(const std::string& key)
         if (const std::shared_ptr<SecretStore> secrets = secretStore())
             secrets->remove(key);
     }
-    store()->removeKey(key);
+    engineStore()->removeKey(key);
+    NotificationCenter::post(kDidChangeNotification);
+}
+
+std::optional<SdkValue> SdkDefaults::takeLegacyPlainCopy(const std::string& key)
+{
+    gx::UserDefaultsStore* defaults = engineStore();
+    if (!isSecretKey(key) || !defaults->hasKey(key))
+        return std::nullopt;
+    std::optional<SdkValue> value;
+    gx::Data data;
+    if (defaults->getData(key, &data)) {
+        value = SdkValue::fromStoredForm(
+            std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize())));
+    }
+    defaults->removeKey(key);
+    defaults->synchronize();
+    return value;
 }
 
 bool SdkDefaults::synchronize()
 {
-    return store()->synchronize();
+    return engineStore()->synchronize();
 }
 
 } // namespace sdk

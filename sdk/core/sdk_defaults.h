@@ -33,6 +33,9 @@ class SdkDefaults
 public:
     SdkDefaults() = delete;
 
+    /** Posted (no information) on the writing thread after every store or removal. */
+    static constexpr const char kDidChangeNotification[] = "NSUserDefaultsDidChangeNotification";
+
     /** The value under the key; nothing when absent. */
     static std::optional<SdkValue> objectForKey(const std::string& key);
     /** The value's text when it is a text; nothing otherwise. */
@@ -43,12 +46,19 @@ public:
     /** Writes the user defaults out now. */
     static bool synchronize();
 
+    /** Takes a secret key's copy left in the clear by earlier storage out of the user-defaults file; nothing when
+     *  there is none. */
+    static std::optional<SdkValue> takeLegacyPlainCopy(const std::string& key);
+
     /** True for the keys that hold secrets. */
     static bool isSecretKey(const std::string& key);
     /** Where secret keys go from now on; null leaves them unkept. */
     static void setSecretStore(std::shared_ptr<SecretStore> store);
     /** Secret keys go to the device's secure store (SecureItemStore::shared()), as they do until a store is set. */
     static void useDeviceSecretStore();
+
+private:
+    static void store(const std::string& key, const SdkValue& value);
 };
 
 } // namespace sdk

@@ -18,8 +18,6 @@ struct StandInState
 {
     std::mutex mutex;
     std::vector<std::string> calls;
-    std::optional<std::string> launchState;
-    bool openURLAnswer = true;
     std::vector<unsigned char> trustAnchor;
     double timeoutOverride = 0.0;
     bool foregroundWindow = true;
@@ -45,8 +43,6 @@ void SdkStandInControl::reset()
         StandInState& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.calls.clear();
-        s.launchState.reset();
-        s.openURLAnswer = true;
         s.trustAnchor.clear();
         s.timeoutOverride = 0.0;
         s.foregroundWindow = true;
@@ -54,6 +50,7 @@ void SdkStandInControl::reset()
         s.systemVersion.clear();
     }
     forgetAlerts();
+    forgetSignIn();
     sdk_stand_in::resetAttribution();
 }
 
@@ -62,20 +59,6 @@ std::vector<std::string> SdkStandInControl::calls()
     StandInState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.calls;
-}
-
-void SdkStandInControl::setLaunchState(const std::optional<std::string>& tag)
-{
-    StandInState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.launchState = tag;
-}
-
-void SdkStandInControl::setOpenURLAnswer(bool answer)
-{
-    StandInState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.openURLAnswer = answer;
 }
 
 void SdkStandInControl::setTrustAnchor(const std::vector<unsigned char>& der)
@@ -160,20 +143,6 @@ void record(const char* call)
     StandInState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.calls.emplace_back(call);
-}
-
-std::optional<std::string> launchState()
-{
-    StandInState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.launchState;
-}
-
-bool openURLAnswer()
-{
-    StandInState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.openURLAnswer;
 }
 
 std::vector<unsigned char> trustAnchor()

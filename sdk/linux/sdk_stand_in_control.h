@@ -25,6 +25,7 @@ struct SdkAlertRecord
 
 namespace sdk {
 class SdkValue;
+struct AppleIdAuthorization;
 class View;
 class WebView;
 struct AttributionEvent;
@@ -35,15 +36,11 @@ struct ScriptMessage;
 class SdkStandInControl
 {
 public:
-    /** Forgets the calls, the alerts and the attribution record; the launch-state query fails again, URLs are accepted, the foreground
+    /** Forgets the calls, the alerts, the attribution record and the sign-in services' scripts; the foreground
      *  window is back and the URL session trusts the system's authorities with the requests' own timeouts. */
     static void reset();
-    /** The calls so far, by name ("ZiDong", "HuoquJieGuosuccess", ...). */
+    /** The calls the stand-ins took so far, by name ("SocialLogin.logIn", "AppleIdProvider.performRequests", ...). */
     static std::vector<std::string> calls();
-    /** Makes the launch-state query succeed with the tag; no tag makes it fail. */
-    static void setLaunchState(const std::optional<std::string>& tag);
-    /** What Spplication answers. */
-    static void setOpenURLAnswer(bool answer);
 
     // ---- URL session
 
@@ -95,6 +92,23 @@ public:
     /** The events it was handed, in order. */
     static std::vector<sdk::AttributionEvent> attributionEvents();
 
+    // ---- sign-in services
+    /** What the next Apple-ID authorizations give; unset: error 1000, logged. */
+    static void setAppleIdAuthorization(const sdk::AppleIdAuthorization& result);
+    /** The social-login SDK's current access token. */
+    static void setSocialAccessToken(const std::optional<std::string>& token);
+    /** How its next logins end: failed, cancelled, or with the token (which becomes the current one). */
+    static void setSocialLoginOutcome(bool failed, bool cancelled, const std::string& token);
+    /** What its graph requests give: the result, or the error text when there is no result. */
+    static void setSocialGraphResult(const std::optional<sdk::SdkValue>& result, const std::string& error);
+    /** The last advertiser-tracking switch it was given; nothing before the first. */
+    static std::optional<bool> socialAdvertiserTracking();
+    /** The status tracking-authorisation requests complete with (0, not determined, after a reset). */
+    static void setTrackingStatus(int status);
+    /** Waits until every tracking completion has run. */
+    static void waitForTracking();
+
 private:
     static void forgetAlerts();
+    static void forgetSignIn();
 };

@@ -114,8 +114,8 @@ void NEW_InfectionUglyCurrency::viewDidLoad()
     if (!endpoints || endpoints->dictionaryValue().empty()) {
         // Queued: it starts only after the start-up below has run.
         gx::MainDispatchQueue::async([weak] {
-            if (const auto self = weak.lock())
-                self->sendConfigurationRequest();
+            if (weak.lock())
+                sdk::EndpointList::requestConfiguration();
         });
     }
 
@@ -142,38 +142,6 @@ void NEW_InfectionUglyCurrency::viewDidLoad()
         NB_LoginLoginzong();
     else
         NB_LoginXiYieXY();
-}
-
-void NEW_InfectionUglyCurrency::sendConfigurationRequest()
-{
-    NEW_DIndustrious utility;
-    const std::optional<SdkProjectFields> fields = utility.projectFields();
-    const std::optional<std::string> url = utility.projectEntry("url");
-    if (!fields || !url)
-        return;
-    sdk::SdkForm body;
-    body.add("packageName", fields->packageName)
-        .add("gameCode", fields->gameCode)
-        .add("siteCode", fields->siteCode)
-        .add("os", "ios")
-        .add("language", fields->language)
-        .add("version", shortVersion());
-    const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
-    utility.NF_ConPostRequest(
-        *url, body,
-        [weak](const std::string& reply, const sdk::URLResponse&) {
-            const std::optional<SdkValue> object = NEW_DIndustrious::replyObject(reply);
-            const SdkValue* status = object ? object->find("status") : nullptr;
-            if (SdkValue::textForm(status) == "1") {
-                gx::MainDispatchQueue::async([weak] {
-                    if (const auto self = weak.lock())
-                        self->NB_File();
-                });
-                return;
-            }
-            gx::MainDispatchQueue::async([] { sdk::EndpointList::installBuiltIn(); });
-        },
-        [](const std::string& error) { gx::log("SDK configuration request failed: %s", error.c_str()); });
 }
 
 void NEW_InfectionUglyCurrency::NB_File()

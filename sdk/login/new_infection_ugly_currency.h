@@ -15,6 +15,7 @@
 namespace sdk {
 class AlertController;
 class WebView;
+struct AppleIdAuthorization;
 } // namespace sdk
 
 class NEW_InfectionUglyCurrency : public sdk::ViewController, public sdk::TextFieldDelegate
@@ -182,6 +183,41 @@ public:
     /** A white square of the panel side, centred on the screen. */
     static std::shared_ptr<sdk::View> centredPanel();
 
+    // ---- Login requests and the session step
+    /** The mode a login chain runs in, taken from the markers when the chain starts and kept with it. */
+    enum class LoginMode
+    {
+        Normal,
+        /** NB_WithbBangding is "ssss": the bind request follows a guest, Facebook or Apple login. */
+        Bind,
+        /** NEW_ShanChuString is "ShanChu": the delete-account request follows. */
+        Delete,
+    };
+    /** The user-name and password rules' messages. */
+    static constexpr const char kUserNameRuleMessage[] =
+        "Please enter 3-32 digits or English string into the account, you can include underscore _@.";
+    static constexpr const char kPasswordRuleMessage[] =
+        "Please enter 6-20 digits or English string into the account, you can include underscore ._%@+-";
+    /** The keychain item of the Apple sign-in record. */
+    static constexpr const char kAppleRecordItem[] = "AppleLoginXinXi";
+
+    LoginMode currentMode() const;
+    /** The Apple sign-in record {"userID", "identityToken"}; a copy left in the user-defaults file by earlier
+     *  storage moves into the keychain item. Nothing when there is none. */
+    static std::optional<sdk::SdkValue> appleSignInRecord();
+    /** The guest values of a fresh process (the next guest login reads the record again). */
+    static void resetGuestValues();
+    /** authorizationController:didCompleteWithAuthorization: / didCompleteWithError: */
+    void authorizationControllerDidComplete(const sdk::AppleIdAuthorization& authorization);
+    /** The Facebook validity time after a Facebook login completed. */
+    void updateFacebookTokenTime();
+
+    // ---- Login completion and saved accounts
+    /** NB_LoginSuccess:::: saves the account, writes the last-login keys and the user-verification record, and tells
+     *  the game (or shows a blocking notice instead). User name and password come plain. */
+    void NB_LoginSuccess(const sdk::SdkValue& reply, const std::string& userName, const std::string& password,
+                         const std::string& userType);
+
     // ---- Operations the login ways, the saved accounts and the account screens start
     void NB_LoginSwBtn();
     void NB_LoginPtBtnAction(sdk::Button& sender);
@@ -197,6 +233,10 @@ public:
     void NB_LoginZhGLBtnActionView();
     /** "Confirm" of the delete confirmation for the saved account at the row. */
     void deleteSavedAccount(const std::string& row);
+    /** NEW_ShanChuQuest: the delete-account request after a login in delete mode. */
+    void NEW_ShanChuQuest();
+    /** NB_LoginBdBtnAtion: the bind request after a login in bind mode. */
+    void NB_LoginBdBtnAtion();
 
 protected:
     void viewDidLoad() override;
@@ -208,11 +248,30 @@ private:
     void connect(sdk::Button& button, const char* name, Action action);
     /** The image of the bundle by name; empty when the file is not there. */
     std::string imageNamed(const std::string& name) const;
-    void sendConfigurationRequest();
     void applyNoticeReply(const std::optional<sdk::SdkValue>& reply);
     /** The stored text, decrypted under the key setting unless blank; blank texts pass unchanged. */
     static std::string decryptStored(const char* defaultsKey, bool passwordKey);
     void addLoginWayButtons();
+
+    /** The text enciphered or deciphered under the key setting; nothing (logged) without a key or when the cipher
+     *  fails. */
+    static std::optional<std::string> encrypted(const std::string& text, bool passwordKey);
+    static std::optional<std::string> decrypted(const std::string& hexText, bool passwordKey);
+    /** The saved-account list ("OVZhangHaoXinXi"); empty when none is stored or it is not a list. */
+    static std::vector<sdk::SdkValue> savedAccountList();
+    static void storeSavedAccountList(const std::vector<sdk::SdkValue>& list);
+
+    struct LoginChain;
+    void sendLogin(const LoginChain& chain, const std::string& url, const std::string& body);
+    void applyLoginReply(const LoginChain& chain, const std::optional<sdk::SdkValue>& reply);
+    void loginRequestFailed(const LoginChain& chain, const std::string& error);
+    void accountRequest(const std::string& userName, const std::string& password, LoginMode mode);
+    void sessionStep(const LoginChain& chain, const std::string& account, const std::string& secret);
+    void applySessionReply(const LoginChain& chain, const std::optional<sdk::SdkValue>& reply,
+                           const std::string& account, const std::string& secret);
+    void sessionStepFailed(const LoginChain& chain, const std::string& error);
+    void forgetRefusedFacebookToken(const std::string& token);
+    void enableGuestButton();
 
     sdk::NotificationCenter::Token m_noticeObserver;
     sdk::NotificationCenter::Token m_keyboardShowObserver;

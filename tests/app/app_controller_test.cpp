@@ -7,6 +7,11 @@
 #include "gx/runtime/linux/user_defaults_store_linux.h"
 #include "sdk/bridge/sdk_delegate.h"
 #include "tests/app/launch_test_support.h"
+#include "tests/sdk/sdk_test_support.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include <optional>
 #include <string>
@@ -74,7 +79,7 @@ TEST_F(AppControllerTest, StartUpRoadRunsInOrder)
         expected.insert(expected.end(), {"glView", "setOpenGLView"});
     expected.insert(expected.end(), {"ZiDong", "HuoquJieGuosuccess", "run"});
     EXPECT_EQ(m_controller->getLaunchRoad(), expected);
-    EXPECT_EQ(SdkStandInControl::calls(), (std::vector<std::string>{"ZiDong", "HuoquJieGuosuccess"}));
+    EXPECT_EQ(SdkStandInControl::calls(), (std::vector<std::string>{"SocialLogin.applicationDidFinishLaunching"}));
     // The SDK's launch opened the scripts' door to it.
     PlatformMethodSignature proxy;
     EXPECT_TRUE(PlatformClassRuntime::getClassMethodSignature("SDKDelegate", "proxy:", &proxy));
@@ -122,21 +127,26 @@ TEST_F(AppControllerTest, LifeCycleNoticesReachDirectorDisplayLinkAndSdk)
         {"resign active again", &AppController::applicationWillResignActive, true, false},
         {"active", &AppController::applicationDidBecomeActive, true, true},
     };
+    // The SDK asks for tracking authorisation on each activation, on systems that have it.
+    SdkStandInControl::setSystemVersion("14.5");
+    SdkStandInControl::setTrackingStatus(3);
     for (const auto& c : cases) {
         (m_controller.get()->*c.call)();
         EXPECT_EQ(director->isValid(), c.animating) << c.notice;
         EXPECT_EQ(caller->isActive(), c.active) << c.notice;
     }
-    EXPECT_EQ(SdkStandInControl::calls().back(), "SapplicationDidBecomeActive");
+    SdkStandInControl::waitForTracking();
+    std::vector<std::string> calls = SdkStandInControl::calls();
+    ASSERT_GE(calls.size(), 2u);
+    calls.erase(calls.begin(), calls.end() - 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"TrackingAuthorization.request",
+                                               "SocialLogin.setAdvertiserTrackingEnabled:1"}));
 }
 
 TEST_F(AppControllerTest, UrlsAreAnsweredByTheSdk)
 {
-    for (bool answer : {true, false}) {
-        SdkStandInControl::setOpenURLAnswer(answer);
-        EXPECT_EQ(m_controller->openURL("game://open?access_token=secret", ValueMap()), answer);
-    }
-    EXPECT_EQ(SdkStandInControl::calls(), (std::vector<std::string>{"Spplication", "Spplication"}));
+    EXPECT_TRUE(m_controller->openURL("game://open?access_token=secret", ValueMap()));
+    EXPECT_EQ(SdkStandInControl::calls(), (std::vector<std::string>{"SocialLogin.openURL"}));
     EXPECT_TRUE(m_controller->handleOpenURL("game://other"));
     EXPECT_TRUE(m_controller->continueUserActivity());
 }
@@ -162,35 +172,60 @@ TEST_F(AppControllerTest, UserLogoutAnswersTheSdkThenConfirms)
 
 TEST_F(AppControllerTest, LaunchStateIsStoredFromTheMainQueueWhenTheSdkAnswers)
 {
+    // The review-state query goes to the publisher's server: here the loopback one, over TLS.
+    TestCertificates certificates;
+    LoopbackHttpServer server;
+    ASSERT_TRUE(certificates.isReady());
+    ASSERT_TRUE(server.useTls(certificates.certificate("server"), certificates.key("server")));
+    std::ifstream der(certificates.caDer(), std::ios::binary);
+    const std::vector<unsigned char> anchor((std::istreambuf_iterator<char>(der)), std::istreambuf_iterator<char>());
+    m_root.write("List.plist", configurationList({{"sgpli", kProjectFields},
+                                                  {"url", server.url("/launch")},
+                                                  {"you", server.url("/state?")}},
+                                                 {}));
     const struct
     {
-        std::optional<std::string> answer;
-        std::string stored;
+        std::string reply;
+        std::optional<std::string> stored;
     } cases[] = {
-        {std::string("2"), "2"},
-        {std::nullopt, ""},
+        {"{\"code\":1000,\"tag\":2}", std::string("2")},
+        {"{\"code\":1001}", std::nullopt},
     };
-    bool first = true;
+    auto* defaults = static_cast<UserDefaultsStoreLinux*>(UserDefaultsStore::getStandard());
     for (const auto& c : cases) {
-        if (!first) {
-            TearDown();
-            SetUp();
-            m_controller = std::make_unique<AppController>();
-        }
-        first = false;
-        auto* defaults = static_cast<UserDefaultsStoreLinux*>(UserDefaultsStore::getStandard());
+        SdkStandInControl::setTrustAnchor(anchor);
+        defaults->removeKey("State");
         defaults->synchronize();
-        SdkStandInControl::setLaunchState(c.answer);
-
+        server.setHandler("/state", [reply = c.reply](const HttpRequest&) {
+            HttpResponse response;
+            response.body = reply;
+            return response;
+        });
+        m_controller = std::make_unique<AppController>();
         launchThroughRunner();
-        EXPECT_FALSE(defaults->hasKey("State")) << "not before the main queue runs";
+        server.settle();
+        SdkStandInControl::reset();
+        ASSERT_FALSE(defaults->hasKey("State")) << "not before the main queue runs";
         StandInControl::drainMainQueue();
         // Stored and written out: a new process reads it.
         defaults->reload();
         std::string stored;
-        EXPECT_EQ(defaults->getString("State", &stored), c.answer.has_value());
-        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(defaults->getString("State", &stored), c.stored.has_value()) << c.reply;
+        EXPECT_EQ(stored, c.stored.value_or(std::string()));
+        const std::vector<HttpRequest> requests = server.requests();
+        const auto query = std::find_if(requests.rbegin(), requests.rend(),
+                                        [](const HttpRequest& r) { return r.path == "/state"; });
+        ASSERT_NE(query, requests.rend());
+        EXPECT_EQ(query->method, "POST");
+        EXPECT_EQ(query->query, "gameCode=game&calltype=client&os=ios&packageName=com.example.game");
+        Director* director = Director::getInstance();
+        if (GLView* view = director->getOpenGLView()) {
+            director->onCrashDump();
+            view->release();
+        }
+        GXDirectorCaller::destroy();
     }
+    SdkStandInControl::setTrustAnchor({});
 }
 
 TEST_F(AppControllerTest, RotationReportsTheDrawableSize)

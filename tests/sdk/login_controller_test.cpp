@@ -231,8 +231,9 @@ TEST_F(AutoLoginTest, CountdownStartsTheStoredLogin)
     EXPECT_EQ(controller.NB_ZingDongLogin, std::optional<std::string>("1"));
     EXPECT_EQ(controller.NB_ZiDongKaiguan, std::optional<std::string>("2"));
     EXPECT_EQ(topScreen(), "veil");
-    EXPECT_EQ(controller.NB_Name, "alice");
-    EXPECT_EQ(controller.NB_Password, "secret-pw");
+    // Handed to the account login, which took them.
+    EXPECT_TRUE(controller.NB_Name.empty());
+    EXPECT_TRUE(controller.NB_Password.empty());
 
     // A failed automatic login offers the login ways, though saved accounts exist.
     controller.NB_LoginView();
@@ -266,7 +267,8 @@ TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
         const char* screenAfter;
     };
     const std::vector<Row> rows = {
-        {"4", "Apple Person", "veil"},
+        // Without an Apple endpoint the login fails at once, and a failed automatic login offers the ways.
+        {"4", "Apple Person", "ways"},
         {"3", "alice", "ways"},
         {"9", "alice", "ways"},
     };
@@ -284,9 +286,10 @@ TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
 
 TEST_F(AutoLoginTest, AgreedBlockingNoticeAfterTheAutomaticLoginBuildsThePanel)
 {
-    lastAccount("alice", "secret-pw", "0");
+    lastAccount("alice", "secret-pw", "1");
     NEW_InfectionUglyCurrency& controller = showOverlay();
     advance(3.0);
+    // The account login waits for its settings here: nothing covers the veil.
     EXPECT_EQ(topScreen(), "veil");
     sdk::NotificationCenter::post("NB_TongYiXieYi");
     EXPECT_EQ(topScreen(), "last-account");

@@ -21,6 +21,29 @@ namespace gx::test {
 constexpr const char kUserNameKey[] = "name-key-for-tests";
 constexpr const char kPasswordKey[] = "password-key-for-tests";
 
+/** Saved-account texts and records as the completion writes them (empty texts stay empty). */
+inline std::string encryptedName(const std::string& text)
+{
+    return *NEW_CometPricyPhy::NH_AES128Encrypt(text, kUserNameKey);
+}
+
+inline std::string encryptedSecret(const std::string& text)
+{
+    return *NEW_CometPricyPhy::NH_AES128Encrypt(text, kPasswordKey);
+}
+
+inline sdk::SdkValue savedEntry(const std::string& name, const std::string& secret, const std::string& type,
+                    const std::string& passport, const std::string& shown)
+{
+    sdk::SdkValue entry = sdk::SdkValue::dictionary();
+    entry.set("username", sdk::SdkValue::text(name.empty() ? name : encryptedName(name)));
+    entry.set("password", sdk::SdkValue::text(secret.empty() ? secret : encryptedSecret(secret)));
+    entry.set("usertype", sdk::SdkValue::text(type));
+    entry.set("passprot", sdk::SdkValue::text(passport));
+    entry.set("name", sdk::SdkValue::text(shown));
+    return entry;
+}
+
 /** Depth-first list of the views of type T under the root (the root included). */
 template <typename T>
 void collectViews(sdk::View& root, std::vector<T*>& out)

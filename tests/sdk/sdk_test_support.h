@@ -103,9 +103,14 @@ protected:
         ASSERT_TRUE(m_certificates.isReady());
         ASSERT_TRUE(m_server.isRunning());
         ASSERT_TRUE(m_server.useTls(m_certificates.certificate("server"), m_certificates.key("server")));
+        SdkStandInControl::setTrustAnchor(trustAnchor());
+    }
+
+    /** The DER certificate of the server's authority (a stand-in reset forgets it). */
+    std::vector<unsigned char> trustAnchor() const
+    {
         std::ifstream der(m_certificates.caDer(), std::ios::binary);
-        SdkStandInControl::setTrustAnchor(
-            std::vector<unsigned char>((std::istreambuf_iterator<char>(der)), std::istreambuf_iterator<char>()));
+        return std::vector<unsigned char>((std::istreambuf_iterator<char>(der)), std::istreambuf_iterator<char>());
     }
 
     /** A configuration whose "download" is the server's "/urls.plist" and whose built-in list names "/builtin". */

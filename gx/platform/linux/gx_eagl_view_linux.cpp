@@ -4,6 +4,7 @@
 #include "gx/platform/keyboard_geometry.h"
 #include "gx/platform/linux/gx_es2_renderer_linux.h"
 #include "gx/platform/linux/gx_input_view_linux.h"
+#include "gx/platform/native_text_input.h"
 #include "gx/renderer/gl.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
@@ -118,7 +119,25 @@ bool GXEAGLView::setupSurfaceWithSharegroup(const GXEAGLContext* sharegroup)
     return true;
 }
 
-GXEAGLView::~GXEAGLView() = default;
+GXEAGLView::~GXEAGLView()
+{
+    // The text views outlive the view they were shown in.
+    const std::vector<NativeTextInput*> subviews = std::move(m_subviews);
+    m_subviews.clear();
+    for (NativeTextInput* view : subviews)
+        view->removeFromSuperview();
+}
+
+void GXEAGLView::addSubview(NativeTextInput* view)
+{
+    if (view && std::find(m_subviews.begin(), m_subviews.end(), view) == m_subviews.end())
+        m_subviews.push_back(view);
+}
+
+void GXEAGLView::removeSubview(NativeTextInput* view)
+{
+    m_subviews.erase(std::remove(m_subviews.begin(), m_subviews.end(), view), m_subviews.end());
+}
 
 uint32_t GXEAGLView::convertPixelFormat(const std::string& pixelFormat)
 {
@@ -286,6 +305,8 @@ IMEKeyboardNotificationInfo GXEAGLView::onUIKeyboardNotification(const GXKeyboar
     IMEDispatcher* dispatcher = IMEDispatcher::sharedDispatcher();
     switch (notification.name) {
     case GXKeyboardNotification::Name::WillShow:
+        // Kept for an edit box that begins editing while the keyboard shows.
+        m_keyboardShowNotification = notification;
         dispatcher->dispatchKeyboardWillShow(info);
         break;
     case GXKeyboardNotification::Name::DidShow:
@@ -305,7 +326,12 @@ IMEKeyboardNotificationInfo GXEAGLView::onUIKeyboardNotification(const GXKeyboar
 
 void GXEAGLView::closeKeyboardOpenedByEditBox()
 {
-    // Edit boxes host their text fields as subviews; this target has none to resign.
+    // Resigning may end an edit that takes the view out of the list.
+    const std::vector<NativeTextInput*> subviews = m_subviews;
+    for (NativeTextInput* view : subviews) {
+        if (std::find(m_subviews.begin(), m_subviews.end(), view) != m_subviews.end() && view->isFirstResponder())
+            view->resignFirstResponder();
+    }
 }
 
 void GXEAGLView::doAnimationWhenKeyboardMoveWithDuration(float duration, float distance)

@@ -9,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gx {
 
 class GXEAGLContext;
 class GXES2Renderer;
 class GXInputView;
+class NativeTextInput;
 
 /** Colour-format names of the drawable. */
 inline constexpr const char kEAGLColorFormatRGBA8[] = "EAGLColorFormatRGBA8";
@@ -165,6 +167,13 @@ public:
     const GXEdgeInsets& getSafeAreaInsets() const { return m_safeAreaInsets; }
     void setSafeAreaInsets(const GXEdgeInsets& insets) { m_safeAreaInsets = insets; }
 
+    // ---- Subviews (the edit boxes' text views while they edit)
+
+    /** Adds the text view on top; one already there stays where it is. */
+    void addSubview(NativeTextInput* view);
+    void removeSubview(NativeTextInput* view);
+    const std::vector<NativeTextInput*>& getSubviews() const { return m_subviews; }
+
     /** The text-input view; none until text input exists on this target. */
     GXInputView* getTextInputView() const { return m_textInputView.get(); }
     bool isKeyboardShown() const { return m_isKeyboardShown; }
@@ -204,6 +213,7 @@ private:
 
     std::unique_ptr<GXES2Renderer> m_renderer;
     std::unique_ptr<GXInputView> m_textInputView;
+    std::vector<NativeTextInput*> m_subviews;
     bool m_preserveBackbuffer = false;
     bool m_discardFramebufferSupported = false;
     unsigned int m_requestedSamples = 0;

@@ -39,13 +39,8 @@ std::string acceptedText(const std::string& utf8)
 
 size_t utf16Length(const std::string& utf8)
 {
-    std::u32string characters;
-    if (!StringUtils::UTF8ToUTF32(utf8, characters))
-        return 0;
-    size_t units = 0;
-    for (char32_t ch : characters)
-        units += ch > 0xFFFF ? 2 : 1;
-    return units;
+    std::u16string units;
+    return StringUtils::UTF8ToUTF16(utf8, units) ? units.size() : 0;
 }
 
 // Copied: an observer may go away while the notification is delivered.

@@ -4,6 +4,7 @@
 #include "gx/platform/linux/gx_current_device_linux.h"
 #include "gx/runtime/base/math/geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace gx {
 
 class GXVideoPlayerLinux;
 class GXWebViewLinux;
+class NativeTextInputLinux;
 
 /** Test-only switches of the stand-ins. Main thread only. */
 class StandInControl
@@ -86,6 +88,24 @@ public:
     static void postKeyboardWillHide(double duration);
     /** The application window's safe-area insets in points (none by default); overlays read them when made. */
     static void setWindowSafeAreaInsets(float top, float left, float bottom, float right);
+
+    // ---- Edit boxes' text views (the view acted on is the one that is first responder; false without one, for
+    //      text that is not UTF-8, or when the edit is refused)
+
+    /** The player types the text at the end of the view's text. */
+    static bool typeEditBoxText(const std::string& utf8);
+    /** The player pastes the text over the UTF-16 range (location, length). */
+    static bool pasteEditBoxText(std::size_t location, std::size_t length, const std::string& utf8);
+    /** An input method composes: its marked text becomes this (no length check, as on the device). */
+    static bool composeEditBoxText(const std::string& utf8);
+    /** The input method commits its marked text. */
+    static bool commitEditBoxComposition();
+    /** The player presses the return key (a line break in a multi-line view). */
+    static bool pressEditBoxReturn();
+    /** The player taps outside the view, which ends the edit. */
+    static bool tapOutsideEditBox();
+    /** The view being edited, or null. */
+    static NativeTextInputLinux* getEditingTextView();
 
     // ---- Audio session (the application's active state follows ApplicationNotices::post)
 

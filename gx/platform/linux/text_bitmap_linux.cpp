@@ -1,5 +1,7 @@
 #include "gx/platform/text_bitmap.h"
 
+#include "gx/platform/native_text_input.h"
+
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/string_utils.h"
 #include "gx/runtime/configuration.h"
@@ -162,6 +164,7 @@ public:
 
     std::mutex& mutex() { return m_mutex; }
     FT_Library library() const { return m_library; }
+    bool isFontconfigReady() const { return m_fontconfigReady; }
 
     // The face for a definition's font name, else the default sans face; null when neither can be opened.
     FT_Face faceForName(const std::string& name)
@@ -784,6 +787,43 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     outHeight = static_cast<int>(height);
     outHasPremultipliedAlpha = true;
     return data;
+}
+
+// ---- Fonts of the text views
+
+NativeFont nativeFontWithName(const std::string& faceName, float size)
+{
+    FontStore& store = FontStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex());
+    std::string path;
+    int index = 0;
+    if (faceName.empty() || !store.isFontconfigReady() || !findNamedFontFile(faceName, path, index))
+        return NativeFont();
+    return NativeFont{faceName, size};
+}
+
+NativeFont nativeSystemFont(float size)
+{
+    FontStore& store = FontStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex());
+    // The family fontconfig gives for sans-serif is this target's system font.
+    static std::string s_family;
+    if (s_family.empty() && store.isFontconfigReady()) {
+        if (FcPattern* pattern = FcPatternCreate()) {
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+                FcChar8* family = nullptr;
+                if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
+                    s_family = reinterpret_cast<const char*>(family);
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
+        }
+    }
+    return NativeFont{s_family.empty() ? std::string("sans-serif") : s_family, size};
 }
 
 } // namespace gx

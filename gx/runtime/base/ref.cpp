@@ -4,14 +4,17 @@
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/script_engine_protocol.h"
 
+#include <atomic>
+
 namespace gx {
 
 namespace {
-// Main-thread only, like every count change.
-unsigned int s_lastObjectId = 0;
+// Atomic, unlike the counts: loading threads build objects (never shared until handed over) while the main thread
+// makes its own.
+std::atomic<unsigned int> s_lastObjectId{0};
 } // namespace
 
-Ref::Ref() : m_objectId(++s_lastObjectId) {}
+Ref::Ref() : m_objectId(s_lastObjectId.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 Ref::~Ref()
 {

@@ -505,6 +505,16 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const
     return findTimer<TimerTargetCallback>(findTargetTimers(target), liveWithKey) != nullptr;
 }
 
+bool Scheduler::isScheduled(ScheduleSelector selector, const Ref* target) const
+{
+    if (!target || !selector)
+        return false;
+    const auto liveWithSelector = [selector](const TimerTargetSelector& timer) {
+        return timer.getSelector() == selector && !timer.isExhausted();
+    };
+    return findTimer<TimerTargetSelector>(findTargetTimers(target), liveWithSelector) != nullptr;
+}
+
 // ---- Scheduler: removing everything
 
 void Scheduler::removeUpdateList(UpdateList& list, int minPriority)

@@ -186,6 +186,8 @@ public:
 
     /** True when the target has a live callback timer with that key. */
     bool isScheduled(const std::string& key, const void* target) const;
+    /** True when the target has a live member-function timer with that selector. */
+    bool isScheduled(ScheduleSelector selector, const Ref* target) const;
 
     /** Pauses the target's timers and per-frame update. */
     void pauseTarget(void* target);

@@ -357,6 +357,56 @@ bool UTF32ToUTF8(const std::u32string& utf32, std::string& outUtf8)
     return true;
 }
 
+bool UTF8ToUTF16(const std::string& utf8, std::u16string& outUtf16)
+{
+    std::u32string characters;
+    if (!UTF8ToUTF32(utf8, characters))
+        return false;
+    std::u16string working;
+    working.reserve(characters.size());
+    for (char32_t ch : characters) {
+        if (ch > 0xFFFF) {
+            ch -= 0x10000;
+            working.push_back(static_cast<char16_t>(0xD800 + (ch >> 10)));
+            working.push_back(static_cast<char16_t>(0xDC00 + (ch & 0x3FF)));
+        } else {
+            working.push_back(static_cast<char16_t>(ch));
+        }
+    }
+    outUtf16 = std::move(working);
+    return true;
+}
+
+bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8)
+{
+    std::u32string characters;
+    characters.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const char32_t unit = utf16[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 >= utf16.size() || utf16[i + 1] < 0xDC00 || utf16[i + 1] > 0xDFFF)
+                return false;
+            characters.push_back(0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
+            ++i;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return false;
+        } else {
+            characters.push_back(unit);
+        }
+    }
+    return UTF32ToUTF8(characters, outUtf8);
+}
+
+std::size_t UTF16CutLength(const std::u16string& utf16, std::size_t maxUnits)
+{
+    if (maxUnits >= utf16.size())
+        return utf16.size();
+    // A high surrogate as the last kept unit would leave its pair half cut.
+    if (maxUnits > 0 && utf16[maxUnits - 1] >= 0xD800 && utf16[maxUnits - 1] <= 0xDBFF)
+        return maxUnits - 1;
+    return maxUnits;
+}
+
 // ---- StringUTF8
 
 StringUTF8::StringUTF8(const std::string& text)

@@ -47,6 +47,14 @@ bool isUnicodeNonBreaking(char32_t ch);
 bool UTF8ToUTF32(const std::string& utf8, std::u32string& outUtf32);
 /** Converts UTF-32 without surrogates or values above U+10FFFF; on failure returns false and leaves the output. */
 bool UTF32ToUTF8(const std::u32string& utf32, std::string& outUtf8);
+/** Converts well-formed UTF-8 to UTF-16 (pairs for characters above U+FFFF); on failure returns false and leaves
+ *  the output as it was. */
+bool UTF8ToUTF16(const std::string& utf8, std::u16string& outUtf16);
+/** Converts UTF-16 whose surrogates all come in pairs; on failure (a lone surrogate) returns false and leaves the
+ *  output as it was. */
+bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8);
+/** The largest count of leading UTF-16 units, at most maxUnits, that does not end inside a surrogate pair. */
+std::size_t UTF16CutLength(const std::u16string& utf16, std::size_t maxUnits);
 
 /** Characters before the first NUL; 0 when the text is not well-formed UTF-8. */
 int64_t getCharacterCountInUTF8String(const std::string& utf8);

@@ -19,10 +19,6 @@ std::string systemVersion();
 
 /** Appends a call to the record. */
 void record(const char* call);
-/** The scripted review state; none means the query fails. */
-std::optional<std::string> launchState();
-/** The scripted answer to URL requests. */
-bool openURLAnswer();
 
 /** The DER certificate the URL session trusts alone; empty for the system's authorities. */
 std::vector<unsigned char> trustAnchor();

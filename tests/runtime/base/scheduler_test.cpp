@@ -210,6 +210,8 @@ TEST_F(SchedulerTest, SelectorTimersMatchBySelector)
     scheduler.update(1.0f);
     EXPECT_EQ(std::vector<float>{1.0f}, ticker->ticks);
     EXPECT_EQ((std::vector<float>{0.5f, 0.5f}), ticker->tocks);
+    EXPECT_TRUE(scheduler.isScheduled(GX_SCHEDULE_SELECTOR(Ticker::tick), ticker));
+    EXPECT_FALSE(scheduler.isScheduled(GX_SCHEDULE_SELECTOR(Ticker::tock), ticker)) << "its repeat is spent";
 
     // tock cancelled itself after its repeat; tick is re-armed by a second schedule, then removed.
     scheduler.schedule(GX_SCHEDULE_SELECTOR(Ticker::tick), ticker, 2.0f, false);
@@ -220,6 +222,8 @@ TEST_F(SchedulerTest, SelectorTimersMatchBySelector)
     scheduler.unschedule(GX_SCHEDULE_SELECTOR(Ticker::tick), ticker);
     scheduler.update(5.0f);
     EXPECT_EQ(2u, ticker->ticks.size());
+    EXPECT_FALSE(scheduler.isScheduled(GX_SCHEDULE_SELECTOR(Ticker::tick), ticker));
+    EXPECT_FALSE(scheduler.isScheduled(GX_SCHEDULE_SELECTOR(Ticker::tick), nullptr));
     // The scheduler does not retain its targets.
     EXPECT_EQ(1u, ticker->getReferenceCount());
     ticker->release();

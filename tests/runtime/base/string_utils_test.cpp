@@ -199,6 +199,51 @@ TEST(StringUtils, RoundTripsBetweenUtf8AndUtf32)
     }
 }
 
+TEST(StringUtils, UTF16ConversionPairsSurrogatesAndRefusesLoneOnes)
+{
+    struct Utf16Case
+    {
+        const char* name;
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const std::vector<Utf16Case> cases = {
+        {"empty", "", u""},
+        {"ascii", "abc", u"abc"},
+        {"two-byte and CJK", "\xC3\xA9\xE4\xB8\xAD", u"\u00E9\u4E2D"},
+        {"emoji is a pair", "a\xF0\x9F\x98\x80", std::u16string{u'a', 0xD83D, 0xDE00}},
+    };
+    for (const Utf16Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::u16string units = u"untouched";
+        ASSERT_TRUE(UTF8ToUTF16(row.utf8, units));
+        EXPECT_EQ(row.utf16, units);
+        std::string back = "untouched";
+        ASSERT_TRUE(UTF16ToUTF8(units, back));
+        EXPECT_EQ(row.utf8, back);
+    }
+
+    std::u16string units = u"untouched";
+    EXPECT_FALSE(UTF8ToUTF16("\xC3", units));
+    EXPECT_EQ(u"untouched", units);
+    for (const std::u16string& lone : {std::u16string{0xD83D}, std::u16string{u'a', 0xDE00},
+                                       std::u16string{0xD83D, u'b'}}) {
+        std::string out = "untouched";
+        EXPECT_FALSE(UTF16ToUTF8(lone, out));
+        EXPECT_EQ("untouched", out);
+    }
+}
+
+TEST(StringUtils, UTF16CutLengthNeverSplitsAPair)
+{
+    const std::u16string text{u'a', u'b', 0xD83D, 0xDE00, u'c'};
+    const std::size_t expected[] = {0, 1, 2, 2, 4, 5, 5};
+    for (std::size_t max = 0; max < 7; ++max) {
+        SCOPED_TRACE(max);
+        EXPECT_EQ(expected[max], UTF16CutLength(text, max));
+    }
+}
+
 TEST(StringUtils, ConversionStepsStopAtTheFirstUnconvertedSequence)
 {
     struct StepCase

@@ -64,6 +64,13 @@ int RecordingScriptEngine::sendEvent(ScriptEvent* event)
     if (event->type == kScheduleEvent) {
         auto* data = static_cast<ScheduleEventData*>(event->data);
         ticks.push_back({data->handler, data->elapse});
+    } else if (event->type == kCommonEvent) {
+        auto* data = static_cast<CommonScriptData*>(event->data);
+        commonEvents.push_back({data->handler, data->eventName, data->eventSource});
+        if (onCommonEvent) {
+            const CommonEvent last = commonEvents.back();
+            onCommonEvent(last);
+        }
     } else if (event->type == kScriptActionEvent) {
         auto* data = static_cast<ActionEventData*>(event->data);
         actionEvents.push_back({data->action, *data->eventType, *static_cast<float*>(data->param)});

@@ -3,6 +3,7 @@
 
 #include "gx/runtime/base/script_engine_protocol.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,14 @@ public:
         float value;
     };
 
+    /** A common event (kind 9): the handler id, the event name and the source. */
+    struct CommonEvent
+    {
+        int handler;
+        std::string name;
+        Ref* source;
+    };
+
     int scriptType = 1;
     bool calledFromScript = false;
     bool takeAsserts = false;
@@ -71,6 +80,9 @@ public:
     std::vector<Tick> ticks;
     std::vector<ActionEvent> actionEvents;
     std::vector<std::string> asserts;
+    std::vector<CommonEvent> commonEvents;
+    /** Runs after a common event is recorded, as a script handler would. */
+    std::function<void(const CommonEvent&)> onCommonEvent;
 };
 
 } // namespace gx::test

@@ -1,0 +1,206 @@
+// Armature JSON files of 100 bones and 50 movements (every bone animated in every movement, 4 key frames a track,
+// about 2.7 MB of text), side by side:
+// - decoding into records against a bare rapidjson parse of the same text; counters: MB/s, and the bytes each road
+//   holds when done (the document for the parse, the records for the decode; the decode's peak is about both, as the
+//   document lives until the records are built);
+// - loading 10 such files on the loading thread against loading them on the main thread; counter: the longest
+//   main-thread frame (the synchronous load is one frame).
+
+#include "gx/editor-support/studio/armature_data_manager.h"
+#include "gx/editor-support/studio/armature_records.h"
+#include "gx/editor-support/studio/data_reader_helper.h"
+#include "gx/files/file_utils.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/scheduler.h"
+#include "gx/runtime/director.h"
+#include "tests/files/file_test_support.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kBones = 100;
+constexpr int kMovements = 50;
+constexpr int kFramesPerTrack = 4;
+constexpr int kFiles = 10;
+
+std::string number(double value)
+{
+    return std::to_string(value);
+}
+
+std::string bigArmature()
+{
+    std::string text = R"({"content_scale": 1, "armature_data": [{"name": "big", "version": 1.6, "bone_data": [)";
+    for (int b = 0; b < kBones; ++b) {
+        text += (b ? "," : "") + std::string(R"({"name": "b)") + std::to_string(b) + R"(", "parent": ")" +
+                (b ? "b" + std::to_string(b - 1) : std::string()) + R"(", "x": )" + number(b * 1.5) +
+                R"(, "y": 2, "kX": 0.1, "kY": -0.1, "cX": 1, "cY": 1, "z": )" + std::to_string(b) +
+                R"(, "display_data": [{"displayType": 0, "name": "p)" + std::to_string(b) +
+                R"(.png", "skin_data": [{"x": 1, "y": 1, "cX": 1, "cY": 1, "kX": 0, "kY": 0}]}]})";
+    }
+    text += R"(]}], "animation_data": [{"name": "big", "mov_data": [)";
+    for (int m = 0; m < kMovements; ++m) {
+        text += (m ? "," : "") + std::string(R"({"name": "m)") + std::to_string(m) +
+                R"(", "dr": 40, "lp": true, "to": 4, "drTW": 40, "twE": 0, "mov_bone_data": [)";
+        for (int b = 0; b < kBones; ++b) {
+            text += (b ? "," : "") + std::string(R"({"name": "b)") + std::to_string(b) + R"(", "dl": 0, "frame_data": [)";
+            for (int f = 0; f < kFramesPerTrack; ++f) {
+                text += (f ? "," : "") + std::string(R"({"fi": )") + std::to_string(f * 10) + R"(, "x": )" +
+                        number(f * 0.5) + R"(, "kX": )" + number(f * 0.2) +
+                        R"(, "kY": -0.2, "dI": 0, "twE": 0, "color": {"a": 255, "r": 200, "g": 100, "b": 50}})";
+            }
+            text += "]}";
+        }
+        text += "]}";
+    }
+    text += R"(]}], "texture_data": [)";
+    for (int b = 0; b < kBones; ++b)
+        text += (b ? "," : "") + std::string(R"({"name": "p)") + std::to_string(b) +
+                R"(", "width": 16, "height": 16, "pX": 0.5, "pY": 0.5})";
+    return text + "]}";
+}
+
+const std::string& sharedText()
+{
+    static const std::string text = bigArmature();
+    return text;
+}
+
+size_t heldBytes()
+{
+    return mallinfo2().uordblks;
+}
+
+void BM_BareRapidjsonParse(benchmark::State& state)
+{
+    const std::string& text = sharedText();
+    size_t held = 0;
+    for (auto _ : state) {
+        const size_t before = heldBytes();
+        rapidjson::Document document;
+        document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+        held = heldBytes() - before;
+        benchmark::DoNotOptimize(document.IsObject());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["held_MB"] = static_cast<double>(held) / 1e6;
+}
+BENCHMARK(BM_BareRapidjsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeArmatureJson(benchmark::State& state)
+{
+    const std::string& text = sharedText();
+    size_t held = 0;
+    for (auto _ : state) {
+        const size_t before = heldBytes();
+        studio::LoadContext context;
+        context.filePath = "big.json";
+        studio::DataReaderHelper::readJsonText(text, &context);
+        held = heldBytes() - before;
+        benchmark::DoNotOptimize(context.armatures.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["held_MB"] = static_cast<double>(held) / 1e6;
+}
+BENCHMARK(BM_DecodeArmatureJson)->Unit(benchmark::kMillisecond);
+
+// Ten copies of the file in a search folder; the manager forgets them after each iteration.
+class FileFixture
+{
+public:
+    FileFixture()
+    {
+        for (int i = 0; i < kFiles; ++i)
+            m_dir.write(name(i), sharedText());
+        gx::FileUtils::getInstance()->setSearchPaths({m_dir.path()});
+    }
+    ~FileFixture()
+    {
+        studio::ArmatureDataManager::destroyInstance();
+        gx::PoolManager::getInstance()->getCurrentPool()->clear();
+        gx::FileUtils::destroyInstance();
+    }
+    static std::string name(int i) { return "big" + std::to_string(i) + ".json"; }
+    static void forgetAll()
+    {
+        for (int i = 0; i < kFiles; ++i)
+            studio::ArmatureDataManager::getInstance()->removeArmatureFileInfo(name(i));
+    }
+
+private:
+    gx::test::TempDir m_dir;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_LoadTenFilesOnTheMainThread(benchmark::State& state)
+{
+    FileFixture files;
+    double worst = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kFiles; ++i)
+            studio::ArmatureDataManager::getInstance()->addArmatureFileInfo(FileFixture::name(i));
+        worst = std::max(worst, millisecondsSince(start));
+        state.PauseTiming();
+        FileFixture::forgetAll();
+        state.ResumeTiming();
+    }
+    state.counters["worst_frame_ms"] = worst;
+}
+BENCHMARK(BM_LoadTenFilesOnTheMainThread)->Unit(benchmark::kMillisecond);
+
+// A receiver of the progress reports, so the benchmark knows when the batch is done.
+class Progress : public gx::Ref
+{
+public:
+    void onProgress(float value) { done = value >= 1.0f; }
+    bool done = false;
+};
+
+void BM_LoadTenFilesOnTheLoadingThread(benchmark::State& state)
+{
+    FileFixture files;
+    gx::Scheduler* scheduler = gx::Director::getInstance()->getScheduler();
+    auto* progress = new Progress();
+    const auto selector = static_cast<studio::LoadRequest::Selector>(&Progress::onProgress);
+    double worst = 0.0;
+    for (auto _ : state) {
+        progress->done = false;
+        // The frame that queues the files reads them; later frames each take one decoded file.
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < kFiles; ++i)
+            studio::ArmatureDataManager::getInstance()->addArmatureFileInfoAsync(FileFixture::name(i), progress,
+                                                                                selector);
+        worst = std::max(worst, millisecondsSince(start));
+        while (!progress->done) {
+            start = Clock::now();
+            scheduler->update(1.0f / 60.0f);
+            worst = std::max(worst, millisecondsSince(start));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        state.PauseTiming();
+        FileFixture::forgetAll();
+        state.ResumeTiming();
+    }
+    progress->release();
+    state.counters["worst_frame_ms"] = worst;
+}
+BENCHMARK(BM_LoadTenFilesOnTheLoadingThread)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

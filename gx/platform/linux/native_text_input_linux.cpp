@@ -1,0 +1,283 @@
+#include "gx/platform/linux/native_text_input_linux.h"
+
+#include "gx/platform/gl_view.h"
+#include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/platform/linux/stand_in_control.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/string_utils.h"
+#include "gx/runtime/director.h"
+
+#include <algorithm>
+
+namespace gx {
+
+namespace {
+
+std::vector<NativeTextInputLinux*>& liveViews()
+{
+    static std::vector<NativeTextInputLinux*> s_views;
+    return s_views;
+}
+
+GXEAGLView* hostView()
+{
+    GLView* glView = Director::getInstance()->getOpenGLView();
+    return glView ? static_cast<GXEAGLView*>(glView->getEAGLView()) : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<NativeTextInput> createNativeTextInput(NativeTextInput::Kind kind, const Rect& frame)
+{
+    return std::make_unique<NativeTextInputLinux>(kind, frame);
+}
+
+NativeTextInputLinux::NativeTextInputLinux(Kind kind, const Rect& frame)
+    : m_kind(kind == Kind::MULTI_LINE ? Kind::MULTI_LINE : Kind::SINGLE_LINE),
+      m_frame(frame)
+{
+    liveViews().push_back(this);
+}
+
+NativeTextInputLinux::~NativeTextInputLinux()
+{
+    removeFromSuperview();
+    std::vector<NativeTextInputLinux*>& views = liveViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+const std::vector<NativeTextInputLinux*>& NativeTextInputLinux::getLiveViews()
+{
+    return liveViews();
+}
+
+NativeTextInputLinux* NativeTextInputLinux::getFirstResponder()
+{
+    for (NativeTextInputLinux* view : liveViews()) {
+        if (view->isFirstResponder())
+            return view;
+    }
+    return nullptr;
+}
+
+void NativeTextInputLinux::setText(const std::u16string& text)
+{
+    m_text = text;
+    m_markedLength = 0;
+    refreshPlaceholderLabel();
+}
+
+void NativeTextInputLinux::setPlaceholder(const std::string& utf8)
+{
+    m_placeholder = utf8;
+}
+
+void NativeTextInputLinux::refreshPlaceholderLabel()
+{
+    if (m_kind != Kind::MULTI_LINE || m_placeholder.empty())
+        return;
+    m_placeholderAlpha = m_text.empty() ? 1.0f : 0.0f;
+}
+
+bool NativeTextInputLinux::becomeFirstResponder()
+{
+    if (m_firstResponder)
+        return true;
+    const std::weak_ptr<bool> alive = m_alive;
+    if (m_delegate && !m_delegate->textInputShouldBeginEditing(this))
+        return false;
+    if (alive.expired())
+        return false;
+    // One first responder at a time: the previous one ends its edit first.
+    if (NativeTextInputLinux* current = getFirstResponder()) {
+        if (!current->resignFirstResponder())
+            return false;
+    }
+    m_firstResponder = true;
+    return true;
+}
+
+bool NativeTextInputLinux::resignFirstResponder()
+{
+    if (!m_firstResponder)
+        return true;
+    // The answer of the delegate is asked first; the delegate may delete this view, so nothing is touched after.
+    m_firstResponder = false;
+    const std::weak_ptr<bool> alive = m_alive;
+    if (m_delegate && !m_delegate->textInputShouldEndEditing(this)) {
+        if (!alive.expired())
+            m_firstResponder = true;
+        return false;
+    }
+    return true;
+}
+
+void NativeTextInputLinux::addToHostView()
+{
+    GXEAGLView* host = hostView();
+    if (!host)
+        return;
+    host->addSubview(this);
+    m_inHostView = true;
+}
+
+void NativeTextInputLinux::removeFromSuperview()
+{
+    if (!m_inHostView)
+        return;
+    m_inHostView = false;
+    // The host may already be gone; it detaches its subviews when it goes.
+    if (GXEAGLView* host = hostView())
+        host->removeSubview(this);
+}
+
+bool NativeTextInputLinux::replace(std::size_t location, std::size_t length, const std::u16string& replacement)
+{
+    if (!m_firstResponder)
+        return false;
+    // Typing over a composition commits it first.
+    m_markedLength = 0;
+    if (m_delegate && !m_delegate->textInputShouldChange(this, location, length, replacement))
+        return false;
+    if (location > m_text.size() || length > m_text.size() - location)
+        return false;
+    m_text.replace(location, length, replacement);
+    refreshPlaceholderLabel();
+    if (m_delegate)
+        m_delegate->textInputDidChange(this);
+    return true;
+}
+
+bool NativeTextInputLinux::type(const std::string& utf8)
+{
+    std::u16string units;
+    if (!StringUtils::UTF8ToUTF16(utf8, units)) {
+        gx::log("NativeTextInputLinux: refused typing text that is not UTF-8");
+        return false;
+    }
+    return replace(m_text.size(), 0, units);
+}
+
+bool NativeTextInputLinux::paste(std::size_t location, std::size_t length, const std::string& utf8)
+{
+    std::u16string units;
+    if (!StringUtils::UTF8ToUTF16(utf8, units)) {
+        gx::log("NativeTextInputLinux: refused pasting text that is not UTF-8");
+        return false;
+    }
+    return replace(location, length, units);
+}
+
+bool NativeTextInputLinux::compose(const std::string& utf8)
+{
+    std::u16string units;
+    if (!m_firstResponder || !StringUtils::UTF8ToUTF16(utf8, units))
+        return false;
+    m_text.replace(m_text.size() - m_markedLength, m_markedLength, units);
+    m_markedLength = units.size();
+    refreshPlaceholderLabel();
+    if (m_delegate)
+        m_delegate->textInputDidChange(this);
+    return true;
+}
+
+bool NativeTextInputLinux::commitComposition()
+{
+    if (!m_firstResponder || m_markedLength == 0)
+        return false;
+    m_markedLength = 0;
+    if (m_delegate)
+        m_delegate->textInputDidChange(this);
+    return true;
+}
+
+bool NativeTextInputLinux::pressReturn()
+{
+    if (!m_firstResponder)
+        return false;
+    if (m_kind == Kind::MULTI_LINE)
+        return type("\n");
+    if (m_delegate)
+        m_delegate->textInputShouldReturn(this);
+    return true;
+}
+
+bool NativeTextInputLinux::tapElsewhere()
+{
+    return m_firstResponder && resignFirstResponder();
+}
+
+// ---- The GL view's platform view, as edit boxes see it
+
+namespace NativeHostView {
+
+bool isKeyboardShown()
+{
+    const GXEAGLView* host = hostView();
+    return host && host->isKeyboardShown();
+}
+
+float getContentScaleFactor()
+{
+    const GXEAGLView* host = hostView();
+    return host ? host->getContentScaleFactor() : 1.0f;
+}
+
+void doAnimationWhenKeyboardMove(float duration, float distance)
+{
+    if (GXEAGLView* host = hostView())
+        host->doAnimationWhenKeyboardMoveWithDuration(duration, distance);
+}
+
+void doAnimationWhenAnotherEditBeClicked()
+{
+    if (GXEAGLView* host = hostView())
+        host->doAnimationWhenAnotherEditBeClicked();
+}
+
+} // namespace NativeHostView
+
+// ---- StandInControl: the edit boxes' text views
+
+bool StandInControl::typeEditBoxText(const std::string& utf8)
+{
+    NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
+    return view && view->type(utf8);
+}
+
+bool StandInControl::pasteEditBoxText(std::size_t location, std::size_t length, const std::string& utf8)
+{
+    NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
+    return view && view->paste(location, length, utf8);
+}
+
+bool StandInControl::composeEditBoxText(const std::string& utf8)
+{
+    NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
+    return view && view->compose(utf8);
+}
+
+bool StandInControl::commitEditBoxComposition()
+{
+    NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
+    return view && view->commitComposition();
+}
+
+bool StandInControl::pressEditBoxReturn()
+{
+    NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
+    return view && view->pressReturn();
+}
+
+bool StandInControl::tapOutsideEditBox()
+{
+    NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
+    return view && view->tapElsewhere();
+}
+
+NativeTextInputLinux* StandInControl::getEditingTextView()
+{
+    return NativeTextInputLinux::getFirstResponder();
+}
+
+} // namespace gx

@@ -1,0 +1,139 @@
+#include "sdk/login/new_infection_ugly_currency.h"
+
+#include "gx/platform/main_dispatch_queue.h"
+#include "gx/runtime/base/log.h"
+#include "sdk/core/new_d_industrious.h"
+#include "sdk/core/new_s_system.h"
+#include "sdk/core/sdk_defaults.h"
+#include "sdk/web/new_linger_eudaemonia_ridic.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+// The completion of a login: the saved accounts, the last-login keys, the user-verification record, and telling the
+// game (or the blocking notice). Also the deletion of a saved account. Main thread.
+
+using sdk::SdkValue;
+
+namespace {
+
+constexpr const char kUserRecord[] = "YongHuYanZhengXinXi";
+constexpr const char kLoginSuccess[] = "Login_Sccuess";
+
+} // namespace
+
+void NEW_InfectionUglyCurrency::NB_LoginSuccess(const SdkValue& reply, const std::string& userName,
+                                                const std::string& password, const std::string& userType)
+{
+    const SdkValue* gameInfo = reply.find("toGameInfo");
+    const SdkValue* cacheInfo = reply.find("toCacheInfo");
+    const std::string passport = SdkValue::textForm(gameInfo ? gameInfo->find("passport") : nullptr);
+    const std::string displayName = SdkValue::textForm(cacheInfo ? cacheInfo->find("username") : nullptr);
+    // Without the key settings nothing is saved on the device; the login itself still completes.
+    const std::optional<std::string> name = encrypted(userName, false);
+    const std::optional<std::string> secret = encrypted(password, true);
+    const bool saving = name && secret;
+
+    if (saving) {
+        SdkValue record = SdkValue::dictionary();
+        record.set("username", SdkValue::text(*name));
+        record.set("password", SdkValue::text(*secret));
+        record.set("usertype", SdkValue::text(userType));
+        record.set("passprot", SdkValue::text(passport));
+        record.set("name", SdkValue::text(displayName));
+        const std::vector<SdkValue> stored = savedAccountList();
+        if (std::find(stored.begin(), stored.end(), record) == stored.end()) {
+            std::vector<SdkValue> list;
+            for (const SdkValue& entry : stored) {
+                const std::string entryPassport = SdkValue::textForm(entry.find("passprot"));
+                if (entryPassport == passport)
+                    continue;
+                if (entryPassport.empty() && SdkValue::textForm(entry.find("username")) == *name)
+                    continue;
+                list.push_back(entry);
+            }
+            list.push_back(record);
+            storeSavedAccountList(list);
+        }
+    } else {
+        gx::log("SDK login completion: no key settings; the account is not saved on the device");
+    }
+
+    sdk::SdkDefaults::removeObject(kUserRecord);
+    if (cacheInfo && cacheInfo->isDictionary())
+        sdk::SdkDefaults::setObject(kUserRecord, *cacheInfo);
+    else if (cacheInfo)
+        gx::log("SDK login completion: \"toCacheInfo\" is not a dictionary; it is not kept");
+
+    const SdkValue* notice = NB_GonggaoInDic ? NB_GonggaoInDic->find("code") : nullptr;
+    if (notice && SdkValue::textForm(notice) == "1") {
+        const std::string content = SdkValue::textForm(NB_GonggaoInDic->find("content"));
+        const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
+        gx::MainDispatchQueue::async([weak, content] {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            auto page = std::make_shared<NEW_LingerEudaemoniaRidic>();
+            page->AccelerationPrintoutDissiping = content;
+            self->addChildViewController(page);
+            self->view()->addSubview(page->view());
+        });
+    } else {
+        // The observers answer the scripts; they never log what the game is told.
+        if (gameInfo && gameInfo->isDictionary())
+            sdk::NotificationCenter::post(kLoginSuccess, *gameInfo);
+        else
+            sdk::NotificationCenter::post(kLoginSuccess);
+        NEW_DIndustrious().NF_Sendlogin("upd_login");
+        sdk::SdkDefaults::removeObject("toCacheInfo");
+        if (cacheInfo && cacheInfo->isDictionary())
+            sdk::SdkDefaults::setObject("toCacheInfo", *cacheInfo);
+        sdk::SdkDefaults::setObject("IPComePassport", SdkValue::text(passport));
+        view()->removeFromSuperview();
+        removeFromParentViewController();
+    }
+
+    if (saving) {
+        sdk::SdkDefaults::setObject("last_username", SdkValue::text(*name));
+        sdk::SdkDefaults::setObject("last_password", SdkValue::text(*secret));
+        sdk::SdkDefaults::setObject("last_usertype", SdkValue::text(userType));
+        sdk::SdkDefaults::setObject("last_name", SdkValue::text(displayName));
+        if (userType == kFacebook) {
+            sdk::SdkDefaults::setObject("NB_Facebook_Name", SdkValue::text(*name));
+            sdk::SdkDefaults::setObject("NB_Facebook_token", SdkValue::text(*secret));
+        }
+    }
+    sdk::SdkDefaults::synchronize();
+    NEW_DIndustrious().NF_NewUpLoadEventWithEventName("gc_overView");
+}
+
+void NEW_InfectionUglyCurrency::deleteSavedAccount(const std::string& row)
+{
+    char* end = nullptr;
+    const long position = std::strtol(row.c_str(), &end, 10);
+    if (row.empty() || *end != '\0' || position < 0 || static_cast<size_t>(position) >= NB_DataToArray.size()) {
+        gx::log("SDK saved accounts: no row %s to delete", row.c_str());
+        return;
+    }
+    const SdkValue record = NB_DataToArray[static_cast<size_t>(position)];
+    NB_DataToArray.erase(std::remove(NB_DataToArray.begin(), NB_DataToArray.end(), record), NB_DataToArray.end());
+    const std::string userType = SdkValue::textForm(record.find("usertype"));
+    if (userType == kApple)
+        NEW_SSystem::ND_Delete(kAppleRecordItem);
+    const std::optional<SdkValue> last = sdk::SdkDefaults::objectForKey("last_username");
+    if (last && SdkValue::textForm(record.find("username")) == last->textForm()) {
+        for (const char* key : {"last_username", "last_password", "last_usertype"})
+            sdk::SdkDefaults::removeObject(key);
+        if (userType == kFacebook) {
+            sdk::SdkDefaults::removeObject("NB_Facebook_token");
+            sdk::SdkDefaults::removeObject("NB_Facebook_Name");
+        }
+        if (NB_XianshiInLable)
+            NB_XianshiInLable->text.clear();
+        if (NB_HeaderImageView)
+            NB_HeaderImageView->image.clear();
+    }
+    storeSavedAccountList(NB_DataToArray);
+    if (NB_TableXiaLaView)
+        NB_TableXiaLaView->reloadData();
+}

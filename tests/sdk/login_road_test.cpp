@@ -1,0 +1,810 @@
+// Logging in against the loopback server: the login requests of each way, the session step, the modes a chain
+// carries, the guest record, the saved-account Login button, the Facebook and Apple branches, and the completion.
+#include "gx/runtime/linux/user_defaults_store_linux.h"
+#include "gx/runtime/user_defaults_store.h"
+#include "sdk/core/new_s_system.h"
+#include "sdk/platform/notification_center.h"
+#include "sdk/platform/sign_in.h"
+#include "tests/sdk/login_test_support.h"
+#include "tests/support/base/log_capture.h"
+#include "tests/support/http/url_form.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace gx::test {
+namespace {
+
+using sdk::SdkValue;
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char kAccountTime[] = "1700000000123";
+constexpr const char kAccountCheck[] = "0123456789abcdef0123456789abcdef";
+constexpr const char kSessionOk[] =
+    "{\"code\":\"1406\",\"toGameInfo\":{\"version\":\"1.0\",\"ck\":\"ck-secret\",\"passport\":777,\"t\":\"t1\","
+    "\"sitecode\":\"s1\"},\"toCacheInfo\":{\"username\":\"Shown Name\",\"passport\":\"777\",\"ck\":\"ck-secret\","
+    "\"t\":\"t1\",\"sitecode\":\"s1\"}}";
+
+class LoginRoadTest : public LoginTest
+{
+protected:
+    void SetUp() override
+    {
+        LoginTest::SetUp();
+        ::setenv("GX_SDK_ACCOUNT_TIME", kAccountTime, 1);
+        ::setenv("GX_SDK_ACCOUNT_CHECK", kAccountCheck, 1);
+        bundleFile("Info.plist", plistDocument(plistEntries(
+                                     {{"CFBundleShortVersionString", "2.3"}, {"FacebookAppID", "4242"}})));
+        forgetDevice();
+        installRoad();
+        agree();
+        m_posted = sdk::NotificationCenter::addObserver("Login_Sccuess", [this](const sdk::Notification& n) {
+            m_gameInfo.push_back(n.userInfo);
+        });
+    }
+    void TearDown() override
+    {
+        m_posted.reset();
+        LoginTest::TearDown();
+        forgetDevice();
+        for (const char* key : {"YongHuYanZhengXinXi", "toCacheInfo", "IPComePassport", "NB_Facebook_Name",
+                                "NB_Facebook_token", "facebooktokentime", "isFirst", "id", "ps", "siteCode", "t"})
+            sdk::SdkDefaults::removeObject(key);
+        ::unsetenv("GX_SDK_ACCOUNT_TIME");
+        ::unsetenv("GX_SDK_ACCOUNT_CHECK");
+    }
+
+    static void forgetDevice()
+    {
+        NEW_SSystem::ND_KChainDele();
+        NEW_SSystem::ND_SystemDeleID();
+        NEW_SSystem::ND_Delete(NEW_InfectionUglyCurrency::kAppleRecordItem);
+        NEW_InfectionUglyCurrency::resetGuestValues();
+    }
+
+    void installRoad(const std::string& appleTemplate = "user=%@&package=%@&token=%@&lang=%@&game=%@")
+    {
+        installEndpoints();
+        sdk::SdkValue list = *sdk::EndpointList::stored();
+        for (const auto& route : std::vector<std::pair<const char*, const char*>>{
+                 {"hn_2", "/session"}, {"hn_3", "/guest"}, {"hn_4", "/facebook"}, {"hn_5", "/account"},
+                 {"hn_21", "/apple"}})
+            list.set(route.first, SdkValue::text(m_server.url(route.second)));
+        list.set("hn_22", SdkValue::text(appleTemplate));
+        sdk::EndpointList::install(list);
+    }
+
+    /** A controller on its login panel. */
+    NEW_InfectionUglyCurrency& ready()
+    {
+        NEW_InfectionUglyCurrency& controller = show();
+        EXPECT_TRUE(waitForScreen());
+        m_server.settle();
+        StandInControl::drainMainQueue();
+        return controller;
+    }
+
+    /** Runs until the chain ended: the game was told, a message shows, or a later screen's request was due. */
+    bool finish(LogCapture& logs)
+    {
+        const bool ended = pumpUntil([&] {
+            return !m_gameInfo.empty() || !SdkStandInControl::alerts().empty() ||
+                   logs.text().find("is not available") != std::string::npos;
+        });
+        m_server.settle();
+        StandInControl::drainMainQueue();
+        return ended;
+    }
+
+    /** Waits until the server saw a request to the path, then lets the main queue take the replies. */
+    bool waitForPath(const std::string& path)
+    {
+        const bool seen = m_server.waitFor([&](const std::vector<HttpRequest>& requests) {
+            for (const HttpRequest& request : requests) {
+                if (request.path == path)
+                    return true;
+            }
+            return false;
+        });
+        m_server.settle();
+        StandInControl::drainMainQueue();
+        return seen;
+    }
+
+    /** The login and session requests the server saw, in order. */
+    std::vector<std::string> loginPaths() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& path : paths()) {
+            if (path != "/notice" && path != "/steps" && path != "/config")
+                out.push_back(path);
+        }
+        return out;
+    }
+
+    /** The decoded body of the last request to the path. */
+    Fields bodyOf(const std::string& path) const
+    {
+        const std::vector<HttpRequest> requests = m_server.requests();
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+            if (it->path == path)
+                return decodeForm(it->body);
+        }
+        return Fields();
+    }
+
+    std::string lastMessage() const
+    {
+        const std::vector<SdkAlertRecord> alerts = SdkStandInControl::alerts();
+        return alerts.empty() ? std::string() : alerts.back().message;
+    }
+
+    sdk::NotificationCenter::Token m_posted;
+    std::vector<std::optional<SdkValue>> m_gameInfo;
+};
+
+TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
+{
+    struct Row
+    {
+        const char* kind;
+        const char* loginCode;
+        const char* sessionCode;
+        const char* mode;
+        std::vector<std::string> paths;
+        bool told;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"0", "1400", "1406", "normal", {"/guest", "/session"}, true, ""},
+        {"0", "1401", "", "normal", {"/guest"}, false, "code:1401,msg:refused"},
+        {"0", "1400", "1400", "normal", {"/guest", "/session"}, false, "code:1400,msg:refused"},
+        {"0", "1400", "", "bind", {"/guest"}, false, ""},
+        {"0", "1400", "", "delete", {"/guest"}, false, ""},
+        {"1", "1000", "1406", "normal", {"/account", "/session"}, true, ""},
+        {"1", "1400", "", "normal", {"/account"}, false, "code:1400,msg:refused"},
+        {"1", "1000", "1406", "bind", {"/account", "/session"}, true, ""},
+        {"1", "1000", "", "delete", {"/account"}, false, ""},
+        {"2", "1400", "1406", "normal", {"/facebook", "/session"}, true, ""},
+        {"2", "1401", "", "normal", {"/facebook"}, false, "code:1401,msg:refused"},
+        {"2", "1400", "", "bind", {"/facebook"}, false, ""},
+        {"4", "1400", "1406", "normal", {"/apple", "/session"}, true, ""},
+        {"4", "1401", "", "normal", {"/apple"}, false, "refused"},
+        {"4", "1400", "1500", "normal", {"/apple", "/session"}, false, "code:1500,msg:refused"},
+        {"4", "1400", "", "delete", {"/apple"}, false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.kind) + " " + row.loginCode + " " + row.sessionCode + " " + row.mode);
+        const std::string login = std::string("{\"code\":\"") + row.loginCode +
+                                  "\",\"msg\":\"refused\",\"sessionID\":\"sid-1\",\"type\":\"7\",\"id\":\"g-1\","
+                                  "\"ps\":\"guest-pw\",\"siteCode\":\"gs\",\"t\":\"gt\"}";
+        for (const char* path : {"/guest", "/account", "/facebook", "/apple"})
+            answer(path, login);
+        answer("/session", row.sessionCode == std::string("1406")
+                               ? std::string(kSessionOk)
+                               : std::string("{\"code\":\"") + row.sessionCode + "\",\"msg\":\"refused\"}");
+        NEW_InfectionUglyCurrency& controller = ready();
+        const size_t before = m_server.requests().size();
+        if (row.mode == std::string("bind"))
+            controller.NB_WithbBangding = "ssss";
+        if (row.mode == std::string("delete"))
+            controller.NEW_ShanChuString = "ShanChu";
+        LogCapture logs;
+        if (row.kind == std::string("0")) {
+            controller.NB_LoginSwBtn();
+        } else if (row.kind == std::string("1")) {
+            controller.NB_Name = "alice";
+            controller.NB_Password = "secret-pw";
+            sdk::Button sender;
+            sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
+            controller.NB_LoginPtBtnAction(sender);
+        } else if (row.kind == std::string("2")) {
+            controller.NB_FaceBookLoginMethod("fb-token", "Face Person");
+        } else {
+            controller.NB_AppleLoginWithSever("apple-user", "apple-token");
+        }
+        ASSERT_TRUE(finish(logs));
+
+        std::vector<std::string> sent;
+        const std::vector<HttpRequest> requests = m_server.requests();
+        for (size_t i = before; i < requests.size(); ++i) {
+            if (requests[i].path != "/steps" && requests[i].path != "/events")
+                sent.push_back(requests[i].path);
+        }
+        EXPECT_EQ(sent, row.paths);
+        EXPECT_EQ(!m_gameInfo.empty(), row.told);
+        EXPECT_EQ(lastMessage(), row.message);
+        if (row.told) {
+            EXPECT_EQ(sdk::SdkDefaults::stringForKey("last_usertype"), std::optional<std::string>(row.kind));
+            EXPECT_EQ(sdk::SdkDefaults::objectForKey("YongHuYanZhengXinXi")->find("ck")->textValue(), "ck-secret");
+            EXPECT_EQ(controller.view()->superview(), nullptr) << "the login screen left";
+            EXPECT_EQ(bodyOf("/session"), (Fields{{"sitecode", "site"}, {"os", "ios"}, {"type", "7"},
+                                                  {"SessionID_OV", "sid-1"}, {"language", "en"},
+                                                  {"gameCode", "game"}, {"packageName", "com.example.game"},
+                                                  {"packageVersion", "2.3"}, {"onid", ""}}));
+        } else {
+            EXPECT_FALSE(sdk::SdkDefaults::objectForKey("last_usertype").has_value());
+        }
+        if (row.mode == std::string("bind") && row.kind != std::string("1")) {
+            EXPECT_NE(logs.text().find("the bind request is not available"), std::string::npos);
+            EXPECT_EQ(controller.NB_WithbBangding, "");
+        }
+        if (row.mode == std::string("bind") && row.kind == std::string("1")) {
+            EXPECT_EQ(controller.NB_WithbBangding, "ssss") << "the account login ignores the bind marker";
+        }
+        if (row.mode == std::string("delete")) {
+            EXPECT_NE(logs.text().find("the delete-account request is not available"), std::string::npos);
+        }
+        const bool loginAccepted = row.loginCode == std::string(row.kind == std::string("1") ? "1000" : "1400");
+        EXPECT_EQ(controller.NB_SessionID, loginAccepted ? "sid-1" : "");
+
+        dismiss();
+        SdkStandInControl::reset();
+        SdkStandInControl::setTrustAnchor(trustAnchor());
+        m_gameInfo.clear();
+        forgetLoginKeys();
+        installRoad();
+        agree();
+        forgetDevice();
+    }
+}
+
+TEST_F(LoginRoadTest, RequestsCarryTheirFieldsInOrder)
+{
+    answer("/account", "{\"code\":\"1\"}");
+    answer("/facebook", "{\"code\":\"1\"}");
+    answer("/apple", "{\"code\":\"1\"}");
+    NEW_InfectionUglyCurrency& controller = ready();
+    LogCapture logs;
+    controller.NB_Name = "alice";
+    controller.NB_Password = "a+b%cd";
+    sdk::Button sender;
+    sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
+    controller.NB_LoginPtBtnAction(sender);
+    EXPECT_TRUE(controller.NB_Name.empty());
+    EXPECT_TRUE(controller.NB_Password.empty());
+    controller.NB_FaceBookLoginMethod("tok&en", "Face");
+    controller.NB_AppleLoginWithSever("apple=user", "id-token");
+    for (const char* path : {"/account", "/facebook", "/apple"})
+        ASSERT_TRUE(waitForPath(path));
+    EXPECT_EQ(bodyOf("/account"),
+              (Fields{{"siteCode", "quintabrel"}, {"ismobile", "yes"}, {"t", kAccountTime}, {"ck", kAccountCheck},
+                      {"username", "alice"}, {"password", "a+b%cd"}, {"language", "en"}, {"gameCode", "game"},
+                      {"packageName", "com.example.game"}, {"os", "ios"}}));
+    EXPECT_EQ(bodyOf("/facebook"), (Fields{{"access_token", "tok&en"}, {"language", "en"}, {"gameCode", "game"},
+                                           {"packageName", "com.example.game"}, {"os", "ios"}, {"appid", "4242"}}));
+    EXPECT_EQ(bodyOf("/apple"), (Fields{{"user", "apple=user"}, {"package", "com.example.game"},
+                                        {"token", "id-token"}, {"lang", "en"}, {"game", "game"}}));
+    // The fixed check value never reaches the log.
+    EXPECT_EQ(logs.text().find(kAccountCheck), std::string::npos);
+}
+
+TEST_F(LoginRoadTest, TypedAccountsMustPassTheRules)
+{
+    NEW_InfectionUglyCurrency& controller = ready();
+    const struct
+    {
+        const char* name;
+        const char* password;
+        const char* message;
+    } cases[] = {
+        {"ab", "secret-pw", NEW_InfectionUglyCurrency::kUserNameRuleMessage},
+        {"alice", "short", NEW_InfectionUglyCurrency::kPasswordRuleMessage},
+    };
+    for (const auto& c : cases) {
+        controller.NB_Name = c.name;
+        controller.NB_Password = c.password;
+        sdk::Button sender;
+        sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
+        controller.NB_LoginPtBtnAction(sender);
+        ASSERT_TRUE(pumpUntil([] { return !SdkStandInControl::alerts().empty(); }));
+        const SdkAlertRecord alert = SdkStandInControl::alerts().back();
+        EXPECT_EQ(alert.message, c.message);
+        EXPECT_EQ(alert.actions, (std::vector<std::pair<std::string, std::string>>{{"Confirm", "cancel"}}));
+        SdkStandInControl::pressAlertAction(0);
+    }
+    EXPECT_TRUE(loginPaths().empty());
+}
+
+TEST_F(LoginRoadTest, AChainKeepsTheModeItStartedIn)
+{
+    // The player opens the delete-account chooser while a normal login is on its way: that login still ends in a
+    // session, not in a delete request for its account.
+    answer("/account", "{\"code\":1000,\"sessionID\":\"sid\",\"type\":1}");
+    answer("/session", kSessionOk);
+    NEW_InfectionUglyCurrency& controller = ready();
+    controller.NB_Name = "alice";
+    controller.NB_Password = "secret-pw";
+    sdk::Button sender;
+    sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
+    controller.NB_LoginPtBtnAction(sender);
+    controller.NEW_ShanChuString = "ShanChu";
+    LogCapture logs;
+    ASSERT_TRUE(finish(logs));
+    EXPECT_EQ(loginPaths(), (std::vector<std::string>{"/account", "/session"}));
+    EXPECT_EQ(m_gameInfo.size(), 1u);
+    EXPECT_EQ(logs.text().find("delete-account"), std::string::npos);
+}
+
+TEST_F(LoginRoadTest, BadRepliesAreFailuresOfTheirStep)
+{
+    const struct
+    {
+        const char* reply;
+        const char* message;
+    } cases[] = {
+        {"not json", "code:(null),msg:(null)"},
+        {"[1,2]", "code:(null),msg:(null)"},
+        {"{\"code\":1000,\"type\":1}", "code:1000,msg:(null)"},
+        {"{\"code\":\"1000\",\"sessionID\":\"s\"}", "code:1000,msg:(null)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        answer("/account", c.reply);
+        NEW_InfectionUglyCurrency& controller = ready();
+        controller.NB_Name = "alice";
+        controller.NB_Password = "secret-pw";
+        sdk::Button sender;
+        sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
+        LogCapture logs;
+        controller.NB_LoginPtBtnAction(sender);
+        ASSERT_TRUE(finish(logs));
+        EXPECT_EQ(lastMessage(), c.message);
+        EXPECT_EQ(loginPaths(), std::vector<std::string>{"/account"}) << "no session step with \"(null)\"";
+        dismiss();
+        SdkStandInControl::reset();
+        SdkStandInControl::setTrustAnchor(trustAnchor());
+        m_server.clearLog();
+    }
+}
+
+TEST_F(LoginRoadTest, AFailedAutomaticLoginRebuildsThePanel)
+{
+    StandInControl::setMainQueueFakeClock(true);
+    lastAccount("alice", "secret-pw", "1");
+    answer("/account", "{\"code\":\"1002\",\"msg\":\"wrong password\"}");
+    NEW_InfectionUglyCurrency& controller = show();
+    ASSERT_TRUE(waitForScreen());
+    ASSERT_EQ(topScreen(), "overlay");
+    StandInControl::advanceMainQueueClock(3.0);
+    StandInControl::drainMainQueue();
+    EXPECT_EQ(topScreen(), "veil");
+    LogCapture logs;
+    StandInControl::setMainQueueFakeClock(false);
+    ASSERT_TRUE(finish(logs));
+    EXPECT_EQ(lastMessage(), "code:1002,msg:wrong password");
+    EXPECT_EQ(topScreen(), "ways");
+    EXPECT_TRUE(controller.NB_Name.empty());
+}
+
+TEST_F(LoginRoadTest, GuestRecordDecidesTheGuestRequest)
+{
+    const auto entry = [](const char* id) {
+        SdkValue value = SdkValue::dictionary();
+        value.set("isFirst", SdkValue::text("no"));
+        value.set("idL", SdkValue::text(id));
+        value.set("ps", SdkValue::text(std::string("ps-") + id));
+        value.set("siteCode", SdkValue::text("sc"));
+        value.set("t", SdkValue::text("tt"));
+        return value;
+    };
+    const auto record = [](SdkValue entries) {
+        SdkValue value = SdkValue::dictionary();
+        value.set("ShiWanLogin", std::move(entries));
+        return value;
+    };
+    struct Row
+    {
+        const char* name;
+        std::optional<SdkValue> stored;
+        bool fallback;
+        Fields expected;
+    };
+    const Fields fresh{{"isFirst", "yes"}, {"id", ""}, {"ps", ""}, {"siteCode", ""}, {"t", ""}};
+    const std::vector<Row> rows = {
+        {"no record", std::nullopt, false, fresh},
+        {"the last entry wins", SdkValue::array({record(SdkValue::array({entry("a"), entry("b")}))}), false,
+         Fields{{"isFirst", "no"}, {"id", "b"}, {"ps", "ps-b"}, {"siteCode", "sc"}, {"t", "tt"}}},
+        {"two elements count as none",
+         SdkValue::array({record(SdkValue::array({entry("a")})), record(SdkValue::array({entry("b")}))}), false,
+         fresh},
+        {"an empty list reads the user defaults", SdkValue::array({record(SdkValue::array())}), true,
+         Fields{{"isFirst", "no"}, {"id", "ud-id"}, {"ps", "ud-ps"}, {"siteCode", "ud-sc"}, {"t", "ud-t"}}},
+    };
+    answer("/guest", "{\"code\":\"1401\",\"msg\":\"no\"}");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        forgetDevice();
+        if (row.stored)
+            NEW_SSystem::ND_KChainSave(*row.stored);
+        for (const char* key : {"isFirst", "id", "ps", "siteCode", "t"})
+            sdk::SdkDefaults::removeObject(key);
+        if (row.fallback) {
+            for (const auto& pair : row.expected)
+                sdk::SdkDefaults::setObject(pair.first, SdkValue::text(pair.second));
+        }
+        NEW_InfectionUglyCurrency& controller = ready();
+        controller.NB_LoginSwBtn();
+        EXPECT_FALSE(controller.NB_SwButton->enabled) << "locked while the guest login runs";
+        LogCapture logs;
+        ASSERT_TRUE(finish(logs));
+        Fields sent = bodyOf("/guest");
+        sent.resize(5);
+        EXPECT_EQ(sent, row.expected);
+        EXPECT_TRUE(controller.NB_SwButton->enabled);
+        dismiss();
+        SdkStandInControl::reset();
+        SdkStandInControl::setTrustAnchor(trustAnchor());
+    }
+}
+
+TEST_F(LoginRoadTest, AGuestReplyReplacesTheRecordEvenInDeleteMode)
+{
+    NEW_SSystem::ND_KChainSave(SdkValue::array({SdkValue::dictionary()}));
+    answer("/guest", "{\"code\":1400,\"sessionID\":\"s\",\"type\":0,\"id\":42,\"ps\":\"new-ps\",\"siteCode\":\"x\","
+                     "\"t\":\"y\"}");
+    NEW_InfectionUglyCurrency& controller = ready();
+    controller.NEW_ShanChuString = "ShanChu";
+    LogCapture logs;
+    controller.NB_LoginSwBtn();
+    ASSERT_TRUE(finish(logs));
+    const std::optional<SdkValue> stored = NEW_SSystem::ND_KChainLoad();
+    ASSERT_TRUE(stored && stored->isArray());
+    ASSERT_EQ(stored->arrayValue().size(), 1u);
+    const SdkValue* entries = stored->arrayValue()[0].find("ShiWanLogin");
+    ASSERT_TRUE(entries && entries->arrayValue().size() == 1u);
+    const SdkValue& entry = entries->arrayValue()[0];
+    EXPECT_EQ(entry.find("idL")->textValue(), "42");
+    EXPECT_EQ(entry.find("ps")->textValue(), "new-ps");
+    EXPECT_EQ(entry.find("isFirst")->textValue(), "no");
+    EXPECT_FALSE(controller.NB_SwButton->enabled) << "delete mode keeps the guest button off";
+    // The next guest login sends the account the server made.
+    controller.NEW_ShanChuString.clear();
+    answer("/guest", "{\"code\":\"1401\"}");
+    m_server.clearLog();
+    controller.NB_LoginSwBtn();
+    ASSERT_TRUE(waitForPath("/guest"));
+    EXPECT_EQ(bodyOf("/guest").at(1), (std::pair<std::string, std::string>("id", "42")));
+}
+
+TEST_F(LoginRoadTest, TheLoginButtonUsesTheMatchingSavedAccount)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<SdkValue> saved;
+        std::vector<std::string> paths;
+        Fields credentials;
+    };
+    const std::vector<Row> rows = {
+        {"by encrypted user name", {savedEntry("Shown", "pw-1", "1", "p1", "other")}, {"/account"},
+         Fields{{"username", "Shown"}, {"password", "pw-1"}}},
+        {"by display name", {savedEntry("acct", "pw-2", "1", "p2", "Shown")}, {"/account"},
+         Fields{{"username", "acct"}, {"password", "pw-2"}}},
+        {"the last match wins",
+         {savedEntry("Shown", "pw-1", "1", "p1", "x"), savedEntry("later", "pw-3", "1", "p3", "Shown")},
+         {"/account"},
+         Fields{{"username", "later"}, {"password", "pw-3"}}},
+        {"Game Center does nothing", {savedEntry("Shown", "pw", "3", "p", "Shown")}, {}, Fields{}},
+        {"no match sends empty credentials", {savedEntry("else", "pw", "1", "p", "else")}, {"/account"},
+         Fields{{"username", ""}, {"password", ""}}},
+        {"a Facebook entry", {savedEntry("Shown", "fb-token", "2", "p", "x")}, {"/facebook"}, Fields{}},
+        {"an Apple entry", {savedEntry("Shown", "apple-token", "4", "p", "x")}, {"/apple"}, Fields{}},
+    };
+    answer("/account", "{\"code\":\"1\"}");
+    answer("/facebook", "{\"code\":\"1\"}");
+    answer("/apple", "{\"code\":\"1\"}");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array(row.saved));
+        NEW_InfectionUglyCurrency& controller = ready();
+        m_server.clearLog();
+        controller.NB_XianshiInLable = std::make_shared<sdk::Label>();
+        controller.NB_XianshiInLable->text = "Shown";
+        sdk::Button sender;
+        sender.tag = NEW_InfectionUglyCurrency::kLastAccountLoginTag;
+        controller.NB_LoginPtBtnAction(sender);
+        if (!row.paths.empty()) {
+            ASSERT_TRUE(waitForPath(row.paths[0]));
+        }
+        StandInControl::drainMainQueue();
+        EXPECT_EQ(loginPaths(), row.paths);
+        if (!row.credentials.empty()) {
+            const Fields body = bodyOf("/account");
+            ASSERT_EQ(body.size(), 10u);
+            EXPECT_EQ((Fields{body[4], body[5]}), row.credentials);
+        }
+        if (row.paths.empty()) {
+            EXPECT_TRUE(SdkStandInControl::alerts().empty());
+        }
+        if (row.paths == std::vector<std::string>{"/facebook"}) {
+            EXPECT_EQ(bodyOf("/facebook").at(0).second, "fb-token");
+        }
+        if (row.paths == std::vector<std::string>{"/apple"}) {
+            EXPECT_EQ(bodyOf("/apple").at(2).second, "apple-token");
+        }
+        dismiss();
+        SdkStandInControl::reset();
+        SdkStandInControl::setTrustAnchor(trustAnchor());
+    }
+}
+
+TEST_F(LoginRoadTest, ARefusedFacebookTokenIsForgotten)
+{
+    sdk::SdkDefaults::setObject("NB_Facebook_token", SdkValue::text(encryptedSecret("fb-token")));
+    sdk::SdkDefaults::setObject("NB_Facebook_Name", SdkValue::text(encryptedName("Face")));
+    lastAccount("Face", "fb-token", "2");
+    const SdkValue kept = savedEntry("alice", "pw", "1", "p1", "alice");
+    sdk::SdkDefaults::setObject("OVZhangHaoXinXi",
+                                SdkValue::array({savedEntry("Face", "fb-token", "2", "p2", "Face"), kept}));
+    answer("/facebook", "{\"code\":-99,\"msg\":\"bad token\"}");
+    NEW_InfectionUglyCurrency& controller = ready();
+    LogCapture logs;
+    controller.NB_FaceBookLoginMethod("fb-token", "Face");
+    ASSERT_TRUE(finish(logs));
+    EXPECT_EQ(lastMessage(), "code:-99,msg:bad token");
+    for (const char* key : {"NB_Facebook_token", "NB_Facebook_Name", "last_username", "last_password", "last_usertype"})
+        EXPECT_FALSE(sdk::SdkDefaults::objectForKey(key).has_value()) << key;
+    EXPECT_EQ(sdk::SdkDefaults::objectForKey("OVZhangHaoXinXi")->arrayValue(), std::vector<SdkValue>{kept});
+}
+
+TEST_F(LoginRoadTest, FacebookValidityTimeKeepsThePeriodsFirstLogin)
+{
+    const struct
+    {
+        std::optional<std::string> stored;
+        const char* now;
+        const char* expected;
+    } cases[] = {
+        {std::string("1000"), "1600", "1600"},
+        {std::string("1000"), "1400", "1000"},
+        {std::nullopt, "1234", "1234"},
+        {std::string(""), "77", "77"},
+    };
+    NEW_InfectionUglyCurrency& controller = ready();
+    for (const auto& c : cases) {
+        if (c.stored)
+            sdk::SdkDefaults::setObject("facebooktokentime", SdkValue::text(*c.stored));
+        else
+            sdk::SdkDefaults::removeObject("facebooktokentime");
+        controller.NB_ExcToTime = "500";
+        controller.NB_NowTheTime = c.now;
+        controller.updateFacebookTokenTime();
+        EXPECT_EQ(sdk::SdkDefaults::stringForKey("facebooktokentime"), std::optional<std::string>(c.expected));
+    }
+}
+
+TEST_F(LoginRoadTest, FacebookButtonAsksTheSocialLogin)
+{
+    struct Row
+    {
+        const char* name;
+        bool failed;
+        bool cancelled;
+        std::optional<SdkValue> graph;
+        std::vector<std::string> paths;
+    };
+    SdkValue me = SdkValue::dictionary();
+    me.set("name", SdkValue::text("Face Person"));
+    const std::vector<Row> rows = {
+        {"cancelled", false, true, me, {}},
+        {"failed", true, false, me, {}},
+        {"graph error", false, false, std::nullopt, {}},
+        {"logged in", false, false, me, {"/facebook"}},
+    };
+    answer("/facebook", "{\"code\":\"1\"}");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NEW_InfectionUglyCurrency& controller = ready();
+        m_server.clearLog();
+        SdkStandInControl::setSocialAccessToken(std::string("old-token"));
+        SdkStandInControl::setSocialLoginOutcome(row.failed, row.cancelled, "new-token");
+        SdkStandInControl::setSocialGraphResult(row.graph, "graph failed");
+        controller.LoginFbBtn();
+        for (int i = 0; i < 3; ++i)
+            StandInControl::drainMainQueue();
+        if (!row.paths.empty()) {
+            ASSERT_TRUE(waitForPath(row.paths[0]));
+        }
+        EXPECT_EQ(loginPaths(), row.paths);
+        EXPECT_TRUE(SdkStandInControl::alerts().empty() || !row.paths.empty());
+        const std::vector<std::string> calls = SdkStandInControl::calls();
+        EXPECT_EQ(calls.at(0), "SocialLogin.clearCurrentAccessToken") << "every tap asks again";
+        EXPECT_EQ(calls.at(1), "SocialLogin.logIn:public_profile,email");
+        if (!row.paths.empty()) {
+            EXPECT_EQ(calls.at(2), "SocialLogin.graphRequest:me?id, name, email");
+            EXPECT_EQ(bodyOf("/facebook").at(0).second, "new-token");
+        }
+        dismiss();
+        SdkStandInControl::reset();
+        SdkStandInControl::setTrustAnchor(trustAnchor());
+    }
+}
+
+TEST_F(LoginRoadTest, AppleSignInBranches)
+{
+    struct Row
+    {
+        const char* name;
+        const char* system;
+        sdk::AppleIdAuthorization authorization;
+        std::vector<std::string> paths;
+        const char* message;
+    };
+    sdk::AppleIdAuthorization granted;
+    granted.user = "apple-user";
+    granted.identityToken = "apple-token";
+    sdk::AppleIdAuthorization cancelled;
+    cancelled.errorCode = 1001;
+    sdk::AppleIdAuthorization unknownError;
+    unknownError.errorCode = 1234;
+    sdk::AppleIdAuthorization notUtf8;
+    notUtf8.user = "apple-user";
+    notUtf8.identityToken = std::string("\xff\xfe", 2);
+    sdk::AppleIdAuthorization otherCredential;
+    const std::vector<Row> rows = {
+        {"granted", "16.0", granted, {"/apple"}, "refused"},
+        {"too old a system", "12.4", granted, {}, "Apple login not available for this version"},
+        {"cancelled", "16.0", cancelled, {}, "User cancels authorization request"},
+        {"an unknown error shows nothing", "16.0", unknownError, {}, ""},
+        {"a token that is not UTF-8", "16.0", notUtf8, {}, "Authorization request response is invalid"},
+        {"another credential", "16.0", otherCredential, {}, ""},
+    };
+    answer("/apple", "{\"code\":\"1401\",\"msg\":\"refused\"}");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        forgetDevice();
+        NEW_InfectionUglyCurrency& controller = ready();
+        m_server.clearLog();
+        SdkStandInControl::setSystemVersion(row.system);
+        SdkStandInControl::setAppleIdAuthorization(row.authorization);
+        controller.NB_AppleLogin();
+        LogCapture logs;
+        // A row with a message waits for it; a row without one gives it a moment to be wrong.
+        const bool message = row.message[0] != '\0';
+        EXPECT_EQ(pumpUntil([] { return !SdkStandInControl::alerts().empty(); },
+                            message ? std::chrono::milliseconds(10000) : std::chrono::milliseconds(300)),
+                  message);
+        m_server.settle();
+        StandInControl::drainMainQueue();
+        EXPECT_EQ(loginPaths(), row.paths);
+        EXPECT_EQ(lastMessage(), row.message);
+        const std::optional<SdkValue> record = NEW_SSystem::ND_Load(NEW_InfectionUglyCurrency::kAppleRecordItem);
+        EXPECT_EQ(record.has_value(), !row.paths.empty());
+        dismiss();
+        SdkStandInControl::reset();
+        SdkStandInControl::setTrustAnchor(trustAnchor());
+    }
+}
+
+TEST_F(LoginRoadTest, AStoredAppleRecordIsSentAgainAndALegacyCopyMovesToTheKeychain)
+{
+    // Left in the clear by earlier storage.
+    SdkValue legacy = SdkValue::dictionary();
+    legacy.set("userID", SdkValue::text("old-user"));
+    legacy.set("identityToken", SdkValue::text("old-token"));
+    const std::string bytes = legacy.toStoredForm();
+    UserDefaultsStore::getStandard()->setData("AppleLoginXinXi", reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              static_cast<int64_t>(bytes.size()));
+    answer("/apple", "{\"code\":\"1401\",\"msg\":\"expired\"}");
+    NEW_InfectionUglyCurrency& controller = ready();
+    controller.NB_AppleLogin();
+    LogCapture logs;
+    ASSERT_TRUE(finish(logs));
+    EXPECT_EQ(SdkStandInControl::calls(), std::vector<std::string>{}) << "no authorization sheet";
+    EXPECT_EQ(bodyOf("/apple").at(0).second, "old-user");
+    EXPECT_EQ(bodyOf("/apple").at(2).second, "old-token");
+    EXPECT_EQ(lastMessage(), "expired");
+    EXPECT_FALSE(UserDefaultsStore::getStandard()->hasKey("AppleLoginXinXi"));
+    EXPECT_EQ(NEW_SSystem::ND_Load(NEW_InfectionUglyCurrency::kAppleRecordItem), std::optional<SdkValue>(legacy));
+}
+
+TEST_F(LoginRoadTest, AnAppleTemplateWithoutFiveMarkersIsRefused)
+{
+    for (const char* pattern : {"user=%@&token=%@", "a=%@&b=%@&c=%@&d=%@&e=%@&f=%@"}) {
+        installRoad(pattern);
+        NEW_InfectionUglyCurrency& controller = ready();
+        m_server.clearLog();
+        LogCapture logs;
+        controller.NB_AppleLoginWithSever("user", "token");
+        ASSERT_TRUE(finish(logs));
+        EXPECT_TRUE(loginPaths().empty()) << pattern;
+        EXPECT_EQ(lastMessage(), "error:the Apple login request cannot be made");
+        EXPECT_NE(logs.text().find("hn_22"), std::string::npos);
+        dismiss();
+        SdkStandInControl::reset();
+        SdkStandInControl::setTrustAnchor(trustAnchor());
+    }
+}
+
+TEST_F(LoginRoadTest, TheSessionSendsTheDeviceIdAndAFailedTransferShowsItsError)
+{
+    NEW_SSystem::ND_SSystemSaveID(SdkValue::array({SdkValue::text("device-1")}));
+    answer("/account", "{\"code\":1000,\"sessionID\":\"sid\",\"type\":1}");
+    HttpFault fault;
+    fault.cut = HttpFault::Cut::Reset;
+    m_server.setFault("/session", fault);
+    answer("/session", kSessionOk);
+    NEW_InfectionUglyCurrency& controller = ready();
+    controller.NB_Name = "alice";
+    controller.NB_Password = "secret-pw";
+    sdk::Button sender;
+    sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
+    LogCapture logs;
+    controller.NB_LoginPtBtnAction(sender);
+    ASSERT_TRUE(finish(logs));
+    EXPECT_EQ(bodyOf("/session").back(), (std::pair<std::string, std::string>("onid", "device-1")));
+    EXPECT_EQ(lastMessage().rfind("error:", 0), 0u) << lastMessage();
+    EXPECT_EQ(SdkStandInControl::alerts().back().actions.size(), 1u);
+    EXPECT_TRUE(m_gameInfo.empty());
+    EXPECT_EQ(controller.NB_SessionID, "sid") << "kept from the login reply";
+}
+
+TEST_F(LoginRoadTest, NoSecretReachesTheLogsTheUserDefaultsOrTheAlerts)
+{
+    LogCapture logs;
+    answer("/account", "{\"code\":1000,\"sessionID\":\"sid\",\"type\":1}");
+    answer("/facebook", "{\"code\":1400,\"sessionID\":\"sid\",\"type\":2}");
+    answer("/apple", "{\"code\":1400,\"sessionID\":\"sid\",\"type\":4}");
+    answer("/session", kSessionOk);
+    const auto complete = [&](const std::function<void(NEW_InfectionUglyCurrency&)>& start) {
+        m_gameInfo.clear();
+        NEW_InfectionUglyCurrency& controller = ready();
+        start(controller);
+        EXPECT_TRUE(finish(logs));
+        EXPECT_EQ(m_gameInfo.size(), 1u);
+        dismiss();
+    };
+    complete([](NEW_InfectionUglyCurrency& c) {
+        c.NB_Name = "alice";
+        c.NB_Password = "leak-password-1";
+        sdk::Button sender;
+        sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
+        c.NB_LoginPtBtnAction(sender);
+    });
+    complete([](NEW_InfectionUglyCurrency& c) { c.NB_FaceBookLoginMethod("leak-fb-token", "Face"); });
+    sdk::AppleIdAuthorization granted;
+    granted.user = "apple-user";
+    granted.identityToken = "leak-identity-token";
+    SdkStandInControl::setSystemVersion("16.0");
+    SdkStandInControl::setAppleIdAuthorization(granted);
+    complete([](NEW_InfectionUglyCurrency& c) { c.NB_AppleLogin(); });
+
+    // The automatic login replays the last one, and the server refuses it.
+    answer("/apple", "{\"code\":\"1401\",\"msg\":\"token expired\"}");
+    m_gameInfo.clear();
+    StandInControl::setMainQueueFakeClock(true);
+    show();
+    ASSERT_TRUE(waitForScreen());
+    ASSERT_EQ(topScreen(), "overlay");
+    StandInControl::advanceMainQueueClock(3.0);
+    StandInControl::drainMainQueue();
+    StandInControl::setMainQueueFakeClock(false);
+    ASSERT_TRUE(finish(logs));
+    EXPECT_EQ(lastMessage(), "token expired");
+    EXPECT_EQ(bodyOf("/apple").at(2).second, "leak-identity-token") << "the stored token went again";
+    EXPECT_EQ(topScreen(), "ways");
+
+    ASSERT_TRUE(sdk::SdkDefaults::synchronize());
+    const std::string defaultsFile =
+        static_cast<UserDefaultsStoreLinux*>(UserDefaultsStore::getStandard())->getFilePath();
+    std::ifstream file(defaultsFile, std::ios::binary);
+    const std::string defaults((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(defaults.empty());
+    std::string alerts;
+    for (const SdkAlertRecord& alert : SdkStandInControl::alerts()) {
+        alerts += alert.title + "\n" + alert.message + "\n";
+        for (const auto& action : alert.actions)
+            alerts += action.first + "\n";
+    }
+    for (const char* secret : {"leak-password-1", "leak-fb-token", "leak-identity-token", "ck-secret"}) {
+        EXPECT_EQ(logs.text().find(secret), std::string::npos) << secret;
+        EXPECT_EQ(defaults.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(alerts.find(secret), std::string::npos) << secret;
+    }
+}
+
+} // namespace
+} // namespace gx::test

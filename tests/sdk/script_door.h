@@ -1,0 +1,83 @@
+#pragma once
+// The scripts' door to the SDK in a test: a fresh Lua engine with the static-method bridge and the SDK's class
+// registered, as at launch. Script callbacks append their answer to the global list "answers".
+
+#include "gx/platform/linux/stand_in_control.h"
+#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/scripting/lua/lua_engine.h"
+#include "gx/scripting/lua/lua_objc_bridge.h"
+#include "gx/scripting/lua/lua_stack.h"
+#include "sdk/bridge/sdk_delegate.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+namespace gx::test {
+
+class ScriptDoor
+{
+protected:
+    void openDoor()
+    {
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+        LuaEngine* engine = LuaEngine::getInstance();
+        ASSERT_NE(engine, nullptr);
+        ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        detail::setMainThread();
+        L = engine->getLuaStack()->getLuaState();
+        register_objc_bridge(L);
+        SDKDelegate::registerClass();
+        StandInControl::setWindowSafeAreaInsets(0, 0, 0, 0);
+        run("answers = {}\n"
+            "function record(text) answers[#answers + 1] = text end\n"
+            "function call(name, bundle, withCallback)\n"
+            "  local ok, result = LuaObjcBridge.callStaticMethod('SDKDelegate', 'proxy',\n"
+            "    {funcName = name, bundle = bundle or '{}', callback = withCallback ~= false and record or nil})\n"
+            "  answers[#answers + 1] = 'returned'\n"
+            "  return tostring(ok) .. ' ' .. tostring(result)\n"
+            "end");
+    }
+
+    /** Ends the requests still pending under the names, and the engine. */
+    void closeDoor(const std::vector<std::string>& names = {"probe", "logout", ""})
+    {
+        for (const std::string& name : names) {
+            for (SDKRequestHandle handle : SDKDelegate::getProxyCallbackByName(name))
+                SDKDelegate::proxyCallbackDelete(handle);
+        }
+        StandInControl::setWindowSafeAreaInsets(0, 0, 0, 0);
+        EXPECT_EQ(lua_gettop(L), 0) << "the stack must be balanced";
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+    }
+
+    /** Runs a chunk; its first result as text, or the error. */
+    std::string run(const std::string& code)
+    {
+        std::string text;
+        if (luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0)
+            text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        else
+            text = lua_tostring(L, -1);
+        lua_settop(L, 0);
+        return text;
+    }
+
+    /** The answers so far, joined by ",". */
+    std::string answers() { return run("return table.concat(answers, ',')"); }
+
+    /** The one pending request of the name. */
+    SDKRequestHandle pending(const std::string& name)
+    {
+        const std::vector<SDKRequestHandle> handles = SDKDelegate::getProxyCallbackByName(name);
+        EXPECT_EQ(handles.size(), 1u) << name;
+        return handles.empty() ? 0 : handles.front();
+    }
+
+    lua_State* L = nullptr;
+};
+
+} // namespace gx::test
