@@ -33,17 +33,20 @@ struct Row
     const char* expected;
 };
 
+// An initialised, autoreleased instance of a test subclass.
+template <class T>
+T* made()
+{
+    auto* object = new T();
+    object->init();
+    object->autorelease();
+    return object;
+}
+
 // A panel subclass no script class names: its objects arrive as gxui.Layout.
 class RecordingLayout : public ui::Layout
 {
 public:
-    static RecordingLayout* create()
-    {
-        auto* layout = new RecordingLayout();
-        layout->init();
-        layout->autorelease();
-        return layout;
-    }
     void setLayoutType(Type type) override
     {
         ++overrideCalls;
@@ -258,7 +261,7 @@ TEST_F(LuaGxuiAutoTest, EntriesWithoutArgumentsAnswerOnObjectsWithoutInit)
 
 TEST_F(LuaGxuiAutoTest, VirtualEntriesReachOverridesAndDirectOnesTheLayoutMember)
 {
-    RecordingLayout* layout = RecordingLayout::create();
+    RecordingLayout* layout = made<RecordingLayout>();
     object_to_luaval(L, "gxui.Layout", static_cast<ui::Layout*>(layout));
     lua_setglobal(L, "r");
     EXPECT_EQ(outcome("return tolua.type(r)"), "gxui.Layout");
@@ -326,23 +329,10 @@ TEST_F(LuaGxuiAutoTest, EveryEntryRaisesItsOwnTexts)
                                                   {"gxui.RelativeLayoutParameter", 8}}));
 }
 
-} // namespace
-} // namespace gx
-
-namespace gx {
-namespace {
-
 // A list subclass no script class names, counting the calls that reach its override.
 class RecordingList : public ui::ListView
 {
 public:
-    static RecordingList* create()
-    {
-        auto* list = new RecordingList();
-        list->init();
-        list->autorelease();
-        return list;
-    }
     void jumpToBottom() override
     {
         ++overrideCalls;
@@ -455,9 +445,9 @@ TEST_F(LuaGxuiAutoTest, OverloadsAndDefaultsAcrossTheWidgetClasses)
 TEST_F(LuaGxuiAutoTest, ListItemsKeepTheirClassesAndBadIndexesChangeNothing)
 {
     test::LogCapture log;
-    RecordingList* list = RecordingList::create();
+    RecordingList* list = made<RecordingList>();
     list->pushBackCustomItem(ui::Button::create());
-    list->pushBackCustomItem(RecordingLayout::create());
+    list->pushBackCustomItem(made<RecordingLayout>());
     list->pushBackCustomItem(ui::Text::create("a", "", 12));
     object_to_luaval(L, "gxui.ListView", static_cast<ui::ListView*>(list));
     lua_setglobal(L, "lv");
