@@ -202,6 +202,9 @@ public:
 
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
 
+    /** Moves the container by the delta along the direction; bars refreshed; may start a bounce back. */
+    virtual void moveInnerContainer(const Vec2& deltaMove, bool canStartBounceBack);
+
 protected:
     enum class MoveDirection : std::int32_t
     {
@@ -217,8 +220,6 @@ protected:
     void copySpecialProperties(Widget* model) override;
     void copyClonedWidgetChildren(Widget* model) override;
 
-    /** Moves the container by the delta along the direction; bars refreshed; may start a bounce back. */
-    virtual void moveInnerContainer(const Vec2& deltaMove, bool canStartBounceBack);
     /** Called after every placement of the container (the list view refreshes its culling here). */
     virtual void onInnerContainerMoved() {}
     virtual void createScrollBars();

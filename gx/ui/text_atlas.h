@@ -50,11 +50,12 @@ public:
     Node* getVirtualRenderer() override;
     /** The label's size. */
     Size getVirtualRendererSize() const override;
+    /** Scripts may fit the char map to the widget's size at once. */
+    void adaptRenderers() override;
 
 protected:
     void initRenderer() override;
     void onSizeChanged() override;
-    void adaptRenderers() override;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
 

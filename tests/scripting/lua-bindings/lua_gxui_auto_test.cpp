@@ -9,6 +9,9 @@
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/layout_parameter.h"
+#include "gx/ui/button.h"
+#include "gx/ui/list_view.h"
+#include "gx/ui/text.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"
@@ -30,17 +33,20 @@ struct Row
     const char* expected;
 };
 
+// An initialised, autoreleased instance of a test subclass.
+template <class T>
+T* made()
+{
+    auto* object = new T();
+    object->init();
+    object->autorelease();
+    return object;
+}
+
 // A panel subclass no script class names: its objects arrive as gxui.Layout.
 class RecordingLayout : public ui::Layout
 {
 public:
-    static RecordingLayout* create()
-    {
-        auto* layout = new RecordingLayout();
-        layout->init();
-        layout->autorelease();
-        return layout;
-    }
     void setLayoutType(Type type) override
     {
         ++overrideCalls;
@@ -54,6 +60,29 @@ public:
     int overrideCalls = 0;
 };
 
+// An object of each class made by new (no init has run); an abstract class lends one of its subclasses.
+std::map<std::string, std::string> samples()
+{
+    return {
+        {"gxui.Widget", "gxui.Widget:new()"},
+        {"gxui.Layout", "gxui.Layout:new()"},
+        {"gxui.Button", "gxui.Button:new()"},
+        {"gxui.AbstractCheckButton", "gxui.CheckBox:new()"},
+        {"gxui.CheckBox", "gxui.CheckBox:new()"},
+        {"gxui.RadioButton", "gxui.RadioButton:new()"},
+        {"gxui.RadioButtonGroup", "gxui.RadioButtonGroup:new()"},
+        {"gxui.ImageView", "gxui.ImageView:new()"},
+        {"gxui.Text", "gxui.Text:new()"},
+        {"gxui.TextAtlas", "gxui.TextAtlas:new()"},
+        {"gxui.LoadingBar", "gxui.LoadingBar:new()"},
+        {"gxui.ScrollView", "gxui.ScrollView:new()"},
+        {"gxui.ListView", "gxui.ListView:new()"},
+        {"gxui.LayoutParameter", "gxui.LayoutParameter:new()"},
+        {"gxui.LinearLayoutParameter", "gxui.LinearLayoutParameter:new()"},
+        {"gxui.RelativeLayoutParameter", "gxui.RelativeLayoutParameter:new()"},
+    };
+}
+
 class LuaGxuiAutoTest : public test::LuaBindingTest
 {
 protected:
@@ -66,8 +95,22 @@ protected:
 
 TEST_F(LuaGxuiAutoTest, ClassesRegisterUnderGxuiWithBasesAndTypeNames)
 {
-    const std::vector<std::string> expected = {"gxui.Widget", "gxui.Layout", "gxui.LayoutParameter",
-                                               "gxui.LinearLayoutParameter", "gxui.RelativeLayoutParameter"};
+    const std::vector<std::string> expected = {"gxui.Widget",
+                                               "gxui.Layout",
+                                               "gxui.AbstractCheckButton",
+                                               "gxui.CheckBox",
+                                               "gxui.TextAtlas",
+                                               "gxui.LoadingBar",
+                                               "gxui.RadioButtonGroup",
+                                               "gxui.ScrollView",
+                                               "gxui.ListView",
+                                               "gxui.Button",
+                                               "gxui.LayoutParameter",
+                                               "gxui.LinearLayoutParameter",
+                                               "gxui.RadioButton",
+                                               "gxui.ImageView",
+                                               "gxui.Text",
+                                               "gxui.RelativeLayoutParameter"};
     std::vector<std::string> registered;
     for (size_t i = 0; i < lua_gxui_module.classCount; ++i) {
         const gxb::ClassInfo& info = *lua_gxui_module.classes[i];
@@ -206,7 +249,7 @@ TEST_F(LuaGxuiAutoTest, EntriesWithoutArgumentsAnswerOnObjectsWithoutInit)
             continue;
         const std::string cls = entry["class"].GetString();
         const std::string key = entry["key"].GetString();
-        const std::string result = outcome("local o = " + cls + ":new() return type(o:" + key + "())");
+        const std::string result = outcome("local o = " + samples().at(cls) + " return type(o:" + key + "())");
         EXPECT_TRUE(result == "userdata" || result == "table" || result == "number" || result == "boolean" ||
                     result == "string" || result == "nil")
             << cls << ":" << key << " -> " << result;
@@ -218,7 +261,7 @@ TEST_F(LuaGxuiAutoTest, EntriesWithoutArgumentsAnswerOnObjectsWithoutInit)
 
 TEST_F(LuaGxuiAutoTest, VirtualEntriesReachOverridesAndDirectOnesTheLayoutMember)
 {
-    RecordingLayout* layout = RecordingLayout::create();
+    RecordingLayout* layout = made<RecordingLayout>();
     object_to_luaval(L, "gxui.Layout", static_cast<ui::Layout*>(layout));
     lua_setglobal(L, "r");
     EXPECT_EQ(outcome("return tolua.type(r)"), "gxui.Layout");
@@ -257,29 +300,183 @@ TEST_F(LuaGxuiAutoTest, ConversionsReachTheWidgets)
 // The manifest names what each entry raises; every entry raises exactly that.
 TEST_F(LuaGxuiAutoTest, EveryEntryRaisesItsOwnTexts)
 {
-    const std::map<std::string, std::string> samples = {
-        {"gxui.Widget", "gxui.Widget:new()"},
-        {"gxui.Layout", "gxui.Layout:new()"},
-        {"gxui.LayoutParameter", "gxui.LayoutParameter:new()"},
-        {"gxui.LinearLayoutParameter", "gxui.LinearLayoutParameter:new()"},
-        {"gxui.RelativeLayoutParameter", "gxui.RelativeLayoutParameter:new()"},
-    };
     test::expectEveryEntryRaisesItsOwnTexts(
         L, GX_LUA_GXUI_MANIFEST,
         [](lua_State* state) {
             register_core_bindings(state);
             register_ui_bindings(state);
         },
-        [this](const std::string& snippet) { return outcome(snippet); }, samples);
+        [this](const std::string& snippet) { return outcome(snippet); }, samples());
     const rapidjson::Document manifest = test::readManifest(GX_LUA_GXUI_MANIFEST);
     std::map<std::string, int> counts;
     for (const auto& cls : manifest["classes"].GetArray())
         counts[cls["class"].GetString()] = cls["entries"].GetInt();
     EXPECT_EQ(counts, (std::map<std::string, int>{{"gxui.Widget", 68},
                                                   {"gxui.Layout", 37},
+                                                  {"gxui.Button", 43},
+                                                  {"gxui.AbstractCheckButton", 21},
+                                                  {"gxui.CheckBox", 4},
+                                                  {"gxui.RadioButton", 4},
+                                                  {"gxui.RadioButtonGroup", 13},
+                                                  {"gxui.ImageView", 13},
+                                                  {"gxui.Text", 38},
+                                                  {"gxui.TextAtlas", 9},
+                                                  {"gxui.LoadingBar", 13},
+                                                  {"gxui.ScrollView", 65},
+                                                  {"gxui.ListView", 51},
                                                   {"gxui.LayoutParameter", 6},
                                                   {"gxui.LinearLayoutParameter", 4},
                                                   {"gxui.RelativeLayoutParameter", 8}}));
+}
+
+// A list subclass no script class names, counting the calls that reach its override.
+class RecordingList : public ui::ListView
+{
+public:
+    void jumpToBottom() override
+    {
+        ++overrideCalls;
+        ui::ListView::jumpToBottom();
+    }
+    int overrideCalls = 0;
+};
+
+// Defaults fill omitted arguments, overloads are tried in their order, and every miss names its counts.
+TEST_F(LuaGxuiAutoTest, OverloadsAndDefaultsAcrossTheWidgetClasses)
+{
+    test::LogCapture log;
+    run("b = gxui.Button:create() b:retain() c = gxui.CheckBox:create() c:retain() "
+        "t = gxui.Text:create('hi', '', 12) t:retain() s = gxui.ScrollView:create() s:retain() "
+        "lv = gxui.ListView:create() lv:retain() g = gxui.RadioButtonGroup:create() g:retain() "
+        "radios = {} for i = 1, 3 do radios[i] = gxui.RadioButton:create() g:addRadioButton(radios[i]) end "
+        "red = {r = 10, g = 0, b = 0, a = 255}");
+    const char* const origin = "{x = 0, y = 0}";
+    expectRows({
+        // Button: one name leaves the other images empty with the file type; no argument takes the empty form.
+        {"local n = gxui.Button:create('n.png') local a, p, d = n:getNormalFile(), n:getPressedFile(), "
+         "n:getDisabledFile() return a.file .. '|' .. p.file .. '|' .. d.file .. '|' .. a.type",
+         "n.png|||0"},
+        {"return tolua.type(gxui.Button:create())", "gxui.Button"},
+        {"return gxui.Button:create('a', 'b', 'c', 0, 5)",
+         "gxui.Button:create has wrong number of arguments: 5, was expecting 0"},
+        {"return b:loadTextures('a')", "gxui.Button:loadTextures has wrong number of arguments: 1, was expecting 2 \n"},
+        {"b:loadTextures('a', 'b') local d = b:getDisabledFile() return '[' .. d.file .. '] ' .. d.type", "[] 0"},
+        {"return b:setTitleAlignment('x')",
+         "gxui.Button:setTitleAlignment has wrong number of arguments: 1, was expecting 1 \n"},
+        {"return rawequal(b:setTitleAlignment(1, 2):setTitleAlignment(0), b)", "true"},
+        {"return b:init()", "gxui.Button:init has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return b:setTitleLabel(gxui.Button:create())", "invalid arguments in function 'lua_gx_ui_Button_setTitleLabel'"},
+        {"return rawequal(b:setTitleLabel(nil), b)", "true"},
+        {"return select('#', b:getNormalFile())", "1"},
+        // CheckBox tries 5, 6, 0, 2, 3 arguments; a failed conversion falls through to the count text.
+        {"local k = gxui.CheckBox:create('bg.png', 'x.png') "
+         "return k:getBackNormalFile().file .. ' ' .. k:getCrossNormalFile().file .. ' ' .. k:getCrossNormalFile().type",
+         "bg.png x.png 0"},
+        {"return gxui.CheckBox:create('a', 'b', 'c', 'd')",
+         "gxui.CheckBox:create has wrong number of arguments: 4, was expecting 2"},
+        {"return gxui.CheckBox:create('a', 'b', {}, 'd', 'e')",
+         "gxui.CheckBox:create has wrong number of arguments: 5, was expecting 2"},
+        {"return c:loadTextures('a', 'b', 'c', 'd')",
+         "gxui.AbstractCheckButton:loadTextures has wrong number of arguments: 4, was expecting 5 \n"},
+        {"return c:getBackNormalFile(1)",
+         "gxui.AbstractCheckButton:getBackNormalFile has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return tostring(rawget(gxui.AbstractCheckButton, 'create')) .. ' ' .. type(rawget(gxui.CheckBox, 'create'))",
+         "nil function"},
+        // The group: an index, a button or nil; anything else is a count miss. Indexes past the end are refused.
+        {"g:setSelectedButton(2) return g:getSelectedButtonIndex()", "2"},
+        {"g:setSelectedButton(radios[2]) return g:getSelectedButtonIndex()", "1"},
+        {"return rawequal(g:setSelectedButton(nil), g)", "true"},
+        {"return g:setSelectedButton('x')",
+         "gxui.RadioButtonGroup:setSelectedButton has wrong number of arguments: 1, was expecting 1 \n"},
+        {"return g:setSelectedButton(1, 2)",
+         "gxui.RadioButtonGroup:setSelectedButton has wrong number of arguments: 2, was expecting 1 \n"},
+        {"g:setSelectedButtonWithoutEvent(0) g:setSelectedButton(7) g:setSelectedButton(-2) "
+         "return g:getSelectedButtonIndex()",
+         "0"},
+        {"return tostring(g:getRadioButtonByIndex(3)) .. ' ' .. tolua.type(g:getRadioButtonByIndex(2))",
+         "nil gxui.RadioButton"},
+        {"g:addRadioButton(nil) g:removeRadioButton(nil) return g:getNumberOfRadioButtons()", "3"},
+        {"return g:addRadioButton(gxui.CheckBox:create())",
+         "invalid arguments in function 'lua_gx_ui_RadioButtonGroup_addRadioButton'"},
+        // ImageView and LoadingBar creators.
+        {"return gxui.ImageView:create({})", "gxui.ImageView:create has wrong number of arguments: 1, was expecting 0"},
+        {"return gxui.ImageView:create('i.png'):getRenderFile().type .. gxui.ImageView:create('i.png', 1):getRenderFile().type",
+         "01"},
+        {"return gxui.ImageView:create():loadTexture()",
+         "gxui.ImageView:loadTexture has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return gxui.ImageView:create():loadTexture('i.png', {})",
+         "invalid arguments in function 'lua_gx_ui_ImageView_loadTexture'"},
+        {"return gxui.LoadingBar:create('t'):getPercent() .. ' ' .. gxui.LoadingBar:create('t', 50):getPercent()", "0 50"},
+        {"local l = gxui.LoadingBar:create('t', 1, 50) return l:getRenderFile().type .. ' ' .. l:getPercent()", "1 50"},
+        {"return gxui.LoadingBar:create('t', 'x')",
+         "gxui.LoadingBar:create has wrong number of arguments: 2, was expecting 2"},
+        // Text: zero to three shadow arguments take the defaults in order.
+        {"t:enableShadow() local c, o = t:getShadowColor(), t:getShadowOffset() "
+         "return c.r .. ',' .. c.a .. ' ' .. o.width .. ',' .. o.height .. ' ' .. t:getShadowBlurRadius()",
+         "0,255 2,-2 0"},
+        {"t:enableShadow(red) local c, o = t:getShadowColor(), t:getShadowOffset() return c.r .. ' ' .. o.width .. ',' .. o.height",
+         "10 2,-2"},
+        {"t:enableShadow(red, {width = 5, height = 6}, 3) local o = t:getShadowOffset() return o.width .. ',' .. o.height",
+         "5,6"},
+        {"return t:enableShadow(red, {width = 5, height = 6}, 3, 4)",
+         "gxui.Text:enableShadow has wrong number of arguments: 4, was expecting 0 \n"},
+        {"return t:enableShadow(5)", "invalid arguments in function 'lua_gx_ui_Text_enableShadow'"},
+        {"return t:disableEffect('x')", "gxui.Text:disableEffect has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return t:enableOutline()", "gxui.Text:enableOutline has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return gxui.Text:create(1)", "gxui.Text:create has wrong number of arguments: 1, was expecting 0"},
+        {"return #t:setString('a\\0b'):getString()", "3"},
+        {"return gxui.TextAtlas:create():setProperty('1', 'm.png', 8, 8)",
+         "gxui.TextAtlas:setProperty has wrong number of arguments: 4, was expecting 5 \n"},
+        // ScrollView has no defaults; ListView's scrollToItem abandons a signature on a failed conversion.
+        {"return s:scrollToTop(1)", "gxui.ScrollView:scrollToTop has wrong number of arguments: 1, was expecting 2 \n"},
+        {"return s:setScrollBarOpacity(300):getScrollBarOpacity()", "44"},
+        {"return s:setBounceEnabled(1)", "invalid arguments in function 'lua_gx_ui_ScrollView_setBounceEnabled'"},
+        {"return s:scrollToPercentBothDirection(5, 1, true)",
+         "invalid arguments in function 'lua_gx_ui_ScrollView_scrollToPercentBothDirection'"},
+        {std::string("return lv:scrollToItem({}, ").append(origin).append(", ").append(origin).append(", 1)").c_str(),
+         "gxui.ListView:scrollToItem has wrong number of arguments: 4, was expecting 3 \n"},
+        {"return lv:setPadding(1, 2, 3)", "gxui.ListView:setPadding has wrong number of arguments: 3, was expecting 4 \n"},
+        {"return lv:setShowCenterIndex(-1):getShowCenterIndex()", "-1"},
+    });
+    run("b:release() c:release() t:release() s:release() lv:release() g:release()");
+}
+
+// Items arrive under their own classes; indexes outside the list and nil items change nothing.
+TEST_F(LuaGxuiAutoTest, ListItemsKeepTheirClassesAndBadIndexesChangeNothing)
+{
+    test::LogCapture log;
+    RecordingList* list = made<RecordingList>();
+    list->pushBackCustomItem(ui::Button::create());
+    list->pushBackCustomItem(made<RecordingLayout>());
+    list->pushBackCustomItem(ui::Text::create("a", "", 12));
+    object_to_luaval(L, "gxui.ListView", static_cast<ui::ListView*>(list));
+    lua_setglobal(L, "lv");
+    expectRows({
+        // The unregistered item is left out without a hole.
+        {"local items = lv:getItems() return #items .. ' ' .. lv:getItemsCount() .. ' ' .. tolua.type(items[1]) .. "
+         "' ' .. tolua.type(items[2]) .. ' ' .. tostring(items[3])",
+         "2 3 gxui.Button gxui.Text nil"},
+        {"return tolua.type(lv:getItem(0)) .. ' ' .. tostring(lv:getItem(-1)) .. ' ' .. tostring(lv:getItem(3))",
+         "gxui.Button nil nil"},
+        {"return lv:getIndex(gxui.ListView:create():pushBackDefaultItem():getItem(0) or gxui.Button:create())", "-1"},
+        {"lv:swapItem(0, 2) lv:swapItem(0, 7) lv:swapItem(-1, 1) lv:swapItem(1, 1) "
+         "return tolua.type(lv:getItem(0)) .. ' ' .. tolua.type(lv:getItem(2))",
+         "gxui.Text gxui.Button"},
+        {"lv:pushBackCustomItem(nil) lv:insertCustomItem(nil, 0) lv:setItemModel(nil) lv:removeItem(9) "
+         "lv:removeItem(-1) lv:insertCustomItem(gxui.Button:create(), 40) lv:pushBackDefaultItem() "
+         "return lv:getItemsCount()",
+         "3"},
+        // Scroll-view entries accept a list; the virtual one runs the list's override.
+        {"gxui.ScrollView.jumpToBottom(lv) return tolua.type(lv)", "gxui.ListView"},
+        {"return lv:onHierarchyEnd(true):setRenderHint(0):getItemsCount()", "3"},
+    });
+    EXPECT_EQ(list->overrideCalls, 1);
+    EXPECT_FALSE(list->isHierarchyEnd());
+    for (const char* cls : {"gxui.Button", "gxui.CheckBox", "gxui.RadioButton", "gxui.ImageView", "gxui.Text",
+                            "gxui.TextAtlas", "gxui.LoadingBar", "gxui.ScrollView", "gxui.ListView"})
+        EXPECT_EQ(outcome(std::string("return tolua.type(") + cls + ":createInstance())"), cls);
+    run("lv = nil");
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 } // namespace
