@@ -38,8 +38,12 @@ VerticalEdge verticalEdgeFor(const std::string& value)
     return VerticalEdge::None;
 }
 
+} // namespace
+
 void applyLayoutComponent(gx::Node* node, const schema::LayoutComponentData* layout)
 {
+    if (!node || !layout)
+        return;
     gx::ui::LayoutComponent* component = gx::ui::LayoutComponent::bindLayoutComponent(node);
     if (!component)
         return;
@@ -60,6 +64,20 @@ void applyLayoutComponent(gx::Node* node, const schema::LayoutComponentData* lay
     component->setLeftMargin(layout->leftMargin());
     component->setRightMargin(layout->rightMargin());
 }
+
+void replaceExtensionData(gx::Node* node, const std::string& customProperty, int actionTag)
+{
+    ComExtensionData* extension = ComExtensionData::create();
+    if (!node || !extension)
+        return;
+    extension->setCustomProperty(customProperty);
+    extension->setActionTag(actionTag);
+    if (node->getComponent(ComExtensionData::kComponentName))
+        node->removeComponent(ComExtensionData::kComponentName);
+    node->addComponent(extension);
+}
+
+namespace {
 
 void readCommonAttribute(NodeCommonValues& values, const char* name, const char* value)
 {
@@ -179,17 +197,24 @@ flatbuffers::Offset<schema::LayoutComponentData> writeLayoutComponent(flatbuffer
 }
 
 flatbuffers::Offset<schema::NodeCommonOptions> writeNodeCommonOptions(flatbuffers::FlatBufferBuilder& builder,
-                                                                      const NodeCommonValues& values)
+                                                                      const NodeCommonValues& values,
+                                                                      bool withCallbacks)
 {
     auto layout = writeLayoutComponent(builder, values.layout);
     auto name = builder.CreateString(values.name);
     auto frameEvent = builder.CreateString(values.frameEvent);
     auto customProperty = builder.CreateString(values.customProperty);
+    flatbuffers::Offset<flatbuffers::String> callBackType;
+    flatbuffers::Offset<flatbuffers::String> callBackName;
+    if (withCallbacks) {
+        callBackType = builder.CreateString(values.callBackType);
+        callBackName = builder.CreateString(values.callBackName);
+    }
     return schema::CreateNodeCommonOptions(builder, name, values.actionTag, &values.rotationSkew, values.zOrder,
                                            values.visible, values.alpha, values.tag, &values.position,
                                            &values.scale, &values.anchorPoint, &values.color, &values.size,
                                            values.flipX, values.flipY, values.ignoreSize, values.touchEnable,
-                                           frameEvent, customProperty, 0, 0, layout);
+                                           frameEvent, customProperty, callBackType, callBackName, layout);
 }
 
 NodeCommonValues readNodeCommonValues(const tinyxml2::XMLElement* element)
@@ -241,13 +266,7 @@ void applyNodeCommonOptions(gx::Node* node, const schema::NodeCommonOptions* opt
     node->setColor(gx::Color3B(color.r(), color.g(), color.b()));
     node->setTag(options->tag());
 
-    if (ComExtensionData* extension = ComExtensionData::create()) {
-        extension->setCustomProperty(text(options->customProperty()));
-        extension->setActionTag(options->actionTag());
-        if (node->getComponent(ComExtensionData::kComponentName))
-            node->removeComponent(ComExtensionData::kComponentName);
-        node->addComponent(extension);
-    }
+    replaceExtensionData(node, text(options->customProperty()), options->actionTag());
 
     node->setCascadeColorEnabled(true);
     node->setCascadeOpacityEnabled(true);
