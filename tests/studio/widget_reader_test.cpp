@@ -3,6 +3,7 @@
 #include "gx/editor-support/studio/widget_reader.h"
 
 #include "gx/editor-support/studio/com_extension_data.h"
+#include "gx/editor-support/studio/gui_reader.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/scene_file_generated.h"
 #include "gx/editor-support/studio/studio_object_types.h"
@@ -272,6 +273,36 @@ TEST_F(WidgetReaderTest, BinaryResourceNodesWithoutThreeChildrenReadEmpty)
         EXPECT_EQ(row.kind, got.kind);
     }
     EXPECT_EQ("", WidgetReader::readBinaryResource(nullptr, nullptr).path);
+}
+
+TEST_F(WidgetReaderTest, ResourceNamesOfFilesFollowTheUiFileDirectory)
+{
+    studio::GUIReader::getInstance()->setFilePath("ui/");
+    rapidjson::Document json;
+    json.Parse(R"({"path": "a.png", "short": "ab"})");
+    Binary binary(R"({"long": ["a.png", "", "0"], "short": ["ab", "", "0"], "two": ["a.png", ""]})");
+    const stExpGxNode* nodes = binary.root()->getChildArray(&binary.loader);
+    struct Row
+    {
+        const char* what;
+        std::string got;
+        std::string want;
+    };
+    WidgetReader* reader = WidgetReader::getInstance();
+    const Row rows[] = {
+        {"json file", reader->resolveJsonResourcePath(json, "path", 0), "ui/a.png"},
+        {"json frame", reader->resolveJsonResourcePath(json, "path", 1), "a.png"},
+        {"json other kind", reader->resolveJsonResourcePath(json, "path", 2), ""},
+        {"json absent", reader->resolveJsonResourcePath(json, "none", 0), ""},
+        {"binary file", reader->resolveBinaryResourcePath(&binary.loader, &nodes[0], 0), "ui/a.png"},
+        {"binary frame", reader->resolveBinaryResourcePath(&binary.loader, &nodes[0], 1), "a.png"},
+        {"binary other kind", reader->resolveBinaryResourcePath(&binary.loader, &nodes[0], 5), ""},
+        {"binary two bytes", reader->resolveBinaryResourcePath(&binary.loader, &nodes[1], 1), ""},
+        {"binary two children", reader->resolveBinaryResourcePath(&binary.loader, &nodes[2], 1), ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.want, row.got) << row.what;
+    studio::GUIReader::getInstance()->setFilePath("");
 }
 
 TEST_F(WidgetReaderTest, NullInputIsIgnored)

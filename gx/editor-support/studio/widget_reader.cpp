@@ -1,6 +1,7 @@
 #include "gx/editor-support/studio/widget_reader.h"
 
 #include "gx/editor-support/studio/dictionary_helper.h"
+#include "gx/editor-support/studio/gui_reader.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/scene_buffer.h"
@@ -48,6 +49,18 @@ struct Children
     const stExpGxNode* begin() const { return first; }
     const stExpGxNode* end() const { return first + count; }
 };
+
+/** Kind 1 names a sheet frame as stored; kind 0 a file beside the UI file being read. */
+std::string resourcePath(const std::string& name, int32_t kind)
+{
+    if (kind == 1)
+        return name;
+    if (kind == 0) {
+        GUIReader* reader = GUIReader::getInstance();
+        return reader ? reader->getFilePath() + name : name;
+    }
+    return std::string();
+}
 
 gx::Size windowSize()
 {
@@ -361,6 +374,18 @@ WidgetReader::BinaryResource WidgetReader::readBinaryResource(GxLoader* loader, 
     result.plistFile = children.first[1].getValueText(loader);
     result.kind = textToInt(children.first[2].getValueText(loader));
     return result;
+}
+
+std::string WidgetReader::resolveJsonResourcePath(const rapidjson::Value& resource, const char* key, int32_t kind)
+{
+    const char* name = DictionaryHelper::getInstance()->getStringValue(resource, key, nullptr);
+    return name ? resourcePath(name, kind) : std::string();
+}
+
+std::string WidgetReader::resolveBinaryResourcePath(GxLoader* loader, const stExpGxNode* resource, int32_t kind)
+{
+    const std::string path = readBinaryResource(loader, resource).path;
+    return path.size() <= 2 ? std::string() : resourcePath(path, kind);
 }
 
 flatbuffers::Offset<flatbuffers::Table> WidgetReader::createOptionsWithFlatBuffers(

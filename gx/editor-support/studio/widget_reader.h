@@ -78,6 +78,14 @@ public:
     /** Reads a resource node; one with fewer than three children (or none) gives kind 0 and empty texts. */
     static BinaryResource readBinaryResource(GxLoader* loader, const stExpGxNode* resource);
 
+    /**
+     * The resource name stored under key in a JSON resource object: as stored for a sheet frame (kind 1), after
+     * the directory of the file being read for a file (kind 0), empty for any other kind or when absent.
+     */
+    std::string resolveJsonResourcePath(const rapidjson::Value& resource, const char* key, int32_t kind);
+    /** The same for a binary resource node; a path of 2 bytes or fewer gives the empty text. */
+    std::string resolveBinaryResourcePath(GxLoader* loader, const stExpGxNode* resource, int32_t kind);
+
     /** The layout-component part of the table; nothing when the table has none. */
     void applyLayoutComponentOptions(gx::ui::Widget* widget, const schema::NodeCommonOptions* options);
 
