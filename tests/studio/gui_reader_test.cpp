@@ -1,9 +1,25 @@
-// GUIReader: version numbers of UI files and the directory that prefixes resource names.
+// GUIReader: version numbers, the resource directory, the image scan, and widget trees from JSON and binary UI
+// files: design size, the anchor rule, bad files, script-defined classes and the depth cap.
 #include "gx/editor-support/studio/gui_reader.h"
+
+#include "gx/editor-support/studio/gx_loader.h"
+#include "gx/editor-support/studio/studio_object_types.h"
+#include "gx/editor-support/studio/widget_properties_reader.h"
+#include "gx/editor-support/studio/widget_reader.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/object_factory.h"
+#include "gx/ui/layout.h"
+#include "gx/ui/widget.h"
+#include "tests/scene/sprite_test_support.h"
+#include "tests/studio/gx_data_writer.h"
+
+#include <rapidjson/document.h>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,10 +33,10 @@ TEST(GUIReader, VersionTextsBecomeWeightedNumbers)
         int want;
     };
     const Row rows[] = {
-        {"0.2.5.0", 250},  // the first version read by readers found by name
-        {"0.2.4.9", 249},  // the older property reader
+        {"0.2.5.0", 250}, // the first version read by readers found by name
+        {"0.2.4.9", 249}, // the older property reader
         {"1.6.0.0", 1600},
-        {"1.0", 0},        // shorter than 7 characters
+        {"1.0", 0}, // shorter than 7 characters
         {"", 0},
         {nullptr, 0},
         {"1.2.3.45", 1275},
@@ -41,6 +57,192 @@ TEST(GUIReader, TheFilePathIsTheDirectoryWithItsSlash)
     EXPECT_EQ("a/b/", GUIReader::directoryOf("a/b/c.csb"));
     EXPECT_EQ("", GUIReader::directoryOf("main.json"));
     EXPECT_EQ("", GUIReader::directoryOf(""));
+}
+
+} // namespace
+
+namespace {
+
+using namespace gx;
+using studio::WidgetReader;
+using ui::Widget;
+
+TEST(GUIReader, PngNamesRunFromTheNearestQuoteAndAreListedOnce)
+{
+    struct Row
+    {
+        std::string text;
+        std::vector<std::string> want;
+    };
+    const Row rows[] = {
+        {R"({"a": "img/x.png", "b": "img/x.png", "c": "y.png"})", {"img/x.png", "y.png"}},
+        {"x.png and more", {"x.png"}},
+        {R"("a.pngb.png")", {"a.png", "a.pngb.png"}},
+        {R"({"a": "x.jpg", "b": ".pn"})", {}},
+        {"", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(row.want, studio::findPngNames(row.text.data(), row.text.size()));
+    }
+}
+
+// The panel class of these files and its reader, entered under names of their own.
+class TestPanelReader : public WidgetReader
+{
+public:
+    static Ref* instance()
+    {
+        static TestPanelReader reader;
+        return &reader;
+    }
+    void setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) override
+    {
+        WidgetReader::setPropsFromJsonDictionary(widget, options);
+        setColorPropsFromJsonDictionary(widget, options);
+    }
+    // The shape of every derived reader's binary road: basic keys, then colour keys, between the two steps.
+    void setPropsFromBinary(Widget* widget, studio::GxLoader* loader, const studio::stExpGxNode* options) override
+    {
+        beginPendingProperties(widget);
+        const studio::stExpGxNode* children = options ? options->getChildArray(loader) : nullptr;
+        for (int i = 0; children && i < options->getChildNum(); ++i)
+            if (!applyBinaryBasicKey(widget, loader, &children[i]))
+                applyBinaryColorKey(widget, children[i].getName(loader), children[i].getValueText(loader));
+        applyPendingProperties(widget);
+    }
+};
+
+Ref* makeTestPanel()
+{
+    return ui::Layout::create();
+}
+
+Ref* makePlainWidget()
+{
+    return Widget::create();
+}
+
+// A script-defined class's reader object: it keeps what its custom-property parser saw.
+class ScriptBoxReader : public Ref
+{
+public:
+    void parse(const std::string& className, Widget* widget, const rapidjson::Value& custom)
+    {
+        seen = className + ":" + widget->getName() + ":" +
+               (custom.IsObject() && custom.HasMember("hp") ? std::to_string(custom["hp"].GetInt()) : "none");
+    }
+    std::string seen;
+};
+
+class GUIReaderFileTest : public test::SpriteFixture
+{
+protected:
+    void SetUp() override
+    {
+        SpriteFixture::SetUp();
+        if (IsSkipped())
+            return;
+        studio::registerObjectTypes();
+        ObjectFactory* factory = ObjectFactory::getInstance();
+        factory->registerType(ObjectFactory::TInfo("TestPanel", &makeTestPanel));
+        factory->registerType(ObjectFactory::TInfo("TestPanelReader", &TestPanelReader::instance));
+        factory->registerType(ObjectFactory::TInfo("ScriptBox", &makePlainWidget));
+    }
+    void TearDown() override
+    {
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        studio::GUIReader::getInstance()->setFilePath("");
+    }
+
+    static std::string binary(const std::string& json) { return test::gxFile(test::encodeGxBody(json), false); }
+};
+
+// A root panel without size, a 100x50 panel anchored at its centre, and a child of that panel at (10, 10).
+const char* const kTree = R"({"version": "1.6.0.0", "designWidth": 200, "designHeight": 120,
+    "widgetTree": {"classname": "TestPanel", "options": {"name": "root", "width": 0, "height": 0},
+      "children": [
+        {"classname": "TestPanel", "options": {"name": "box", "width": 100, "height": 50, "x": 5, "y": 6,
+                                               "anchorPointX": 0.5, "anchorPointY": 0.5},
+         "children": [{"classname": "TestPanel", "options": {"name": "inner", "x": 10, "y": 10}}]},
+        {"options": {"name": "nameless"}},
+        {"classname": "Unknown", "options": {"name": "unknown"}},
+        {"classname": "TestPanel", "children": {"not": "an array"}}
+      ]}})";
+
+TEST_F(GUIReaderFileTest, BothRoadsBuildTheSameTree)
+{
+    write("ui/main.json", kTree);
+    write("ui/main.csb", binary(kTree));
+    for (const char* file : {"ui/main.json", "ui/main.csb"}) {
+        SCOPED_TRACE(file);
+        studio::GUIReader* reader = studio::GUIReader::getInstance();
+        Widget* root = std::string(file).find(".json") != std::string::npos ? reader->widgetFromJsonFile(file)
+                                                                            : reader->widgetFromBinaryFile(file);
+        ASSERT_NE(nullptr, root);
+        EXPECT_EQ("ui/", reader->getFilePath());
+        EXPECT_TRUE(Size(200, 120).equals(root->getContentSize()));
+        ASSERT_EQ(2u, root->getChildren().size()) << "the nameless and unknown entries make no widget";
+        auto* box = dynamic_cast<Widget*>(root->getChildByName("box"));
+        ASSERT_NE(nullptr, box);
+        auto* inner = dynamic_cast<Widget*>(box->getChildByName("inner"));
+        ASSERT_NE(nullptr, inner);
+        EXPECT_EQ(Vec2(60, 35), inner->getPosition()) << "moved by the parent's anchor in points";
+    }
+}
+
+TEST_F(GUIReaderFileTest, BadFilesGiveNull)
+{
+    write("broken.json", R"({"version": "1.6.0.0", "widgetTree": )");
+    write("treeless.json", R"({"version": "1.6.0.0"})");
+    write("old.csb", binary(R"({"widgetTree": {"classname": "TestPanel"}})"));
+    write("empty.csb", "");
+    write("garbage.csb", "not binary studio data at all, but long enough to hold a header........................");
+    studio::GUIReader* reader = studio::GUIReader::getInstance();
+    EXPECT_EQ(nullptr, reader->widgetFromJsonFile("broken.json"));
+    EXPECT_EQ(nullptr, reader->widgetFromJsonFile("treeless.json"));
+    EXPECT_EQ(nullptr, reader->widgetFromJsonFile("missing.json"));
+    EXPECT_EQ(nullptr, reader->widgetFromJsonFile(nullptr));
+    EXPECT_EQ(nullptr, reader->widgetFromBinaryFile("old.csb")) << "no version: no binary form";
+    EXPECT_EQ(nullptr, reader->widgetFromBinaryFile("empty.csb"));
+    EXPECT_EQ(nullptr, reader->widgetFromBinaryFile("garbage.csb"));
+    EXPECT_EQ(nullptr, reader->widgetFromBinaryFile(nullptr));
+}
+
+TEST_F(GUIReaderFileTest, BinaryDesignSizeAfterTheTreeComesTooLate)
+{
+    write("late.csb", binary(R"({"version": "1.6.0.0", "widgetTree": {"classname": "TestPanel"},
+                                 "designWidth": "200", "designHeight": "120"})"));
+    Widget* root = studio::GUIReader::getInstance()->widgetFromBinaryFile("late.csb");
+    ASSERT_NE(nullptr, root);
+    EXPECT_TRUE(Size::ZERO.equals(root->getContentSize()));
+}
+
+TEST_F(GUIReaderFileTest, ScriptDefinedClassesGetTheirCustomProperties)
+{
+    ScriptBoxReader script;
+    studio::GUIReader::getInstance()->registerCustomReader(
+        "ScriptBox", &script, static_cast<studio::GUIReader::CustomPropertyCallback>(&ScriptBoxReader::parse));
+    write("custom.json", R"({"version": "1.6.0.0", "widgetTree": {"classname": "ScriptBox",
+                             "options": {"name": "box", "customProperty": "{\"hp\": 7}"}}})");
+    Widget* root = studio::GUIReader::getInstance()->widgetFromJsonFile("custom.json");
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ("ScriptBox:box:7", script.seen);
+    studio::GUIReader::getInstance()->registerCustomReader("ScriptBox", nullptr, nullptr);
+}
+
+TEST_F(GUIReaderFileTest, DeepTreesAreCutOff)
+{
+    std::string tree = R"({"classname": "TestPanel"})";
+    for (int i = 0; i < 300; ++i)
+        tree = R"({"classname": "TestPanel", "children": [)" + tree + "]}";
+    write("deep.json", R"({"version": "1.6.0.0", "widgetTree": )" + tree + "}");
+    Widget* root = studio::GUIReader::getInstance()->widgetFromJsonFile("deep.json");
+    ASSERT_NE(nullptr, root);
+    int depth = 1;
+    for (Node* node = root; !node->getChildren().empty(); node = node->getChildren().at(0))
+        ++depth;
+    EXPECT_EQ(studio::WidgetPropertiesReader::kMaxDepth, depth);
 }
 
 } // namespace
