@@ -230,19 +230,38 @@ NodeCommonValues readNodeCommonValues(const tinyxml2::XMLElement* element)
     return values;
 }
 
+CommonStructs readCommonStructs(const schema::NodeCommonOptions* options)
+{
+    // An absent struct reads as zeros, like a stored struct of zeros.
+    CommonStructs s;
+    if (!options)
+        return s;
+    if (options->position())
+        s.position = *options->position();
+    if (options->scale())
+        s.scale = *options->scale();
+    if (options->rotationSkew())
+        s.skew = *options->rotationSkew();
+    if (options->anchorPoint())
+        s.anchor = *options->anchorPoint();
+    if (options->size())
+        s.size = *options->size();
+    if (options->color())
+        s.color = *options->color();
+    return s;
+}
+
 void applyNodeCommonOptions(gx::Node* node, const schema::NodeCommonOptions* options)
 {
     if (!node || !options)
         return;
-    // An absent struct reads as zeros, like a stored struct of zeros.
-    const schema::PositionValue position = options->position() ? *options->position() : schema::PositionValue();
-    const schema::ScaleValue scale = options->scale() ? *options->scale() : schema::ScaleValue();
-    const schema::RotationSkewValue skew =
-        options->rotationSkew() ? *options->rotationSkew() : schema::RotationSkewValue();
-    const schema::AnchorPointValue anchor =
-        options->anchorPoint() ? *options->anchorPoint() : schema::AnchorPointValue();
-    const schema::SizeValue size = options->size() ? *options->size() : schema::SizeValue();
-    const schema::ColorValue color = options->color() ? *options->color() : schema::ColorValue();
+    const CommonStructs s = readCommonStructs(options);
+    const schema::PositionValue& position = s.position;
+    const schema::ScaleValue& scale = s.scale;
+    const schema::RotationSkewValue& skew = s.skew;
+    const schema::AnchorPointValue& anchor = s.anchor;
+    const schema::SizeValue& size = s.size;
+    const schema::ColorValue& color = s.color;
 
     node->setName(text(options->name()));
     node->setPosition(gx::Vec2(position.x(), position.y()));

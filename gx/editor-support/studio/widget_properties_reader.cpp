@@ -5,6 +5,7 @@
 #include "gx/editor-support/studio/gui_reader.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/studio_object_types.h"
+#include "gx/editor-support/studio/widget_reader.h"
 #include "gx/editor-support/studio/widget_reader_protocol.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/object_factory.h"
@@ -134,16 +135,7 @@ WidgetReaderProtocol* WidgetPropertiesReader::createWidgetReaderProtocol(const s
 
 void WidgetPropertiesReader::setAnchorPointForWidget(Widget* widget, const rapidjson::Value& options)
 {
-    if (!widget)
-        return;
-    DictionaryHelper* json = DictionaryHelper::getInstance();
-    const bool hasX = json->checkObjectExist(options, "anchorPointX");
-    const bool hasY = json->checkObjectExist(options, "anchorPointY");
-    if (!hasX && !hasY)
-        return;
-    const gx::Vec2 current = widget->getAnchorPoint();
-    widget->setAnchorPoint(gx::Vec2(hasX ? json->getFloatValue(options, "anchorPointX", 0.0f) : current.x,
-                                    hasY ? json->getFloatValue(options, "anchorPointY", 0.0f) : current.y));
+    WidgetReader::applyJsonAnchorPoint(widget, options);
 }
 
 Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Value& node)

@@ -421,15 +421,13 @@ void WidgetReader::applyCommonOptions(Widget* widget, const schema::NodeCommonOp
 {
     if (!widget || !options)
         return;
-    // An absent struct reads as zeros, like a stored struct of zeros.
-    const schema::PositionValue position = options->position() ? *options->position() : schema::PositionValue();
-    const schema::ScaleValue scale = options->scale() ? *options->scale() : schema::ScaleValue();
-    const schema::RotationSkewValue skew =
-        options->rotationSkew() ? *options->rotationSkew() : schema::RotationSkewValue();
-    const schema::AnchorPointValue anchor =
-        options->anchorPoint() ? *options->anchorPoint() : schema::AnchorPointValue();
-    const schema::SizeValue size = options->size() ? *options->size() : schema::SizeValue();
-    const schema::ColorValue color = options->color() ? *options->color() : schema::ColorValue();
+    const detail::CommonStructs s = detail::readCommonStructs(options);
+    const schema::PositionValue& position = s.position;
+    const schema::ScaleValue& scale = s.scale;
+    const schema::RotationSkewValue& skew = s.skew;
+    const schema::AnchorPointValue& anchor = s.anchor;
+    const schema::SizeValue& size = s.size;
+    const schema::ColorValue& color = s.color;
 
     widget->setCascadeColorEnabled(true);
     widget->setCascadeOpacityEnabled(true);

@@ -66,7 +66,7 @@ public:
     /** The basic keys of the binary road; true when the key was one of them. */
     bool applyBinaryBasicKey(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* child);
     /** Anchor step of the JSON colour keys: each absent coordinate keeps the widget's own. */
-    void applyJsonAnchorPoint(gx::ui::Widget* widget, const rapidjson::Value& options);
+    static void applyJsonAnchorPoint(gx::ui::Widget* widget, const rapidjson::Value& options);
 
     /** The three children of a binary resource node, by index: path, sheet file, kind. */
     struct BinaryResource

@@ -83,6 +83,18 @@ void applyLayoutComponent(gx::Node* node, const schema::LayoutComponentData* lay
 /** Gives the node exactly one "ComExtensionData" component, a new one with these values. */
 void replaceExtensionData(gx::Node* node, const std::string& customProperty, int actionTag);
 
+/** The six value structs of a table; an absent one (or a null table) reads as zeros. */
+struct CommonStructs
+{
+    schema::PositionValue position;
+    schema::ScaleValue scale;
+    schema::RotationSkewValue skew;
+    schema::AnchorPointValue anchor;
+    schema::SizeValue size;
+    schema::ColorValue color;
+};
+CommonStructs readCommonStructs(const schema::NodeCommonOptions* options);
+
 /** Applies a verified table to a node (the node-reader rules: default-restating setters skipped). */
 void applyNodeCommonOptions(gx::Node* node, const schema::NodeCommonOptions* options);
 
