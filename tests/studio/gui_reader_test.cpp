@@ -12,13 +12,18 @@
 #include "gx/ui/widget.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/gx_data_writer.h"
+#include "tests/support/image_encoders.h"
+#include "gx/renderer/texture_cache.h"
+#include "gx/runtime/director.h"
 
 #include <rapidjson/document.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -229,6 +234,23 @@ TEST_F(GUIReaderFileTest, ScriptDefinedClassesGetTheirCustomProperties)
     ASSERT_NE(nullptr, root);
     EXPECT_EQ("ScriptBox:box:7", script.seen);
     studio::GUIReader::getInstance()->registerCustomReader("ScriptBox", nullptr, nullptr);
+}
+
+TEST_F(GUIReaderFileTest, ImagesTheFileNamesAreLoadedInTheBackground)
+{
+    const test::Bytes pixels(2 * 2 * 4, 0xff);
+    const test::Bytes png = test::encodePng(2, 2, test::PngColour::Rgba, pixels);
+    write("ui/pic.png", std::string(png.begin(), png.end()));
+    write("ui/pics.json", R"({"version": "1.6.0.0", "widgetTree": {"classname": "TestPanel",
+        "options": {"name": "root", "fileName": "ui/pic.png", "other": "ui/pic.png"}}})");
+    ASSERT_NE(nullptr, studio::GUIReader::getInstance()->widgetFromJsonFile("ui/pics.json"));
+    TextureCache* textures = Director::getInstance()->getTextureCache();
+    // The loaded texture comes back through the main-thread queue, a frame or more later.
+    for (int frame = 0; frame < 200 && !textures->getTextureForKey("ui/pic.png"); ++frame) {
+        m_screen.drawFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_NE(nullptr, textures->getTextureForKey("ui/pic.png"));
 }
 
 TEST_F(GUIReaderFileTest, DeepTreesAreCutOff)
