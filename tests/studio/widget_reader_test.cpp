@@ -6,6 +6,7 @@
 #include "gx/editor-support/studio/gui_reader.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/scene_file_generated.h"
+#include "gx/editor-support/studio/studio_loader.h"
 #include "gx/editor-support/studio/studio_object_types.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/object_factory.h"
@@ -15,6 +16,7 @@
 #include "gx/ui/widget.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/gx_data_writer.h"
+#include "tests/studio/scene_writer.h"
 
 #include <flatbuffers/flatbuffers.h>
 #include <rapidjson/document.h>
@@ -403,6 +405,34 @@ TEST_F(WidgetReaderTableTest, LayoutComponentEdgesAreMatchedExactly)
     EXPECT_EQ(ui::LayoutComponent::HorizontalEdge::None, layout->getHorizontalEdge());
     EXPECT_EQ(ui::LayoutComponent::VerticalEdge::Top, layout->getVerticalEdge());
     EXPECT_TRUE(layout->isPercentWidthEnabled());
+}
+
+} // namespace
+
+namespace {
+
+using WidgetEntryTest = WidgetReaderTest;
+
+// Plain "Widget" entries of scene files are built by this reader.
+TEST_F(WidgetEntryTest, SceneFilesBuildPlainWidgetEntries)
+{
+    studio::registerObjectTypes();
+    test::Common c;
+    c.name = "plain";
+    c.x = 4;
+    c.width = 30;
+    c.height = 20;
+    const test::Entry widget{
+        "Widget", [c](test::Builder& b) { return test::TableOffset(test::writeCommon(b, c).o); }, {}, {}};
+    const std::string bytes = test::sceneBytes(test::nodeEntry(test::Common(), {widget}));
+    StudioLoader loader;
+    Node* root =
+        loader.createNodeFromBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr);
+    ASSERT_NE(nullptr, root);
+    auto* plain = dynamic_cast<Widget*>(root->getChildByName("plain"));
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(Vec2(4, 0), plain->getPosition());
+    EXPECT_TRUE(Size(30, 20).equals(plain->getContentSize()));
 }
 
 } // namespace
