@@ -8,7 +8,12 @@
 #include "gx/editor-support/studio/widget_reader.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/object_factory.h"
+#include "gx/ui/button.h"
+#include "gx/ui/image_view.h"
 #include "gx/ui/layout.h"
+#include "gx/ui/scroll_view.h"
+#include "gx/ui/text.h"
+#include "gx/ui/text_atlas.h"
 #include "gx/ui/widget.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/gx_data_writer.h"
@@ -196,6 +201,21 @@ TEST_F(GUIReaderFileTest, BothRoadsBuildTheSameTree)
     }
 }
 
+TEST_F(GUIReaderFileTest, MakingTheReaderEntersTheWidgetNames)
+{
+    // As after a director purge: the factory starts empty, and the reader made next enters the names again.
+    studio::GUIReader::destroyInstance();
+    ObjectFactory::destroyInstance();
+    studio::GUIReader::getInstance();
+    for (const char* name : {"Button", "CheckBox", "ImageView", "Text", "TextAtlas", "TextBMFont", "LoadingBar",
+                             "Slider", "TextField", "Layout", "ListView", "PageView", "ScrollView"}) {
+        SCOPED_TRACE(name);
+        Ref* made = ObjectFactory::getInstance()->createObject(name);
+        ASSERT_NE(nullptr, dynamic_cast<Widget*>(made));
+        EXPECT_EQ(name, dynamic_cast<Widget*>(made)->getDescription());
+    }
+}
+
 TEST_F(GUIReaderFileTest, BadFilesGiveNull)
 {
     write("broken.json", R"({"version": "1.6.0.0", "widgetTree": )");
@@ -212,6 +232,13 @@ TEST_F(GUIReaderFileTest, BadFilesGiveNull)
     EXPECT_EQ(nullptr, reader->widgetFromBinaryFile("empty.csb"));
     EXPECT_EQ(nullptr, reader->widgetFromBinaryFile("garbage.csb"));
     EXPECT_EQ(nullptr, reader->widgetFromBinaryFile(nullptr));
+}
+
+TEST_F(GUIReaderFileTest, DeeplyNestedJsonParsesWithoutExhaustingTheStack)
+{
+    const int depth = 200000;
+    write("nested.json", R"({"version": "1.6.0.0", "x": )" + std::string(depth, '[') + std::string(depth, ']') + "}");
+    EXPECT_EQ(nullptr, studio::GUIReader::getInstance()->widgetFromJsonFile("nested.json")) << "no widgetTree";
 }
 
 TEST_F(GUIReaderFileTest, BinaryDesignSizeAfterTheTreeComesTooLate)
@@ -265,6 +292,82 @@ TEST_F(GUIReaderFileTest, DeepTreesAreCutOff)
     for (Node* node = root; !node->getChildren().empty(); node = node->getChildren().at(0))
         ++depth;
     EXPECT_EQ(studio::WidgetPropertiesReader::kMaxDepth, depth);
+}
+
+// Files older than 0.2.5.0: early class names, the flat key set, children kept where the file puts them.
+const char* const kOldTree = R"({"designWidth": 300, "designHeight": 200,
+    "widgetTree": {"classname": "Panel", "options": {"name": "root", "clipAble": true}, "children": [
+      {"classname": "TextArea", "options": {"name": "area", "text": "hi", "x": 10, "y": 20}},
+      {"classname": "DragPanel", "options": {"name": "drag", "clipAble": false, "direction": 1.9, "width": 100,
+                                             "height": 100, "innerWidth": 400, "innerHeight": 300}},
+      {"classname": "Widget", "options": {"name": "plain"}, "children": [{"classname": "Label"}]},
+      {"classname": "TextButton", "options": {"name": "merged", "useMergedTexture": true, "normal": "b.png"}},
+      {"classname": "Button", "options": {"name": "file", "normal": "b.png"}},
+      {"classname": "ImageView", "options": {"colorG": 0, "colorB": 0, "anchorPointX": 0}},
+      {"classname": "LabelAtlas", "options": {"name": "atlas", "stringValue": "12", "charMapFile": "digits.png",
+                                              "itemWidth": 31, "itemHeight": 32, "startCharMap": "0"}},
+      {"classname": "Panel", "options": {"name": "box", "width": 100, "height": 50, "anchorPointX": 0.5,
+                                         "anchorPointY": 0.5},
+       "children": [{"classname": "Label", "options": {"name": "inner", "x": 10, "y": 10}}]}
+    ]}})";
+
+TEST_F(GUIReaderFileTest, OlderFilesUseTheirOwnPropertyReader)
+{
+    const test::Bytes pixels(310 * 32 * 4, 0xff);
+    const test::Bytes png = test::encodePng(310, 32, test::PngColour::Rgba, pixels);
+    write("old/digits.png", std::string(png.begin(), png.end()));
+    const std::string tree = kOldTree;
+    write("old/versioned.json", R"({"version": "0.2.4.9", )" + tree.substr(1));
+    write("old/unversioned.json", tree);
+    Director::getInstance()->setContentScaleFactor(2.0f);
+    for (const char* uiFile : {"old/versioned.json", "old/unversioned.json"}) {
+        SCOPED_TRACE(uiFile);
+        Widget* root = studio::GUIReader::getInstance()->widgetFromJsonFile(uiFile);
+        ASSERT_NE(nullptr, root);
+        auto* panel = dynamic_cast<ui::Layout*>(root);
+        ASSERT_NE(nullptr, panel);
+        EXPECT_TRUE(panel->isClippingEnabled());
+        EXPECT_TRUE(Size(300, 200).equals(root->getContentSize()));
+        EXPECT_EQ(7u, root->getChildren().size()) << "\"Widget\" makes nothing, nor does its subtree";
+
+        auto* area = dynamic_cast<ui::Text*>(root->getChildByName("area"));
+        ASSERT_NE(nullptr, area);
+        EXPECT_EQ("hi", area->getString());
+        EXPECT_EQ(Vec2(10, 20), area->getPosition());
+
+        auto* drag = dynamic_cast<ui::ScrollView*>(root->getChildByName("drag"));
+        ASSERT_NE(nullptr, drag);
+        EXPECT_TRUE(drag->isClippingEnabled()) << "a scroll view keeps clipping its container";
+        EXPECT_EQ(ui::ScrollView::Direction::VERTICAL, drag->getDirection()) << "1.9 truncates to 1";
+        EXPECT_TRUE(Size(400, 300).equals(drag->getInnerContainerSize()));
+
+        auto* merged = dynamic_cast<ui::Button*>(root->getChildByName("merged"));
+        auto* file = dynamic_cast<ui::Button*>(root->getChildByName("file"));
+        ASSERT_NE(nullptr, merged);
+        ASSERT_NE(nullptr, file);
+        EXPECT_EQ("b.png", merged->getNormalFile().file) << "a sheet frame name is used as stored";
+        EXPECT_EQ("old/b.png", file->getNormalFile().file) << "a file name follows the UI file's directory";
+
+        auto* image = dynamic_cast<ui::ImageView*>(root->getChildByName("default"));
+        ASSERT_NE(nullptr, image) << "a widget without a name is named \"default\"";
+        EXPECT_EQ(Color3B(255, 0, 0), image->getColor());
+        EXPECT_EQ(Vec2(0, 0.5f), image->getAnchorPoint()) << "the missing coordinate keeps the widget's own";
+
+        auto* atlas = dynamic_cast<ui::TextAtlas*>(root->getChildByName("atlas"));
+        ASSERT_NE(nullptr, atlas);
+        EXPECT_EQ("old/digits.png", atlas->getRenderFile().file);
+        // Cells of 31x32 become 15x16 at scale factor 2; the label shows cell pixels at that factor too, so the
+        // two characters span 15x8 points (31x16 had the cells been passed as read).
+        EXPECT_TRUE(Size(15, 8).equals(atlas->getVirtualRendererSize()))
+            << atlas->getVirtualRendererSize().width << "x" << atlas->getVirtualRendererSize().height;
+
+        auto* box = dynamic_cast<Widget*>(root->getChildByName("box"));
+        ASSERT_NE(nullptr, box);
+        auto* inner = dynamic_cast<Widget*>(box->getChildByName("inner"));
+        ASSERT_NE(nullptr, inner);
+        EXPECT_EQ(Vec2(10, 10), inner->getPosition()) << "no move by the parent's anchor";
+    }
+    Director::getInstance()->setContentScaleFactor(1.0f);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "gx/editor-support/studio/dictionary_helper.h"
 #include "gx/editor-support/studio/gx_loader.h"
+#include "gx/editor-support/studio/studio_object_types.h"
 #include "gx/editor-support/studio/widget_properties_reader.h"
 #include "gx/editor-support/studio/widget_reader.h"
 #include "gx/files/file_utils.h"
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <new>
 #include <unordered_set>
 
@@ -27,6 +27,12 @@ namespace {
 GUIReader* s_instance = nullptr;
 
 } // namespace
+
+GUIReader::GUIReader()
+{
+    // The widget classes and readers enter themselves too; a name already known keeps its first record.
+    registerObjectTypes();
+}
 
 GUIReader* GUIReader::getInstance()
 {
@@ -98,7 +104,8 @@ gx::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
     const char* text = reinterpret_cast<const char*>(data.getBytes());
     const size_t length = static_cast<size_t>(data.getSize());
     rapidjson::Document document;
-    document.Parse(text, length);
+    // Iterative: a deeply nested file cannot exhaust the stack while it is parsed.
+    document.Parse<rapidjson::kParseIterativeFlag>(text, length);
     if (document.HasParseError() || !document.IsObject()) {
         gx::log("GUIReader: UI file \"%s\" is not a JSON object", name.c_str());
         return nullptr;
@@ -108,14 +115,12 @@ gx::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
             textures->addImageAsync(image, nullptr);
 
     const int version = getVersionInteger(DictionaryHelper::getInstance()->getStringValue(document, "version"));
-    std::unique_ptr<WidgetPropertiesReader, void (*)(WidgetPropertiesReader*)> reader(
-        version > 249 ? new (std::nothrow) WidgetPropertiesReader0300() : nullptr,
-        [](WidgetPropertiesReader* r) { delete r; });
-    if (!reader) {
-        gx::log("GUIReader: UI file \"%s\" of version %d has no reader", name.c_str(), version);
-        return nullptr;
+    if (version > 249) {
+        WidgetPropertiesReader0300 reader;
+        return reader.createWidget(document, m_filePath, name);
     }
-    return reader->createWidget(document, m_filePath, name);
+    WidgetPropertiesReader0250 reader;
+    return reader.createWidget(document, m_filePath, name);
 }
 
 gx::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)

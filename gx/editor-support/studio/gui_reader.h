@@ -28,8 +28,8 @@ public:
     static void destroyInstance();
 
     /**
-     * The widget tree of a JSON UI file, autoreleased; null (logged) when the file is missing, does not parse or
-     * has no "widgetTree".
+     * The widget tree of a JSON UI file, autoreleased; files older than 0.2.5.0 (or without a version) are read
+     * with the older property reader. Null (logged) when the file is missing, does not parse or has no "widgetTree".
      */
     gx::ui::Widget* widgetFromJsonFile(const char* fileName);
     /** The widget tree of a binary UI file of version 0.2.5.0 or later; null (logged) otherwise. */
@@ -55,7 +55,7 @@ public:
     void setFilePath(const std::string& path) { m_filePath = path; }
 
 private:
-    GUIReader() = default;
+    GUIReader();
     ~GUIReader() override = default;
 
     std::string m_filePath;

@@ -164,7 +164,7 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Va
         setPropsForAllWidgetFromJsonDictionary(base, widget, options);
         rapidjson::Document custom;
         if (const char* text = json->getStringValue(options, "customProperty", nullptr)) {
-            custom.Parse(text);
+            custom.Parse<rapidjson::kParseIterativeFlag>(text);
             if (custom.HasParseError()) {
                 gx::log("GUIReader: customProperty of class \"%s\" is not JSON", className.c_str());
                 custom.SetNull();

@@ -80,4 +80,42 @@ private:
     gx::ui::Widget* widgetFromBinary(GxLoader* loader, const stExpGxNode* node, int depth);
 };
 
+/**
+ * Files older than 0.2.5.0 (JSON only): early class names ("Panel", "Label", "DragPanel" ...) and a flat key set,
+ * read by one setter per widget kind. Each kind setter applies the common step, its own keys, then the colour step.
+ */
+class WidgetPropertiesReader0250 : public WidgetPropertiesReader
+{
+public:
+    gx::ui::Widget* widgetFromJsonDictionary(const rapidjson::Value& node) override;
+    void setPropsForAllWidgetFromJsonDictionary(WidgetReaderProtocol*, gx::ui::Widget*,
+                                                const rapidjson::Value&) override {}
+    void setPropsForAllCustomWidgetFromJsonDictionary(const std::string&, gx::ui::Widget*,
+                                                      const rapidjson::Value&) override {}
+    /** These files have no binary form. */
+    gx::ui::Widget* createWidgetFromBinary(GxLoader*, const stExpGxNode*, const char*) override { return nullptr; }
+    gx::ui::Widget* widgetFromBinary(GxLoader*, const stExpGxNode*) override { return nullptr; }
+    void setPropsForAllWidgetFromBinary(WidgetReaderProtocol*, gx::ui::Widget*, GxLoader*,
+                                        const stExpGxNode*) override {}
+
+    virtual void setPropsForWidgetFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setColorPropsForWidgetFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForButtonFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForCheckBoxFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForImageViewFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForLabelFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForLabelAtlasFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForLabelBMFontFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForLoadingBarFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForSliderFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForTextFieldFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForLayoutFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPropsForScrollViewFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
+
+private:
+    gx::ui::Widget* widgetFromJsonDictionary(const rapidjson::Value& node, int depth);
+    /** The image name under key: as stored for a sheet frame, after the file's directory for a file. */
+    std::string imageName(const rapidjson::Value& options, const char* key, bool merged) const;
+};
+
 } // namespace studio
