@@ -19,8 +19,7 @@
 
 #include <rapidjson/document.h>
 
-#include <cmath>
-#include <cstring>
+#include <algorithm>
 #include <limits>
 
 namespace studio {
@@ -94,7 +93,9 @@ std::string textOf(const rapidjson::Value& options, const char* key)
 /** A colour of three integer keys (low 8 bits); 255 for each missing one. */
 gx::Color3B colorOf(const rapidjson::Value& options, const char* r, const char* g, const char* b)
 {
-    auto component = [&](const char* key) { return static_cast<uint8_t>(has(options, key) ? intOf(options, key) : 255); };
+    auto component = [&](const char* key) {
+        return static_cast<uint8_t>(has(options, key) ? intOf(options, key) : 255);
+    };
     const uint8_t red = component(r);
     const uint8_t green = component(g);
     const uint8_t blue = component(b);
@@ -107,25 +108,13 @@ gx::Rect capInsetsOf(const rapidjson::Value& options)
                     floatOf(options, "capInsetsHeight"));
 }
 
-/** Truncates towards zero; values outside int (and NaN) are pinned instead of being undefined. */
-int truncated(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
-/** An atlas cell size in points: the file gives pixels of the full-resolution image. */
+/** An atlas cell size at the content scale factor: the file gives pixels of the full-resolution image. */
 int cellSize(int pixels)
 {
-    float factor = gx::Director::getInstance()->getContentScaleFactor();
-    if (!(factor > 0.0f))
-        factor = 1.0f;
-    return truncated(static_cast<float>(pixels) / factor);
+    const float factor = gx::Director::getInstance()->getContentScaleFactor();
+    const double cell = factor > 0.0f ? static_cast<double>(pixels) / factor : pixels;
+    // A tiny factor would carry the size past what an int holds.
+    return static_cast<int>(std::clamp<double>(cell, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -410,7 +399,8 @@ void WidgetPropertiesReader0250::setPropsForScrollViewFromJsonDictionary(Widget*
         return;
     setPropsForLayoutFromJsonDictionary(widget, options);
     scroll->setInnerContainerSize(gx::Size(floatOf(options, "innerWidth"), floatOf(options, "innerHeight")));
-    scroll->setDirection(static_cast<gx::ui::ScrollView::Direction>(truncated(floatOf(options, "direction"))));
+    // Read as an integer: a fraction is truncated, a value beyond an int reads as 0.
+    scroll->setDirection(static_cast<gx::ui::ScrollView::Direction>(intOf(options, "direction")));
     scroll->setBounceEnabled(boolOf(options, "bounceEnable"));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
