@@ -282,16 +282,22 @@ TEST_F(GUIReaderFileTest, ImagesTheFileNamesAreLoadedInTheBackground)
 
 TEST_F(GUIReaderFileTest, DeepTreesAreCutOff)
 {
-    std::string tree = R"({"classname": "TestPanel"})";
-    for (int i = 0; i < 300; ++i)
-        tree = R"({"classname": "TestPanel", "children": [)" + tree + "]}";
-    write("deep.json", R"({"version": "1.6.0.0", "widgetTree": )" + tree + "}");
-    Widget* root = studio::GUIReader::getInstance()->widgetFromJsonFile("deep.json");
-    ASSERT_NE(nullptr, root);
-    int depth = 1;
-    for (Node* node = root; !node->getChildren().empty(); node = node->getChildren().at(0))
-        ++depth;
-    EXPECT_EQ(studio::WidgetPropertiesReader::kMaxDepth, depth);
+    // Both property readers: a current file and one without a version, in the older class names.
+    for (const char* panel : {"TestPanel", "Panel"}) {
+        SCOPED_TRACE(panel);
+        const std::string leaf = std::string(R"({"classname": ")") + panel + "\"";
+        std::string tree = leaf + "}";
+        for (int i = 0; i < 300; ++i)
+            tree = leaf + R"(, "children": [)" + tree + "]}";
+        const std::string version = panel == std::string("Panel") ? "" : R"("version": "1.6.0.0", )";
+        write("deep.json", "{" + version + R"("widgetTree": )" + tree + "}");
+        Widget* root = studio::GUIReader::getInstance()->widgetFromJsonFile("deep.json");
+        ASSERT_NE(nullptr, root);
+        int depth = 1;
+        for (Node* node = root; !node->getChildren().empty(); node = node->getChildren().at(0))
+            ++depth;
+        EXPECT_EQ(studio::WidgetPropertiesReader::kMaxDepth, depth);
+    }
 }
 
 // Files older than 0.2.5.0: early class names, the flat key set, children kept where the file puts them.

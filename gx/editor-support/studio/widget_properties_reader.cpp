@@ -78,6 +78,14 @@ Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, c
     return widget;
 }
 
+bool WidgetPropertiesReader::tooDeep(int depth)
+{
+    if (depth < kMaxDepth)
+        return false;
+    gx::log("GUIReader: widget tree deeper than %d levels; the rest is left out", kMaxDepth);
+    return true;
+}
+
 std::string WidgetPropertiesReader::getGUIClassName(const std::string& name)
 {
     return mapStudioClassName(name);
@@ -145,10 +153,8 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Va
 
 Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Value& node, int depth)
 {
-    if (depth >= kMaxDepth) {
-        gx::log("GUIReader: widget tree deeper than %d levels; the rest is left out", kMaxDepth);
+    if (tooDeep(depth))
         return nullptr;
-    }
     DictionaryHelper* json = DictionaryHelper::getInstance();
     const char* nameText = json->getStringValue(node, "classname", nullptr);
     const std::string className = nameText ? nameText : "";
@@ -240,10 +246,8 @@ Widget* WidgetPropertiesReader0300::widgetFromBinary(GxLoader* loader, const stE
 {
     if (!loader || !node)
         return nullptr;
-    if (depth >= kMaxDepth) {
-        gx::log("GUIReader: widget tree deeper than %d levels; the rest is left out", kMaxDepth);
+    if (tooDeep(depth))
         return nullptr;
-    }
     std::string className;
     Widget* widget = nullptr;
     const stExpGxNode* childrenNode = nullptr;

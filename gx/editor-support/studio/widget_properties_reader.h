@@ -51,6 +51,9 @@ public:
     static void setAnchorPointForWidget(gx::ui::Widget* widget, const rapidjson::Value& options);
 
 protected:
+    /** True (logged) once a tree reaches kMaxDepth levels. */
+    static bool tooDeep(int depth);
+
     /** Directory of the file being read, with its trailing "/". */
     std::string m_filePath;
 };

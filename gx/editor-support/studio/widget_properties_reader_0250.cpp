@@ -1,7 +1,6 @@
 #include "gx/editor-support/studio/dictionary_helper.h"
 #include "gx/editor-support/studio/widget_properties_reader.h"
 #include "gx/editor-support/studio/widget_reader.h"
-#include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/font_definition.h"
 #include "gx/ui/button.h"
@@ -126,10 +125,8 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Va
 
 Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Value& node, int depth)
 {
-    if (depth >= kMaxDepth) {
-        gx::log("GUIReader: widget tree deeper than %d levels; the rest is left out", kMaxDepth);
+    if (tooDeep(depth))
         return nullptr;
-    }
     const std::string className = textOf(node, "classname");
     const Kind* kind = nullptr;
     for (const Kind& candidate : kKinds)
