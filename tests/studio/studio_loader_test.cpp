@@ -334,7 +334,8 @@ TEST_F(StudioLoaderTest, ReadersResolveByNameAfterAPurge)
     ObjectFactory* factory = ObjectFactory::getInstance();
     EXPECT_EQ(studio::SpriteReader::getInstance(), factory->createObject("SpriteReader"));
     EXPECT_EQ(studio::NodeReader::getInstance(), factory->createObject("NodeReader"));
-    for (const char* name : {"SingleNodeReader", "ParticleReader", "GameMapReader", "ComExtensionData"})
+    for (const char* name :
+         {"SingleNodeReader", "ParticleReader", "GameMapReader", "ComExtensionData", "WidgetReader"})
         EXPECT_NE(nullptr, factory->createObject(name)) << name;
 
     // The shared loader registers them too, and a purge between loads does not lose them.

@@ -38,8 +38,12 @@ VerticalEdge verticalEdgeFor(const std::string& value)
     return VerticalEdge::None;
 }
 
+} // namespace
+
 void applyLayoutComponent(gx::Node* node, const schema::LayoutComponentData* layout)
 {
+    if (!node || !layout)
+        return;
     gx::ui::LayoutComponent* component = gx::ui::LayoutComponent::bindLayoutComponent(node);
     if (!component)
         return;
@@ -60,6 +64,20 @@ void applyLayoutComponent(gx::Node* node, const schema::LayoutComponentData* lay
     component->setLeftMargin(layout->leftMargin());
     component->setRightMargin(layout->rightMargin());
 }
+
+void replaceExtensionData(gx::Node* node, const std::string& customProperty, int actionTag)
+{
+    ComExtensionData* extension = ComExtensionData::create();
+    if (!node || !extension)
+        return;
+    extension->setCustomProperty(customProperty);
+    extension->setActionTag(actionTag);
+    if (node->getComponent(ComExtensionData::kComponentName))
+        node->removeComponent(ComExtensionData::kComponentName);
+    node->addComponent(extension);
+}
+
+namespace {
 
 void readCommonAttribute(NodeCommonValues& values, const char* name, const char* value)
 {
@@ -179,17 +197,24 @@ flatbuffers::Offset<schema::LayoutComponentData> writeLayoutComponent(flatbuffer
 }
 
 flatbuffers::Offset<schema::NodeCommonOptions> writeNodeCommonOptions(flatbuffers::FlatBufferBuilder& builder,
-                                                                      const NodeCommonValues& values)
+                                                                      const NodeCommonValues& values,
+                                                                      bool withCallbacks)
 {
     auto layout = writeLayoutComponent(builder, values.layout);
     auto name = builder.CreateString(values.name);
     auto frameEvent = builder.CreateString(values.frameEvent);
     auto customProperty = builder.CreateString(values.customProperty);
+    flatbuffers::Offset<flatbuffers::String> callBackType;
+    flatbuffers::Offset<flatbuffers::String> callBackName;
+    if (withCallbacks) {
+        callBackType = builder.CreateString(values.callBackType);
+        callBackName = builder.CreateString(values.callBackName);
+    }
     return schema::CreateNodeCommonOptions(builder, name, values.actionTag, &values.rotationSkew, values.zOrder,
                                            values.visible, values.alpha, values.tag, &values.position,
                                            &values.scale, &values.anchorPoint, &values.color, &values.size,
                                            values.flipX, values.flipY, values.ignoreSize, values.touchEnable,
-                                           frameEvent, customProperty, 0, 0, layout);
+                                           frameEvent, customProperty, callBackType, callBackName, layout);
 }
 
 NodeCommonValues readNodeCommonValues(const tinyxml2::XMLElement* element)
@@ -205,19 +230,38 @@ NodeCommonValues readNodeCommonValues(const tinyxml2::XMLElement* element)
     return values;
 }
 
+CommonStructs readCommonStructs(const schema::NodeCommonOptions* options)
+{
+    // An absent struct reads as zeros, like a stored struct of zeros.
+    CommonStructs s;
+    if (!options)
+        return s;
+    if (options->position())
+        s.position = *options->position();
+    if (options->scale())
+        s.scale = *options->scale();
+    if (options->rotationSkew())
+        s.skew = *options->rotationSkew();
+    if (options->anchorPoint())
+        s.anchor = *options->anchorPoint();
+    if (options->size())
+        s.size = *options->size();
+    if (options->color())
+        s.color = *options->color();
+    return s;
+}
+
 void applyNodeCommonOptions(gx::Node* node, const schema::NodeCommonOptions* options)
 {
     if (!node || !options)
         return;
-    // An absent struct reads as zeros, like a stored struct of zeros.
-    const schema::PositionValue position = options->position() ? *options->position() : schema::PositionValue();
-    const schema::ScaleValue scale = options->scale() ? *options->scale() : schema::ScaleValue();
-    const schema::RotationSkewValue skew =
-        options->rotationSkew() ? *options->rotationSkew() : schema::RotationSkewValue();
-    const schema::AnchorPointValue anchor =
-        options->anchorPoint() ? *options->anchorPoint() : schema::AnchorPointValue();
-    const schema::SizeValue size = options->size() ? *options->size() : schema::SizeValue();
-    const schema::ColorValue color = options->color() ? *options->color() : schema::ColorValue();
+    const CommonStructs s = readCommonStructs(options);
+    const schema::PositionValue& position = s.position;
+    const schema::ScaleValue& scale = s.scale;
+    const schema::RotationSkewValue& skew = s.skew;
+    const schema::AnchorPointValue& anchor = s.anchor;
+    const schema::SizeValue& size = s.size;
+    const schema::ColorValue& color = s.color;
 
     node->setName(text(options->name()));
     node->setPosition(gx::Vec2(position.x(), position.y()));
@@ -241,13 +285,7 @@ void applyNodeCommonOptions(gx::Node* node, const schema::NodeCommonOptions* opt
     node->setColor(gx::Color3B(color.r(), color.g(), color.b()));
     node->setTag(options->tag());
 
-    if (ComExtensionData* extension = ComExtensionData::create()) {
-        extension->setCustomProperty(text(options->customProperty()));
-        extension->setActionTag(options->actionTag());
-        if (node->getComponent(ComExtensionData::kComponentName))
-            node->removeComponent(ComExtensionData::kComponentName);
-        node->addComponent(extension);
-    }
+    replaceExtensionData(node, text(options->customProperty()), options->actionTag());
 
     node->setCascadeColorEnabled(true);
     node->setCascadeOpacityEnabled(true);

@@ -6,6 +6,7 @@
 #include "gx/editor-support/studio/particle_reader.h"
 #include "gx/editor-support/studio/single_node_reader.h"
 #include "gx/editor-support/studio/sprite_reader.h"
+#include "gx/editor-support/studio/widget_reader.h"
 #include "gx/ui/layout.h"
 
 namespace studio {
@@ -19,6 +20,7 @@ void registerObjectTypes()
     factory->registerType(ParticleReader::__Type);
     factory->registerType(GameMapReader::__Type);
     factory->registerType(ComExtensionData::__Type);
+    factory->registerType(WidgetReader::__Type);
     gx::ui::registerObjectTypes();
 }
 

@@ -59,6 +59,9 @@ struct NodeCommonValues
     bool touchEnable = false;
     std::string frameEvent;
     std::string customProperty;
+    // Written by the widget readers only.
+    std::string callBackType;
+    std::string callBackName;
     LayoutComponentValues layout;
 };
 
@@ -66,12 +69,31 @@ struct NodeCommonValues
 flatbuffers::Offset<schema::LayoutComponentData> writeLayoutComponent(flatbuffers::FlatBufferBuilder& builder,
                                                                       const LayoutComponentValues& values);
 
-/** Writes the layout table, the three strings, then the common table (callback fields are not written). */
+/** Writes the layout table, the three strings (five with the callback texts), then the common table. */
 flatbuffers::Offset<schema::NodeCommonOptions> writeNodeCommonOptions(flatbuffers::FlatBufferBuilder& builder,
-                                                                      const NodeCommonValues& values);
+                                                                      const NodeCommonValues& values,
+                                                                      bool withCallbacks = false);
 
 /** The common values of a project element: its attributes and its transform, colour and layout children. */
 NodeCommonValues readNodeCommonValues(const tinyxml2::XMLElement* element);
+
+/** Binds the node's layout component and sets all sixteen values of the table; nothing for a null table. */
+void applyLayoutComponent(gx::Node* node, const schema::LayoutComponentData* layout);
+
+/** Gives the node exactly one "ComExtensionData" component, a new one with these values. */
+void replaceExtensionData(gx::Node* node, const std::string& customProperty, int actionTag);
+
+/** The six value structs of a table; an absent one (or a null table) reads as zeros. */
+struct CommonStructs
+{
+    schema::PositionValue position;
+    schema::ScaleValue scale;
+    schema::RotationSkewValue skew;
+    schema::AnchorPointValue anchor;
+    schema::SizeValue size;
+    schema::ColorValue color;
+};
+CommonStructs readCommonStructs(const schema::NodeCommonOptions* options);
 
 /** Applies a verified table to a node (the node-reader rules: default-restating setters skipped). */
 void applyNodeCommonOptions(gx::Node* node, const schema::NodeCommonOptions* options);
