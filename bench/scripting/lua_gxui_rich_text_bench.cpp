@@ -1,12 +1,9 @@
 // Rich text made from about 10 KB of markup: gxui.RichText:createWithXML from a script beside the same call made
 // from C++, with the same defaults. The gap is what the binding adds, the defaults table's conversion among it.
 
+#include "bench/scripting/bench_lua_engine.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/value.h"
-#include "gx/runtime/director.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
-#include "gx/scripting/lua/lua_stack.h"
 #include "gx/ui/rich_text.h"
 
 #include <lua.hpp>
@@ -33,12 +30,6 @@ struct Bench
 {
     Bench() : xml(markup())
     {
-        gx::Director::getInstance();
-        stack = gx::LuaStack::create();
-        stack->retain();
-        L = stack->getLuaState();
-        register_core_bindings(L);
-        register_ui_bindings(L);
         lua_pushlstring(L, xml.data(), xml.size());
         lua_setglobal(L, "markup");
         luaL_dostring(L, "defaults = {KEY_FONT_FACE = 'Sans', KEY_FONT_SIZE = 18, KEY_FONT_COLOR_STRING = '#ffffff', "
@@ -51,10 +42,10 @@ struct Bench
         defaults[gx::ui::RichText::KEY_ANCHOR_TEXT_LINE] = gx::Value("VALUE_TEXT_LINE_UNDER");
     }
 
+    gx::bench::BenchLuaEngine engine;
+    lua_State* L = engine.L;
     const std::string xml;
     gx::ValueMap defaults;
-    gx::LuaStack* stack = nullptr;
-    lua_State* L = nullptr;
 };
 
 Bench& bench()
