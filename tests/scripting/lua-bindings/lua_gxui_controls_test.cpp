@@ -109,6 +109,39 @@ TEST_F(LuaGxuiControlsTest, TextFieldColoursCharactersAndCreators)
     run("f:release()");
 }
 
+// Objects from new have run no init (no renderers): setters change nothing, and a drawn frame shows them safely.
+TEST_F(LuaGxuiControlsTest, EntriesOnObjectsWithoutInitChangeNothing)
+{
+    const bool drawn = openScreen(64, 64);
+    if (drawn)
+        runSceneGlobal();
+    run("f = gxui.TextField:new() f:retain() f:setPlaceHolderColor({r = 1, g = 2, b = 3}) "
+        "f:setTextColor({r = 1, g = 2, b = 3}) f:setTextHorizontalAlignment(1) f:setTextVerticalAlignment(1) "
+        "f:setCursorEnabled(true) f:setCursorChar(42) f:setCursorPosition(2) f:setCursorFromPoint({x = 1, y = 1}, nil) "
+        "f:setMaxLengthEnabled(true) f:setMaxLength(2) f:setPasswordEnabled(true) f:setPasswordStyleText('#') "
+        "f:setAttachWithIME(true) f:setDetachWithIME(true) f:setInsertText(true) f:setDeleteBackward(true) "
+        "f:attachWithIME() f:didNotSelectSelf() f:setString('abc') f:setPlaceHolder('p') f:setFontName('x.ttf') "
+        "f:setFontSize(30) f:setTextAreaSize({width = 10, height = 10}) "
+        "s = gxui.Slider:new() s:retain() s:loadBarTexture('b.png') s:loadProgressBarTexture('p.png') "
+        "s:loadSlidBallTextures('n.png', 'p.png', 'd.png') s:setScale9Enabled(true) s:setPercent(50) "
+        "t = gxui.TextBMFont:new() t:retain() t:setFntFile('absent.fnt') t:setString('x') "
+        "pv = gxui.PageView:new() pv:retain() pv:setIndicatorEnabled(true) pv:addPage(gxui.Layout:create()) "
+        "rt = gxui.RichText:new() rt:retain() rt:pushBackElement(gxui.RichElementNewLine:create(1)) rt:formatText() "
+        "n = gxui.Scale9Sprite:new() n:retain() n:setCapInsets({x = 1, y = 1, width = 1, height = 1}) "
+        "n:setPreferredSize({width = 9, height = 9}) n:setState(1) n:setRenderingType(0) "
+        "for _, o in ipairs({f, s, t, pv, rt, n, gxui.HBox:new(), gxui.VBox:new(), gxui.RelativeBox:new()}) do "
+        "  if scene then scene:addChild(o) end end");
+    expectRows({
+        {"return '[' .. f:getString() .. '] ' .. f:getMaxLength() .. ' ' .. tostring(f:isPasswordEnabled()) .. ' ' .. "
+         "f:getPlaceHolderColor().a .. ' [' .. f:getPasswordStyleText() .. ']'",
+         "[] 0 false 0 []"},
+        {"return s:getPercent() .. ' ' .. t:getString() .. '|' .. pv:getItemsCount()", "50 |1"},
+    });
+    if (drawn)
+        m_screen->drawFrame();
+    run("for _, o in ipairs({f, s, t, pv, rt, n}) do o:release() end f, s, t, pv, rt, n = nil scene = nil");
+}
+
 TEST_F(LuaGxuiControlsTest, TextFieldVirtualEntriesReachOverrides)
 {
     auto* field = new RecordingTextField();
