@@ -249,7 +249,7 @@ public:
     static ObjectFactory::TInfo __Type;
 
     bool init() override;
-    bool initWithSize(const Size& size);
+    virtual bool initWithSize(const Size& size);
     std::string getDescription() const override;
 };
 

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kRendererZOrder = -1;
 constexpr int kRendererTag = -1;
+// What the colour getters answer on a field whose init has not run (no renderer yet).
+const Color4B kNoColour;
 
 int64_t characterCount(const std::string& text)
 {
@@ -170,6 +172,8 @@ void TextField::onEnter()
 
 void TextField::refitToRenderer()
 {
+    if (!m_textFieldRenderer)
+        return;
     m_textFieldRendererAdaptDirty = true;
     fitContentSizeToRenderer(m_textFieldRenderer->getContentSize());
 }
@@ -221,27 +225,30 @@ const std::string& TextField::getPlaceHolder() const
 
 void TextField::setPlaceHolderColor(const Color3B& color)
 {
-    m_textFieldRenderer->setPlaceHolderColor(color);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setPlaceHolderColor(color);
 }
 
 void TextField::setPlaceHolderColor(const Color4B& color)
 {
-    m_textFieldRenderer->setPlaceHolderColor(color);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setPlaceHolderColor(color);
 }
 
 const Color4B& TextField::getPlaceHolderColor() const
 {
-    return m_textFieldRenderer->getPlaceHolderColor();
+    return m_textFieldRenderer ? m_textFieldRenderer->getPlaceHolderColor() : kNoColour;
 }
 
 void TextField::setTextColor(const Color4B& color)
 {
-    m_textFieldRenderer->setTextColor(color);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setTextColor(color);
 }
 
 const Color4B& TextField::getTextColor() const
 {
-    return m_textFieldRenderer->getTextColor();
+    return m_textFieldRenderer ? m_textFieldRenderer->getTextColor() : kNoColour;
 }
 
 void TextField::setTextAreaSize(const Size& size)
@@ -251,42 +258,48 @@ void TextField::setTextAreaSize(const Size& size)
 
 void TextField::setTextHorizontalAlignment(TextHAlignment alignment)
 {
-    m_textFieldRenderer->setAlignment(alignment, m_textFieldRenderer->getVerticalAlignment());
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setAlignment(alignment, m_textFieldRenderer->getVerticalAlignment());
 }
 
 TextHAlignment TextField::getTextHorizontalAlignment() const
 {
-    return m_textFieldRenderer->getHorizontalAlignment();
+    return m_textFieldRenderer ? m_textFieldRenderer->getHorizontalAlignment() : TextHAlignment::LEFT;
 }
 
 void TextField::setTextVerticalAlignment(TextVAlignment alignment)
 {
-    m_textFieldRenderer->setAlignment(m_textFieldRenderer->getHorizontalAlignment(), alignment);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setAlignment(m_textFieldRenderer->getHorizontalAlignment(), alignment);
 }
 
 TextVAlignment TextField::getTextVerticalAlignment() const
 {
-    return m_textFieldRenderer->getVerticalAlignment();
+    return m_textFieldRenderer ? m_textFieldRenderer->getVerticalAlignment() : TextVAlignment::TOP;
 }
 
 void TextField::setCursorEnabled(bool enabled)
 {
-    m_textFieldRenderer->setCursorEnabled(enabled);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setCursorEnabled(enabled);
 }
 
 void TextField::setCursorChar(char cursor)
 {
-    m_textFieldRenderer->setCursorChar(cursor);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setCursorChar(cursor);
 }
 
 void TextField::setCursorPosition(std::size_t position)
 {
-    m_textFieldRenderer->setCursorPosition(position);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setCursorPosition(position);
 }
 
 void TextField::setCursorFromPoint(const Vec2& point, const Camera* camera)
 {
-    m_textFieldRenderer->setCursorFromPoint(point, camera);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setCursorFromPoint(point, camera);
 }
 
 // ---- Fonts
@@ -342,7 +355,8 @@ void TextField::setFontSize(int size)
 
 void TextField::setMaxLengthEnabled(bool enabled)
 {
-    m_textFieldRenderer->setMaxLengthEnabled(enabled);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setMaxLengthEnabled(enabled);
 }
 
 bool TextField::isMaxLengthEnabled() const
@@ -352,18 +366,21 @@ bool TextField::isMaxLengthEnabled() const
 
 void TextField::setMaxLength(int length)
 {
+    if (!m_textFieldRenderer)
+        return;
     m_textFieldRenderer->setMaxLength(length);
     setString(getString());
 }
 
 int TextField::getMaxLength() const
 {
-    return m_textFieldRenderer->getMaxLength();
+    return m_textFieldRenderer ? m_textFieldRenderer->getMaxLength() : 0;
 }
 
 void TextField::setPasswordEnabled(bool enabled)
 {
-    m_textFieldRenderer->setSecureTextEntry(enabled);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setSecureTextEntry(enabled);
 }
 
 bool TextField::isPasswordEnabled() const
@@ -373,7 +390,7 @@ bool TextField::isPasswordEnabled() const
 
 void TextField::setPasswordStyleText(const char* styleText)
 {
-    if (!styleText)
+    if (!styleText || !m_textFieldRenderer)
         return;
     m_textFieldRenderer->setPasswordStyleText(styleText);
     setString(getString());
@@ -381,19 +398,21 @@ void TextField::setPasswordStyleText(const char* styleText)
 
 const char* TextField::getPasswordStyleText() const
 {
-    return m_textFieldRenderer->getPasswordStyleText().c_str();
+    return m_textFieldRenderer ? m_textFieldRenderer->getPasswordStyleText().c_str() : "";
 }
 
 // ---- IME and events
 
 void TextField::attachWithIME()
 {
-    m_textFieldRenderer->attachWithIME();
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->attachWithIME();
 }
 
 void TextField::didNotSelectSelf()
 {
-    m_textFieldRenderer->detachWithIME();
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->detachWithIME();
 }
 
 void TextField::addEventListener(const TextFieldCallback& callback)
@@ -403,42 +422,46 @@ void TextField::addEventListener(const TextFieldCallback& callback)
 
 void TextField::setAttachWithIME(bool attach)
 {
-    m_textFieldRenderer->setAttachWithIME(attach);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setAttachWithIME(attach);
 }
 
 bool TextField::getAttachWithIME() const
 {
-    return m_textFieldRenderer->getAttachWithIME();
+    return m_textFieldRenderer ? m_textFieldRenderer->getAttachWithIME() : false;
 }
 
 void TextField::setDetachWithIME(bool detach)
 {
-    m_textFieldRenderer->setDetachWithIME(detach);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setDetachWithIME(detach);
 }
 
 bool TextField::getDetachWithIME() const
 {
-    return m_textFieldRenderer->getDetachWithIME();
+    return m_textFieldRenderer ? m_textFieldRenderer->getDetachWithIME() : false;
 }
 
 void TextField::setInsertText(bool insert)
 {
-    m_textFieldRenderer->setInsertText(insert);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setInsertText(insert);
 }
 
 bool TextField::getInsertText() const
 {
-    return m_textFieldRenderer->getInsertText();
+    return m_textFieldRenderer ? m_textFieldRenderer->getInsertText() : false;
 }
 
 void TextField::setDeleteBackward(bool deleteBackward)
 {
-    m_textFieldRenderer->setDeleteBackward(deleteBackward);
+    if (m_textFieldRenderer)
+        m_textFieldRenderer->setDeleteBackward(deleteBackward);
 }
 
 bool TextField::getDeleteBackward() const
 {
-    return m_textFieldRenderer->getDeleteBackward();
+    return m_textFieldRenderer ? m_textFieldRenderer->getDeleteBackward() : false;
 }
 
 void TextField::sendEvent(EventType type)
@@ -454,6 +477,8 @@ void TextField::update(float /*dt*/)
 {
     RefGuard keep(this);
     UIGXTextField* renderer = m_textFieldRenderer;
+    if (!renderer)
+        return;
     if (renderer->getDetachWithIME()) {
         sendEvent(EventType::DETACH_WITH_IME);
         renderer->setDetachWithIME(false);
@@ -498,7 +523,7 @@ bool TextField::onTouchBegan(Touch* touch, Event* event)
     if (m_hit) {
         if (isFocusEnabled())
             requestFocus();
-        m_textFieldRenderer->attachWithIME();
+        attachWithIME();
     } else {
         didNotSelectSelf();
     }
@@ -514,11 +539,13 @@ Node* TextField::getVirtualRenderer()
 
 Size TextField::getVirtualRendererSize() const
 {
-    return m_textFieldRenderer->getContentSize();
+    return m_textFieldRenderer ? m_textFieldRenderer->getContentSize() : Size::ZERO;
 }
 
 Size TextField::getAutoRenderSize()
 {
+    if (!m_textFieldRenderer)
+        return Size::ZERO;
     Size size = m_textFieldRenderer->getContentSize();
     if (!m_ignoreSize) {
         m_textFieldRenderer->setDimensions(0.0f, 0.0f);
@@ -545,6 +572,8 @@ void TextField::adaptRenderers()
 
 void TextField::textfieldRendererScaleChangedWithSize()
 {
+    if (!m_textFieldRenderer)
+        return;
     if (!m_ignoreSize)
         m_textFieldRenderer->setDimensions(m_contentSize.width, m_contentSize.height);
     m_textFieldRenderer->setPosition(Vec2(m_contentSize.width / 2.0f, m_contentSize.height / 2.0f));

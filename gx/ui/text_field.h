@@ -63,8 +63,9 @@ private:
 /**
  * A widget around the editable label. A touch on it attaches the keyboard, a touch elsewhere detaches it; events
  * arrive once per frame in the order detach, attach, delete, insert. Font names that are existing files are
- * TrueType fonts, or bitmap fonts when they end in ".fnt" in any case; other names are system fonts. Main thread
- * only.
+ * TrueType fonts, or bitmap fonts when they end in ".fnt" in any case; other names are system fonts. Until init
+ * has made the label (a field from scripts' new), setters change nothing and getters answer empty values. Main
+ * thread only.
  */
 class TextField : public Widget
 {
