@@ -64,6 +64,10 @@ public:
 std::map<std::string, std::string> samples()
 {
     return {
+        {"gxui.EditBox", "gxui.EditBox:new()"},
+        {"gxui.LayoutComponent", "gxui.LayoutComponent:new()"},
+        {"gxui.TabHeader", "gxui.TabHeader:create()"},
+        {"gxui.TabControl", "gxui.TabControl:create()"},
         {"gxui.Widget", "gxui.Widget:new()"},
         {"gxui.Layout", "gxui.Layout:new()"},
         {"gxui.Button", "gxui.Button:new()"},
@@ -102,13 +106,17 @@ TEST_F(LuaGxuiAutoTest, ClassesRegisterUnderGxuiWithBasesAndTypeNames)
                                                "gxui.TextAtlas",
                                                "gxui.LoadingBar",
                                                "gxui.RadioButtonGroup",
+                                               "gxui.TabControl",
                                                "gxui.ScrollView",
                                                "gxui.ListView",
+                                               "gxui.TabHeader",
+                                               "gxui.LayoutComponent",
                                                "gxui.Button",
                                                "gxui.LayoutParameter",
                                                "gxui.LinearLayoutParameter",
                                                "gxui.RadioButton",
                                                "gxui.ImageView",
+                                               "gxui.EditBox",
                                                "gxui.Text",
                                                "gxui.RelativeLayoutParameter"};
     std::vector<std::string> registered;
@@ -311,7 +319,11 @@ TEST_F(LuaGxuiAutoTest, EveryEntryRaisesItsOwnTexts)
     std::map<std::string, int> counts;
     for (const auto& cls : manifest["classes"].GetArray())
         counts[cls["class"].GetString()] = cls["entries"].GetInt();
-    EXPECT_EQ(counts, (std::map<std::string, int>{{"gxui.Widget", 68},
+    EXPECT_EQ(counts, (std::map<std::string, int>{{"gxui.EditBox", 51},
+                                                  {"gxui.LayoutComponent", 52},
+                                                  {"gxui.TabHeader", 11},
+                                                  {"gxui.TabControl", 20},
+                                                  {"gxui.Widget", 68},
                                                   {"gxui.Layout", 37},
                                                   {"gxui.Button", 43},
                                                   {"gxui.AbstractCheckButton", 21},
