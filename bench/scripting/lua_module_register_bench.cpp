@@ -9,6 +9,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
@@ -85,6 +86,16 @@ void BM_BareOpenLibsPlusCoreAndSnBindings(benchmark::State& state)
     });
 }
 BENCHMARK(BM_BareOpenLibsPlusCoreAndSnBindings);
+
+// The core module and the widget module gxui after it: the difference to the core module alone is gxui's share.
+void BM_BareOpenLibsPlusCoreAndGxuiBindings(benchmark::State& state)
+{
+    benchmarkModules(state, [](lua_State* L) {
+        register_core_bindings(L);
+        register_ui_bindings(L);
+    });
+}
+BENCHMARK(BM_BareOpenLibsPlusCoreAndGxuiBindings);
 
 // The share of the preload table (compiling LuaSocket's ten modules) in the above.
 void BM_BareOpenLibsPlusPreload(benchmark::State& state)

@@ -7,6 +7,8 @@
 #include "gx/runtime/base/script_engine_protocol.h"
 #include "gx/runtime/base/script_event.h"
 #include "gx/scene/font_definition.h"
+#include "gx/scene/label.h"
+#include "gx/ui/edit_box_impl_common.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/ui_helper.h"
 
@@ -73,6 +75,15 @@ std::string EditBox::getDescription() const
 
 bool EditBox::initImpl(const Size& size)
 {
+    // A box initialised again drops its earlier text view, which would stay among the GL view's subviews, and the
+    // labels that showed its text.
+    if (auto* common = dynamic_cast<EditBoxImplCommon*>(m_editBoxImpl)) {
+        for (Label* label : {common->getTextLabel(), common->getPlaceholderLabel()}) {
+            if (label)
+                label->removeFromParent();
+        }
+    }
+    delete m_editBoxImpl;
     m_editBoxImpl = createEditBoxImpl(this);
     if (!m_editBoxImpl)
         return false;
@@ -122,6 +133,10 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* no
 
 void EditBox::initRenderer()
 {
+    for (Scale9Sprite* old : {m_normalRenderer, m_pressedRenderer, m_disabledRenderer}) {
+        if (old)
+            removeProtectedChild(old);
+    }
     m_normalRenderer = Scale9Sprite::create();
     m_pressedRenderer = Scale9Sprite::create();
     m_disabledRenderer = Scale9Sprite::create();
@@ -183,6 +198,21 @@ void EditBox::loadTextureDisabled(const std::string& disabled, TextureResType te
     m_disabledTexType = texType;
     finishTextureLoad(m_disabledRenderer, m_disabledTextureSize, m_disabledTextureLoaded,
                       m_disabledTextureAdaptDirty, loadNineSliceTexture(m_disabledRenderer, disabled, texType));
+}
+
+ResourceData EditBox::getNormalFile() const
+{
+    return {static_cast<int>(m_normalTexType), m_normalFileName, std::string()};
+}
+
+ResourceData EditBox::getPressedFile() const
+{
+    return {static_cast<int>(m_pressedTexType), m_pressedFileName, std::string()};
+}
+
+ResourceData EditBox::getDisabledFile() const
+{
+    return {static_cast<int>(m_disabledTexType), m_disabledFileName, std::string()};
 }
 
 void EditBox::setCapInsets(const Rect& capInsets)

@@ -4,6 +4,7 @@
 
 #include "gx/runtime/base/color.h"
 #include "gx/scene/ime_dispatcher.h"
+#include "gx/ui/resource_data.h"
 #include "gx/ui/widget.h"
 
 #include <cstdint>
@@ -122,6 +123,10 @@ public:
     const Rect& getCapInsetsNormalRenderer() const { return m_capInsetsNormal; }
     const Rect& getCapInsetsPressedRenderer() const { return m_capInsetsPressed; }
     const Rect& getCapInsetsDisabledRenderer() const { return m_capInsetsDisabled; }
+    /** The last image each background was asked to load, with its texture type. */
+    ResourceData getNormalFile() const;
+    ResourceData getPressedFile() const;
+    ResourceData getDisabledFile() const;
 
     // ---- Text and appearance (without an implementation setters do nothing and getters give the defaults)
 

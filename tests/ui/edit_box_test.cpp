@@ -570,5 +570,48 @@ TEST_F(EditBoxTest, TheMultiLinePlaceholderShowsOnlyOverAnEmptyText)
     StandInControl::tapOutsideEditBox();
 }
 
+// A box whose nodes of one kind can be counted.
+class CountingBox : public EditBox
+{
+public:
+    template <class T>
+    size_t count() const
+    {
+        std::vector<Node*> below;
+        appendTreeChildren(below);
+        size_t found = 0;
+        for (Node* node : below)
+            found += dynamic_cast<T*>(node) != nullptr;
+        return found;
+    }
+};
+
+// Scripts can initialise a made box again: its earlier text view leaves the GL view, its earlier backgrounds and
+// labels go.
+TEST_F(EditBoxTest, InitialisingAgainReplacesTheTextViewAndTheBackgrounds)
+{
+    GXEAGLView* platform = static_cast<GXEAGLView*>(m_director->getOpenGLView()->getEAGLView());
+    m_box->openKeyboard();
+    ASSERT_EQ(platform->getSubviews().size(), 1u);
+    const NativeTextInput* before = viewOf(m_box);
+    ASSERT_TRUE(m_box->initWithSizeAndTexture(Size(100.0f, 30.0f), "n.png", "p.png", "", Widget::TextureResType::PLIST));
+    for (const NativeTextInput* view : platform->getSubviews())
+        EXPECT_NE(view, before);
+    EXPECT_EQ(m_box->getNormalFile().file, "n.png");
+    EXPECT_EQ(m_box->getPressedFile().type, 1);
+    EXPECT_EQ(m_box->getDisabledFile().file, "");
+    m_box->setText("again");
+    EXPECT_STREQ(m_box->getText(), "again");
+    StandInControl::tapOutsideEditBox();
+
+    auto* box = new CountingBox();
+    box->autorelease();
+    for (const char* image : {"n.png", "m.png"}) {
+        ASSERT_TRUE(box->initWithSizeAndTexture(Size(100.0f, 30.0f), image));
+        EXPECT_EQ(box->count<Scale9Sprite>(), 3u);
+        EXPECT_EQ(box->count<Label>(), 2u) << "the text and the placeholder";
+    }
+}
+
 } // namespace
 } // namespace gx::ui

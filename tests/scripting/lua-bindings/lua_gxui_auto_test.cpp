@@ -64,6 +64,10 @@ public:
 std::map<std::string, std::string> samples()
 {
     return {
+        {"gxui.EditBox", "gxui.EditBox:new()"},
+        {"gxui.LayoutComponent", "gxui.LayoutComponent:new()"},
+        {"gxui.TabHeader", "gxui.TabHeader:create()"},
+        {"gxui.TabControl", "gxui.TabControl:create()"},
         {"gxui.Widget", "gxui.Widget:new()"},
         {"gxui.Layout", "gxui.Layout:new()"},
         {"gxui.Button", "gxui.Button:new()"},
@@ -124,9 +128,12 @@ TEST_F(LuaGxuiAutoTest, ClassesRegisterUnderGxuiWithBasesAndTypeNames)
                                                "gxui.RichElementCustomNode",
                                                "gxui.VBox",
                                                "gxui.RadioButtonGroup",
+                                               "gxui.TabControl",
                                                "gxui.ScrollView",
                                                "gxui.ListView",
+                                               "gxui.TabHeader",
                                                "gxui.RichElementNewLine",
+                                               "gxui.LayoutComponent",
                                                "gxui.Button",
                                                "gxui.LayoutParameter",
                                                "gxui.LinearLayoutParameter",
@@ -136,6 +143,7 @@ TEST_F(LuaGxuiAutoTest, ClassesRegisterUnderGxuiWithBasesAndTypeNames)
                                                "gxui.RichElementText",
                                                "gxui.PageView",
                                                "gxui.Helper",
+                                               "gxui.EditBox",
                                                "gxui.Text",
                                                "gxui.RichText",
                                                "gxui.RichElementImage",
@@ -340,7 +348,11 @@ TEST_F(LuaGxuiAutoTest, EveryEntryRaisesItsOwnTexts)
     std::map<std::string, int> counts;
     for (const auto& cls : manifest["classes"].GetArray())
         counts[cls["class"].GetString()] = cls["entries"].GetInt();
-    EXPECT_EQ(counts, (std::map<std::string, int>{{"gxui.Widget", 68},
+    EXPECT_EQ(counts, (std::map<std::string, int>{{"gxui.EditBox", 51},
+                                                  {"gxui.LayoutComponent", 52},
+                                                  {"gxui.TabHeader", 11},
+                                                  {"gxui.TabControl", 20},
+                                                  {"gxui.Widget", 68},
                                                   {"gxui.Layout", 37},
                                                   {"gxui.Button", 43},
                                                   {"gxui.AbstractCheckButton", 21},
