@@ -9,6 +9,7 @@
 #include "sdk/platform/store_kit.h"
 #include "sdk/store/new_atomebureautique_nanos_gain.h"
 #include "sdk/store/new_helio_spread_quality.h"
+#include "sdk/web/new_fre_legislation_proplyd.h"
 #include "tests/sdk/login_test_support.h"
 #include "tests/support/http/url_form.h"
 
@@ -60,6 +61,16 @@ protected:
         m_server.settle();
         StandInControl::drainMainQueue();
         m_tokens.clear();
+        // Screens a test left up would count in the next one's.
+        const auto root = sdk::Window::applicationWindow()->rootViewController();
+        const auto children = root->childViewControllers();
+        for (const auto& child : children) {
+            if (std::dynamic_pointer_cast<NEW_AtomebureautiqueNanosGain>(child) ||
+                std::dynamic_pointer_cast<NEW_FreLegislationProplyd>(child)) {
+                child->view()->removeFromSuperview();
+                child->removeFromParentViewController();
+            }
+        }
         forgetStoreKeys();
         ::unsetenv("GX_SDK_OMID");
         LoginTest::TearDown();
@@ -135,6 +146,13 @@ protected:
         for (const std::string& note : m_notes)
             out += (out.empty() ? "" : ",") + note;
         return out;
+    }
+
+    /** Runs the main queue until it has nothing left to run now, tasks that tasks posted included. */
+    static void drainAll()
+    {
+        for (int round = 0; round < 100 && StandInControl::drainMainQueue() > 0; ++round) {
+        }
     }
 
     /** Pumps the main queue until a note with the prefix was posted. */
