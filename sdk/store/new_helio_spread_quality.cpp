@@ -81,6 +81,35 @@ void showDelivered()
 
 } // namespace
 
+SdkValue NEW_HelioSpreadQuality::purchaseRecord(const std::string& receiptText)
+{
+    SdkValue record = SdkValue::dictionary();
+    const auto context = [&record](const char* key, OrderContext entry) {
+        record.set(key, SdkValue::text(orderContext(entry)));
+    };
+    context("gameCode", kGameCode);
+    context("serverCode", kServerCode);
+    context("packageName", kPackageName);
+    context("orderID", kOrderId);
+    context("passport", kPassport);
+    context("productID", kProductId);
+    record.set("time", SdkValue::text(millisecondsNow()));
+    record.set("app_Name", SdkValue::text(textOf(sdk::Bundle::infoValue("CFBundleName"))));
+    NEW_DIndustrious utility;
+    const std::optional<SdkValue> shortVersion = sdk::Bundle::infoValue("CFBundleShortVersionString");
+    const std::optional<SdkValue> build = sdk::Bundle::infoValue("CFBundleVersion");
+    if (!utility.NF_ConShiAndFoKong(shortVersion ? &*shortVersion : nullptr))
+        record.set("app_version", SdkValue::text(shortVersion->textForm()));
+    else if (!utility.NF_ConShiAndFoKong(build ? &*build : nullptr))
+        record.set("app_version", SdkValue::text(build->textForm()));
+    context("siteCode", kSiteCode);
+    context("language", kLanguage);
+    context("param", kParam);
+    context("roleid", kRoleId);
+    record.set("transactionReceiptString", SdkValue::text(receiptText));
+    return record;
+}
+
 std::shared_ptr<NEW_HelioSpreadQuality> NEW_HelioSpreadQuality::initChuZhi()
 {
     static std::once_flag s_once;
@@ -198,30 +227,7 @@ void NEW_HelioSpreadQuality::NB_FailedPurchaseWithError(const std::string& text)
 
 void NEW_HelioSpreadQuality::NB_AddKeyChainAndCZ(const std::string& receiptText)
 {
-    SdkValue record = SdkValue::dictionary();
-    const auto context = [&record](const char* key, OrderContext entry) {
-        record.set(key, SdkValue::text(orderContext(entry)));
-    };
-    context("gameCode", kGameCode);
-    context("serverCode", kServerCode);
-    context("packageName", kPackageName);
-    context("orderID", kOrderId);
-    context("passport", kPassport);
-    context("productID", kProductId);
-    record.set("time", SdkValue::text(millisecondsNow()));
-    record.set("app_Name", SdkValue::text(textOf(sdk::Bundle::infoValue("CFBundleName"))));
-    NEW_DIndustrious utility;
-    const std::optional<SdkValue> shortVersion = sdk::Bundle::infoValue("CFBundleShortVersionString");
-    const std::optional<SdkValue> build = sdk::Bundle::infoValue("CFBundleVersion");
-    if (!utility.NF_ConShiAndFoKong(shortVersion ? &*shortVersion : nullptr))
-        record.set("app_version", SdkValue::text(shortVersion->textForm()));
-    else if (!utility.NF_ConShiAndFoKong(build ? &*build : nullptr))
-        record.set("app_version", SdkValue::text(build->textForm()));
-    context("siteCode", kSiteCode);
-    context("language", kLanguage);
-    context("param", kParam);
-    context("roleid", kRoleId);
-    record.set("transactionReceiptString", SdkValue::text(receiptText));
+    SdkValue record = purchaseRecord(receiptText);
     record.set("omid", SdkValue::text(omidText()));
     record.set("currency", SdkValue::text(textOf(sdk::SdkDefaults::objectForKey(kCurrencyKey))));
     record.set("cishu", SdkValue::text("1"));
@@ -236,7 +242,7 @@ void NEW_HelioSpreadQuality::NB_AddKeyChainAndCZ(const std::string& receiptText)
     savePending(records);
 }
 
-void NEW_HelioSpreadQuality::NB_SuccessfulPurchaseOfId(const std::string& productId, const std::string& receiptText)
+void NEW_HelioSpreadQuality::NB_SuccessfulPurchaseOfId(const std::string&, const std::string& receiptText)
 {
     const std::string passport = orderContext(kPassport);
     const std::string orderId = orderContext(kOrderId);
@@ -244,21 +250,7 @@ void NEW_HelioSpreadQuality::NB_SuccessfulPurchaseOfId(const std::string& produc
     const std::string roleId = orderContext(kRoleId);
     NB_CheckoutPassport(passport, serverCode, roleId, orderId);
 
-    SdkValue log = SdkValue::dictionary();
-    log.set("gameCode", SdkValue::text(orderContext(kGameCode)));
-    log.set("serverCode", SdkValue::text(serverCode));
-    log.set("packageName", SdkValue::text(orderContext(kPackageName)));
-    log.set("orderID", SdkValue::text(orderId));
-    log.set("passport", SdkValue::text(passport));
-    log.set("productID", SdkValue::text(productId));
-    log.set("time", SdkValue::text(millisecondsNow()));
-    log.set("app_Name", SdkValue::text(textOf(sdk::Bundle::infoValue("CFBundleName"))));
-    log.set("siteCode", SdkValue::text(orderContext(kSiteCode)));
-    log.set("language", SdkValue::text(orderContext(kLanguage)));
-    log.set("param", SdkValue::text(orderContext(kParam)));
-    log.set("roleid", SdkValue::text(roleId));
-    log.set("transactionReceiptString", SdkValue::text(receiptText));
-    appendToPurchaseLog(log);
+    appendToPurchaseLog(purchaseRecord(receiptText));
 
     if (receiptText.empty()) {
         gx::log("SDK store: no receipt to forward for order %s; it stays pending", orderId.c_str());

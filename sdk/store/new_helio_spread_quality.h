@@ -91,6 +91,8 @@ public:
     static double amountOf(const sdk::SdkValue& reply);
 
 private:
+    /** The entries a pending record and a purchase-log record share, from the order context and the bundle. */
+    static sdk::SdkValue purchaseRecord(const std::string& receiptText);
     static void savePending(const std::vector<sdk::SdkValue>& records);
     static void removePending(const std::string& key);
     static void appendToPurchaseLog(const sdk::SdkValue& record);
