@@ -63,6 +63,8 @@ const Route kRoutes[] = {
     {"commitRoleInfo", &SDKImpl::commitRoleInfo},
     {"trackEvent", &SDKImpl::trackEvent},
     {"getShenHeState", &SDKImpl::getShenHeState},
+    {"pay", &SDKImpl::pay},
+    {"openSupport", &SDKImpl::openSupport},
 };
 
 // A text entry of the arguments; empty (logged) when it is missing or not a text.

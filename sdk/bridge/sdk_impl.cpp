@@ -7,6 +7,9 @@
 #include "sdk/login/new_infection_ugly_currency.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/ui_kit.h"
+#include "sdk/platform/ui_view.h"
+#include "sdk/store/new_atomebureautique_nanos_gain.h"
+#include "sdk/web/new_fre_legislation_proplyd.h"
 
 #include <map>
 #include <mutex>
@@ -75,6 +78,46 @@ std::string bundleOf(SDKRequestHandle handle)
 {
     const std::optional<SDKProxyRequest> request = SDKDelegate::getRequest(handle);
     return request ? request->bundle : std::string();
+}
+
+// The two outcome observers of each pending "pay" request, removed once it is answered.
+struct PayObservers
+{
+    std::mutex mutex;
+    std::map<SDKRequestHandle, std::vector<sdk::NotificationCenter::Token>> tokens;
+};
+
+PayObservers& payObservers()
+{
+    static PayObservers* s_observers = new PayObservers();
+    return *s_observers;
+}
+
+void answerPay(SDKRequestHandle handle, const char* answer)
+{
+    std::vector<sdk::NotificationCenter::Token> ended;
+    {
+        PayObservers& o = payObservers();
+        std::lock_guard<std::mutex> lock(o.mutex);
+        const auto it = o.tokens.find(handle);
+        if (it != o.tokens.end()) {
+            ended = std::move(it->second);
+            o.tokens.erase(it);
+        }
+    }
+    SDKDelegate::proxyCallback(handle, answer);
+}
+
+// Puts the screen over the game: a child of the root view controller, its view over the root view.
+void attach(const std::shared_ptr<sdk::ViewController>& screen, const char* what)
+{
+    const std::shared_ptr<sdk::ViewController> root = sdk::Window::applicationWindow()->rootViewController();
+    if (!root) {
+        gx::log("SDKImpl: no root view controller to show the %s on", what);
+        return;
+    }
+    root->addChildViewController(screen);
+    root->view()->addSubview(screen->view());
 }
 
 bool loginScreenShown(const std::shared_ptr<sdk::ViewController>& root)
@@ -248,4 +291,50 @@ size_t SDKImpl::waitingForState()
     StateWaiter& w = stateWaiter();
     std::lock_guard<std::mutex> lock(w.mutex);
     return w.waiting.size();
+}
+
+void SDKImpl::pay(SDKRequestHandle handle)
+{
+    const std::optional<SdkValue> bundle = parseBundleJson(bundleOf(handle));
+    if (!bundle) {
+        gx::log("SDKImpl::pay: the bundle is not a JSON object");
+        SDKDelegate::proxyCallback(handle, "error");
+        return;
+    }
+    sdk::NotificationCenter::Token success = sdk::NotificationCenter::addObserver(
+        NEW_AtomebureautiqueNanosGain::kSuccessNotification, [handle](const sdk::Notification&) {
+            gx::log("APPSTROE_NEIGOU_SUCCESS");
+            answerPay(handle, "ok");
+        });
+    sdk::NotificationCenter::Token failed = sdk::NotificationCenter::addObserver(
+        NEW_AtomebureautiqueNanosGain::kFailedNotification, [handle](const sdk::Notification&) {
+            gx::log("APPSTORE_NEIGOU_fAILED");
+            answerPay(handle, "error");
+        });
+    {
+        PayObservers& o = payObservers();
+        std::lock_guard<std::mutex> lock(o.mutex);
+        std::vector<sdk::NotificationCenter::Token>& tokens = o.tokens[handle];
+        tokens.push_back(std::move(success));
+        tokens.push_back(std::move(failed));
+    }
+    const std::string passport = SDKDelegate::keptPassport();
+    const std::string serverCode = "fkdjxen" + SdkValue::textForm(bundle->find("area_id"));
+    gx::log("severCode is %s", serverCode.c_str());
+    const std::shared_ptr<NEW_AtomebureautiqueNanosGain> shop = Vorquentasid().ChuShiDingDanHao(
+        passport, SdkValue::textForm(bundle->find("productID")), serverCode,
+        SdkValue::textForm(bundle->find("extInfo")), SdkValue::textForm(bundle->find("roleId")),
+        SdkValue::textForm(bundle->find("productName")));
+    attach(shop, "shop");
+}
+
+void SDKImpl::openSupport(SDKRequestHandle handle)
+{
+    std::optional<std::string> vipLevel = std::string("0");
+    if (const std::optional<SdkValue> bundle = parseBundleJson(bundleOf(handle))) {
+        const SdkValue* vip = bundle->find("vip");
+        vipLevel = vip ? std::optional<std::string>(vip->textForm()) : std::nullopt;
+    }
+    attach(Vorquentasid().KeFu(vipLevel), "customer-service page");
+    SDKDelegate::proxyCallback(handle, "ok");
 }

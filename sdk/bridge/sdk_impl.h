@@ -1,6 +1,6 @@
 #pragma once
 // SDKImpl: the SDK side of the script functions the dispatcher recognises: login, logout, account switch, role
-// information, events and the review state.
+// information, events, the review state, the shop and the customer-service page.
 
 #include "sdk/bridge/sdk_delegate.h"
 
@@ -42,6 +42,13 @@ public:
     static void commitRoleInfo(SDKRequestHandle handle);
     /** "getShenHeState": answered with the stored review state, at once or as soon as it is stored. */
     static void getShenHeState(SDKRequestHandle handle);
+
+    /** "pay": opens the shop; answered "ok" or "error" by the shop's outcome, "error" at once for an unreadable
+     *  bundle. */
+    static void pay(SDKRequestHandle handle);
+    /** "openSupport": opens the customer-service page with the bundle's "vip" ("0" for an unreadable bundle);
+     *  "ok" at once. */
+    static void openSupport(SDKRequestHandle handle);
 
     /** The "getShenHeState" requests still waiting for a review state. Any thread. */
     static size_t waitingForState();

@@ -14,8 +14,13 @@
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/sign_in.h"
 #include "sdk/platform/ui_kit.h"
+#include "sdk/platform/ui_view.h"
 #include "sdk/platform/url_session.h"
+#include "sdk/core/new_s_emitter_command.h"
+#include "sdk/store/new_atomebureautique_nanos_gain.h"
+#include "sdk/store/new_helio_spread_quality.h"
 #include "sdk/web/new_electrical_mercur_wrench.h"
+#include "sdk/web/new_fre_legislation_proplyd.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -267,4 +272,54 @@ bool Vorquentasid::Spplication(gx::Application*, const std::string& url, const g
     }
     sdk::SocialLogin::openURL(url, toSdkValue(options));
     return true;
+}
+
+std::shared_ptr<NEW_AtomebureautiqueNanosGain> Vorquentasid::ChuShiDingDanHao(const std::string& passport,
+                                                                             const std::string& productId,
+                                                                             const std::string& serverCode,
+                                                                             const std::string& param,
+                                                                             const std::string& roleId,
+                                                                             const std::string& itemName)
+{
+    auto shop = std::make_shared<NEW_AtomebureautiqueNanosGain>();
+    shop->NH_Passport = passport;
+    shop->NH_ProductID = productId;
+    shop->NH_ServerCode = serverCode;
+    shop->NH_Param = param;
+    shop->NH_Juese = roleId;
+    shop->NH_itemNames = itemName;
+    gx::log("budan1");
+    LetterBuDan();
+    return shop;
+}
+
+std::shared_ptr<NEW_FreLegislationProplyd> Vorquentasid::KeFu(const std::optional<std::string>& vipLevel)
+{
+    auto page = std::make_shared<NEW_FreLegislationProplyd>();
+    page->NW_VipLevel = vipLevel;
+    return page;
+}
+
+void Vorquentasid::LoginWithJuese(const std::string&, const std::string&)
+{
+    NEW_DIndustrious utility;
+    utility.NF_Sendlogin("upd_chserver");
+    const std::shared_ptr<NEW_SEmitterCommand> timer = NEW_SEmitterCommand::shared();
+    if (!timer->isViewLoaded()) {
+        const std::shared_ptr<sdk::ViewController> root = sdk::Window::applicationWindow()->rootViewController();
+        if (root)
+            root->view()->addSubview(timer->view());
+        else
+            timer->view();
+    }
+    utility.NF_NewUpLoadEventWithEventName("role_login");
+    gx::log("budan2");
+    LetterBuDan();
+}
+
+void Vorquentasid::LetterBuDan()
+{
+    const std::shared_ptr<NEW_HelioSpreadQuality> store = NEW_HelioSpreadQuality::create();
+    store->NB_BuDan();
+    store->NB_PanDuanShiFouBuDan();
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gx {
@@ -13,7 +14,9 @@ class Application;
 } // namespace gx
 
 class NEW_InfectionUglyCurrency;
+class NEW_AtomebureautiqueNanosGain;
 class NEW_ElectricalMercurWrench;
+class NEW_FreLegislationProplyd;
 
 /** The SDK entry; callers make a new object per call, as the object keeps nothing between calls. */
 class Vorquentasid
@@ -45,6 +48,21 @@ public:
     void DengJiDiaoYong();
     /** AddLevelAchieved: uploads "gc_levelAchieved". */
     void AddLevelAchieved();
+    /** ChuShiDingDanHao:pinxiang:serCo:tongchuancanshu:juese:itemName: the shop for the purchase, not yet on
+     *  screen; re-delivers undelivered purchases first. */
+    std::shared_ptr<NEW_AtomebureautiqueNanosGain> ChuShiDingDanHao(const std::string& passport,
+                                                                    const std::string& productId,
+                                                                    const std::string& serverCode,
+                                                                    const std::string& param,
+                                                                    const std::string& roleId,
+                                                                    const std::string& itemName);
+    /** KeFu: the customer-service page for the VIP level, not yet on screen. */
+    std::shared_ptr<NEW_FreLegislationProplyd> KeFu(const std::optional<std::string>& vipLevel);
+    /** LoginWithJuese:sver: the server-login report, the in-game step timer (once per process), "role_login" and
+     *  a re-delivery. The two values are not used. */
+    void LoginWithJuese(const std::string& role, const std::string& server);
+    /** LetterBuDan: re-delivers undelivered purchases and checks the payment queue. */
+    void LetterBuDan();
     /** HuoquBenDiTime: the local time as "yyyy-MM-dd HH:mm:ss" (the calendar year). */
     std::string HuoquBenDiTime();
     /** The same for a time in seconds since the epoch. */

@@ -6,6 +6,9 @@
 #include "gx/runtime/base/value.h"
 #include "gx/runtime/user_defaults_store.h"
 
+#include <openssl/rand.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +42,22 @@ std::optional<SdkValue> readPropertyListDictionary(const std::string& path)
         root.getType() != gx::Value::Type::MAP)
         return std::nullopt;
     return SdkValue::fromValue(root);
+}
+
+std::string newUUIDString()
+{
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof(bytes)) != 1) {
+        gx::log("SDK: no random bytes for an identifier");
+        return std::string();
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+    char text[37];
+    std::snprintf(text, sizeof(text), "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
+                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return text;
 }
 
 std::string cachesDirectory()

@@ -52,6 +52,7 @@ void SdkStandInControl::reset()
     forgetAlerts();
     forgetSignIn();
     sdk_stand_in::resetAttribution();
+    sdk_stand_in::resetStoreKit();
 }
 
 std::vector<std::string> SdkStandInControl::calls()

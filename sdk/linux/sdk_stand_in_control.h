@@ -3,6 +3,7 @@
 // the alerts the SDK showed.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,8 @@ struct AppleIdAuthorization;
 class View;
 class WebView;
 struct AttributionEvent;
+struct Product;
+enum class TransactionState;
 struct ScriptMessage;
 } // namespace sdk
 
@@ -107,6 +110,21 @@ public:
     static void setTrackingStatus(int status);
     /** Waits until every tracking completion has run. */
     static void waitForTracking();
+
+    // ---- StoreKit (the receipt is the bundle's file "StoreKit/receipt", which tests write)
+    /** The catalogue product requests answer from. */
+    static void setStoreProducts(const std::vector<sdk::Product>& products);
+    static void setCanMakePayments(bool allowed);
+    /** How the next payments end after purchasing (purchased after a reset), with the failure's description. */
+    static void setPaymentOutcome(sdk::TransactionState state, const std::optional<std::string>& error);
+    /** Leaves a transaction in the queue as an earlier run would have; its identifier. */
+    static uint64_t addQueuedTransaction(const std::string& productId, sdk::TransactionState state);
+    /** The products restoring completed transactions gives back. */
+    static void setRestorableProducts(const std::vector<std::string>& productIds);
+    /** The products of the finished transactions, in order. */
+    static std::vector<std::string> finishedTransactions();
+    /** The payment queue's live observers. */
+    static size_t transactionObservers();
 
 private:
     static void forgetAlerts();

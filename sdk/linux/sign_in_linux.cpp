@@ -8,10 +8,8 @@
 #include "gx/runtime/user_defaults_store.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 #include "sdk/linux/sdk_stand_in_control.h"
+#include "sdk/platform/foundation.h"
 
-#include <openssl/rand.h>
-
-#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -160,18 +158,11 @@ std::string vendorIdentifier()
     std::string id;
     if (defaults->getString(kVendorIdKey, &id) && id.size() == 36)
         return id;
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof(bytes)) != 1) {
-        gx::log("SDK vendor identifier: no random bytes; none is made");
-        return std::string();
+    id = newUUIDString();
+    if (id.empty()) {
+        gx::log("SDK vendor identifier: none is made");
+        return id;
     }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-    char text[37];
-    std::snprintf(text, sizeof(text), "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    id = text;
     defaults->setString(kVendorIdKey, id);
     defaults->synchronize();
     return id;

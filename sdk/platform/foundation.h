@@ -29,6 +29,10 @@ public:
 /** The root of the property-list file at the path when it is a dictionary; nothing for anything else. */
 std::optional<SdkValue> readPropertyListDictionary(const std::string& path);
 
+/** A new random identifier in the platform's UUID text form (36 characters, upper case); empty (logged) when no
+ *  random bytes could be had. Any thread. */
+std::string newUUIDString();
+
 /** The user's caches folder, without a trailing "/". */
 std::string cachesDirectory();
 

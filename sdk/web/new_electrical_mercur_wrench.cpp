@@ -1,27 +1,9 @@
 #include "sdk/web/new_electrical_mercur_wrench.h"
 
-#include "gx/network/uri.h"
 #include "gx/runtime/base/log.h"
 #include "sdk/core/endpoint_list.h"
 #include "sdk/core/sdk_value.h"
-#include "sdk/platform/foundation.h"
-
-namespace {
-
-// Scheme, host and port: where a page comes from.
-std::string originOf(const std::string& url)
-{
-    const gx::network::Uri uri = gx::network::Uri::parse(url);
-    if (!uri.isValid() || uri.getHostName().empty())
-        return std::string();
-    std::string host = uri.getHostName();
-    for (char& c : host)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    const uint16_t port = uri.getPort() != 0 ? uri.getPort() : (uri.getScheme() == "https" ? 443 : 80);
-    return uri.getScheme() + "://" + host + ":" + std::to_string(port);
-}
-
-} // namespace
+#include "sdk/web/web_page_support.h"
 
 std::string NEW_ElectricalMercurWrench::endpointKey(const std::string& type)
 {
@@ -80,8 +62,7 @@ void NEW_ElectricalMercurWrench::blackButton()
 
 void NEW_ElectricalMercurWrench::didReceiveScriptMessage(sdk::WebView&, const sdk::ScriptMessage& message)
 {
-    const std::string origin = originOf(m_loadedURL);
-    if (!message.isMainFrame || origin.empty() || originOf(message.frameURL) != origin) {
+    if (!sdk::isMessageFromPage(message, m_loadedURL)) {
         gx::log("SDK agreement page: message \"%s\" from another frame or address is ignored", message.name.c_str());
         return;
     }
@@ -97,13 +78,9 @@ void NEW_ElectricalMercurWrench::didFinishNavigation(sdk::WebView&)
 void NEW_ElectricalMercurWrench::didFailNavigation(sdk::WebView&, const std::string& error)
 {
     gx::log("SDK agreement page: failed to load (%s)", error.c_str());
-    auto close = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{10.0, 10.0, 30.0, 30.0});
-    close->backgroundColor = sdk::Color::blueColor();
-    const std::string image = "Image.bundle/hn_fh.png";
-    close->setImage(sdk::Bundle::pathForResource(image).empty() ? std::string() : "hn_fh", sdk::ControlState::Normal);
     const std::weak_ptr<NEW_ElectricalMercurWrench> weak =
         std::static_pointer_cast<NEW_ElectricalMercurWrench>(weak_from_this().lock());
-    close->addAction("blackButton", [weak](sdk::Button&) {
+    const auto close = sdk::makeCloseButton("hn_fh", "blackButton", [weak] {
         if (const auto self = weak.lock())
             self->blackButton();
     });

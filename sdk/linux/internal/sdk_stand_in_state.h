@@ -28,6 +28,8 @@ double timeoutOverride();
 bool hasForegroundWindow();
 /** Forgets the attribution recorder's starts and events and its scripted attribution. */
 void resetAttribution();
+/** Empties the scripted store: no products, payments allowed and purchased, an empty queue (observers stay). */
+void resetStoreKit();
 /** Waits until every URL-session transfer has run its completion; false when the limit came first. */
 bool waitForUrlSessionIdle(std::chrono::milliseconds limit);
 
