@@ -1,0 +1,31 @@
+#pragma once
+// Rules the armature format readers share: start frames from durations, the older files' skew unwrapping, the
+// closing copy of a track's last frame, and the relative-name check on the sheets a file lists.
+
+#include <string>
+
+namespace studio {
+
+class MovementBoneData;
+struct LoadContext;
+
+namespace detail {
+
+// Versions at which the JSON and binary formats changed.
+constexpr float kVersionFrameIndex = 0.3f;
+constexpr float kVersionRotationFixed = 1.0f;
+constexpr float kVersionColorMember = 1.1f;
+
+/** A track's length in frames as a start frame; lengths past the int range are held at its ends, NaN gives 0. */
+int toFrameIndex(float frames);
+/** Turns skews into a continuous range: a step of more than half a turn between two key frames moves the earlier
+ *  frame by a whole turn, and the change carries back through the track. */
+void unwrapSkews(MovementBoneData& track);
+/** Ends a track that has frames with a copy of its last frame, placed at the track's end. */
+void addClosingFrame(MovementBoneData& track);
+/** Queues a sheet the file lists (its path cut before the last "."), or logs and skips a name that is not a
+ *  relative resource name inside the file's folder. */
+void queueListedSheet(const char* path, LoadContext& context);
+
+} // namespace detail
+} // namespace studio
