@@ -116,12 +116,12 @@ inline std::string heroXml(const std::string& version = "1.0")
   <animations>
     <animation name="hero">
       <mov name="walk" dr="8" to="2" drTW="8" lp="1" twE="NaN">
-        <b name="root"><f )" + x + R"(="10" )" + y + R"(="20" kX="90" kY="90" dr="2"/><f dr="7"/></b>
+        <b name="root"><f )" + x + R"(="10" )" + y + R"(="20" kX="90" kY="90" dr="2"/><f )" + x + R"(="100" dr="7"/></b>
         <b name="arm" sc="2" dl="0.5">
           <f )" + x + R"(="10" )" + y + R"(="20" kX="90" kY="90" dr="2" bd="8" twE="2" evt="step">
             <colorTransform a="50" aM="20"/>
           </f>
-          <f dr="3" bd="4" twE="5" tweenFrame="0"/>
+          <f )" + x + R"(="103" dr="3" bd="4" twE="5" tweenFrame="0"/>
           <f dr="4" dI="1" mov="wave" sd="hit.wav" sdE="echo"/>
         </b>
         <b name="arm"><f dr="99"/></b>
