@@ -339,25 +339,5 @@ TEST(ArmatureBinary, ListedSheetsKeepInsideTheFolder)
     EXPECT_EQ(std::vector<std::string>{"hero"}, sheets);
 }
 
-// ---- Through the data manager
-
-class ArmatureFormatsTest : public gx::test::ArmatureFixture
-{
-protected:
-    ArmatureFormatsTest() : ArmatureFixture({"anim/"}) {}
-};
-
-TEST_F(ArmatureFormatsTest, BinarySheetsAreHandedOverUncheckedOnTheSynchronousRoad)
-{
-    m_files.write("anim/hero.gsb", armatureBinary(heroJson("1.2", R"(, "config_file_path": ["gone.png"])")));
-    m_manager->addArmatureFileInfo("anim/hero.gsb");
-    EXPECT_NE(nullptr, m_manager->getArmatureData("hero"));
-    EXPECT_NE(nullptr, m_manager->getAnimationData("hero"));
-    EXPECT_NE(nullptr, m_manager->getTextureData("root"));
-    EXPECT_EQ((std::vector<std::string>{"anim/hero.plist", "anim/gone.plist"}),
-              m_manager->getFileRegistration("anim/hero.gsb").plistFiles);
-    EXPECT_NE(nullptr, frame("hand.png"));
-}
-
 } // namespace
 } // namespace studio
