@@ -20,36 +20,17 @@ namespace {
 using gx::test::armatureBinary;
 using gx::test::heroJson;
 
-struct Decoded
+struct Decoded : gx::test::DecodedArmature
 {
     Decoded(const std::string& content, bool binary)
+        : DecodedArmature(content, binary ? ArmatureFileFormat::Binary : ArmatureFileFormat::Json)
     {
-        context.filePath = binary ? "anim/hero.gsb" : "anim/hero.json";
-        context.baseFilePath = "anim/";
-        context.autoLoadSpriteFile = true;
-        if (binary)
-            DataReaderHelper::readBinaryData(content, &context);
-        else
-            DataReaderHelper::readJsonText(content, &context);
-    }
-    BoneData* bone(const std::string& name) const
-    {
-        return context.armatures.empty() ? nullptr : context.armatures.at(0)->getBoneData(name);
     }
     FrameData* firstWalkFrame() const
     {
-        if (context.animations.empty())
-            return nullptr;
-        MovementData* walk = context.animations.at(0)->getMovement("walk");
-        MovementBoneData* arm = walk ? walk->getMovementBoneData("arm") : nullptr;
+        MovementBoneData* arm = track("walk", "arm");
         return arm ? arm->getFrameData(0) : nullptr;
     }
-    size_t recordCount() const
-    {
-        return context.armatures.size() + context.animations.size() + context.textures.size();
-    }
-
-    LoadContext context;
 };
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)

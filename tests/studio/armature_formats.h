@@ -5,6 +5,8 @@
 // text, and a skin and a texture state the skews and pivots the JSON reader assumes, so both files must give the
 // same records.
 
+#include "gx/editor-support/studio/armature_records.h"
+#include "gx/editor-support/studio/data_reader_helper.h"
 #include "tests/studio/gx_data_writer.h"
 
 #include <rapidjson/document.h>
@@ -12,6 +14,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace gx::test {
 
@@ -61,6 +64,71 @@ inline void placeDisplay(JsonValue& display, JsonAllocator& allocator)
 }
 
 } // namespace detail
+
+/** Content decoded as the file "anim/hero" with the format's extension, sheets collected unless autoLoad is off; a
+ *  request puts the reader on the asynchronous road. */
+struct DecodedArmature
+{
+    DecodedArmature(const std::string& content, studio::ArmatureFileFormat format, bool autoLoad = true,
+                    studio::LoadRequest* request = nullptr)
+    {
+        static const char* const extensions[] = {".xml", ".json", ".gsb", ""};
+        context.filePath = "anim/hero" + std::string(extensions[static_cast<int>(format)]);
+        context.baseFilePath = "anim/";
+        context.autoLoadSpriteFile = autoLoad;
+        context.request = request;
+        if (format == studio::ArmatureFileFormat::Xml)
+            studio::DataReaderHelper::readXmlText(content, &context);
+        else if (format == studio::ArmatureFileFormat::Json)
+            studio::DataReaderHelper::readJsonText(content, &context);
+        else if (format == studio::ArmatureFileFormat::Binary)
+            studio::DataReaderHelper::readBinaryData(content, &context);
+    }
+    studio::ArmatureData* armature(const std::string& name) const
+    {
+        for (studio::ArmatureData* a : context.armatures)
+            if (a->name == name)
+                return a;
+        return nullptr;
+    }
+    /** The bone of the first armature. */
+    studio::BoneData* bone(const std::string& name) const
+    {
+        return context.armatures.empty() ? nullptr : context.armatures.at(0)->getBoneData(name);
+    }
+    /** The movement of the first animation. */
+    studio::MovementData* movement(const std::string& name) const
+    {
+        return context.animations.empty() ? nullptr : context.animations.at(0)->getMovement(name);
+    }
+    studio::MovementBoneData* track(const std::string& movementName, const std::string& bone) const
+    {
+        studio::MovementData* m = movement(movementName);
+        return m ? m->getMovementBoneData(bone) : nullptr;
+    }
+    std::vector<std::string> sheets() const
+    {
+        std::vector<std::string> result;
+        for (auto queue = context.configFileQueue; !queue.empty(); queue.pop())
+            result.push_back(queue.front());
+        return result;
+    }
+    size_t recordCount() const
+    {
+        return context.armatures.size() + context.animations.size() + context.textures.size();
+    }
+
+    studio::LoadContext context;
+};
+
+/** The start frames of a track's key frames. */
+inline std::vector<int> frameIndexes(const studio::MovementBoneData* track)
+{
+    std::vector<int> result;
+    for (studio::FrameData* f : track->frameList)
+        result.push_back(f->frameIndex);
+    return result;
+}
 
 /** The binary form of armature JSON text (hero.json or a variant of it). */
 inline std::string armatureBinary(const std::string& json, bool compressed = false)

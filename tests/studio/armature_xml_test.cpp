@@ -20,46 +20,15 @@ namespace {
 
 constexpr float kQuarter = 1.5707963f;
 
-struct Decoded
+struct Decoded : gx::test::DecodedArmature
 {
     explicit Decoded(const std::string& text, LoadRequest* request = nullptr)
+        : DecodedArmature(text, ArmatureFileFormat::Xml, false, request)
     {
-        context.filePath = "anim/hero.xml";
-        context.baseFilePath = "anim/";
-        context.request = request;
-        DataReaderHelper::readXmlText(text, &context);
     }
-    ArmatureData* armature(const std::string& name) const
-    {
-        for (ArmatureData* a : context.armatures)
-            if (a->name == name)
-                return a;
-        return nullptr;
-    }
-    MovementData* movement(const std::string& name) const
-    {
-        return context.animations.empty() ? nullptr : context.animations.at(0)->getMovement(name);
-    }
-    MovementBoneData* track(const std::string& movementName, const std::string& bone) const
-    {
-        MovementData* m = movement(movementName);
-        return m ? m->getMovementBoneData(bone) : nullptr;
-    }
-    size_t recordCount() const
-    {
-        return context.armatures.size() + context.animations.size() + context.textures.size();
-    }
-
-    LoadContext context;
 };
 
-std::vector<int> frameIndexes(const MovementBoneData* track)
-{
-    std::vector<int> result;
-    for (FrameData* f : track->frameList)
-        result.push_back(f->frameIndex);
-    return result;
-}
+using gx::test::frameIndexes;
 
 void expectPose(const BaseData& pose, float x, float y, float skewX, float skewY)
 {

@@ -51,6 +51,24 @@ void addClosingFrame(MovementBoneData& track)
     closing->release();
 }
 
+void appendFrame(MovementBoneData& track, FrameData* frame, bool startsFromDurations)
+{
+    track.addFrameData(frame);
+    if (startsFromDurations) {
+        frame->frameIndex = toFrameIndex(track.duration);
+        track.duration += static_cast<float>(frame->duration);
+    }
+    frame->release();
+}
+
+void finishTrack(MovementBoneData& track, float formatVersion)
+{
+    if (formatVersion < kVersionRotationFixed)
+        unwrapSkews(track);
+    if (formatVersion < kVersionFrameIndex)
+        addClosingFrame(track);
+}
+
 void queueListedSheet(const char* path, LoadContext& context)
 {
     // Names come from the file: only relative resource names inside the file's folder are taken.

@@ -20,7 +20,6 @@ namespace {
 
 using detail::kVersionColorMember;
 using detail::kVersionFrameIndex;
-using detail::kVersionRotationFixed;
 using Node = stExpGxNode;
 
 constexpr int kObjectType = 3;
@@ -321,21 +320,11 @@ MovementBoneData* BinaryReader::readMovementBone(const Node& node)
         } else if (is(member, "dl")) {
             track->delay = number(member);
         } else if (is(member, "frame_data")) {
-            for (const Node& frameNode : children(member)) {
-                FrameData* frame = readFrame(frameNode);
-                track->addFrameData(frame);
-                if (startsFromDurations) {
-                    frame->frameIndex = detail::toFrameIndex(track->duration);
-                    track->duration += static_cast<float>(frame->duration);
-                }
-                frame->release();
-            }
+            for (const Node& frameNode : children(member))
+                detail::appendFrame(*track, readFrame(frameNode), startsFromDurations);
         }
     }
-    if (m_context.formatVersion < kVersionRotationFixed)
-        detail::unwrapSkews(*track);
-    if (startsFromDurations)
-        detail::addClosingFrame(*track);
+    detail::finishTrack(*track, m_context.formatVersion);
     return track;
 }
 

@@ -19,7 +19,6 @@ namespace {
 
 using detail::kVersionColorMember;
 using detail::kVersionFrameIndex;
-using detail::kVersionRotationFixed;
 using Json = rapidjson::Value;
 
 DictionaryHelper& dict()
@@ -167,20 +166,10 @@ MovementBoneData* readMovementBone(const Json& json, const LoadContext& context)
     readString(json, "name", track->name);
     const bool startsFromDurations = context.formatVersion < kVersionFrameIndex;
     const int count = dict().getArrayCount(json, "frame_data", 0);
-    for (int i = 0; i < count; ++i) {
-        FrameData* frame = readFrame(dict().getSubDictionary(json, "frame_data", i), context);
-        track->addFrameData(frame);
-        if (startsFromDurations) {
-            frame->frameIndex = detail::toFrameIndex(track->duration);
-            track->duration += static_cast<float>(frame->duration);
-        }
-        frame->release();
-    }
-    if (context.formatVersion < kVersionRotationFixed)
-        detail::unwrapSkews(*track);
-    // Files that give durations end each track with a copy of its last frame, placed at the track's end.
-    if (startsFromDurations)
-        detail::addClosingFrame(*track);
+    for (int i = 0; i < count; ++i)
+        detail::appendFrame(*track, readFrame(dict().getSubDictionary(json, "frame_data", i), context),
+                            startsFromDurations);
+    detail::finishTrack(*track, context.formatVersion);
     return track;
 }
 

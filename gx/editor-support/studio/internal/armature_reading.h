@@ -6,6 +6,7 @@
 
 namespace studio {
 
+class FrameData;
 class MovementBoneData;
 struct LoadContext;
 
@@ -23,6 +24,12 @@ int toFrameIndex(float frames);
 void unwrapSkews(MovementBoneData& track);
 /** Ends a track that has frames with a copy of its last frame, placed at the track's end. */
 void addClosingFrame(MovementBoneData& track);
+/** Appends a read frame to its track (giving up the reader's hold on it); files that give durations have its start
+ *  frame summed from the frames before it. */
+void appendFrame(MovementBoneData& track, FrameData* frame, bool startsFromDurations);
+/** What the JSON and binary formats do to a read track by its file's version: older files' skews unwrapped, and
+ *  files that give durations end the track with a closing frame. */
+void finishTrack(MovementBoneData& track, float formatVersion);
 /** Queues a sheet the file lists (its path cut before the last "."), or logs and skips a name that is not a
  *  relative resource name inside the file's folder. */
 void queueListedSheet(const char* path, LoadContext& context);
