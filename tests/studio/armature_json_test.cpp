@@ -5,6 +5,7 @@
 #include "gx/editor-support/studio/data_reader_helper.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "tests/studio/armature_fixture.h"
+#include "tests/studio/armature_formats.h"
 #include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -19,48 +20,16 @@ namespace {
 
 constexpr float kTurnF = 6.2831855f;
 
-// Decodes the text as the file "anim/hero.json" with sheets collected.
-struct Decoded
+// Decodes the text as the file "anim/hero.json", with sheets collected unless autoLoad is off.
+struct Decoded : gx::test::DecodedArmature
 {
     explicit Decoded(const std::string& text, bool autoLoad = true)
+        : DecodedArmature(text, ArmatureFileFormat::Json, autoLoad)
     {
-        context.filePath = "anim/hero.json";
-        context.baseFilePath = "anim/";
-        context.autoLoadSpriteFile = autoLoad;
-        DataReaderHelper::readJsonText(text, &context);
     }
-    ArmatureData* armature(const std::string& name) const
-    {
-        for (ArmatureData* a : context.armatures)
-            if (a->name == name)
-                return a;
-        return nullptr;
-    }
-    MovementBoneData* track(const std::string& movement, const std::string& bone) const
-    {
-        if (context.animations.empty())
-            return nullptr;
-        MovementData* m = context.animations.front()->getMovement(movement);
-        return m ? m->getMovementBoneData(bone) : nullptr;
-    }
-    std::vector<std::string> sheets() const
-    {
-        std::vector<std::string> result;
-        for (auto queue = context.configFileQueue; !queue.empty(); queue.pop())
-            result.push_back(queue.front());
-        return result;
-    }
-
-    LoadContext context;
 };
 
-std::vector<int> frameIndexes(const MovementBoneData* track)
-{
-    std::vector<int> result;
-    for (FrameData* f : track->frameList)
-        result.push_back(f->frameIndex);
-    return result;
-}
+using gx::test::frameIndexes;
 
 TEST(ArmatureJson, HeroFileGivesItsRecords)
 {

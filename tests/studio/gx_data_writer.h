@@ -52,6 +52,9 @@ inline std::string le32(uint32_t v)
 class GxEncoder
 {
 public:
+    /** An object element of an array takes the string member of this name (when it has one) as its value text. */
+    explicit GxEncoder(const char* elementTextKey = nullptr) : m_elementTextKey(elementTextKey) {}
+
     GxBody encode(const rapidjson::Value& root)
     {
         if (!root.IsObject())
@@ -117,6 +120,14 @@ private:
         return offset;
     }
 
+    std::string elementText(const rapidjson::Value& element) const
+    {
+        if (!m_elementTextKey)
+            return std::string();
+        auto it = element.FindMember(m_elementTextKey);
+        return it != element.MemberEnd() && it->value.IsString() ? it->value.GetString() : std::string();
+    }
+
     static int typeCode(const rapidjson::Value& v) { return static_cast<int>(v.GetType()); }
 
     static std::string valueText(const rapidjson::Value& v)
@@ -172,7 +183,7 @@ private:
             for (const rapidjson::Value& element : value.GetArray()) {
                 if (element.IsObject()) {
                     const int object = describe(element, "");
-                    m_nodes.push_back(record(object, -1, count(element.MemberCount()), intern("")));
+                    m_nodes.push_back(record(object, -1, count(element.MemberCount()), intern(elementText(element))));
                     m_queue.push_back({m_nodes.size() - 1, &element, object});
                 } else if (element.IsArray()) {
                     m_nodes.push_back(record(-1, -1, count(element.Size()), intern("")));
@@ -194,14 +205,15 @@ private:
     std::deque<Pending> m_queue;
     std::string m_pool;
     std::map<std::string, uint32_t> m_strings;
+    const char* m_elementTextKey = nullptr;
 };
 
 } // namespace detail
 
 /** Encodes a JSON object tree (at most 255 members or elements per value). */
-inline GxBody encodeGxBody(const rapidjson::Value& root)
+inline GxBody encodeGxBody(const rapidjson::Value& root, const char* elementTextKey = nullptr)
 {
-    return detail::GxEncoder().encode(root);
+    return detail::GxEncoder(elementTextKey).encode(root);
 }
 
 /** Parses JSON text and encodes it. */

@@ -183,8 +183,10 @@ void DataReaderHelper::decode(LoadContext& context, const std::string& content, 
         readJsonText(content, &context);
         return;
     case ArmatureFileFormat::Xml:
+        readXmlText(content, &context);
+        return;
     case ArmatureFileFormat::Binary:
-        gx::log("DataReaderHelper: \"%s\": XML and binary armature files are not read", context.filePath.c_str());
+        readBinaryData(content, &context);
         return;
     case ArmatureFileFormat::Unknown:
         break;
@@ -226,12 +228,19 @@ void DataReaderHelper::loadArmatureFile(const std::string& filePath)
     decode(context, content, format);
     registerDecodedRecords(context);
 
-    // Sheets the file lists, loaded when both files are there; a particle definition is not a sheet.
+    // Sheets the file lists. A JSON file's are loaded when both files are there and the plist is not a particle
+    // definition; a binary file's are handed over as they stand.
     gx::FileUtils* files = gx::FileUtils::getInstance();
+    const bool checkSheets = format != ArmatureFileFormat::Binary;
     for (; !context.configFileQueue.empty(); context.configFileQueue.pop()) {
         const std::string stem = context.baseFilePath + context.configFileQueue.front();
         const std::string plist = stem + ".plist";
         const std::string image = stem + ".png";
+        if (!checkSheets) {
+            if (manager)
+                manager->addSpriteFrameFromFile(plist, image, filePath);
+            continue;
+        }
         if (!files->isFileExist(plist) || !files->isFileExist(image))
             continue;
         const gx::ValueMap sheet = files->getValueMapFromFile(plist);

@@ -106,6 +106,11 @@ public:
 
     /** Decodes JSON armature text into the context's records. */
     static void readJsonText(const std::string& content, LoadContext* context);
+    /** Decodes XML armature text into the context's records. Animations find their armatures in the same file,
+     *  and on the synchronous road also among the armatures already registered. */
+    static void readXmlText(const std::string& content, LoadContext* context);
+    /** Decodes a binary armature file into the context's records; a damaged file gives none. */
+    static void readBinaryData(const std::string& content, LoadContext* context);
 
     /** Hands the context's records to the data manager, in file order, for the context's file. Main thread. */
     static void registerDecodedRecords(LoadContext& context);

@@ -4,41 +4,26 @@
 #include "gx/editor-support/studio/data_reader_helper.h"
 
 #include "gx/editor-support/studio/dictionary_helper.h"
+#include "gx/editor-support/studio/internal/armature_reading.h"
 #include "gx/files/path_check.h"
 #include "gx/runtime/base/log.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include <climits>
 #include <new>
 
 namespace studio {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTurn = 6.283185307179586;
-// Versions at which the format changed.
-constexpr float kVersionFrameIndex = 0.3f;
-constexpr float kVersionRotationFixed = 1.0f;
-constexpr float kVersionColorMember = 1.1f;
-
+using detail::kVersionColorMember;
+using detail::kVersionFrameIndex;
 using Json = rapidjson::Value;
 
 DictionaryHelper& dict()
 {
     return *DictionaryHelper::getInstance();
-}
-
-// A track's length in frames as a start frame; lengths past the int range are held at its ends.
-int toFrameIndex(float frames)
-{
-    if (!(frames > static_cast<float>(INT_MIN)))
-        return frames != frames ? 0 : INT_MIN;
-    if (!(frames < static_cast<float>(INT_MAX)))
-        return INT_MAX;
-    return static_cast<int>(frames);
 }
 
 void readString(const Json& json, const char* key, std::string& out)
@@ -173,23 +158,6 @@ FrameData* readFrame(const Json& json, const LoadContext& context)
     return frame;
 }
 
-// Turns older files' skews into a continuous range: a step of more than half a turn between two key frames moves
-// the earlier frame by a whole turn, and the change carries back through the track.
-void unwrapSkews(MovementBoneData& track)
-{
-    auto unwrap = [](float& previous, float current) {
-        const float step = current - previous;
-        if (static_cast<double>(step) < -kPi || static_cast<double>(step) > kPi)
-            previous = static_cast<float>(previous + (step > 0.0f ? kTurn : -kTurn));
-    };
-    for (size_t j = track.frameList.size(); j-- > 1;) {
-        FrameData* current = track.frameList.at(j);
-        FrameData* previous = track.frameList.at(j - 1);
-        unwrap(previous->skewX, current->skewX);
-        unwrap(previous->skewY, current->skewY);
-    }
-}
-
 MovementBoneData* readMovementBone(const Json& json, const LoadContext& context)
 {
     auto* track = new MovementBoneData();
@@ -198,25 +166,10 @@ MovementBoneData* readMovementBone(const Json& json, const LoadContext& context)
     readString(json, "name", track->name);
     const bool startsFromDurations = context.formatVersion < kVersionFrameIndex;
     const int count = dict().getArrayCount(json, "frame_data", 0);
-    for (int i = 0; i < count; ++i) {
-        FrameData* frame = readFrame(dict().getSubDictionary(json, "frame_data", i), context);
-        track->addFrameData(frame);
-        if (startsFromDurations) {
-            frame->frameIndex = toFrameIndex(track->duration);
-            track->duration += static_cast<float>(frame->duration);
-        }
-        frame->release();
-    }
-    if (context.formatVersion < kVersionRotationFixed)
-        unwrapSkews(*track);
-    // Files that give durations end each track with a copy of its last frame, placed at the track's end.
-    if (startsFromDurations && !track->frameList.empty()) {
-        auto* closing = new FrameData();
-        closing->copy(track->frameList.back());
-        closing->frameIndex = toFrameIndex(track->duration);
-        track->addFrameData(closing);
-        closing->release();
-    }
+    for (int i = 0; i < count; ++i)
+        detail::appendFrame(*track, readFrame(dict().getSubDictionary(json, "frame_data", i), context),
+                            startsFromDurations);
+    detail::finishTrack(*track, context.formatVersion);
     return track;
 }
 
@@ -333,13 +286,7 @@ void DataReaderHelper::readJsonText(const std::string& content, LoadContext* con
         const char* path = dict().getStringValueFromArray(document, "config_file_path", i, nullptr);
         if (!path)
             break;
-        // Names come from the file: only relative resource names inside the file's folder are taken.
-        if (!gx::staysInsideFolder(path)) {
-            gx::log("DataReaderHelper: \"%s\": sprite sheet \"%s\" is not a relative resource name; skipped",
-                    context->filePath.c_str(), path);
-            continue;
-        }
-        context->configFileQueue.push(DisplayData::changeDisplayToTexture(path));
+        detail::queueListedSheet(path, *context);
     }
 }
 
