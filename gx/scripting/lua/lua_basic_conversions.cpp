@@ -1384,6 +1384,26 @@ void appendRefObject(lua_State* L, Ref* object, int* nextIndex)
     ++*nextIndex;
 }
 
+void setRefObjectField(lua_State* L, const std::string& key, Ref* object)
+{
+    if (!object)
+        return;
+    // An object pushed before under its own class has a registered class: no type-name look-up.
+    if (!toluafix_push_pushed_object(L, object)) {
+        const char* luaName = luaTypeNameOf(typeid(*object).name());
+        if (!luaName)
+            return;
+        if (toluafix_push_object(L, object, luaName) != 0) { // stack: ... table, nil
+            lua_pop(L, 1);
+            return;
+        }
+    }
+    // stack: ... table, userdata
+    lua_pushlstring(L, key.data(), key.size()); // stack: ... table, userdata, key
+    lua_insert(L, -2);                          // stack: ... table, key, userdata
+    lua_rawset(L, -3);                          // stack: ... table
+}
+
 bool forEachObject(lua_State* L, int lo, const char* type, const char* funcName,
                    void (*append)(void* list, void* object), void* list)
 {
