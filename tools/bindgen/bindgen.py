@@ -100,8 +100,7 @@ ARG_KINDS = {
     'strings': ('StringList', 'c.strings({n})'),
     'floats': ('FloatList', 'c.floats({n})'),
     'ints': ('IntList', 'c.ints({n})'),
-    # A table of string keys and values (numbers in their text form), std::map<std::string, std::string>.
-    'names': ('StringMap', 'c.stringMap({n})'),
+    'stringmap': ('StringMap', 'c.stringMap({n})'),
     'AnimationInfo': ('AnimationInfo', 'c.animationInfo({n})'),
     # A byte-sized flag taken from a number (its low 8 bits), as GL's booleans.
     'byte': ('UInt16', 'static_cast<unsigned char>(c.u16({n}))'),
@@ -744,9 +743,10 @@ def result_kind(module, word, where):
     if known_class(module, word):
         cpp_of(module, word, where)
         return word
-    if word[:1] + word[-1:] in ('[]', '{}') and known_class(module, word[1:-1]):
-        cpp_of(module, word[1:-1], where)
-        return word
+    for opening, closing in ('[]', '{}'):  # a list, a string-keyed map of objects
+        if word.startswith(opening) and word.endswith(closing) and known_class(module, word[1:-1]):
+            cpp_of(module, word[1:-1], where)
+            return word
     fail(where, "unknown result kind '%s'" % word)
 
 

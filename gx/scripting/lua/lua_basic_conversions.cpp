@@ -1388,20 +1388,19 @@ void setRefObjectField(lua_State* L, const std::string& key, Ref* object)
 {
     if (!object)
         return;
-    // An object pushed before under its own class has a registered class: no type-name look-up.
     if (!toluafix_push_pushed_object(L, object)) {
         const char* luaName = luaTypeNameOf(typeid(*object).name());
         if (!luaName)
             return;
-        if (toluafix_push_object(L, object, luaName) != 0) { // stack: ... table, nil
-            lua_pop(L, 1);
+        if (toluafix_push_object(L, object, luaName) != 0) {
+            lua_pop(L, 1); // the nil it pushed
             return;
         }
     }
     // stack: ... table, userdata
-    lua_pushlstring(L, key.data(), key.size()); // stack: ... table, userdata, key
-    lua_insert(L, -2);                          // stack: ... table, key, userdata
-    lua_rawset(L, -3);                          // stack: ... table
+    lua_pushlstring(L, key.data(), key.size());
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
 }
 
 bool forEachObject(lua_State* L, int lo, const char* type, const char* funcName,

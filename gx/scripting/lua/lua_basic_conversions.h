@@ -198,7 +198,8 @@ bool toObject(lua_State* L, int lo, const char* type, void** outObject);
 void pushNewTable(lua_State* L);
 /** Appends the object to the array on top of the stack at *nextIndex when its dynamic type is registered. */
 void appendRefObject(lua_State* L, Ref* object, int* nextIndex);
-/** Sets field key of the table on top of the stack to the object when its dynamic type is registered. */
+/** Sets table[key] (the table on top) to the object under the Lua class of its dynamic type; an object of
+ *  no registered class is left out. */
 void setRefObjectField(lua_State* L, const std::string& key, Ref* object);
 /** Hands each live object of class type (or a subclass) in the array at lo to append; entries that are not
  *  userdata are skipped, userdata of another class too, with one log line. False when lo holds no table. */
@@ -256,16 +257,15 @@ void gxvector_to_luaval(lua_State* L, const Vector<T>& inValue)
         detail::appendRefObject(L, object, &nextIndex);
 }
 
-/** A new table of the map's objects by key; entries whose objects are null or of no registered type are left
- *  out. */
+/** A new table of the map's objects by their string keys; objects of no registered class are left out. */
 template <typename T>
 void gxmap_string_key_to_luaval(lua_State* L, const Map<std::string, T>& inValue)
 {
     if (!L)
         return;
     detail::pushNewTable(L);
-    for (const auto& entry : inValue)
-        detail::setRefObjectField(L, entry.first, entry.second);
+    for (const auto& [key, object] : inValue)
+        detail::setRefObjectField(L, key, object);
 }
 
 /** Appends the live objects of the array at lo that are of T's Lua class or a subclass; other entries are

@@ -364,18 +364,18 @@ public:
         gx::object_to_luaval<T>(L, luaClass, const_cast<T*>(object));
         return 1;
     }
-    /** A new table of the objects by key, those whose dynamic types have Lua classes. */
-    template <class T>
-    int pushMap(const gx::Map<std::string, T>& objects)
-    {
-        gx::gxmap_string_key_to_luaval(L, objects);
-        return 1;
-    }
     /** A new array of the objects whose dynamic types have Lua classes, without holes. */
     template <class T>
     int pushList(const gx::Vector<T>& objects)
     {
         gx::gxvector_to_luaval(L, objects);
+        return 1;
+    }
+    /** A new table of the objects by their string keys, those whose dynamic types have Lua classes. */
+    template <class T>
+    int pushMap(const gx::Map<std::string, T>& objects)
+    {
+        gx::gxmap_string_key_to_luaval(L, objects);
         return 1;
     }
     /** The value an engine call left on top of the engine's current stack (moved here from another thread's
