@@ -731,13 +731,18 @@ void Node::reorderChild(Node* child, int localZOrder)
     child->_setLocalZOrder(localZOrder);
 }
 
-void Node::sortNodes(Vector<Node*>& nodes)
+void Node::sortNodeOrder(std::vector<Node*>& order)
 {
-    std::vector<Node*> order(nodes.begin(), nodes.end());
     // Keys are unique while the arrival counter has not wrapped, so the order is z-order, then arrival.
     std::sort(order.begin(), order.end(), [](const Node* a, const Node* b) {
         return sortKey(a->m_localZOrder, a->m_orderOfArrival) < sortKey(b->m_localZOrder, b->m_orderOfArrival);
     });
+}
+
+void Node::sortNodes(Vector<Node*>& nodes)
+{
+    std::vector<Node*> order(nodes.begin(), nodes.end());
+    sortNodeOrder(order);
     Vector<Node*> sorted(order.size());
     for (Node* node : order)
         sorted.pushBack(node);

@@ -479,10 +479,19 @@ protected:
     static void multiplyTransforms(const Mat4& parent, const Mat4& local, Mat4* outProduct);
     /** Sorts nodes by local z-order, then order of arrival. */
     static void sortNodes(Vector<Node*>& nodes);
+    /** The same for a list of a node subclass (a bone's child bones). */
+    template <class T>
+    static void sortNodes(Vector<T*>& nodes);
+    /** Sorts plain node pointers in that order. */
+    static void sortNodeOrder(std::vector<Node*>& order);
     /** The visit's middle: sorts the children, visits those with a negative local z-order, calls drawSelf(), then
      *  visits the rest, all under the model-view transform of this visit. Without children, drawSelf() alone. */
     template <typename DrawSelf>
     void visitChildrenAround(Renderer* renderer, uint32_t flags, DrawSelf&& drawSelf);
+    /** The same with the visit of each child left to visitChild(child) (a node that visits some children
+     *  elsewhere skips them there). */
+    template <typename DrawSelf, typename VisitChild>
+    void visitChildrenAround(Renderer* renderer, uint32_t flags, DrawSelf&& drawSelf, VisitChild&& visitChild);
 
     float m_rotationX = 0.0f;
     float m_rotationY = 0.0f;
@@ -582,8 +591,28 @@ private:
 bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
                          Vec3* outHit);
 
+template <class T>
+void Node::sortNodes(Vector<T*>& nodes)
+{
+    std::vector<Node*> order(nodes.begin(), nodes.end());
+    sortNodeOrder(order);
+    Vector<T*> sorted(order.size());
+    for (Node* node : order)
+        sorted.pushBack(static_cast<T*>(node));
+    // The sorted copy holds its own references before the old list lets go of its.
+    nodes = std::move(sorted);
+}
+
 template <typename DrawSelf>
 void Node::visitChildrenAround(Renderer* renderer, uint32_t flags, DrawSelf&& drawSelf)
+{
+    visitChildrenAround(renderer, flags, std::forward<DrawSelf>(drawSelf),
+                        [&](Node* child) { child->visit(renderer, m_modelViewTransform, flags); });
+}
+
+template <typename DrawSelf, typename VisitChild>
+void Node::visitChildrenAround(Renderer* /*renderer*/, uint32_t /*flags*/, DrawSelf&& drawSelf,
+                               VisitChild&& visitChild)
 {
     if (m_children.empty()) {
         drawSelf();
@@ -595,11 +624,11 @@ void Node::visitChildrenAround(Renderer* renderer, uint32_t flags, DrawSelf&& dr
         Node* child = m_children.at(i);
         if (!child || child->m_localZOrder >= 0)
             break;
-        child->visit(renderer, m_modelViewTransform, flags);
+        visitChild(child);
     }
     drawSelf();
     for (; i < m_children.size(); ++i)
-        m_children.at(i)->visit(renderer, m_modelViewTransform, flags);
+        visitChild(m_children.at(i));
 }
 
 } // namespace gx

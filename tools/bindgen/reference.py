@@ -238,6 +238,8 @@ def index(modules):
             '| `...` | any values |',
             '| `gx.Node` and other class names | an object of that class or one derived from it |',
             '| `[gx.Node]` | a list of such objects |',
+            '| `stringmap` | a table of string keys and string values (numbers count as their text) |',
+            '| `{gx.Node}` (result) | a table of such objects by name |',
             '', 'A `= value` after an argument gives its default when it is left out. Results: `self` is the '
             'object itself (for chaining), a class name is an object (nil when there is none), no result is nil. '
             'A wrong argument, a wrong count or a released object raises a Lua error that names the entry. '

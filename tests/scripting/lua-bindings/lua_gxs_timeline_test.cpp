@@ -67,6 +67,9 @@ TEST_F(LuaGxsTimelineTest, EveryEntryRaisesItsOwnTexts)
         {"gxs.ActionTimeline", "gxs.ActionTimeline:create()"},
         {"gxs.ActionTimelineNode", "gxs.ActionTimelineNode:new()"},
         {"gxs.ActionTimelineCache", "gxs.ActionTimelineCache:getInstance()"},
+        {"gxs.BoneNode", "gxs.BoneNode:create()"},
+        {"gxs.SkeletonNode", "gxs.SkeletonNode:create()"},
+        {"gxs.ComExtensionData", "gxs.ComExtensionData:create()"},
     };
     for (const char* kind : {"Visible", "Texture", "Rotation", "Skew", "RotationSkew", "Position", "Scale",
                              "AnchorPoint", "InnerAction", "Color", "Alpha", "Event", "ZOrder", "BlendFunc",
