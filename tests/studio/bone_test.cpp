@@ -4,6 +4,7 @@
 #include "gx/editor-support/studio/armature.h"
 #include "gx/editor-support/studio/armature_records.h"
 #include "gx/editor-support/studio/bone.h"
+#include "gx/editor-support/studio/display_manager.h"
 
 #include "gx/runtime/base/autorelease_pool.h"
 
@@ -148,8 +149,18 @@ TEST_F(BoneTest, BareBoneStaysInert)
     bone->update(1.0f / 60);
     bone->updateZOrder();
     EXPECT_EQ(nullptr, bone->getWorldInfo());
+    EXPECT_EQ(nullptr, bone->getDisplayRenderNode());
+    bone->changeDisplayWithIndex(0, false);
     expectIdentity(bone->getNodeToArmatureTransform());
     bone->release();
+
+    // A display manager without a bone takes and shows displays without touching one.
+    auto* manager = new studio::DisplayManager();
+    manager->addDisplay(Node::create(), 0);
+    manager->changeDisplayWithIndex(0, false);
+    EXPECT_NE(nullptr, manager->getDisplayRenderNode());
+    manager->changeDisplayWithIndex(-1, false);
+    manager->release();
 }
 
 } // namespace

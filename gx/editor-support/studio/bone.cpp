@@ -2,8 +2,12 @@
 
 #include "gx/editor-support/studio/armature.h"
 #include "gx/editor-support/studio/armature_records.h"
+#include "gx/editor-support/studio/collider_detector.h"
+#include "gx/editor-support/studio/decorative_display.h"
+#include "gx/editor-support/studio/display_manager.h"
 #include "gx/editor-support/studio/pose_math.h"
 #include "gx/runtime/base/math/affine_transform.h"
+#include "gx/runtime/internal/release_and_clear.h"
 
 #include <new>
 
@@ -39,11 +43,10 @@ Bone::Bone() = default;
 Bone::~Bone()
 {
     delete m_tweenData;
+    delete m_displayManager;
     delete m_worldInfo;
-    if (m_boneData)
-        m_boneData->release();
-    if (m_childArmature)
-        m_childArmature->release();
+    gx::detail::releaseAndClear(m_boneData);
+    gx::detail::releaseAndClear(m_childArmature);
 }
 
 bool Bone::init()
@@ -58,6 +61,9 @@ bool Bone::init(const std::string& name)
     m_tweenData = new FrameData();
     // No display until a key frame or the set-up chooses one.
     m_tweenData->displayIndex = -1;
+    delete m_displayManager;
+    m_displayManager = new DisplayManager();
+    m_displayManager->init(this);
     delete m_worldInfo;
     m_worldInfo = new BaseData();
     if (m_boneData)
@@ -71,15 +77,12 @@ void Bone::setBoneData(BoneData* boneData)
 {
     if (!boneData)
         return;
-    if (boneData != m_boneData) {
-        boneData->retain();
-        if (m_boneData)
-            m_boneData->release();
-        m_boneData = boneData;
-    }
+    gx::detail::setRetained(m_boneData, boneData);
     setName(boneData->name);
     // Not through setLocalZOrder: the armature sorts its bones once they are all added.
     _setLocalZOrder(boneData->zOrder);
+    if (m_displayManager)
+        m_displayManager->loadDisplayList(boneData);
 }
 
 void Bone::setArmature(Armature* armature)
@@ -127,6 +130,9 @@ void Bone::update(float dt)
             m_worldTransform = gx::TransformConcat(m_worldTransform, m_armature->getNodeToParentTransform());
     }
 
+    const bool armatureMoved = m_armature && m_armature->getArmatureTransformDirty();
+    DisplayManager::updateDisplay(this, dt, m_boneTransformDirty || armatureMoved);
+
     for (Bone* child : m_childBones)
         child->update(dt);
     m_boneTransformDirty = false;
@@ -148,6 +154,20 @@ void Bone::inheritParentTransform(const Bone* parent)
     info.scaleY *= parentInfo->scaleY;
     info.skewX += parentInfo->skewX;
     info.skewY += parentInfo->skewY;
+}
+
+void Bone::updateColor()
+{
+    gx::Node* display = getDisplayRenderNode();
+    if (!display || !m_tweenData)
+        return;
+    const gx::Color3B& shown = getDisplayedColor();
+    // Integer products truncated, then cut to a byte as the channel stores them.
+    auto channel = [](int tween, int displayed) { return static_cast<uint8_t>((tween * displayed / 255) & 0xff); };
+    display->setColor(gx::Color3B(channel(m_tweenData->r, shown.r), channel(m_tweenData->g, shown.g),
+                                  channel(m_tweenData->b, shown.b)));
+    display->setOpacity(channel(m_tweenData->a, getDisplayedOpacity()));
+    markFrameDirty();
 }
 
 void Bone::setLocalZOrder(int localZOrder)
@@ -198,6 +218,8 @@ void Bone::removeChildBone(Bone* child, bool recursion)
             child->removeChildBone(grandchild, true);
     }
     child->m_parentBone = nullptr;
+    if (child->m_displayManager)
+        child->m_displayManager->setCurrentDisplay(nullptr);
     m_childBones.erase(static_cast<std::size_t>(index));
     child->release();
 }
@@ -214,11 +236,53 @@ void Bone::setChildArmature(Armature* armature)
         return;
     if (!armature && m_childArmature)
         m_childArmature->setParentBone(nullptr);
-    if (armature)
-        armature->retain();
-    if (m_childArmature)
-        m_childArmature->release();
-    m_childArmature = armature;
+    gx::detail::setRetained(m_childArmature, armature);
+}
+
+void Bone::addDisplay(DisplayData* displayData, int index)
+{
+    if (m_displayManager)
+        m_displayManager->addDisplay(displayData, index);
+}
+
+void Bone::addDisplay(gx::Node* display, int index)
+{
+    if (m_displayManager)
+        m_displayManager->addDisplay(display, index);
+}
+
+void Bone::removeDisplay(int index)
+{
+    if (m_displayManager)
+        m_displayManager->removeDisplay(index);
+}
+
+void Bone::changeDisplayWithIndex(int index, bool force)
+{
+    if (m_displayManager)
+        m_displayManager->changeDisplayWithIndex(index, force);
+}
+
+void Bone::changeDisplayWithName(const std::string& name, bool force)
+{
+    if (m_displayManager)
+        m_displayManager->changeDisplayWithName(name, force);
+}
+
+gx::Node* Bone::getDisplayRenderNode() const
+{
+    return m_displayManager ? m_displayManager->getDisplayRenderNode() : nullptr;
+}
+
+int Bone::getDisplayRenderNodeType() const
+{
+    return m_displayManager ? m_displayManager->getDisplayRenderNodeType() : static_cast<int>(DisplayType::None);
+}
+
+ColliderDetector* Bone::getColliderDetector() const
+{
+    DecorativeDisplay* current = m_displayManager ? m_displayManager->getCurrentDisplay() : nullptr;
+    return current ? current->getColliderDetector() : nullptr;
 }
 
 void Bone::setBlendFunc(const gx::BlendFunc& blendFunc)

@@ -14,6 +14,9 @@ namespace studio {
 class Armature;
 class BaseData;
 class BoneData;
+class ColliderDetector;
+class DisplayData;
+class DisplayManager;
 class FrameData;
 
 /**
@@ -37,11 +40,14 @@ public:
     ~Bone() override;
 
     bool init() override;
-    /** Names the bone and gives it fresh tween data, world info and an empty set-up record; always true. */
+    /** Names the bone and gives it fresh tween data, display manager, world info and an empty set-up record; always
+     *  true. */
     virtual bool init(const std::string& name);
 
     /** Composes the pose when it or a parent's changed, then updates the child bones. */
     void update(float dt) override;
+    /** The shown display takes the tween data's colour times the bone's displayed colour. */
+    void updateColor() override;
     /** Sets the local z order only when it changes, so the armature re-sorts only then. */
     void setLocalZOrder(int localZOrder) override;
     /** The tween data's z order, plus the set-up record's from the combined version on. */
@@ -74,6 +80,19 @@ public:
     virtual void setChildArmature(Armature* armature);
     virtual Armature* getChildArmature() const { return m_childArmature; }
 
+    // Displays: forwarded to the display manager (nothing happens on a bone made without init).
+    void addDisplay(DisplayData* displayData, int index);
+    void addDisplay(gx::Node* display, int index);
+    void removeDisplay(int index);
+    void changeDisplayWithIndex(int index, bool force);
+    void changeDisplayWithName(const std::string& name, bool force);
+    gx::Node* getDisplayRenderNode() const;
+    /** The DisplayType number of the shown display. */
+    int getDisplayRenderNodeType() const;
+    /** The outlines of the shown display, or null. */
+    virtual ColliderDetector* getColliderDetector() const;
+    virtual DisplayManager* getDisplayManager() const { return m_displayManager; }
+
     virtual void setIgnoreMovementBoneData(bool ignore) { m_ignoreMovementBoneData = ignore; }
     virtual bool isIgnoreMovementBoneData() const { return m_ignoreMovementBoneData; }
     virtual bool getIgnoreMovementBoneData() const { return isIgnoreMovementBoneData(); }
@@ -95,6 +114,7 @@ protected:
     BoneData* m_boneData = nullptr;
     Armature* m_armature = nullptr;
     Armature* m_childArmature = nullptr;
+    DisplayManager* m_displayManager = nullptr;
     bool m_ignoreMovementBoneData = false;
     gx::BlendFunc m_blendFunc = gx::BlendFunc::ALPHA_PREMULTIPLIED;
     bool m_blendDirty = false;
