@@ -106,6 +106,22 @@ TEST_F(SkinTest, QuadCornersFollowTheTransformFlipsAndVisibility)
     }
 }
 
+TEST_F(SkinTest, ShowingAgainKeepsTheBonePlacement)
+{
+    studio::Bone* bone = studio::Bone::create("b");
+    bone->setPosition(10, 0);
+    bone->update(0);
+    studio::Skin* s = skin();
+    ASSERT_NE(nullptr, s);
+    s->setBone(bone);
+    s->setSkinData(studio::BaseData());
+    s->setVisible(false);
+    s->setVisible(true);
+    s->updateTransform();
+    expectCorner({5, -10}, s->getQuad().bl, "bottom left");
+    expectCorner({15, 10}, s->getQuad().tr, "top right");
+}
+
 TEST_F(SkinTest, WorldTransformGoesThroughTheArmatureOrTheSpriteWithoutOne)
 {
     studio::Armature* armature = studio::Armature::create();

@@ -88,8 +88,15 @@ void Skin::setBone(Bone* bone)
 void Skin::updateArmatureTransform()
 {
     // Bone first: the skin's offset is expressed in the bone's space.
-    setNodeToParentTransform(m_bone ? gx::TransformConcat(m_bone->getNodeToArmatureTransform(), m_skinTransform)
-                                    : m_skinTransform);
+    m_armatureTransform =
+        m_bone ? gx::TransformConcat(m_bone->getNodeToArmatureTransform(), m_skinTransform) : m_skinTransform;
+    m_placedByBone = m_bone != nullptr;
+    setNodeToParentTransform(m_armatureTransform);
+}
+
+const gx::Mat4& Skin::getNodeToParentTransform() const
+{
+    return m_placedByBone ? m_armatureTransform : gx::Sprite::getNodeToParentTransform();
 }
 
 void Skin::updateTransform()

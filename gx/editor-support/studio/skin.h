@@ -46,6 +46,10 @@ public:
 
     /** The node transform becomes the bone-to-armature transform times the skin's own. */
     void updateArmatureTransform();
+    /** Once its bone placed it, the placement set by updateArmatureTransform: node setters (visibility, a script's
+     *  position) do not move a skin away from its bone. */
+    const gx::Mat4& getNodeToParentTransform() const override;
+    using gx::Sprite::getNodeToParentTransform;
     /** Recomputes the quad from the node transform (collapsed while hidden); in a sprite batch, writes it at the
      *  skin's own atlas index. Children are not visited: a skin has none that draw. */
     void updateTransform() override;
@@ -64,6 +68,8 @@ private:
     Bone* m_bone = nullptr;
     Armature* m_armature = nullptr;
     gx::Mat4 m_skinTransform;
+    gx::Mat4 m_armatureTransform;
+    bool m_placedByBone = false;
     std::string m_displayName;
     gx::QuadCommand m_quadCommand;
 };
