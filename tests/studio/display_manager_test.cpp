@@ -269,6 +269,21 @@ TEST_F(DisplayManagerTest, ParticleDisplayFollowsPositionAndScaleNotRotation)
     EXPECT_NEAR(2.0f, particles->getScaleX(), 1e-4f);
     EXPECT_NEAR(2.0f, particles->getScaleY(), 1e-4f);
     EXPECT_FLOAT_EQ(0.0f, particles->getRotation());
+
+    // Inside an armature the system points at it without being its child, and forgets it with its bone.
+    studio::Bone* inArmature = boneWith({});
+    ParticleSystemQuad* held = ParticleSystemQuad::createWithTotalParticles(4);
+    held->retain();
+    inArmature->retain();
+    inArmature->addDisplay(held, 0);
+    EXPECT_EQ(m_armature, held->getParent());
+    EXPECT_EQ(0u, m_armature->getChildrenCount());
+    m_armature->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    inArmature->release();
+    EXPECT_EQ(nullptr, held->getParent());
+    m_armature->release();
+    held->release();
 }
 
 TEST_F(DisplayManagerTest, ColourIsTheTweenColourTimesTheBonesDisplayedColour)

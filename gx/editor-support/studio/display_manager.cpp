@@ -55,6 +55,15 @@ DisplayManager::DisplayManager() = default;
 
 DisplayManager::~DisplayManager()
 {
+    // A particle display points at the armature without being its child, so the armature never clears that link;
+    // a particle that outlives its bone (held by a script) must not keep it. Compared, never followed: the
+    // armature may be gone already.
+    Armature* armature = m_bone ? m_bone->getArmature() : nullptr;
+    for (DecorativeDisplay* display : m_displayList) {
+        gx::Node* node = display->getDisplay();
+        if (armature && node && node->getParent() == armature && dynamic_cast<gx::ParticleSystemQuad*>(node))
+            node->setParent(nullptr);
+    }
     m_displayList.clear();
     if (m_displayRenderNode) {
         m_displayRenderNode->removeFromParentAndCleanup(true);
