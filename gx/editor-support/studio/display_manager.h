@@ -23,7 +23,8 @@ class Skin;
 /**
  * Shows at most one entry of the list at a time; the shown node is retained and coloured, but never a child of the
  * bone: the armature draws it. Indexes outside the list (from key frames or scripts) hide the display, find nothing
- * and remove nothing. A manager made by `new` without `init` has no bone and shows nothing.
+ * and remove nothing. A manager made by `new` without `init` has no bone: it keeps and switches displays without
+ * touching one.
  */
 class DisplayManager : public gx::Ref
 {
