@@ -1,11 +1,13 @@
 #include "gx/editor-support/studio/bone.h"
 
 #include "gx/editor-support/studio/armature.h"
+#include "gx/editor-support/studio/armature_animation.h"
 #include "gx/editor-support/studio/armature_records.h"
 #include "gx/editor-support/studio/collider_detector.h"
 #include "gx/editor-support/studio/decorative_display.h"
 #include "gx/editor-support/studio/display_manager.h"
 #include "gx/editor-support/studio/pose_math.h"
+#include "gx/editor-support/studio/tween.h"
 #include "gx/runtime/base/math/affine_transform.h"
 #include "gx/runtime/internal/release_and_clear.h"
 
@@ -43,6 +45,7 @@ Bone::Bone() = default;
 Bone::~Bone()
 {
     delete m_tweenData;
+    gx::detail::releaseAndClear(m_tween);
     delete m_displayManager;
     delete m_worldInfo;
     gx::detail::releaseAndClear(m_boneData);
@@ -59,8 +62,10 @@ bool Bone::init(const std::string& name)
     setName(name);
     delete m_tweenData;
     m_tweenData = new FrameData();
-    // No display until a key frame or the set-up chooses one.
-    m_tweenData->displayIndex = -1;
+    // Held with its single reference; its init hides the display until a key frame or the set-up chooses one.
+    gx::detail::releaseAndClear(m_tween);
+    m_tween = new Tween();
+    m_tween->init(this);
     delete m_displayManager;
     m_displayManager = new DisplayManager();
     m_displayManager->init(this);
@@ -92,6 +97,8 @@ void Bone::setArmature(Armature* armature)
         m_armatureParentBone = nullptr;
         return;
     }
+    if (m_tween)
+        m_tween->setAnimation(armature->getAnimation());
     if (ArmatureData* data = armature->getArmatureData())
         m_dataVersion = data->dataVersion;
     m_armatureParentBone = armature->getParentBone();

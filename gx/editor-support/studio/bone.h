@@ -18,6 +18,7 @@ class ColliderDetector;
 class DisplayData;
 class DisplayManager;
 class FrameData;
+class Tween;
 
 /**
  * A child node of its armature that is never visited as a node: the armature draws the bone's display itself.
@@ -102,6 +103,8 @@ public:
     virtual void setBlendDirty(bool dirty) { m_blendDirty = dirty; }
     virtual bool isBlendDirty() const { return m_blendDirty; }
 
+    /** Moves the bone through its track of the movement being played; null before init. */
+    virtual Tween* getTween() const { return m_tween; }
     /** The pose and colour the tween writes; null before init. */
     virtual FrameData* getTweenData() const { return m_tweenData; }
     /** The composed pose in the armature's space; null before init. */
@@ -115,6 +118,7 @@ protected:
     Armature* m_armature = nullptr;
     Armature* m_childArmature = nullptr;
     DisplayManager* m_displayManager = nullptr;
+    Tween* m_tween = nullptr;
     bool m_ignoreMovementBoneData = false;
     gx::BlendFunc m_blendFunc = gx::BlendFunc::ALPHA_PREMULTIPLIED;
     bool m_blendDirty = false;

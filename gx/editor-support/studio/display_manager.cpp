@@ -335,9 +335,16 @@ void DisplayManager::createDisplayByType(Bone* bone, DecorativeDisplay* display)
 {
     switch (static_cast<DisplayType>(typeOf(display))) {
     case DisplayType::Sprite: createSpriteDisplay(bone, display); break;
+    case DisplayType::Armature: createArmatureDisplay(bone, display); break;
     case DisplayType::Particle: createParticleDisplay(bone, display); break;
     default: break;
     }
+}
+
+void DisplayManager::createArmatureDisplay(Bone* bone, DecorativeDisplay* display)
+{
+    // Null past the nesting cap or for an unknown name: the entry then shows nothing.
+    display->setDisplay(Armature::create(display->getDisplayData()->displayName, bone));
 }
 
 void DisplayManager::createSpriteDisplay(Bone* bone, DecorativeDisplay* display)

@@ -88,6 +88,7 @@ public:
     /** A skin of the record's frame ("arm" and "arm.png" both look for "arm.png"); none when the frame is missing. */
     static void createSpriteDisplay(Bone* bone, DecorativeDisplay* display);
     /** A particle system of the record's file; none when the file does not load. */
+    static void createArmatureDisplay(Bone* bone, DecorativeDisplay* display);
     static void createParticleDisplay(Bone* bone, DecorativeDisplay* display);
     /** Anchor and outlines from the texture data of the display's name, when there is one. */
     static void initSpriteDisplay(Bone* bone, DecorativeDisplay* display, const char* displayName, Skin* skin);
