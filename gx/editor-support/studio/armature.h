@@ -53,7 +53,7 @@ public:
     virtual void removeBone(Bone* bone, bool recursion);
     const gx::Map<std::string, Bone*>& getBoneDic() const { return m_boneDic; }
     const gx::Vector<Bone*>& getTopBones() const { return m_topBones; }
-    /** The bone drawn last whose display contains the point (in the armature's parent space), or null. */
+    /** The bone drawn last whose display contains the point (in world space), or null. */
     Bone* getBoneAtPoint(float x, float y) const;
 
     void setBlendFunc(const gx::BlendFunc& blendFunc) override { m_blendFunc = blendFunc; }
