@@ -380,9 +380,9 @@ void Armature::draw(gx::Renderer* renderer, const gx::Mat4& transform, uint32_t 
 {
     if (!m_animation)
         return;
-    // A copy: a display's visit may change the children (a script's listener, a particle system ending).
-    const gx::Vector<gx::Node*> children = getChildren();
-    for (gx::Node* child : children) {
+    // By index, no copy (drawing allocates nothing): a display's visit may change the children.
+    for (std::size_t i = 0; i < getChildren().size(); ++i) {
+        gx::Node* child = getChildren().at(i);
         auto* bone = dynamic_cast<Bone*>(child);
         if (!bone) {
             child->visit(renderer, transform, flags);

@@ -88,9 +88,9 @@ void BatchNode::draw(gx::Renderer* renderer, const gx::Mat4& transform, uint32_t
         return;
     bool groupOpen = false;
     std::size_t runs = 0;
-    // A copy: a child's visit may change the children.
-    const gx::Vector<gx::Node*> children = getChildren();
-    for (gx::Node* child : children) {
+    // By index, no copy (drawing allocates nothing): a child's visit may change the children.
+    for (std::size_t i = 0; i < getChildren().size(); ++i) {
+        gx::Node* child = getChildren().at(i);
         if (dynamic_cast<Armature*>(child)) {
             if (!groupOpen) {
                 openGroup(renderer, runs++);
