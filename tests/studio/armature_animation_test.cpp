@@ -100,6 +100,31 @@ TEST_F(ArmatureAnimationTest, LoopInterpolatesKeyFramesAndReportsEachLoop)
     EXPECT_FLOAT_EQ(5.0f / 10.0f, m_animation->getCurrentPercent());
 }
 
+TEST_F(ArmatureAnimationTest, SpeedScaleAndAReplacedAnimation)
+{
+    registerArmature("walker", {boneRecord("body", "", {})},
+                     {movement("walk", 11, true, {track("body", {keyFrame(0, 0), keyFrame(10, 100)})})});
+    studio::Armature* armature = make("walker");
+    ASSERT_NE(nullptr, armature);
+    m_animation->play("walk", 0);
+    m_animation->setSpeedScale(2);
+    m_animation->setSpeedScale(2);
+    step(armature, 3, MovementEventType::START);
+    EXPECT_NEAR(100.0f * 6 / 11, x(armature), 1e-3f) << "two frames a step";
+
+    // A script's animation is autoreleased: the armature holds it, and the tweens follow it.
+    studio::ArmatureAnimation* replacement = studio::ArmatureAnimation::create(armature);
+    replacement->setAnimationData(m_animation->getAnimationData());
+    armature->setAnimation(replacement);
+    armature->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(replacement, armature->getBone("body")->getTween()->getAnimation());
+    replacement->play("walk", 0);
+    step(armature, 2, MovementEventType::START);
+    EXPECT_NEAR(100.0f * 2 / 11, x(armature), 1e-3f);
+    armature->release();
+}
+
 TEST_F(ArmatureAnimationTest, JumpedKeyFramesReportTheirEventsInOrder)
 {
     registerArmature("drum", {boneRecord("body", "", {})},

@@ -14,6 +14,7 @@
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/math/affine_transform.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/draw_primitives.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ Armature::Armature() = default;
 Armature::~Armature()
 {
     releaseBones();
-    delete m_animation;
+    gx::detail::releaseAndClear(m_animation);
 }
 
 void Armature::releaseBones()
@@ -283,6 +284,17 @@ Bone* Armature::getBoneAtPoint(float x, float y) const
             return bone;
     }
     return nullptr;
+}
+
+void Armature::setAnimation(ArmatureAnimation* animation)
+{
+    // Counted, not a bare pointer: a script's animation is autoreleased, and the tweens must never point at a
+    // released one.
+    gx::detail::setRetained(m_animation, animation);
+    for (const auto& entry : m_boneDic) {
+        if (Tween* tween = entry.second->getTween())
+            tween->setAnimation(animation);
+    }
 }
 
 void Armature::setParentBone(Bone* bone)

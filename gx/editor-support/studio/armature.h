@@ -77,8 +77,8 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    /** Owned; the animation replaced here is not deleted. */
-    virtual void setAnimation(ArmatureAnimation* animation) { m_animation = animation; }
+    /** Held with a reference (the replaced one is released) and handed to the bones' tweens. */
+    virtual void setAnimation(ArmatureAnimation* animation);
     virtual ArmatureAnimation* getAnimation() const { return m_animation; }
     /** Whether the armature node's own transform changed since its last update. */
     virtual bool getArmatureTransformDirty() const { return m_armatureTransformDirty; }
