@@ -256,7 +256,8 @@ float Tween::locateKeyFrame(float percent)
     const int easing = m_frameTweenEasing != 0 ? m_frameTweenEasing : m_tweenEasing;
     if (easing == 0 || easing == kEasingHold || m_passedLastFrame)
         return r;
-    return gx::tweenfunc::tweenTo(r, easing, m_fromFrame->easingParams);
+    // The easing list comes from a file: a list too short for its curve is not read.
+    return gx::tweenfunc::tweenTo(r, easing, m_fromFrame->easingParams, m_fromFrame->easingParamCount);
 }
 
 void Tween::setSegment(FrameData* from, FrameData* to, bool limit)
