@@ -10,6 +10,9 @@
 #include "gx/scene/node.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto_entries.h"
+#include "gx/scripting/lua-bindings/auto/lua_gxs_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_gxs_auto_entries.h"
+#include "gx/editor-support/studio/timeline_frame.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_stack.h"
@@ -112,6 +115,32 @@ int handGetChildren(lua_State* L)
     return gx::luaArgCountError(L, gx::LuaArgCountText::SpaceNewline, "gx.Node:getChildren", argc, 0);
 }
 
+int handSetEasingParams(lua_State* L)
+{
+    auto* self = gx::luaBindingSelf<studio::timeline::Frame>(L, "gxs.Frame", "lua_gx_studio_Frame_setEasingParams");
+    const int argc = lua_gettop(L) - 1;
+    if (argc == 1) {
+        std::vector<float> params;
+        if (!gx::luaval_to_std_vector_float(L, 2, &params, "gxs.Frame:setEasingParams"))
+            return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, "lua_gx_studio_Frame_setEasingParams");
+        self->setEasingParams(params);
+        lua_settop(L, 1);
+        return 1;
+    }
+    return gx::luaArgCountError(L, gx::LuaArgCountText::SpaceNewline, "gxs.Frame:setEasingParams", argc, 1);
+}
+
+int handGetEasingParams(lua_State* L)
+{
+    auto* self = gx::luaBindingSelf<studio::timeline::Frame>(L, "gxs.Frame", "lua_gx_studio_Frame_getEasingParams");
+    const int argc = lua_gettop(L) - 1;
+    if (argc == 0) {
+        gx::std_vector_float_to_luaval(L, self->getEasingParams());
+        return 1;
+    }
+    return gx::luaArgCountError(L, gx::LuaArgCountText::SpaceNewline, "gxs.Frame:getEasingParams", argc, 0);
+}
+
 // A state with the gx module, a node with 100 children (tags 0 to 99) and the values the calls take.
 struct Scene
 {
@@ -122,6 +151,7 @@ struct Scene
         stack->retain();
         L = stack->getLuaState();
         register_core_bindings(L);
+        register_studio_bindings(L);
         node = gx::Node::create();
         node->retain();
         for (int tag = 0; tag < 100; ++tag)
@@ -130,11 +160,24 @@ struct Scene
         self = luaL_ref(L, LUA_REGISTRYINDEX);
         luaL_dostring(L, "return {x = 3, y = 4}");
         point = luaL_ref(L, LUA_REGISTRYINDEX);
+        frame = studio::timeline::VisibleFrame::create();
+        frame->retain();
+        frame->setEasingParams({0.1f, 0.2f, 0.3f, 0.4f});
+        stack->pushObject(frame, "gxs.Frame");
+        frameRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        luaL_dostring(L, "return {0.25, 0.1, 0.25, 1}");
+        easing = luaL_ref(L, LUA_REGISTRYINDEX);
+        for (int i = 0; i < 100; ++i)
+            named.insert("node" + std::to_string(i), node->getChildByTag(i));
+        luaL_dostring(L, "local t = {} for i = 1, 10 do t['key' .. i] = 'value' .. i end return t");
+        pairs = luaL_ref(L, LUA_REGISTRYINDEX);
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
     ~Scene()
     {
+        named.clear();
         stack->release();
+        frame->release();
         node->release();
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
@@ -144,6 +187,11 @@ struct Scene
     gx::Node* node = nullptr;
     int self = 0;
     int point = 0;
+    studio::timeline::Frame* frame = nullptr;
+    int frameRef = 0;
+    int easing = 0;
+    gx::Map<std::string, gx::Node*> named;
+    int pairs = 0;
 };
 
 enum class Args
@@ -152,6 +200,8 @@ enum class Args
     TwoNumbers,
     Point,
     Tag,
+    Easing, // the frame as receiver, a list of four numbers
+    FrameOnly,
 };
 
 // Calls the entry as Lua would, with the receiver and the arguments on a fresh stack.
@@ -162,7 +212,8 @@ void callEntry(benchmark::State& state, int (*entry)(lua_State*), Args args)
     const long before = s_allocations.load();
     for (auto _ : state) {
         lua_settop(L, 0);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, scene.self);
+        lua_rawgeti(L, LUA_REGISTRYINDEX,
+                    args == Args::Easing || args == Args::FrameOnly ? scene.frameRef : scene.self);
         switch (args) {
         case Args::None: break;
         case Args::TwoNumbers:
@@ -171,6 +222,8 @@ void callEntry(benchmark::State& state, int (*entry)(lua_State*), Args args)
             break;
         case Args::Point: lua_rawgeti(L, LUA_REGISTRYINDEX, scene.point); break;
         case Args::Tag: lua_pushnumber(L, 57); break;
+        case Args::Easing: lua_rawgeti(L, LUA_REGISTRYINDEX, scene.easing); break;
+        case Args::FrameOnly: break;
         }
         benchmark::DoNotOptimize(entry(L));
     }
@@ -190,6 +243,68 @@ void BM_GetChildByTag_Hand(benchmark::State& s) { callEntry(s, handGetChildByTag
 void BM_GetChildren100_Generated(benchmark::State& s) { callEntry(s, lua_gx_Node_getChildren, Args::None); }
 void BM_GetChildren100_Hand(benchmark::State& s) { callEntry(s, handGetChildren, Args::None); }
 
+void BM_SetEasingParams4_Generated(benchmark::State& s)
+{
+    callEntry(s, lua_gx_studio_Frame_setEasingParams, Args::Easing);
+}
+void BM_SetEasingParams4_Hand(benchmark::State& s) { callEntry(s, handSetEasingParams, Args::Easing); }
+void BM_GetEasingParams4_Generated(benchmark::State& s)
+{
+    callEntry(s, lua_gx_studio_Frame_getEasingParams, Args::FrameOnly);
+}
+void BM_GetEasingParams4_Hand(benchmark::State& s) { callEntry(s, handGetEasingParams, Args::FrameOnly); }
+
+// The string-keyed conversions beside their nearest neighbours: ten string pairs against a ten-string list
+// (luaval_to_std_vector_string), a map of 100 nodes against the list of the same 100 nodes.
+void BM_StringMapArg10(benchmark::State& state)
+{
+    Scene scene;
+    lua_State* L = scene.L;
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, scene.pairs);
+        std::map<std::string, std::string> out;
+        benchmark::DoNotOptimize(gx::luaval_to_std_map_string_string(L, -1, &out, "bench"));
+        lua_settop(L, 0);
+    }
+}
+void BM_StringListArg10(benchmark::State& state)
+{
+    Scene scene;
+    lua_State* L = scene.L;
+    luaL_dostring(L, "local t = {} for i = 1, 10 do t[i] = 'value' .. i end return t");
+    const int list = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, list);
+        std::vector<std::string> out;
+        benchmark::DoNotOptimize(gx::luaval_to_std_vector_string(L, -1, &out, "bench"));
+        lua_settop(L, 0);
+    }
+}
+void BM_ObjectMapResult100(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state) {
+        gx::gxmap_string_key_to_luaval(scene.L, scene.named);
+        lua_settop(scene.L, 0);
+    }
+}
+void BM_ObjectListResult100(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state) {
+        gx::gxvector_to_luaval(scene.L, scene.node->getChildren());
+        lua_settop(scene.L, 0);
+    }
+}
+
+BENCHMARK(BM_SetEasingParams4_Generated);
+BENCHMARK(BM_SetEasingParams4_Hand);
+BENCHMARK(BM_GetEasingParams4_Generated);
+BENCHMARK(BM_GetEasingParams4_Hand);
+BENCHMARK(BM_StringMapArg10);
+BENCHMARK(BM_StringListArg10);
+BENCHMARK(BM_ObjectMapResult100);
+BENCHMARK(BM_ObjectListResult100);
 BENCHMARK(BM_SetPositionXY_Generated);
 BENCHMARK(BM_SetPositionXY_Hand);
 BENCHMARK(BM_SetPositionPoint_Generated);

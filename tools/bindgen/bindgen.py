@@ -100,6 +100,7 @@ ARG_KINDS = {
     'strings': ('StringList', 'c.strings({n})'),
     'floats': ('FloatList', 'c.floats({n})'),
     'ints': ('IntList', 'c.ints({n})'),
+    'stringmap': ('StringMap', 'c.stringMap({n})'),
     'AnimationInfo': ('AnimationInfo', 'c.animationInfo({n})'),
     # A byte-sized flag taken from a number (its low 8 bits), as GL's booleans.
     'byte': ('UInt16', 'static_cast<unsigned char>(c.u16({n}))'),
@@ -357,7 +358,7 @@ def parse_signature(where, rest, open_at):
     close_at = matching_paren(where, rest, open_at)
     inner = rest[open_at + 1:close_at].strip()
     params = [Param(where, p) for p in split_top(inner)] if inner else []
-    tail = re.match(r'^\s*(?:->\s*([\w.\[\]]+))?\s*(?::\s*(.+))?$', rest[close_at + 1:])
+    tail = re.match(r'^\s*(?:->\s*([\w.\[\]{}]+))?\s*(?::\s*(.+))?$', rest[close_at + 1:])
     if not tail:
         fail(where, "expected '-> result' and/or ': call' after the parameters, found '%s'"
              % rest[close_at + 1:].strip())
@@ -742,9 +743,10 @@ def result_kind(module, word, where):
     if known_class(module, word):
         cpp_of(module, word, where)
         return word
-    if word.startswith('[') and word.endswith(']') and known_class(module, word[1:-1]):
-        cpp_of(module, word[1:-1], where)
-        return word
+    for opening, closing in ('[]', '{}'):  # a list, a string-keyed map of objects
+        if word.startswith(opening) and word.endswith(closing) and known_class(module, word[1:-1]):
+            cpp_of(module, word[1:-1], where)
+            return word
     fail(where, "unknown result kind '%s'" % word)
 
 
@@ -803,6 +805,8 @@ def trial_body(module, entry, overload, argc):
         return 'return c.push(gx::%s, %s);' % (VALUE_RESULTS[result], call)
     if result.startswith('['):
         return 'return c.pushList(%s);' % call
+    if result.startswith('{'):
+        return 'return c.pushMap(%s);' % call
     return 'return c.pushObject<%s>(%s, "%s");' % (cpp_of(module, result, overload.where), call, result)
 
 

@@ -1384,6 +1384,25 @@ void appendRefObject(lua_State* L, Ref* object, int* nextIndex)
     ++*nextIndex;
 }
 
+void setRefObjectField(lua_State* L, const std::string& key, Ref* object)
+{
+    if (!object)
+        return;
+    if (!toluafix_push_pushed_object(L, object)) {
+        const char* luaName = luaTypeNameOf(typeid(*object).name());
+        if (!luaName)
+            return;
+        if (toluafix_push_object(L, object, luaName) != 0) {
+            lua_pop(L, 1); // the nil it pushed
+            return;
+        }
+    }
+    // stack: ... table, userdata
+    lua_pushlstring(L, key.data(), key.size());
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+}
+
 bool forEachObject(lua_State* L, int lo, const char* type, const char* funcName,
                    void (*append)(void* list, void* object), void* list)
 {

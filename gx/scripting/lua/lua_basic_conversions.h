@@ -2,6 +2,7 @@
 // Conversions between Lua values and engine values: one luaval_to_x / x_to_luaval pair per value type, and the
 // object and object-list templates that bindings use for engine classes.
 
+#include "gx/runtime/base/map.h"
 #include "gx/runtime/base/math/math_fwd.h"
 #include "gx/runtime/base/value.h"
 #include "gx/runtime/base/vector.h"
@@ -197,6 +198,9 @@ bool toObject(lua_State* L, int lo, const char* type, void** outObject);
 void pushNewTable(lua_State* L);
 /** Appends the object to the array on top of the stack at *nextIndex when its dynamic type is registered. */
 void appendRefObject(lua_State* L, Ref* object, int* nextIndex);
+/** Sets table[key] (the table on top) to the object under the Lua class of its dynamic type; an object of
+ *  no registered class is left out. */
+void setRefObjectField(lua_State* L, const std::string& key, Ref* object);
 /** Hands each live object of class type (or a subclass) in the array at lo to append; entries that are not
  *  userdata are skipped, userdata of another class too, with one log line. False when lo holds no table. */
 bool forEachObject(lua_State* L, int lo, const char* type, const char* funcName,
@@ -251,6 +255,17 @@ void gxvector_to_luaval(lua_State* L, const Vector<T>& inValue)
     int nextIndex = 1;
     for (auto* object : inValue)
         detail::appendRefObject(L, object, &nextIndex);
+}
+
+/** A new table of the map's objects by their string keys; objects of no registered class are left out. */
+template <typename T>
+void gxmap_string_key_to_luaval(lua_State* L, const Map<std::string, T>& inValue)
+{
+    if (!L)
+        return;
+    detail::pushNewTable(L);
+    for (const auto& [key, object] : inValue)
+        detail::setRefObjectField(L, key, object);
 }
 
 /** Appends the live objects of the array at lo that are of T's Lua class or a subclass; other entries are

@@ -1,13 +1,24 @@
 #pragma once
 // Test-only engine classes behind the Lua module "probe", whose descriptions give one entry of every binding shape.
 
+#include "gx/runtime/base/map.h"
 #include "gx/runtime/base/math/vec2.h"
 #include "gx/runtime/base/ref.h"
 #include "gx/runtime/base/vector.h"
 
+#include <map>
 #include <string>
 
 namespace gx::test {
+
+/** "k=v;" per pair, in key order. */
+inline std::string joinPairs(const std::map<std::string, std::string>& pairs)
+{
+    std::string out;
+    for (const auto& [key, value] : pairs)
+        out += key + "=" + value + ";";
+    return out;
+}
 
 /** probe.Shape: each method says which engine overload ran, with what. */
 class Shape : public Ref
@@ -44,6 +55,7 @@ public:
     void clearWithCleanup(bool cleanup) { cleared = cleanup ? "cleanup" : "kept"; }
     void clear() { cleared = "plain"; }
     const Vector<Shape*>& family() const { return members; }
+    const Map<std::string, Shape*>& byName() const { return named; }
 
     int value = 0;
     int touches = 0;
@@ -51,6 +63,7 @@ public:
     bool finished = false;
     std::string cleared;
     Vector<Shape*> members;
+    Map<std::string, Shape*> named;
 };
 
 /** probe.Counter: its constructor takes arguments, the last with a default. */

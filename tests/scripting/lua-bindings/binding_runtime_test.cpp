@@ -165,6 +165,9 @@ TEST_F(BindingRuntimeTest, ConversionsEndToEnd)
         {"return probe.Echo:floats({1, 'x'})", "ASSERT FAILED ON LUA EXECUTE: float type is needed"},
         {"return probe.Echo:lastInt({1, 2.9})", "2"},
         {"return probe.Echo:lastInt(3)", "invalid arguments in function 'lua_probe_Echo_lastInt'"},
+        {"return probe.Echo:pairs({b = 2, a = 'x'})", "a=x;b=2;"},
+        {"return probe.Echo:pairs({a = {}})", "ASSERT FAILED ON LUA EXECUTE: string type is needed"},
+        {"return probe.Echo:pairs('a')", "invalid arguments in function 'lua_probe_Echo_pairs'"},
         {"local i = probe.Echo:animationInfo({name = 'run', startIndex = 2.7, endIndex = '5'}) "
          "return i.name .. ' ' .. i.startIndex .. ' ' .. i.endIndex",
          "run 2 0"},
@@ -189,6 +192,12 @@ TEST_F(BindingRuntimeTest, ListResultsSkipUnregisteredTypesWithoutHoles)
               "2 probe.Shape probe.Counter nil");
     EXPECT_EQ(outcome("return rawequal(t:family()[1], t:family()[1]) and t:family() ~= t:family()"), "true")
         << "one userdata per object, a new table per call";
+    shape->named.insert("plain", Shape::create(4));
+    shape->named.insert("hidden", Shape::createUnlisted());
+    shape->named.insert("counter", test::Counter::create(5));
+    EXPECT_EQ(outcome("local n, count = t:byName(), 0 for _ in pairs(n) do count = count + 1 end "
+                      "return count .. ' ' .. tolua.type(n.plain) .. ' ' .. tolua.type(n.counter) .. ' ' .. tostring(n.hidden)"),
+              "2 probe.Shape probe.Counter nil");
 }
 
 TEST_F(BindingRuntimeTest, GuardsAndForeignListEntriesLogOneLine)
@@ -266,6 +275,7 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
         {nullptr, "class m.A\nmethod f (integer a)\n", "c.bind:2: unknown argument kind 'integer'"},
         {nullptr, "class m.A\nmethod f (int a = 1, int b)\n", "c.bind:2: parameter 'b' without a default follows"},
         {nullptr, "class m.A\nmethod f () -> tuple\n", "c.bind:2: unknown result kind 'tuple'"},
+        {nullptr, "class m.A\nmethod f () -> {number}\n", "c.bind:2: unknown result kind '{number}'"},
         {nullptr, "class m.A entries=2\nmethod f ()\n", "c.bind:1: m.A: 1 entries described here, 2 declared"},
         {nullptr, "class m.A\nmethod f ()\nguard f x: nonnull\n", "c.bind:3: guard names 'x'"},
         {nullptr, "class m.C\n", "c.bind:1: m.C is missing from the order"},
@@ -291,7 +301,8 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
         {"module m register=r\n", "", "module.bind:1: module line needs prefix="},
         // A base that no module registers (the class inherits nothing), and the list and record kinds.
         {"module m register=r prefix=p namespace=n table=t\norder t.A(t.Base)\n",
-         "class t.A : t.Base\nmethod f (floats a, ints b, AnimationInfo info) -> AnimationInfo\nmethod g () -> floats\n",
+         "class t.A : t.Base\nmethod f (floats a, ints b, AnimationInfo info, stringmap m) -> AnimationInfo\nmethod g () -> floats\n"
+         "method h () -> {t.A}\n",
          "succeeded"},
         {nullptr, "extend m.A\nclass m.A\n", "c.bind:1: extend of m.A: no file read before this one describes it"},
         {nullptr, "class m.A\nmethod f ()\nextend m.A entries=1\nmethod f ()\n",

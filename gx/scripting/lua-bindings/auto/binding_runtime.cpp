@@ -104,6 +104,7 @@ void destroySlot(Kind kind, void* slot)
     case Kind::StringList: destroyAs<std::vector<std::string>>(slot); break;
     case Kind::FloatList: destroyAs<std::vector<float>>(slot); break;
     case Kind::IntList: destroyAs<std::vector<int>>(slot); break;
+    case Kind::StringMap: destroyAs<std::map<std::string, std::string>>(slot); break;
     case Kind::AnimationInfo: destroyAs<studio::timeline::AnimationInfo>(slot); break;
     case Kind::ObjectList: destroyAs<gx::Vector<Ref*>>(slot); break;
     default: break;
@@ -222,6 +223,10 @@ bool Call::convert(const Trial& trial, bool all)
             break;
         case Kind::IntList:
             converted = convertInto<std::vector<int>, gx::luaval_to_std_vector_int>(L, index, slot, name, &m_owned, n);
+            break;
+        case Kind::StringMap:
+            converted = convertInto<std::map<std::string, std::string>, gx::luaval_to_std_map_string_string>(
+                L, index, slot, name, &m_owned, n);
             break;
         case Kind::AnimationInfo:
             converted = convertInto<studio::timeline::AnimationInfo, gx::luaval_to_animationinfo>(L, index, slot, name,

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -62,6 +63,7 @@ enum class Kind : std::uint8_t
     StringList,
     FloatList, // luaval_to_std_vector_float
     IntList,   // luaval_to_std_vector_int
+    StringMap, // luaval_to_std_map_string_string
     AnimationInfo, // luaval_to_animationinfo
     Object,     // nil or userdata of the class or a subclass
     ObjectList, // array of such userdata; others are skipped
@@ -299,6 +301,10 @@ public:
     const std::vector<std::string>& strings(int n) const { return slot<std::vector<std::string>>(n); }
     const std::vector<float>& floats(int n) const { return slot<std::vector<float>>(n); }
     const std::vector<int>& ints(int n) const { return slot<std::vector<int>>(n); }
+    const std::map<std::string, std::string>& stringMap(int n) const
+    {
+        return slot<std::map<std::string, std::string>>(n);
+    }
     const studio::timeline::AnimationInfo& animationInfo(int n) const;
     /** The object of an Object slot; null for nil and for a destroyed object. */
     template <class T>
@@ -363,6 +369,13 @@ public:
     int pushList(const gx::Vector<T>& objects)
     {
         gx::gxvector_to_luaval(L, objects);
+        return 1;
+    }
+    /** A new table of the objects by their string keys, those whose dynamic types have Lua classes. */
+    template <class T>
+    int pushMap(const gx::Map<std::string, T>& objects)
+    {
+        gx::gxmap_string_key_to_luaval(L, objects);
         return 1;
     }
     /** The value an engine call left on top of the engine's current stack (moved here from another thread's
