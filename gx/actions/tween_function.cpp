@@ -21,6 +21,13 @@ inline float pow2(float x)
 
 } // namespace
 
+float tweenTo(float time, int type, const float* params, int count)
+{
+    // The curves read a fixed count: 8 for the custom Bezier, the period for the elastic ones.
+    const bool enough = (type == -1 && count >= 8) || (type >= 22 && type <= 24 && count >= 1);
+    return tweenTo(time, type, enough ? params : nullptr);
+}
+
 float tweenTo(float time, int type, const float* params)
 {
     // One range test: anything below −1 or above 30 wraps past 31 as unsigned.

@@ -9,6 +9,8 @@ namespace gx::tweenfunc {
  * No curve clamps its input.
  */
 float tweenTo(float time, int type, const float* params);
+/** tweenTo with a list of count values from a file or script: a list too short for the type's curve is not read. */
+float tweenTo(float time, int type, const float* params, int count);
 
 float linear(float time);
 

@@ -195,6 +195,12 @@ TEST(TweenFunction, DispatcherParametersAndTypesOutOfRange)
     const float period[1] = {0.6f};
     EXPECT_EQ(tf::elasticEaseOut(0.3f, 0.6f), tf::tweenTo(0.3f, 23, period));
     EXPECT_EQ(tf::elasticEaseIn(0.3f, 0.3f), tf::tweenTo(0.3f, 22, nullptr));
+
+    // Counted lists from files: one too short for the curve is not read (the curve's default instead).
+    EXPECT_FLOAT_EQ(0.3f, tf::tweenTo(0.3f, -1, custom, 7));
+    EXPECT_FLOAT_EQ(tf::tweenTo(0.3f, -1, custom), tf::tweenTo(0.3f, -1, custom, 8));
+    EXPECT_EQ(tf::elasticEaseOut(0.3f, 0.3f), tf::tweenTo(0.3f, 23, period, 0));
+    EXPECT_EQ(tf::elasticEaseOut(0.3f, 0.6f), tf::tweenTo(0.3f, 23, period, 1));
 }
 
 // A period of 0 would divide by zero in the In and Out curves: they give the time itself, never NaN.

@@ -64,10 +64,8 @@ void Frame::apply(float percent)
 
 float Frame::tweenPercent(float percent)
 {
-    // The curve reads a fixed count from the list: 8 for the custom Bezier, the period for the elastic ones.
-    const size_t count = m_easingParams.size();
-    const bool enough = (m_tweenType == -1 && count >= 8) || (m_tweenType >= 22 && m_tweenType <= 24 && count >= 1);
-    return gx::tweenfunc::tweenTo(percent, m_tweenType, enough ? m_easingParams.data() : nullptr);
+    return gx::tweenfunc::tweenTo(percent, m_tweenType, m_easingParams.data(),
+                                  static_cast<int>(m_easingParams.size()));
 }
 
 void Frame::emitEvent()
