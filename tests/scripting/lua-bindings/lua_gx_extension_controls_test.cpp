@@ -1,6 +1,7 @@
 // The extension controls from scripts (gx.Control, gx.ControlButton, the three colour pickers, gx.ControlPotentiometer,
 // gx.ControlSlider, gx.ControlStepper and gx.ControlSwitch): the manifest's names and overload orders, which overload a
 // call takes, chaining, virtual entries reaching overrides, controls made by new, and what the bindings refuse.
+#include "gx/extension/control_button.h"
 #include "gx/extension/control_colour_picker.h"
 #include "gx/extension/control_slider.h"
 #include "gx/scene/sprite_frame_cache.h"
@@ -19,6 +20,18 @@
 
 namespace gx {
 namespace {
+
+// A button subclass no script class names, counting the calls that reach its override.
+class RecordingButton : public extension::ControlButton
+{
+public:
+    void setEnabled(bool enabled) override
+    {
+        ++overrideCalls;
+        ControlButton::setEnabled(enabled);
+    }
+    int overrideCalls = 0;
+};
 
 TEST(LuaGxExtensionControlsManifest, NamesOrdersAndCounts)
 {
@@ -189,6 +202,19 @@ TEST_F(LuaGxExtensionControlsTest, VoidEntriesChainAndControlEntriesReachOverrid
         {"local l = gx.Label:create() b:setTitleLabelForState(l, 2) return tolua.type(b:getTitleLabelForState(2))",
          "gx.Label"},
     });
+}
+
+TEST_F(LuaGxExtensionControlsTest, TheControlEntryReachesTheButtonsOverride)
+{
+    auto* button = new RecordingButton();
+    ASSERT_TRUE(button->init());
+    button->autorelease();
+    button->overrideCalls = 0; // init enables it
+    m_stack->pushObject(button, "gx.ControlButton");
+    lua_setglobal(L, "b");
+    EXPECT_EQ(outcome("return tolua.type(b) .. ' ' .. tostring(gx.Control.setEnabled(b, false):isEnabled())"),
+              "gx.ControlButton false");
+    EXPECT_EQ(button->overrideCalls, 1);
 }
 
 TEST_F(LuaGxExtensionControlsTest, ANewControlNothingRetainsDiesAtTheDrain)
