@@ -4,6 +4,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_focus.h"
 #include "gx/platform/gl_view.h"
+#include "gx/runtime/director.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/ui/edit_box.h"
 #include "gx/ui/edit_box_impl_common.h"
@@ -40,15 +41,17 @@ TEST_F(LuaGxuiListenersTest, TapsReachTheLatestListenerAndTheWidgetHoldsEveryFun
         GTEST_SKIP() << "no headless GL context";
     runSceneGlobal();
     run("calls = {} held = setmetatable({}, {__mode = 'k'}) "
-        "cb = gxui.CheckBox:create() cb:ignoreContentAdaptWithSize(false) cb:setContentSize({width = 100, height = 100}) "
+        "cb = gxui.CheckBox:create() cb:ignoreContentAdaptWithSize(false) cb:setContentSize({width = 100, "
+        "height = 100}) "
         "cb:setPosition({x = 300, y = 200}) scene:addChild(cb) "
         "local first = function(sender, kind) calls[#calls + 1] = 'first ' .. tostring(rawequal(sender, cb)) .. ' ' "
         ".. kind end held[first] = true cb:addEventListener(first) "
         "lv = gxui.ListView:create() lv:setContentSize({width = 200, height = 100}) scene:addChild(lv) "
         "local item = gxui.Widget:create() item:setTouchEnabled(true) item:ignoreContentAdaptWithSize(false) "
         "item:setContentSize({width = 200, height = 50}) lv:pushBackCustomItem(item) "
-        "lv:addEventListener(function(sender, kind) calls[#calls + 1] = 'list ' .. tolua.type(sender) .. ' ' .. kind end)");
-    // Only the scene holds the widgets from here on.
+        "lv:addEventListener(function(sender, kind) calls[#calls + 1] = 'list ' .. tolua.type(sender) .. ' ' "
+        ".. kind end)");
+    // The list lays its one item out at its top. Only the scene holds the widgets from here on.
     PoolManager::getInstance()->getCurrentPool()->clear();
     m_screen->drawFrame();
 
@@ -64,10 +67,10 @@ TEST_F(LuaGxuiListenersTest, TapsReachTheLatestListenerAndTheWidgetHoldsEveryFun
     EXPECT_EQ(outcome("collectgarbage() collectgarbage() return tostring(next(held) ~= nil)"), "false");
 
     run("calls = {}");
-    tap(100, 25);
+    tap(100, 75);
     EXPECT_EQ(outcome("return table.concat(calls, ',')"), "list gxui.ListView 0,list gxui.ListView 1");
     run("calls = {} lv:disableEventListener()");
-    tap(100, 25);
+    tap(100, 75);
     EXPECT_EQ(outcome("return #calls"), "0");
 }
 
@@ -82,6 +85,10 @@ TEST_F(LuaGxuiListenersTest, FocusListenerAndItsCloneCallTheSameFunctionWithBoth
     auto* lost = global<ui::Widget>("w1");
     auto* got = global<ui::Widget>("w2");
     ASSERT_NE(lost, nullptr);
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    lost->setFocused(true);
     lost->dispatchFocusEvent(lost, got);
     // Only the clone is in the dispatcher: it calls the latest function, under its own id.
     EXPECT_EQ(outcome("return table.concat(seen, ',')"), "true true");
@@ -90,6 +97,7 @@ TEST_F(LuaGxuiListenersTest, FocusListenerAndItsCloneCallTheSameFunctionWithBoth
     lost->dispatchFocusEvent(nullptr, got);
     EXPECT_EQ(outcome("return table.concat(seen, ',')"), "false true");
     run("d:getEventDispatcher():removeEventListener(c) w1:release() w2:release()");
+    dispatcher->setEnabled(wasEnabled);
 }
 
 TEST_F(LuaGxuiListenersTest, LinksAndEditBoxEventsReachTheirFunctions)
@@ -135,7 +143,8 @@ TEST_F(LuaGxuiListenersTest, MarginTablesAndHitTest)
 TEST_F(LuaGxuiListenersTest, EntriesRefuseBadCallsWithTheirTexts)
 {
     run("cb = gxui.CheckBox:create() cb:retain() lv = gxui.ListView:create() lv:retain() "
-        "p = gxui.LinearLayoutParameter:create() p:retain() eb = gxui.EditBox:create({width = 10, height = 10}, 'b.png') "
+        "p = gxui.LinearLayoutParameter:create() p:retain() eb = gxui.EditBox:create({width = 10, height = "
+        "10}, 'b.png') "
         "eb:retain() r = gxui.RichText:create() r:retain() l = gx.EventListenerFocus:create() l:retain()");
     expectRows({
         {"return cb:addEventListener()",
