@@ -101,7 +101,8 @@ TEST_F(LuaGxUpdaterTest, ClassesJoinTheirTablesWithBasesAndTypeNames)
         std::vector<std::string> classes;
     } modules[] = {
         {lua_extension_module, "gx",
-         {"gx.AssetsManagerEx", "gx.Manifest", "gx.EventAssetsManagerEx", "gx.EventListenerAssetsManagerEx"}},
+         {"gx.AssetsManagerEx", "gx.TableViewCell", "gx.ScrollView", "gx.Manifest", "gx.EventAssetsManagerEx",
+          "gx.TableView", "gx.EventListenerAssetsManagerEx"}},
         {lua_experimental_module, "gxexp", {"gxexp.TMXTiledMap", "gxexp.TMXLayer"}},
     };
     for (const auto& m : modules) {
@@ -190,7 +191,10 @@ TEST_F(LuaGxUpdaterTest, EveryEntryRaisesItsOwnTexts)
         {{"gx.AssetsManagerEx", "u"},
          {"gx.Manifest", "u:getRemoteManifest()"},
          {"gx.EventAssetsManagerEx", "gx.EventAssetsManagerEx:new('n', u, 4)"},
-         {"gx.EventListenerAssetsManagerEx", "gx.EventListenerAssetsManagerEx:new()"}});
+         {"gx.EventListenerAssetsManagerEx", "gx.EventListenerAssetsManagerEx:new()"},
+         {"gx.ScrollView", "gx.ScrollView:create()"},
+         {"gx.TableViewCell", "gx.TableViewCell:create()"},
+         {"gx.TableView", "gx.TableView:new()"}});
 }
 
 // ---- Section: the updater the launch made
