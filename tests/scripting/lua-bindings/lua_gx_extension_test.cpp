@@ -101,10 +101,10 @@ TEST_F(LuaGxUpdaterTest, ClassesJoinTheirTablesWithBasesAndTypeNames)
         std::vector<std::string> classes;
     } modules[] = {
         {lua_extension_module, "gx",
-         {"gx.AssetsManagerEx", "gx.Control", "gx.ControlHuePicker", "gx.ControlStepper", "gx.ControlColourPicker",
-          "gx.ControlButton", "gx.ControlSlider", "gx.ControlSaturationBrightnessPicker", "gx.Manifest",
-          "gx.ControlPotentiometer", "gx.EventAssetsManagerEx", "gx.EventListenerAssetsManagerEx",
-          "gx.ControlSwitch"}},
+         {"gx.AssetsManagerEx", "gx.Control", "gx.ControlHuePicker", "gx.TableViewCell", "gx.ControlStepper",
+          "gx.ControlColourPicker", "gx.ControlButton", "gx.ControlSlider", "gx.ControlSaturationBrightnessPicker",
+          "gx.ScrollView", "gx.Manifest", "gx.ControlPotentiometer", "gx.EventAssetsManagerEx", "gx.TableView",
+          "gx.EventListenerAssetsManagerEx", "gx.ControlSwitch"}},
         {lua_experimental_module, "gxexp", {"gxexp.TMXTiledMap", "gxexp.TMXLayer"}},
     };
     for (const auto& m : modules) {
@@ -202,7 +202,10 @@ TEST_F(LuaGxUpdaterTest, EveryEntryRaisesItsOwnTexts)
          {"gx.ControlPotentiometer", "gx.ControlPotentiometer:new()"},
          {"gx.ControlSlider", "gx.ControlSlider:new()"},
          {"gx.ControlStepper", "gx.ControlStepper:new()"},
-         {"gx.ControlSwitch", "gx.ControlSwitch:new()"}});
+         {"gx.ControlSwitch", "gx.ControlSwitch:new()"},
+         {"gx.ScrollView", "gx.ScrollView:create()"},
+         {"gx.TableViewCell", "gx.TableViewCell:create()"},
+         {"gx.TableView", "gx.TableView:new()"}});
 }
 
 // ---- Section: the updater the launch made

@@ -10,6 +10,7 @@
 #include "gx/actions/targeted_action.h"
 #include "gx/editor-support/studio/action_timeline.h"
 #include "gx/editor-support/studio/timeline.h"
+#include "gx/extension/scroll_view.h"
 #include "gx/files/path_check.h"
 #include "gx/menu/menu_item.h"
 #include "gx/particles/particle_batch_node.h"
@@ -675,6 +676,11 @@ bool withGLView(const Call& call, int)
 bool withProgramState(const Call& call, int)
 {
     return call.rawSelf() && call.self<gx::Node>()->getGLProgramState() != nullptr;
+}
+
+bool withContainer(const Call& call, int)
+{
+    return call.rawSelf() && call.self<gx::extension::ScrollView>()->getContainer() != nullptr;
 }
 
 bool withTextLabel(const Call& call, int)
