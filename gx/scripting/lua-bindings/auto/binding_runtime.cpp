@@ -1,4 +1,5 @@
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
+#include "gx/scripting/lua-bindings/auto/armature_guards.h"
 
 #include "gx/actions/action_ease.h"
 #include "gx/actions/action_interval.h"
@@ -9,6 +10,14 @@
 #include "gx/actions/speed.h"
 #include "gx/actions/targeted_action.h"
 #include "gx/editor-support/studio/action_timeline.h"
+#include "gx/editor-support/studio/armature.h"
+#include "gx/editor-support/studio/armature_animation.h"
+#include "gx/editor-support/studio/batch_node.h"
+#include "gx/editor-support/studio/bone.h"
+#include "gx/editor-support/studio/decorative_display.h"
+#include "gx/editor-support/studio/display_manager.h"
+#include "gx/editor-support/studio/skin.h"
+#include "gx/editor-support/studio/tween.h"
 #include "gx/editor-support/studio/timeline.h"
 #include "gx/files/path_check.h"
 #include "gx/menu/menu_item.h"
@@ -708,6 +717,68 @@ bool holdsReceiver(const Call& call, int slot)
     const auto* node = call.obj<gx::Node>(slot);
     const auto* component = call.self<gx::Component>();
     return !node || node->getComponent(component->getName()) == component;
+}
+
+bool parentOfReceiverBone(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object)
+        return false;
+    const auto* parent = call.obj<studio::Bone>(slot);
+    return !parent || parent->getChildBones().contains(call.self<studio::Bone>());
+}
+
+bool armatureOfReceiverBone(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object)
+        return false;
+    const auto* armature = call.obj<studio::Armature>(slot);
+    const auto* bone = call.self<studio::Bone>();
+    return !armature || armature->getBone(bone->getName()) == bone;
+}
+
+bool boneOfReceiverArmature(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object)
+        return false;
+    const auto* bone = call.obj<studio::Bone>(slot);
+    return !bone || bone->getChildArmature() == call.self<studio::Armature>();
+}
+
+bool batchOfReceiverArmature(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object)
+        return false;
+    const auto* batch = call.obj<studio::BatchNode>(slot);
+    return !batch || call.self<studio::Armature>()->getParent() == batch;
+}
+
+bool boneOfReceiverSkin(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object)
+        return false;
+    const auto* bone = call.obj<studio::Bone>(slot);
+    if (!bone)
+        return true;
+    const studio::DisplayManager* displays = bone->getDisplayManager();
+    if (!displays)
+        return false;
+    const auto* skin = call.self<studio::Skin>();
+    for (const studio::DecorativeDisplay* display : displays->getDecorativeDisplayList())
+        if (display->getDisplay() == skin)
+            return true;
+    return false;
+}
+
+bool animationOfReceiverTween(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object)
+        return false;
+    const auto* animation = call.obj<studio::ArmatureAnimation>(slot);
+    if (!animation)
+        return true;
+    const studio::Bone* bone = call.self<studio::Tween>()->getBone();
+    const studio::Armature* armature = bone ? bone->getArmature() : nullptr;
+    return armature && armature->getAnimation() == animation;
 }
 
 bool batchHoldingReceiver(const Call& call, int slot)
