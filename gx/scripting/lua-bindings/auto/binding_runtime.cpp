@@ -719,66 +719,68 @@ bool holdsReceiver(const Call& call, int slot)
     return !node || node->getComponent(component->getName()) == component;
 }
 
-bool parentOfReceiverBone(const Call& call, int slot)
+namespace {
+// The object argument is nil, or of class T and holds(it) says it holds the receiver.
+template <typename T, typename Holds>
+bool nilOrHolding(const Call& call, int slot, Holds holds)
 {
     if (slot < 0 || call.kind(slot) != Kind::Object)
         return false;
-    const auto* parent = call.obj<studio::Bone>(slot);
-    return !parent || parent->getChildBones().contains(call.self<studio::Bone>());
+    const T* object = call.obj<T>(slot);
+    return !object || holds(object);
+}
+} // namespace
+
+bool parentOfReceiverBone(const Call& call, int slot)
+{
+    return nilOrHolding<studio::Bone>(call, slot, [&](const studio::Bone* parent) {
+        return parent->getChildBones().contains(call.self<studio::Bone>());
+    });
 }
 
 bool armatureOfReceiverBone(const Call& call, int slot)
 {
-    if (slot < 0 || call.kind(slot) != Kind::Object)
-        return false;
-    const auto* armature = call.obj<studio::Armature>(slot);
-    const auto* bone = call.self<studio::Bone>();
-    return !armature || armature->getBone(bone->getName()) == bone;
+    return nilOrHolding<studio::Armature>(call, slot, [&](const studio::Armature* armature) {
+        const auto* bone = call.self<studio::Bone>();
+        return armature->getBone(bone->getName()) == bone;
+    });
 }
 
 bool boneOfReceiverArmature(const Call& call, int slot)
 {
-    if (slot < 0 || call.kind(slot) != Kind::Object)
-        return false;
-    const auto* bone = call.obj<studio::Bone>(slot);
-    return !bone || bone->getChildArmature() == call.self<studio::Armature>();
+    return nilOrHolding<studio::Bone>(call, slot, [&](const studio::Bone* bone) {
+        return bone->getChildArmature() == call.self<studio::Armature>();
+    });
 }
 
 bool batchOfReceiverArmature(const Call& call, int slot)
 {
-    if (slot < 0 || call.kind(slot) != Kind::Object)
-        return false;
-    const auto* batch = call.obj<studio::BatchNode>(slot);
-    return !batch || call.self<studio::Armature>()->getParent() == batch;
+    return nilOrHolding<studio::BatchNode>(call, slot, [&](const studio::BatchNode* batch) {
+        return call.self<studio::Armature>()->getParent() == batch;
+    });
 }
 
 bool boneOfReceiverSkin(const Call& call, int slot)
 {
-    if (slot < 0 || call.kind(slot) != Kind::Object)
+    return nilOrHolding<studio::Bone>(call, slot, [&](const studio::Bone* bone) {
+        const studio::DisplayManager* displays = bone->getDisplayManager();
+        if (!displays)
+            return false;
+        const auto* skin = call.self<studio::Skin>();
+        for (const studio::DecorativeDisplay* display : displays->getDecorativeDisplayList())
+            if (display->getDisplay() == skin)
+                return true;
         return false;
-    const auto* bone = call.obj<studio::Bone>(slot);
-    if (!bone)
-        return true;
-    const studio::DisplayManager* displays = bone->getDisplayManager();
-    if (!displays)
-        return false;
-    const auto* skin = call.self<studio::Skin>();
-    for (const studio::DecorativeDisplay* display : displays->getDecorativeDisplayList())
-        if (display->getDisplay() == skin)
-            return true;
-    return false;
+    });
 }
 
 bool animationOfReceiverTween(const Call& call, int slot)
 {
-    if (slot < 0 || call.kind(slot) != Kind::Object)
-        return false;
-    const auto* animation = call.obj<studio::ArmatureAnimation>(slot);
-    if (!animation)
-        return true;
-    const studio::Bone* bone = call.self<studio::Tween>()->getBone();
-    const studio::Armature* armature = bone ? bone->getArmature() : nullptr;
-    return armature && armature->getAnimation() == animation;
+    return nilOrHolding<studio::ArmatureAnimation>(call, slot, [&](const studio::ArmatureAnimation* animation) {
+        const studio::Bone* bone = call.self<studio::Tween>()->getBone();
+        const studio::Armature* armature = bone ? bone->getArmature() : nullptr;
+        return armature && armature->getAnimation() == animation;
+    });
 }
 
 bool batchHoldingReceiver(const Call& call, int slot)

@@ -157,41 +157,43 @@ Vector<LuaArmatureWrapper*> captureOnWrapper(lua_State* L, int index, const Arma
     return holder;
 }
 
-// (listener): the animation keeps the wrapper (and so the function) while it keeps the listener.
-int animationSetMovementEventCallFunc(lua_State* L)
+// (listener): install(animation, holder) sets the animation's listener, which keeps the wrapper (and so the
+// function) while the animation keeps it.
+template <typename Install>
+int setAnimationListener(lua_State* L, const ArmatureEntry& entry, Install install)
 {
-    auto* animation = armatureSelf<studio::ArmatureAnimation>(L, kAnimationClass, kMovementEvent);
+    auto* animation = armatureSelf<studio::ArmatureAnimation>(L, kAnimationClass, entry);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return armatureCountError(L, kMovementEvent, argc, 1);
-    Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, 2, kMovementEvent);
-    if (holder.empty())
-        return 0;
-    animation->setMovementEventCallFunc(
-        [holder](studio::Armature* armature, studio::MovementEventType type, const std::string& movementID) {
-            ArmatureMovementData movement{armature, static_cast<int>(type), movementID};
-            ArmatureScriptEventData record{ArmatureScriptEventData::kMovementEvent, &movement};
-            holder.at(0)->dispatch(&record);
-        });
+        return armatureCountError(L, entry, argc, 1);
+    Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, 2, entry);
+    if (!holder.empty())
+        install(animation, holder);
     return 0;
+}
+
+int animationSetMovementEventCallFunc(lua_State* L)
+{
+    return setAnimationListener(L, kMovementEvent, [](auto* animation, const auto& holder) {
+        animation->setMovementEventCallFunc(
+            [holder](studio::Armature* armature, studio::MovementEventType type, const std::string& movementID) {
+                ArmatureMovementData movement{armature, static_cast<int>(type), movementID};
+                ArmatureScriptEventData record{ArmatureScriptEventData::kMovementEvent, &movement};
+                holder.at(0)->dispatch(&record);
+            });
+    });
 }
 
 int animationSetFrameEventCallFunc(lua_State* L)
 {
-    auto* animation = armatureSelf<studio::ArmatureAnimation>(L, kAnimationClass, kFrameEvent);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return armatureCountError(L, kFrameEvent, argc, 1);
-    Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, 2, kFrameEvent);
-    if (holder.empty())
-        return 0;
-    animation->setFrameEventCallFunc(
-        [holder](studio::Bone* bone, const std::string& eventName, int originFrameIndex, int currentFrameIndex) {
-            ArmatureFrameData frame{bone, eventName, originFrameIndex, currentFrameIndex};
-            ArmatureScriptEventData record{ArmatureScriptEventData::kFrameEvent, &frame};
-            holder.at(0)->dispatch(&record);
-        });
-    return 0;
+    return setAnimationListener(L, kFrameEvent, [](auto* animation, const auto& holder) {
+        animation->setFrameEventCallFunc(
+            [holder](studio::Bone* bone, const std::string& eventName, int originFrameIndex, int currentFrameIndex) {
+                ArmatureFrameData frame{bone, eventName, originFrameIndex, currentFrameIndex};
+                ArmatureScriptEventData record{ArmatureScriptEventData::kFrameEvent, &frame};
+                holder.at(0)->dispatch(&record);
+            });
+    });
 }
 
 // (configFile, listener) or (imageFile, plistFile, configFile, listener): the loader holds the wrapper until it has
