@@ -275,15 +275,22 @@ TEST_F(LuaGxsArmatureTest, UncountedLinksNeverOutliveTheirTargets)
          "true"},
         {"return gxs.Tween:create(gxs.Bone:create('b')):setAnimation(gxs.ArmatureAnimation:new())",
          "invalid arguments in function 'lua_gx_studio_Tween_setAnimation'"},
+        {"return gxs.Armature:create('hero'):setAnimation(gxs.ArmatureAnimation:new())",
+         "invalid arguments in function 'lua_gx_studio_Armature_setAnimation'"},
+        {"local a = gxs.Armature:create('hero') local an = gxs.ArmatureAnimation:create(a) a:setAnimation(an) "
+         "return rawequal(a:getAnimation(), an)",
+         "true"},
     });
     run("p = gxs.Bone:create('p') c = gxs.Bone:create('c') c:retain() p:addChildBone(c) s = gxs.Skin:create() "
         "s:retain() p:addDisplay(s, 0) sub = gxs.Armature:create() sub:retain() p:setChildArmature(sub) "
-        "sub:setParentBone(p) p = nil");
+        "sub:setParentBone(p) p = nil a = gxs.Armature:create('hero') an = a:getAnimation() a = nil");
     PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(outcome("return tostring(c:getParentBone()) .. ' ' .. tostring(s:getBone()) .. ' ' .. "
                       "tostring(sub:getParentBone())"),
               "nil nil nil");
-    run("c:release() s:release() sub:release() c = nil s = nil sub = nil");
+    // Scripts cannot keep an animation (it has no retain): it ends with its armature.
+    EXPECT_EQ(outcome("an:play('walk')"), "invalid 'cobj' in function 'lua_gx_studio_ArmatureAnimation_play'");
+    run("c:release() s:release() sub:release() c = nil s = nil sub = nil an = nil");
 }
 
 TEST_F(LuaGxsArmatureTest, HeroLoadsPlaysAndAnswers)

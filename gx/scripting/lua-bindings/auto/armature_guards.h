@@ -12,6 +12,8 @@ bool parentOfReceiverBone(const Call& call, int slot);
 /** The armature argument is nil or holds the receiver (a bone) under its name: a bone keeps its armature
  *  uncounted. */
 bool armatureOfReceiverBone(const Call& call, int slot);
+/** The animation argument is nil or plays the receiver (an armature), which clears that link when it ends. */
+bool animationOfReceiverArmature(const Call& call, int slot);
 /** The bone argument is nil or shows the receiver (an armature) as its child armature: an armature keeps its
  *  parent bone uncounted. */
 bool boneOfReceiverArmature(const Call& call, int slot);

@@ -746,6 +746,13 @@ bool armatureOfReceiverBone(const Call& call, int slot)
     });
 }
 
+bool animationOfReceiverArmature(const Call& call, int slot)
+{
+    return nilOrHolding<studio::ArmatureAnimation>(call, slot, [&](const studio::ArmatureAnimation* animation) {
+        return animation->getArmature() == call.self<studio::Armature>();
+    });
+}
+
 bool boneOfReceiverArmature(const Call& call, int slot)
 {
     return nilOrHolding<studio::Bone>(call, slot, [&](const studio::Bone* bone) {
