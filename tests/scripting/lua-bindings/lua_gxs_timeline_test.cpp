@@ -75,6 +75,14 @@ TEST_F(LuaGxsTimelineTest, EveryEntryRaisesItsOwnTexts)
                              "AnchorPoint", "InnerAction", "Color", "Alpha", "Event", "ZOrder", "BlendFunc",
                              "Playable"})
         samples[std::string("gxs.") + kind + "Frame"] = std::string("gxs.") + kind + "Frame:create()";
+    for (const char* record : {"BaseData", "DisplayData", "SpriteDisplayData", "ArmatureDisplayData",
+                               "ParticleDisplayData", "BoneData", "ArmatureData", "FrameData", "MovementBoneData",
+                               "MovementData", "AnimationData", "ContourData", "TextureData"})
+        samples[std::string("gxs.") + record] = std::string("gxs.") + record + ":create()";
+    // Made by new: no GL program is built without a screen.
+    for (const char* made : {"Bone", "Skin", "Armature", "Tween", "DisplayManager", "ArmatureAnimation"})
+        samples[std::string("gxs.") + made] = std::string("gxs.") + made + ":new()";
+    samples["gxs.ArmatureDataManager"] = "gxs.ArmatureDataManager:getInstance()";
     test::expectEveryEntryRaisesItsOwnTexts(L, GX_LUA_GXS_MANIFEST, registerModules, snippetOutcome, samples);
 }
 
