@@ -249,6 +249,9 @@ TEST_F(LuaGxsOlderUiTest, GuiReaderEntries)
     const std::string folder = ::testing::TempDir() + "gxs_older_ui/";
     ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
     std::ofstream(folder + "broken.json") << R"({"version": "1.6.0.0", "widgetTree": )";
+    std::ofstream(folder + "panel.json") << R"({"version": "1.6.0.0", "designWidth": 20, "designHeight": 10,
+        "widgetTree": {"classname": "Layout", "options": {"name": "root"},
+                       "children": [{"classname": "Layout", "options": {"name": "inner"}}]}})";
     run("dir = '" + folder + "' r = gxs.GUIReader:getInstance()");
     expectRows({
         {"return rawequal(r, gxs.GUIReader:getInstance())", "true"},
@@ -259,6 +262,11 @@ TEST_F(LuaGxsOlderUiTest, GuiReaderEntries)
          "error in function 'lua_gx_studio_GUIReader_getVersionInteger'.\n     argument #1 is 'class gxs.GUIReader'; "
          "'gxs.GUIReader' expected.\n"},
         {"return r:setFilePath('ui/'):getFilePath()", "ui/"},
+        // The root arrives under its own class.
+        {"local w = r:widgetFromJsonFile(dir .. 'panel.json') local size = w:getContentSize() "
+         "return tolua.type(w) .. ' ' .. tolua.type(w:getChildren()[1]) .. ' ' .. size.width .. 'x' .. "
+         "size.height .. ' ' .. tostring(r:getFilePath() == dir)",
+         "gxui.Layout gxui.Layout 20x10 true"},
         // A file that is missing or broken gives nil; the path becomes the file's folder all the same.
         {"return tostring(r:widgetFromJsonFile(dir .. 'missing.json')) .. ' ' .. "
          "tostring(r:getFilePath() == dir)",
