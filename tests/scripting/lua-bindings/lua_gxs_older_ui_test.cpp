@@ -30,12 +30,6 @@ protected:
         studio::ActionManagerEx::destroyInstance();
         LuaBindingTest::TearDown();
     }
-
-    void expectRows(const std::vector<std::pair<std::string, std::string>>& rows)
-    {
-        for (const auto& [snippet, expected] : rows)
-            EXPECT_EQ(outcome(snippet), expected) << snippet;
-    }
 };
 
 TEST(LuaGxsOlderUiManifest, OverloadsAndCountTexts)

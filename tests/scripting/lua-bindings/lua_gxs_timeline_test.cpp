@@ -25,12 +25,6 @@ protected:
         run("a = nil t = nil f = nil n = nil c = nil collectgarbage()");
         LuaBindingTest::TearDown();
     }
-
-    void expectRows(const std::vector<std::pair<std::string, std::string>>& rows)
-    {
-        for (const auto& [snippet, expected] : rows)
-            EXPECT_EQ(outcome(snippet), expected) << snippet;
-    }
 };
 
 TEST(LuaGxsManifest, NamesOrderAndCounts)
