@@ -86,12 +86,11 @@ protected:
         return controller;
     }
 
-    /** Runs until the chain ended: the game was told, a message shows, or a later screen's request was due. */
-    bool finish(LogCapture& logs)
+    /** Runs until the chain ended: the game was told or a message shows. */
+    bool finish(LogCapture&)
     {
         const bool ended = pumpUntil([&] {
-            return !m_gameInfo.empty() || !SdkStandInControl::alerts().empty() ||
-                   logs.text().find("is not available") != std::string::npos;
+            return !m_gameInfo.empty() || !SdkStandInControl::alerts().empty();
         });
         m_server.settle();
         StandInControl::drainMainQueue();
@@ -157,23 +156,26 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
         bool told;
         const char* message;
     };
+    // A bind with no form values stops at its first check; a deletion asks before it sends anything.
+    const char* const kNoBindName = NEW_InfectionUglyCurrency::kUserNameRuleMessage;
+    const char* const kAskDelete = NEW_InfectionUglyCurrency::kDeleteAccountQuestion;
     const std::vector<Row> rows = {
         {"0", "1400", "1406", "normal", {"/guest", "/session"}, true, ""},
         {"0", "1401", "", "normal", {"/guest"}, false, "code:1401,msg:refused"},
         {"0", "1400", "1400", "normal", {"/guest", "/session"}, false, "code:1400,msg:refused"},
-        {"0", "1400", "", "bind", {"/guest"}, false, ""},
-        {"0", "1400", "", "delete", {"/guest"}, false, ""},
+        {"0", "1400", "", "bind", {"/guest"}, false, kNoBindName},
+        {"0", "1400", "", "delete", {"/guest"}, false, kAskDelete},
         {"1", "1000", "1406", "normal", {"/account", "/session"}, true, ""},
         {"1", "1400", "", "normal", {"/account"}, false, "code:1400,msg:refused"},
         {"1", "1000", "1406", "bind", {"/account", "/session"}, true, ""},
-        {"1", "1000", "", "delete", {"/account"}, false, ""},
+        {"1", "1000", "", "delete", {"/account"}, false, kAskDelete},
         {"2", "1400", "1406", "normal", {"/facebook", "/session"}, true, ""},
         {"2", "1401", "", "normal", {"/facebook"}, false, "code:1401,msg:refused"},
-        {"2", "1400", "", "bind", {"/facebook"}, false, ""},
+        {"2", "1400", "", "bind", {"/facebook"}, false, kNoBindName},
         {"4", "1400", "1406", "normal", {"/apple", "/session"}, true, ""},
         {"4", "1401", "", "normal", {"/apple"}, false, "refused"},
         {"4", "1400", "1500", "normal", {"/apple", "/session"}, false, "code:1500,msg:refused"},
-        {"4", "1400", "", "delete", {"/apple"}, false, ""},
+        {"4", "1400", "", "delete", {"/apple"}, false, kAskDelete},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.kind) + " " + row.loginCode + " " + row.sessionCode + " " + row.mode);
@@ -228,14 +230,10 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
             EXPECT_FALSE(sdk::SdkDefaults::objectForKey("last_usertype").has_value());
         }
         if (row.mode == std::string("bind") && row.kind != std::string("1")) {
-            EXPECT_NE(logs.text().find("the bind request is not available"), std::string::npos);
             EXPECT_EQ(controller.NB_WithbBangding, "");
         }
         if (row.mode == std::string("bind") && row.kind == std::string("1")) {
             EXPECT_EQ(controller.NB_WithbBangding, "ssss") << "the account login ignores the bind marker";
-        }
-        if (row.mode == std::string("delete")) {
-            EXPECT_NE(logs.text().find("the delete-account request is not available"), std::string::npos);
         }
         const bool loginAccepted = row.loginCode == std::string(row.kind == std::string("1") ? "1000" : "1400");
         EXPECT_EQ(controller.NB_SessionID, loginAccepted ? "sid-1" : "");
