@@ -66,6 +66,18 @@ std::string fieldText(const std::shared_ptr<sdk::TextField>& field)
     return field ? field->text : std::string();
 }
 
+// The checks of a new account (registration, bind): name, both passwords, their equality, then the e-mail address.
+std::optional<std::string> newAccountFailure(const std::string& name, const std::string& password,
+                                             const std::string& repeated, const std::string& email)
+{
+    if (std::optional<std::string> message =
+            firstFailure({{Rule::UserName, &name}, {Rule::Password, &password}, {Rule::Password, &repeated}}))
+        return message;
+    if (password != repeated)
+        return std::string(kSameMessage);
+    return firstFailure({{Rule::Email, &email}});
+}
+
 } // namespace
 
 void NEW_InfectionUglyCurrency::postAccountRequest(
@@ -186,17 +198,8 @@ void NEW_InfectionUglyCurrency::NB_LoginZhMiMaBtnAction()
 void NEW_InfectionUglyCurrency::NB_LoginBdBtnAtion()
 {
     const BindValues values = m_bindValues;
-    if (const std::optional<std::string> message = firstFailure({{Rule::UserName, &values.name},
-                                                                 {Rule::Password, &values.password},
-                                                                 {Rule::Password, &values.repeated}})) {
-        toast(*this, *message);
-        return;
-    }
-    if (values.password != values.repeated) {
-        toast(*this, kSameMessage);
-        return;
-    }
-    if (const std::optional<std::string> message = firstFailure({{Rule::Email, &values.email}})) {
+    if (const std::optional<std::string> message =
+            newAccountFailure(values.name, values.password, values.repeated, values.email)) {
         toast(*this, *message);
         return;
     }
@@ -229,16 +232,7 @@ void NEW_InfectionUglyCurrency::NB_LoginZcBtn()
     const std::string password = fieldText(NB_PasswordField);
     const std::string repeated = fieldText(NB_RePasswordField);
     const std::string email = fieldText(NB_EamilField);
-    if (const std::optional<std::string> message = firstFailure(
-            {{Rule::UserName, &name}, {Rule::Password, &password}, {Rule::Password, &repeated}})) {
-        toast(*this, *message);
-        return;
-    }
-    if (password != repeated) {
-        toast(*this, kSameMessage);
-        return;
-    }
-    if (const std::optional<std::string> message = firstFailure({{Rule::Email, &email}})) {
+    if (const std::optional<std::string> message = newAccountFailure(name, password, repeated, email)) {
         toast(*this, *message);
         return;
     }

@@ -151,7 +151,7 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
     ASSERT_FALSE(Self::savedAccountListOpen());
     sdk::Button* arrow = findAction(*controller.NB_XianshiZHTheView, "NB_LoginXlBtnAction:");
     ASSERT_NE(arrow, nullptr);
-    const size_t before = m_server.requests().size();
+    const std::vector<std::string> before = loginPaths();
 
     arrow->sendTouchUpInside();
     ASSERT_TRUE(Self::savedAccountListOpen());
@@ -189,7 +189,7 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
 
     StandInControl::drainMainQueue();
     m_server.settle();
-    EXPECT_EQ(m_server.requests().size(), before) << "choosing sends nothing";
+    EXPECT_EQ(loginPaths(), before) << "choosing sends nothing";
     EXPECT_TRUE(m_gameInfo.empty());
     EXPECT_TRUE(SdkStandInControl::alerts().empty());
 
@@ -386,11 +386,10 @@ TEST_F(AccountManagementTest, EachRequestStopsAtItsFirstFailingCheck)
         EXPECT_EQ(count(path), 0u) << path;
 }
 
-TEST_F(AccountManagementTest, SuccessfulRequestsEndInALoginOrAMessage)
+TEST_F(AccountManagementTest, ABindLogsInWithTheTypedAccount)
 {
     answer("/guest", kLoginOk);
     answer("/bind", "{\"code\":\"1110\",\"msg\":\"bound\"}");
-    answer("/change", "{\"code\":\"1009\",\"msg\":\"changed\"}");
     answer("/account", "{\"code\":\"1401\",\"msg\":\"stop here\"}");
     Self& controller = accountForm();
     LogCapture logs;
@@ -412,23 +411,29 @@ TEST_F(AccountManagementTest, SuccessfulRequestsEndInALoginOrAMessage)
     EXPECT_EQ(bodyOf("/account").at(4), (std::pair<std::string, std::string>{"username", "newbie"}));
     EXPECT_EQ(bodyOf("/account").at(5), (std::pair<std::string, std::string>{"password", "pa+ss%1"}));
     EXPECT_EQ(SdkStandInControl::alerts().at(0).message, "bound");
+    EXPECT_EQ(logs.text().find("pa+ss%1"), std::string::npos) << "a password reached the log";
+}
 
-    // Password change: the login uses the new password.
-    clearAlerts();
-    controller.LoginBlackXGPWAndBDBtnAction();
+TEST_F(AccountManagementTest, APasswordChangeLogsInWithTheNewPassword)
+{
+    answer("/change", "{\"code\":\"1009\",\"msg\":\"changed\"}");
+    answer("/account", "{\"code\":\"1401\",\"msg\":\"stop here\"}");
+    LogCapture logs;
+    Self& controller = accountForm();
+    tap(*controller.NB_ZhangHaoInView, "Account Management");
     tap(*controller.NB_ZhangHaoGLInView, "Reset password");
     fill({{controller.NB_NameField, "newbie"}, {controller.NB_PasswordField, "old-pass"},
           {controller.NB_RePasswordField, "new-pass"}, {controller.NB_EamilField, "new-pass"}});
     tap(*controller.NB_BangdingXGToView, "Confirm");
     ASSERT_TRUE(waitForCount("/change"));
-    ASSERT_TRUE(waitForCount("/account", 2));
+    ASSERT_TRUE(waitForCount("/account"));
     EXPECT_EQ(bodyOf("/change"), (Fields{{"username", "newbie"}, {"password", "old-pass"}, {"newpassword", "new-pass"},
                                          {"renewpassword", "new-pass"}, {"language", "en"}, {"gameCode", "game"},
                                          {"packageName", "com.example.game"}, {"os", "ios"}}));
     EXPECT_EQ(bodyOf("/account").at(5), (std::pair<std::string, std::string>{"password", "new-pass"}));
     StandInControl::drainMainQueue();
     EXPECT_EQ(SdkStandInControl::alerts().at(0).message, "changed");
-    for (const char* secret : {"pa+ss%1", "old-pass", "new-pass"})
+    for (const char* secret : {"old-pass", "new-pass"})
         EXPECT_EQ(logs.text().find(secret), std::string::npos) << "a password reached the log";
 }
 
@@ -693,6 +698,7 @@ TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
     ASSERT_TRUE(waitForCount("/account"));
     EXPECT_EQ(bodyOf("/account").at(4), (std::pair<std::string, std::string>{"username", "gone_user"}));
     EXPECT_EQ(bodyOf("/account").at(5), (std::pair<std::string, std::string>{"password", "gone-pass"}));
+    ASSERT_EQ(nextAlert().message, Self::kDeleteAccountQuestion);
     ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
     ASSERT_TRUE(waitForCount("/delete"));
     EXPECT_EQ(nextAlert().message, "(null)");
