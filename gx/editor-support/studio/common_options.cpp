@@ -1,7 +1,9 @@
 #include "gx/editor-support/studio/internal/common_options.h"
 
 #include "gx/editor-support/studio/com_extension_data.h"
+#include "gx/files/file_utils.h"
 #include "gx/runtime/base/utils.h"
+#include "gx/scene/sprite_frame_cache.h"
 #include "gx/scene/node.h"
 #include "gx/ui/layout_component.h"
 
@@ -151,13 +153,7 @@ void readCommonChild(NodeCommonValues& values, const tinyxml2::XMLElement* child
         values.anchorPoint = schema::AnchorPointValue(attributeFloat(child, "ScaleX"), attributeFloat(child, "ScaleY"));
     } else if (std::strcmp(name, "CColor") == 0) {
         // Channels the element leaves out keep their start value 255.
-        auto channel = [child](const char* attribute, uint8_t current) {
-            const char* value = child->Attribute(attribute);
-            return value ? static_cast<uint8_t>(xmlInt(value) & 0xFF) : current;
-        };
-        const schema::ColorValue& c = values.color;
-        values.color = schema::ColorValue(channel("A", c.a()), channel("R", c.r()), channel("G", c.g()),
-                                          channel("B", c.b()));
+        values.color = readColorValue(child, values.color);
     } else if (std::strcmp(name, "Size") == 0) {
         values.size = schema::SizeValue(attributeFloat(child, "X"), attributeFloat(child, "Y"));
     } else if (std::strcmp(name, "PrePosition") == 0) {
@@ -348,6 +344,27 @@ ResourceElements findResourceElements(const tinyxml2::XMLElement* element)
             found.blendFunc = child;
     }
     return found;
+}
+
+schema::ColorValue readColorValue(const tinyxml2::XMLElement* element, const schema::ColorValue& current)
+{
+    auto channel = [element](const char* attribute, uint8_t start) {
+        const char* value = element ? element->Attribute(attribute) : nullptr;
+        return value ? static_cast<uint8_t>(xmlInt(value) & 0xFF) : start;
+    };
+    return schema::ColorValue(channel("A", current.a()), channel("R", current.r()), channel("G", current.g()),
+                              channel("B", current.b()));
+}
+
+StoredImage findStoredImage(const std::string& name, int kind, bool frameFallback)
+{
+    if (name.empty() || (kind != 0 && kind != 1))
+        return StoredImage::Missing;
+    if (kind == 0 && gx::FileUtils::getInstance()->isFileExist(name))
+        return StoredImage::File;
+    if ((kind == 1 || frameFallback) && gx::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+        return StoredImage::Frame;
+    return StoredImage::Missing;
 }
 
 } // namespace studio::detail

@@ -104,6 +104,15 @@ inline std::string text(const flatbuffers::String* value)
     return value ? value->str() : std::string();
 }
 
+/** The text, or the empty text for null. */
+inline const char* orEmpty(const char* value)
+{
+    return value ? value : "";
+}
+
+/** A colour element's "A", "R", "G", "B" (low byte each); a channel the element leaves out keeps current's. */
+schema::ColorValue readColorValue(const tinyxml2::XMLElement* element, const schema::ColorValue& current);
+
 // Project XML conversions: a boolean is true only for "True"; numbers are the C library's (malformed reads 0).
 bool xmlBool(const char* value);
 int xmlInt(const char* value);

@@ -1,5 +1,8 @@
 #pragma once
-// The "FileData" and "BlendFunc" children of a project element, as the particle and sprite readers read them.
+// The "FileData" and "BlendFunc" children of a project element, as the particle and sprite readers read them, and
+// the check the widget readers make before they load a stored image.
+
+#include <string>
 
 namespace tinyxml2 {
 class XMLElement;
@@ -15,5 +18,15 @@ struct ResourceElements
 
 /** The last "FileData" and "BlendFunc" children of the element (null where there is none). */
 ResourceElements findResourceElements(const tinyxml2::XMLElement* element);
+
+/** A stored image is loaded only when it can be found: kind 0 as a file that exists, kind 1 as a frame of the
+ *  loaded sheets. With frameFallback, a kind-0 name that is no file but names a frame loads as that frame. */
+enum class StoredImage
+{
+    Missing,
+    File,
+    Frame,
+};
+StoredImage findStoredImage(const std::string& name, int kind, bool frameFallback);
 
 } // namespace studio::detail
