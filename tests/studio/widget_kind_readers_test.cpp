@@ -105,7 +105,8 @@ protected:
     template <typename Widget, typename Props>
     static Widget* build(studio::NodeReaderProtocol* reader, const Props* props)
     {
-        return dynamic_cast<Widget*>(reader->createNodeWithFlatBuffers(reinterpret_cast<const flatbuffers::Table*>(props)));
+        const auto* table = reinterpret_cast<const flatbuffers::Table*>(props);
+        return dynamic_cast<Widget*>(reader->createNodeWithFlatBuffers(table));
     }
     /** A table finished in m_builder by another writer. */
     template <typename Props>

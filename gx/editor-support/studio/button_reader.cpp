@@ -157,9 +157,10 @@ void ButtonReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapi
         (button->*state.load)(resolveJsonResourcePath(resource, "path", kind), kindOf(kind));
     }
     if (scale9) {
-        button->setCapInsets(gx::Rect(
-            json->getFloatValue(options, "capInsetsX", 0.0f), json->getFloatValue(options, "capInsetsY", 0.0f),
-            json->getFloatValue(options, "capInsetsWidth", 0.0f), json->getFloatValue(options, "capInsetsHeight", 0.0f)));
+        button->setCapInsets(gx::Rect(json->getFloatValue(options, "capInsetsX", 0.0f),
+                                      json->getFloatValue(options, "capInsetsY", 0.0f),
+                                      json->getFloatValue(options, "capInsetsWidth", 0.0f),
+                                      json->getFloatValue(options, "capInsetsHeight", 0.0f)));
         if (json->checkObjectExist(options, "scale9Width") && json->checkObjectExist(options, "scale9Height"))
             button->setContentSize(gx::Size(json->getFloatValue(options, "scale9Width", 0.0f),
                                             json->getFloatValue(options, "scale9Height", 0.0f)));

@@ -1,6 +1,6 @@
 #pragma once
-// studio::ButtonReader: the widget reader of buttons ("Button" entries): three state images, nine-slice insets and the title label,
-// on the 1.x JSON and binary roads and on the scene-file road.
+// studio::ButtonReader: the widget reader of buttons ("Button" entries): three state images, nine-slice insets
+// and the title label, on the 1.x JSON and binary roads and on the scene-file road.
 
 #include "gx/editor-support/studio/widget_reader.h"
 

@@ -100,9 +100,10 @@ void ImageViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
     if (scale9) {
         view->setContentSize(gx::Size(json->getFloatValue(options, "scale9Width", 80.0f),
                                       json->getFloatValue(options, "scale9Height", 80.0f)));
-        view->setCapInsets(gx::Rect(
-            json->getFloatValue(options, "capInsetsX", 0.0f), json->getFloatValue(options, "capInsetsY", 0.0f),
-            json->getFloatValue(options, "capInsetsWidth", 1.0f), json->getFloatValue(options, "capInsetsHeight", 1.0f)));
+        view->setCapInsets(gx::Rect(json->getFloatValue(options, "capInsetsX", 0.0f),
+                                    json->getFloatValue(options, "capInsetsY", 0.0f),
+                                    json->getFloatValue(options, "capInsetsWidth", 1.0f),
+                                    json->getFloatValue(options, "capInsetsHeight", 1.0f)));
     }
     setColorPropsFromJsonDictionary(view, options);
 }

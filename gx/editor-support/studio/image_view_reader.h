@@ -1,6 +1,6 @@
 #pragma once
-// studio::ImageViewReader: the widget reader of image views ("ImageView" entries): one image, optionally drawn as a nine-slice image,
-// on the 1.x JSON and binary roads and on the scene-file road.
+// studio::ImageViewReader: the widget reader of image views ("ImageView" entries): one image, optionally drawn as
+// a nine-slice image, on the 1.x JSON and binary roads and on the scene-file road.
 
 #include "gx/editor-support/studio/widget_reader.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// studio::TextReader: the widget reader of text widgets ("Text" entries): font, area, alignments, effects and the (possibly localised) text,
-// on the 1.x JSON and binary roads and on the scene-file road.
+// studio::TextReader: the widget reader of text widgets ("Text" entries): font, area, alignments, effects and the
+// (possibly localised) text, on the 1.x JSON and binary roads and on the scene-file road.
 
 #include "gx/editor-support/studio/widget_reader.h"
 
