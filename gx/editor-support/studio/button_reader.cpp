@@ -5,7 +5,8 @@
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/resource_elements.h"
-#include "gx/editor-support/studio/internal/scene_buffer.h"
+#include "gx/editor-support/studio/internal/reader_support.h"
+#include "gx/editor-support/studio/internal/text_effects.h"
 #include "gx/editor-support/studio/localization_manager.h"
 #include "gx/files/file_utils.h"
 #include "gx/scene/label.h"
@@ -15,7 +16,6 @@
 #include <tinyxml2.h>
 
 #include <cstring>
-#include <new>
 
 namespace studio {
 namespace {
@@ -46,27 +46,15 @@ TextureResType kindOf(int32_t kind)
     return static_cast<TextureResType>(kind);
 }
 
-gx::Color4B colorOf(const schema::ColorValue& c)
-{
-    return gx::Color4B(c.r(), c.g(), c.b(), c.a());
-}
-
 /** Only the normal state falls back from a missing file to a frame of that name. */
 void loadStoredState(Button* button, const State& state, const schema::ResourceRef* ref, bool frameFallback)
 {
     if (!ref)
         return;
     const std::string name = detail::text(ref->path());
-    switch (detail::findStoredImage(name, ref->resourceType(), frameFallback)) {
-    case detail::StoredImage::File:
-        (button->*state.load)(name, TextureResType::LOCAL);
-        break;
-    case detail::StoredImage::Frame:
-        (button->*state.load)(name, TextureResType::PLIST);
-        break;
-    case detail::StoredImage::Missing:
-        break;
-    }
+    const int kind = detail::findStoredImage(name, ref->resourceType(), frameFallback);
+    if (kind >= 0)
+        (button->*state.load)(name, kindOf(kind));
 }
 
 void apply(Button* button, const schema::ButtonProps* options)
@@ -94,14 +82,8 @@ void apply(Button* button, const schema::ButtonProps* options)
     button->setBright(displayState);
     button->setEnabled(displayState);
 
-    if (gx::Label* title = button->getTitleRenderer()) {
-        if (options->outlineEnabled() && options->outlineColor())
-            title->enableOutline(colorOf(*options->outlineColor()), options->outlineSize());
-        if (options->shadowEnabled() && options->shadowColor())
-            title->enableShadow(colorOf(*options->shadowColor()),
-                                gx::Size(options->shadowOffsetX(), options->shadowOffsetY()),
-                                options->shadowBlurRadius());
-    }
+    if (gx::Label* title = button->getTitleRenderer())
+        detail::applyTextEffects(title, options);
 
     const schema::NodeCommonOptions* base = options->baseOptions();
     WidgetReader::getInstance()->setPropsWithFlatBuffers(button, reinterpret_cast<const flatbuffers::Table*>(base));
@@ -126,10 +108,7 @@ gx::ObjectFactory::TInfo ButtonReader::__Type("ButtonReader", &ButtonReader::cre
 
 ButtonReader* ButtonReader::getInstance()
 {
-    static ButtonReader* s_instance = nullptr;
-    if (!s_instance)
-        s_instance = new (std::nothrow) ButtonReader();
-    return s_instance;
+    return detail::sharedReader<ButtonReader>();
 }
 
 gx::Ref* ButtonReader::createInstance()
@@ -242,78 +221,34 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
         return 0;
     const auto base = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
 
-    bool scale9 = false;
-    schema::CapInsetsValue insets(0, 0, 0, 0);
-    schema::SizeValue scale9Size(0, 0);
+    detail::Scale9Values scale9;
     std::string buttonText;
-    std::string fontName;
-    int32_t fontSize = 14;
+    detail::TextEffectValues title;
+    title.fontSize = 14;
     bool displayState = true;
-    bool outlineEnabled = false;
-    bool shadowEnabled = false;
-    bool localized = false;
-    int32_t outlineSize = 1;
-    float shadowOffsetX = 2.0f;
-    float shadowOffsetY = -2.0f;
-    int32_t blurRadius = 0;
     schema::ColorValue textColor(255, 255, 255, 255);
-    schema::ColorValue outlineColor(255, 0, 0, 0);
-    schema::ColorValue shadowColor(255, 0, 0, 0);
     detail::ResourceValues files[4]; // normal, pressed, disabled, font
 
     for (const tinyxml2::XMLAttribute* a = objectData ? objectData->FirstAttribute() : nullptr; a; a = a->Next()) {
         const char* name = a->Name();
         const char* value = a->Value();
-        if (is(name, "Scale9Enable")) {
-            scale9 = scale9 || detail::xmlBool(value);
-        } else if (is(name, "Scale9OriginX")) {
-            insets = schema::CapInsetsValue(detail::xmlFloat(value), insets.y(), insets.width(), insets.height());
-        } else if (is(name, "Scale9OriginY")) {
-            insets = schema::CapInsetsValue(insets.x(), detail::xmlFloat(value), insets.width(), insets.height());
-        } else if (is(name, "Scale9Width")) {
-            insets = schema::CapInsetsValue(insets.x(), insets.y(), detail::xmlFloat(value), insets.height());
-        } else if (is(name, "Scale9Height")) {
-            insets = schema::CapInsetsValue(insets.x(), insets.y(), insets.width(), detail::xmlFloat(value));
-        } else if (is(name, "ButtonText")) {
+        if (detail::readTextEffectAttribute(title, name, value) || scale9.readAttribute(name, value))
+            continue;
+        if (is(name, "ButtonText"))
             buttonText = value;
-        } else if (is(name, "IsLocalized")) {
-            localized = detail::xmlBool(value);
-        } else if (is(name, "FontSize")) {
-            fontSize = detail::xmlInt(value);
-        } else if (is(name, "FontName")) {
-            fontName = value;
-        } else if (is(name, "DisplayState")) {
+        else if (is(name, "DisplayState"))
             displayState = detail::xmlBool(value);
-        } else if (is(name, "OutlineEnabled")) {
-            outlineEnabled = detail::xmlBool(value);
-        } else if (is(name, "OutlineSize")) {
-            outlineSize = detail::xmlInt(value);
-        } else if (is(name, "ShadowEnabled")) {
-            shadowEnabled = detail::xmlBool(value);
-        } else if (is(name, "ShadowOffsetX")) {
-            shadowOffsetX = detail::xmlFloat(value);
-        } else if (is(name, "ShadowOffsetY")) {
-            shadowOffsetY = detail::xmlFloat(value);
-        } else if (is(name, "ShadowBlurRadius")) {
-            blurRadius = detail::xmlInt(value);
-        }
     }
 
     FlatBuffersSerialize* serializer = FlatBuffersSerialize::getInstance();
     for (const tinyxml2::XMLElement* child = objectData ? objectData->FirstChildElement() : nullptr; child;
          child = child->NextSiblingElement()) {
         const char* name = child->Name();
-        if (is(name, "Size")) {
-            if (scale9)
-                scale9Size = schema::SizeValue(detail::xmlFloat(child->Attribute("X")),
-                                               detail::xmlFloat(child->Attribute("Y")));
-        } else if (is(name, "TextColor")) {
+        if (detail::readTextEffectElement(title, child) || scale9.readElement(child))
+            continue;
+        if (is(name, "TextColor")) {
             textColor = detail::readColorValue(child, textColor);
             textColor = schema::ColorValue(255, textColor.r(), textColor.g(), textColor.b());
-        } else if (is(name, "OutlineColor")) {
-            outlineColor = detail::readColorValue(child, outlineColor);
-        } else if (is(name, "ShadowColor")) {
-            shadowColor = detail::readColorValue(child, shadowColor);
         } else {
             int index = -1;
             for (int i = 0; i < 3; ++i)
@@ -335,31 +270,23 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
     for (int i = 0; i < 4; ++i)
         refs[i] = detail::writeResourceRef(*builder, files[i]);
     const auto textOffset = builder->CreateString(buttonText);
-    const auto fontNameOffset = builder->CreateString(fontName);
+    const auto fontNameOffset = builder->CreateString(title.fontName);
     const auto options = schema::CreateButtonProps(
         *builder, flatbuffers::Offset<schema::NodeCommonOptions>(base.o), refs[0], refs[1], refs[2], refs[3],
-        textOffset, fontNameOffset, fontSize, &textColor, &insets, &scale9Size, scale9, displayState, outlineEnabled,
-        &outlineColor, outlineSize, shadowEnabled, &shadowColor, shadowOffsetX, shadowOffsetY, blurRadius, localized);
+        textOffset, fontNameOffset, title.fontSize, &textColor, &scale9.insets, &scale9.size, scale9.enabled,
+        displayState, title.outlineEnabled, &title.outlineColor, title.outlineSize, title.shadowEnabled,
+        &title.shadowColor, title.shadowOffsetX, title.shadowOffsetY, title.shadowBlurRadius, title.localized);
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
 void ButtonReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Table* nodeOptions)
 {
-    auto* button = dynamic_cast<Button*>(node);
-    const auto* options = detail::verifiedOptions<schema::ButtonProps>(nodeOptions);
-    if (button && options)
-        apply(button, options);
+    detail::applyVerified(node, nodeOptions, &apply);
 }
 
 gx::Node* ButtonReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    const auto* options = detail::verifiedOptions<schema::ButtonProps>(nodeOptions);
-    if (!options)
-        return nullptr;
-    Button* button = Button::create();
-    if (button)
-        apply(button, options);
-    return button;
+    return detail::createVerified(nodeOptions, &apply);
 }
 
 } // namespace studio

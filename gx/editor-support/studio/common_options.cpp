@@ -356,15 +356,41 @@ schema::ColorValue readColorValue(const tinyxml2::XMLElement* element, const sch
                               channel("B", current.b()));
 }
 
-StoredImage findStoredImage(const std::string& name, int kind, bool frameFallback)
+bool Scale9Values::readAttribute(const char* name, const char* value)
+{
+    const schema::CapInsetsValue& i = insets;
+    if (std::strcmp(name, "Scale9Enable") == 0)
+        enabled = enabled || xmlBool(value);
+    else if (std::strcmp(name, "Scale9OriginX") == 0)
+        insets = schema::CapInsetsValue(xmlFloat(value), i.y(), i.width(), i.height());
+    else if (std::strcmp(name, "Scale9OriginY") == 0)
+        insets = schema::CapInsetsValue(i.x(), xmlFloat(value), i.width(), i.height());
+    else if (std::strcmp(name, "Scale9Width") == 0)
+        insets = schema::CapInsetsValue(i.x(), i.y(), xmlFloat(value), i.height());
+    else if (std::strcmp(name, "Scale9Height") == 0)
+        insets = schema::CapInsetsValue(i.x(), i.y(), i.width(), xmlFloat(value));
+    else
+        return false;
+    return true;
+}
+
+bool Scale9Values::readElement(const tinyxml2::XMLElement* child)
+{
+    if (!enabled || std::strcmp(child->Name(), "Size") != 0)
+        return false;
+    size = schema::SizeValue(xmlFloat(child->Attribute("X")), xmlFloat(child->Attribute("Y")));
+    return true;
+}
+
+int findStoredImage(const std::string& name, int kind, bool frameFallback)
 {
     if (name.empty() || (kind != 0 && kind != 1))
-        return StoredImage::Missing;
+        return -1;
     if (kind == 0 && gx::FileUtils::getInstance()->isFileExist(name))
-        return StoredImage::File;
+        return 0;
     if ((kind == 1 || frameFallback) && gx::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
-        return StoredImage::Frame;
-    return StoredImage::Missing;
+        return 1;
+    return -1;
 }
 
 } // namespace studio::detail

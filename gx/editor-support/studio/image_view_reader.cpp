@@ -5,14 +5,13 @@
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/resource_elements.h"
-#include "gx/editor-support/studio/internal/scene_buffer.h"
+#include "gx/editor-support/studio/internal/reader_support.h"
 #include "gx/ui/image_view.h"
 
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
 #include <cstring>
-#include <new>
 
 namespace studio {
 namespace {
@@ -30,16 +29,9 @@ void apply(ImageView* view, const schema::ImageViewProps* options)
     // A missing file falls back to a frame of that name, as the button's normal image does.
     if (const schema::ResourceRef* file = options->fileNameData()) {
         const std::string name = detail::text(file->path());
-        switch (detail::findStoredImage(name, file->resourceType(), true)) {
-        case detail::StoredImage::File:
-            view->loadTexture(name, TextureResType::LOCAL);
-            break;
-        case detail::StoredImage::Frame:
-            view->loadTexture(name, TextureResType::PLIST);
-            break;
-        case detail::StoredImage::Missing:
-            break;
-        }
+        const int kind = detail::findStoredImage(name, file->resourceType(), true);
+        if (kind >= 0)
+            view->loadTexture(name, static_cast<TextureResType>(kind));
     }
     const bool scale9 = options->scale9Enable();
     view->setScale9Enabled(scale9);
@@ -65,10 +57,7 @@ gx::ObjectFactory::TInfo ImageViewReader::__Type("ImageViewReader", &ImageViewRe
 
 ImageViewReader* ImageViewReader::getInstance()
 {
-    static ImageViewReader* s_instance = nullptr;
-    if (!s_instance)
-        s_instance = new (std::nothrow) ImageViewReader();
-    return s_instance;
+    return detail::sharedReader<ImageViewReader>();
 }
 
 gx::Ref* ImageViewReader::createInstance()
@@ -153,59 +142,33 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::createOptionsWithFlatBu
     if (!builder)
         return 0;
     const auto base = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
-    bool scale9 = false;
-    schema::CapInsetsValue insets(0, 0, 0, 0);
-    schema::SizeValue scale9Size(0, 0);
+    detail::Scale9Values scale9;
     detail::ResourceValues file;
-    for (const tinyxml2::XMLAttribute* a = objectData ? objectData->FirstAttribute() : nullptr; a; a = a->Next()) {
-        const char* name = a->Name();
-        const float number = detail::xmlFloat(a->Value());
-        if (is(name, "Scale9Enable"))
-            scale9 = scale9 || detail::xmlBool(a->Value());
-        else if (is(name, "Scale9OriginX"))
-            insets = schema::CapInsetsValue(number, insets.y(), insets.width(), insets.height());
-        else if (is(name, "Scale9OriginY"))
-            insets = schema::CapInsetsValue(insets.x(), number, insets.width(), insets.height());
-        else if (is(name, "Scale9Width"))
-            insets = schema::CapInsetsValue(insets.x(), insets.y(), number, insets.height());
-        else if (is(name, "Scale9Height"))
-            insets = schema::CapInsetsValue(insets.x(), insets.y(), insets.width(), number);
-    }
+    for (const tinyxml2::XMLAttribute* a = objectData ? objectData->FirstAttribute() : nullptr; a; a = a->Next())
+        scale9.readAttribute(a->Name(), a->Value());
     for (const tinyxml2::XMLElement* child = objectData ? objectData->FirstChildElement() : nullptr; child;
          child = child->NextSiblingElement()) {
-        if (is(child->Name(), "Size") && scale9) {
-            scale9Size =
-                schema::SizeValue(detail::xmlFloat(child->Attribute("X")), detail::xmlFloat(child->Attribute("Y")));
-        } else if (is(child->Name(), "FileData")) {
-            file = detail::readResourceValues(child);
-            file.resourceType = getResourceType(detail::orEmpty(child->Attribute("Type")));
-            if (file.resourceType == 1)
-                FlatBuffersSerialize::getInstance()->appendTexture(builder, file.plistFile);
-        }
+        if (scale9.readElement(child) || !is(child->Name(), "FileData"))
+            continue;
+        file = detail::readResourceValues(child);
+        file.resourceType = getResourceType(detail::orEmpty(child->Attribute("Type")));
+        if (file.resourceType == 1)
+            FlatBuffersSerialize::getInstance()->appendTexture(builder, file.plistFile);
     }
     const auto fileData = detail::writeResourceRef(*builder, file);
     const auto options = schema::CreateImageViewProps(*builder, flatbuffers::Offset<schema::NodeCommonOptions>(base.o),
-                                                      fileData, &insets, &scale9Size, scale9);
+                                                      fileData, &scale9.insets, &scale9.size, scale9.enabled);
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
 void ImageViewReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Table* nodeOptions)
 {
-    auto* view = dynamic_cast<ImageView*>(node);
-    const auto* options = detail::verifiedOptions<schema::ImageViewProps>(nodeOptions);
-    if (view && options)
-        apply(view, options);
+    detail::applyVerified(node, nodeOptions, &apply);
 }
 
 gx::Node* ImageViewReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    const auto* options = detail::verifiedOptions<schema::ImageViewProps>(nodeOptions);
-    if (!options)
-        return nullptr;
-    ImageView* view = ImageView::create();
-    if (view)
-        apply(view, options);
-    return view;
+    return detail::createVerified(nodeOptions, &apply);
 }
 
 } // namespace studio

@@ -4,7 +4,8 @@
 #include "gx/editor-support/studio/gui_reader.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/common_options.h"
-#include "gx/editor-support/studio/internal/scene_buffer.h"
+#include "gx/editor-support/studio/internal/reader_support.h"
+#include "gx/editor-support/studio/internal/text_effects.h"
 #include "gx/editor-support/studio/localization_manager.h"
 #include "gx/files/file_utils.h"
 #include "gx/scene/font_definition.h"
@@ -16,7 +17,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace studio {
 namespace {
@@ -38,11 +38,6 @@ gx::TextVAlignment vertical(int32_t value)
     return static_cast<gx::TextVAlignment>(value);
 }
 
-gx::Color4B colorOf(const schema::ColorValue& c)
-{
-    return gx::Color4B(c.r(), c.g(), c.b(), c.a());
-}
-
 void apply(Text* text, const schema::TextProps* options)
 {
     text->setTouchScaleChangeEnabled(options->touchScaleChangeAble());
@@ -62,11 +57,7 @@ void apply(Text* text, const schema::TextProps* options)
 
     text->setTextHorizontalAlignment(horizontal(options->horizontalAlignmentType()));
     text->setTextVerticalAlignment(vertical(options->verticalAlignmentType()));
-    if (options->outlineEnabled() && options->outlineColor())
-        text->enableOutline(colorOf(*options->outlineColor()), options->outlineSize());
-    if (options->shadowEnabled() && options->shadowColor())
-        text->enableShadow(colorOf(*options->shadowColor()),
-                           gx::Size(options->shadowOffsetX(), options->shadowOffsetY()), options->shadowBlurRadius());
+    detail::applyTextEffects(text, options);
 
     const std::string label = detail::text(options->labelText());
     text->setString(options->isLocalized() ? getCurrentLocalizationManager()->getLocalizationString(label) : label);
@@ -77,7 +68,7 @@ void apply(Text* text, const schema::TextProps* options)
     WidgetReader::getInstance()->setPropsWithFlatBuffers(text, reinterpret_cast<const flatbuffers::Table*>(base));
     text->setColor(nodeColor);
     if (base && base->color())
-        text->setTextColor(colorOf(*base->color()));
+        text->setTextColor(detail::colorOf(*base->color()));
 
     text->setUnifySizeEnabled(false);
     text->ignoreContentAdaptWithSize(!options->isCustomSize());
@@ -91,10 +82,7 @@ gx::ObjectFactory::TInfo TextReader::__Type("TextReader", &TextReader::createIns
 
 TextReader* TextReader::getInstance()
 {
-    static TextReader* s_instance = nullptr;
-    if (!s_instance)
-        s_instance = new (std::nothrow) TextReader();
-    return s_instance;
+    return detail::sharedReader<TextReader>();
 }
 
 gx::Ref* TextReader::createInstance()
@@ -172,39 +160,26 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
     if (!builder)
         return 0;
     const auto base = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
-    std::string fontName;
     std::string labelText = "Text Label";
-    int32_t fontSize = 20;
+    detail::TextEffectValues effects;
+    effects.fontSize = 20;
     int32_t areaWidth = 0;
     int32_t areaHeight = 0;
     int32_t hAlignment = 0;
     int32_t vAlignment = 0;
     bool touchScale = false;
     bool customSize = false;
-    bool outlineEnabled = false;
-    bool shadowEnabled = false;
-    bool localized = false;
-    int32_t outlineSize = 1;
-    float shadowOffsetX = 2.0f;
-    float shadowOffsetY = -2.0f;
-    int32_t blurRadius = 0;
-    schema::ColorValue outlineColor(255, 0, 0, 0);
-    schema::ColorValue shadowColor(255, 0, 0, 0);
     detail::ResourceValues font;
 
     for (const tinyxml2::XMLAttribute* a = objectData ? objectData->FirstAttribute() : nullptr; a; a = a->Next()) {
         const char* name = a->Name();
         const char* value = a->Value();
+        if (detail::readTextEffectAttribute(effects, name, value))
+            continue;
         if (is(name, "TouchScaleChangeAble")) {
             touchScale = detail::xmlBool(value);
         } else if (is(name, "LabelText")) {
             labelText = value;
-        } else if (is(name, "IsLocalized")) {
-            localized = detail::xmlBool(value);
-        } else if (is(name, "FontSize")) {
-            fontSize = detail::xmlInt(value);
-        } else if (is(name, "FontName")) {
-            fontName = value;
         } else if (is(name, "AreaWidth")) {
             areaWidth = detail::xmlInt(value);
         } else if (is(name, "AreaHeight")) {
@@ -225,18 +200,6 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
                 vAlignment = 2;
         } else if (is(name, "IsCustomSize")) {
             customSize = detail::xmlBool(value);
-        } else if (is(name, "OutlineEnabled")) {
-            outlineEnabled = detail::xmlBool(value);
-        } else if (is(name, "OutlineSize")) {
-            outlineSize = detail::xmlInt(value);
-        } else if (is(name, "ShadowEnabled")) {
-            shadowEnabled = detail::xmlBool(value);
-        } else if (is(name, "ShadowOffsetX")) {
-            shadowOffsetX = detail::xmlFloat(value);
-        } else if (is(name, "ShadowOffsetY")) {
-            shadowOffsetY = detail::xmlFloat(value);
-        } else if (is(name, "ShadowBlurRadius")) {
-            blurRadius = detail::xmlInt(value);
         }
     }
     for (const tinyxml2::XMLElement* child = objectData ? objectData->FirstChildElement() : nullptr; child;
@@ -244,39 +207,29 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
         const char* name = child->Name();
         if (is(name, "FontResource"))
             font = detail::readResourceValues(child); // its "Type" is not kept: a font is always a file
-        else if (is(name, "OutlineColor"))
-            outlineColor = detail::readColorValue(child, outlineColor);
-        else if (is(name, "ShadowColor"))
-            shadowColor = detail::readColorValue(child, shadowColor);
+        else
+            detail::readTextEffectElement(effects, child);
     }
 
     const auto fontResource = detail::writeResourceRef(*builder, font);
-    const auto fontNameOffset = builder->CreateString(fontName);
+    const auto fontNameOffset = builder->CreateString(effects.fontName);
     const auto labelOffset = builder->CreateString(labelText);
     const auto options = schema::CreateTextProps(
-        *builder, flatbuffers::Offset<schema::NodeCommonOptions>(base.o), fontResource, fontNameOffset, fontSize,
-        labelOffset, areaWidth, areaHeight, hAlignment, vAlignment, touchScale, customSize, outlineEnabled,
-        &outlineColor, outlineSize, shadowEnabled, &shadowColor, shadowOffsetX, shadowOffsetY, blurRadius, localized);
+        *builder, flatbuffers::Offset<schema::NodeCommonOptions>(base.o), fontResource, fontNameOffset,
+        effects.fontSize, labelOffset, areaWidth, areaHeight, hAlignment, vAlignment, touchScale, customSize,
+        effects.outlineEnabled, &effects.outlineColor, effects.outlineSize, effects.shadowEnabled, &effects.shadowColor,
+        effects.shadowOffsetX, effects.shadowOffsetY, effects.shadowBlurRadius, effects.localized);
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
 void TextReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Table* nodeOptions)
 {
-    auto* text = dynamic_cast<Text*>(node);
-    const auto* options = detail::verifiedOptions<schema::TextProps>(nodeOptions);
-    if (text && options)
-        apply(text, options);
+    detail::applyVerified(node, nodeOptions, &apply);
 }
 
 gx::Node* TextReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    const auto* options = detail::verifiedOptions<schema::TextProps>(nodeOptions);
-    if (!options)
-        return nullptr;
-    Text* text = Text::create();
-    if (text)
-        apply(text, options);
-    return text;
+    return detail::createVerified(nodeOptions, &apply);
 }
 
 } // namespace studio

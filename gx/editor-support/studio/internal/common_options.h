@@ -113,6 +113,20 @@ inline const char* orEmpty(const char* value)
 /** A colour element's "A", "R", "G", "B" (low byte each); a channel the element leaves out keeps current's. */
 schema::ColorValue readColorValue(const tinyxml2::XMLElement* element, const schema::ColorValue& current);
 
+/** The nine-slice values of a project element: "Scale9Enable" (a "True" sets it and nothing clears it), the insets
+ *  "Scale9OriginX/Y", "Scale9Width/Height", and the "Size" child, read only once the flag is set. */
+struct Scale9Values
+{
+    bool enabled = false;
+    schema::CapInsetsValue insets{0, 0, 0, 0};
+    schema::SizeValue size{0, 0};
+
+    /** True when the attribute was one of the five. */
+    bool readAttribute(const char* name, const char* value);
+    /** True when the child was a "Size" taken as the nine-slice size. */
+    bool readElement(const tinyxml2::XMLElement* child);
+};
+
 // Project XML conversions: a boolean is true only for "True"; numbers are the C library's (malformed reads 0).
 bool xmlBool(const char* value);
 int xmlInt(const char* value);

@@ -19,14 +19,9 @@ struct ResourceElements
 /** The last "FileData" and "BlendFunc" children of the element (null where there is none). */
 ResourceElements findResourceElements(const tinyxml2::XMLElement* element);
 
-/** A stored image is loaded only when it can be found: kind 0 as a file that exists, kind 1 as a frame of the
- *  loaded sheets. With frameFallback, a kind-0 name that is no file but names a frame loads as that frame. */
-enum class StoredImage
-{
-    Missing,
-    File,
-    Frame,
-};
-StoredImage findStoredImage(const std::string& name, int kind, bool frameFallback);
+/** The kind to load a stored image with (0 a file, 1 a frame), or -1 when it cannot be found: kind 0 needs a file
+ *  that exists, kind 1 a frame of the loaded sheets. With frameFallback, a kind-0 name that is no file but names a
+ *  frame loads as that frame. */
+int findStoredImage(const std::string& name, int kind, bool frameFallback);
 
 } // namespace studio::detail
