@@ -70,13 +70,7 @@ protected:
         studio::registerObjectTypes();
         write("red.png", test::rgbaPng(16, 16, [](int, int) { return Color4B(255, 0, 0, 255); }));
         write("sheet.png", test::rgbaPng(4, 4, [](int, int) { return Color4B(0, 255, 0, 255); }));
-        write("sheet.plist",
-              test::plist("<key>frames</key><dict><key>green</key><dict>" +
-                          test::plistKey("frame", "string", "{{0,0},{4,4}}") +
-                          test::plistKey("offset", "string", "{0,0}") + "<key>rotated</key><false/>" +
-                          test::plistKey("sourceSize", "string", "{4,4}") +
-                          "</dict></dict><key>metadata</key><dict>" + test::plistKey("format", "integer", "2") +
-                          test::plistKey("textureFileName", "string", "sheet.png") + "</dict>"));
+        write("sheet.plist", test::oneFrameSheet("green", 4, "sheet.png"));
         const std::vector<unsigned char> font = squareFont().build();
         write("font.ttf", std::string(font.begin(), font.end()));
         write("ui/font.ttf", std::string(font.begin(), font.end()));

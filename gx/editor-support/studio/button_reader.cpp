@@ -116,11 +116,6 @@ gx::Ref* ButtonReader::createInstance()
     return getInstance();
 }
 
-int ButtonReader::getResourceType(const std::string& key) const
-{
-    return FlatBuffersSerialize::getInstance()->getResourceType(key);
-}
-
 void ButtonReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
     auto* button = static_cast<Button*>(widget);
@@ -258,8 +253,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
                 index = 3;
             if (index < 0)
                 continue;
-            files[index] = detail::readResourceValues(child);
-            files[index].resourceType = getResourceType(detail::orEmpty(child->Attribute("Type")));
+            files[index] = detail::readTypedResourceValues(child);
             // The scene's sheet list gets the image states' sheets, never the font's.
             if (index < 3 && files[index].resourceType == 1)
                 serializer->appendTexture(builder, files[index].plistFile);

@@ -1,6 +1,7 @@
 #include "gx/editor-support/studio/internal/common_options.h"
 
 #include "gx/editor-support/studio/com_extension_data.h"
+#include "gx/editor-support/studio/flat_buffers_serialize.h"
 #include "gx/files/file_utils.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/scene/sprite_frame_cache.h"
@@ -303,6 +304,14 @@ ResourceValues readResourceValues(const tinyxml2::XMLElement* element)
         values.path = path;
     if (const char* plist = element->Attribute("Plist"))
         values.plistFile = plist;
+    return values;
+}
+
+ResourceValues readTypedResourceValues(const tinyxml2::XMLElement* element)
+{
+    ResourceValues values = readResourceValues(element);
+    if (element)
+        values.resourceType = FlatBuffersSerialize::getInstance()->getResourceType(orEmpty(element->Attribute("Type")));
     return values;
 }
 

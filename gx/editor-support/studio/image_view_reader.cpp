@@ -65,11 +65,6 @@ gx::Ref* ImageViewReader::createInstance()
     return getInstance();
 }
 
-int ImageViewReader::getResourceType(const std::string& key) const
-{
-    return FlatBuffersSerialize::getInstance()->getResourceType(key);
-}
-
 void ImageViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
     auto* view = static_cast<ImageView*>(widget);
@@ -150,8 +145,7 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::createOptionsWithFlatBu
          child = child->NextSiblingElement()) {
         if (scale9.readElement(child) || !is(child->Name(), "FileData"))
             continue;
-        file = detail::readResourceValues(child);
-        file.resourceType = getResourceType(detail::orEmpty(child->Attribute("Type")));
+        file = detail::readTypedResourceValues(child);
         if (file.resourceType == 1)
             FlatBuffersSerialize::getInstance()->appendTexture(builder, file.plistFile);
     }

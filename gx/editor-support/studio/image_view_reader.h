@@ -26,9 +26,6 @@ public:
     void setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Table* nodeOptions) override;
     /** Null when the table does not verify. */
     gx::Node* createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions) override;
-
-    /** Resource kind of a project "Type" text (the converter's mapping). */
-    int getResourceType(const std::string& key) const;
 };
 
 } // namespace studio

@@ -146,6 +146,8 @@ struct ResourceValues
 
 /** Path and plist of the element (empty when absent); the kind stays 0, as most readers write it. */
 ResourceValues readResourceValues(const tinyxml2::XMLElement* element);
+/** The same with the kind its "Type" gives through the converter's mapping (0 for a null element). */
+ResourceValues readTypedResourceValues(const tinyxml2::XMLElement* element);
 flatbuffers::Offset<schema::ResourceRef> writeResourceRef(flatbuffers::FlatBufferBuilder& builder,
                                                           const ResourceValues& values);
 /** "Src" and "Dst" of a "BlendFunc" element; 1 and 771 where absent (also for a null element). */
