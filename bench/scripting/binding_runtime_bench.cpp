@@ -25,30 +25,7 @@
 #include <cstdlib>
 #include <new>
 
-// Counts the C++ heap allocations of the calls (Lua's own tables are not counted: LuaJIT has its allocator).
-static std::atomic<long> s_allocations{0};
-
-void* operator new(std::size_t size)
-{
-    ++s_allocations;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-// The replaced operator new above takes its blocks from malloc, so free is their match; GCC cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-#pragma GCC diagnostic pop
+#include "bench/counting_new.h"
 
 namespace {
 
@@ -209,7 +186,7 @@ void callEntry(benchmark::State& state, int (*entry)(lua_State*), Args args)
 {
     Scene scene;
     lua_State* L = scene.L;
-    const long before = s_allocations.load();
+    const long before = gx::bench::allocations.load();
     for (auto _ : state) {
         lua_settop(L, 0);
         lua_rawgeti(L, LUA_REGISTRYINDEX,
@@ -229,7 +206,7 @@ void callEntry(benchmark::State& state, int (*entry)(lua_State*), Args args)
     }
     lua_settop(L, 0);
     state.counters["allocs/call"] =
-        benchmark::Counter(static_cast<double>(s_allocations.load() - before) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(gx::bench::allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_SetPositionXY_Generated(benchmark::State& s) { callEntry(s, lua_gx_Node_setPosition, Args::TwoNumbers); }

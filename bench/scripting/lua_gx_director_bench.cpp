@@ -20,30 +20,7 @@
 #include <cstdlib>
 #include <new>
 
-// Counts the C++ heap allocations of the calls (LuaJIT's own allocations are not counted).
-static std::atomic<long> s_allocations{0};
-
-void* operator new(std::size_t size)
-{
-    ++s_allocations;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-// The replaced operator new above takes its blocks from malloc, so free is their match; GCC cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-#pragma GCC diagnostic pop
+#include "bench/counting_new.h"
 
 namespace {
 
@@ -107,7 +84,7 @@ Running& running()
 
 void report(benchmark::State& state, long before)
 {
-    state.counters["allocs/call"] = benchmark::Counter(static_cast<double>(s_allocations.load() - before) /
+    state.counters["allocs/call"] = benchmark::Counter(static_cast<double>(gx::bench::allocations.load() - before) /
                                                        static_cast<double>(state.iterations()));
 }
 
@@ -115,7 +92,7 @@ void report(benchmark::State& state, long before)
 void callEntry(benchmark::State& state, int (*entry)(lua_State*))
 {
     lua_State* L = running().L;
-    const long before = s_allocations.load();
+    const long before = gx::bench::allocations.load();
     for (auto _ : state) {
         lua_settop(L, 0);
         lua_rawgeti(L, LUA_REGISTRYINDEX, running().self);
@@ -129,7 +106,7 @@ void callEntry(benchmark::State& state, int (*entry)(lua_State*))
 void callScript(benchmark::State& state, int function)
 {
     lua_State* L = running().L;
-    const long before = s_allocations.load();
+    const long before = gx::bench::allocations.load();
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, function);
         lua_call(L, 0, 1);

@@ -26,29 +26,7 @@
 #include <string>
 #include <vector>
 
-// Counts C++ heap allocations. malloc and free are called through pointers, so the compiler does not pair them
-// with new and delete.
-static std::atomic<long> s_allocations{0};
-static void* (*volatile s_malloc)(std::size_t) = std::malloc;
-static void (*volatile s_free)(void*) = std::free;
-
-void* operator new(std::size_t size)
-{
-    ++s_allocations;
-    if (void* block = s_malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept
-{
-    s_free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    s_free(block);
-}
+#include "bench/counting_new.h"
 
 namespace {
 
@@ -128,7 +106,7 @@ void renderSkeletons(benchmark::State& state, bool twoColor, bool clipped)
     };
     frame(); // grows the pool once
     endFrame();
-    const long before = s_allocations.load();
+    const long before = gx::bench::allocations.load();
     for (auto _ : state) {
         frame();
         state.PauseTiming();
@@ -136,7 +114,7 @@ void renderSkeletons(benchmark::State& state, bool twoColor, bool clipped)
         state.ResumeTiming();
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(s_allocations.load() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(gx::bench::allocations.load() - before), benchmark::Counter::kAvgIterations);
     state.counters["per_frame"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);
     for (sinew::SkeletonRenderer* node : nodes)

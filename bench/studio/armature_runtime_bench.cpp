@@ -25,31 +25,7 @@
 #include <new>
 #include <vector>
 
-static std::atomic<long> s_allocations{0};
-static std::atomic<long> s_allocatedBytes{0};
-
-void* operator new(std::size_t size)
-{
-    ++s_allocations;
-    s_allocatedBytes += static_cast<long>(size);
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-// The replaced operator new above takes its blocks from malloc, so free is their match; GCC cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-#pragma GCC diagnostic pop
+#include "bench/counting_new.h"
 
 namespace {
 
@@ -118,9 +94,9 @@ void BM_ArmatureFrame(benchmark::State& state)
     std::vector<studio::Armature*> armatures;
     long bytesPerArmature = 0;
     for (int i = 0; i < kArmatures; ++i) {
-        const long before = s_allocatedBytes;
+        const long before = gx::bench::allocatedBytes;
         studio::Armature* armature = studio::Armature::create("bench");
-        bytesPerArmature = s_allocatedBytes - before;
+        bytesPerArmature = gx::bench::allocatedBytes - before;
         armature->setPosition(static_cast<float>(i % 10) * 60.0f, static_cast<float>(i / 10) * 60.0f);
         armature->getAnimation()->play("loop", 0);
         scene->addChild(armature);
@@ -133,14 +109,14 @@ void BM_ArmatureFrame(benchmark::State& state)
             armature->update(kDt);
         visit(scene, renderer);
     }
-    const long allocationsBefore = s_allocations;
+    const long allocationsBefore = gx::bench::allocations;
     for (auto _ : state) {
         for (studio::Armature* armature : armatures)
             armature->update(kDt);
         visit(scene, renderer);
     }
     state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(s_allocations - allocationsBefore), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(gx::bench::allocations - allocationsBefore), benchmark::Counter::kAvgIterations);
     state.counters["bytes/armature"] = static_cast<double>(bytesPerArmature);
     state.counters["bones/s"] =
         benchmark::Counter(static_cast<double>(kArmatures * kBones), benchmark::Counter::kIsIterationInvariantRate);
@@ -168,7 +144,7 @@ void BM_SpritesMovedBySettersBaseline(benchmark::State& state)
     }
     gx::Renderer* renderer = screen.screen.renderer();
     int frame = 0;
-    const long allocationsBefore = s_allocations;
+    const long allocationsBefore = gx::bench::allocations;
     for (auto _ : state) {
         // The same sway the armatures play, set through the node setters.
         const float phase = static_cast<float>(frame++ % kDuration) / static_cast<float>(kDuration - 1);
@@ -181,7 +157,7 @@ void BM_SpritesMovedBySettersBaseline(benchmark::State& state)
         visit(scene, renderer);
     }
     state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(s_allocations - allocationsBefore), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(gx::bench::allocations - allocationsBefore), benchmark::Counter::kAvgIterations);
     state.counters["bones/s"] =
         benchmark::Counter(static_cast<double>(kArmatures * kBones), benchmark::Counter::kIsIterationInvariantRate);
     scene->release();
