@@ -38,28 +38,8 @@ using ColorType = Layout::BackGroundColorType;
 using Direction = ScrollView::Direction;
 using Gravity = ListView::Gravity;
 
-// "red.png" (16 × 16) as a file and the loaded sheet "sheet.plist" holding the frame "green".
 class ContainerReadersTest : public test::WidgetReaderFixture
 {
-protected:
-    void SetUp() override
-    {
-        SpriteFixture::SetUp();
-        if (IsSkipped())
-            return;
-        studio::registerObjectTypes();
-        write("red.png", test::rgbaPng(16, 16, [](int, int) { return Color4B(255, 0, 0, 255); }));
-        write("sheet.png", test::rgbaPng(4, 4, [](int, int) { return Color4B(0, 255, 0, 255); }));
-        write("sheet.plist", test::oneFrameSheet("green", 4, "sheet.png"));
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
-        studio::FlatBuffersSerialize::getInstance()->clearTextures();
-    }
-    void TearDown() override
-    {
-        studio::GUIReader::getInstance()->setFilePath("");
-        SpriteFrameCache::destroyInstance();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
 };
 
 template <typename Props>

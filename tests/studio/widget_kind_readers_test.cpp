@@ -58,33 +58,24 @@ std::string languageFile(const std::string& key, const std::string& text)
     return std::string(reinterpret_cast<const char*>(builder.GetBufferPointer()), builder.GetSize());
 }
 
-// "red.png" (16 × 16) and "ui/font.ttf" as files, "font.ttf" beside them, and the loaded sheet "sheet.plist"
-// holding the frame "green".
+// Beside the fixture's images, "font.ttf" and "ui/font.ttf" and the language table "en.lang".
 class WidgetKindReadersTest : public test::WidgetReaderFixture
 {
 protected:
     void SetUp() override
     {
-        SpriteFixture::SetUp();
+        WidgetReaderFixture::SetUp();
         if (IsSkipped())
             return;
-        studio::registerObjectTypes();
-        write("red.png", test::rgbaPng(16, 16, [](int, int) { return Color4B(255, 0, 0, 255); }));
-        write("sheet.png", test::rgbaPng(4, 4, [](int, int) { return Color4B(0, 255, 0, 255); }));
-        write("sheet.plist", test::oneFrameSheet("green", 4, "sheet.png"));
         const std::vector<unsigned char> font = squareFont().build();
         write("font.ttf", std::string(font.begin(), font.end()));
         write("ui/font.ttf", std::string(font.begin(), font.end()));
         write("en.lang", languageFile("play.key", "Play"));
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
-        studio::FlatBuffersSerialize::getInstance()->clearTextures();
     }
     void TearDown() override
     {
         studio::BinLocalizationManager::getInstance()->initLanguageData("absent.lang");
-        studio::GUIReader::getInstance()->setFilePath("");
-        SpriteFrameCache::destroyInstance();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        WidgetReaderFixture::TearDown();
     }
 };
 

@@ -1,11 +1,17 @@
 #pragma once
-// The fixture of the widget reader tests: a 64 × 64 screen over a fresh folder, and each reader road in one call
-// (project element to table, table to widget, 1.x JSON options, 1.x binary options).
+// The fixture of the widget reader tests: a 64 × 64 screen over a fresh folder holding "red.png" (16 × 16) and the
+// loaded sheet "sheet.plist" with the frame "green", and each reader road in one call (project element to table,
+// table to widget, 1.x JSON options, 1.x binary options).
 
+#include "gx/editor-support/studio/flat_buffers_serialize.h"
+#include "gx/editor-support/studio/gui_reader.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/node_reader_protocol.h"
 #include "gx/editor-support/studio/scene_file_generated.h"
+#include "gx/editor-support/studio/studio_object_types.h"
 #include "gx/editor-support/studio/widget_reader.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/gx_data_writer.h"
 
@@ -21,6 +27,25 @@ namespace gx::test {
 class WidgetReaderFixture : public SpriteFixture
 {
 protected:
+    void SetUp() override
+    {
+        SpriteFixture::SetUp();
+        if (IsSkipped())
+            return;
+        studio::registerObjectTypes();
+        write("red.png", rgbaPng(16, 16, [](int, int) { return Color4B(255, 0, 0, 255); }));
+        write("sheet.png", rgbaPng(4, 4, [](int, int) { return Color4B(0, 255, 0, 255); }));
+        write("sheet.plist", oneFrameSheet("green", 4, "sheet.png"));
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
+        studio::FlatBuffersSerialize::getInstance()->clearTextures();
+    }
+    void TearDown() override
+    {
+        studio::GUIReader::getInstance()->setFilePath("");
+        SpriteFrameCache::destroyInstance();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
     /** The reader's table of a project element, kept in m_builder. */
     template <typename Props>
     const Props* fromXml(studio::NodeReaderProtocol* reader, const char* xml)
