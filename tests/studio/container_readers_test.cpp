@@ -86,7 +86,22 @@ TEST_F(ContainerReadersTest, PanelProjectElementRoundTrip)
     EXPECT_EQ(ui::Widget::TextureResType::PLIST, panel->getBackGroundImageTexType());
     EXPECT_TRUE(panel->isBackGroundImageScale9Enabled());
     EXPECT_TRUE(Rect(1, 2, 3, 4).equals(panel->getBackGroundImageCapInsets()));
-    EXPECT_TRUE(Size(40, 30).equals(panel->getContentSize())) << "the nine-slice size, set after the base's";
+    EXPECT_TRUE(Size(40, 30).equals(panel->getContentSize()));
+
+    // The nine-slice size wins over the common table's, which the base applies first.
+    m_builder.Clear();
+    test::Common c;
+    c.width = 10;
+    c.height = 10;
+    const auto base = test::writeCommon(m_builder, c);
+    const schema::SizeValue sliced(50, 20);
+    schema::LayoutPropsBuilder table(m_builder);
+    table.add_baseOptions(base);
+    table.add_scale9Size(&sliced);
+    table.add_backGroundScale9Enable(true);
+    panel = build<Layout>(reader, finish(table.Finish()));
+    ASSERT_NE(nullptr, panel);
+    EXPECT_TRUE(Size(50, 20).equals(panel->getContentSize()));
 }
 
 TEST_F(ContainerReadersTest, ProjectElementDefaults)
