@@ -1,6 +1,7 @@
 #include "gx/scene/layer.h"
 
 #include "gx/events/event_dispatcher.h"
+#include "gx/events/internal/retained_listener.h"
 #include "gx/events/event_listener_acceleration.h"
 #include "gx/events/event_listener_keyboard.h"
 #include "gx/events/event_listener_touch.h"
@@ -19,25 +20,8 @@ namespace gx {
 
 namespace {
 
-// The layer holds a reference to each listener it attached: a script or a reset may remove the layer's listeners
-// from the dispatcher behind its back, and the pointer must stay valid until the layer lets go of it.
-template <class T>
-void detachListener(EventDispatcher* dispatcher, T*& listener)
-{
-    if (!listener)
-        return;
-    dispatcher->removeEventListener(listener);
-    listener->release();
-    listener = nullptr;
-}
-
-template <class T>
-void attachListener(EventDispatcher* dispatcher, Node* node, T* listener, T*& slot)
-{
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
-    listener->retain();
-    slot = listener;
-}
+using detail::attachListener;
+using detail::detachListener;
 
 ScriptEngineProtocol* scriptEngine()
 {
