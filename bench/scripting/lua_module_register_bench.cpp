@@ -65,6 +65,17 @@ void BM_BareOpenLibsPlusCoreBindings(benchmark::State& state)
 }
 BENCHMARK(BM_BareOpenLibsPlusCoreBindings);
 
+// The core module and the extension module after it (the updater's 4 classes and the 9 controls, 196 entries):
+// the difference to the core module alone is the extension group's registration.
+void BM_BareOpenLibsPlusCoreAndExtensionBindings(benchmark::State& state)
+{
+    benchmarkModules(state, [](lua_State* L) {
+        register_core_bindings(L);
+        register_extension_bindings(L);
+    });
+}
+BENCHMARK(BM_BareOpenLibsPlusCoreAndExtensionBindings);
+
 // The same with the extension module's classes (into gx) and the experimental tile maps (gxexp) after it: the
 // difference to the one above is their registration.
 void BM_BareOpenLibsPlusCoreExtensionAndExperimentalBindings(benchmark::State& state)

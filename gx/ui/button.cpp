@@ -34,6 +34,18 @@ void scaleAtOnce(Node* node, float scale)
     node->setScale(scale);
 }
 
+/** The size a new font file takes when none is given: the title's own while it uses a system font or a file. */
+float currentTitleFontSize(const Label* title)
+{
+    switch (title->getLabelType()) {
+    case Label::LabelType::SYSTEM_FONT:
+    case Label::LabelType::TRUE_TYPE:
+        return title->getRenderingFontSize();
+    default:
+        return title->getTTFConfig().requestedFontSize;
+    }
+}
+
 } // namespace
 
 ObjectFactory::TInfo Button::__Type("Button", &Button::createInstance);
@@ -547,7 +559,8 @@ void Button::applyTitleFont(const std::string& fontName, const float* size)
         title->setBMFontFilePath(fontName, Vec2::ZERO, 0);
         break;
     case FontNameKind::TRUE_TYPE:
-        setTrueTypeFont(title, &fontName, size ? *size : title->getTTFConfig().requestedFontSize);
+        // A size set while the title used a system font carries over to the font file.
+        setTrueTypeFont(title, &fontName, size ? *size : currentTitleFontSize(title));
         break;
     case FontNameKind::SYSTEM:
         title->setSystemFontName(fontName);

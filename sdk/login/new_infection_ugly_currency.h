@@ -7,6 +7,7 @@
 #include "sdk/platform/ui_view.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,11 +15,15 @@
 
 namespace sdk {
 class AlertController;
+class SdkForm;
 class WebView;
 struct AppleIdAuthorization;
 } // namespace sdk
 
-class NEW_InfectionUglyCurrency : public sdk::ViewController, public sdk::TextFieldDelegate
+class NEW_InfectionUglyCurrency : public sdk::ViewController,
+                                  public sdk::TextFieldDelegate,
+                                  public sdk::TableViewDataSource,
+                                  public sdk::TableViewDelegate
 {
 public:
     /** Login-way codes, as stored in "last_usertype" and the saved accounts. */
@@ -38,6 +43,12 @@ public:
     static constexpr long kAutoLoginTag = 22222;
     static constexpr long kFormLoginTag = 33333;
     static constexpr long kAccountFieldTag = 111111;
+    /** Mode tags of the reset-password / bind form's confirm button and of the register button. */
+    static constexpr long kResetPasswordTag = 33333;
+    static constexpr long kGuestBindTag = 44444;
+    static constexpr long kFacebookBindTag = 55555;
+    static constexpr long kRegisterTag = 66666;
+    static constexpr long kAppleBindTag = 88888;
     static constexpr long kIndicatorTag = 103;
 
     /** Seconds of the auto-login countdown, and of a toast. */
@@ -162,6 +173,8 @@ public:
     static sdk::Color NB_ColorWithRGBHex(uint32_t rgb);
     /** The registration form's agreement flag, true at start; one for the process. */
     static bool registrationAgreed();
+    /** Sets the flag; the registration form sets it to agreed each time it is built, as its checkbox starts clear. */
+    static void setRegistrationAgreed(bool agreed);
     /** The agreement page's address: "hn_17" with its three markers filled; empty (logged) when it cannot be made
      *  or is not https. */
     std::string agreementURL() const;
@@ -198,6 +211,8 @@ public:
         "Please enter 3-32 digits or English string into the account, you can include underscore _@.";
     static constexpr const char kPasswordRuleMessage[] =
         "Please enter 6-20 digits or English string into the account, you can include underscore ._%@+-";
+    /** What the player confirms before the delete-account request goes out. */
+    static constexpr const char kDeleteAccountQuestion[] = "Delete this account on the server? This cannot be undone.";
     /** The keychain item of the Apple sign-in record. */
     static constexpr const char kAppleRecordItem[] = "AppleLoginXinXi";
 
@@ -231,12 +246,44 @@ public:
     void NB_LoginWjBtnActinView();
     void LoginZcViewBtnAction();
     void NB_LoginZhGLBtnActionView();
-    /** "Confirm" of the delete confirmation for the saved account at the row. */
-    void deleteSavedAccount(const std::string& row);
+    /** "Confirm" of the delete confirmation: removes the saved account by value, wherever it stands by now. */
+    void deleteSavedAccount(const sdk::SdkValue& record);
     /** NEW_ShanChuQuest: the delete-account request after a login in delete mode. */
     void NEW_ShanChuQuest();
-    /** NB_LoginBdBtnAtion: the bind request after a login in bind mode. */
+    /** NB_LoginBdBtnAtion: the bind request after a login in bind mode, with the values confirmed on the form. */
     void NB_LoginBdBtnAtion();
+
+    // ---- Saved-account drop-down
+    /** Whether the drop-down list is open; one flag for the process. */
+    static bool savedAccountListOpen();
+    size_t numberOfRows(sdk::TableView& table) override;
+    std::shared_ptr<sdk::TableViewCell> cellForRow(sdk::TableView& table, size_t row) override;
+    double heightForRow(sdk::TableView& table, size_t row) override;
+    void didSelectRow(sdk::TableView& table, size_t row) override;
+    /** A row's delete button (its tag is the row): asks for confirmation. */
+    void NB_LoginDelegateBtnAction(sdk::Button& sender);
+
+    // ---- Account requests
+    /** The confirm button of the reset-password / bind form and the register button: acts on the mode tag. */
+    void NB_LoginBdqdBtnAtion(sdk::Button& sender);
+    void NB_LoginZcBtn();
+    void NB_LoginXgMiMaButton();
+    void NB_LoginZhMiMaBtnAction();
+
+    // ---- Account management screens
+    void NEW_AddBangDingTypeView();
+    void NB_BangDingTypeViewAction();
+    /** The reset-password / bind form in the mode of the sender's tag. */
+    void LoginBDView(sdk::Button& sender);
+
+    // ---- Account deletion
+    void NEW_ShanChuZhangHaoSwitchViewAction();
+    void NB_ShanChuZhangHaoBlackAction();
+    void NB_ShanChuZhangHaoViewAction();
+    void NEW_ShanChuLoginZhViewblackBtnAction();
+    /** The delete-account form's own fields. */
+    std::shared_ptr<sdk::TextField> NEW_ShanChuNameField;
+    std::shared_ptr<sdk::TextField> NEW_ShanChuPasswordField;
 
 protected:
     void viewDidLoad() override;
@@ -276,8 +323,34 @@ private:
     sdk::NotificationCenter::Token m_noticeObserver;
     sdk::NotificationCenter::Token m_keyboardShowObserver;
     sdk::NotificationCenter::Token m_keyboardHideObserver;
-    /** The row a delete confirmation keeps for "Confirm". */
-    std::string m_deleteRow;
+    /** The alert routine's presentation: a buttonless alert is a toast that closes itself. */
+    void showAlert(const std::optional<std::string>& title, const std::optional<std::string>& message,
+                   const std::optional<std::string>& left, const std::optional<std::string>& right,
+                   std::function<void()> onRight);
+    /** A "Tips" alert with "Confirm" (runs the action) and "Cancel". */
+    void askConfirmation(const std::string& message, std::function<void()> confirm);
+    /** The typed account login's rule checks, then its request. */
+    void typedAccountLogin(const std::string& userName, const std::string& password);
+    /** An account request's post: the reply object (or nothing) and failures on the main queue, while this lives. */
+    void postAccountRequest(const char* endpointKey, const sdk::SdkForm& body,
+                            std::function<void(NEW_InfectionUglyCurrency&, const std::optional<sdk::SdkValue>&)> reply,
+                            std::function<void(NEW_InfectionUglyCurrency&, const std::string&)> failure);
+    /** The session step after a registration. */
+    void registrationSession(const std::string& userName, const std::string& password);
+    /** A panel of the account screens laid on the central panel: the black frame, back button, title and white
+     *  content area (returned through `area`). */
+    std::shared_ptr<sdk::View> accountPanel(const std::string& title, const char* backName,
+                                            void (*back)(NEW_InfectionUglyCurrency&),
+                                            std::shared_ptr<sdk::View>& area);
+    /** The four values of the bind form, taken when "Confirm" is tapped. */
+    struct BindValues
+    {
+        std::string name;
+        std::string password;
+        std::string repeated;
+        std::string email;
+    };
+    BindValues m_bindValues;
 };
 
 template <typename Action>

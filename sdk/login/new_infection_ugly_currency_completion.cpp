@@ -8,7 +8,6 @@
 #include "sdk/web/new_linger_eudaemonia_ridic.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 // The completion of a login: the saved accounts, the last-login keys, the user-verification record, and telling the
 // game (or the blocking notice). Also the deletion of a saved account. Main thread.
@@ -107,16 +106,20 @@ void NEW_InfectionUglyCurrency::NB_LoginSuccess(const SdkValue& reply, const std
     NEW_DIndustrious().NF_NewUpLoadEventWithEventName("gc_overView");
 }
 
-void NEW_InfectionUglyCurrency::deleteSavedAccount(const std::string& row)
+void NEW_InfectionUglyCurrency::deleteSavedAccount(const SdkValue& record)
 {
-    char* end = nullptr;
-    const long position = std::strtol(row.c_str(), &end, 10);
-    if (row.empty() || *end != '\0' || position < 0 || static_cast<size_t>(position) >= NB_DataToArray.size()) {
-        gx::log("SDK saved accounts: no row %s to delete", row.c_str());
+    // By value, in the list shown and in the stored one (read again: a completion may have rewritten it meanwhile).
+    const auto removeFrom = [&record](std::vector<SdkValue>& list) {
+        const size_t before = list.size();
+        list.erase(std::remove(list.begin(), list.end(), record), list.end());
+        return list.size() != before;
+    };
+    std::vector<SdkValue> stored = savedAccountList();
+    const bool shown = removeFrom(NB_DataToArray);
+    if (!removeFrom(stored) && !shown) {
+        gx::log("SDK saved accounts: the account to delete is no longer saved");
         return;
     }
-    const SdkValue record = NB_DataToArray[static_cast<size_t>(position)];
-    NB_DataToArray.erase(std::remove(NB_DataToArray.begin(), NB_DataToArray.end(), record), NB_DataToArray.end());
     const std::string userType = SdkValue::textForm(record.find("usertype"));
     if (userType == kApple)
         NEW_SSystem::ND_Delete(kAppleRecordItem);
@@ -133,7 +136,7 @@ void NEW_InfectionUglyCurrency::deleteSavedAccount(const std::string& row)
         if (NB_HeaderImageView)
             NB_HeaderImageView->image.clear();
     }
-    storeSavedAccountList(NB_DataToArray);
+    storeSavedAccountList(stored);
     if (NB_TableXiaLaView)
         NB_TableXiaLaView->reloadData();
 }

@@ -11,6 +11,7 @@
 #include "sdk/platform/web_view.h"
 
 #include <atomic>
+#include <cstdlib>
 
 // The start-up agreement screen and the rules page, the checkboxes and the password toggle, the keyboard and the
 // text fields, the back buttons, the alert routine and the colours.
@@ -38,6 +39,11 @@ void removePanel(std::shared_ptr<T>& panel)
 }
 
 } // namespace
+
+void NEW_InfectionUglyCurrency::setRegistrationAgreed(bool agreed)
+{
+    s_registrationAgreed = agreed;
+}
 
 bool NEW_InfectionUglyCurrency::registrationAgreed()
 {
@@ -225,7 +231,8 @@ bool NEW_InfectionUglyCurrency::textFieldShouldReturn(sdk::TextField& field)
 {
     std::shared_ptr<sdk::TextField> next;
     switch (field.tag) {
-    case 111111: next = NB_MimaField; break;
+    // The delete-account form has its own account and password fields.
+    case 111111: next = &field == NEW_ShanChuNameField.get() ? NEW_ShanChuPasswordField : NB_MimaField; break;
     case 222222: next = NB_PasswordField; break;
     case 333333: next = NB_RePasswordField; break;
     case 444444:
@@ -281,11 +288,40 @@ void NEW_InfectionUglyCurrency::NB_TanchuAlertViewWithTle(const std::optional<st
     std::optional<std::string> leftText = left;
     std::optional<std::string> rightText = right;
     const bool deleting = right && *right == kDeleteMarker;
+    // The list can change before "Confirm" (a completion, another delete): keep the record, not its position.
+    std::optional<SdkValue> record;
     if (deleting) {
-        m_deleteRow = left.value_or(std::string());
+        const std::string row = left.value_or(std::string());
+        char* end = nullptr;
+        const long position = std::strtol(row.c_str(), &end, 10);
+        if (!row.empty() && *end == '\0' && position >= 0 && static_cast<size_t>(position) < NB_DataToArray.size())
+            record = NB_DataToArray[static_cast<size_t>(position)];
+        else
+            gx::log("SDK saved accounts: no row %s to delete", row.c_str());
         leftText = "Cancel";
         rightText = "Confirm";
     }
+    std::function<void()> confirm;
+    if (record) {
+        const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
+        confirm = [weak, record] {
+            if (const auto self = weak.lock())
+                self->deleteSavedAccount(*record);
+        };
+    }
+    showAlert(title, message, leftText, rightText, std::move(confirm));
+}
+
+void NEW_InfectionUglyCurrency::askConfirmation(const std::string& message, std::function<void()> confirm)
+{
+    showAlert(std::string("Tips"), message, std::string("Cancel"), std::string("Confirm"), std::move(confirm));
+}
+
+void NEW_InfectionUglyCurrency::showAlert(const std::optional<std::string>& title,
+                                          const std::optional<std::string>& message,
+                                          const std::optional<std::string>& leftText,
+                                          const std::optional<std::string>& rightText, std::function<void()> onRight)
+{
     const auto localized = [](const std::optional<std::string>& text) {
         return text ? sdk::Bundle::localizedString(*text) : std::string();
     };
@@ -296,17 +332,8 @@ void NEW_InfectionUglyCurrency::NB_TanchuAlertViewWithTle(const std::optional<st
     const bool hasRight = !utility.NF_ConShiAndFoKong(rightTitle);
     auto alert = std::make_shared<sdk::AlertController>(localized(title), localized(message));
     const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
-    if (hasRight) {
-        const std::string row = m_deleteRow;
-        std::function<void()> confirm;
-        if (deleting) {
-            confirm = [weak, row] {
-                if (const auto self = weak.lock())
-                    self->deleteSavedAccount(row);
-            };
-        }
-        alert->addAction(sdk::AlertAction{rightTitle, sdk::AlertAction::Style::Default, confirm});
-    }
+    if (hasRight)
+        alert->addAction(sdk::AlertAction{rightTitle, sdk::AlertAction::Style::Default, std::move(onRight)});
     if (hasLeft)
         alert->addAction(sdk::AlertAction{leftTitle, sdk::AlertAction::Style::Cancel, nullptr});
     const bool toast = !hasLeft && !hasRight;

@@ -9,6 +9,7 @@
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/core/sdk_settings.h"
+#include "sdk/login/login_parts.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/sign_in.h"
 #include "sdk/platform/url_session.h"
@@ -21,6 +22,7 @@
 // already on its way.
 
 using sdk::SdkValue;
+using namespace sdk::login_parts;
 
 namespace {
 
@@ -46,30 +48,10 @@ GuestValues& guestValues()
     return s_values;
 }
 
-std::string textOf(const SdkValue* value)
-{
-    return SdkValue::textForm(value);
-}
-
-std::string textOf(const std::optional<SdkValue>& value)
-{
-    return SdkValue::textForm(value ? &*value : nullptr);
-}
-
 std::string infoText(const char* key)
 {
     const std::optional<SdkValue> value = sdk::Bundle::infoValue(key);
     return textOf(value);
-}
-
-std::string codeOf(const std::optional<SdkValue>& reply)
-{
-    return textOf(reply ? reply->find("code") : nullptr);
-}
-
-std::string failureMessage(const std::optional<SdkValue>& reply)
-{
-    return "code:" + codeOf(reply) + ",msg:" + textOf(reply ? reply->find("msg") : nullptr);
 }
 
 bool isBlank(const std::string& text)
@@ -490,6 +472,12 @@ void NEW_InfectionUglyCurrency::NB_LoginPtBtnAction(sdk::Button& sender)
         userName = NB_ZhangHaoField ? NB_ZhangHaoField->text : std::string();
         password = NB_MimaField ? NB_MimaField->text : std::string();
     }
+    typedAccountLogin(userName, password);
+}
+
+void NEW_InfectionUglyCurrency::typedAccountLogin(const std::string& userName, const std::string& password)
+{
+    const LoginMode mode = currentMode();
     NEW_DIndustrious utility;
     if (!utility.NF_ConYongHuMing(userName)) {
         NB_TanchuAlertViewWithTle(std::nullopt, std::string(kUserNameRuleMessage), std::string("Confirm"),
@@ -674,43 +662,9 @@ void NEW_InfectionUglyCurrency::NB_AppleLoginWithSever(const std::string& userId
     sendLogin(chain, *url, *body);
 }
 
-// ---- What later screens start
-
-namespace {
-
-void notAvailable(const char* operation)
+void NEW_InfectionUglyCurrency::registrationSession(const std::string& userName, const std::string& password)
 {
-    gx::log("SDK login: %s is not available in this build", operation);
-}
-
-} // namespace
-
-void NEW_InfectionUglyCurrency::NEW_ShanChuQuest()
-{
-    notAvailable("the delete-account request");
-}
-
-void NEW_InfectionUglyCurrency::NB_LoginBdBtnAtion()
-{
-    notAvailable("the bind request");
-}
-
-void NEW_InfectionUglyCurrency::NB_LoginXlBtnAction(sdk::Button&)
-{
-    notAvailable("the saved-account list");
-}
-
-void NEW_InfectionUglyCurrency::NB_LoginWjBtnActinView()
-{
-    notAvailable("the forgotten-password form");
-}
-
-void NEW_InfectionUglyCurrency::LoginZcViewBtnAction()
-{
-    notAvailable("the registration form");
-}
-
-void NEW_InfectionUglyCurrency::NB_LoginZhGLBtnActionView()
-{
-    notAvailable("account management");
+    // The same session step as the logins', completing as an account login.
+    const LoginChain chain{kAccount, LoginMode::Normal, userName, password};
+    sessionStep(chain, userName, password);
 }

@@ -2,6 +2,7 @@
 
 #include "sdk/core/new_d_industrious.h"
 #include "sdk/core/sdk_defaults.h"
+#include "sdk/login/login_parts.h"
 #include "sdk/platform/foundation.h"
 
 #include <algorithm>
@@ -15,52 +16,7 @@ namespace {
 
 using Self = NEW_InfectionUglyCurrency;
 
-std::shared_ptr<sdk::ImageView> imageView(const sdk::Rect& frame, const std::string& image)
-{
-    auto view = std::make_shared<sdk::ImageView>(frame);
-    view->image = image;
-    return view;
-}
-
-std::shared_ptr<sdk::ImageView> greyLine(const sdk::Rect& frame)
-{
-    auto line = imageView(frame, std::string());
-    line->backgroundColor = sdk::Color::lightGrayColor();
-    return line;
-}
-
-std::shared_ptr<sdk::Label> label(const sdk::Rect& frame, const std::string& text, sdk::TextAlignment alignment)
-{
-    auto view = std::make_shared<sdk::Label>(frame);
-    view->text = text;
-    view->textAlignment = alignment;
-    view->adjustsFontSizeToFitWidth = true;
-    return view;
-}
-
-std::shared_ptr<sdk::Button> systemButton(const sdk::Rect& frame, const std::string& title)
-{
-    auto button = std::make_shared<sdk::Button>(sdk::Button::Type::System, frame);
-    button->setTitle(title, sdk::ControlState::Normal);
-    button->titleAdjustsFontSizeToFitWidth = true;
-    return button;
-}
-
-// The icon of a login-way code; empty for a code outside the table.
-std::string wayIcon(const std::string& code)
-{
-    if (code == Self::kGuest)
-        return "hn_sw";
-    if (code == Self::kAccount)
-        return "hn_zhlogin";
-    if (code == Self::kFacebook)
-        return "hn_fb";
-    if (code == Self::kGameCenter)
-        return "hn_gC";
-    if (code == Self::kApple)
-        return "hn_applelogin";
-    return std::string();
-}
+using namespace sdk::login_parts;
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/extension/control_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/colour_picker_sheet.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -27,31 +28,8 @@ using extension::ControlSaturationBrightnessPicker;
 using Ev = Control::EventType;
 using Code = EventTouch::EventCode;
 
-// The picker's origin on the screen.
+// The picker's origin on the screen (the sheet's frames are sized round it).
 const Vec2 kOrigin(240, 160);
-
-struct SheetFrame
-{
-    const char* name;
-    Rect rect;
-};
-
-// Sized to the picker's constants: a 196 × 176 panel centred on the origin puts the 160 × 160 ring (at the
-// panel's corner plus (8, 8)) round (-10, 0), and the 100 × 100 disc (corner plus (28, 28)) gives a 50-point box.
-const std::vector<SheetFrame> kFrames = {
-    {"menuColourPanelBackground.png", {0, 0, 196, 176}},
-    {"huePickerBackground.png", {0, 176, 160, 160}},
-    {"colourPicker.png", {300, 100, 8, 8}},
-    {"colourPickerBackground.png", {200, 0, 100, 100}},
-    {"colourPickerOverlay.png", {200, 100, 100, 100}},
-    {"colourPickerShadow.png", {300, 0, 100, 100}},
-};
-
-std::string rectText(const Rect& r)
-{
-    const auto n = [](float v) { return std::to_string(static_cast<int>(v)); };
-    return "{{" + n(r.origin.x) + "," + n(r.origin.y) + "},{" + n(r.size.width) + "," + n(r.size.height) + "}}";
-}
 
 class ControlColourPickerTest : public ControlTest
 {
@@ -62,36 +40,9 @@ protected:
         ControlTest::TearDown();
     }
 
-    // Writes the sheet without the named frame (none when empty): a grey panel, a white disc, the rest clear.
     void writeSheet(const std::string& without = std::string())
     {
-        m_dir.write(ControlColourPicker::kSheetTexture, rgbaPng(512, 512, [](int x, int y) {
-                        if (x < 196 && y < 176)
-                            return Color4B(128, 128, 128, 255);
-                        if (x >= 200 && x < 300 && y < 100)
-                            return Color4B::WHITE;
-                        if (x >= 300 && x < 308 && y >= 100 && y < 108)
-                            return Color4B::BLACK;
-                        return Color4B(0, 0, 0, 0);
-                    }));
-        ValueMap frames;
-        for (const SheetFrame& frame : kFrames) {
-            if (without == frame.name)
-                continue;
-            ValueMap entry;
-            entry["frame"] = Value(rectText(frame.rect));
-            entry["offset"] = Value("{0,0}");
-            entry["rotated"] = Value(false);
-            entry["sourceSize"] = Value("{" + std::to_string(static_cast<int>(frame.rect.size.width)) + "," +
-                                        std::to_string(static_cast<int>(frame.rect.size.height)) + "}");
-            frames[frame.name] = Value(entry);
-        }
-        ValueMap metadata;
-        metadata["format"] = Value(2);
-        ValueMap sheet;
-        sheet["frames"] = Value(frames);
-        sheet["metadata"] = Value(metadata);
-        ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sheet, m_dir.at(ControlColourPicker::kSheetPlist)));
+        ASSERT_TRUE(writeColourPickerSheet(m_dir, without));
     }
 
     ControlColourPicker* placedPicker()
@@ -336,7 +287,7 @@ TEST_F(ControlColourPickerTest, MissingSheetOrImagesGiveNull)
         EXPECT_EQ(nullptr, ControlColourPicker::create()) << "no sheet at all";
         EXPECT_NE(std::string::npos, log.text().find("ControlColourPicker"));
     }
-    for (const SheetFrame& frame : kFrames) {
+    for (const ColourPickerSheetFrame& frame : colourPickerSheetFrames()) {
         SpriteFrameCache::destroyInstance();
         writeSheet(frame.name);
         LogCapture log;

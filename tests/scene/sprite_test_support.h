@@ -54,6 +54,18 @@ inline std::string plistKey(const std::string& name, const std::string& type, co
     return "<key>" + name + "</key><" + type + ">" + value + "</" + type + ">";
 }
 
+/** A format-2 sheet over the texture holding one square frame of the side at its top-left corner. */
+inline std::string oneFrameSheet(const std::string& frame, int side, const std::string& texture)
+{
+    const std::string size = std::to_string(side);
+    return plist("<key>frames</key><dict><key>" + frame + "</key><dict>" +
+                 plistKey("frame", "string", "{{0,0},{" + size + "," + size + "}}") +
+                 plistKey("offset", "string", "{0,0}") + "<key>rotated</key><false/>" +
+                 plistKey("sourceSize", "string", "{" + size + "," + size + "}") +
+                 "</dict></dict><key>metadata</key><dict>" + plistKey("format", "integer", "2") +
+                 plistKey("textureFileName", "string", texture) + "</dict>");
+}
+
 /** Channels within tolerance of each other. */
 inline ::testing::AssertionResult near(const Pixel& expected, const Pixel& actual, int tolerance = 3)
 {

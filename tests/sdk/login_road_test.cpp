@@ -2,148 +2,15 @@
 // carries, the guest record, the saved-account Login button, the Facebook and Apple branches, and the completion.
 #include "gx/runtime/linux/user_defaults_store_linux.h"
 #include "gx/runtime/user_defaults_store.h"
-#include "sdk/core/new_s_system.h"
-#include "sdk/platform/notification_center.h"
 #include "sdk/platform/sign_in.h"
-#include "tests/sdk/login_test_support.h"
-#include "tests/support/base/log_capture.h"
-#include "tests/support/http/url_form.h"
+#include "tests/sdk/login_road_support.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
 namespace gx::test {
 namespace {
-
-using sdk::SdkValue;
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
-constexpr const char kAccountTime[] = "1700000000123";
-constexpr const char kAccountCheck[] = "0123456789abcdef0123456789abcdef";
-constexpr const char kSessionOk[] =
-    "{\"code\":\"1406\",\"toGameInfo\":{\"version\":\"1.0\",\"ck\":\"ck-secret\",\"passport\":777,\"t\":\"t1\","
-    "\"sitecode\":\"s1\"},\"toCacheInfo\":{\"username\":\"Shown Name\",\"passport\":\"777\",\"ck\":\"ck-secret\","
-    "\"t\":\"t1\",\"sitecode\":\"s1\"}}";
-
-class LoginRoadTest : public LoginTest
-{
-protected:
-    void SetUp() override
-    {
-        LoginTest::SetUp();
-        ::setenv("GX_SDK_ACCOUNT_TIME", kAccountTime, 1);
-        ::setenv("GX_SDK_ACCOUNT_CHECK", kAccountCheck, 1);
-        bundleFile("Info.plist", plistDocument(plistEntries(
-                                     {{"CFBundleShortVersionString", "2.3"}, {"FacebookAppID", "4242"}})));
-        forgetDevice();
-        installRoad();
-        agree();
-        m_posted = sdk::NotificationCenter::addObserver("Login_Sccuess", [this](const sdk::Notification& n) {
-            m_gameInfo.push_back(n.userInfo);
-        });
-    }
-    void TearDown() override
-    {
-        m_posted.reset();
-        LoginTest::TearDown();
-        forgetDevice();
-        for (const char* key : {"YongHuYanZhengXinXi", "toCacheInfo", "IPComePassport", "NB_Facebook_Name",
-                                "NB_Facebook_token", "facebooktokentime", "isFirst", "id", "ps", "siteCode", "t"})
-            sdk::SdkDefaults::removeObject(key);
-        ::unsetenv("GX_SDK_ACCOUNT_TIME");
-        ::unsetenv("GX_SDK_ACCOUNT_CHECK");
-    }
-
-    static void forgetDevice()
-    {
-        NEW_SSystem::ND_KChainDele();
-        NEW_SSystem::ND_SystemDeleID();
-        NEW_SSystem::ND_Delete(NEW_InfectionUglyCurrency::kAppleRecordItem);
-        NEW_InfectionUglyCurrency::resetGuestValues();
-    }
-
-    void installRoad(const std::string& appleTemplate = "user=%@&package=%@&token=%@&lang=%@&game=%@")
-    {
-        installEndpoints();
-        sdk::SdkValue list = *sdk::EndpointList::stored();
-        for (const auto& route : std::vector<std::pair<const char*, const char*>>{
-                 {"hn_2", "/session"}, {"hn_3", "/guest"}, {"hn_4", "/facebook"}, {"hn_5", "/account"},
-                 {"hn_21", "/apple"}})
-            list.set(route.first, SdkValue::text(m_server.url(route.second)));
-        list.set("hn_22", SdkValue::text(appleTemplate));
-        sdk::EndpointList::install(list);
-    }
-
-    /** A controller on its login panel. */
-    NEW_InfectionUglyCurrency& ready()
-    {
-        NEW_InfectionUglyCurrency& controller = show();
-        EXPECT_TRUE(waitForScreen());
-        m_server.settle();
-        StandInControl::drainMainQueue();
-        return controller;
-    }
-
-    /** Runs until the chain ended: the game was told, a message shows, or a later screen's request was due. */
-    bool finish(LogCapture& logs)
-    {
-        const bool ended = pumpUntil([&] {
-            return !m_gameInfo.empty() || !SdkStandInControl::alerts().empty() ||
-                   logs.text().find("is not available") != std::string::npos;
-        });
-        m_server.settle();
-        StandInControl::drainMainQueue();
-        return ended;
-    }
-
-    /** Waits until the server saw a request to the path, then lets the main queue take the replies. */
-    bool waitForPath(const std::string& path)
-    {
-        const bool seen = m_server.waitFor([&](const std::vector<HttpRequest>& requests) {
-            for (const HttpRequest& request : requests) {
-                if (request.path == path)
-                    return true;
-            }
-            return false;
-        });
-        m_server.settle();
-        StandInControl::drainMainQueue();
-        return seen;
-    }
-
-    /** The login and session requests the server saw, in order. */
-    std::vector<std::string> loginPaths() const
-    {
-        std::vector<std::string> out;
-        for (const std::string& path : paths()) {
-            if (path != "/notice" && path != "/steps" && path != "/config")
-                out.push_back(path);
-        }
-        return out;
-    }
-
-    /** The decoded body of the last request to the path. */
-    Fields bodyOf(const std::string& path) const
-    {
-        const std::vector<HttpRequest> requests = m_server.requests();
-        for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
-            if (it->path == path)
-                return decodeForm(it->body);
-        }
-        return Fields();
-    }
-
-    std::string lastMessage() const
-    {
-        const std::vector<SdkAlertRecord> alerts = SdkStandInControl::alerts();
-        return alerts.empty() ? std::string() : alerts.back().message;
-    }
-
-    sdk::NotificationCenter::Token m_posted;
-    std::vector<std::optional<SdkValue>> m_gameInfo;
-};
 
 TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
 {
@@ -157,23 +24,26 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
         bool told;
         const char* message;
     };
+    // A bind with no form values stops at its first check; a deletion asks before it sends anything.
+    const char* const kNoBindName = NEW_InfectionUglyCurrency::kUserNameRuleMessage;
+    const char* const kAskDelete = NEW_InfectionUglyCurrency::kDeleteAccountQuestion;
     const std::vector<Row> rows = {
         {"0", "1400", "1406", "normal", {"/guest", "/session"}, true, ""},
         {"0", "1401", "", "normal", {"/guest"}, false, "code:1401,msg:refused"},
         {"0", "1400", "1400", "normal", {"/guest", "/session"}, false, "code:1400,msg:refused"},
-        {"0", "1400", "", "bind", {"/guest"}, false, ""},
-        {"0", "1400", "", "delete", {"/guest"}, false, ""},
+        {"0", "1400", "", "bind", {"/guest"}, false, kNoBindName},
+        {"0", "1400", "", "delete", {"/guest"}, false, kAskDelete},
         {"1", "1000", "1406", "normal", {"/account", "/session"}, true, ""},
         {"1", "1400", "", "normal", {"/account"}, false, "code:1400,msg:refused"},
         {"1", "1000", "1406", "bind", {"/account", "/session"}, true, ""},
-        {"1", "1000", "", "delete", {"/account"}, false, ""},
+        {"1", "1000", "", "delete", {"/account"}, false, kAskDelete},
         {"2", "1400", "1406", "normal", {"/facebook", "/session"}, true, ""},
         {"2", "1401", "", "normal", {"/facebook"}, false, "code:1401,msg:refused"},
-        {"2", "1400", "", "bind", {"/facebook"}, false, ""},
+        {"2", "1400", "", "bind", {"/facebook"}, false, kNoBindName},
         {"4", "1400", "1406", "normal", {"/apple", "/session"}, true, ""},
         {"4", "1401", "", "normal", {"/apple"}, false, "refused"},
         {"4", "1400", "1500", "normal", {"/apple", "/session"}, false, "code:1500,msg:refused"},
-        {"4", "1400", "", "delete", {"/apple"}, false, ""},
+        {"4", "1400", "", "delete", {"/apple"}, false, kAskDelete},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.kind) + " " + row.loginCode + " " + row.sessionCode + " " + row.mode);
@@ -228,14 +98,10 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
             EXPECT_FALSE(sdk::SdkDefaults::objectForKey("last_usertype").has_value());
         }
         if (row.mode == std::string("bind") && row.kind != std::string("1")) {
-            EXPECT_NE(logs.text().find("the bind request is not available"), std::string::npos);
             EXPECT_EQ(controller.NB_WithbBangding, "");
         }
         if (row.mode == std::string("bind") && row.kind == std::string("1")) {
             EXPECT_EQ(controller.NB_WithbBangding, "ssss") << "the account login ignores the bind marker";
-        }
-        if (row.mode == std::string("delete")) {
-            EXPECT_NE(logs.text().find("the delete-account request is not available"), std::string::npos);
         }
         const bool loginAccepted = row.loginCode == std::string(row.kind == std::string("1") ? "1000" : "1400");
         EXPECT_EQ(controller.NB_SessionID, loginAccepted ? "sid-1" : "");

@@ -347,5 +347,19 @@ TEST_F(ArmatureAnimationTest, BareObjectsStayInert)
     EXPECT_EQ(nullptr, bareTween.getMovementBoneData());
 }
 
+TEST_F(ArmatureAnimationTest, AnimationKeptPastItsArmaturePlaysNothing)
+{
+    auto* armature = studio::Armature::create();
+    studio::ArmatureAnimation* animation = armature->getAnimation();
+    animation->retain();
+    EXPECT_EQ(armature, animation->getArmature());
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(nullptr, animation->getArmature());
+    animation->play("walk");
+    animation->update(kFrame);
+    EXPECT_EQ("", animation->getCurrentMovementID());
+    animation->release();
+}
+
 } // namespace
 } // namespace gx::test

@@ -1,9 +1,13 @@
 // Binary and XML armature files through the data manager on both roads, and both readers under a few thousand
 // byte and element mutations of their fixtures (run under AddressSanitizer): every damaged file reads to some
 // records or none, never outside its bytes.
+#include "gx/editor-support/studio/armature.h"
+#include "gx/editor-support/studio/armature_animation.h"
 #include "gx/editor-support/studio/armature_data_manager.h"
 #include "gx/editor-support/studio/armature_records.h"
+#include "gx/editor-support/studio/bone.h"
 #include "gx/editor-support/studio/data_reader_helper.h"
+#include "gx/editor-support/studio/display_manager.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
 #include "tests/studio/armature_fixture.h"
@@ -13,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <thread>
@@ -90,6 +96,65 @@ TEST_F(ArmatureFormatsTest, BinarySheetsAreHandedOverUncheckedOnTheSynchronousRo
     EXPECT_EQ((std::vector<std::string>{"anim/hero.plist", "anim/gone.plist"}),
               m_manager->getFileRegistration("anim/hero.gsb").plistFiles);
     EXPECT_NE(nullptr, frame("hand.png"));
+}
+
+// One frame of a played armature: per bone (by name) its display index and shown node, and its transform.
+struct Pose
+{
+    std::string displays;
+    std::vector<float> transforms;
+};
+
+// The armature the file makes, walked then hit, frame by frame.
+std::vector<Pose> playedPoses(ArmatureDataManager* manager, const std::string& path)
+{
+    manager->addArmatureFileInfo(path);
+    std::vector<Pose> poses;
+    Armature* hero = Armature::create("hero");
+    if (hero == nullptr)
+        return poses;
+    std::map<std::string, Bone*> bones(hero->getBoneDic().begin(), hero->getBoneDic().end());
+    hero->getAnimation()->play("walk");
+    for (int frame = 0; frame < 300; ++frame) {
+        if (frame == 200)
+            hero->getAnimation()->play("hit");
+        hero->update(1.0f / 60);
+        Pose pose;
+        for (const auto& [name, bone] : bones) {
+            gx::Node* shown = bone->getDisplayRenderNode();
+            pose.displays += name + " " + std::to_string(bone->getDisplayManager()->getCurrentDisplayIndex()) +
+                             (shown == nullptr ? " none;" : dynamic_cast<Armature*>(shown) ? " armature;" : " skin;");
+            const gx::Mat4 world = bone->getNodeToArmatureTransform();
+            pose.transforms.insert(pose.transforms.end(), std::begin(world.m), std::end(world.m));
+        }
+        poses.push_back(pose);
+    }
+    manager->removeArmatureFileInfo(path);
+    return poses;
+}
+
+TEST_F(ArmatureFormatsTest, BinaryHeroPlaysAsTheJsonHero)
+{
+    m_files.write("anim/hero.gsb", armatureBinary(heroJson("1.2")));
+    const std::vector<Pose> json = playedPoses(m_manager, "anim/hero.json");
+    const std::vector<Pose> binary = playedPoses(m_manager, "anim/hero.gsb");
+    ASSERT_EQ(300u, json.size());
+    ASSERT_EQ(json.size(), binary.size());
+    for (size_t frame = 0; frame < json.size(); ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ASSERT_EQ(json[frame].displays, binary[frame].displays);
+        ASSERT_EQ(json[frame].transforms.size(), binary[frame].transforms.size());
+        for (size_t i = 0; i < json[frame].transforms.size(); ++i)
+            ASSERT_NEAR(json[frame].transforms[i], binary[frame].transforms[i], 1e-4f) << "element " << i;
+    }
+    std::set<std::vector<float>> poses;
+    std::set<std::string> displays;
+    for (const Pose& pose : json) {
+        poses.insert(pose.transforms);
+        displays.insert(pose.displays);
+    }
+    EXPECT_GT(poses.size(), 2u) << "the bones move";
+    EXPECT_GT(displays.size(), 1u) << "the displays change";
 }
 
 // ---- Mutations

@@ -49,13 +49,7 @@ protected:
         write("sheet.png", test::rgbaPng(4, 2, [](int x, int) {
                   return x < 2 ? Color4B(0, 255, 0, 255) : Color4B(0, 0, 255, 255);
               }));
-        write("sheet.plist",
-              test::plist("<key>frames</key><dict><key>green</key><dict>" +
-                          test::plistKey("frame", "string", "{{0,0},{2,2}}") +
-                          test::plistKey("offset", "string", "{0,0}") + "<key>rotated</key><false/>" +
-                          test::plistKey("sourceSize", "string", "{2,2}") +
-                          "</dict></dict><key>metadata</key><dict>" + test::plistKey("format", "integer", "2") +
-                          test::plistKey("textureFileName", "string", "sheet.png") + "</dict>"));
+        write("sheet.plist", test::oneFrameSheet("green", 2, "sheet.png"));
     }
     void TearDown() override
     {

@@ -159,6 +159,14 @@ TEST_F(ButtonTest, TitleFontRulesFollowTheLabelKind)
     EXPECT_FLOAT_EQ(button->getTitleFontSize(), 30.0f);
     EXPECT_FLOAT_EQ(button->getTitleLabel()->getTTFConfig().fontSize, 30.0f);
 
+    // A size set on a system-font title carries over to a font file named after it.
+    Button* sized = Button::create("normal.png");
+    sized->setTitleText("AV");
+    sized->setTitleFontSize(14.0f);
+    sized->setTitleFontName(test::kDejaVuSans);
+    ASSERT_EQ(sized->getTitleLabel()->getLabelType(), Label::LabelType::TRUE_TYPE);
+    EXPECT_FLOAT_EQ(sized->getTitleFontSize(), 14.0f);
+
     button->setTitleFontName("font.fnt");
     ASSERT_EQ(button->getTitleLabel()->getLabelType(), Label::LabelType::BITMAP_FONT);
     EXPECT_EQ(button->getTitleFontName(), "font.fnt");

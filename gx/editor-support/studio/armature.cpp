@@ -82,6 +82,9 @@ Armature::Armature() = default;
 Armature::~Armature()
 {
     releaseBones();
+    // A script may keep the animation: it must not play this armature afterwards.
+    if (m_animation && m_animation->getArmature() == this)
+        m_animation->init(nullptr);
     gx::detail::releaseAndClear(m_animation);
 }
 

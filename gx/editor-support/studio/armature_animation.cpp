@@ -276,17 +276,17 @@ void ArmatureAnimation::update(float dt)
         QueuedFrameEvent* event = m_frameEventQueue.front();
         m_frameEventQueue.pop_front();
         m_ignoreFrameEvent = true;
-        if (m_frameEventListener)
-            m_frameEventListener(event->bone, event->frameEventName, event->originFrameIndex,
-                                 event->currentFrameIndex);
+        // A copy: the listener may replace itself, which would end the one running.
+        if (FrameListener listener = m_frameEventListener)
+            listener(event->bone, event->frameEventName, event->originFrameIndex, event->currentFrameIndex);
         m_ignoreFrameEvent = false;
         releaseRecord(event);
     }
     while (!m_movementEventQueue.empty()) {
         QueuedMovementEvent* event = m_movementEventQueue.front();
         m_movementEventQueue.pop_front();
-        if (m_movementEventListener)
-            m_movementEventListener(event->armature, event->movementType, event->movementID);
+        if (MovementListener listener = m_movementEventListener)
+            listener(event->armature, event->movementType, event->movementID);
         delete event;
     }
     release();

@@ -105,6 +105,8 @@ public:
     bool isIgnoreFrameEvent() const { return m_ignoreFrameEvent; }
 
     const std::vector<Tween*>& getTweenList() const { return m_tweenList; }
+    /** The armature it plays (null when none, or once that armature has ended). */
+    Armature* getArmature() const { return m_armature; }
 
 protected:
     void updateHandler() override;

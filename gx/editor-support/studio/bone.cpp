@@ -44,6 +44,12 @@ Bone::Bone() = default;
 
 Bone::~Bone()
 {
+    // Children and a nested armature that scripts keep must not reach this bone afterwards.
+    for (Bone* child : m_childBones)
+        if (child->m_parentBone == this)
+            child->m_parentBone = nullptr;
+    if (m_childArmature && m_childArmature->getParentBone() == this)
+        m_childArmature->setParentBone(nullptr);
     delete m_tweenData;
     gx::detail::releaseAndClear(m_tween);
     delete m_displayManager;

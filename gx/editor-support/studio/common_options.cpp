@@ -1,7 +1,10 @@
 #include "gx/editor-support/studio/internal/common_options.h"
 
 #include "gx/editor-support/studio/com_extension_data.h"
+#include "gx/editor-support/studio/flat_buffers_serialize.h"
+#include "gx/files/file_utils.h"
 #include "gx/runtime/base/utils.h"
+#include "gx/scene/sprite_frame_cache.h"
 #include "gx/scene/node.h"
 #include "gx/ui/layout_component.h"
 
@@ -151,13 +154,7 @@ void readCommonChild(NodeCommonValues& values, const tinyxml2::XMLElement* child
         values.anchorPoint = schema::AnchorPointValue(attributeFloat(child, "ScaleX"), attributeFloat(child, "ScaleY"));
     } else if (std::strcmp(name, "CColor") == 0) {
         // Channels the element leaves out keep their start value 255.
-        auto channel = [child](const char* attribute, uint8_t current) {
-            const char* value = child->Attribute(attribute);
-            return value ? static_cast<uint8_t>(xmlInt(value) & 0xFF) : current;
-        };
-        const schema::ColorValue& c = values.color;
-        values.color = schema::ColorValue(channel("A", c.a()), channel("R", c.r()), channel("G", c.g()),
-                                          channel("B", c.b()));
+        values.color = readColorValue(child, values.color);
     } else if (std::strcmp(name, "Size") == 0) {
         values.size = schema::SizeValue(attributeFloat(child, "X"), attributeFloat(child, "Y"));
     } else if (std::strcmp(name, "PrePosition") == 0) {
@@ -310,6 +307,14 @@ ResourceValues readResourceValues(const tinyxml2::XMLElement* element)
     return values;
 }
 
+ResourceValues readTypedResourceValues(const tinyxml2::XMLElement* element)
+{
+    ResourceValues values = readResourceValues(element);
+    if (element)
+        values.resourceType = FlatBuffersSerialize::getInstance()->getResourceType(orEmpty(element->Attribute("Type")));
+    return values;
+}
+
 flatbuffers::Offset<schema::ResourceRef> writeResourceRef(flatbuffers::FlatBufferBuilder& builder,
                                                           const ResourceValues& values)
 {
@@ -348,6 +353,53 @@ ResourceElements findResourceElements(const tinyxml2::XMLElement* element)
             found.blendFunc = child;
     }
     return found;
+}
+
+schema::ColorValue readColorValue(const tinyxml2::XMLElement* element, const schema::ColorValue& current)
+{
+    auto channel = [element](const char* attribute, uint8_t start) {
+        const char* value = element ? element->Attribute(attribute) : nullptr;
+        return value ? static_cast<uint8_t>(xmlInt(value) & 0xFF) : start;
+    };
+    return schema::ColorValue(channel("A", current.a()), channel("R", current.r()), channel("G", current.g()),
+                              channel("B", current.b()));
+}
+
+bool Scale9Values::readAttribute(const char* name, const char* value)
+{
+    const schema::CapInsetsValue& i = insets;
+    if (std::strcmp(name, "Scale9Enable") == 0)
+        enabled = enabled || xmlBool(value);
+    else if (std::strcmp(name, "Scale9OriginX") == 0)
+        insets = schema::CapInsetsValue(xmlFloat(value), i.y(), i.width(), i.height());
+    else if (std::strcmp(name, "Scale9OriginY") == 0)
+        insets = schema::CapInsetsValue(i.x(), xmlFloat(value), i.width(), i.height());
+    else if (std::strcmp(name, "Scale9Width") == 0)
+        insets = schema::CapInsetsValue(i.x(), i.y(), xmlFloat(value), i.height());
+    else if (std::strcmp(name, "Scale9Height") == 0)
+        insets = schema::CapInsetsValue(i.x(), i.y(), i.width(), xmlFloat(value));
+    else
+        return false;
+    return true;
+}
+
+bool Scale9Values::readElement(const tinyxml2::XMLElement* child)
+{
+    if (!enabled || std::strcmp(child->Name(), "Size") != 0)
+        return false;
+    size = schema::SizeValue(xmlFloat(child->Attribute("X")), xmlFloat(child->Attribute("Y")));
+    return true;
+}
+
+int findStoredImage(const std::string& name, int kind, bool frameFallback)
+{
+    if (name.empty() || (kind != 0 && kind != 1))
+        return -1;
+    if (kind == 0 && gx::FileUtils::getInstance()->isFileExist(name))
+        return 0;
+    if ((kind == 1 || frameFallback) && gx::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+        return 1;
+    return -1;
 }
 
 } // namespace studio::detail

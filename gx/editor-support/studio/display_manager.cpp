@@ -63,6 +63,9 @@ DisplayManager::~DisplayManager()
         gx::Node* node = display->getDisplay();
         if (armature && node && node->getParent() == armature && dynamic_cast<gx::ParticleSystemQuad*>(node))
             node->setParent(nullptr);
+        // Nor may a skin that outlives it keep the bone.
+        if (auto* skin = dynamic_cast<Skin*>(node); skin && skin->getBone() == m_bone)
+            skin->setBone(nullptr);
     }
     m_displayList.clear();
     if (m_displayRenderNode) {

@@ -71,14 +71,9 @@ flatbuffers::Offset<flatbuffers::Table> SpriteReader::createOptionsWithFlatBuffe
         return 0;
     auto base = detail::writeNodeCommonOptions(*builder, detail::readNodeCommonValues(objectData));
     const detail::ResourceElements elements = detail::findResourceElements(objectData);
-    detail::ResourceValues file = detail::readResourceValues(elements.fileData);
-    if (elements.fileData) {
-        FlatBuffersSerialize* serializer = FlatBuffersSerialize::getInstance();
-        const char* type = elements.fileData->Attribute("Type");
-        file.resourceType = serializer->getResourceType(type ? type : "");
-        if (file.resourceType == 1)
-            serializer->appendTexture(builder, file.plistFile);
-    }
+    const detail::ResourceValues file = detail::readTypedResourceValues(elements.fileData);
+    if (file.resourceType == 1)
+        FlatBuffersSerialize::getInstance()->appendTexture(builder, file.plistFile);
     const schema::BlendFuncValue blend = detail::readBlendFunc(elements.blendFunc);
     auto fileData = detail::writeResourceRef(*builder, file);
     return flatbuffers::Offset<flatbuffers::Table>(schema::CreateSpriteProps(*builder, base, fileData, &blend).o);

@@ -1,11 +1,14 @@
 #include "gx/editor-support/studio/studio_object_types.h"
 
+#include "gx/editor-support/studio/button_reader.h"
 #include "gx/editor-support/studio/com_extension_data.h"
 #include "gx/editor-support/studio/game_map_reader.h"
+#include "gx/editor-support/studio/image_view_reader.h"
 #include "gx/editor-support/studio/node_reader.h"
 #include "gx/editor-support/studio/particle_reader.h"
 #include "gx/editor-support/studio/single_node_reader.h"
 #include "gx/editor-support/studio/sprite_reader.h"
+#include "gx/editor-support/studio/text_reader.h"
 #include "gx/editor-support/studio/widget_reader.h"
 #include "gx/ui/layout.h"
 
@@ -21,6 +24,9 @@ void registerObjectTypes()
     factory->registerType(GameMapReader::__Type);
     factory->registerType(ComExtensionData::__Type);
     factory->registerType(WidgetReader::__Type);
+    factory->registerType(ButtonReader::__Type);
+    factory->registerType(ImageViewReader::__Type);
+    factory->registerType(TextReader::__Type);
     gx::ui::registerObjectTypes();
 }
 

@@ -38,6 +38,8 @@ public:
     virtual void setMovementBoneData(MovementBoneData* data) { m_movementBoneData = data; }
     virtual MovementBoneData* getMovementBoneData() const { return m_movementBoneData; }
     /** The animation that hears frame events; not retained. */
+    /** The bone it moves (null before init). */
+    Bone* getBone() const { return m_bone; }
     virtual void setAnimation(ArmatureAnimation* animation) { m_animation = animation; }
     virtual ArmatureAnimation* getAnimation() const { return m_animation; }
 

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gx::test {
 
@@ -60,6 +62,13 @@ protected:
                 text.erase(0, end + 2);
         }
         return text;
+    }
+
+    /** Checks each snippet's outcome against the text beside it. */
+    void expectRows(const std::vector<std::pair<std::string, std::string>>& rows)
+    {
+        for (const auto& [snippet, expected] : rows)
+            EXPECT_EQ(outcome(snippet), expected) << snippet;
     }
 
     /** Runs code that must not fail. */

@@ -101,7 +101,10 @@ TEST_F(LuaGxUpdaterTest, ClassesJoinTheirTablesWithBasesAndTypeNames)
         std::vector<std::string> classes;
     } modules[] = {
         {lua_extension_module, "gx",
-         {"gx.AssetsManagerEx", "gx.Manifest", "gx.EventAssetsManagerEx", "gx.EventListenerAssetsManagerEx"}},
+         {"gx.AssetsManagerEx", "gx.Control", "gx.ControlHuePicker", "gx.TableViewCell", "gx.ControlStepper",
+          "gx.ControlColourPicker", "gx.ControlButton", "gx.ControlSlider", "gx.ControlSaturationBrightnessPicker",
+          "gx.ScrollView", "gx.Manifest", "gx.ControlPotentiometer", "gx.EventAssetsManagerEx", "gx.TableView",
+          "gx.EventListenerAssetsManagerEx", "gx.ControlSwitch"}},
         {lua_experimental_module, "gxexp", {"gxexp.TMXTiledMap", "gxexp.TMXLayer"}},
     };
     for (const auto& m : modules) {
@@ -190,7 +193,19 @@ TEST_F(LuaGxUpdaterTest, EveryEntryRaisesItsOwnTexts)
         {{"gx.AssetsManagerEx", "u"},
          {"gx.Manifest", "u:getRemoteManifest()"},
          {"gx.EventAssetsManagerEx", "gx.EventAssetsManagerEx:new('n', u, 4)"},
-         {"gx.EventListenerAssetsManagerEx", "gx.EventListenerAssetsManagerEx:new()"}});
+         {"gx.EventListenerAssetsManagerEx", "gx.EventListenerAssetsManagerEx:new()"},
+         {"gx.Control", "gx.Control:new()"},
+         {"gx.ControlButton", "gx.ControlButton:new()"},
+         {"gx.ControlHuePicker", "gx.ControlHuePicker:new()"},
+         {"gx.ControlSaturationBrightnessPicker", "gx.ControlSaturationBrightnessPicker:new()"},
+         {"gx.ControlColourPicker", "gx.ControlColourPicker:new()"},
+         {"gx.ControlPotentiometer", "gx.ControlPotentiometer:new()"},
+         {"gx.ControlSlider", "gx.ControlSlider:new()"},
+         {"gx.ControlStepper", "gx.ControlStepper:new()"},
+         {"gx.ControlSwitch", "gx.ControlSwitch:new()"},
+         {"gx.ScrollView", "gx.ScrollView:create()"},
+         {"gx.TableViewCell", "gx.TableViewCell:create()"},
+         {"gx.TableView", "gx.TableView:new()"}});
 }
 
 // ---- Section: the updater the launch made

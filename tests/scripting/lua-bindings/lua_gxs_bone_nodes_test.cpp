@@ -29,12 +29,6 @@ protected:
         run("s:release() s = nil arm = nil red = nil blue = nil collectgarbage()");
         LuaBindingTest::TearDown();
     }
-
-    void expectRows(const std::vector<std::pair<std::string, std::string>>& rows)
-    {
-        for (const auto& [snippet, expected] : rows)
-            EXPECT_EQ(outcome(snippet), expected) << snippet;
-    }
 };
 
 TEST(LuaGxsBoneNodesManifest, OverloadsAndCountTexts)

@@ -25,12 +25,6 @@ protected:
         run("a = nil t = nil f = nil n = nil c = nil collectgarbage()");
         LuaBindingTest::TearDown();
     }
-
-    void expectRows(const std::vector<std::pair<std::string, std::string>>& rows)
-    {
-        for (const auto& [snippet, expected] : rows)
-            EXPECT_EQ(outcome(snippet), expected) << snippet;
-    }
 };
 
 TEST(LuaGxsManifest, NamesOrderAndCounts)
@@ -70,11 +64,24 @@ TEST_F(LuaGxsTimelineTest, EveryEntryRaisesItsOwnTexts)
         {"gxs.BoneNode", "gxs.BoneNode:create()"},
         {"gxs.SkeletonNode", "gxs.SkeletonNode:create()"},
         {"gxs.ComExtensionData", "gxs.ComExtensionData:create()"},
+        {"gxs.ActionObject", "gxs.ActionObject:new()"},
+        {"gxs.ActionManagerEx", "gxs.ActionManagerEx:getInstance()"},
+        {"gxs.GUIReader", "gxs.GUIReader:getInstance()"},
     };
+    for (const char* kind : {"", "Move", "Scale", "Rotation", "Fade", "Tint"})
+        samples[std::string("gxs.Action") + kind + "Frame"] = std::string("gxs.Action") + kind + "Frame:new()";
     for (const char* kind : {"Visible", "Texture", "Rotation", "Skew", "RotationSkew", "Position", "Scale",
                              "AnchorPoint", "InnerAction", "Color", "Alpha", "Event", "ZOrder", "BlendFunc",
                              "Playable"})
         samples[std::string("gxs.") + kind + "Frame"] = std::string("gxs.") + kind + "Frame:create()";
+    for (const char* record : {"BaseData", "DisplayData", "SpriteDisplayData", "ArmatureDisplayData",
+                               "ParticleDisplayData", "BoneData", "ArmatureData", "FrameData", "MovementBoneData",
+                               "MovementData", "AnimationData", "ContourData", "TextureData"})
+        samples[std::string("gxs.") + record] = std::string("gxs.") + record + ":create()";
+    // Made by new: no GL program is built without a screen.
+    for (const char* made : {"Bone", "Skin", "Armature", "Tween", "DisplayManager", "ArmatureAnimation"})
+        samples[std::string("gxs.") + made] = std::string("gxs.") + made + ":new()";
+    samples["gxs.ArmatureDataManager"] = "gxs.ArmatureDataManager:getInstance()";
     test::expectEveryEntryRaisesItsOwnTexts(L, GX_LUA_GXS_MANIFEST, registerModules, snippetOutcome, samples);
 }
 

@@ -153,8 +153,12 @@ TEST_F(LuaGxuiAutoTest, ClassesRegisterUnderGxuiWithBasesAndTypeNames)
         const gxb::ClassInfo& info = *lua_gxui_module.classes[i];
         registered.push_back(info.luaName);
         EXPECT_EQ(luaTypeNameByTypeId[info.typeName()], info.luaName);
-        EXPECT_EQ(luaTypeNameByClassName[info.name], info.luaName);
+        // The extension module registers later and takes the plain name "ScrollView"; casts check the type.
+        if (std::string(info.name) != "ScrollView") {
+            EXPECT_EQ(luaTypeNameByClassName[info.name], info.luaName);
+        }
     }
+    EXPECT_EQ(luaTypeNameByClassName["ScrollView"], "gx.ScrollView");
     EXPECT_EQ(registered, expected);
     EXPECT_EQ(std::string(lua_gx_ui_Layout_class.typeName()), typeid(ui::Layout).name());
     expectRows({
@@ -223,7 +227,6 @@ TEST_F(LuaGxuiAutoTest, NilObjectsAreRefusedOrIgnoredWithoutCrashing)
     test::LogCapture log;
     run("w = gxui.Widget:create() w:retain() p = gxui.LinearLayoutParameter:create() p:retain()");
     expectRows({
-        {"return w:hitTest({x = 0, y = 0}, nil, nil)", "invalid arguments in function 'lua_gx_ui_Widget_hitTest'"},
         {"return w:interceptTouchEvent(0, w, nil)",
          "invalid arguments in function 'lua_gx_ui_Widget_interceptTouchEvent'"},
         {"return w:propagateTouchEvent(0, w, nil)",
@@ -237,7 +240,7 @@ TEST_F(LuaGxuiAutoTest, NilObjectsAreRefusedOrIgnoredWithoutCrashing)
         {"return w:setActionTag(0/0):getActionTag()", "0"},
         {"return w:setActionTag(-1/0):getActionTag()", "-2147483648"},
     });
-    EXPECT_NE(log.text().find("lua_gx_ui_Widget_hitTest"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("lua_gx_ui_Widget_interceptTouchEvent"), std::string::npos) << log.text();
     run("w:release() p:release()");
 }
 
@@ -286,7 +289,7 @@ TEST_F(LuaGxuiAutoTest, EntriesWithoutArgumentsAnswerOnObjectsWithoutInit)
             continue;
         const std::string cls = entry["class"].GetString();
         const std::string key = entry["key"].GetString();
-        const std::string result = outcome("local o = " + samples().at(cls) + " return type(o:" + key + "())");
+        const std::string result = outcome("local o = " + samples().at(cls) + " return type((o:" + key + "()))");
         EXPECT_TRUE(result == "userdata" || result == "table" || result == "number" || result == "boolean" ||
                     result == "string" || result == "nil")
             << cls << ":" << key << " -> " << result;

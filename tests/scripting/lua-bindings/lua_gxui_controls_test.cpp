@@ -73,7 +73,8 @@ TEST_F(LuaGxuiControlsTest, SliderTextureLoadersFillOmittedNamesAndCreatorsTryTh
         {"return gxui.Slider:create('bar.png', 'ball.png', 1):getBackFile().type", "1"},
         {"return gxui.Slider:create('bar')", "gxui.Slider:create has wrong number of arguments: 1, was expecting 0"},
         {"return gxui.Slider:create('bar', {})", "gxui.Slider:create has wrong number of arguments: 2, was expecting 0"},
-        {"return s:addEventListener()", "gxui.Slider:addEventListener has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return s:addEventListener()",
+         "'addEventListener' function of Slider has wrong number of arguments: 0, was expecting 1\n"},
     });
     run("s:release()");
 }

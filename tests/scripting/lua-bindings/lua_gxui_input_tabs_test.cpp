@@ -139,8 +139,8 @@ TEST_F(LuaGxuiInputTabsTest, EditBoxConversionsSettersAndGetters)
         {"return eb:setInputFlag(0):setReturnType(3):getInputFlag() .. eb:getReturnType()", "03"},
         {"return eb:setTextHorizontalAlignment(2):getTextHorizontalAlignment()", "2"},
         {"local r = eb:setCapInsets({}):getCapInsetsNormalRenderer() return r.x + r.y + r.width + r.height", "0"},
-        {"return eb:registerScriptEditBoxHandler(0):getScriptEditBoxHandler()", "0"},
-        {"return rawequal(eb:openKeyboard():unregisterScriptEditBoxHandler(), eb)", "true"},
+        {"eb:registerScriptEditBoxHandler(print) return tostring(eb:getScriptEditBoxHandler() > 0)", "true"},
+        {"eb:openKeyboard():unregisterScriptEditBoxHandler() return eb:getScriptEditBoxHandler()", "0"},
         // An edit box is a widget; a base entry takes it.
         {"return tostring(gxui.Widget.setEnabled(eb, false):isEnabled())", "false"},
     });

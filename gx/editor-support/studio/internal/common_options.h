@@ -104,6 +104,29 @@ inline std::string text(const flatbuffers::String* value)
     return value ? value->str() : std::string();
 }
 
+/** The text, or the empty text for null. */
+inline const char* orEmpty(const char* value)
+{
+    return value ? value : "";
+}
+
+/** A colour element's "A", "R", "G", "B" (low byte each); a channel the element leaves out keeps current's. */
+schema::ColorValue readColorValue(const tinyxml2::XMLElement* element, const schema::ColorValue& current);
+
+/** The nine-slice values of a project element: "Scale9Enable" (a "True" sets it and nothing clears it), the insets
+ *  "Scale9OriginX/Y", "Scale9Width/Height", and the "Size" child, read only once the flag is set. */
+struct Scale9Values
+{
+    bool enabled = false;
+    schema::CapInsetsValue insets{0, 0, 0, 0};
+    schema::SizeValue size{0, 0};
+
+    /** True when the attribute was one of the five. */
+    bool readAttribute(const char* name, const char* value);
+    /** True when the child was a "Size" taken as the nine-slice size. */
+    bool readElement(const tinyxml2::XMLElement* child);
+};
+
 // Project XML conversions: a boolean is true only for "True"; numbers are the C library's (malformed reads 0).
 bool xmlBool(const char* value);
 int xmlInt(const char* value);
@@ -123,6 +146,8 @@ struct ResourceValues
 
 /** Path and plist of the element (empty when absent); the kind stays 0, as most readers write it. */
 ResourceValues readResourceValues(const tinyxml2::XMLElement* element);
+/** The same with the kind its "Type" gives through the converter's mapping (0 for a null element). */
+ResourceValues readTypedResourceValues(const tinyxml2::XMLElement* element);
 flatbuffers::Offset<schema::ResourceRef> writeResourceRef(flatbuffers::FlatBufferBuilder& builder,
                                                           const ResourceValues& values);
 /** "Src" and "Dst" of a "BlendFunc" element; 1 and 771 where absent (also for a null element). */

@@ -1,5 +1,8 @@
 #pragma once
-// The "FileData" and "BlendFunc" children of a project element, as the particle and sprite readers read them.
+// The "FileData" and "BlendFunc" children of a project element, as the particle and sprite readers read them, and
+// the check the widget readers make before they load a stored image.
+
+#include <string>
 
 namespace tinyxml2 {
 class XMLElement;
@@ -15,5 +18,10 @@ struct ResourceElements
 
 /** The last "FileData" and "BlendFunc" children of the element (null where there is none). */
 ResourceElements findResourceElements(const tinyxml2::XMLElement* element);
+
+/** The kind to load a stored image with (0 a file, 1 a frame), or -1 when it cannot be found: kind 0 needs a file
+ *  that exists, kind 1 a frame of the loaded sheets. With frameFallback, a kind-0 name that is no file but names a
+ *  frame loads as that frame. */
+int findStoredImage(const std::string& name, int kind, bool frameFallback);
 
 } // namespace studio::detail

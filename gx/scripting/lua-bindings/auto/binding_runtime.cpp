@@ -1,4 +1,5 @@
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
+#include "gx/scripting/lua-bindings/auto/armature_guards.h"
 
 #include "gx/actions/action_ease.h"
 #include "gx/actions/action_interval.h"
@@ -9,7 +10,16 @@
 #include "gx/actions/speed.h"
 #include "gx/actions/targeted_action.h"
 #include "gx/editor-support/studio/action_timeline.h"
+#include "gx/editor-support/studio/armature.h"
+#include "gx/editor-support/studio/armature_animation.h"
+#include "gx/editor-support/studio/batch_node.h"
+#include "gx/editor-support/studio/bone.h"
+#include "gx/editor-support/studio/decorative_display.h"
+#include "gx/editor-support/studio/display_manager.h"
+#include "gx/editor-support/studio/skin.h"
+#include "gx/editor-support/studio/tween.h"
 #include "gx/editor-support/studio/timeline.h"
+#include "gx/extension/scroll_view.h"
 #include "gx/files/path_check.h"
 #include "gx/menu/menu_item.h"
 #include "gx/particles/particle_batch_node.h"
@@ -677,6 +687,11 @@ bool withProgramState(const Call& call, int)
     return call.rawSelf() && call.self<gx::Node>()->getGLProgramState() != nullptr;
 }
 
+bool withContainer(const Call& call, int)
+{
+    return call.rawSelf() && call.self<gx::extension::ScrollView>()->getContainer() != nullptr;
+}
+
 bool withTextLabel(const Call& call, int)
 {
     return call.rawSelf() && dynamic_cast<gx::LabelProtocol*>(call.self<gx::MenuItemLabel>()->getLabel()) != nullptr;
@@ -708,6 +723,77 @@ bool holdsReceiver(const Call& call, int slot)
     const auto* node = call.obj<gx::Node>(slot);
     const auto* component = call.self<gx::Component>();
     return !node || node->getComponent(component->getName()) == component;
+}
+
+namespace {
+// The object argument is nil, or of class T and holds(it) says it holds the receiver.
+template <typename T, typename Holds>
+bool nilOrHolding(const Call& call, int slot, Holds holds)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object)
+        return false;
+    const T* object = call.obj<T>(slot);
+    return !object || holds(object);
+}
+} // namespace
+
+bool parentOfReceiverBone(const Call& call, int slot)
+{
+    return nilOrHolding<studio::Bone>(call, slot, [&](const studio::Bone* parent) {
+        return parent->getChildBones().contains(call.self<studio::Bone>());
+    });
+}
+
+bool armatureOfReceiverBone(const Call& call, int slot)
+{
+    return nilOrHolding<studio::Armature>(call, slot, [&](const studio::Armature* armature) {
+        const auto* bone = call.self<studio::Bone>();
+        return armature->getBone(bone->getName()) == bone;
+    });
+}
+
+bool animationOfReceiverArmature(const Call& call, int slot)
+{
+    return nilOrHolding<studio::ArmatureAnimation>(call, slot, [&](const studio::ArmatureAnimation* animation) {
+        return animation->getArmature() == call.self<studio::Armature>();
+    });
+}
+
+bool boneOfReceiverArmature(const Call& call, int slot)
+{
+    return nilOrHolding<studio::Bone>(call, slot, [&](const studio::Bone* bone) {
+        return bone->getChildArmature() == call.self<studio::Armature>();
+    });
+}
+
+bool batchOfReceiverArmature(const Call& call, int slot)
+{
+    return nilOrHolding<studio::BatchNode>(call, slot, [&](const studio::BatchNode* batch) {
+        return call.self<studio::Armature>()->getParent() == batch;
+    });
+}
+
+bool boneOfReceiverSkin(const Call& call, int slot)
+{
+    return nilOrHolding<studio::Bone>(call, slot, [&](const studio::Bone* bone) {
+        const studio::DisplayManager* displays = bone->getDisplayManager();
+        if (!displays)
+            return false;
+        const auto* skin = call.self<studio::Skin>();
+        for (const studio::DecorativeDisplay* display : displays->getDecorativeDisplayList())
+            if (display->getDisplay() == skin)
+                return true;
+        return false;
+    });
+}
+
+bool animationOfReceiverTween(const Call& call, int slot)
+{
+    return nilOrHolding<studio::ArmatureAnimation>(call, slot, [&](const studio::ArmatureAnimation* animation) {
+        const studio::Bone* bone = call.self<studio::Tween>()->getBone();
+        const studio::Armature* armature = bone ? bone->getArmature() : nullptr;
+        return armature && armature->getAnimation() == animation;
+    });
 }
 
 bool batchHoldingReceiver(const Call& call, int slot)

@@ -469,6 +469,9 @@ bool withTextLabel(const Call& call, int slot);
 bool withFontLabel(const Call& call, int slot);
 /** The receiver, a node, has a program state to draw with (a node made by `new` has none before init). */
 bool withProgramState(const Call& call, int slot);
+/** The receiver, an extension scroll view, has its container (one made by `new` has none before
+ *  initWithViewSize). */
+bool withContainer(const Call& call, int slot);
 /** The receiver is not the GL view the director draws through. */
 bool notInstalledView(const Call& call, int slot);
 /** The node argument is nil or holds the receiver (a component) under the receiver's name. */

@@ -4,6 +4,7 @@
 #include "gx/events/event_custom.h"
 #include "gx/events/event_listener_acceleration.h"
 #include "gx/events/event_listener_custom.h"
+#include "gx/events/event_listener_focus.h"
 #include "gx/events/event_listener_keyboard.h"
 #include "gx/events/event_listener_mouse.h"
 #include "gx/events/event_listener_touch.h"
@@ -11,6 +12,7 @@
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/script_engine_protocol.h"
 #include "gx/runtime/base/script_event.h"
+#include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
@@ -18,6 +20,7 @@
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/tolua_fix.h"
+#include "gx/ui/widget.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -138,6 +141,36 @@ struct MouseKind
             listener->onMouseMove = call;
         else
             listener->onMouseScroll = call;
+    }
+};
+
+struct FocusKind
+{
+    using Listener = EventListenerFocus;
+    static constexpr const char* kLuaName = "gx.EventListenerFocus";
+    static constexpr int kFirst = 57;
+    static constexpr int kLast = 57;
+
+    static void setCallback(Listener* listener, int type)
+    {
+        // The id is looked up when focus moves: a later registration replaces it without touching the callback,
+        // and the stack is the engine's current one, never the one of the registering call.
+        listener->onFocusChanged = [listener, type](ui::Widget* lost, ui::Widget* got) {
+            const int handler =
+                ScriptHandlerMgr::getInstance()->getObjectHandler(static_cast<Ref*>(listener),
+                                                                  static_cast<HandlerType>(type));
+            if (handler == 0)
+                return;
+            luaCallHandler(handler, [lost, got](LuaStack& stack) {
+                for (ui::Widget* widget : {lost, got}) {
+                    if (widget)
+                        stack.pushObject(widget, "gxui.Widget");
+                    else
+                        stack.pushNil();
+                }
+                return 2;
+            });
+        };
     }
 };
 
@@ -309,6 +342,53 @@ std::vector<LuaPatchFunction> kindFunctions()
     };
 }
 
+// ---- Section: the focus listener
+
+constexpr LuaBindingNames kFocusCreate{"tolua_gx_EventListenerFocus_create", "gx.EventListenerFocus:create",
+                                       Count::Newline, 0};
+constexpr LuaBindingNames kFocusRegister =
+    memberNames("tolua_gx_EventListenerFocus_registerScriptHandler", "gx.EventListenerFocus:registerScriptHandler", 1);
+constexpr LuaBindingNames kFocusClone =
+    memberNames("tolua_gx_EventListenerFocus_clone", "gx.EventListenerFocus:clone", 0);
+
+int createFocusListener(lua_State* L)
+{
+    luaBindingClassTable(L, FocusKind::kLuaName, kFocusCreate.cName);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return luaArgCountError(L, kFocusCreate, argc);
+    EventListenerFocus* listener = EventListenerFocus::create();
+    if (!listener)
+        return 0;
+    toluafix_push_object(L, listener, FocusKind::kLuaName);
+    return 1;
+}
+
+int registerFocusHandler(lua_State* L)
+{
+    auto* self = luaBindingSelf<EventListenerFocus>(L, FocusKind::kLuaName, kFocusRegister);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1)
+        return luaArgCountError(L, kFocusRegister, argc);
+    if (luaCaptureObjectHandler(L, 2, kFocusRegister.cName, static_cast<Ref*>(self), HandlerType::EVENT_FOCUS) != 0)
+        FocusKind::setCallback(self, FocusKind::kFirst);
+    return 0;
+}
+
+int cloneFocusListener(lua_State* L)
+{
+    auto* self = luaBindingSelf<EventListenerFocus>(L, FocusKind::kLuaName, kFocusClone);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return luaArgCountError(L, kFocusClone, argc);
+    EventListenerFocus* copy = EventListenerFocus::create();
+    if (!copy)
+        return 0;
+    cloneHandler<FocusKind>(self, copy, FocusKind::kFirst);
+    toluafix_push_object(L, copy, FocusKind::kLuaName);
+    return 1;
+}
+
 // ---- Section: custom and acceleration listeners
 
 constexpr LuaBindingNames kCustomCreate{"tolua_gx_LuaEventListenerCustom_create", "gx.EventListenerCustom:create",
@@ -404,6 +484,11 @@ void cloneMouseHandler(EventListenerMouse* source, EventListenerMouse* copy, int
     cloneHandler<MouseKind>(source, copy, handlerType);
 }
 
+void cloneFocusHandler(EventListenerFocus* source, EventListenerFocus* copy)
+{
+    cloneHandler<FocusKind>(source, copy, FocusKind::kFirst);
+}
+
 namespace detail {
 
 std::vector<LuaPatchFunction> luaEventListenerKeyboardFunctions()
@@ -436,6 +521,23 @@ std::vector<LuaPatchFunction> luaEventListenerAccelerationFunctions()
     return {{"create", createAccelerationListener}};
 }
 
+std::vector<LuaPatchFunction> luaEventListenerFocusFunctions()
+{
+    return {
+        {"create", createFocusListener},
+        {"registerScriptHandler", registerFocusHandler},
+        {"clone", cloneFocusListener},
+    };
+}
+
 } // namespace detail
 
 } // namespace gx
+
+int register_eventlistenerfocus_manual(lua_State* L)
+{
+    if (!L)
+        return 0;
+    gx::luaPatchClass(L, {"gx.EventListenerFocus", gx::detail::luaEventListenerFocusFunctions()});
+    return 1;
+}

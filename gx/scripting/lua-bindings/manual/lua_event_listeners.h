@@ -8,6 +8,7 @@ namespace gx {
 
 class EventListenerAcceleration;
 class EventListenerCustom;
+class EventListenerFocus;
 class EventListenerKeyboard;
 class EventListenerMouse;
 class EventListenerTouchAllAtOnce;
@@ -39,5 +40,12 @@ void cloneTouchOneByOneHandler(EventListenerTouchOneByOne* source, EventListener
 void cloneTouchAllAtOnceHandler(EventListenerTouchAllAtOnce* source, EventListenerTouchAllAtOnce* copy,
                                 int handlerType);
 void cloneMouseHandler(EventListenerMouse* source, EventListenerMouse* copy, int handlerType);
+/** The same for the focus listener's one handler (EVENT_FOCUS). */
+void cloneFocusHandler(EventListenerFocus* source, EventListenerFocus* copy);
 
 } // namespace gx
+
+struct lua_State;
+
+/** gx.EventListenerFocus's create, registerScriptHandler and clone; 0 for a null state. */
+int register_eventlistenerfocus_manual(lua_State* L);

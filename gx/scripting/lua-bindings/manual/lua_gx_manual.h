@@ -42,6 +42,7 @@ std::vector<LuaPatchFunction> luaEventListenerTouchAllAtOnceFunctions();
 std::vector<LuaPatchFunction> luaEventListenerMouseFunctions();
 std::vector<LuaPatchFunction> luaEventListenerCustomFunctions();
 std::vector<LuaPatchFunction> luaEventListenerAccelerationFunctions();
+std::vector<LuaPatchFunction> luaEventListenerFocusFunctions();
 std::vector<LuaPatchFunction> luaMenuItemManualFunctions();
 std::vector<LuaPatchFunction> luaMenuItemImageManualFunctions();
 std::vector<LuaPatchFunction> luaMenuItemLabelManualFunctions();

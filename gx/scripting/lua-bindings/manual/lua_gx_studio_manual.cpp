@@ -1,12 +1,20 @@
-// gxs.ActionTimelineCache:getInstance, the scripts' way to the cache, and gxs.ActionTimeline:setFrameEventCallFunc(f),
-// which calls f(frame) for every event frame the action passes.
+// gxs.ActionTimelineCache:getInstance, the scripts' way to the cache; gxs.ActionTimeline:setFrameEventCallFunc(f),
+// which calls f(frame) for every event frame the action passes; the armature listeners (movement and frame events),
+// asynchronous loading of armature files with a progress function, and the bone's ignore-movement flag.
 #include "gx/scripting/lua-bindings/manual/lua_gx_studio_manual.h"
 
 #include "gx/editor-support/studio/action_timeline.h"
 #include "gx/editor-support/studio/action_timeline_cache.h"
+#include "gx/editor-support/studio/armature.h"
+#include "gx/editor-support/studio/armature_animation.h"
+#include "gx/editor-support/studio/armature_data_manager.h"
+#include "gx/editor-support/studio/bone.h"
+#include "gx/runtime/base/vector.h"
+#include "gx/runtime/base/script_event.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
+#include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
@@ -15,6 +23,27 @@
 #include <tolua++.h>
 
 namespace gx {
+
+LuaArmatureWrapper::~LuaArmatureWrapper()
+{
+    // Its function would otherwise stay registered under an address a later object may take.
+    ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(static_cast<Ref*>(this));
+}
+
+void LuaArmatureWrapper::asyncLoadCallback(float percent)
+{
+    ArmatureScriptEventData record{ArmatureScriptEventData::kAsyncLoadProgress, &percent};
+    dispatch(&record);
+}
+
+void LuaArmatureWrapper::dispatch(ArmatureScriptEventData* record)
+{
+    if (!ScriptHandlerMgr::getInstance()->getObjectHandler(static_cast<Ref*>(this),
+                                                           ScriptHandlerMgr::HandlerType::ARMATURE_EVENT))
+        return;
+    ObjectScriptData data(this, record);
+    luaDispatchObjectEvent(ScriptHandlerMgr::HandlerType::ARMATURE_EVENT, &data);
+}
 
 namespace {
 
@@ -70,6 +99,152 @@ int setFrameEventCallFunc(lua_State* L)
     return 0;
 }
 
+// ---- Armatures
+
+constexpr const char kAnimationClass[] = "gxs.ArmatureAnimation";
+constexpr const char kManagerClass[] = "gxs.ArmatureDataManager";
+constexpr const char kBoneClass[] = "gxs.Bone";
+
+// One armature entry's texts: the type text quotes the bare name, the receiver text the C name, the count text
+// names the class.
+struct ArmatureEntry
+{
+    const char* name;
+    const char* cName;
+    const char* countDetail;
+};
+
+constexpr ArmatureEntry kMovementEvent{"setMovementEventCallFunc", "lua_gx_ArmatureAnimation_setMovementEventCallFunc",
+                                       "ArmatureAnimation"};
+constexpr ArmatureEntry kFrameEvent{"setFrameEventCallFunc", "lua_gx_ArmatureAnimation_setFrameEventCallFunc",
+                                    "ArmatureAnimation"};
+constexpr ArmatureEntry kLoadAsync{"addArmatureFileInfoAsync",
+                                   "lua_gx_ArmatureDataManager_addArmatureFileInfoAsyncCallFunc", "ArmatureDataManager"};
+constexpr ArmatureEntry kSetIgnore{"setIgnoreMovementBoneData", "lua_gx_extension_Bone_setIgnoreMovementBoneData",
+                                   "Bone "};
+constexpr ArmatureEntry kGetIgnore{"getIgnoreMovementBoneData", "lua_gx_extension_Bone_getIgnoreMovementBoneData",
+                                   "Bone "};
+
+// The receiver of class luaClass, or a Lua error.
+template <typename T>
+T* armatureSelf(lua_State* L, const char* luaClass, const ArmatureEntry& entry)
+{
+    tolua_Error error{};
+    if (!tolua_isusertype(L, 1, luaClass, 0, &error))
+        luaBindingError(L, LuaErrorText::TypeMismatch, entry.name, &error);
+    return luaBindingSelf<T>(L, luaClass, entry.cName, LuaErrorText::InvalidSelfNewline);
+}
+
+int armatureCountError(lua_State* L, const ArmatureEntry& entry, int argc, int expected)
+{
+    return luaArgCountError(L, LuaArgCountText::FunctionOfClass, entry.name, argc, expected, entry.countDetail);
+}
+
+// A new wrapper holding the function at index as its armature handler; the vector keeps it alive.
+Vector<LuaArmatureWrapper*> captureOnWrapper(lua_State* L, int index, const ArmatureEntry& entry)
+{
+    Vector<LuaArmatureWrapper*> holder;
+    tolua_Error error{};
+    if (!toluafix_isfunction(L, index, "LUA_FUNCTION", 0, &error))
+        luaBindingError(L, LuaErrorText::TypeMismatch, entry.name, &error);
+    auto* wrapper = new (std::nothrow) LuaArmatureWrapper();
+    if (!wrapper)
+        return holder;
+    wrapper->autorelease();
+    holder.pushBack(wrapper);
+    luaCaptureObjectHandler(L, index, entry.name, static_cast<Ref*>(wrapper),
+                            ScriptHandlerMgr::HandlerType::ARMATURE_EVENT);
+    return holder;
+}
+
+// (listener): install(animation, holder) sets the animation's listener, which keeps the wrapper (and so the
+// function) while the animation keeps it.
+template <typename Install>
+int setAnimationListener(lua_State* L, const ArmatureEntry& entry, Install install)
+{
+    auto* animation = armatureSelf<studio::ArmatureAnimation>(L, kAnimationClass, entry);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1)
+        return armatureCountError(L, entry, argc, 1);
+    Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, 2, entry);
+    if (!holder.empty())
+        install(animation, holder);
+    return 0;
+}
+
+int animationSetMovementEventCallFunc(lua_State* L)
+{
+    return setAnimationListener(L, kMovementEvent, [](auto* animation, const auto& holder) {
+        animation->setMovementEventCallFunc(
+            [holder](studio::Armature* armature, studio::MovementEventType type, const std::string& movementID) {
+                ArmatureMovementData movement{armature, static_cast<int>(type), movementID};
+                ArmatureScriptEventData record{ArmatureScriptEventData::kMovementEvent, &movement};
+                holder.at(0)->dispatch(&record);
+            });
+    });
+}
+
+int animationSetFrameEventCallFunc(lua_State* L)
+{
+    return setAnimationListener(L, kFrameEvent, [](auto* animation, const auto& holder) {
+        animation->setFrameEventCallFunc(
+            [holder](studio::Bone* bone, const std::string& eventName, int originFrameIndex, int currentFrameIndex) {
+                ArmatureFrameData frame{bone, eventName, originFrameIndex, currentFrameIndex};
+                ArmatureScriptEventData record{ArmatureScriptEventData::kFrameEvent, &frame};
+                holder.at(0)->dispatch(&record);
+            });
+    });
+}
+
+// (configFile, listener) or (imageFile, plistFile, configFile, listener): the loader holds the wrapper until it has
+// reported the progress once.
+int addArmatureFileInfoAsync(lua_State* L)
+{
+    auto* manager = armatureSelf<studio::ArmatureDataManager>(L, kManagerClass, kLoadAsync);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 2 && argc != 4)
+        return armatureCountError(L, kLoadAsync, argc, 2);
+    tolua_Error error{};
+    std::string paths[3];
+    for (int i = 0; i < argc - 1; ++i)
+        if (!tolua_isstring(L, 2 + i, 0, &error) || !luaval_to_std_string(L, 2 + i, &paths[i], kLoadAsync.name))
+            return luaBindingError(L, LuaErrorText::TypeMismatch, kLoadAsync.name, &error);
+    if (!toluafix_isfunction(L, argc + 1, "LUA_FUNCTION", 0, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatch, kLoadAsync.name, &error);
+    Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, argc + 1, kLoadAsync);
+    if (holder.empty())
+        return 0;
+    const auto callback = static_cast<studio::ArmatureDataManager::LoadSelector>(&LuaArmatureWrapper::asyncLoadCallback);
+    if (argc == 2)
+        manager->addArmatureFileInfoAsync(paths[0], holder.at(0), callback);
+    else
+        manager->addArmatureFileInfoAsync(paths[0], paths[1], paths[2], holder.at(0), callback);
+    return 0;
+}
+
+int setIgnoreMovementBoneData(lua_State* L)
+{
+    auto* bone = armatureSelf<studio::Bone>(L, kBoneClass, kSetIgnore);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1)
+        return armatureCountError(L, kSetIgnore, argc, 1);
+    tolua_Error error{};
+    if (!tolua_isboolean(L, 2, 0, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetIgnore.name, &error);
+    bone->setIgnoreMovementBoneData(lua_toboolean(L, 2) != 0);
+    return 0;
+}
+
+int getIgnoreMovementBoneData(lua_State* L)
+{
+    auto* bone = armatureSelf<studio::Bone>(L, kBoneClass, kGetIgnore);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return armatureCountError(L, kGetIgnore, argc, 0);
+    lua_pushboolean(L, bone->getIgnoreMovementBoneData());
+    return 1;
+}
+
 } // namespace
 
 } // namespace gx
@@ -79,6 +254,13 @@ int register_studio_manual_extensions(lua_State* L)
     if (!L)
         return 0;
     gx::luaPatchClasses(L, {
+                               {gx::kAnimationClass,
+                                {{"setMovementEventCallFunc", gx::animationSetMovementEventCallFunc},
+                                 {"setFrameEventCallFunc", gx::animationSetFrameEventCallFunc}}},
+                               {gx::kManagerClass, {{"addArmatureFileInfoAsync", gx::addArmatureFileInfoAsync}}},
+                               {gx::kBoneClass,
+                                {{"setIgnoreMovementBoneData", gx::setIgnoreMovementBoneData},
+                                 {"getIgnoreMovementBoneData", gx::getIgnoreMovementBoneData}}},
                                {gx::kCacheClass, {{"getInstance", gx::getInstance}}},
                                {gx::kActionClass, {{"setFrameEventCallFunc", gx::setFrameEventCallFunc}}},
                            });

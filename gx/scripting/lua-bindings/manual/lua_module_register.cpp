@@ -11,6 +11,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_video_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_webview_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_downloader.h"
+#include "gx/scripting/lua-bindings/manual/lua_event_listeners.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_audioengine_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_deprecated.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_experimental_manual.h"
@@ -19,9 +20,11 @@
 #include "gx/scripting/lua-bindings/manual/lua_gx_sinew_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_studio_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
+#include "gx/scripting/lua-bindings/manual/lua_gxui_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
 #include "gx/scripting/lua-bindings/manual/lua_opengl_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_web_socket.h"
+#include "gx/scripting/lua-bindings/manual/lua_web_video_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_xml_http_request.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
@@ -72,13 +75,13 @@ const std::vector<LuaRegistration>& uiGroup()
 {
     static const std::vector<LuaRegistration> rows = {
         {"register_ui_bindings", register_ui_bindings},
-        {"register_ui_manual_extensions", nullptr},
+        {"register_ui_manual_extensions", register_ui_manual_extensions},
         {"register_video_bindings", register_video_bindings},
-        {"register_videoplayer_manual", nullptr},
+        {"register_videoplayer_manual", register_videoplayer_manual},
         {"register_webview_bindings", register_webview_bindings},
-        {"register_webview_manual", nullptr},
-        {"register_eventlistenerfocus_manual", nullptr},
-        {"register_richtext_manual", nullptr},
+        {"register_webview_manual", register_webview_manual},
+        {"register_eventlistenerfocus_manual", register_eventlistenerfocus_manual},
+        {"register_richtext_manual", register_richtext_manual},
     };
     return rows;
 }

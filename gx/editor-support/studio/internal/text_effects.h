@@ -1,0 +1,55 @@
+#pragma once
+// The font, outline, shadow and localisation values that the button's title and the text widget share: read from
+// a project element, and applied from their tables.
+
+#include "gx/editor-support/studio/scene_file_generated.h"
+#include "gx/runtime/base/color.h"
+#include "gx/runtime/base/math/geometry.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+namespace studio::detail {
+
+/** The shared values at their start values; each reader sets its own start font size. */
+struct TextEffectValues
+{
+    std::string fontName;
+    int32_t fontSize = 0;
+    bool localized = false;
+    bool outlineEnabled = false;
+    int32_t outlineSize = 1;
+    schema::ColorValue outlineColor{255, 0, 0, 0};
+    bool shadowEnabled = false;
+    float shadowOffsetX = 2.0f;
+    float shadowOffsetY = -2.0f;
+    int32_t shadowBlurRadius = 0;
+    schema::ColorValue shadowColor{255, 0, 0, 0};
+};
+
+/** "FontName", "FontSize", "IsLocalized" and the outline and shadow attributes; true when the name was one. */
+bool readTextEffectAttribute(TextEffectValues& values, const char* name, const char* value);
+/** An "OutlineColor" or "ShadowColor" child; true when it was one. */
+bool readTextEffectElement(TextEffectValues& values, const tinyxml2::XMLElement* child);
+
+inline gx::Color4B colorOf(const schema::ColorValue& c)
+{
+    return gx::Color4B(c.r(), c.g(), c.b(), c.a());
+}
+
+/** Outline and shadow, each only when the table enables it and holds its colour. */
+template <typename Target, typename Props>
+void applyTextEffects(Target* target, const Props* options)
+{
+    if (options->outlineEnabled() && options->outlineColor())
+        target->enableOutline(colorOf(*options->outlineColor()), options->outlineSize());
+    if (options->shadowEnabled() && options->shadowColor())
+        target->enableShadow(colorOf(*options->shadowColor()),
+                             gx::Size(options->shadowOffsetX(), options->shadowOffsetY()), options->shadowBlurRadius());
+}
+
+} // namespace studio::detail

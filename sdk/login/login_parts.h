@@ -1,0 +1,89 @@
+#pragma once
+// Small pieces the login controller's files share: view makers and the texts of a reply.
+
+#include "sdk/login/new_infection_ugly_currency.h"
+#include "sdk/core/sdk_value.h"
+#include "sdk/platform/ui_view.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace sdk::login_parts {
+
+inline std::shared_ptr<ImageView> imageView(const Rect& frame, const std::string& image)
+{
+    auto view = std::make_shared<ImageView>(frame);
+    view->image = image;
+    return view;
+}
+
+inline std::shared_ptr<ImageView> greyLine(const Rect& frame)
+{
+    auto line = imageView(frame, std::string());
+    line->backgroundColor = Color::lightGrayColor();
+    return line;
+}
+
+inline std::shared_ptr<Label> label(const Rect& frame, const std::string& text, TextAlignment alignment)
+{
+    auto view = std::make_shared<Label>(frame);
+    view->text = text;
+    view->textAlignment = alignment;
+    view->adjustsFontSizeToFitWidth = true;
+    return view;
+}
+
+inline std::shared_ptr<Button> systemButton(const Rect& frame, const std::string& title)
+{
+    auto button = std::make_shared<Button>(Button::Type::System, frame);
+    button->setTitle(title, ControlState::Normal);
+    button->titleAdjustsFontSizeToFitWidth = true;
+    return button;
+}
+
+/** The icon of a login-way code; empty for a code outside the table. */
+inline std::string wayIcon(const std::string& code)
+{
+    using Self = NEW_InfectionUglyCurrency;
+    if (code == Self::kGuest)
+        return "hn_sw";
+    if (code == Self::kAccount)
+        return "hn_zhlogin";
+    if (code == Self::kFacebook)
+        return "hn_fb";
+    if (code == Self::kGameCenter)
+        return "hn_gC";
+    if (code == Self::kApple)
+        return "hn_applelogin";
+    return std::string();
+}
+
+/** A value as text ("%@"): "(null)" when it is missing. */
+inline std::string textOf(const SdkValue* value)
+{
+    return SdkValue::textForm(value);
+}
+
+inline std::string textOf(const std::optional<SdkValue>& value)
+{
+    return SdkValue::textForm(value ? &*value : nullptr);
+}
+
+inline std::string codeOf(const std::optional<SdkValue>& reply)
+{
+    return textOf(reply ? reply->find("code") : nullptr);
+}
+
+inline std::string messageOf(const std::optional<SdkValue>& reply)
+{
+    return textOf(reply ? reply->find("msg") : nullptr);
+}
+
+/** "code:%@,msg:%@" of a reply; never more of it. */
+inline std::string failureMessage(const std::optional<SdkValue>& reply)
+{
+    return "code:" + codeOf(reply) + ",msg:" + messageOf(reply);
+}
+
+} // namespace sdk::login_parts

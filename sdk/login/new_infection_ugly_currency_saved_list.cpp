@@ -1,0 +1,123 @@
+#include "sdk/login/new_infection_ugly_currency.h"
+
+#include "gx/runtime/base/log.h"
+#include "sdk/core/new_d_industrious.h"
+#include "sdk/login/login_parts.h"
+
+// The drop-down list of saved accounts under the last-account box: choosing a row shows that account for the Login
+// button; a row's delete button removes the account from the device after a confirmation. Main thread.
+
+using sdk::SdkValue;
+using namespace sdk::login_parts;
+
+namespace {
+
+// One flag for the process: rebuilt login screens find the list still open, and their first tap only closes it.
+bool s_savedListOpen = false;
+
+constexpr double kRowHeight = 50.0;
+
+// The name a saved entry shows: an Apple entry's "name", else its account text deciphered (blank ones unchanged).
+std::string shownName(const SdkValue& entry, const std::function<std::optional<std::string>(const std::string&)>& decipher)
+{
+    if (SdkValue::textForm(entry.find("usertype")) == NEW_InfectionUglyCurrency::kApple)
+        return SdkValue::textForm(entry.find("name"));
+    const std::string stored = SdkValue::textForm(entry.find("username"));
+    if (NEW_DIndustrious().NF_ConShiAndFoKong(stored))
+        return stored;
+    return decipher(stored).value_or(std::string());
+}
+
+} // namespace
+
+bool NEW_InfectionUglyCurrency::savedAccountListOpen()
+{
+    return s_savedListOpen;
+}
+
+void NEW_InfectionUglyCurrency::NB_LoginXlBtnAction(sdk::Button& sender)
+{
+    sender.selected = !sender.selected;
+    if (s_savedListOpen) {
+        s_savedListOpen = false;
+        if (NB_TableXiaLaView)
+            NB_TableXiaLaView->removeFromSuperview();
+        return;
+    }
+    if (!NB_XianshiZHTheView || !NB_OneTheView)
+        return;
+    s_savedListOpen = true;
+    const sdk::Rect box = NB_XianshiZHTheView->frame();
+    auto table = std::make_shared<sdk::TableView>(sdk::Rect{box.x, box.y + box.height, box.width, 3.0 * box.height});
+    const auto self = std::static_pointer_cast<NEW_InfectionUglyCurrency>(shared_from_this());
+    table->dataSource = std::static_pointer_cast<sdk::TableViewDataSource>(self);
+    table->delegate = std::static_pointer_cast<sdk::TableViewDelegate>(self);
+    NB_TableXiaLaView = table;
+    NB_OneTheView->addSubview(table);
+    NB_DataToArray = savedAccountList();
+    table->reloadData();
+}
+
+size_t NEW_InfectionUglyCurrency::numberOfRows(sdk::TableView&)
+{
+    return NB_DataToArray.size();
+}
+
+double NEW_InfectionUglyCurrency::heightForRow(sdk::TableView&, size_t)
+{
+    return kRowHeight;
+}
+
+std::shared_ptr<sdk::TableViewCell> NEW_InfectionUglyCurrency::cellForRow(sdk::TableView&, size_t row)
+{
+    // Always a fresh row: one taken back from the table would get its views a second time.
+    auto cell = std::make_shared<sdk::TableViewCell>("cellId");
+    if (row >= NB_DataToArray.size())
+        return cell;
+    const SdkValue& entry = NB_DataToArray[row];
+    const double w = NB_XianshiZHTheView ? NB_XianshiZHTheView->frame().width : 0.0;
+    cell->masksToBounds = true;
+    cell->cornerRadius = 5.0;
+    cell->borderColor = sdk::Color::lightGrayColor();
+    cell->borderWidth = 2.0;
+
+    cell->addSubview(imageView(sdk::Rect{10.0, 10.0, 30.0, 30.0},
+                               imageNamed(wayIcon(SdkValue::textForm(entry.find("usertype"))))));
+    auto remove = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{w - 30.0, 15.0, 20.0, 20.0});
+    remove->setImage(imageNamed("hn_sc"), sdk::ControlState::Normal);
+    remove->tag = static_cast<long>(row);
+    connect(*remove, "NB_LoginDelegateBtnAction:",
+            [](NEW_InfectionUglyCurrency& self, sdk::Button& button) { self.NB_LoginDelegateBtnAction(button); });
+    cell->addSubview(remove);
+    auto name = label(sdk::Rect{50.0, 10.0, w - 95.0, 30.0},
+                      shownName(entry, [](const std::string& text) { return decrypted(text, false); }),
+                      sdk::TextAlignment::Left);
+    cell->addSubview(name);
+    return cell;
+}
+
+void NEW_InfectionUglyCurrency::didSelectRow(sdk::TableView&, size_t row)
+{
+    // The stored list, as the rows follow its order; a row past its end (it changed meanwhile) only closes.
+    const std::vector<SdkValue> stored = savedAccountList();
+    if (row < stored.size()) {
+        const SdkValue& entry = stored[row];
+        const std::string type = SdkValue::textForm(entry.find("usertype"));
+        const std::string icon = wayIcon(type);
+        if (NB_XianshiInLable)
+            NB_XianshiInLable->text = shownName(entry, [](const std::string& text) { return decrypted(text, false); });
+        if (NB_HeaderImageView && !icon.empty())
+            NB_HeaderImageView->image = imageNamed(icon);
+    } else {
+        gx::log("SDK saved accounts: row %zu is no longer saved", row);
+    }
+    s_savedListOpen = false;
+    if (NB_TableXiaLaView)
+        NB_TableXiaLaView->removeFromSuperview();
+}
+
+void NEW_InfectionUglyCurrency::NB_LoginDelegateBtnAction(sdk::Button& sender)
+{
+    NB_TanchuAlertViewWithTle(std::string("Tips"), std::string("Confirm to delete?"), std::to_string(sender.tag),
+                              std::string("删除"));
+}
