@@ -13,6 +13,7 @@
 #include "gx/audio/simple_audio_engine.h"
 #include "gx/particles/particle_system_quad.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/object_factory.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/scene.h"
@@ -128,6 +129,24 @@ protected:
         ArmatureFixture::TearDown();
     }
 };
+
+TEST_F(StudioComponentsTest, ComponentsAreMadeByTheirFactoryNames)
+{
+    const struct
+    {
+        const char* type;
+        const char* name;
+    } rows[] = {{"ComRender", "GXComRender"},
+                {"ComAudio", "GXComAudio"},
+                {"ComController", "GXComController"},
+                {"ComAttribute", "GXComAttribute"}};
+    for (const auto& row : rows) {
+        auto* component = dynamic_cast<Component*>(ObjectFactory::getInstance()->createObject(row.type));
+        ASSERT_NE(nullptr, component) << row.type;
+        EXPECT_EQ(row.name, component->getName()) << row.type;
+    }
+    EXPECT_NE(nullptr, dynamic_cast<studio::ComAudio*>(ObjectFactory::getInstance()->createObject("ComAudio")));
+}
 
 TEST_F(StudioComponentsTest, RenderEntriesMakeTheNodeTheirClassPathAndKindAskFor)
 {

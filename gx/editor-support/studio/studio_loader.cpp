@@ -235,7 +235,8 @@ Node* StudioLoader::nestedScene(const studio::schema::SceneObject* tree, const N
             if (!data.isNull() && data.getSize() > 0) {
                 // The nested tree counts toward the depth of the tree that holds it.
                 node = loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), callback, depth + 1);
-                if (node)
+                // Verified by the load; a file without an action section has no timeline to ask the cache for.
+                if (node && studio::schema::GetSceneFile(data.getBytes())->animation())
                     timeline = createTimeline(data, fileName);
             }
         }
