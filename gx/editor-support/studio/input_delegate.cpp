@@ -1,10 +1,6 @@
 #include "gx/editor-support/studio/input_delegate.h"
 
-#include "gx/events/event_dispatcher.h"
-#include "gx/events/event_listener_acceleration.h"
-#include "gx/events/event_listener_keyboard.h"
-#include "gx/events/event_listener_touch.h"
-#include "gx/events/internal/retained_listener.h"
+#include "gx/events/internal/input_listeners.h"
 #include "gx/platform/device.h"
 #include "gx/runtime/director.h"
 
@@ -45,31 +41,11 @@ void InputDelegate::setTouchEnabled(bool enabled)
         detachListener(dispatcher(), m_touchListener);
         return;
     }
-    // Callbacks go through the table, so a subclass's overrides hear the input.
-    gx::EventListener* listener = nullptr;
-    if (m_touchMode == kTouchesAllAtOnce) {
-        auto* all = gx::EventListenerTouchAllAtOnce::create();
-        if (!all)
-            return;
-        all->onTouchesBegan = [this](const std::vector<gx::Touch*>& t, gx::Event* e) { onTouchesBegan(t, e); };
-        all->onTouchesMoved = [this](const std::vector<gx::Touch*>& t, gx::Event* e) { onTouchesMoved(t, e); };
-        all->onTouchesEnded = [this](const std::vector<gx::Touch*>& t, gx::Event* e) { onTouchesEnded(t, e); };
-        all->onTouchesCancelled = [this](const std::vector<gx::Touch*>& t, gx::Event* e) {
-            onTouchesCancelled(t, e);
-        };
-        listener = all;
-    } else {
-        auto* one = gx::EventListenerTouchOneByOne::create();
-        if (!one)
-            return;
-        one->setSwallowTouches(true);
-        one->onTouchBegan = [this](gx::Touch* touch, gx::Event* event) { return onTouchBegan(touch, event); };
-        one->onTouchMoved = [this](gx::Touch* touch, gx::Event* event) { onTouchMoved(touch, event); };
-        one->onTouchEnded = [this](gx::Touch* touch, gx::Event* event) { onTouchEnded(touch, event); };
-        one->onTouchCancelled = [this](gx::Touch* touch, gx::Event* event) { onTouchCancelled(touch, event); };
-        listener = one;
-    }
-    attachListener(dispatcher(), m_touchPriority, listener, m_touchListener);
+    // One by one, a touch the handler claims is not passed on.
+    gx::EventListener* listener = m_touchMode == kTouchesAllAtOnce ? gx::detail::touchesListenerFor(this)
+                                                                   : gx::detail::touchListenerFor(this, true);
+    if (listener)
+        attachListener(dispatcher(), m_touchPriority, listener, m_touchListener);
 }
 
 void InputDelegate::setAccelerometerEnabled(bool enabled)
@@ -81,9 +57,7 @@ void InputDelegate::setAccelerometerEnabled(bool enabled)
     gx::Device::setAccelerometerEnabled(enabled);
     if (!enabled)
         return;
-    auto* listener = gx::EventListenerAcceleration::create(
-        [this](gx::Acceleration* acceleration, gx::Event* event) { onAcceleration(acceleration, event); });
-    if (listener)
+    if (gx::EventListenerAcceleration* listener = gx::detail::accelerationListenerFor(this))
         attachListener(dispatcher(), -1, listener, m_accelerometerListener);
 }
 
@@ -95,14 +69,8 @@ void InputDelegate::setKeyboardEnabled(bool enabled)
     detachListener(dispatcher(), m_keyboardListener);
     if (!enabled)
         return;
-    auto* listener = gx::EventListenerKeyboard::create();
-    if (!listener)
-        return;
-    listener->onKeyPressed = [this](gx::EventKeyboard::KeyCode key, gx::Event* event) { onKeyPressed(key, event); };
-    listener->onKeyReleased = [this](gx::EventKeyboard::KeyCode key, gx::Event* event) {
-        onKeyReleased(key, event);
-    };
-    attachListener(dispatcher(), -1, listener, m_keyboardListener);
+    if (gx::EventListenerKeyboard* listener = gx::detail::keyboardListenerFor(this))
+        attachListener(dispatcher(), -1, listener, m_keyboardListener);
 }
 
 void InputDelegate::setTouchMode(int32_t mode)
