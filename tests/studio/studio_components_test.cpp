@@ -126,6 +126,8 @@ protected:
     void TearDown() override
     {
         GxSound::SimpleAudioEngine::end();
+        // Armatures go before the data they were built from.
+        PoolManager::getInstance()->getCurrentPool()->clear();
         ArmatureFixture::TearDown();
     }
 };
@@ -208,8 +210,9 @@ TEST_F(StudioComponentsTest, RenderEntriesMakeTheNodeTheirClassPathAndKindAskFor
             EXPECT_NE(nullptr, dynamic_cast<ui::Widget*>(node)) << what;
             break;
         }
-        if (node)
+        if (node) {
             EXPECT_EQ("shown", render->getName()) << what;
+        }
     }
 
     test::LogCapture log;
@@ -291,8 +294,9 @@ TEST_F(StudioComponentsTest, BinaryEntriesTooShortForWhatIsReadAreRefused)
         ASSERT_NE(nullptr, entry.record.binaryNode) << row.what;
         auto* render = studio::ComRender::create();
         EXPECT_EQ(row.render, render->serialize(&entry.record)) << row.what;
-        if (row.render)
+        if (row.render) {
             EXPECT_EQ("pic", render->getName()) << row.what;
+        }
         // Audio: a class it does not know is kept without file, as on the binary road.
         EXPECT_EQ(row.audio, studio::ComAudio::create()->serialize(&entry.record)) << row.what;
     }

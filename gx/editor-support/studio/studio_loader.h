@@ -46,7 +46,8 @@ public:
     /** Prepares the loader; nothing to do for binary files. */
     virtual void init();
 
-    /** ".gsb" loads through the binary road; any other extension (compared exactly) gives null. */
+    /** ".gsb" loads through the binary road; any other extension (compared exactly) gives null, and so does a
+     *  file that is being loaded already (a per-node callback loading it again). */
     Node* createNode(const std::string& filename);
     /** The same with a per-node callback; only ".gsb" is accepted. */
     Node* createNode(const std::string& filename, const NodeLoadCallback& callback);
