@@ -64,13 +64,13 @@ StudioLoader::StudioLoader()
 
 StudioLoader::~StudioLoader() = default;
 
-void StudioLoader::init() {}
-
 Node* StudioLoader::createNode(const std::string& filename)
 {
-    if (fileExtension(filename) == "gsb")
+    const std::string extension = fileExtension(filename);
+    if (extension == "gsb")
         return createNodeWithFlatBuffersFile(filename);
-    // JSON scene files ("json", "ExportJson") are not read yet.
+    if (extension == "json" || extension == "ExportJson")
+        return createNodeFromJson(filename);
     return nullptr;
 }
 
