@@ -10,6 +10,7 @@
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/object_factory.h"
+#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/scene/component.h"
 #include "gx/scene/node.h"
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 namespace studio {
 
@@ -92,6 +94,11 @@ void SceneReader::destroyInstance()
 SceneReader::SceneReader()
 {
     registerObjectTypes();
+}
+
+SceneReader::~SceneReader()
+{
+    gx::ScriptEngineManager::removePlainObject(this, typeid(SceneReader).name());
 }
 
 gx::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, AttachComponentType attachType)

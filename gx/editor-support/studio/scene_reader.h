@@ -61,7 +61,8 @@ public:
 
 private:
     SceneReader();
-    ~SceneReader() = default;
+    /** Cuts off the scripts' handles on the reader, which is not reference counted. */
+    virtual ~SceneReader();
     SceneReader(const SceneReader&) = delete;
     SceneReader& operator=(const SceneReader&) = delete;
 
