@@ -23,7 +23,9 @@ StudioLoader* s_sharedLoader = nullptr;
 
 using studio::detail::fileExtension;
 
-void attachChild(Node* parent, Node* child)
+} // namespace
+
+void StudioLoader::attachChild(Node* parent, Node* child)
 {
     // A page view is also a list view: it takes only layouts, as pages.
     if (auto* pages = dynamic_cast<ui::PageView*>(parent)) {
@@ -38,8 +40,6 @@ void attachChild(Node* parent, Node* child)
     }
     parent->addChild(child);
 }
-
-} // namespace
 
 StudioLoader* StudioLoader::getInstance()
 {

@@ -106,12 +106,16 @@ private:
     std::string m_jsonPath;
     std::string m_buildId = "2.1.0.0";
 
+    /** Page views take layouts as pages, list views take widgets as items, other parents any child. */
+    static void attachChild(Node* parent, Node* child);
+
     // The JSON road (studio_loader_json.cpp).
     using JsonNodeLoader = Node* (StudioLoader::*)(const rapidjson::Value& options);
     using JsonComponentLoader = Component* (StudioLoader::*)(const rapidjson::Value& options);
 
     Node* loadJsonNode(const rapidjson::Value& object, unsigned depth);
     void attachJsonChild(Node* parent, Node* child) const;
+    static void applySkews(Node* node, const rapidjson::Value& options);
     void applyJsonNodeProperties(Node* node, const rapidjson::Value& options) const;
     Component* loadJsonComponent(const rapidjson::Value& object);
     Node* loadJsonSimpleNode(const rapidjson::Value& options);

@@ -17,8 +17,6 @@
 #include "gx/scene/sprite_frame_cache.h"
 #include "gx/tilemap/tmx_tiled_map.h"
 #include "gx/ui/layout.h"
-#include "gx/ui/list_view.h"
-#include "gx/ui/page_view.h"
 
 #include <rapidjson/document.h>
 
@@ -164,22 +162,13 @@ Node* StudioLoader::loadJsonNode(const rapidjson::Value& object, unsigned depth)
 
 void StudioLoader::attachJsonChild(Node* parent, Node* child) const
 {
-    if (auto* pages = dynamic_cast<ui::PageView*>(parent)) {
-        if (auto* page = dynamic_cast<ui::Layout*>(child))
-            pages->addPage(page);
-        return;
-    }
-    if (auto* list = dynamic_cast<ui::ListView*>(parent)) {
-        if (auto* item = dynamic_cast<ui::Widget*>(child))
-            list->pushBackCustomItem(item);
-        return;
-    }
-    // Files before "3.x" store a widget child relative to its widget parent's anchor point.
+    // Files before "3.x" store a widget child relative to its widget parent's anchor point (list and page views
+    // place their items themselves).
     auto* widget = dynamic_cast<ui::Widget*>(child);
     auto* parentWidget = dynamic_cast<ui::Widget*>(parent);
     if (m_studioVersion != "3.x" && widget && parentWidget && !dynamic_cast<ui::Layout*>(parent))
         studio::WidgetPropertiesReader0300::shiftByParentAnchor(parentWidget, widget);
-    parent->addChild(child);
+    attachChild(parent, child);
 }
 
 void StudioLoader::applyJsonNodeProperties(Node* node, const rapidjson::Value& options) const
@@ -198,18 +187,7 @@ void StudioLoader::applyJsonNodeProperties(Node* node, const rapidjson::Value& o
     const float rotation = json->getFloatValue(options, "rotation");
     if (rotation != 0)
         node->setRotation(rotation);
-    const float rotationSkewX = json->getFloatValue(options, "rotationSkewX");
-    if (rotationSkewX != 0)
-        node->setRotationSkewX(rotationSkewX);
-    const float rotationSkewY = json->getFloatValue(options, "rotationSkewY");
-    if (rotationSkewY != 0)
-        node->setRotationSkewY(rotationSkewY);
-    const float skewX = json->getFloatValue(options, "skewX");
-    if (skewX != 0)
-        node->setSkewX(skewX);
-    const float skewY = json->getFloatValue(options, "skewY");
-    if (skewY != 0)
-        node->setSkewY(skewY);
+    applySkews(node, options);
     const float anchorX = json->getFloatValue(options, "anchorPointX", 0.5f);
     const float anchorY = json->getFloatValue(options, "anchorPointY", 0.5f);
     if (anchorX != 0.5f || anchorY != 0.5f)
@@ -234,6 +212,23 @@ void StudioLoader::applyJsonNodeProperties(Node* node, const rapidjson::Value& o
         node->setColor(Color3B(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)));
     node->setTag(json->getIntValue(options, "tag"));
     node->setUserObject(studio::timeline::ActionTimelineData::create(json->getIntValue(options, "actionTag")));
+}
+
+void StudioLoader::applySkews(Node* node, const rapidjson::Value& options)
+{
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    const float rotationSkewX = json->getFloatValue(options, "rotationSkewX");
+    if (rotationSkewX != 0)
+        node->setRotationSkewX(rotationSkewX);
+    const float rotationSkewY = json->getFloatValue(options, "rotationSkewY");
+    if (rotationSkewY != 0)
+        node->setRotationSkewY(rotationSkewY);
+    const float skewX = json->getFloatValue(options, "skewX");
+    if (skewX != 0)
+        node->setSkewX(skewX);
+    const float skewY = json->getFloatValue(options, "skewY");
+    if (skewY != 0)
+        node->setSkewY(skewY);
 }
 
 Component* StudioLoader::loadJsonComponent(const rapidjson::Value& object)
@@ -359,18 +354,7 @@ Node* StudioLoader::loadJsonWidget(const rapidjson::Value& options)
     if (!widget)
         return nullptr;
 
-    const float rotationSkewX = json->getFloatValue(options, "rotationSkewX");
-    if (rotationSkewX != 0)
-        widget->setRotationSkewX(rotationSkewX);
-    const float rotationSkewY = json->getFloatValue(options, "rotationSkewY");
-    if (rotationSkewY != 0)
-        widget->setRotationSkewY(rotationSkewY);
-    const float skewX = json->getFloatValue(options, "skewX");
-    if (skewX != 0)
-        widget->setSkewX(skewX);
-    const float skewY = json->getFloatValue(options, "skewY");
-    if (skewY != 0)
-        widget->setSkewY(skewY);
+    applySkews(widget, options);
     widget->setUserObject(studio::timeline::ActionTimelineData::create(json->getIntValue(options, "actionTag")));
     return widget;
 }

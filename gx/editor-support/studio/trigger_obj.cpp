@@ -39,6 +39,42 @@ void forEachHeld(const std::vector<T*>& list, Fn fn)
         item->release();
 }
 
+// Conditions or actions from the entries of a JSON array; only objects of the Part class are taken.
+template <typename Part>
+void readJsonParts(const rapidjson::Value& value, const char* key, std::vector<Part*>& into)
+{
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    const int count = json->getArrayCount(value, key);
+    for (int i = 0; i < count; ++i) {
+        const rapidjson::Value& entry = json->getSubDictionary(value, key, i);
+        auto* part = dynamic_cast<Part*>(factoryObject(json->getStringValue(entry, "classname")));
+        if (!part)
+            continue;
+        part->serialize(entry);
+        part->init();
+        part->retain();
+        into.push_back(part);
+    }
+}
+
+// The same from binary entries: the class name, then the data node, so an entry with fewer parts is malformed.
+template <typename Part>
+void readBinaryParts(const GxLoader& loader, const stExpGxNode& list, std::vector<Part*>& into)
+{
+    for (const stExpGxNode& entry : detail::GxChildren(list, loader)) {
+        const detail::GxChildren parts(entry, loader);
+        if (parts.size() < 2)
+            continue;
+        auto* part = dynamic_cast<Part*>(factoryObject(parts[0].getValueText(&loader)));
+        if (!part)
+            continue;
+        part->serialize(&loader, &parts[1]);
+        part->init();
+        part->retain();
+        into.push_back(part);
+    }
+}
+
 template <typename T>
 void releaseAll(std::vector<T*>& list)
 {
@@ -127,51 +163,12 @@ void TriggerObj::listenTo(int eventId)
     TriggerMng::getInstance()->addEventListenerWithFixedPriority(listener, 1);
 }
 
-void TriggerObj::addCondition(gx::Ref* object)
-{
-    auto* condition = dynamic_cast<BaseTriggerCondition*>(object);
-    if (!condition)
-        return;
-    condition->retain();
-    m_conditions.push_back(condition);
-}
-
-void TriggerObj::addAction(gx::Ref* object)
-{
-    auto* action = dynamic_cast<BaseTriggerAction*>(object);
-    if (!action)
-        return;
-    action->retain();
-    m_actions.push_back(action);
-}
-
 void TriggerObj::serialize(const rapidjson::Value& value)
 {
     DictionaryHelper* json = DictionaryHelper::getInstance();
     m_id = static_cast<uint32_t>(json->getIntValue(value, "id"));
-
-    const int conditions = json->getArrayCount(value, "conditions");
-    for (int i = 0; i < conditions; ++i) {
-        const rapidjson::Value& entry = json->getSubDictionary(value, "conditions", i);
-        auto* condition = dynamic_cast<BaseTriggerCondition*>(factoryObject(json->getStringValue(entry, "classname")));
-        if (!condition)
-            continue;
-        condition->serialize(entry);
-        condition->init();
-        addCondition(condition);
-    }
-
-    const int actions = json->getArrayCount(value, "actions");
-    for (int i = 0; i < actions; ++i) {
-        const rapidjson::Value& entry = json->getSubDictionary(value, "actions", i);
-        auto* action = dynamic_cast<BaseTriggerAction*>(factoryObject(json->getStringValue(entry, "classname")));
-        if (!action)
-            continue;
-        action->serialize(entry);
-        action->init();
-        addAction(action);
-    }
-
+    readJsonParts(value, "conditions", m_conditions);
+    readJsonParts(value, "actions", m_actions);
     const int events = json->getArrayCount(value, "events");
     for (int i = 0; i < events; ++i)
         listenTo(json->getIntValue(json->getSubDictionary(value, "events", i), "id"));
@@ -186,26 +183,10 @@ void TriggerObj::serialize(const GxLoader* loader, const stExpGxNode* node)
     for (const stExpGxNode& child : GxChildren(*node, *loader)) {
         if (gxKeyIs(child, *loader, "id")) {
             m_id = static_cast<uint32_t>(std::atoi(child.getValueText(loader)));
-        } else if (gxKeyIs(child, *loader, "conditions") || gxKeyIs(child, *loader, "actions")) {
-            const bool conditions = gxKeyIs(child, *loader, "conditions");
-            for (const stExpGxNode& entry : GxChildren(child, *loader)) {
-                const GxChildren parts(entry, *loader);
-                // The class name, then the data node: an entry with fewer parts is malformed.
-                if (parts.size() < 2)
-                    continue;
-                gx::Ref* object = factoryObject(parts[0].getValueText(loader));
-                if (conditions) {
-                    if (auto* condition = dynamic_cast<BaseTriggerCondition*>(object)) {
-                        condition->serialize(loader, &parts[1]);
-                        condition->init();
-                        addCondition(condition);
-                    }
-                } else if (auto* action = dynamic_cast<BaseTriggerAction*>(object)) {
-                    action->serialize(loader, &parts[1]);
-                    action->init();
-                    addAction(action);
-                }
-            }
+        } else if (gxKeyIs(child, *loader, "conditions")) {
+            readBinaryParts(*loader, child, m_conditions);
+        } else if (gxKeyIs(child, *loader, "actions")) {
+            readBinaryParts(*loader, child, m_actions);
         } else if (gxKeyIs(child, *loader, "events")) {
             for (const stExpGxNode& event : GxChildren(child, *loader)) {
                 const GxChildren parts(event, *loader);

@@ -55,8 +55,6 @@ public:
 private:
     /** Listens for the event named by the id; negative ids are ignored. */
     void listenTo(int eventId);
-    void addCondition(gx::Ref* object);
-    void addAction(gx::Ref* object);
     /** The callback of every listener. */
     void fire();
 
