@@ -27,7 +27,8 @@ protected:
 
 TEST(LuaGxsSceneReaderManifest, EntriesAndCountTexts)
 {
-    test::ManifestIndex index = test::indexManifest(test::readManifest(GX_LUA_GXS_MANIFEST));
+    const rapidjson::Document manifest = test::readManifest(GX_LUA_GXS_MANIFEST);
+    test::ManifestIndex index = test::indexManifest(manifest);
     EXPECT_EQ(index.keysOf["gxs.SceneReader"],
               (std::vector<std::string>{"setTarget", "createNodeWithSceneFile", "getAttachComponentType",
                                         "getNodeByTag", "destroyInstance", "sceneReaderVersion", "getInstance"}));
