@@ -51,7 +51,8 @@ public:
     virtual void init();
 
     /** ".gsb" loads through the binary road, ".json" and ".ExportJson" through the JSON road; any other extension
-     *  (compared exactly) gives null. */
+     *  (compared exactly) gives null, and so does a file that is being loaded already (a per-node callback loading
+     *  it again). */
     Node* createNode(const std::string& filename);
     /** The same with a per-node callback; only ".gsb" is accepted. */
     Node* createNode(const std::string& filename, const NodeLoadCallback& callback);
@@ -62,7 +63,11 @@ public:
     /** A scene buffer already in memory; null when it is empty or not a valid scene file. */
     Node* createNodeFromBuffer(const Data& data, const NodeLoadCallback& callback);
     Node* createNodeFromBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback);
-    /** The tree walk from one entry of a verified buffer; null for a null entry. */
+    /**
+     * The tree walk from one entry of a verified buffer; null for a null entry. A "ProjectNode" entry loads its
+     * nested scene file (a file already being loaded, as in a scene that includes itself, counts as missing) and
+     * runs the file's timeline paused on frame 0; a "SimpleAudio" entry gives a node with an audio component.
+     */
     Node* createNodeFromTree(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback);
     Node* createNodeFromTree(const studio::schema::SceneObject* tree);
 
@@ -100,7 +105,11 @@ public:
     const std::string& getBuildId() const { return m_buildId; }
 
 private:
+    Node* loadFile(const std::string& filename, const NodeLoadCallback& callback);
+    Node* loadBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback, unsigned depth);
     Node* walk(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth);
+    Node* nestedScene(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth);
+    Node* audioNode(const studio::schema::SceneObject* tree);
 
     bool m_recordJsonPath = true;
     std::string m_jsonPath;
