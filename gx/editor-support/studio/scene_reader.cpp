@@ -1,6 +1,11 @@
 #include "gx/editor-support/studio/scene_reader.h"
 
 #include "gx/audio/simple_audio_engine.h"
+#include "gx/editor-support/studio/com_attribute.h"
+#include "gx/editor-support/studio/com_audio.h"
+#include "gx/editor-support/studio/com_controller.h"
+#include "gx/editor-support/studio/com_render.h"
+#include "gx/editor-support/studio/component_serial_data.h"
 #include "gx/editor-support/studio/dictionary_helper.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/gx_children.h"
@@ -13,6 +18,7 @@
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/scene/component.h"
+#include "gx/runtime/base/vector.h"
 #include "gx/scene/node.h"
 
 #include <rapidjson/document.h>
@@ -34,10 +40,20 @@ constexpr int kObjectType = 3;
 
 // Fixed positions among the children of a binary root and of a binary game object.
 constexpr int kRootObjects = 11;
+constexpr int kRootComponents = 15;
 constexpr int kRootChildren = 16;
 constexpr int kObjectClass = 1;
 constexpr int kObjectObjects = 12;
+constexpr int kObjectComponents = 13;
 constexpr int kObjectChildren = 14;
+constexpr int kEntryClass = 1;
+
+// The component list at the position, when the child there is keyed "components".
+const stExpGxNode* componentList(const GxChildren& children, const GxLoader& loader, int position)
+{
+    const stExpGxNode* list = children.at(position);
+    return list && gxKeyIs(*list, loader, "components") ? list : nullptr;
+}
 
 bool tooDeep(int depth)
 {
@@ -49,6 +65,30 @@ bool tooDeep(int depth)
 }
 
 } // namespace
+
+// Held while the game object is built, so nothing the callback does can free them.
+struct SceneReader::Components
+{
+    gx::Vector<gx::Component*> others;
+    gx::Vector<ComRender*> render;
+
+    void take(gx::Component* component)
+    {
+        if (auto* display = dynamic_cast<ComRender*>(component)) {
+            // A later render component replaces an earlier one.
+            render.clear();
+            render.pushBack(display);
+        } else {
+            others.pushBack(component);
+        }
+    }
+    void attachTo(gx::Node* node) const
+    {
+        // A node keeps its components by name: of two with one name, the first added stays.
+        for (gx::Component* component : others)
+            node->addComponent(component);
+    }
+};
 
 std::string mapComponentClassName(const std::string& className)
 {
@@ -93,6 +133,11 @@ void SceneReader::destroyInstance()
 
 SceneReader::SceneReader()
 {
+    gx::ObjectFactory* factory = gx::ObjectFactory::getInstance();
+    factory->registerType(ComAttribute::__Type);
+    factory->registerType(ComRender::__Type);
+    factory->registerType(ComAudio::__Type);
+    factory->registerType(ComController::__Type);
     registerObjectTypes();
 }
 
@@ -148,7 +193,11 @@ gx::Node* SceneReader::readBinary(const std::string& fileName, AttachComponentTy
     }
 
     m_node = gx::Node::create();
+    Components found;
+    readComponents(loader, componentList(children, loader, kRootComponents), found);
+    // The root's render component is never attached.
     applyNodeProperties(m_node, loader, *root);
+    found.attachTo(m_node);
     for (const stExpGxNode& object : GxChildren(children[kRootObjects], loader))
         createObject(loader, object, m_node, attachType, 1);
     TriggerMng::getInstance()->parse(&loader, root);
@@ -163,10 +212,14 @@ gx::Node* SceneReader::createObject(const rapidjson::Value& object, gx::Node* pa
     if (!className || std::strcmp(className, "GXNode") != 0 || tooDeep(depth))
         return nullptr;
 
-    gx::Node* node = gx::Node::create();
-    if (parent)
-        parent->addChild(node);
+    Components found;
+    readComponents(object, found);
+    // The root's render component is never attached.
+    gx::Node* node = parent ? objectNode(parent, found, attachType) : gx::Node::create();
+    if (!node)
+        return nullptr;
     applyNodeProperties(node, object);
+    found.attachTo(node);
 
     const int objects = json->getArrayCount(object, "gameobjects");
     for (int i = 0; i < objects; ++i) {
@@ -195,11 +248,82 @@ gx::Node* SceneReader::createObject(const GxLoader& loader, const stExpGxNode& o
     if (std::strcmp(children[kObjectClass].getValueText(&loader), "GXNode") != 0 || tooDeep(depth))
         return nullptr;
 
-    gx::Node* node = gx::Node::create();
-    parent->addChild(node);
+    Components found;
+    readComponents(loader, componentList(children, loader, kObjectComponents), found);
+    gx::Node* node = objectNode(parent, found, attachType);
+    if (!node)
+        return nullptr;
     applyNodeProperties(node, loader, object);
+    found.attachTo(node);
     for (const stExpGxNode& child : GxChildren(children[kObjectObjects], loader))
         createObject(loader, child, node, attachType, depth + 1);
+    return node;
+}
+
+void SceneReader::readComponents(const rapidjson::Value& object, Components& out)
+{
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    const int count = json->getArrayCount(object, "components");
+    for (int i = 0; i < count; ++i) {
+        const rapidjson::Value& entry = json->getSubDictionary(object, "components", i);
+        if (entry.IsNull())
+            break;
+        const char* className = json->getStringValue(entry, "classname");
+        gx::Component* component = className ? createSceneComponent(className) : nullptr;
+        ComponentSerialData record;
+        record.jsonValue = &entry;
+        if (component && !component->serialize(&record))
+            component = nullptr;
+        if (component)
+            out.take(component);
+        if (m_callback)
+            m_callback(component, nullptr);
+    }
+}
+
+void SceneReader::readComponents(const GxLoader& loader, const stExpGxNode* list, Components& out)
+{
+    if (!list)
+        return;
+    for (const stExpGxNode& entry : GxChildren(*list, loader)) {
+        const GxChildren parts(entry, loader);
+        if (parts.size() == 0)
+            continue;
+        const stExpGxNode* classEntry = parts.at(kEntryClass);
+        const char* className = classEntry && gxKeyIs(*classEntry, loader, "classname")
+                                    ? classEntry->getValueText(&loader)
+                                    : "";
+        gx::Component* component = *className ? createSceneComponent(className) : nullptr;
+        ComponentSerialData record;
+        record.binaryNode = parts.begin();
+        record.binaryLoader = &loader;
+        record.binaryChildCount = parts.size();
+        if (component && !component->serialize(&record))
+            component = nullptr;
+        if (component)
+            out.take(component);
+        if (m_callback)
+            m_callback(component, &record);
+    }
+}
+
+gx::Node* SceneReader::objectNode(gx::Node* parent, Components& found, AttachComponentType attachType)
+{
+    ComRender* render = found.render.empty() ? nullptr : found.render.at(0);
+    gx::Node* node = nullptr;
+    if (render && attachType != AttachComponentType::EMPTY_NODE && render->getNode()) {
+        // The display node becomes the game object; the component is dropped.
+        node = render->getNode();
+        node->retain();
+        render->setNode(nullptr);
+        node->autorelease();
+    } else {
+        node = gx::Node::create();
+        if (render)
+            found.others.pushBack(render);
+    }
+    if (node)
+        parent->addChild(node);
     return node;
 }
 

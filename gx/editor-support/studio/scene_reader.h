@@ -15,6 +15,7 @@ class Ref;
 
 namespace studio {
 
+class ComRender;
 class GxLoader;
 struct stExpGxNode;
 
@@ -72,6 +73,12 @@ private:
                            int depth);
     gx::Node* createObject(const GxLoader& loader, const stExpGxNode& object, gx::Node* parent,
                            AttachComponentType attachType, int depth);
+    /** The components of one game object, read in order: the others, and its render component apart. */
+    struct Components;
+    void readComponents(const rapidjson::Value& object, Components& out);
+    void readComponents(const GxLoader& loader, const stExpGxNode* list, Components& out);
+    /** The game object's node below a parent, chosen by the attach type and added to the parent. */
+    static gx::Node* objectNode(gx::Node* parent, Components& found, AttachComponentType attachType);
     void applyNodeProperties(gx::Node* node, const rapidjson::Value& object);
     void applyNodeProperties(gx::Node* node, const GxLoader& loader, const stExpGxNode& object);
     static gx::Node* findNodeByTag(gx::Node* parent, int tag);

@@ -127,6 +127,7 @@ private:
     static void applySkews(Node* node, const rapidjson::Value& options);
     void applyJsonNodeProperties(Node* node, const rapidjson::Value& options) const;
     Component* loadJsonComponent(const rapidjson::Value& object);
+    Component* loadJsonComAudio(const rapidjson::Value& object);
     Node* loadJsonSimpleNode(const rapidjson::Value& options);
     Node* loadJsonSubGraph(const rapidjson::Value& options);
     Node* loadJsonSprite(const rapidjson::Value& options);

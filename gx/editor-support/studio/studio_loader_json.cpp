@@ -3,6 +3,7 @@
 
 #include "gx/editor-support/studio/action_timeline_cache.h"
 #include "gx/editor-support/studio/action_timeline_data.h"
+#include "gx/editor-support/studio/com_audio.h"
 #include "gx/editor-support/studio/dictionary_helper.h"
 #include "gx/editor-support/studio/gui_reader.h"
 #include "gx/editor-support/studio/internal/scene_buffer.h"
@@ -75,6 +76,7 @@ void StudioLoader::init()
     m_jsonNodeLoaders["TMXTiledMap"] = &StudioLoader::loadJsonTileMap;
     for (const char* name : kWidgetClassNames)
         m_jsonNodeLoaders[name] = &StudioLoader::loadJsonWidget;
+    m_jsonComponentLoaders["ComAudio"] = &StudioLoader::loadJsonComAudio;
 }
 
 Node* StudioLoader::createNodeFromJson(const std::string& filename)
@@ -238,6 +240,19 @@ Component* StudioLoader::loadJsonComponent(const rapidjson::Value& object)
     if (loader == m_jsonComponentLoaders.end())
         return nullptr;
     return (this->*(loader->second))(object);
+}
+
+Component* StudioLoader::loadJsonComAudio(const rapidjson::Value& object)
+{
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    studio::ComAudio* audio = studio::ComAudio::create();
+    if (!audio)
+        return nullptr;
+    audio->setName(textOr(json->getStringValue(object, "componentName")));
+    audio->setEnabled(json->getBooleanValue(object, "componentEnabled"));
+    audio->setFile(textOr(json->getStringValue(object, "comAudioFilePath")).c_str());
+    audio->setLoop(json->getBooleanValue(object, "comAudioloop"));
+    return audio;
 }
 
 Node* StudioLoader::loadJsonSimpleNode(const rapidjson::Value& options)
