@@ -1,9 +1,7 @@
 #include "gx/scene/layer.h"
 
 #include "gx/events/event_dispatcher.h"
-#include "gx/events/event_listener_acceleration.h"
-#include "gx/events/event_listener_keyboard.h"
-#include "gx/events/event_listener_touch.h"
+#include "gx/events/internal/input_listeners.h"
 #include "gx/platform/device.h"
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/log.h"
@@ -19,25 +17,8 @@ namespace gx {
 
 namespace {
 
-// The layer holds a reference to each listener it attached: a script or a reset may remove the layer's listeners
-// from the dispatcher behind its back, and the pointer must stay valid until the layer lets go of it.
-template <class T>
-void detachListener(EventDispatcher* dispatcher, T*& listener)
-{
-    if (!listener)
-        return;
-    dispatcher->removeEventListener(listener);
-    listener->release();
-    listener = nullptr;
-}
-
-template <class T>
-void attachListener(EventDispatcher* dispatcher, Node* node, T* listener, T*& slot)
-{
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
-    listener->retain();
-    slot = listener;
-}
+using detail::attachListener;
+using detail::detachListener;
 
 ScriptEngineProtocol* scriptEngine()
 {
@@ -103,27 +84,10 @@ void Layer::setTouchEnabled(bool enabled)
     if (m_touchListener)
         return;
 
-    // Callbacks go through the table, so a subclass's overrides hear the input.
-    if (m_touchMode != kTouchesAllAtOnce) {
-        auto* listener = EventListenerTouchOneByOne::create();
-        if (!listener)
-            return;
-        listener->setSwallowTouches(m_swallowsTouches);
-        listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
-        listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
-        listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-        listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-        attachListener<EventListener>(m_eventDispatcher, this, listener, m_touchListener);
-    } else {
-        auto* listener = EventListenerTouchAllAtOnce::create();
-        if (!listener)
-            return;
-        listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
-        listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
-        listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
-        listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
-        attachListener<EventListener>(m_eventDispatcher, this, listener, m_touchListener);
-    }
+    EventListener* listener = m_touchMode != kTouchesAllAtOnce ? detail::touchListenerFor(this, m_swallowsTouches)
+                                                                : detail::touchesListenerFor(this);
+    if (listener)
+        attachListener(m_eventDispatcher, this, listener, m_touchListener);
 }
 
 void Layer::setTouchMode(int32_t mode)
@@ -156,12 +120,8 @@ void Layer::setKeyboardEnabled(bool enabled)
     detachListener(m_eventDispatcher, m_keyboardListener);
     if (!enabled)
         return;
-    auto* listener = EventListenerKeyboard::create();
-    if (!listener)
-        return;
-    listener->onKeyPressed = [this](EventKeyboard::KeyCode key, Event* event) { onKeyPressed(key, event); };
-    listener->onKeyReleased = [this](EventKeyboard::KeyCode key, Event* event) { onKeyReleased(key, event); };
-    attachListener(m_eventDispatcher, this, listener, m_keyboardListener);
+    if (EventListenerKeyboard* listener = detail::keyboardListenerFor(this))
+        attachListener(m_eventDispatcher, this, listener, m_keyboardListener);
 }
 
 void Layer::setAccelerometerEnabled(bool enabled)
@@ -173,11 +133,8 @@ void Layer::setAccelerometerEnabled(bool enabled)
     detachListener(m_eventDispatcher, m_accelerationListener);
     if (!enabled)
         return;
-    auto* listener = EventListenerAcceleration::create(
-        [this](Acceleration* acceleration, Event* event) { onAcceleration(acceleration, event); });
-    if (!listener)
-        return;
-    attachListener(m_eventDispatcher, this, listener, m_accelerationListener);
+    if (EventListenerAcceleration* listener = detail::accelerationListenerFor(this))
+        attachListener(m_eventDispatcher, this, listener, m_accelerationListener);
 }
 
 void Layer::setAccelerometerInterval(double interval)

@@ -118,6 +118,32 @@ inline Entry gameMapEntry(const Common& c, const std::string& path)
             {}};
 }
 
+/** A scene nested from another file, run at the speed (0 is left out, as the writer does). */
+inline Entry projectNodeEntry(const Common& c, const std::string& fileName, float speed = 1.0f)
+{
+    return {"ProjectNode",
+            [=](Builder& b) {
+                auto base = writeCommon(b, c);
+                return TableOffset(schema::CreateProjectNodePropsDirect(b, base, fileName.c_str(), speed).o);
+            },
+            {},
+            {}};
+}
+
+/** A node carrying an audio component. */
+inline Entry simpleAudioEntry(const Common& c, const std::string& name, const std::string& path, bool loop,
+                              int type = 0)
+{
+    return {"SimpleAudio",
+            [=](Builder& b) {
+                auto base = writeCommon(b, c);
+                auto file = schema::CreateResourceRefDirect(b, path.c_str(), "", type);
+                return TableOffset(schema::CreateComAudioPropsDirect(b, base, name.c_str(), false, loop, 0, file).o);
+            },
+            {},
+            {}};
+}
+
 inline flatbuffers::Offset<schema::SceneObject> writeEntry(Builder& b, const Entry& entry)
 {
     std::vector<flatbuffers::Offset<schema::SceneObject>> children;

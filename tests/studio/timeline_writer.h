@@ -157,8 +157,8 @@ struct ActionSpec
     bool writeAnimations = true;
 };
 
-/** The bytes of a scene file with a one-node tree and the action section. */
-inline std::string actionSceneBytes(const ActionSpec& spec)
+/** The bytes of a scene file with the tree (one plain node unless given) and the action section. */
+inline std::string actionSceneBytes(const ActionSpec& spec, const Entry& root = nodeEntry(Common{}))
 {
     Builder b;
     std::vector<flatbuffers::Offset<schema::TimelineData>> timelines;
@@ -178,7 +178,7 @@ inline std::string actionSceneBytes(const ActionSpec& spec)
     for (const AnimationSpec& a : spec.animations)
         ranges.push_back(schema::CreateAnimationRangeDirect(b, a.name.c_str(), a.start, a.end));
     auto rangeVector = spec.writeAnimations ? b.CreateVector(ranges) : 0;
-    auto tree = writeEntry(b, nodeEntry(Common{}));
+    auto tree = writeEntry(b, root);
     b.Finish(schema::CreateSceneFile(b, b.CreateString("2.1.0.0"), 0, 0, tree, action, rangeVector));
     return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
 }

@@ -1,6 +1,13 @@
 #include "gx/editor-support/studio/studio_loader.h"
 
+#include "gx/editor-support/studio/action_timeline.h"
 #include "gx/editor-support/studio/action_timeline_cache.h"
+#include "gx/editor-support/studio/com_audio.h"
+#include "gx/editor-support/studio/com_audio_reader.h"
+#include "gx/editor-support/studio/internal/common_options.h"
+#include "gx/editor-support/studio/internal/nested_scene_guard.h"
+#include "gx/editor-support/studio/project_node_reader.h"
+#include "gx/editor-support/studio/timeline_frame.h"
 #include "gx/editor-support/studio/internal/file_extension.h"
 #include "gx/editor-support/studio/internal/scene_buffer.h"
 #include "gx/editor-support/studio/node_reader_protocol.h"
@@ -23,7 +30,9 @@ StudioLoader* s_sharedLoader = nullptr;
 
 using studio::detail::fileExtension;
 
-void attachChild(Node* parent, Node* child)
+} // namespace
+
+void StudioLoader::attachChild(Node* parent, Node* child)
 {
     // A page view is also a list view: it takes only layouts, as pages.
     if (auto* pages = dynamic_cast<ui::PageView*>(parent)) {
@@ -38,8 +47,6 @@ void attachChild(Node* parent, Node* child)
     }
     parent->addChild(child);
 }
-
-} // namespace
 
 StudioLoader* StudioLoader::getInstance()
 {
@@ -64,13 +71,13 @@ StudioLoader::StudioLoader()
 
 StudioLoader::~StudioLoader() = default;
 
-void StudioLoader::init() {}
-
 Node* StudioLoader::createNode(const std::string& filename)
 {
-    if (fileExtension(filename) == "gsb")
+    const std::string extension = fileExtension(filename);
+    if (extension == "gsb")
         return createNodeWithFlatBuffersFile(filename);
-    // JSON scene files ("json", "ExportJson") are not read yet.
+    if (extension == "json" || extension == "ExportJson")
+        return createNodeFromJson(filename);
     return nullptr;
 }
 
@@ -78,16 +85,24 @@ Node* StudioLoader::createNode(const std::string& filename, const NodeLoadCallba
 {
     if (fileExtension(filename) != "gsb")
         return nullptr;
-    FileUtils* files = FileUtils::getInstance();
-    const Data data = files->getDataFromFile(files->fullPathForFilename(filename));
-    return createNodeFromBuffer(data, callback);
+    return loadFile(filename, callback);
 }
 
 Node* StudioLoader::createNodeWithFlatBuffersFile(const std::string& filename)
 {
+    return loadFile(filename, nullptr);
+}
+
+Node* StudioLoader::loadFile(const std::string& filename, const NodeLoadCallback& callback)
+{
     FileUtils* files = FileUtils::getInstance();
-    const Data data = files->getDataFromFile(files->fullPathForFilename(filename));
-    return createNodeFromBuffer(data, nullptr);
+    const std::string fullPath = files->fullPathForFilename(filename);
+    // A per-node callback that loads the same file again gets no node instead of endless recursion.
+    studio::detail::NestedSceneGuard guard(fullPath);
+    if (fullPath.empty() || !guard.entered())
+        return nullptr;
+    const Data data = files->getDataFromFile(fullPath);
+    return createNodeFromBuffer(data, callback);
 }
 
 studio::timeline::ActionTimeline* StudioLoader::createTimeline(const std::string& filename)
@@ -128,6 +143,12 @@ Node* StudioLoader::createNodeFromBuffer(const Data& data, const NodeLoadCallbac
 
 Node* StudioLoader::createNodeFromBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback)
 {
+    return loadBuffer(bytes, size, callback, 0);
+}
+
+Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback,
+                               unsigned depth)
+{
     const studio::schema::SceneFile* scene = studio::detail::verifiedSceneFile(bytes, size);
     if (!scene)
         return nullptr;
@@ -141,7 +162,7 @@ Node* StudioLoader::createNodeFromBuffer(const unsigned char* bytes, size_t size
                 frames->addSpriteFramesWithFile(plist->str());
         }
     }
-    return walk(scene->nodeTree(), callback, 0);
+    return walk(scene->nodeTree(), callback, depth);
 }
 
 Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback)
@@ -159,16 +180,23 @@ Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoad
     if (!tree || depth > studio::detail::kMaxSceneDepth || !tree->classname())
         return nullptr;
 
-    const flatbuffers::String* custom = tree->customClassName();
-    const std::string className = custom && custom->size() > 0 ? custom->str() : tree->classname()->str();
-    // Accepted only as a reader, and never released: the factory adds no reference to the shared readers.
-    Ref* object = ObjectFactory::getInstance()->createObject(studio::mapStudioClassName(className) + "Reader");
-    auto* reader = dynamic_cast<studio::NodeReaderProtocol*>(object);
-    const studio::schema::OptionsHolder* options = tree->options();
-    if (!reader || !options || !options->readerOptions())
-        return nullptr;
-    Node* node = reader->createNodeWithFlatBuffers(
-        reinterpret_cast<const flatbuffers::Table*>(options->readerOptions()));
+    Node* node = nullptr;
+    const std::string storedClass = tree->classname()->str();
+    if (storedClass == "ProjectNode") {
+        node = nestedScene(tree, callback, depth);
+    } else if (storedClass == "SimpleAudio") {
+        node = audioNode(tree);
+    } else {
+        const flatbuffers::String* custom = tree->customClassName();
+        const std::string className = custom && custom->size() > 0 ? custom->str() : storedClass;
+        // Accepted only as a reader, and never released: the factory adds no reference to the shared readers.
+        Ref* object = ObjectFactory::getInstance()->createObject(studio::mapStudioClassName(className) + "Reader");
+        auto* reader = dynamic_cast<studio::NodeReaderProtocol*>(object);
+        const studio::schema::OptionsHolder* options = tree->options();
+        if (!reader || !options || !options->readerOptions())
+            return nullptr;
+        node = reader->createNodeWithFlatBuffers(reinterpret_cast<const flatbuffers::Table*>(options->readerOptions()));
+    }
     if (!node)
         return nullptr;
 
@@ -181,6 +209,67 @@ Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoad
             if (callback)
                 callback(child);
         }
+    }
+    return node;
+}
+
+Node* StudioLoader::nestedScene(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback,
+                                unsigned depth)
+{
+    const studio::schema::OptionsHolder* holder = tree->options();
+    const auto* table = holder ? reinterpret_cast<const flatbuffers::Table*>(holder->readerOptions()) : nullptr;
+    const auto* options = studio::detail::verifiedOptions<studio::schema::ProjectNodeProps>(table);
+    if (!options)
+        return nullptr;
+
+    // The nested file is read and verified at every reference; only its timeline is cached.
+    Node* node = nullptr;
+    studio::timeline::ActionTimeline* timeline = nullptr;
+    const std::string fileName = studio::detail::text(options->fileName());
+    FileUtils* files = FileUtils::getInstance();
+    if (!fileName.empty() && files->isFileExist(fileName)) {
+        const std::string fullPath = files->fullPathForFilename(fileName);
+        studio::detail::NestedSceneGuard guard(fullPath);
+        if (guard.entered()) {
+            const Data data = files->getDataFromFile(fullPath);
+            if (!data.isNull() && data.getSize() > 0) {
+                // The nested tree counts toward the depth of the tree that holds it.
+                node = loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), callback, depth + 1);
+                // Verified by the load; a file without an action section has no timeline to ask the cache for.
+                if (node && studio::schema::GetSceneFile(data.getBytes())->animation())
+                    timeline = createTimeline(data, fileName);
+            }
+        }
+    }
+    // A missing, refused or empty file gives a plain node that still carries the entry's options.
+    if (!node)
+        node = Node::create();
+    if (!node)
+        return nullptr;
+    studio::ProjectNodeReader::getInstance()->setPropsWithFlatBuffers(node, table);
+    if (timeline) {
+        timeline->setTimeSpeed(options->innerActionSpeed());
+        node->runAction(timeline);
+        timeline->gotoFrameAndPause(0);
+    }
+    return node;
+}
+
+Node* StudioLoader::audioNode(const studio::schema::SceneObject* tree)
+{
+    const studio::schema::OptionsHolder* holder = tree->options();
+    const auto* table = holder ? reinterpret_cast<const flatbuffers::Table*>(holder->readerOptions()) : nullptr;
+    if (!studio::detail::verifiedOptions<studio::schema::ComAudioProps>(table))
+        return nullptr;
+    Node* node = Node::create();
+    if (!node)
+        return nullptr;
+    studio::ComAudioReader* reader = studio::ComAudioReader::getInstance();
+    if (studio::ComAudio* audio = reader->buildComAudio(table)) {
+        // The name under which the timeline's playable frames find it.
+        audio->setName(studio::timeline::PlayableFrame::PLAYABLE_EXTENTION);
+        node->addComponent(audio);
+        reader->setPropsWithFlatBuffers(node, table);
     }
     return node;
 }

@@ -1,7 +1,11 @@
 #include "gx/editor-support/studio/studio_object_types.h"
 
 #include "gx/editor-support/studio/button_reader.h"
+#include "gx/editor-support/studio/com_attribute.h"
+#include "gx/editor-support/studio/com_audio.h"
+#include "gx/editor-support/studio/com_controller.h"
 #include "gx/editor-support/studio/com_extension_data.h"
+#include "gx/editor-support/studio/com_render.h"
 #include "gx/editor-support/studio/game_map_reader.h"
 #include "gx/editor-support/studio/image_view_reader.h"
 #include "gx/editor-support/studio/layout_reader.h"
@@ -27,6 +31,10 @@ void registerObjectTypes()
     factory->registerType(ParticleReader::__Type);
     factory->registerType(GameMapReader::__Type);
     factory->registerType(ComExtensionData::__Type);
+    factory->registerType(ComRender::__Type);
+    factory->registerType(ComAudio::__Type);
+    factory->registerType(ComController::__Type);
+    factory->registerType(ComAttribute::__Type);
     factory->registerType(WidgetReader::__Type);
     factory->registerType(ButtonReader::__Type);
     factory->registerType(ImageViewReader::__Type);

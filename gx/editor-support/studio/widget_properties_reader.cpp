@@ -313,11 +313,16 @@ void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child)
         list->pushBackCustomItem(child);
         return;
     }
+    shiftByParentAnchor(parent, child);
+    parent->addChild(child);
+}
+
+void WidgetPropertiesReader0300::shiftByParentAnchor(const Widget* parent, Widget* child)
+{
     // Child positions in these files are relative to the parent's anchor point.
     if (child->getPositionType() == Widget::PositionType::PERCENT)
         child->setPositionPercent(child->getPositionPercent() + parent->getAnchorPoint());
     child->setPosition(child->getPosition() + parent->getAnchorPointInPoints());
-    parent->addChild(child);
 }
 
 } // namespace studio

@@ -67,6 +67,7 @@ TEST_F(LuaGxsTimelineTest, EveryEntryRaisesItsOwnTexts)
         {"gxs.ActionObject", "gxs.ActionObject:new()"},
         {"gxs.ActionManagerEx", "gxs.ActionManagerEx:getInstance()"},
         {"gxs.GUIReader", "gxs.GUIReader:getInstance()"},
+        {"gxs.SceneReader", "gxs.SceneReader:getInstance()"},
     };
     for (const char* kind : {"", "Move", "Scale", "Rotation", "Fade", "Tint"})
         samples[std::string("gxs.Action") + kind + "Frame"] = std::string("gxs.Action") + kind + "Frame:new()";

@@ -1,0 +1,141 @@
+#include "gx/editor-support/studio/com_attribute.h"
+
+#include "gx/editor-support/studio/component_serial_data.h"
+#include "gx/editor-support/studio/dictionary_helper.h"
+#include "gx/editor-support/studio/internal/component_entry.h"
+#include "gx/files/file_utils.h"
+#include "gx/runtime/base/create_ref.h"
+
+#include <rapidjson/document.h>
+
+#include <new>
+
+namespace studio {
+
+struct ComAttribute::Document
+{
+    rapidjson::Document json;
+};
+
+namespace {
+
+// The file's member under key, or null when there is none (or no file was parsed).
+const rapidjson::Value* fileMember(const rapidjson::Document& document, const std::string& key)
+{
+    if (!document.IsObject())
+        return nullptr;
+    const auto member = document.FindMember(key.c_str());
+    return member == document.MemberEnd() ? nullptr : &member->value;
+}
+
+} // namespace
+
+gx::ObjectFactory::TInfo ComAttribute::__Type("ComAttribute", &ComAttribute::createInstance);
+
+ComAttribute* ComAttribute::create()
+{
+    return gx::detail::finishCreate(new (std::nothrow) ComAttribute(), &ComAttribute::init);
+}
+
+gx::Ref* ComAttribute::createInstance()
+{
+    return create();
+}
+
+ComAttribute::ComAttribute() : m_document(new Document())
+{
+    m_name = kComponentName;
+}
+
+ComAttribute::~ComAttribute() = default;
+
+bool ComAttribute::init()
+{
+    return true;
+}
+
+bool ComAttribute::serialize(void* record)
+{
+    detail::ComponentEntry entry;
+    if (!detail::readComponentEntry(static_cast<const ComponentSerialData*>(record), entry))
+        return false;
+    if (!entry.hasPath || entry.resourceType != 0)
+        return false;
+    setName(entry.componentName());
+    return parse(detail::resolvedPath(entry.path));
+}
+
+bool ComAttribute::parse(const std::string& fileName)
+{
+    const std::string content = gx::FileUtils::getInstance()->getStringFromFile(fileName);
+    rapidjson::Document parsed;
+    parsed.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
+    if (parsed.HasParseError())
+        return false;
+    m_document->json.Swap(parsed);
+    return true;
+}
+
+void ComAttribute::setInt(const std::string& key, int value)
+{
+    m_dictionary[key] = gx::Value(value);
+}
+
+void ComAttribute::setFloat(const std::string& key, float value)
+{
+    m_dictionary[key] = gx::Value(value);
+}
+
+void ComAttribute::setBool(const std::string& key, bool value)
+{
+    m_dictionary[key] = gx::Value(value);
+}
+
+void ComAttribute::setString(const std::string& key, const std::string& value)
+{
+    m_dictionary[key] = gx::Value(value);
+}
+
+int ComAttribute::getInt(const std::string& key, int defaultValue) const
+{
+    const auto set = m_dictionary.find(key);
+    if (set != m_dictionary.end())
+        return set->second.asInt();
+    if (fileMember(m_document->json, key))
+        return DictionaryHelper::getInstance()->getIntValue(m_document->json, key.c_str());
+    return defaultValue;
+}
+
+float ComAttribute::getFloat(const std::string& key, float defaultValue) const
+{
+    const auto set = m_dictionary.find(key);
+    if (set != m_dictionary.end())
+        return set->second.asFloat();
+    if (fileMember(m_document->json, key))
+        return DictionaryHelper::getInstance()->getFloatValue(m_document->json, key.c_str());
+    return defaultValue;
+}
+
+bool ComAttribute::getBool(const std::string& key, bool defaultValue) const
+{
+    const auto set = m_dictionary.find(key);
+    if (set != m_dictionary.end())
+        return set->second.asBool();
+    if (fileMember(m_document->json, key))
+        return DictionaryHelper::getInstance()->getBooleanValue(m_document->json, key.c_str());
+    return defaultValue;
+}
+
+std::string ComAttribute::getString(const std::string& key, const std::string& defaultValue) const
+{
+    const auto set = m_dictionary.find(key);
+    if (set != m_dictionary.end())
+        return set->second.asString();
+    if (fileMember(m_document->json, key)) {
+        const char* text = DictionaryHelper::getInstance()->getStringValue(m_document->json, key.c_str());
+        return text ? text : "";
+    }
+    return defaultValue;
+}
+
+} // namespace studio

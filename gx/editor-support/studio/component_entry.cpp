@@ -1,0 +1,118 @@
+#include "gx/editor-support/studio/internal/component_entry.h"
+
+#include "gx/editor-support/studio/component_serial_data.h"
+#include "gx/editor-support/studio/dictionary_helper.h"
+#include "gx/editor-support/studio/gx_loader.h"
+#include "gx/files/file_utils.h"
+
+#include <rapidjson/document.h>
+
+#include <cstdlib>
+
+namespace studio::detail {
+namespace {
+
+// Positions of an entry's children on the binary road.
+constexpr int kClassName = 1;
+constexpr int kName = 2;
+constexpr int kFileData = 4;
+constexpr int kLoop = 5;
+constexpr int kAnimation = 6;
+
+bool readJson(const rapidjson::Value& entry, ComponentEntry& out)
+{
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    const char* className = json->getStringValue(entry, "classname");
+    if (!className)
+        return false;
+    out.className = className;
+    if (const char* name = json->getStringValue(entry, "name")) {
+        out.hasName = true;
+        out.name = name;
+    }
+    const rapidjson::Value& fileData = json->getSubDictionary(entry, "fileData");
+    if (!fileData.IsObject())
+        return false;
+    if (const char* path = json->getStringValue(fileData, "path")) {
+        out.hasPath = true;
+        out.path = path;
+    }
+    if (const char* plist = json->getStringValue(fileData, "plistFile")) {
+        out.hasPlist = true;
+        out.plistFile = plist;
+    }
+    out.resourceType = json->getIntValue(fileData, "resourceType", -1);
+    out.hasLoop = true;
+    out.loop = json->getIntValue(entry, "loop", 0);
+    if (const char* animation = json->getStringValue(entry, "selectedactionname")) {
+        out.hasAnimation = true;
+        out.animation = animation;
+    }
+    return true;
+}
+
+// The value text of a child ("" for an absent or damaged one).
+const char* valueText(const stExpGxNode* node, const GxLoader* loader)
+{
+    return node->getValueText(loader);
+}
+
+bool readBinary(const ComponentSerialData& record, ComponentEntry& out)
+{
+    const GxLoader* loader = record.binaryLoader;
+    const stExpGxNode* children = record.binaryNode;
+    const int count = record.binaryChildCount;
+    if (!loader || count <= kFileData)
+        return false;
+    out.binary = true;
+    out.className = valueText(children + kClassName, loader);
+    if (out.className.empty())
+        return false;
+    out.name = valueText(children + kName, loader);
+    out.hasName = !out.name.empty();
+    const stExpGxNode* fileData = children + kFileData;
+    if (!loader->holdsNode(fileData) || fileData->getChildNum() < 3)
+        return false;
+    const stExpGxNode* file = fileData->getChildArray(loader);
+    if (!file)
+        return false;
+    // Child 4 holds at least three children, so path and plist are present (perhaps empty).
+    out.hasPath = true;
+    out.path = valueText(file, loader);
+    out.hasPlist = true;
+    out.plistFile = valueText(file + 1, loader);
+    out.resourceType = std::atoi(valueText(file + 2, loader));
+    if (count > kLoop) {
+        out.hasLoop = true;
+        out.loop = std::atoi(valueText(children + kLoop, loader));
+    }
+    if (count > kAnimation) {
+        out.animation = valueText(children + kAnimation, loader);
+        out.hasAnimation = !out.animation.empty();
+    }
+    return true;
+}
+
+} // namespace
+
+bool readComponentEntry(const ComponentSerialData* record, ComponentEntry& out)
+{
+    out = ComponentEntry();
+    if (!record)
+        return false;
+    if (record->jsonValue)
+        return readJson(*record->jsonValue, out);
+    if (record->binaryNode)
+        return readBinary(*record, out);
+    return false;
+}
+
+std::string resolvedPath(const std::string& name)
+{
+    if (name.empty())
+        return name;
+    std::string full = gx::FileUtils::getInstance()->fullPathForFilename(name);
+    return full.empty() ? name : full;
+}
+
+} // namespace studio::detail
