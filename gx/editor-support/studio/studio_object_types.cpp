@@ -8,8 +8,12 @@
 #include "gx/editor-support/studio/com_render.h"
 #include "gx/editor-support/studio/game_map_reader.h"
 #include "gx/editor-support/studio/image_view_reader.h"
+#include "gx/editor-support/studio/layout_reader.h"
+#include "gx/editor-support/studio/list_view_reader.h"
 #include "gx/editor-support/studio/node_reader.h"
+#include "gx/editor-support/studio/page_view_reader.h"
 #include "gx/editor-support/studio/particle_reader.h"
+#include "gx/editor-support/studio/scroll_view_reader.h"
 #include "gx/editor-support/studio/single_node_reader.h"
 #include "gx/editor-support/studio/sprite_reader.h"
 #include "gx/editor-support/studio/text_reader.h"
@@ -35,6 +39,10 @@ void registerObjectTypes()
     factory->registerType(ButtonReader::__Type);
     factory->registerType(ImageViewReader::__Type);
     factory->registerType(TextReader::__Type);
+    factory->registerType(LayoutReader::__Type);
+    factory->registerType(ScrollViewReader::__Type);
+    factory->registerType(ListViewReader::__Type);
+    factory->registerType(PageViewReader::__Type);
     gx::ui::registerObjectTypes();
 }
 
