@@ -1,13 +1,19 @@
 #include "gx/editor-support/studio/studio_object_types.h"
 
 #include "gx/editor-support/studio/button_reader.h"
+#include "gx/editor-support/studio/check_box_reader.h"
 #include "gx/editor-support/studio/com_extension_data.h"
 #include "gx/editor-support/studio/game_map_reader.h"
 #include "gx/editor-support/studio/image_view_reader.h"
+#include "gx/editor-support/studio/loading_bar_reader.h"
 #include "gx/editor-support/studio/node_reader.h"
 #include "gx/editor-support/studio/particle_reader.h"
 #include "gx/editor-support/studio/single_node_reader.h"
+#include "gx/editor-support/studio/slider_reader.h"
 #include "gx/editor-support/studio/sprite_reader.h"
+#include "gx/editor-support/studio/text_atlas_reader.h"
+#include "gx/editor-support/studio/text_bmfont_reader.h"
+#include "gx/editor-support/studio/text_field_reader.h"
 #include "gx/editor-support/studio/text_reader.h"
 #include "gx/editor-support/studio/widget_reader.h"
 #include "gx/ui/layout.h"
@@ -28,6 +34,12 @@ void registerObjectTypes()
     factory->registerType(ImageViewReader::__Type);
     factory->registerType(TextReader::__Type);
     gx::ui::registerObjectTypes();
+    factory->registerType(CheckBoxReader::__Type);
+    factory->registerType(LoadingBarReader::__Type);
+    factory->registerType(SliderReader::__Type);
+    factory->registerType(TextAtlasReader::__Type);
+    factory->registerType(TextBMFontReader::__Type);
+    factory->registerType(TextFieldReader::__Type);
 }
 
 std::string mapStudioClassName(const std::string& name)
