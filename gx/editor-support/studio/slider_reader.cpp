@@ -79,11 +79,11 @@ void SliderReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapi
     slider->setScale9Enabled(scale9);
     slider->setPercent(json->getIntValue(options, "percent", 0));
     const float length = json->getFloatValue(options, "length", 290.0f);
-    for (int i = 0; i < kImageCount; ++i) {
-        const ResolvedResource image = resolveJsonResource(json->getSubDictionary(options, kImages[i].key));
-        (slider->*kImages[i].load)(image.path, static_cast<TextureResType>(image.kind));
+    for (const Image& image : kImages) {
+        const ResolvedResource file = resolveJsonResource(json->getSubDictionary(options, image.key));
+        (slider->*image.load)(file.path, static_cast<TextureResType>(file.kind));
         // The bar's length is set once the bar is loaded, before the ball and progress images.
-        if (i == 0 && scale9)
+        if (&image == kImages && scale9)
             slider->setContentSize(gx::Size(length, slider->getContentSize().height));
     }
     setColorPropsFromJsonDictionary(slider, options);
