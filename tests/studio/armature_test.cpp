@@ -132,6 +132,25 @@ TEST_F(ArmatureTest, MissingAnimationOrMovementsGiveBonesWithoutDisplays)
     EXPECT_EQ(nullptr, noMovements->getBone("solo")->getDisplayRenderNode());
 }
 
+TEST_F(ArmatureTest, ArmaturesKeepTheirRecordsWhenTheManagerDropsThem)
+{
+    registerArmature("kept", {boneRecord("body", "", {"red.png"})}, {movement("rest", 2, true, {pose("body", 0)})});
+    studio::Armature* armature = studio::Armature::create("kept");
+    ASSERT_NE(nullptr, armature);
+    studio::ArmatureDataManager::getInstance()->removeArmatureData("kept");
+    EXPECT_EQ(nullptr, studio::ArmatureDataManager::getInstance()->getArmatureData("kept"));
+    ASSERT_NE(nullptr, armature->getArmatureData());
+    EXPECT_EQ("kept", armature->getArmatureData()->name);
+
+    // A manager made apart from a bone holds that bone, which may die first otherwise.
+    studio::Bone* bone = studio::Bone::create("loose");
+    studio::DisplayManager* manager = studio::DisplayManager::create(bone);
+    manager->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ("loose", bone->getName());
+    manager->release();
+}
+
 TEST_F(ArmatureTest, SizeAndAnchorKeepTheBonesOriginAtThePosition)
 {
     registerArmature("box", {boneRecord("body", "", {"red.png"})}, {movement("rest", 2, true, {pose("body", 10)})});

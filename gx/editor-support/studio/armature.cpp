@@ -86,6 +86,13 @@ Armature::~Armature()
     if (m_animation && m_animation->getArmature() == this)
         m_animation->init(nullptr);
     gx::detail::releaseAndClear(m_animation);
+    gx::detail::releaseAndClear(m_armatureData);
+}
+
+// Held with a count: the data manager may drop its records while armatures built from them live on.
+void Armature::setArmatureData(ArmatureData* data)
+{
+    gx::detail::setRetained(m_armatureData, data);
 }
 
 void Armature::releaseBones()
@@ -157,7 +164,7 @@ bool Armature::init(const std::string& name)
         if (!animationData)
             gx::log("Armature: no animation data is registered under \"%s\"; it has no movements", name.c_str());
         m_animation->setAnimationData(animationData);
-        m_armatureData = armatureData;
+        setArmatureData(armatureData);
 
         MovementData* firstMovement = nullptr;
         if (animationData && !animationData->movementNames.empty())
@@ -182,7 +189,7 @@ bool Armature::init(const std::string& name)
         AnimationData* emptyAnimation = AnimationData::create();
         emptyArmature->name = kNewArmatureName;
         emptyAnimation->name = kNewArmatureName;
-        m_armatureData = emptyArmature;
+        setArmatureData(emptyArmature);
         manager->addArmatureData(kNewArmatureName, emptyArmature, "");
         manager->addAnimationData(kNewArmatureName, emptyAnimation, "");
         m_animation->setAnimationData(emptyAnimation);

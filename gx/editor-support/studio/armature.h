@@ -86,7 +86,7 @@ public:
     virtual void drawColliderOutlines();
 
     /** The bone records; not retained (the data manager's registry holds them). */
-    virtual void setArmatureData(ArmatureData* data) { m_armatureData = data; }
+    virtual void setArmatureData(ArmatureData* data);
     virtual ArmatureData* getArmatureData() const { return m_armatureData; }
     /** The outer armature's bone when this armature is a bone's display; not retained. Re-announces the armature to
      *  its bones so they follow the new outer bone. */

@@ -72,10 +72,19 @@ DisplayManager::~DisplayManager()
         m_displayRenderNode->removeFromParentAndCleanup(true);
         gx::detail::releaseAndClear(m_displayRenderNode);
     }
+    if (m_holdsBone)
+        m_bone->release();
 }
 
 bool DisplayManager::init(Bone* bone)
 {
+    // A bone keeps only the manager it made itself; any other manager could outlive the bone it points at.
+    const bool holds = bone && bone->getDisplayManager() != this;
+    if (holds)
+        bone->retain();
+    if (m_holdsBone)
+        m_bone->release();
+    m_holdsBone = holds;
     m_bone = bone;
     loadDisplayList(bone ? bone->getBoneData() : nullptr);
     return true;

@@ -109,6 +109,8 @@ private:
     bool m_forceChangeDisplay = false;
     bool m_visible = true;
     Bone* m_bone = nullptr;
+    /** A manager that is not its bone's own holds that bone with a count. */
+    bool m_holdsBone = false;
 };
 
 } // namespace studio

@@ -55,6 +55,8 @@ inline ManifestIndex indexManifest(const rapidjson::Value& manifest)
     }
     return index;
 }
+// The index points into the document, so it cannot be built from a temporary one.
+ManifestIndex indexManifest(const rapidjson::Document&&) = delete;
 
 // What a test states of one generated entry: its C function, the name its errors show, the argument count and
 // count text of its refusal, and the argument counts it tries.

@@ -33,7 +33,8 @@ protected:
 
 TEST(LuaGxsBoneNodesManifest, OverloadsAndCountTexts)
 {
-    test::ManifestIndex index = test::indexManifest(test::readManifest(GX_LUA_GXS_MANIFEST));
+    const rapidjson::Document manifest = test::readManifest(GX_LUA_GXS_MANIFEST);
+    test::ManifestIndex index = test::indexManifest(manifest);
     EXPECT_EQ(index.keysOf["gxs.SkeletonNode"],
               (std::vector<std::string>{"new", "getBoneNode", "changeSkins", "addSkinGroup", "getAllSubBonesMap",
                                         "create"}));

@@ -34,7 +34,8 @@ protected:
 
 TEST(LuaGxsOlderUiManifest, OverloadsAndCountTexts)
 {
-    test::ManifestIndex index = test::indexManifest(test::readManifest(GX_LUA_GXS_MANIFEST));
+    const rapidjson::Document manifest = test::readManifest(GX_LUA_GXS_MANIFEST);
+    test::ManifestIndex index = test::indexManifest(manifest);
     EXPECT_EQ(index.keysOf["gxs.ActionFrame"],
               (std::vector<std::string>{"new", "getAction", "getFrameType", "setFrameTime", "setEasingType",
                                         "getFrameTime", "getFrameIndex", "setFrameType", "setFrameIndex",
