@@ -15,12 +15,21 @@
 #include <rapidjson/writer.h>
 
 #include <new>
+#include <vector>
 
 namespace studio {
 
 namespace {
 
 constexpr const char kWidgetClass[] = "gxui.Widget";
+
+// Every reader made: readers live for the rest of the process, also once the factory keeps an earlier reader of
+// their name and the GUI reader has been destroyed. Never freed, so the readers stay reachable to the end.
+std::vector<CustomGUIReader*>& madeReaders()
+{
+    static auto* readers = new std::vector<CustomGUIReader*>();
+    return *readers;
+}
 
 } // namespace
 
@@ -30,6 +39,7 @@ CustomGUIReader* CustomGUIReader::create(const std::string& className, int creat
     if (!reader)
         return nullptr;
     reader->init(className, createHandler, propsHandler);
+    madeReaders().push_back(reader);
     return reader;
 }
 
