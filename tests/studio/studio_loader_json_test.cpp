@@ -1,9 +1,10 @@
 // The JSON road of StudioLoader: common node keys, sprites from a sheet frame or the JSON folder (drawn), the
 // widget position fix of files before "3.x", particles and tile maps, nested scenes that keep the outer folder and
-// version, and bad files, each of which leaves out the file or the element with a log line.
+// version, audio components, and bad files, each of which leaves out the file or the element with a log line.
 #include "gx/editor-support/studio/studio_loader.h"
 
 #include "gx/editor-support/studio/action_timeline_data.h"
+#include "gx/editor-support/studio/com_audio.h"
 #include "gx/editor-support/studio/gui_reader.h"
 #include "gx/particles/particle_system_quad.h"
 #include "gx/renderer/texture_cache.h"
@@ -221,6 +222,25 @@ TEST_F(StudioLoaderJsonTest, ANestedSceneKeepsTheOuterFolderAndVersion)
     EXPECT_EQ("outer/", studio::GUIReader::getInstance()->getFilePath());
     EXPECT_EQ("2.0", m_loader.getStudioVersion());
     EXPECT_EQ(nullptr, dynamic_cast<Sprite*>(root->getChildren().at(3))) << "no file name: a plain node";
+}
+
+TEST_F(StudioLoaderJsonTest, AudioComponentsTakeTheirEntry)
+{
+    Node* node = loadOne(R"({"classname": "Node", "options": {"visible": true, "components": [
+        {"componentType": "ComAudio", "componentName": "theme", "componentEnabled": true,
+         "comAudioFilePath": "sounds/theme.ogg", "comAudioloop": true},
+        {"componentType": "ComAudio", "componentName": "click", "componentEnabled": false}]}})");
+    ASSERT_NE(nullptr, node);
+    auto* theme = dynamic_cast<studio::ComAudio*>(node->getComponent("theme"));
+    ASSERT_NE(nullptr, theme);
+    EXPECT_TRUE(theme->isEnabled());
+    EXPECT_STREQ("sounds/theme.ogg", theme->getFile());
+    EXPECT_TRUE(theme->isLoop());
+    auto* click = dynamic_cast<studio::ComAudio*>(node->getComponent("click"));
+    ASSERT_NE(nullptr, click);
+    EXPECT_FALSE(click->isEnabled());
+    EXPECT_STREQ("", click->getFile());
+    EXPECT_FALSE(click->isLoop());
 }
 
 TEST_F(StudioLoaderJsonTest, ExtensionsAndTheRecordFlag)
