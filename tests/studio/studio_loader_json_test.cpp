@@ -150,6 +150,7 @@ TEST_F(StudioLoaderJsonTest, WidgetChildrenOfFilesBefore3xMoveByTheParentAnchor)
         ASSERT_EQ(2u, root->getChildren().size());
         auto* panel = dynamic_cast<ui::Layout*>(root->getChildren().at(1));
         ASSERT_NE(nullptr, panel) << "\"Panel\" is made as a layout";
+        EXPECT_TRUE(panel->getContentSize().equals(Size(100, 50))) << "the panel's own keys are read";
         ASSERT_EQ(1u, panel->getChildren().size());
         EXPECT_EQ(Vec2(10, 10), panel->getChildren().at(0)->getPosition()) << "a layout parent moves nothing";
     }
