@@ -295,7 +295,27 @@ TEST_F(StudioLoaderJsonTest, BadFilesAndEntriesAreLeftOut)
     EXPECT_NE(nullptr, SpriteFrameCache::getInstance()->getSpriteFrameByName("green"))
         << "a sheet without its image finds the image its metadata names";
     EXPECT_NE(nullptr, root->getChildByTag(77)) << "an unknown component type is skipped, its node kept";
-    EXPECT_NE(std::string::npos, log.text().find("nests scenes deeper than")) << log.text();
+    ASSERT_EQ(2u, root->getChildren().size());
+    EXPECT_TRUE(root->getChildren().at(0)->getChildren().empty()) << "the file being loaded gives a plain node";
+    EXPECT_NE(std::string::npos, log.text().find("self.json is already being loaded")) << log.text();
+}
+
+TEST_F(StudioLoaderJsonTest, NestedScenesStopAt32FilesDeep)
+{
+    // Each file holds the next one; the file past the limit gives a plain node and the chain ends there.
+    for (int i = 0; i < 40; ++i)
+        write("deep/" + std::to_string(i) + ".json",
+              scene(R"({"classname": "Node", "options": {"visible": true}, "children": [
+                  {"classname": "SubGraph", "options": {"fileName": "deep/)" +
+                    std::to_string(i + 1) + R"(.json"}}]})"));
+    test::LogCapture log;
+    Node* node = m_loader.createNode("deep/0.json");
+    int files = 0;
+    for (; node && !node->getChildren().empty(); node = node->getChildren().at(0))
+        ++files;
+    EXPECT_EQ(32, files);
+    EXPECT_NE(std::string::npos, log.text().find("deep/32.json is already being loaded or nests scenes deeper than 32"))
+        << log.text();
 }
 
 } // namespace
