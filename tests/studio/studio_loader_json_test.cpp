@@ -1,9 +1,10 @@
 // The JSON road of StudioLoader: common node keys, sprites from a sheet frame or the JSON folder (drawn), the
 // widget position fix of files before "3.x", particles and tile maps, nested scenes that keep the outer folder and
-// version, and bad files, each of which leaves out the file or the element with a log line.
+// version, audio components, and bad files, each of which leaves out the file or the element with a log line.
 #include "gx/editor-support/studio/studio_loader.h"
 
 #include "gx/editor-support/studio/action_timeline_data.h"
+#include "gx/editor-support/studio/com_audio.h"
 #include "gx/editor-support/studio/gui_reader.h"
 #include "gx/particles/particle_system_quad.h"
 #include "gx/renderer/texture_cache.h"
@@ -149,6 +150,7 @@ TEST_F(StudioLoaderJsonTest, WidgetChildrenOfFilesBefore3xMoveByTheParentAnchor)
         ASSERT_EQ(2u, root->getChildren().size());
         auto* panel = dynamic_cast<ui::Layout*>(root->getChildren().at(1));
         ASSERT_NE(nullptr, panel) << "\"Panel\" is made as a layout";
+        EXPECT_TRUE(panel->getContentSize().equals(Size(100, 50))) << "the panel's own keys are read";
         ASSERT_EQ(1u, panel->getChildren().size());
         EXPECT_EQ(Vec2(10, 10), panel->getChildren().at(0)->getPosition()) << "a layout parent moves nothing";
     }
@@ -223,6 +225,25 @@ TEST_F(StudioLoaderJsonTest, ANestedSceneKeepsTheOuterFolderAndVersion)
     EXPECT_EQ(nullptr, dynamic_cast<Sprite*>(root->getChildren().at(3))) << "no file name: a plain node";
 }
 
+TEST_F(StudioLoaderJsonTest, AudioComponentsTakeTheirEntry)
+{
+    Node* node = loadOne(R"({"classname": "Node", "options": {"visible": true, "components": [
+        {"componentType": "ComAudio", "componentName": "theme", "componentEnabled": true,
+         "comAudioFilePath": "sounds/theme.ogg", "comAudioloop": true},
+        {"componentType": "ComAudio", "componentName": "click", "componentEnabled": false}]}})");
+    ASSERT_NE(nullptr, node);
+    auto* theme = dynamic_cast<studio::ComAudio*>(node->getComponent("theme"));
+    ASSERT_NE(nullptr, theme);
+    EXPECT_TRUE(theme->isEnabled());
+    EXPECT_STREQ("sounds/theme.ogg", theme->getFile());
+    EXPECT_TRUE(theme->isLoop());
+    auto* click = dynamic_cast<studio::ComAudio*>(node->getComponent("click"));
+    ASSERT_NE(nullptr, click);
+    EXPECT_FALSE(click->isEnabled());
+    EXPECT_STREQ("", click->getFile());
+    EXPECT_FALSE(click->isLoop());
+}
+
 TEST_F(StudioLoaderJsonTest, ExtensionsAndTheRecordFlag)
 {
     const std::string text = scene(R"({"classname": "Node", "options": {"visible": true}})");
@@ -274,7 +295,27 @@ TEST_F(StudioLoaderJsonTest, BadFilesAndEntriesAreLeftOut)
     EXPECT_NE(nullptr, SpriteFrameCache::getInstance()->getSpriteFrameByName("green"))
         << "a sheet without its image finds the image its metadata names";
     EXPECT_NE(nullptr, root->getChildByTag(77)) << "an unknown component type is skipped, its node kept";
-    EXPECT_NE(std::string::npos, log.text().find("nests scenes deeper than")) << log.text();
+    ASSERT_EQ(2u, root->getChildren().size());
+    EXPECT_TRUE(root->getChildren().at(0)->getChildren().empty()) << "the file being loaded gives a plain node";
+    EXPECT_NE(std::string::npos, log.text().find("self.json is already being loaded")) << log.text();
+}
+
+TEST_F(StudioLoaderJsonTest, NestedScenesStopAt32FilesDeep)
+{
+    // Each file holds the next one; the file past the limit gives a plain node and the chain ends there.
+    for (int i = 0; i < 40; ++i)
+        write("deep/" + std::to_string(i) + ".json",
+              scene(R"({"classname": "Node", "options": {"visible": true}, "children": [
+                  {"classname": "SubGraph", "options": {"fileName": "deep/)" +
+                    std::to_string(i + 1) + R"(.json"}}]})"));
+    test::LogCapture log;
+    Node* node = m_loader.createNode("deep/0.json");
+    int files = 0;
+    for (; node && !node->getChildren().empty(); node = node->getChildren().at(0))
+        ++files;
+    EXPECT_EQ(32, files);
+    EXPECT_NE(std::string::npos, log.text().find("deep/32.json is already being loaded or nests scenes deeper than 32"))
+        << log.text();
 }
 
 } // namespace

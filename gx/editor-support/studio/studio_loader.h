@@ -138,8 +138,6 @@ private:
     std::unordered_map<std::string, JsonNodeLoader> m_jsonNodeLoaders;
     std::unordered_map<std::string, JsonComponentLoader> m_jsonComponentLoaders;
     std::string m_studioVersion;
-    // Nested JSON scenes being loaded, one level each.
-    int m_jsonNesting = 0;
 };
 
 } // namespace gx

@@ -6,6 +6,7 @@
 #include "gx/editor-support/studio/com_audio.h"
 #include "gx/editor-support/studio/dictionary_helper.h"
 #include "gx/editor-support/studio/gui_reader.h"
+#include "gx/editor-support/studio/internal/nested_scene_guard.h"
 #include "gx/editor-support/studio/internal/scene_buffer.h"
 #include "gx/editor-support/studio/widget_properties_reader.h"
 #include "gx/editor-support/studio/widget_reader_protocol.h"
@@ -25,9 +26,6 @@ namespace gx {
 namespace {
 
 using studio::DictionaryHelper;
-
-// Nested JSON scenes deeper than this are refused (a scene that includes itself ends here).
-constexpr int kMaxJsonNesting = 32;
 
 const char* const kWidgetClassNames[] = {"LabelAtlas", "LabelBMFont", "Panel",     "Button",     "CheckBox",
                                           "ImageView",  "TextAtlas",   "TextBMFont", "Text",      "LoadingBar",
@@ -90,7 +88,15 @@ Node* StudioLoader::createNodeFromJson(const std::string& filename)
 Node* StudioLoader::loadNodeWithFile(const std::string& filename)
 {
     FileUtils* files = FileUtils::getInstance();
-    const std::string content = files->getStringFromFile(files->fullPathForFilename(filename));
+    const std::string fullPath = files->fullPathForFilename(filename);
+    // A scene that includes itself, or one nested too deep, is refused here as the binary road refuses it.
+    studio::detail::NestedSceneGuard guard(fullPath);
+    if (!fullPath.empty() && !guard.entered()) {
+        log("StudioLoader: %s is already being loaded or nests scenes deeper than %d levels; it is left out",
+            filename.c_str(), studio::detail::NestedSceneGuard::kMaxNesting);
+        return nullptr;
+    }
+    const std::string content = files->getStringFromFile(fullPath);
     if (content.empty()) {
         log("StudioLoader: %s is missing or empty", filename.c_str());
         return nullptr;
@@ -267,18 +273,14 @@ Node* StudioLoader::loadJsonSubGraph(const rapidjson::Value& options)
 {
     const std::string fileName = textOr(DictionaryHelper::getInstance()->getStringValue(options, "fileName"));
     Node* node = nullptr;
-    if (fileName.empty()) {
-        node = Node::create();
-    } else if (m_jsonNesting >= kMaxJsonNesting) {
-        log("StudioLoader: %s nests scenes deeper than %d levels; it is left out", fileName.c_str(),
-            kMaxJsonNesting);
-    } else {
+    if (!fileName.empty()) {
         // The rest of this file keeps its own folder and version.
         JsonFileState state(m_jsonPath, m_studioVersion);
-        ++m_jsonNesting;
         node = createNode(fileName);
-        --m_jsonNesting;
     }
+    // No file name, or a missing, refused or broken file, gives a plain node that still carries the entry's keys.
+    if (!node)
+        node = Node::create();
     if (node)
         applyJsonNodeProperties(node, options);
     return node;
