@@ -318,5 +318,26 @@ TEST_F(StudioLoaderJsonTest, NestedScenesStopAt32FilesDeep)
         << log.text();
 }
 
+TEST_F(StudioLoaderJsonTest, NestedTreesCountTowardTheDepthOfTheTreeHoldingThem)
+{
+    // Three files, each a chain of 200 nodes whose last one holds the next file: 600 levels in all.
+    auto chain = [](const std::string& bottom) {
+        std::string tree = bottom;
+        for (int i = 0; i < 200; ++i)
+            tree = R"({"classname": "Node", "options": {}, "children": [)" + tree + "]}";
+        return tree;
+    };
+    write("a.json", scene(chain(R"({"classname": "SubGraph", "options": {"fileName": "b.json"}})")));
+    write("b.json", scene(chain(R"({"classname": "SubGraph", "options": {"fileName": "c.json"}})")));
+    write("c.json", scene(chain(R"({"classname": "Node", "options": {}})")));
+    test::LogCapture log;
+    Node* node = m_loader.createNode("a.json");
+    int depth = 0;
+    for (; node && !node->getChildren().empty(); node = node->getChildren().at(0))
+        ++depth;
+    EXPECT_EQ(512, depth);
+    EXPECT_NE(std::string::npos, log.text().find("nests deeper than 512 levels")) << log.text();
+}
+
 } // namespace
 } // namespace gx

@@ -113,6 +113,9 @@ private:
 
     bool m_recordJsonPath = true;
     std::string m_jsonPath;
+    // Depth of the entry being loaded, and of the entry whose nested file is being read.
+    unsigned m_jsonEntryDepth = 0;
+    unsigned m_jsonOuterDepth = 0;
     std::string m_buildId = "2.1.0.0";
 
     /** Page views take layouts as pages, list views take widgets as items, other parents any child. */
@@ -122,7 +125,7 @@ private:
     using JsonNodeLoader = Node* (StudioLoader::*)(const rapidjson::Value& options);
     using JsonComponentLoader = Component* (StudioLoader::*)(const rapidjson::Value& options);
 
-    Node* loadJsonNode(const rapidjson::Value& object, unsigned depth);
+    Node* loadJsonNode(const rapidjson::Value& object, unsigned level);
     void attachJsonChild(Node* parent, Node* child) const;
     static void applySkews(Node* node, const rapidjson::Value& options);
     void applyJsonNodeProperties(Node* node, const rapidjson::Value& options) const;

@@ -137,9 +137,11 @@ Node* StudioLoader::loadNodeWithContent(const std::string& content)
     return loadJsonNode(json->getSubDictionary(document, "nodeTree"), 0);
 }
 
-Node* StudioLoader::loadJsonNode(const rapidjson::Value& object, unsigned depth)
+Node* StudioLoader::loadJsonNode(const rapidjson::Value& object, unsigned level)
 {
     DictionaryHelper* json = DictionaryHelper::getInstance();
+    // A nested file's tree counts toward the depth of the tree that holds it, as on the binary road.
+    const unsigned depth = level + m_jsonOuterDepth;
     if (depth > studio::detail::kMaxSceneDepth) {
         log("StudioLoader: a JSON scene nests deeper than %u levels; the deeper nodes are left out",
             static_cast<unsigned>(studio::detail::kMaxSceneDepth));
@@ -150,6 +152,7 @@ Node* StudioLoader::loadJsonNode(const rapidjson::Value& object, unsigned depth)
     if (loader == m_jsonNodeLoaders.end())
         return nullptr;
     const rapidjson::Value& options = json->getSubDictionary(object, "options");
+    m_jsonEntryDepth = depth;
     Node* node = (this->*(loader->second))(options);
     if (!node)
         return nullptr;
@@ -162,7 +165,7 @@ Node* StudioLoader::loadJsonNode(const rapidjson::Value& object, unsigned depth)
 
     const int children = json->getArrayCount(object, "children");
     for (int i = 0; i < children; ++i) {
-        if (Node* child = loadJsonNode(json->getSubDictionary(object, "children", i), depth + 1))
+        if (Node* child = loadJsonNode(json->getSubDictionary(object, "children", i), level + 1))
             attachJsonChild(node, child);
     }
     return node;
@@ -276,7 +279,10 @@ Node* StudioLoader::loadJsonSubGraph(const rapidjson::Value& options)
     if (!fileName.empty()) {
         // The rest of this file keeps its own folder and version.
         JsonFileState state(m_jsonPath, m_studioVersion);
+        const unsigned outer = m_jsonOuterDepth;
+        m_jsonOuterDepth = m_jsonEntryDepth; // the nested root takes the entry's place
         node = createNode(fileName);
+        m_jsonOuterDepth = outer;
     }
     // No file name, or a missing, refused or broken file, gives a plain node that still carries the entry's keys.
     if (!node)
