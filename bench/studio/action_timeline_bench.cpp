@@ -142,16 +142,16 @@ BENCHMARK(BM_DirectPropertySets)->Unit(benchmark::kMillisecond);
 // A scene file's action: the twelve properties on 40 tags, so the two roads have work to show.
 std::string sceneBytes()
 {
-    gx::test::ActionSpec spec = gx::test::fullActionSpec();
-    std::vector<gx::test::TimelineSpec> timelines;
+    gx::test::ActionPlan plan = gx::test::fullActionSpec();
+    std::vector<gx::test::TimelinePlan> timelines;
     for (int tag = 1; tag <= 40; ++tag) {
-        for (gx::test::TimelineSpec timeline : spec.timelines) {
+        for (gx::test::TimelinePlan timeline : plan.timelines) {
             timeline.actionTag = tag;
             timelines.push_back(timeline);
         }
     }
-    spec.timelines = timelines;
-    return gx::test::actionSceneBytes(spec);
+    plan.timelines = timelines;
+    return gx::test::actionSceneBytes(plan);
 }
 
 void BM_CacheHandsOutAClone(benchmark::State& state)

@@ -62,7 +62,7 @@ void loadScene(benchmark::State& state, const char* file)
         state.SkipWithError("no headless GL context");
         return;
     }
-    gx::test::ActionSpec action;
+    gx::test::ActionPlan action;
     action.timelines = {{"Position", 1, {gx::test::pointFrame(0, 0, 0), gx::test::pointFrame(60, 10, 0)}}};
     files.write("inner.gsb", gx::test::sceneBytes(innerTree()));
     files.write("animated.gsb", gx::test::actionSceneBytes(action, innerTree()));

@@ -24,7 +24,7 @@ namespace gx {
 namespace {
 
 using namespace studio::timeline;
-using test::ActionSpec;
+using test::ActionPlan;
 
 class ActionTimelineCacheTest : public ::testing::Test
 {
@@ -230,19 +230,19 @@ TEST_F(ActionTimelineCacheTest, DamagedBuffersGiveNullWithOneLogLineAndCacheNoth
     std::memcpy(&badVtable[root], &vtable, 4);
     cases.emplace_back("vtable offset out of range", badVtable);
 
-    auto variant = [&cases](const std::string& name, const std::function<void(ActionSpec&)>& change) {
-        ActionSpec spec = test::fullActionSpec();
-        change(spec);
-        cases.emplace_back(name, test::actionSceneBytes(spec));
+    auto variant = [&cases](const std::string& name, const std::function<void(ActionPlan&)>& change) {
+        ActionPlan plan = test::fullActionSpec();
+        change(plan);
+        cases.emplace_back(name, test::actionSceneBytes(plan));
     };
-    variant("no action table", [](ActionSpec& s) { s.writeAction = false; });
-    variant("no timeline list", [](ActionSpec& s) { s.writeTimelines = false; });
-    variant("no animation list", [](ActionSpec& s) { s.writeAnimations = false; });
-    variant("a timeline without frames", [](ActionSpec& s) { s.timelines[2].writeFrames = false; });
-    variant("a timeline without property", [](ActionSpec& s) { s.timelines[2].writeProperty = false; });
+    variant("no action table", [](ActionPlan& s) { s.writeAction = false; });
+    variant("no timeline list", [](ActionPlan& s) { s.writeTimelines = false; });
+    variant("no animation list", [](ActionPlan& s) { s.writeAnimations = false; });
+    variant("a timeline without frames", [](ActionPlan& s) { s.timelines[2].writeFrames = false; });
+    variant("a timeline without property", [](ActionPlan& s) { s.timelines[2].writeProperty = false; });
     variant("a frame holder of another kind",
-            [](ActionSpec& s) { s.timelines[2].frames.push_back(test::intFrame(30, 1)); });
-    variant("a position without its value", [](ActionSpec& s) {
+            [](ActionPlan& s) { s.timelines[2].frames.push_back(test::intFrame(30, 1)); });
+    variant("a position without its value", [](ActionPlan& s) {
         s.timelines[2].frames.push_back([](test::Builder& b) {
             return studio::schema::CreateFrameHolder(b, studio::schema::CreatePointFrameData(b, 30));
         });
@@ -268,16 +268,16 @@ TEST_F(ActionTimelineCacheTest, DamagedBuffersGiveNullWithOneLogLineAndCacheNoth
 
 TEST_F(ActionTimelineCacheTest, FramesAreSortedAndPropertiesDecideTimelines)
 {
-    ActionSpec spec;
-    spec.speed = 0.0f; // not written: the default applies
-    spec.timelines = {
+    ActionPlan plan;
+    plan.speed = 0.0f; // not written: the default applies
+    plan.timelines = {
         {"Position", 1, {test::pointFrame(20, 2, 0), test::pointFrame(0, 0, 0), test::pointFrame(10, 1, 0),
                          test::pointFrame(10, 9, 0)}},
         {"", 1, {test::pointFrame(0, 0, 0)}},
         {"Shininess", 1, {test::pointFrame(0, 0, 0)}},
         {"Alpha", 1, {test::intFrame(0, 7)}},
     };
-    ActionTimeline* action = read(test::actionSceneBytes(spec));
+    ActionTimeline* action = read(test::actionSceneBytes(plan));
     ASSERT_NE(nullptr, action);
     EXPECT_FLOAT_EQ(0.0f, action->getTimeSpeed());
     ASSERT_EQ(3u, action->getTimelines().size());
@@ -292,15 +292,15 @@ TEST_F(ActionTimelineCacheTest, FramesAreSortedAndPropertiesDecideTimelines)
 TEST_F(ActionTimelineCacheTest, ResourceNamesThatLeaveTheResourceFoldersAreDropped)
 {
     m_dir.write("sub/inner.png", "x");
-    ActionSpec spec;
-    spec.timelines = {{"FileData", 1,
+    ActionPlan plan;
+    plan.timelines = {{"FileData", 1,
                        {test::textureFrame(0, "/etc/hostname", "", 0), test::textureFrame(1, "../present.png", "", 0),
                         test::textureFrame(2, "sub/../../present.png", "", 0),
                         test::textureFrame(3, "hero", "../sheet.plist", 1),
                         test::textureFrame(4, "../hero", "sheet.plist", 1),
                         test::textureFrame(5, "sub/inner.png", "", 0),
                         test::textureFrame(6, "hero", "sheet.plist", 2)}}};
-    ActionTimeline* action = read(test::actionSceneBytes(spec));
+    ActionTimeline* action = read(test::actionSceneBytes(plan));
     ASSERT_NE(nullptr, action);
     const std::string inside = FileUtils::getInstance()->fullPathForFilename("sub/inner.png");
     const std::string expected[] = {"", "", "", "", "", inside, ""};

@@ -65,12 +65,12 @@ protected:
     // A nested scene: a root with one child, and a 30-frame timeline moving the child.
     void writeInner(const std::string& name)
     {
-        test::ActionSpec spec;
-        spec.duration = 30;
-        spec.timelines = {{"Position", 1, {test::pointFrame(0, 0, 0), test::pointFrame(30, 30, 0)}}};
+        test::ActionPlan plan;
+        plan.duration = 30;
+        plan.timelines = {{"Position", 1, {test::pointFrame(0, 0, 0), test::pointFrame(30, 30, 0)}}};
         Common child = at("inner-child");
         child.actionTag = 1;
-        write(name, test::actionSceneBytes(spec, test::nodeEntry(at("inner-root"), {test::nodeEntry(child)})));
+        write(name, test::actionSceneBytes(plan, test::nodeEntry(at("inner-root"), {test::nodeEntry(child)})));
     }
 
     StudioLoader m_loader;

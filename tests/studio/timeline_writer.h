@@ -130,7 +130,7 @@ inline FrameWriter blendFrame(int index, bool withValue, int src = 1, int dst = 
     };
 }
 
-struct TimelineSpec
+struct TimelinePlan
 {
     std::string property;
     int actionTag = 0;
@@ -139,30 +139,30 @@ struct TimelineSpec
     bool writeFrames = true;
 };
 
-struct AnimationSpec
+struct AnimationPlan
 {
     std::string name;
     int start = 0;
     int end = 0;
 };
 
-struct ActionSpec
+struct ActionPlan
 {
     int duration = 60;
     float speed = 1.0f;
-    std::vector<TimelineSpec> timelines;
-    std::vector<AnimationSpec> animations;
+    std::vector<TimelinePlan> timelines;
+    std::vector<AnimationPlan> animations;
     bool writeAction = true;
     bool writeTimelines = true;
     bool writeAnimations = true;
 };
 
 /** The bytes of a scene file with the tree (one plain node unless given) and the action section. */
-inline std::string actionSceneBytes(const ActionSpec& spec, const Entry& root = nodeEntry(Common{}))
+inline std::string actionSceneBytes(const ActionPlan& plan, const Entry& root = nodeEntry(Common{}))
 {
     Builder b;
     std::vector<flatbuffers::Offset<schema::TimelineData>> timelines;
-    for (const TimelineSpec& t : spec.timelines) {
+    for (const TimelinePlan& t : plan.timelines) {
         std::vector<HolderOffset> frames;
         for (const FrameWriter& f : t.frames)
             frames.push_back(f(b));
@@ -171,26 +171,26 @@ inline std::string actionSceneBytes(const ActionSpec& spec, const Entry& root = 
         timelines.push_back(schema::CreateTimelineData(b, property, t.actionTag, frameVector));
     }
     flatbuffers::Offset<schema::AnimationTimeline> action;
-    if (spec.writeAction)
-        action = schema::CreateAnimationTimeline(b, spec.duration, spec.speed,
-                                                 spec.writeTimelines ? b.CreateVector(timelines) : 0);
+    if (plan.writeAction)
+        action = schema::CreateAnimationTimeline(b, plan.duration, plan.speed,
+                                                 plan.writeTimelines ? b.CreateVector(timelines) : 0);
     std::vector<flatbuffers::Offset<schema::AnimationRange>> ranges;
-    for (const AnimationSpec& a : spec.animations)
+    for (const AnimationPlan& a : plan.animations)
         ranges.push_back(schema::CreateAnimationRangeDirect(b, a.name.c_str(), a.start, a.end));
-    auto rangeVector = spec.writeAnimations ? b.CreateVector(ranges) : 0;
+    auto rangeVector = plan.writeAnimations ? b.CreateVector(ranges) : 0;
     auto tree = writeEntry(b, root);
     b.Finish(schema::CreateSceneFile(b, b.CreateString("2.1.0.0"), 0, 0, tree, action, rangeVector));
     return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
 }
 
 /** Twelve timelines, one per property, on action tag 1 (frames at 0, 10, 20 where the kind tweens). */
-inline ActionSpec fullActionSpec()
+inline ActionPlan fullActionSpec()
 {
-    ActionSpec spec;
-    spec.duration = 40;
-    spec.speed = 0.5f;
+    ActionPlan plan;
+    plan.duration = 40;
+    plan.speed = 0.5f;
     const Easing fourPoints = easingOf(-1, {{0.0f, 0.0f}, {0.25f, 0.1f}, {0.25f, 1.0f}, {1.0f, 1.0f}});
-    spec.timelines = {
+    plan.timelines = {
         {"ZOrder", 1, {intFrame(0, 3), intFrame(10, 5)}},
         {"VisibleForFrame", 1, {boolFrame(0, true), boolFrame(10, false)}},
         {"Position", 1, {pointFrame(0, 0, 0, true, fourPoints), pointFrame(10, 10, 20, false), pointFrame(20, 30, 40)}},
@@ -206,8 +206,8 @@ inline ActionSpec fullActionSpec()
         {"ActionValue", 1, {innerActionFrame(0, 0, "walk", 4)}},
         {"BlendFunc", 1, {blendFrame(0, true, 1, 1), blendFrame(10, false)}},
     };
-    spec.animations = {{"walk", 0, 20}, {"hit", 20, 40}};
-    return spec;
+    plan.animations = {{"walk", 0, 20}, {"hit", 20, 40}};
+    return plan;
 }
 
 } // namespace gx::test
