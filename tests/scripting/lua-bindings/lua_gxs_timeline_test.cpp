@@ -68,6 +68,8 @@ TEST_F(LuaGxsTimelineTest, EveryEntryRaisesItsOwnTexts)
         {"gxs.ActionManagerEx", "gxs.ActionManagerEx:getInstance()"},
         {"gxs.GUIReader", "gxs.GUIReader:getInstance()"},
     };
+    for (const char* component : {"ComAttribute", "ComAudio", "ComController", "ComRender"})
+        samples[std::string("gxs.") + component] = std::string("gxs.") + component + ":create()";
     for (const char* kind : {"", "Move", "Scale", "Rotation", "Fade", "Tint"})
         samples[std::string("gxs.Action") + kind + "Frame"] = std::string("gxs.Action") + kind + "Frame:new()";
     for (const char* kind : {"Visible", "Texture", "Rotation", "Skew", "RotationSkew", "Position", "Scale",
