@@ -78,6 +78,8 @@ function(gx_add_test_area name)
   set(_home "${CMAKE_BINARY_DIR}/test-home")
   gtest_discover_tests(gx_${name}_tests
     DISCOVERY_MODE PRE_TEST
+    # Listing a sanitized test program on a busy two-core machine can take longer than the default 5 s.
+    DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS "${name}"
       ENVIRONMENT "HOME=${_home}"
       # No sound card here: OpenAL Soft renders to its null device (a second ENVIRONMENT entry would be lost).

@@ -1,7 +1,8 @@
 // Loading a generated scene of about 2,000 entries (plain nodes, sprites showing sheet frames and, every third,
 // a file), side by side:
 // - with buffer verification (as shipped) against without it, to show what verification costs;
-// - with a warm full-path cache against a cold one (each resource looked up on disk again).
+// - with a warm full-path cache against a cold one (each resource looked up on disk again);
+// - the same tree as a JSON scene file against the binary file as the baseline.
 // A tile-map entry is measured against a plain TMXTiledMap::create of the same file, since the reader parses the
 // map once more for its gid check. Counter: entries per second.
 
@@ -73,6 +74,29 @@ std::string bigScene()
     return gx::test::sceneBytes(gx::test::nodeEntry(named("root", 0, 0), std::move(groups)), {"sheet.plist"});
 }
 
+// The same tree as a JSON scene file: the sprite files resolve under the JSON path, the frames through the sheet.
+std::string bigJsonScene()
+{
+    const auto common = [](float x, float y) {
+        return "\"x\": " + std::to_string(int(x)) + ", \"y\": " + std::to_string(int(y)) +
+               ", \"tag\": " + std::to_string(int(x)) + ", \"visible\": true";
+    };
+    std::string groups;
+    for (int g = 0; g < kGroups; ++g) {
+        std::string sprites;
+        for (int s = 0; s < kSpritesPerGroup; ++s) {
+            const std::string file = s % 3 == 0 ? "tiles.png" : "f" + std::to_string(s % 16);
+            sprites += std::string(s ? "," : "") + R"({"classname": "Sprite", "options": {"fileName": ")" + file +
+                       "\", " + common(float(s), float(g)) + "}}";
+        }
+        groups += std::string(g ? "," : "") + R"({"classname": "Node", "options": {)" + common(float(g), 0) +
+                  R"(}, "children": [)" + sprites + "]}";
+    }
+    return R"({"gxVersion": "3.x", "textures": ["sheet.plist"], "texturesPng": ["tiles.png"], "nodeTree": )"
+           R"({"classname": "Node", "options": {)" +
+           common(0, 0) + R"(}, "children": [)" + groups + "]}}";
+}
+
 // A screen and a search folder holding the sheet, the scene and a small map.
 class Fixture
 {
@@ -84,6 +108,7 @@ public:
         m_files.write("tiles.png", gx::test::tilesetPng(8));
         m_files.write("sheet.plist", sheetPlist());
         m_files.write("scene.gsb", bigScene());
+        m_files.write("scene.json", bigJsonScene());
         m_files.write("map.tmx", gx::test::mapDocument(16, 16, 8,
                                                        gx::test::tilesetElement("tiles.png", 1, 8, 32, 32) +
                                                            gx::test::layerElement("ground", 16, 16,
@@ -118,6 +143,29 @@ void loadScene(benchmark::State& state, bool verify, bool coldPaths)
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
     studio::detail::setSceneVerificationForBenchmark(true);
+    state.counters["entries/s"] =
+        benchmark::Counter(static_cast<double>(kEntries), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The JSON road; BM_LoadSceneVerified is its baseline.
+void BM_LoadJsonScene(benchmark::State& state)
+{
+    Fixture fixture;
+    if (!fixture.isValid()) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    gx::StudioLoader loader;
+    loader.init();
+    loader.createNode("scene.json");
+    gx::PoolManager::getInstance()->getCurrentPool()->clear();
+    for (auto _ : state) {
+        gx::Node* root = loader.createNode("scene.json");
+        if (!root || root->getChildrenCount() != static_cast<size_t>(kGroups) ||
+            root->getChildren().at(0)->getChildrenCount() != static_cast<size_t>(kSpritesPerGroup))
+            state.SkipWithError("the scene did not load");
+        gx::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
     state.counters["entries/s"] =
         benchmark::Counter(static_cast<double>(kEntries), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -170,6 +218,7 @@ void BM_CreateMapBaseline(benchmark::State& state)
 
 BENCHMARK(BM_LoadSceneVerified)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_LoadSceneUnverifiedBaseline)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_LoadJsonScene)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_LoadSceneColdPathCache)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_LoadMapEntry)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateMapBaseline)->Unit(benchmark::kMicrosecond);

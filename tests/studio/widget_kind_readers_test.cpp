@@ -20,6 +20,7 @@
 #include "gx/ui/text.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/gx_data_writer.h"
+#include "tests/studio/widget_reader_fixture.h"
 #include "tests/studio/scene_writer.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/test_font.h"
@@ -57,83 +58,25 @@ std::string languageFile(const std::string& key, const std::string& text)
     return std::string(reinterpret_cast<const char*>(builder.GetBufferPointer()), builder.GetSize());
 }
 
-// "red.png" (16 × 16) and "ui/font.ttf" as files, "font.ttf" beside them, and the loaded sheet "sheet.plist"
-// holding the frame "green".
-class WidgetKindReadersTest : public test::SpriteFixture
+// Beside the fixture's images, "font.ttf" and "ui/font.ttf" and the language table "en.lang".
+class WidgetKindReadersTest : public test::WidgetReaderFixture
 {
 protected:
     void SetUp() override
     {
-        SpriteFixture::SetUp();
+        WidgetReaderFixture::SetUp();
         if (IsSkipped())
             return;
-        studio::registerObjectTypes();
-        write("red.png", test::rgbaPng(16, 16, [](int, int) { return Color4B(255, 0, 0, 255); }));
-        write("sheet.png", test::rgbaPng(4, 4, [](int, int) { return Color4B(0, 255, 0, 255); }));
-        write("sheet.plist", test::oneFrameSheet("green", 4, "sheet.png"));
         const std::vector<unsigned char> font = squareFont().build();
         write("font.ttf", std::string(font.begin(), font.end()));
         write("ui/font.ttf", std::string(font.begin(), font.end()));
         write("en.lang", languageFile("play.key", "Play"));
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
-        studio::FlatBuffersSerialize::getInstance()->clearTextures();
     }
     void TearDown() override
     {
         studio::BinLocalizationManager::getInstance()->initLanguageData("absent.lang");
-        studio::GUIReader::getInstance()->setFilePath("");
-        SpriteFrameCache::destroyInstance();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        WidgetReaderFixture::TearDown();
     }
-
-    /** The reader's table of a project element, kept in m_builder. */
-    template <typename Props>
-    const Props* fromXml(studio::NodeReaderProtocol* reader, const char* xml)
-    {
-        tinyxml2::XMLDocument document;
-        EXPECT_EQ(tinyxml2::XML_SUCCESS, document.Parse(xml)) << xml;
-        m_builder.Clear();
-        m_builder.Finish(reader->createOptionsWithFlatBuffers(document.RootElement(), &m_builder));
-        return flatbuffers::GetRoot<Props>(m_builder.GetBufferPointer());
-    }
-    template <typename Widget, typename Props>
-    static Widget* build(studio::NodeReaderProtocol* reader, const Props* props)
-    {
-        const auto* table = reinterpret_cast<const flatbuffers::Table*>(props);
-        return dynamic_cast<Widget*>(reader->createNodeWithFlatBuffers(table));
-    }
-    /** A table finished in m_builder by another writer. */
-    template <typename Props>
-    const Props* finish(flatbuffers::Offset<Props> offset)
-    {
-        m_builder.Finish(offset);
-        return flatbuffers::GetRoot<Props>(m_builder.GetBufferPointer());
-    }
-
-    /** A loaded binary tree of one JSON options object; its root node is the options node. */
-    struct Binary
-    {
-        explicit Binary(const std::string& json) : file(test::gxFile(test::encodeGxBody(json), false))
-        {
-            EXPECT_TRUE(loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size()));
-        }
-        std::string file;
-        studio::GxLoader loader;
-    };
-    static void fromBinary(studio::WidgetReader* reader, ui::Widget* widget, const std::string& json)
-    {
-        Binary binary(json);
-        reader->setPropsFromBinary(widget, &binary.loader, binary.loader.getRootNode());
-    }
-    static void fromJson(studio::WidgetReader* reader, ui::Widget* widget, const std::string& json)
-    {
-        rapidjson::Document options;
-        options.Parse(json.c_str());
-        ASSERT_FALSE(options.HasParseError()) << json;
-        reader->setPropsFromJsonDictionary(widget, options);
-    }
-
-    flatbuffers::FlatBufferBuilder m_builder;
 };
 
 bool sameColor(const Color4B& want, const Color4B& got)

@@ -7,7 +7,6 @@
 #include "gx/editor-support/studio/internal/resource_elements.h"
 #include "gx/editor-support/studio/internal/reader_support.h"
 #include "gx/editor-support/studio/internal/text_effects.h"
-#include "gx/editor-support/studio/localization_manager.h"
 #include "gx/files/file_utils.h"
 #include "gx/scene/label.h"
 #include "gx/ui/button.h"
@@ -46,27 +45,16 @@ TextureResType kindOf(int32_t kind)
     return static_cast<TextureResType>(kind);
 }
 
-/** Only the normal state falls back from a missing file to a frame of that name. */
-void loadStoredState(Button* button, const State& state, const schema::ResourceRef* ref, bool frameFallback)
-{
-    if (!ref)
-        return;
-    const std::string name = detail::text(ref->path());
-    const int kind = detail::findStoredImage(name, ref->resourceType(), frameFallback);
-    if (kind >= 0)
-        (button->*state.load)(name, kindOf(kind));
-}
-
 void apply(Button* button, const schema::ButtonProps* options)
 {
     const bool scale9 = options->scale9Enable();
     button->setScale9Enabled(scale9);
-    loadStoredState(button, kStates[0], options->normalFileData(), true);
-    loadStoredState(button, kStates[1], options->pressedFileData(), false);
-    loadStoredState(button, kStates[2], options->disabledFileData(), false);
+    // Only the normal state falls back from a missing file to a frame of that name.
+    detail::loadStoredImage(button, kStates[0].load, options->normalFileData(), true);
+    detail::loadStoredImage(button, kStates[1].load, options->pressedFileData(), false);
+    detail::loadStoredImage(button, kStates[2].load, options->disabledFileData(), false);
 
-    const std::string text = detail::text(options->buttonText());
-    button->setTitleText(options->isLocalized() ? getCurrentLocalizationManager()->getLocalizationString(text) : text);
+    button->setTitleText(detail::storedText(options->buttonText(), options->isLocalized()));
     if (const schema::ColorValue* color = options->textColor())
         button->setTitleColor(gx::Color3B(color->r(), color->g(), color->b()));
     button->setTitleFontSize(static_cast<float>(options->fontSize()));

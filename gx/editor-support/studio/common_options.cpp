@@ -315,6 +315,14 @@ ResourceValues readTypedResourceValues(const tinyxml2::XMLElement* element)
     return values;
 }
 
+ResourceValues readListedResourceValues(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder)
+{
+    ResourceValues values = readTypedResourceValues(element);
+    if (values.resourceType == 1)
+        FlatBuffersSerialize::getInstance()->appendTexture(builder, values.plistFile);
+    return values;
+}
+
 flatbuffers::Offset<schema::ResourceRef> writeResourceRef(flatbuffers::FlatBufferBuilder& builder,
                                                           const ResourceValues& values)
 {

@@ -5,6 +5,7 @@
 
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/armature_reading.h"
+#include "gx/editor-support/studio/internal/gx_children.h"
 #include "gx/files/path_check.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/utils.h"
@@ -24,23 +25,7 @@ using Node = stExpGxNode;
 
 constexpr int kObjectType = 3;
 
-// The children of one node, in stored order; empty when the loader does not hold them.
-class Children
-{
-public:
-    Children(const Node& node, const GxLoader& loader) : m_first(node.getChildArray(&loader))
-    {
-        m_count = m_first ? node.getChildNum() : 0;
-    }
-    int size() const { return m_count; }
-    const Node* begin() const { return m_first; }
-    const Node* end() const { return m_first + m_count; }
-    const Node& operator[](int i) const { return m_first[i]; }
-
-private:
-    const Node* m_first;
-    int m_count = 0;
-};
+using Children = detail::GxChildren;
 
 class BinaryReader
 {

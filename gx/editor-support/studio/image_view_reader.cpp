@@ -27,12 +27,7 @@ bool is(const char* key, const char* name)
 void apply(ImageView* view, const schema::ImageViewProps* options)
 {
     // A missing file falls back to a frame of that name, as the button's normal image does.
-    if (const schema::ResourceRef* file = options->fileNameData()) {
-        const std::string name = detail::text(file->path());
-        const int kind = detail::findStoredImage(name, file->resourceType(), true);
-        if (kind >= 0)
-            view->loadTexture(name, static_cast<TextureResType>(kind));
-    }
+    detail::loadStoredImage(view, &ImageView::loadTexture, options->fileNameData(), true);
     const bool scale9 = options->scale9Enable();
     view->setScale9Enabled(scale9);
 

@@ -30,7 +30,9 @@ StudioLoader* s_sharedLoader = nullptr;
 
 using studio::detail::fileExtension;
 
-void attachChild(Node* parent, Node* child)
+} // namespace
+
+void StudioLoader::attachChild(Node* parent, Node* child)
 {
     // A page view is also a list view: it takes only layouts, as pages.
     if (auto* pages = dynamic_cast<ui::PageView*>(parent)) {
@@ -45,8 +47,6 @@ void attachChild(Node* parent, Node* child)
     }
     parent->addChild(child);
 }
-
-} // namespace
 
 StudioLoader* StudioLoader::getInstance()
 {
@@ -71,13 +71,13 @@ StudioLoader::StudioLoader()
 
 StudioLoader::~StudioLoader() = default;
 
-void StudioLoader::init() {}
-
 Node* StudioLoader::createNode(const std::string& filename)
 {
-    if (fileExtension(filename) == "gsb")
+    const std::string extension = fileExtension(filename);
+    if (extension == "gsb")
         return createNodeWithFlatBuffersFile(filename);
-    // JSON scene files ("json", "ExportJson") are not read yet.
+    if (extension == "json" || extension == "ExportJson")
+        return createNodeFromJson(filename);
     return nullptr;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // gx::StudioLoader: turns binary studio scene files (".gsb") into node trees, one reader per entry kind.
 
+#include <rapidjson/fwd.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 namespace studio::schema {
 struct SceneObject;
@@ -15,6 +18,7 @@ class ActionTimeline;
 
 namespace gx {
 
+class Component;
 class Data;
 class Node;
 class Ref;
@@ -43,11 +47,12 @@ public:
     StudioLoader();
     virtual ~StudioLoader();
 
-    /** Prepares the loader; nothing to do for binary files. */
+    /** Fills the loader tables of the JSON road; until then JSON files give no node. */
     virtual void init();
 
-    /** ".gsb" loads through the binary road; any other extension (compared exactly) gives null, and so does a
-     *  file that is being loaded already (a per-node callback loading it again). */
+    /** ".gsb" loads through the binary road, ".json" and ".ExportJson" through the JSON road; any other extension
+     *  (compared exactly) gives null, and so does a file that is being loaded already (a per-node callback loading
+     *  it again). */
     Node* createNode(const std::string& filename);
     /** The same with a per-node callback; only ".gsb" is accepted. */
     Node* createNode(const std::string& filename, const NodeLoadCallback& callback);
@@ -78,6 +83,20 @@ public:
     bool bindCallback(const std::string& callbackName, const std::string& callbackType, ui::Widget* sender,
                       Node* handler);
 
+    // ---- The JSON road. Reads log bad input and give no node for the file or the element.
+    /** Takes the file's folder as the JSON path (and the UI reader's file path) when recording, then loads it. */
+    Node* createNodeFromJson(const std::string& filename);
+    /** Loads the file's tree, then caches its timeline under the file name. */
+    Node* loadNodeWithFile(const std::string& filename);
+    /** The tree of a JSON scene text: its sheets are loaded, then "nodeTree" is built. */
+    Node* loadNodeWithContent(const std::string& content);
+    /** True for the widget class names the JSON road builds through the older widget property reader. */
+    bool isWidgetClassName(const std::string& name) const;
+    /** True when the object factory makes a widget under the name. */
+    bool isCustomWidgetClassName(const std::string& name) const;
+    /** "gxVersion" of the JSON file read last. */
+    const std::string& getStudioVersion() const { return m_studioVersion; }
+
     void setRecordJsonPath(bool record) { m_recordJsonPath = record; }
     bool isRecordJsonPath() const { return m_recordJsonPath; }
     void setJsonPath(const std::string& jsonPath) { m_jsonPath = jsonPath; }
@@ -95,6 +114,30 @@ private:
     bool m_recordJsonPath = true;
     std::string m_jsonPath;
     std::string m_buildId = "2.1.0.0";
+
+    /** Page views take layouts as pages, list views take widgets as items, other parents any child. */
+    static void attachChild(Node* parent, Node* child);
+
+    // The JSON road (studio_loader_json.cpp).
+    using JsonNodeLoader = Node* (StudioLoader::*)(const rapidjson::Value& options);
+    using JsonComponentLoader = Component* (StudioLoader::*)(const rapidjson::Value& options);
+
+    Node* loadJsonNode(const rapidjson::Value& object, unsigned depth);
+    void attachJsonChild(Node* parent, Node* child) const;
+    static void applySkews(Node* node, const rapidjson::Value& options);
+    void applyJsonNodeProperties(Node* node, const rapidjson::Value& options) const;
+    Component* loadJsonComponent(const rapidjson::Value& object);
+    Component* loadJsonComAudio(const rapidjson::Value& object);
+    Node* loadJsonSimpleNode(const rapidjson::Value& options);
+    Node* loadJsonSubGraph(const rapidjson::Value& options);
+    Node* loadJsonSprite(const rapidjson::Value& options);
+    Node* loadJsonParticle(const rapidjson::Value& options);
+    Node* loadJsonTileMap(const rapidjson::Value& options);
+    Node* loadJsonWidget(const rapidjson::Value& options);
+
+    std::unordered_map<std::string, JsonNodeLoader> m_jsonNodeLoaders;
+    std::unordered_map<std::string, JsonComponentLoader> m_jsonComponentLoaders;
+    std::string m_studioVersion;
 };
 
 } // namespace gx

@@ -1,6 +1,7 @@
 #include "gx/editor-support/studio/studio_object_types.h"
 
 #include "gx/editor-support/studio/button_reader.h"
+#include "gx/editor-support/studio/check_box_reader.h"
 #include "gx/editor-support/studio/com_attribute.h"
 #include "gx/editor-support/studio/com_audio.h"
 #include "gx/editor-support/studio/com_controller.h"
@@ -8,10 +9,19 @@
 #include "gx/editor-support/studio/com_render.h"
 #include "gx/editor-support/studio/game_map_reader.h"
 #include "gx/editor-support/studio/image_view_reader.h"
+#include "gx/editor-support/studio/layout_reader.h"
+#include "gx/editor-support/studio/list_view_reader.h"
+#include "gx/editor-support/studio/loading_bar_reader.h"
 #include "gx/editor-support/studio/node_reader.h"
+#include "gx/editor-support/studio/page_view_reader.h"
 #include "gx/editor-support/studio/particle_reader.h"
+#include "gx/editor-support/studio/scroll_view_reader.h"
 #include "gx/editor-support/studio/single_node_reader.h"
+#include "gx/editor-support/studio/slider_reader.h"
 #include "gx/editor-support/studio/sprite_reader.h"
+#include "gx/editor-support/studio/text_atlas_reader.h"
+#include "gx/editor-support/studio/text_bmfont_reader.h"
+#include "gx/editor-support/studio/text_field_reader.h"
 #include "gx/editor-support/studio/text_reader.h"
 #include "gx/editor-support/studio/widget_reader.h"
 #include "gx/ui/layout.h"
@@ -35,7 +45,17 @@ void registerObjectTypes()
     factory->registerType(ButtonReader::__Type);
     factory->registerType(ImageViewReader::__Type);
     factory->registerType(TextReader::__Type);
+    factory->registerType(LayoutReader::__Type);
+    factory->registerType(ScrollViewReader::__Type);
+    factory->registerType(ListViewReader::__Type);
+    factory->registerType(PageViewReader::__Type);
     gx::ui::registerObjectTypes();
+    factory->registerType(CheckBoxReader::__Type);
+    factory->registerType(LoadingBarReader::__Type);
+    factory->registerType(SliderReader::__Type);
+    factory->registerType(TextAtlasReader::__Type);
+    factory->registerType(TextBMFontReader::__Type);
+    factory->registerType(TextFieldReader::__Type);
 }
 
 std::string mapStudioClassName(const std::string& name)

@@ -1,12 +1,22 @@
 #include "gx/editor-support/studio/internal/text_effects.h"
 
 #include "gx/editor-support/studio/internal/common_options.h"
+#include "gx/editor-support/studio/localization_manager.h"
 
 #include <tinyxml2.h>
 
 #include <cstring>
 
 namespace studio::detail {
+
+std::string storedText(const flatbuffers::String* value, bool localized)
+{
+    const std::string stored = text(value);
+    if (!localized)
+        return stored;
+    ILocalizationManager* manager = getCurrentLocalizationManager();
+    return manager ? manager->getLocalizationString(stored) : stored;
+}
 
 bool readTextEffectAttribute(TextEffectValues& values, const char* name, const char* value)
 {

@@ -6,7 +6,6 @@
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/reader_support.h"
 #include "gx/editor-support/studio/internal/text_effects.h"
-#include "gx/editor-support/studio/localization_manager.h"
 #include "gx/files/file_utils.h"
 #include "gx/scene/font_definition.h"
 #include "gx/ui/text.h"
@@ -59,8 +58,7 @@ void apply(Text* text, const schema::TextProps* options)
     text->setTextVerticalAlignment(vertical(options->verticalAlignmentType()));
     detail::applyTextEffects(text, options);
 
-    const std::string label = detail::text(options->labelText());
-    text->setString(options->isLocalized() ? getCurrentLocalizationManager()->getLocalizationString(label) : label);
+    text->setString(detail::storedText(options->labelText(), options->isLocalized()));
 
     // The editor's colour is the text colour; the node keeps the colour it had.
     const schema::NodeCommonOptions* base = options->baseOptions();
@@ -109,10 +107,7 @@ void TextReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidj
     if (json->checkObjectExist(options, "vAlignment"))
         text->setTextVerticalAlignment(vertical(json->getIntValue(options, "vAlignment", 0)));
     setColorPropsFromJsonDictionary(text, options);
-    // The node's colour becomes the text's; the node goes back to white.
-    const gx::Color3B color = text->getColor();
-    text->setColor(gx::Color3B(255, 255, 255));
-    text->setTextColor(gx::Color4B(color.r, color.g, color.b, 255));
+    detail::moveNodeColorIntoText(text);
     text->setString(content);
 }
 

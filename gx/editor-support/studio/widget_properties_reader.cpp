@@ -28,6 +28,8 @@
 #include <rapidjson/document.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace studio {
 namespace {
@@ -37,6 +39,29 @@ using gx::ui::Widget;
 bool is(const char* key, const char* name)
 {
     return std::strcmp(key, name) == 0;
+}
+
+// Whether arrays and objects nest deeper than limit levels. Walked without recursion: the text comes from a file,
+// and whoever writes the value out again recurses once per level.
+bool nestsDeeperThan(const rapidjson::Value& value, int limit)
+{
+    std::vector<std::pair<const rapidjson::Value*, int>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [current, depth] = pending.back();
+        pending.pop_back();
+        if (current->IsArray()) {
+            if (depth > limit)
+                return true;
+            for (const rapidjson::Value& element : current->GetArray())
+                pending.emplace_back(&element, depth + 1);
+        } else if (current->IsObject()) {
+            if (depth > limit)
+                return true;
+            for (const auto& member : current->GetObject())
+                pending.emplace_back(&member.value, depth + 1);
+        }
+    }
+    return false;
 }
 
 bool hasNoSize(Widget* widget)
@@ -173,6 +198,10 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Va
             custom.Parse<rapidjson::kParseIterativeFlag>(text);
             if (custom.HasParseError()) {
                 gx::log("GUIReader: customProperty of class \"%s\" is not JSON", className.c_str());
+                custom.SetNull();
+            } else if (nestsDeeperThan(custom, kMaxDepth)) {
+                gx::log("GUIReader: customProperty of class \"%s\" nests deeper than %d levels; left out",
+                        className.c_str(), kMaxDepth);
                 custom.SetNull();
             }
         }
@@ -313,11 +342,16 @@ void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child)
         list->pushBackCustomItem(child);
         return;
     }
+    shiftByParentAnchor(parent, child);
+    parent->addChild(child);
+}
+
+void WidgetPropertiesReader0300::shiftByParentAnchor(const Widget* parent, Widget* child)
+{
     // Child positions in these files are relative to the parent's anchor point.
     if (child->getPositionType() == Widget::PositionType::PERCENT)
         child->setPositionPercent(child->getPositionPercent() + parent->getAnchorPoint());
     child->setPosition(child->getPosition() + parent->getAnchorPointInPoints());
-    parent->addChild(child);
 }
 
 } // namespace studio

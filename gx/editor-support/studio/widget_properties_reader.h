@@ -77,6 +77,8 @@ public:
 
     /** Page views take pages, list views items; other parents move the child by their anchor point. */
     static void attachChild(gx::ui::Widget* parent, gx::ui::Widget* child);
+    /** Moves a child stored relative to the parent's anchor point to the parent's own coordinates. */
+    static void shiftByParentAnchor(const gx::ui::Widget* parent, gx::ui::Widget* child);
 
 private:
     gx::ui::Widget* widgetFromJsonDictionary(const rapidjson::Value& node, int depth);

@@ -388,6 +388,33 @@ std::string WidgetReader::resolveBinaryResourcePath(GxLoader* loader, const stEx
     return path.size() <= 2 ? std::string() : resourcePath(path, kind);
 }
 
+WidgetReader::ResolvedResource WidgetReader::resolveJsonResource(const rapidjson::Value& resource)
+{
+    ResolvedResource result;
+    result.kind = DictionaryHelper::getInstance()->getIntValue(resource, "resourceType", 0);
+    result.path = resolveJsonResourcePath(resource, "path", result.kind);
+    return result;
+}
+
+WidgetReader::ResolvedResource WidgetReader::resolveBinaryResource(GxLoader* loader, const stExpGxNode* resource)
+{
+    ResolvedResource result;
+    result.kind = readBinaryResource(loader, resource).kind;
+    result.path = resolveBinaryResourcePath(loader, resource, result.kind);
+    return result;
+}
+
+void WidgetReader::forEachOwnBinaryKey(Widget* widget, GxLoader* loader, const stExpGxNode* options,
+                                       const OwnBinaryKey& ownKey)
+{
+    for (const stExpGxNode& child : Children(loader, options)) {
+        const char* key = child.getName(loader);
+        const char* value = child.getValueText(loader);
+        if (!applyBinaryBasicKey(widget, loader, &child) && !applyBinaryColorKey(widget, key, value))
+            ownKey(key, value, &child);
+    }
+}
+
 flatbuffers::Offset<flatbuffers::Table> WidgetReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder)
 {

@@ -11,6 +11,7 @@
 #include "gx/runtime/base/ref.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace studio {
@@ -85,6 +86,24 @@ public:
     std::string resolveJsonResourcePath(const rapidjson::Value& resource, const char* key, int32_t kind);
     /** The same for a binary resource node; a path of 2 bytes or fewer gives the empty text. */
     std::string resolveBinaryResourcePath(GxLoader* loader, const stExpGxNode* resource, int32_t kind);
+
+    /** A resource's name, resolved for its kind, and that kind. */
+    struct ResolvedResource
+    {
+        std::string path;
+        int32_t kind = 0;
+    };
+    /** A JSON resource object: its "resourceType" (0 when absent) and its "path" resolved for that kind. */
+    ResolvedResource resolveJsonResource(const rapidjson::Value& resource);
+    /** A binary resource node: the kind its third child gives and its path resolved for that kind. */
+    ResolvedResource resolveBinaryResource(GxLoader* loader, const stExpGxNode* resource);
+
+    /** The value of a binary options child that is neither a basic nor a colour key. */
+    using OwnBinaryKey = std::function<void(const char* key, const char* value, const stExpGxNode* child)>;
+    /** Walks the children of a binary options node in stored order: basic keys, then colour keys act on the
+     *  widget; every other child goes to ownKey. The begin and end steps are the caller's. */
+    void forEachOwnBinaryKey(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options,
+                             const OwnBinaryKey& ownKey);
 
     /** The layout-component part of the table; nothing when the table has none. */
     void applyLayoutComponentOptions(gx::ui::Widget* widget, const schema::NodeCommonOptions* options);

@@ -398,6 +398,21 @@ TEST_F(LuaGxsArmatureTest, AsynchronousLoadingReportsProgress)
         {"return m:addArmatureFileInfoAsync('hero.json', 'f')",
          "error in function 'addArmatureFileInfoAsync'.\n     argument #3 is 'string'; '[not function]' expected.\n"},
     });
+
+    // Two loads started together: each function once, the first with half the batch done.
+    for (const char* folder : {"b/", "c/"}) {
+        m_files.write(std::string(folder) + "hero.json", test::heroJson("1.2"));
+        m_files.write(std::string(folder) + "hero.plist", test::heroPlist());
+    }
+    run("progress = {} m:addArmatureFileInfoAsync('b/hero.json', function(p) progress[#progress + 1] = 'b ' .. p end) "
+        "m:addArmatureFileInfoAsync('c/hero.json', function(p) progress[#progress + 1] = 'c ' .. p end)");
+    EXPECT_EQ(outcome("return #progress"), "0") << "reports arrive on a later frame";
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < until && outcome("return #progress") != "2";) {
+        Director::getInstance()->getScheduler()->update(1.0f / 60);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(outcome("return table.concat(progress, ',')"), "b 0.5,c 1");
 }
 
 TEST_F(LuaGxsArmatureTest, DestroyedManagerAndBareArmatures)

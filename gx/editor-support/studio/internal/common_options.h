@@ -148,6 +148,8 @@ struct ResourceValues
 ResourceValues readResourceValues(const tinyxml2::XMLElement* element);
 /** The same with the kind its "Type" gives through the converter's mapping (0 for a null element). */
 ResourceValues readTypedResourceValues(const tinyxml2::XMLElement* element);
+/** The same, appending the sheet of a frame (kind 1; even an empty name) to the converter's textures list. */
+ResourceValues readListedResourceValues(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder);
 flatbuffers::Offset<schema::ResourceRef> writeResourceRef(flatbuffers::FlatBufferBuilder& builder,
                                                           const ResourceValues& values);
 /** "Src" and "Dst" of a "BlendFunc" element; 1 and 771 where absent (also for a null element). */

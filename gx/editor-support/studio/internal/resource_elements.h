@@ -2,6 +2,8 @@
 // The "FileData" and "BlendFunc" children of a project element, as the particle and sprite readers read them, and
 // the check the widget readers make before they load a stored image.
 
+#include "gx/editor-support/studio/scene_file_generated.h"
+
 #include <string>
 
 namespace tinyxml2 {
@@ -23,5 +25,17 @@ ResourceElements findResourceElements(const tinyxml2::XMLElement* element);
  *  that exists, kind 1 a frame of the loaded sheets. With frameFallback, a kind-0 name that is no file but names a
  *  frame loads as that frame. */
 int findStoredImage(const std::string& name, int kind, bool frameFallback);
+
+/** Loads the image of a stored resource table with the widget's loader when findStoredImage finds it; nothing for
+ *  an absent table or one without a path. */
+template <typename Widget, typename Loader>
+void loadStoredImage(Widget* widget, Loader load, const schema::ResourceRef* ref, bool frameFallback)
+{
+    if (!ref || !ref->path())
+        return;
+    const int kind = findStoredImage(ref->path()->str(), ref->resourceType(), frameFallback);
+    if (kind >= 0)
+        (widget->*load)(ref->path()->str(), static_cast<typename Widget::TextureResType>(kind));
+}
 
 } // namespace studio::detail

@@ -41,6 +41,18 @@ inline gx::Color4B colorOf(const schema::ColorValue& c)
     return gx::Color4B(c.r(), c.g(), c.b(), c.a());
 }
 
+/** The stored text (empty when absent), through the current language table when it is marked localised. */
+std::string storedText(const flatbuffers::String* text, bool localized);
+
+/** The 1.x JSON rule of the text widgets: the node's colour becomes the opaque text colour, the node turns white. */
+template <typename Target>
+void moveNodeColorIntoText(Target* target)
+{
+    const gx::Color3B color = target->getColor();
+    target->setColor(gx::Color3B(255, 255, 255));
+    target->setTextColor(gx::Color4B(color.r, color.g, color.b, 255));
+}
+
 /** Outline and shadow, each only when the table enables it and holds its colour. */
 template <typename Target, typename Props>
 void applyTextEffects(Target* target, const Props* options)

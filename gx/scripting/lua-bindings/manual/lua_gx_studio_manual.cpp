@@ -1,7 +1,11 @@
 // gxs.ActionTimelineCache:getInstance, the scripts' way to the cache; gxs.ActionTimeline:setFrameEventCallFunc(f),
 // which calls f(frame) for every event frame the action passes; the armature listeners (movement and frame events),
-// asynchronous loading of armature files with a progress function, and the bone's ignore-movement flag.
+// asynchronous loading of armature files with a progress function, the bone's ignore-movement flag, and
+// gxs.CustomGUIReader:create(className, create, properties), which defines a widget class for older UI files.
 #include "gx/scripting/lua-bindings/manual/lua_gx_studio_manual.h"
+
+#include "gx/scripting/lua-bindings/auto/binding_runtime.h"
+#include "gx/scripting/lua-bindings/manual/custom_gui_reader.h"
 
 #include "gx/editor-support/studio/action_timeline.h"
 #include "gx/editor-support/studio/action_timeline_cache.h"
@@ -17,6 +21,7 @@
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
+#include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
 
 #include <lua.hpp>
@@ -245,6 +250,39 @@ int getIgnoreMovementBoneData(lua_State* L)
     return 1;
 }
 
+// ---- Script-defined widget classes
+
+constexpr const char kReaderClass[] = "gxs.CustomGUIReader";
+constexpr LuaBindingNames kCreateReader{"lua_gx_CustomGUIReader_create", "gxs.CustomGUIReader:create",
+                                        LuaArgCountText::Bare, 3};
+
+// (className, createHandler, propsHandler): the reader lives for the rest of the process, since the object factory
+// and the GUI reader keep pointing to it.
+int createCustomGUIReader(lua_State* L)
+{
+    luaBindingClassTable(L, kReaderClass, kCreateReader.cName);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 3)
+        return luaArgCountError(L, kCreateReader, argc);
+    tolua_Error error{};
+    std::string className;
+    if (!tolua_isstring(L, 2, 0, &error) || !luaval_to_std_string(L, 2, &className, kCreateReader.luaName))
+        return luaBindingTypeError(L, kCreateReader, &error);
+    // Both are checked before either is captured: a refused call holds no id.
+    for (int index = 3; index <= 4; ++index)
+        if (!toluafix_isfunction(L, index, "LUA_FUNCTION", 0, &error))
+            return luaBindingTypeError(L, kCreateReader, &error);
+    const int createHandler = luaCaptureFunction(L, 3, kCreateReader.cName);
+    const int propsHandler = luaCaptureFunction(L, 4, kCreateReader.cName);
+    studio::CustomGUIReader* reader = studio::CustomGUIReader::create(className, createHandler, propsHandler);
+    if (!reader) {
+        luaReleaseHandler(createHandler);
+        luaReleaseHandler(propsHandler);
+    }
+    object_to_luaval<studio::CustomGUIReader>(L, kReaderClass, reader);
+    return 1;
+}
+
 } // namespace
 
 } // namespace gx
@@ -264,5 +302,24 @@ int register_studio_manual_extensions(lua_State* L)
                                {gx::kCacheClass, {{"getInstance", gx::getInstance}}},
                                {gx::kActionClass, {{"setFrameEventCallFunc", gx::setFrameEventCallFunc}}},
                            });
+    return 1;
+}
+
+int register_custom_gui_reader(lua_State* L)
+{
+    if (!L)
+        return 0;
+    const int top = lua_gettop(L);
+    tolua_open(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr); // stack: globals
+    tolua_module(L, "gxs", 0);
+    tolua_beginmodule(L, "gxs"); // stack: globals, gxs
+    gx::registerLuaClass<studio::CustomGUIReader>(L, gx::kReaderClass, "CustomGUIReader", "gx.Ref");
+    static constexpr gxb::Function kFunctions[] = {{"create", gx::createCustomGUIReader}};
+    gxb::addFunctions(L, "CustomGUIReader", kFunctions);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    lua_settop(L, top);
     return 1;
 }

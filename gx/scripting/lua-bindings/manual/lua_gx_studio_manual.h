@@ -28,3 +28,7 @@ public:
  *  gxs.ActionTimelineCache:getInstance and gxs.ActionTimeline:setFrameEventCallFunc to the class tables that
  *  register_studio_bindings made (absent ones are skipped). 1. */
 int register_studio_manual_extensions(lua_State* L);
+
+/** Declares the class gxs.CustomGUIReader (base gx.Ref) with its function create, by which scripts define widget
+ *  classes that older studio UI files can name. 1. */
+int register_custom_gui_reader(lua_State* L);

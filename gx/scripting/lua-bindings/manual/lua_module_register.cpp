@@ -66,7 +66,7 @@ const std::vector<LuaRegistration>& studioGroup()
         {"register_studioloader_bindings", nullptr},
         {"register_studio_manual_extensions", register_studio_manual_extensions},
         {"register_studioloader_manual", nullptr},
-        {"register_custom_gui_reader", nullptr},
+        {"register_custom_gui_reader", register_custom_gui_reader},
     };
     return rows;
 }

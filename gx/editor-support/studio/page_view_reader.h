@@ -1,0 +1,29 @@
+#pragma once
+// studio::PageViewReader: the widget reader of page views ("PageView" entries), read exactly as panels; the scene
+// loader makes its panel children pages.
+
+#include "gx/editor-support/studio/layout_reader.h"
+
+namespace studio {
+
+class PageViewReader : public LayoutReader
+{
+public:
+    static gx::ObjectFactory::TInfo __Type;
+
+    /** The shared reader, made on first use and never released; null only when memory ran out. */
+    static PageViewReader* getInstance();
+    /** getInstance(), for the object factory (which adds no reference). */
+    static gx::Ref* createInstance();
+
+    void setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options) override;
+    void setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options) override;
+    flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(
+        const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) override;
+    /** Nothing for a node of another kind or a table that does not verify. */
+    void setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Table* nodeOptions) override;
+    /** Null when the table does not verify. */
+    gx::Node* createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions) override;
+};
+
+} // namespace studio

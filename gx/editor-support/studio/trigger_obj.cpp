@@ -1,0 +1,201 @@
+#include "gx/editor-support/studio/trigger_obj.h"
+
+#include "gx/editor-support/studio/dictionary_helper.h"
+#include "gx/editor-support/studio/internal/gx_children.h"
+#include "gx/editor-support/studio/trigger_base.h"
+#include "gx/editor-support/studio/trigger_mng.h"
+#include "gx/events/event_listener_custom.h"
+#include "gx/runtime/base/object_factory.h"
+
+#include <rapidjson/document.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace studio {
+
+namespace {
+
+// The factory keeps no reference to what it returns: an object is retained only once it is taken.
+gx::Ref* factoryObject(const char* className)
+{
+    if (!className || !*className)
+        return nullptr;
+    return gx::ObjectFactory::getInstance()->createObject(className);
+}
+
+// Runs fn over a retained copy of the list, so an element may drop the trigger while it runs.
+template <typename T, typename Fn>
+void forEachHeld(const std::vector<T*>& list, Fn fn)
+{
+    std::vector<T*> held(list);
+    for (T* item : held)
+        item->retain();
+    for (T* item : held)
+        if (!fn(item))
+            break;
+    for (T* item : held)
+        item->release();
+}
+
+// Conditions or actions from the entries of a JSON array; only objects of the Part class are taken.
+template <typename Part>
+void readJsonParts(const rapidjson::Value& value, const char* key, std::vector<Part*>& into)
+{
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    const int count = json->getArrayCount(value, key);
+    for (int i = 0; i < count; ++i) {
+        const rapidjson::Value& entry = json->getSubDictionary(value, key, i);
+        auto* part = dynamic_cast<Part*>(factoryObject(json->getStringValue(entry, "classname")));
+        if (!part)
+            continue;
+        part->serialize(entry);
+        part->init();
+        part->retain();
+        into.push_back(part);
+    }
+}
+
+// The same from binary entries: the class name, then the data node, so an entry with fewer parts is malformed.
+template <typename Part>
+void readBinaryParts(const GxLoader& loader, const stExpGxNode& list, std::vector<Part*>& into)
+{
+    for (const stExpGxNode& entry : detail::GxChildren(list, loader)) {
+        const detail::GxChildren parts(entry, loader);
+        if (parts.size() < 2)
+            continue;
+        auto* part = dynamic_cast<Part*>(factoryObject(parts[0].getValueText(&loader)));
+        if (!part)
+            continue;
+        part->serialize(&loader, &parts[1]);
+        part->init();
+        part->retain();
+        into.push_back(part);
+    }
+}
+
+template <typename T>
+void releaseAll(std::vector<T*>& list)
+{
+    std::vector<T*> dropped;
+    dropped.swap(list);
+    for (T* item : dropped)
+        item->release();
+}
+
+} // namespace
+
+TriggerObj* TriggerObj::create()
+{
+    auto* trigger = new (std::nothrow) TriggerObj();
+    if (trigger && trigger->init()) {
+        trigger->autorelease();
+        return trigger;
+    }
+    delete trigger;
+    return nullptr;
+}
+
+TriggerObj::~TriggerObj()
+{
+    removeAll();
+}
+
+bool TriggerObj::init()
+{
+    return true;
+}
+
+bool TriggerObj::detect()
+{
+    if (m_conditions.empty())
+        return true;
+    bool detected = false;
+    forEachHeld(m_conditions, [&](BaseTriggerCondition* condition) {
+        detected = condition->detect();
+        return !detected;
+    });
+    return detected;
+}
+
+void TriggerObj::done()
+{
+    forEachHeld(m_actions, [](BaseTriggerAction* action) {
+        action->done();
+        return true;
+    });
+}
+
+void TriggerObj::removeAll()
+{
+    for (BaseTriggerCondition* condition : m_conditions)
+        condition->removeAll();
+    for (BaseTriggerAction* action : m_actions)
+        action->removeAll();
+    for (gx::EventListenerCustom* listener : m_listeners)
+        TriggerMng::getInstance()->removeEventListener(listener);
+    releaseAll(m_conditions);
+    releaseAll(m_actions);
+    releaseAll(m_listeners);
+}
+
+void TriggerObj::fire()
+{
+    // An action may drop this trigger (and its last reference) while it runs.
+    retain();
+    if (detect())
+        done();
+    release();
+}
+
+void TriggerObj::listenTo(int eventId)
+{
+    if (eventId < 0)
+        return;
+    char name[16];
+    std::snprintf(name, sizeof name, "%d", eventId);
+    gx::EventListenerCustom* listener = gx::EventListenerCustom::create(name, [this](gx::EventCustom*) { fire(); });
+    if (!listener)
+        return;
+    listener->retain();
+    m_listeners.push_back(listener);
+    TriggerMng::getInstance()->addEventListenerWithFixedPriority(listener, 1);
+}
+
+void TriggerObj::serialize(const rapidjson::Value& value)
+{
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    m_id = static_cast<uint32_t>(json->getIntValue(value, "id"));
+    readJsonParts(value, "conditions", m_conditions);
+    readJsonParts(value, "actions", m_actions);
+    const int events = json->getArrayCount(value, "events");
+    for (int i = 0; i < events; ++i)
+        listenTo(json->getIntValue(json->getSubDictionary(value, "events", i), "id"));
+}
+
+void TriggerObj::serialize(const GxLoader* loader, const stExpGxNode* node)
+{
+    if (!loader || !node)
+        return;
+    using detail::GxChildren;
+    using detail::gxKeyIs;
+    for (const stExpGxNode& child : GxChildren(*node, *loader)) {
+        if (gxKeyIs(child, *loader, "id")) {
+            m_id = static_cast<uint32_t>(std::atoi(child.getValueText(loader)));
+        } else if (gxKeyIs(child, *loader, "conditions")) {
+            readBinaryParts(*loader, child, m_conditions);
+        } else if (gxKeyIs(child, *loader, "actions")) {
+            readBinaryParts(*loader, child, m_actions);
+        } else if (gxKeyIs(child, *loader, "events")) {
+            for (const stExpGxNode& event : GxChildren(child, *loader)) {
+                const GxChildren parts(event, *loader);
+                const char* text = parts.size() > 0 ? parts[0].getValueText(loader) : "";
+                if (*text)
+                    listenTo(std::atoi(text));
+            }
+        }
+    }
+}
+
+} // namespace studio

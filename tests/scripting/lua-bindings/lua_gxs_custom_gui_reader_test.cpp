@@ -1,0 +1,153 @@
+// Widget classes defined by scripts through gxs.CustomGUIReader: an older UI file naming the class gets the
+// script's widget with the common properties and hands its "customProperty" to the script as compact JSON; create
+// results that are no widget, a name defined twice, refused calls, and custom properties too deep to write out.
+#include "gx/editor-support/studio/gui_reader.h"
+#include "tests/support/base/log_capture.h"
+#include "tests/scripting/lua-bindings/lua_binding_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gx {
+namespace {
+
+class LuaGxsCustomGUIReaderTest : public test::LuaBindingTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaBindingTest::SetUp();
+        m_folder = ::testing::TempDir() + "gxs_custom_gui_reader/";
+        ASSERT_EQ(std::system(("mkdir -p '" + m_folder + "'").c_str()), 0);
+        run("dir = '" + m_folder + "' props = {} " +
+            // Loads a file and answers its root's children as "class name tag" lines.
+            "function load(file) local root = gxs.GUIReader:getInstance():widgetFromJsonFile(dir .. file) "
+            "local out = {} for _, c in ipairs(root:getChildren()) do "
+            "out[#out + 1] = tolua.type(c) .. ' ' .. c:getName() .. ' ' .. c:getTag() end "
+            "return table.concat(out, ',') end "
+            "function record(class, widget, json) props[#props + 1] = class .. ' ' .. tolua.type(widget) .. ' ' .. "
+            "widget:getName() .. ' ' .. json end");
+    }
+
+    void TearDown() override
+    {
+        run("props = nil load = nil record = nil r = nil collectgarbage()");
+        LuaBindingTest::TearDown();
+    }
+
+    // A file whose root panel holds one widget of each class, named after it; options (JSON members) go to all.
+    void writeUi(const std::string& file, const std::vector<std::string>& classes, const std::string& options = "")
+    {
+        std::string children;
+        for (const std::string& name : classes)
+            children += std::string(children.empty() ? "" : ",") + R"({"classname": ")" + name +
+                        R"(", "options": {"name": ")" + name + "\"" + (options.empty() ? "" : ", " + options) + "}}";
+        std::ofstream(m_folder + file) << R"({"version": "1.6.0.0", "widgetTree": {"classname": "Panel", )"
+                                       << R"("options": {"name": "root"}, "children": [)" << children << "]}}";
+    }
+
+    std::string m_folder;
+};
+
+TEST_F(LuaGxsCustomGUIReaderTest, ScriptClassesBuildWidgetsFromOlderUiFiles)
+{
+    writeUi("gauge.json", {"Gauge"},
+            R"("tag": 7, "customProperty": "{ \"speed\" : 3,\n  \"tags\" : [ \"a\", \"b\" ], \"on\": {\"x\": true} }")");
+    writeUi("dial.json", {"Dial"});
+    run("r = gxs.CustomGUIReader:create('Gauge', function() return gxui.ImageView:create() end, record) "
+        "gxs.CustomGUIReader:create('Dial', function() return gxui.Widget:create() end, record)");
+    expectRows({
+        {"return tolua.type(r) .. ' ' .. r:getReferenceCount()", "gxs.CustomGUIReader 1"},
+        // The script's widget with the common properties; the property function runs after them.
+        {"return load('gauge.json')", "gxui.ImageView Gauge 7"},
+        {"return props[1]", R"(Gauge gxui.ImageView Gauge {"speed":3,"tags":["a","b"],"on":{"x":true}})"},
+        // Without a custom property the function gets JSON null.
+        {"return load('dial.json') .. ' / ' .. props[2]", "gxui.Widget Dial 0 / Dial gxui.Widget Dial null"},
+    });
+}
+
+TEST_F(LuaGxsCustomGUIReaderTest, CreateResultsThatAreNoWidgetLeaveTheWidgetOut)
+{
+    // Each class's create function body and what the log says it gave; the file's other widget still loads.
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"return", "gave nil, not a widget"},
+        {"return 5", "gave number, not a widget"},
+        {"return gx.Node:create()", "gave a userdata that is no live widget"},
+        // Userdata that hold no engine object at all.
+        {"return gx.PolygonInfo:new()", "gave a userdata that is no live widget"},
+        {"return io.stdout", "gave a userdata that is no live widget"},
+        {"error('broken create')", "gave nothing, not a widget"},
+    };
+    run("gxs.CustomGUIReader:create('Fine', function() return gxui.Widget:create() end, record)");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = "Bad" + std::to_string(i);
+        writeUi(name + ".json", {name, "Fine"});
+        run("gxs.CustomGUIReader:create('" + name + "', function() " + rows[i].first + " end, record)");
+        test::LogCapture log;
+        EXPECT_EQ(outcome("return load('" + name + ".json')"), "gxui.Widget Fine 0") << rows[i].first;
+        EXPECT_NE(log.text().find("CustomGUIReader: the create function of \"" + name + "\" " + rows[i].second),
+                  std::string::npos)
+            << rows[i].first << "\n" << log.text();
+    }
+    EXPECT_EQ(outcome("return #props"), std::to_string(rows.size()));
+}
+
+TEST_F(LuaGxsCustomGUIReaderTest, ANameDefinedTwiceKeepsTheFirstCreateAndTheLastProperties)
+{
+    writeUi("twice.json", {"Twice"}, R"("customProperty": "[1, 2]")");
+    run("gxs.CustomGUIReader:create('Twice', function() return gxui.Text:create() end, "
+        "function() props[#props + 1] = 'first' end) "
+        "gxs.CustomGUIReader:create('Twice', function() return gxui.Button:create() end, record)");
+    expectRows({
+        {"return load('twice.json')", "gxui.Text Twice 0"},
+        {"return table.concat(props, ',')", "Twice gxui.Text Twice [1,2]"},
+    });
+}
+
+TEST_F(LuaGxsCustomGUIReaderTest, RefusedCalls)
+{
+    run("r = gxs.CustomGUIReader:create('Refused', print, print)");
+    expectRows({
+        {"return gxs.CustomGUIReader:create('Other', print)",
+         "gxs.CustomGUIReader:create has wrong number of arguments: 2, was expecting 3"},
+        {"return gxs.CustomGUIReader:create('Other', print, print, print)",
+         "gxs.CustomGUIReader:create has wrong number of arguments: 4, was expecting 3"},
+        {"return gxs.CustomGUIReader:create('Other', print, 5)",
+         "error in function 'lua_gx_CustomGUIReader_create'.\n     argument #4 is 'number'; '[not function]' "
+         "expected.\n"},
+        {"return gxs.CustomGUIReader:create({}, print, print)",
+         "error in function 'lua_gx_CustomGUIReader_create'.\n     argument #2 is 'table'; 'string' expected.\n"},
+        {"return r:create('Other', print, print)",
+         "error in function 'lua_gx_CustomGUIReader_create'.\n     argument #1 is 'gxs.CustomGUIReader'; "
+         "'gxs.CustomGUIReader' expected.\n"},
+        {"return gxs.CustomGUIReader.create(gx.Ref, 'Other', print, print)",
+         "error in function 'lua_gx_CustomGUIReader_create'.\n     argument #1 is 'class gx.Ref'; "
+         "'gxs.CustomGUIReader' expected.\n"},
+    });
+}
+
+TEST_F(LuaGxsCustomGUIReaderTest, PropertiesNestedTooDeepAreLeftOut)
+{
+    // Written out again, a million levels would take a million nested calls.
+    const int levels = 1000000;
+    writeUi("deep.json", {"Deep"},
+            "\"customProperty\": \"" + std::string(levels, '[') + std::string(levels, ']') + "\"");
+    writeUi("broken.json", {"Deep"}, R"("customProperty": "{\"a\": ")");
+    run("gxs.CustomGUIReader:create('Deep', function() return gxui.Widget:create() end, record)");
+    test::LogCapture log;
+    expectRows({
+        {"return load('deep.json') .. ' / ' .. props[1]", "gxui.Widget Deep 0 / Deep gxui.Widget Deep null"},
+        {"return load('broken.json') .. ' / ' .. props[2]", "gxui.Widget Deep 0 / Deep gxui.Widget Deep null"},
+    });
+    EXPECT_NE(log.text().find("customProperty of class \"Deep\" nests deeper than 256 levels"), std::string::npos)
+        << log.text();
+    EXPECT_NE(log.text().find("customProperty of class \"Deep\" is not JSON"), std::string::npos) << log.text();
+}
+
+} // namespace
+} // namespace gx

@@ -1,0 +1,99 @@
+#pragma once
+// The fixture of the widget reader tests: a 64 × 64 screen over a fresh folder holding "red.png" (16 × 16) and the
+// loaded sheet "sheet.plist" with the frame "green", and each reader road in one call (project element to table,
+// table to widget, 1.x JSON options, 1.x binary options).
+
+#include "gx/editor-support/studio/flat_buffers_serialize.h"
+#include "gx/editor-support/studio/gui_reader.h"
+#include "gx/editor-support/studio/gx_loader.h"
+#include "gx/editor-support/studio/node_reader_protocol.h"
+#include "gx/editor-support/studio/scene_file_generated.h"
+#include "gx/editor-support/studio/studio_object_types.h"
+#include "gx/editor-support/studio/widget_reader.h"
+#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/scene/sprite_frame_cache.h"
+#include "tests/scene/sprite_test_support.h"
+#include "tests/studio/gx_data_writer.h"
+
+#include <rapidjson/document.h>
+#include <tinyxml2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace gx::test {
+
+class WidgetReaderFixture : public SpriteFixture
+{
+protected:
+    void SetUp() override
+    {
+        SpriteFixture::SetUp();
+        if (IsSkipped())
+            return;
+        studio::registerObjectTypes();
+        write("red.png", rgbaPng(16, 16, [](int, int) { return Color4B(255, 0, 0, 255); }));
+        write("sheet.png", rgbaPng(4, 4, [](int, int) { return Color4B(0, 255, 0, 255); }));
+        write("sheet.plist", oneFrameSheet("green", 4, "sheet.png"));
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
+        studio::FlatBuffersSerialize::getInstance()->clearTextures();
+    }
+    void TearDown() override
+    {
+        studio::GUIReader::getInstance()->setFilePath("");
+        SpriteFrameCache::destroyInstance();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    /** The reader's table of a project element, kept in m_builder. */
+    template <typename Props>
+    const Props* fromXml(studio::NodeReaderProtocol* reader, const char* xml)
+    {
+        tinyxml2::XMLDocument document;
+        EXPECT_EQ(tinyxml2::XML_SUCCESS, document.Parse(xml)) << xml;
+        m_builder.Clear();
+        m_builder.Finish(reader->createOptionsWithFlatBuffers(document.RootElement(), &m_builder));
+        return flatbuffers::GetRoot<Props>(m_builder.GetBufferPointer());
+    }
+    template <typename Widget, typename Props>
+    static Widget* build(studio::NodeReaderProtocol* reader, const Props* props)
+    {
+        const auto* table = reinterpret_cast<const flatbuffers::Table*>(props);
+        return dynamic_cast<Widget*>(reader->createNodeWithFlatBuffers(table));
+    }
+    /** A table finished in m_builder by another writer. */
+    template <typename Props>
+    const Props* finish(flatbuffers::Offset<Props> offset)
+    {
+        m_builder.Finish(offset);
+        return flatbuffers::GetRoot<Props>(m_builder.GetBufferPointer());
+    }
+
+    /** A loaded binary tree of one JSON options object; its root node is the options node. */
+    struct Binary
+    {
+        explicit Binary(const std::string& json) : file(gxFile(encodeGxBody(json), false))
+        {
+            EXPECT_TRUE(loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size()));
+        }
+        std::string file;
+        studio::GxLoader loader;
+    };
+    static void fromBinary(studio::WidgetReader* reader, ui::Widget* widget, const std::string& json)
+    {
+        Binary binary(json);
+        reader->setPropsFromBinary(widget, &binary.loader, binary.loader.getRootNode());
+    }
+    static void fromJson(studio::WidgetReader* reader, ui::Widget* widget, const std::string& json)
+    {
+        rapidjson::Document options;
+        options.Parse(json.c_str());
+        ASSERT_FALSE(options.HasParseError()) << json;
+        reader->setPropsFromJsonDictionary(widget, options);
+    }
+
+    flatbuffers::FlatBufferBuilder m_builder;
+};
+
+} // namespace gx::test
