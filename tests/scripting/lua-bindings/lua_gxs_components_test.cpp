@@ -2,6 +2,7 @@
 // count text on a wrong type, endToLua for the reserved word, components pushed as gx.Ref arriving under their own
 // class, and the components at work on real nodes.
 #include "gx/audio/simple_audio_engine.h"
+#include "tests/audio/audio_fixtures.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 
@@ -9,9 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-
 #include <fstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,20 +34,6 @@ protected:
         GxSound::SimpleAudioEngine::end();
         LuaBindingTest::TearDown();
     }
-    // A short silent sound the audio engine can load.
-    void writeSound(const std::string& name)
-    {
-        SF_INFO info{};
-        info.samplerate = 8000;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* file = sf_open((m_folder + name).c_str(), SFM_WRITE, &info);
-        ASSERT_NE(file, nullptr);
-        std::vector<short> silence(800, 0);
-        sf_write_short(file, silence.data(), static_cast<sf_count_t>(silence.size()));
-        sf_close(file);
-    }
-
     std::string m_folder;
 };
 
@@ -124,25 +110,28 @@ TEST_F(LuaGxsComponentsTest, AttributesFromCodeThenFileThenDefault)
 
 TEST_F(LuaGxsComponentsTest, AudioEntries)
 {
-    writeSound("hit.wav");
-    run("a = gxs.ComAudio:create()");
+    // A short silent sound the audio engine can load.
+    const std::string hit =
+        test::writePcm("gxs-components-hit.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, std::vector<short>(800, 0));
+    ASSERT_FALSE(hit.empty());
+    run("hit = '" + hit + "' a = gxs.ComAudio:create()");
     expectRows({
         {"return tolua.type(a) .. ' ' .. a:getName() .. ' [' .. a:getFile() .. '] ' .. tostring(a:isLoop())",
          "gxs.ComAudio GXComAudio [] false"},
         {"return a:setFile('x.wav'):setLoop(true):getFile() .. ' ' .. tostring(a:isLoop())", "x.wav true"},
         // Preloading makes the path the component's file and turns the loop off.
-        {"return tostring(a:preloadEffect(dir .. 'hit.wav'):getFile() == dir .. 'hit.wav') .. ' ' .. "
+        {"return tostring(a:preloadEffect(hit):getFile() == hit) .. ' ' .. "
          "tostring(a:isLoop())",
          "true false"},
-        {"local id = a:playEffect(dir .. 'hit.wav') return math.type and math.type(id) or type(id)", "number"},
+        {"local id = a:playEffect(hit) return math.type and math.type(id) or type(id)", "number"},
         {"local id = a:playEffect() return tostring(id > 0) .. ' ' .. tostring(rawequal(a:stopEffect(id), a))",
          "true true"},
         {"return rawequal(a:start(), a) and rawequal(a:stop(), a) and rawequal(a:pauseAllEffects(), a) and "
          "rawequal(a:resumeAllEffects(), a) and rawequal(a:stopAllEffects(), a) and "
-         "rawequal(a:unloadEffect(dir .. 'hit.wav'), a)",
+         "rawequal(a:unloadEffect(hit), a)",
          "true"},
         {"a:setEffectsVolume(0.5) return a:getEffectsVolume()", "0.5"},
-        {"return rawequal(a:playBackgroundMusic(dir .. 'hit.wav', true), a) and "
+        {"return rawequal(a:playBackgroundMusic(hit, true), a) and "
          "rawequal(a:pauseBackgroundMusic(), a) and rawequal(a:resumeBackgroundMusic(), a) and "
          "rawequal(a:rewindBackgroundMusic(), a) and rawequal(a:stopBackgroundMusic(true), a) and "
          "rawequal(a:stopBackgroundMusic(), a) and tostring(a:isBackgroundMusicPlaying())",
