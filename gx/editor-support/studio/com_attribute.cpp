@@ -5,6 +5,7 @@
 #include "gx/editor-support/studio/internal/component_entry.h"
 #include "gx/files/file_utils.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/log.h"
 
 #include <rapidjson/document.h>
 
@@ -70,8 +71,10 @@ bool ComAttribute::parse(const std::string& fileName)
     const std::string content = gx::FileUtils::getInstance()->getStringFromFile(fileName);
     rapidjson::Document parsed;
     parsed.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
-    if (parsed.HasParseError())
+    if (parsed.HasParseError()) {
+        gx::log("ComAttribute: attribute file \"%s\" is missing or not JSON", fileName.c_str());
         return false;
+    }
     m_document->json.Swap(parsed);
     return true;
 }

@@ -40,7 +40,7 @@ public:
     bool getBool(const std::string& key, bool defaultValue = false) const;
     std::string getString(const std::string& key, const std::string& defaultValue = "") const;
 
-    /** Reads the file (its name used as given) as JSON; false, with the document left empty, when it fails. */
+    /** Reads the file (its name used as given) as JSON; false, keeping the document read before, when it fails. */
     bool parse(const std::string& fileName);
 
 protected:

@@ -19,6 +19,8 @@ public:
     /** create(), for the object factory. */
     static gx::Ref* createInstance();
 
+    /** The constructor alone, without init (scripts' new). */
+    ComController();
     ~ComController() override;
 
     bool init() override;
@@ -27,9 +29,6 @@ public:
     void onExit() override;
     void onAdd() override;
     void onRemove() override;
-
-protected:
-    ComController();
 };
 
 } // namespace studio

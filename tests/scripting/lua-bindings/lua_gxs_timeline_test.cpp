@@ -1,14 +1,17 @@
-// The timeline classes of module gxs from scripts: the manifest's names and counts, the texts every entry raises,
-// a table of what the entries do, the hand-written cache and frame-event entries, and the cache cut off by
-// destroyInstance.
+// The timeline classes of module gxs from scripts: the module's order, the manifest's names and counts, the
+// texts every entry raises, a table of what the entries do, the hand-written cache and frame-event entries, and the
+// cache cut off by destroyInstance.
 #include "gx/editor-support/studio/action_timeline.h"
+#include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxs_auto.h"
+#include "gx/scripting/lua/lua_types.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -47,6 +50,96 @@ TEST(LuaGxsManifest, NamesOrderAndCounts)
     });
 }
 
+// The whole module in registration order: Lua class, Lua base (empty: none), engine class and entry count; each
+// class known by its engine type and its plain name, so an object pushed under a base arrives under its own class.
+TEST_F(LuaGxsTimelineTest, ModuleOrderBasesAndTypeNames)
+{
+    const struct
+    {
+        const char* cls;
+        const char* base;
+        const char* cpp;
+        int entries;
+    } rows[] = {
+        {"gxs.Frame", "gx.Ref", "studio::timeline::Frame", 15},
+        {"gxs.PlayableFrame", "gxs.Frame", "studio::timeline::PlayableFrame", 4},
+        {"gxs.ActionTimelineNode", "gx.Node", "studio::timeline::ActionTimelineNode", 7},
+        {"gxs.ActionFrame", "gx.Ref", "studio::ActionFrame", 11},
+        {"gxs.ActionRotationFrame", "gxs.ActionFrame", "studio::ActionRotationFrame", 4},
+        {"gxs.BlendFuncFrame", "gxs.Frame", "studio::timeline::BlendFuncFrame", 4},
+        {"gxs.BoneNode", "gx.Node", "studio::timeline::BoneNode", 21},
+        {"gxs.SkeletonNode", "gxs.BoneNode", "studio::timeline::SkeletonNode", 6},
+        {"gxs.ScaleFrame", "gxs.Frame", "studio::timeline::ScaleFrame", 7},
+        {"gxs.Tween", "gxs.ProcessBase", "studio::Tween", 8},
+        {"gxs.ContourData", "gx.Ref", "studio::ContourData", 4},
+        {"gxs.ActionTimeline", "gx.Action", "studio::timeline::ActionTimeline", 33},
+        {"gxs.InnerActionFrame", "gxs.Frame", "studio::timeline::InnerActionFrame", 12},
+        {"gxs.ActionTimelineData", "gx.Ref", "studio::timeline::ActionTimelineData", 5},
+        {"gxs.DisplayData", "gx.Ref", "studio::DisplayData", 4},
+        {"gxs.ArmatureDisplayData", "gxs.DisplayData", "studio::ArmatureDisplayData", 2},
+        {"gxs.MovementData", "gx.Ref", "studio::MovementData", 4},
+        {"gxs.ArmatureDataManager", "gx.Ref", "studio::ArmatureDataManager", 19},
+        {"gxs.ColorFrame", "gxs.Frame", "studio::timeline::ColorFrame", 4},
+        {"gxs.BatchNode", "gx.Node", "studio::BatchNode", 1},
+        {"gxs.BaseData", "gx.Ref", "studio::BaseData", 4},
+        {"gxs.FrameData", "gxs.BaseData", "studio::FrameData", 3},
+        {"gxs.Timeline", "gx.Ref", "studio::timeline::Timeline", 15},
+        {"gxs.ComController", "gx.Component", "studio::ComController", 3},
+        {"gxs.BoneData", "gxs.BaseData", "studio::BoneData", 5},
+        {"gxs.ComRender", "gx.Component", "studio::ComRender", 4},
+        {"gxs.SkewFrame", "gxs.Frame", "studio::timeline::SkewFrame", 6},
+        {"gxs.RotationSkewFrame", "gxs.SkewFrame", "studio::timeline::RotationSkewFrame", 2},
+        {"gxs.ParticleDisplayData", "gxs.DisplayData", "studio::ParticleDisplayData", 2},
+        {"gxs.ActionFadeFrame", "gxs.ActionFrame", "studio::ActionFadeFrame", 4},
+        {"gxs.VisibleFrame", "gxs.Frame", "studio::timeline::VisibleFrame", 4},
+        {"gxs.PositionFrame", "gxs.Frame", "studio::timeline::PositionFrame", 8},
+        {"gxs.RotationFrame", "gxs.Frame", "studio::timeline::RotationFrame", 4},
+        {"gxs.ArmatureData", "gx.Ref", "studio::ArmatureData", 5},
+        {"gxs.ActionObject", "gx.Ref", "studio::ActionObject", 18},
+        {"gxs.Skin", "gx.Sprite", "studio::Skin", 8},
+        {"gxs.MovementBoneData", "gx.Ref", "studio::MovementBoneData", 5},
+        {"gxs.EventFrame", "gxs.Frame", "studio::timeline::EventFrame", 5},
+        {"gxs.DisplayManager", "gx.Ref", "studio::DisplayManager", 20},
+        {"gxs.GUIReader", "gx.Ref", "studio::GUIReader", 7},
+        {"gxs.ArmatureAnimation", "gxs.ProcessBase", "studio::ArmatureAnimation", 15},
+        {"gxs.Armature", "gx.Node", "studio::Armature", 24},
+        {"gxs.SpriteDisplayData", "gxs.DisplayData", "studio::SpriteDisplayData", 3},
+        {"gxs.ActionManagerEx", "gx.Ref", "studio::ActionManagerEx", 7},
+        {"gxs.Bone", "gx.Node", "studio::Bone", 35},
+        {"gxs.ZOrderFrame", "gxs.Frame", "studio::timeline::ZOrderFrame", 4},
+        {"gxs.ActionTintFrame", "gxs.ActionFrame", "studio::ActionTintFrame", 4},
+        {"gxs.TextureData", "gx.Ref", "studio::TextureData", 5},
+        {"gxs.ActionMoveFrame", "gxs.ActionFrame", "studio::ActionMoveFrame", 4},
+        {"gxs.SceneReader", "", "studio::SceneReader", 7},
+        {"gxs.ActionTimelineCache", "", "studio::timeline::ActionTimelineCache", 12},
+        {"gxs.AlphaFrame", "gxs.Frame", "studio::timeline::AlphaFrame", 4},
+        {"gxs.ComAudio", "gx.Component", "studio::ComAudio", 30},
+        {"gxs.ComExtensionData", "gx.Component", "studio::ComExtensionData", 7},
+        {"gxs.AnimationData", "gx.Ref", "studio::AnimationData", 5},
+        {"gxs.AnchorPointFrame", "gxs.Frame", "studio::timeline::AnchorPointFrame", 4},
+        {"gxs.ActionScaleFrame", "gxs.ActionFrame", "studio::ActionScaleFrame", 6},
+        {"gxs.TextureFrame", "gxs.Frame", "studio::timeline::TextureFrame", 4},
+        {"gxs.ComAttribute", "gx.Component", "studio::ComAttribute", 11},
+    };
+    const rapidjson::Document manifest = test::readManifest(GX_LUA_GXS_MANIFEST);
+    const auto& classes = manifest["classes"].GetArray();
+    ASSERT_EQ(classes.Size(), std::size(rows));
+    ASSERT_EQ(lua_gxs_module.classCount, std::size(rows));
+    int total = 0;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const gxb::ClassInfo& info = *lua_gxs_module.classes[i];
+        EXPECT_STREQ(info.luaName, rows[i].cls) << i;
+        EXPECT_STREQ(info.baseLuaName, rows[i].base) << rows[i].cls;
+        EXPECT_STREQ(classes[i]["cpp"].GetString(), rows[i].cpp) << rows[i].cls;
+        EXPECT_EQ(classes[i]["entries"].GetInt(), rows[i].entries) << rows[i].cls;
+        EXPECT_EQ(info.entryCount, rows[i].entries) << rows[i].cls;
+        EXPECT_EQ(luaTypeNameByTypeId[info.typeName()], rows[i].cls);
+        EXPECT_EQ(luaTypeNameByClassName[info.name], rows[i].cls);
+        total += rows[i].entries;
+    }
+    EXPECT_EQ(total, 498);
+}
+
 TEST_F(LuaGxsTimelineTest, EveryEntryRaisesItsOwnTexts)
 {
     const auto registerModules = [](lua_State* state) {
@@ -69,6 +162,8 @@ TEST_F(LuaGxsTimelineTest, EveryEntryRaisesItsOwnTexts)
         {"gxs.GUIReader", "gxs.GUIReader:getInstance()"},
         {"gxs.SceneReader", "gxs.SceneReader:getInstance()"},
     };
+    for (const char* component : {"ComAttribute", "ComAudio", "ComController", "ComRender"})
+        samples[std::string("gxs.") + component] = std::string("gxs.") + component + ":create()";
     for (const char* kind : {"", "Move", "Scale", "Rotation", "Fade", "Tint"})
         samples[std::string("gxs.Action") + kind + "Frame"] = std::string("gxs.Action") + kind + "Frame:new()";
     for (const char* kind : {"Visible", "Texture", "Rotation", "Skew", "RotationSkew", "Position", "Scale",
