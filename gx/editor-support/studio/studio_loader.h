@@ -60,6 +60,10 @@ public:
     Node* createNodeWithFlatBuffersFile(const std::string& filename);
     /** createNode, then the root takes the visible size and is laid out. */
     Node* createNodeWithVisibleSize(const std::string& filename);
+    /** Converts a project XML file in memory (switching the converter into simulator mode for good) and loads the
+     *  result: nested project nodes load their project files the same way. Null, with a log line, when the file
+     *  cannot be converted. */
+    Node* createNodeWithFlatBuffersForSimulator(const std::string& filename);
     /** A scene buffer already in memory; null when it is empty or not a valid scene file. */
     Node* createNodeFromBuffer(const Data& data, const NodeLoadCallback& callback);
     Node* createNodeFromBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback);
