@@ -110,10 +110,17 @@ public:
 
 private:
     Node* loadFile(const std::string& filename, const NodeLoadCallback& callback);
-    Node* loadBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback, unsigned depth);
-    Node* walk(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth);
-    Node* nestedScene(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth);
-    Node* audioNode(const studio::schema::SceneObject* tree);
+    // simulator: the tree came from a project file; nested project nodes name project files, audio components
+    // keep their stored names, custom class names are ignored.
+    Node* loadBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback, unsigned depth,
+                     bool simulator = false);
+    Node* loadProject(const std::string& filename, unsigned depth,
+                      studio::timeline::ActionTimeline** timeline = nullptr);
+    Node* walk(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth,
+               bool simulator = false);
+    Node* nestedScene(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth,
+                      bool simulator);
+    Node* audioNode(const studio::schema::SceneObject* tree, bool simulator);
 
     bool m_recordJsonPath = true;
     std::string m_jsonPath;
