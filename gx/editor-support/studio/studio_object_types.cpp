@@ -22,6 +22,7 @@
 #include "gx/editor-support/studio/skeleton_node_reader.h"
 #include "gx/editor-support/studio/slider_reader.h"
 #include "gx/editor-support/studio/sprite_reader.h"
+#include "gx/editor-support/studio/tab_control_reader.h"
 #include "gx/editor-support/studio/text_atlas_reader.h"
 #include "gx/editor-support/studio/text_bmfont_reader.h"
 #include "gx/editor-support/studio/text_field_reader.h"
@@ -62,6 +63,7 @@ void registerObjectTypes()
     factory->registerType(ArmatureNodeReader::__Type);
     factory->registerType(BoneNodeReader::__Type);
     factory->registerType(SkeletonNodeReader::__Type);
+    factory->registerType(TabControlReader::__Type);
 }
 
 std::string mapStudioClassName(const std::string& name)
