@@ -14,18 +14,12 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
 using gx::ui::Button;
 using TextureResType = gx::ui::Widget::TextureResType;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 /** The three image states in the order every road handles them. */
 struct State

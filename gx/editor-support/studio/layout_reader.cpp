@@ -13,7 +13,6 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
 #include <limits>
 
 namespace studio {
@@ -21,11 +20,7 @@ namespace {
 
 using gx::ui::Layout;
 using TextureResType = gx::ui::Widget::TextureResType;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 gx::Color3B rgb(const schema::ColorValue* color)
 {

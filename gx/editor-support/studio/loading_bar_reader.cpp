@@ -9,18 +9,12 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
 using gx::ui::LoadingBar;
 using TextureResType = gx::ui::Widget::TextureResType;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 LoadingBar::Direction directionOf(int32_t value)
 {

@@ -10,17 +10,12 @@
 #include <tinyxml2.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace studio {
 namespace {
 
 using gx::ui::TextAtlas;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 /** A cell size as stored in binary data: the float cut toward zero; 0 when it is no number or out of range. */
 int cellSize(float value)

@@ -12,17 +12,11 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
 using gx::ui::TextBMFont;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 void apply(TextBMFont* label, const schema::TextBMFontProps* options)
 {

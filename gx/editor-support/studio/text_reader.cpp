@@ -15,17 +15,12 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 namespace studio {
 namespace {
 
 using gx::ui::Text;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 gx::TextHAlignment horizontal(int32_t value)
 {

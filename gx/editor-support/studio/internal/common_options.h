@@ -5,6 +5,7 @@
 #include "gx/editor-support/studio/scene_file_generated.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace gx {
@@ -126,6 +127,12 @@ struct Scale9Values
     /** True when the child was a "Size" taken as the nine-slice size. */
     bool readElement(const tinyxml2::XMLElement* child);
 };
+
+/** True when a binary key, attribute or element name is the expected one. */
+inline bool is(const char* key, const char* name)
+{
+    return std::strcmp(key, name) == 0;
+}
 
 // Project XML conversions: a boolean is true only for "True"; numbers are the C library's (malformed reads 0).
 bool xmlBool(const char* value);
