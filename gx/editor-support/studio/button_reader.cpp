@@ -1,13 +1,11 @@
 #include "gx/editor-support/studio/button_reader.h"
 
 #include "gx/editor-support/studio/dictionary_helper.h"
-#include "gx/editor-support/studio/flat_buffers_serialize.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/resource_elements.h"
 #include "gx/editor-support/studio/internal/reader_support.h"
 #include "gx/editor-support/studio/internal/text_effects.h"
-#include "gx/files/file_utils.h"
 #include "gx/scene/label.h"
 #include "gx/ui/button.h"
 
@@ -56,7 +54,7 @@ void apply(Button* button, const schema::ButtonProps* options)
     // A font file that exists overrides the font name.
     if (const schema::ResourceRef* font = options->fontResource()) {
         const std::string path = detail::text(font->path());
-        if (!path.empty() && gx::FileUtils::getInstance()->isFileExist(path))
+        if (detail::fileExists(path))
             button->setTitleFontName(path);
     }
 
@@ -108,9 +106,8 @@ void ButtonReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapi
     const bool scale9 = json->getBooleanValue(options, "scale9Enable", false);
     button->setScale9Enabled(scale9);
     for (const State& state : kStates) {
-        const rapidjson::Value& resource = json->getSubDictionary(options, state.key);
-        const int kind = json->getIntValue(resource, "resourceType", 0);
-        (button->*state.load)(resolveJsonResourcePath(resource, "path", kind), kindOf(kind));
+        const ResolvedResource image = resolveJsonResource(json->getSubDictionary(options, state.key));
+        (button->*state.load)(image.path, kindOf(image.kind));
     }
     if (scale9) {
         button->setCapInsets(gx::Rect(json->getFloatValue(options, "capInsetsX", 0.0f),
@@ -141,13 +138,7 @@ void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
     gx::Rect insets;
     gx::Size scale9Size;
     gx::Color3B titleColor(255, 255, 255);
-    const stExpGxNode* children = loader && options ? options->getChildArray(loader) : nullptr;
-    for (int i = 0; children && i < options->getChildNum(); ++i) {
-        const stExpGxNode* child = &children[i];
-        const char* key = child->getName(loader);
-        const char* value = child->getValueText(loader);
-        if (applyBinaryBasicKey(button, loader, child) || applyBinaryColorKey(button, key, value))
-            continue;
+    forEachOwnBinaryKey(button, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
         if (is(key, "scale9Enable")) {
             button->setScale9Enabled(textToBool(value));
         } else if (is(key, "text")) {
@@ -176,13 +167,13 @@ void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
             button->setTitleFontName(value);
         } else {
             for (const State& state : kStates) {
-                if (!is(key, state.key))
-                    continue;
-                const int32_t kind = readBinaryResource(loader, child).kind;
-                (button->*state.load)(resolveBinaryResourcePath(loader, child, kind), kindOf(kind));
+                if (is(key, state.key)) {
+                    const ResolvedResource image = resolveBinaryResource(loader, child);
+                    (button->*state.load)(image.path, kindOf(image.kind));
+                }
             }
         }
-    }
+    });
     applyPendingProperties(button);
     if (button->isScale9Enabled()) {
         button->setCapInsets(insets);
@@ -217,7 +208,6 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
             displayState = detail::xmlBool(value);
     }
 
-    FlatBuffersSerialize* serializer = FlatBuffersSerialize::getInstance();
     for (const tinyxml2::XMLElement* child = objectData ? objectData->FirstChildElement() : nullptr; child;
          child = child->NextSiblingElement()) {
         const char* name = child->Name();
@@ -235,10 +225,9 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
                 index = 3;
             if (index < 0)
                 continue;
-            files[index] = detail::readTypedResourceValues(child);
             // The scene's sheet list gets the image states' sheets, never the font's.
-            if (index < 3 && files[index].resourceType == 1)
-                serializer->appendTexture(builder, files[index].plistFile);
+            files[index] = index < 3 ? detail::readListedResourceValues(child, builder)
+                                     : detail::readTypedResourceValues(child);
         }
     }
 

@@ -399,11 +399,16 @@ bool Scale9Values::readElement(const tinyxml2::XMLElement* child)
     return true;
 }
 
+bool fileExists(const std::string& path)
+{
+    return !path.empty() && gx::FileUtils::getInstance()->isFileExist(path);
+}
+
 int findStoredImage(const std::string& name, int kind, bool frameFallback)
 {
     if (name.empty() || (kind != 0 && kind != 1))
         return -1;
-    if (kind == 0 && gx::FileUtils::getInstance()->isFileExist(name))
+    if (kind == 0 && fileExists(name))
         return 0;
     if ((kind == 1 || frameFallback) && gx::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
         return 1;

@@ -1,7 +1,6 @@
 #include "gx/editor-support/studio/layout_reader.h"
 
 #include "gx/editor-support/studio/dictionary_helper.h"
-#include "gx/editor-support/studio/flat_buffers_serialize.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/layout_block.h"
 #include "gx/editor-support/studio/internal/reader_support.h"
@@ -110,9 +109,7 @@ LayoutBlockValues readLayoutBlock(const tinyxml2::XMLElement* element, flatbuffe
             v.colorVector = schema::ColorVectorValue(x ? xmlFloat(x) : v.colorVector.vectorX(),
                                                      y ? xmlFloat(y) : v.colorVector.vectorY());
         } else if (is(name, "FileData")) {
-            image = readTypedResourceValues(child);
-            if (image.resourceType == 1)
-                FlatBuffersSerialize::getInstance()->appendTexture(&builder, image.plistFile);
+            image = readListedResourceValues(child, &builder);
         }
     }
     v.image = writeResourceRef(builder, image);
@@ -132,12 +129,7 @@ void applyLayoutBlock(Layout* panel, const LayoutBlock& block)
     panel->setBackGroundColorOpacity(block.bgColorOpacity);
 
     // The scene loader has loaded the file's sheets already; an image that is not there is skipped silently.
-    if (block.image) {
-        const std::string name = text(block.image->path());
-        const int kind = findStoredImage(name, block.image->resourceType(), false);
-        if (kind >= 0)
-            panel->setBackGroundImage(name, static_cast<TextureResType>(kind));
-    }
+    loadStoredImage(panel, &Layout::setBackGroundImage, block.image, false);
 
     if (const schema::NodeCommonOptions* base = block.baseOptions) {
         panel->setColor(rgb(base->color()));
@@ -266,13 +258,7 @@ void LayoutReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
     int32_t layoutType = 0;
     int32_t opacity = panel->getBackGroundColorOpacity();
 
-    const stExpGxNode* children = loader && options ? options->getChildArray(loader) : nullptr;
-    for (int i = 0; children && i < options->getChildNum(); ++i) {
-        const stExpGxNode* child = &children[i];
-        const char* key = child->getName(loader);
-        const char* value = child->getValueText(loader);
-        if (applyBinaryBasicKey(panel, loader, child) || applyBinaryColorKey(panel, key, value))
-            continue;
+    forEachOwnBinaryKey(panel, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
         auto component = [value](uint8_t& target) { target = static_cast<uint8_t>(textToInt(value)); };
         if (is(key, "adaptScreen"))
             adaptScreen = textToBool(value);
@@ -307,8 +293,8 @@ void LayoutReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
         else if (is(key, "colorType"))
             panel->setBackGroundColorType(static_cast<Layout::BackGroundColorType>(textToInt(value)));
         else if (is(key, "backGroundImageData") && child->getChildNum() >= 3) {
-            const int32_t kind = readBinaryResource(loader, child).kind;
-            panel->setBackGroundImage(resolveBinaryResourcePath(loader, child, kind), static_cast<TextureResType>(kind));
+            const ResolvedResource image = resolveBinaryResource(loader, child);
+            panel->setBackGroundImage(image.path, static_cast<TextureResType>(image.kind));
         } else if (is(key, "capInsetsX"))
             insets.origin.x = textToFloat(value);
         else if (is(key, "capInsetsY"))
@@ -319,7 +305,7 @@ void LayoutReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
             insets.size.height = textToFloat(value);
         else if (is(key, "layoutType"))
             layoutType = textToInt(value);
-    }
+    });
 
     panel->setBackGroundColor(start, end);
     panel->setBackGroundColor(single);
