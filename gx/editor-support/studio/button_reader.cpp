@@ -143,14 +143,7 @@ void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
             button->setScale9Enabled(textToBool(value));
         } else if (is(key, "text")) {
             button->setTitleText(value);
-        } else if (is(key, "capInsetsX")) {
-            insets.origin.x = textToFloat(value);
-        } else if (is(key, "capInsetsY")) {
-            insets.origin.y = textToFloat(value);
-        } else if (is(key, "capInsetsWidth")) {
-            insets.size.width = textToFloat(value);
-        } else if (is(key, "capInsetsHeight")) {
-            insets.size.height = textToFloat(value);
+        } else if (readBinaryCapInsetsKey(insets, key, value)) {
         } else if (is(key, "scale9Width")) {
             scale9Size.width = textToFloat(value);
         } else if (is(key, "scale9Height")) {

@@ -98,14 +98,7 @@ void ImageViewReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loade
             view->setContentSize(gx::Size(textToFloat(value), view->getContentSize().height));
         } else if (is(key, "scale9Height")) {
             view->setContentSize(gx::Size(view->getContentSize().width, textToFloat(value)));
-        } else if (is(key, "capInsetsX")) {
-            insets.origin.x = textToFloat(value);
-        } else if (is(key, "capInsetsY")) {
-            insets.origin.y = textToFloat(value);
-        } else if (is(key, "capInsetsWidth")) {
-            insets.size.width = textToFloat(value);
-        } else if (is(key, "capInsetsHeight")) {
-            insets.size.height = textToFloat(value);
+        } else if (readBinaryCapInsetsKey(insets, key, value)) {
         }
     });
     if (view->isScale9Enabled())

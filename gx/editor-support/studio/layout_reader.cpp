@@ -259,6 +259,8 @@ void LayoutReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
     int32_t opacity = panel->getBackGroundColorOpacity();
 
     forEachOwnBinaryKey(panel, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
+        if (readBinaryCapInsetsKey(insets, key, value))
+            return;
         auto component = [value](uint8_t& target) { target = static_cast<uint8_t>(textToInt(value)); };
         if (is(key, "adaptScreen"))
             adaptScreen = textToBool(value);
@@ -295,15 +297,7 @@ void LayoutReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
         else if (is(key, "backGroundImageData") && child->getChildNum() >= 3) {
             const ResolvedResource image = resolveBinaryResource(loader, child);
             panel->setBackGroundImage(image.path, static_cast<TextureResType>(image.kind));
-        } else if (is(key, "capInsetsX"))
-            insets.origin.x = textToFloat(value);
-        else if (is(key, "capInsetsY"))
-            insets.origin.y = textToFloat(value);
-        else if (is(key, "capInsetsWidth"))
-            insets.size.width = textToFloat(value);
-        else if (is(key, "capInsetsHeight"))
-            insets.size.height = textToFloat(value);
-        else if (is(key, "layoutType"))
+        } else if (is(key, "layoutType"))
             layoutType = textToInt(value);
     });
 

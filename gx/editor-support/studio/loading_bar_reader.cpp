@@ -85,14 +85,7 @@ void LoadingBarReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* load
         } else if (is(key, "textureData")) {
             const ResolvedResource image = resolveBinaryResource(loader, child);
             bar->loadTexture(image.path, static_cast<TextureResType>(image.kind));
-        } else if (is(key, "capInsetsX")) {
-            insets.origin.x = textToFloat(value);
-        } else if (is(key, "capInsetsY")) {
-            insets.origin.y = textToFloat(value);
-        } else if (is(key, "capInsetsWidth")) {
-            insets.size.width = textToFloat(value);
-        } else if (is(key, "capInsetsHeight")) {
-            insets.size.height = textToFloat(value);
+        } else if (readBinaryCapInsetsKey(insets, key, value)) {
         } else if (is(key, "direction")) {
             bar->setDirection(directionOf(textToInt(value)));
         } else if (is(key, "percent")) {

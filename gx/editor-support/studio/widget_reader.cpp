@@ -323,6 +323,21 @@ bool WidgetReader::applyBinaryColorKey(Widget* widget, const char* key, const ch
     return true;
 }
 
+bool WidgetReader::readBinaryCapInsetsKey(gx::Rect& insets, const char* key, const char* value)
+{
+    if (is(key, "capInsetsX"))
+        insets.origin.x = textToFloat(value);
+    else if (is(key, "capInsetsY"))
+        insets.origin.y = textToFloat(value);
+    else if (is(key, "capInsetsWidth"))
+        insets.size.width = textToFloat(value);
+    else if (is(key, "capInsetsHeight"))
+        insets.size.height = textToFloat(value);
+    else
+        return false;
+    return true;
+}
+
 void WidgetReader::applyBinaryLayoutParameter(Widget* widget, GxLoader* loader, const stExpGxNode* parameter)
 {
     gx::ui::LinearLayoutParameter* linear = gx::ui::LinearLayoutParameter::create();
