@@ -207,8 +207,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
         if (detail::readTextEffectElement(title, child) || scale9.readElement(child))
             continue;
         if (is(name, "TextColor")) {
-            textColor = detail::readColorValue(child, textColor);
-            textColor = schema::ColorValue(255, textColor.r(), textColor.g(), textColor.b());
+            textColor = detail::readOpaqueColor(child, textColor);
         } else {
             int index = -1;
             for (int i = 0; i < 3; ++i)

@@ -373,6 +373,12 @@ schema::ColorValue readColorValue(const tinyxml2::XMLElement* element, const sch
                               channel("B", current.b()));
 }
 
+schema::ColorValue readOpaqueColor(const tinyxml2::XMLElement* element, const schema::ColorValue& current)
+{
+    const schema::ColorValue color = readColorValue(element, current);
+    return schema::ColorValue(255, color.r(), color.g(), color.b());
+}
+
 bool Scale9Values::readAttribute(const char* name, const char* value)
 {
     const schema::CapInsetsValue& i = insets;

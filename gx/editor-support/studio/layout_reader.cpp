@@ -26,13 +26,6 @@ gx::Color3B rgb(const schema::ColorValue* color)
     return color ? gx::Color3B(color->r(), color->g(), color->b()) : gx::Color3B(0, 0, 0);
 }
 
-/** A colour element's "R", "G", "B"; the alpha is always written opaque and never read. */
-schema::ColorValue readOpaqueColor(const tinyxml2::XMLElement* element, const schema::ColorValue& current)
-{
-    const schema::ColorValue color = detail::readColorValue(element, current);
-    return schema::ColorValue(255, color.r(), color.g(), color.b());
-}
-
 void apply(Layout* panel, const schema::LayoutProps* options)
 {
     const detail::LayoutBlock block = detail::layoutBlockOf(options);

@@ -113,6 +113,8 @@ inline const char* orEmpty(const char* value)
 
 /** A colour element's "A", "R", "G", "B" (low byte each); a channel the element leaves out keeps current's. */
 schema::ColorValue readColorValue(const tinyxml2::XMLElement* element, const schema::ColorValue& current);
+/** The same for "R", "G", "B" only; the alpha is always written opaque and never read. */
+schema::ColorValue readOpaqueColor(const tinyxml2::XMLElement* element, const schema::ColorValue& current);
 
 /** The nine-slice values of a project element: "Scale9Enable" (a "True" sets it and nothing clears it), the insets
  *  "Scale9OriginX/Y", "Scale9Width/Height", and the "Size" child, read only once the flag is set. */
