@@ -2,6 +2,7 @@
 
 #include "gx/scene/camera.h"
 #include "gx/scripting/lua-bindings/manual/internal/member_checks.h"
+#include "gx/scripting/lua-bindings/manual/internal/sender_callbacks.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -50,17 +51,7 @@ int captureListener(lua_State* L, const LuaMemberNames& names, T** self)
 
 // Callbacks hold only the id; the stack is the engine's at the time of the event.
 
-template <typename Event>
-std::function<void(Ref*, Event)> senderAndType(int handler)
-{
-    return [handler](Ref* sender, Event type) {
-        luaCallHandler(handler, [sender, type](LuaStack& stack) {
-            stack.pushObject(sender, "gx.Ref");
-            stack.pushInt(static_cast<int>(type));
-            return 2;
-        });
-    };
-}
+using detail::luaSenderAndType;
 
 // ---- Section: the listener entries
 
@@ -96,7 +87,7 @@ int addSenderAndTypeListener(lua_State* L)
     T* self = nullptr;
     const int handler = captureListener(L, Names, &self);
     if (handler != 0)
-        self->addEventListener(std::function<void(Ref*, Event)>(senderAndType<Event>(handler)));
+        self->addEventListener(std::function<void(Ref*, Event)>(luaSenderAndType<Event>(handler)));
     return 0;
 }
 
@@ -105,7 +96,7 @@ int addTouchListener(lua_State* L)
     ui::Widget* self = nullptr;
     const int handler = captureListener(L, kTouchListener, &self);
     if (handler != 0)
-        self->addTouchEventListener(senderAndType<ui::Widget::TouchEventType>(handler));
+        self->addTouchEventListener(luaSenderAndType<ui::Widget::TouchEventType>(handler));
     return 0;
 }
 
@@ -162,7 +153,7 @@ int addListViewScrollListener(lua_State* L)
     ui::ListView* self = nullptr;
     const int handler = captureListener(L, kListViewScrollListener, &self);
     if (handler != 0)
-        static_cast<ui::ScrollView*>(self)->addEventListener(senderAndType<ui::ScrollView::EventType>(handler));
+        static_cast<ui::ScrollView*>(self)->addEventListener(luaSenderAndType<ui::ScrollView::EventType>(handler));
     return 0;
 }
 
