@@ -71,9 +71,7 @@ flatbuffers::Offset<flatbuffers::Table> TabHeaderReader::createOptionsWithFlatBu
              child = child->NextSiblingElement()) {
             const char* name = child->Name();
             if (std::strcmp(name, "TextColor") == 0) {
-                // The title is always opaque.
-                const schema::ColorValue read = detail::readColorValue(child, color);
-                color = schema::ColorValue(255, read.r(), read.g(), read.b());
+                color = detail::readOpaqueColor(child, color);
             } else if (std::strcmp(name, "FontResource") == 0) {
                 font = detail::readTypedResourceValues(child);
             } else {
