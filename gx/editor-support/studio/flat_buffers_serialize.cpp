@@ -141,8 +141,11 @@ flatbuffers::Offset<schema::TextureFrameData> createTextureFrame(Builder& b, con
     std::string plist;
     int resourceType = 0;
     for (const XMLElement* child = frame->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        if (const char* value = child->Attribute("Path"))
-            path = value;
+        // Only file elements: an easing element's "Type" is a curve number, not a resource kind.
+        const char* pathText = child->Attribute("Path");
+        if (!pathText)
+            continue;
+        path = pathText;
         if (const char* value = child->Attribute("Plist"))
             plist = value;
         if (const char* value = child->Attribute("Type"))
@@ -436,7 +439,8 @@ flatbuffers::FlatBufferBuilder* FlatBuffersSerialize::serializeFlatBuffersWithXM
     auto version = m_version.empty() ? 0 : b.CreateString(m_version);
     auto textures = b.CreateVector(toStrings(m_textures));
     auto texturesPng = b.CreateVector(toStrings(m_texturesPng));
-    auto animationList = hasRanges ? b.CreateVector(ranges) : 0;
+    // The timeline reader needs the range list beside the timelines; projects without one get an empty list.
+    auto animationList = hasRanges || !animation.IsNull() ? b.CreateVector(ranges) : 0;
     b.Finish(schema::CreateSceneFile(b, version, textures, texturesPng, nodeTree, animation, animationList));
     clearTextures();
     return m_builder.get();
