@@ -141,8 +141,11 @@ flatbuffers::Offset<schema::TextureFrameData> createTextureFrame(Builder& b, con
     std::string plist;
     int resourceType = 0;
     for (const XMLElement* child = frame->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        if (const char* value = child->Attribute("Path"))
-            path = value;
+        // Only file elements: an easing element's "Type" is a curve number, not a resource kind.
+        const char* pathText = child->Attribute("Path");
+        if (!pathText)
+            continue;
+        path = pathText;
         if (const char* value = child->Attribute("Plist"))
             plist = value;
         if (const char* value = child->Attribute("Type"))
@@ -200,63 +203,38 @@ flatbuffers::Offset<schema::BlendFrameData> createBlendFrame(Builder& b, const X
     return schema::CreateBlendFrameData(b, xmlInt(frame->Attribute("FrameIndex")), tweenOf(frame), &blend);
 }
 
+// A FrameHolder with only the field the data belongs in; the data table is built first, outside the holder.
+template <typename Data>
+flatbuffers::Offset<schema::FrameHolder> holderOf(Builder& b, flatbuffers::Offset<Data> data,
+                                                  void (schema::FrameHolderBuilder::*add)(flatbuffers::Offset<Data>))
+{
+    schema::FrameHolderBuilder holder(b);
+    (holder.*add)(data);
+    return holder.Finish();
+}
+
 flatbuffers::Offset<schema::FrameHolder> createFrame(Builder& b, FrameKind kind, const XMLElement* frame)
 {
+    using Holder = schema::FrameHolderBuilder;
     switch (kind) {
-    case FrameKind::Point: {
-        auto data = createPointFrame(b, frame);
-        schema::FrameHolderBuilder holder(b);
-        holder.add_pointFrame(data);
-        return holder.Finish();
-    }
-    case FrameKind::Scale: {
-        auto data = createScaleFrame(b, frame);
-        schema::FrameHolderBuilder holder(b);
-        holder.add_scaleFrame(data);
-        return holder.Finish();
-    }
-    case FrameKind::Color: {
-        auto data = createColorFrame(b, frame);
-        schema::FrameHolderBuilder holder(b);
-        holder.add_colorFrame(data);
-        return holder.Finish();
-    }
-    case FrameKind::Texture: {
-        auto data = createTextureFrame(b, frame);
-        schema::FrameHolderBuilder holder(b);
-        holder.add_textureFrame(data);
-        return holder.Finish();
-    }
-    case FrameKind::Event: {
-        auto data = createEventFrame(b, frame);
-        schema::FrameHolderBuilder holder(b);
-        holder.add_eventFrame(data);
-        return holder.Finish();
-    }
-    case FrameKind::Int: {
-        auto data = createIntFrame(b, frame);
-        schema::FrameHolderBuilder holder(b);
-        holder.add_intFrame(data);
-        return holder.Finish();
-    }
-    case FrameKind::Bool: {
-        auto data = createBoolFrame(b, frame);
-        schema::FrameHolderBuilder holder(b);
-        holder.add_boolFrame(data);
-        return holder.Finish();
-    }
-    case FrameKind::InnerAction: {
-        auto data = createInnerActionFrame(b, frame);
-        schema::FrameHolderBuilder holder(b);
-        holder.add_innerActionFrame(data);
-        return holder.Finish();
-    }
-    case FrameKind::Blend: {
-        auto data = createBlendFrame(b, frame);
-        schema::FrameHolderBuilder holder(b);
-        holder.add_blendFrame(data);
-        return holder.Finish();
-    }
+    case FrameKind::Point:
+        return holderOf(b, createPointFrame(b, frame), &Holder::add_pointFrame);
+    case FrameKind::Scale:
+        return holderOf(b, createScaleFrame(b, frame), &Holder::add_scaleFrame);
+    case FrameKind::Color:
+        return holderOf(b, createColorFrame(b, frame), &Holder::add_colorFrame);
+    case FrameKind::Texture:
+        return holderOf(b, createTextureFrame(b, frame), &Holder::add_textureFrame);
+    case FrameKind::Event:
+        return holderOf(b, createEventFrame(b, frame), &Holder::add_eventFrame);
+    case FrameKind::Int:
+        return holderOf(b, createIntFrame(b, frame), &Holder::add_intFrame);
+    case FrameKind::Bool:
+        return holderOf(b, createBoolFrame(b, frame), &Holder::add_boolFrame);
+    case FrameKind::InnerAction:
+        return holderOf(b, createInnerActionFrame(b, frame), &Holder::add_innerActionFrame);
+    case FrameKind::Blend:
+        return holderOf(b, createBlendFrame(b, frame), &Holder::add_blendFrame);
     }
     return 0;
 }
@@ -436,7 +414,8 @@ flatbuffers::FlatBufferBuilder* FlatBuffersSerialize::serializeFlatBuffersWithXM
     auto version = m_version.empty() ? 0 : b.CreateString(m_version);
     auto textures = b.CreateVector(toStrings(m_textures));
     auto texturesPng = b.CreateVector(toStrings(m_texturesPng));
-    auto animationList = hasRanges ? b.CreateVector(ranges) : 0;
+    // The timeline reader needs the range list beside the timelines; projects without one get an empty list.
+    auto animationList = hasRanges || !animation.IsNull() ? b.CreateVector(ranges) : 0;
     b.Finish(schema::CreateSceneFile(b, version, textures, texturesPng, nodeTree, animation, animationList));
     clearTextures();
     return m_builder.get();

@@ -271,9 +271,12 @@ Node* StudioLoader::nestedScene(const studio::schema::SceneObject* tree, const N
     if (!fileName.empty() && files->isFileExist(fileName)) {
         const std::string fullPath = files->fullPathForFilename(fileName);
         studio::detail::NestedSceneGuard guard(fullPath);
-        if (guard.entered() && simulator) {
+        if (!guard.entered()) {
+            log("StudioLoader: nested scene \"%s\" includes itself or nests too deep; a plain node stands for it",
+                fileName.c_str());
+        } else if (simulator) {
             node = loadProject(fileName, depth + 1, &timeline);
-        } else if (guard.entered()) {
+        } else {
             const Data data = files->getDataFromFile(fullPath);
             if (!data.isNull() && data.getSize() > 0) {
                 // The nested tree counts toward the depth of the tree that holds it.
