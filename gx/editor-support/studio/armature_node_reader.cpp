@@ -149,15 +149,7 @@ void ArmatureNodeReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffe
 
 gx::Node* ArmatureNodeReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    const auto* options = detail::verifiedOptions<schema::ArmatureNodeProps>(nodeOptions);
-    if (!options)
-        return nullptr;
-    Armature* armature = Armature::create();
-    if (!armature)
-        return nullptr;
-    apply(armature, options);
-    detail::applyNodeCommonOptions(armature, options->baseOptions());
-    return armature;
+    return detail::createVerified(nodeOptions, &apply, &detail::applyNodeCommonOptions);
 }
 
 } // namespace studio

@@ -149,17 +149,10 @@ void TabControlReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers
 
 gx::Node* TabControlReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    const auto* options = detail::verifiedOptions<schema::TabControlProps>(nodeOptions);
-    if (!options)
-        return nullptr;
-    TabControl* control = TabControl::create();
-    if (!control)
-        return nullptr;
-    apply(control, options);
     // The common widget options come after the tabs and the selection.
-    WidgetReader::getInstance()->setPropsWithFlatBuffers(
-        control, reinterpret_cast<const flatbuffers::Table*>(options->baseOptions()));
-    return control;
+    return detail::createVerified(nodeOptions, &apply, [](gx::Node* node, const schema::NodeCommonOptions* base) {
+        WidgetReader::getInstance()->setPropsWithFlatBuffers(node, reinterpret_cast<const flatbuffers::Table*>(base));
+    });
 }
 
 } // namespace studio

@@ -102,16 +102,9 @@ void TabHeaderReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers:
 
 gx::Node* TabHeaderReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    const auto* options = detail::verifiedOptions<schema::TabHeaderProps>(nodeOptions);
-    if (!options)
-        return nullptr;
-    TabHeader* header = TabHeader::create();
-    if (!header)
-        return nullptr;
-    apply(header, options);
-    WidgetReader::getInstance()->setPropsWithFlatBuffers(
-        header, reinterpret_cast<const flatbuffers::Table*>(options->baseOptions()));
-    return header;
+    return detail::createVerified(nodeOptions, &apply, [](gx::Node* node, const schema::NodeCommonOptions* base) {
+        WidgetReader::getInstance()->setPropsWithFlatBuffers(node, reinterpret_cast<const flatbuffers::Table*>(base));
+    });
 }
 
 } // namespace studio
