@@ -23,24 +23,24 @@ using gx::ui::TabControl;
 // Tab controls being built, counting those in the tabs of others: each tab's content is a separate tree walk.
 int s_nesting = 0;
 
-/** Builds the tab's header and content; false, with a log line, when either is missing or unusable. */
-bool insertTab(TabControl* control, const schema::TabItemProps* item, int position)
+/** Builds the tab's header and content and appends the tab; a log line instead when either is missing or unusable. */
+void insertTab(TabControl* control, const schema::TabItemProps* item, int position)
 {
     const flatbuffers::Table* header = reinterpret_cast<const flatbuffers::Table*>(item ? item->header() : nullptr);
     const schema::SceneObject* container = item ? item->container() : nullptr;
     if (!header || !container) {
         gx::log("TabControlReader: tab %d has no %s; it is left out", position, header ? "content" : "header");
-        return false;
+        return;
     }
-    auto* tabHeader = dynamic_cast<gx::ui::TabHeader*>(TabHeaderReader::getInstance()->createNodeWithFlatBuffers(header));
+    gx::Node* headerNode = TabHeaderReader::getInstance()->createNodeWithFlatBuffers(header);
+    auto* tabHeader = dynamic_cast<gx::ui::TabHeader*>(headerNode);
     gx::Node* content = gx::StudioLoader::getInstance()->createNodeFromTree(container);
     auto* panel = dynamic_cast<gx::ui::Layout*>(content);
     if (!tabHeader || !panel) {
         gx::log("TabControlReader: tab %d gives no %s; it is left out", position, tabHeader ? "panel" : "header");
-        return false;
+        return;
     }
     control->insertTab(control->getTabCount(), tabHeader, panel);
-    return true;
 }
 
 void apply(TabControl* control, const schema::TabControlProps* options)
