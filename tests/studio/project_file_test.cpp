@@ -2,6 +2,10 @@
 // frame table of the timeline, the sheet list, bad input, the loader's and the timeline cache's project roads,
 // and a project holding every entry kind loading into the same tree as the equivalent hand-built scene file.
 #include "gx/editor-support/studio/action_timeline.h"
+#include "gx/editor-support/studio/armature.h"
+#include "gx/editor-support/studio/armature_animation.h"
+#include "gx/editor-support/studio/armature_data_manager.h"
+#include "gx/editor-support/studio/bone_node.h"
 #include "gx/editor-support/studio/action_timeline_cache.h"
 #include "gx/editor-support/studio/com_audio.h"
 #include "gx/editor-support/studio/flat_buffers_serialize.h"
@@ -19,11 +23,13 @@
 #include "gx/ui/loading_bar.h"
 #include "gx/ui/scroll_view.h"
 #include "gx/ui/slider.h"
+#include "gx/ui/tab_control.h"
 #include "gx/ui/text.h"
 #include "gx/ui/text_atlas.h"
 #include "gx/ui/text_bmfont.h"
 #include "gx/ui/text_field.h"
 #include "tests/particles/particle_test_support.h"
+#include "tests/studio/armature_fixture.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/studio/timeline_writer.h"
 #include "tests/tilemap/tmx_test_support.h"
@@ -76,6 +82,7 @@ protected:
     void TearDown() override
     {
         FlatBuffersSerialize::getInstance()->purge();
+        studio::ArmatureDataManager::destroyInstance();
         studio::detail::resetSimulatorFlagForTesting();
         studio::timeline::ActionTimelineCache::destroyInstance();
         SpriteFrameCache::destroyInstance();
@@ -483,9 +490,25 @@ void describe(std::ostringstream& out, Node* node, int depth)
         out << " audio " << audio->getFile() << (audio->isLoop() ? " loop" : "");
     if (auto* timeline = dynamic_cast<studio::timeline::ActionTimeline*>(node->getActionByTag(node->getTag())))
         out << " timeline " << timeline->getDuration() << " at " << timeline->getCurrentFrame();
+    if (auto* armature = dynamic_cast<studio::Armature*>(node))
+        out << " bones " << armature->getBoneDic().size() << " movement "
+            << armature->getAnimation()->getCurrentMovementID()
+            << (armature->getAnimation()->isPaused() ? " paused" : " playing");
+    if (auto* bone = dynamic_cast<studio::timeline::BoneNode*>(node))
+        out << " length " << bone->getDebugDrawLength() << " blend " << bone->getBlendFunc().src << ","
+            << bone->getBlendFunc().dst;
+    auto* tabs = dynamic_cast<ui::TabControl*>(node);
+    if (tabs)
+        out << " dock " << int(tabs->getHeaderDockPlace()) << " selected " << tabs->getSelectedTabIndex();
     out << "\n";
     for (Node* child : node->getChildren())
         describe(out, child, depth + 1);
+    // Headers and panels are the control's protected children.
+    for (int i = 0; tabs && i < tabs->getTabCount(); ++i) {
+        out << std::string(static_cast<size_t>(depth + 1) * 2, ' ') << "tab " << tabs->getTabHeader(i)->getTitleText()
+            << "\n";
+        describe(out, tabs->getTabContainer(i), depth + 2);
+    }
 }
 
 std::string describe(Node* node)
@@ -600,7 +623,51 @@ TableOffset table(flatbuffers::Offset<T> offset)
     return TableOffset(offset.o);
 }
 
-// Every entry kind the converter writes. Rows for kinds whose readers come later go at the end of this table.
+// A tab of a tab control row, and its widgets: as project XML, and as the tables the converter writes for them.
+std::string tabXml(const char* title, const std::string& widgets)
+{
+    return std::string(R"(<AbstractNodeData ctype="TabItemObjectData"><Header TitleText=")") + title +
+           R"("/><Container Name="panel"/><Children>)" + widgets + "</Children></AbstractNodeData>";
+}
+
+std::string imageXml(const char* name)
+{
+    return std::string(R"(<AbstractNodeData Name=")") + name +
+           R"(" ctype="ImageViewObjectData"><FileData Type="Normal" Path="red.png"/></AbstractNodeData>)";
+}
+
+// The common values a project element without attributes gives.
+Common bareCommon(const char* name)
+{
+    Common c;
+    c.name = name;
+    c.anchorX = c.anchorY = 0;
+    return c;
+}
+
+Entry imageEntry(const char* name)
+{
+    return {"ImageView",
+            [name](Builder& b) {
+                return table(schema::CreateImageViewProps(b, test::writeCommon(b, bareCommon(name)),
+                                                          normalFile(b, "red.png")));
+            },
+            {},
+            {}};
+}
+
+flatbuffers::Offset<schema::TabItemProps> tabTable(Builder& b, const char* title, std::vector<Entry> widgets)
+{
+    const Entry panel{"Panel",
+                      [](Builder& b) { return table(schema::CreateLayoutProps(b, test::writeCommon(b, bareCommon("panel")))); },
+                      std::move(widgets),
+                      {}};
+    const schema::ColorValue white(255, 255, 255, 255);
+    auto header = schema::CreateTabHeaderPropsDirect(b, test::writeCommon(b, bareCommon("")), 0, 12, title, &white);
+    return schema::CreateTabItemProps(b, header, test::writeEntry(b, panel));
+}
+
+// Every entry kind the converter writes.
 std::vector<KindRow> kindRows()
 {
     using Base = flatbuffers::Offset<schema::NodeCommonOptions>;
@@ -668,11 +735,41 @@ std::vector<KindRow> kindRows()
                                                             false, 4, "Vertical"));
          }},
         {"PageViewObjectData", "", "", [](Builder& b, Base base) { return table(schema::CreatePageViewProps(b, base)); }},
+        {"ArmatureNodeObjectData", R"( IsLoop="True" IsAutoPlay="True" CurrentAnimationName="walk")",
+         R"(<FileData Type="Normal" Path="anim/hero.json"/>)",
+         [](Builder& b, Base base) {
+             return table(schema::CreateArmatureNodePropsDirect(
+                 b, base, schema::CreateFileItemRefDirect(b, 0, "anim/hero.json"), true, true, "walk"));
+         }},
+        // Without "IsAutoPlay" the armature stands parked.
+        {"ArmatureNodeObjectData", R"( CurrentAnimationName="hit")", R"(<FileData Type="Normal" Path="anim/hero.json"/>)",
+         [](Builder& b, Base base) {
+             return table(schema::CreateArmatureNodePropsDirect(
+                 b, base, schema::CreateFileItemRefDirect(b, 0, "anim/hero.json"), false, false, "hit"));
+         }},
+        {"BoneNodeObjectData", R"( Length="30")", R"(<BlendFunc Src="770" Dst="1"/>)",
+         [](Builder& b, Base base) {
+             const schema::BlendFuncValue blend(770, 1);
+             return table(schema::CreateBoneNodeProps(b, base, 30, &blend));
+         }},
+        {"SkeletonNodeObjectData", R"( Length="12")", "",
+         [](Builder& b, Base base) {
+             const schema::BlendFuncValue blend(1, 771);
+             return table(schema::CreateBoneNodeProps(b, base, 12, &blend));
+         }},
+        {"TabControlObjectData", R"( HeaderPlace="LEFT" SelectedTabIndex="1")",
+         "<Children>" + tabXml("One", "") + tabXml("Two", imageXml("page")) + "</Children>",
+         [](Builder& b, Base base) {
+             std::vector<flatbuffers::Offset<schema::TabItemProps>> tabs{tabTable(b, "One", {}),
+                                                                         tabTable(b, "Two", {imageEntry("page")})};
+             return table(schema::CreateTabControlPropsDirect(b, base, 1, 50, 20, 0, 1, true, &tabs));
+         }},
     };
 }
 
 TEST_F(ProjectFileTest, EveryEntryKindLoadsAsFromTheEquivalentSceneFile)
 {
+    test::writeHero(m_files, "anim/");
     write("fire.plist", test::plistFile(test::basicEmitter()));
     write("map.tmx", test::mapDocument(2, 2, 8, test::tilesetElement("tiles.png", 1, 8, 16, 16) +
                                                     test::layerElement("ground", 2, 2, {1, 2, 3, 4})));
