@@ -90,7 +90,7 @@ protected:
     }
 
     // The bytes of the converted project file (verified), or "" when there is no buffer.
-    std::string convert(const std::string& xml, const std::string& name = "scene.csd")
+    std::string convert(const std::string& xml, const std::string& name = "scene.xml")
     {
         write(name, xml);
         FlatBuffersSerialize* serializer = FlatBuffersSerialize::getInstance();
@@ -177,8 +177,8 @@ TEST_F(ProjectFileTest, BadFilesGiveNoBuilderAndALogLine)
     for (const auto& c : cases) {
         test::LogCapture log;
         if (c.xml)
-            write("bad.csd", c.xml);
-        const char* name = c.xml ? "bad.csd" : "absent.csd";
+            write("bad.xml", c.xml);
+        const char* name = c.xml ? "bad.xml" : "absent.xml";
         EXPECT_EQ(nullptr, serializer->serializeFlatBuffersWithXMLFile(name)) << c.what;
         EXPECT_NE(std::string::npos, log.text().find(c.logged)) << c.what << ": " << log.text();
 
@@ -686,7 +686,7 @@ std::vector<KindRow> kindRows()
          }},
         {"GameMapObjectData", "", R"(<FileData Type="Normal" Path="map.tmx"/>)",
          [](Builder& b, Base base) { return table(schema::CreateGameMapProps(b, base, normalFile(b, "map.tmx"))); }},
-        {"ProjectNodeObjectData", R"( InnerActionSpeed="0.5")", R"(<FileData Type="Normal" Path="inner.csd"/>)",
+        {"ProjectNodeObjectData", R"( InnerActionSpeed="0.5")", R"(<FileData Type="Normal" Path="inner.xml"/>)",
          [](Builder& b, Base base) { return table(schema::CreateProjectNodePropsDirect(b, base, "inner.gsb", 0.5f)); }},
         {"SimpleAudioObjectData", R"( Loop="True")", R"(<FileData Type="Normal" Path="bell.wav"/>)",
          [](Builder& b, Base base) {
@@ -774,7 +774,7 @@ TEST_F(ProjectFileTest, EveryEntryKindLoadsAsFromTheEquivalentSceneFile)
     write("map.tmx", test::mapDocument(2, 2, 8, test::tilesetElement("tiles.png", 1, 8, 16, 16) +
                                                     test::layerElement("ground", 2, 2, {1, 2, 3, 4})));
     // The nested scene, as a project file and as the hand-built file it stands for.
-    write("inner.csd", project(R"(<Animation Duration="30"><Timeline ActionTag="9" Property="Position">)"
+    write("inner.xml", project(R"(<Animation Duration="30"><Timeline ActionTag="9" Property="Position">)"
                                R"(<F FrameIndex="0" X="0" Y="0"/><F FrameIndex="30" X="30" Y="0"/></Timeline></Animation>)" +
                                objectData(R"(<AbstractNodeData Name="inner-child" ActionTag="9"/>)", "GameNodeObjectData")));
     {
@@ -821,7 +821,7 @@ TEST_F(ProjectFileTest, EveryEntryKindLoadsAsFromTheEquivalentSceneFile)
 
     Node* fromFile = StudioLoader().createNode("scene.gsb");
     SpriteFrameCache::destroyInstance();
-    Node* fromProject = StudioLoader().createNodeWithFlatBuffersForSimulator("scene.csd");
+    Node* fromProject = StudioLoader().createNodeWithFlatBuffersForSimulator("scene.xml");
     ASSERT_NE(nullptr, fromFile);
     ASSERT_NE(nullptr, fromProject);
     ASSERT_EQ(rows.size(), fromProject->getChildren().size());
@@ -896,42 +896,42 @@ TEST_F(ProjectFileTest, TimelineFromAProjectMatchesTheSceneFiles)
         R"(<F FrameIndex="10" Tween="False"/></Timeline>)"
         R"(</Animation><AnimationList><AnimationInfo Name="walk" StartIndex="0" EndIndex="20"/>)"
         R"(<AnimationInfo Name="hit" StartIndex="20" EndIndex="40"/></AnimationList>)";
-    write("scene.csd", project(animation + objectData("")));
+    write("scene.xml", project(animation + objectData("")));
     const std::string file = test::actionSceneBytes(plan);
 
     namespace tl = studio::timeline;
     const std::string expected = describe(tl::ActionTimelineCache::getInstance()->readActionWithData(
         reinterpret_cast<const uint8_t*>(file.data()), file.size()));
     ASSERT_NE("", expected);
-    tl::ActionTimeline* action = tl::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator("scene.csd");
+    tl::ActionTimeline* action = tl::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator("scene.xml");
     ASSERT_NE(nullptr, action);
     EXPECT_TRUE(FlatBuffersSerialize::getInstance()->isSimulator()) << "the simulator road switches the mode for good";
     EXPECT_EQ(nullptr, FlatBuffersSerialize::getInstance()->getBuilder()) << "the buffer is dropped";
     EXPECT_EQ(expected, describe(action));
-    EXPECT_NE(action, tl::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator("scene.csd"))
+    EXPECT_NE(action, tl::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator("scene.xml"))
         << "not cached";
 }
 
 TEST_F(ProjectFileTest, ProjectsThatNestThemselvesEndAtTheRepeatedLevel)
 {
-    // a.csd holds b.csd, which holds a.csd again: the repeat is refused and gives a plain node.
+    // a.xml holds b.xml, which holds a.xml again: the repeat is refused and gives a plain node.
     const auto nesting = [](const char* name, const char* file) {
         return project(objectData(std::string(R"(<AbstractNodeData Name=")") + name +
                                       R"(" ctype="ProjectNodeObjectData"><FileData Type="Normal" Path=")" + file +
                                       R"("/></AbstractNodeData>)",
                                   "GameNodeObjectData"));
     };
-    write("a.csd", nesting("to-b", "b.csd"));
-    write("b.csd", nesting("to-a", "a.csd"));
+    write("a.xml", nesting("to-b", "b.xml"));
+    write("b.xml", nesting("to-a", "a.xml"));
     test::LogCapture log;
-    Node* node = StudioLoader().createNodeWithFlatBuffersForSimulator("a.csd");
+    Node* node = StudioLoader().createNodeWithFlatBuffersForSimulator("a.xml");
     ASSERT_NE(nullptr, node);
     std::vector<std::string> names;
     for (Node* n = node; n; n = n->getChildren().empty() ? nullptr : n->getChildren().at(0))
         names.push_back(n->getName());
-    // The entry's options go over the nested root; the repeated a.csd is a plain node with the entry's name.
+    // The entry's options go over the nested root; the repeated a.xml is a plain node with the entry's name.
     EXPECT_EQ((std::vector<std::string>{"root", "to-b", "to-a"}), names);
-    EXPECT_NE(std::string::npos, log.text().find("\"a.csd\" includes itself"));
+    EXPECT_NE(std::string::npos, log.text().find("\"a.xml\" includes itself"));
 }
 
 } // namespace
