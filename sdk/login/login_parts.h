@@ -2,14 +2,21 @@
 // Small pieces the login controller's files share: view makers and the texts of a reply.
 
 #include "sdk/login/new_infection_ugly_currency.h"
+#include "sdk/core/new_d_industrious.h"
 #include "sdk/core/sdk_value.h"
 #include "sdk/platform/ui_view.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sdk::login_parts {
+
+/** The values of the mode markers: NB_WithbBangding before a bind, NEW_ShanChuString before a deletion. */
+constexpr const char kBindModeMarker[] = "ssss";
+constexpr const char kDeleteModeMarker[] = "ShanChu";
 
 inline std::shared_ptr<ImageView> imageView(const Rect& frame, const std::string& image)
 {
@@ -40,6 +47,12 @@ inline std::shared_ptr<Button> systemButton(const Rect& frame, const std::string
     button->setTitle(title, ControlState::Normal);
     button->titleAdjustsFontSizeToFitWidth = true;
     return button;
+}
+
+/** A field's text; empty when there is no field. */
+inline std::string fieldText(const std::shared_ptr<TextField>& field)
+{
+    return field ? field->text : std::string();
 }
 
 /** The icon of a login-way code; empty for a code outside the table. */
@@ -84,6 +97,37 @@ inline std::string messageOf(const std::optional<SdkValue>& reply)
 inline std::string failureMessage(const std::optional<SdkValue>& reply)
 {
     return "code:" + codeOf(reply) + ",msg:" + messageOf(reply);
+}
+
+/** The input rules a typed text must keep to. */
+enum class Rule
+{
+    UserName,
+    Password,
+    Email,
+};
+
+/** The message of the first text, in order, that breaks its rule; nothing when all keep to theirs. */
+inline std::optional<std::string> firstFailure(const std::vector<std::pair<Rule, const std::string*>>& checks)
+{
+    NEW_DIndustrious utility;
+    for (const auto& [rule, text] : checks) {
+        switch (rule) {
+        case Rule::UserName:
+            if (!utility.NF_ConYongHuMing(*text))
+                return std::string(NEW_InfectionUglyCurrency::kUserNameRuleMessage);
+            break;
+        case Rule::Password:
+            if (!utility.NF_ConMiMa(*text))
+                return std::string(NEW_InfectionUglyCurrency::kPasswordRuleMessage);
+            break;
+        case Rule::Email:
+            if (!utility.NF_ConYouXiang(*text))
+                return std::string("email input error");
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace sdk::login_parts

@@ -309,6 +309,9 @@ private:
     /** The saved-account list ("OVZhangHaoXinXi"); empty when none is stored or it is not a list. */
     static std::vector<sdk::SdkValue> savedAccountList();
     static void storeSavedAccountList(const std::vector<sdk::SdkValue>& list);
+    /** The name a saved entry shows: an Apple entry's "name", else its account text deciphered (blank ones
+     *  unchanged). */
+    static std::string savedEntryName(const sdk::SdkValue& entry);
 
     struct LoginChain;
     void sendLogin(const LoginChain& chain, const std::string& url, const std::string& body);
@@ -333,14 +336,15 @@ private:
     void askConfirmation(const std::string& message, std::function<void()> confirm);
     /** The typed account login's rule checks, then its request. */
     void typedAccountLogin(const std::string& userName, const std::string& password);
-    /** An account request's post: the reply object (or nothing) and failures on the main queue, while this lives. */
-    void postAccountRequest(const char* endpointKey, const sdk::SdkForm& body,
-                            std::function<void(NEW_InfectionUglyCurrency&, const std::optional<sdk::SdkValue>&)> reply,
-                            std::function<void(NEW_InfectionUglyCurrency&, const std::string&)> failure);
+    /** A form post to an endpoint of the list: the reply object (or nothing) and failures (a missing endpoint
+     *  too) reach the handlers on the main queue while this lives. */
+    void postForm(const char* endpointKey, const sdk::SdkForm& body,
+                  std::function<void(NEW_InfectionUglyCurrency&, const std::optional<sdk::SdkValue>&)> reply,
+                  std::function<void(NEW_InfectionUglyCurrency&, const std::string&)> failure);
     /** The session step after a registration. */
     void registrationSession(const std::string& userName, const std::string& password);
-    /** A panel of the account screens laid on the central panel: the black frame, back button, title and white
-     *  content area (returned through `area`). */
+    /** A panel of the account-login and account screens laid on the central panel: the black frame, back button,
+     *  title and white content area (returned through `area`). */
     std::shared_ptr<sdk::View> accountPanel(const std::string& title, const char* backName,
                                             void (*back)(NEW_InfectionUglyCurrency&),
                                             std::shared_ptr<sdk::View>& area);

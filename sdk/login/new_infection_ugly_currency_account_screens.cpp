@@ -14,14 +14,7 @@ using Self = NEW_InfectionUglyCurrency;
 
 namespace {
 
-constexpr const char kDeleteMarker[] = "ShanChu";
 constexpr double kTitleRow = 60.0;
-
-sdk::Color hexColor(const char* text)
-{
-    return NEW_InfectionUglyCurrency::NB_AccelerationPrintoutDissipingWithColor(text).value_or(
-        sdk::Color::whiteColor());
-}
 
 // One row of a form: the icon, the field and the line under it.
 struct FormRow
@@ -68,7 +61,7 @@ std::shared_ptr<sdk::Button> menuButton(sdk::View& area, size_t row, const std::
     auto button = systemButton(
         sdk::Rect{30.0, gap + static_cast<double>(row) * (height + gap), bounds.width - 60.0, height}, title);
     button->tintColor = sdk::Color::whiteColor();
-    button->backgroundColor = hexColor(color);
+    button->backgroundColor = Self::NB_AccelerationPrintoutDissipingWithColor(color);
     button->cornerRadius = 10.0;
     area.addSubview(button);
     return button;
@@ -105,15 +98,11 @@ std::shared_ptr<sdk::Button> formButton(sdk::View& area, const sdk::Rect& box, d
 {
     auto button = systemButton(sdk::Rect{box.x, y, box.width, 44.0}, title);
     button->tintColor = sdk::Color::whiteColor();
-    button->backgroundColor = hexColor("#FFCCCC");
+    button->backgroundColor = Self::NB_AccelerationPrintoutDissipingWithColor("#FFCCCC");
     button->cornerRadius = 10.0;
     area.addSubview(button);
     return button;
 }
-
-} // namespace
-
-namespace {
 
 std::shared_ptr<sdk::TextField> textField(const std::shared_ptr<NEW_InfectionUglyCurrency>& owner, long tag,
                                           const std::string& placeholder, bool hidden)
@@ -287,7 +276,7 @@ void NEW_InfectionUglyCurrency::LoginZcViewBtnAction()
 
 void NEW_InfectionUglyCurrency::NEW_ShanChuZhangHaoSwitchViewAction()
 {
-    NEW_ShanChuString = kDeleteMarker;
+    NEW_ShanChuString = kDeleteModeMarker;
     if (!NB_OneTheView)
         return;
     std::shared_ptr<sdk::View> area;
@@ -345,8 +334,7 @@ void NEW_InfectionUglyCurrency::NB_ShanChuZhangHaoViewAction()
 
     auto remove = formButton(*area, box, box.maxY() + 15.0, "Delete Account");
     connect(*remove, "NB_LoginPtBtnAction:", [](Self& owner, sdk::Button&) {
-        owner.typedAccountLogin(owner.NEW_ShanChuNameField ? owner.NEW_ShanChuNameField->text : std::string(),
-                                owner.NEW_ShanChuPasswordField ? owner.NEW_ShanChuPasswordField->text : std::string());
+        owner.typedAccountLogin(fieldText(owner.NEW_ShanChuNameField), fieldText(owner.NEW_ShanChuPasswordField));
     });
 }
 

@@ -1,6 +1,5 @@
 #include "sdk/login/new_infection_ugly_currency.h"
 
-#include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
 #include "sdk/core/new_d_industrious.h"
 #include "sdk/core/new_s_system.h"
@@ -19,52 +18,9 @@ using Self = NEW_InfectionUglyCurrency;
 
 namespace {
 
-constexpr const char kBindMarker[] = "ssss";
-constexpr const char kEmailMessage[] = "email input error";
 constexpr const char kSameMessage[] = "The passwords need to be the same.";
 constexpr const char kAgreementMessage[] =
     "Please agree with the rules of member management, otherwise can not register account";
-
-// The checks of a request, in order: the message of the first that fails, or nothing.
-enum class Rule
-{
-    UserName,
-    Password,
-    Email,
-};
-
-struct Check
-{
-    Rule rule;
-    const std::string* text;
-};
-
-std::optional<std::string> firstFailure(const std::vector<Check>& checks)
-{
-    NEW_DIndustrious utility;
-    for (const Check& check : checks) {
-        switch (check.rule) {
-        case Rule::UserName:
-            if (!utility.NF_ConYongHuMing(*check.text))
-                return std::string(NEW_InfectionUglyCurrency::kUserNameRuleMessage);
-            break;
-        case Rule::Password:
-            if (!utility.NF_ConMiMa(*check.text))
-                return std::string(NEW_InfectionUglyCurrency::kPasswordRuleMessage);
-            break;
-        case Rule::Email:
-            if (!utility.NF_ConYouXiang(*check.text))
-                return std::string(kEmailMessage);
-            break;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string fieldText(const std::shared_ptr<sdk::TextField>& field)
-{
-    return field ? field->text : std::string();
-}
 
 // The checks of a new account (registration, bind): name, both passwords, their equality, then the e-mail address.
 std::optional<std::string> newAccountFailure(const std::string& name, const std::string& password,
@@ -77,38 +33,6 @@ std::optional<std::string> newAccountFailure(const std::string& name, const std:
         return std::string(kSameMessage);
     return firstFailure({{Rule::Email, &email}});
 }
-
-} // namespace
-
-void NEW_InfectionUglyCurrency::postAccountRequest(
-    const char* endpointKey, const sdk::SdkForm& body,
-    std::function<void(NEW_InfectionUglyCurrency&, const std::optional<SdkValue>&)> reply,
-    std::function<void(NEW_InfectionUglyCurrency&, const std::string&)> failure)
-{
-    const std::optional<std::string> url = NEW_DIndustrious().endpointURL(endpointKey);
-    if (!url) {
-        failure(*this, std::string("no endpoint \"") + endpointKey + "\"");
-        return;
-    }
-    const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
-    NEW_DIndustrious().NF_ConPostRequest(
-        *url, body,
-        [weak, reply](const std::string& bytes, const sdk::URLResponse&) {
-            std::optional<SdkValue> object = NEW_DIndustrious::replyObject(bytes);
-            gx::MainDispatchQueue::async([weak, reply, object] {
-                if (const auto self = weak.lock())
-                    reply(*self, object);
-            });
-        },
-        [weak, failure](const std::string& error) {
-            gx::MainDispatchQueue::async([weak, failure, error] {
-                if (const auto self = weak.lock())
-                    failure(*self, error);
-            });
-        });
-}
-
-namespace {
 
 void toast(NEW_InfectionUglyCurrency& self, const std::string& message)
 {
@@ -157,7 +81,7 @@ void NEW_InfectionUglyCurrency::NB_LoginBdqdBtnAtion(sdk::Button& sender)
     // fields, so the values go now.
     m_bindValues = BindValues{fieldText(NB_NameField), fieldText(NB_PasswordField), fieldText(NB_RePasswordField),
                               fieldText(NB_EamilField)};
-    NB_WithbBangding = kBindMarker;
+    NB_WithbBangding = kBindModeMarker;
     if (sender.tag == kGuestBindTag)
         NB_LoginSwBtn();
     else if (sender.tag == kFacebookBindTag)
@@ -182,7 +106,7 @@ void NEW_InfectionUglyCurrency::NB_LoginZhMiMaBtnAction()
         .add("gameCode", NB_GameCode)
         .add("packageName", NB_BaoMing)
         .add("os", "ios");
-    postAccountRequest(
+    postForm(
         "hn_12", body,
         [](Self& self, const std::optional<SdkValue>& reply) {
             // Every decodable reply shows its message, the success code included.
@@ -213,7 +137,7 @@ void NEW_InfectionUglyCurrency::NB_LoginBdBtnAtion()
         .add("gameCode", NB_GameCode)
         .add("packageName", NB_BaoMing)
         .add("os", "ios");
-    postAccountRequest(
+    postForm(
         "hn_8", body,
         [values](Self& self, const std::optional<SdkValue>& reply) {
             if (codeOf(reply) != "1110") {
@@ -249,7 +173,7 @@ void NEW_InfectionUglyCurrency::NB_LoginZcBtn()
         .add("language", NB_Language)
         .add("gameCode", NB_GameCode)
         .add("packageName", NB_BaoMing);
-    postAccountRequest(
+    postForm(
         "hn_1", body,
         [name, password](Self& self, const std::optional<SdkValue>& reply) {
             if (codeOf(reply) != "1100") {
@@ -289,7 +213,7 @@ void NEW_InfectionUglyCurrency::NB_LoginXgMiMaButton()
         .add("gameCode", NB_GameCode)
         .add("packageName", NB_BaoMing)
         .add("os", "ios");
-    postAccountRequest(
+    postForm(
         "hn_7", body,
         [name, fresh](Self& self, const std::optional<SdkValue>& reply) {
             if (codeOf(reply) != "1009") {
@@ -321,7 +245,7 @@ void NEW_InfectionUglyCurrency::NEW_ShanChuQuest()
         if (!self)
             return;
         // Whatever the code, the server's message shows; nothing on the device changes.
-        self->postAccountRequest(
+        self->postForm(
             "hn_33", body, [](Self& owner, const std::optional<SdkValue>& reply) { toast(owner, messageOf(reply)); },
             [](Self& owner, const std::string& error) { toast(owner, error); });
     });

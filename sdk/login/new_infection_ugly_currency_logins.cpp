@@ -35,8 +35,6 @@ void postLoginFailure(const std::string& message)
 }
 
 constexpr const char kSavedAccounts[] = "OVZhangHaoXinXi";
-constexpr const char kDeleteMarker[] = "ShanChu";
-constexpr const char kBindMarker[] = "ssss";
 constexpr const char kSessionSuccess[] = "1406";
 constexpr const char kFacebookTokenTime[] = "facebooktokentime";
 
@@ -180,9 +178,9 @@ struct NEW_InfectionUglyCurrency::LoginChain
 
 NEW_InfectionUglyCurrency::LoginMode NEW_InfectionUglyCurrency::currentMode() const
 {
-    if (NEW_ShanChuString == kDeleteMarker)
+    if (NEW_ShanChuString == kDeleteModeMarker)
         return LoginMode::Delete;
-    if (NB_WithbBangding == kBindMarker)
+    if (NB_WithbBangding == kBindModeMarker)
         return LoginMode::Bind;
     return LoginMode::Normal;
 }
@@ -307,14 +305,32 @@ void NEW_InfectionUglyCurrency::loginRequestFailed(const LoginChain& chain, cons
         enableGuestButton();
 }
 
+void NEW_InfectionUglyCurrency::postForm(
+    const char* endpointKey, const sdk::SdkForm& body,
+    std::function<void(NEW_InfectionUglyCurrency&, const std::optional<SdkValue>&)> reply,
+    std::function<void(NEW_InfectionUglyCurrency&, const std::string&)> failure)
+{
+    const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
+    NEW_DIndustrious().postToEndpoint(
+        endpointKey, body,
+        [weak, reply](const std::string& bytes, const sdk::URLResponse&) {
+            std::optional<SdkValue> object = NEW_DIndustrious::replyObject(bytes);
+            gx::MainDispatchQueue::async([weak, reply, object] {
+                if (const auto self = weak.lock())
+                    reply(*self, object);
+            });
+        },
+        [weak, failure](const std::string& error) {
+            gx::MainDispatchQueue::async([weak, failure, error] {
+                if (const auto self = weak.lock())
+                    failure(*self, error);
+            });
+        });
+}
+
 void NEW_InfectionUglyCurrency::sessionStep(const LoginChain& chain, const std::string& account,
                                             const std::string& secret)
 {
-    const std::optional<std::string> url = NEW_DIndustrious().endpointURL("hn_2");
-    if (!url) {
-        sessionStepFailed(chain, "no endpoint \"hn_2\"");
-        return;
-    }
     sdk::SdkForm body;
     body.add("sitecode", NB_SiteCode)
         .add("os", "ios")
@@ -325,22 +341,12 @@ void NEW_InfectionUglyCurrency::sessionStep(const LoginChain& chain, const std::
         .add("packageName", NB_BaoMing)
         .add("packageVersion", infoText("CFBundleShortVersionString"))
         .add("onid", NEW_SSystem::deviceId());
-    const std::weak_ptr<NEW_InfectionUglyCurrency> weak = weakSelf();
-    NEW_DIndustrious().NF_ConPostRequest(
-        *url, body,
-        [weak, chain, account, secret](const std::string& reply, const sdk::URLResponse&) {
-            std::optional<SdkValue> object = NEW_DIndustrious::replyObject(reply);
-            gx::MainDispatchQueue::async([weak, chain, object, account, secret] {
-                if (const auto self = weak.lock())
-                    self->applySessionReply(chain, object, account, secret);
-            });
+    postForm(
+        "hn_2", body,
+        [chain, account, secret](NEW_InfectionUglyCurrency& self, const std::optional<SdkValue>& reply) {
+            self.applySessionReply(chain, reply, account, secret);
         },
-        [weak, chain](const std::string& error) {
-            gx::MainDispatchQueue::async([weak, chain, error] {
-                if (const auto self = weak.lock())
-                    self->sessionStepFailed(chain, error);
-            });
-        });
+        [chain](NEW_InfectionUglyCurrency& self, const std::string& error) { self.sessionStepFailed(chain, error); });
 }
 
 void NEW_InfectionUglyCurrency::applySessionReply(const LoginChain& chain, const std::optional<SdkValue>& reply,
@@ -477,12 +483,12 @@ void NEW_InfectionUglyCurrency::NB_LoginPtBtnAction(sdk::Button& sender)
             NB_Name.clear();
             NB_Password.clear();
         } else {
-            userName = NB_NameField ? NB_NameField->text : std::string();
-            password = NB_PasswordField ? NB_PasswordField->text : std::string();
+            userName = fieldText(NB_NameField);
+            password = fieldText(NB_PasswordField);
         }
     } else {
-        userName = NB_ZhangHaoField ? NB_ZhangHaoField->text : std::string();
-        password = NB_MimaField ? NB_MimaField->text : std::string();
+        userName = fieldText(NB_ZhangHaoField);
+        password = fieldText(NB_MimaField);
     }
     typedAccountLogin(userName, password);
 }
@@ -490,15 +496,9 @@ void NEW_InfectionUglyCurrency::NB_LoginPtBtnAction(sdk::Button& sender)
 void NEW_InfectionUglyCurrency::typedAccountLogin(const std::string& userName, const std::string& password)
 {
     const LoginMode mode = currentMode();
-    NEW_DIndustrious utility;
-    if (!utility.NF_ConYongHuMing(userName)) {
-        NB_TanchuAlertViewWithTle(std::nullopt, std::string(kUserNameRuleMessage), std::string("Confirm"),
-                                  std::nullopt);
-        return;
-    }
-    if (!utility.NF_ConMiMa(password)) {
-        NB_TanchuAlertViewWithTle(std::nullopt, std::string(kPasswordRuleMessage), std::string("Confirm"),
-                                  std::nullopt);
+    if (const std::optional<std::string> message =
+            firstFailure({{Rule::UserName, &userName}, {Rule::Password, &password}})) {
+        NB_TanchuAlertViewWithTle(std::nullopt, *message, std::string("Confirm"), std::nullopt);
         return;
     }
     accountRequest(userName, password, mode);

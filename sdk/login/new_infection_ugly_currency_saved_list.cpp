@@ -17,18 +17,17 @@ bool s_savedListOpen = false;
 
 constexpr double kRowHeight = 50.0;
 
-// The name a saved entry shows: an Apple entry's "name", else its account text deciphered (blank ones unchanged).
-std::string shownName(const SdkValue& entry, const std::function<std::optional<std::string>(const std::string&)>& decipher)
+} // namespace
+
+std::string NEW_InfectionUglyCurrency::savedEntryName(const SdkValue& entry)
 {
-    if (SdkValue::textForm(entry.find("usertype")) == NEW_InfectionUglyCurrency::kApple)
+    if (SdkValue::textForm(entry.find("usertype")) == kApple)
         return SdkValue::textForm(entry.find("name"));
     const std::string stored = SdkValue::textForm(entry.find("username"));
     if (NEW_DIndustrious().NF_ConShiAndFoKong(stored))
         return stored;
-    return decipher(stored).value_or(std::string());
+    return decrypted(stored, false).value_or(std::string());
 }
-
-} // namespace
 
 bool NEW_InfectionUglyCurrency::savedAccountListOpen()
 {
@@ -89,10 +88,7 @@ std::shared_ptr<sdk::TableViewCell> NEW_InfectionUglyCurrency::cellForRow(sdk::T
     connect(*remove, "NB_LoginDelegateBtnAction:",
             [](NEW_InfectionUglyCurrency& self, sdk::Button& button) { self.NB_LoginDelegateBtnAction(button); });
     cell->addSubview(remove);
-    auto name = label(sdk::Rect{50.0, 10.0, w - 95.0, 30.0},
-                      shownName(entry, [](const std::string& text) { return decrypted(text, false); }),
-                      sdk::TextAlignment::Left);
-    cell->addSubview(name);
+    cell->addSubview(label(sdk::Rect{50.0, 10.0, w - 95.0, 30.0}, savedEntryName(entry), sdk::TextAlignment::Left));
     return cell;
 }
 
@@ -105,7 +101,7 @@ void NEW_InfectionUglyCurrency::didSelectRow(sdk::TableView&, size_t row)
         const std::string type = SdkValue::textForm(entry.find("usertype"));
         const std::string icon = wayIcon(type);
         if (NB_XianshiInLable)
-            NB_XianshiInLable->text = shownName(entry, [](const std::string& text) { return decrypted(text, false); });
+            NB_XianshiInLable->text = savedEntryName(entry);
         if (NB_HeaderImageView && !icon.empty())
             NB_HeaderImageView->image = imageNamed(icon);
     } else {

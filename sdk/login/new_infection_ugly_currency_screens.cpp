@@ -244,24 +244,9 @@ void NEW_InfectionUglyCurrency::NB_LoginZhViewBtnAction()
     if (!NB_OneTheView)
         return;
     const double side = NB_OneTheView->frame().width;
-    auto form = std::make_shared<sdk::View>(sdk::Rect{0.0, 0.0, side, side});
-    form->backgroundColor = sdk::Color::blackColor();
-    form->cornerRadius = 20.0;
-    form->masksToBounds = true;
-    NB_OneTheView->addSubview(form);
-    NB_ZhangHaoInView = form;
-
-    auto back = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{20.0, 15.0, 30.0, 30.0});
-    back->setImage(imageNamed("hn_fh"), sdk::ControlState::Normal);
-    connect(*back, "LoginZhViewblackBtnAction", [](Self& self, sdk::Button&) { self.LoginZhViewblackBtnAction(); });
-    form->addSubview(back);
-    auto title = label(sdk::Rect{60.0, 10.0, side - 120.0, 40.0}, "Account login", sdk::TextAlignment::Center);
-    title->textColor = sdk::Color::whiteColor();
-    form->addSubview(title);
-
-    auto area = std::make_shared<sdk::View>(sdk::Rect{0.0, 60.0, side, side - 60.0});
-    area->backgroundColor = sdk::Color::whiteColor();
-    form->addSubview(area);
+    std::shared_ptr<sdk::View> area;
+    NB_ZhangHaoInView = accountPanel("Account login", "LoginZhViewblackBtnAction",
+                                     [](Self& self) { self.LoginZhViewblackBtnAction(); }, area);
 
     const double b = (side - 60.0) / 2.0;
     auto box = std::make_shared<sdk::View>(sdk::Rect{20.0, 20.0, side - 40.0, b});

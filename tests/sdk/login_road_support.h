@@ -83,7 +83,7 @@ protected:
     }
 
     /** Runs until the chain ended: the game was told or a message shows. */
-    bool finish(LogCapture&)
+    bool finish()
     {
         const bool ended = pumpUntil([&] {
             return !m_gameInfo.empty() || !SdkStandInControl::alerts().empty();

@@ -61,7 +61,6 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
             controller.NB_WithbBangding = "ssss";
         if (row.mode == std::string("delete"))
             controller.NEW_ShanChuString = "ShanChu";
-        LogCapture logs;
         if (row.kind == std::string("0")) {
             controller.NB_LoginSwBtn();
         } else if (row.kind == std::string("1")) {
@@ -75,7 +74,7 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
         } else {
             controller.NB_AppleLoginWithSever("apple-user", "apple-token");
         }
-        ASSERT_TRUE(finish(logs));
+        ASSERT_TRUE(finish());
 
         std::vector<std::string> sent;
         const std::vector<HttpRequest> requests = m_server.requests();
@@ -188,7 +187,7 @@ TEST_F(LoginRoadTest, AChainKeepsTheModeItStartedIn)
     controller.NB_LoginPtBtnAction(sender);
     controller.NEW_ShanChuString = "ShanChu";
     LogCapture logs;
-    ASSERT_TRUE(finish(logs));
+    ASSERT_TRUE(finish());
     EXPECT_EQ(loginPaths(), (std::vector<std::string>{"/account", "/session"}));
     EXPECT_EQ(m_gameInfo.size(), 1u);
     EXPECT_EQ(logs.text().find("delete-account"), std::string::npos);
@@ -214,9 +213,8 @@ TEST_F(LoginRoadTest, BadRepliesAreFailuresOfTheirStep)
         controller.NB_Password = "secret-pw";
         sdk::Button sender;
         sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
-        LogCapture logs;
         controller.NB_LoginPtBtnAction(sender);
-        ASSERT_TRUE(finish(logs));
+        ASSERT_TRUE(finish());
         EXPECT_EQ(lastMessage(), c.message);
         EXPECT_EQ(loginPaths(), std::vector<std::string>{"/account"}) << "no session step with \"(null)\"";
         dismiss();
@@ -237,9 +235,8 @@ TEST_F(LoginRoadTest, AFailedAutomaticLoginRebuildsThePanel)
     StandInControl::advanceMainQueueClock(3.0);
     StandInControl::drainMainQueue();
     EXPECT_EQ(topScreen(), "veil");
-    LogCapture logs;
     StandInControl::setMainQueueFakeClock(false);
-    ASSERT_TRUE(finish(logs));
+    ASSERT_TRUE(finish());
     EXPECT_EQ(lastMessage(), "code:1002,msg:wrong password");
     EXPECT_EQ(topScreen(), "ways");
     EXPECT_TRUE(controller.NB_Name.empty());
@@ -294,8 +291,7 @@ TEST_F(LoginRoadTest, GuestRecordDecidesTheGuestRequest)
         NEW_InfectionUglyCurrency& controller = ready();
         controller.NB_LoginSwBtn();
         EXPECT_FALSE(controller.NB_SwButton->enabled) << "locked while the guest login runs";
-        LogCapture logs;
-        ASSERT_TRUE(finish(logs));
+        ASSERT_TRUE(finish());
         Fields sent = bodyOf("/guest");
         sent.resize(5);
         EXPECT_EQ(sent, row.expected);
@@ -313,9 +309,8 @@ TEST_F(LoginRoadTest, AGuestReplyReplacesTheRecordEvenInDeleteMode)
                      "\"t\":\"y\"}");
     NEW_InfectionUglyCurrency& controller = ready();
     controller.NEW_ShanChuString = "ShanChu";
-    LogCapture logs;
     controller.NB_LoginSwBtn();
-    ASSERT_TRUE(finish(logs));
+    ASSERT_TRUE(finish());
     const std::optional<SdkValue> stored = NEW_SSystem::ND_KChainLoad();
     ASSERT_TRUE(stored && stored->isArray());
     ASSERT_EQ(stored->arrayValue().size(), 1u);
@@ -407,9 +402,8 @@ TEST_F(LoginRoadTest, ARefusedFacebookTokenIsForgotten)
                                 SdkValue::array({savedEntry("Face", "fb-token", "2", "p2", "Face"), kept}));
     answer("/facebook", "{\"code\":-99,\"msg\":\"bad token\"}");
     NEW_InfectionUglyCurrency& controller = ready();
-    LogCapture logs;
     controller.NB_FaceBookLoginMethod("fb-token", "Face");
-    ASSERT_TRUE(finish(logs));
+    ASSERT_TRUE(finish());
     EXPECT_EQ(lastMessage(), "code:-99,msg:bad token");
     for (const char* key : {"NB_Facebook_token", "NB_Facebook_Name", "last_username", "last_password", "last_usertype"})
         EXPECT_FALSE(sdk::SdkDefaults::objectForKey(key).has_value()) << key;
@@ -557,8 +551,7 @@ TEST_F(LoginRoadTest, AStoredAppleRecordIsSentAgainAndALegacyCopyMovesToTheKeych
     answer("/apple", "{\"code\":\"1401\",\"msg\":\"expired\"}");
     NEW_InfectionUglyCurrency& controller = ready();
     controller.NB_AppleLogin();
-    LogCapture logs;
-    ASSERT_TRUE(finish(logs));
+    ASSERT_TRUE(finish());
     EXPECT_EQ(SdkStandInControl::calls(), std::vector<std::string>{}) << "no authorization sheet";
     EXPECT_EQ(bodyOf("/apple").at(0).second, "old-user");
     EXPECT_EQ(bodyOf("/apple").at(2).second, "old-token");
@@ -575,7 +568,7 @@ TEST_F(LoginRoadTest, AnAppleTemplateWithoutFiveMarkersIsRefused)
         m_server.clearLog();
         LogCapture logs;
         controller.NB_AppleLoginWithSever("user", "token");
-        ASSERT_TRUE(finish(logs));
+        ASSERT_TRUE(finish());
         EXPECT_TRUE(loginPaths().empty()) << pattern;
         EXPECT_EQ(lastMessage(), "error:the Apple login request cannot be made");
         EXPECT_NE(logs.text().find("hn_22"), std::string::npos);
@@ -598,9 +591,8 @@ TEST_F(LoginRoadTest, TheSessionSendsTheDeviceIdAndAFailedTransferShowsItsError)
     controller.NB_Password = "secret-pw";
     sdk::Button sender;
     sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
-    LogCapture logs;
     controller.NB_LoginPtBtnAction(sender);
-    ASSERT_TRUE(finish(logs));
+    ASSERT_TRUE(finish());
     EXPECT_EQ(bodyOf("/session").back(), (std::pair<std::string, std::string>("onid", "device-1")));
     EXPECT_EQ(lastMessage().rfind("error:", 0), 0u) << lastMessage();
     EXPECT_EQ(SdkStandInControl::alerts().back().actions.size(), 1u);
@@ -619,7 +611,7 @@ TEST_F(LoginRoadTest, NoSecretReachesTheLogsTheUserDefaultsOrTheAlerts)
         m_gameInfo.clear();
         NEW_InfectionUglyCurrency& controller = ready();
         start(controller);
-        EXPECT_TRUE(finish(logs));
+        EXPECT_TRUE(finish());
         EXPECT_EQ(m_gameInfo.size(), 1u);
         dismiss();
     };
@@ -648,7 +640,7 @@ TEST_F(LoginRoadTest, NoSecretReachesTheLogsTheUserDefaultsOrTheAlerts)
     StandInControl::advanceMainQueueClock(3.0);
     StandInControl::drainMainQueue();
     StandInControl::setMainQueueFakeClock(false);
-    ASSERT_TRUE(finish(logs));
+    ASSERT_TRUE(finish());
     EXPECT_EQ(lastMessage(), "token expired");
     EXPECT_EQ(bodyOf("/apple").at(2).second, "leak-identity-token") << "the stored token went again";
     EXPECT_EQ(topScreen(), "ways");

@@ -417,18 +417,6 @@ test::Entry panelEntry(const test::Common& c, const Color3B& background, std::ve
             {}};
 }
 
-test::Common at(const char* name, float x, float y, float width, float height)
-{
-    test::Common c;
-    c.name = name;
-    c.x = x;
-    c.y = y;
-    c.width = width;
-    c.height = height;
-    c.anchorX = c.anchorY = 0;
-    return c;
-}
-
 TEST_F(ContainerReadersTest, NestedSceneFileLoadsAndDraws)
 {
     // panel (red, 64 × 64) > scroll view (clipping, 32 × 32 at 0, 0) > list view (vertical) > three green items;

@@ -9,20 +9,25 @@
 
 namespace gx::test {
 
-/** A game object of a binary scene; props are extra JSON members ("x": 1, ...) placed before the fixed ones. */
-inline std::string oldSceneObject(const std::string& props, const std::string& objects = "[]",
-                                  const std::string& components = "[]", const std::string& className = "GXNode")
+/** The count leading members, then props (one member per colon) and padding members up to the position. */
+inline std::string paddedMembers(std::string members, int count, const std::string& props, int upTo)
 {
-    // Members 2..10 hold the properties and padding, so that objects and components land on 12 and 13.
-    std::string members = "\"p0\": 0, \"classname\": \"" + className + "\"";
-    int count = 2;
     if (!props.empty()) {
         members += ", " + props;
         for (char c : props)
             count += c == ':' ? 1 : 0;
     }
-    for (; count < 12; ++count)
+    for (; count < upTo; ++count)
         members += ", \"pad" + std::to_string(count) + "\": 0";
+    return members;
+}
+
+/** A game object of a binary scene; props are extra JSON members ("x": 1, ...) placed before the fixed ones. */
+inline std::string oldSceneObject(const std::string& props, const std::string& objects = "[]",
+                                  const std::string& components = "[]", const std::string& className = "GXNode")
+{
+    // Members 2..10 hold the properties and padding, so that objects and components land on 12 and 13.
+    const std::string members = paddedMembers("\"p0\": 0, \"classname\": \"" + className + "\"", 2, props, 12);
     return "{" + members + ", \"gameobjects\": " + objects + ", \"components\": " + components + "}";
 }
 
@@ -30,15 +35,7 @@ inline std::string oldSceneObject(const std::string& props, const std::string& o
 inline std::string oldSceneRoot(const std::string& props, const std::string& objects,
                                 const std::string& triggers = "[]", const std::string& components = "[]")
 {
-    std::string members = "\"classname\": \"GXNode\"";
-    int count = 1;
-    if (!props.empty()) {
-        members += ", " + props;
-        for (char c : props)
-            count += c == ':' ? 1 : 0;
-    }
-    for (; count < 11; ++count)
-        members += ", \"pad" + std::to_string(count) + "\": 0";
+    const std::string members = paddedMembers("\"classname\": \"GXNode\"", 1, props, 11);
     return "{" + members + ", \"gameobjects\": " + objects + ", \"pad12\": 0, \"Triggers\": " + triggers +
            ", \"pad14\": 0, \"components\": " + components + "}";
 }

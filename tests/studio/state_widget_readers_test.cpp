@@ -259,31 +259,14 @@ TEST_F(StateWidgetReadersTest, SceneFileWidgetsDrawTheirState)
 {
     // A check box showing its red background, and a bar at 50 percent filling from the left: the left half of
     // its 16-point image red, the right half empty.
-    test::Common boxAt;
-    boxAt.name = "box";
-    boxAt.x = 8;
-    boxAt.y = 40;
-    boxAt.anchorX = boxAt.anchorY = 0;
-    boxAt.width = boxAt.height = 16;
-    test::Common barAt = boxAt;
-    barAt.name = "bar";
-    barAt.y = 8;
-    const test::Entry box{"CheckBox",
-                          [boxAt](test::Builder& b) {
-                              auto base = test::writeCommon(b, boxAt);
-                              auto back = schema::CreateResourceRefDirect(b, "red.png", "", 0);
-                              return test::TableOffset(schema::CreateCheckBoxProps(b, base, back).o);
-                          },
-                          {},
-                          {}};
-    const test::Entry bar{"LoadingBar",
-                          [barAt](test::Builder& b) {
-                              auto base = test::writeCommon(b, barAt);
-                              auto image = schema::CreateResourceRefDirect(b, "red.png", "", 0);
-                              return test::TableOffset(schema::CreateLoadingBarProps(b, base, image, 50).o);
-                          },
-                          {},
-                          {}};
+    const test::Entry box = imageEntry("CheckBox", at("box", 8, 40, 16, 16), "red.png", 0,
+                                       [](test::Builder& b, auto base, auto back) {
+                                           return schema::CreateCheckBoxProps(b, base, back);
+                                       });
+    const test::Entry bar = imageEntry("LoadingBar", at("bar", 8, 8, 16, 16), "red.png", 0,
+                                       [](test::Builder& b, auto base, auto image) {
+                                           return schema::CreateLoadingBarProps(b, base, image, 50);
+                                       });
     const test::Entry slider{"Slider", [](test::Builder& b) {
                                  return test::TableOffset(schema::CreateSliderProps(b, 0, 0, 0, 0, 0, 0, 25).o);
                              }, {}, {}};

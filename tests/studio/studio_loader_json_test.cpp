@@ -9,6 +9,7 @@
 #include "gx/particles/particle_system_quad.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/base/autorelease_pool.h"
+#include "gx/runtime/base/object_factory.h"
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
@@ -21,11 +22,29 @@
 #include "tests/tilemap/tmx_test_support.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <string>
+#include <vector>
 
 namespace gx {
 namespace {
+
+Ref* makePlainWidget()
+{
+    return ui::Widget::create();
+}
+
+// A script-defined class's reader object: it notes whether its parser got a document or null.
+class CustomPropertyReader : public Ref
+{
+public:
+    void parse(const std::string&, ui::Widget*, const rapidjson::Value& custom)
+    {
+        seen.push_back(custom.IsNull() ? "null" : "json");
+    }
+    std::vector<std::string> seen;
+};
 
 class StudioLoaderJsonTest : public test::TilemapFixture
 {
@@ -298,6 +317,28 @@ TEST_F(StudioLoaderJsonTest, BadFilesAndEntriesAreLeftOut)
     ASSERT_EQ(2u, root->getChildren().size());
     EXPECT_TRUE(root->getChildren().at(0)->getChildren().empty()) << "the file being loaded gives a plain node";
     EXPECT_NE(std::string::npos, log.text().find("self.json is already being loaded")) << log.text();
+}
+
+TEST_F(StudioLoaderJsonTest, CustomPropertiesNestedTooDeepAreLeftOut)
+{
+    ObjectFactory::getInstance()->registerType(ObjectFactory::TInfo("DeepBox", &makePlainWidget));
+    CustomPropertyReader script;
+    studio::GUIReader::getInstance()->registerCustomReader(
+        "DeepBox", &script, static_cast<studio::GUIReader::CustomPropertyCallback>(&CustomPropertyReader::parse));
+    auto entry = [](const std::string& custom) {
+        return R"({"classname": "Widget", "options": {"classname": "DeepBox", "customProperty": ")" + custom +
+               "\"}}";
+    };
+    // Written out again for a script, a hundred thousand levels would take as many nested calls.
+    const int levels = 100000;
+    test::LogCapture log;
+    EXPECT_NE(nullptr, loadOne(entry(std::string(levels, '[') + std::string(levels, ']'))));
+    EXPECT_NE(nullptr, loadOne(entry(R"({\"hp\": [7]})")));
+    EXPECT_EQ((std::vector<std::string>{"null", "json"}), script.seen);
+    EXPECT_NE(std::string::npos,
+              log.text().find("StudioLoader: customProperty of class \"DeepBox\" nests deeper than 256 levels"))
+        << log.text();
+    studio::GUIReader::getInstance()->registerCustomReader("DeepBox", nullptr, nullptr);
 }
 
 TEST_F(StudioLoaderJsonTest, NestedScenesStopAt32FilesDeep)

@@ -48,23 +48,13 @@ std::string languageFile(const std::vector<std::pair<std::string, std::string>>&
     return std::string(reinterpret_cast<const char*>(builder.GetBufferPointer()), builder.GetSize());
 }
 
-test::Common placed(const char* name)
-{
-    test::Common c;
-    c.name = name;
-    c.x = 8;
-    c.y = 8;
-    c.anchorX = c.anchorY = 0;
-    c.width = 50;
-    c.height = 20;
-    return c;
-}
-
 // The char map "digits.png" (two 24 × 32 cells: red, then green) here and in "ui/", the bitmap font "font.fnt"
 // with its page "font.png", a "broken.fnt" that is no font, the TrueType "font.ttf", and a language table.
 class TextKindReadersTest : public test::WidgetReaderFixture
 {
 protected:
+    static test::Common placed(const char* name) { return at(name, 8, 8, 50, 20); }
+
     void SetUp() override
     {
         WidgetReaderFixture::SetUp();
@@ -436,23 +426,14 @@ TEST_F(TextKindReadersTest, UiFilesFindEveryReaderByName)
 
 TEST_F(TextKindReadersTest, SceneFileHoldsEveryTextKind)
 {
-    const test::Entry atlas{"TextAtlas",
-                            [](test::Builder& b) {
-                                auto base = test::writeCommon(b, placed("atlas"));
-                                auto map = schema::CreateResourceRefDirect(b, "digits.png", "", 0);
-                                return test::TableOffset(
-                                    schema::CreateTextAtlasPropsDirect(b, base, map, "01", "0", 24, 32).o);
-                            },
-                            {},
-                            {}};
-    const test::Entry bm{"LabelBMFont",
-                         [](test::Builder& b) {
-                             auto base = test::writeCommon(b, placed("bm"));
-                             auto font = schema::CreateResourceRefDirect(b, "font.fnt", "", 0);
-                             return test::TableOffset(schema::CreateTextBMFontPropsDirect(b, base, font, "AV").o);
-                         },
-                         {},
-                         {}};
+    const test::Entry atlas = imageEntry("TextAtlas", placed("atlas"), "digits.png", 0,
+                                         [](test::Builder& b, auto base, auto map) {
+                                             return schema::CreateTextAtlasPropsDirect(b, base, map, "01", "0", 24, 32);
+                                         });
+    const test::Entry bm = imageEntry("LabelBMFont", placed("bm"), "font.fnt", 0,
+                                      [](test::Builder& b, auto base, auto font) {
+                                          return schema::CreateTextBMFontPropsDirect(b, base, font, "AV");
+                                      });
     const test::Entry field{"TextField",
                             [](test::Builder& b) {
                                 auto base = test::writeCommon(b, placed("field"));

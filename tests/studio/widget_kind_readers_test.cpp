@@ -438,32 +438,14 @@ TEST_F(WidgetKindReadersTest, UiFilesFindTheReadersByName)
 
 TEST_F(WidgetKindReadersTest, SceneFileWidgetsDrawTheirImages)
 {
-    test::Common viewAt;
-    viewAt.name = "v";
-    viewAt.x = 8;
-    viewAt.y = 8;
-    viewAt.width = 16;
-    viewAt.height = 16;
-    viewAt.anchorX = viewAt.anchorY = 0;
-    test::Common buttonAt = viewAt;
-    buttonAt.name = "b";
-    buttonAt.x = 40;
-    const test::Entry view{"ImageView",
-                           [viewAt](test::Builder& b) {
-                               auto base = test::writeCommon(b, viewAt);
-                               auto file = schema::CreateResourceRefDirect(b, "red.png", "", 0);
-                               return test::TableOffset(schema::CreateImageViewProps(b, base, file).o);
-                           },
-                           {},
-                           {}};
-    const test::Entry button{"TextButton",
-                             [buttonAt](test::Builder& b) {
-                                 auto base = test::writeCommon(b, buttonAt);
-                                 auto normal = schema::CreateResourceRefDirect(b, "green", "", 1);
-                                 return test::TableOffset(schema::CreateButtonProps(b, base, normal).o);
-                             },
-                             {},
-                             {}};
+    const test::Entry view = imageEntry("ImageView", at("v", 8, 8, 16, 16), "red.png", 0,
+                                        [](test::Builder& b, auto base, auto file) {
+                                            return schema::CreateImageViewProps(b, base, file);
+                                        });
+    const test::Entry button = imageEntry("TextButton", at("b", 40, 8, 16, 16), "green", 1,
+                                          [](test::Builder& b, auto base, auto normal) {
+                                              return schema::CreateButtonProps(b, base, normal);
+                                          });
     write("scene.gsb", test::sceneBytes(test::nodeEntry(test::Common(), {view, button}), {"sheet.plist"}));
     StudioLoader loader;
     Node* root = loader.createNode("scene.gsb");

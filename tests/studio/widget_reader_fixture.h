@@ -14,6 +14,7 @@
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/gx_data_writer.h"
+#include "tests/studio/scene_writer.h"
 
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
@@ -91,6 +92,34 @@ protected:
         options.Parse(json.c_str());
         ASSERT_FALSE(options.HasParseError()) << json;
         reader->setPropsFromJsonDictionary(widget, options);
+    }
+
+    /** The common values of a widget named name, width by height, with its lower-left corner at (x, y). */
+    static Common at(const char* name, float x, float y, float width, float height)
+    {
+        Common c;
+        c.name = name;
+        c.x = x;
+        c.y = y;
+        c.width = width;
+        c.height = height;
+        c.anchorX = c.anchorY = 0;
+        return c;
+    }
+    /** A scene entry of the class with the common values c and one stored image; writeProps(builder, common
+     *  table, image) writes the widget's table. */
+    template <typename WriteProps>
+    static Entry imageEntry(const char* classname, const Common& c, const char* path, int resourceType,
+                            WriteProps writeProps)
+    {
+        return {classname,
+                [c, path, resourceType, writeProps](Builder& b) {
+                    auto base = writeCommon(b, c);
+                    auto image = schema::CreateResourceRefDirect(b, path, "", resourceType);
+                    return TableOffset(writeProps(b, base, image).o);
+                },
+                {},
+                {}};
     }
 
     flatbuffers::FlatBufferBuilder m_builder;

@@ -1,31 +1,23 @@
 #include "gx/editor-support/studio/button_reader.h"
 
 #include "gx/editor-support/studio/dictionary_helper.h"
-#include "gx/editor-support/studio/flat_buffers_serialize.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/resource_elements.h"
 #include "gx/editor-support/studio/internal/reader_support.h"
 #include "gx/editor-support/studio/internal/text_effects.h"
-#include "gx/files/file_utils.h"
 #include "gx/scene/label.h"
 #include "gx/ui/button.h"
 
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
 using gx::ui::Button;
 using TextureResType = gx::ui::Widget::TextureResType;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 /** The three image states in the order every road handles them. */
 struct State
@@ -62,7 +54,7 @@ void apply(Button* button, const schema::ButtonProps* options)
     // A font file that exists overrides the font name.
     if (const schema::ResourceRef* font = options->fontResource()) {
         const std::string path = detail::text(font->path());
-        if (!path.empty() && gx::FileUtils::getInstance()->isFileExist(path))
+        if (detail::fileExists(path))
             button->setTitleFontName(path);
     }
 
@@ -114,9 +106,8 @@ void ButtonReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapi
     const bool scale9 = json->getBooleanValue(options, "scale9Enable", false);
     button->setScale9Enabled(scale9);
     for (const State& state : kStates) {
-        const rapidjson::Value& resource = json->getSubDictionary(options, state.key);
-        const int kind = json->getIntValue(resource, "resourceType", 0);
-        (button->*state.load)(resolveJsonResourcePath(resource, "path", kind), kindOf(kind));
+        const ResolvedResource image = resolveJsonResource(json->getSubDictionary(options, state.key));
+        (button->*state.load)(image.path, kindOf(image.kind));
     }
     if (scale9) {
         button->setCapInsets(gx::Rect(json->getFloatValue(options, "capInsetsX", 0.0f),
@@ -147,25 +138,12 @@ void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
     gx::Rect insets;
     gx::Size scale9Size;
     gx::Color3B titleColor(255, 255, 255);
-    const stExpGxNode* children = loader && options ? options->getChildArray(loader) : nullptr;
-    for (int i = 0; children && i < options->getChildNum(); ++i) {
-        const stExpGxNode* child = &children[i];
-        const char* key = child->getName(loader);
-        const char* value = child->getValueText(loader);
-        if (applyBinaryBasicKey(button, loader, child) || applyBinaryColorKey(button, key, value))
-            continue;
+    forEachOwnBinaryKey(button, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
         if (is(key, "scale9Enable")) {
             button->setScale9Enabled(textToBool(value));
         } else if (is(key, "text")) {
             button->setTitleText(value);
-        } else if (is(key, "capInsetsX")) {
-            insets.origin.x = textToFloat(value);
-        } else if (is(key, "capInsetsY")) {
-            insets.origin.y = textToFloat(value);
-        } else if (is(key, "capInsetsWidth")) {
-            insets.size.width = textToFloat(value);
-        } else if (is(key, "capInsetsHeight")) {
-            insets.size.height = textToFloat(value);
+        } else if (readBinaryCapInsetsKey(insets, key, value)) {
         } else if (is(key, "scale9Width")) {
             scale9Size.width = textToFloat(value);
         } else if (is(key, "scale9Height")) {
@@ -182,13 +160,13 @@ void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
             button->setTitleFontName(value);
         } else {
             for (const State& state : kStates) {
-                if (!is(key, state.key))
-                    continue;
-                const int32_t kind = readBinaryResource(loader, child).kind;
-                (button->*state.load)(resolveBinaryResourcePath(loader, child, kind), kindOf(kind));
+                if (is(key, state.key)) {
+                    const ResolvedResource image = resolveBinaryResource(loader, child);
+                    (button->*state.load)(image.path, kindOf(image.kind));
+                }
             }
         }
-    }
+    });
     applyPendingProperties(button);
     if (button->isScale9Enabled()) {
         button->setCapInsets(insets);
@@ -223,15 +201,13 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
             displayState = detail::xmlBool(value);
     }
 
-    FlatBuffersSerialize* serializer = FlatBuffersSerialize::getInstance();
     for (const tinyxml2::XMLElement* child = objectData ? objectData->FirstChildElement() : nullptr; child;
          child = child->NextSiblingElement()) {
         const char* name = child->Name();
         if (detail::readTextEffectElement(title, child) || scale9.readElement(child))
             continue;
         if (is(name, "TextColor")) {
-            textColor = detail::readColorValue(child, textColor);
-            textColor = schema::ColorValue(255, textColor.r(), textColor.g(), textColor.b());
+            textColor = detail::readOpaqueColor(child, textColor);
         } else {
             int index = -1;
             for (int i = 0; i < 3; ++i)
@@ -241,10 +217,9 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
                 index = 3;
             if (index < 0)
                 continue;
-            files[index] = detail::readTypedResourceValues(child);
             // The scene's sheet list gets the image states' sheets, never the font's.
-            if (index < 3 && files[index].resourceType == 1)
-                serializer->appendTexture(builder, files[index].plistFile);
+            files[index] = index < 3 ? detail::readListedResourceValues(child, builder)
+                                     : detail::readTypedResourceValues(child);
         }
     }
 

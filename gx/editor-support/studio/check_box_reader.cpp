@@ -9,14 +9,13 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
 using gx::ui::AbstractCheckButton;
 using gx::ui::CheckBox;
 using TextureResType = gx::ui::Widget::TextureResType;
+using detail::is;
 
 /** The five images in the order every road handles them. */
 struct State
@@ -87,7 +86,7 @@ void CheckBoxReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader
     beginPendingProperties(box);
     forEachOwnBinaryKey(box, loader, options, [&](const char* key, const char*, const stExpGxNode* child) {
         for (const State& state : kStates) {
-            if (std::strcmp(key, state.key) == 0) {
+            if (is(key, state.key)) {
                 const ResolvedResource image = resolveBinaryResource(loader, child);
                 (box->*state.load)(image.path, static_cast<TextureResType>(image.kind));
                 return;
@@ -107,16 +106,16 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::createOptionsWithFlatBuf
     bool checkedState = false;
     bool displayState = true;
     for (const tinyxml2::XMLAttribute* a = objectData ? objectData->FirstAttribute() : nullptr; a; a = a->Next()) {
-        if (std::strcmp(a->Name(), "CheckedState") == 0)
+        if (is(a->Name(), "CheckedState"))
             checkedState = detail::xmlBool(a->Value());
-        else if (std::strcmp(a->Name(), "DisplayState") == 0)
+        else if (is(a->Name(), "DisplayState"))
             displayState = detail::xmlBool(a->Value());
     }
     detail::ResourceValues files[kStateCount];
     for (const tinyxml2::XMLElement* child = objectData ? objectData->FirstChildElement() : nullptr; child;
          child = child->NextSiblingElement()) {
         for (int i = 0; i < kStateCount; ++i)
-            if (std::strcmp(child->Name(), kStates[i].element) == 0)
+            if (is(child->Name(), kStates[i].element))
                 files[i] = detail::readListedResourceValues(child, builder);
     }
     flatbuffers::Offset<schema::ResourceRef> refs[kStateCount];

@@ -18,19 +18,6 @@ struct ComAttribute::Document
     rapidjson::Document json;
 };
 
-namespace {
-
-// The file's member under key, or null when there is none (or no file was parsed).
-const rapidjson::Value* fileMember(const rapidjson::Document& document, const std::string& key)
-{
-    if (!document.IsObject())
-        return nullptr;
-    const auto member = document.FindMember(key.c_str());
-    return member == document.MemberEnd() ? nullptr : &member->value;
-}
-
-} // namespace
-
 gx::ObjectFactory::TInfo ComAttribute::__Type("ComAttribute", &ComAttribute::createInstance);
 
 ComAttribute* ComAttribute::create()
@@ -104,8 +91,9 @@ int ComAttribute::getInt(const std::string& key, int defaultValue) const
     const auto set = m_dictionary.find(key);
     if (set != m_dictionary.end())
         return set->second.asInt();
-    if (fileMember(m_document->json, key))
-        return DictionaryHelper::getInstance()->getIntValue(m_document->json, key.c_str());
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    if (json->checkObjectExist(m_document->json, key.c_str()))
+        return json->getIntValue(m_document->json, key.c_str());
     return defaultValue;
 }
 
@@ -114,8 +102,9 @@ float ComAttribute::getFloat(const std::string& key, float defaultValue) const
     const auto set = m_dictionary.find(key);
     if (set != m_dictionary.end())
         return set->second.asFloat();
-    if (fileMember(m_document->json, key))
-        return DictionaryHelper::getInstance()->getFloatValue(m_document->json, key.c_str());
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    if (json->checkObjectExist(m_document->json, key.c_str()))
+        return json->getFloatValue(m_document->json, key.c_str());
     return defaultValue;
 }
 
@@ -124,8 +113,9 @@ bool ComAttribute::getBool(const std::string& key, bool defaultValue) const
     const auto set = m_dictionary.find(key);
     if (set != m_dictionary.end())
         return set->second.asBool();
-    if (fileMember(m_document->json, key))
-        return DictionaryHelper::getInstance()->getBooleanValue(m_document->json, key.c_str());
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    if (json->checkObjectExist(m_document->json, key.c_str()))
+        return json->getBooleanValue(m_document->json, key.c_str());
     return defaultValue;
 }
 
@@ -134,8 +124,9 @@ std::string ComAttribute::getString(const std::string& key, const std::string& d
     const auto set = m_dictionary.find(key);
     if (set != m_dictionary.end())
         return set->second.asString();
-    if (fileMember(m_document->json, key)) {
-        const char* text = DictionaryHelper::getInstance()->getStringValue(m_document->json, key.c_str());
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    if (json->checkObjectExist(m_document->json, key.c_str())) {
+        const char* text = json->getStringValue(m_document->json, key.c_str());
         return text ? text : "";
     }
     return defaultValue;

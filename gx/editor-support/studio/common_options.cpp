@@ -373,6 +373,12 @@ schema::ColorValue readColorValue(const tinyxml2::XMLElement* element, const sch
                               channel("B", current.b()));
 }
 
+schema::ColorValue readOpaqueColor(const tinyxml2::XMLElement* element, const schema::ColorValue& current)
+{
+    const schema::ColorValue color = readColorValue(element, current);
+    return schema::ColorValue(255, color.r(), color.g(), color.b());
+}
+
 bool Scale9Values::readAttribute(const char* name, const char* value)
 {
     const schema::CapInsetsValue& i = insets;
@@ -399,11 +405,16 @@ bool Scale9Values::readElement(const tinyxml2::XMLElement* child)
     return true;
 }
 
+bool fileExists(const std::string& path)
+{
+    return !path.empty() && gx::FileUtils::getInstance()->isFileExist(path);
+}
+
 int findStoredImage(const std::string& name, int kind, bool frameFallback)
 {
     if (name.empty() || (kind != 0 && kind != 1))
         return -1;
-    if (kind == 0 && gx::FileUtils::getInstance()->isFileExist(name))
+    if (kind == 0 && fileExists(name))
         return 0;
     if ((kind == 1 || frameFallback) && gx::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
         return 1;

@@ -51,12 +51,6 @@ bool readJson(const rapidjson::Value& entry, ComponentEntry& out)
     return true;
 }
 
-// The value text of a child ("" for an absent or damaged one).
-const char* valueText(const stExpGxNode* node, const GxLoader* loader)
-{
-    return node->getValueText(loader);
-}
-
 bool readBinary(const ComponentSerialData& record, ComponentEntry& out)
 {
     const GxLoader* loader = record.binaryLoader;
@@ -65,10 +59,10 @@ bool readBinary(const ComponentSerialData& record, ComponentEntry& out)
     if (!loader || count <= kFileData)
         return false;
     out.binary = true;
-    out.className = valueText(children + kClassName, loader);
+    out.className = children[kClassName].getValueText(loader);
     if (out.className.empty())
         return false;
-    out.name = valueText(children + kName, loader);
+    out.name = children[kName].getValueText(loader);
     out.hasName = !out.name.empty();
     const stExpGxNode* fileData = children + kFileData;
     if (!loader->holdsNode(fileData) || fileData->getChildNum() < 3)
@@ -78,16 +72,16 @@ bool readBinary(const ComponentSerialData& record, ComponentEntry& out)
         return false;
     // Child 4 holds at least three children, so path and plist are present (perhaps empty).
     out.hasPath = true;
-    out.path = valueText(file, loader);
+    out.path = file->getValueText(loader);
     out.hasPlist = true;
-    out.plistFile = valueText(file + 1, loader);
-    out.resourceType = std::atoi(valueText(file + 2, loader));
+    out.plistFile = file[1].getValueText(loader);
+    out.resourceType = std::atoi(file[2].getValueText(loader));
     if (count > kLoop) {
         out.hasLoop = true;
-        out.loop = std::atoi(valueText(children + kLoop, loader));
+        out.loop = std::atoi(children[kLoop].getValueText(loader));
     }
     if (count > kAnimation) {
-        out.animation = valueText(children + kAnimation, loader);
+        out.animation = children[kAnimation].getValueText(loader);
         out.hasAnimation = !out.animation.empty();
     }
     return true;

@@ -1,7 +1,6 @@
 #include "gx/editor-support/studio/image_view_reader.h"
 
 #include "gx/editor-support/studio/dictionary_helper.h"
-#include "gx/editor-support/studio/flat_buffers_serialize.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/resource_elements.h"
@@ -11,18 +10,12 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
 using gx::ui::ImageView;
 using TextureResType = gx::ui::Widget::TextureResType;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 void apply(ImageView* view, const schema::ImageViewProps* options)
 {
@@ -95,32 +88,19 @@ void ImageViewReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loade
     WidgetReader::setPropsFromBinary(view, loader, options);
     beginPendingProperties(view);
     gx::Rect insets;
-    const stExpGxNode* children = loader && options ? options->getChildArray(loader) : nullptr;
-    for (int i = 0; children && i < options->getChildNum(); ++i) {
-        const stExpGxNode* child = &children[i];
-        const char* key = child->getName(loader);
-        const char* value = child->getValueText(loader);
-        if (applyBinaryBasicKey(view, loader, child) || applyBinaryColorKey(view, key, value))
-            continue;
+    forEachOwnBinaryKey(view, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
         if (is(key, "scale9Enable")) {
             view->setScale9Enabled(textToBool(value));
         } else if (is(key, "fileNameData")) {
-            const int32_t kind = readBinaryResource(loader, child).kind;
-            view->loadTexture(resolveBinaryResourcePath(loader, child, kind), static_cast<TextureResType>(kind));
+            const ResolvedResource image = resolveBinaryResource(loader, child);
+            view->loadTexture(image.path, static_cast<TextureResType>(image.kind));
         } else if (is(key, "scale9Width")) {
             view->setContentSize(gx::Size(textToFloat(value), view->getContentSize().height));
         } else if (is(key, "scale9Height")) {
             view->setContentSize(gx::Size(view->getContentSize().width, textToFloat(value)));
-        } else if (is(key, "capInsetsX")) {
-            insets.origin.x = textToFloat(value);
-        } else if (is(key, "capInsetsY")) {
-            insets.origin.y = textToFloat(value);
-        } else if (is(key, "capInsetsWidth")) {
-            insets.size.width = textToFloat(value);
-        } else if (is(key, "capInsetsHeight")) {
-            insets.size.height = textToFloat(value);
+        } else if (readBinaryCapInsetsKey(insets, key, value)) {
         }
-    }
+    });
     if (view->isScale9Enabled())
         view->setCapInsets(insets);
     applyPendingProperties(view);
@@ -140,9 +120,7 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::createOptionsWithFlatBu
          child = child->NextSiblingElement()) {
         if (scale9.readElement(child) || !is(child->Name(), "FileData"))
             continue;
-        file = detail::readTypedResourceValues(child);
-        if (file.resourceType == 1)
-            FlatBuffersSerialize::getInstance()->appendTexture(builder, file.plistFile);
+        file = detail::readListedResourceValues(child, builder);
     }
     const auto fileData = detail::writeResourceRef(*builder, file);
     const auto options = schema::CreateImageViewProps(*builder, flatbuffers::Offset<schema::NodeCommonOptions>(base.o),

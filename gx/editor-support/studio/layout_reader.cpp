@@ -1,7 +1,6 @@
 #include "gx/editor-support/studio/layout_reader.h"
 
 #include "gx/editor-support/studio/dictionary_helper.h"
-#include "gx/editor-support/studio/flat_buffers_serialize.h"
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/layout_block.h"
 #include "gx/editor-support/studio/internal/reader_support.h"
@@ -13,7 +12,6 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
 #include <limits>
 
 namespace studio {
@@ -21,22 +19,11 @@ namespace {
 
 using gx::ui::Layout;
 using TextureResType = gx::ui::Widget::TextureResType;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 gx::Color3B rgb(const schema::ColorValue* color)
 {
     return color ? gx::Color3B(color->r(), color->g(), color->b()) : gx::Color3B(0, 0, 0);
-}
-
-/** A colour element's "R", "G", "B"; the alpha is always written opaque and never read. */
-schema::ColorValue readOpaqueColor(const tinyxml2::XMLElement* element, const schema::ColorValue& current)
-{
-    const schema::ColorValue color = detail::readColorValue(element, current);
-    return schema::ColorValue(255, color.r(), color.g(), color.b());
 }
 
 void apply(Layout* panel, const schema::LayoutProps* options)
@@ -115,9 +102,7 @@ LayoutBlockValues readLayoutBlock(const tinyxml2::XMLElement* element, flatbuffe
             v.colorVector = schema::ColorVectorValue(x ? xmlFloat(x) : v.colorVector.vectorX(),
                                                      y ? xmlFloat(y) : v.colorVector.vectorY());
         } else if (is(name, "FileData")) {
-            image = readTypedResourceValues(child);
-            if (image.resourceType == 1)
-                FlatBuffersSerialize::getInstance()->appendTexture(&builder, image.plistFile);
+            image = readListedResourceValues(child, &builder);
         }
     }
     v.image = writeResourceRef(builder, image);
@@ -137,12 +122,7 @@ void applyLayoutBlock(Layout* panel, const LayoutBlock& block)
     panel->setBackGroundColorOpacity(block.bgColorOpacity);
 
     // The scene loader has loaded the file's sheets already; an image that is not there is skipped silently.
-    if (block.image) {
-        const std::string name = text(block.image->path());
-        const int kind = findStoredImage(name, block.image->resourceType(), false);
-        if (kind >= 0)
-            panel->setBackGroundImage(name, static_cast<TextureResType>(kind));
-    }
+    loadStoredImage(panel, &Layout::setBackGroundImage, block.image, false);
 
     if (const schema::NodeCommonOptions* base = block.baseOptions) {
         panel->setColor(rgb(base->color()));
@@ -271,13 +251,9 @@ void LayoutReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
     int32_t layoutType = 0;
     int32_t opacity = panel->getBackGroundColorOpacity();
 
-    const stExpGxNode* children = loader && options ? options->getChildArray(loader) : nullptr;
-    for (int i = 0; children && i < options->getChildNum(); ++i) {
-        const stExpGxNode* child = &children[i];
-        const char* key = child->getName(loader);
-        const char* value = child->getValueText(loader);
-        if (applyBinaryBasicKey(panel, loader, child) || applyBinaryColorKey(panel, key, value))
-            continue;
+    forEachOwnBinaryKey(panel, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
+        if (readBinaryCapInsetsKey(insets, key, value))
+            return;
         auto component = [value](uint8_t& target) { target = static_cast<uint8_t>(textToInt(value)); };
         if (is(key, "adaptScreen"))
             adaptScreen = textToBool(value);
@@ -312,19 +288,11 @@ void LayoutReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
         else if (is(key, "colorType"))
             panel->setBackGroundColorType(static_cast<Layout::BackGroundColorType>(textToInt(value)));
         else if (is(key, "backGroundImageData") && child->getChildNum() >= 3) {
-            const int32_t kind = readBinaryResource(loader, child).kind;
-            panel->setBackGroundImage(resolveBinaryResourcePath(loader, child, kind), static_cast<TextureResType>(kind));
-        } else if (is(key, "capInsetsX"))
-            insets.origin.x = textToFloat(value);
-        else if (is(key, "capInsetsY"))
-            insets.origin.y = textToFloat(value);
-        else if (is(key, "capInsetsWidth"))
-            insets.size.width = textToFloat(value);
-        else if (is(key, "capInsetsHeight"))
-            insets.size.height = textToFloat(value);
-        else if (is(key, "layoutType"))
+            const ResolvedResource image = resolveBinaryResource(loader, child);
+            panel->setBackGroundImage(image.path, static_cast<TextureResType>(image.kind));
+        } else if (is(key, "layoutType"))
             layoutType = textToInt(value);
-    }
+    });
 
     panel->setBackGroundColor(start, end);
     panel->setBackGroundColor(single);

@@ -9,19 +9,13 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
 using gx::ui::ListView;
 using Direction = gx::ui::ScrollView::Direction;
 using Gravity = gx::ui::ListView::Gravity;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 /** Direction and gravity from the stored texts. Only the text across the list counts: the horizontal one for a
  *  vertical list, the vertical one for a horizontal list. Another direction text keeps what create() gave. */

@@ -9,18 +9,12 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
 using gx::ui::LoadingBar;
 using TextureResType = gx::ui::Widget::TextureResType;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 LoadingBar::Direction directionOf(int32_t value)
 {
@@ -91,14 +85,7 @@ void LoadingBarReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* load
         } else if (is(key, "textureData")) {
             const ResolvedResource image = resolveBinaryResource(loader, child);
             bar->loadTexture(image.path, static_cast<TextureResType>(image.kind));
-        } else if (is(key, "capInsetsX")) {
-            insets.origin.x = textToFloat(value);
-        } else if (is(key, "capInsetsY")) {
-            insets.origin.y = textToFloat(value);
-        } else if (is(key, "capInsetsWidth")) {
-            insets.size.width = textToFloat(value);
-        } else if (is(key, "capInsetsHeight")) {
-            insets.size.height = textToFloat(value);
+        } else if (readBinaryCapInsetsKey(insets, key, value)) {
         } else if (is(key, "direction")) {
             bar->setDirection(directionOf(textToInt(value)));
         } else if (is(key, "percent")) {

@@ -28,16 +28,6 @@ gx::Ref* PageViewReader::createInstance()
     return getInstance();
 }
 
-void PageViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
-{
-    LayoutReader::setPropsFromJsonDictionary(widget, options);
-}
-
-void PageViewReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
-{
-    LayoutReader::setPropsFromBinary(widget, loader, options);
-}
-
 flatbuffers::Offset<flatbuffers::Table> PageViewReader::createOptionsWithFlatBuffers(
     const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder)
 {

@@ -16,8 +16,6 @@ public:
     /** getInstance(), for the object factory (which adds no reference). */
     static gx::Ref* createInstance();
 
-    void setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options) override;
-    void setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options) override;
     flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(
         const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) override;
     /** Nothing for a node of another kind or a table that does not verify. */

@@ -1,9 +1,6 @@
 #include "gx/editor-support/studio/scene_reader.h"
 
 #include "gx/audio/simple_audio_engine.h"
-#include "gx/editor-support/studio/com_attribute.h"
-#include "gx/editor-support/studio/com_audio.h"
-#include "gx/editor-support/studio/com_controller.h"
 #include "gx/editor-support/studio/com_render.h"
 #include "gx/editor-support/studio/component_serial_data.h"
 #include "gx/editor-support/studio/dictionary_helper.h"
@@ -133,11 +130,6 @@ void SceneReader::destroyInstance()
 
 SceneReader::SceneReader()
 {
-    gx::ObjectFactory* factory = gx::ObjectFactory::getInstance();
-    factory->registerType(ComAttribute::__Type);
-    factory->registerType(ComRender::__Type);
-    factory->registerType(ComAudio::__Type);
-    factory->registerType(ComController::__Type);
     registerObjectTypes();
 }
 
@@ -268,16 +260,9 @@ void SceneReader::readComponents(const rapidjson::Value& object, Components& out
         const rapidjson::Value& entry = json->getSubDictionary(object, "components", i);
         if (entry.IsNull())
             break;
-        const char* className = json->getStringValue(entry, "classname");
-        gx::Component* component = className ? createSceneComponent(className) : nullptr;
         ComponentSerialData record;
         record.jsonValue = &entry;
-        if (component && !component->serialize(&record))
-            component = nullptr;
-        if (component)
-            out.take(component);
-        if (m_callback)
-            m_callback(component, nullptr);
+        readComponent(json->getStringValue(entry, "classname"), record, nullptr, out);
     }
 }
 
@@ -293,18 +278,24 @@ void SceneReader::readComponents(const GxLoader& loader, const stExpGxNode* list
         const char* className = classEntry && gxKeyIs(*classEntry, loader, "classname")
                                     ? classEntry->getValueText(&loader)
                                     : "";
-        gx::Component* component = *className ? createSceneComponent(className) : nullptr;
         ComponentSerialData record;
         record.binaryNode = parts.begin();
         record.binaryLoader = &loader;
         record.binaryChildCount = parts.size();
-        if (component && !component->serialize(&record))
-            component = nullptr;
-        if (component)
-            out.take(component);
-        if (m_callback)
-            m_callback(component, &record);
+        readComponent(className, record, &record, out);
     }
+}
+
+void SceneReader::readComponent(const char* className, ComponentSerialData& record, void* toldRecord,
+                                Components& out)
+{
+    gx::Component* component = className && *className ? createSceneComponent(className) : nullptr;
+    if (component && !component->serialize(&record))
+        component = nullptr;
+    if (component)
+        out.take(component);
+    if (m_callback)
+        m_callback(component, toldRecord);
 }
 
 gx::Node* SceneReader::objectNode(gx::Node* parent, Components& found, AttachComponentType attachType)
@@ -358,7 +349,7 @@ void SceneReader::applyNodeProperties(gx::Node* node, const GxLoader& loader, co
             node->setLocalZOrder(std::atoi(text));
         else if (std::strcmp(key, "scalex") == 0)
             node->setScaleX(static_cast<float>(gx::utils::atof(text)));
-        else if (std::strcmp(key, "scaley") == 0)
+        else if (std::strcmp(key, "scaley") == 0) // the plain conversion of the whole text, unlike "scalex"
             node->setScaleY(static_cast<float>(std::atof(text)));
         else if (std::strcmp(key, "rotation") == 0)
             node->setRotation(static_cast<float>(gx::utils::atof(text)));

@@ -16,6 +16,7 @@ class Ref;
 namespace studio {
 
 class ComRender;
+struct ComponentSerialData;
 class GxLoader;
 struct stExpGxNode;
 
@@ -77,6 +78,9 @@ private:
     struct Components;
     void readComponents(const rapidjson::Value& object, Components& out);
     void readComponents(const GxLoader& loader, const stExpGxNode* list, Components& out);
+    /** Makes the class's component from the record and keeps it when it serializes; the callback is told of it
+     *  with toldRecord. */
+    void readComponent(const char* className, ComponentSerialData& record, void* toldRecord, Components& out);
     /** The game object's node below a parent, chosen by the attach type and added to the parent. */
     static gx::Node* objectNode(gx::Node* parent, Components& found, AttachComponentType attachType);
     void applyNodeProperties(gx::Node* node, const rapidjson::Value& object);

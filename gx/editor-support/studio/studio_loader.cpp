@@ -30,6 +30,13 @@ StudioLoader* s_sharedLoader = nullptr;
 
 using studio::detail::fileExtension;
 
+// The entry's reader options, or null when it has none.
+const flatbuffers::Table* readerOptions(const studio::schema::SceneObject* tree)
+{
+    const studio::schema::OptionsHolder* holder = tree->options();
+    return holder ? reinterpret_cast<const flatbuffers::Table*>(holder->readerOptions()) : nullptr;
+}
+
 } // namespace
 
 void StudioLoader::attachChild(Node* parent, Node* child)
@@ -192,10 +199,10 @@ Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoad
         // Accepted only as a reader, and never released: the factory adds no reference to the shared readers.
         Ref* object = ObjectFactory::getInstance()->createObject(studio::mapStudioClassName(className) + "Reader");
         auto* reader = dynamic_cast<studio::NodeReaderProtocol*>(object);
-        const studio::schema::OptionsHolder* options = tree->options();
-        if (!reader || !options || !options->readerOptions())
+        const flatbuffers::Table* options = readerOptions(tree);
+        if (!reader || !options)
             return nullptr;
-        node = reader->createNodeWithFlatBuffers(reinterpret_cast<const flatbuffers::Table*>(options->readerOptions()));
+        node = reader->createNodeWithFlatBuffers(options);
     }
     if (!node)
         return nullptr;
@@ -216,8 +223,7 @@ Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoad
 Node* StudioLoader::nestedScene(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback,
                                 unsigned depth)
 {
-    const studio::schema::OptionsHolder* holder = tree->options();
-    const auto* table = holder ? reinterpret_cast<const flatbuffers::Table*>(holder->readerOptions()) : nullptr;
+    const flatbuffers::Table* table = readerOptions(tree);
     const auto* options = studio::detail::verifiedOptions<studio::schema::ProjectNodeProps>(table);
     if (!options)
         return nullptr;
@@ -257,8 +263,7 @@ Node* StudioLoader::nestedScene(const studio::schema::SceneObject* tree, const N
 
 Node* StudioLoader::audioNode(const studio::schema::SceneObject* tree)
 {
-    const studio::schema::OptionsHolder* holder = tree->options();
-    const auto* table = holder ? reinterpret_cast<const flatbuffers::Table*>(holder->readerOptions()) : nullptr;
+    const flatbuffers::Table* table = readerOptions(tree);
     if (!studio::detail::verifiedOptions<studio::schema::ComAudioProps>(table))
         return nullptr;
     Node* node = Node::create();

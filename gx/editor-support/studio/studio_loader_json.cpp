@@ -357,21 +357,14 @@ Node* StudioLoader::loadJsonWidget(const rapidjson::Value& options)
             WidgetPropertiesReader::getWidgetReaderClassName(std::string(className)));
         if (widget && reader)
             guiReader.setPropsForAllWidgetFromJsonDictionary(reader, widget, options);
-    } else if (isCustomWidgetClassName(className)) {
+    } else {
+        // A script-defined class: whatever else the factory makes under the name is not used.
         widget = dynamic_cast<ui::Widget*>(ObjectFactory::getInstance()->createObject(className));
         studio::WidgetReaderProtocol* reader = WidgetPropertiesReader::createWidgetReaderProtocol(
             WidgetPropertiesReader::getWidgetReaderClassName(widget));
         if (widget && reader) {
             guiReader.setPropsForAllWidgetFromJsonDictionary(reader, widget, options);
-            rapidjson::Document custom;
-            if (const char* text = json->getStringValue(options, "customProperty")) {
-                custom.Parse<rapidjson::kParseIterativeFlag>(text);
-                if (custom.HasParseError()) {
-                    log("StudioLoader: customProperty of class \"%s\" is not JSON", className);
-                    custom.SetNull();
-                }
-            }
-            guiReader.setPropsForAllCustomWidgetFromJsonDictionary(className, widget, custom);
+            guiReader.applyCustomProperty("StudioLoader", className, widget, options);
         }
     }
     if (!widget)

@@ -3,24 +3,19 @@
 #include "gx/editor-support/studio/dictionary_helper.h"
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/reader_support.h"
-#include "gx/files/file_utils.h"
+#include "gx/editor-support/studio/internal/resource_elements.h"
 #include "gx/ui/text_atlas.h"
 
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace studio {
 namespace {
 
 using gx::ui::TextAtlas;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 /** A cell size as stored in binary data: the float cut toward zero; 0 when it is no number or out of range. */
 int cellSize(float value)
@@ -34,7 +29,7 @@ void apply(TextAtlas* atlas, const schema::TextAtlasProps* options)
     const schema::ResourceRef* map = options->labelAtlasFileImage();
     if (map && map->resourceType() == 0) {
         const std::string path = detail::text(map->path());
-        if (!path.empty() && gx::FileUtils::getInstance()->isFileExist(path))
+        if (detail::fileExists(path))
             atlas->setProperty(detail::text(options->labelText()), path, options->charWidth(), options->charHeight(),
                                detail::text(options->startChar()));
     }

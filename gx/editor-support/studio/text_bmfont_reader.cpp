@@ -3,8 +3,8 @@
 #include "gx/editor-support/studio/dictionary_helper.h"
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/reader_support.h"
+#include "gx/editor-support/studio/internal/resource_elements.h"
 #include "gx/editor-support/studio/internal/text_effects.h"
-#include "gx/files/file_utils.h"
 #include "gx/runtime/base/math/vec2.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/ui/text_bmfont.h"
@@ -12,17 +12,11 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
 using gx::ui::TextBMFont;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 void apply(TextBMFont* label, const schema::TextBMFontProps* options)
 {
@@ -30,7 +24,7 @@ void apply(TextBMFont* label, const schema::TextBMFontProps* options)
     const schema::ResourceRef* font = options->labelBMFontFile();
     if (font && font->resourceType() == 0) {
         const std::string path = detail::text(font->path());
-        if (!path.empty() && gx::FileUtils::getInstance()->isFileExist(path) &&
+        if (detail::fileExists(path) &&
             gx::FontAtlasCache::getFontAtlasFNT(path, gx::Vec2::ZERO))
             label->setFntFile(path);
     }

@@ -4,30 +4,19 @@
 #include "gx/editor-support/studio/gui_reader.h"
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/reader_support.h"
+#include "gx/editor-support/studio/internal/resource_elements.h"
 #include "gx/editor-support/studio/internal/text_effects.h"
-#include "gx/files/file_utils.h"
 #include "gx/scene/label.h"
 #include "gx/ui/text_field.h"
 
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
 using gx::ui::TextField;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
-
-bool fileExists(const std::string& path)
-{
-    return !path.empty() && gx::FileUtils::getInstance()->isFileExist(path);
-}
+using detail::is;
 
 void apply(TextField* field, const schema::TextFieldProps* options)
 {
@@ -49,7 +38,7 @@ void apply(TextField* field, const schema::TextFieldProps* options)
     // An existing font file overrides the font name.
     if (const schema::ResourceRef* font = options->fontResource()) {
         const std::string path = detail::text(font->path());
-        if (fileExists(path))
+        if (detail::fileExists(path))
             field->setFontName(path);
     }
     const schema::NodeCommonOptions* base = options->baseOptions();
@@ -57,12 +46,10 @@ void apply(TextField* field, const schema::TextFieldProps* options)
     // The stored size always holds, whatever "isCustomSize" says, and the label breaks lines inside words.
     field->setUnifySizeEnabled(false);
     field->ignoreContentAdaptWithSize(false);
-    if (!field->isIgnoreContentAdaptWithSize()) {
-        if (auto* label = dynamic_cast<gx::Label*>(field->getVirtualRenderer()))
-            label->setLineBreakWithoutSpace(true);
-        if (base && base->size())
-            field->setContentSize(gx::Size(base->size()->width(), base->size()->height()));
-    }
+    if (auto* label = dynamic_cast<gx::Label*>(field->getVirtualRenderer()))
+        label->setLineBreakWithoutSpace(true);
+    if (base && base->size())
+        field->setContentSize(gx::Size(base->size()->width(), base->size()->height()));
 }
 
 } // namespace
@@ -94,7 +81,7 @@ void TextFieldReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
     const std::string fontName = json->getStringValue(options, "fontName", "");
     GUIReader* gui = GUIReader::getInstance();
     const std::string joined = (gui ? gui->getFilePath() : std::string()) + fontName;
-    field->setFontName(!fontName.empty() && fileExists(joined) ? joined : fontName);
+    field->setFontName(!fontName.empty() && detail::fileExists(joined) ? joined : fontName);
     if (json->checkObjectExist(options, "touchSizeWidth") && json->checkObjectExist(options, "touchSizeHeight"))
         field->setTouchSize(gx::Size(json->getFloatValue(options, "touchSizeWidth", 0.0f),
                                      json->getFloatValue(options, "touchSizeHeight", 0.0f)));

@@ -5,6 +5,7 @@
 #include "gx/editor-support/studio/gx_loader.h"
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/reader_support.h"
+#include "gx/editor-support/studio/internal/resource_elements.h"
 #include "gx/editor-support/studio/internal/text_effects.h"
 #include "gx/files/file_utils.h"
 #include "gx/scene/font_definition.h"
@@ -15,17 +16,12 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 namespace studio {
 namespace {
 
 using gx::ui::Text;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+using detail::is;
 
 gx::TextHAlignment horizontal(int32_t value)
 {
@@ -49,7 +45,7 @@ void apply(Text* text, const schema::TextProps* options)
     std::string fontFile;
     if (const schema::ResourceRef* font = options->fontResource())
         fontFile = detail::text(font->path());
-    if (!fontFile.empty() && gx::FileUtils::getInstance()->isFileExist(fontFile))
+    if (detail::fileExists(fontFile))
         text->setFontName(fontFile);
     else
         text->setFontName(detail::text(options->fontName()));
@@ -119,13 +115,7 @@ void TextReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, co
     beginPendingProperties(text);
     GUIReader* gui = GUIReader::getInstance();
     const std::string prefix = gui ? gui->getFilePath() : std::string();
-    const stExpGxNode* children = loader && options ? options->getChildArray(loader) : nullptr;
-    for (int i = 0; children && i < options->getChildNum(); ++i) {
-        const stExpGxNode* child = &children[i];
-        const char* key = child->getName(loader);
-        const char* value = child->getValueText(loader);
-        if (applyBinaryBasicKey(text, loader, child) || applyBinaryColorKey(text, key, value))
-            continue;
+    forEachOwnBinaryKey(text, loader, options, [&](const char* key, const char* value, const stExpGxNode*) {
         if (is(key, "touchScaleEnable")) {
             text->setTouchScaleChangeEnabled(textToBool(value));
         } else if (is(key, "text")) {
@@ -145,7 +135,7 @@ void TextReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, co
         } else if (is(key, "vAlignment")) {
             text->setTextVerticalAlignment(vertical(textToInt(value)));
         }
-    }
+    });
     applyPendingProperties(text);
 }
 

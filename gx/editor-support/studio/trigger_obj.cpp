@@ -5,6 +5,7 @@
 #include "gx/editor-support/studio/trigger_base.h"
 #include "gx/editor-support/studio/trigger_mng.h"
 #include "gx/events/event_listener_custom.h"
+#include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/object_factory.h"
 
 #include <rapidjson/document.h>
@@ -39,39 +40,39 @@ void forEachHeld(const std::vector<T*>& list, Fn fn)
         item->release();
 }
 
-// Conditions or actions from the entries of a JSON array; only objects of the Part class are taken.
-template <typename Part>
-void readJsonParts(const rapidjson::Value& value, const char* key, std::vector<Part*>& into)
+// Conditions or actions from the entries of a JSON array; only objects of the Step class are taken.
+template <typename Step>
+void readJsonSteps(const rapidjson::Value& value, const char* key, std::vector<Step*>& into)
 {
     DictionaryHelper* json = DictionaryHelper::getInstance();
     const int count = json->getArrayCount(value, key);
     for (int i = 0; i < count; ++i) {
         const rapidjson::Value& entry = json->getSubDictionary(value, key, i);
-        auto* part = dynamic_cast<Part*>(factoryObject(json->getStringValue(entry, "classname")));
-        if (!part)
+        auto* step = dynamic_cast<Step*>(factoryObject(json->getStringValue(entry, "classname")));
+        if (!step)
             continue;
-        part->serialize(entry);
-        part->init();
-        part->retain();
-        into.push_back(part);
+        step->serialize(entry);
+        step->init();
+        step->retain();
+        into.push_back(step);
     }
 }
 
 // The same from binary entries: the class name, then the data node, so an entry with fewer parts is malformed.
-template <typename Part>
-void readBinaryParts(const GxLoader& loader, const stExpGxNode& list, std::vector<Part*>& into)
+template <typename Step>
+void readBinarySteps(const GxLoader& loader, const stExpGxNode& list, std::vector<Step*>& into)
 {
     for (const stExpGxNode& entry : detail::GxChildren(list, loader)) {
         const detail::GxChildren parts(entry, loader);
         if (parts.size() < 2)
             continue;
-        auto* part = dynamic_cast<Part*>(factoryObject(parts[0].getValueText(&loader)));
-        if (!part)
+        auto* step = dynamic_cast<Step*>(factoryObject(parts[0].getValueText(&loader)));
+        if (!step)
             continue;
-        part->serialize(&loader, &parts[1]);
-        part->init();
-        part->retain();
-        into.push_back(part);
+        step->serialize(&loader, &parts[1]);
+        step->init();
+        step->retain();
+        into.push_back(step);
     }
 }
 
@@ -88,13 +89,7 @@ void releaseAll(std::vector<T*>& list)
 
 TriggerObj* TriggerObj::create()
 {
-    auto* trigger = new (std::nothrow) TriggerObj();
-    if (trigger && trigger->init()) {
-        trigger->autorelease();
-        return trigger;
-    }
-    delete trigger;
-    return nullptr;
+    return gx::detail::finishCreate(new (std::nothrow) TriggerObj(), &TriggerObj::init);
 }
 
 TriggerObj::~TriggerObj()
@@ -167,8 +162,8 @@ void TriggerObj::serialize(const rapidjson::Value& value)
 {
     DictionaryHelper* json = DictionaryHelper::getInstance();
     m_id = static_cast<uint32_t>(json->getIntValue(value, "id"));
-    readJsonParts(value, "conditions", m_conditions);
-    readJsonParts(value, "actions", m_actions);
+    readJsonSteps(value, "conditions", m_conditions);
+    readJsonSteps(value, "actions", m_actions);
     const int events = json->getArrayCount(value, "events");
     for (int i = 0; i < events; ++i)
         listenTo(json->getIntValue(json->getSubDictionary(value, "events", i), "id"));
@@ -184,9 +179,9 @@ void TriggerObj::serialize(const GxLoader* loader, const stExpGxNode* node)
         if (gxKeyIs(child, *loader, "id")) {
             m_id = static_cast<uint32_t>(std::atoi(child.getValueText(loader)));
         } else if (gxKeyIs(child, *loader, "conditions")) {
-            readBinaryParts(*loader, child, m_conditions);
+            readBinarySteps(*loader, child, m_conditions);
         } else if (gxKeyIs(child, *loader, "actions")) {
-            readBinaryParts(*loader, child, m_actions);
+            readBinarySteps(*loader, child, m_actions);
         } else if (gxKeyIs(child, *loader, "events")) {
             for (const stExpGxNode& event : GxChildren(child, *loader)) {
                 const GxChildren parts(event, *loader);

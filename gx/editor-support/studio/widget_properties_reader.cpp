@@ -193,19 +193,7 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Va
     } else if (WidgetReaderProtocol* base = createWidgetReaderProtocol(getWidgetReaderClassName(widget))) {
         // A script-defined class: the reader of its widget kind, then the script's own properties.
         setPropsForAllWidgetFromJsonDictionary(base, widget, options);
-        rapidjson::Document custom;
-        if (const char* text = json->getStringValue(options, "customProperty", nullptr)) {
-            custom.Parse<rapidjson::kParseIterativeFlag>(text);
-            if (custom.HasParseError()) {
-                gx::log("GUIReader: customProperty of class \"%s\" is not JSON", className.c_str());
-                custom.SetNull();
-            } else if (nestsDeeperThan(custom, kMaxDepth)) {
-                gx::log("GUIReader: customProperty of class \"%s\" nests deeper than %d levels; left out",
-                        className.c_str(), kMaxDepth);
-                custom.SetNull();
-            }
-        }
-        setPropsForAllCustomWidgetFromJsonDictionary(className, widget, custom);
+        applyCustomProperty("GUIReader", className, widget, options);
     }
 
     const int count = json->getArrayCount(node, "children", 0);
@@ -222,6 +210,24 @@ void WidgetPropertiesReader0300::setPropsForAllWidgetFromJsonDictionary(WidgetRe
 {
     if (reader)
         reader->setPropsFromJsonDictionary(widget, options);
+}
+
+void WidgetPropertiesReader0300::applyCustomProperty(const char* logPrefix, const std::string& className,
+                                                     Widget* widget, const rapidjson::Value& options)
+{
+    rapidjson::Document custom;
+    if (const char* text = DictionaryHelper::getInstance()->getStringValue(options, "customProperty", nullptr)) {
+        custom.Parse<rapidjson::kParseIterativeFlag>(text);
+        if (custom.HasParseError()) {
+            gx::log("%s: customProperty of class \"%s\" is not JSON", logPrefix, className.c_str());
+            custom.SetNull();
+        } else if (nestsDeeperThan(custom, kMaxDepth)) {
+            gx::log("%s: customProperty of class \"%s\" nests deeper than %d levels; left out", logPrefix,
+                    className.c_str(), kMaxDepth);
+            custom.SetNull();
+        }
+    }
+    setPropsForAllCustomWidgetFromJsonDictionary(className, widget, custom);
 }
 
 void WidgetPropertiesReader0300::setPropsForAllCustomWidgetFromJsonDictionary(const std::string& className,

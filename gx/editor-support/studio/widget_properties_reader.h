@@ -74,6 +74,13 @@ public:
                                         const stExpGxNode* options) override;
     virtual void setPropsForAllCustomWidgetFromBinary(const std::string& className, gx::ui::Widget* widget,
                                                       GxLoader* loader, const stExpGxNode* node);
+    /**
+     * Parses the options' "customProperty" text and hands it to setPropsForAllCustomWidgetFromJsonDictionary: as
+     * null, logged under the prefix, when it is not JSON or nests deeper than kMaxDepth (whoever writes it out
+     * again recurses once per level).
+     */
+    void applyCustomProperty(const char* logPrefix, const std::string& className, gx::ui::Widget* widget,
+                             const rapidjson::Value& options);
 
     /** Page views take pages, list views items; other parents move the child by their anchor point. */
     static void attachChild(gx::ui::Widget* parent, gx::ui::Widget* child);

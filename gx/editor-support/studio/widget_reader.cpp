@@ -14,7 +14,6 @@
 #include <tinyxml2.h>
 
 #include <cctype>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -22,16 +21,8 @@ namespace studio {
 namespace {
 
 using gx::ui::Widget;
-
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
-
-const char* orEmpty(const char* text)
-{
-    return text ? text : "";
-}
+using detail::is;
+using detail::orEmpty;
 
 /** The children of a binary node as a range; empty for a null loader or node. */
 struct Children
@@ -60,6 +51,12 @@ std::string resourcePath(const std::string& name, int32_t kind)
         return reader ? reader->getFilePath() + name : name;
     }
     return std::string();
+}
+
+/** A stored binary path resolved for its kind; one of 2 bytes or fewer is no path. */
+std::string binaryResourcePath(const std::string& stored, int32_t kind)
+{
+    return stored.size() <= 2 ? std::string() : resourcePath(stored, kind);
 }
 
 gx::Size windowSize()
@@ -326,6 +323,21 @@ bool WidgetReader::applyBinaryColorKey(Widget* widget, const char* key, const ch
     return true;
 }
 
+bool WidgetReader::readBinaryCapInsetsKey(gx::Rect& insets, const char* key, const char* value)
+{
+    if (is(key, "capInsetsX"))
+        insets.origin.x = textToFloat(value);
+    else if (is(key, "capInsetsY"))
+        insets.origin.y = textToFloat(value);
+    else if (is(key, "capInsetsWidth"))
+        insets.size.width = textToFloat(value);
+    else if (is(key, "capInsetsHeight"))
+        insets.size.height = textToFloat(value);
+    else
+        return false;
+    return true;
+}
+
 void WidgetReader::applyBinaryLayoutParameter(Widget* widget, GxLoader* loader, const stExpGxNode* parameter)
 {
     gx::ui::LinearLayoutParameter* linear = gx::ui::LinearLayoutParameter::create();
@@ -384,8 +396,7 @@ std::string WidgetReader::resolveJsonResourcePath(const rapidjson::Value& resour
 
 std::string WidgetReader::resolveBinaryResourcePath(GxLoader* loader, const stExpGxNode* resource, int32_t kind)
 {
-    const std::string path = readBinaryResource(loader, resource).path;
-    return path.size() <= 2 ? std::string() : resourcePath(path, kind);
+    return binaryResourcePath(readBinaryResource(loader, resource).path, kind);
 }
 
 WidgetReader::ResolvedResource WidgetReader::resolveJsonResource(const rapidjson::Value& resource)
@@ -398,9 +409,10 @@ WidgetReader::ResolvedResource WidgetReader::resolveJsonResource(const rapidjson
 
 WidgetReader::ResolvedResource WidgetReader::resolveBinaryResource(GxLoader* loader, const stExpGxNode* resource)
 {
+    const BinaryResource stored = readBinaryResource(loader, resource);
     ResolvedResource result;
-    result.kind = readBinaryResource(loader, resource).kind;
-    result.path = resolveBinaryResourcePath(loader, resource, result.kind);
+    result.kind = stored.kind;
+    result.path = binaryResourcePath(stored.path, stored.kind);
     return result;
 }
 

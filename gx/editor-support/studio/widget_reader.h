@@ -64,6 +64,8 @@ public:
      * was one of them. Derived readers try it after applyBinaryBasicKey and before their own keys.
      */
     bool applyBinaryColorKey(gx::ui::Widget* widget, const char* key, const char* value);
+    /** "capInsetsX", "capInsetsY", "capInsetsWidth" or "capInsetsHeight" into insets; true when the key was one. */
+    static bool readBinaryCapInsetsKey(gx::Rect& insets, const char* key, const char* value);
     /** The basic keys of the binary road; true when the key was one of them. */
     bool applyBinaryBasicKey(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* child);
     /** Anchor step of the JSON colour keys: each absent coordinate keeps the widget's own. */

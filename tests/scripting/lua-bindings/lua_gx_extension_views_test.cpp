@@ -13,13 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace gx {
 namespace {
-
-using Rows = std::vector<std::pair<std::string, std::string>>;
 
 class LuaGxExtensionViewsTest : public test::LuaBindingTest
 {
@@ -28,12 +24,6 @@ protected:
     {
         run("if t then t:release() end if s then s:release() end t = nil s = nil collectgarbage()");
         LuaBindingTest::TearDown();
-    }
-
-    void expectRows(const Rows& rows)
-    {
-        for (const auto& [snippet, expected] : rows)
-            EXPECT_EQ(outcome(snippet), expected) << snippet;
     }
 
     // A table view made by the script's create over handlers 6 to 8 whose bodies are given.

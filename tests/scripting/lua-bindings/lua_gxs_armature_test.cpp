@@ -80,12 +80,6 @@ protected:
         LuaScreenTest::TearDown();
     }
 
-    void expectRows(const std::vector<std::pair<std::string, std::string>>& rows)
-    {
-        for (const auto& [snippet, expected] : rows)
-            EXPECT_EQ(outcome(snippet), expected) << snippet;
-    }
-
     // Steps the script's armature "hero" frame by frame.
     void stepHero(int frames)
     {

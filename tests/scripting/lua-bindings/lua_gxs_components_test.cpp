@@ -3,6 +3,7 @@
 // class, and the components at work on real nodes.
 #include "gx/audio/simple_audio_engine.h"
 #include "tests/audio/audio_fixtures.h"
+#include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,9 +24,7 @@ protected:
     void SetUp() override
     {
         LuaBindingTest::SetUp();
-        m_folder = ::testing::TempDir() + "gxs_components/";
-        ASSERT_EQ(std::system(("mkdir -p '" + m_folder + "'").c_str()), 0);
-        run("dir = '" + m_folder + "'");
+        run("dir = '" + m_folder.path() + "'");
     }
     void TearDown() override
     {
@@ -34,7 +32,7 @@ protected:
         GxSound::SimpleAudioEngine::end();
         LuaBindingTest::TearDown();
     }
-    std::string m_folder;
+    test::TempDir m_folder;
 };
 
 TEST(LuaGxsComponentsManifest, EntriesAndCountTexts)
@@ -75,8 +73,8 @@ TEST(LuaGxsComponentsManifest, EntriesAndCountTexts)
 
 TEST_F(LuaGxsComponentsTest, AttributesFromCodeThenFileThenDefault)
 {
-    std::ofstream(m_folder + "knight.json") << R"({"hp": 7, "name": "knight", "speed": 2.5, "alive": true})";
-    std::ofstream(m_folder + "broken.json") << R"({"hp": 7, )";
+    std::ofstream(m_folder.at("knight.json")) << R"({"hp": 7, "name": "knight", "speed": 2.5, "alive": true})";
+    std::ofstream(m_folder.at("broken.json")) << R"({"hp": 7, )";
     run("a = gxs.ComAttribute:create()");
     expectRows({
         {"return tolua.type(a) .. ' ' .. a:getName()", "gxs.ComAttribute GXComAttribute"},

@@ -2,12 +2,12 @@
 // script's widget with the common properties and hands its "customProperty" to the script as compact JSON; create
 // results that are no widget, a name defined twice, refused calls, and custom properties too deep to write out.
 #include "gx/editor-support/studio/gui_reader.h"
-#include "tests/support/base/log_capture.h"
+#include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         LuaBindingTest::SetUp();
-        m_folder = ::testing::TempDir() + "gxs_custom_gui_reader/";
-        ASSERT_EQ(std::system(("mkdir -p '" + m_folder + "'").c_str()), 0);
-        run("dir = '" + m_folder + "' props = {} " +
+        run("dir = '" + m_folder.path() + "' props = {} " +
             // Loads a file and answers its root's children as "class name tag" lines.
             "function load(file) local root = gxs.GUIReader:getInstance():widgetFromJsonFile(dir .. file) "
             "local out = {} for _, c in ipairs(root:getChildren()) do "
@@ -47,11 +45,11 @@ protected:
         for (const std::string& name : classes)
             children += std::string(children.empty() ? "" : ",") + R"({"classname": ")" + name +
                         R"(", "options": {"name": ")" + name + "\"" + (options.empty() ? "" : ", " + options) + "}}";
-        std::ofstream(m_folder + file) << R"({"version": "1.6.0.0", "widgetTree": {"classname": "Panel", )"
+        std::ofstream(m_folder.at(file)) << R"({"version": "1.6.0.0", "widgetTree": {"classname": "Panel", )"
                                        << R"("options": {"name": "root"}, "children": [)" << children << "]}}";
     }
 
-    std::string m_folder;
+    test::TempDir m_folder;
 };
 
 TEST_F(LuaGxsCustomGUIReaderTest, ScriptClassesBuildWidgetsFromOlderUiFiles)

@@ -77,7 +77,7 @@ TEST_F(LuaWebVideoManualTest, FinishFailAndPlayerEventsReachTheLatestFunction)
 TEST_F(LuaWebVideoManualTest, EntriesRefuseBadCallsWithTheirTexts)
 {
     run("w = gxexp.WebView:create() w:retain() v = gxexp.VideoPlayer:create() v:retain()");
-    const std::vector<std::pair<std::string, std::string>> rows = {
+    expectRows({
         {"return w:setOnDidFinishLoading()",
          "gxexp.WebView:setOnDidFinishLoading has wrong number of arguments: 0, was expecting 1\n "},
         {"return w:setOnShouldStartLoading(print, print)",
@@ -94,9 +94,7 @@ TEST_F(LuaWebVideoManualTest, EntriesRefuseBadCallsWithTheirTexts)
         {"return gxexp.VideoPlayer.addEventListener(w, print)",
          "error in function 'lua_gx_experimental_VideoPlayer_addEventListener'.\n     argument #1 is "
          "'gxexp.WebView'; 'gxexp.VideoPlayer' expected.\n"},
-    };
-    for (const auto& [snippet, expected] : rows)
-        EXPECT_EQ(outcome(snippet), expected) << snippet;
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "gx/editor-support/studio/scene_file_generated.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace gx {
@@ -112,6 +113,8 @@ inline const char* orEmpty(const char* value)
 
 /** A colour element's "A", "R", "G", "B" (low byte each); a channel the element leaves out keeps current's. */
 schema::ColorValue readColorValue(const tinyxml2::XMLElement* element, const schema::ColorValue& current);
+/** The same for "R", "G", "B" only; the alpha is always written opaque and never read. */
+schema::ColorValue readOpaqueColor(const tinyxml2::XMLElement* element, const schema::ColorValue& current);
 
 /** The nine-slice values of a project element: "Scale9Enable" (a "True" sets it and nothing clears it), the insets
  *  "Scale9OriginX/Y", "Scale9Width/Height", and the "Size" child, read only once the flag is set. */
@@ -126,6 +129,12 @@ struct Scale9Values
     /** True when the child was a "Size" taken as the nine-slice size. */
     bool readElement(const tinyxml2::XMLElement* child);
 };
+
+/** True when a binary key, attribute or element name is the expected one. */
+inline bool is(const char* key, const char* name)
+{
+    return std::strcmp(key, name) == 0;
+}
 
 // Project XML conversions: a boolean is true only for "True"; numbers are the C library's (malformed reads 0).
 bool xmlBool(const char* value);

@@ -21,6 +21,9 @@ struct ResourceElements
 /** The last "FileData" and "BlendFunc" children of the element (null where there is none). */
 ResourceElements findResourceElements(const tinyxml2::XMLElement* element);
 
+/** True when the path names a file that exists; never for the empty path. */
+bool fileExists(const std::string& path);
+
 /** The kind to load a stored image with (0 a file, 1 a frame), or -1 when it cannot be found: kind 0 needs a file
  *  that exists, kind 1 a frame of the loaded sheets. With frameFallback, a kind-0 name that is no file but names a
  *  frame loads as that frame. */

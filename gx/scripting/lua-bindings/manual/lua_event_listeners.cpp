@@ -35,7 +35,7 @@ namespace {
 using HandlerType = ScriptHandlerMgr::HandlerType;
 using Count = LuaArgCountText;
 
-// ---- Section: the four listener kinds
+// ---- Section: the listener kinds
 
 // Hands an event record to the Lua handler of that type registered on the listener, through the engine current at
 // the time of the call.
@@ -150,6 +150,7 @@ struct FocusKind
     static constexpr const char* kLuaName = "gx.EventListenerFocus";
     static constexpr int kFirst = 57;
     static constexpr int kLast = 57;
+    static constexpr int kCloneOrder[] = {57};
 
     static void setCallback(Listener* listener, int type)
     {
@@ -200,7 +201,7 @@ void cloneHandler(typename Kind::Listener* source, typename Kind::Listener* copy
     Kind::setCallback(copy, type);
 }
 
-// ---- Section: bindings of the four kinds
+// ---- Section: bindings of the kinds
 
 /** The texts of one kind's create, registerScriptHandler and clone. */
 struct KindNames
@@ -262,6 +263,17 @@ const KindNames& namesOf<MouseKind>()
         memberNames("tolua_gx_EventListenerMouse_registerScriptHandler",
                     "gx.EventListenerMouse:registerScriptHandler", 2),
         memberNames("tolua_gx_EventListenerMouse_clone", "gx.EventListenerMouse:clone", 0)};
+    return names;
+}
+
+template <>
+const KindNames& namesOf<FocusKind>()
+{
+    static constexpr KindNames names{
+        {"tolua_gx_EventListenerFocus_create", "gx.EventListenerFocus:create", Count::Newline, 0},
+        memberNames("tolua_gx_EventListenerFocus_registerScriptHandler",
+                    "gx.EventListenerFocus:registerScriptHandler", 1),
+        memberNames("tolua_gx_EventListenerFocus_clone", "gx.EventListenerFocus:clone", 0)};
     return names;
 }
 
@@ -344,49 +356,17 @@ std::vector<LuaPatchFunction> kindFunctions()
 
 // ---- Section: the focus listener
 
-constexpr LuaBindingNames kFocusCreate{"tolua_gx_EventListenerFocus_create", "gx.EventListenerFocus:create",
-                                       Count::Newline, 0};
-constexpr LuaBindingNames kFocusRegister =
-    memberNames("tolua_gx_EventListenerFocus_registerScriptHandler", "gx.EventListenerFocus:registerScriptHandler", 1);
-constexpr LuaBindingNames kFocusClone =
-    memberNames("tolua_gx_EventListenerFocus_clone", "gx.EventListenerFocus:clone", 0);
-
-int createFocusListener(lua_State* L)
-{
-    luaBindingClassTable(L, FocusKind::kLuaName, kFocusCreate.cName);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return luaArgCountError(L, kFocusCreate, argc);
-    EventListenerFocus* listener = EventListenerFocus::create();
-    if (!listener)
-        return 0;
-    toluafix_push_object(L, listener, FocusKind::kLuaName);
-    return 1;
-}
-
+// Its one handler takes no type: create and clone are the kinds' own.
 int registerFocusHandler(lua_State* L)
 {
-    auto* self = luaBindingSelf<EventListenerFocus>(L, FocusKind::kLuaName, kFocusRegister);
+    const LuaBindingNames& names = namesOf<FocusKind>().registerScriptHandler;
+    auto* self = luaBindingSelf<EventListenerFocus>(L, FocusKind::kLuaName, names);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaArgCountError(L, kFocusRegister, argc);
-    if (luaCaptureObjectHandler(L, 2, kFocusRegister.cName, static_cast<Ref*>(self), HandlerType::EVENT_FOCUS) != 0)
+        return luaArgCountError(L, names, argc);
+    if (luaCaptureObjectHandler(L, 2, names.cName, static_cast<Ref*>(self), HandlerType::EVENT_FOCUS) != 0)
         FocusKind::setCallback(self, FocusKind::kFirst);
     return 0;
-}
-
-int cloneFocusListener(lua_State* L)
-{
-    auto* self = luaBindingSelf<EventListenerFocus>(L, FocusKind::kLuaName, kFocusClone);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return luaArgCountError(L, kFocusClone, argc);
-    EventListenerFocus* copy = EventListenerFocus::create();
-    if (!copy)
-        return 0;
-    cloneHandler<FocusKind>(self, copy, FocusKind::kFirst);
-    toluafix_push_object(L, copy, FocusKind::kLuaName);
-    return 1;
 }
 
 // ---- Section: custom and acceleration listeners
@@ -524,9 +504,9 @@ std::vector<LuaPatchFunction> luaEventListenerAccelerationFunctions()
 std::vector<LuaPatchFunction> luaEventListenerFocusFunctions()
 {
     return {
-        {"create", createFocusListener},
+        {"create", createListener<FocusKind>},
         {"registerScriptHandler", registerFocusHandler},
-        {"clone", cloneFocusListener},
+        {"clone", cloneListener<FocusKind>},
     };
 }
 

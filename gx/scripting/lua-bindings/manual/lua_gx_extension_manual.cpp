@@ -9,6 +9,7 @@
 #include "gx/runtime/base/script_engine_protocol.h"
 #include "gx/runtime/base/script_event.h"
 #include "gx/scripting/lua-bindings/manual/internal/member_checks.h"
+#include "gx/scripting/lua-bindings/manual/internal/network_arguments.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -274,35 +275,37 @@ __Dictionary* adapterDictionary(TableView* view, const char* luaName)
     return dictionary;
 }
 
-int tableViewSetDelegate(lua_State* L)
+/** Gives the table view a new adapter through install and keeps it in the view's adapters' dictionary under key. */
+template <typename Adapter, typename Install>
+int installTableAdapter(lua_State* L, const LuaMemberNames& names, const char* luaName, const char* key,
+                        Install install)
 {
-    auto* self = luaMemberSelf<TableView>(L, kTableSetDelegate);
-    __Dictionary* dictionary = adapterDictionary(self, "gx.TableView:setDelegate");
+    auto* self = luaMemberSelf<TableView>(L, names);
+    __Dictionary* dictionary = adapterDictionary(self, luaName);
     if (!dictionary)
         return 0;
-    auto* delegate = new (std::nothrow) LUA_TableViewDelegate();
-    if (!delegate)
+    auto* adapter = new (std::nothrow) Adapter();
+    if (!adapter)
         return 0;
     // The view is told first: the dictionary may release the adapter the view still points at.
-    self->setDelegate(delegate);
-    dictionary->setObject(delegate, kDelegateKey);
-    delegate->release();
+    install(self, adapter);
+    dictionary->setObject(adapter, key);
+    adapter->release();
     return 0;
+}
+
+int tableViewSetDelegate(lua_State* L)
+{
+    return installTableAdapter<LUA_TableViewDelegate>(
+        L, kTableSetDelegate, "gx.TableView:setDelegate", kDelegateKey,
+        [](TableView* view, LUA_TableViewDelegate* delegate) { view->setDelegate(delegate); });
 }
 
 int tableViewSetDataSource(lua_State* L)
 {
-    auto* self = luaMemberSelf<TableView>(L, kTableSetDataSource);
-    __Dictionary* dictionary = adapterDictionary(self, "gx.TableView:setDataSource");
-    if (!dictionary)
-        return 0;
-    auto* source = new (std::nothrow) LUA_TableViewDataSource();
-    if (!source)
-        return 0;
-    self->setDataSource(source);
-    dictionary->setObject(source, kDataSourceKey);
-    source->release();
-    return 0;
+    return installTableAdapter<LUA_TableViewDataSource>(
+        L, kTableSetDataSource, "gx.TableView:setDataSource", kDataSourceKey,
+        [](TableView* view, LUA_TableViewDataSource* source) { view->setDataSource(source); });
 }
 
 int tableViewCreate(lua_State* L)
@@ -356,15 +359,8 @@ int tableViewUnregisterHandler(lua_State* L)
 // The scroll delegate's handlers take the empty event name as their one argument.
 void sendScrollEvent(ScrollView* view, HandlerType type)
 {
-    if (!view)
-        return;
-    const int handler = ScriptHandlerMgr::getInstance()->getObjectHandler(static_cast<Ref*>(view), type);
-    LuaEngine* engine = LuaEngine::getExistingInstance();
-    if (handler == 0 || !engine)
-        return;
-    CommonScriptData data(handler, "");
-    ScriptEvent event{kCommonEvent, &data};
-    engine->sendEvent(&event);
+    if (view)
+        detail::sendCommonScriptEvent(ScriptHandlerMgr::getInstance()->getObjectHandler(static_cast<Ref*>(view), type));
 }
 
 void sendTableEvent(ScrollView* view, HandlerType type, TableViewCell* cell)

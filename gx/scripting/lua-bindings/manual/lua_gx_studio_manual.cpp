@@ -6,6 +6,7 @@
 
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 #include "gx/scripting/lua-bindings/manual/custom_gui_reader.h"
+#include "gx/scripting/lua-bindings/manual/internal/member_checks.h"
 
 #include "gx/editor-support/studio/action_timeline.h"
 #include "gx/editor-support/studio/action_timeline_cache.h"
@@ -110,54 +111,40 @@ constexpr const char kAnimationClass[] = "gxs.ArmatureAnimation";
 constexpr const char kManagerClass[] = "gxs.ArmatureDataManager";
 constexpr const char kBoneClass[] = "gxs.Bone";
 
-// One armature entry's texts: the type text quotes the bare name, the receiver text the C name, the count text
-// names the class.
-struct ArmatureEntry
-{
-    const char* name;
-    const char* cName;
-    const char* countDetail;
-};
+using detail::LuaMemberNames;
+using detail::luaMemberCountError;
+using detail::luaMemberReceiver;
+using detail::luaMemberSelf;
+using detail::luaMethodNames;
 
-constexpr ArmatureEntry kMovementEvent{"setMovementEventCallFunc", "lua_gx_ArmatureAnimation_setMovementEventCallFunc",
-                                       "ArmatureAnimation"};
-constexpr ArmatureEntry kFrameEvent{"setFrameEventCallFunc", "lua_gx_ArmatureAnimation_setFrameEventCallFunc",
-                                    "ArmatureAnimation"};
-constexpr ArmatureEntry kLoadAsync{"addArmatureFileInfoAsync",
-                                   "lua_gx_ArmatureDataManager_addArmatureFileInfoAsyncCallFunc", "ArmatureDataManager"};
-constexpr ArmatureEntry kSetIgnore{"setIgnoreMovementBoneData", "lua_gx_extension_Bone_setIgnoreMovementBoneData",
-                                   "Bone "};
-constexpr ArmatureEntry kGetIgnore{"getIgnoreMovementBoneData", "lua_gx_extension_Bone_getIgnoreMovementBoneData",
-                                   "Bone "};
-
-// The receiver of class luaClass, or a Lua error.
-template <typename T>
-T* armatureSelf(lua_State* L, const char* luaClass, const ArmatureEntry& entry)
-{
-    tolua_Error error{};
-    if (!tolua_isusertype(L, 1, luaClass, 0, &error))
-        luaBindingError(L, LuaErrorText::TypeMismatch, entry.name, &error);
-    return luaBindingSelf<T>(L, luaClass, entry.cName, LuaErrorText::InvalidSelfNewline);
-}
-
-int armatureCountError(lua_State* L, const ArmatureEntry& entry, int argc, int expected)
-{
-    return luaArgCountError(L, LuaArgCountText::FunctionOfClass, entry.name, argc, expected, entry.countDetail);
-}
+// The type text quotes the bare name, the receiver text the C name, the count text names the class.
+constexpr LuaMemberNames kMovementEvent =
+    luaMethodNames(kAnimationClass, "setMovementEventCallFunc", "lua_gx_ArmatureAnimation_setMovementEventCallFunc",
+                   "ArmatureAnimation", 1);
+constexpr LuaMemberNames kFrameEvent =
+    luaMethodNames(kAnimationClass, "setFrameEventCallFunc", "lua_gx_ArmatureAnimation_setFrameEventCallFunc",
+                   "ArmatureAnimation", 1);
+constexpr LuaMemberNames kLoadAsync =
+    luaMethodNames(kManagerClass, "addArmatureFileInfoAsync",
+                   "lua_gx_ArmatureDataManager_addArmatureFileInfoAsyncCallFunc", "ArmatureDataManager", 2);
+constexpr LuaMemberNames kSetIgnore = luaMethodNames(kBoneClass, "setIgnoreMovementBoneData",
+                                                     "lua_gx_extension_Bone_setIgnoreMovementBoneData", "Bone ", 1);
+constexpr LuaMemberNames kGetIgnore = luaMethodNames(kBoneClass, "getIgnoreMovementBoneData",
+                                                     "lua_gx_extension_Bone_getIgnoreMovementBoneData", "Bone ", 0);
 
 // A new wrapper holding the function at index as its armature handler; the vector keeps it alive.
-Vector<LuaArmatureWrapper*> captureOnWrapper(lua_State* L, int index, const ArmatureEntry& entry)
+Vector<LuaArmatureWrapper*> captureOnWrapper(lua_State* L, int index, const LuaMemberNames& entry)
 {
     Vector<LuaArmatureWrapper*> holder;
     tolua_Error error{};
     if (!toluafix_isfunction(L, index, "LUA_FUNCTION", 0, &error))
-        luaBindingError(L, LuaErrorText::TypeMismatch, entry.name, &error);
+        luaBindingError(L, LuaErrorText::TypeMismatch, entry.typeName, &error);
     auto* wrapper = new (std::nothrow) LuaArmatureWrapper();
     if (!wrapper)
         return holder;
     wrapper->autorelease();
     holder.pushBack(wrapper);
-    luaCaptureObjectHandler(L, index, entry.name, static_cast<Ref*>(wrapper),
+    luaCaptureObjectHandler(L, index, entry.typeName, static_cast<Ref*>(wrapper),
                             ScriptHandlerMgr::HandlerType::ARMATURE_EVENT);
     return holder;
 }
@@ -165,12 +152,9 @@ Vector<LuaArmatureWrapper*> captureOnWrapper(lua_State* L, int index, const Arma
 // (listener): install(animation, holder) sets the animation's listener, which keeps the wrapper (and so the
 // function) while the animation keeps it.
 template <typename Install>
-int setAnimationListener(lua_State* L, const ArmatureEntry& entry, Install install)
+int setAnimationListener(lua_State* L, const LuaMemberNames& entry, Install install)
 {
-    auto* animation = armatureSelf<studio::ArmatureAnimation>(L, kAnimationClass, entry);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return armatureCountError(L, entry, argc, 1);
+    auto* animation = luaMemberSelf<studio::ArmatureAnimation>(L, entry);
     Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, 2, entry);
     if (!holder.empty())
         install(animation, holder);
@@ -205,17 +189,15 @@ int animationSetFrameEventCallFunc(lua_State* L)
 // reported the progress once.
 int addArmatureFileInfoAsync(lua_State* L)
 {
-    auto* manager = armatureSelf<studio::ArmatureDataManager>(L, kManagerClass, kLoadAsync);
+    auto* manager = luaMemberReceiver<studio::ArmatureDataManager>(L, kLoadAsync);
     const int argc = lua_gettop(L) - 1;
     if (argc != 2 && argc != 4)
-        return armatureCountError(L, kLoadAsync, argc, 2);
+        return luaMemberCountError(L, kLoadAsync, argc);
     tolua_Error error{};
     std::string paths[3];
     for (int i = 0; i < argc - 1; ++i)
-        if (!tolua_isstring(L, 2 + i, 0, &error) || !luaval_to_std_string(L, 2 + i, &paths[i], kLoadAsync.name))
-            return luaBindingError(L, LuaErrorText::TypeMismatch, kLoadAsync.name, &error);
-    if (!toluafix_isfunction(L, argc + 1, "LUA_FUNCTION", 0, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kLoadAsync.name, &error);
+        if (!tolua_isstring(L, 2 + i, 0, &error) || !luaval_to_std_string(L, 2 + i, &paths[i], kLoadAsync.typeName))
+            return luaBindingError(L, LuaErrorText::TypeMismatch, kLoadAsync.typeName, &error);
     Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, argc + 1, kLoadAsync);
     if (holder.empty())
         return 0;
@@ -229,24 +211,17 @@ int addArmatureFileInfoAsync(lua_State* L)
 
 int setIgnoreMovementBoneData(lua_State* L)
 {
-    auto* bone = armatureSelf<studio::Bone>(L, kBoneClass, kSetIgnore);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return armatureCountError(L, kSetIgnore, argc, 1);
+    auto* bone = luaMemberSelf<studio::Bone>(L, kSetIgnore);
     tolua_Error error{};
     if (!tolua_isboolean(L, 2, 0, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetIgnore.name, &error);
+        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetIgnore.typeName, &error);
     bone->setIgnoreMovementBoneData(lua_toboolean(L, 2) != 0);
     return 0;
 }
 
 int getIgnoreMovementBoneData(lua_State* L)
 {
-    auto* bone = armatureSelf<studio::Bone>(L, kBoneClass, kGetIgnore);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return armatureCountError(L, kGetIgnore, argc, 0);
-    lua_pushboolean(L, bone->getIgnoreMovementBoneData());
+    lua_pushboolean(L, luaMemberSelf<studio::Bone>(L, kGetIgnore)->getIgnoreMovementBoneData());
     return 1;
 }
 

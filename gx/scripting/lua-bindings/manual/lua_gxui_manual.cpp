@@ -2,6 +2,7 @@
 
 #include "gx/scene/camera.h"
 #include "gx/scripting/lua-bindings/manual/internal/member_checks.h"
+#include "gx/scripting/lua-bindings/manual/internal/sender_callbacks.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -35,13 +36,7 @@ using Count = LuaArgCountText;
 
 using detail::LuaMemberNames;
 using detail::luaMemberSelf;
-
-/** The names of an entry whose type and count texts quote the bare method and whose count text names the class. */
-constexpr LuaMemberNames memberNames(const char* luaClass, const char* method, const char* cName, const char* detail,
-                                     int expected)
-{
-    return {luaClass, method, cName, Count::FunctionOfClass, method, detail, expected};
-}
+using detail::luaMethodNames;
 
 /**
  * Checks a listener entry and captures its function on the widget (way D): the id lives until the widget dies,
@@ -56,44 +51,34 @@ int captureListener(lua_State* L, const LuaMemberNames& names, T** self)
 
 // Callbacks hold only the id; the stack is the engine's at the time of the event.
 
-template <typename Event>
-std::function<void(Ref*, Event)> senderAndType(int handler)
-{
-    return [handler](Ref* sender, Event type) {
-        luaCallHandler(handler, [sender, type](LuaStack& stack) {
-            stack.pushObject(sender, "gx.Ref");
-            stack.pushInt(static_cast<int>(type));
-            return 2;
-        });
-    };
-}
+using detail::luaSenderAndType;
 
 // ---- Section: the listener entries
 
 constexpr LuaMemberNames kCheckBoxListener =
-    memberNames("gxui.CheckBox", "addEventListener", "lua_gx_CheckBox_addEventListener", "CheckBox", 1);
+    luaMethodNames("gxui.CheckBox", "addEventListener", "lua_gx_CheckBox_addEventListener", "CheckBox", 1);
 constexpr LuaMemberNames kTouchListener =
-    memberNames("gxui.Widget", "addTouchEventListener", "lua_gx_Widget_addTouchEventListener", "Widget", 1);
+    luaMethodNames("gxui.Widget", "addTouchEventListener", "lua_gx_Widget_addTouchEventListener", "Widget", 1);
 constexpr LuaMemberNames kClickListener =
-    memberNames("gxui.Widget", "addClickEventListener", "lua_gx_Widget_addClickEventListener", "Widget", 1);
+    luaMethodNames("gxui.Widget", "addClickEventListener", "lua_gx_Widget_addClickEventListener", "Widget", 1);
 constexpr LuaMemberNames kRadioButtonListener =
-    memberNames("gxui.RadioButton", "addEventListener", "lua_gx_RadioButton_addEventListener", "RadioButton", 1);
+    luaMethodNames("gxui.RadioButton", "addEventListener", "lua_gx_RadioButton_addEventListener", "RadioButton", 1);
 constexpr LuaMemberNames kRadioGroupListener =
-    memberNames("gxui.RadioButtonGroup", "addEventListener", "lua_gx_RadioButtonGroup_addEventListener",
-                "RadioButtonGroup", 1);
+    luaMethodNames("gxui.RadioButtonGroup", "addEventListener", "lua_gx_RadioButtonGroup_addEventListener",
+                   "RadioButtonGroup", 1);
 constexpr LuaMemberNames kSliderListener =
-    memberNames("gxui.Slider", "addEventListener", "lua_gx_Slider_addEventListener", "Slider", 1);
+    luaMethodNames("gxui.Slider", "addEventListener", "lua_gx_Slider_addEventListener", "Slider", 1);
 constexpr LuaMemberNames kTextFieldListener =
-    memberNames("gxui.TextField", "addEventListener", "lua_gx_TextField_addEventListener", "TextField", 1);
+    luaMethodNames("gxui.TextField", "addEventListener", "lua_gx_TextField_addEventListener", "TextField", 1);
 constexpr LuaMemberNames kPageViewListener =
-    memberNames("gxui.PageView", "addEventListener", "lua_gx_PageView_addEventListener", "PageView", 1);
+    luaMethodNames("gxui.PageView", "addEventListener", "lua_gx_PageView_addEventListener", "PageView", 1);
 constexpr LuaMemberNames kScrollViewListener =
-    memberNames("gxui.ScrollView", "addEventListener", "lua_gx_ScrollView_addEventListener", "ScrollView", 1);
+    luaMethodNames("gxui.ScrollView", "addEventListener", "lua_gx_ScrollView_addEventListener", "ScrollView", 1);
 constexpr LuaMemberNames kListViewListener =
-    memberNames("gxui.ListView", "addEventListener", "lua_gx_ListView_addEventListener", "ListView", 1);
+    luaMethodNames("gxui.ListView", "addEventListener", "lua_gx_ListView_addEventListener", "ListView", 1);
 constexpr LuaMemberNames kListViewScrollListener =
-    memberNames("gxui.ListView", "addScrollViewEventListener", "lua_gx_ListView_addScrollViewEventListener",
-                "ListView", 1);
+    luaMethodNames("gxui.ListView", "addScrollViewEventListener", "lua_gx_ListView_addScrollViewEventListener",
+                   "ListView", 1);
 
 /** The entries whose callback takes (sender, event type): one per widget class and its event enumeration. */
 template <typename T, typename Event, const LuaMemberNames& Names>
@@ -102,7 +87,7 @@ int addSenderAndTypeListener(lua_State* L)
     T* self = nullptr;
     const int handler = captureListener(L, Names, &self);
     if (handler != 0)
-        self->addEventListener(std::function<void(Ref*, Event)>(senderAndType<Event>(handler)));
+        self->addEventListener(std::function<void(Ref*, Event)>(luaSenderAndType<Event>(handler)));
     return 0;
 }
 
@@ -111,7 +96,7 @@ int addTouchListener(lua_State* L)
     ui::Widget* self = nullptr;
     const int handler = captureListener(L, kTouchListener, &self);
     if (handler != 0)
-        self->addTouchEventListener(senderAndType<ui::Widget::TouchEventType>(handler));
+        self->addTouchEventListener(luaSenderAndType<ui::Widget::TouchEventType>(handler));
     return 0;
 }
 
@@ -168,19 +153,20 @@ int addListViewScrollListener(lua_State* L)
     ui::ListView* self = nullptr;
     const int handler = captureListener(L, kListViewScrollListener, &self);
     if (handler != 0)
-        static_cast<ui::ScrollView*>(self)->addEventListener(senderAndType<ui::ScrollView::EventType>(handler));
+        static_cast<ui::ScrollView*>(self)->addEventListener(luaSenderAndType<ui::ScrollView::EventType>(handler));
     return 0;
 }
 
 // ---- Section: disable entries
 
 constexpr LuaMemberNames kScrollViewDisable =
-    memberNames("gxui.ScrollView", "disableEventListener", "lua_gx_ScrollView_disableEventListener", "ScrollView", 0);
+    luaMethodNames("gxui.ScrollView", "disableEventListener", "lua_gx_ScrollView_disableEventListener",
+                   "ScrollView", 0);
 constexpr LuaMemberNames kListViewDisable =
-    memberNames("gxui.ListView", "disableEventListener", "lua_gx_ListView_disableEventListener", "ListView", 0);
+    luaMethodNames("gxui.ListView", "disableEventListener", "lua_gx_ListView_disableEventListener", "ListView", 0);
 constexpr LuaMemberNames kListViewScrollDisable =
-    memberNames("gxui.ListView", "disableScrollViewEventListener",
-                "lua_gx_ListView_disableScrollViewEventListener", "ListView", 0);
+    luaMethodNames("gxui.ListView", "disableScrollViewEventListener",
+                   "lua_gx_ListView_disableScrollViewEventListener", "ListView", 0);
 
 // Ids captured earlier stay with the widget until it dies.
 int disableScrollViewListener(lua_State* L)
@@ -220,9 +206,9 @@ int hitTest(lua_State* L)
 }
 
 constexpr LuaMemberNames kSetMargin =
-    memberNames("gxui.LayoutParameter", "setMargin", "lua_gx_LayoutParameter_setMargin", "LayoutParameter", 1);
+    luaMethodNames("gxui.LayoutParameter", "setMargin", "lua_gx_LayoutParameter_setMargin", "LayoutParameter", 1);
 constexpr LuaMemberNames kGetMargin =
-    memberNames("gxui.LayoutParameter", "getMargin", "lua_gx_LayoutParameter_getMargin", "LayoutParameter", 0);
+    luaMethodNames("gxui.LayoutParameter", "getMargin", "lua_gx_LayoutParameter_getMargin", "LayoutParameter", 0);
 constexpr const char* kMarginFields[] = {"left", "top", "right", "bottom"};
 
 int setMargin(lua_State* L)
@@ -257,27 +243,25 @@ int getMargin(lua_State* L)
 
 // ---- Section: the edit box's script handler
 
-constexpr LuaBindingNames kEditBoxRegister{"tolua_gx_EditBox_registerScriptEditBoxHandler",
-                                           "gxui.EditBox:registerScriptEditBoxHandler", Count::OfClass, 1,
-                                           LuaErrorText::InvalidSelfNewline};
-constexpr LuaBindingNames kEditBoxUnregister{"tolua_gx_EditBox_unregisterScriptEditBoxHandler",
-                                             "gxui.EditBox:unregisterScriptEditBoxHandler", Count::OfClass, 0,
-                                             LuaErrorText::InvalidSelfNewline};
 // The texts scripts have always seen hold two blanks: "EditBox  has".
-constexpr const char kEditBoxDetail[] = "EditBox ";
-
-ui::EditBox* editBoxSelf(lua_State* L, const LuaBindingNames& names)
-{
-    auto* self = luaBindingSelf<ui::EditBox>(L, "gxui.EditBox", names);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != names.expected)
-        luaArgCountError(L, names.countText, names.luaName, argc, names.expected, kEditBoxDetail);
-    return self;
-}
+constexpr LuaMemberNames kEditBoxRegister{"gxui.EditBox",
+                                          "tolua_gx_EditBox_registerScriptEditBoxHandler",
+                                          "tolua_gx_EditBox_registerScriptEditBoxHandler",
+                                          Count::OfClass,
+                                          "gxui.EditBox:registerScriptEditBoxHandler",
+                                          "EditBox ",
+                                          1};
+constexpr LuaMemberNames kEditBoxUnregister{"gxui.EditBox",
+                                            "tolua_gx_EditBox_unregisterScriptEditBoxHandler",
+                                            "tolua_gx_EditBox_unregisterScriptEditBoxHandler",
+                                            Count::OfClass,
+                                            "gxui.EditBox:unregisterScriptEditBoxHandler",
+                                            "EditBox ",
+                                            0};
 
 int registerEditBoxHandler(lua_State* L)
 {
-    ui::EditBox* self = editBoxSelf(L, kEditBoxRegister);
+    auto* self = luaMemberSelf<ui::EditBox>(L, kEditBoxRegister);
     // The box owns the id: it releases it on the next registration, on unregister and when it dies.
     self->registerScriptEditBoxHandler(luaCaptureFunction(L, 2, kEditBoxRegister.cName));
     return 0;
@@ -285,7 +269,7 @@ int registerEditBoxHandler(lua_State* L)
 
 int unregisterEditBoxHandler(lua_State* L)
 {
-    editBoxSelf(L, kEditBoxUnregister)->unregisterScriptEditBoxHandler();
+    luaMemberSelf<ui::EditBox>(L, kEditBoxUnregister)->unregisterScriptEditBoxHandler();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "gx/scripting/lua-bindings/manual/lua_web_video_manual.h"
 
+#include "gx/scripting/lua-bindings/manual/internal/sender_callbacks.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
 #include "gx/scripting/lua/lua_function_capture.h"
@@ -83,15 +84,8 @@ int addVideoListener(lua_State* L)
         return luaArgCountError(L, kVideoListener, argc);
     // Owned by the player, so that replaced functions go with it rather than living for the state's life.
     const int handler = luaCaptureCustomHandler(L, 2, kVideoListener.cName, static_cast<Ref*>(self));
-    if (handler == 0)
-        return 0;
-    self->addEventListener([handler](Ref* sender, VideoPlayer::EventType type) {
-        luaCallHandler(handler, [sender, type](LuaStack& stack) {
-            stack.pushObject(sender, "gx.Ref");
-            stack.pushInt(static_cast<int>(type));
-            return 2;
-        });
-    });
+    if (handler != 0)
+        self->addEventListener(detail::luaSenderAndType<VideoPlayer::EventType>(handler));
     return 0;
 }
 

@@ -20,17 +20,37 @@ struct LuaMemberNames
     int expected;
 };
 
-/** Receiver and count checks; the receiver's native object (never null: a nil or dead one raises). */
+/** The names of an entry whose type and count texts quote the bare method and whose count text names the class. */
+constexpr LuaMemberNames luaMethodNames(const char* luaClass, const char* method, const char* cName,
+                                        const char* detail, int expected)
+{
+    return {luaClass, method, cName, LuaArgCountText::FunctionOfClass, method, detail, expected};
+}
+
+/** Receiver check alone, for entries that take more than one count; the receiver's native object (never null). */
 template <typename T>
-T* luaMemberSelf(lua_State* L, const LuaMemberNames& names)
+T* luaMemberReceiver(lua_State* L, const LuaMemberNames& names)
 {
     tolua_Error error{};
     if (!tolua_isusertype(L, 1, names.luaClass, 0, &error))
         luaBindingError(L, LuaErrorText::TypeMismatch, names.typeName, &error);
-    T* self = luaBindingSelf<T>(L, names.luaClass, names.cName, LuaErrorText::InvalidSelfNewline);
+    return luaBindingSelf<T>(L, names.luaClass, names.cName, LuaErrorText::InvalidSelfNewline);
+}
+
+/** Raises the entry's wrong-count text for argc. Does not return. */
+inline int luaMemberCountError(lua_State* L, const LuaMemberNames& names, int argc)
+{
+    return luaArgCountError(L, names.countText, names.countName, argc, names.expected, names.detail);
+}
+
+/** Receiver and count checks; the receiver's native object (never null: a nil or dead one raises). */
+template <typename T>
+T* luaMemberSelf(lua_State* L, const LuaMemberNames& names)
+{
+    T* self = luaMemberReceiver<T>(L, names);
     const int argc = lua_gettop(L) - 1;
     if (argc != names.expected)
-        luaArgCountError(L, names.countText, names.countName, argc, names.expected, names.detail);
+        luaMemberCountError(L, names, argc);
     return self;
 }
 
