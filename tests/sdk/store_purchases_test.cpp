@@ -305,7 +305,11 @@ TEST_F(StoreTest, TwoUndeliveredPurchasesAreBothKeptAndDeliveredApart)
         return response;
     });
     NEW_HelioSpreadQuality::create()->NB_BuDan();
-    ASSERT_TRUE(pumpUntil([] { return NEW_HelioSpreadQuality::pendingPurchases().size() == 1; }));
+    // Both re-deliveries run at once: wait for order-1's refusal too, not only for order-2's delivery.
+    ASSERT_TRUE(pumpUntil([] {
+        const std::vector<SdkValue> left = NEW_HelioSpreadQuality::pendingPurchases();
+        return left.size() == 1 && left[0].find("cishu") && left[0].find("cishu")->textForm() == "2";
+    }));
     m_server.settle();
     StandInControl::drainMainQueue();
     pending = NEW_HelioSpreadQuality::pendingPurchases();
