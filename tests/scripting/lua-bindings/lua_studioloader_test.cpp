@@ -114,6 +114,8 @@ TEST_F(LuaStudioLoaderTest, SharedAndOwnLoaders)
         {"local weak = setmetatable({}, {__mode = 'k'}) weak[gx.StudioLoader:new()] = true collectgarbage() "
          "collectgarbage() return next(weak) == nil",
          "true"},
+        // Still held when the state closes (TearDown leaves it): the close frees it.
+        {"kept = gx.StudioLoader:new() kept:setJsonPath('k/') return kept:getJsonPath()", "k/"},
         // The form with a function cannot take one: it loads nothing and names the one-argument form.
         {"return gx.StudioLoader:createNodeWithVisibleSize(dir .. 'scene.gsb', function() end)",
          "gx.StudioLoader:createNodeWithVisibleSize has wrong number of arguments: 2, was expecting 1"},
