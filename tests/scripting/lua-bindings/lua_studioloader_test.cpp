@@ -68,7 +68,8 @@ TEST(LuaStudioLoaderManifest, NamesOrderAndCounts)
     EXPECT_EQ(index.keysOf["gx.StudioLoader"],
               (std::vector<std::string>{"new", "createNodeFromJson", "createNodeWithFlatBuffersFile", "loadNodeWithFile",
                                         "bindCallback", "setJsonPath", "init", "loadNodeWithContent",
-                                        "isRecordJsonPath", "getJsonPath", "setRecordJsonPath", "destroyInstance",
+                                        "isRecordJsonPath", "getJsonPath", "setRecordJsonPath",
+                                        "createNodeWithFlatBuffersForSimulator", "destroyInstance",
                                         "createNodeWithVisibleSize", "getInstance"}));
     test::expectStatedEntries(index, {
         {"gx.StudioLoader:new", "lua_gx_studioloader_StudioLoader_constructor", "gx.StudioLoader:StudioLoader", 0,
@@ -124,6 +125,8 @@ TEST_F(LuaStudioLoaderTest, SharedAndOwnLoaders)
          "gx.Node root 2"},
         {"return gx.StudioLoader:new():createNodeWithFlatBuffersFile(dir .. 'scene.gsb'):getName()", "root"},
         {"return tostring(gx.StudioLoader:new():createNodeWithFlatBuffersFile(dir .. 'broken.gsb'))", "nil"},
+        // A project file that does not convert.
+        {"return tostring(gx.StudioLoader:new():createNodeWithFlatBuffersForSimulator(dir .. 'broken.gsb'))", "nil"},
         {"local l = gx.StudioLoader:new() l:init() "
          "return l:loadNodeWithContent('{\"nodeTree\": {\"classname\": \"Node\", \"options\": {\"x\": 7}}}')"
          ":getPositionX()",
