@@ -11,6 +11,8 @@
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_video_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_webview_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
 #include "gx/scripting/lua/lua_stack.h"
@@ -107,6 +109,29 @@ void BM_BareOpenLibsPlusCoreAndGxuiBindings(benchmark::State& state)
     });
 }
 BENCHMARK(BM_BareOpenLibsPlusCoreAndGxuiBindings);
+
+// gxui with the video player and the web view after it (both in gxexp): the difference to the one above is theirs.
+void BM_BareOpenLibsPlusCoreGxuiVideoAndWebViewBindings(benchmark::State& state)
+{
+    benchmarkModules(state, [](lua_State* L) {
+        register_core_bindings(L);
+        register_ui_bindings(L);
+        register_video_bindings(L);
+        register_webview_bindings(L);
+    });
+}
+BENCHMARK(BM_BareOpenLibsPlusCoreGxuiVideoAndWebViewBindings);
+
+// The core module and the whole studio group after it (gxs, gx.StudioLoader and the hand-written entries): the
+// difference to the core module alone is the group's share.
+void BM_BareOpenLibsPlusCoreAndStudioGroup(benchmark::State& state)
+{
+    benchmarkModules(state, [](lua_State* L) {
+        register_core_bindings(L);
+        register_studio_group(L);
+    });
+}
+BENCHMARK(BM_BareOpenLibsPlusCoreAndStudioGroup);
 
 // The share of the preload table (compiling LuaSocket's ten modules) in the above.
 void BM_BareOpenLibsPlusPreload(benchmark::State& state)

@@ -18,12 +18,15 @@
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/object_factory.h"
+#include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/list_view.h"
 #include "gx/ui/page_view.h"
 #include "gx/ui/ui_helper.h"
+
+#include <typeinfo>
 
 namespace gx {
 namespace {
@@ -78,7 +81,11 @@ StudioLoader::StudioLoader()
     studio::registerObjectTypes();
 }
 
-StudioLoader::~StudioLoader() = default;
+StudioLoader::~StudioLoader()
+{
+    // Scripts may hold this loader (the shared one, or one of their own that Lua frees): cut their handles off.
+    ScriptEngineManager::removePlainObject(this, typeid(StudioLoader).name());
+}
 
 Node* StudioLoader::createNode(const std::string& filename)
 {

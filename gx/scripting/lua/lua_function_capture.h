@@ -61,6 +61,13 @@ public:
     ScopedLuaHandler& operator=(const ScopedLuaHandler&) = delete;
 
     int get() const { return m_handler; }
+    /** Hands the id to another owner: the scope no longer releases it. */
+    int release()
+    {
+        const int handler = m_handler;
+        m_handler = 0;
+        return handler;
+    }
 
 private:
     int m_handler;

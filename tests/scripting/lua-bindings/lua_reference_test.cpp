@@ -13,6 +13,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_gxsound_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_studioloader_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_video_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_webview_auto.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
@@ -133,7 +134,8 @@ Entries generatedEntries()
     for (lua_CFunction registration :
          {register_core_bindings, register_gl_functions, register_tmx_experimental_bindings, register_extension_bindings,
           register_ui_bindings, register_video_bindings, register_webview_bindings, register_audioengine_bindings, register_deprecated_auto_bindings,
-          register_deprecated_label_bindings, register_sinew_bindings, register_gxsound_bindings, register_studio_bindings})
+          register_deprecated_label_bindings, register_sinew_bindings, register_gxsound_bindings, register_studio_bindings,
+          register_studioloader_bindings})
         registration(L);
     Entries entries = scriptEntries(L);
     lua_close(L);

@@ -8,6 +8,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_gxsound_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
+#include "gx/scripting/lua-bindings/auto/lua_studioloader_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_video_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_webview_auto.h"
 #include "gx/scripting/lua-bindings/manual/lua_downloader.h"
@@ -19,6 +20,7 @@
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_sinew_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_studio_manual.h"
+#include "gx/scripting/lua-bindings/manual/lua_gx_studioloader_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_utils.h"
 #include "gx/scripting/lua-bindings/manual/lua_gxui_manual.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
@@ -63,9 +65,9 @@ const std::vector<LuaRegistration>& studioGroup()
 {
     static const std::vector<LuaRegistration> rows = {
         {"register_studio_bindings", register_studio_bindings},
-        {"register_studioloader_bindings", nullptr},
+        {"register_studioloader_bindings", register_studioloader_bindings},
         {"register_studio_manual_extensions", register_studio_manual_extensions},
-        {"register_studioloader_manual", nullptr},
+        {"register_studioloader_manual", register_studioloader_manual},
         {"register_custom_gui_reader", register_custom_gui_reader},
     };
     return rows;
