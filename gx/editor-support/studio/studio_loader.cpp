@@ -71,7 +71,10 @@ StudioLoader* StudioLoader::getInstance()
 
 void StudioLoader::destroyInstance()
 {
-    delete s_sharedLoader;
+    if (s_sharedLoader && s_sharedLoader->m_loadsRunning > 0)
+        s_sharedLoader->m_deleteWhenIdle = true;
+    else
+        delete s_sharedLoader;
     s_sharedLoader = nullptr;
     studio::timeline::ActionTimelineCache::destroyInstance();
 }
@@ -111,6 +114,7 @@ Node* StudioLoader::createNodeWithFlatBuffersFile(const std::string& filename)
 
 Node* StudioLoader::loadFile(const std::string& filename, const NodeLoadCallback& callback)
 {
+    const LoadScope scope(this);
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(filename);
     // A per-node callback that loads the same file again gets no node instead of endless recursion.
@@ -164,6 +168,7 @@ Node* StudioLoader::createNodeWithFlatBuffersForSimulator(const std::string& fil
 Node* StudioLoader::loadProject(const std::string& filename, unsigned depth,
                                 studio::timeline::ActionTimeline** timeline)
 {
+    const LoadScope scope(this);
     studio::FlatBuffersSerialize* serializer = studio::FlatBuffersSerialize::getInstance();
     serializer->setSimulator();
     flatbuffers::FlatBufferBuilder* builder = serializer->serializeFlatBuffersWithXMLFile(filename);
@@ -191,6 +196,7 @@ Node* StudioLoader::createNodeFromBuffer(const Data& data, const NodeLoadCallbac
 
 Node* StudioLoader::createNodeFromBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback)
 {
+    const LoadScope scope(this);
     return loadBuffer(bytes, size, callback, 0);
 }
 
@@ -215,11 +221,13 @@ Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const No
 
 Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback)
 {
+    const LoadScope scope(this);
     return walk(tree, callback, 0);
 }
 
 Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree)
 {
+    const LoadScope scope(this);
     return walk(tree, nullptr, 0);
 }
 

@@ -109,6 +109,21 @@ public:
     const std::string& getBuildId() const { return m_buildId; }
 
 private:
+    // Scripts run inside a load (per-node functions, script-defined widget readers) and may destroy the shared
+    // loader there: it is then deleted when its outermost load returns.
+    struct LoadScope
+    {
+        explicit LoadScope(StudioLoader* loader) : loader(loader) { ++loader->m_loadsRunning; }
+        ~LoadScope()
+        {
+            if (--loader->m_loadsRunning == 0 && loader->m_deleteWhenIdle)
+                delete loader;
+        }
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+        StudioLoader* loader;
+    };
+
     Node* loadFile(const std::string& filename, const NodeLoadCallback& callback);
     // simulator: the tree came from a project file; nested project nodes name project files, audio components
     // keep their stored names, custom class names are ignored.
@@ -122,6 +137,9 @@ private:
                       bool simulator);
     Node* audioNode(const studio::schema::SceneObject* tree, bool simulator);
 
+    // Loads running on this loader; destroyInstance during one (from a script the load runs) defers the delete.
+    unsigned m_loadsRunning = 0;
+    bool m_deleteWhenIdle = false;
     bool m_recordJsonPath = true;
     std::string m_jsonPath;
     // Depth of the entry being loaded, and of the entry whose nested file is being read.

@@ -87,6 +87,7 @@ Node* StudioLoader::createNodeFromJson(const std::string& filename)
 
 Node* StudioLoader::loadNodeWithFile(const std::string& filename)
 {
+    const LoadScope scope(this);
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(filename);
     // A scene that includes itself, or one nested too deep, is refused here as the binary road refuses it.
@@ -108,6 +109,7 @@ Node* StudioLoader::loadNodeWithFile(const std::string& filename)
 
 Node* StudioLoader::loadNodeWithContent(const std::string& content)
 {
+    const LoadScope scope(this);
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
     if (document.HasParseError()) {

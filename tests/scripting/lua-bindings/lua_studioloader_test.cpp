@@ -178,6 +178,15 @@ TEST_F(LuaStudioLoaderTest, CreateNodeShowsEveryLoadedNodeToTheFunction)
                       ":getChildrenCount()"),
               "2");
     EXPECT_NE(log.text().find("boom"), std::string::npos) << log.text();
+    // The function may destroy the shared loader: the load finishes on it, and the next call gets a new one.
+    EXPECT_EQ(outcome("old = gx.StudioLoader:getInstance() local names = {} "
+                      "local r = gx.StudioLoader:createNode(dir .. 'scene.gsb', function(n) "
+                      "names[#names + 1] = n:getName() gx.StudioLoader:destroyInstance() end) "
+                      "return r:getName() .. ' ' .. table.concat(names, ',') .. ' ' .. "
+                      "tostring(rawequal(old, gx.StudioLoader:getInstance()))"),
+              "root a1,a,b false");
+    EXPECT_EQ(outcome("return old:getJsonPath()"),
+              "invalid 'cobj' in function 'lua_gx_studioloader_StudioLoader_getJsonPath'");
     run("before = nil");
 }
 
