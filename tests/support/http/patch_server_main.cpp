@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,8 @@ constexpr const char kUsage[] =
     "  res/version.plist) on 127.0.0.1:N (0, the default, picks a free port). The updater key is read from\n"
     "  GX_UPDATER_KEY.\n"
     "  The first line printed is the version URL for \"versionUrl\" of res/version.plist; in the patches'\n"
-    "  res/version.plist files, \"@versionUrl@\" is served as that URL.\n";
+    "  res/version.plist files, \"@versionUrl@\" is served as that URL. DIR/news.txt, when there is one, is\n"
+    "  served beside the patches as /news.txt.\n";
 constexpr size_t kKeyLength = 16;
 
 bool isKeyText(const char* text)
@@ -115,6 +118,14 @@ int main(int argc, char** argv)
                         answer.clientPatch, answer.patch, answer.files);
         std::fflush(stdout);
     });
+
+    // A short text a game may show; read once, at start.
+    std::ifstream news(root + "/news.txt", std::ios::binary);
+    if (news) {
+        std::ostringstream text;
+        text << news.rdbuf();
+        server.setFile("/news.txt", text.str());
+    }
 
     std::printf("%s\n", service.versionUrl().c_str());
     std::printf("gx-patch-server: serving %s (highest patch %d) on port %u; stop with SIGINT or SIGTERM\n",
