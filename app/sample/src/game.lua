@@ -55,6 +55,15 @@ local function bandText(scene, text, size, row)
     return label
 end
 
+-- A scene over a colour, with its heading in the band.
+local function newScene(colour, heading)
+    local size = winSize()
+    local scene = gx.Scene:create()
+    add(scene, gx.LayerColor:create(colour, size.width, size.height), -10)
+    bandText(scene, heading, 16, 1)
+    return scene, size
+end
+
 -- A menu of bitmap-font items, each with its own tap handler: {{"TEXT", handler, x, y}, …} around (x, y).
 local function menu(scene, items, x, y)
     return assets.try("menu", function()
@@ -287,10 +296,7 @@ end
 -- ---- The shop
 
 function game.shopScene(options)
-    local size = winSize()
-    local scene = gx.Scene:create()
-    add(scene, gx.LayerColor:create({r = 60, g = 30, b = 70, a = 255}, size.width, size.height), -10)
-    bandText(scene, "gx sample: shop", 16, 1)
+    local scene, size = newScene({r = 60, g = 30, b = 70, a = 255}, "gx sample: shop")
     local answer = bandText(scene, online.signedIn and "signed in" or "playing as a guest", 11, 2)
     sound.stopMusic()
 
@@ -344,10 +350,7 @@ end
 -- ---- The title scene
 
 function game.titleScene(options)
-    local size = winSize()
-    local scene = gx.Scene:create()
-    add(scene, gx.LayerColor:create({r = 24, g = 28, b = 64, a = 255}, size.width, size.height), -10)
-    bandText(scene, "gx sample", 16, 1)
+    local scene, size = newScene({r = 24, g = 28, b = 64, a = 255}, "gx sample")
     -- The lower band line: the news, then what the login answered.
     local status = {news = "...", login = online.loginMessage}
     local statusLabel = bandText(scene, "news: ...", 11, 2)

@@ -55,12 +55,10 @@ function online.news(done)
     end
     local request = gx.XMLHttpRequest:new()
     request.timeout = kNewsTimeout
+    -- Called once the exchange ends: complete (ready state 4) only when the server answered 200.
     request:registerScriptHandler(function()
-        if request.readyState ~= 4 then
-            return
-        end
         local text = request.responseText
-        if request.status == 200 and type(text) == "string" and text ~= "" then
+        if request.readyState == 4 and request.status == 200 and type(text) == "string" and text ~= "" then
             settle((text:gsub("%s+$", "")), true)
         else
             assets.log("news: no answer from " .. url .. " (status " .. tostring(request.status) .. ")")
