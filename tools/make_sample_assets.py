@@ -444,6 +444,8 @@ def armature():
         ]}],
         "animation_data": [{"name": "robot", "mov_data": [
             {"name": "wave", "dr": 40, "lp": True, "to": 0, "drTW": 40, "twE": 0, "mov_bone_data": [
+                # Every bone needs its frames: one the movement leaves out shows nothing while it plays.
+                {"name": "body", "dl": 0, "frame_data": [frame(0, 20, 0), frame(20, 20, 0.1), frame(40, 0, 0)]},
                 {"name": "arm", "dl": 0, "frame_data": [frame(0, 20, 0, "wave"), frame(20, 20, -0.8), frame(40, 0, 0)]},
                 {"name": "hand", "dl": 0, "frame_data": [frame(0, 20, 0), frame(20, 20, 1.2), frame(40, 0, 0)]},
             ]},
