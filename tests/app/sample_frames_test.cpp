@@ -250,6 +250,36 @@ TEST(TemplateGame, StartsDrawsAndAnswersTheTouch)
     }
 }
 
+// The game's report joins the summary line as one line of at most 200 bytes; anything but text adds nothing.
+TEST(GameReport, JoinsTheSummaryLineAsOneShortLine)
+{
+    const struct
+    {
+        const char* value; // Lua expression
+        std::string expected; // what follows "game started: yes"
+    } cases[] = {
+        {"'coins: 3'", ", coins: 3"},
+        {"'one\\ntwo\\rthree'", ", one two three"},
+        {"string.rep('x', 500)", ", " + std::string(200, 'x')},
+        {"42", ""},
+        {"{}", ""},
+    };
+    for (const auto& c : cases) {
+        TempDir game;
+        fs::copy(GX_TEMPLATE_DIR, game.path(), fs::copy_options::recursive);
+        game.write("src/main.lua", std::string("gameReport = ") + c.value + "\n");
+        TempDir writable;
+        std::string log;
+        ASSERT_TRUE(runClient(writable, game.path(), {"--frames", "5", "--no-input"}, &log)) << log;
+        const size_t summary = log.find("gx-client: ");
+        ASSERT_NE(std::string::npos, summary) << log;
+        const std::string line = log.substr(summary, log.find('\n', summary) - summary);
+        const size_t at = line.find("game started: yes");
+        ASSERT_NE(std::string::npos, at) << line;
+        EXPECT_EQ(c.expected, line.substr(at + 17)) << c.value;
+    }
+}
+
 // A scene where nothing moves lets the director skip its idle frames; the due frames are still drawn and captured.
 TEST(TemplateGame, CaptureWritesTheDueFramesOfAStillScene)
 {
