@@ -368,14 +368,14 @@ function game.titleScene(options)
     -- The band's controls: the sound switch on the left, the player's name on the right.
     local soundBox = add(scene, hud.soundBox(), 10)
     if soundBox then
-        soundBox:setPosition(size.width * 0.06, size.height - 24)
+        soundBox:setPosition(size.width * 0.06, size.height - 16)
     end
     local nameBox = add(scene, hud.nameBox("your name", function(text)
         player.name = text
         assets.log("player name " .. text)
     end), 10)
     if nameBox then
-        nameBox:setPosition(size.width * 0.85, size.height - 24)
+        nameBox:setPosition(size.width * 0.85, size.height - 16)
         if player.name ~= "" then
             nameBox:setText(player.name)
         end
