@@ -263,7 +263,9 @@ std::string AppDelegate::getGameReport() const
     lua_State* L = engine && engine->getLuaStack() ? engine->getLuaStack()->getLuaState() : nullptr;
     if (!L)
         return std::string();
-    lua_getglobal(L, "gameReport"); // stack: report
+    // Read raw: a game's strict-globals metatable must not raise here, outside any protected call.
+    lua_pushstring(L, "gameReport");   // stack: name
+    lua_rawget(L, LUA_GLOBALSINDEX);   // stack: report
     std::string report;
     if (lua_type(L, -1) == LUA_TSTRING) {
         size_t length = 0;

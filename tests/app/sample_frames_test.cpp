@@ -263,6 +263,8 @@ TEST(GameReport, JoinsTheSummaryLineAsOneShortLine)
         {"string.rep('x', 500)", ", " + std::string(200, 'x')},
         {"42", ""},
         {"{}", ""},
+        // A game whose globals raise on unknown names, and no report.
+        {"nil setmetatable(_G, {__index = function(_, k) error('undefined ' .. k) end})", ""},
     };
     for (const auto& c : cases) {
         TempDir game;
