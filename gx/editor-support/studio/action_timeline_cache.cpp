@@ -1,6 +1,7 @@
 #include "gx/editor-support/studio/action_timeline_cache.h"
 
 #include "gx/editor-support/studio/action_timeline.h"
+#include "gx/editor-support/studio/flat_buffers_serialize.h"
 #include "gx/editor-support/studio/internal/file_extension.h"
 #include "gx/editor-support/studio/internal/scene_buffer.h"
 #include "gx/files/file_utils.h"
@@ -415,6 +416,18 @@ ActionTimeline* ActionTimelineCache::readActionWithData(const uint8_t* bytes, si
         return nullptr;
     }
     return ActionReader().read(file);
+}
+
+ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersForSimulator(const std::string& fileName)
+{
+    FlatBuffersSerialize* serializer = FlatBuffersSerialize::getInstance();
+    serializer->setSimulator();
+    flatbuffers::FlatBufferBuilder* builder = serializer->serializeFlatBuffersWithXMLFile(fileName);
+    if (!builder)
+        return nullptr; // logged by the converter
+    ActionTimeline* action = readActionWithData(builder->GetBufferPointer(), builder->GetSize());
+    serializer->purge();
+    return action;
 }
 
 } // namespace studio::timeline

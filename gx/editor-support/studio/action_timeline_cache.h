@@ -56,6 +56,10 @@ public:
     ActionTimeline* readActionWithData(const gx::Data& data);
     ActionTimeline* readActionWithData(const uint8_t* bytes, size_t size);
 
+    /** Converts a project XML file in memory (the converter stays in simulator mode) and reads its action: a new
+     *  autoreleased action, not cached; null when the file cannot be converted. */
+    ActionTimeline* createActionWithFlatBuffersForSimulator(const std::string& fileName);
+
 private:
     ActionTimeline* cloneOf(ActionTimeline* prototype) const;
 

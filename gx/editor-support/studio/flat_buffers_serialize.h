@@ -1,6 +1,7 @@
 #pragma once
-// studio::FlatBuffersSerialize: the project-file converter's shared state, which the readers use while they
-// write their tables (simulator flag, the scene's sprite-sheet list, the resource kind of a "Type" text).
+// studio::FlatBuffersSerialize: converts a project file (the XML text form of a scene) into a binary scene buffer
+// in memory, and holds the state the readers use while they write their tables (simulator flag, the scene's
+// sprite-sheet list, the resource kind of a "Type" text).
 
 #include <cstdint>
 #include <memory>
@@ -9,9 +10,19 @@
 
 namespace flatbuffers {
 class FlatBufferBuilder;
+template <typename T>
+struct Offset;
+} // namespace flatbuffers
+
+namespace tinyxml2 {
+class XMLElement;
 }
 
 namespace studio {
+
+namespace schema {
+struct SceneObject;
+}
 
 namespace detail {
 /** Tests only: the simulator flag back to its start value. */
@@ -23,6 +34,21 @@ class FlatBuffersSerialize
 public:
     /** The shared converter, made on first use (which registers the reader names). */
     static FlatBuffersSerialize* getInstance();
+
+    /**
+     * Converts the project file into a finished scene buffer held by the converter's builder, which is returned;
+     * the caller reads the buffer, then calls purge. Null, with a log line, when the file cannot be read, is not
+     * well-formed XML, or has no attribute-less "Content" element. One conversion at a time, main thread only.
+     */
+    flatbuffers::FlatBufferBuilder* serializeFlatBuffersWithXMLFile(const std::string& fileName);
+
+    /** Writes the entry of an object element and its "Children" with the current builder (nested project
+     *  nodes take the project node reader's table). classType is a "ctype" text ("SpriteObjectData"). */
+    flatbuffers::Offset<schema::SceneObject> createNodeTree(const tinyxml2::XMLElement* objectData,
+                                                            const std::string& classType);
+    /** The same, but a nested project node keeps its file name as written (the simulator loads project files). */
+    flatbuffers::Offset<schema::SceneObject> createNodeTreeForSimulator(const tinyxml2::XMLElement* objectData,
+                                                                        const std::string& classType);
 
     /** Deletes the current builder; the caller of a conversion calls it after reading the buffer. */
     void purge();
@@ -39,10 +65,11 @@ public:
     void appendTexture(flatbuffers::FlatBufferBuilder* builder, const std::string& plist);
     /** Offsets (in the conversion's builder) of the textures appended so far, in order. */
     const std::vector<uint32_t>& getTextureOffsets() const { return m_textures; }
-    /** Empties the texture lists, at the end of a conversion. */
+    /** Empties the texture lists, at the start and the end of a conversion. */
     void clearTextures();
 
     flatbuffers::FlatBufferBuilder* getBuilder() const { return m_builder.get(); }
+    /** The "Version" of the project file converted last ("" when it has none). */
     const std::string& getVersion() const { return m_version; }
 
     ~FlatBuffersSerialize();
@@ -50,6 +77,9 @@ public:
 private:
     FlatBuffersSerialize();
     friend void detail::resetSimulatorFlagForTesting();
+
+    flatbuffers::Offset<schema::SceneObject> writeNodeTree(const tinyxml2::XMLElement* objectData,
+                                                           const std::string& classType, bool simulator);
 
     std::vector<uint32_t> m_textures;
     std::vector<uint32_t> m_texturesPng;

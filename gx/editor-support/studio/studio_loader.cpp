@@ -4,6 +4,7 @@
 #include "gx/editor-support/studio/action_timeline_cache.h"
 #include "gx/editor-support/studio/com_audio.h"
 #include "gx/editor-support/studio/com_audio_reader.h"
+#include "gx/editor-support/studio/flat_buffers_serialize.h"
 #include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/nested_scene_guard.h"
 #include "gx/editor-support/studio/project_node_reader.h"
@@ -15,6 +16,7 @@
 #include "gx/editor-support/studio/widget_callback_handler_protocol.h"
 #include "gx/files/file_utils.h"
 #include "gx/runtime/base/data.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/base/object_factory.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/sprite_frame_cache.h"
@@ -141,6 +143,38 @@ Node* StudioLoader::createNodeWithVisibleSize(const std::string& filename)
     return node;
 }
 
+Node* StudioLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    studio::detail::NestedSceneGuard guard(fullPath);
+    if (fullPath.empty() || !guard.entered()) {
+        log("StudioLoader: project file \"%s\" is missing or already being loaded", filename.c_str());
+        return nullptr;
+    }
+    return loadProject(filename, 0);
+}
+
+Node* StudioLoader::loadProject(const std::string& filename, unsigned depth,
+                                studio::timeline::ActionTimeline** timeline)
+{
+    studio::FlatBuffersSerialize* serializer = studio::FlatBuffersSerialize::getInstance();
+    serializer->setSimulator();
+    flatbuffers::FlatBufferBuilder* builder = serializer->serializeFlatBuffersWithXMLFile(filename);
+    if (!builder) {
+        log("StudioLoader: project file \"%s\" gives no scene", filename.c_str());
+        return nullptr;
+    }
+    // The buffer leaves the converter before the walk: a nested project node converts its own file with it.
+    const flatbuffers::DetachedBuffer buffer = builder->Release();
+    serializer->purge();
+    Node* node = loadBuffer(buffer.data(), buffer.size(), nullptr, depth, true);
+    // Read from the same buffer as a second conversion of the file would give it; verified by the load.
+    if (node && timeline && studio::schema::GetSceneFile(buffer.data())->animation())
+        *timeline = studio::timeline::ActionTimelineCache::getInstance()->readActionWithData(buffer.data(),
+                                                                                              buffer.size());
+    return node;
+}
+
 Node* StudioLoader::createNodeFromBuffer(const Data& data, const NodeLoadCallback& callback)
 {
     if (data.isNull() || data.getSize() < 1)
@@ -154,7 +188,7 @@ Node* StudioLoader::createNodeFromBuffer(const unsigned char* bytes, size_t size
 }
 
 Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback,
-                               unsigned depth)
+                               unsigned depth, bool simulator)
 {
     const studio::schema::SceneFile* scene = studio::detail::verifiedSceneFile(bytes, size);
     if (!scene)
@@ -169,7 +203,7 @@ Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const No
                 frames->addSpriteFramesWithFile(plist->str());
         }
     }
-    return walk(scene->nodeTree(), callback, depth);
+    return walk(scene->nodeTree(), callback, depth, simulator);
 }
 
 Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback)
@@ -182,7 +216,8 @@ Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree)
     return walk(tree, nullptr, 0);
 }
 
-Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth)
+Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth,
+                         bool simulator)
 {
     if (!tree || depth > studio::detail::kMaxSceneDepth || !tree->classname())
         return nullptr;
@@ -190,12 +225,12 @@ Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoad
     Node* node = nullptr;
     const std::string storedClass = tree->classname()->str();
     if (storedClass == "ProjectNode") {
-        node = nestedScene(tree, callback, depth);
+        node = nestedScene(tree, callback, depth, simulator);
     } else if (storedClass == "SimpleAudio") {
-        node = audioNode(tree);
+        node = audioNode(tree, simulator);
     } else {
         const flatbuffers::String* custom = tree->customClassName();
-        const std::string className = custom && custom->size() > 0 ? custom->str() : storedClass;
+        const std::string className = custom && custom->size() > 0 && !simulator ? custom->str() : storedClass;
         // Accepted only as a reader, and never released: the factory adds no reference to the shared readers.
         Ref* object = ObjectFactory::getInstance()->createObject(studio::mapStudioClassName(className) + "Reader");
         auto* reader = dynamic_cast<studio::NodeReaderProtocol*>(object);
@@ -209,7 +244,7 @@ Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoad
 
     if (const auto* children = tree->children()) {
         for (const studio::schema::SceneObject* entry : *children) {
-            Node* child = walk(entry, callback, depth + 1);
+            Node* child = walk(entry, callback, depth + 1, simulator);
             if (!child)
                 continue;
             attachChild(node, child);
@@ -221,7 +256,7 @@ Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoad
 }
 
 Node* StudioLoader::nestedScene(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback,
-                                unsigned depth)
+                                unsigned depth, bool simulator)
 {
     const flatbuffers::Table* table = readerOptions(tree);
     const auto* options = studio::detail::verifiedOptions<studio::schema::ProjectNodeProps>(table);
@@ -236,7 +271,12 @@ Node* StudioLoader::nestedScene(const studio::schema::SceneObject* tree, const N
     if (!fileName.empty() && files->isFileExist(fileName)) {
         const std::string fullPath = files->fullPathForFilename(fileName);
         studio::detail::NestedSceneGuard guard(fullPath);
-        if (guard.entered()) {
+        if (!guard.entered()) {
+            log("StudioLoader: nested scene \"%s\" includes itself or nests too deep; a plain node stands for it",
+                fileName.c_str());
+        } else if (simulator) {
+            node = loadProject(fileName, depth + 1, &timeline);
+        } else {
             const Data data = files->getDataFromFile(fullPath);
             if (!data.isNull() && data.getSize() > 0) {
                 // The nested tree counts toward the depth of the tree that holds it.
@@ -261,7 +301,7 @@ Node* StudioLoader::nestedScene(const studio::schema::SceneObject* tree, const N
     return node;
 }
 
-Node* StudioLoader::audioNode(const studio::schema::SceneObject* tree)
+Node* StudioLoader::audioNode(const studio::schema::SceneObject* tree, bool simulator)
 {
     const flatbuffers::Table* table = readerOptions(tree);
     if (!studio::detail::verifiedOptions<studio::schema::ComAudioProps>(table))
@@ -271,8 +311,9 @@ Node* StudioLoader::audioNode(const studio::schema::SceneObject* tree)
         return nullptr;
     studio::ComAudioReader* reader = studio::ComAudioReader::getInstance();
     if (studio::ComAudio* audio = reader->buildComAudio(table)) {
-        // The name under which the timeline's playable frames find it.
-        audio->setName(studio::timeline::PlayableFrame::PLAYABLE_EXTENTION);
+        // The name under which the timeline's playable frames find it; a project file's keeps its own.
+        if (!simulator)
+            audio->setName(studio::timeline::PlayableFrame::PLAYABLE_EXTENTION);
         node->addComponent(audio);
         reader->setPropsWithFlatBuffers(node, table);
     }

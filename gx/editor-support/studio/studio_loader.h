@@ -60,6 +60,10 @@ public:
     Node* createNodeWithFlatBuffersFile(const std::string& filename);
     /** createNode, then the root takes the visible size and is laid out. */
     Node* createNodeWithVisibleSize(const std::string& filename);
+    /** Converts a project XML file in memory (switching the converter into simulator mode for good) and loads the
+     *  result: nested project nodes load their project files the same way. Null, with a log line, when the file
+     *  cannot be converted. */
+    Node* createNodeWithFlatBuffersForSimulator(const std::string& filename);
     /** A scene buffer already in memory; null when it is empty or not a valid scene file. */
     Node* createNodeFromBuffer(const Data& data, const NodeLoadCallback& callback);
     Node* createNodeFromBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback);
@@ -106,10 +110,17 @@ public:
 
 private:
     Node* loadFile(const std::string& filename, const NodeLoadCallback& callback);
-    Node* loadBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback, unsigned depth);
-    Node* walk(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth);
-    Node* nestedScene(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth);
-    Node* audioNode(const studio::schema::SceneObject* tree);
+    // simulator: the tree came from a project file; nested project nodes name project files, audio components
+    // keep their stored names, custom class names are ignored.
+    Node* loadBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback, unsigned depth,
+                     bool simulator = false);
+    Node* loadProject(const std::string& filename, unsigned depth,
+                      studio::timeline::ActionTimeline** timeline = nullptr);
+    Node* walk(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth,
+               bool simulator = false);
+    Node* nestedScene(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth,
+                      bool simulator);
+    Node* audioNode(const studio::schema::SceneObject* tree, bool simulator);
 
     bool m_recordJsonPath = true;
     std::string m_jsonPath;

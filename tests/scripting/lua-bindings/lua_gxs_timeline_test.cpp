@@ -6,6 +6,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxs_auto.h"
 #include "gx/scripting/lua/lua_types.h"
+#include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 
@@ -336,7 +337,15 @@ TEST_F(LuaGxsTimelineTest, CacheEntriesAndDestroyedInstance)
         {"c = gxs.ActionTimelineCache:getInstance() gxs.ActionTimelineCache:destroyInstance() return c:purge()",
          "invalid 'cobj' in function 'lua_gx_studio_ActionTimelineCache_purge'"},
         {"return rawequal(gxs.ActionTimelineCache:getInstance():purge(), nil)", "false"},
+        {"return gxs.ActionTimelineCache:getInstance():createActionWithFlatBuffersForSimulator('absent.csd')", "nil"},
     });
+
+    // A project file converted in memory gives its action.
+    test::TempDir dir;
+    dir.write("p.csd", R"(<GameFile><Content><Animation Duration="25"/><ObjectData Name="r"/></Content></GameFile>)");
+    expectRows({{"return gxs.ActionTimelineCache:getInstance():createActionWithFlatBuffersForSimulator('" +
+                     dir.at("p.csd") + "'):getDuration()",
+                 "25"}});
 }
 
 // A frame made by new and never retained dies with its pool; its userdata then raises.
