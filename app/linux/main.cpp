@@ -13,6 +13,7 @@
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/runtime/director.h"
+#include "sdk/linux/sdk_stand_in_control.h"
 
 #include <atomic>
 #include <csignal>
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
     int frame = 0;
     int gameStartFrame = -1;
     gx::InputReplay replay;
+    // The SDK's screens are not drawn here: "sdk" lines play the player's part on them, the shop page's and the
+    // store's.
+    gx::InputReplay::setControl("sdk", {&SdkStandInControl::checkReplayLine, &SdkStandInControl::runReplayLine});
     s_sharedApplication.setGameStartHook([&] {
         gameStartFrame = frame;
         // The engine's random draws (particles among them) start over with the game, whatever the update drew.

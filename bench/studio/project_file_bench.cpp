@@ -103,9 +103,9 @@ struct Files
         if (!screen.isValid())
             return;
         screen.write("red.png", gx::test::rgbaPng(16, 16, [](int, int) { return gx::Color4B(255, 0, 0, 255); }));
-        screen.write("big.csd", projectXml());
+        screen.write("big.xml", projectXml());
         studio::FlatBuffersSerialize* serializer = studio::FlatBuffersSerialize::getInstance();
-        if (flatbuffers::FlatBufferBuilder* builder = serializer->serializeFlatBuffersWithXMLFile("big.csd")) {
+        if (flatbuffers::FlatBufferBuilder* builder = serializer->serializeFlatBuffersWithXMLFile("big.xml")) {
             screen.write("big.gsb", std::string(reinterpret_cast<const char*>(builder->GetBufferPointer()),
                                                 builder->GetSize()));
             ready = true;
@@ -135,7 +135,7 @@ void BM_ConvertProject(benchmark::State& state)
     for (auto _ : state) {
         g_current = g_peak = 0;
         g_counting = true;
-        flatbuffers::FlatBufferBuilder* builder = serializer->serializeFlatBuffersWithXMLFile("big.csd");
+        flatbuffers::FlatBufferBuilder* builder = serializer->serializeFlatBuffersWithXMLFile("big.xml");
         bytes = builder ? builder->GetSize() : 0;
         serializer->purge();
         g_counting = false;
@@ -157,7 +157,7 @@ void loadScene(benchmark::State& state, bool fromProject)
     }
     gx::StudioLoader loader;
     for (auto _ : state) {
-        gx::Node* root = fromProject ? loader.createNodeWithFlatBuffersForSimulator("big.csd")
+        gx::Node* root = fromProject ? loader.createNodeWithFlatBuffersForSimulator("big.xml")
                                      : loader.createNode("big.gsb");
         if (!root || root->getChildrenCount() != static_cast<size_t>(kNodes - 1))
             state.SkipWithError("the scene did not load");

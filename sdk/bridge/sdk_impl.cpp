@@ -9,6 +9,7 @@
 #include "sdk/platform/ui_kit.h"
 #include "sdk/platform/ui_view.h"
 #include "sdk/store/new_atomebureautique_nanos_gain.h"
+#include "sdk/store/new_helio_spread_quality.h"
 #include "sdk/web/new_fre_legislation_proplyd.h"
 
 #include <map>
@@ -129,6 +130,24 @@ bool loginScreenShown(const std::shared_ptr<sdk::ViewController>& root)
     return false;
 }
 
+// One observer for the process: tells the scripts the failure's message while a request of the function waits.
+void relayFailures(const char* notification, const char* messageKey, const char* funcName, const char* scriptFunction)
+{
+    // Kept for the process, never destroyed: the notification centre may be gone first at exit.
+    static std::mutex* s_mutex = new std::mutex();
+    static auto* s_tokens = new std::map<std::string, sdk::NotificationCenter::Token>();
+    std::lock_guard<std::mutex> lock(*s_mutex);
+    if (s_tokens->count(notification))
+        return;
+    (*s_tokens)[notification] = sdk::NotificationCenter::addObserver(
+        notification, [messageKey, funcName, scriptFunction](const sdk::Notification& n) {
+            const SdkValue* message = n.userInfo ? n.userInfo->find(messageKey) : nullptr;
+            if (!message || SDKDelegate::getProxyCallbackByName(funcName).empty())
+                return;
+            SDKDelegate::callLua(scriptFunction, message->textForm());
+        });
+}
+
 } // namespace
 
 std::optional<SdkValue> SDKImpl::parseBundleJson(const std::string& bundle)
@@ -142,6 +161,7 @@ std::optional<SdkValue> SDKImpl::parseBundleJson(const std::string& bundle)
 void SDKImpl::login(SDKRequestHandle handle)
 {
     gx::log("SDKImpl::login --------------");
+    relayFailures(NEW_InfectionUglyCurrency::kLoginFailedNotification, "msg", "login", kLoginFailedScriptFunction);
     sdk::NotificationCenter::Token token =
         sdk::NotificationCenter::addObserver(kLoginSuccessNotification, [handle](const sdk::Notification& n) {
             onLoginSuccess(handle, n);
@@ -301,6 +321,7 @@ void SDKImpl::pay(SDKRequestHandle handle)
         SDKDelegate::proxyCallback(handle, "error");
         return;
     }
+    relayFailures(NEW_HelioSpreadQuality::kFailedNotification, "key", "pay", kPayFailedScriptFunction);
     sdk::NotificationCenter::Token success = sdk::NotificationCenter::addObserver(
         NEW_AtomebureautiqueNanosGain::kSuccessNotification, [handle](const sdk::Notification&) {
             gx::log("APPSTROE_NEIGOU_SUCCESS");

@@ -19,6 +19,12 @@ public:
     /** The notification a completed login posts, with the server's game information. */
     static constexpr const char kLoginSuccessNotification[] = "Login_Sccuess";
 
+    /** The global script functions told, with the message the player was shown, when a login attempt fails while
+     *  a "login" request waits (the request stays pending: the player may try again), and when the shop's
+     *  purchase fails while a "pay" request waits (its "error" answer follows). Scripts define them or not. */
+    static constexpr const char kLoginFailedScriptFunction[] = "SDKLoginFailed";
+    static constexpr const char kPayFailedScriptFunction[] = "SDKPayFailed";
+
     /** parseBundleJson: the bundle as a JSON object; nothing when it is not JSON or not an object. */
     static std::optional<sdk::SdkValue> parseBundleJson(const std::string& bundle);
 

@@ -114,6 +114,8 @@ public:
     // ---- StoreKit (the receipt is the bundle's file "StoreKit/receipt", which tests write)
     /** The catalogue product requests answer from. */
     static void setStoreProducts(const std::vector<sdk::Product>& products);
+    /** Adds the product to the catalogue, or replaces the one of the same identifier. */
+    static void addStoreProduct(const sdk::Product& product);
     static void setCanMakePayments(bool allowed);
     /** How the next payments end after purchasing (purchased after a reset), with the failure's description. */
     static void setPaymentOutcome(sdk::TransactionState state, const std::optional<std::string>& error);
@@ -125,6 +127,18 @@ public:
     static std::vector<std::string> finishedTransactions();
     /** The payment queue's live observers. */
     static size_t transactionObservers();
+
+    // ---- scripted input ("sdk" lines of the client's replay list)
+    /** Whether the words make a line: "tap NAME" (the topmost enabled button whose title, image or first action
+     *  is NAME), "alert INDEX", "page-loaded" (the topmost web view's page loaded; failed when it has no http or https
+     *  address), "page-failed ERROR", "page NAME [BODY]" (the topmost web view's
+     *  page posts the message from its main frame) or "product ID PRICE CURRENCY" (the store sells it); "" or
+     *  why not. */
+    static std::string checkReplayLine(const std::vector<std::string>& words);
+    /** Whether what the line drives is there now (the button, the alert, the web view). */
+    static bool replayLineReady(const std::vector<std::string>& words);
+    /** Does what the line says; "" or why it could not (nothing to tap, no alert, no page). Main thread. */
+    static std::string runReplayLine(const std::vector<std::string>& words);
 
 private:
     static void forgetAlerts();

@@ -231,6 +231,13 @@ void SdkStandInControl::setStoreProducts(const std::vector<sdk::Product>& produc
         s.catalogue[product.productIdentifier] = product;
 }
 
+void SdkStandInControl::addStoreProduct(const sdk::Product& product)
+{
+    StoreState& s = store();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.catalogue[product.productIdentifier] = product;
+}
+
 void SdkStandInControl::setCanMakePayments(bool allowed)
 {
     StoreState& s = store();

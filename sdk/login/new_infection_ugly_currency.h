@@ -35,6 +35,8 @@ public:
 
     /** The user default that marks the accepted agreement, and its value. */
     static constexpr const char kAgreementKey[] = "loginXieYiButtosn";
+    /** Posted when a login attempt failed, with the message the player was shown as user information's "msg". */
+    static constexpr const char kLoginFailedNotification[] = "Login_Failed";
     /** Posted when the blocking notice's "Agree" is tapped. */
     static constexpr const char kNoticeAgreedNotification[] = "NB_TongYiXieYi";
 

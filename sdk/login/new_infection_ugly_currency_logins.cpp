@@ -26,6 +26,14 @@ using namespace sdk::login_parts;
 
 namespace {
 
+// The message the player was shown goes to whoever waits for the login (the scripts' door).
+void postLoginFailure(const std::string& message)
+{
+    SdkValue info = SdkValue::dictionary();
+    info.set("msg", SdkValue::text(message));
+    sdk::NotificationCenter::post(NEW_InfectionUglyCurrency::kLoginFailedNotification, info);
+}
+
 constexpr const char kSavedAccounts[] = "OVZhangHaoXinXi";
 constexpr const char kSessionSuccess[] = "1406";
 constexpr const char kFacebookTokenTime[] = "facebooktokentime";
@@ -260,11 +268,10 @@ void NEW_InfectionUglyCurrency::applyLoginReply(const LoginChain& chain, const s
             gx::log("SDK login: a reply without \"sessionID\" or \"type\" is taken as a failure");
         if (chain.kind == kFacebook && code == "-99")
             forgetRefusedFacebookToken(chain.secret);
-        if (chain.kind == kApple)
-            NB_TanchuAlertViewWithTle(std::nullopt, textOf(reply ? reply->find("msg") : nullptr), std::nullopt,
-                                      std::nullopt);
-        else
-            NB_TanchuAlertViewWithTle(std::nullopt, failureMessage(reply), std::nullopt, std::nullopt);
+        const std::string message =
+            chain.kind == kApple ? textOf(reply ? reply->find("msg") : nullptr) : failureMessage(reply);
+        NB_TanchuAlertViewWithTle(std::nullopt, message, std::nullopt, std::nullopt);
+        postLoginFailure(message);
         NB_LoginView();
         if (chain.kind == kGuest)
             enableGuestButton();
@@ -292,6 +299,7 @@ void NEW_InfectionUglyCurrency::applyLoginReply(const LoginChain& chain, const s
 void NEW_InfectionUglyCurrency::loginRequestFailed(const LoginChain& chain, const std::string& error)
 {
     NB_TanchuAlertViewWithTle(std::nullopt, "error:" + error, std::string("Confirm"), std::nullopt);
+    postLoginFailure("error:" + error);
     NB_LoginView();
     if (chain.kind == kGuest)
         enableGuestButton();
@@ -346,6 +354,7 @@ void NEW_InfectionUglyCurrency::applySessionReply(const LoginChain& chain, const
 {
     if (codeOf(reply) != kSessionSuccess) {
         NB_TanchuAlertViewWithTle(std::nullopt, failureMessage(reply), std::nullopt, std::nullopt);
+        postLoginFailure(failureMessage(reply));
         NB_LoginView();
         if (chain.kind == kGuest)
             enableGuestButton();
@@ -374,10 +383,13 @@ void NEW_InfectionUglyCurrency::applySessionReply(const LoginChain& chain, const
 
 void NEW_InfectionUglyCurrency::sessionStepFailed(const LoginChain& chain, const std::string& error)
 {
-    if (chain.kind == kApple)
+    if (chain.kind == kApple) {
         NB_TanchuAlertViewWithTle(std::nullopt, error, std::nullopt, std::nullopt);
-    else
+        postLoginFailure(error);
+    } else {
         NB_TanchuAlertViewWithTle(std::nullopt, "error:" + error, std::string("Confirm"), std::nullopt);
+        postLoginFailure("error:" + error);
+    }
     NB_LoginView();
     if (chain.kind == kGuest)
         enableGuestButton();

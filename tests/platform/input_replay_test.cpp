@@ -193,3 +193,47 @@ TEST(InputReplay, TextWithoutAnEditBoxIsDroppedWithALogLine)
 
 } // namespace
 } // namespace gx
+
+namespace gx {
+namespace {
+
+// A registered control's lines are checked at load (a refusal refuses the list) and run in order at their frames,
+// with the words after the name; a failing run is logged with its line and the replay goes on.
+TEST(InputReplay, ControlLinesReachTheirControlInOrder)
+{
+    std::vector<std::string> ran;
+    InputReplay::setControl("probe", {[](const std::vector<std::string>& words) {
+                                          return words.empty() ? std::string("no words") : std::string();
+                                      },
+                                      [&ran](const std::vector<std::string>& words) {
+                                          std::string line;
+                                          for (const std::string& word : words)
+                                              line += (line.empty() ? "" : " ") + word;
+                                          ran.push_back(line);
+                                          return words[0] == "fail" ? std::string("it failed") : std::string();
+                                      }});
+    InputReplay replay;
+    {
+        LogCapture log;
+        EXPECT_FALSE(replay.load("1 probe a\n2 probe\n", "bad"));
+        EXPECT_NE(std::string::npos, log.text().find("line 2: probe: no words")) << log.text();
+    }
+    ASSERT_TRUE(replay.load("1 probe tap  Agree   # comment\n3 probe fail now\n3 probe page pay {}\n", "good"));
+    ASSERT_EQ(3u, replay.getEvents().size());
+    EXPECT_EQ(InputReplay::Kind::Control, replay.getEvents()[0].kind);
+    replay.deliver(0);
+    EXPECT_TRUE(ran.empty());
+    LogCapture log;
+    replay.deliver(5);
+    EXPECT_EQ((std::vector<std::string>{"tap Agree", "fail now", "page pay {}"}), ran);
+    EXPECT_NE(std::string::npos, log.text().find("line 2 (probe): it failed")) << log.text();
+
+    // Once removed, the name is an unknown event again.
+    InputReplay::setControl("probe", {});
+    LogCapture removed;
+    EXPECT_FALSE(replay.load("1 probe a\n", "after"));
+    EXPECT_NE(std::string::npos, removed.text().find("unknown event \"probe\""));
+}
+
+} // namespace
+} // namespace gx

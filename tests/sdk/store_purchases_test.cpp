@@ -148,7 +148,12 @@ TEST_F(StoreTest, PurchaseRoadEndsInOneOutcome)
         EXPECT_EQ(counter(), row.pending ? "1" : "none");
         EXPECT_EQ(purchaseLog(), row.log);
         EXPECT_EQ(alertMessages(), row.alerts);
-        EXPECT_EQ(events(), row.events);
+        // Each upload has a thread of its own, so they may arrive in any order.
+        auto uploaded = events();
+        auto expected = row.events;
+        std::sort(uploaded.begin(), uploaded.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(uploaded, expected);
         EXPECT_EQ(shop->view()->superview(), nullptr) << "the shop is gone";
         EXPECT_EQ(shop->parentViewController(), nullptr);
         EXPECT_TRUE(sdk::PaymentQueue::transactions().empty()) << "every transaction is finished";

@@ -2,6 +2,10 @@
 // frame table of the timeline, the sheet list, bad input, the loader's and the timeline cache's project roads,
 // and a project holding every entry kind loading into the same tree as the equivalent hand-built scene file.
 #include "gx/editor-support/studio/action_timeline.h"
+#include "gx/editor-support/studio/armature.h"
+#include "gx/editor-support/studio/armature_animation.h"
+#include "gx/editor-support/studio/armature_data_manager.h"
+#include "gx/editor-support/studio/bone_node.h"
 #include "gx/editor-support/studio/action_timeline_cache.h"
 #include "gx/editor-support/studio/com_audio.h"
 #include "gx/editor-support/studio/flat_buffers_serialize.h"
@@ -19,11 +23,13 @@
 #include "gx/ui/loading_bar.h"
 #include "gx/ui/scroll_view.h"
 #include "gx/ui/slider.h"
+#include "gx/ui/tab_control.h"
 #include "gx/ui/text.h"
 #include "gx/ui/text_atlas.h"
 #include "gx/ui/text_bmfont.h"
 #include "gx/ui/text_field.h"
 #include "tests/particles/particle_test_support.h"
+#include "tests/studio/armature_fixture.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/studio/timeline_writer.h"
 #include "tests/tilemap/tmx_test_support.h"
@@ -76,6 +82,7 @@ protected:
     void TearDown() override
     {
         FlatBuffersSerialize::getInstance()->purge();
+        studio::ArmatureDataManager::destroyInstance();
         studio::detail::resetSimulatorFlagForTesting();
         studio::timeline::ActionTimelineCache::destroyInstance();
         SpriteFrameCache::destroyInstance();
@@ -83,7 +90,7 @@ protected:
     }
 
     // The bytes of the converted project file (verified), or "" when there is no buffer.
-    std::string convert(const std::string& xml, const std::string& name = "scene.csd")
+    std::string convert(const std::string& xml, const std::string& name = "scene.xml")
     {
         write(name, xml);
         FlatBuffersSerialize* serializer = FlatBuffersSerialize::getInstance();
@@ -170,8 +177,8 @@ TEST_F(ProjectFileTest, BadFilesGiveNoBuilderAndALogLine)
     for (const auto& c : cases) {
         test::LogCapture log;
         if (c.xml)
-            write("bad.csd", c.xml);
-        const char* name = c.xml ? "bad.csd" : "absent.csd";
+            write("bad.xml", c.xml);
+        const char* name = c.xml ? "bad.xml" : "absent.xml";
         EXPECT_EQ(nullptr, serializer->serializeFlatBuffersWithXMLFile(name)) << c.what;
         EXPECT_NE(std::string::npos, log.text().find(c.logged)) << c.what << ": " << log.text();
 
@@ -483,9 +490,25 @@ void describe(std::ostringstream& out, Node* node, int depth)
         out << " audio " << audio->getFile() << (audio->isLoop() ? " loop" : "");
     if (auto* timeline = dynamic_cast<studio::timeline::ActionTimeline*>(node->getActionByTag(node->getTag())))
         out << " timeline " << timeline->getDuration() << " at " << timeline->getCurrentFrame();
+    if (auto* armature = dynamic_cast<studio::Armature*>(node))
+        out << " bones " << armature->getBoneDic().size() << " movement "
+            << armature->getAnimation()->getCurrentMovementID()
+            << (armature->getAnimation()->isPaused() ? " paused" : " playing");
+    if (auto* bone = dynamic_cast<studio::timeline::BoneNode*>(node))
+        out << " length " << bone->getDebugDrawLength() << " blend " << bone->getBlendFunc().src << ","
+            << bone->getBlendFunc().dst;
+    auto* tabs = dynamic_cast<ui::TabControl*>(node);
+    if (tabs)
+        out << " dock " << int(tabs->getHeaderDockPlace()) << " selected " << tabs->getSelectedTabIndex();
     out << "\n";
     for (Node* child : node->getChildren())
         describe(out, child, depth + 1);
+    // Headers and panels are the control's protected children.
+    for (int i = 0; tabs && i < tabs->getTabCount(); ++i) {
+        out << std::string(static_cast<size_t>(depth + 1) * 2, ' ') << "tab " << tabs->getTabHeader(i)->getTitleText()
+            << "\n";
+        describe(out, tabs->getTabContainer(i), depth + 2);
+    }
 }
 
 std::string describe(Node* node)
@@ -600,7 +623,51 @@ TableOffset table(flatbuffers::Offset<T> offset)
     return TableOffset(offset.o);
 }
 
-// Every entry kind the converter writes. Rows for kinds whose readers come later go at the end of this table.
+// A tab of a tab control row, and its widgets: as project XML, and as the tables the converter writes for them.
+std::string tabXml(const char* title, const std::string& widgets)
+{
+    return std::string(R"(<AbstractNodeData ctype="TabItemObjectData"><Header TitleText=")") + title +
+           R"("/><Container Name="panel"/><Children>)" + widgets + "</Children></AbstractNodeData>";
+}
+
+std::string imageXml(const char* name)
+{
+    return std::string(R"(<AbstractNodeData Name=")") + name +
+           R"(" ctype="ImageViewObjectData"><FileData Type="Normal" Path="red.png"/></AbstractNodeData>)";
+}
+
+// The common values a project element without attributes gives.
+Common bareCommon(const char* name)
+{
+    Common c;
+    c.name = name;
+    c.anchorX = c.anchorY = 0;
+    return c;
+}
+
+Entry imageEntry(const char* name)
+{
+    return {"ImageView",
+            [name](Builder& b) {
+                return table(schema::CreateImageViewProps(b, test::writeCommon(b, bareCommon(name)),
+                                                          normalFile(b, "red.png")));
+            },
+            {},
+            {}};
+}
+
+flatbuffers::Offset<schema::TabItemProps> tabTable(Builder& b, const char* title, std::vector<Entry> widgets)
+{
+    const Entry panel{"Panel",
+                      [](Builder& b) { return table(schema::CreateLayoutProps(b, test::writeCommon(b, bareCommon("panel")))); },
+                      std::move(widgets),
+                      {}};
+    const schema::ColorValue white(255, 255, 255, 255);
+    auto header = schema::CreateTabHeaderPropsDirect(b, test::writeCommon(b, bareCommon("")), 0, 12, title, &white);
+    return schema::CreateTabItemProps(b, header, test::writeEntry(b, panel));
+}
+
+// Every entry kind the converter writes.
 std::vector<KindRow> kindRows()
 {
     using Base = flatbuffers::Offset<schema::NodeCommonOptions>;
@@ -619,7 +686,7 @@ std::vector<KindRow> kindRows()
          }},
         {"GameMapObjectData", "", R"(<FileData Type="Normal" Path="map.tmx"/>)",
          [](Builder& b, Base base) { return table(schema::CreateGameMapProps(b, base, normalFile(b, "map.tmx"))); }},
-        {"ProjectNodeObjectData", R"( InnerActionSpeed="0.5")", R"(<FileData Type="Normal" Path="inner.csd"/>)",
+        {"ProjectNodeObjectData", R"( InnerActionSpeed="0.5")", R"(<FileData Type="Normal" Path="inner.xml"/>)",
          [](Builder& b, Base base) { return table(schema::CreateProjectNodePropsDirect(b, base, "inner.gsb", 0.5f)); }},
         {"SimpleAudioObjectData", R"( Loop="True")", R"(<FileData Type="Normal" Path="bell.wav"/>)",
          [](Builder& b, Base base) {
@@ -668,16 +735,46 @@ std::vector<KindRow> kindRows()
                                                             false, 4, "Vertical"));
          }},
         {"PageViewObjectData", "", "", [](Builder& b, Base base) { return table(schema::CreatePageViewProps(b, base)); }},
+        {"ArmatureNodeObjectData", R"( IsLoop="True" IsAutoPlay="True" CurrentAnimationName="walk")",
+         R"(<FileData Type="Normal" Path="anim/hero.json"/>)",
+         [](Builder& b, Base base) {
+             return table(schema::CreateArmatureNodePropsDirect(
+                 b, base, schema::CreateFileItemRefDirect(b, 0, "anim/hero.json"), true, true, "walk"));
+         }},
+        // Without "IsAutoPlay" the armature stands parked.
+        {"ArmatureNodeObjectData", R"( CurrentAnimationName="hit")", R"(<FileData Type="Normal" Path="anim/hero.json"/>)",
+         [](Builder& b, Base base) {
+             return table(schema::CreateArmatureNodePropsDirect(
+                 b, base, schema::CreateFileItemRefDirect(b, 0, "anim/hero.json"), false, false, "hit"));
+         }},
+        {"BoneNodeObjectData", R"( Length="30")", R"(<BlendFunc Src="770" Dst="1"/>)",
+         [](Builder& b, Base base) {
+             const schema::BlendFuncValue blend(770, 1);
+             return table(schema::CreateBoneNodeProps(b, base, 30, &blend));
+         }},
+        {"SkeletonNodeObjectData", R"( Length="12")", "",
+         [](Builder& b, Base base) {
+             const schema::BlendFuncValue blend(1, 771);
+             return table(schema::CreateBoneNodeProps(b, base, 12, &blend));
+         }},
+        {"TabControlObjectData", R"( HeaderPlace="LEFT" SelectedTabIndex="1")",
+         "<Children>" + tabXml("One", "") + tabXml("Two", imageXml("page")) + "</Children>",
+         [](Builder& b, Base base) {
+             std::vector<flatbuffers::Offset<schema::TabItemProps>> tabs{tabTable(b, "One", {}),
+                                                                         tabTable(b, "Two", {imageEntry("page")})};
+             return table(schema::CreateTabControlPropsDirect(b, base, 1, 50, 20, 0, 1, true, &tabs));
+         }},
     };
 }
 
 TEST_F(ProjectFileTest, EveryEntryKindLoadsAsFromTheEquivalentSceneFile)
 {
+    test::writeHero(m_files, "anim/");
     write("fire.plist", test::plistFile(test::basicEmitter()));
     write("map.tmx", test::mapDocument(2, 2, 8, test::tilesetElement("tiles.png", 1, 8, 16, 16) +
                                                     test::layerElement("ground", 2, 2, {1, 2, 3, 4})));
     // The nested scene, as a project file and as the hand-built file it stands for.
-    write("inner.csd", project(R"(<Animation Duration="30"><Timeline ActionTag="9" Property="Position">)"
+    write("inner.xml", project(R"(<Animation Duration="30"><Timeline ActionTag="9" Property="Position">)"
                                R"(<F FrameIndex="0" X="0" Y="0"/><F FrameIndex="30" X="30" Y="0"/></Timeline></Animation>)" +
                                objectData(R"(<AbstractNodeData Name="inner-child" ActionTag="9"/>)", "GameNodeObjectData")));
     {
@@ -724,7 +821,7 @@ TEST_F(ProjectFileTest, EveryEntryKindLoadsAsFromTheEquivalentSceneFile)
 
     Node* fromFile = StudioLoader().createNode("scene.gsb");
     SpriteFrameCache::destroyInstance();
-    Node* fromProject = StudioLoader().createNodeWithFlatBuffersForSimulator("scene.csd");
+    Node* fromProject = StudioLoader().createNodeWithFlatBuffersForSimulator("scene.xml");
     ASSERT_NE(nullptr, fromFile);
     ASSERT_NE(nullptr, fromProject);
     ASSERT_EQ(rows.size(), fromProject->getChildren().size());
@@ -799,42 +896,42 @@ TEST_F(ProjectFileTest, TimelineFromAProjectMatchesTheSceneFiles)
         R"(<F FrameIndex="10" Tween="False"/></Timeline>)"
         R"(</Animation><AnimationList><AnimationInfo Name="walk" StartIndex="0" EndIndex="20"/>)"
         R"(<AnimationInfo Name="hit" StartIndex="20" EndIndex="40"/></AnimationList>)";
-    write("scene.csd", project(animation + objectData("")));
+    write("scene.xml", project(animation + objectData("")));
     const std::string file = test::actionSceneBytes(plan);
 
     namespace tl = studio::timeline;
     const std::string expected = describe(tl::ActionTimelineCache::getInstance()->readActionWithData(
         reinterpret_cast<const uint8_t*>(file.data()), file.size()));
     ASSERT_NE("", expected);
-    tl::ActionTimeline* action = tl::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator("scene.csd");
+    tl::ActionTimeline* action = tl::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator("scene.xml");
     ASSERT_NE(nullptr, action);
     EXPECT_TRUE(FlatBuffersSerialize::getInstance()->isSimulator()) << "the simulator road switches the mode for good";
     EXPECT_EQ(nullptr, FlatBuffersSerialize::getInstance()->getBuilder()) << "the buffer is dropped";
     EXPECT_EQ(expected, describe(action));
-    EXPECT_NE(action, tl::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator("scene.csd"))
+    EXPECT_NE(action, tl::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator("scene.xml"))
         << "not cached";
 }
 
 TEST_F(ProjectFileTest, ProjectsThatNestThemselvesEndAtTheRepeatedLevel)
 {
-    // a.csd holds b.csd, which holds a.csd again: the repeat is refused and gives a plain node.
+    // a.xml holds b.xml, which holds a.xml again: the repeat is refused and gives a plain node.
     const auto nesting = [](const char* name, const char* file) {
         return project(objectData(std::string(R"(<AbstractNodeData Name=")") + name +
                                       R"(" ctype="ProjectNodeObjectData"><FileData Type="Normal" Path=")" + file +
                                       R"("/></AbstractNodeData>)",
                                   "GameNodeObjectData"));
     };
-    write("a.csd", nesting("to-b", "b.csd"));
-    write("b.csd", nesting("to-a", "a.csd"));
+    write("a.xml", nesting("to-b", "b.xml"));
+    write("b.xml", nesting("to-a", "a.xml"));
     test::LogCapture log;
-    Node* node = StudioLoader().createNodeWithFlatBuffersForSimulator("a.csd");
+    Node* node = StudioLoader().createNodeWithFlatBuffersForSimulator("a.xml");
     ASSERT_NE(nullptr, node);
     std::vector<std::string> names;
     for (Node* n = node; n; n = n->getChildren().empty() ? nullptr : n->getChildren().at(0))
         names.push_back(n->getName());
-    // The entry's options go over the nested root; the repeated a.csd is a plain node with the entry's name.
+    // The entry's options go over the nested root; the repeated a.xml is a plain node with the entry's name.
     EXPECT_EQ((std::vector<std::string>{"root", "to-b", "to-a"}), names);
-    EXPECT_NE(std::string::npos, log.text().find("\"a.csd\" includes itself"));
+    EXPECT_NE(std::string::npos, log.text().find("\"a.xml\" includes itself"));
 }
 
 } // namespace

@@ -180,7 +180,7 @@ TEST_F(ProjectNodeTest, ProjectXmlOptions)
     } nested[] = {
         {R"(<N Name="n"><FileData Type="Normal" Path="sub/scene.json"/></N>)", "sub/scene.gsb", 1.0f},
         {R"(<N InnerActionSpeed="0.25"><FileData Path="plain"/></N>)", "plain.gsb", 0.25f},
-        {R"(<N InnerActionSpeed="0"><FileData Path="a.b.csd"/></N>)", "a.b.gsb", 0.0f},
+        {R"(<N InnerActionSpeed="0"><FileData Path="a.b.xml"/></N>)", "a.b.gsb", 0.0f},
         {R"(<N/>)", "", 1.0f},
     };
     for (const auto& row : nested) {

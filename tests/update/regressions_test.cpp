@@ -213,12 +213,14 @@ TEST_F(Regression, ThePatchServerRefusesAnUnusableRootPortOrPatch)
     {
         const char* what;
         std::vector<std::string> arguments;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"a missing root", {"--root", roots.at("none")}, "is not a folder"},
         {"a root that is a file", {"--root", roots.at("file")}, "is not a folder"},
         {"an empty port", {"--root", m_patchRoot.path(), "--port", ""}, "--port takes a number"},
         {"a patch without res/version.plist", {"--root", roots.at("bare")}, "has no res/version.plist"},
+        {"an SDK folder that is not there", {"--root", m_patchRoot.path(), "--sdk", roots.at("none")},
+         "--sdk " + roots.at("none") + " is not a folder"},
     };
     for (const auto& c : cases) {
         const test::SpawnedProgram program = test::spawnPatchServer(c.arguments, STDERR_FILENO);

@@ -13,6 +13,7 @@
 #include "gx/runtime/director.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 namespace studio::timeline {
@@ -30,6 +31,20 @@ void eraseFirst(gx::Vector<T*>& list, const Node* node)
             return;
         }
     }
+}
+
+/** Whole pixels of a debug size; NaN gives 0 and sizes past the int range saturate (scene files and scripts set
+ *  them, and converting such a float to int is undefined). */
+int wholePixels(float size)
+{
+    constexpr float kLimit = 2147483648.0f; // 2^31, exactly representable
+    if (!(size == size))
+        return 0;
+    if (size >= kLimit)
+        return std::numeric_limits<int>::max();
+    if (size < -kLimit)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(size);
 }
 
 } // namespace
@@ -328,13 +343,13 @@ void BoneNode::setContentSize(const gx::Size& contentSize)
 
 void BoneNode::setDebugDrawLength(float length)
 {
-    m_debugDrawLength = static_cast<int>(length);
+    m_debugDrawLength = wholePixels(length);
     updateVertices();
 }
 
 void BoneNode::setDebugDrawWidth(float width)
 {
-    m_debugDrawWidth = static_cast<int>(width);
+    m_debugDrawWidth = wholePixels(width);
     updateVertices();
 }
 

@@ -1,5 +1,7 @@
 #include "gx/editor-support/studio/studio_object_types.h"
 
+#include "gx/editor-support/studio/armature_node_reader.h"
+#include "gx/editor-support/studio/bone_node_reader.h"
 #include "gx/editor-support/studio/button_reader.h"
 #include "gx/editor-support/studio/check_box_reader.h"
 #include "gx/editor-support/studio/com_attribute.h"
@@ -17,8 +19,10 @@
 #include "gx/editor-support/studio/particle_reader.h"
 #include "gx/editor-support/studio/scroll_view_reader.h"
 #include "gx/editor-support/studio/single_node_reader.h"
+#include "gx/editor-support/studio/skeleton_node_reader.h"
 #include "gx/editor-support/studio/slider_reader.h"
 #include "gx/editor-support/studio/sprite_reader.h"
+#include "gx/editor-support/studio/tab_control_reader.h"
 #include "gx/editor-support/studio/text_atlas_reader.h"
 #include "gx/editor-support/studio/text_bmfont_reader.h"
 #include "gx/editor-support/studio/text_field_reader.h"
@@ -56,6 +60,10 @@ void registerObjectTypes()
     factory->registerType(TextAtlasReader::__Type);
     factory->registerType(TextBMFontReader::__Type);
     factory->registerType(TextFieldReader::__Type);
+    factory->registerType(ArmatureNodeReader::__Type);
+    factory->registerType(BoneNodeReader::__Type);
+    factory->registerType(SkeletonNodeReader::__Type);
+    factory->registerType(TabControlReader::__Type);
 }
 
 std::string mapStudioClassName(const std::string& name)

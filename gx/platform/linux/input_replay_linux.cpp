@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 namespace gx {
@@ -71,7 +72,13 @@ bool isText(InputReplay::Kind kind)
 
 bool isTouch(InputReplay::Kind kind)
 {
-    return !isKey(kind) && !isText(kind);
+    return !isKey(kind) && !isText(kind) && kind != InputReplay::Kind::Control;
+}
+
+std::map<std::string, InputReplay::Control>& controls()
+{
+    static std::map<std::string, InputReplay::Control> s_controls;
+    return s_controls;
 }
 
 bool parseLong(const std::string& word, long minimum, long maximum, long* out)
@@ -149,8 +156,18 @@ bool parseLine(const std::string& line, InputReplay::Event* event, bool* hasEven
         }
     }
     if (!known) {
-        *why = "unknown event \"" + parts[1] + "\"";
-        return false;
+        const auto control = controls().find(parts[1]);
+        if (control == controls().end()) {
+            *why = "unknown event \"" + parts[1] + "\"";
+            return false;
+        }
+        event->kind = InputReplay::Kind::Control;
+        event->control = parts[1];
+        event->words.assign(parts.begin() + 2, parts.end());
+        *why = control->second.check ? control->second.check(event->words) : std::string();
+        if (!why->empty())
+            *why = parts[1] + ": " + *why;
+        return why->empty();
     }
 
     if (event->kind == InputReplay::Kind::TextReturn) {
@@ -200,6 +217,14 @@ bool parseLine(const std::string& line, InputReplay::Event* event, bool* hasEven
 
 } // namespace
 
+void InputReplay::setControl(const std::string& name, Control control)
+{
+    if (control.run)
+        controls()[name] = std::move(control);
+    else
+        controls().erase(name);
+}
+
 bool InputReplay::load(const std::string& text, const std::string& name)
 {
     m_events.clear();
@@ -214,6 +239,7 @@ bool InputReplay::load(const std::string& text, const std::string& name)
     for (std::string line; std::getline(lines, line);) {
         ++lineNumber;
         Event event;
+        event.line = lineNumber;
         bool hasEvent = false;
         std::string why;
         if (parseLine(line, &event, &hasEvent, &why) && hasEvent) {
@@ -257,6 +283,14 @@ void InputReplay::deliver(int frame)
                                                              : StandInControl::pressEditBoxReturn();
             if (!taken)
                 log("InputReplay: no edit box is being edited at frame %d; the scripted text is dropped", frame);
+            continue;
+        }
+        if (event.kind == Kind::Control) {
+            const auto control = controls().find(event.control);
+            const std::string failure = control == controls().end() ? std::string("no such control")
+                                                                     : control->second.run(event.words);
+            if (!failure.empty())
+                log("InputReplay: line %d (%s): %s", event.line, event.control.c_str(), failure.c_str());
             continue;
         }
         if (isKey(event.kind)) {

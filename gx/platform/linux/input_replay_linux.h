@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ namespace gx {
  *     70       text-typed    Ada Lovelace     the player types the words (one space between them) into the edit
  *     72       text-return                    box being edited, then presses its return key
  *
- * Events are touch-began, touch-moved, touch-ended, touch-cancelled, key-down, key-up, text-typed and text-return;
- * "#" starts a comment.
+ * Events are touch-began, touch-moved, touch-ended, touch-cancelled, key-down, key-up, text-typed and text-return,
+ * and the names of the controls registered with setControl (say "sdk", whose words drive the SDK's stand-ins); "#"
+ * starts a comment.
  * Frames count from whatever the caller calls frame 0 and never go down from one line to the next. A malformed
  * line makes the whole list refused (logged with its line number) so that a run never follows half a script.
  */
@@ -39,6 +41,19 @@ public:
         KeyUp,
         TextTyped,
         TextReturn,
+        /** A registered control's line: its name and the words after it. */
+        Control,
+    };
+
+    /**
+     * A control that replay lines drive by name. Both functions take the words after the name and answer "" or
+     * why not: check at load (a refusal makes the line malformed), run at delivery (a failure is logged with the
+     * line's number, and the replay goes on).
+     */
+    struct Control
+    {
+        std::function<std::string(const std::vector<std::string>&)> check;
+        std::function<std::string(const std::vector<std::string>&)> run;
     };
 
     /** One scripted event. A coordinate given as a percentage keeps it in percent until delivery. */
@@ -53,12 +68,20 @@ public:
         bool yInPercent = false;
         int32_t keyCode = 0;
         std::string text;
+        std::string control;
+        std::vector<std::string> words;
+        /** The line it was read from, for log lines. */
+        int line = 0;
     };
 
     /** The most events one list holds, and the highest frame and touch id a line may name. */
     static constexpr size_t kMaxEvents = 10000;
     static constexpr int kMaxFrame = 100000000;
     static constexpr intptr_t kMaxTouchId = 1000000;
+
+    /** Registers the control under the event name (not one of the built-in events); an empty run removes it.
+     *  Main thread, before the lists that use it are loaded. */
+    static void setControl(const std::string& name, Control control);
 
     /** Reads the list from text; name is for log lines. On any malformed line: a log line, an empty list and
      *  false. Replaces what was loaded before and starts delivery from the first event. */
@@ -68,8 +91,8 @@ public:
 
     /** Hands over every event not yet delivered whose frame is at most the given one, in list order: touches to
      *  the director's GL view through its platform view, keys to the director's event dispatcher, text to the edit
-     *  box being edited. Events that find no view are dropped with one log line; text with no box being edited is
-     *  dropped with a log line each. */
+     *  box being edited, control lines to their control. Events that find no view are dropped with one log line;
+     *  text with no box being edited is dropped with a log line each. */
     void deliver(int frame);
 
     const std::vector<Event>& getEvents() const { return m_events; }

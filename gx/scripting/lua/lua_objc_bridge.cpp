@@ -1,6 +1,7 @@
 #include "gx/scripting/lua/lua_objc_bridge.h"
 
 #include "gx/platform/platform_class_runtime.h"
+#include "gx/runtime/base/log.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 
@@ -410,6 +411,11 @@ int LuaObjcBridge::callLuaGlobalFunctionWithString(const std::string& functionNa
     }
     lua_pushlstring(L, text.data(), text.size()); // stack: global, text
     const int status = lua_pcall(L, 1, 1, 0);     // stack: result or message
+    if (status != 0) {
+        // The caller sees only a number: the script's author must see why.
+        const char* message = lua_tostring(L, -1);
+        gx::log("Lua error: %s (in %s)", message ? message : "(error object is not a string)", functionName.c_str());
+    }
     const int result = status != 0 ? -status : toInteger(lua_tonumber(L, -1));
     lua_settop(L, top);
     return result;

@@ -337,14 +337,14 @@ TEST_F(LuaGxsTimelineTest, CacheEntriesAndDestroyedInstance)
         {"c = gxs.ActionTimelineCache:getInstance() gxs.ActionTimelineCache:destroyInstance() return c:purge()",
          "invalid 'cobj' in function 'lua_gx_studio_ActionTimelineCache_purge'"},
         {"return rawequal(gxs.ActionTimelineCache:getInstance():purge(), nil)", "false"},
-        {"return gxs.ActionTimelineCache:getInstance():createActionWithFlatBuffersForSimulator('absent.csd')", "nil"},
+        {"return gxs.ActionTimelineCache:getInstance():createActionWithFlatBuffersForSimulator('absent.xml')", "nil"},
     });
 
     // A project file converted in memory gives its action.
     test::TempDir dir;
-    dir.write("p.csd", R"(<GameFile><Content><Animation Duration="25"/><ObjectData Name="r"/></Content></GameFile>)");
+    dir.write("p.xml", R"(<GameFile><Content><Animation Duration="25"/><ObjectData Name="r"/></Content></GameFile>)");
     expectRows({{"return gxs.ActionTimelineCache:getInstance():createActionWithFlatBuffersForSimulator('" +
-                     dir.at("p.csd") + "'):getDuration()",
+                     dir.at("p.xml") + "'):getDuration()",
                  "25"}});
 }
 

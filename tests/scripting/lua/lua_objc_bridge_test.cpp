@@ -268,8 +268,11 @@ TEST_F(LuaObjcBridgeTest, GlobalFunctionsGetTheTextAndAnswerAnInteger)
     };
     lua_pushinteger(L, 1); // a value of the caller's below
     for (const auto& c : cases) {
+        test::LogCapture log;
         EXPECT_EQ(LuaObjcBridge::callLuaGlobalFunctionWithString(c.global, "hello"), c.result) << c.global;
         EXPECT_EQ(lua_gettop(L), 1) << c.global;
+        const bool failed = c.result == -LUA_ERRRUN;
+        EXPECT_EQ(log.text().find("Lua error: ") != std::string::npos, failed) << c.global << ": " << log.text();
     }
     lua_settop(L, 0);
 }

@@ -43,4 +43,19 @@ gx::Node* createVerified(const flatbuffers::Table* table, void (*apply)(Target*,
     return target;
 }
 
+/** The same, then the table's common options applied by applyBase(target, baseOptions), after the kind's own. */
+template <typename Target, typename Props, typename ApplyBase>
+gx::Node* createVerified(const flatbuffers::Table* table, void (*apply)(Target*, const Props*), ApplyBase applyBase)
+{
+    const auto* options = verifiedOptions<Props>(table);
+    if (!options)
+        return nullptr;
+    Target* target = Target::create();
+    if (!target)
+        return nullptr;
+    apply(target, options);
+    applyBase(target, options->baseOptions());
+    return target;
+}
+
 } // namespace studio::detail
