@@ -134,17 +134,14 @@ TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
     ASSERT_NE(std::string::npos, log.find("game started: yes")) << log;
     // No script failed: the game's trackback writes every error it is handed.
     EXPECT_EQ(std::string::npos, log.find("Lua error")) << log;
-    // Every asset and class the game uses was there: a missing one logs "no …" (the account module aside, which
-    // this run goes without).
-    for (size_t at = log.find("sample game: no "); at != std::string::npos; at = log.find("sample game: no ", at + 1))
-        EXPECT_EQ(0u, log.compare(at, 34, "sample game: no account module; lo")) << log.substr(at, 80);
+    // Every asset and class the game uses was there: a missing one logs "no …".
+    EXPECT_EQ(std::string::npos, log.find("sample game: no ")) << log;
     // The path, in order: each step is logged by the game's own handlers; the figures' events reach the scripts.
+    // The SDK's login and shop, which this run has no server for, answer when they do: the path never waits.
     size_t from = 0;
     for (const char* step : {"sample game: player name ADA", "sample game: sound off", "sample game: sound on",
-                             "sample game: LOGIN touched", "sample game: login failed: login unavailable offline",
-                             "sample game: LEVEL 1 touched", "sample game: paused", "sample game: resumed",
-                             "sample game: purchase of gem_pack failed: shop unavailable offline",
-                             "sample game: back to the title"}) {
+                             "sample game: LOGIN touched", "sample game: LEVEL 1 touched", "sample game: paused",
+                             "sample game: resumed", "sample game: back to the title"}) {
         const size_t at = log.find(step, from);
         EXPECT_NE(std::string::npos, at) << step << " (in order)\n" << log;
         if (at != std::string::npos)
@@ -162,7 +159,8 @@ TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
     ASSERT_NE(std::string::npos, played) << line;
     sounds = std::atoi(line.c_str() + played + 15);
     EXPECT_GE(sounds, 5) << line;
-    EXPECT_NE(std::string::npos, line.find("login: failed (login unavailable offline), news: offline")) << line;
+    EXPECT_NE(std::string::npos, line.find(", login: ")) << line;
+    EXPECT_NE(std::string::npos, line.find(", news: offline")) << line;
 
     const std::set<std::string> actual = frameFiles(captured);
     ASSERT_FALSE(actual.empty()) << log;

@@ -432,7 +432,7 @@ function game.titleScene(options)
         end
     end
 
-    -- LOGIN signs the player in (or finds the account offline) and shows the levels either way.
+    -- LOGIN starts signing the player in (or finds the account offline) and shows the levels.
     local titleMenu = nil
     local asked = false
     local function login()
@@ -441,18 +441,19 @@ function game.titleScene(options)
         end
         asked = true
         assets.log("LOGIN touched")
+        -- The levels show at once: a login that takes its time (or never answers) does not hold the player.
+        if titleMenu then
+            titleMenu:setVisible(false)
+            titleMenu:setEnabled(false)
+        end
+        showLevels()
         online.login(scene, function(_, message)
             status.login = message
             showStatus()
-            if titleMenu then
-                titleMenu:setVisible(false)
-                titleMenu:setEnabled(false)
-            end
-            showLevels()
         end)
     end
     -- A player who has tried to sign in (online or not) goes straight to the levels.
-    if online.loginMessage then
+    if online.loginTried then
         showLevels()
     else
         titleMenu = menu(scene, {{"LOGIN", login, 0, 14}, {"QUIT", nil, 0, -14}}, size.width / 2, size.height * 0.45)

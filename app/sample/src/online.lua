@@ -96,6 +96,7 @@ online.loginMessage = nil
 
 -- Signs the player in; done(ok, message) once. node: a node of the running scene that times the offline answer.
 function online.login(node, done)
+    online.loginTried = true
     local module = accountModule()
     local function finish(ok, message)
         online.signedIn = ok and true or false
