@@ -15,6 +15,9 @@
 #include "gx/update/assets_manager_ex.h"
 #include "gx/update/updater_config.h"
 
+#include <lua.hpp>
+
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -248,6 +251,32 @@ AppDelegate::GameStart AppDelegate::getGameStart() const
         break;
     }
     return GameStart::Waiting;
+}
+
+std::string AppDelegate::getGameReport() const
+{
+    // A report longer than this is cut, so a runaway script cannot flood the one summary line.
+    constexpr size_t kMaxReportBytes = 200;
+    if (m_gameScript == ScriptRun::NotRun || m_gameScript == ScriptRun::NoLuaState)
+        return std::string();
+    auto* engine = dynamic_cast<gx::LuaEngine*>(gx::ScriptEngineManager::getInstance()->getScriptEngine());
+    lua_State* L = engine && engine->getLuaStack() ? engine->getLuaStack()->getLuaState() : nullptr;
+    if (!L)
+        return std::string();
+    // Read raw: a game's strict-globals metatable must not raise here, outside any protected call.
+    lua_pushstring(L, "gameReport");   // stack: name
+    lua_rawget(L, LUA_GLOBALSINDEX);   // stack: report
+    std::string report;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        report.assign(text, std::min(length, kMaxReportBytes));
+        // One line: breaks in it would split the summary.
+        for (char& c : report)
+            c = (c == '\n' || c == '\r') ? ' ' : c;
+    }
+    lua_pop(L, 1); // stack: (empty)
+    return report;
 }
 
 std::string AppDelegate::describeGameStart() const

@@ -77,6 +77,9 @@ public:
      *  service answered, but no patch was installed) or "offline" (no answer); "not finished" before, "skipped"
      *  when the review gate skipped it. */
     const std::string& getUpdateResult() const { return m_updateResult; }
+    /** The game's own words for the summary: the text in the global "gameReport" of the game's Lua state, up to
+     *  200 bytes of it; empty when the game set none (or set something that is not text). */
+    std::string getGameReport() const;
 
 private:
     enum class ScriptRun

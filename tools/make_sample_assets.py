@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """Draws the sample game's assets into OUT (app/sample/res in the repository, where its output is kept):
 a sprite sheet (sheet.png + sheet.plist), a bitmap font (pixel.png + pixel.fnt), a tile set and a small TMX map
-(tiles.png + level.tmx) and a particle system (spark.png + sparks.plist). Everything is drawn from code, so the
-output is the same on every run; --check compares OUT with what the script would write instead of writing."""
+(tiles.png + level.tmx), a particle system (spark.png + sparks.plist), the widgets' images (ui_*.png), sounds
+(tap.wav, coin.wav, music.wav), an armature (robot.json over the sprite sheet), a skeleton (flyer.json with
+flyer.atlas + flyer.png; flyer.skel, its binary form, comes from the converter given by --sinew-convert) and a
+studio scene with a timeline (banner.gsb, compiled by the FlatBuffers compiler given by --flatc). Everything is made from code, so the output is the same on every run; --check
+compares OUT with what the script would write instead of writing."""
 import argparse
+import json
 import math
 import os
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -343,6 +349,256 @@ def particles():
     return (PLIST_HEAD + "<dict>\n" + entries + "</dict>\n</plist>\n").encode()
 
 
+# ---- Widget images
+
+def image(width, height, colour_at):
+    canvas = Canvas(width, height)
+    canvas.shape(0, 0, width, height, colour_at)
+    return canvas.encode()
+
+
+def rounded(fill, rim, radius=0.25):
+    def draw(u, v):
+        dx = max(abs(u - 0.5) - (0.5 - radius), 0) / radius
+        dy = max(abs(v - 0.5) - (0.5 - radius), 0) / radius
+        d = math.hypot(dx, dy)
+        if d > 1:
+            return None
+        return rim if d > 0.6 or abs(u - 0.5) > 0.46 or abs(v - 0.5) > 0.42 else fill
+    return draw
+
+
+def tick(u, v):
+    # A check mark drawn as a thick two-segment line.
+    def near(ax, ay, bx, by):
+        t = max(0, min(1, ((u - ax) * (bx - ax) + (v - ay) * (by - ay)) / ((bx - ax) ** 2 + (by - ay) ** 2)))
+        return math.hypot(u - ax - t * (bx - ax), v - ay - t * (by - ay)) < 0.1
+    return (60, 230, 90) if near(0.2, 0.5, 0.42, 0.75) or near(0.42, 0.75, 0.82, 0.22) else None
+
+
+def widget_images():
+    return {
+        "ui_button.png": image(64, 24, rounded((70, 110, 200), (30, 50, 110))),
+        "ui_button_down.png": image(64, 24, rounded((40, 70, 150), (20, 30, 80))),
+        "ui_bar_back.png": image(128, 12, rounded((30, 30, 40), (80, 80, 90), 0.4)),
+        "ui_bar.png": image(128, 12, rounded((90, 220, 110), (40, 140, 60), 0.4)),
+        "ui_box.png": image(20, 20, rounded((230, 230, 240), (90, 90, 110), 0.2)),
+        "ui_tick.png": image(20, 20, tick),
+        "ui_field.png": image(32, 20, rounded((250, 250, 250), (120, 120, 140), 0.3)),
+    }
+
+
+# ---- Sounds: 16-bit mono PCM WAV
+
+RATE = 22050
+
+
+def wav(samples):
+    data = b"".join(struct.pack("<h", max(-32767, min(32767, int(round(x * 32767))))) for x in samples)
+    return (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE" +
+            b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16) +
+            b"data" + struct.pack("<I", len(data)) + data)
+
+
+def tone(notes, seconds_each, volume):
+    out = []
+    count = int(RATE * seconds_each)
+    for frequency in notes:
+        for i in range(count):
+            envelope = min(1.0, i / 200, (count - i) / 200)
+            out.append(volume * envelope * math.sin(2 * math.pi * frequency * i / RATE))
+    return out
+
+
+def sounds():
+    return {
+        "tap.wav": wav(tone([880], 0.08, 0.5)),
+        "coin.wav": wav(tone([988, 1319], 0.06, 0.5)),
+        "music.wav": wav(tone([262, 330, 392, 330], 0.25, 0.3)),
+    }
+
+
+# ---- Armature: a robot of sheet frames (body, arm, hand) with a waving movement and a frame event
+
+def armature():
+    def frame(index, duration, rotation, event=None):
+        data = {"fi": index, "dr": duration, "x": 0, "y": 0, "kX": rotation, "kY": rotation, "cX": 1, "cY": 1,
+                "dI": 0, "twE": 0}
+        if event:
+            data["evt"] = event
+        return data
+
+    def bone(name, parent, x, y, frame_name):
+        data = {"name": name, "x": x, "y": y, "z": 0, "cX": 1, "cY": 1, "kX": 0, "kY": 0,
+                "display_data": [{"displayType": 0, "name": frame_name, "skin_data": [{"x": 0, "y": 0}]}]}
+        if parent:
+            data["parent"] = parent
+        return data
+
+    document = {
+        "content_scale": 1.0,
+        "armature_data": [{"name": "robot", "version": 1.2, "bone_data": [
+            bone("body", None, 0, 0, "ship.png"),
+            bone("arm", "body", 14, 10, "gem.png"),
+            bone("hand", "arm", 14, 6, "star.png"),
+        ]}],
+        "animation_data": [{"name": "robot", "mov_data": [
+            {"name": "wave", "dr": 40, "lp": True, "to": 0, "drTW": 40, "twE": 0, "mov_bone_data": [
+                # Every bone needs its frames: one the movement leaves out shows nothing while it plays.
+                {"name": "body", "dl": 0, "frame_data": [frame(0, 20, 0), frame(20, 20, 0.1), frame(40, 0, 0)]},
+                {"name": "arm", "dl": 0, "frame_data": [frame(0, 20, 0, "wave"), frame(20, 20, -0.8), frame(40, 0, 0)]},
+                {"name": "hand", "dl": 0, "frame_data": [frame(0, 20, 0), frame(20, 20, 1.2), frame(40, 0, 0)]},
+            ]},
+        ]}],
+        "texture_data": [
+            {"name": "ship", "width": 32, "height": 32, "pX": 0.5, "pY": 0.5},
+            {"name": "gem", "width": 24, "height": 24, "pX": 0.5, "pY": 0.5},
+            {"name": "star", "width": 32, "height": 32, "pX": 0.5, "pY": 0.5},
+        ],
+        "config_file_path": ["sheet.png"],
+    }
+    return {"robot.json": (json.dumps(document, indent=1, sort_keys=True) + "\n").encode()}
+
+
+# ---- Skeleton: a flyer with a body region and two mesh wings, animations "flap" and "glide" (mixed), an event
+
+def flyer_page(u, v):
+    if v < 0.5:  # body: a rounded orange drop in the top half
+        return (240, 130, 40) if math.hypot((u - 0.25) * 2, (v - 0.25) * 2) < 0.46 else None
+    if u >= 0.5:  # wing: a pale violet panel in the bottom right
+        return (200, 170, 255) if 0.04 < u - 0.5 < 0.46 and 0.04 < v - 0.5 < 0.46 else None
+    return None
+
+
+def skeleton():
+    page = image(64, 64, flyer_page)
+    atlas = ("\nflyer.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+             "body\n  rotate: false\n  xy: 0, 0\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n  index: -1\n"
+             "wing\n  rotate: false\n  xy: 32, 32\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n  index: -1\n")
+
+    def wing(name, side):
+        return {"type": "mesh", "hull": 4, "width": 32, "height": 32,
+                "uvs": [0, 1, 1, 1, 1, 0, 0, 0, 0.5, 0.5],
+                "triangles": [0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4],
+                "vertices": [0, -8, side * 36, -14, side * 36, 14, 0, 8, side * 18, 0]}
+
+    document = {
+        "skeleton": {"hash": "flyer1", "sinew": "3.6.53", "width": 80, "height": 40},
+        "bones": [
+            {"name": "root"},
+            {"name": "body", "parent": "root", "y": 4},
+            {"name": "wingL", "parent": "body", "x": -6, "length": 30, "rotation": 180},
+            {"name": "wingR", "parent": "body", "x": 6, "length": 30},
+        ],
+        "slots": [
+            {"name": "wingL", "bone": "wingL", "attachment": "wing"},
+            {"name": "wingR", "bone": "wingR", "attachment": "wing"},
+            {"name": "body", "bone": "body", "attachment": "body"},
+        ],
+        "skins": {"default": {
+            "body": {"body": {"width": 32, "height": 32}},
+            "wingL": {"wing": wing("wing", 1)},
+            "wingR": {"wing": wing("wing", 1)},
+        }},
+        "events": {"flap": {"int": 1, "string": "up"}},
+        "animations": {
+            "flap": {
+                "bones": {
+                    "wingL": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.25, "angle": -40}, {"time": 0.5, "angle": 0}]},
+                    "wingR": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.25, "angle": 40}, {"time": 0.5, "angle": 0}]},
+                },
+                "events": [{"time": 0.25, "name": "flap"}],
+            },
+            "glide": {
+                "bones": {
+                    "body": {"translate": [{"time": 0, "y": 0}, {"time": 0.5, "y": 6}, {"time": 1, "y": 0}]},
+                    "wingL": {"rotate": [{"time": 0, "angle": 10}, {"time": 1, "angle": 10}]},
+                    "wingR": {"rotate": [{"time": 0, "angle": -10}, {"time": 1, "angle": -10}]},
+                },
+            },
+        },
+    }
+    return {
+        "flyer.png": page,
+        "flyer.atlas": atlas.encode(),
+        "flyer.json": (json.dumps(document, indent=1, sort_keys=True) + "\n").encode(),
+    }
+
+
+def skeleton_binary(json_bytes, converter):
+    """flyer.skel: the converter's plain binary form of flyer.json."""
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "flyer.json")
+        target = os.path.join(folder, "flyer.skel")
+        with open(source, "wb") as f:
+            f.write(json_bytes)
+        subprocess.run([converter, source, target], check=True, stdout=subprocess.DEVNULL)
+        with open(target, "rb") as f:
+            return f.read()
+
+
+# ---- Studio scene: a banner of two sheet sprites with a looping timeline (moves, turns and pulses them)
+
+SCHEMA = os.path.join(ROOT, "gx", "editor-support", "studio", "scene_file.fbs")
+BANNER_FRAMES = 120
+
+
+def banner_description():
+    def sprite(name, tag, frame, x, y):
+        return {"classname": "Sprite", "options": {"readerOptions": {
+            "baseOptions": {"name": name, "actionTag": tag, "position": {"x": x, "y": y},
+                            "scale": {"scaleX": 1, "scaleY": 1}, "anchorPoint": {"scaleX": 0.5, "scaleY": 0.5}},
+            "fileData": {"path": frame, "plistFile": "res/sheet.plist", "resourceType": 1}}}}
+
+    def frames(kind, keys):
+        return [{kind: dict({"frameIndex": index, "tween": True}, **value)} for index, value in keys]
+
+    half = BANNER_FRAMES // 2
+    return {
+        "version": "1.0.0.0",
+        "nodeTree": {"classname": "Node", "options": {"readerOptions": {"baseOptions": {"name": "banner"}}},
+                     "children": [sprite("gem", 11, "gem.png", 0, 0), sprite("coin", 12, "coin.png", 0, 0)]},
+        "animation": {"duration": BANNER_FRAMES, "speed": 1.0, "timelines": [
+            {"property": "Position", "actionTag": 11, "frames": frames("pointFrame", [
+                (0, {"position": {"x": -60, "y": 0}}), (half, {"position": {"x": 60, "y": 0}}),
+                (BANNER_FRAMES, {"position": {"x": -60, "y": 0}})])},
+            {"property": "RotationSkew", "actionTag": 11, "frames": frames("scaleFrame", [
+                (0, {"scale": {"scaleX": 0, "scaleY": 0}}),
+                (BANNER_FRAMES, {"scale": {"scaleX": 360, "scaleY": 360}})])},
+            {"property": "Position", "actionTag": 12, "frames": frames("pointFrame", [
+                (0, {"position": {"x": 60, "y": 0}}), (half, {"position": {"x": -60, "y": 0}}),
+                (BANNER_FRAMES, {"position": {"x": 60, "y": 0}})])},
+            {"property": "Scale", "actionTag": 12, "frames": frames("scaleFrame", [
+                (0, {"scale": {"scaleX": 1, "scaleY": 1}}), (half, {"scale": {"scaleX": 1.6, "scaleY": 1.6}}),
+                (BANNER_FRAMES, {"scale": {"scaleX": 1, "scaleY": 1}})])},
+        ]},
+        "animationList": [{"name": "loop", "startIndex": 0, "endIndex": BANNER_FRAMES}],
+    }
+
+
+def studio_scene(flatc):
+    """banner.gsb: the description compiled by flatc against the scene schema. The schema's option holder is
+    untyped (each reader verifies its own table); here it is typed as the sprite's, whose first field (the common
+    options) is also the whole of a plain node's table, so one schema writes both kinds."""
+    with open(SCHEMA) as f:
+        schema = f.read()
+    typed = schema.replace("readerOptions: ReaderOptionsTable (id: 0);", "readerOptions: SpriteProps (id: 0);")
+    if typed == schema:
+        raise SystemExit("make_sample_assets: the scene schema's option holder changed; update studio_scene()")
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "scene.fbs"), "w") as f:
+            f.write(typed)
+        with open(os.path.join(folder, "banner.json"), "w") as f:
+            json.dump(banner_description(), f)
+        # The schema's field names draw style warnings from flatc; its output is shown only when it fails.
+        run = subprocess.run([flatc, "-b", "-o", folder, os.path.join(folder, "scene.fbs"),
+                              os.path.join(folder, "banner.json")], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if run.returncode != 0:
+            raise SystemExit("make_sample_assets: flatc failed:\n" + run.stdout.decode(errors="replace"))
+        with open(os.path.join(folder, "banner.bin"), "rb") as f:
+            return f.read()
+
+
 def assets():
     out = {}
     out.update(sheet())
@@ -351,6 +607,10 @@ def assets():
     out["level.tmx"] = level_map()
     out["spark.png"] = spark()
     out["sparks.plist"] = particles()
+    out.update(widget_images())
+    out.update(sounds())
+    out.update(armature())
+    out.update(skeleton())
     return out
 
 
@@ -358,10 +618,20 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("out", nargs="?", default=DEFAULT_OUT, help="the folder to write (default: app/sample/res)")
     parser.add_argument("--check", action="store_true", help="only compare; exit 1 when a file differs or is missing")
+    parser.add_argument("--sinew-convert", metavar="PROGRAM",
+                        help="gx-sinew-convert, to write (or check) flyer.skel; without it flyer.skel is left alone")
+    parser.add_argument("--flatc", metavar="PROGRAM",
+                        help="the FlatBuffers compiler, to write (or check) banner.gsb; without it banner.gsb is "
+                             "left alone")
     args = parser.parse_args()
 
+    files = assets()
+    if args.sinew_convert:
+        files["flyer.skel"] = skeleton_binary(files["flyer.json"], args.sinew_convert)
+    if args.flatc:
+        files["banner.gsb"] = studio_scene(args.flatc)
     stale = []
-    for name, data in sorted(assets().items()):
+    for name, data in sorted(files.items()):
         path = os.path.join(args.out, name)
         if args.check:
             try:

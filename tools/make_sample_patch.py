@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Builds the sample game's patch for gx-patch-server: OUT/<N>/ holds the files of app/sample_patch/ (the changed
-script and the patch's version file) and the new image res/badge.png, which this script draws."""
+script and the patch's version file) and the new image res/badge.png, which this script draws; OUT/news.txt holds
+the short news text the server serves beside the patches."""
 import argparse
 import os
 import shutil
@@ -11,6 +12,7 @@ import zlib
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE = os.path.join(ROOT, "app", "sample_patch")
 BADGE_SIZE = 16
+NEWS = "Patch 1 is out: a gold badge spins in the sky."
 
 
 def png(width, height, pixel):
@@ -47,6 +49,8 @@ def main():
     shutil.copytree(SOURCE, folder)
     with open(os.path.join(folder, "res", "badge.png"), "wb") as out:
         out.write(png(BADGE_SIZE, BADGE_SIZE, badge))
+    with open(os.path.join(args.out, "news.txt"), "w") as out:
+        out.write(NEWS + "\n")
     print(folder)
     return 0
 

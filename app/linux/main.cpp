@@ -2,6 +2,8 @@
 #include "app/app_delegate.h"
 #include "app/linux/app_controller.h"
 #include "app/linux/client_run.h"
+#include "gx/audio/audio_engine.h"
+#include "gx/audio/simple_audio_engine.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/linux/file_utils_linux.h"
 #include "gx/platform/gl_view.h"
@@ -154,11 +156,14 @@ int main(int argc, char** argv)
     std::string captured;
     if (capture)
         captured = ", " + std::to_string(capture->getWrittenCount()) + " frames captured in " + capture->getDir();
+    std::string report = s_sharedApplication.getGameReport();
+    if (!report.empty())
+        report = ", " + report;
     std::printf("gx-client: %d frames run, %u drawn, %zu draw calls in the last frame, update: %s, %d start scripts "
-                "run, game started: %s%s\n",
+                "run, game started: %s%s%s\n",
                 framesRun, director->getTotalFrames(), renderer ? renderer->getDrawnBatches() : size_t(0),
                 s_sharedApplication.getUpdateResult().c_str(), s_sharedApplication.getStartScriptRuns(),
-                s_sharedApplication.describeGameStart().c_str(), captured.c_str());
+                s_sharedApplication.describeGameStart().c_str(), report.c_str(), captured.c_str());
     std::fflush(stdout);
     const int status = exitStatusOf(s_sharedApplication.getGameStart());
 
@@ -168,5 +173,8 @@ int main(int argc, char** argv)
     director->end();
     director->mainLoop();
     gx::GXDirectorCaller::destroy();
+    // The game's sound ends with the run, which closes the audio device before the process ends.
+    gx::experimental::AudioEngine::end();
+    GxSound::SimpleAudioEngine::end();
     return status;
 }

@@ -20,10 +20,11 @@ struct Observers
     int nextID = 1;
 };
 
+// Never destroyed: observers held by other statics (the audio manager) leave during exit, in any order.
 Observers& observers()
 {
-    static Observers s_observers;
-    return s_observers;
+    static Observers* s_observers = new Observers();
+    return *s_observers;
 }
 
 } // namespace

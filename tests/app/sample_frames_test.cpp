@@ -21,16 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run: a 480 × 320 screen, frames every 50 game frames; the replayed touch leaves the title scene at game frame
-// 64 and the replayed key moves the ship at 150, so the captures show the title, the play scene and the move.
+// The run: a 480 × 320 screen, frames every 50 game frames. The scripted input walks the whole path (title, login,
+// level list, play, pause, resume, shop, back to the title), so the captures show each screen.
 constexpr int kWidth = 480;
 constexpr int kHeight = 320;
-constexpr int kFrames = 260;
+constexpr int kFrames = 400;
 constexpr int kCaptureEvery = 50;
 // llvmpipe draws the same pixels on every run at one size; the tolerance absorbs rounding across Mesa versions.
 constexpr int kTolerance = 4;
-// The top rows hold the TrueType heading, drawn from a system font that changes with its package: not compared.
-constexpr int kTextBandRows = 40;
+// The top rows hold the text drawn from a system font (headings, news, the rich-text line, the edit box), which
+// changes with its package: not compared.
+constexpr int kTextBandRows = 48;
 
 std::string referenceDir()
 {
@@ -131,9 +132,35 @@ TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
                           &log))
         << log;
     ASSERT_NE(std::string::npos, log.find("game started: yes")) << log;
+    // No script failed: the game's trackback writes every error it is handed.
+    EXPECT_EQ(std::string::npos, log.find("Lua error")) << log;
     // Every asset and class the game uses was there: a missing one logs "no …".
     EXPECT_EQ(std::string::npos, log.find("sample game: no ")) << log;
-    EXPECT_NE(std::string::npos, log.find("sample game: PLAY touched")) << log;
+    // The path, in order: each step is logged by the game's own handlers; the figures' events reach the scripts.
+    // The SDK's login and shop, which this run has no server for, answer when they do: the path never waits.
+    size_t from = 0;
+    for (const char* step : {"sample game: player name ADA", "sample game: sound off", "sample game: sound on",
+                             "sample game: LOGIN touched", "sample game: LEVEL 1 touched", "sample game: paused",
+                             "sample game: resumed", "sample game: back to the title"}) {
+        const size_t at = log.find(step, from);
+        EXPECT_NE(std::string::npos, at) << step << " (in order)\n" << log;
+        if (at != std::string::npos)
+            from = at;
+    }
+    for (const char* heard : {"sample game: armature event wave", "sample game: skeleton event flap"})
+        EXPECT_NE(std::string::npos, log.find(heard)) << heard << "\n" << log;
+    // The summary line carries the game's own report: sounds played (the music and some effects at least), the
+    // login's outcome and the news, offline without a server.
+    const size_t summary = log.find("gx-client: ");
+    ASSERT_NE(std::string::npos, summary) << log;
+    const std::string line = log.substr(summary, log.find('\n', summary) - summary);
+    int sounds = 0;
+    const size_t played = line.find("sounds played: ");
+    ASSERT_NE(std::string::npos, played) << line;
+    sounds = std::atoi(line.c_str() + played + 15);
+    EXPECT_GE(sounds, 5) << line;
+    EXPECT_NE(std::string::npos, line.find(", login: ")) << line;
+    EXPECT_NE(std::string::npos, line.find(", news: offline")) << line;
 
     const std::set<std::string> actual = frameFiles(captured);
     ASSERT_FALSE(actual.empty()) << log;
@@ -158,21 +185,25 @@ TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
     }
 }
 
-// The game logs each missing asset once and goes on: the scripted touch still leaves the title scene.
+// The game logs each missing asset once and goes on: the scripted input still walks the whole path.
 TEST(SampleGame, MissingAssetsAreLoggedAndTheGameGoesOn)
 {
     TempDir sample;
     fs::copy(GX_SAMPLE_DIR, sample.path(), fs::copy_options::recursive);
-    for (const char* gone : {"res/sheet.plist", "res/pixel.fnt", "res/sparks.plist", "res/level.tmx"})
+    for (const char* gone : {"res/sheet.plist", "res/pixel.fnt", "res/sparks.plist", "res/level.tmx", "res/robot.json",
+                             "res/flyer.atlas", "res/banner.gsb"})
         fs::remove(sample.at(gone));
 
     TempDir writable;
     std::string log;
-    ASSERT_TRUE(runClient(writable, sample.path(), {"--fixed-clock", "--size", "480x320", "--frames", "200"}, &log)) << log;
+    ASSERT_TRUE(runClient(writable, sample.path(), {"--fixed-clock", "--size", "480x320", "--frames", "400"}, &log)) << log;
     EXPECT_NE(std::string::npos, log.find("game started: yes")) << log;
-    EXPECT_NE(std::string::npos, log.find("sample game: PLAY touched")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Lua error")) << log;
+    EXPECT_NE(std::string::npos, log.find("sample game: back to the title")) << log;
     for (const char* missing : {"sample game: no sprite frame ship.png", "sample game: no bitmap font",
-                                "sample game: no particle system", "sample game: no tile map"}) {
+                                "sample game: no particle system", "sample game: no tile map",
+                                "sample game: no armature res/robot.json", "sample game: no skeleton res/flyer.json",
+                                "sample game: no studio scene res/banner.gsb"}) {
         const size_t at = log.find(missing);
         EXPECT_NE(std::string::npos, at) << missing << "\n" << log;
         EXPECT_EQ(at, log.rfind(missing)) << missing << " is logged once";
@@ -214,6 +245,38 @@ TEST(TemplateGame, StartsDrawsAndAnswersTheTouch)
         EXPECT_NEAR(rgb[at], c.r, kTolerance) << c.frame << " at " << c.x << "," << c.y;
         EXPECT_NEAR(rgb[at + 1], c.g, kTolerance) << c.frame << " at " << c.x << "," << c.y;
         EXPECT_NEAR(rgb[at + 2], c.b, kTolerance) << c.frame << " at " << c.x << "," << c.y;
+    }
+}
+
+// The game's report joins the summary line as one line of at most 200 bytes; anything but text adds nothing.
+TEST(GameReport, JoinsTheSummaryLineAsOneShortLine)
+{
+    const struct
+    {
+        const char* value; // Lua expression
+        std::string expected; // what follows "game started: yes"
+    } cases[] = {
+        {"'coins: 3'", ", coins: 3"},
+        {"'one\\ntwo\\rthree'", ", one two three"},
+        {"string.rep('x', 500)", ", " + std::string(200, 'x')},
+        {"42", ""},
+        {"{}", ""},
+        // A game whose globals raise on unknown names, and no report.
+        {"nil setmetatable(_G, {__index = function(_, k) error('undefined ' .. k) end})", ""},
+    };
+    for (const auto& c : cases) {
+        TempDir game;
+        fs::copy(GX_TEMPLATE_DIR, game.path(), fs::copy_options::recursive);
+        game.write("src/main.lua", std::string("gameReport = ") + c.value + "\n");
+        TempDir writable;
+        std::string log;
+        ASSERT_TRUE(runClient(writable, game.path(), {"--frames", "5", "--no-input"}, &log)) << log;
+        const size_t summary = log.find("gx-client: ");
+        ASSERT_NE(std::string::npos, summary) << log;
+        const std::string line = log.substr(summary, log.find('\n', summary) - summary);
+        const size_t at = line.find("game started: yes");
+        ASSERT_NE(std::string::npos, at) << line;
+        EXPECT_EQ(c.expected, line.substr(at + 17)) << c.value;
     }
 }
 

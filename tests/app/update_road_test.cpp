@@ -1,5 +1,6 @@
 // The client program on the sample game against a patch service over the sample's patch, as tools/run drives it:
-// patched, then up to date, then with the service gone.
+// patched, then up to date, then with the service gone; the scripted input plays the game's whole path online
+// and offline.
 
 #include "app/launch_settings.h"
 #include "gx/files/updater_codecs.h"
@@ -38,13 +39,20 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
     ASSERT_TRUE(server->isRunning());
     auto service = std::make_unique<PatchService>(*server, patches.path(), kTestUpdaterKey);
     const std::string versionUrl = service->versionUrl();
+    // The news the game fetches, served beside the patches as gx-patch-server serves it.
+    server->setFile("/news.txt", TempDir::read(patches.at("news.txt")).value_or(std::string()));
 
-    // First run: the patch is fetched, installed in front of the search paths, and the game starts over it.
-    const ClientProcess patched = runClient(writable, versionUrl, 240);
+    // First run: the patch is fetched, installed in front of the search paths, and the game starts over it; the
+    // game shows the news and its scripted input walks the whole path without a script error.
+    const int kWholePath = 400;
+    const ClientProcess patched = runClient(writable, versionUrl, kWholePath);
     EXPECT_EQ(patched.status, 0) << patched.output;
     EXPECT_NE(summaryOf(patched).find("update: patched to 1, 2 start scripts run, game started: yes"),
               std::string::npos)
         << patched.output;
+    EXPECT_NE(summaryOf(patched).find(", news: fetched"), std::string::npos) << patched.output;
+    EXPECT_NE(patched.output.find("sample game: back to the title"), std::string::npos) << patched.output;
+    EXPECT_EQ(patched.output.find("Lua error"), std::string::npos) << patched.output;
     EXPECT_EQ(fileRequests(*server, *service), 3u);
     EXPECT_EQ(TempDir::read(writable.at("files/patch/" + patchFolderNames(1).at(1) + "/res/badge.png")),
               TempDir::read(patches.at("1/res/badge.png")));
@@ -63,10 +71,13 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
     // the installed patch, which is left as it was.
     service.reset();
     server.reset();
-    const ClientProcess offline = runClient(writable, versionUrl, 120);
+    const ClientProcess offline = runClient(writable, versionUrl, kWholePath);
     EXPECT_EQ(offline.status, 0) << offline.output;
     EXPECT_NE(summaryOf(offline).find("update: offline, 2 start scripts run, game started: yes"), std::string::npos)
         << offline.output;
+    EXPECT_NE(summaryOf(offline).find(", news: offline"), std::string::npos) << offline.output;
+    EXPECT_NE(offline.output.find("sample game: back to the title"), std::string::npos) << offline.output;
+    EXPECT_EQ(offline.output.find("Lua error"), std::string::npos) << offline.output;
     EXPECT_NE(offline.output.find("the version query failed"), std::string::npos) << offline.output;
     EXPECT_EQ(TempDir::read(writable.at("files/patch/" + patchFolderNames(1).at(1) + "/src/main.lua")),
               TempDir::read(patches.at("1/src/main.lua")));

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -577,6 +578,21 @@ TEST_F(SimpleAudioTest, AsynchronousStartPostsItsNotice)
     EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerInitialised) << "end leaves the state";
     CDNotices::removeObserver(observer);
     CDAudioManager::configure(kCDModeEffectsOnly);
+}
+
+// A game that never ends the manager leaves it to the exit handlers, which destroy it after the notice registry
+// it unregisters from: the registry must still be there. The child process runs this test alone, so the statics
+// are made in the order a game makes them.
+TEST(SimpleAudioExit, AManagerLeftRunningEndsWithTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CDAudioManager::configure(kCDModeEffectsAndMusic);
+            CDAudioManager::sharedManager();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // ---- Sound sources, groups and modifiers

@@ -32,10 +32,12 @@ TEST(InputReplay, ReadsEventsAndRefusesAWholeListOverOneBadLine)
                             "7 touch-cancelled 9 1 1\n"
                             "9 key-down RIGHT_ARROW\n"
                             "12 key-up 1234\n"
-                            "12 key-up DPAD_DOWN\n",
+                            "12 key-up DPAD_DOWN\n"
+                            "13 text-typed Ada   Lovelace # her name\n"
+                            "13 text-return\n",
                             "good"));
     const std::vector<InputReplay::Event>& events = replay.getEvents();
-    ASSERT_EQ(7u, events.size());
+    ASSERT_EQ(9u, events.size());
     EXPECT_EQ(InputReplay::Kind::TouchBegan, events[0].kind);
     EXPECT_EQ(3, events[0].touchId);
     EXPECT_EQ(10.0f, events[0].x);
@@ -49,6 +51,9 @@ TEST(InputReplay, ReadsEventsAndRefusesAWholeListOverOneBadLine)
     EXPECT_EQ(static_cast<int32_t>(EventKeyboard::KeyCode::KEY_RIGHT_ARROW), events[4].keyCode);
     EXPECT_EQ(1234, events[5].keyCode);
     EXPECT_EQ(162, events[6].keyCode);
+    EXPECT_EQ(InputReplay::Kind::TextTyped, events[7].kind);
+    EXPECT_EQ("Ada Lovelace", events[7].text);
+    EXPECT_EQ(InputReplay::Kind::TextReturn, events[8].kind);
 
     const struct
     {
@@ -75,6 +80,9 @@ TEST(InputReplay, ReadsEventsAndRefusesAWholeListOverOneBadLine)
         {"4 key-down\n", "a key event takes one key"},
         {"4 key-down SPACEBAR\n", "unknown key \"SPACEBAR\""},
         {"4 key-up 99999999999\n", "unknown key"},
+        {"4 text-typed\n", "text-typed takes the words typed"},
+        {"4 text-typed # only a comment\n", "text-typed takes"},
+        {"4 text-return now\n", "text-return takes nothing"},
     };
     for (const auto& c : refused) {
         LogCapture log;
@@ -167,6 +175,20 @@ TEST(InputReplay, TouchesWithoutAViewAreDroppedWithOneLogLine)
     const std::string text = log.text();
     EXPECT_NE(std::string::npos, text.find("no view to touch"));
     EXPECT_EQ(text.find("no view to touch"), text.rfind("no view to touch")) << text;
+}
+
+// Scripted text needs an edit box being edited; without one each line is dropped with its own log line.
+TEST(InputReplay, TextWithoutAnEditBoxIsDroppedWithALogLine)
+{
+    ASSERT_EQ(nullptr, Director::getInstance()->getOpenGLView());
+    InputReplay replay;
+    ASSERT_TRUE(replay.load("3 text-typed Ada\n4 text-return\n", "script"));
+    LogCapture log;
+    replay.deliver(4);
+    EXPECT_EQ(2u, replay.getDeliveredCount());
+    const std::string text = log.text();
+    EXPECT_NE(std::string::npos, text.find("no edit box is being edited at frame 4")) << text;
+    EXPECT_NE(text.find("no edit box is being edited"), text.rfind("no edit box is being edited")) << text;
 }
 
 } // namespace

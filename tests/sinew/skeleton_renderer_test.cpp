@@ -85,6 +85,23 @@ TEST_F(SinewSkeletonRenderer, JsonLoadsOwnTheirAtlasAndNeverEnterTheCache)
     second->release();
 }
 
+// A game sets no atlas callbacks: the first node to open an atlas installs the engine's, so the page loads through
+// the texture cache; callbacks a game set stay its own.
+TEST_F(SinewSkeletonRenderer, AnAtlasOpensThroughTheEngineWhenNoCallbacksAreSet)
+{
+    snAtlas_setCallbacks(snAtlasCallbacks{nullptr, nullptr, nullptr});
+    SkeletonRenderer* node = jsonNode(slotsRig(1));
+    ASSERT_NE(node, nullptr) << log.text();
+    EXPECT_NE(node->getSkeleton()->data->ownedAtlas->pages->rendererObject, nullptr) << "the page has its texture";
+    EXPECT_EQ(snAtlas_getCallbacks().readFile, &sinew::readSkeletonFile);
+    node->release();
+
+    const auto refuse = [](const char*, int*) -> char* { return nullptr; };
+    snAtlas_setCallbacks(snAtlasCallbacks{nullptr, nullptr, refuse});
+    EXPECT_EQ(jsonNode(slotsRig(1)), nullptr);
+    EXPECT_EQ(snAtlas_getCallbacks().readFile, refuse);
+}
+
 TEST_F(SinewSkeletonRenderer, FailedReadsMakeNoNodeAndCacheNothing)
 {
     std::string error;

@@ -93,6 +93,11 @@ void setUpOnce(gx::EventDispatcher* dispatcher)
 
 snAtlas* openAtlas(const std::string& atlasFile, const std::string& skeletonFile)
 {
+    // A game that set no atlas callbacks of its own reads atlases and page images through the engine; without
+    // any, no atlas file could be read at all.
+    const snAtlasCallbacks callbacks = snAtlas_getCallbacks();
+    if (!callbacks.loadPageTexture && !callbacks.disposePageTexture && !callbacks.readFile)
+        installEngineCallbacks();
     snAtlas* atlas = snAtlas_createFromFile(atlasFile.c_str(), nullptr);
     if (atlas == nullptr)
         gx::log("sinew: the atlas \"%s\" cannot be read; \"%s\" is not loaded", atlasFile.c_str(),

@@ -20,10 +20,11 @@ struct NoticesState
     bool active = true;
 };
 
+// Never destroyed: observers held by other statics (the audio manager) leave during exit, in any order.
 NoticesState& notices()
 {
-    static NoticesState s_notices;
-    return s_notices;
+    static NoticesState* s_notices = new NoticesState();
+    return *s_notices;
 }
 
 } // namespace

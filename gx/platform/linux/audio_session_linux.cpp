@@ -27,10 +27,11 @@ struct SessionState
     int nextObserverID = 1;
 };
 
+// Never destroyed: the audio manager, itself a static, removes its observer during exit, in any order.
 SessionState& session()
 {
-    static SessionState s_session;
-    return s_session;
+    static SessionState* s_session = new SessionState();
+    return *s_session;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/platform/gl_view.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
 
@@ -32,6 +33,7 @@ constexpr KindName kKindNames[] = {
     {"touch-began", InputReplay::Kind::TouchBegan}, {"touch-moved", InputReplay::Kind::TouchMoved},
     {"touch-ended", InputReplay::Kind::TouchEnded}, {"touch-cancelled", InputReplay::Kind::TouchCancelled},
     {"key-down", InputReplay::Kind::KeyDown},       {"key-up", InputReplay::Kind::KeyUp},
+    {"text-typed", InputReplay::Kind::TextTyped},   {"text-return", InputReplay::Kind::TextReturn},
 };
 
 struct KeyName
@@ -58,10 +60,19 @@ constexpr KeyName kKeyNames[] = {
     {"DPAD_DOWN", EventKeyboard::KeyCode::KEY_DPAD_DOWN},
 };
 
+bool isKey(InputReplay::Kind kind)
+{
+    return kind == InputReplay::Kind::KeyDown || kind == InputReplay::Kind::KeyUp;
+}
+
+bool isText(InputReplay::Kind kind)
+{
+    return kind == InputReplay::Kind::TextTyped || kind == InputReplay::Kind::TextReturn;
+}
+
 bool isTouch(InputReplay::Kind kind)
 {
-    return kind != InputReplay::Kind::KeyDown && kind != InputReplay::Kind::KeyUp &&
-           kind != InputReplay::Kind::Control;
+    return !isKey(kind) && !isText(kind) && kind != InputReplay::Kind::Control;
 }
 
 std::map<std::string, InputReplay::Control>& controls()
@@ -159,6 +170,22 @@ bool parseLine(const std::string& line, InputReplay::Event* event, bool* hasEven
         return why->empty();
     }
 
+    if (event->kind == InputReplay::Kind::TextReturn) {
+        if (parts.size() != 2) {
+            *why = "text-return takes nothing";
+            return false;
+        }
+        return true;
+    }
+    if (event->kind == InputReplay::Kind::TextTyped) {
+        if (parts.size() < 3) {
+            *why = "text-typed takes the words typed";
+            return false;
+        }
+        for (size_t i = 2; i < parts.size(); ++i)
+            event->text += (i > 2 ? " " : "") + parts[i];
+        return true;
+    }
     if (isTouch(event->kind)) {
         long id = 0;
         if (parts.size() != 5) {
@@ -251,6 +278,13 @@ void InputReplay::deliver(int frame)
     Director* director = Director::getInstance();
     while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
         const Event& event = m_events[m_next++];
+        if (isText(event.kind)) {
+            const bool taken = event.kind == Kind::TextTyped ? StandInControl::typeEditBoxText(event.text)
+                                                             : StandInControl::pressEditBoxReturn();
+            if (!taken)
+                log("InputReplay: no edit box is being edited at frame %d; the scripted text is dropped", frame);
+            continue;
+        }
         if (event.kind == Kind::Control) {
             const auto control = controls().find(event.control);
             const std::string failure = control == controls().end() ? std::string("no such control")
@@ -259,7 +293,7 @@ void InputReplay::deliver(int frame)
                 log("InputReplay: line %d (%s): %s", event.line, event.control.c_str(), failure.c_str());
             continue;
         }
-        if (!isTouch(event.kind)) {
+        if (isKey(event.kind)) {
             if (EventDispatcher* dispatcher = director->getEventDispatcher()) {
                 EventKeyboard key(static_cast<EventKeyboard::KeyCode>(event.keyCode), event.kind == Kind::KeyDown);
                 dispatcher->dispatchEvent(&key);

@@ -19,9 +19,12 @@ namespace gx {
  *     32       touch-ended   1  50%  240      the view's width or height); y grows downwards, as on the device
  *     60       key-down      RIGHT_ARROW      a key name of EventKeyboard::KeyCode without "KEY_", or a number
  *     64       key-up        RIGHT_ARROW
+ *     70       text-typed    Ada Lovelace     the player types the words (one space between them) into the edit
+ *     72       text-return                    box being edited, then presses its return key
  *
- * Events are touch-began, touch-moved, touch-ended, touch-cancelled, key-down and key-up, and the names of the
- * controls registered with setControl (say "sdk", whose words drive the SDK's stand-ins); "#" starts a comment.
+ * Events are touch-began, touch-moved, touch-ended, touch-cancelled, key-down, key-up, text-typed and text-return,
+ * and the names of the controls registered with setControl (say "sdk", whose words drive the SDK's stand-ins); "#"
+ * starts a comment.
  * Frames count from whatever the caller calls frame 0 and never go down from one line to the next. A malformed
  * line makes the whole list refused (logged with its line number) so that a run never follows half a script.
  */
@@ -36,6 +39,8 @@ public:
         TouchCancelled,
         KeyDown,
         KeyUp,
+        TextTyped,
+        TextReturn,
         /** A registered control's line: its name and the words after it. */
         Control,
     };
@@ -62,6 +67,7 @@ public:
         bool xInPercent = false;
         bool yInPercent = false;
         int32_t keyCode = 0;
+        std::string text;
         std::string control;
         std::vector<std::string> words;
         /** The line it was read from, for log lines. */
@@ -84,8 +90,9 @@ public:
     bool loadFile(const std::string& path);
 
     /** Hands over every event not yet delivered whose frame is at most the given one, in list order: touches to
-     *  the director's GL view through its platform view, keys to the director's event dispatcher, control lines to
-     *  their control. Events that find no view are dropped with one log line. */
+     *  the director's GL view through its platform view, keys to the director's event dispatcher, text to the edit
+     *  box being edited, control lines to their control. Events that find no view are dropped with one log line;
+     *  text with no box being edited is dropped with a log line each. */
     void deliver(int frame);
 
     const std::vector<Event>& getEvents() const { return m_events; }

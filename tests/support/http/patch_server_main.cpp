@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ constexpr const char kUsage[] =
     "  res/version.plist) on 127.0.0.1:N (0, the default, picks a free port). The updater key is read from\n"
     "  GX_UPDATER_KEY.\n"
     "  The first line printed is the version URL for \"versionUrl\" of res/version.plist; in the patches'\n"
-    "  res/version.plist files, \"@versionUrl@\" is served as that URL.\n"
+    "  res/version.plist files, \"@versionUrl@\" is served as that URL. DIR/news.txt, when there is one, is\n"
+    "  served beside the patches as /news.txt.\n"
     "  With --sdk, the SDK's guest-login and shop routes are served over TLS on a second free port, under a\n"
     "  certificate authority made for this run: OUT/ca.der is that authority (for GX_SDK_CA_CERTIFICATE) and\n"
     "  OUT/List.plist the bundle's configuration list that names the routes; both are written before the\n"
@@ -144,6 +146,14 @@ int main(int argc, char** argv)
                         answer.clientPatch, answer.patch, answer.files);
         std::fflush(stdout);
     });
+
+    // A short text a game may show; read once, at start.
+    std::ifstream news(root + "/news.txt", std::ios::binary);
+    if (news) {
+        std::ostringstream text;
+        text << news.rdbuf();
+        server.setFile("/news.txt", text.str());
+    }
 
     // The SDK's own server: its requests go to https addresses only, and its one anchor is this run's authority.
     std::unique_ptr<gx::test::TestCertificates> certificates;
