@@ -544,10 +544,14 @@ BANNER_FRAMES = 120
 
 
 def banner_description():
+    # The loader reads an absent scale or colour as zeros, as the editor never leaves them out.
+    def base(name, tag=0, x=0, y=0):
+        return {"name": name, "actionTag": tag, "position": {"x": x, "y": y}, "scale": {"scaleX": 1, "scaleY": 1},
+                "anchorPoint": {"scaleX": 0.5, "scaleY": 0.5}, "color": {"a": 255, "r": 255, "g": 255, "b": 255}}
+
     def sprite(name, tag, frame, x, y):
         return {"classname": "Sprite", "options": {"readerOptions": {
-            "baseOptions": {"name": name, "actionTag": tag, "position": {"x": x, "y": y},
-                            "scale": {"scaleX": 1, "scaleY": 1}, "anchorPoint": {"scaleX": 0.5, "scaleY": 0.5}},
+            "baseOptions": base(name, tag, x, y),
             "fileData": {"path": frame, "plistFile": "res/sheet.plist", "resourceType": 1}}}}
 
     def frames(kind, keys):
@@ -556,7 +560,7 @@ def banner_description():
     half = BANNER_FRAMES // 2
     return {
         "version": "1.0.0.0",
-        "nodeTree": {"classname": "Node", "options": {"readerOptions": {"baseOptions": {"name": "banner"}}},
+        "nodeTree": {"classname": "SingleNode", "options": {"readerOptions": {"baseOptions": base("banner")}},
                      "children": [sprite("gem", 11, "gem.png", 0, 0), sprite("coin", 12, "coin.png", 0, 0)]},
         "animation": {"duration": BANNER_FRAMES, "speed": 1.0, "timelines": [
             {"property": "Position", "actionTag": 11, "frames": frames("pointFrame", [
@@ -578,8 +582,8 @@ def banner_description():
 
 def studio_scene(flatc):
     """banner.gsb: the description compiled by flatc against the scene schema. The schema's option holder is
-    untyped (each reader verifies its own table); here it is typed as the sprite's, whose first field (the common
-    options) is also the whole of a plain node's table, so one schema writes both kinds."""
+    untyped (each reader verifies its own table); here it is typed as the sprite's, whose table starts as a single
+    node's does (the common options first), so one schema writes the root, a single node, and the sprites."""
     with open(SCHEMA) as f:
         schema = f.read()
     typed = schema.replace("readerOptions: ReaderOptionsTable (id: 0);", "readerOptions: SpriteProps (id: 0);")

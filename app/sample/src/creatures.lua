@@ -75,26 +75,8 @@ end
 function creatures.banner()
     return assets.try("studio scene " .. creatures.kBanner, function()
         assets.sprite("gem.png") -- the sheet's frames, which the scene's sprites name
-        local node, timeline
-        if gx.StudioLoader then
-            local loader = gx.StudioLoader:getInstance()
-            node = loader:createNode(creatures.kBanner)
-            timeline = gx.StudioLoader:createTimeline(creatures.kBanner)
-        else
-            -- Until scripts reach the scene loader: the file's timeline over the same tree made here, its nodes
-            -- tagged as the file tags them.
-            node = gx.Node:create()
-            for _, entry in ipairs({{"gem.png", 11}, {"coin.png", 12}}) do
-                local sprite = assets.sprite(entry[1])
-                if sprite then
-                    local tag = gxs.ComExtensionData:create()
-                    tag:setActionTag(entry[2])
-                    sprite:addComponent(tag)
-                    node:addChild(sprite)
-                end
-            end
-            timeline = gxs.ActionTimelineCache:createAction(creatures.kBanner)
-        end
+        local node = gx.StudioLoader:createNode(creatures.kBanner)
+        local timeline = gx.StudioLoader:createTimeline(creatures.kBanner)
         if not node or not timeline then
             return nil
         end

@@ -64,6 +64,20 @@ local function newScene(colour, heading)
     return scene, size
 end
 
+-- Answers (login, purchase) may come after the player left a scene, whose labels are gone then: the function
+-- returned tells whether the scene is still on screen.
+local function onScreen(scene)
+    local shown = true
+    scene:registerScriptHandler(function(event)
+        if event == "enter" or event == "exit" then
+            shown = event == "enter"
+        end
+    end)
+    return function()
+        return shown
+    end
+end
+
 -- A menu of bitmap-font items, each with its own tap handler: {{"TEXT", handler, x, y}, …} around (x, y).
 local function menu(scene, items, x, y)
     return assets.try("menu", function()
@@ -315,20 +329,24 @@ function game.shopScene(options)
         coins:setPosition(size.width / 2, size.height * 0.2)
     end
 
+    local shown = onScreen(scene)
     local buying = false
     local function buy()
         if buying then
             return
         end
         buying = true
-        online.buy(scene, "gem_pack", function(ok, message)
+        online.buy(scene, "gem.pack", function(ok, message)
             buying = false
             if ok then
                 player.coins = player.coins + 100
-                if coins then
-                    coins:setString("COINS " .. player.coins)
-                end
                 sound.coin()
+            end
+            if not shown() then
+                return
+            end
+            if ok and coins then
+                coins:setString("COINS " .. player.coins)
             end
             if answer then
                 answer:setString(ok and "bought: 100 coins" or tostring(message))
@@ -354,8 +372,9 @@ function game.titleScene(options)
     -- The lower band line: the news, then what the login answered.
     local status = {news = "...", login = online.loginMessage}
     local statusLabel = bandText(scene, "news: ...", 11, 2)
+    local shown = onScreen(scene)
     local function showStatus()
-        if statusLabel then
+        if statusLabel and shown() then
             statusLabel:setString("news: " .. status.news .. (status.login and ("  |  " .. status.login) or ""))
         end
     end
