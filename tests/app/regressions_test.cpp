@@ -135,7 +135,12 @@ TEST_F(Regression, HeadlessRunsKeepTheirMemoryFlatAfterWarmUp)
 {
     constexpr long kSlackKilobytes = 8 * 1024;
     TempDir writable;
-    const std::vector<std::string> settings = writableSettings(writable);
+    std::vector<std::string> settings = writableSettings(writable);
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer holds freed memory back (256 MB by default), which fills slowly over a long run: bound it,
+    // so the peak measures the game.
+    settings.push_back("ASAN_OPTIONS=quarantine_size_mb=16");
+#endif
     const std::vector<std::string> sample = {"--fixed-clock", "--size", "480x320"};
     auto framesOf = [&](const char* frames) {
         std::vector<std::string> arguments = sample;
