@@ -2,7 +2,6 @@
 
 #include "gx/editor-support/studio/com_audio_reader.h"
 #include "gx/editor-support/studio/internal/common_options.h"
-#include "gx/editor-support/studio/node_reader.h"
 #include "gx/editor-support/studio/node_reader_protocol.h"
 #include "gx/editor-support/studio/project_node_reader.h"
 #include "gx/editor-support/studio/scene_file_generated.h"
@@ -277,24 +276,6 @@ flatbuffers::Offset<schema::AnimationRange> createAnimationInfo(Builder& b, cons
 
 // ---- Node tree
 
-// The simulator loads nested project files as they are named, so the file name keeps its extension.
-flatbuffers::Offset<flatbuffers::Table> createProjectNodeOptionsForSimulator(Builder& b, const XMLElement* element)
-{
-    const flatbuffers::Offset<flatbuffers::Table> base =
-        NodeReader::getInstance()->createOptionsWithFlatBuffers(element, &b);
-    const char* speedText = element->Attribute("InnerActionSpeed");
-    const float speed = speedText ? xmlFloat(speedText) : 1.0f;
-    std::string fileName;
-    for (const XMLElement* child = element->FirstChildElement("FileData"); child;
-         child = child->NextSiblingElement("FileData")) {
-        if (const char* path = child->Attribute("Path"))
-            fileName = path;
-    }
-    auto name = b.CreateString(fileName);
-    return flatbuffers::Offset<flatbuffers::Table>(
-        schema::CreateProjectNodeProps(b, flatbuffers::Offset<schema::NodeCommonOptions>(base.o), name, speed).o);
-}
-
 std::string childClassType(const XMLElement* child)
 {
     const char* ctype = child->Attribute("ctype");
@@ -443,7 +424,8 @@ FlatBuffersSerialize::writeNodeTree(const XMLElement* objectData, const std::str
 
     flatbuffers::Offset<flatbuffers::Table> options;
     if (className == "ProjectNode") {
-        options = simulator ? createProjectNodeOptionsForSimulator(b, objectData)
+        // The simulator loads nested project files as they are named.
+        options = simulator ? ProjectNodeReader::createOptionsKeepingFileName(objectData, &b)
                             : ProjectNodeReader::getInstance()->createOptionsWithFlatBuffers(objectData, &b);
     } else if (className == "SimpleAudio") {
         options = ComAudioReader::getInstance()->createOptionsWithFlatBuffers(objectData, &b);

@@ -20,8 +20,10 @@ std::string ProjectNodeReader::sceneFileName(const std::string& projectPath)
     return (dot == std::string::npos ? projectPath : projectPath.substr(0, dot)) + ".gsb";
 }
 
-flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::createOptionsWithFlatBuffers(
-    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder)
+namespace {
+
+flatbuffers::Offset<flatbuffers::Table> writeOptions(const tinyxml2::XMLElement* objectData,
+                                                     flatbuffers::FlatBufferBuilder* builder, bool asSceneFile)
 {
     if (!builder)
         return 0;
@@ -32,11 +34,25 @@ flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::createOptionsWithFlat
     std::string fileName;
     if (const tinyxml2::XMLElement* fileData = detail::findResourceElements(objectData).fileData) {
         if (const char* path = fileData->Attribute("Path"))
-            fileName = sceneFileName(path);
+            fileName = asSceneFile ? ProjectNodeReader::sceneFileName(path) : path;
     }
     // A speed of 0 is the table's default and is left out.
     auto props = schema::CreateProjectNodePropsDirect(*builder, base, fileName.c_str(), speed);
     return flatbuffers::Offset<flatbuffers::Table>(props.o);
+}
+
+} // namespace
+
+flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::createOptionsWithFlatBuffers(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder)
+{
+    return writeOptions(objectData, builder, true);
+}
+
+flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::createOptionsKeepingFileName(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder)
+{
+    return writeOptions(objectData, builder, false);
 }
 
 void ProjectNodeReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Table* nodeOptions)

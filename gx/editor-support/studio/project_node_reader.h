@@ -21,6 +21,9 @@ public:
     /** Writes a ProjectNodeProps: the nested file as ".gsb", and the inner speed (1 where the element gives none). */
     flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(
         const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) override;
+    /** The same, the nested file named as the project names it (the simulator loads project files). */
+    static flatbuffers::Offset<flatbuffers::Table> createOptionsKeepingFileName(
+        const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder);
     /** Applies the entry's common options to the node. */
     void setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Table* nodeOptions) override;
     /** No node: the loader makes it. */
