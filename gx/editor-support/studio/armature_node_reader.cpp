@@ -12,34 +12,18 @@
 
 #include <tinyxml2.h>
 
-#include <vector>
+#include <filesystem>
+#include <string>
 
 namespace studio {
 namespace {
 
-/** The path with "." and ".." parts applied, separators single and no trailing "/"; ".." above "/" stays at "/". */
+/** The path with "." and ".." parts applied and no trailing "/", so two spellings of one folder compare equal. */
 std::string lexicalPath(const std::string& path)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty() && parts.back() != "..")
-                parts.pop_back();
-            else if (path.empty() || path[0] != '/')
-                parts.push_back(part);
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string result = !path.empty() && path[0] == '/' ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i)
-        result += (i ? "/" : "") + parts[i];
+    std::string result = std::filesystem::path(path).lexically_normal().generic_string();
+    while (result.size() > 1 && result.back() == '/')
+        result.pop_back();
     return result.empty() ? "." : result;
 }
 
