@@ -620,6 +620,9 @@ void Director::reset(bool keepFileSetUp)
 void Director::purgeDirector()
 {
     reset(false);
+    // What the reset autoreleased (scenes made by exit handlers, a script's last calls) goes while the director
+    // they point at still lives: the pool itself outlives it.
+    PoolManager::getInstance()->getCurrentPool()->clear();
     if (m_glView) {
         // The view's end gives back the reference the director held.
         m_glView->end();

@@ -211,6 +211,41 @@ TEST_F(DirectorScenes, PoppingTheLastSceneEndsTheProcessAtTheNextFrame)
     EXPECT_EQ(FileUtils::getInstance()->getOriginalSearchPaths(), std::vector<std::string>());
 }
 
+// A scene made while the purge runs (here by the running scene's exit handler) was left in the autorelease pool,
+// which outlives the director: it was destroyed at process exit, reading the freed director.
+TEST_F(DirectorScenes, ScenesMadeDuringThePurgeGoBeforeTheDirector)
+{
+    class MakesASceneOnExit : public Scene
+    {
+    public:
+        explicit MakesASceneOnExit(CallLog* log) : m_log(log) {}
+        void onExit() override
+        {
+            Scene::onExit();
+            LoggingScene::create("late", m_log);
+        }
+
+    private:
+        CallLog* m_log;
+    };
+    installView();
+    auto* running = new MakesASceneOnExit(&m_log);
+    running->init();
+    running->autorelease();
+    m_director->runWithScene(running);
+    perform("frame");
+    Director::setExitHook([this] {
+        ++m_exits;
+        m_log.push_back("director.gone");
+    });
+    m_log.clear();
+
+    m_director->end();
+    perform("frame");
+
+    EXPECT_EQ(lifeCycle(), (CallLog{"late.destroyed", "director.gone"}));
+}
+
 TEST_F(DirectorScenes, NullScenesAndBadLevelsAreRefused)
 {
     installView();
