@@ -13,8 +13,6 @@
 #include <flatbuffers/flatbuffers.h>
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
@@ -27,7 +25,7 @@ using Builder = flatbuffers::FlatBufferBuilder;
 
 bool named(const XMLElement* element, const char* name)
 {
-    return std::strcmp(element->Name(), name) == 0;
+    return detail::is(element->Name(), name);
 }
 
 // Attribute-less: a "Content" with attributes describes something else and is walked through.
@@ -73,7 +71,7 @@ const struct
 const FrameKind* frameKindOf(const char* property)
 {
     for (const auto& row : kFrameKinds) {
-        if (std::strcmp(row.property, property) == 0)
+        if (detail::is(row.property, property))
             return &row.kind;
     }
     return nullptr;
@@ -182,11 +180,11 @@ flatbuffers::Offset<schema::InnerActionFrameData> createInnerActionFrame(Builder
     const FrameHead head = frameHead(b, frame);
     int type = 0;
     if (const char* value = frame->Attribute("InnerActionType")) {
-        if (std::strcmp(value, "LoopAction") == 0)
+        if (detail::is(value, "LoopAction"))
             type = 0;
-        else if (std::strcmp(value, "NoLoopAction") == 0)
+        else if (detail::is(value, "NoLoopAction"))
             type = 1;
-        else if (std::strcmp(value, "SingleFrame") == 0)
+        else if (detail::is(value, "SingleFrame"))
             type = 2;
     }
     // The attribute name is spelled so in project files.

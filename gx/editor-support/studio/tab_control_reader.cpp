@@ -12,7 +12,6 @@
 
 #include <tinyxml2.h>
 
-#include <cstring>
 #include <vector>
 
 namespace studio {
@@ -75,7 +74,7 @@ void readHeaderPlace(const char* value, int32_t& place)
 {
     static const char* const kPlaces[] = {"TOP", "LEFT", "BOTTOM", "RIGHT"};
     for (int32_t i = 0; i < 4; ++i) {
-        if (std::strcmp(value, kPlaces[i]) == 0)
+        if (detail::is(value, kPlaces[i]))
             place = i;
     }
 }
@@ -109,17 +108,17 @@ flatbuffers::Offset<flatbuffers::Table> TabControlReader::createOptionsWithFlatB
     std::vector<flatbuffers::Offset<schema::TabItemProps>> tabs;
     for (const tinyxml2::XMLAttribute* a = objectData ? objectData->FirstAttribute() : nullptr; a; a = a->Next()) {
         const char* name = a->Name();
-        if (std::strcmp(name, "HeaderPlace") == 0)
+        if (detail::is(name, "HeaderPlace"))
             readHeaderPlace(a->Value(), headerPlace);
-        else if (std::strcmp(name, "HeaderWidth") == 0)
+        else if (detail::is(name, "HeaderWidth"))
             headerWidth = detail::xmlInt(a->Value());
-        else if (std::strcmp(name, "HeaderHeight") == 0)
+        else if (detail::is(name, "HeaderHeight"))
             headerHeight = detail::xmlInt(a->Value());
-        else if (std::strcmp(name, "SelectedTabZoom") == 0)
+        else if (detail::is(name, "SelectedTabZoom"))
             selectedTabZoom = detail::xmlFloat(a->Value());
-        else if (std::strcmp(name, "SelectedTabIndex") == 0)
+        else if (detail::is(name, "SelectedTabIndex"))
             selectedTabIndex = detail::xmlInt(a->Value());
-        else if (std::strcmp(name, "IgnoreHeaderTextureSize") == 0)
+        else if (detail::is(name, "IgnoreHeaderTextureSize"))
             ignoreHeaderTextureSize = detail::xmlBool(a->Value());
     }
     const tinyxml2::XMLElement* children = objectData ? objectData->FirstChildElement("Children") : nullptr;
@@ -129,7 +128,7 @@ flatbuffers::Offset<flatbuffers::Table> TabControlReader::createOptionsWithFlatB
         if (!kind)
             continue;
         // The tabs come first; the walk stops at the first child of another kind.
-        if (std::strcmp(kind, "TabItemObjectData") != 0)
+        if (!detail::is(kind, "TabItemObjectData"))
             break;
         const auto tab = TabItemReader::getInstance()->createTabItemOptions(child, builder);
         if (!tab.IsNull())
@@ -150,9 +149,7 @@ void TabControlReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers
 gx::Node* TabControlReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
     // The common widget options come after the tabs and the selection.
-    return detail::createVerified(nodeOptions, &apply, [](gx::Node* node, const schema::NodeCommonOptions* base) {
-        WidgetReader::getInstance()->setPropsWithFlatBuffers(node, reinterpret_cast<const flatbuffers::Table*>(base));
-    });
+    return detail::createVerified(nodeOptions, &apply, &WidgetReader::applyCommonTable);
 }
 
 } // namespace studio

@@ -9,8 +9,6 @@
 
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace studio {
 namespace {
 
@@ -70,13 +68,13 @@ flatbuffers::Offset<flatbuffers::Table> TabHeaderReader::createOptionsWithFlatBu
         for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
              child = child->NextSiblingElement()) {
             const char* name = child->Name();
-            if (std::strcmp(name, "TextColor") == 0) {
+            if (detail::is(name, "TextColor")) {
                 color = detail::readOpaqueColor(child, color);
-            } else if (std::strcmp(name, "FontResource") == 0) {
+            } else if (detail::is(name, "FontResource")) {
                 font = detail::readTypedResourceValues(child);
             } else {
                 for (const auto& image : images) {
-                    if (std::strcmp(name, image.name) == 0)
+                    if (detail::is(name, image.name))
                         *image.values = detail::readListedResourceValues(child, builder);
                 }
             }
@@ -102,9 +100,7 @@ void TabHeaderReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers:
 
 gx::Node* TabHeaderReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply, [](gx::Node* node, const schema::NodeCommonOptions* base) {
-        WidgetReader::getInstance()->setPropsWithFlatBuffers(node, reinterpret_cast<const flatbuffers::Table*>(base));
-    });
+    return detail::createVerified(nodeOptions, &apply, &WidgetReader::applyCommonTable);
 }
 
 } // namespace studio

@@ -1,13 +1,12 @@
 #include "gx/editor-support/studio/tab_item_reader.h"
 
 #include "gx/editor-support/studio/flat_buffers_serialize.h"
+#include "gx/editor-support/studio/internal/common_options.h"
 #include "gx/editor-support/studio/internal/reader_support.h"
 #include "gx/editor-support/studio/tab_header_reader.h"
 #include "gx/runtime/base/log.h"
 
 #include <tinyxml2.h>
-
-#include <cstring>
 
 namespace studio {
 
@@ -26,11 +25,11 @@ flatbuffers::Offset<flatbuffers::Table> TabItemReader::createTabItemOptions(cons
     const tinyxml2::XMLElement* children = nullptr;
     for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
-        if (std::strcmp(child->Name(), "Header") == 0)
+        if (detail::is(child->Name(), "Header"))
             header = child;
-        else if (std::strcmp(child->Name(), "Container") == 0)
+        else if (detail::is(child->Name(), "Container"))
             container = child;
-        else if (std::strcmp(child->Name(), "Children") == 0)
+        else if (detail::is(child->Name(), "Children"))
             children = child;
     }
     FlatBuffersSerialize* serializer = FlatBuffersSerialize::getInstance();

@@ -456,6 +456,12 @@ gx::Node* WidgetReader::createNodeWithFlatBuffers(const flatbuffers::Table* node
     return widget;
 }
 
+void WidgetReader::applyCommonTable(gx::Node* node, const schema::NodeCommonOptions* base)
+{
+    if (WidgetReader* reader = getInstance())
+        reader->applyCommonOptions(dynamic_cast<Widget*>(node), base);
+}
+
 void WidgetReader::applyCommonOptions(Widget* widget, const schema::NodeCommonOptions* options)
 {
     if (!widget || !options)

@@ -47,6 +47,8 @@ public:
     void setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Table* nodeOptions) override;
     /** A plain widget with the options applied; null when the table does not verify. */
     gx::Node* createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions) override;
+    /** The shared reader's common options on a widget, for a kind's table verified with it, after its own. */
+    static void applyCommonTable(gx::Node* node, const schema::NodeCommonOptions* base);
 
     // Value texts of the binary road.
     /** As the C library's atoi: blanks, sign, decimal digits; 0 when there are none (saturates, never overflows). */
