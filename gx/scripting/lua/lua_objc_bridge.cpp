@@ -410,7 +410,8 @@ int LuaObjcBridge::callLuaGlobalFunctionWithString(const std::string& functionNa
         return -1;
     }
     lua_pushlstring(L, text.data(), text.size()); // stack: global, text
-    const int status = lua_pcall(L, 1, 1, 0);     // stack: result or message
+    // Counted with the stack's calls, so a global that reaches native code calling it again stops at their limit.
+    const int status = stack->callWithoutHandler(1, 1); // stack: result or message
     if (status != 0) {
         // The caller sees only a number: the script's author must see why.
         const char* message = lua_tostring(L, -1);
