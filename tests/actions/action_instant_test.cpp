@@ -8,6 +8,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -169,8 +170,7 @@ TEST_F(ActionInstantTest, ClonesAndReverses)
 TEST_F(ActionInstantTest, FlipsActOnSpritesOnly)
 {
     HeadlessGL gl(8, 8);
-    if (!gl.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(gl.isValid());
     Sprite* sprite = Sprite::create();
     ASSERT_NE(nullptr, sprite);
     m_parent->addChild(sprite);

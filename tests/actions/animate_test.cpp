@@ -15,6 +15,7 @@
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_frame.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,7 @@ struct AnimateTest : ::testing::Test
 {
     void SetUp() override
     {
-        if (!m_gl.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_gl.isValid());
         m_manager = new ActionManager();
         EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
         m_dispatcherWasEnabled = dispatcher->isEnabled();

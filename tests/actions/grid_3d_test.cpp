@@ -13,6 +13,7 @@
 #include "gx/scene/layer_color.h"
 #include "gx/scene/node_grid.h"
 #include "gx/scene/scene.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/screen_director.h"
 
@@ -72,8 +73,7 @@ class GridMeshTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_screen.isValid());
         m_screen.director()->setProjection(Director::Projection::k2D);
     }
     void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
@@ -228,8 +228,7 @@ class GridDrawTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_screen.isValid());
         m_screen.director()->setProjection(Director::Projection::k2D);
     }
     void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }

@@ -17,6 +17,7 @@
 #include "gx/scene/scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/screen_director.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,7 @@ class GridActionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_screen.isValid());
         m_screen.director()->setProjection(Director::Projection::k2D);
         m_node = NodeGrid::create();
     }

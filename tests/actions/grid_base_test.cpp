@@ -4,6 +4,7 @@
 
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,7 @@ class GridBaseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_screen.isValid());
         m_screen.director()->setProjection(Director::Projection::k2D);
     }
     void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }

@@ -19,6 +19,7 @@
 #include "gx/scene/node_grid.h"
 #include "gx/scene/scene.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,7 @@ namespace {
 TEST(Regression, GridsDrawAndReuseWithinTheArraysTheyBuilt)
 {
     test::ScreenDirector screen(64.0f, 48.0f);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     Grid3D* mesh = Grid3D::create(Size(1.5f, 1.5f));
     TiledGrid3D* tiles = TiledGrid3D::create(Size(2.5f, 1.5f));
     ASSERT_NE(nullptr, mesh);
@@ -57,8 +57,7 @@ TEST(Regression, GridsDrawAndReuseWithinTheArraysTheyBuilt)
 TEST(Regression, EffectsOnAKeptSmallerGridStayInsideIt)
 {
     test::ScreenDirector screen(64.0f, 48.0f);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     NodeGrid* node = NodeGrid::create();
     Grid3D* mesh = Grid3D::create(Size(2, 2));
     mesh->setReuseGrid(1);
@@ -151,8 +150,7 @@ TEST(Regression, TransitionsWithoutTheirPicturesStillHandOver)
     };
     for (const auto& make : makers) {
         test::ScreenDirector screen(480.0f, 320.0f);
-        if (!screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(screen.isValid());
         Director* director = screen.director();
         screen.run(Scene::create());
         const int tooBig = Configuration::getInstance()->getMaxTextureSize() + 16;

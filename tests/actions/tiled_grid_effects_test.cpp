@@ -6,6 +6,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/node_grid.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"
 #include "tests/support/tile_corners_checks.h"
 
@@ -36,8 +37,7 @@ class TiledEffectTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_screen.isValid());
         m_screen.director()->setProjection(Director::Projection::k2D);
         m_node = NodeGrid::create();
     }
@@ -271,8 +271,7 @@ TEST_F(TiledEffectTest, WavesAndJumpsMoveWholeTilesInZ)
 TEST(SplitEffects, MoveByTheWindowSizeInPixels)
 {
     test::ScreenDirector screen(480.0f, 640.0f);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     NodeGrid* node = NodeGrid::create();
     SplitCols* cols = SplitCols::create(1, 3);
     cols->startWithTarget(node);

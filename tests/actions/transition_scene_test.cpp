@@ -10,6 +10,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/layer_color.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/director_test_support.h"
 #include "tests/support/screen_director.h"
 
@@ -294,8 +295,7 @@ TEST_F(TransitionSceneTest, ADestroyedTransitionNeverCallsBackFromAScenesActions
 TEST(TransitionScenePixels, BothScenesAreDrawnInOrderMidTransition)
 {
     ScreenDirector screen(480.0f, 320.0f);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL context";
+    GX_REQUIRE_GL(screen.isValid());
     Scene* red = Scene::create();
     red->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
     screen.run(red);

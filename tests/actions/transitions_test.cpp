@@ -13,6 +13,7 @@
 #include "gx/runtime/base/math/mat4.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/layer_color.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/screen_director.h"
 
@@ -73,8 +74,7 @@ class EveryTransition : public ::testing::TestWithParam<TransitionCase>
 TEST_P(EveryTransition, RunsToOneHandOverAndLeavesTheIncomingScenePlain)
 {
     ScreenDirector screen(480.0f, 320.0f);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL context";
+    GX_REQUIRE_GL(screen.isValid());
     Director* director = screen.director();
     CountingScene* red = CountingScene::make(Color4B(255, 0, 0, 255));
     screen.run(red);
@@ -167,8 +167,7 @@ struct TransitionNumbers : ::testing::Test
     void SetUp() override
     {
         m_screen.emplace(480.0f, 320.0f);
-        if (!m_screen->isValid())
-            GTEST_SKIP() << "no GL context";
+        GX_REQUIRE_GL(m_screen->isValid());
         m_screen->run(CountingScene::make(Color4B(255, 0, 0, 255)));
         m_in = CountingScene::make(Color4B(0, 255, 0, 255));
     }

@@ -8,6 +8,7 @@
 #include "sdk/bridge/sdk_delegate.h"
 #include "tests/app/launch_test_support.h"
 #include "tests/sdk/sdk_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <algorithm>
 #include <fstream>
@@ -232,8 +233,7 @@ TEST_F(AppControllerTest, RotationReportsTheDrawableSize)
 {
     launchThroughRunner();
     GLView* glView = Director::getInstance()->getOpenGLView();
-    if (!glView)
-        GTEST_SKIP() << "no GL surface on this machine";
+    GX_REQUIRE_GL(glView);
     auto* view = static_cast<GXEAGLView*>(glView->getEAGLView());
     m_controller->getViewController()->didRotateFromInterfaceOrientation(1);
     EXPECT_EQ(app()->sizes, (std::vector<std::pair<int32_t, int32_t>>{{view->getWidth(), view->getHeight()}}));

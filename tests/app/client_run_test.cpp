@@ -6,6 +6,7 @@
 #include "gx/renderer/image.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +99,7 @@ TEST(ClientOptions, ReadsEachOptionAndRefusesBadValues)
 TEST(FrameCapture, WritesDueFramesTopRowFirstAndClearsOnlyOldFrameFiles)
 {
     HeadlessGL gl(8, 6);
-    if (!gl.isValid())
-        GTEST_SKIP() << "no GL ES 2 context";
+    GX_REQUIRE_GL(gl.isValid());
     TempDir dir;
     dir.write("frames/frame-00007.png", "old");
     dir.write("frames/notes.txt", "kept");

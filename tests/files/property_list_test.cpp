@@ -1,4 +1,5 @@
 #include "gx/files/linux/property_list.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -776,11 +777,12 @@ TEST(PropertyList, RealsIgnoreTheProcessLocale)
                                 (folder / "comma").string() + "' >/dev/null 2>&1";
     std::system(command.c_str());
     setenv("LOCPATH", folder.c_str(), 1);
-    if (!std::setlocale(LC_ALL, "comma")) {
+    const bool made = std::setlocale(LC_ALL, "comma") != nullptr;
+    if (!made) {
         unsetenv("LOCPATH");
         std::filesystem::remove_all(folder);
-        GTEST_SKIP() << "localedef could not build a decimal-comma locale";
     }
+    GX_REQUIRE_LOCALE(made);
     const bool switched = std::localeconv()->decimal_point[0] == ',';
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 1.5);

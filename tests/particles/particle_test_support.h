@@ -10,6 +10,7 @@
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/director.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/image_encoders.h"
 #include "tests/support/screen_director.h"
 
@@ -168,8 +169,7 @@ class ParticleFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_screen.isValid());
         m_screen.director()->setProjection(Director::Projection::k2D);
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
     }

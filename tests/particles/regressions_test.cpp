@@ -7,6 +7,7 @@
 #include "gx/renderer/vertex_types.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "tests/particles/particle_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,7 @@ using test::OpenQuadSystem;
 TEST(Regression, RemovalKeepsALiveParticleBeforeTrailingDeadOnes)
 {
     test::ScreenDirector screen(64.0f, 64.0f);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     // [a, dead, dead]: walking the dead tail down past the dead slot moved a out of the live range.
     OpenQuadSystem* system = OpenQuadSystem::make(4);
     system->setPositionType(ParticleSystem::PositionType::EMITTER);
@@ -37,8 +37,7 @@ TEST(Regression, RemovalKeepsALiveParticleBeforeTrailingDeadOnes)
 TEST(Regression, TrailingDeadBatchParticlesCollapse)
 {
     test::ScreenDirector screen(64.0f, 64.0f);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(nullptr, 10);
     OpenQuadSystem* system = OpenQuadSystem::make(4);
     batch->addChild(system);
@@ -63,8 +62,7 @@ TEST(Regression, TrailingDeadBatchParticlesCollapse)
 TEST(Regression, AnAtlasGivenToABatchNodeIsHeld)
 {
     test::ScreenDirector screen(64.0f, 64.0f);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     // Stored without a reference, a script's atlas died with the pool and was released again by the node.
     ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(nullptr, 10);
     batch->retain();
@@ -77,8 +75,7 @@ TEST(Regression, AnAtlasGivenToABatchNodeIsHeld)
 TEST(Regression, AGrownTotalInsideABatchGetsItsOwnRun)
 {
     test::ScreenDirector screen(64.0f, 64.0f);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     // The run kept its old length while the system emitted into the new one: past the atlas's end.
     ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(nullptr, 4);
     OpenQuadSystem* system = OpenQuadSystem::make(4);

@@ -8,6 +8,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/held_gl_view.h"
 
 #include <gtest/gtest.h>
@@ -280,8 +281,7 @@ TEST_F(DeviceTest, MultipleTouchIsSetOnTheGLViewsPlatformView)
 
     test::ScopedMainScreen screen(64, 32, 1);
     test::HeldGLView view(true);
-    if (!view.get()->isOpenGLReady())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(view.get()->isOpenGLReady());
     for (bool enabled : {false, true, false}) {
         Device::setMultipleTouchEnabled(enabled);
         EXPECT_EQ(view.platform()->isMultipleTouchEnabled(), enabled);

@@ -8,6 +8,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "tests/support/base/expect_rect.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/held_gl_view.h"
 
@@ -93,8 +94,7 @@ TEST_F(GLViewImplTest, SizesComeFromBoundsTimesContentScale)
         const std::string where = std::to_string(c.width) + " at " + std::to_string(c.scale);
         ScopedMainScreen screen(c.width, c.height, c.scale);
         HeldGLView view;
-        if (!view.get()->isOpenGLReady())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(view.get()->isOpenGLReady());
         const GXEAGLView* platform = view.platform();
         EXPECT_EQ(c.pixelsWide, platform->getWidth()) << where;
         EXPECT_EQ(c.pixelsHigh, platform->getHeight()) << where;
@@ -112,8 +112,7 @@ TEST_F(GLViewImplTest, ContentScaleFactorSetsDesignScalesAndAsksForLayout)
 {
     ScopedMainScreen screen(40, 30, 1);
     HeldGLView view;
-    if (!view.get()->isOpenGLReady())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(view.get()->isOpenGLReady());
 
     EXPECT_TRUE(view.get()->setContentScaleFactor(1.5f));
     EXPECT_EQ(1.5f, view.get()->getScaleX());
@@ -153,8 +152,7 @@ TEST_F(GLViewImplTest, ClearedFrameReadsBackAfterPresentingInEveryFormat)
         const std::string where = std::string(c.pixelFormat) + " depth " + std::to_string(c.depthFormat);
         std::unique_ptr<GXEAGLView> view =
             GXEAGLView::viewWithFrame(GXMainScreen::getBounds(), c.pixelFormat, c.depthFormat);
-        if (!view)
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(view);
         GXES2Renderer* renderer = view->getRenderer();
         ASSERT_TRUE(view->getContext()->isCurrent()) << where;
         EXPECT_TRUE(Size(48, 32).equals(renderer->backingSize())) << where;
@@ -198,8 +196,7 @@ TEST_F(GLViewImplTest, MultisamplingRequestLeavesNoGLErrorAndDrawsSingleSampled)
 {
     std::unique_ptr<GXEAGLView> view = GXEAGLView::viewWithFrame(Rect(0, 0, 8, 8), kEAGLColorFormatRGBA8, 0x88F0,
                                                                  false, nullptr, true, 4);
-    if (!view)
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(view);
     // The sample-limit query is not core ES 2.0; its error must not outlive it.
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
     EXPECT_FALSE(view->isMultiSampling());
@@ -231,8 +228,7 @@ TEST_F(GLViewImplTest, MultisamplingRequestLeavesNoGLErrorAndDrawsSingleSampled)
 TEST_F(GLViewImplTest, SharegroupSharesObjectsBetweenContexts)
 {
     std::unique_ptr<GXEAGLView> first = GXEAGLView::viewWithFrame(Rect(0, 0, 4, 4));
-    if (!first)
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(first);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -297,8 +293,7 @@ protected:
 
 TEST_F(GLViewImplTouchTest, PointsBecomePixelsAndTheEleventhTouchIsDropped)
 {
-    if (!install(200, 100, 3))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(install(200, 100, 3));
     std::vector<GXTouchPoint> touches = fingers(11, 100.5f, 40.25f);
     m_view->platform()->touchesBegan(11, touches.data());
 
@@ -330,8 +325,7 @@ TEST_F(GLViewImplTouchTest, TouchesWithoutAGLViewGoNowhere)
 {
     ScopedMainScreen screen(50, 50, 2);
     HeldGLView view; // not installed
-    if (!view.get()->isOpenGLReady())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(view.get()->isOpenGLReady());
     ASSERT_EQ(nullptr, Director::getInstance()->getOpenGLView());
     std::vector<GXTouchPoint> touches = fingers(2, 1, 1);
     view.platform()->touchesBegan(2, touches.data());
@@ -345,8 +339,7 @@ TEST_F(GLViewImplTouchTest, TouchesWithoutAGLViewGoNowhere)
 
 TEST_F(GLViewImplTouchTest, SafeAreaTakesInsetsInPixelsIntoDesignUnits)
 {
-    if (!install(812, 375, 3))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(install(812, 375, 3));
     GLViewImpl* view = m_view->get();
     ASSERT_TRUE(Size(2436, 1125).equals(view->getFrameSize()));
     view->setDesignResolutionSize(1136, 640, ResolutionPolicy::FIXED_HEIGHT);
@@ -364,8 +357,7 @@ TEST_F(GLViewImplTouchTest, SafeAreaTakesInsetsInPixelsIntoDesignUnits)
 
 TEST_F(GLViewImplTouchTest, KeyboardFramesBecomeDesignUnits)
 {
-    if (!install(375, 812, 2))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(install(375, 812, 2));
     GLViewImpl* view = m_view->get();
     GXEAGLView* platform = m_view->platform();
 
@@ -428,8 +420,7 @@ TEST_F(GLViewImplTouchTest, KeyboardFramesBecomeDesignUnits)
 
 TEST_F(GLViewImplTouchTest, KeyboardMoveShiftsTheViewUpFromItsOriginalFrame)
 {
-    if (!install(375, 812, 2))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(install(375, 812, 2));
     GXEAGLView* platform = m_view->platform();
     m_view->get()->setDesignResolutionSize(375, 406, ResolutionPolicy::SHOW_ALL); // scale Y 2
 
@@ -451,8 +442,7 @@ TEST_F(GLViewImplTest, EndDestroysThePlatformViewAndTheDisplayLinkCaller)
 {
     ScopedMainScreen screen(16, 16, 1);
     GLViewImpl* view = GLViewImpl::createWithFullScreen("ending");
-    if (!view->isOpenGLReady())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(view->isOpenGLReady());
     view->retain(); // the director's reference, which end gives up
     view->retain(); // this test's
     GXDirectorCaller::getInstance()->startMainLoop();

@@ -10,6 +10,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
 #include "tests/support/base/expect_rect.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -180,8 +181,7 @@ TEST_F(GLViewTest, ViewportInPointsBecomesTheCamerasDefaultViewportInPixels)
 
 TEST_F(GLViewTest, ScissorBoxIsTruncatedAndReadBackFromGL)
 {
-    if (!m_gl.isValid())
-        GTEST_SKIP() << "no GL ES 2 context";
+    GX_REQUIRE_GL(m_gl.isValid());
 
     m_view->setFrameSize(100, 100);
     m_view->setDesignResolutionSize(100, 100, ResolutionPolicy::STRETCH);
@@ -223,8 +223,7 @@ TEST_F(GLViewTest, ScissorBoxIsTruncatedAndReadBackFromGL)
 
 TEST_F(GLViewTest, DesignResolutionChangeReachesTheDirector)
 {
-    if (!m_gl.isValid())
-        GTEST_SKIP() << "no GL ES 2 context";
+    GX_REQUIRE_GL(m_gl.isValid());
     Director* director = Director::getInstance();
     ASSERT_EQ(nullptr, director->getOpenGLView());
 

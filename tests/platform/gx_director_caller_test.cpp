@@ -7,6 +7,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/held_gl_view.h"
 
@@ -159,8 +160,7 @@ TEST_F(GXDirectorCallerFrameTest, FireMakesTheViewContextCurrentAndPresentsTheCl
 {
     test::ScopedMainScreen screen(16, 8, 2);
     test::HeldGLView view(true);
-    if (!view.get()->isOpenGLReady())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(view.get()->isOpenGLReady());
     GXEAGLView* platform = view.platform();
     const Color4F savedClear = m_director->getClearColor();
     m_director->setClearColor(Color4F(0.0f, 0.0f, 1.0f, 1.0f));

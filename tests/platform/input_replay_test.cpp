@@ -8,6 +8,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/director.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/held_gl_view.h"
 
 #include <gtest/gtest.h>
@@ -108,8 +109,7 @@ TEST(InputReplay, DeliversTouchesThroughTheViewAndKeysThroughTheDispatcher)
 {
     test::ScopedMainScreen screen(200, 100, 1);
     test::HeldGLView view(true);
-    if (!view.get()->isOpenGLReady())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(view.get()->isOpenGLReady());
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     dispatcher->setEnabled(true);
 

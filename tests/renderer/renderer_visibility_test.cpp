@@ -5,6 +5,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/scene.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/quad_node.h"
 #include "tests/support/screen_director.h"
 
@@ -35,8 +36,7 @@ class RendererVisibility : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_screen.isValid());
     }
 
     void TearDown() override { Camera::setVisitingCamera(nullptr); }

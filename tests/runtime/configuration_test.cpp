@@ -5,6 +5,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/renderer/gl.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/director_test_support.h"
 #include "tests/support/headless_gl.h"
 
@@ -274,8 +275,7 @@ std::vector<std::string> extensionNames(const std::string& text)
 TEST_F(ConfigurationTest, GathersGpuFactsFromMesa)
 {
     HeadlessGL gl(16, 16);
-    if (!gl.isValid())
-        GTEST_SKIP() << "no headless GL context";
+    GX_REQUIRE_GL(gl.isValid());
 
     // The max-samples query (0x8D57) is refused by a strict ES 2.0 context and accepted by an ES 3 one.
     while (glGetError() != GL_NO_ERROR) {
@@ -319,8 +319,7 @@ TEST_F(ConfigurationTest, GathersGpuFactsFromMesa)
 TEST_F(ConfigurationTest, ChecksExtensionsAsPlainSubstrings)
 {
     HeadlessGL gl(16, 16);
-    if (!gl.isValid())
-        GTEST_SKIP() << "no headless GL context";
+    GX_REQUIRE_GL(gl.isValid());
     const GLubyte* raw = glGetString(GL_EXTENSIONS);
     ASSERT_NE(raw, nullptr);
     const std::string text(reinterpret_cast<const char*>(raw));

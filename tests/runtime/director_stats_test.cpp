@@ -8,6 +8,7 @@
 #include "gx/scene/label_atlas.h"
 #include "tests/support/director_test_support.h"
 #include "tests/support/director_test_access.h"
+#include "tests/support/base/requirements.h"
 
 #include <gmock/gmock.h>
 
@@ -89,8 +90,7 @@ TEST_F(DirectorStats, LabelsShowTheFrameCountersAndAveragedRate)
     m_engine->calls.clear();
     // The first frame after the start has a zero delta; the rate is averaged once more than 0.5 s has passed.
     frames(4, 0.2f);
-    if (DirectorTestAccess::labels(m_director)[kFps] == nullptr)
-        GTEST_SKIP() << "no monospace font for the statistics image";
+    GX_REQUIRE_FONT(DirectorTestAccess::labels(m_director)[kFps] != nullptr);
 
     EXPECT_EQ(text(kFps), "6.7 / 0.038      0 /      4");
     EXPECT_EQ(text(kDrawCalls), "GL calls:    12");
@@ -116,8 +116,7 @@ TEST_F(DirectorStats, CounterLabelsChangeOnlyWhenTheirCountChanges)
 {
     LoggingScene* scene = showStats();
     frames(1);
-    if (DirectorTestAccess::labels(m_director)[kFps] == nullptr)
-        GTEST_SKIP() << "no monospace font for the statistics image";
+    GX_REQUIRE_FONT(DirectorTestAccess::labels(m_director)[kFps] != nullptr);
     DirectorTestAccess::labels(m_director)[kDrawCalls]->setString("....");
     DirectorTestAccess::labels(m_director)[kVertices]->setString("....");
 
@@ -161,8 +160,7 @@ TEST_F(DirectorStats, ContentScaleRebuildsLabelsKeepingTheirTexts)
 {
     showStats();
     frames(4, 0.2f);
-    if (DirectorTestAccess::labels(m_director)[kFps] == nullptr)
-        GTEST_SKIP() << "no monospace font for the statistics image";
+    GX_REQUIRE_FONT(DirectorTestAccess::labels(m_director)[kFps] != nullptr);
     const std::string fps = text(kFps);
 
     m_director->setContentScaleFactor(2.0f);
@@ -183,8 +181,7 @@ TEST_F(DirectorStats, LuaLineNeedsAScriptEngine)
     ScriptEngineManager::getInstance()->removeScriptEngine();
     m_engine = nullptr;
     frames(2);
-    if (DirectorTestAccess::labels(m_director)[kFps] == nullptr)
-        GTEST_SKIP() << "no monospace font for the statistics image";
+    GX_REQUIRE_FONT(DirectorTestAccess::labels(m_director)[kFps] != nullptr);
     EXPECT_EQ(text(kLua), "00000");
     EXPECT_EQ(text(kDrawCalls), "GL calls:    12");
 }
@@ -192,8 +189,7 @@ TEST_F(DirectorStats, LuaLineNeedsAScriptEngine)
 TEST(DirectorStatsImage, HoldsOneInkedCellPerCharacter)
 {
     std::vector<uint8_t> pixels;
-    if (!detail::renderStatsCharacterImage(pixels))
-        GTEST_SKIP() << "no monospace font";
+    GX_REQUIRE_FONT(detail::renderStatsCharacterImage(pixels));
     ASSERT_EQ(pixels.size(), size_t{999} * 54 * 4);
 
     const auto alphaAt = [&](int x, int y) { return pixels[(static_cast<size_t>(y) * 999 + x) * 4 + 3]; };

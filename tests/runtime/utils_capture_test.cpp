@@ -14,6 +14,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/held_gl_view.h"
 
 #include <gtest/gtest.h>
@@ -132,8 +133,7 @@ protected:
     void SetUp() override
     {
         m_view.emplace(true);
-        if (!m_view->get()->isOpenGLReady())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_view->get()->isOpenGLReady());
         m_director = Director::getInstance();
         if (m_director->isPaused())
             m_director->resume();
@@ -438,8 +438,7 @@ protected:
     void SetUp() override
     {
         m_view.emplace(true);
-        if (!m_view->get()->isOpenGLReady())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_view->get()->isOpenGLReady());
         m_director = Director::getInstance();
     }
 

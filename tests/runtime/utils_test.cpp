@@ -13,6 +13,7 @@
 #include "gx/scene/sprite.h"
 #include "tests/files/file_test_support.h"
 #include "tests/files/resource_packer.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
 
@@ -227,8 +228,7 @@ class UtilsBase64Sprite : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_gl.isValid())
-            GTEST_SKIP() << "no headless GL context";
+        GX_REQUIRE_GL(m_gl.isValid());
         m_savedFormat = Texture2D::getDefaultAlphaPixelFormat();
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
         m_cache = Director::getInstance()->getTextureCache();

@@ -13,6 +13,7 @@
 #include "gx/scene/sprite.h"
 #include "tests/scene/label_test_support.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/batching_list.h"
 #include "tests/support/gl_call_recorder.h"
 
@@ -29,8 +30,7 @@ class BatchedSceneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_files.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_files.isValid());
         m_red = solid("batch_red", 255, 0, 0);
         m_green = solid("batch_green", 0, 255, 0);
         m_blue = solid("batch_blue", 0, 0, 255);

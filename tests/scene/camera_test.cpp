@@ -8,6 +8,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/camera_background_brush.h"
 #include "gx/scene/scene.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/quad_node.h"
 #include "tests/support/screen_director.h"
@@ -58,8 +59,7 @@ class CameraTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_screen.isValid());
     }
 
     Camera* defaultCamera(Projection projection)

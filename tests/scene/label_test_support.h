@@ -16,6 +16,7 @@
 #include "gx/scene/sprite_batch_node.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scene/font_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/geometry_checks.h"
 #include "tests/support/screen_director.h"
 
@@ -166,8 +167,7 @@ class LabelFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_screen.isValid());
     }
 
     LabelScreen m_screen;

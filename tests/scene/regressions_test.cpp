@@ -45,6 +45,7 @@
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/screen_director.h"
@@ -245,8 +246,7 @@ TEST(Regression, LayerSwitchesAfterItsListenersWereRemovedElsewhere)
 TEST(Regression, Format3MeshesThatDoNotHoldTogetherDrawAsQuads)
 {
     test::SpriteScreen files;
-    if (!files.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(files.isValid());
     const auto key = test::plistKey;
     files.write("sheet.png", test::rgbaPng(16, 16, [](int, int) { return Color4B::WHITE; }));
     const struct
@@ -335,8 +335,7 @@ TEST(Regression, TracingReadsOnlyThePixelsOfTheImage)
 TEST(Regression, NullUnknownAndTexturelessFramesAreIgnored)
 {
     test::SpriteScreen files;
-    if (!files.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(files.isValid());
     Sprite* sprite = Sprite::create();
     sprite->setTextureRect(Rect(0, 0, 8, 8));
     test::LogCapture log;
@@ -376,8 +375,7 @@ public:
 TEST(Regression, WireFrameRemovedWithTheChildrenIsAddedBack)
 {
     test::SpriteScreen files;
-    if (!files.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(files.isValid());
     WireFrameSprite* sprite = WireFrameSprite::create();
     sprite->retain();
     sprite->updateDebugDraw(true);
@@ -587,8 +585,7 @@ TEST(Regression, AtlasRequestedWhilePurgingStaysCached)
 TEST(Regression, BatchedSpritesNeverKeepAPointerToAGoneBatchOrAtlas)
 {
     test::SpriteScreen files;
-    if (!files.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(files.isValid());
     Scene* scene = Scene::create();
     files.screen.run(scene);
     Texture2D* texture = Sprite::create()->getTexture();
@@ -649,8 +646,7 @@ TEST(Regression, BatchedSpritesNeverKeepAPointerToAGoneBatchOrAtlas)
 TEST(Regression, StampingAndDyingSpritesLeaveNoPointerBehind)
 {
     test::SpriteScreen files;
-    if (!files.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(files.isValid());
     Scene* scene = Scene::create();
     files.screen.run(scene);
     Texture2D* texture = Sprite::create()->getTexture();
@@ -694,8 +690,7 @@ TEST(Regression, StampingAndDyingSpritesLeaveNoPointerBehind)
 TEST(Regression, ListenersOnBatchedSpritesFollowAReorder)
 {
     test::SpriteScreen files;
-    if (!files.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(files.isValid());
     Scene* scene = Scene::create();
     files.screen.run(scene);
     Texture2D* texture = Sprite::create()->getTexture();
@@ -880,8 +875,7 @@ TEST(Regression, ImmediateShapesPastTheVertexLimitDrawNothing)
 TEST(Regression, AnimationFrameOfAnUnloadableImageIsNotAdded)
 {
     test::SpriteScreen files;
-    if (!files.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(files.isValid());
     files.write("frame.png", test::rgbaPng(6, 2, [](int, int) { return Color4B::RED; }));
     files.write("broken.png", "not an image");
     Animation* animation = Animation::create();
@@ -925,8 +919,7 @@ TEST(Regression, BackspaceStopsAtTheFirstByte)
 TEST(Regression, EmptiedLabelDropsItsQuadsAndLines)
 {
     test::LabelScreen screen;
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     test::OpenLabel* label = test::OpenLabel::createFixed();
     label->enableUnderline();
     label->setString("ab\ncd");
@@ -942,8 +935,7 @@ TEST(Regression, EmptiedLabelDropsItsQuadsAndLines)
 TEST(Regression, StrikethroughMovesAnExistingUnderline)
 {
     test::LabelScreen screen;
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     test::OpenLabel* label = test::OpenLabel::createFixed();
     label->setString("ab");
     label->enableUnderline();
@@ -958,8 +950,7 @@ TEST(Regression, LabelsOutliveTheDirectorsListeners)
 {
     {
         test::LabelScreen screen;
-        if (!screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(screen.isValid());
         Scene* scene = Scene::create();
         scene->addChild(Label::createWithTTF("ab", test::kDejaVuSans, 20));
         screen.screen.run(scene);
@@ -971,8 +962,7 @@ TEST(Regression, LabelsOutliveTheDirectorsListeners)
 TEST(Regression, NewAtlasCutsLettersFromTheOldPages)
 {
     test::LabelScreen screen;
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     Label* label = Label::createWithTTF("abc", test::kDejaVuSans, 20);
     ASSERT_NE(nullptr, label);
     Sprite* letter = label->getLetter(0);
@@ -989,8 +979,7 @@ TEST(Regression, NewAtlasCutsLettersFromTheOldPages)
 TEST(Regression, LabelsReleaseAtlasesOutsideTheCache)
 {
     test::LabelScreen screen;
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     FontAtlas* atlas = test::makeFixedAtlas();
     test::OpenLabel::create()->setFontAtlas(atlas);
     EXPECT_EQ(2u, atlas->getReferenceCount());
@@ -1003,8 +992,7 @@ TEST(Regression, LabelsReleaseAtlasesOutsideTheCache)
 TEST(Regression, LabelGoneBetweenPurgeAndResetReleasesItsAtlasOnce)
 {
     test::LabelScreen screen;
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     Label* label = Label::createWithTTF("ab", test::kDejaVuSans, 20);
     ASSERT_NE(nullptr, label);
     label->retain();
@@ -1035,8 +1023,7 @@ TEST(Regression, LabelGoneBetweenPurgeAndResetReleasesItsAtlasOnce)
 TEST(Regression, ALabelCountsEachPageDrawOnce)
 {
     test::LabelScreen screen(64.0f, 64.0f);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     Scene* scene = Scene::create();
     Label* label = Label::createWithTTF("Hi", test::kDejaVuSans, 10);
     ASSERT_NE(nullptr, label);
@@ -1060,8 +1047,7 @@ TEST(Regression, ALabelCountsEachPageDrawOnce)
 TEST(Regression, ASheetsTextureStaysInItsFolderAndItsFramesSizesInRange)
 {
     test::SpriteScreen files;
-    if (!files.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(files.isValid());
     const auto key = test::plistKey;
     const std::string png = test::rgbaPng(16, 16, [](int, int) { return Color4B::WHITE; });
     files.write("secret.png", png);
@@ -1099,8 +1085,7 @@ TEST(Regression, ASheetsTextureStaysInItsFolderAndItsFramesSizesInRange)
 TEST(Regression, TreesStopAtTheDepthTheWalksCanTake)
 {
     test::SpriteScreen files;
-    if (!files.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(files.isValid());
     Scene* scene = Scene::create();
     files.screen.run(scene);
     // The scene is level 1; the chain fills every level below it, the last with a node of each kind that adopts.
@@ -1173,8 +1158,7 @@ struct SavingScreen
 TEST(Regression, ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
 {
     SavingScreen saving;
-    if (!saving.files.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(saving.files.isValid());
     test::SpriteScreen& files = saving.files;
     const test::TempDir& writable = saving.writable;
     Scene* scene = Scene::create();
@@ -1218,8 +1202,7 @@ TEST(Regression, ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
 TEST(Regression, ASaveAskedForInAnIdleFrameIsWritten)
 {
     SavingScreen saving;
-    if (!saving.files.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(saving.files.isValid());
     test::SpriteScreen& files = saving.files;
     files.screen.run(Scene::create());
     RenderTexture* target = RenderTexture::create(4, 4);
@@ -1258,8 +1241,7 @@ public:
 TEST(Regression, ABitmapFontLabelShrinksFromAnySizeInAFewLayouts)
 {
     test::LabelScreen screen;
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     screen.dir.write("font.png", test::bitmapFontImage());
     screen.dir.write("font.fnt", test::textFnt());
     std::vector<float> found;
@@ -1306,8 +1288,7 @@ TEST(Regression, FontSizesStoredNegativeReadAsTheirMagnitude)
 TEST(Regression, StencilsAreRetainedFirstAndNeverAnAncestor)
 {
     test::ScreenDirector screen(16.0f, 16.0f);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     Scene* scene = Scene::create();
     screen.run(scene);
     Node* parent = Node::create();

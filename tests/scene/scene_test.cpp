@@ -7,6 +7,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/camera_background_brush.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/quad_node.h"
 #include "tests/support/screen_director.h"
@@ -82,8 +83,7 @@ class SceneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_screen.isValid());
     }
 
     test::ScreenDirector m_screen{16.0f, 16.0f};

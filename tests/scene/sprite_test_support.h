@@ -11,6 +11,7 @@
 #include "gx/scene/polygon_info.h"
 #include "gx/scene/scene.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
 #include "tests/support/screen_director.h"
@@ -135,8 +136,7 @@ class SpriteFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_files.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_files.isValid());
     }
 
     void write(const std::string& name, const std::string& bytes) { m_files.write(name, bytes); }

@@ -8,6 +8,7 @@
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
 #include "tests/scene/label_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,7 @@ class TextFieldTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(m_screen.isValid());
         m_fontPath = m_screen.write(fieldFont(), "field.ttf");
         m_field = TextFieldTTF::textFieldWithPlaceHolder("name", m_fontPath, 32);
         ASSERT_NE(nullptr, m_field);

@@ -11,6 +11,7 @@
 #include "gx/renderer/vertex_types.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/image_encoders.h"
 #include "tests/support/screen_director.h"
 
@@ -64,8 +65,7 @@ class SinewEngineLoader : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!screen.isValid())
-            GTEST_SKIP() << "no GL context";
+        GX_REQUIRE_GL(screen.isValid());
         dir.write("a.png", solidPng(255, 0, 0));
     }
 

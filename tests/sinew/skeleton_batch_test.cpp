@@ -5,6 +5,7 @@
 #include "gx/renderer/gl_program_state.h"
 #include "gx/runtime/director.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/screen_director.h"
 
@@ -35,8 +36,7 @@ class SinewTwoColorBatch : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!screen.isValid())
-            GTEST_SKIP() << "no GL context";
+        GX_REQUIRE_GL(screen.isValid());
         batch = SkeletonTwoColorBatch::getInstance();
     }
 

@@ -8,6 +8,7 @@
 #include "gx/editor-support/sinew/skeleton_renderer.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/image_encoders.h"
 #include "tests/support/screen_director.h"
 
@@ -51,8 +52,7 @@ class SinewNodeTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!screen.isValid())
-            GTEST_SKIP() << "no GL context";
+        GX_REQUIRE_GL(screen.isValid());
         dir.write("page.png", solidPng(128, 128, 128));
         dir.write("page.atlas", atlasText("page.png"));
         dir.write("gone.atlas", atlasText("gone.png"));

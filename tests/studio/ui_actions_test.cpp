@@ -13,6 +13,7 @@
 #include "gx/scene/scene.h"
 #include "gx/ui/widget.h"
 #include "tests/studio/gx_data_writer.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"
 
 #include <rapidjson/document.h>
@@ -45,8 +46,7 @@ class UiActionsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(m_screen.isValid());
         m_root = ui::Widget::create();
         m_mover = ui::Widget::create();
         m_mover->setActionTag(5);

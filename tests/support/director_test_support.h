@@ -10,6 +10,7 @@
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
 #include "tests/support/base/recording_script_engine.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -177,8 +178,7 @@ protected:
     void SetUp() override
     {
         m_gl = std::make_unique<HeadlessGL>(64, 64);
-        if (!m_gl->isValid())
-            GTEST_SKIP() << "no headless GL context";
+        GX_REQUIRE_GL(m_gl->isValid());
         m_exits = 0;
         m_log.clear();
         Director::setExitHook([this] { ++m_exits; });

@@ -8,6 +8,7 @@
 #include "gx/platform/gl_view.h"
 #include "gx/runtime/director.h"
 #include "gx/scene/scene.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,7 @@ protected:
 
     void SetUp() override
     {
-        if (!m_screen.isValid())
-            GTEST_SKIP() << "no headless GL context";
+        GX_REQUIRE_GL(m_screen.isValid());
         m_director = m_screen.director();
         m_dispatcher = m_director->getEventDispatcher();
         m_dispatcher->setEnabled(true);

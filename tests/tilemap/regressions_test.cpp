@@ -9,6 +9,7 @@
 #include "gx/tilemap/tmx_layer.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tiled_map.h"
+#include "tests/support/base/requirements.h"
 #include "tests/tilemap/tmx_test_support.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,7 @@ bool sameQuads(const std::vector<V3F_C4B_T2F_Quad>& a, const std::vector<V3F_C4B
 TEST(Regression, CellLookupsFindTheCellsOwnQuadInEveryOrientation)
 {
     test::SpriteScreen screen;
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     screen.write("tiles.png", test::tilesetPng(8));
     struct Case
     {
@@ -108,8 +108,7 @@ TEST(Regression, CellLookupsFindTheCellsOwnQuadInEveryOrientation)
 TEST(Regression, LayersMadeFromOneDescriptionOwnTheirGids)
 {
     test::SpriteScreen screen;
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     screen.write("tiles.png", test::tilesetPng(8));
     TMXMapInfo* info = TMXMapInfo::createWithXML(
         test::mapDocument(2, 1, 8,
@@ -140,8 +139,7 @@ TEST(Regression, LayersMadeFromOneDescriptionOwnTheirGids)
 TEST(Regression, SetTileWithAFractionRewritesOnlyItsOwnCell)
 {
     test::SpriteScreen screen;
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     screen.write("tiles.png", test::tilesetPng(8));
     screen.write("map.tga", test::tgaImage(2, 1, {{1, 0, 0}, {2, 0, 0}}));
     TileMapAtlas* atlas = TileMapAtlas::create("tiles.png", "map.tga", 8, 8);
@@ -160,8 +158,7 @@ TEST(Regression, SetTileWithAFractionRewritesOnlyItsOwnCell)
 TEST(Regression, AnAtlasNodeDrawsNoMoreQuadsThanItsAtlasHolds)
 {
     test::SpriteScreen screen;
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(screen.isValid());
     screen.write("tiles.png", test::tilesetPng(8));
     screen.write("map.tga", test::tgaImage(1, 1, {{1, 0, 0}}));
     TileMapAtlas* atlas = TileMapAtlas::create("tiles.png", "map.tga", 8, 8);

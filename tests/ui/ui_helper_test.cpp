@@ -7,6 +7,7 @@
 #include "gx/runtime/director.h"
 #include "gx/ui/widget.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/geometry_checks.h"
 #include "tests/support/screen_director.h"
 
@@ -116,8 +117,7 @@ TEST_F(UiHelperTest, CapInsetsShrinkToTheTexture)
 TEST_F(UiHelperTest, ScreenBoxIsInFramePixelsFromTheTopLeft)
 {
     test::ScreenDirector screen(480, 320);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 context";
+    GX_REQUIRE_GL(screen.isValid());
     // A design area of 240 × 160 on a 480 × 320 frame: two pixels a point.
     Director::getInstance()->getOpenGLView()->setDesignResolutionSize(240, 160, ResolutionPolicy::SHOW_ALL);
     ASSERT_FLOAT_EQ(2.0f, Director::getInstance()->getOpenGLView()->getScaleX());

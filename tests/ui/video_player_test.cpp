@@ -8,6 +8,7 @@
 #include "gx/platform/video_view_wrapper.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/scene/scene.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
@@ -146,8 +147,7 @@ TEST_F(VideoPlayerTest, TheEndOfTheVideoCompletesAndLoopsWhenAsked)
 TEST_F(VideoPlayerTest, LeavingTheScenePausesAndHidesComingBackResumesAndShows)
 {
     test::ScreenDirector screen(480, 320);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 context";
+    GX_REQUIRE_GL(screen.isValid());
     VideoPlayer* player = makePlayer();
     player->setAnchorPoint(Vec2::ZERO);
     player->setContentSize(Size(160.6f, 90.4f));

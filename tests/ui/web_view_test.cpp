@@ -11,6 +11,7 @@
 #include "gx/scene/scene.h"
 #include "gx/ui/web_view_impl.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
@@ -190,8 +191,7 @@ TEST_F(WebViewTest, OneLoadReportsInOrderAndAlertsWaitForOk)
 TEST_F(WebViewTest, NativeViewFollowsTheWidgetOnTransformChangesOnly)
 {
     test::ScreenDirector screen(480, 320);
-    if (!screen.isValid())
-        GTEST_SKIP() << "no GL ES 2 context";
+    GX_REQUIRE_GL(screen.isValid());
     WebView* view = WebView::create();
     view->setAnchorPoint(Vec2::ZERO);
     view->setContentSize(Size(100, 50));

@@ -1,6 +1,7 @@
 #include "gx/runtime/base/utils.h"
 
 #include "gx/runtime/base/data.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +67,9 @@ TEST(Utils, AtofReadsAPointUnderACommaLocale)
             break;
         }
     }
-    if (!installed) {
+    if (!installed)
         std::setlocale(LC_ALL, "C");
-        GTEST_SKIP() << "no locale with a comma decimal point is installed";
-    }
+    GX_REQUIRE_LOCALE(installed);
 
     struct Case
     {

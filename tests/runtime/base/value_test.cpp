@@ -1,4 +1,5 @@
 #include "gx/runtime/base/value.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -491,8 +492,7 @@ TEST(Value, FormatsNumbersTheSameUnderACommaStreamLocale)
 TEST(Value, ReadsAndWritesNumbersTheSameUnderACommaCLocale)
 {
     CommaLocale locale;
-    if (!locale.install())
-        GTEST_SKIP() << "no locale with a comma decimal point is installed";
+    GX_REQUIRE_LOCALE(locale.install());
 
     EXPECT_EQ(Value(1.5f).asString(), "1.5000000");
     EXPECT_EQ(Value(0.25).asString(), "0.2500000000000000");

@@ -3,6 +3,7 @@
 // handler's registration texts; and the primitives' list counts and optional arguments.
 #include "gx/scripting/lua-bindings/manual/gl_node.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,7 @@ constexpr const char kScene[] =
 
 TEST_F(LuaGxGLNodeTest, TheHandlerGetsTheTransformAndFlagsAndDrawsInTheFrame)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     run(kScene);
     run("calls = 0 n:setPosition(3, 4) "
         "n:registerScriptDrawHandler(function(transform, flags) "
@@ -63,8 +63,7 @@ TEST_F(LuaGxGLNodeTest, TheHandlerGetsTheTransformAndFlagsAndDrawsInTheFrame)
 
 TEST_F(LuaGxGLNodeTest, EngineDrawingAfterAHandlerIsNotFooledByTheStateItChanged)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     run(kScene);
     // A green layer draws before the node, a red one after it; the handler unbinds the program the engine's cache
     // holds as current, culls every face and leaves an attribute array enabled with a buffer bound.
@@ -111,8 +110,7 @@ TEST_F(LuaGxGLNodeTest, RegistrationTexts)
 
 TEST_F(LuaGxGLNodeTest, PrimitivesDrawAtOnceFromTheirLists)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     run(kScene);
     // Points of size 2 at (1, 1) and (5, 1), not at (9, 1) past the count; a closed green outline; a red circle.
     run("P = gx.DrawPrimitives errors = {} "

@@ -5,6 +5,7 @@
 #include "gx/scripting/lua-bindings/manual/internal/lua_gl_calls.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <rapidjson/document.h>
@@ -61,8 +62,7 @@ end
 
 TEST_F(LuaGxGlTableTest, OneScriptCompilesFillsDrawsAndReadsThePixelsBack)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     run(kGlNames);
     // Positions sit after two floats of another kind of data (an interleaved buffer's offset): a call that dropped
     // the offset would draw from (-1, -1), (-1, -1), (3, -1), a triangle with no area.
@@ -221,8 +221,7 @@ std::vector<double> floatsOf(GLenum state, size_t count)
 
 TEST_F(LuaGxGlTableTest, NumbersReachGLConvertedByTheirParameterTypes)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     run(kGlNames);
     const std::vector<GlRow> rows = {
         // Flags from numbers take the low eight bits.
@@ -266,8 +265,7 @@ TEST_F(LuaGxGlTableTest, NumbersReachGLConvertedByTheirParameterTypes)
 
 TEST_F(LuaGxGlTableTest, UniformsBuffersLogsAndNamesComeBackAsTablesAndStrings)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     run(kGlNames);
     run("p = makeProgram() gl._useProgram(p) loc = function(n) return gl._getUniformLocation(p, n) end");
     expectRows({
@@ -331,8 +329,7 @@ TEST(LuaGlExtensionNames, SpacesAndCommasEndNames)
 
 TEST_F(LuaGxGlTableTest, CallsThatWouldReachPastTheScriptsDataAreRefused)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     run(kGlNames);
     run("p = makeProgram() gl._useProgram(p) colour = gl._getUniformLocation(p, 'u_colour') "
         "gl.uniform4f(colour, 0.5, 0.5, 0.5, 0.5) t = gl._createTexture() gl._bindTexture(GL.TEXTURE_2D, t)");

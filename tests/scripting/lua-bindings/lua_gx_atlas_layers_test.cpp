@@ -7,6 +7,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(64, 64));
         // Ten characters of 4 x 8 from '0'.
         m_dir.write("digits.png", test::rgbaPng(40, 8, [](int, int) { return Color4B(255, 255, 255, 255); }));
         m_dir.write("digits.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"

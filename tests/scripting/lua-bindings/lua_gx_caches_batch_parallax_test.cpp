@@ -17,6 +17,7 @@
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -54,8 +55,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(64, 64));
         m_dir.write("red.png", solidPng(Color4B(255, 0, 0, 255)));
         m_dir.write("blue.png", solidPng(Color4B(0, 0, 255, 255)));
         m_dir.write("green.png", solidPng(Color4B(0, 255, 0, 255)));

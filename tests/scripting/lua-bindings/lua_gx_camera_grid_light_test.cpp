@@ -10,6 +10,7 @@
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <tolua++.h>
 
@@ -31,8 +32,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(kScreenWidth, kScreenHeight))
-            GTEST_SKIP() << "no GL ES 2 here";
+        GX_REQUIRE_GL(openScreen(kScreenWidth, kScreenHeight));
         m_screen->run(Scene::create());
         // An 8 × 8 texture for the grid forms that take one.
         m_texture = new Texture2D();

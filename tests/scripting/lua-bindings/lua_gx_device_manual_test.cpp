@@ -8,6 +8,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 
 #include <tolua++.h>
 
@@ -34,8 +35,7 @@ public:
 
 TEST_F(LuaGxDeviceManualTest, PlatformAnswersAndTouchesDown)
 {
-    if (!openScreen(32, 32))
-        GTEST_SKIP() << "no GL ES 2 context";
+    GX_REQUIRE_GL(openScreen(32, 32));
     TestApplication application;
     tolua_pushusertype(L, &application, "gx.Application");
     lua_setglobal(L, "a");
@@ -61,8 +61,7 @@ TEST_F(LuaGxDeviceManualTest, PlatformAnswersAndTouchesDown)
 
 TEST_F(LuaGxDeviceManualTest, UnprojectInBothForms)
 {
-    if (!openScreen(32, 32))
-        GTEST_SKIP() << "no GL ES 2 context";
+    GX_REQUIRE_GL(openScreen(32, 32));
     // The default camera over the window: both forms agree for the window's own size.
     run("c = gx.Camera:getDefaultCamera() or gx.Camera:create() size = d:getWinSize()");
     expectRows({
@@ -80,8 +79,7 @@ TEST_F(LuaGxDeviceManualTest, UnprojectInBothForms)
 
 TEST_F(LuaGxDeviceManualTest, UnbindDropsTheScriptsPendingCallbacksForAPath)
 {
-    if (!openScreen(32, 32))
-        GTEST_SKIP() << "no GL ES 2 context";
+    GX_REQUIRE_GL(openScreen(32, 32));
     test::TempDir dir;
     dir.write("a.png", test::rgbaPng(2, 2, [](int, int) { return Color4B(255, 255, 255, 255); }));
     TextureCache* cache = Director::getInstance()->getTextureCache();

@@ -9,6 +9,7 @@
 #include "gx/platform/gl_view.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,7 @@ using LuaGxDirectorTest = test::LuaScreenTest;
 
 TEST_F(LuaGxDirectorTest, AStartScriptRunsItsSceneAndClearsToItsColour)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     EXPECT_EQ(outcome("local view = d:getOpenGLView() view:setDesignResolutionSize(16, 16, 2) "
                       "local s = gx.Scene:create() d:runWithScene(s) d:setClearColor({r = 1, g = 0, b = 0, a = 1}) "
                       "local before = tostring(d:getRunningScene()) d:mainLoop(1 / 60) "
@@ -118,8 +118,7 @@ TEST_F(LuaGxDirectorTest, RefusalsLeaveTheDirectorAsItWas)
 
 TEST_F(LuaGxDirectorTest, FastIntervalsAndConversionsNeedAView)
 {
-    if (!openScreen(32.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(32.0f, 16.0f));
     expectRows({
         {"d:setAnimationInterval(0.001) return string.format('%.3f', d:getAnimationInterval())", "0.001"},
         {"return d:setAnimationInterval(-1)",
@@ -270,8 +269,7 @@ TEST_F(LuaGxDirectorTest, StatsAreSixLinesInTheirFormats)
 
 TEST_F(LuaGxDirectorTest, ACrashDumpForgetsTheViewWithoutEndingIt)
 {
-    if (!openScreen(32.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(32.0f, 16.0f));
     GLView* view = Director::getInstance()->getOpenGLView();
     view->retain();
     EXPECT_EQ(outcome("local before = d:getVisibleSize().width d:onCrashDump() local s, o, r = d:getVisibleSize(), "

@@ -2,6 +2,7 @@
 // tables, counts checked against the table before anything is allocated, the fixed texts, and the two-number
 // setter on all eight drawable classes beside their one-table form.
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,7 @@ constexpr std::array<int, 4> kBlue{0, 0, 255, 255};
 
 TEST_F(LuaGxDrawManualTest, PolygonsFromPointTablesDrawTheirPixels)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     run("d:getOpenGLView():setDesignResolutionSize(16, 16, 2) d:setClearColor({r = 0, g = 0, b = 1, a = 1}) "
         "red = {r = 1, g = 0, b = 0, a = 1} green = {r = 0, g = 1, b = 0, a = 1} "
         "s = gx.Scene:create() n = gx.DrawNode:create() s:addChild(n) d:runWithScene(s)");
@@ -43,8 +43,7 @@ TEST_F(LuaGxDrawManualTest, PolygonsFromPointTablesDrawTheirPixels)
 
 TEST_F(LuaGxDrawManualTest, CountsAreCheckedBeforeAnythingIsAllocated)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     run("n = gx.DrawNode:create() c = {r = 1, g = 1, b = 1, a = 1} p = {{x = 0, y = 0}, {x = 4, y = 0}, {x = 4, y = 4}}");
     expectRows({
         {"return n:drawSolidPoly(p, 0, c)", "gx.DrawNode:drawSolidPoly has wrong number of arguments: 3, was expecting 3 \n"},
@@ -80,8 +79,7 @@ TEST_F(LuaGxDrawManualTest, CountsAreCheckedBeforeAnythingIsAllocated)
 
 TEST_F(LuaGxDrawManualTest, TwoNumberBlendFunctionsOnTheEightClasses)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     // Each class's node, and whether its generated one-table setter still answers other counts.
     const char* makers[] = {
         "gx.DrawNode:create()",

@@ -4,6 +4,7 @@
 #include "gx/scene/draw_node.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -85,8 +86,7 @@ TEST_F(LuaGxDrawNodeTest, SegmentCountsPastTheCapDrawNothingAndAnUninitialisedNo
 
 TEST_F(LuaGxDrawNodeTest, ASolidRectDrawsItsPixels)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     EXPECT_EQ(outcome("d:getOpenGLView():setDesignResolutionSize(16, 16, 2) "
                       "local s = gx.Scene:create() local n = gx.DrawNode:create() "
                       "n:drawSolidRect({x = 4, y = 4}, {x = 12, y = 12}, {r = 1, g = 0, b = 0, a = 1}) "

@@ -5,6 +5,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"
 
 #include <tolua++.h>
@@ -119,8 +120,7 @@ protected:
 
 TEST_F(LuaGxScreenPointsTest, ConvertedByTheDirector)
 {
-    if (!m_screen->isValid())
-        GTEST_SKIP() << "no GL ES 2 context";
+    GX_REQUIRE_GL(m_screen->isValid());
     expectRows({
         {"local t = gx.Touch:new() t:setTouchInfo(1, 10, 20) t:setTouchInfo(1, 15, 30) return pt(t:getLocation()) "
          ".. ' ' .. pt(t:getPreviousLocation()) .. ' ' .. pt(t:getStartLocation()) .. ' ' .. pt(t:getDelta())",

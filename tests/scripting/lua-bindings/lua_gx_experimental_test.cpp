@@ -11,6 +11,7 @@
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/tilemap/tmx_test_support.h"
 
@@ -44,8 +45,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(64, 64));
         m_scene = runSceneGlobal();
         m_dir.write("tiles.png", test::tilesetPng(8));
         m_dir.write("map.tmx", mapText());

@@ -11,6 +11,7 @@
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/colour_picker_sheet.h"
 
 #include <gtest/gtest.h>
@@ -108,8 +109,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(480, 320))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(480, 320));
         m_dir.write("w.png", test::rgbaPng(16, 16, [](int, int) { return Color4B::WHITE; }));
         ASSERT_TRUE(test::writeColourPickerSheet(m_dir));
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});

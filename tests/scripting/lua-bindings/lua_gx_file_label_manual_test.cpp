@@ -8,6 +8,7 @@
 #include "gx/tilemap/tmx_layer.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 #include "tests/tilemap/tmx_test_support.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(32, 32))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(32, 32));
         m_dir.write("text.txt", "hello");
         m_dir.write("bytes.bin", std::string("a\0b\0", 4));
         m_dir.write("tiles.png", test::tilesetPng(8));

@@ -7,6 +7,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(8, 8))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(8, 8));
         m_dir.write("tiny.vsh", kVertexShader);
         m_dir.write("tiny.fsh", kFragmentShader);
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});

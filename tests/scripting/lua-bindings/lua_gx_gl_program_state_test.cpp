@@ -13,6 +13,7 @@
 #include "tests/scene/sprite_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <tolua++.h>
 
@@ -49,8 +50,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(16, 16))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(16, 16));
         // No entry of this module makes programs: scripts get them from other modules, the test from C++.
         lua_getfield(L, LUA_REGISTRYINDEX, "gx.GLProgram"); // stack: class or nil
         const bool registered = lua_istable(L, -1);

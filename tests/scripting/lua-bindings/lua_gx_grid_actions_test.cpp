@@ -9,6 +9,7 @@
 #include "gx/scene/scene.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/tile_corners_checks.h"
 
 #include <tolua++.h>
@@ -29,8 +30,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(32.0f, 16.0f))
-            GTEST_SKIP() << "no GL ES 2 here";
+        GX_REQUIRE_GL(openScreen(32.0f, 16.0f));
         m_screen->run(Scene::create());
         // ng: a running node grid over the whole 32 × 16 screen; am steps its actions; f32 shows a number with the
         // digits that tell a single-precision value from the double a script gave.

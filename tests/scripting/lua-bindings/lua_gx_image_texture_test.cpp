@@ -11,6 +11,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/image_encoders.h"
 
 #include <gtest/gtest.h>
@@ -157,8 +158,7 @@ TEST_F(LuaGxImageTest, SavesByNameInsideTheWritableFolderOnly)
 
 TEST_F(LuaGxImageTest, TexturesFromImagesAndText)
 {
-    if (!openScreen(8.0f, 8.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(8.0f, 8.0f));
     run("img = gx.Image:new() img:initWithImageFile(dir .. 'pair.png') "
         "function described(t) return table.concat({tostring(t:getName() ~= 0), t:getPixelsWide(), t:getPixelsHigh(), "
         "t:getPixelFormat(), tostring(t:getStringForFormat()), t:getPixelsByteSize()}, ' ') end");

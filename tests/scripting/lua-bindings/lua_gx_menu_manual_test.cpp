@@ -7,6 +7,7 @@
 #include "gx/events/touch.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/scripting/lua/lua_engine_classes.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,7 @@ protected:
     void SetUp() override
     {
         test::LuaScreenTest::SetUp();
-        if (!openScreen(480, 320))
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(openScreen(480, 320));
         m_screen->run(Scene::create());
         run("taps = {} function box() local b = gx.Node:create() b:setContentSize(40, 20) return b end "
             "function held() local n = 0 for _ in pairs(debug.getregistry().toluafix_refid_function_mapping) do "

@@ -16,6 +16,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/particles/particle_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 
 #include <tolua++.h>
 
@@ -33,8 +34,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(64, 64));
         m_scene = runSceneGlobal();
         m_dir.write("fire.png", test::solidPng(4, 4, 255, 128, 0, 255));
         m_dir.write("fire.plist", test::plistFile(test::basicEmitter(10) + test::plistString("textureFileName",

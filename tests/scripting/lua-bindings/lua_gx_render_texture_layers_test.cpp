@@ -8,6 +8,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(64, 64));
         m_previousWritablePath = FileUtils::getInstance()->getWritablePath();
         m_dir.makeDirectory("w");
         FileUtils::getInstance()->setWritablePath(m_dir.at("w/"));
@@ -227,8 +227,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(64, 64));
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 #include "gx/runtime/director.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,7 @@ TEST_F(LuaGxSceneTest, SizesCamerasAndDrawsThatNeedARenderer)
 
 TEST_F(LuaGxGLViewTest, ResolutionPoliciesOnA960By640Frame)
 {
-    if (!openScreen(960.0f, 640.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(960.0f, 640.0f));
     run("v = d:getOpenGLView() "
         "function f(x) return string.format('%g', math.floor(x * 100 + 0.5) / 100) end "
         "function metrics() local s, o, r, z = v:getVisibleSize(), v:getVisibleOrigin(), v:getViewPortRect(), "
@@ -97,8 +97,7 @@ TEST_F(LuaGxGLViewTest, ResolutionPoliciesOnA960By640Frame)
 
 TEST_F(LuaGxGLViewTest, StandInAnswersAndTheContextAttributes)
 {
-    if (!openScreen(32.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(32.0f, 16.0f));
     run("v = d:getOpenGLView()");
     expectRows({
         {"return v:getFrameZoomFactor() .. ' ' .. v:getRetinaFactor() .. ' ' .. tostring(v:windowShouldClose()) .. ' '"
@@ -133,8 +132,7 @@ TEST_F(LuaGxGLViewTest, StandInAnswersAndTheContextAttributes)
 
 TEST_F(LuaGxGLViewTest, TheInstalledViewCannotBeEndedOrDrawnFromScripts)
 {
-    if (!openScreen(32.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(32.0f, 16.0f));
     test::LogCapture log;
     GLView* view = Director::getInstance()->getOpenGLView();
     expectRows({

@@ -10,6 +10,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/image_encoders.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL context";
+        GX_REQUIRE_GL(openScreen(64, 64));
         m_previous = snAtlas_getCallbacks();
         sinew::installEngineCallbacks();
         std::ifstream in(std::string(GX_SINEW_FIXTURES) + "/rig-basic.json");

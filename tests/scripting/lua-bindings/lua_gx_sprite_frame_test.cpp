@@ -8,6 +8,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(64, 64));
         m_dir.write("red.png", test::rgbaPng(8, 4, [](int, int) { return Color4B(255, 0, 0, 255); }));
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
         ASSERT_NE(setTextureGlobal("tex", "red.png"), nullptr);

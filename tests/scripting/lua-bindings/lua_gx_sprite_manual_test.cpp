@@ -8,6 +8,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 
 #include <lua.hpp>
 
@@ -34,8 +35,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(32, 32))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(32, 32));
         // A 16 × 16 image whose middle 8 × 8 square is opaque.
         m_dir.write("square.png", test::rgbaPng(16, 16, [](int x, int y) {
             const bool inside = x >= 4 && x < 12 && y >= 4 && y < 12;

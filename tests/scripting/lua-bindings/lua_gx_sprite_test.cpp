@@ -14,6 +14,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(64, 64));
         m_dir.write("red.png", test::rgbaPng(8, 4, [](int, int) { return Color4B(255, 0, 0, 255); }));
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
         Texture2D* texture = setTextureGlobal("tex", "red.png");
@@ -154,8 +154,7 @@ TEST_F(LuaGxSpriteTest, AtlasesStayOutOfScriptsAndIndicesStayInsideThem)
     // Letters of a TrueType label are sprites drawn into the label's atlas.
     run("l = gx.Label:create() l:setTTFConfig({fontFilePath = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', "
         "fontSize = 16}) l:setString('ab') s = l:getLetter(1)");
-    if (outcome("return tolua.type(s)") != "gx.Sprite")
-        GTEST_SKIP() << "no TrueType letters here";
+    GX_REQUIRE_FONT(outcome("return tolua.type(s)") == "gx.Sprite");
     expectRows({
         // No Lua class for atlases: nil, never the receiver.
         {"return tostring(s:getTextureAtlas()) .. ' ' .. s:getAtlasIndex()", "nil 1"},

@@ -10,6 +10,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/tilemap/tmx_test_support.h"
 
@@ -49,8 +50,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(64, 64));
         m_scene = runSceneGlobal();
         // Each 8-pixel tile one colour (tile id 1 + column + 4 × row); the margin and the spacing black.
         m_dir.write("tiles.png", test::rgbaPng(40, 40, [](int x, int y) {

@@ -2,6 +2,7 @@
 // the derived class's own action, the ease interface's receiver check, nil scenes refused, and menu item state.
 #include "gx/actions/transition_scene.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -79,8 +80,7 @@ TEST_F(LuaGxTransitionsTest, EveryKindCreatesItsOwnClassAndReportsItsCounts)
 
 TEST_F(LuaGxTransitionsTest, AFadeHandsOverToTheNextSceneAfterItsDuration)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     // b is held: the frame's pool drain would free a scene nothing keeps.
     run("a = gx.Scene:create() b = gx.Scene:create() b:retain() d:runWithScene(a) d:mainLoop(1 / 60)");
     run("d:replaceScene(gx.TransitionFade:create(0.5, b)) "
@@ -93,8 +93,7 @@ TEST_F(LuaGxTransitionsTest, AFadeHandsOverToTheNextSceneAfterItsDuration)
 
 TEST_F(LuaGxTransitionsTest, AFirstSceneOfAColourLayerAndAMenuFadesIntoTheNext)
 {
-    if (!openScreen(16.0f, 16.0f))
-        GTEST_SKIP() << "no GL ES 2 surface";
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     run("a = gx.Scene:create() b = gx.Scene:create() b:retain() "
         "a:addChild(gx.LayerColor:create({r = 255, g = 0, b = 0, a = 255})) "
         "m = gx.Menu:new() m:initWithArray({gx.MenuItem:new(), gx.MenuItem:new()}) m:alignItemsVertically() "

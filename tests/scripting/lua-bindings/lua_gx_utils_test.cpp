@@ -6,6 +6,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,8 +28,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(16, 8))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(16, 8));
         m_savedWritablePath = FileUtils::getInstance()->getWritablePath();
         FileUtils::getInstance()->setWritablePath(m_dir.path());
         run("dir = '" + m_dir.path() + "' "

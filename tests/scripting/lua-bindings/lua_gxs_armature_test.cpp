@@ -10,6 +10,7 @@
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/studio/armature_fixture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 surface";
+        GX_REQUIRE_GL(openScreen(64, 64));
         m_files.write("hero.json", test::heroJson("1.2"));
         m_files.write("hero.plist", test::heroPlist());
         m_files.write("hero.png", test::rgbaPng(8, 8, [](int, int) { return Color4B::WHITE; }));

@@ -13,6 +13,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/image_encoders.h"
 
 #include <gtest/gtest.h>
@@ -412,8 +413,7 @@ TEST_F(LuaGxuiControlsTest, BoxesCreateBySizeOrEmpty)
 
 TEST_F(LuaGxuiControlsTest, NineSliceSpritesPickOverloadsByArgumentsAndRefuseNil)
 {
-    if (!openScreen(64, 64))
-        GTEST_SKIP() << "no GL ES 2 here";
+    GX_REQUIRE_GL(openScreen(64, 64));
     test::TempDir dir;
     const test::Bytes pixels(8 * 8 * 4, 200);
     const test::Bytes png = test::encodePng(8, 8, test::PngColour::Rgba, pixels);

@@ -11,6 +11,7 @@
 #include "gx/ui/rich_text.h"
 #include "gx/ui/widget.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,7 @@ protected:
 
 TEST_F(LuaGxuiListenersTest, TapsReachTheLatestListenerAndTheWidgetHoldsEveryFunctionUntilItDies)
 {
-    if (!openScreen(480, 320))
-        GTEST_SKIP() << "no headless GL context";
+    GX_REQUIRE_GL(openScreen(480, 320));
     runSceneGlobal();
     run("calls = {} held = setmetatable({}, {__mode = 'k'}) "
         "cb = gxui.CheckBox:create() cb:ignoreContentAdaptWithSize(false) cb:setContentSize({width = 100, "

@@ -12,6 +12,7 @@
 #include "tests/scene/bitmap_font_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL ES 2 context";
+        GX_REQUIRE_GL(openScreen(64, 64));
         run(std::string("font = '") + kDejaVu + "'");
     }
     /** Pixels lit red above half in the middle half of a 64 × 64 screen, every other row and column. */

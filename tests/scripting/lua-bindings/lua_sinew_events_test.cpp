@@ -13,6 +13,7 @@
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/image_encoders.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        if (!openScreen(64, 64))
-            GTEST_SKIP() << "no GL context";
+        GX_REQUIRE_GL(openScreen(64, 64));
         m_previous = snAtlas_getCallbacks();
         sinew::installEngineCallbacks();
         m_dir.write("beat.json", kBeatSkeleton);

@@ -1,0 +1,41 @@
+#pragma once
+// What a test needs from the machine, and what happens when the machine lacks it: the test fails with a message
+// naming what is missing and the Debian package that brings it (tools/setup.sh installs them all). Only a kind
+// named in GX_TEST_ALLOW_MISSING (a comma list, for instance "gl,font", or "all") turns that failure into a skip,
+// and tools/test lists every skip at the end.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace gx::test {
+
+enum class Need
+{
+    gl,     // an OpenGL ES 2 context and surface through EGL
+    font,   // a TrueType font the font lookup finds
+    locale, // a locale with a decimal comma
+};
+
+/** Whether GX_TEST_ALLOW_MISSING lets tests that need this skip. */
+bool allowedMissing(Need need);
+/** "missing: <what> (<package>) ..." for the failure or skip message. */
+std::string missingText(Need need);
+
+} // namespace gx::test
+
+/** Fails the test (or, when allowed, skips it) unless `available` holds. Use in a test body, SetUp or a void
+ *  helper, as GTEST_SKIP. */
+#define GX_REQUIRE(need, available)                                                                                   \
+    do {                                                                                                               \
+        if (!(available)) {                                                                                            \
+            if (::gx::test::allowedMissing(need))                                                                      \
+                GTEST_SKIP() << ::gx::test::missingText(need);                                                         \
+            else                                                                                                       \
+                FAIL() << ::gx::test::missingText(need);                                                               \
+        }                                                                                                              \
+    } while (false)
+
+#define GX_REQUIRE_GL(available) GX_REQUIRE(::gx::test::Need::gl, available)
+#define GX_REQUIRE_FONT(available) GX_REQUIRE(::gx::test::Need::font, available)
+#define GX_REQUIRE_LOCALE(available) GX_REQUIRE(::gx::test::Need::locale, available)
