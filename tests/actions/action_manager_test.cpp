@@ -7,6 +7,7 @@
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
 #include "tests/actions/probe_action.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/director_test_support.h"
 
 #include <gtest/gtest.h>
@@ -321,7 +322,7 @@ protected:
     void SetUp() override
     {
         DirectorTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         installView(480, 320);
         m_scene = Scene::create();

@@ -11,6 +11,7 @@
 #include "tests/actions/probe_action.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/director_test_support.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ protected:
     void SetUp() override
     {
         DirectorTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         installView(480, 320);
         m_scene = Scene::create();

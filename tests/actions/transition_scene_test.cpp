@@ -79,7 +79,7 @@ protected:
     void SetUp() override
     {
         DirectorTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         installView();
         m_director->setDirtyDrawEnable(false);

@@ -7,6 +7,7 @@
 #include "gx/ui/scale9_sprite.h"
 #include "tests/extension/control_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        if (!IsSkipped())
+        if (!gx::test::setUpStopped())
             m_engine->logging = false;
     }
 

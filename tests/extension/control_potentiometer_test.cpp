@@ -5,6 +5,7 @@
 #include "gx/scene/progress_timer.h"
 #include "tests/extension/control_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         writeImage("track.png", 100, 100);
         writeImage("progress.png", 100, 100);

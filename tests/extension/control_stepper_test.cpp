@@ -5,6 +5,7 @@
 #include "gx/scene/label.h"
 #include "tests/extension/control_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         // Two 40 × 30 halves centred at (240, 160): minus from x = 200 to 240, plus from 240 to 280.
         m_stepper = ControlStepper::create(sprite(40, 30), sprite(40, 30));

@@ -8,6 +8,7 @@
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/extension/control_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_control = Control::create();
         ASSERT_NE(nullptr, m_control);

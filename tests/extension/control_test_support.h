@@ -15,6 +15,7 @@
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/touch_scene_test.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ protected:
     void SetUp() override
     {
         TouchSceneTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
         // Points on a control's edge stay on it through the touch conversions.

@@ -4,6 +4,7 @@
 
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/scheduler.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/touch_scene_test.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         TouchSceneTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         // An unspecified idiom at scale 1 gives 160 dots per inch.
         StandInControl::setInterfaceIdiom(-1);

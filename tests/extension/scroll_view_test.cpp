@@ -8,6 +8,7 @@
 #include "gx/runtime/base/create_ref.h"
 #include "gx/scene/layer_color.h"
 #include "tests/extension/extension_fixture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ protected:
     void SetUp() override
     {
         ExtensionTouchTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_view = ProbeScrollView::create(Size(200.0f, 200.0f));
         m_view->setPosition(Vec2(100.0f, 60.0f));

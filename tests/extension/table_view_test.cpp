@@ -4,6 +4,7 @@
 
 #include "tests/extension/extension_fixture.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ protected:
     void SetUp() override
     {
         ExtensionTouchTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_table = makeTable();
     }

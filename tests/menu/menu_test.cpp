@@ -4,6 +4,7 @@
 #include "gx/menu/menu_item.h"
 #include "gx/runtime/base/value.h"
 #include "tests/menu/menu_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <cmath>
 #include <functional>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         MenuTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_a = LoggingItem::create("A", &m_log);
         m_b = LoggingItem::create("B", &m_log);

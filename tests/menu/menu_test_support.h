@@ -13,6 +13,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/scene.h"
 #include "tests/support/base/recording_script_engine.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/touch_scene_test.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ protected:
     void SetUp() override
     {
         TouchSceneTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_engine = TapRecordingEngine::install(&m_log);
     }

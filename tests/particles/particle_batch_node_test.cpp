@@ -14,6 +14,7 @@
 #include "gx/scene/sprite.h"
 #include "tests/particles/particle_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         test::ParticleFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         const std::vector<unsigned char> pixels(16 * 16 * 4, 255);
         auto* image = new Image();

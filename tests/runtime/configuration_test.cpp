@@ -120,7 +120,7 @@ protected:
     {
         Configuration::destroyInstance();
         DirectorTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_director->getEventDispatcher()->setEnabled(true);
         m_director->getEventDispatcher()->addCustomEventListener("config_file_loaded", [this](EventCustom* event) {

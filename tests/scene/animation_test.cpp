@@ -12,6 +12,7 @@
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ protected:
     void SetUp() override
     {
         test::SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         SpriteFrameCache::destroyInstance();
         AnimationCache::destroyInstance();

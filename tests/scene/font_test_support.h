@@ -10,6 +10,7 @@
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/font_free_type.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/test_font.h"
 
@@ -20,7 +21,7 @@
 
 namespace gx::test {
 
-inline const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const std::string kDejaVuSans = kSystemFontFile;
 
 /** Rectangle glyphs on a 64-unit em: at font size 64 one unit is one pixel. Ascender 56, descender -8. */
 inline TestFont squareFont(std::vector<TestGlyph> glyphs)

@@ -16,6 +16,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ protected:
     void SetUp() override
     {
         test::SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         Configuration::getInstance()->gatherGPUInfo();
         m_director = m_screen.director();

@@ -12,6 +12,7 @@
 #include "gx/scene/sprite.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/gl_call_recorder.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         test::SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         const std::vector<unsigned char> pixels(8 * 8 * 4, 255);
         Image* image = new Image();

@@ -11,6 +11,7 @@
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/expect_rect.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ protected:
     void SetUp() override
     {
         test::SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_cache = SpriteFrameCache::getInstance();
         write("sheet.png", test::rgbaPng(128, 128, [](int, int) { return Color4B::WHITE; }));

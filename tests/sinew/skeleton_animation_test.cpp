@@ -12,6 +12,7 @@
 #include "gx/scene/scene.h"
 #include "tests/sinew/skeleton_node_support.h"
 #include "tests/support/base/recording_script_engine.h"
+#include "tests/support/base/requirements.h"
 
 #include <fstream>
 #include <future>
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         SinewNodeTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         std::ifstream in(std::string(GX_SINEW_FIXTURES) + "/rig-basic.json");
         std::stringstream text;

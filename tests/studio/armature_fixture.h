@@ -7,6 +7,7 @@
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <initializer_list>
 
@@ -94,7 +95,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_manager = studio::ArmatureDataManager::getInstance();
         for (const char* folder : m_folders)

@@ -18,6 +18,7 @@
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/armature_builder.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         addSolidFrame("red.png", Color4B(255, 0, 0, 255));
         addSolidFrame("green.png", Color4B(0, 255, 0, 255));

@@ -15,6 +15,7 @@
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         write("sheet.png", rgbaPng(8, 8, [](int, int) { return Color4B::WHITE; }));
         SpriteFrameCache* cache = SpriteFrameCache::getInstance();

@@ -20,6 +20,7 @@
 #include "tests/support/image_encoders.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/director.h"
+#include "tests/support/base/requirements.h"
 
 #include <rapidjson/document.h>
 
@@ -151,7 +152,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         studio::registerObjectTypes();
         ObjectFactory* factory = ObjectFactory::getInstance();

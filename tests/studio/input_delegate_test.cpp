@@ -7,6 +7,7 @@
 #include "gx/platform/device.h"
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/autorelease_pool.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/touch_scene_test.h"
 
 #include <memory>
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         TouchSceneTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_delegate = std::make_unique<RecordingDelegate>(&m_log);
     }

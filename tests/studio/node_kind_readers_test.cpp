@@ -16,6 +16,7 @@
 #include "gx/tilemap/tmx_tiled_map.h"
 #include "tests/particles/particle_test_support.h"
 #include "tests/studio/scene_writer.h"
+#include "tests/support/base/requirements.h"
 #include "tests/tilemap/tmx_test_support.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         TilemapFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         write("red.png", test::rgbaPng(2, 2, [](int, int) { return Color4B(255, 0, 0, 255); }));
         write("sheet.png", test::rgbaPng(4, 2, [](int x, int) {

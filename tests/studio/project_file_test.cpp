@@ -33,6 +33,7 @@
 #include "tests/support/base/log_capture.h"
 #include "tests/studio/timeline_writer.h"
 #include "tests/tilemap/tmx_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -71,7 +72,7 @@ protected:
     void SetUp() override
     {
         TilemapFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         studio::detail::resetSimulatorFlagForTesting();
         studio::registerObjectTypes();

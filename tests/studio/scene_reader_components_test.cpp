@@ -12,6 +12,7 @@
 #include "gx/scene/sprite.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/old_scene_writer.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         write("red.png", test::rgbaPng(2, 2, [](int, int) { return Color4B(255, 0, 0, 255); }));
         write("attr.json", R"({"hp": 3})");

@@ -15,6 +15,7 @@
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/old_scene_writer.h"
 #include "tests/support/base/recording_script_engine.h"
+#include "tests/support/base/requirements.h"
 
 #include <rapidjson/document.h>
 
@@ -106,7 +107,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         g_calls.clear();
         ObjectFactory* factory = ObjectFactory::getInstance();

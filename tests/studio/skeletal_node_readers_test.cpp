@@ -15,6 +15,7 @@
 #include "tests/studio/armature_fixture.h"
 #include "tests/studio/scene_writer.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -148,7 +149,7 @@ protected:
     void SetUp() override
     {
         ArmatureFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         FileUtils::getInstance()->setWritablePath(m_dir.path());
     }

@@ -11,6 +11,7 @@
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         write("skin.png", rgbaPng(10, 20, [](int, int) { return Color4B::WHITE; }));
         SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create("skin.png", Rect(0, 0, 10, 20)),

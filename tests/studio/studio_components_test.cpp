@@ -26,6 +26,7 @@
 #include "tests/studio/gx_data_writer.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/tilemap/tmx_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ protected:
     void SetUp() override
     {
         ArmatureFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         // A director purge empties the factory the UI reader finds its widget readers in.
         studio::registerObjectTypes();

@@ -19,6 +19,7 @@
 #include "gx/ui/widget.h"
 #include "tests/particles/particle_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/tilemap/tmx_test_support.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ protected:
     void SetUp() override
     {
         TilemapFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_loader.init();
     }

@@ -18,6 +18,7 @@
 #include "gx/ui/page_view.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/scene_writer.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         ObjectFactory* factory = ObjectFactory::getInstance();
         factory->registerType(ObjectFactory::TInfo("TestListReader", &TestListReader::instance));

@@ -23,6 +23,7 @@
 #include "tests/studio/scene_writer.h"
 #include "tests/studio/widget_reader_fixture.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/test_font.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ protected:
     void SetUp() override
     {
         WidgetReaderFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         const std::string digits = test::rgbaPng(48, 32, [](int x, int) {
             return x < 24 ? Color4B(255, 0, 0, 255) : Color4B(0, 255, 0, 255);

@@ -6,6 +6,7 @@
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         SpriteFrameCache::destroyInstance();
         // An 8 × 8 sheet: the left half red, the right half green, one frame each.

@@ -24,6 +24,7 @@
 #include "tests/studio/scene_writer.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/test_font.h"
+#include "tests/support/base/requirements.h"
 
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
@@ -65,7 +66,7 @@ protected:
     void SetUp() override
     {
         WidgetReaderFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         const std::vector<unsigned char> font = squareFont().build();
         write("font.ttf", std::string(font.begin(), font.end()));

@@ -15,6 +15,7 @@
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/gx_data_writer.h"
 #include "tests/studio/scene_writer.h"
+#include "tests/support/base/requirements.h"
 
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
@@ -31,7 +32,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         studio::registerObjectTypes();
         write("red.png", rgbaPng(16, 16, [](int, int) { return Color4B(255, 0, 0, 255); }));

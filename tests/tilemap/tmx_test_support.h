@@ -7,6 +7,7 @@
 #include "gx/runtime/base/math/geometry.h"
 #include "gx/runtime/base/memory_pool.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <zlib.h>
 
@@ -225,7 +226,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         write("tiles.png", tilesetPng(8));
     }

@@ -8,6 +8,7 @@
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         const struct
         {

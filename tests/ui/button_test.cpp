@@ -10,6 +10,7 @@
 #include "gx/ui/scale9_sprite.h"
 #include "tests/scene/bitmap_font_test_support.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         write("normal.png", solid(Color4B(255, 0, 0, 255)));
         write("pressed.png", solid(Color4B(0, 255, 0, 255)));

@@ -17,6 +17,7 @@
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/touch_scene_test.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ protected:
     void SetUp() override
     {
         TouchSceneTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_engine = test::RecordingScriptEngine::install();
         m_box = EditBox::create(Size(200.0f, 40.0f), "");

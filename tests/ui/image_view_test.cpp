@@ -9,6 +9,7 @@
 #include "gx/ui/layout.h"
 #include "gx/ui/scale9_sprite.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         // 8 × 8: a red frame two pixels wide round a green middle.
         write("framed.png", test::rgbaPng(8, 8, [](int x, int y) {

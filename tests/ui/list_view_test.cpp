@@ -10,6 +10,7 @@
 #include "gx/scene/scene.h"
 #include "gx/ui/layout_parameter.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/ui/scroll_view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -308,7 +309,7 @@ protected:
     void SetUp() override
     {
         ScrollViewTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_list = ListView::create();
         m_list->setContentSize(Size(100, 100));

@@ -7,6 +7,7 @@
 #include "gx/ui/layout.h"
 #include "gx/ui/scale9_sprite.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         // 20 × 4: red columns 0-4, green 5-9, blue 10-19.
         write("bar.png", test::rgbaPng(20, 4, [](int x, int) {

@@ -10,6 +10,7 @@
 #include "tests/support/base/log_capture.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/ui/scroll_view_fixture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         ScrollViewTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_pages = PageView::create();
         m_pages->setContentSize(Size(100, 100));

@@ -8,6 +8,7 @@
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/director_test_access.h"
 #include "tests/support/test_font.h"
 #include "tests/support/touch_scene_test.h"
@@ -89,7 +90,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         std::vector<unsigned char> bytes = monoFont().build();
         write(kFont, std::string(bytes.begin(), bytes.end()));
@@ -487,7 +488,7 @@ protected:
     void SetUp() override
     {
         TouchSceneTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_richText = RichText::create();
         m_richText->setContentSize(Size(200.0f, 0.0f));

@@ -7,6 +7,7 @@
 #include "gx/runtime/base/utils.h"
 #include "gx/ui/scroll_view.h"
 #include "gx/ui/scroll_view_bar.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/touch_scene_test.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         TouchSceneTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         // An unspecified idiom at scale 1 gives 160 dots per inch.
         StandInControl::setInterfaceIdiom(-1);

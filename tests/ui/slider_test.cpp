@@ -10,6 +10,7 @@
 #include "gx/ui/layout.h"
 #include "gx/ui/scale9_sprite.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/ui/widget_touch_fixture.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         WidgetTouchTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         write("bar.png", solid(200, 20, Color4B(255, 0, 0, 255)));
         write("progress.png", solid(200, 20, Color4B(0, 255, 0, 255)));

@@ -7,6 +7,7 @@
 #include "gx/ui/layout.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scene/bitmap_font_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/touch_scene_test.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         TouchSceneTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_field = TextField::create("name", "sans-serif", 20);
         ASSERT_NE(m_field, nullptr);

@@ -10,6 +10,7 @@
 #include "tests/scene/bitmap_font_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         write("font.png", test::bitmapFontImage());
         write("font.fnt", test::textFnt());

@@ -12,6 +12,7 @@
 #include "gx/scene/camera.h"
 #include "gx/scene/layer_color.h"
 #include "gx/scene/scene.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/geometry_checks.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/touch_scene_test.h"
@@ -113,7 +114,7 @@ protected:
     void SetUp() override
     {
         TouchSceneTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         buildTree();
     }
@@ -752,7 +753,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         for (const char* n : {"a", "b", "c"}) {
             ProbeWidget* w = ProbeWidget::create(n);

@@ -6,6 +6,7 @@
 #include "gx/renderer/renderer.h"
 #include "gx/scene/node.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/touch_scene_test.h"
 
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         TouchSceneTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
     }

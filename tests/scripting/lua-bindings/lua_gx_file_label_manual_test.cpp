@@ -18,7 +18,7 @@
 namespace gx {
 namespace {
 
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDejaVu = test::kSystemFontFile;
 
 class LuaGxFileLabelManualTest : public test::LuaScreenTest
 {

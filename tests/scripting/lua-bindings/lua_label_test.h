@@ -21,7 +21,7 @@
 
 namespace gx::test {
 
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDejaVu = kSystemFontFile;
 
 class LuaLabelTest : public LuaScreenTest
 {
@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         LuaLabelTest::SetUp();
-        if (IsSkipped())
+        if (gx::test::setUpStopped())
             return;
         m_dir.write("font.png", bitmapFontImage());
         m_dir.write("font.fnt", textFnt());

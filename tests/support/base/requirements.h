@@ -17,6 +17,13 @@ enum class Need
     locale, // a locale with a decimal comma
 };
 
+/** The TrueType font tests draw system-font text with (fonts-dejavu-core). */
+inline constexpr const char* kSystemFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+/** Whether the running test has stopped: skipped, or failed fatally (as a missing requirement fails it). A derived
+ *  fixture's SetUp checks it after its base's SetUp. */
+inline bool setUpStopped() { return ::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure(); }
+
 /** Whether GX_TEST_ALLOW_MISSING lets tests that need this skip. */
 bool allowedMissing(Need need);
 /** "missing: <what> (<package>) ..." for the failure or skip message. */
