@@ -4,15 +4,16 @@
 #include "app/linux/client_run.h"
 #include "gx/audio/audio_engine.h"
 #include "gx/audio/simple_audio_engine.h"
-#include "gx/events/event_dispatcher.h"
 #include "gx/files/linux/file_utils_linux.h"
 #include "gx/platform/gl_view.h"
 #include "gx/platform/gx_director_caller.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/input_replay_linux.h"
 #include "gx/renderer/renderer.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/runtime/director.h"
+#include "gx/scripting/lua/lua_stack.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 
 #include <atomic>
@@ -33,6 +34,9 @@ void requestStop(int)
 {
     s_stopRequested.store(true);
 }
+
+// In the writable folder; written afresh by each run.
+constexpr const char kDebugLogName[] = "debug.log";
 
 // The exit status: 0 for a run whose game started (or was still updating when the frames ran out).
 int exitStatusOf(AppDelegate::GameStart start)
@@ -77,6 +81,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s; not started\n", argv[0], error.c_str());
         return kClientNotStarted;
     }
+    // The system's own diagnostic lines go to the debug log, so standard output keeps what the author must see.
+    const std::string debugLogPath = gx::FileUtils::getInstance()->getWritablePath() + kDebugLogName;
+    std::FILE* debugLog = std::fopen(debugLogPath.c_str(), "we");
+    if (debugLog)
+        gx::detail::setDebugLog(debugLog);
+    else
+        std::fprintf(stderr, "%s: cannot write the debug log %s; its lines go to the standard output\n", argv[0],
+                     debugLogPath.c_str());
     if (options.width > 0)
         gx::GXMainScreen::set(gx::Size(float(options.width), float(options.height)), 1.0f);
 
@@ -127,8 +139,9 @@ int main(int argc, char** argv)
     controller.applicationDidBecomeActive();
 
     gx::Director* director = gx::Director::getInstance();
-    if (capture && director->getEventDispatcher()) {
-        director->getEventDispatcher()->addCustomEventListener("director_after_draw", [&](gx::EventCustom*) {
+    // Hooked into the draw itself: a transition pauses the event dispatcher, and with it "director_after_draw".
+    if (capture) {
+        director->setFrameDrawnHook([&] {
             const gx::GLView* view = director->getOpenGLView();
             if (gameStartFrame >= 0 && view) {
                 const gx::Size pixels = view->getFrameSize();
@@ -159,15 +172,18 @@ int main(int argc, char** argv)
     std::string report = s_sharedApplication.getGameReport();
     if (!report.empty())
         report = ", " + report;
+    // The count of script errors lets a job require a clean run: a failing handler does not stop the game.
     std::printf("gx-client: %d frames run, %u drawn, %zu draw calls in the last frame, update: %s, %d start scripts "
-                "run, game started: %s%s%s\n",
+                "run, Lua errors: %d, game started: %s%s%s\n",
                 framesRun, director->getTotalFrames(), renderer ? renderer->getDrawnBatches() : size_t(0),
                 s_sharedApplication.getUpdateResult().c_str(), s_sharedApplication.getStartScriptRuns(),
-                s_sharedApplication.describeGameStart().c_str(), report.c_str(), captured.c_str());
+                gx::LuaStack::getErrorCount(), s_sharedApplication.describeGameStart().c_str(), report.c_str(),
+                captured.c_str());
     std::fflush(stdout);
     const int status = exitStatusOf(s_sharedApplication.getGameStart());
 
     gx::utils::setClockSource(nullptr);
+    director->setFrameDrawnHook(nullptr);
     // The director's purge tears the engine down; here it returns to main instead of ending the process.
     gx::Director::setExitHook([] {});
     director->end();
@@ -176,5 +192,9 @@ int main(int argc, char** argv)
     // The game's sound ends with the run, which closes the audio device before the process ends.
     gx::experimental::AudioEngine::end();
     GxSound::SimpleAudioEngine::end();
+    if (debugLog) {
+        gx::detail::setDebugLog(nullptr);
+        std::fclose(debugLog);
+    }
     return status;
 }

@@ -177,8 +177,12 @@ void AudioEngine::end()
 
 int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, const AudioProfile* profile)
 {
-    if (!s_isEnabled || !lazyInit() || !FileUtils::getInstance()->isFileExist(filePath))
+    if (!s_isEnabled || !lazyInit())
         return INVALID_AUDIO_ID;
+    if (!FileUtils::getInstance()->isFileExist(filePath)) {
+        FileUtils::getInstance()->reportUnusableFile(filePath);
+        return INVALID_AUDIO_ID;
+    }
 
     ProfileRecord* record = s_defaultProfileRecord;
     if (profile && (!s_defaultProfileRecord || profile != &s_defaultProfileRecord->profile)) {
@@ -429,6 +433,7 @@ void AudioEngine::preload(const std::string& filePath, const std::function<void(
     if (!lazyInit())
         return;
     if (!FileUtils::getInstance()->isFileExist(filePath)) {
+        FileUtils::getInstance()->reportUnusableFile(filePath);
         if (callback)
             callback(false);
         return;

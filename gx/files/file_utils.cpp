@@ -599,6 +599,30 @@ bool FileUtils::isPopupNotify() const
     return s_popupNotify.load(std::memory_order_relaxed);
 }
 
+void FileUtils::reportUnusableFile(const std::string& filename, const std::string& why) const
+{
+    if (!isPopupNotify())
+        return;
+    std::string tried;
+    {
+        Lock lock(m_mutex);
+        if (!m_reportedFiles.insert(filename).second)
+            return;
+        if (why.empty() && !isAbsolutePath(filename)) {
+            for (const std::string& path : m_searchPathArray)
+                tried += (tried.empty() ? "" : ", ") + path;
+        }
+    }
+    if (!why.empty())
+        logProblem("unusable file \"%s\": %s", filename.c_str(), why.c_str());
+    else if (isAbsolutePath(filename))
+        logProblem("missing file \"%s\": no such file; check the path", filename.c_str());
+    else
+        logProblem("missing file \"%s\": not found in the search paths (%s); add it to the game folder or correct "
+                   "the name",
+                   filename.c_str(), tried.empty() ? "none" : tried.c_str());
+}
+
 // ---- Existence tests
 
 bool FileUtils::isFileExist(const std::string& filename) const

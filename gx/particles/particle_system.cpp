@@ -225,6 +225,10 @@ bool ParticleSystem::initWithFile(const std::string& plistFile)
     // An unreadable list would otherwise read as "maxParticles" 0.
     if (dictionary.empty()) {
         log("ParticleSystem::initWithFile: \"%s\" could not be read as a particle property list", plistFile.c_str());
+        if (m_plistFile.empty())
+            files->reportUnusableFile(plistFile);
+        else
+            files->reportUnusableFile(plistFile, "is empty or not a property list");
         return false;
     }
     const size_t slash = plistFile.rfind('/');

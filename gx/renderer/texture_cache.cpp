@@ -223,8 +223,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
         addImageAsyncCallBack(0.0f);
     if (fullPath.empty())
         fullPath = resolveImagePath(path).fullPath;
-    if (fullPath.empty())
+    if (fullPath.empty()) {
+        FileUtils::getInstance()->reportUnusableFile(path);
         return nullptr;
+    }
     const auto cached = m_textures.find(fullPath);
     if (cached != m_textures.end())
         return cached->second;
@@ -261,6 +263,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
         }
     } else {
         gx::log("TextureCache: cannot load %s", fullPath.c_str());
+        FileUtils::getInstance()->reportUnusableFile(path, "cannot be read or decoded as an image");
     }
     image->release();
     return texture;
@@ -313,6 +316,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
         }
     }
     if (entry.fullPath.empty() || !FileUtils::getInstance()->isFileExist(entry.fullPath)) {
+        FileUtils::getInstance()->reportUnusableFile(path);
         if (callback)
             callback(nullptr);
         return;
@@ -439,6 +443,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
             }
         } else if (response->decoded) {
             gx::log("TextureCache: cannot load %s", fullPath.c_str());
+            FileUtils::getInstance()->reportUnusableFile(response->path, "cannot be read or decoded as an image");
         }
         answerGroup(response, texture);
     }

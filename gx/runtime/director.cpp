@@ -302,6 +302,8 @@ void Director::drawScene()
     if (m_renderer)
         m_renderer->render();
 
+    if (m_frameDrawnHook)
+        m_frameDrawnHook();
     dispatchDirectorEvent(m_eventAfterDraw);
 
     popMatrix(MATRIX_STACK_TYPE::kModelView);

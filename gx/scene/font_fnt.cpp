@@ -164,6 +164,11 @@ bool BMFontConfiguration::initWithFNTfile(const std::string& fntFile)
     const Data data = FileUtils::getInstance()->getDataFromFile(fntFile);
     if (data.isNull() || data.getSize() == 0) {
         log("BMFontConfiguration: cannot read \"%s\" (missing or empty)", fntFile.c_str());
+        FileUtils* files = FileUtils::getInstance();
+        if (files->fullPathForFilename(fntFile).empty())
+            files->reportUnusableFile(fntFile);
+        else
+            files->reportUnusableFile(fntFile, "the bitmap-font file is empty or cannot be read");
         return false;
     }
     const auto* bytes = data.getBytes();

@@ -197,6 +197,11 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
     const Data& data = entry->second.data;
     if (data.isNull()) {
         log("FontFreeType: cannot read the font file \"%s\"", fontName.c_str());
+        FileUtils* files = FileUtils::getInstance();
+        if (files->fullPathForFilename(fontName).empty())
+            files->reportUnusableFile(fontName);
+        else
+            files->reportUnusableFile(fontName, "the font file cannot be read");
         return false;
     }
     if (!initFreeType())
@@ -207,6 +212,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
     if (error) {
         log("FontFreeType: \"%s\" is not a font FreeType can open (error %d)", fontName.c_str(),
             static_cast<int>(error));
+        FileUtils::getInstance()->reportUnusableFile(fontName, "not a font file FreeType can open");
         return false;
     }
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {

@@ -99,8 +99,11 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
 bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rect& rect, bool rotated,
                                           const Vec2& offset, const Size& originalSize)
 {
-    if (!FileUtils::getInstance()->isFileExist(filename))
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(filename)) {
+        files->reportUnusableFile(filename);
         return false;
+    }
     initWithTexture(nullptr, rect, rotated, offset, originalSize);
     m_textureFilename = filename;
     return true;

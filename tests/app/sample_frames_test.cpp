@@ -306,5 +306,46 @@ TEST(TemplateGame, CaptureWritesTheDueFramesOfAStillScene)
     }
 }
 
+// Captures listened to "director_after_draw", which a transition holds back with the event dispatcher: a fade
+// of 30 frames was not captured at all. Every drawn due frame is written now, the fade's too.
+TEST(TemplateGame, CaptureWritesEveryDrawnFrameOfATransition)
+{
+    TempDir game;
+    fs::copy(GX_TEMPLATE_DIR, game.path(), fs::copy_options::recursive);
+    game.write("src/main.lua",
+               "local director = gx.Director:getInstance()\n"
+               "local red = gx.Scene:create()\n"
+               "red:addChild(gx.LayerColor:create({r = 200, g = 40, b = 40, a = 255}))\n"
+               "director:runWithScene(red)\n"
+               "local blue = gx.Scene:create()\n"
+               "blue:addChild(gx.LayerColor:create({r = 40, g = 40, b = 200, a = 255}))\n"
+               "-- 30 frames of 1/60 s: half of them fading out to black, half fading in.\n"
+               "director:replaceScene(gx.TransitionFade:create(0.5, blue))\n");
+    TempDir writable;
+    TempDir captured;
+    std::string log;
+    constexpr int kGameFrames = 45;
+    ASSERT_TRUE(runClient(writable, game.path(),
+                          {"--fixed-clock", "--size", "480x320", "--frames", "60", "--no-input", "--capture",
+                           captured.path(), "--capture-every", "1"},
+                          &log))
+        << log;
+    ASSERT_NE(std::string::npos, log.find("game started: yes")) << log;
+    int darkest = 255;
+    for (int frame = 1; frame <= kGameFrames; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", frame);
+        int width = 0, height = 0;
+        const std::vector<unsigned char> rgb = rgbOf(captured.at(name), &width, &height);
+        ASSERT_FALSE(rgb.empty()) << name << " was not captured\n" << log;
+        darkest = std::min(darkest, std::max(int(rgb[0]), int(rgb[2])));
+    }
+    EXPECT_LT(darkest, 60) << "the fade's dark middle was captured";
+    int width = 0, height = 0;
+    const std::vector<unsigned char> last = rgbOf(captured.at("frame-00045.png"), &width, &height);
+    ASSERT_FALSE(last.empty());
+    EXPECT_NEAR(last[2], 200, kTolerance) << "the fade ends on the blue scene";
+}
+
 } // namespace
 } // namespace gx::test

@@ -16,6 +16,7 @@ constexpr int kFirstTryBufferSize = 16 * 1024;
 constexpr int kMaxBufferSize = 16 * 1024 * 1024;
 
 std::atomic<std::FILE*> s_logFile{nullptr};
+std::atomic<std::FILE*> s_debugLog{nullptr};
 // No thread has the default id, so nothing counts as the main thread until one is recorded.
 std::atomic<std::thread::id> s_mainThread{};
 
@@ -26,9 +27,8 @@ std::mutex& writeMutex()
     return *mutex;
 }
 
-} // namespace
-
-void log(const char* format, ...)
+// Formats one line and writes it; a problem line goes to standard output even while a debug log is set.
+void writeLine(bool problem, const char* format, va_list args)
 {
     // Each thread formats into its own first-try buffer, so concurrent calls cannot mix their texts.
     thread_local char firstTry[kFirstTryBufferSize];
@@ -36,8 +36,6 @@ void log(const char* format, ...)
     int capacity = kFirstTryBufferSize;
     char* allocated = nullptr;
 
-    va_list args;
-    va_start(args, format);
     bool formatted = false;
     while (!formatted) {
         va_list copy;
@@ -61,7 +59,6 @@ void log(const char* format, ...)
         buffer = allocated;
         capacity = needed;
     }
-    va_end(args);
     if (!formatted) {
         std::free(allocated);
         return;
@@ -69,8 +66,15 @@ void log(const char* format, ...)
 
     {
         std::lock_guard<std::mutex> lock(writeMutex());
-        std::fputs(buffer, stdout);
-        std::fflush(stdout);
+        std::FILE* debugLog = s_debugLog.load();
+        if (problem || !debugLog) {
+            std::fputs(buffer, stdout);
+            std::fflush(stdout);
+        }
+        if (debugLog) {
+            std::fputs(buffer, debugLog);
+            std::fflush(debugLog);
+        }
         if (std::FILE* file = s_logFile.load()) {
             std::fputs(buffer, file);
             std::fflush(file);
@@ -79,7 +83,43 @@ void log(const char* format, ...)
     std::free(allocated);
 }
 
+} // namespace
+
+void log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    writeLine(false, format, args);
+    va_end(args);
+}
+
+void logProblem(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    writeLine(true, format, args);
+    va_end(args);
+}
+
 namespace detail {
+
+void setDebugLog(std::FILE* file)
+{
+    std::lock_guard<std::mutex> lock(writeMutex());
+    s_debugLog.store(file);
+}
+
+void writeDiagnosticText(const char* text)
+{
+    if (!text)
+        return;
+    std::lock_guard<std::mutex> lock(writeMutex());
+    std::FILE* out = s_debugLog.load();
+    if (!out)
+        out = stdout;
+    std::fputs(text, out);
+    std::fflush(out);
+}
 
 void setLogFile(std::FILE* file)
 {

@@ -151,14 +151,15 @@ void ComponentLua::loadScript()
     const int top = lua_gettop(L);
     if (LuaStack::luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
                                 fullPath.c_str()) != 0) {
-        log("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "compile error");
+        LuaStack::countError();
+        logProblem("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "compile error");
         lua_settop(L, top);
         return;
     }
     // stack: ... chunk
     // Counted with the stack's calls: a script that makes a component of itself stops at their depth limit.
     if (stack->callWithoutHandler(0, 1) != 0) {
-        log("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "run error");
+        logProblem("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "run error");
         lua_settop(L, top);
         return;
     }
