@@ -3,6 +3,7 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/image.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

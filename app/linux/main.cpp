@@ -10,10 +10,11 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/input_replay_linux.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/runtime/director.h"
-#include "gx/scripting/lua/lua_stack.h"
+#include "gx/runtime/frame_drawn_hook.h"
+#include "gx/scripting/lua/lua_error_count.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 
 #include <atomic>
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
     gx::Director* director = gx::Director::getInstance();
     // Hooked into the draw itself: a transition pauses the event dispatcher, and with it "director_after_draw".
     if (capture) {
-        director->setFrameDrawnHook([&] {
+        gx::setFrameDrawnHook([&] {
             const gx::GLView* view = director->getOpenGLView();
             if (gameStartFrame >= 0 && view) {
                 const gx::Size pixels = view->getFrameSize();
@@ -177,13 +178,13 @@ int main(int argc, char** argv)
                 "run, Lua errors: %d, game started: %s%s%s\n",
                 framesRun, director->getTotalFrames(), renderer ? renderer->getDrawnBatches() : size_t(0),
                 s_sharedApplication.getUpdateResult().c_str(), s_sharedApplication.getStartScriptRuns(),
-                gx::LuaStack::getErrorCount(), s_sharedApplication.describeGameStart().c_str(), report.c_str(),
+                gx::luaErrorCount(), s_sharedApplication.describeGameStart().c_str(), report.c_str(),
                 captured.c_str());
     std::fflush(stdout);
     const int status = exitStatusOf(s_sharedApplication.getGameStart());
 
     gx::utils::setClockSource(nullptr);
-    director->setFrameDrawnHook(nullptr);
+    gx::setFrameDrawnHook(nullptr);
     // The director's purge tears the engine down; here it returns to main instead of ending the process.
     gx::Director::setExitHook([] {});
     director->end();

@@ -2,6 +2,7 @@
 
 #include "gx/audio/audio_engine_impl.h"
 #include "gx/files/file_utils.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/utils.h"
@@ -180,7 +181,7 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
     if (!s_isEnabled || !lazyInit())
         return INVALID_AUDIO_ID;
     if (!FileUtils::getInstance()->isFileExist(filePath)) {
-        FileUtils::getInstance()->reportUnusableFile(filePath);
+        reportUnusableFile(filePath);
         return INVALID_AUDIO_ID;
     }
 
@@ -433,7 +434,7 @@ void AudioEngine::preload(const std::string& filePath, const std::function<void(
     if (!lazyInit())
         return;
     if (!FileUtils::getInstance()->isFileExist(filePath)) {
-        FileUtils::getInstance()->reportUnusableFile(filePath);
+        reportUnusableFile(filePath);
         if (callback)
             callback(false);
         return;

@@ -2,6 +2,7 @@
 
 #include "gx/audio/cd_simple_audio_engine.h"
 #include "gx/files/file_utils.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/runtime/base/script_engine_manager.h"
 
 #include <new>
@@ -24,7 +25,7 @@ std::string soundPath(const char* filePath)
 {
     std::string path = fullPath(filePath);
     if (path.empty() && filePath && filePath[0] != '\0')
-        gx::FileUtils::getInstance()->reportUnusableFile(filePath);
+        gx::reportUnusableFile(filePath);
     return path;
 }
 

@@ -5,6 +5,7 @@
 #include "gx/files/path_string_pool.h"
 #include "gx/files/repo_cache.h"
 #include "gx/files/repository_file.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/script_engine_manager.h"
@@ -203,6 +204,7 @@ void FileUtils::destroyInstance()
 {
     std::lock_guard<std::mutex> lock(s_sharedFileUtilsMutex);
     delete s_sharedFileUtils.exchange(nullptr);
+    detail::forgetReportedFiles();
 }
 
 FileUtils::FileUtils()
@@ -597,30 +599,6 @@ void FileUtils::setPopupNotify(bool notify)
 bool FileUtils::isPopupNotify() const
 {
     return s_popupNotify.load(std::memory_order_relaxed);
-}
-
-void FileUtils::reportUnusableFile(const std::string& filename, const std::string& why) const
-{
-    if (!isPopupNotify())
-        return;
-    std::string tried;
-    {
-        Lock lock(m_mutex);
-        if (!m_reportedFiles.insert(filename).second)
-            return;
-        if (why.empty() && !isAbsolutePath(filename)) {
-            for (const std::string& path : m_searchPathArray)
-                tried += (tried.empty() ? "" : ", ") + path;
-        }
-    }
-    if (!why.empty())
-        logProblem("unusable file \"%s\": %s", filename.c_str(), why.c_str());
-    else if (isAbsolutePath(filename))
-        logProblem("missing file \"%s\": no such file; check the path", filename.c_str());
-    else
-        logProblem("missing file \"%s\": not found in the search paths (%s); add it to the game folder or correct "
-                   "the name",
-                   filename.c_str(), tried.empty() ? "none" : tried.c_str());
 }
 
 // ---- Existence tests

@@ -14,7 +14,6 @@
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -122,14 +121,6 @@ public:
     virtual void setPopupNotify(bool notify);
     /** The process-wide popup-notify flag; true in a fresh process. */
     virtual bool isPopupNotify() const;
-
-    /**
-     * For a load that needs the file and failed: logs one line for the game's author, naming the file and why
-     * (why empty: it was not found, and the line lists the search paths tried). Once per name for this file
-     * layer's life, so a game asking every frame does not flood the log; nothing while popup notify is off (an
-     * expected miss).
-     */
-    void reportUnusableFile(const std::string& filename, const std::string& why = std::string()) const;
 
     /** A property-list file's root dictionary; empty here, the platform reads it. */
     virtual ValueMap getValueMapFromFile(const std::string& filename);
@@ -365,7 +356,6 @@ protected:
     std::string m_writablePath;
     std::vector<std::string> m_activeSearchPaths;
     std::unique_ptr<detail::FileMappingTable> m_mappingTable;
-    mutable std::unordered_set<std::string> m_reportedFiles;
 
 private:
     // Hands the work to the pool's FILE_IO queue; defined beside the asynchronous operations.

@@ -1,6 +1,7 @@
 #include "gx/renderer/texture_cache.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/internal/texture_loading.h"
 #include "gx/renderer/nine_patch_image_parser.h"
@@ -224,7 +225,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
     if (fullPath.empty())
         fullPath = resolveImagePath(path).fullPath;
     if (fullPath.empty()) {
-        FileUtils::getInstance()->reportUnusableFile(path);
+        reportUnusableFile(path);
         return nullptr;
     }
     const auto cached = m_textures.find(fullPath);
@@ -263,7 +264,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
         }
     } else {
         gx::log("TextureCache: cannot load %s", fullPath.c_str());
-        FileUtils::getInstance()->reportUnusableFile(path, "cannot be read or decoded as an image");
+        reportUnusableFile(path, "cannot be read or decoded as an image");
     }
     image->release();
     return texture;
@@ -316,7 +317,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
         }
     }
     if (entry.fullPath.empty() || !FileUtils::getInstance()->isFileExist(entry.fullPath)) {
-        FileUtils::getInstance()->reportUnusableFile(path);
+        reportUnusableFile(path);
         if (callback)
             callback(nullptr);
         return;
@@ -443,7 +444,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
             }
         } else if (response->decoded) {
             gx::log("TextureCache: cannot load %s", fullPath.c_str());
-            FileUtils::getInstance()->reportUnusableFile(response->path, "cannot be read or decoded as an image");
+            reportUnusableFile(response->path, "cannot be read or decoded as an image");
         }
         answerGroup(response, texture);
     }

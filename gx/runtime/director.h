@@ -16,7 +16,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace gx {
@@ -81,9 +80,6 @@ public:
     void mainLoop();
     /** Computes the delta, updates, and unless the dirty-draw rule skips the frame, visits, renders and presents. */
     void drawScene();
-    /** Called in every drawn frame after its draws are rendered, before the buffers swap; null: none. Unlike the
-     *  "director_after_draw" event it is not held back while the event dispatcher is paused (a transition). */
-    void setFrameDrawnHook(std::function<void()> hook) { m_frameDrawnHook = std::move(hook); }
     /** Asks for a purge (reset and end of the process) in the next main-loop pass. */
     void end();
     /** Asks for a restart (reset and fresh start of the scripts) in the next main-loop pass. */
@@ -346,7 +342,6 @@ private:
     EventCustom* m_eventProjectionChanged = nullptr;
     EventCustom* m_eventBeforeDraw = nullptr;
     EventCustom* m_eventAfterDraw = nullptr;
-    std::function<void()> m_frameDrawnHook;
     EventCustom* m_eventAfterVisit = nullptr;
     EventCustom* m_eventBeforeUpdate = nullptr;
     EventCustom* m_eventAfterUpdate = nullptr;

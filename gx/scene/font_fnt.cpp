@@ -2,6 +2,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/base/data.h"
@@ -166,9 +167,9 @@ bool BMFontConfiguration::initWithFNTfile(const std::string& fntFile)
         log("BMFontConfiguration: cannot read \"%s\" (missing or empty)", fntFile.c_str());
         FileUtils* files = FileUtils::getInstance();
         if (files->fullPathForFilename(fntFile).empty())
-            files->reportUnusableFile(fntFile);
+            reportUnusableFile(fntFile);
         else
-            files->reportUnusableFile(fntFile, "the bitmap-font file is empty or cannot be read");
+            reportUnusableFile(fntFile, "the bitmap-font file is empty or cannot be read");
         return false;
     }
     const auto* bytes = data.getBytes();

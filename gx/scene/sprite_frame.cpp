@@ -1,6 +1,7 @@
 #include "gx/scene/sprite_frame.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/base/create_ref.h"
@@ -101,7 +102,7 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
 {
     FileUtils* files = FileUtils::getInstance();
     if (!files->isFileExist(filename)) {
-        files->reportUnusableFile(filename);
+        reportUnusableFile(filename);
         return false;
     }
     initWithTexture(nullptr, rect, rotated, offset, originalSize);

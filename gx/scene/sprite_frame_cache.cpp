@@ -2,6 +2,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/nine_patch_image_parser.h"
 #include "gx/renderer/texture_2d.h"
@@ -338,14 +339,14 @@ ValueMap SpriteFrameCache::readSheet(const std::string& plist, const char* calle
     if (fullPath.empty()) {
         log("SpriteFrameCache::%s: sheet %s not found", caller, plist.c_str());
         if (load)
-            FileUtils::getInstance()->reportUnusableFile(plist);
+            reportUnusableFile(plist);
         return ValueMap();
     }
     ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     if (dictionary.empty()) {
         log("SpriteFrameCache::%s: sheet %s is empty or not a property list", caller, plist.c_str());
         if (load)
-            FileUtils::getInstance()->reportUnusableFile(plist, "is empty or not a property list");
+            reportUnusableFile(plist, "is empty or not a property list");
     }
     return dictionary;
 }

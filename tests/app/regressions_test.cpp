@@ -284,9 +284,7 @@ TEST_F(Regression, ARootMainLuaIsNotTakenForTheUpdatersScript)
     EXPECT_EQ(run.status, 4) << run.output;
     EXPECT_NE(run.output.find("no updater script (updater/main.lua)"), std::string::npos) << run.output;
     EXPECT_NE(summaryOf(run).find("game started: no (no updater script)"), std::string::npos) << run.output;
-    const std::string debugLog = TempDir::read(writable.at("files/debug.log")).value_or("");
-    for (const std::string& text : {run.output, debugLog})
-        EXPECT_EQ(text.find("version query"), std::string::npos) << text;
+    EXPECT_EQ(run.output.find("version query"), std::string::npos) << run.output;
 }
 
 // A failing handler left the game on its title and the summary said only "game started: yes": it counts the run's

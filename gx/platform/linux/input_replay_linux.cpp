@@ -7,6 +7,7 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
 #include "gx/runtime/director.h"
 
 #include <cerrno>

@@ -1,4 +1,5 @@
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
 
 #include "gx/runtime/base/script_engine_manager.h"
 

@@ -5,28 +5,14 @@
 
 namespace gx {
 
-/** Formats printf-style, appends a line feed and writes the line to standard output (the debug log instead, when
- *  one is set) and the log file. */
+/** Formats printf-style, appends a line feed and writes the line to standard output and the log file. */
 void log(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
 
-/** Formats like log, for a problem the game's author must act on (a script error, a missing file): it stays on
- *  standard output when the engine's own diagnostic lines go to the debug log, and is written there too. */
-void logProblem(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-
 namespace detail {
-/** Sends the engine's own diagnostic lines (log, the audio layer's texts) to file instead of standard output;
- *  null: standard output again. The caller owns the file and clears it before closing it. */
-void setDebugLog(std::FILE* file);
-/** Writes text as it is (no line feed added) to the debug log when one is set, else to standard output. */
-void writeDiagnosticText(const char* text);
 /** Sets (or clears, with null) the file that log lines are also written to; the console owns it. */
 void setLogFile(std::FILE* file);
 std::FILE* logFile();

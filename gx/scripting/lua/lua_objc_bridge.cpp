@@ -2,6 +2,7 @@
 
 #include "gx/platform/platform_class_runtime.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 

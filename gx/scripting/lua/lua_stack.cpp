@@ -5,6 +5,8 @@
 #include "gx/runtime/base/boxed_number.h"
 #include "gx/runtime/base/boxed_string.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
+#include "gx/scripting/lua/lua_error_count.h"
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
 
@@ -195,14 +197,14 @@ namespace {
 std::atomic<int> s_errorCount{0};
 } // namespace
 
-void LuaStack::countError()
-{
-    s_errorCount.fetch_add(1, std::memory_order_relaxed);
-}
-
-int LuaStack::getErrorCount()
+int luaErrorCount()
 {
     return s_errorCount.load(std::memory_order_relaxed);
+}
+
+void countLuaError()
+{
+    s_errorCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---- Package path and loaders
@@ -510,7 +512,7 @@ int LuaStack::callWithoutHandler(int numArgs, int numResults)
     const int status = lua_pcall(m_state, numArgs, numResults, 0); // stack: results or message
     --m_callFromLua;
     if (status != 0)
-        countError();
+        countLuaError();
     return status;
 }
 
@@ -536,7 +538,7 @@ bool LuaStack::protectedCall(int numArgs, int numResults)
         m_lastError.clear();
         return true;
     }
-    countError();
+    countLuaError();
     const char* message = lua_tostring(L, -1);
     m_lastError = message ? message : "(error object is not a string)";
     // The script's handler alone reports what reached it; a failure of the handler itself (or of memory, which
@@ -555,7 +557,7 @@ void LuaStack::reportCompileError()
     lua_State* L = m_state;
     const char* message = lua_tostring(L, -1);
     m_lastCallFailed = true;
-    countError();
+    countLuaError();
     m_lastError = message ? message : "(compile error)";
     lua_pop(L, 1);
     lua_getglobal(L, kTraceback); // stack: traceback

@@ -120,12 +120,6 @@ public:
     /** That failure's error message, without a traceback; empty after a success. */
     const std::string& lastError() const { return m_lastError; }
 
-    /** Script errors of the process so far, on every stack: failed calls through a stack (whether a script's
-     *  "__G__TRACKBACK__" or the log reported them) and chunks that did not compile. */
-    static int getErrorCount();
-    /** Counts a script error reported outside this class's calls. */
-    static void countError();
-
     /** The file the loader finds for a module along package.path (the first the file layer has); empty when
      *  there is none. */
     std::string findModule(const char* moduleName) const;
