@@ -36,9 +36,6 @@ void requestStop(int)
     s_stopRequested.store(true);
 }
 
-// In the writable folder; written afresh by each run.
-constexpr const char kDebugLogName[] = "debug.log";
-
 // The exit status: 0 for a run whose game started (or was still updating when the frames ran out).
 int exitStatusOf(AppDelegate::GameStart start)
 {
@@ -82,14 +79,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s; not started\n", argv[0], error.c_str());
         return kClientNotStarted;
     }
-    // The system's own diagnostic lines go to the debug log, so standard output keeps what the author must see.
-    const std::string debugLogPath = gx::FileUtils::getInstance()->getWritablePath() + kDebugLogName;
-    std::FILE* debugLog = std::fopen(debugLogPath.c_str(), "we");
-    if (debugLog)
-        gx::detail::setDebugLog(debugLog);
-    else
-        std::fprintf(stderr, "%s: cannot write the debug log %s; its lines go to the standard output\n", argv[0],
-                     debugLogPath.c_str());
+    // The system's own diagnostic lines go to the console's "debug.log" in the writable folder, so standard output
+    // keeps what the author must see; the director opens it before anything else can log.
+    gx::detail::setQuietStandardOutput(true);
+    gx::Director::getInstance();
     if (options.width > 0)
         gx::GXMainScreen::set(gx::Size(float(options.width), float(options.height)), 1.0f);
 
@@ -185,17 +178,18 @@ int main(int argc, char** argv)
 
     gx::utils::setClockSource(nullptr);
     gx::setFrameDrawnHook(nullptr);
+    // The game's sound ends with the run, which closes the audio device before the process ends. It ends while
+    // the director still lives: the audio engine's teardown reaches for the director, and one made again after
+    // the purge would empty debug.log.
+    gx::experimental::AudioEngine::end();
+    GxSound::SimpleAudioEngine::end();
     // The director's purge tears the engine down; here it returns to main instead of ending the process.
     gx::Director::setExitHook([] {});
     director->end();
     director->mainLoop();
     gx::GXDirectorCaller::destroy();
-    // The game's sound ends with the run, which closes the audio device before the process ends.
+    // Sound a script started during the purge ends too.
     gx::experimental::AudioEngine::end();
     GxSound::SimpleAudioEngine::end();
-    if (debugLog) {
-        gx::detail::setDebugLog(nullptr);
-        std::fclose(debugLog);
-    }
     return status;
 }

@@ -17,7 +17,7 @@ constexpr int kFirstTryBufferSize = 16 * 1024;
 constexpr int kMaxBufferSize = 16 * 1024 * 1024;
 
 std::atomic<std::FILE*> s_logFile{nullptr};
-std::atomic<std::FILE*> s_debugLog{nullptr};
+std::atomic<bool> s_quiet{false};
 // No thread has the default id, so nothing counts as the main thread until one is recorded.
 std::atomic<std::thread::id> s_mainThread{};
 
@@ -28,7 +28,7 @@ std::mutex& writeMutex()
     return *mutex;
 }
 
-// Formats one line and writes it; a problem line goes to standard output even while a debug log is set.
+// Formats one line and writes it; a problem line goes to standard output even while it is quiet.
 void writeLine(bool problem, const char* format, va_list args)
 {
     // Each thread formats into its own first-try buffer, so concurrent calls cannot mix their texts.
@@ -67,16 +67,12 @@ void writeLine(bool problem, const char* format, va_list args)
 
     {
         std::lock_guard<std::mutex> lock(writeMutex());
-        std::FILE* debugLog = s_debugLog.load();
-        if (problem || !debugLog) {
+        std::FILE* file = s_logFile.load();
+        if (problem || !s_quiet.load() || !file) {
             std::fputs(buffer, stdout);
             std::fflush(stdout);
         }
-        if (debugLog) {
-            std::fputs(buffer, debugLog);
-            std::fflush(debugLog);
-        }
-        if (std::FILE* file = s_logFile.load()) {
+        if (file) {
             std::fputs(buffer, file);
             std::fflush(file);
         }
@@ -104,10 +100,9 @@ void logProblem(const char* format, ...)
 
 namespace detail {
 
-void setDebugLog(std::FILE* file)
+void setQuietStandardOutput(bool quiet)
 {
-    std::lock_guard<std::mutex> lock(writeMutex());
-    s_debugLog.store(file);
+    s_quiet.store(quiet);
 }
 
 void writeDiagnosticText(const char* text)
@@ -115,7 +110,7 @@ void writeDiagnosticText(const char* text)
     if (!text)
         return;
     std::lock_guard<std::mutex> lock(writeMutex());
-    std::FILE* out = s_debugLog.load();
+    std::FILE* out = s_quiet.load() ? s_logFile.load() : nullptr;
     if (!out)
         out = stdout;
     std::fputs(text, out);
