@@ -166,13 +166,14 @@ int main(int argc, char** argv)
     std::string report = s_sharedApplication.getGameReport();
     if (!report.empty())
         report = ", " + report;
-    // The count of script errors lets a job require a clean run: a failing handler does not stop the game.
+    // The count of script errors ends the line, so a job can require a clean run: a failing handler does not stop
+    // the game.
     std::printf("gx-client: %d frames run, %u drawn, %zu draw calls in the last frame, update: %s, %d start scripts "
-                "run, Lua errors: %d, game started: %s%s%s\n",
+                "run, game started: %s%s%s, Lua errors: %d\n",
                 framesRun, director->getTotalFrames(), renderer ? renderer->getDrawnBatches() : size_t(0),
                 s_sharedApplication.getUpdateResult().c_str(), s_sharedApplication.getStartScriptRuns(),
-                gx::luaErrorCount(), s_sharedApplication.describeGameStart().c_str(), report.c_str(),
-                captured.c_str());
+                s_sharedApplication.describeGameStart().c_str(), report.c_str(), captured.c_str(),
+                gx::luaErrorCount());
     std::fflush(stdout);
     const int status = exitStatusOf(s_sharedApplication.getGameStart());
 

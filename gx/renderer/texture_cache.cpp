@@ -674,7 +674,12 @@ Texture2D* TextureCache::get404Texture()
 {
     if (m_placeholder)
         return m_placeholder;
+    // The placeholder is optional: a game without one is not told about it.
+    FileUtils* files = FileUtils::getInstance();
+    const bool popupNotify = files->isPopupNotify();
+    files->setPopupNotify(false);
     Texture2D* texture = addImage(kPlaceholderPath);
+    files->setPopupNotify(popupNotify);
     if (texture) {
         // A reference of its own, so no purge removes it.
         texture->retain();

@@ -133,7 +133,8 @@ TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
         << log;
     ASSERT_NE(std::string::npos, log.find("game started: yes")) << log;
     // No script failed: the game's trackback writes every error it is handed.
-    EXPECT_EQ(std::string::npos, log.find("Lua error")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Lua error:")) << log;
+    EXPECT_NE(std::string::npos, log.find(", Lua errors: 0\n")) << log;
     // Every asset and class the game uses was there: a missing one logs "no …".
     EXPECT_EQ(std::string::npos, log.find("sample game: no ")) << log;
     // The path, in order: each step is logged by the game's own handlers; the figures' events reach the scripts.
@@ -198,7 +199,8 @@ TEST(SampleGame, MissingAssetsAreLoggedAndTheGameGoesOn)
     std::string log;
     ASSERT_TRUE(runClient(writable, sample.path(), {"--fixed-clock", "--size", "480x320", "--frames", "400"}, &log)) << log;
     EXPECT_NE(std::string::npos, log.find("game started: yes")) << log;
-    EXPECT_EQ(std::string::npos, log.find("Lua error")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Lua error:")) << log;
+    EXPECT_NE(std::string::npos, log.find(", Lua errors: 0\n")) << log;
     EXPECT_NE(std::string::npos, log.find("sample game: back to the title")) << log;
     for (const char* missing : {"sample game: no sprite frame ship.png", "sample game: no bitmap font",
                                 "sample game: no particle system", "sample game: no tile map",
@@ -223,7 +225,8 @@ TEST(TemplateGame, StartsDrawsAndAnswersTheTouch)
                           &log))
         << log;
     EXPECT_NE(std::string::npos, log.find("game started: yes")) << log;
-    EXPECT_EQ(std::string::npos, log.find("Lua error")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Lua error:")) << log;
+    EXPECT_NE(std::string::npos, log.find(", Lua errors: 0\n")) << log;
 
     struct Case
     {
@@ -276,7 +279,8 @@ TEST(GameReport, JoinsTheSummaryLineAsOneShortLine)
         const std::string line = log.substr(summary, log.find('\n', summary) - summary);
         const size_t at = line.find("game started: yes");
         ASSERT_NE(std::string::npos, at) << line;
-        EXPECT_EQ(c.expected, line.substr(at + 17)) << c.value;
+        // The run's Lua error count ends the line, after the report.
+        EXPECT_EQ(c.expected + ", Lua errors: 0", line.substr(at + 17)) << c.value;
     }
 }
 
