@@ -80,7 +80,10 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
     EXPECT_NE(offline.output.find("sample game: back to the title"), std::string::npos) << offline.output;
     EXPECT_EQ(offline.output.find("Lua error:"), std::string::npos) << offline.output;
     EXPECT_NE(offline.output.find(", Lua errors: 0\n"), std::string::npos) << offline.output;
-    EXPECT_NE(offline.output.find("the version query failed"), std::string::npos) << offline.output;
+    // The updater's retries are the system's diagnostics: they are in the debug log, off the output.
+    const std::string debugLog = TempDir::read(writable.at("files/debug.log")).value_or("");
+    EXPECT_NE(debugLog.find("the version query failed"), std::string::npos) << debugLog;
+    EXPECT_EQ(offline.output.find("the version query failed"), std::string::npos) << offline.output;
     EXPECT_EQ(TempDir::read(writable.at("files/patch/" + patchFolderNames(1).at(1) + "/src/main.lua")),
               TempDir::read(patches.at("1/src/main.lua")));
 }
