@@ -207,9 +207,10 @@ TEST_F(LuaStackTest, LoaderSearchesThePackagePathThroughTheFileLayer)
         m_stack->clean();
         EXPECT_EQ(globalText("loaded"), c.loaded) << c.module;
         EXPECT_NE(globalText("failure").find(c.error), std::string::npos) << c.module << ": " << globalText("failure");
-        if (c.loaded[0] == '\0' && std::string(c.error).find("error loading") == 0)
+        if (c.loaded[0] == '\0' && std::string(c.error).find("error loading") == 0) {
             EXPECT_EQ(globalText("failure").find("not found"), std::string::npos) << c.module << ": "
                                                                                    << globalText("failure");
+        }
     }
 
     m_stack->executeString("local ok, message = pcall(package.loaders[2], {}) failure = message");
