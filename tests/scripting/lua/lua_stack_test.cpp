@@ -249,7 +249,9 @@ TEST_F(LuaStackTest, ScriptFilesRunFromTheirLuaFileFirst)
 
 TEST_F(LuaStackTest, ReloadRequiresTheModuleAgain)
 {
-    m_root.write("counter.lua", "loads = (loads or 0) + 1 return loads");
+    // Modules come through the search paths only.
+    m_root.write("src/counter.lua", "loads = (loads or 0) + 1 return loads");
+    m_stack->addSearchPath("src");
     EXPECT_EQ(m_stack->reload(""), 1);
     EXPECT_EQ(m_stack->reload(nullptr), 1);
     m_stack->executeString("require 'counter' require 'counter'");
