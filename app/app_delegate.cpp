@@ -6,6 +6,7 @@
 #include "gx/platform/crash_dump.h"
 #include "gx/platform/gl_view.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/director.h"
@@ -160,7 +161,8 @@ void AppDelegate::startUpdater()
 
     m_updaterScript = runStartScript();
     if (m_updaterScript == ScriptRun::Missing)
-        gx::log("AppDelegate: no updater script (updater/main.lua); the game's scripts start only when it hands over");
+        gx::logProblem("AppDelegate: no updater script (updater/main.lua); the game's scripts start only when it "
+                       "hands over: add one that calls gx.AssetsManagerEx:getInstance():onLuaSuccess()");
 }
 
 void AppDelegate::onUpdateFinished()

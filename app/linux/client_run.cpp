@@ -3,6 +3,7 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/image.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -94,7 +95,8 @@ bool parseClientOptions(int argc, const char* const* argv, ClientOptions* option
             }
             ++i;
         } else {
-            *error = "unknown option " + option;
+            // A game folder given as an argument is the likeliest mistake: say where it goes instead.
+            *error = "unknown option " + option + " (the game folder is given by GX_RESOURCE_ROOT, not as an argument)";
             return false;
         }
     }
@@ -178,7 +180,7 @@ bool FrameCapture::prepare()
     std::error_code error;
     std::filesystem::create_directories(m_dir, error);
     if (error || !std::filesystem::is_directory(m_dir, error)) {
-        gx::log("FrameCapture: cannot make the folder \"%s\"; no frames are written", m_dir.c_str());
+        gx::logProblem("FrameCapture: cannot make the folder \"%s\"; no frames are written", m_dir.c_str());
         return false;
     }
     for (const auto& entry : std::filesystem::directory_iterator(m_dir, error)) {
@@ -204,7 +206,7 @@ void FrameCapture::frameDrawn(int gameFrame, int width, int height)
 bool FrameCapture::writeFrameBuffer(const std::string& path, int width, int height)
 {
     if (width <= 0 || height <= 0 || width > kLargestSide * 4 || height > kLargestSide * 4) {
-        gx::log("FrameCapture: no frame buffer of %d x %d to read", width, height);
+        gx::logProblem("FrameCapture: no frame buffer of %d x %d to read", width, height);
         return false;
     }
     const size_t rowBytes = static_cast<size_t>(width) * 4;
@@ -222,6 +224,6 @@ bool FrameCapture::writeFrameBuffer(const std::string& path, int width, int heig
         image->saveToFile(path, true);
     image->release();
     if (!written)
-        gx::log("FrameCapture: cannot write \"%s\"", path.c_str());
+        gx::logProblem("FrameCapture: cannot write \"%s\"", path.c_str());
     return written;
 }

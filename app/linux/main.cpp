@@ -4,15 +4,17 @@
 #include "app/linux/client_run.h"
 #include "gx/audio/audio_engine.h"
 #include "gx/audio/simple_audio_engine.h"
-#include "gx/events/event_dispatcher.h"
 #include "gx/files/linux/file_utils_linux.h"
 #include "gx/platform/gl_view.h"
 #include "gx/platform/gx_director_caller.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/input_replay_linux.h"
 #include "gx/renderer/renderer.h"
+#include "gx/runtime/base/problem_log.h"
 #include "gx/runtime/base/utils.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/frame_drawn_hook.h"
+#include "gx/scripting/lua/lua_error_count.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 
 #include <atomic>
@@ -77,6 +79,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s; not started\n", argv[0], error.c_str());
         return kClientNotStarted;
     }
+    // The system's own diagnostic lines go to the console's "debug.log" in the writable folder, so standard output
+    // keeps what the author must see; the director opens it before anything else can log.
+    gx::detail::setQuietStandardOutput(true);
+    gx::Director::getInstance();
     if (options.width > 0)
         gx::GXMainScreen::set(gx::Size(float(options.width), float(options.height)), 1.0f);
 
@@ -127,8 +133,9 @@ int main(int argc, char** argv)
     controller.applicationDidBecomeActive();
 
     gx::Director* director = gx::Director::getInstance();
-    if (capture && director->getEventDispatcher()) {
-        director->getEventDispatcher()->addCustomEventListener("director_after_draw", [&](gx::EventCustom*) {
+    // Hooked into the draw itself: a transition pauses the event dispatcher, and with it "director_after_draw".
+    if (capture) {
+        gx::setFrameDrawnHook([&] {
             const gx::GLView* view = director->getOpenGLView();
             if (gameStartFrame >= 0 && view) {
                 const gx::Size pixels = view->getFrameSize();
@@ -159,21 +166,30 @@ int main(int argc, char** argv)
     std::string report = s_sharedApplication.getGameReport();
     if (!report.empty())
         report = ", " + report;
+    // The count of script errors ends the line, so a job can require a clean run: a failing handler does not stop
+    // the game.
     std::printf("gx-client: %d frames run, %u drawn, %zu draw calls in the last frame, update: %s, %d start scripts "
-                "run, game started: %s%s%s\n",
+                "run, game started: %s%s%s, Lua errors: %d\n",
                 framesRun, director->getTotalFrames(), renderer ? renderer->getDrawnBatches() : size_t(0),
                 s_sharedApplication.getUpdateResult().c_str(), s_sharedApplication.getStartScriptRuns(),
-                s_sharedApplication.describeGameStart().c_str(), report.c_str(), captured.c_str());
+                s_sharedApplication.describeGameStart().c_str(), report.c_str(), captured.c_str(),
+                gx::luaErrorCount());
     std::fflush(stdout);
     const int status = exitStatusOf(s_sharedApplication.getGameStart());
 
     gx::utils::setClockSource(nullptr);
+    gx::setFrameDrawnHook(nullptr);
+    // The game's sound ends with the run, which closes the audio device before the process ends. It ends while
+    // the director still lives: the audio engine's teardown reaches for the director, and one made again after
+    // the purge would empty debug.log.
+    gx::experimental::AudioEngine::end();
+    GxSound::SimpleAudioEngine::end();
     // The director's purge tears the engine down; here it returns to main instead of ending the process.
     gx::Director::setExitHook([] {});
     director->end();
     director->mainLoop();
     gx::GXDirectorCaller::destroy();
-    // The game's sound ends with the run, which closes the audio device before the process ends.
+    // Sound a script started during the purge ends too.
     gx::experimental::AudioEngine::end();
     GxSound::SimpleAudioEngine::end();
     return status;

@@ -2,6 +2,7 @@
 
 #include "gx/audio/audio_engine_impl.h"
 #include "gx/files/file_utils.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/utils.h"
@@ -177,8 +178,12 @@ void AudioEngine::end()
 
 int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, const AudioProfile* profile)
 {
-    if (!s_isEnabled || !lazyInit() || !FileUtils::getInstance()->isFileExist(filePath))
+    if (!s_isEnabled || !lazyInit())
         return INVALID_AUDIO_ID;
+    if (!FileUtils::getInstance()->isFileExist(filePath)) {
+        reportUnusableFile(filePath);
+        return INVALID_AUDIO_ID;
+    }
 
     ProfileRecord* record = s_defaultProfileRecord;
     if (profile && (!s_defaultProfileRecord || profile != &s_defaultProfileRecord->profile)) {
@@ -429,6 +434,7 @@ void AudioEngine::preload(const std::string& filePath, const std::function<void(
     if (!lazyInit())
         return;
     if (!FileUtils::getInstance()->isFileExist(filePath)) {
+        reportUnusableFile(filePath);
         if (callback)
             callback(false);
         return;

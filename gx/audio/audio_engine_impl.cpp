@@ -75,7 +75,7 @@ public:
                                                                &AudioEngineSessionHandler::willResignActive);
         }
         if (!AudioSession::setCategoryAmbient())
-            detail::printAudioText("E/AudioEngine-inl.mm (122): Fail to set audio session.\n");
+            detail::printAudioText("E/AudioEngine: Fail to set audio session.\n");
     }
     ~AudioEngineSessionHandler()
     {
@@ -108,27 +108,27 @@ private:
         if (type == AudioSession::Interruption::BEGAN) {
             s_sessionInterrupted = true;
             if (!active) {
-                detail::printAudioText("D/AudioEngine-inl.mm (142): AVAudioSessionInterruptionTypeBegan, application "
+                detail::printAudioText("D/AudioEngine: AVAudioSessionInterruptionTypeBegan, application "
                                        "!= UIApplicationStateActive, alcMakeContextCurrent(nullptr)\n");
                 releaseContext();
             } else {
-                detail::printAudioText("D/AudioEngine-inl.mm (147): AVAudioSessionInterruptionTypeBegan, application "
+                detail::printAudioText("D/AudioEngine: AVAudioSessionInterruptionTypeBegan, application "
                                        "== UIApplicationStateActive, pauseOnResignActive = true\n");
                 s_pauseOnResignActive = true;
             }
         } else if (type == AudioSession::Interruption::ENDED) {
             s_sessionInterrupted = false;
             if (!active) {
-                detail::printAudioText("D/AudioEngine-inl.mm (175): AVAudioSessionInterruptionTypeEnded, application "
+                detail::printAudioText("D/AudioEngine: AVAudioSessionInterruptionTypeEnded, application "
                                        "!= UIApplicationStateActive, resumeOnBecomingActive = true\n");
                 s_resumeOnBecomingActive = true;
                 return;
             }
-            detail::printAudioText("D/AudioEngine-inl.mm (158): AVAudioSessionInterruptionTypeEnded, application == "
+            detail::printAudioText("D/AudioEngine: AVAudioSessionInterruptionTypeEnded, application == "
                                    "UIApplicationStateActive, alcMakeContextCurrent(s_ALContext)\n");
             int errorCode = 0;
             if (!AudioSession::setActive(true, errorCode)) {
-                detail::printAudioText("E/AudioEngine-inl.mm (162): AVAudioSessionInterruptionTypeEnded, "
+                detail::printAudioText("E/AudioEngine: AVAudioSessionInterruptionTypeEnded, "
                                        "AVAudioSession setActive fail, %d\n",
                                        errorCode);
                 return;
@@ -136,7 +136,7 @@ private:
             restoreContext();
             Director* director = Director::getInstance();
             if (director->isPaused()) {
-                detail::printAudioText("D/AudioEngine-inl.mm (169): AVAudioSessionInterruptionTypeEnded, director was "
+                detail::printAudioText("D/AudioEngine: AVAudioSessionInterruptionTypeEnded, director was "
                                        "paused, try to resume it.\n");
                 director->resume();
             }
@@ -145,10 +145,10 @@ private:
 
     static void willResignActive()
     {
-        detail::printAudioText("D/AudioEngine-inl.mm (182): UIApplicationWillResignActiveNotification\n");
+        detail::printAudioText("D/AudioEngine: UIApplicationWillResignActiveNotification\n");
         if (s_pauseOnResignActive) {
             s_pauseOnResignActive = false;
-            detail::printAudioText("D/AudioEngine-inl.mm (186): UIApplicationWillResignActiveNotification, "
+            detail::printAudioText("D/AudioEngine: UIApplicationWillResignActiveNotification, "
                                    "alcMakeContextCurrent(nullptr)\n");
             releaseContext();
         }
@@ -156,25 +156,25 @@ private:
 
     static void didBecomeActive()
     {
-        detail::printAudioText("D/AudioEngine-inl.mm (192): UIApplicationDidBecomeActiveNotification\n");
+        detail::printAudioText("D/AudioEngine: UIApplicationDidBecomeActiveNotification\n");
         if (s_resumeOnBecomingActive) {
             s_resumeOnBecomingActive = false;
-            detail::printAudioText("D/AudioEngine-inl.mm (196): UIApplicationDidBecomeActiveNotification, "
+            detail::printAudioText("D/AudioEngine: UIApplicationDidBecomeActiveNotification, "
                                    "alcMakeContextCurrent(s_ALContext)\n");
             if (!AudioSession::setCategoryAmbient()) {
-                detail::printAudioText("E/AudioEngine-inl.mm (200): Fail to set audio session.\n");
+                detail::printAudioText("E/AudioEngine: Fail to set audio session.\n");
                 return;
             }
             int errorCode = 0;
             if (!AudioSession::setActive(true, errorCode)) {
-                detail::printAudioText("E/AudioEngine-inl.mm (205): UIApplicationDidBecomeActiveNotification, "
+                detail::printAudioText("E/AudioEngine: UIApplicationDidBecomeActiveNotification, "
                                        "AVAudioSession setActive fail, %d\n",
                                        errorCode);
                 return;
             }
             restoreContext();
         } else if (s_sessionInterrupted) {
-            detail::printAudioText("D/AudioEngine-inl.mm (212): Audio session is still interrupted, pause director!\n");
+            detail::printAudioText("D/AudioEngine: Audio session is still interrupted, pause director!\n");
             Director::getInstance()->pause();
         }
     }
@@ -272,7 +272,7 @@ bool AudioEngineImpl::init()
     alGenSources(kSourceCount, _alSources);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        detail::printAudioText("E/AudioEngine-inl.mm (301): %s:generating sources failed! error = %x\n",
+        detail::printAudioText("E/AudioEngine: %s:generating sources failed! error = %x\n",
                                "bool gx::experimental::AudioEngineImpl::init()", static_cast<unsigned int>(error));
         return false;
     }
@@ -308,7 +308,7 @@ bool AudioEngineImpl::init()
         if (_resetListener)
             _resetListener->retain();
     }
-    detail::printAudioText("I/AudioEngine-inl.mm (373): OpenAL was initialized successfully!\n");
+    detail::printAudioText("I/AudioEngine: OpenAL was initialized successfully!\n");
     return true;
 }
 
@@ -368,7 +368,7 @@ void AudioEngineImpl::_play2d(AudioCache* cache, int audioID)
 {
     if (cache->isDestroyed() || cache->getState() != AudioCache::State::READY) {
         detail::printAudioText(
-            "D/AudioEngine-inl.mm (472): AudioEngineImpl::_play2d, cache was destroyed or not ready!\n");
+            "D/AudioEngine: AudioEngineImpl::_play2d, cache was destroyed or not ready!\n");
         std::lock_guard<std::mutex> lock(_playersMutex);
         auto it = _audioPlayers.find(audioID);
         if (it != _audioPlayers.end())
@@ -414,7 +414,7 @@ void AudioEngineImpl::setVolume(int audioID, float volume)
         alSourcef(player->getSource(), AL_GAIN, volume);
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR)
-            detail::printAudioText("E/AudioEngine-inl.mm (503): %s: audio id = %d, error = %x\n",
+            detail::printAudioText("E/AudioEngine: %s: audio id = %d, error = %x\n",
                                    "void gx::experimental::AudioEngineImpl::setVolume(int, float)", audioID,
                                    static_cast<unsigned int>(error));
     }
@@ -434,7 +434,7 @@ void AudioEngineImpl::setLoop(int audioID, bool loop)
         alSourcei(player->getSource(), AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR)
-            detail::printAudioText("E/AudioEngine-inl.mm (524): %s: audio id = %d, error = %x\n",
+            detail::printAudioText("E/AudioEngine: %s: audio id = %d, error = %x\n",
                                    "void gx::experimental::AudioEngineImpl::setLoop(int, bool)", audioID,
                                    static_cast<unsigned int>(error));
     }
@@ -443,14 +443,14 @@ void AudioEngineImpl::setLoop(int audioID, bool loop)
 bool AudioEngineImpl::pause(int audioID)
 {
     return sourceCommand(findPlayer(audioID), audioID, alSourcePause,
-                         "E/AudioEngine-inl.mm (541): %s: audio id = %d, error = %x\n",
+                         "E/AudioEngine: %s: audio id = %d, error = %x\n",
                          "bool gx::experimental::AudioEngineImpl::pause(int)");
 }
 
 bool AudioEngineImpl::resume(int audioID)
 {
     return sourceCommand(findPlayer(audioID), audioID, alSourcePlay,
-                         "E/AudioEngine-inl.mm (555): %s: audio id = %d, error = %x\n",
+                         "E/AudioEngine: %s: audio id = %d, error = %x\n",
                          "bool gx::experimental::AudioEngineImpl::resume(int)");
 }
 
@@ -493,7 +493,7 @@ float AudioEngineImpl::getCurrentTime(int audioID)
     alGetSourcef(player->getSource(), AL_SEC_OFFSET, &offset);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        detail::printAudioText("E/AudioEngine-inl.mm (603): %s, audio id:%d,error code:%x\n",
+        detail::printAudioText("E/AudioEngine: %s, audio id:%d,error code:%x\n",
                                "float gx::experimental::AudioEngineImpl::getCurrentTime(int)", audioID,
                                static_cast<unsigned int>(error));
         return 0.0f;
@@ -512,14 +512,14 @@ bool AudioEngineImpl::setCurrentTime(int audioID, float time)
     AudioCache* cache = player->getCache();
     if (cache && cache->getFramesRead() != cache->getTotalFrames() &&
         time * static_cast<float>(cache->getSampleRate()) > static_cast<float>(cache->getFramesRead())) {
-        detail::printAudioText("E/AudioEngine-inl.mm (628): %s: audio id = %d\n", kName, audioID);
+        detail::printAudioText("E/AudioEngine: %s: audio id = %d\n", kName, audioID);
         return false;
     }
     makeContextCurrent();
     alSourcef(player->getSource(), AL_SEC_OFFSET, time);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR)
-        detail::printAudioText("E/AudioEngine-inl.mm (636): %s: audio id = %d, error = %x\n", kName, audioID,
+        detail::printAudioText("E/AudioEngine: %s: audio id = %d, error = %x\n", kName, audioID,
                                static_cast<unsigned int>(error));
     return true;
 }

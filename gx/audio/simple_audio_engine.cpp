@@ -2,6 +2,7 @@
 
 #include "gx/audio/cd_simple_audio_engine.h"
 #include "gx/files/file_utils.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/runtime/base/script_engine_manager.h"
 
 #include <new>
@@ -17,6 +18,15 @@ bool s_started = false;
 std::string fullPath(const char* filePath)
 {
     return gx::FileUtils::getInstance()->fullPathForFilename(filePath ? filePath : "");
+}
+
+// The full path of a sound to load or play; a missing one is reported to the game's author.
+std::string soundPath(const char* filePath)
+{
+    std::string path = fullPath(filePath);
+    if (path.empty() && filePath && filePath[0] != '\0')
+        gx::reportUnusableFile(filePath);
+    return path;
 }
 
 // The platform side, made on first use; each call that starts the engine sets the flag first.
@@ -68,13 +78,13 @@ SimpleAudioEngine::~SimpleAudioEngine()
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath)
 {
-    const std::string path = fullPath(filePath);
+    const std::string path = soundPath(filePath);
     started()->preloadBackgroundMusic(path);
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop)
 {
-    const std::string path = fullPath(filePath);
+    const std::string path = soundPath(filePath);
     started()->playBackgroundMusic(path, loop);
 }
 
@@ -140,7 +150,7 @@ void SimpleAudioEngine::setEffectsVolume(float volume)
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain)
 {
-    const std::string path = fullPath(filePath);
+    const std::string path = soundPath(filePath);
     return started()->playEffect(path, loop, pitch, pan, gain);
 }
 
@@ -182,7 +192,7 @@ void SimpleAudioEngine::stopAllEffects()
 
 void SimpleAudioEngine::preloadEffect(const char* filePath)
 {
-    const std::string path = fullPath(filePath);
+    const std::string path = soundPath(filePath);
     started()->preloadEffect(path);
 }
 

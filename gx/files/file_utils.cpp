@@ -5,6 +5,7 @@
 #include "gx/files/path_string_pool.h"
 #include "gx/files/repo_cache.h"
 #include "gx/files/repository_file.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/base/script_engine_manager.h"
@@ -203,6 +204,7 @@ void FileUtils::destroyInstance()
 {
     std::lock_guard<std::mutex> lock(s_sharedFileUtilsMutex);
     delete s_sharedFileUtils.exchange(nullptr);
+    detail::forgetReportedFiles();
 }
 
 FileUtils::FileUtils()

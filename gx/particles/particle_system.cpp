@@ -1,6 +1,7 @@
 #include "gx/particles/particle_system.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/files/zip_utils.h"
 #include "gx/particles/particle_batch_node.h"
 #include "gx/renderer/image.h"
@@ -225,6 +226,10 @@ bool ParticleSystem::initWithFile(const std::string& plistFile)
     // An unreadable list would otherwise read as "maxParticles" 0.
     if (dictionary.empty()) {
         log("ParticleSystem::initWithFile: \"%s\" could not be read as a particle property list", plistFile.c_str());
+        if (m_plistFile.empty())
+            reportUnusableFile(plistFile);
+        else
+            reportUnusableFile(plistFile, "is empty or not a property list");
         return false;
     }
     const size_t slash = plistFile.rfind('/');

@@ -1,6 +1,7 @@
 #include "gx/renderer/texture_cache.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/internal/texture_loading.h"
 #include "gx/renderer/nine_patch_image_parser.h"
@@ -223,8 +224,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
         addImageAsyncCallBack(0.0f);
     if (fullPath.empty())
         fullPath = resolveImagePath(path).fullPath;
-    if (fullPath.empty())
+    if (fullPath.empty()) {
+        reportUnusableFile(path);
         return nullptr;
+    }
     const auto cached = m_textures.find(fullPath);
     if (cached != m_textures.end())
         return cached->second;
@@ -261,6 +264,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
         }
     } else {
         gx::log("TextureCache: cannot load %s", fullPath.c_str());
+        reportUnusableFile(path, "cannot be read or decoded as an image");
     }
     image->release();
     return texture;
@@ -313,6 +317,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
         }
     }
     if (entry.fullPath.empty() || !FileUtils::getInstance()->isFileExist(entry.fullPath)) {
+        reportUnusableFile(path);
         if (callback)
             callback(nullptr);
         return;
@@ -439,6 +444,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
             }
         } else if (response->decoded) {
             gx::log("TextureCache: cannot load %s", fullPath.c_str());
+            reportUnusableFile(response->path, "cannot be read or decoded as an image");
         }
         answerGroup(response, texture);
     }
@@ -668,7 +674,12 @@ Texture2D* TextureCache::get404Texture()
 {
     if (m_placeholder)
         return m_placeholder;
+    // The placeholder is optional: a game without one is not told about it.
+    FileUtils* files = FileUtils::getInstance();
+    const bool popupNotify = files->isPopupNotify();
+    files->setPopupNotify(false);
     Texture2D* texture = addImage(kPlaceholderPath);
+    files->setPopupNotify(popupNotify);
     if (texture) {
         // A reference of its own, so no purge removes it.
         texture->retain();

@@ -1,4 +1,5 @@
 #include "gx/runtime/director.h"
+#include "gx/runtime/frame_drawn_hook.h"
 
 #include "gx/runtime/configuration.h"
 #include "gx/runtime/console.h"
@@ -54,6 +55,7 @@ namespace {
 
 Director* s_sharedDirector = nullptr;
 Director::ExitHook s_exitHook;
+std::function<void()> s_frameDrawnHook;
 
 // Actions step before every other per-frame update.
 constexpr int kSystemPriority = INT_MIN;
@@ -89,6 +91,11 @@ Director* Director::getInstance()
             s_sharedDirector->init();
     }
     return s_sharedDirector;
+}
+
+void setFrameDrawnHook(std::function<void()> hook)
+{
+    s_frameDrawnHook = std::move(hook);
 }
 
 void Director::setExitHook(ExitHook hook)
@@ -302,6 +309,8 @@ void Director::drawScene()
     if (m_renderer)
         m_renderer->render();
 
+    if (s_frameDrawnHook)
+        s_frameDrawnHook();
     dispatchDirectorEvent(m_eventAfterDraw);
 
     popMatrix(MATRIX_STACK_TYPE::kModelView);

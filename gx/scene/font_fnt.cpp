@@ -2,6 +2,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/base/data.h"
@@ -164,6 +165,11 @@ bool BMFontConfiguration::initWithFNTfile(const std::string& fntFile)
     const Data data = FileUtils::getInstance()->getDataFromFile(fntFile);
     if (data.isNull() || data.getSize() == 0) {
         log("BMFontConfiguration: cannot read \"%s\" (missing or empty)", fntFile.c_str());
+        FileUtils* files = FileUtils::getInstance();
+        if (files->fullPathForFilename(fntFile).empty())
+            reportUnusableFile(fntFile);
+        else
+            reportUnusableFile(fntFile, "the bitmap-font file is empty or cannot be read");
         return false;
     }
     const auto* bytes = data.getBytes();

@@ -1,6 +1,7 @@
 #include "gx/scene/font_free_type.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
@@ -197,6 +198,11 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
     const Data& data = entry->second.data;
     if (data.isNull()) {
         log("FontFreeType: cannot read the font file \"%s\"", fontName.c_str());
+        FileUtils* files = FileUtils::getInstance();
+        if (files->fullPathForFilename(fontName).empty())
+            reportUnusableFile(fontName);
+        else
+            reportUnusableFile(fontName, "the font file cannot be read");
         return false;
     }
     if (!initFreeType())
@@ -207,6 +213,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
     if (error) {
         log("FontFreeType: \"%s\" is not a font FreeType can open (error %d)", fontName.c_str(),
             static_cast<int>(error));
+        reportUnusableFile(fontName, "not a font file FreeType can open");
         return false;
     }
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {

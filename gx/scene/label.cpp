@@ -4,6 +4,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/files/file_utils.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/platform/gl_view.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/runtime/base/create_ref.h"
@@ -122,6 +123,7 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath
 {
     if (!FileUtils::getInstance()->isFileExist(fontFilePath)) {
         log("Label::initWithTTF: font file \"%s\" not found", fontFilePath.c_str());
+        reportUnusableFile(fontFilePath);
         return false;
     }
     const TTFConfig ttfConfig(fontFilePath, fontSize);
@@ -140,6 +142,7 @@ bool Label::initWithTTF(const TTFConfig& ttfConfig, const std::string& text, Tex
 {
     if (!FileUtils::getInstance()->isFileExist(ttfConfig.fontFilePath)) {
         log("Label::initWithTTF: font file \"%s\" not found", ttfConfig.fontFilePath.c_str());
+        reportUnusableFile(ttfConfig.fontFilePath);
         return false;
     }
     if (!setTTFConfig(ttfConfig))

@@ -1,6 +1,7 @@
 #include "gx/scene/sprite_frame.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/runtime/base/create_ref.h"
@@ -99,8 +100,11 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
 bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rect& rect, bool rotated,
                                           const Vec2& offset, const Size& originalSize)
 {
-    if (!FileUtils::getInstance()->isFileExist(filename))
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(filename)) {
+        reportUnusableFile(filename);
         return false;
+    }
     initWithTexture(nullptr, rect, rotated, offset, originalSize);
     m_textureFilename = filename;
     return true;

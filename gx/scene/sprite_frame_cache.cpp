@@ -2,6 +2,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
+#include "gx/files/unusable_file_report.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/nine_patch_image_parser.h"
 #include "gx/renderer/texture_2d.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <unordered_map>
@@ -332,13 +334,20 @@ void SpriteFrameCache::forgetSheet(const std::string& plist)
 ValueMap SpriteFrameCache::readSheet(const std::string& plist, const char* caller) const
 {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    // Only a load needs the sheet; a removal of one that is not there is no problem of the author's.
+    const bool load = std::strncmp(caller, "add", 3) == 0;
     if (fullPath.empty()) {
         log("SpriteFrameCache::%s: sheet %s not found", caller, plist.c_str());
+        if (load)
+            reportUnusableFile(plist);
         return ValueMap();
     }
     ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
-    if (dictionary.empty())
+    if (dictionary.empty()) {
         log("SpriteFrameCache::%s: sheet %s is empty or not a property list", caller, plist.c_str());
+        if (load)
+            reportUnusableFile(plist, "is empty or not a property list");
+    }
     return dictionary;
 }
 

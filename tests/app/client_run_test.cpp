@@ -84,6 +84,8 @@ TEST(ClientOptions, ReadsEachOptionAndRefusesBadValues)
         {{"--size", "x320"}, "--size takes"},
         {{"--size", "480x320x2"}, "--size takes"},
         {{"--fast"}, "unknown option --fast"},
+        // A game folder given as an argument: the line says where it goes.
+        {{"/path/to/game"}, "unknown option /path/to/game (the game folder is given by GX_RESOURCE_ROOT"},
     };
     for (const auto& c : refused) {
         std::vector<const char*> argv = {"gx-client"};

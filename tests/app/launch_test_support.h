@@ -44,8 +44,8 @@ inline constexpr const char kGameMain[] =
     "gameSawUpdater = updaterRan == true\n";
 
 /** The launch's package path while the updater's scripts run, and the game's afterwards. */
-inline constexpr const char kUpdaterPackagePath[] = ";x64/gx/?.lua;x64/updater/?.lua;gx/?.lua;updater/?.lua";
-inline constexpr const char kGamePackagePath[] = ";x64/gx/?.lua;x64/src/?.lua;gx/?.lua;src/?.lua";
+inline constexpr const char kUpdaterPackagePath[] = "x64/gx/?.lua;x64/updater/?.lua;gx/?.lua;updater/?.lua";
+inline constexpr const char kGamePackagePath[] = "x64/gx/?.lua;x64/src/?.lua;gx/?.lua;src/?.lua";
 
 inline std::string versionPlist(bool forShenhe, int patch, const std::string& appVersion = "1.2.3")
 {

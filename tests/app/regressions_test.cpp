@@ -196,6 +196,160 @@ TEST_F(Regression, TheClientPrintsItsUsageAndNamesAMissingInputFile)
     }
 }
 
+// A game folder given as the client's argument was refused as an unknown option, with no word on where it goes.
+TEST_F(Regression, AGameFolderGivenAsAnArgumentIsPointedToGxResourceRoot)
+{
+    TempDir writable;
+    const ClientProcess run = runClientProcess({"/path/to/game"}, writableSettings(writable));
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("unknown option /path/to/game (the game folder is given by GX_RESOURCE_ROOT"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("usage: "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("frames run, "), std::string::npos) << run.output;
+}
+
+// A load that needs a missing file answered nil, an empty object or a sound id and said nothing. Each names the
+// file and the search paths tried, once however often the game asks; existence checks and loads made while the
+// popup-notify flag is off stay silent, and every result is what it was.
+TEST_F(Regression, MissingFilesAreNamedOnceWithTheSearchPathsTried)
+{
+    TempDir game;
+    game.write("updater/main.lua", "gx.AssetsManagerEx:getInstance():onLuaSuccess()");
+    game.write("res/empty.plist", "");
+    game.write("src/main.lua", R"(
+local function tryAll()
+    local sprite = gx.Sprite:create("res/heroo.png")
+    local frame = gx.SpriteFrame:create("res/frame.png", {x = 0, y = 0, width = 4, height = 4})
+    local button = gxui.Button:create("res/button.png")
+    local item = gx.MenuItemImage:create("res/menu.png", "res/menu.png")
+    local sound = gx.SimpleAudioEngine:getInstance():playEffect("res/boom.wav")
+    local ttf = gx.Label:createWithTTF("x", "res/missing.ttf", 12)
+    local fnt = gx.Label:createWithBMFont("res/missing.fnt", "x")
+    gx.SpriteFrameCache:getInstance():addSpriteFrames("res/sheet.plist")
+    gx.SpriteFrameCache:getInstance():addSpriteFrames("res/empty.plist")
+    local particles = gx.ParticleSystemQuad:create("res/sparks.plist")
+    return string.format("sprite %s, frame %s, button %s, item %s, sound %s, ttf %s, fnt %s, particles %s",
+        tostring(sprite), tostring(frame ~= nil), tostring(button ~= nil), tostring(item ~= nil), type(sound),
+        tostring(ttf), tostring(fnt), tostring(particles))
+end
+local director = gx.Director:getInstance()
+director:runWithScene(gx.Scene:create())
+local files = gx.FileUtils:getInstance()
+files:isFileExist("res/probe.png")
+files:setPopupNotify(false)
+gx.Sprite:create("res/quiet.png")
+files:setPopupNotify(true)
+gameReport = tryAll()
+director:getScheduler():scheduleScriptFunc(function() tryAll() end, 0, false)
+)");
+    TempDir writable;
+    std::vector<std::string> settings = writableSettings(writable);
+    settings.push_back("GX_RESOURCE_ROOT=" + game.path());
+    const ClientProcess run = runClientProcess({"--frames", "20", "--no-input"}, settings);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(summaryOf(run).find("game started: yes, sprite nil, frame true, button true, item true, sound number, "
+                                  "ttf nil, fnt nil, particles nil, Lua errors: 0"),
+              std::string::npos)
+        << run.output;
+
+    std::string folder = game.path();
+    if (folder.back() != '/')
+        folder += '/';
+    const std::string searched = "not found in the search paths (" + folder;
+    for (const char* name : {"res/heroo.png", "res/frame.png", "res/button.png", "res/menu.png", "res/boom.wav",
+                             "res/missing.ttf", "res/missing.fnt", "res/sheet.plist", "res/sparks.plist"}) {
+        const std::string line = std::string("missing file \"") + name + "\": " + searched;
+        const size_t at = run.output.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << run.output;
+        const std::string quoted = std::string("\"") + name + "\"";
+        EXPECT_EQ(run.output.find(quoted), run.output.rfind(quoted)) << name << " is named more than once\n"
+                                                                    << run.output;
+    }
+    const std::string unusable = "unusable file \"res/empty.plist\": is empty or not a property list";
+    EXPECT_NE(run.output.find(unusable), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(unusable), run.output.rfind(unusable)) << run.output;
+    for (const char* silent : {"res/probe.png", "res/quiet.png"})
+        EXPECT_EQ(run.output.find(silent), std::string::npos) << silent << "\n" << run.output;
+}
+
+// A main.lua at the game folder's root ran as the updater's script: the loader tried the bare name first.
+TEST_F(Regression, ARootMainLuaIsNotTakenForTheUpdatersScript)
+{
+    TempDir game;
+    game.write("main.lua", "gx.AssetsManagerEx:getInstance():onLuaSuccess()");
+    game.write("src/main.lua", "started = true");
+    TempDir writable;
+    std::vector<std::string> settings = writableSettings(writable);
+    settings.push_back("GX_RESOURCE_ROOT=" + game.path());
+    const ClientProcess run = runClientProcess({"--frames", "30", "--no-input"}, settings);
+    EXPECT_EQ(run.status, 4) << run.output;
+    EXPECT_NE(run.output.find("no updater script (updater/main.lua)"), std::string::npos) << run.output;
+    EXPECT_NE(summaryOf(run).find("game started: no (no updater script)"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("version query"), std::string::npos) << run.output;
+}
+
+// A failing handler left the game on its title and the summary said only "game started: yes": it counts the run's
+// Lua errors now, and the exit status stays as it was.
+TEST_F(Regression, TheSummaryCountsTheRunsLuaErrors)
+{
+    const struct
+    {
+        const char* what;
+        const char* game;
+        const char* counted;
+    } cases[] = {
+        {"a clean run", "started = true", "game started: yes, Lua errors: 0"},
+        {"a handler failing twice, then cancelled",
+         "local calls, id = 0, nil\n"
+         "id = gx.Director:getInstance():getScheduler():scheduleScriptFunc(function()\n"
+         "    calls = calls + 1\n"
+         "    if calls == 2 then gx.Director:getInstance():getScheduler():unscheduleScriptEntry(id) end\n"
+         "    error('the handler fails')\n"
+         "end, 0, false)\n",
+         "game started: yes, Lua errors: 2"},
+    };
+    for (const auto& c : cases) {
+        TempDir game;
+        game.write("updater/main.lua", "gx.AssetsManagerEx:getInstance():onLuaSuccess()");
+        game.write("src/main.lua", c.game);
+        TempDir writable;
+        std::vector<std::string> settings = writableSettings(writable);
+        settings.push_back("GX_RESOURCE_ROOT=" + game.path());
+        const ClientProcess run = runClientProcess({"--frames", "30", "--no-input"}, settings);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find(c.counted), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+// The template's error handler started its trace at itself; it starts at the failing function now.
+TEST(TemplateGame, TheErrorHandlersTraceStartsAtTheFailingLine)
+{
+    const std::string main = TempDir::read(GX_TEMPLATE_DIR "/src/main.lua").value_or("");
+    const size_t begin = main.find("function __G__TRACKBACK__");
+    const size_t end = main.find("\nend\n", begin);
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    LuaStack* stack = LuaStack::create();
+    ASSERT_NE(stack, nullptr);
+    stack->retain();
+    stack->executeString(main.substr(begin, end + 4 - begin).c_str());
+    // The handler's writes are kept in a table in place of the standard error stream.
+    stack->executeString("written = {} io.stderr = {write = function(_, text) written[#written + 1] = text end}");
+    stack->executeString("local function broken()\n  local level = nil\n  return level.name\nend\nbroken()");
+    stack->executeString("text = table.concat(written)");
+    lua_State* L = stack->getLuaState();
+    lua_getglobal(L, "text");
+    const std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    const size_t trace = text.find("stack traceback:\n\t");
+    ASSERT_NE(trace, std::string::npos) << text;
+    const std::string first = text.substr(trace + 18, text.find('\n', trace + 18) - trace - 18);
+    EXPECT_NE(first.find(":3: in function 'broken'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("__G__TRACKBACK__"), std::string::npos) << text;
+    stack->release();
+}
+
 // An offline run logged a line per stand-in service and "no version URL is set" once per round of retries (32
 // times): the stand-ins share one line at start, and a failure that repeats is logged once with its count.
 TEST_F(Regression, AnOfflineRunNamesItsStandInsOnceAndCountsRepeatedFailures)
@@ -216,12 +370,45 @@ TEST_F(Regression, AnOfflineRunNamesItsStandInsOnceAndCountsRepeatedFailures)
         {"no review-state service on this target", false},
         {"startCrashReportUpload", false},
     };
+    // The updater's retries are the system's own diagnostics: they are in the debug log.
+    const std::string logged = run.output + TempDir::read(writable.at("files/debug.log")).value_or("");
     for (const auto& c : cases) {
-        const size_t at = run.output.find(c.line);
-        EXPECT_EQ(at != std::string::npos, c.shown) << c.line << "\n" << run.output;
-        EXPECT_EQ(at, run.output.rfind(c.line)) << c.line << " is logged more than once\n" << run.output;
+        const size_t at = logged.find(c.line);
+        EXPECT_EQ(at != std::string::npos, c.shown) << c.line << "\n" << logged;
+        EXPECT_EQ(at, logged.rfind(c.line)) << c.line << " is logged more than once\n" << logged;
     }
-    EXPECT_NE(run.output.find("no version URL is set ("), std::string::npos) << run.output;
+    EXPECT_NE(logged.find("no version URL is set ("), std::string::npos) << logged;
+}
+
+// A plain run printed eight unrelated lines (the SDK's, the updater's retries) and the sample its SDK's debug
+// lines: the client's output holds the stand-ins line, the summary and what the game itself writes; the system's
+// diagnostics go to debug.log in the writable folder, each text as it was.
+TEST_F(Regression, TheClientsOutputIsQuietAndTheSystemsDiagnosticsGoToTheDebugLog)
+{
+    TempDir writable;
+    const ClientProcess run = runClientProcess({"--frames", "400", "--fixed-clock", "--size", "480x320"},
+                                               writableSettings(writable));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(summaryOf(run).find("game started: yes"), std::string::npos) << run.output;
+    ASSERT_EQ(summaryOf(run).substr(summaryOf(run).size() - 15), ", Lua errors: 0") << run.output;
+    size_t begin = 0;
+    while (begin < run.output.size()) {
+        const size_t end = run.output.find('\n', begin);
+        const std::string line = run.output.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        // The sample writes its own lines (and its script errors, of which there are none) to standard error; the
+        // offline run leaves a scripted line for the SDK's web view without its view, a problem of the replay's.
+        const bool allowed = line.rfind("stand-ins on this target: ", 0) == 0 || line.rfind("gx-client: ", 0) == 0 ||
+                             line.rfind("sample game: ", 0) == 0 || line.rfind("InputReplay: ", 0) == 0;
+        EXPECT_TRUE(allowed) << "unexpected line: " << line << "\n" << run.output;
+        if (end == std::string::npos)
+            break;
+        begin = end + 1;
+    }
+    const std::string debugLog = TempDir::read(writable.at("files/debug.log")).value_or("");
+    for (const char* text : {"SDK configuration incomplete: ", "SDKImpl::login --------------\n",
+                             "no version URL is set\n", "I/AudioEngine: OpenAL was initialized successfully!\n"})
+        EXPECT_NE(debugLog.find(text), std::string::npos) << text << "\n" << debugLog;
+    EXPECT_EQ(debugLog.find("AudioEngine-inl"), std::string::npos) << debugLog;
 }
 
 // A missing GX_RESOURCE_ROOT ran the client over nothing with status 0, and a second client over the same writable

@@ -133,7 +133,8 @@ TEST(SampleFrames, TheHeadlessSampleDrawsTheReferenceFrames)
         << log;
     ASSERT_NE(std::string::npos, log.find("game started: yes")) << log;
     // No script failed: the game's trackback writes every error it is handed.
-    EXPECT_EQ(std::string::npos, log.find("Lua error")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Lua error:")) << log;
+    EXPECT_NE(std::string::npos, log.find(", Lua errors: 0\n")) << log;
     // Every asset and class the game uses was there: a missing one logs "no …".
     EXPECT_EQ(std::string::npos, log.find("sample game: no ")) << log;
     // The path, in order: each step is logged by the game's own handlers; the figures' events reach the scripts.
@@ -198,7 +199,8 @@ TEST(SampleGame, MissingAssetsAreLoggedAndTheGameGoesOn)
     std::string log;
     ASSERT_TRUE(runClient(writable, sample.path(), {"--fixed-clock", "--size", "480x320", "--frames", "400"}, &log)) << log;
     EXPECT_NE(std::string::npos, log.find("game started: yes")) << log;
-    EXPECT_EQ(std::string::npos, log.find("Lua error")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Lua error:")) << log;
+    EXPECT_NE(std::string::npos, log.find(", Lua errors: 0\n")) << log;
     EXPECT_NE(std::string::npos, log.find("sample game: back to the title")) << log;
     for (const char* missing : {"sample game: no sprite frame ship.png", "sample game: no bitmap font",
                                 "sample game: no particle system", "sample game: no tile map",
@@ -223,7 +225,8 @@ TEST(TemplateGame, StartsDrawsAndAnswersTheTouch)
                           &log))
         << log;
     EXPECT_NE(std::string::npos, log.find("game started: yes")) << log;
-    EXPECT_EQ(std::string::npos, log.find("Lua error")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Lua error:")) << log;
+    EXPECT_NE(std::string::npos, log.find(", Lua errors: 0\n")) << log;
 
     struct Case
     {
@@ -276,7 +279,8 @@ TEST(GameReport, JoinsTheSummaryLineAsOneShortLine)
         const std::string line = log.substr(summary, log.find('\n', summary) - summary);
         const size_t at = line.find("game started: yes");
         ASSERT_NE(std::string::npos, at) << line;
-        EXPECT_EQ(c.expected, line.substr(at + 17)) << c.value;
+        // The run's Lua error count ends the line, after the report.
+        EXPECT_EQ(c.expected + ", Lua errors: 0", line.substr(at + 17)) << c.value;
     }
 }
 
@@ -304,6 +308,47 @@ TEST(TemplateGame, CaptureWritesTheDueFramesOfAStillScene)
         EXPECT_NEAR(rgb[0], 200, kTolerance) << name;
         EXPECT_NEAR(rgb[1], 40, kTolerance) << name;
     }
+}
+
+// Captures listened to "director_after_draw", which a transition holds back with the event dispatcher: a fade
+// of 30 frames was not captured at all. Every drawn due frame is written now, the fade's too.
+TEST(TemplateGame, CaptureWritesEveryDrawnFrameOfATransition)
+{
+    TempDir game;
+    fs::copy(GX_TEMPLATE_DIR, game.path(), fs::copy_options::recursive);
+    game.write("src/main.lua",
+               "local director = gx.Director:getInstance()\n"
+               "local red = gx.Scene:create()\n"
+               "red:addChild(gx.LayerColor:create({r = 200, g = 40, b = 40, a = 255}))\n"
+               "director:runWithScene(red)\n"
+               "local blue = gx.Scene:create()\n"
+               "blue:addChild(gx.LayerColor:create({r = 40, g = 40, b = 200, a = 255}))\n"
+               "-- 30 frames of 1/60 s: half of them fading out to black, half fading in.\n"
+               "director:replaceScene(gx.TransitionFade:create(0.5, blue))\n");
+    TempDir writable;
+    TempDir captured;
+    std::string log;
+    constexpr int kGameFrames = 45;
+    ASSERT_TRUE(runClient(writable, game.path(),
+                          {"--fixed-clock", "--size", "480x320", "--frames", "60", "--no-input", "--capture",
+                           captured.path(), "--capture-every", "1"},
+                          &log))
+        << log;
+    ASSERT_NE(std::string::npos, log.find("game started: yes")) << log;
+    int darkest = 255;
+    for (int frame = 1; frame <= kGameFrames; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", frame);
+        int width = 0, height = 0;
+        const std::vector<unsigned char> rgb = rgbOf(captured.at(name), &width, &height);
+        ASSERT_FALSE(rgb.empty()) << name << " was not captured\n" << log;
+        darkest = std::min(darkest, std::max(int(rgb[0]), int(rgb[2])));
+    }
+    EXPECT_LT(darkest, 60) << "the fade's dark middle was captured";
+    int width = 0, height = 0;
+    const std::vector<unsigned char> last = rgbOf(captured.at("frame-00045.png"), &width, &height);
+    ASSERT_FALSE(last.empty());
+    EXPECT_NEAR(last[2], 200, kTolerance) << "the fade ends on the blue scene";
 }
 
 } // namespace

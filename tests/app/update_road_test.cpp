@@ -52,7 +52,8 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
         << patched.output;
     EXPECT_NE(summaryOf(patched).find(", news: fetched"), std::string::npos) << patched.output;
     EXPECT_NE(patched.output.find("sample game: back to the title"), std::string::npos) << patched.output;
-    EXPECT_EQ(patched.output.find("Lua error"), std::string::npos) << patched.output;
+    EXPECT_EQ(patched.output.find("Lua error:"), std::string::npos) << patched.output;
+    EXPECT_NE(patched.output.find(", Lua errors: 0\n"), std::string::npos) << patched.output;
     EXPECT_EQ(fileRequests(*server, *service), 3u);
     EXPECT_EQ(TempDir::read(writable.at("files/patch/" + patchFolderNames(1).at(1) + "/res/badge.png")),
               TempDir::read(patches.at("1/res/badge.png")));
@@ -77,8 +78,12 @@ TEST(UpdateRoad, PatchedThenUpToDateThenOfflineAndTheGameAlwaysStarts)
         << offline.output;
     EXPECT_NE(summaryOf(offline).find(", news: offline"), std::string::npos) << offline.output;
     EXPECT_NE(offline.output.find("sample game: back to the title"), std::string::npos) << offline.output;
-    EXPECT_EQ(offline.output.find("Lua error"), std::string::npos) << offline.output;
-    EXPECT_NE(offline.output.find("the version query failed"), std::string::npos) << offline.output;
+    EXPECT_EQ(offline.output.find("Lua error:"), std::string::npos) << offline.output;
+    EXPECT_NE(offline.output.find(", Lua errors: 0\n"), std::string::npos) << offline.output;
+    // The updater's retries are the system's diagnostics: they are in the debug log, off the output.
+    const std::string debugLog = TempDir::read(writable.at("files/debug.log")).value_or("");
+    EXPECT_NE(debugLog.find("the version query failed"), std::string::npos) << debugLog;
+    EXPECT_EQ(offline.output.find("the version query failed"), std::string::npos) << offline.output;
     EXPECT_EQ(TempDir::read(writable.at("files/patch/" + patchFolderNames(1).at(1) + "/src/main.lua")),
               TempDir::read(patches.at("1/src/main.lua")));
 }

@@ -2,8 +2,9 @@
 -- `require 'main'` runs this file; `require 'name'` finds src/name.lua, and files are looked up from the game folder.
 
 -- Script errors reach this function with their message; without it they are logged as "Lua error: ...".
+-- Level 2 starts the trace at the failing function, not at this handler.
 function __G__TRACKBACK__(message)
-    io.stderr:write("template: Lua error: " .. tostring(message) .. "\n" .. debug.traceback() .. "\n")
+    io.stderr:write("template: Lua error: " .. debug.traceback(tostring(message), 2) .. "\n")
 end
 
 -- The handler type of a touch that begins (EVENT_TOUCH_BEGAN in docs/lua/gx.md).

@@ -1,7 +1,10 @@
 #include "gx/audio/internal/audio_print.h"
 
+#include "gx/runtime/base/problem_log.h"
+
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 namespace gx::experimental::detail {
 
@@ -9,9 +12,17 @@ void printAudioText(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length >= 0) {
+        std::vector<char> text(static_cast<size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        // The system's own chatter: the debug log when the client keeps one, else standard output.
+        gx::detail::writeDiagnosticText(text.data());
+    }
     va_end(args);
-    std::fflush(stdout);
 }
 
 } // namespace gx::experimental::detail

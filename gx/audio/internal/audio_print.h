@@ -1,9 +1,11 @@
 #pragma once
-// The audio layer's level-tagged texts ("E/AudioCache (284): ..."), written straight to standard output.
+// The audio layer's level-tagged texts ("E/AudioCache (284): ..."), written as they are: to the debug log, or
+// standard output without one.
 
 namespace gx::experimental::detail {
 
-/** Prints one formatted text to standard output and flushes it, so it is not lost if the process dies next. */
+/** Writes one formatted text to the debug log (standard output without one) and flushes it, so it is not lost if
+ *  the process dies next. */
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif

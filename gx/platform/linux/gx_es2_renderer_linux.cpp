@@ -4,6 +4,7 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -282,8 +283,11 @@ void GXES2Renderer::discardFramebuffer(uint32_t target, int count, const uint32_
 void detail::printGLError(const char* function, int line)
 {
     const GLenum error = glGetError();
-    if (error != GL_NO_ERROR)
-        std::printf("OpenGL error 0x%04X in %s %d\n", error, function, line);
+    if (error != GL_NO_ERROR) {
+        char text[512];
+        std::snprintf(text, sizeof text, "OpenGL error 0x%04X in %s %d\n", error, function, line);
+        gx::detail::writeDiagnosticText(text);
+    }
 }
 
 // A driver that rejects the name leaves an error behind; it is read away here so the next error check does not

@@ -7,6 +7,7 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
 #include "gx/runtime/director.h"
 
 #include <cerrno>
@@ -230,7 +231,7 @@ bool InputReplay::load(const std::string& text, const std::string& name)
     m_events.clear();
     m_next = 0;
     if (text.size() > kMaxTextBytes) {
-        log("InputReplay: \"%s\" is longer than %zu bytes; nothing is replayed", name.c_str(), kMaxTextBytes);
+        logProblem("InputReplay: \"%s\" is longer than %zu bytes; nothing is replayed", name.c_str(), kMaxTextBytes);
         return false;
     }
     std::vector<Event> events;
@@ -249,7 +250,7 @@ bool InputReplay::load(const std::string& text, const std::string& name)
                 why = "more than " + std::to_string(kMaxEvents) + " events";
         }
         if (!why.empty()) {
-            log("InputReplay: \"%s\" line %d: %s; nothing is replayed", name.c_str(), lineNumber, why.c_str());
+            logProblem("InputReplay: \"%s\" line %d: %s; nothing is replayed", name.c_str(), lineNumber, why.c_str());
             return false;
         }
         if (hasEvent)
@@ -267,7 +268,7 @@ bool InputReplay::loadFile(const std::string& path)
     if (fullPath.empty() || !files->isFileExist(fullPath)) {
         m_events.clear();
         m_next = 0;
-        log("InputReplay: no file \"%s\"; nothing is replayed", path.c_str());
+        logProblem("InputReplay: no file \"%s\"; nothing is replayed", path.c_str());
         return false;
     }
     return load(files->getStringFromFile(fullPath), path);
@@ -282,7 +283,7 @@ void InputReplay::deliver(int frame)
             const bool taken = event.kind == Kind::TextTyped ? StandInControl::typeEditBoxText(event.text)
                                                              : StandInControl::pressEditBoxReturn();
             if (!taken)
-                log("InputReplay: no edit box is being edited at frame %d; the scripted text is dropped", frame);
+                logProblem("InputReplay: no edit box is being edited at frame %d; the scripted text is dropped", frame);
             continue;
         }
         if (event.kind == Kind::Control) {
@@ -290,7 +291,7 @@ void InputReplay::deliver(int frame)
             const std::string failure = control == controls().end() ? std::string("no such control")
                                                                      : control->second.run(event.words);
             if (!failure.empty())
-                log("InputReplay: line %d (%s): %s", event.line, event.control.c_str(), failure.c_str());
+                logProblem("InputReplay: line %d (%s): %s", event.line, event.control.c_str(), failure.c_str());
             continue;
         }
         if (isKey(event.kind)) {
@@ -304,7 +305,7 @@ void InputReplay::deliver(int frame)
         auto* view = glView ? static_cast<GXEAGLView*>(glView->getEAGLView()) : nullptr;
         if (!view) {
             if (!m_reportedNoView)
-                log("InputReplay: no view to touch; scripted touches are dropped");
+                logProblem("InputReplay: no view to touch; scripted touches are dropped");
             m_reportedNoView = true;
             continue;
         }

@@ -1,6 +1,7 @@
 #include "gx/runtime/base/base64.h"
 
 #include "gx/runtime/base/memory_pool.h"
+#include "gx/runtime/base/problem_log.h"
 
 #include <array>
 #include <cstdio>
@@ -93,7 +94,7 @@ int32_t base64DecodeAlloc(const unsigned char* in, uint32_t inLength, unsigned c
         return 0;
     uint32_t length = 0;
     if (base64Decode(in, inLength, block, &length) != 0) {
-        std::fputs("Base64Utils: error decoding", stdout);
+        detail::writeDiagnosticText("Base64Utils: error decoding");
         MemoryPool::free(block);
         *out = nullptr;
         return 0;

@@ -1,4 +1,5 @@
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
 
 #include "gx/runtime/base/script_engine_manager.h"
 
@@ -16,6 +17,7 @@ constexpr int kFirstTryBufferSize = 16 * 1024;
 constexpr int kMaxBufferSize = 16 * 1024 * 1024;
 
 std::atomic<std::FILE*> s_logFile{nullptr};
+std::atomic<bool> s_quiet{false};
 // No thread has the default id, so nothing counts as the main thread until one is recorded.
 std::atomic<std::thread::id> s_mainThread{};
 
@@ -26,9 +28,8 @@ std::mutex& writeMutex()
     return *mutex;
 }
 
-} // namespace
-
-void log(const char* format, ...)
+// Formats one line and writes it; a problem line goes to standard output even while it is quiet.
+void writeLine(bool problem, const char* format, va_list args)
 {
     // Each thread formats into its own first-try buffer, so concurrent calls cannot mix their texts.
     thread_local char firstTry[kFirstTryBufferSize];
@@ -36,8 +37,6 @@ void log(const char* format, ...)
     int capacity = kFirstTryBufferSize;
     char* allocated = nullptr;
 
-    va_list args;
-    va_start(args, format);
     bool formatted = false;
     while (!formatted) {
         va_list copy;
@@ -61,7 +60,6 @@ void log(const char* format, ...)
         buffer = allocated;
         capacity = needed;
     }
-    va_end(args);
     if (!formatted) {
         std::free(allocated);
         return;
@@ -69,9 +67,12 @@ void log(const char* format, ...)
 
     {
         std::lock_guard<std::mutex> lock(writeMutex());
-        std::fputs(buffer, stdout);
-        std::fflush(stdout);
-        if (std::FILE* file = s_logFile.load()) {
+        std::FILE* file = s_logFile.load();
+        if (problem || !s_quiet.load() || !file) {
+            std::fputs(buffer, stdout);
+            std::fflush(stdout);
+        }
+        if (file) {
             std::fputs(buffer, file);
             std::fflush(file);
         }
@@ -79,7 +80,42 @@ void log(const char* format, ...)
     std::free(allocated);
 }
 
+} // namespace
+
+void log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    writeLine(false, format, args);
+    va_end(args);
+}
+
+void logProblem(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    writeLine(true, format, args);
+    va_end(args);
+}
+
 namespace detail {
+
+void setQuietStandardOutput(bool quiet)
+{
+    s_quiet.store(quiet);
+}
+
+void writeDiagnosticText(const char* text)
+{
+    if (!text)
+        return;
+    std::lock_guard<std::mutex> lock(writeMutex());
+    std::FILE* out = s_quiet.load() ? s_logFile.load() : nullptr;
+    if (!out)
+        out = stdout;
+    std::fputs(text, out);
+    std::fflush(out);
+}
 
 void setLogFile(std::FILE* file)
 {

@@ -4,6 +4,8 @@
 #include "gx/runtime/base/create_ref.h"
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
+#include "gx/scripting/lua/lua_error_count.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
@@ -151,14 +153,15 @@ void ComponentLua::loadScript()
     const int top = lua_gettop(L);
     if (LuaStack::luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
                                 fullPath.c_str()) != 0) {
-        log("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "compile error");
+        countLuaError();
+        logProblem("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "compile error");
         lua_settop(L, top);
         return;
     }
     // stack: ... chunk
     // Counted with the stack's calls: a script that makes a component of itself stops at their depth limit.
     if (stack->callWithoutHandler(0, 1) != 0) {
-        log("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "run error");
+        logProblem("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "run error");
         lua_settop(L, top);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "gx/platform/platform_class_runtime.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 
@@ -415,7 +416,7 @@ int LuaObjcBridge::callLuaGlobalFunctionWithString(const std::string& functionNa
     if (status != 0) {
         // The caller sees only a number: the script's author must see why.
         const char* message = lua_tostring(L, -1);
-        gx::log("Lua error: %s (in %s)", message ? message : "(error object is not a string)", functionName.c_str());
+        gx::logProblem("Lua error: %s (in %s)", message ? message : "(error object is not a string)", functionName.c_str());
     }
     const int result = status != 0 ? -status : toInteger(lua_tonumber(L, -1));
     lua_settop(L, top);

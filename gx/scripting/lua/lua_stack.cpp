@@ -5,6 +5,8 @@
 #include "gx/runtime/base/boxed_number.h"
 #include "gx/runtime/base/boxed_string.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/problem_log.h"
+#include "gx/scripting/lua/lua_error_count.h"
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
 
@@ -12,6 +14,7 @@
 #include <tolua++.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -188,6 +191,22 @@ bool LuaStack::init()
     return true;
 }
 
+// ---- Errors
+
+namespace {
+std::atomic<int> s_errorCount{0};
+} // namespace
+
+int luaErrorCount()
+{
+    return s_errorCount.load(std::memory_order_relaxed);
+}
+
+void countLuaError()
+{
+    s_errorCount.fetch_add(1, std::memory_order_relaxed);
+}
+
 // ---- Package path and loaders
 
 void LuaStack::setSearchPathEmpty()
@@ -207,7 +226,11 @@ void LuaStack::addSearchPath(const char* path)
     lua_getglobal(L, "package");                              // stack: package
     lua_getfield(L, -1, "path");                              // stack: package, path
     const char* current = lua_tostring(L, -1);
-    lua_pushfstring(L, "%s;%s/?.lua", current ? current : "", path); // stack: package, path, new path
+    // No empty entry: it would make the loader try the bare name from the game folder's root.
+    if (current && current[0] != '\0')
+        lua_pushfstring(L, "%s;%s/?.lua", current, path); // stack: package, path, new path
+    else
+        lua_pushfstring(L, "%s/?.lua", path); // stack: package, path, new path
     lua_setfield(L, -3, "path");                              // stack: package, path
     lua_pop(L, 2);
 }
@@ -488,6 +511,8 @@ int LuaStack::callWithoutHandler(int numArgs, int numResults)
     ++m_callFromLua;
     const int status = lua_pcall(m_state, numArgs, numResults, 0); // stack: results or message
     --m_callFromLua;
+    if (status != 0)
+        countLuaError();
     return status;
 }
 
@@ -513,12 +538,13 @@ bool LuaStack::protectedCall(int numArgs, int numResults)
         m_lastError.clear();
         return true;
     }
+    countLuaError();
     const char* message = lua_tostring(L, -1);
     m_lastError = message ? message : "(error object is not a string)";
     // The script's handler alone reports what reached it; a failure of the handler itself (or of memory, which
     // skips it) is logged.
     if (!scriptHandler || status != LUA_ERRRUN)
-        log("Lua error: %s", m_lastError.c_str());
+        logProblem("Lua error: %s", m_lastError.c_str());
     const size_t traceback = m_lastError.find(kTracebackHeader);
     if (!scriptHandler && traceback != std::string::npos)
         m_lastError.erase(traceback);
@@ -531,12 +557,13 @@ void LuaStack::reportCompileError()
     lua_State* L = m_state;
     const char* message = lua_tostring(L, -1);
     m_lastCallFailed = true;
+    countLuaError();
     m_lastError = message ? message : "(compile error)";
     lua_pop(L, 1);
     lua_getglobal(L, kTraceback); // stack: traceback
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
-        log("Lua error: %s", m_lastError.c_str());
+        logProblem("Lua error: %s", m_lastError.c_str());
         return;
     }
     lua_pushlstring(L, m_lastError.data(), m_lastError.size()); // stack: traceback, message
@@ -545,7 +572,7 @@ void LuaStack::reportCompileError()
     --m_callFromLua;
     if (status != 0) {
         const char* failure = lua_tostring(L, -1);
-        log("Lua error: %s (and __G__TRACKBACK__ failed: %s)", m_lastError.c_str(), failure ? failure : "?");
+        logProblem("Lua error: %s (and __G__TRACKBACK__ failed: %s)", m_lastError.c_str(), failure ? failure : "?");
         lua_pop(L, 1);
     }
 }
@@ -671,12 +698,16 @@ std::string findModuleFile(lua_State* L, const char* moduleName)
         std::string entry = searchPath.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
         if (entry.compare(0, 2, "./") == 0)
             entry.erase(0, 2);
-        const size_t wildcard = entry.find("?.lua");
-        const std::string candidate =
-            (wildcard == std::string::npos ? entry : entry.substr(0, wildcard)) + stem + suffix;
-        if (files->isFileExist(candidate)) {
-            found = candidate;
-            break;
+        // An empty entry would be the bare name, found anywhere along the file layer's search paths: modules
+        // come only through the path's own folders.
+        if (!entry.empty()) {
+            const size_t wildcard = entry.find("?.lua");
+            const std::string candidate =
+                (wildcard == std::string::npos ? entry : entry.substr(0, wildcard)) + stem + suffix;
+            if (files->isFileExist(candidate)) {
+                found = candidate;
+                break;
+            }
         }
         if (end == std::string::npos || end + 1 >= searchPath.size())
             break;
@@ -697,17 +728,26 @@ std::string LuaStack::findModule(const char* moduleName) const
 int LuaStack::luaLoader(lua_State* L)
 {
     const char* moduleName = luaL_checkstring(L, 1);
-    const std::string chunkName = findModuleFile(L, moduleName);
-    if (chunkName.empty())
-        return 0;
-    const allocator::Grid3DActionMail chunk = FileUtils::getInstance()->getBufferFromFile(chunkName);
-    if (chunk.empty() || chunk.size() > static_cast<uint64_t>(INT_MAX))
-        return 0;
-    if (luaLoadBuffer(L, reinterpret_cast<const char*>(chunk.data()), static_cast<int>(chunk.size()),
-                      chunkName.c_str()) != 0) { // stack: name, message
-        // require lists what each loader returns after "module '...' not found:", one note a line.
-        lua_pushfstring(L, "\n\t%s", lua_tostring(L, -1)); // stack: name, message, note
+    bool compileFailed = false;
+    {
+        const std::string chunkName = findModuleFile(L, moduleName);
+        if (chunkName.empty())
+            return 0;
+        const allocator::Grid3DActionMail chunk = FileUtils::getInstance()->getBufferFromFile(chunkName);
+        if (chunk.empty() || chunk.size() > static_cast<uint64_t>(INT_MAX))
+            return 0;
+        if (luaLoadBuffer(L, reinterpret_cast<const char*>(chunk.data()), static_cast<int>(chunk.size()),
+                          chunkName.c_str()) != 0) { // stack: name, message
+            // A file that is there but does not compile is the author's error, not a module that is missing.
+            const char* message = lua_tostring(L, -1);
+            lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", moduleName, chunkName.c_str(),
+                            message ? message : "(no message)"); // stack: name, message, error
+            compileFailed = true;
+        }
     }
+    // Raised once the names and bytes above are freed.
+    if (compileFailed)
+        return lua_error(L);
     return 1;
 }
 

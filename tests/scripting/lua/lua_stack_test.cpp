@@ -74,9 +74,10 @@ TEST_F(LuaStackTest, PackagePathStartsEmptyAndSearchPathsAppendInOrder)
     EXPECT_EQ(packagePath(), "");
 
     m_stack->addSearchPath("src");
-    EXPECT_EQ(packagePath(), ";src/?.lua");
+    // No empty first entry: the loader would try the bare name from the game folder's root.
+    EXPECT_EQ(packagePath(), "src/?.lua");
     m_stack->addSearchPath("x64/gx");
-    EXPECT_EQ(packagePath(), ";src/?.lua;x64/gx/?.lua");
+    EXPECT_EQ(packagePath(), "src/?.lua;x64/gx/?.lua");
 
     // The script loader sits right after the preload searcher.
     lua_getglobal(L, "package");
@@ -172,7 +173,8 @@ TEST_F(LuaStackTest, LoaderSearchesThePackagePathThroughTheFileLayer)
     m_root.write("libtail.lua", "return 'entry without a wildcard'");
     m_stack->addSearchPath("x64/gx");
     m_stack->addSearchPath("./gx");
-    m_stack->executeString("package.path = package.path .. ';lib'");
+    // An empty entry a script adds is skipped like a missing one.
+    m_stack->executeString("package.path = ';' .. package.path .. ';;lib'");
 
     const struct
     {
@@ -185,16 +187,17 @@ TEST_F(LuaStackTest, LoaderSearchesThePackagePathThroughTheFileLayer)
         {false, "c.d", "gx only", ""},
         {false, "x.lua", "x", ""},
         {false, "bom", "bom", ""},
-        // The path's empty first entry tries the bare name through the file search paths.
-        {false, "top", "root", ""},
+        // No bare name is tried: a root top.lua is not a module.
+        {false, "top", "", "module 'top' not found"},
         {false, "tail", "entry without a wildcard", ""},
         {true, "gx.init", "extensionless init", ""},
         {true, "app.Main", "extensionless app.Main", ""},
         {false, "nope", "", "module 'nope' not found"},
         // The first file found ends the search, even when it reads as empty.
         {false, "hollow", "", "module 'hollow' not found"},
-        {false, "broken", "", "gx/broken.lua:1:"},
-        {false, "bombroken", "", "gx/bombroken.lua:2:"},
+        // A file that does not compile is reported as such, not as a module that is missing.
+        {false, "broken", "", "error loading module 'broken' from file 'gx/broken.lua':\n\tgx/broken.lua:1:"},
+        {false, "bombroken", "", "error loading module 'bombroken' from file 'gx/bombroken.lua':\n\tgx/bombroken.lua:2:"},
     };
     for (const auto& c : cases) {
         luaLoadWithoutExtension = c.withoutExtension;
@@ -204,6 +207,10 @@ TEST_F(LuaStackTest, LoaderSearchesThePackagePathThroughTheFileLayer)
         m_stack->clean();
         EXPECT_EQ(globalText("loaded"), c.loaded) << c.module;
         EXPECT_NE(globalText("failure").find(c.error), std::string::npos) << c.module << ": " << globalText("failure");
+        if (c.loaded[0] == '\0' && std::string(c.error).find("error loading") == 0) {
+            EXPECT_EQ(globalText("failure").find("not found"), std::string::npos) << c.module << ": "
+                                                                                   << globalText("failure");
+        }
     }
 
     m_stack->executeString("local ok, message = pcall(package.loaders[2], {}) failure = message");
@@ -242,7 +249,9 @@ TEST_F(LuaStackTest, ScriptFilesRunFromTheirLuaFileFirst)
 
 TEST_F(LuaStackTest, ReloadRequiresTheModuleAgain)
 {
-    m_root.write("counter.lua", "loads = (loads or 0) + 1 return loads");
+    // Modules come through the search paths only.
+    m_root.write("src/counter.lua", "loads = (loads or 0) + 1 return loads");
+    m_stack->addSearchPath("src");
     EXPECT_EQ(m_stack->reload(""), 1);
     EXPECT_EQ(m_stack->reload(nullptr), 1);
     m_stack->executeString("require 'counter' require 'counter'");
