@@ -505,7 +505,10 @@ void RichText::formatRenderers()
     m_rows.clear();
     m_lineHeights.clear();
     const Size size = m_ignoreSize ? getVirtualRendererSize() : m_customSize;
-    setContentSize(size);
+    if (m_ignoreSize)
+        showRendererSize(size);
+    else
+        setContentSize(size);
     fitContentSizeToRenderer(size);
 }
 
