@@ -468,7 +468,7 @@ void RichText::formatRenderers()
             y -= height;
         }
         // The width is the sum over all rows, not the widest row.
-        setContentSize(Size(total, -y));
+        showRendererSize(Size(total, -y));
         for (std::size_t i = 0; i < m_rows.size(); ++i)
             doHorizontalAlignment(m_rows[i], rowWidths[i]);
     } else {
