@@ -168,6 +168,9 @@ TEST_F(ActionTimelineCacheTest, EveryDirectorResetForgetsTheCachedTimelines)
     // The director's purge and restart both send "director_reset"; a patch may have replaced the file meanwhile.
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     ASSERT_NE(nullptr, dispatcher);
+    // As once a view is set; this program never sets one.
+    const bool enabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
     for (const int duration : {30, 40, 50}) {
         m_dir.write("act.json", R"({"action":{"duration":)" + std::to_string(duration) + "}}");
         EXPECT_EQ(duration, ActionTimelineCache::createAction("act.json")->getDuration());
@@ -176,6 +179,7 @@ TEST_F(ActionTimelineCacheTest, EveryDirectorResetForgetsTheCachedTimelines)
         dispatcher->dispatchCustomEvent("director_reset");
     }
     EXPECT_EQ(99, ActionTimelineCache::createAction("act.json")->getDuration());
+    dispatcher->setEnabled(enabled);
 }
 
 TEST_F(ActionTimelineCacheTest, ExtensionsCompareExactlyAfterTheLastDot)
