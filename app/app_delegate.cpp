@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/launch_settings.h"
+#include "gx/editor-support/studio/action_timeline_cache.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/zip_utils.h"
 #include "gx/platform/crash_dump.h"
@@ -192,6 +193,8 @@ void AppDelegate::onUpdateFinished()
     gx::FileUtils::getInstance()->setSearchPaths(m_savedSearchPaths);
     if (m_updater)
         m_updater->setLocalSearchPath(true);
+    // Timelines are cached by file name: one the updater's scripts read may since have been patched.
+    studio::timeline::ActionTimelineCache::getInstance()->purge();
 
     const gx::extension::UpdaterVersionInfo info = gx::extension::readVersionInfo();
     gx::CrashDump::setUserInfo("patch", std::to_string(info.patch));

@@ -239,7 +239,8 @@ void ControlSwitch::setOn(bool isOn, bool animated)
 
 void ControlSwitch::setEnabled(bool enabled)
 {
-    m_enabled = enabled;
+    // The base keeps the state in step: a disabled switch must not report NORMAL.
+    Control::setEnabled(enabled);
     if (m_switchSprite)
         m_switchSprite->setOpacity(enabled ? 255 : kDisabledOpacity);
 }

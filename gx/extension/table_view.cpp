@@ -326,13 +326,18 @@ void TableView::removeCellAtIndex(int64_t idx)
     if (idx < 0 || idx > cellCount() - 1)
         return;
     TableViewCell* cell = cellAtIndex(idx);
-    if (!cell)
-        return;
     sortUsedCells();
     m_isUsedCellsDirty = false;
-    const auto from = std::find(m_cellsUsed.begin(), m_cellsUsed.end(), cell) - m_cellsUsed.begin();
-    moveCellOutOfSight(cell);
-    m_indices.erase(idx);
+    // Without a cell placed at the index (out of sight) the placed cells after it still move down by one, or
+    // they would show the rows they showed before.
+    std::ptrdiff_t from = std::find_if(m_cellsUsed.begin(), m_cellsUsed.end(),
+                                       [idx](const TableViewCell* used) { return used->getIdx() > idx; }) -
+                          m_cellsUsed.begin();
+    if (cell) {
+        from = std::find(m_cellsUsed.begin(), m_cellsUsed.end(), cell) - m_cellsUsed.begin();
+        moveCellOutOfSight(cell);
+        m_indices.erase(idx);
+    }
     updateCellPositions();
     // The cells that followed the removed one now start at its former place in the list.
     for (auto i = static_cast<std::ptrdiff_t>(m_cellsUsed.size()) - 1; i >= from; --i) {
@@ -484,12 +489,14 @@ void TableView::onTouchEnded(Touch* touch, Event* event)
         Rect box = getBoundingBox();
         if (m_parent)
             box.origin = m_parent->convertToWorldSpace(box.origin);
-        if (box.containsPoint(touch->getLocation()) && m_tableViewDelegate) {
-            // Held across both calls: the delegate may end the touch's cell meanwhile.
+        if (m_tableViewDelegate) {
+            // Held across both calls: the delegate may end the touch's cell meanwhile. Released outside, the
+            // cell is only unhighlighted; it would otherwise stay lit.
             TableViewCell* cell = m_touchedCell;
             RefGuard guard(cell);
             m_tableViewDelegate->cellUnhighlighted(this, cell);
-            m_tableViewDelegate->cellTouched(this, cell);
+            if (box.containsPoint(touch->getLocation()))
+                m_tableViewDelegate->cellTouched(this, cell);
         }
         setTouchedCell(nullptr);
     }

@@ -444,7 +444,7 @@ void Button::updateContentSize()
         return;
     }
     if (m_ignoreSize)
-        setContentSize(getVirtualRendererSize());
+        showRendererSize(getVirtualRendererSize());
 }
 
 // ---- Title

@@ -468,7 +468,7 @@ void RichText::formatRenderers()
             y -= height;
         }
         // The width is the sum over all rows, not the widest row.
-        setContentSize(Size(total, -y));
+        showRendererSize(Size(total, -y));
         for (std::size_t i = 0; i < m_rows.size(); ++i)
             doHorizontalAlignment(m_rows[i], rowWidths[i]);
     } else {
@@ -505,7 +505,10 @@ void RichText::formatRenderers()
     m_rows.clear();
     m_lineHeights.clear();
     const Size size = m_ignoreSize ? getVirtualRendererSize() : m_customSize;
-    setContentSize(size);
+    if (m_ignoreSize)
+        showRendererSize(size);
+    else
+        setContentSize(size);
     fitContentSizeToRenderer(size);
 }
 

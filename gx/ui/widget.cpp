@@ -461,6 +461,7 @@ void Widget::setContentSize(const Size& contentSize)
         return;
     ProtectedNode::setContentSize(size);
     m_customSize = size;
+    m_customSizeGiven = true;
     if (!m_unifySize && m_ignoreSize)
         ProtectedNode::setContentSize(finite(getVirtualRendererSize()));
     if (!m_layoutComponentEnabled && m_running && m_parent)
@@ -482,7 +483,21 @@ void Widget::ignoreContentAdaptWithSize(bool ignore)
     if (m_ignoreSize == ignore)
         return;
     m_ignoreSize = ignore;
-    setContentSize(ignore ? getVirtualRendererSize() : m_customSize);
+    if (ignore)
+        showRendererSize(getVirtualRendererSize());
+    else
+        setContentSize(m_customSize);
+}
+
+void Widget::showRendererSize(const Size& rendererSize)
+{
+    // Leaving ignore mode must bring back the size the caller asked for, not the renderer's latest one.
+    const Size custom = m_customSize;
+    const bool given = m_customSizeGiven;
+    setContentSize(rendererSize);
+    if (given)
+        m_customSize = custom;
+    m_customSizeGiven = given;
 }
 
 void Widget::setSizePercent(const Vec2& percent)
@@ -499,7 +514,10 @@ void Widget::setSizePercent(const Vec2& percent)
     Size size = m_customSize;
     if (m_running && m_parent)
         size = scaled(m_parent->getContentSize(), m_sizePercent);
-    setContentSize(m_ignoreSize ? getVirtualRendererSize() : size);
+    if (m_ignoreSize)
+        showRendererSize(getVirtualRendererSize());
+    else
+        setContentSize(size);
     m_customSize = size;
 }
 
@@ -591,12 +609,18 @@ void Widget::updateSizeAndPosition(const Size& parentSizeIn)
     const Size parentSize = finite(parentSizeIn);
     switch (m_sizeType) {
     case SizeType::ABSOLUTE:
-        setContentSize(m_ignoreSize ? getVirtualRendererSize() : m_customSize);
+        if (m_ignoreSize)
+            showRendererSize(getVirtualRendererSize());
+        else
+            setContentSize(m_customSize);
         m_sizePercent = fractionOf(m_customSize, parentSize);
         break;
     case SizeType::PERCENT: {
         const Size size = scaled(parentSize, m_sizePercent);
-        setContentSize(m_ignoreSize ? getVirtualRendererSize() : size);
+        if (m_ignoreSize)
+            showRendererSize(getVirtualRendererSize());
+        else
+            setContentSize(size);
         m_customSize = size;
         break;
     }
@@ -632,8 +656,10 @@ void Widget::onSizeChanged()
 
 void Widget::fitContentSizeToRenderer(const Size& rendererSize)
 {
-    if (m_unifySize || m_ignoreSize)
+    if (m_unifySize)
         setContentSize(rendererSize);
+    else if (m_ignoreSize)
+        showRendererSize(rendererSize);
     else
         setContentSize(m_customSize);
 }
@@ -989,6 +1015,7 @@ void Widget::copyProperties(Widget* model)
     m_ignoreSize = model->m_ignoreSize;
     setContentSize(model->m_contentSize);
     m_customSize = model->m_customSize;
+    m_customSizeGiven = model->m_customSizeGiven;
     m_sizeType = model->m_sizeType;
     m_sizePercent = model->m_sizePercent;
     m_positionType = model->m_positionType;

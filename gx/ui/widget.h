@@ -302,6 +302,8 @@ protected:
 
     /** After a texture load: the content size becomes the renderer size or the custom size. */
     void fitContentSizeToRenderer(const Size& rendererSize);
+    /** setContentSize with the renderer's size while ignoring size: a custom size a caller gave survives it. */
+    void showRendererSize(const Size& rendererSize);
     /** Nine-slice drawing forces content adaptation off and remembers the setting in force in previousIgnore;
      *  turning slicing off restores it. */
     void applySlicingToContentAdapt(bool slicing, bool& previousIgnore);
@@ -337,6 +339,8 @@ protected:
     int m_actionTag = 0;
 
     Size m_customSize;
+    // Set once a setContentSize call stored the custom size; until then the renderer's size stands in for it.
+    bool m_customSizeGiven = false;
     Vec2 m_sizePercent;
     Vec2 m_positionPercent;
 

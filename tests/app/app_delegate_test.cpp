@@ -1,6 +1,8 @@
 #include "app/app_delegate.h"
 
 #include "app/launch_settings.h"
+#include "gx/editor-support/studio/action_timeline.h"
+#include "gx/editor-support/studio/action_timeline_cache.h"
 #include "gx/files/updater_codecs.h"
 #include "gx/files/zip_utils.h"
 #include "gx/runtime/base/memory_pool.h"
@@ -157,6 +159,19 @@ TEST_F(LaunchTest, CompletionStartsTheGameInAFreshStateOverThePatchedPaths)
     EXPECT_EQ(global("gameRuns"), "1");
     EXPECT_EQ(m_app->getStartScriptRuns(), 2);
     EXPECT_EQ(hookCalls, std::vector<std::string>{"1 nil"});
+}
+
+TEST_F(LaunchTest, TheGameDoesNotGetTimelinesTheUpdaterCached)
+{
+    launch();
+    studio::timeline::ActionTimelineCache* cache = studio::timeline::ActionTimelineCache::getInstance();
+    ASSERT_EQ(30, cache->loadAnimationActionWithContent("ui/act.json", R"({"action":{"duration":30}})")->getDuration());
+
+    frame();
+    ASSERT_EQ(global("gameRuns"), "1");
+    // The patch may have replaced the file: the game reads it afresh.
+    EXPECT_EQ(40, cache->loadAnimationActionWithContent("ui/act.json", R"({"action":{"duration":40}})")->getDuration());
+    cache->purge();
 }
 
 // The updater's scenes and script timers must not reach into the game's Lua state.

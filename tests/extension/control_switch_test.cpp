@@ -178,11 +178,13 @@ TEST_F(ControlSwitchTest, RefusedTouchesLeaveTheThumbAlone)
     m_switch->setVisible(true);
     m_switch->setEnabled(false);
     EXPECT_EQ(128, m_switch->getSwitchSprite()->getOpacity());
+    EXPECT_EQ(Control::State::DISABLED, m_switch->getState()) << "a disabled switch says so";
     // Scripts still switch a disabled switch.
     m_switch->setOn(false);
     EXPECT_FALSE(m_switch->isOn());
     m_switch->setEnabled(true);
     EXPECT_EQ(255, m_switch->getSwitchSprite()->getOpacity());
+    EXPECT_EQ(Control::State::NORMAL, m_switch->getState());
     EXPECT_EQ(ControlLog{"s:value"}, tap(240));
 }
 

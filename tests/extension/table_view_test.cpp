@@ -214,6 +214,30 @@ TEST_F(TableViewTest, InsertsAndRemovalsKeepEveryIndexOnOneCell)
     EXPECT_TRUE(unique(shown()));
 }
 
+TEST_F(TableViewTest, RemovingACellOutOfSightMovesThePlacedCellsAfterIt)
+{
+    topDown();
+    m_table->setContentOffset(Vec2(0.0f, -2010.0f));
+    ASSERT_EQ(range(55, 59), shown());
+    ASSERT_EQ(nullptr, m_table->cellAtIndex(10));
+    TableViewCell* sixth = m_table->cellAtIndex(56);
+    const float y55 = m_table->cellAtIndex(55)->getPositionY();
+
+    // The data source still counts the cell at the removal.
+    m_table->removeCellAtIndex(10);
+    m_source.count = 99;
+    EXPECT_EQ(range(54, 58), shown());
+    EXPECT_EQ(sixth, m_table->cellAtIndex(55)) << "the cell now shows row 55";
+    EXPECT_FLOAT_EQ(y55, sixth->getPositionY());
+    EXPECT_EQ(nullptr, m_table->cellAtIndex(59));
+
+    // Cells before the index keep theirs.
+    m_table->removeCellAtIndex(90);
+    m_source.count = 98;
+    EXPECT_EQ(range(54, 58), shown());
+    EXPECT_EQ(sixth, m_table->cellAtIndex(55));
+}
+
 TEST_F(TableViewTest, BadSourcesAndIndicesAreIgnored)
 {
     // Indices outside [0, count) change nothing.
@@ -343,6 +367,12 @@ TEST_F(TableViewTest, TouchesReachTheDelegateAsTapsDragsAndPinches)
          [](TableViewTest& t, const Vec2& p) {
              t.down(p);
              t.cancel(p);
+         },
+         {"highlighted 0", "unhighlighted 0"}},
+        {"released outside the table without a drag",
+         [](TableViewTest& t, const Vec2& p) {
+             t.down(p);
+             t.up(Vec2(20.0f, 20.0f));
          },
          {"highlighted 0", "unhighlighted 0"}},
     };

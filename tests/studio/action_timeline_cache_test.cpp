@@ -6,9 +6,11 @@
 
 #include "gx/editor-support/studio/action_timeline.h"
 #include "gx/editor-support/studio/studio_loader.h"
+#include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
 #include "gx/runtime/base/autorelease_pool.h"
 #include "gx/runtime/base/data.h"
+#include "gx/runtime/director.h"
 #include "tests/files/file_test_support.h"
 #include "tests/studio/timeline_writer.h"
 #include "tests/support/base/log_capture.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <typeinfo>
 
 namespace gx {
@@ -158,6 +161,25 @@ TEST_F(ActionTimelineCacheTest, AFileIsReadOnceAndEveryCallerGetsAnIndependentCl
     std::remove(m_dir.at("scene.gsb").c_str());
     cache->purge();
     EXPECT_EQ(nullptr, ActionTimelineCache::createAction("scene.gsb"));
+}
+
+TEST_F(ActionTimelineCacheTest, EveryDirectorResetForgetsTheCachedTimelines)
+{
+    // The director's purge and restart both send "director_reset"; a patch may have replaced the file meanwhile.
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    ASSERT_NE(nullptr, dispatcher);
+    // As once a view is set; this program never sets one.
+    const bool enabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    for (const int duration : {30, 40, 50}) {
+        m_dir.write("act.json", R"({"action":{"duration":)" + std::to_string(duration) + "}}");
+        EXPECT_EQ(duration, ActionTimelineCache::createAction("act.json")->getDuration());
+        m_dir.write("act.json", R"({"action":{"duration":99}})");
+        EXPECT_EQ(duration, ActionTimelineCache::createAction("act.json")->getDuration()) << "read once";
+        dispatcher->dispatchCustomEvent("director_reset");
+    }
+    EXPECT_EQ(99, ActionTimelineCache::createAction("act.json")->getDuration());
+    dispatcher->setEnabled(enabled);
 }
 
 TEST_F(ActionTimelineCacheTest, ExtensionsCompareExactlyAfterTheLastDot)

@@ -363,9 +363,9 @@ TEST_F(GUIReaderFileTest, OlderFilesUseTheirOwnPropertyReader)
         auto* atlas = dynamic_cast<ui::TextAtlas*>(root->getChildByName("atlas"));
         ASSERT_NE(nullptr, atlas);
         EXPECT_EQ("old/digits.png", atlas->getRenderFile().file);
-        // Cells of 31x32 become 15x16 at scale factor 2; the label shows cell pixels at that factor too, so the
-        // two characters span 15x8 points (31x16 had the cells been passed as read).
-        EXPECT_TRUE(Size(15, 8).equals(atlas->getVirtualRendererSize()))
+        // Cells of 31x32 pixels are passed as read; the label shows them at scale factor 2, so the two characters
+        // span 31x16 points (dividing the cells a second time gave 15x8).
+        EXPECT_TRUE(Size(31, 16).equals(atlas->getVirtualRendererSize()))
             << atlas->getVirtualRendererSize().width << "x" << atlas->getVirtualRendererSize().height;
 
         auto* box = dynamic_cast<Widget*>(root->getChildByName("box"));

@@ -138,6 +138,46 @@ TEST_F(SkeletonNodeDrawTest, NestedSkeletonBonesJoinTheOuterBatch)
     EXPECT_EQ(kGreen, gx::test::readPixel(12, 24));
 }
 
+TEST_F(SkeletonNodeDrawTest, NestedSkeletonSkinsAreDrawnOnce)
+{
+    // Half-transparent skins: a second draw over the first shows as a brighter red than the reference.
+    const gx::Color4B halfRed(255, 0, 0, 128);
+    for (const bool builtFirst : {false, true}) {
+        SCOPED_TRACE(builtFirst ? "built, then placed in the skeleton" : "nested into a placed bone");
+        gx::Node* root = gx::Node::create();
+        root->addChild(gx::LayerColor::create(halfRed, 6, 6)); // the reference, drawn once at (0, 0)
+        SkeletonNode* s = SkeletonNode::create();
+        root->addChild(s);
+        BoneNode* a = BoneNode::create();
+        a->setName("A");
+        if (!builtFirst)
+            s->addChild(a);
+        SkeletonNode* t = SkeletonNode::create();
+        t->setPosition(8, 8);
+        t->addSkin(gx::LayerColor::create(halfRed, 6, 6), true);
+        BoneNode* t1 = BoneNode::create();
+        t1->setName("T1");
+        t1->setPosition(10, 10);
+        t1->addSkin(gx::LayerColor::create(halfRed, 6, 6), true);
+        t->addChild(t1);
+        a->addChild(t);
+        if (builtFirst)
+            s->addChild(a);
+
+        EXPECT_EQ(t, t->getRootSkeletonNode());
+        EXPECT_EQ(t, t1->getRootSkeletonNode());
+        EXPECT_EQ(t1, t->getBoneNode("T1"));
+        EXPECT_EQ(nullptr, s->getBoneNode("T1"));
+
+        drawFrame(root);
+        const Rgba once = gx::test::readPixel(3, 3);
+        ASSERT_GT(once[0], 64);
+        ASSERT_LT(once[0], 192);
+        EXPECT_EQ(once, gx::test::readPixel(11, 11)) << "the nested skeleton's own skin";
+        EXPECT_EQ(once, gx::test::readPixel(21, 21)) << "the skin of the nested skeleton's bone";
+    }
+}
+
 TEST_F(SkeletonNodeDrawTest, SkinsOfDifferentParentsDrawInGlobalZOrder)
 {
     gx::Node* root = gx::Node::create();

@@ -367,6 +367,28 @@ TEST_F(RichTextTest, IgnoringSizeBreaksOnlyWhereTold)
     EXPECT_TRUE(richText->renderers().back()->getContentSize().equals(Size(40.0f, 10.0f)));
 }
 
+TEST_F(RichTextTest, LeavingSizeIgnoringModeWrapsAtTheGivenWidthAgain)
+{
+    OpenRichText* richText = OpenRichText::make();
+    richText->setContentSize(Size(60.0f, 0.0f));
+    richText->pushBackElement(box(40.0f, 10.0f));
+    richText->pushBackElement(box(40.0f, 10.0f));
+    richText->formatText();
+    ASSERT_EQ(rowsOf(*richText), "[40]|[40]");
+
+    richText->ignoreContentAdaptWithSize(true);
+    richText->formatText();
+    EXPECT_EQ(rowsOf(*richText), "[40][40]");
+    EXPECT_FLOAT_EQ(richText->getContentSize().width, 80.0f);
+
+    // The width the caller gave comes back, not the last natural one.
+    richText->ignoreContentAdaptWithSize(false);
+    richText->formatText();
+    EXPECT_EQ(rowsOf(*richText), "[40]|[40]");
+    EXPECT_FLOAT_EQ(richText->getContentSize().width, 60.0f);
+    EXPECT_FLOAT_EQ(richText->getCustomSize().width, 60.0f);
+}
+
 TEST_F(RichTextTest, ImagesTakeTheirGivenSize)
 {
     OpenRichText* richText = OpenRichText::make();

@@ -8,6 +8,8 @@ DIR/<module>.md (default docs/lua/). A page lists each class (by name) with its 
 lines above its class line, and every entry with its argument and result kinds, one line per overload. The
 hand-written entries are described in gx/scripting/lua-bindings/manual/entries.ref and appear beside the generated
 ones (marked "hand-written"); the handler-type and key-code numbers scripts pass close the core module's page.
+The native modules scripts reach through `require` are described in gx/scripting/lua-bindings/manual/modules.ref;
+each gets its page DIR/<module>.md.
 With --check nothing is written: the status is 1, with the stale pages named, when a page differs from what would
 be written.
 """
@@ -23,6 +25,7 @@ import bindgen  # noqa: E402
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 MODULES = 'gx/scripting/lua-bindings/auto'
 HAND_WRITTEN = 'gx/scripting/lua-bindings/manual/entries.ref'
+REQUIRED = 'gx/scripting/lua-bindings/manual/modules.ref'
 # (heading, header, enum, what the numbers are for): read from the engine's own headers.
 NUMBER_TABLES = [
     ('Handler types', 'gx/scripting/lua/lua_script_handler_mgr.h', 'HandlerType',
@@ -32,6 +35,7 @@ NUMBER_TABLES = [
      'What a keyboard handler receives as its key (`EventKeyboard::KeyCode`); any other 32-bit value passes '
      'unchanged.'),
 ]
+MODULE_LINE = re.compile(r'^module\s+(\S+)\s*(?:--\s*(.*))?$')
 HAND_LINE = re.compile(r'^(\S+?)([.:])(\w+)\s*\((.*?)\)\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$')
 FIELD_LINE = re.compile(r'^(\S+?)\.(\w+)\s+:\s*(\w+)(\s*,\s*read-only)?\s*(?:--\s*(.*))?$')
 
@@ -74,6 +78,53 @@ def read_hand_written(path):
             else:
                 entries[name] = HandEntry(cls, separator, name, [form], (text or '').strip(), where)
     return classes
+
+
+def read_required(path):
+    """[(module, note, [HandEntry])] in file order; every function line belongs to the module above it and names a
+    table inside it. A malformed line raises DescriptionError."""
+    modules = []
+    with open(path, encoding='utf-8') as f:
+        for number, raw in enumerate(f.read().splitlines(), 1):
+            line = raw.strip()
+            if not line or line.startswith('#'):
+                continue
+            where = '%s:%d' % (os.path.relpath(path, ROOT), number)
+            module = MODULE_LINE.match(line)
+            if module:
+                if any(name == module.group(1) for name, _, _ in modules):
+                    raise bindgen.DescriptionError('%s: module %s is described twice' % (where, module.group(1)))
+                modules.append((module.group(1), (module.group(2) or '').strip(), []))
+                continue
+            match = HAND_LINE.match(line)
+            if not match:
+                raise bindgen.DescriptionError("%s: expected 'module name [-- text]' or "
+                                               "'table.entry (arguments) [-> result] [-- text]'" % where)
+            table, separator, name, params, result, text = match.groups()
+            if not modules or not (table == modules[-1][0] or table.startswith(modules[-1][0] + '.')):
+                raise bindgen.DescriptionError('%s: %s.%s follows no module line of its own' % (where, table, name))
+            form = '(%s)%s' % (params.strip(), ' -> %s' % result if result else '')
+            entries = modules[-1][2]
+            same = [e for e in entries if e.cls == table and e.name == name]
+            if same:
+                same[0].forms.append(form)
+                if text:
+                    same[0].text = (same[0].text + ' ' + text).strip()
+            else:
+                entries.append(HandEntry(table, separator, name, [form], (text or '').strip(), where, 'function'))
+    return modules
+
+
+def required_page(name, note, entries):
+    out = ['# Lua module `%s` (through `require`)' % name, '',
+           'Written by `tools/bindgen/reference.py` from `%s`; edit that, then run the script. A native module: '
+           '`local %s = require "%s"`. [How to read this page](README.md).' % (REQUIRED, name.split('.')[0], name),
+           '']
+    if note:
+        out += [note, '']
+    out += ['## Functions', '', '| entry | kind | arguments -> result |', '|---|---|---|']
+    out += [hand_row(entry.cls, entry) for entry in entries]
+    return '\n'.join(out) + '\n'
 
 
 def class_notes(path):
@@ -209,7 +260,7 @@ def function_section(module, hand_entries):
     return out
 
 
-def index(modules):
+def index(modules, required):
     out = ['# The Lua API reference', '',
            'One page per script module, written by `tools/bindgen/reference.py` (the test suite fails when a page '
            'is not current):', '']
@@ -218,6 +269,8 @@ def index(modules):
                                       else '%d classes' % len(bindgen.ordered_classes(m)),
                                       ' in the table `%s`' % m.table if m.table != m.name else '')
             for m in modules]
+    out += ['', 'Native modules a script reaches only through `require`:', '']
+    out += ['- [`%s`](%s.md): %d functions' % (name, name, len(entries)) for name, _, entries in required]
     out += ['', 'Each entry is called as `Class:entry(...)` (also for static entries and constructors: '
             '`gx.Sprite:create("a.png")`; `new` also as `gx.Node.new()`), one line per accepted argument list, '
             'tried in order. Argument kinds:', '',
@@ -267,7 +320,10 @@ def build_pages():
     for module, notes in loaded:
         core = module.name == 'gx'
         pages['%s.md' % module.name] = page(module, notes, hand, extra if core else [], numbers if core else [])
-    pages['README.md'] = index(modules)
+    required = read_required(os.path.join(ROOT, REQUIRED))
+    for name, note, entries in required:
+        pages['%s.md' % name] = required_page(name, note, entries)
+    pages['README.md'] = index(modules, required)
     return pages
 
 

@@ -4,11 +4,14 @@
 #include "gx/editor-support/studio/flat_buffers_serialize.h"
 #include "gx/editor-support/studio/internal/file_extension.h"
 #include "gx/editor-support/studio/internal/scene_buffer.h"
+#include "gx/events/event_custom.h"
+#include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/script_engine_manager.h"
+#include "gx/runtime/director.h"
 
 #include <rapidjson/document.h>
 
@@ -23,6 +26,23 @@ namespace {
 namespace schema = studio::schema;
 
 ActionTimelineCache* s_sharedCache = nullptr;
+// The dispatcher that holds the reset listener; the reset drops every listener, so the next load registers anew.
+gx::EventDispatcher* s_resetDispatcher = nullptr;
+
+// A reset (purge or restart, also after a content update) may bring new files under the same names: actions read
+// before it must not be served after it.
+void purgeOnDirectorReset()
+{
+    gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
+    if (!dispatcher || dispatcher == s_resetDispatcher)
+        return;
+    s_resetDispatcher = dispatcher;
+    dispatcher->addCustomEventListener("director_reset", [](gx::EventCustom*) {
+        s_resetDispatcher = nullptr;
+        if (s_sharedCache)
+            s_sharedCache->purge();
+    });
+}
 
 // Reads the action section of a verified scene buffer. A required part that is absent fails the whole read.
 class ActionReader
@@ -294,6 +314,13 @@ void ActionTimelineCache::purge()
     m_animationActions.clear();
 }
 
+void ActionTimelineCache::remember(const std::string& fileName, ActionTimeline* action)
+{
+    m_animationActions.insert(fileName, action);
+    if (this == s_sharedCache)
+        purgeOnDirectorReset();
+}
+
 void ActionTimelineCache::removeAction(const std::string& fileName)
 {
     m_animationActions.erase(fileName);
@@ -355,7 +382,7 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
             action->setTimeSpeed(json["speed"].GetFloat());
         // No frame reader is registered for any "frameType": JSON timelines give no timelines.
     }
-    m_animationActions.insert(fileName, action);
+    remember(fileName, action);
     return action;
 }
 
@@ -378,7 +405,7 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithFlatBuffersFile(cons
     ActionTimeline* action = readActionWithData(data);
     if (!action)
         return nullptr; // logged by the reader
-    m_animationActions.insert(fileName, action);
+    remember(fileName, action);
     return action;
 }
 
@@ -395,7 +422,7 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithData(const gx::Data&
     ActionTimeline* action = readActionWithData(data);
     if (!action)
         return nullptr; // logged by the reader
-    m_animationActions.insert(fileName, action);
+    remember(fileName, action);
     return action;
 }
 

@@ -19,7 +19,7 @@ class ActionTimeline;
  * One prototype action per file name (exactly as the caller passed it); callers get independent clones. Binary
  * scene files (".gsb") are verified before anything in them is read: a damaged file gives null, one log line and
  * nothing cached. JSON action files give an action with the file's duration and speed and no timelines. A plain
- * singleton, main thread only.
+ * singleton, main thread only; the director's reset ("director_reset") empties the shared instance.
  */
 class ActionTimelineCache
 {
@@ -62,6 +62,8 @@ public:
 
 private:
     ActionTimeline* cloneOf(ActionTimeline* prototype) const;
+    /** Caches the action; the shared cache also forgets everything at the director's next reset. */
+    void remember(const std::string& fileName, ActionTimeline* action);
 
     gx::Map<std::string, ActionTimeline*> m_animationActions;
 };

@@ -157,7 +157,7 @@ void BoneNode::addChildBone(BoneNode* bone)
     markSkeletonsDirty(true);
     if (dynamic_cast<SkeletonNode*>(bone) || bone->m_rootSkeleton)
         return;
-    gx::Vector<BoneNode*> added = bone->getAllSubBones();
+    gx::Vector<BoneNode*> added = bone->getOwnSubBones();
     added.pushBack(bone);
     auto& bones = m_rootSkeleton->m_subBonesMap;
     for (BoneNode* sub : added) {
@@ -173,7 +173,7 @@ void BoneNode::removeChildBone(BoneNode* bone)
     if (m_rootSkeleton) {
         markSkeletonsDirty(true);
         if (!dynamic_cast<SkeletonNode*>(bone)) {
-            gx::Vector<BoneNode*> removed = bone->getAllSubBones();
+            gx::Vector<BoneNode*> removed = bone->getOwnSubBones();
             removed.pushBack(bone);
             auto& bones = m_rootSkeleton->m_subBonesMap;
             for (BoneNode* sub : removed) {
@@ -198,6 +198,26 @@ gx::Vector<BoneNode*> BoneNode::getAllSubBones() const
         stack.pop_back();
         result.pushBack(bone);
         stack.insert(stack.end(), bone->m_childBones.begin(), bone->m_childBones.end());
+    }
+    return result;
+}
+
+gx::Vector<BoneNode*> BoneNode::getOwnSubBones() const
+{
+    gx::Vector<BoneNode*> result;
+    std::vector<BoneNode*> stack;
+    const auto pushOwn = [&stack](const gx::Vector<BoneNode*>& bones) {
+        for (BoneNode* bone : bones) {
+            if (!dynamic_cast<SkeletonNode*>(bone))
+                stack.push_back(bone);
+        }
+    };
+    pushOwn(m_childBones);
+    while (!stack.empty()) {
+        BoneNode* bone = stack.back();
+        stack.pop_back();
+        result.pushBack(bone);
+        pushOwn(bone->m_childBones);
     }
     return result;
 }

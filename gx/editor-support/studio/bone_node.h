@@ -161,6 +161,8 @@ private:
     friend class SkeletonNode;
 
     void visitChildrenSkipping(gx::Renderer* renderer, uint32_t flags, bool drawOwn);
+    /** getAllSubBones without a nested skeleton and the bones below it, which keep their own root. */
+    gx::Vector<BoneNode*> getOwnSubBones() const;
 };
 
 } // namespace studio::timeline

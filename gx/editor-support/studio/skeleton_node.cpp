@@ -169,8 +169,12 @@ void SkeletonNode::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform
     // The skeleton's own skins are ordinary children here; child bones skip theirs, which come below.
     visitChildrenAround(renderer, flags, [] {});
     checkSubBonesDirty();
-    for (BoneNode* bone : m_orderedBones)
-        visitSkins(renderer, bone);
+    // The order also holds a nested skeleton and its bones (for the debug batch); their skins are drawn by that
+    // skeleton's own visit, so drawing them here too would draw them twice.
+    for (BoneNode* bone : m_orderedBones) {
+        if (bone->m_rootSkeleton == this)
+            visitSkins(renderer, bone);
+    }
 
     if (m_debugDrawEnabled && renderer) {
         drawOrRecord(batching, renderer, flags);

@@ -1,7 +1,6 @@
 #include "gx/editor-support/studio/dictionary_helper.h"
 #include "gx/editor-support/studio/widget_properties_reader.h"
 #include "gx/editor-support/studio/widget_reader.h"
-#include "gx/runtime/director.h"
 #include "gx/scene/font_definition.h"
 #include "gx/ui/button.h"
 #include "gx/ui/check_box.h"
@@ -17,9 +16,6 @@
 #include "gx/ui/text_field.h"
 
 #include <rapidjson/document.h>
-
-#include <algorithm>
-#include <limits>
 
 namespace studio {
 namespace {
@@ -105,15 +101,6 @@ gx::Rect capInsetsOf(const rapidjson::Value& options)
 {
     return gx::Rect(floatOf(options, "capInsetsX"), floatOf(options, "capInsetsY"), floatOf(options, "capInsetsWidth"),
                     floatOf(options, "capInsetsHeight"));
-}
-
-/** An atlas cell size at the content scale factor: the file gives pixels of the full-resolution image. */
-int cellSize(int pixels)
-{
-    const float factor = gx::Director::getInstance()->getContentScaleFactor();
-    const double cell = factor > 0.0f ? static_cast<double>(pixels) / factor : pixels;
-    // A tiny factor would carry the size past what an int holds.
-    return static_cast<int>(std::clamp<double>(cell, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -279,9 +266,10 @@ void WidgetPropertiesReader0250::setPropsForLabelAtlasFromJsonDictionary(Widget*
     const bool complete = has(options, "stringValue") && has(options, "charMapFile") && has(options, "itemWidth") &&
                           has(options, "itemHeight") && has(options, "startCharMap");
     const std::string map = textOf(options, "charMapFile");
+    // The cells stay in pixels of the image: the character map divides by the content scale factor itself.
     if (complete && !map.empty())
-        atlas->setProperty(textOf(options, "stringValue"), m_filePath + map, cellSize(intOf(options, "itemWidth")),
-                           cellSize(intOf(options, "itemHeight")), textOf(options, "startCharMap"));
+        atlas->setProperty(textOf(options, "stringValue"), m_filePath + map, intOf(options, "itemWidth"),
+                           intOf(options, "itemHeight"), textOf(options, "startCharMap"));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 

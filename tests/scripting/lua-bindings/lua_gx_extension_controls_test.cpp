@@ -190,10 +190,10 @@ TEST_F(LuaGxExtensionControlsTest, VoidEntriesChainAndControlEntriesReachOverrid
         {"return b:setEnabled(true, 1)", "gx.Control:setEnabled has wrong number of arguments: 2, was expecting 1 \n"},
         {"return b:isTouchInside(nil)", "invalid arguments in function 'lua_gx_extension_Control_isTouchInside'"},
         {"return b:getTouchLocation(nil)", "invalid arguments in function 'lua_gx_extension_Control_getTouchLocation'"},
-        // The switch keeps its state on disabling; the base would set it to disabled (4).
+        // The switch's override dims its sprite and goes through the base, which sets the state to disabled (4).
         {"local s = gx.ControlSwitch:create(sprite(), sprite(), sprite(), sprite()) gx.Control.setEnabled(s, false) "
          "return tostring(s:isEnabled()) .. ' ' .. s:getState()",
-         "false 1"},
+         "false 4"},
         // The compound picker disables its parts.
         {"local p = gx.ControlColourPicker:create() gx.Control.setEnabled(p, false) "
          "return tostring(p:getHuePicker():isEnabled()) .. ' ' .. tostring(p:getcolourPicker():isEnabled())",

@@ -16,6 +16,7 @@
 #include "gx/scripting/lua-bindings/auto/lua_studioloader_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_video_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_webview_auto.h"
+#include "gx/scripting/lua/lua_preload_modules.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 
 #include <lua.hpp>
@@ -179,6 +180,81 @@ TEST_F(LuaReference, EveryHandWrittenEntryIsDescribedAndEveryDescribedOneExists)
             gone += " " + entry;
     }
     EXPECT_EQ(gone, "") << "described in " << GX_HAND_WRITTEN_ENTRIES << " but no script can reach them";
+}
+
+// "module name" -> its described functions as "table/entry".
+std::map<std::string, std::set<std::string>> describedRequiredModules()
+{
+    std::map<std::string, std::set<std::string>> described;
+    std::ifstream in(GX_REQUIRED_MODULES);
+    const std::regex moduleLine(R"(^module\s+(\S+))");
+    const std::regex entryLine(R"(^(\S+?)[.:](\w+)\s*\()");
+    std::string text;
+    std::string module;
+    std::smatch match;
+    while (std::getline(in, text)) {
+        if (text.empty() || text[0] == '#')
+            continue;
+        if (std::regex_search(text, match, moduleLine)) {
+            module = match[1].str();
+            described[module];
+        } else if (!module.empty() && std::regex_search(text, match, entryLine)) {
+            described[module].insert(match[1].str() + "/" + match[2].str());
+        }
+    }
+    return described;
+}
+
+// The functions of the table at index under string keys, and those of the tables inside it.
+void collectModule(lua_State* L, int index, const std::string& name, std::set<std::string>* out, int depth)
+{
+    index = absolute(L, index);
+    lua_pushnil(L); // stack: key
+    while (lua_next(L, index)) { // stack: key, value
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            const std::string key = lua_tostring(L, -2);
+            if (lua_isfunction(L, -1))
+                out->insert(name + "/" + key);
+            else if (lua_istable(L, -1) && depth > 0)
+                collectModule(L, -1, name + "." + key, out, depth - 1);
+        }
+        lua_pop(L, 1); // stack: key
+    }
+}
+
+TEST_F(LuaReference, EveryModuleReachedThroughRequireIsDescribedFunctionByFunction)
+{
+    const auto described = describedRequiredModules();
+    size_t count = 0;
+    const LuaPreloadModule* modules = luaPreloadModules(&count);
+    ASSERT_GT(count, 0u);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = modules[i].name;
+        SCOPED_TRACE(name);
+        const auto found = described.find(name);
+        ASSERT_NE(found, described.end()) << "describe the module in " << GX_REQUIRED_MODULES
+                                          << " and run tools/bindgen/reference.py";
+        lua_getglobal(L, "require"); // stack: require
+        lua_pushstring(L, name.c_str());
+        ASSERT_EQ(lua_pcall(L, 1, 1, 0), 0) << lua_tostring(L, -1); // stack: module
+        ASSERT_TRUE(lua_istable(L, -1));
+        std::set<std::string> present;
+        collectModule(L, -1, name, &present, 1);
+        lua_pop(L, 1); // stack: (empty)
+
+        std::string missing;
+        std::string gone;
+        for (const std::string& entry : present) {
+            if (!found->second.count(entry))
+                missing += " " + entry;
+        }
+        for (const std::string& entry : found->second) {
+            if (!present.count(entry))
+                gone += " " + entry;
+        }
+        EXPECT_EQ(missing, "") << "describe these in " << GX_REQUIRED_MODULES << " and run tools/bindgen/reference.py";
+        EXPECT_EQ(gone, "") << "described in " << GX_REQUIRED_MODULES << " but not in the module";
+    }
 }
 
 } // namespace
