@@ -160,7 +160,8 @@ TEST_F(LuaGxExtensionViewsTest, ViewsHoldTheAdaptersTheyCallWhenTheUserObjectIsR
         PoolManager::getInstance()->getCurrentPool()->clear();
         expectRows({
             {"t:reloadData() return #t:getContainer():getChildren()", "3"},
-            {"t:setContentOffset({x = 0, y = -10}) s:setContentOffset({x = -5, y = 0}) return table.concat(seen, ',')",
+            {"seen = {} t:setContentOffset({x = 0, y = -10}) s:setContentOffset({x = -5, y = 0}) "
+             "return table.concat(seen, ',')",
              "table,scroll"},
         });
         // The adapters go with their views.

@@ -154,13 +154,15 @@ TEST_F(LuaSinewEventsTest, HandlersThatSetAnimationsFromTheirOwnEventsLeaveTheCl
         run("n = 0 a = sn.SkeletonAnimation:create(skel, atlas) scene:addChild(a)\n"
             "a:registerSinewEventHandler(function(e) n = n + 1 a:setAnimation(0, 'walk', true) end, " +
             std::to_string(c.type) + ")");
-        EXPECT_EQ(outcome(std::string(c.sets) + " return n > 1 and n <= 16"), "true");
-        drawFrames(3);
-        EXPECT_EQ(outcome("return n > 16 and n <= 7 * 16"), "true") << outcome("return n");
+        // At most 16 a drain: the call drains, then the node's forced update and apply drain again.
+        EXPECT_EQ(outcome(std::string(c.sets) + " first = n return n > 1 and n <= 3 * 16"), "true")
+            << outcome("return n");
+        drawFrames(3); // an update and an apply a frame
+        EXPECT_EQ(outcome("return n > first and n <= first + 6 * 16"), "true") << outcome("return n");
         run("a:unregisterSinewEventHandler(" + std::to_string(c.type) + ") n = 0");
         drawFrames(3);
         EXPECT_EQ(outcome("return n .. ' ' .. tostring(a:isRunning())"), "0 true");
-        run("a:removeFromParent() a = nil collectgarbage()");
+        run("a:removeFromParent() a = nil first = nil collectgarbage()");
     }
 }
 
