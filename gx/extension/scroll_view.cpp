@@ -84,6 +84,24 @@ ScrollView::~ScrollView()
     dropAnimatedScroll();
     if (m_container)
         m_container->release();
+    hold(m_delegateOwner, nullptr);
+}
+
+void ScrollView::hold(Ref*& slot, Ref* next)
+{
+    // Retained first: next may be what the slot already holds.
+    if (next)
+        next->retain();
+    Ref* previous = slot;
+    slot = next;
+    if (previous)
+        previous->release();
+}
+
+void ScrollView::setDelegate(ScrollViewDelegate* delegate, Ref* owner)
+{
+    m_delegate = delegate;
+    hold(m_delegateOwner, owner);
 }
 
 bool ScrollView::init()
@@ -104,7 +122,7 @@ bool ScrollView::initWithViewSize(const Size& size, Node* container)
     Node::setContentSize(size);
     setTouchEnabled(true);
     m_touches.reserve(kTouchCapacity);
-    m_delegate = nullptr;
+    setDelegate(nullptr);
     m_bounceable = true;
     m_clippingToBounds = true;
     m_direction = Direction::BOTH;

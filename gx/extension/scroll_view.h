@@ -111,7 +111,10 @@ public:
     virtual void setDirection(Direction direction) { m_direction = direction; }
     ScrollViewDelegate* getDelegate() { return m_delegate; }
     /** Not retained. */
-    void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
+    void setDelegate(ScrollViewDelegate* delegate) { setDelegate(delegate, nullptr); }
+    /** As setDelegate, and the view keeps owner (the object behind the delegate) counted while it stays the delegate:
+     *  what a script installs must not die under the view, whatever else drops it. */
+    void setDelegate(ScrollViewDelegate* delegate, Ref* owner);
     /** Sets the bounce insets: the offset limits widened by a fifth of the view size. */
     void updateInset();
     bool isClippingToBounds() { return m_clippingToBounds; }
@@ -164,7 +167,11 @@ protected:
     void onBeforeDraw();
     void onAfterDraw();
 
+    /** Retains next (null is allowed) into slot, then releases what slot held. */
+    static void hold(Ref*& slot, Ref* next);
+
     ScrollViewDelegate* m_delegate = nullptr;
+    Ref* m_delegateOwner = nullptr;
     Direction m_direction = Direction::BOTH;
     bool m_dragging = false;
     // Retained by the view as well as held as a child, so removing it from the view never frees it under us.

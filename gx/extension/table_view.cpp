@@ -50,6 +50,20 @@ TableView::~TableView()
         cell->release();
     for (TableViewCell* cell : m_cellsFreed)
         cell->release();
+    hold(m_dataSourceOwner, nullptr);
+    hold(m_tableViewDelegateOwner, nullptr);
+}
+
+void TableView::setDataSource(TableViewDataSource* source, Ref* owner)
+{
+    m_dataSource = source;
+    hold(m_dataSourceOwner, owner);
+}
+
+void TableView::setDelegate(TableViewDelegate* delegate, Ref* owner)
+{
+    m_tableViewDelegate = delegate;
+    hold(m_tableViewDelegateOwner, owner);
 }
 
 bool TableView::initWithViewSize(const Size& size, Node* container)

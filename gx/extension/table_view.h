@@ -62,10 +62,14 @@ public:
 
     TableViewDataSource* getDataSource() { return m_dataSource; }
     /** Not retained. */
-    void setDataSource(TableViewDataSource* source) { m_dataSource = source; }
+    void setDataSource(TableViewDataSource* source) { setDataSource(source, nullptr); }
+    /** As setDataSource, and the table keeps owner (the object behind the source) counted while it stays the source. */
+    void setDataSource(TableViewDataSource* source, Ref* owner);
     TableViewDelegate* getDelegate() { return m_tableViewDelegate; }
     /** Not retained; the scroll view's own delegate stays the table. */
-    void setDelegate(TableViewDelegate* delegate) { m_tableViewDelegate = delegate; }
+    void setDelegate(TableViewDelegate* delegate) { setDelegate(delegate, nullptr); }
+    /** As setDelegate, and the table keeps owner (the object behind the delegate) counted while it stays so. */
+    void setDelegate(TableViewDelegate* delegate, Ref* owner);
 
     /** Reloads when the order changes while cells are in use. */
     void setVerticalFillOrder(VerticalFillOrder order);
@@ -121,6 +125,8 @@ protected:
     std::vector<TableViewCell*> m_cellsFreed;
     TableViewDataSource* m_dataSource = nullptr;
     TableViewDelegate* m_tableViewDelegate = nullptr;
+    Ref* m_dataSourceOwner = nullptr;
+    Ref* m_tableViewDelegateOwner = nullptr;
     Direction m_oldDirection = Direction::NONE;
     bool m_isUsedCellsDirty = false;
 

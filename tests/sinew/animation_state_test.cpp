@@ -311,6 +311,66 @@ TEST(SinewAnimationState, DisposingTheStateDisposesEveryEntryOnce)
               "dispose 0:walk, dispose 0:idle, entry dispose 0:walk, dispose 0:walk, dispose 1:idle");
 }
 
+TEST(SinewAnimationState, ListenersThatSetAnimationsFromTheirOwnNotificationsLeaveEachDrainBounded)
+{
+    // The listener sets "walk" again on track 0 whenever it hears its kind: without a bound the drain never ends.
+    struct Case {
+        const char* what;
+        snEventType kind;
+        int sets; // calls before the first drain that loops
+    };
+    const Case cases[] = {
+        {"start", SN_ANIMATION_START, 1},
+        {"interrupt", SN_ANIMATION_INTERRUPT, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gx::test::LogCapture log;
+        int heard = 0;
+        int made = 0;
+        int disposed = 0;
+        {
+            Player p;
+            bool restart = true;
+            p.react = [&](snEventType type, snTrackEntry*) {
+                disposed += type == SN_ANIMATION_DISPOSE ? 1 : 0;
+                if (type != c.kind || !restart)
+                    return;
+                ++heard;
+                made += snAnimationState_setAnimation(p.state, 0, p.walk, 1) != nullptr ? 1 : 0;
+            };
+            auto set = [&] { made += snAnimationState_setAnimation(p.state, 0, p.walk, 1) != nullptr ? 1 : 0; };
+            for (int i = 0; i < c.sets; ++i)
+                set();
+            const int firstDrain = heard;
+            EXPECT_GT(firstDrain, 1);
+            EXPECT_LE(firstDrain, 16);
+            EXPECT_NE(log.text().find("snAnimationState: listeners still queue notifications after 16 rounds"),
+                      std::string::npos)
+                << log.text();
+            // What waited goes out in the next drains (update, then apply), each as bounded.
+            p.step(0.1f);
+            EXPECT_GT(heard, firstDrain);
+            EXPECT_LE(heard, 3 * 16);
+            restart = false;
+            const int stopped = heard;
+            p.step(0.1f);
+            p.step(0.1f);
+            EXPECT_EQ(heard, stopped);
+            EXPECT_EQ(p.state->tracks[0]->animation, p.walk);
+            EXPECT_EQ(disposed, made - 1) << "all but the current entry are gone";
+
+            // Disposed with notifications still waiting: entries that only the waiting ends hold are freed too.
+            restart = true;
+            for (int i = 0; i < c.sets; ++i)
+                set();
+            snAnimationState_dispose(p.state);
+            p.state = nullptr;
+        }
+        EXPECT_EQ(disposed, made) << "each entry disposed once";
+    }
+}
+
 TEST(SinewAnimationState, RefusesTrackIndicesOutsideTheTracks)
 {
     Player p;

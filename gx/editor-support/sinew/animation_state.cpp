@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 // ---- The event queue
 //
@@ -44,6 +45,8 @@ constexpr int kInitialEvents = 128;
 constexpr int kInitialPropertyIds = 128;
 constexpr int kInitialEntryArrays = 16;
 constexpr float kNoTrackEnd = 2147483648.0f;
+// Rounds of notifications queued by listeners that one drain delivers.
+constexpr int kMaxDrainRounds = 16;
 
 /** How a timeline of an entry mixes, from what the entries around it animate. */
 enum TimelineMode {
@@ -123,15 +126,33 @@ void disposeEntry(snTrackEntry* entry)
     _snFree(entry);
 }
 
-/** Delivers the queued notifications in order; end is followed by dispose, and dispose frees the entry. */
+/**
+ * Delivers the queued notifications in order; end is followed by dispose, and dispose frees the entry. What listeners
+ * queue meanwhile is delivered in the same drain, one round after another, up to kMaxDrainRounds rounds: a start
+ * handler that sets another animation queues a new start every round, and past the bound the rest waits for the next
+ * drain instead of keeping this loop running for ever.
+ */
 void drain(snAnimationState* state)
 {
     snEventQueue* queue = state->queue;
     if (queue->drainDisabled)
         return;
     queue->drainDisabled = 1;
+    int roundEnd = queue->objectsCount;
+    int round = 1;
+    int i = 0;
     // Listeners may queue more (and so move the items): read through the queue each time.
-    for (int i = 0; i < queue->objectsCount; i += 2) {
+    for (; i < queue->objectsCount; i += 2) {
+        if (i == roundEnd) {
+            if (round == kMaxDrainRounds) {
+                gx::log("snAnimationState: listeners still queue notifications after %d rounds; the rest wait for "
+                        "the next drain",
+                        kMaxDrainRounds);
+                break;
+            }
+            ++round;
+            roundEnd = queue->objectsCount;
+        }
         const auto type = static_cast<snEventType>(queue->objects[i].type);
         snTrackEntry* entry = queue->objects[i + 1].entry;
         switch (type) {
@@ -153,8 +174,30 @@ void drain(snAnimationState* state)
             break;
         }
     }
-    queue->objectsCount = 0;
+    const int left = queue->objectsCount - i;
+    if (left > 0)
+        std::memmove(queue->objects, queue->objects + i, sizeof(snEventQueueItem) * left);
+    queue->objectsCount = left;
     queue->drainDisabled = 0;
+}
+
+/** Frees the entries that only undelivered end or dispose notifications still hold (the tracks no longer do). */
+void disposeUndelivered(snAnimationState* state)
+{
+    snEventQueue* queue = state->queue;
+    if (queue == nullptr)
+        return;
+    for (int i = 0; i < queue->objectsCount; i += 2) {
+        const auto type = static_cast<snEventType>(queue->objects[i].type);
+        snTrackEntry* entry = queue->objects[i + 1].entry;
+        if (type == SN_ANIMATION_EVENT) {
+            ++i;
+        } else if (type == SN_ANIMATION_END || type == SN_ANIMATION_DISPOSE) {
+            notify(state, SN_ANIMATION_DISPOSE, entry, nullptr);
+            disposeEntry(entry);
+        }
+    }
+    queue->objectsCount = 0;
 }
 
 /** The process-wide animation with no timelines that the empty-animation operations play. */
@@ -645,6 +688,7 @@ void snAnimationState_dispose(snAnimationState* self)
             entry = next;
         }
     }
+    disposeUndelivered(self);
     _snFree(self->tracks);
     disposeQueue(self->queue);
     _snFree(self->events);

@@ -82,9 +82,12 @@ Armature::Armature() = default;
 Armature::~Armature()
 {
     releaseBones();
-    // A script may keep the animation: it must not play this armature afterwards.
-    if (m_animation && m_animation->getArmature() == this)
-        m_animation->init(nullptr);
+    // A script may keep an animation made for this armature: it must not play it afterwards.
+    std::vector<ArmatureAnimation*> linked;
+    linked.swap(m_linkedAnimations);
+    for (ArmatureAnimation* animation : linked)
+        animation->init(nullptr);
+    linkParentBone(nullptr);
     gx::detail::releaseAndClear(m_animation);
     gx::detail::releaseAndClear(m_armatureData);
 }
@@ -117,10 +120,10 @@ bool Armature::init()
 
 bool Armature::init(const std::string& name, Bone* parentBone)
 {
-    m_parentBone = parentBone;
+    linkParentBone(parentBone);
     if (nestingDepth() >= kMaxNestingDepth) {
         gx::log("Armature: \"%s\" is nested %d armatures deep; it is not built", name.c_str(), kMaxNestingDepth);
-        m_parentBone = nullptr;
+        linkParentBone(nullptr);
         return false;
     }
     return init(name);
@@ -307,9 +310,22 @@ void Armature::setAnimation(ArmatureAnimation* animation)
     }
 }
 
+void Armature::linkParentBone(Bone* bone)
+{
+    if (bone == m_parentBone)
+        return;
+    if (m_parentBone) {
+        std::vector<Armature*>& nested = m_parentBone->m_nestedArmatures;
+        nested.erase(std::remove(nested.begin(), nested.end(), this), nested.end());
+    }
+    if (bone)
+        bone->m_nestedArmatures.push_back(this);
+    m_parentBone = bone;
+}
+
 void Armature::setParentBone(Bone* bone)
 {
-    m_parentBone = bone;
+    linkParentBone(bone);
     for (const auto& entry : m_boneDic)
         entry.second->setArmature(this);
 }

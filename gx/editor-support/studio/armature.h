@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace studio {
 
@@ -116,6 +117,16 @@ protected:
     gx::Vec2 m_offsetPoint;
     gx::Vec2 m_plainAnchorInPoints;
     ArmatureAnimation* m_animation = nullptr;
+
+private:
+    friend class ArmatureAnimation;
+    friend class Bone;
+    /** Makes bone the parent bone, moving this armature to its list of nested armatures. */
+    void linkParentBone(Bone* bone);
+
+    // Every animation whose armature is this one (its own, and any a script made for it): their links are
+    // uncounted, so this armature clears them when it ends, and an animation that ends first leaves the list.
+    std::vector<ArmatureAnimation*> m_linkedAnimations;
 };
 
 } // namespace studio

@@ -7,8 +7,10 @@
 #include "gx/editor-support/studio/tween.h"
 #include "gx/runtime/internal/release_and_clear.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace studio {
 
@@ -40,6 +42,7 @@ ArmatureAnimation::ArmatureAnimation() = default;
 
 ArmatureAnimation::~ArmatureAnimation()
 {
+    init(nullptr);
     gx::detail::releaseAndClear(m_animationData);
     gx::detail::releaseAndClear(m_userObject);
     for (QueuedFrameEvent* event : m_frameEventQueue)
@@ -50,6 +53,15 @@ ArmatureAnimation::~ArmatureAnimation()
 
 bool ArmatureAnimation::init(Armature* armature)
 {
+    // Both sides keep the link uncounted: the armature's list lets it clear this link when it ends first.
+    if (armature != m_armature) {
+        if (m_armature) {
+            std::vector<ArmatureAnimation*>& linked = m_armature->m_linkedAnimations;
+            linked.erase(std::remove(linked.begin(), linked.end(), this), linked.end());
+        }
+        if (armature)
+            armature->m_linkedAnimations.push_back(this);
+    }
     m_armature = armature;
     m_tweenList.clear();
     return true;

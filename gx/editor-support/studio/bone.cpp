@@ -48,8 +48,10 @@ Bone::~Bone()
     for (Bone* child : m_childBones)
         if (child->m_parentBone == this)
             child->m_parentBone = nullptr;
-    if (m_childArmature && m_childArmature->getParentBone() == this)
-        m_childArmature->setParentBone(nullptr);
+    std::vector<Armature*> nested;
+    nested.swap(m_nestedArmatures);
+    for (Armature* armature : nested)
+        armature->setParentBone(nullptr);
     delete m_tweenData;
     gx::detail::releaseAndClear(m_tween);
     delete m_displayManager;

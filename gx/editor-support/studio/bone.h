@@ -8,6 +8,7 @@
 #include "gx/scene/node.h"
 
 #include <string>
+#include <vector>
 
 namespace studio {
 
@@ -111,12 +112,16 @@ public:
     virtual BaseData* getWorldInfo() const { return m_worldInfo; }
 
 protected:
+    friend class Armature;
     /** Carries the parent's world pose into this bone's world info. */
     void inheritParentTransform(const Bone* parent);
 
     BoneData* m_boneData = nullptr;
     Armature* m_armature = nullptr;
     Armature* m_childArmature = nullptr;
+    // Every armature whose parent bone is this one (not only the child armature): their links are uncounted, so
+    // this bone clears them when it ends.
+    std::vector<Armature*> m_nestedArmatures;
     DisplayManager* m_displayManager = nullptr;
     Tween* m_tween = nullptr;
     bool m_ignoreMovementBoneData = false;

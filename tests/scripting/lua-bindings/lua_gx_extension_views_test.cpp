@@ -137,6 +137,39 @@ TEST_F(LuaGxExtensionViewsTest, ScrollViewDelegateCallsHandlersZeroAndOne)
     EXPECT_EQ(outcome("return #seen"), "0");
 }
 
+TEST_F(LuaGxExtensionViewsTest, ViewsHoldTheAdaptersTheyCallWhenTheUserObjectIsReplaced)
+{
+    // The adapters also live in the view's user object; a script replacing it must not free what the view calls.
+    struct Case {
+        const char* what;
+        const char* replace;
+    };
+    const Case cases[] = {
+        {"replaced", "v:setUserObject(gx.Node:create())"},
+        // The table refuses a delegate over a foreign user object; the scroll view takes a new one.
+        {"replaced, then the delegate set again", "v:setUserObject(gx.Node:create()) v:setDelegate()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable("return 100, 40", "return view:dequeueCell() or gx.TableViewCell:create()", "return 3");
+        run("seen = {} t:registerScriptHandler(function() seen[#seen + 1] = 'table' end, 0) t:setDelegate() "
+            "s = gx.ScrollView:create({width = 100, height = 100}) s:retain() s:setDelegate() "
+            "s:registerScriptHandler(function() seen[#seen + 1] = 'scroll' end, 0)");
+        for (const char* view : {"t", "s"})
+            run(std::string("local v = ") + view + " " + c.replace + " collectgarbage()");
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        expectRows({
+            {"t:reloadData() return #t:getContainer():getChildren()", "3"},
+            {"seen = {} t:setContentOffset({x = 0, y = -10}) s:setContentOffset({x = -5, y = 0}) "
+             "return table.concat(seen, ',')",
+             "table,scroll"},
+        });
+        // The adapters go with their views.
+        run("t:release() s:release() t = nil s = nil collectgarbage()");
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
 TEST_F(LuaGxExtensionViewsTest, ForeignUserObjectsAndEventNumbersAreRefused)
 {
     test::LogCapture log;

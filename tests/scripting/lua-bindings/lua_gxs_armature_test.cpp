@@ -287,6 +287,50 @@ TEST_F(LuaGxsArmatureTest, UncountedLinksNeverOutliveTheirTargets)
     run("c:release() s:release() sub:release() c = nil s = nil sub = nil an = nil");
 }
 
+TEST_F(LuaGxsArmatureTest, LinksMadeAtCreationEndWithTheArmatureOrBoneTheyName)
+{
+    // Each link is made in one frame to an object only the holder keeps; in the next the holder drops it while the
+    // linked object (autoreleased, or retained by the script) lives on and is used.
+    struct Case {
+        const char* what;
+        const char* made;
+        const char* used;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"an animation made for an armature", "a = gxs.Armature:create('hero') holder:addChild(a)",
+         "local an = gxs.ArmatureAnimation:create(a) holder:removeAllChildren() an:play('walk') an:gotoAndPlay(1) "
+         "return '[' .. an:getCurrentMovementID() .. ']'",
+         "[]"},
+        {"an armature's own animation set to play another",
+         "a = gxs.Armature:create('hero') a:retain() b = gxs.Armature:create('hero') holder:addChild(b)",
+         "local an = a:getAnimation() an:init(b) holder:removeAllChildren() an:play('walk') a:update(0.1) "
+         "local r = '[' .. an:getCurrentMovementID() .. ']' a:release() return r",
+         "[]"},
+        {"an armature made for a bone",
+         "p = gxs.Bone:create('p') holder:addChild(p)",
+         "local sub = gxs.Armature:create('sub', p) sub:retain() holder:removeAllChildren() "
+         "local inner = gxs.Armature:create('sub', sub:getBone('core')) "
+         "local r = tostring(sub:getParentBone()) .. ' ' .. tolua.type(inner) .. ' ' .. "
+         "tostring(inner:getParentBone() == sub:getBone('core')) sub:release() return r",
+         "nil gxs.Armature true"},
+        {"an armature initialised for a bone",
+         "p = gxs.Bone:create('p') holder:addChild(p) s = gxs.Armature:create() s:retain()",
+         "s:init('sub', p) holder:removeAllChildren() local r = tostring(s:getParentBone()) s:release() return r",
+         "nil"},
+    };
+    run("m:addArmatureFileInfo('hero.json') holder = gx.Node:create() holder:retain()");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c.made);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(outcome(c.used), c.expected);
+        run("a = nil b = nil p = nil s = nil holder:removeAllChildren() collectgarbage()");
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    run("holder:release() holder = nil");
+}
+
 TEST_F(LuaGxsArmatureTest, HeroLoadsPlaysAndAnswers)
 {
     expectRows({

@@ -136,6 +136,36 @@ TEST_F(LuaSinewEventsTest, ALoopingAnimationSendsItsEventTables)
         EXPECT_EQ(line.find("event"), std::string::npos) << line;
 }
 
+TEST_F(LuaSinewEventsTest, HandlersThatSetAnimationsFromTheirOwnEventsLeaveTheClientRunning)
+{
+    // A start handler that sets an animation raises a new start, an interrupt handler a new interrupt: each call
+    // returns, and what those handlers queue waits for the following drains.
+    struct Case {
+        const char* what;
+        int type;
+        const char* sets;
+    };
+    const Case cases[] = {
+        {"start", 0, "a:setAnimation(0, 'walk', true)"},
+        {"interrupt", 1, "a:setAnimation(0, 'walk', true) a:setAnimation(0, 'walk', false)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("n = 0 a = sn.SkeletonAnimation:create(skel, atlas) scene:addChild(a)\n"
+            "a:registerSinewEventHandler(function(e) n = n + 1 a:setAnimation(0, 'walk', true) end, " +
+            std::to_string(c.type) + ")");
+        // At most 16 a drain: the call drains, then the node's forced update and apply drain again.
+        EXPECT_EQ(outcome(std::string(c.sets) + " first = n return n > 1 and n <= 3 * 16"), "true")
+            << outcome("return n");
+        drawFrames(3); // an update and an apply a frame
+        EXPECT_EQ(outcome("return n > first and n <= first + 6 * 16"), "true") << outcome("return n");
+        run("a:unregisterSinewEventHandler(" + std::to_string(c.type) + ") n = 0");
+        drawFrames(3);
+        EXPECT_EQ(outcome("return n .. ' ' .. tostring(a:isRunning())"), "0 true");
+        run("a:removeFromParent() a = nil first = nil collectgarbage()");
+    }
+}
+
 TEST_F(LuaSinewEventsTest, CallsAnswerPlainValuesAndCheckTheirArguments)
 {
     run("a = sn.SkeletonAnimation:create(skel, atlas, 2) scene:addChild(a)");

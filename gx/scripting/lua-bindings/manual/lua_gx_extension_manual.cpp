@@ -219,8 +219,9 @@ int scrollViewSetDelegate(lua_State* L)
     auto* delegate = new (std::nothrow) LuaScrollViewDelegate();
     if (!delegate)
         return 0;
+    // The view holds it as well: a script may replace the user object.
+    self->setDelegate(delegate, delegate);
     self->setUserObject(delegate);
-    self->setDelegate(delegate);
     delegate->release();
     return 0;
 }
@@ -287,7 +288,8 @@ int installTableAdapter(lua_State* L, const LuaMemberNames& names, const char* l
     auto* adapter = new (std::nothrow) Adapter();
     if (!adapter)
         return 0;
-    // The view is told first: the dictionary may release the adapter the view still points at.
+    // The view holds the adapter too (a script may replace the user object), and is told first: the dictionary may
+    // release the adapter the view is about to drop.
     install(self, adapter);
     dictionary->setObject(adapter, key);
     adapter->release();
@@ -298,14 +300,14 @@ int tableViewSetDelegate(lua_State* L)
 {
     return installTableAdapter<LUA_TableViewDelegate>(
         L, kTableSetDelegate, "gx.TableView:setDelegate", kDelegateKey,
-        [](TableView* view, LUA_TableViewDelegate* delegate) { view->setDelegate(delegate); });
+        [](TableView* view, LUA_TableViewDelegate* delegate) { view->setDelegate(delegate, delegate); });
 }
 
 int tableViewSetDataSource(lua_State* L)
 {
     return installTableAdapter<LUA_TableViewDataSource>(
         L, kTableSetDataSource, "gx.TableView:setDataSource", kDataSourceKey,
-        [](TableView* view, LUA_TableViewDataSource* source) { view->setDataSource(source); });
+        [](TableView* view, LUA_TableViewDataSource* source) { view->setDataSource(source, source); });
 }
 
 int tableViewCreate(lua_State* L)
@@ -338,6 +340,7 @@ int tableViewCreate(lua_State* L)
     }
     dictionary->setObject(source, kDataSourceKey);
     view->setUserObject(dictionary);
+    view->setDataSource(source, source);
     source->release();
     view->reloadData();
     toluafix_push_object(L, view, "gx.TableView");

@@ -10,7 +10,7 @@ struct lua_State;
 namespace gx {
 
 /** A scroll view's delegate that calls the view's script handlers of event numbers 0 (scroll) and 1 (zoom) with
- *  the empty string. Owned by the view as its user object. */
+ *  the empty string. Held by the view it serves and by that view's user object. */
 class LuaScrollViewDelegate : public Ref, public extension::ScrollViewDelegate
 {
 public:
