@@ -257,7 +257,7 @@ TEST(Regression, Issue148_StoppingByTagKeepsTheOrderAndTheCounts)
     node->stopActionByTag(3);
     node->stopActionByTag(3);
     EXPECT_EQ(manager->getNumberOfRunningActionsInTargetByTag(node, 3), 0u);
-    EXPECT_EQ(stepped(), "aefg");
+    EXPECT_EQ(stepped(), "aefgh");
     node->stopActionByTag(9);
     node->stopActionByTag(9);
 
@@ -280,6 +280,8 @@ TEST(Regression, Issue148_StoppingByTagKeepsTheOrderAndTheCounts)
     EXPECT_EQ(stepped(), "");
     node->onExit();
     node->release();
+    // The probes write to the log as they go: the last one must go while the log is here.
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 } // namespace

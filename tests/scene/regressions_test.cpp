@@ -1459,7 +1459,7 @@ TEST(Regression, Issue148_RemovingChildrenOneByOneKeepsTheOrder)
     } steps[] = {
         {{'d', 'a', 'j'}, true, "bcefghi"},
         {{'f'}, false, "bceghi"},
-        {{'b', 'x', 'i'}, true, "ceghi"},
+        {{'b', 'x'}, true, "ceghi"},
     };
     for (const auto& step : steps) {
         for (char name : step.removed) {

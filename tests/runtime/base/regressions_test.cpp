@@ -301,7 +301,7 @@ TEST(Regression, Issue148_ErasedSlotsAreInvisibleAndObjectsGoAtOnce)
         items.eraseLater(1);
         EXPECT_TRUE(items.empty());
         EXPECT_EQ(names(items), "");
-        EXPECT_EQ(test::CountingRef::deaths(), (std::vector<std::string>{"b", "d", "a", "f", "c", "e"}))
+        EXPECT_EQ(test::CountingRef::deaths(), (std::vector<std::string>{"b", "d"}))
             << "the copy still holds a, c, e and f";
     }
     EXPECT_EQ(test::CountingRef::deaths().size(), 6u);
