@@ -91,7 +91,9 @@ void BM_SchedulePerFramePriorityZeroBaseline(benchmark::State& state)
 
 } // namespace
 
-#define GX_GROWTH_SIZES ->Arg(1 << 10)->Arg(1 << 12)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond)
+// A short minimum time: each iteration's untimed set-up makes N entries.
+#define GX_GROWTH_SIZES                                                                                          \
+    ->Arg(1 << 10)->Arg(1 << 12)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->MinTime(0.05)
 
 BENCHMARK(BM_UnscheduleScriptEntriesOneByOne) GX_GROWTH_SIZES;
 BENCHMARK(BM_UnscheduleAllScriptEntriesBaseline) GX_GROWTH_SIZES;

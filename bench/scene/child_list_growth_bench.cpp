@@ -1,7 +1,9 @@
 // Costs that must grow with the number of children, not faster: N children added to a parent that cascades
 // colour and opacity (the put-off re-cascade included) beside the same adds to a plain parent; N children removed
-// one at a time in a shuffled order beside removing them all at once; N actions stopped one tag at a time beside
-// stopping them all at once. Compare per_item at 1k and 64k on each row: it should stay about the same.
+// one at a time, first to last and in a shuffled order, beside removing them all at once; N actions stopped one
+// tag at a time, likewise. Compare per_item at 1k and 64k on each row: it should stay about the same. The shuffled
+// rows also reach N scattered objects in turn, so past the caches (64k nodes are tens of megabytes) each removal
+// pays memory latency the in-order rows do not.
 
 #include "gx/actions/action_interval.h"
 #include "gx/runtime/base/autorelease_pool.h"
@@ -78,7 +80,14 @@ void BM_AddChildrenPlainBaseline(benchmark::State& state)
     addChildren(state, false);
 }
 
-void removeChildren(benchmark::State& state, bool oneByOne)
+enum class Order
+{
+    kAllAtOnce,
+    kFirstToLast,
+    kShuffled,
+};
+
+void removeChildren(benchmark::State& state, Order order)
 {
     const int count = static_cast<int>(state.range(0));
     std::mt19937 random(42);
@@ -89,9 +98,10 @@ void removeChildren(benchmark::State& state, bool oneByOne)
         std::vector<gx::Node*> children = makeChildren(count);
         for (gx::Node* child : children)
             parent->addChild(child);
-        std::shuffle(children.begin(), children.end(), random);
+        if (order == Order::kShuffled)
+            std::shuffle(children.begin(), children.end(), random);
         state.ResumeTiming();
-        if (oneByOne) {
+        if (order != Order::kAllAtOnce) {
             for (gx::Node* child : children)
                 parent->removeChild(child, true);
         } else {
@@ -106,17 +116,22 @@ void removeChildren(benchmark::State& state, bool oneByOne)
     setPerItem(state);
 }
 
+void BM_RemoveChildrenOneByOneFirstToLast(benchmark::State& state)
+{
+    removeChildren(state, Order::kFirstToLast);
+}
+
 void BM_RemoveChildrenOneByOneShuffled(benchmark::State& state)
 {
-    removeChildren(state, true);
+    removeChildren(state, Order::kShuffled);
 }
 
 void BM_RemoveAllChildrenBaseline(benchmark::State& state)
 {
-    removeChildren(state, false);
+    removeChildren(state, Order::kAllAtOnce);
 }
 
-void stopActions(benchmark::State& state, bool oneByOne)
+void stopActions(benchmark::State& state, Order order)
 {
     const int count = static_cast<int>(state.range(0));
     std::mt19937 random(42);
@@ -133,9 +148,10 @@ void stopActions(benchmark::State& state, bool oneByOne)
             node->runAction(action);
         }
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
-        std::shuffle(tags.begin(), tags.end(), random);
+        if (order == Order::kShuffled)
+            std::shuffle(tags.begin(), tags.end(), random);
         state.ResumeTiming();
-        if (oneByOne) {
+        if (order != Order::kAllAtOnce) {
             for (int tag : tags)
                 node->stopActionByTag(tag);
         } else {
@@ -149,24 +165,33 @@ void stopActions(benchmark::State& state, bool oneByOne)
     setPerItem(state);
 }
 
+void BM_StopActionsByTagOneByOneFirstToLast(benchmark::State& state)
+{
+    stopActions(state, Order::kFirstToLast);
+}
+
 void BM_StopActionsByTagOneByOneShuffled(benchmark::State& state)
 {
-    stopActions(state, true);
+    stopActions(state, Order::kShuffled);
 }
 
 void BM_StopAllActionsBaseline(benchmark::State& state)
 {
-    stopActions(state, false);
+    stopActions(state, Order::kAllAtOnce);
 }
 
 } // namespace
 
-#define GX_GROWTH_SIZES ->Arg(1 << 10)->Arg(1 << 12)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond)
+// A short minimum time: each iteration's untimed set-up makes N objects.
+#define GX_GROWTH_SIZES                                                                                          \
+    ->Arg(1 << 10)->Arg(1 << 12)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->MinTime(0.05)
 
 BENCHMARK(BM_AddChildrenCascading) GX_GROWTH_SIZES;
 BENCHMARK(BM_AddChildrenPlainBaseline) GX_GROWTH_SIZES;
+BENCHMARK(BM_RemoveChildrenOneByOneFirstToLast) GX_GROWTH_SIZES;
 BENCHMARK(BM_RemoveChildrenOneByOneShuffled) GX_GROWTH_SIZES;
 BENCHMARK(BM_RemoveAllChildrenBaseline) GX_GROWTH_SIZES;
+BENCHMARK(BM_StopActionsByTagOneByOneFirstToLast) GX_GROWTH_SIZES;
 BENCHMARK(BM_StopActionsByTagOneByOneShuffled) GX_GROWTH_SIZES;
 BENCHMARK(BM_StopAllActionsBaseline) GX_GROWTH_SIZES;
 
