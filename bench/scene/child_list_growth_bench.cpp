@@ -85,6 +85,8 @@ enum class Order
     kAllAtOnce,
     kFirstToLast,
     kShuffled,
+    // Only reaches each object in the shuffled order (a retain and a release): the memory latency alone.
+    kTouchShuffled,
 };
 
 void removeChildren(benchmark::State& state, Order order)
@@ -98,10 +100,15 @@ void removeChildren(benchmark::State& state, Order order)
         std::vector<gx::Node*> children = makeChildren(count);
         for (gx::Node* child : children)
             parent->addChild(child);
-        if (order == Order::kShuffled)
+        if (order == Order::kShuffled || order == Order::kTouchShuffled)
             std::shuffle(children.begin(), children.end(), random);
         state.ResumeTiming();
-        if (order != Order::kAllAtOnce) {
+        if (order == Order::kTouchShuffled) {
+            for (gx::Node* child : children) {
+                child->retain();
+                child->release();
+            }
+        } else if (order != Order::kAllAtOnce) {
             for (gx::Node* child : children)
                 parent->removeChild(child, true);
         } else {
@@ -131,6 +138,11 @@ void BM_RemoveAllChildrenBaseline(benchmark::State& state)
     removeChildren(state, Order::kAllAtOnce);
 }
 
+void BM_TouchChildrenShuffledBaseline(benchmark::State& state)
+{
+    removeChildren(state, Order::kTouchShuffled);
+}
+
 void stopActions(benchmark::State& state, Order order)
 {
     const int count = static_cast<int>(state.range(0));
@@ -142,16 +154,21 @@ void stopActions(benchmark::State& state, Order order)
         state.PauseTiming();
         gx::Node* node = gx::Node::create();
         node->retain();
+        std::vector<gx::Action*> actions;
         for (int i = 0; i < count; ++i) {
             gx::Action* action = gx::DelayTime::create(10.0f);
             action->setTag(i);
             node->runAction(action);
+            actions.push_back(action);
         }
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
-        if (order == Order::kShuffled)
+        if (order == Order::kShuffled || order == Order::kTouchShuffled)
             std::shuffle(tags.begin(), tags.end(), random);
         state.ResumeTiming();
-        if (order != Order::kAllAtOnce) {
+        if (order == Order::kTouchShuffled) {
+            for (int tag : tags)
+                benchmark::DoNotOptimize(actions[static_cast<size_t>(tag)]->getTag());
+        } else if (order != Order::kAllAtOnce) {
             for (int tag : tags)
                 node->stopActionByTag(tag);
         } else {
@@ -180,6 +197,11 @@ void BM_StopAllActionsBaseline(benchmark::State& state)
     stopActions(state, Order::kAllAtOnce);
 }
 
+void BM_TouchActionsShuffledBaseline(benchmark::State& state)
+{
+    stopActions(state, Order::kTouchShuffled);
+}
+
 } // namespace
 
 // A short minimum time: each iteration's untimed set-up makes N objects.
@@ -191,8 +213,10 @@ BENCHMARK(BM_AddChildrenPlainBaseline) GX_GROWTH_SIZES;
 BENCHMARK(BM_RemoveChildrenOneByOneFirstToLast) GX_GROWTH_SIZES;
 BENCHMARK(BM_RemoveChildrenOneByOneShuffled) GX_GROWTH_SIZES;
 BENCHMARK(BM_RemoveAllChildrenBaseline) GX_GROWTH_SIZES;
+BENCHMARK(BM_TouchChildrenShuffledBaseline) GX_GROWTH_SIZES;
 BENCHMARK(BM_StopActionsByTagOneByOneFirstToLast) GX_GROWTH_SIZES;
 BENCHMARK(BM_StopActionsByTagOneByOneShuffled) GX_GROWTH_SIZES;
 BENCHMARK(BM_StopAllActionsBaseline) GX_GROWTH_SIZES;
+BENCHMARK(BM_TouchActionsShuffledBaseline) GX_GROWTH_SIZES;
 
 BENCHMARK_MAIN();
