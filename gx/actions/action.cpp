@@ -7,6 +7,8 @@
 
 namespace gx {
 
+uint64_t Action::s_runningTagChanges = 0;
+
 Action::Action()
 {
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
