@@ -82,8 +82,9 @@ TEST_F(LuaGxsCustomGUIReaderTest, BinaryFilesHandTheScriptTheSamePropertiesAsJso
 {
     writeUi("gauge.json", {"Gauge"},
             R"("tag": 7, "customProperty": "{ \"speed\" : 3,\n  \"tags\" : [ \"a\", \"b\" ], \"on\": {\"x\": true} }")");
-    writeUi("dial.json", {"Dial"});
-    writeUi("broken.json", {"Gauge"}, R"("customProperty": "{\"speed\": ")");
+    // Tags are given: a binary file without one gives -1, a JSON file 0.
+    writeUi("dial.json", {"Dial"}, R"("tag": 2)");
+    writeUi("broken.json", {"Gauge"}, R"("tag": 3, "customProperty": "{\"speed\": ")");
     run("gxs.CustomGUIReader:create('Gauge', function() return gxui.ImageView:create() end, record) "
         "gxs.CustomGUIReader:create('Dial', function() return gxui.Widget:create() end, record)");
     const struct
@@ -96,8 +97,8 @@ TEST_F(LuaGxsCustomGUIReaderTest, BinaryFilesHandTheScriptTheSamePropertiesAsJso
         {"gauge", "gxui.ImageView Gauge 7", R"(Gauge gxui.ImageView Gauge {"speed":3,"tags":["a","b"],"on":{"x":true}})",
          nullptr},
         // Without a custom property the function gets JSON null.
-        {"dial", "gxui.Widget Dial 0", "Dial gxui.Widget Dial null", nullptr},
-        {"broken", "gxui.ImageView Gauge 0", "Gauge gxui.ImageView Gauge null",
+        {"dial", "gxui.Widget Dial 2", "Dial gxui.Widget Dial null", nullptr},
+        {"broken", "gxui.ImageView Gauge 3", "Gauge gxui.ImageView Gauge null",
          "customProperty of class \"Gauge\" is not JSON"},
     };
     for (const auto& row : rows) {
