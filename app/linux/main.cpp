@@ -124,8 +124,8 @@ int main(int argc, char** argv)
 
     // One line for every service this target stands in for, instead of one from each at its first call. Only the
     // summary starts with "gx-client: ".
-    std::printf("stand-ins on this target: no publisher SDK, no review-state service, no crash-report "
-                "client (native crashes are not captured)\n");
+    std::printf("stand-ins on this target: the publisher SDK's store, web view, third-party sign-in and install "
+                "attribution answer as scripted, no crash-report client (native crashes are not captured)\n");
     std::fflush(stdout);
 
     AppController controller;

@@ -62,7 +62,7 @@ public:
         factory->registerType(gx::ObjectFactory::TInfo("BenchPanelReader", &studio::WidgetReader::createInstance));
         const std::string json = uiJson();
         m_files.write("ui.json", json);
-        m_files.write("ui.csb", gx::test::gxFile(gx::test::encodeGxBody(json), false));
+        m_files.write("ui.gsb", gx::test::gxFile(gx::test::encodeGxBody(json), false));
     }
     bool isValid() const { return m_files.isValid(); }
 
@@ -79,7 +79,7 @@ void readUi(benchmark::State& state, bool binary)
     }
     studio::GUIReader* reader = studio::GUIReader::getInstance();
     for (auto _ : state) {
-        gx::ui::Widget* root = binary ? reader->widgetFromBinaryFile("ui.csb") : reader->widgetFromJsonFile("ui.json");
+        gx::ui::Widget* root = binary ? reader->widgetFromBinaryFile("ui.gsb") : reader->widgetFromJsonFile("ui.json");
         if (!root || root->getChildrenCount() != static_cast<size_t>(kGroups))
             state.SkipWithError("the UI did not load");
         gx::PoolManager::getInstance()->getCurrentPool()->clear();

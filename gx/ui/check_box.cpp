@@ -56,7 +56,7 @@ void CheckBox::dispatchSelectChangedEvent(bool selected)
     RefGuard keep(this);
     const EventType type = selected ? EventType::SELECTED : EventType::UNSELECTED;
     // Copies: a callback may replace itself.
-    if (ccCheckBoxCallback callback = m_checkBoxEventCallback)
+    if (CheckBoxCallback callback = m_checkBoxEventCallback)
         callback(this, type);
     if (EventCallback callback = m_studioEventCallback)
         callback(this, static_cast<int>(type));

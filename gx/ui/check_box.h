@@ -22,7 +22,7 @@ public:
         SELECTED = 0,
         UNSELECTED = 1,
     };
-    using ccCheckBoxCallback = std::function<void(Ref*, EventType)>;
+    using CheckBoxCallback = std::function<void(Ref*, EventType)>;
 
     /** An unselected box without images, autoreleased, or null. */
     static CheckBox* create();
@@ -43,7 +43,7 @@ public:
     /** "CheckBox". */
     std::string getDescription() const override;
     /** Replaces the callback; an empty one clears it. */
-    void addEventListener(const ccCheckBoxCallback& callback) { m_checkBoxEventCallback = callback; }
+    void addEventListener(const CheckBoxCallback& callback) { m_checkBoxEventCallback = callback; }
 
     void onTouchEnded(Touch* touch, Event* event) override;
 
@@ -52,7 +52,7 @@ protected:
     void copySpecialProperties(Widget* model) override;
     void dispatchSelectChangedEvent(bool selected) override;
 
-    ccCheckBoxCallback m_checkBoxEventCallback;
+    CheckBoxCallback m_checkBoxEventCallback;
 };
 
 } // namespace gx::ui

@@ -2,10 +2,12 @@
 
 #include "gx/runtime/base/create_ref.h"
 #include "gx/scene/node.h"
+#include "gx/ui/page_view.h"
 #include "gx/ui/ui_helper.h"
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 namespace gx::ui {
 
@@ -404,7 +406,18 @@ void LayoutComponent::refreshLayout()
     owner->retain();
     owner->setPosition(position);
     owner->setContentSize(size);
-    Helper::doLayout(owner);
+    // A page view's pages sit in its inner container, out of reach of the owner's walk: it sizes them first, then
+    // each page refreshes its own children. Only the exact class: a subclass lays out its own way.
+    if (typeid(*owner) == typeid(PageView)) {
+        auto* pageView = static_cast<PageView*>(owner);
+        pageView->forceDoLayout();
+        // A retained copy: a page's refresh may change the page list.
+        const Vector<Widget*> pages = pageView->getItems();
+        for (Widget* page : pages)
+            Helper::doLayout(page);
+    } else {
+        Helper::doLayout(owner);
+    }
     owner->release();
 }
 

@@ -72,7 +72,7 @@ void RadioButton::dispatchSelectChangedEvent(bool selected)
     RefGuard keep(this);
     const EventType type = selected ? EventType::SELECTED : EventType::UNSELECTED;
     // Copies: a callback may replace itself.
-    if (ccRadioButtonCallback callback = m_radioButtonEventCallback)
+    if (RadioButtonCallback callback = m_radioButtonEventCallback)
         callback(this, type);
     if (EventCallback callback = m_studioEventCallback)
         callback(this, static_cast<int>(type));
@@ -165,7 +165,7 @@ void RadioButtonGroup::onChangedRadioButtonSelect(RadioButton* radioButton)
         if (!radioButton || indexOf(radioButton) >= 0 || radioButton->m_group == this)
             m_selectedRadioButton = radioButton;
     }
-    if (ccRadioButtonGroupCallback callback = m_radioButtonGroupEventCallback)
+    if (RadioButtonGroupCallback callback = m_radioButtonGroupEventCallback)
         callback(m_selectedRadioButton, indexOf(m_selectedRadioButton), EventType::SELECT_CHANGED);
     if (EventCallback callback = m_studioEventCallback)
         callback(this, static_cast<int>(EventType::SELECT_CHANGED));

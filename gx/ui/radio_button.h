@@ -27,7 +27,7 @@ public:
         SELECTED = 0,
         UNSELECTED = 1,
     };
-    using ccRadioButtonCallback = std::function<void(RadioButton*, EventType)>;
+    using RadioButtonCallback = std::function<void(RadioButton*, EventType)>;
 
     /** An unselected button without images, autoreleased, or null. */
     static RadioButton* create();
@@ -48,7 +48,7 @@ public:
     /** "RadioButton". */
     std::string getDescription() const override;
     /** Replaces the callback; an empty one clears it. */
-    void addEventListener(const ccRadioButtonCallback& callback) { m_radioButtonEventCallback = callback; }
+    void addEventListener(const RadioButtonCallback& callback) { m_radioButtonEventCallback = callback; }
     /** The group the button points at, or null. */
     RadioButtonGroup* getGroup() const { return m_group; }
 
@@ -58,7 +58,7 @@ protected:
     void copySpecialProperties(Widget* model) override;
     void dispatchSelectChangedEvent(bool selected) override;
 
-    ccRadioButtonCallback m_radioButtonEventCallback;
+    RadioButtonCallback m_radioButtonEventCallback;
     RadioButtonGroup* m_group = nullptr;
 
 private:
@@ -79,7 +79,7 @@ public:
     {
         SELECT_CHANGED = 0,
     };
-    using ccRadioButtonGroupCallback = std::function<void(RadioButton*, int, EventType)>;
+    using RadioButtonGroupCallback = std::function<void(RadioButton*, int, EventType)>;
 
     /** An empty group, autoreleased, or null. */
     static RadioButtonGroup* create();
@@ -90,7 +90,7 @@ public:
     /** "RadioButtonGroup". */
     std::string getDescription() const override;
     /** Replaces the callback; an empty one clears it. */
-    void addEventListener(const ccRadioButtonGroupCallback& callback) { m_radioButtonGroupEventCallback = callback; }
+    void addEventListener(const RadioButtonGroupCallback& callback) { m_radioButtonGroupEventCallback = callback; }
 
     /** The selected member's position, or -1. */
     virtual int getSelectedButtonIndex() const;
@@ -126,7 +126,7 @@ protected:
     int indexOf(const RadioButton* radioButton) const;
 
     std::vector<RadioButton*> m_radioButtons;
-    ccRadioButtonGroupCallback m_radioButtonGroupEventCallback;
+    RadioButtonGroupCallback m_radioButtonGroupEventCallback;
     RadioButton* m_selectedRadioButton = nullptr;
     bool m_allowedNoSelection = false;
 

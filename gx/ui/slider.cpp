@@ -314,7 +314,7 @@ void Slider::percentChangedEvent(EventType event)
 {
     RefGuard keep(this);
     // Copies: a callback may replace itself.
-    if (ccSliderCallback callback = m_eventCallback)
+    if (SliderCallback callback = m_eventCallback)
         callback(this, event);
     if (EventCallback callback = m_studioEventCallback)
         callback(this, static_cast<int>(EventType::ON_PERCENTAGE_CHANGED));

@@ -28,7 +28,7 @@ public:
         ON_SLIDEBALL_UP = 2,
         ON_SLIDEBALL_CANCEL = 3,
     };
-    using ccSliderCallback = std::function<void(Ref*, EventType)>;
+    using SliderCallback = std::function<void(Ref*, EventType)>;
 
     /** An autoreleased slider without images, or null. */
     static Slider* create();
@@ -96,7 +96,7 @@ public:
     float getZoomScale() const { return m_zoomScale; }
 
     /** Replaces the callback; an empty one clears it. */
-    void addEventListener(const ccSliderCallback& callback) { m_eventCallback = callback; }
+    void addEventListener(const SliderCallback& callback) { m_eventCallback = callback; }
 
     // ---- Touches: the ball or the bar, not the widget's rectangle
 
@@ -148,7 +148,7 @@ protected:
     bool m_isSliderBallDisabledTexturedLoaded = false;
     Rect m_capInsetsBarRenderer;
     Rect m_capInsetsProgressBarRenderer;
-    ccSliderCallback m_eventCallback;
+    SliderCallback m_eventCallback;
     TextureResType m_barTexType = TextureResType::LOCAL;
     TextureResType m_progressBarTexType = TextureResType::LOCAL;
     TextureResType m_ballNTexType = TextureResType::LOCAL;

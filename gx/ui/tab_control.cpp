@@ -374,7 +374,7 @@ void TabControl::dispatchSelectedTabChanged(int tabIndex, TabHeader::EventType e
         deactiveTabItem(item);
         m_selectedItem = nullptr;
     }
-    if (ccTabControlCallback callback = m_tabChangedCallback)
+    if (TabControlCallback callback = m_tabChangedCallback)
         callback(getSelectedTabIndex(), EventType::SELECT_CHANGED);
 }
 

@@ -110,7 +110,7 @@ public:
     {
         SELECT_CHANGED = 0,
     };
-    using ccTabControlCallback = std::function<void(int, EventType)>;
+    using TabControlCallback = std::function<void(int, EventType)>;
 
     /** An empty 200 × 200 control, autoreleased, or null. */
     static TabControl* create();
@@ -148,7 +148,7 @@ public:
     /** True sizes every header to the header width and height instead of its image. */
     void ignoreHeadersTextureSize(bool ignore);
     bool isIgnoreHeadersTextureSize() const { return m_ignoreHeaderTextureSize; }
-    void setTabChangedEventListener(const ccTabControlCallback& callback) { m_tabChangedCallback = callback; }
+    void setTabChangedEventListener(const TabControlCallback& callback) { m_tabChangedCallback = callback; }
 
 protected:
     void onSizeChanged() override;
@@ -171,7 +171,7 @@ private:
     Vec2 getHeaderAnchorWithDock() const;
     TabItem* itemAt(int index) const;
 
-    ccTabControlCallback m_tabChangedCallback;
+    TabControlCallback m_tabChangedCallback;
     TabItem* m_selectedItem = nullptr;
     int m_headerHeight = 20;
     int m_headerWidth = 50;

@@ -112,7 +112,7 @@ bool VideoPlayer::isFullScreenEnabled() const
     return m_videoView->isFullScreenEnabled();
 }
 
-void VideoPlayer::addEventListener(const ccVideoPlayerCallback& callback)
+void VideoPlayer::addEventListener(const VideoPlayerCallback& callback)
 {
     m_eventCallback = callback;
 }
@@ -121,7 +121,7 @@ void VideoPlayer::onPlayEvent(int event)
 {
     m_isPlaying = event == static_cast<int>(EventType::PLAYING);
     // From a copy: the callback may destroy this player.
-    if (const ccVideoPlayerCallback callback = m_eventCallback)
+    if (const VideoPlayerCallback callback = m_eventCallback)
         callback(this, static_cast<EventType>(event));
 }
 

@@ -40,7 +40,7 @@ public:
         FILENAME = 0,
         URL = 1,
     };
-    using ccVideoPlayerCallback = std::function<void(Ref* sender, EventType event)>;
+    using VideoPlayerCallback = std::function<void(Ref* sender, EventType event)>;
 
     /** A new autoreleased player with no controls that ignores touches, or null. */
     static VideoPlayer* create();
@@ -79,7 +79,7 @@ public:
     virtual void setFullScreenEnabled(bool fullscreen);
     virtual bool isFullScreenEnabled() const;
     /** Replaces the event callback. */
-    virtual void addEventListener(const ccVideoPlayerCallback& callback);
+    virtual void addEventListener(const VideoPlayerCallback& callback);
     /** Sends an event: playing follows it, then the callback hears it. */
     virtual void onPlayEvent(int event);
 
@@ -99,7 +99,7 @@ private:
     StyleType m_style = StyleType::NONE;
     std::string m_videoURL;
     Source m_videoSource = Source::FILENAME;
-    ccVideoPlayerCallback m_eventCallback;
+    VideoPlayerCallback m_eventCallback;
     std::unique_ptr<UIVideoViewWrapperIos> m_videoView;
 };
 

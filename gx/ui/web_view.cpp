@@ -18,9 +18,9 @@ WebViewImpl::WebViewImpl(WebView* webView) : m_wrapper(UIWebViewWrapper::newWebV
             return callback(m_webView, url);
         return m_wrapper->isAllowedByDefault(url);
     });
-    const auto forward = [this](WebView::ccWebViewCallback WebView::*member) {
+    const auto forward = [this](WebView::WebViewCallback WebView::*member) {
         return [this, member](const std::string& url) {
-            if (const WebView::ccWebViewCallback callback = m_webView->*member)
+            if (const WebView::WebViewCallback callback = m_webView->*member)
                 callback(m_webView, url);
         };
     };
@@ -215,17 +215,17 @@ void WebView::setOnShouldStartLoading(const ShouldStartLoading& callback)
     m_onShouldStartLoading = callback;
 }
 
-void WebView::setOnDidFinishLoading(const ccWebViewCallback& callback)
+void WebView::setOnDidFinishLoading(const WebViewCallback& callback)
 {
     m_onDidFinishLoading = callback;
 }
 
-void WebView::setOnDidFailLoading(const ccWebViewCallback& callback)
+void WebView::setOnDidFailLoading(const WebViewCallback& callback)
 {
     m_onDidFailLoading = callback;
 }
 
-void WebView::setOnJSCallback(const ccWebViewCallback& callback)
+void WebView::setOnJSCallback(const WebViewCallback& callback)
 {
     m_onJSCallback = callback;
 }

@@ -19,7 +19,7 @@ class WebViewImpl;
 class WebView : public gx::ui::Widget
 {
 public:
-    using ccWebViewCallback = std::function<void(WebView* sender, const std::string& url)>;
+    using WebViewCallback = std::function<void(WebView* sender, const std::string& url)>;
     using ShouldStartLoading = std::function<bool(WebView* sender, const std::string& url)>;
 
     /** A new autoreleased web view, or null. */
@@ -48,14 +48,14 @@ public:
 
     /** Asked before each navigation that is not a JavaScript-interface call; false cancels it. */
     void setOnShouldStartLoading(const ShouldStartLoading& callback);
-    void setOnDidFinishLoading(const ccWebViewCallback& callback);
+    void setOnDidFinishLoading(const WebViewCallback& callback);
     /** A navigation failed before content arrived (reported only with the URL that failed). */
-    void setOnDidFailLoading(const ccWebViewCallback& callback);
-    void setOnJSCallback(const ccWebViewCallback& callback);
+    void setOnDidFailLoading(const WebViewCallback& callback);
+    void setOnJSCallback(const WebViewCallback& callback);
     ShouldStartLoading getOnShouldStartLoading() const { return m_onShouldStartLoading; }
-    ccWebViewCallback getOnDidFinishLoading() const { return m_onDidFinishLoading; }
-    ccWebViewCallback getOnDidFailLoading() const { return m_onDidFailLoading; }
-    ccWebViewCallback getOnJSCallback() const { return m_onJSCallback; }
+    WebViewCallback getOnDidFinishLoading() const { return m_onDidFinishLoading; }
+    WebViewCallback getOnDidFailLoading() const { return m_onDidFailLoading; }
+    WebViewCallback getOnJSCallback() const { return m_onJSCallback; }
 
     void setVisible(bool visible) override;
     void onEnter() override;
@@ -81,9 +81,9 @@ private:
     friend class WebViewImpl;
 
     ShouldStartLoading m_onShouldStartLoading;
-    ccWebViewCallback m_onDidFinishLoading;
-    ccWebViewCallback m_onDidFailLoading;
-    ccWebViewCallback m_onJSCallback;
+    WebViewCallback m_onDidFinishLoading;
+    WebViewCallback m_onDidFailLoading;
+    WebViewCallback m_onJSCallback;
     WebViewImpl* m_impl = nullptr;
 };
 

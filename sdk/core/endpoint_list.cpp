@@ -104,7 +104,7 @@ void EndpointList::installBuiltInWhenEmpty()
     installBuiltIn();
 }
 
-void EndpointList::requestConfiguration()
+void EndpointList::requestConfiguration(std::function<void()> downloadList)
 {
     NEW_DIndustrious utility;
     const std::optional<SdkProjectFields> fields = utility.projectFields();
@@ -121,10 +121,10 @@ void EndpointList::requestConfiguration()
         .add("version", SdkValue::textForm(version ? &*version : nullptr));
     utility.NF_ConPostRequest(
         *url, body,
-        [](const std::string& reply, const URLResponse&) {
+        [downloadList = std::move(downloadList)](const std::string& reply, const URLResponse&) {
             const std::optional<SdkValue> object = NEW_DIndustrious::replyObject(reply);
             if (SdkValue::textForm(object ? object->find("status") : nullptr) == "1")
-                gx::MainDispatchQueue::async([] { download(false); });
+                gx::MainDispatchQueue::async(downloadList);
             else
                 gx::MainDispatchQueue::async([] { installBuiltIn(); });
         },

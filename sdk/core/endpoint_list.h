@@ -2,6 +2,7 @@
 // EndpointList: the SDK's endpoint list ("UrlStr" in the user defaults): lookups, and its installation from the
 // downloaded file or from the configuration's built-in list.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,10 +36,11 @@ public:
     static void download(bool withFallback);
     /**
      * The configuration request: the project fields and the bundle's short version go to the configuration's "url".
-     * A reply whose "status" reads "1" downloads the list (no fallback); any other reply installs the built-in list;
-     * no reply keeps the list as it is. Nothing is sent without the project fields or the address.
+     * A reply whose "status" reads "1" runs downloadList on the main queue (the launch's download falls back to the
+     * built-in list, the login controller's does not); any other reply installs the built-in list; no reply keeps the
+     * list as it is. Nothing is sent without the project fields or the address.
      */
-    static void requestConfiguration();
+    static void requestConfiguration(std::function<void()> downloadList);
     /** The fallback: when the stored list is missing or empty, the configuration's built-in "sdk" list replaces it.
      *  Main thread. */
     static void installBuiltInWhenEmpty();

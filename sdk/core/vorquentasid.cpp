@@ -205,13 +205,13 @@ void Vorquentasid::ZiDong(gx::Application*, const gx::ValueMap& launchOptions)
             NEW_SSystem::ND_SSystemSaveID(SdkValue::array({SdkValue::text(vendorId)}));
     }
 
-    sdk::EndpointList::requestConfiguration();
+    sdk::EndpointList::requestConfiguration([] { Vorquentasid().File(); });
 }
 
 void Vorquentasid::File()
 {
-    // No fallback: a failed download leaves the list as it is, and the next controller asks again.
-    sdk::EndpointList::download(false);
+    // A failed transfer must not leave the game without endpoints: the built-in list steps in while none is stored.
+    sdk::EndpointList::download(true);
 }
 
 void Vorquentasid::HuoquJieGuosuccess(const StateSuccessHandler& success, const StateFailureHandler& failure)

@@ -70,7 +70,7 @@ public:
 
     /** ZiDong:Options: launch set-up of the SDK; once per process, before the frame loop starts. Main thread. */
     void ZiDong(gx::Application* application, const gx::ValueMap& launchOptions);
-    /** File: the endpoint-list download. */
+    /** File: the endpoint-list download; a failed transfer installs the built-in list while none is stored. */
     void File();
     /** HuoquJieGuosuccess:failure: asks for the review state; one handler runs later on the URL session's queue. */
     void HuoquJieGuosuccess(const StateSuccessHandler& success, const StateFailureHandler& failure);

@@ -115,7 +115,7 @@ void NEW_InfectionUglyCurrency::viewDidLoad()
         // Queued: it starts only after the start-up below has run.
         gx::MainDispatchQueue::async([weak] {
             if (weak.lock())
-                sdk::EndpointList::requestConfiguration();
+                sdk::EndpointList::requestConfiguration([] { NB_File(); });
         });
     }
 

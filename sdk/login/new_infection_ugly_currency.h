@@ -126,8 +126,8 @@ public:
     // ---- Start-up, notice and the screen choice
     /** The notice request to "hn_6". */
     void NB_LoginLoginzong();
-    /** The endpoint-list download. */
-    void NB_File();
+    /** The endpoint-list download, without the launch's fallback. Needs no controller: it outlives a dismissed one. */
+    static void NB_File();
     /** Chooses the first screen: the auto-login overlay, or a panel in one of its layouts. */
     void chooseScreen();
     /** The auto-login overlay and its countdown. */

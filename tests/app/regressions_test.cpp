@@ -363,7 +363,11 @@ TEST_F(Regression, AnOfflineRunNamesItsStandInsOnceAndCountsRepeatedFailures)
         const char* line;
         bool shown;
     } cases[] = {
-        {"stand-ins on this target: no publisher SDK, no review-state service, no crash-report client", true},
+        {"stand-ins on this target: the publisher SDK's store, web view, third-party sign-in and install attribution "
+         "answer as scripted, no crash-report client",
+         true},
+        // The SDK starts and signs in on this target: the line must not say it is absent.
+        {"no publisher SDK", false},
         {"no version URL is set\n", true},
         {"the version query failed: URL or storage path is empty. (-1, 0)\n", true},
         {"no publisher services on this target", false},

@@ -78,6 +78,19 @@ TEST_F(LoginTest, StartUpSendsItsRequestsAndChoosesTheFirstScreen)
     }
 }
 
+TEST_F(LoginTest, TheControllersOwnDownloadInstallsNoFallbackList)
+{
+    agree();
+    answer("/config", "{\"status\":\"1\"}");
+    m_server.setFault("/urls.plist", HttpFault::cutting(HttpFault::Cut::Reset, 0));
+    show();
+    ASSERT_TRUE(waitForScreen());
+    ASSERT_TRUE(pumpUntil([this] { return !m_server.requestsFor("/urls.plist").empty(); }));
+    ASSERT_TRUE(m_server.settle());
+    StandInControl::drainMainQueue();
+    EXPECT_FALSE(sdk::EndpointList::stored().has_value()) << "the next controller asks again";
+}
+
 TEST_F(LoginTest, StartUpSendsItsRequestBodiesAndTheStartEvent)
 {
     installEndpoints();

@@ -2,6 +2,7 @@
 // URLs, activations and the local time.
 #include "sdk/core/endpoint_list.h"
 #include "sdk/core/new_s_system.h"
+#include "sdk/core/sdk_defaults.h"
 #include "sdk/core/vorquentasid.h"
 #include "sdk/platform/notification_center.h"
 #include "tests/sdk/sdk_test_support.h"
@@ -111,6 +112,38 @@ TEST_F(SdkEntryTest, TheLaunchReplyDecidesTheEndpointList)
                                                                         {"language", "en"},
                                                                         {"version", "2.3"}}));
         }
+    }
+}
+
+TEST_F(SdkEntryTest, TheLaunchDownloadFallsBackToTheBuiltInListOnlyWhileNoneIsStored)
+{
+    const struct
+    {
+        const char* name;
+        HttpFault fault;
+        const char* previous;
+        const char* endpoint;
+    } cases[] = {
+        {"transfer fails, none stored", HttpFault::cutting(HttpFault::Cut::Reset, 0), nullptr, "built-in"},
+        {"transfer fails, a list stored", HttpFault::cutting(HttpFault::Cut::Reset, 0), "previous", "previous"},
+        {"no dictionary, none stored", HttpFault::answering(404, "<html>not found</html>"), nullptr, "(null)"},
+        {"no dictionary, a list stored", HttpFault::answering(404, "<html>not found</html>"), "previous", "previous"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdk::SdkDefaults::removeObject(sdk::EndpointList::kDefaultsKey);
+        if (c.previous) {
+            SdkValue previous = SdkValue::dictionary();
+            previous.set("hn_5", SdkValue::text(c.previous));
+            sdk::EndpointList::install(previous);
+        }
+        answer("/launch", "{\"status\":\"1\"}");
+        m_server.setFault("/urls.plist", c.fault);
+        m_server.clearLog();
+        Vorquentasid().ZiDong(nullptr, ValueMap());
+        ASSERT_TRUE(pumpUntil([&] { return !m_server.requestsFor("/urls.plist").empty(); }));
+        settle();
+        EXPECT_EQ(storedEndpoint(), c.endpoint);
     }
 }
 

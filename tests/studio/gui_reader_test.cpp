@@ -65,7 +65,7 @@ TEST(GUIReader, VersionTextsBecomeWeightedNumbers)
 TEST(GUIReader, TheFilePathIsTheDirectoryWithItsSlash)
 {
     EXPECT_EQ("ui/", GUIReader::directoryOf("ui/main.json"));
-    EXPECT_EQ("a/b/", GUIReader::directoryOf("a/b/c.csb"));
+    EXPECT_EQ("a/b/", GUIReader::directoryOf("a/b/c.gsb"));
     EXPECT_EQ("", GUIReader::directoryOf("main.json"));
     EXPECT_EQ("", GUIReader::directoryOf(""));
 }
@@ -184,8 +184,8 @@ const char* const kTree = R"({"version": "1.6.0.0", "designWidth": 200, "designH
 TEST_F(GUIReaderFileTest, BothRoadsBuildTheSameTree)
 {
     write("ui/main.json", kTree);
-    write("ui/main.csb", binary(kTree));
-    for (const char* file : {"ui/main.json", "ui/main.csb"}) {
+    write("ui/main.gsb", binary(kTree));
+    for (const char* file : {"ui/main.json", "ui/main.gsb"}) {
         SCOPED_TRACE(file);
         studio::GUIReader* reader = studio::GUIReader::getInstance();
         Widget* root = std::string(file).find(".json") != std::string::npos ? reader->widgetFromJsonFile(file)
@@ -221,17 +221,17 @@ TEST_F(GUIReaderFileTest, BadFilesGiveNull)
 {
     write("broken.json", R"({"version": "1.6.0.0", "widgetTree": )");
     write("treeless.json", R"({"version": "1.6.0.0"})");
-    write("old.csb", binary(R"({"widgetTree": {"classname": "TestPanel"}})"));
-    write("empty.csb", "");
-    write("garbage.csb", "not binary studio data at all, but long enough to hold a header........................");
+    write("old.gsb", binary(R"({"widgetTree": {"classname": "TestPanel"}})"));
+    write("empty.gsb", "");
+    write("garbage.gsb", "not binary studio data at all, but long enough to hold a header........................");
     studio::GUIReader* reader = studio::GUIReader::getInstance();
     EXPECT_EQ(nullptr, reader->widgetFromJsonFile("broken.json"));
     EXPECT_EQ(nullptr, reader->widgetFromJsonFile("treeless.json"));
     EXPECT_EQ(nullptr, reader->widgetFromJsonFile("missing.json"));
     EXPECT_EQ(nullptr, reader->widgetFromJsonFile(nullptr));
-    EXPECT_EQ(nullptr, reader->widgetFromBinaryFile("old.csb")) << "no version: no binary form";
-    EXPECT_EQ(nullptr, reader->widgetFromBinaryFile("empty.csb"));
-    EXPECT_EQ(nullptr, reader->widgetFromBinaryFile("garbage.csb"));
+    EXPECT_EQ(nullptr, reader->widgetFromBinaryFile("old.gsb")) << "no version: no binary form";
+    EXPECT_EQ(nullptr, reader->widgetFromBinaryFile("empty.gsb"));
+    EXPECT_EQ(nullptr, reader->widgetFromBinaryFile("garbage.gsb"));
     EXPECT_EQ(nullptr, reader->widgetFromBinaryFile(nullptr));
 }
 
@@ -244,9 +244,9 @@ TEST_F(GUIReaderFileTest, DeeplyNestedJsonParsesWithoutExhaustingTheStack)
 
 TEST_F(GUIReaderFileTest, BinaryDesignSizeAfterTheTreeComesTooLate)
 {
-    write("late.csb", binary(R"({"version": "1.6.0.0", "widgetTree": {"classname": "TestPanel"},
+    write("late.gsb", binary(R"({"version": "1.6.0.0", "widgetTree": {"classname": "TestPanel"},
                                  "designWidth": "200", "designHeight": "120"})"));
-    Widget* root = studio::GUIReader::getInstance()->widgetFromBinaryFile("late.csb");
+    Widget* root = studio::GUIReader::getInstance()->widgetFromBinaryFile("late.gsb");
     ASSERT_NE(nullptr, root);
     EXPECT_TRUE(Size::ZERO.equals(root->getContentSize()));
 }
@@ -256,10 +256,16 @@ TEST_F(GUIReaderFileTest, ScriptDefinedClassesGetTheirCustomProperties)
     ScriptBoxReader script;
     studio::GUIReader::getInstance()->registerCustomReader(
         "ScriptBox", &script, static_cast<studio::GUIReader::CustomPropertyCallback>(&ScriptBoxReader::parse));
-    write("custom.json", R"({"version": "1.6.0.0", "widgetTree": {"classname": "ScriptBox",
-                             "options": {"name": "box", "customProperty": "{\"hp\": 7}"}}})");
+    const std::string tree = R"({"version": "1.6.0.0", "widgetTree": {"classname": "ScriptBox",
+                                 "options": {"name": "box", "customProperty": "{\"hp\": 7}"}}})";
+    write("custom.json", tree);
     Widget* root = studio::GUIReader::getInstance()->widgetFromJsonFile("custom.json");
     ASSERT_NE(nullptr, root);
+    EXPECT_EQ("ScriptBox:box:7", script.seen);
+    // The binary form keeps the same text and hands it on the same way.
+    script.seen.clear();
+    write("custom.gsb", binary(tree));
+    ASSERT_NE(nullptr, studio::GUIReader::getInstance()->widgetFromBinaryFile("custom.gsb"));
     EXPECT_EQ("ScriptBox:box:7", script.seen);
     studio::GUIReader::getInstance()->registerCustomReader("ScriptBox", nullptr, nullptr);
 }

@@ -402,11 +402,11 @@ TEST_F(TextKindReadersTest, UiFilesFindEveryReaderByName)
     write("ui/main.json", json);
     std::snprintf(json, sizeof json, tree, R"(["digits.png", "", "0"])", R"("30")", R"("60")",
                   R"(["digits.png", "", "0"])", R"(["font.fnt", "", "0"])");
-    write("ui/main.csb", test::gxFile(test::encodeGxBody(json), false));
+    write("ui/main.gsb", test::gxFile(test::encodeGxBody(json), false));
     studio::GUIReader* gui = studio::GUIReader::getInstance();
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "json");
-        ui::Widget* root = binary ? gui->widgetFromBinaryFile("ui/main.csb") : gui->widgetFromJsonFile("ui/main.json");
+        ui::Widget* root = binary ? gui->widgetFromBinaryFile("ui/main.gsb") : gui->widgetFromJsonFile("ui/main.json");
         ASSERT_NE(nullptr, root);
         auto* check = dynamic_cast<ui::CheckBox*>(root->getChildByName("check"));
         auto* bar = dynamic_cast<ui::LoadingBar*>(root->getChildByName("bar"));

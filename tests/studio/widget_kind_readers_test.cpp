@@ -420,12 +420,12 @@ TEST_F(WidgetKindReadersTest, UiFilesFindTheReadersByName)
     std::snprintf(json, sizeof json, tree, R"({"path": "red.png", "resourceType": 0})");
     write("ui/main.json", json);
     std::snprintf(json, sizeof json, tree, R"(["red.png", "", "0"])");
-    write("ui/main.csb", test::gxFile(test::encodeGxBody(json), false));
+    write("ui/main.gsb", test::gxFile(test::encodeGxBody(json), false));
     write("ui/red.png", test::rgbaPng(2, 2, [](int, int) { return Color4B(255, 0, 0, 255); }));
     studio::GUIReader* gui = studio::GUIReader::getInstance();
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "json");
-        ui::Widget* root = binary ? gui->widgetFromBinaryFile("ui/main.csb") : gui->widgetFromJsonFile("ui/main.json");
+        ui::Widget* root = binary ? gui->widgetFromBinaryFile("ui/main.gsb") : gui->widgetFromJsonFile("ui/main.json");
         ASSERT_NE(nullptr, root);
         auto* button = dynamic_cast<Button*>(root->getChildByName("b"));
         auto* text = dynamic_cast<Text*>(root->getChildByName("t"));

@@ -6,7 +6,9 @@
 #include "gx/runtime/base/object_factory.h"
 #include "gx/scene/sprite.h"
 #include "gx/ui/layout.h"
+#include "gx/ui/layout_component.h"
 #include "gx/ui/page_view_indicator.h"
+#include "gx/ui/ui_helper.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/ui/scroll_view_fixture.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 namespace gx::ui {
@@ -122,6 +125,78 @@ TEST_F(PageViewTest, PagesTakeTheViewsSize)
     // A release over no pages does nothing more.
     drag(-33.0f, 0.008);
     EXPECT_EQ(m_pages->getCurrentPageIndex(), -1);
+}
+
+// A page view of its own kind: the refresh treats it as any other node.
+class OwnPageView : public PageView
+{
+public:
+    static OwnPageView* create() { return detail::finishCreate(new (std::nothrow) OwnPageView(), &OwnPageView::init); }
+};
+
+TEST_F(PageViewTest, RefreshingThePageViewsLayoutRefreshesEveryPage)
+{
+    const struct
+    {
+        const char* name;
+        bool exactClass;
+    } cases[] = {{"page view", true}, {"a class derived from it", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageView* view = c.exactClass ? PageView::create() : OwnPageView::create();
+        view->setContentSize(Size(100, 100));
+        // Each page holds a child placed by percent and one stretched across the page's width.
+        std::vector<Widget*> placed;
+        std::vector<Widget*> stretched;
+        for (int i = 0; i < 3; ++i) {
+            Widget* page = Widget::create();
+            view->addPage(page);
+            Widget* a = Widget::create();
+            page->addChild(a);
+            LayoutComponent* layoutA = LayoutComponent::bindLayoutComponent(a);
+            layoutA->setPositionPercentXEnabled(true);
+            layoutA->setPositionPercentYEnabled(true);
+            layoutA->setPositionPercentX(0.25f);
+            layoutA->setPositionPercentY(0.5f);
+            Widget* b = Widget::create();
+            b->setContentSize(Size(10, 10));
+            page->addChild(b);
+            LayoutComponent* layoutB = LayoutComponent::bindLayoutComponent(b);
+            layoutB->setHorizontalEdge(LayoutComponent::HorizontalEdge::Left);
+            layoutB->setStretchWidthEnabled(true);
+            layoutB->setPercentWidth(1.0f);
+            placed.push_back(a);
+            stretched.push_back(b);
+        }
+        m_scene->addChild(view);
+        view->forceDoLayout();
+        for (Widget* page : view->getItems())
+            Helper::doLayout(page);
+        ASSERT_FLOAT_EQ(placed[0]->getPosition().x, 25.0f);
+
+        // The page view takes half its parent; its pages follow, and with them their children.
+        LayoutComponent* viewLayout = LayoutComponent::bindLayoutComponent(view);
+        viewLayout->setUsingPercentContentSize(true);
+        viewLayout->setPercentContentSize(Vec2(0.5f, 0.5f));
+        viewLayout->refreshLayout();
+        const Size parentSize = m_scene->getContentSize();
+        const Size pageSize(parentSize.width * 0.5f, parentSize.height * 0.5f);
+        ASSERT_TRUE(view->getContentSize().equals(pageSize));
+        for (size_t i = 0; i < placed.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (c.exactClass) {
+                EXPECT_TRUE(view->getItem(static_cast<ssize_t>(i))->getContentSize().equals(pageSize));
+                EXPECT_FLOAT_EQ(placed[i]->getPosition().x, pageSize.width * 0.25f);
+                EXPECT_FLOAT_EQ(placed[i]->getPosition().y, pageSize.height * 0.5f);
+                EXPECT_FLOAT_EQ(stretched[i]->getContentSize().width, pageSize.width);
+            } else {
+                // Left to its own layout: the children keep what the 100 × 100 pages gave them.
+                EXPECT_FLOAT_EQ(placed[i]->getPosition().x, 25.0f);
+                EXPECT_FLOAT_EQ(stretched[i]->getContentSize().width, 100.0f);
+            }
+        }
+        view->removeFromParent();
+    }
 }
 
 TEST_F(PageViewTest, TheTurnIsReportedWhenTheScrollEnds)

@@ -76,6 +76,19 @@ void applyDesignSize(Widget* widget, float width, float height)
         widget->setContentSize(gx::Size(width, height));
 }
 
+// The value of the options node's first child keyed "customProperty"; null when there is none.
+const char* customPropertyText(GxLoader* loader, const stExpGxNode* options)
+{
+    if (!options)
+        return nullptr;
+    const stExpGxNode* fields = options->getChildArray(loader);
+    for (int i = 0; fields && i < options->getChildNum(); ++i) {
+        if (is(fields[i].getName(loader), "customProperty"))
+            return fields[i].getValueText(loader);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, const std::string& filePath,
@@ -215,8 +228,15 @@ void WidgetPropertiesReader0300::setPropsForAllWidgetFromJsonDictionary(WidgetRe
 void WidgetPropertiesReader0300::applyCustomProperty(const char* logPrefix, const std::string& className,
                                                      Widget* widget, const rapidjson::Value& options)
 {
+    applyCustomPropertyText(logPrefix, className, widget,
+                            DictionaryHelper::getInstance()->getStringValue(options, "customProperty", nullptr));
+}
+
+void WidgetPropertiesReader0300::applyCustomPropertyText(const char* logPrefix, const std::string& className,
+                                                         Widget* widget, const char* text)
+{
     rapidjson::Document custom;
-    if (const char* text = DictionaryHelper::getInstance()->getStringValue(options, "customProperty", nullptr)) {
+    if (text) {
         custom.Parse<rapidjson::kParseIterativeFlag>(text);
         if (custom.HasParseError()) {
             gx::log("%s: customProperty of class \"%s\" is not JSON", logPrefix, className.c_str());
@@ -308,8 +328,9 @@ Widget* WidgetPropertiesReader0300::widgetFromBinary(GxLoader* loader, const stE
     if (WidgetReaderProtocol* reader = createWidgetReaderProtocol(getWidgetReaderClassName(className))) {
         setPropsForAllWidgetFromBinary(reader, widget, loader, options);
     } else if (WidgetReaderProtocol* base = createWidgetReaderProtocol(getWidgetReaderClassName(widget))) {
+        // A script-defined class: its properties are JSON text, read as on the JSON road.
         setPropsForAllWidgetFromBinary(base, widget, loader, options);
-        setPropsForAllCustomWidgetFromBinary(className, widget, loader, options);
+        applyCustomPropertyText("GUIReader", className, widget, customPropertyText(loader, options));
     }
 
     if (childrenNode && childrenNode->getType(loader) == 4) {

@@ -72,6 +72,7 @@ public:
     gx::ui::Widget* widgetFromBinary(GxLoader* loader, const stExpGxNode* node) override;
     void setPropsForAllWidgetFromBinary(WidgetReaderProtocol* reader, gx::ui::Widget* widget, GxLoader* loader,
                                         const stExpGxNode* options) override;
+    /** Does nothing: binary files keep custom properties as JSON text, applied through the JSON entry. */
     virtual void setPropsForAllCustomWidgetFromBinary(const std::string& className, gx::ui::Widget* widget,
                                                       GxLoader* loader, const stExpGxNode* node);
     /**
@@ -81,6 +82,9 @@ public:
      */
     void applyCustomProperty(const char* logPrefix, const std::string& className, gx::ui::Widget* widget,
                              const rapidjson::Value& options);
+    /** The same for the text itself, as the binary road finds it; null text gives a null document. */
+    void applyCustomPropertyText(const char* logPrefix, const std::string& className, gx::ui::Widget* widget,
+                                 const char* text);
 
     /** Page views take pages, list views items; other parents move the child by their anchor point. */
     static void attachChild(gx::ui::Widget* parent, gx::ui::Widget* child);

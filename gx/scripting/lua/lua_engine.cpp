@@ -3,6 +3,7 @@
 #include "gx/events/acceleration.h"
 #include "gx/events/event.h"
 #include "gx/events/event_keyboard.h"
+#include "gx/events/notification_centre.h"
 #include "gx/events/touch.h"
 #include "gx/runtime/base/script_event.h"
 #include "gx/runtime/director.h"
@@ -185,10 +186,15 @@ int LuaEngine::reload(const char* moduleName)
     return m_stack->reload(moduleName);
 }
 
-int LuaEngine::executeNotification(NotificationCentre*, const char*)
+int LuaEngine::executeNotification(NotificationCentre* centre, const char* name)
 {
-    // gx has no notification centre whose observers could hold a handler.
-    return 0;
+    if (!centre || !name)
+        return 0;
+    const int handler = centre->findScriptHandlerByName(name);
+    if (handler == 0)
+        return 0;
+    m_stack->pushString(name);
+    return callHandler(handler, 1);
 }
 
 int LuaEngine::executeScheduleHandler(int handler, float seconds, Node*)

@@ -157,8 +157,8 @@ public:
     virtual void addLuaLoader(int (*loader)(lua_State*));
     /** Requires a module again; 1 for a null or empty name. */
     virtual int reload(const char* moduleName);
-    /** Calls the handler an observer of the notification centre registered under the name. No notification
-     *  centre exists in gx, so this answers 0. */
+    /** Calls the handler of the centre's first observer of the name with the name; its integer result, 0 when
+     *  there is no such handler (or no centre). */
     virtual int executeNotification(NotificationCentre* centre, const char* name);
     /** Calls the handler's function with the seconds; 0 for handler 0. The node is not used. */
     virtual int executeScheduleHandler(int handler, float seconds, Node* node);

@@ -4,7 +4,9 @@
 #include "gx/renderer/gl_program_state_cache.h"
 
 #include "gx/renderer/material.h"
+#include "gx/renderer/pass.h"
 #include "gx/renderer/render_state.h"
+#include "gx/renderer/vertex_attrib_binding.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
@@ -165,9 +167,11 @@ TEST_F(LuaGxGLMaterialTest, MaterialFileTechniquesAndPasses)
          "tostring(m:getTechniqueByIndex(-5))",
          "shiny nil nil nil nil"},
         {"return #m:getTechniques() .. ' ' .. #gx.Technique:create(nil):getPasses()", "1 0"},
-        {"return tostring(m:getStateBlock()) .. ' ' .. tostring(m:getTechnique():getPassByIndex(0)"
-         ":getVertexAttributeBinding())",
-         "nil nil"},
+        // Getters of what has no Lua class answer the receiver; a pass without a binding answers nil.
+        {"return tostring(rawequal(m:getStateBlock(), m)) .. ' ' .. "
+         "tostring(rawequal(m:getTechnique():getStateBlock(), m:getTechnique())) .. ' ' .. "
+         "tostring(m:getTechnique():getPassByIndex(0):getVertexAttributeBinding())",
+         "true true nil"},
         {"local pass = m:getTechnique():getPassByIndex(0) return rawequal(pass:setVertexAttribBinding(nil), pass)",
          "true"},
         {"return m:getTechnique():getPassByIndex(0):setVertexAttribBinding(m)",
@@ -200,7 +204,16 @@ TEST_F(LuaGxGLMaterialTest, MaterialFileTechniquesAndPasses)
          "invalid arguments in function 'lua_gx_Material_createWithProperties'"},
         {"return m:getTechniqueCount() .. ' ' .. m:getTechnique():getPassCount()", "1 2"},
     });
-    run("m:release()");
+    // A pass with a binding answers itself; clearing it brings nil back.
+    run("p = m:getTechnique():getPassByIndex(0)");
+    Pass* pass = global<Pass>("p");
+    ASSERT_NE(pass, nullptr);
+    pass->setVertexAttribBinding(VertexAttribBinding::create());
+    expectRows({
+        {"return tostring(rawequal(p:getVertexAttributeBinding(), p))", "true"},
+        {"p:setVertexAttribBinding(nil) return tostring(p:getVertexAttributeBinding())", "nil"},
+    });
+    run("p = nil m:release()");
 }
 
 TEST_F(LuaGxGLMaterialTest, ParentLinksFindTheTopAndDoNotOutliveTheParent)

@@ -1,8 +1,10 @@
 // Widget classes defined by scripts through gxs.CustomGUIReader: an older UI file naming the class gets the
 // script's widget with the common properties and hands its "customProperty" to the script as compact JSON; create
-// results that are no widget, a name defined twice, refused calls, and custom properties too deep to write out.
+// results that are no widget, a name defined twice, refused calls, and custom properties too deep to write out. The
+// binary form of a file hands the script the same properties as its JSON form.
 #include "gx/editor-support/studio/gui_reader.h"
 #include "tests/files/file_test_support.h"
+#include "tests/studio/gx_data_writer.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"
 
@@ -24,7 +26,9 @@ protected:
         LuaBindingTest::SetUp();
         run("dir = '" + m_folder.path() + "' props = {} " +
             // Loads a file and answers its root's children as "class name tag" lines.
-            "function load(file) local root = gxs.GUIReader:getInstance():widgetFromJsonFile(dir .. file) "
+            "function load(file) local reader = gxs.GUIReader:getInstance() local root "
+            "if file:find('%.gsb$') then root = reader:widgetFromBinaryFile(dir .. file) "
+            "else root = reader:widgetFromJsonFile(dir .. file) end "
             "local out = {} for _, c in ipairs(root:getChildren()) do "
             "out[#out + 1] = tolua.type(c) .. ' ' .. c:getName() .. ' ' .. c:getTag() end "
             "return table.concat(out, ',') end "
@@ -45,8 +49,13 @@ protected:
         for (const std::string& name : classes)
             children += std::string(children.empty() ? "" : ",") + R"({"classname": ")" + name +
                         R"(", "options": {"name": ")" + name + "\"" + (options.empty() ? "" : ", " + options) + "}}";
-        std::ofstream(m_folder.at(file)) << R"({"version": "1.6.0.0", "widgetTree": {"classname": "Panel", )"
-                                       << R"("options": {"name": "root"}, "children": [)" << children << "]}}";
+        const std::string json = R"({"version": "1.6.0.0", "widgetTree": {"classname": "Panel", )"
+                                 R"("options": {"name": "root"}, "children": [)" +
+                                 children + "]}}";
+        std::ofstream(m_folder.at(file)) << json;
+        // The same tree as binary studio data beside it.
+        const std::string binaryFile = file.substr(0, file.rfind('.')) + ".gsb";
+        std::ofstream(m_folder.at(binaryFile), std::ios::binary) << test::gxFile(test::encodeGxBody(json), false);
     }
 
     test::TempDir m_folder;
@@ -67,6 +76,44 @@ TEST_F(LuaGxsCustomGUIReaderTest, ScriptClassesBuildWidgetsFromOlderUiFiles)
         // Without a custom property the function gets JSON null.
         {"return load('dial.json') .. ' / ' .. props[2]", "gxui.Widget Dial 0 / Dial gxui.Widget Dial null"},
     });
+}
+
+TEST_F(LuaGxsCustomGUIReaderTest, BinaryFilesHandTheScriptTheSamePropertiesAsJson)
+{
+    writeUi("gauge.json", {"Gauge"},
+            R"("tag": 7, "customProperty": "{ \"speed\" : 3,\n  \"tags\" : [ \"a\", \"b\" ], \"on\": {\"x\": true} }")");
+    // Tags are given: a binary file without one gives -1, a JSON file 0.
+    writeUi("dial.json", {"Dial"}, R"("tag": 2)");
+    writeUi("broken.json", {"Gauge"}, R"("tag": 3, "customProperty": "{\"speed\": ")");
+    run("gxs.CustomGUIReader:create('Gauge', function() return gxui.ImageView:create() end, record) "
+        "gxs.CustomGUIReader:create('Dial', function() return gxui.Widget:create() end, record)");
+    const struct
+    {
+        const char* file;
+        const char* widgets;
+        const char* properties;
+        const char* logged;
+    } rows[] = {
+        {"gauge", "gxui.ImageView Gauge 7", R"(Gauge gxui.ImageView Gauge {"speed":3,"tags":["a","b"],"on":{"x":true}})",
+         nullptr},
+        // Without a custom property the function gets JSON null.
+        {"dial", "gxui.Widget Dial 2", "Dial gxui.Widget Dial null", nullptr},
+        {"broken", "gxui.ImageView Gauge 3", "Gauge gxui.ImageView Gauge null",
+         "customProperty of class \"Gauge\" is not JSON"},
+    };
+    for (const auto& row : rows) {
+        for (const char* form : {".json", ".gsb"}) {
+            const std::string file = std::string(row.file) + form;
+            SCOPED_TRACE(file);
+            run("props = {}");
+            test::LogCapture log;
+            EXPECT_EQ(outcome("return load('" + file + "')"), row.widgets);
+            EXPECT_EQ(outcome("return table.concat(props, ',')"), row.properties);
+            if (row.logged) {
+                EXPECT_NE(log.text().find(row.logged), std::string::npos) << log.text();
+            }
+        }
+    }
 }
 
 TEST_F(LuaGxsCustomGUIReaderTest, CreateResultsThatAreNoWidgetLeaveTheWidgetOut)

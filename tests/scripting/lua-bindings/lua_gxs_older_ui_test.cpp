@@ -267,7 +267,7 @@ TEST_F(LuaGxsOlderUiTest, GuiReaderEntries)
          "tostring(r:getFilePath() == dir)",
          "nil true"},
         {"return tostring(r:widgetFromJsonFile(dir .. 'broken.json')) .. ' ' .. "
-         "tostring(r:widgetFromBinaryFile('other/none.csb')) .. ' ' .. r:getFilePath()",
+         "tostring(r:widgetFromBinaryFile('other/none.gsb')) .. ' ' .. r:getFilePath()",
          "nil nil other/"},
         {"local old = r gxs.GUIReader:destroyInstance() r = gxs.GUIReader:getInstance() "
          "return tostring(rawequal(old, r)) .. ' ' .. select(2, pcall(old.getFilePath, old))",

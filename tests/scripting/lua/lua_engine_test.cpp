@@ -3,6 +3,7 @@
 #include "gx/events/acceleration.h"
 #include "gx/events/event.h"
 #include "gx/events/event_custom.h"
+#include "gx/events/notification_centre.h"
 #include "gx/events/touch.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/script_event.h"
@@ -641,7 +642,58 @@ TEST_F(LuaEngineTest, ReallocatedHandlersCallTheSameFunctionUnderTheirOwnId)
     EXPECT_EQ(m_engine->executeScheduleHandler(copy, 1.0f, nullptr), 6);
     EXPECT_EQ(calls(), "f(1)");
     EXPECT_EQ(m_engine->reallocateScriptHandler(handler), -1);
-    EXPECT_EQ(m_engine->executeNotification(nullptr, "any"), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaEngineTest, NotificationsRunTheFirstObserversHandlerWithTheName)
+{
+    NotificationCentre centre;
+    const int first = recorder("first", "7");
+    const int second = recorder("second", "8");
+    const int failing = recorder("failing", "error('notification handler broke')");
+    centre.addObserver("ready", first);
+    centre.addObserver("ready", second);
+    centre.addObserver("other", second);
+    centre.addObserver("broken", failing);
+
+    const struct
+    {
+        const char* name;
+        int result;
+        const char* calls;
+    } rows[] = {
+        {"ready", 7, "first(ready)"},
+        {"other", 8, "second(other)"},
+        {"unknown", 0, ""},
+        {"", 0, ""},
+        {"read", 0, ""},
+        {"ready ", 0, ""},
+        {nullptr, 0, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name ? row.name : "(null)");
+        run("calls = ''");
+        EXPECT_EQ(m_engine->executeNotification(&centre, row.name), row.result);
+        EXPECT_EQ(calls(), row.calls);
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    run("calls = ''");
+    EXPECT_EQ(m_engine->executeNotification(nullptr, "ready"), 0);
+    EXPECT_EQ(calls(), "");
+
+    // The lookup changes nothing; removing the first observer lets the next of the name answer.
+    EXPECT_EQ(centre.findScriptHandlerByName("ready"), first);
+    EXPECT_EQ(centre.findScriptHandlerByName("ready"), first);
+    centre.removeObserver("ready", first);
+    EXPECT_EQ(centre.findScriptHandlerByName("ready"), second);
+    EXPECT_EQ(NotificationCentre().findScriptHandlerByName("ready"), 0);
+
+    // A failing handler is the author's visible error, not the process's end.
+    test::LogCapture log;
+    run("calls = ''");
+    EXPECT_EQ(m_engine->executeNotification(&centre, "broken"), 0);
+    EXPECT_EQ(calls(), "failing(broken)");
+    EXPECT_NE(log.text().find("notification handler broke"), std::string::npos) << log.text();
     EXPECT_EQ(lua_gettop(L), 0);
 }
 

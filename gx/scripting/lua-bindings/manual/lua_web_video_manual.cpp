@@ -66,7 +66,7 @@ int setOnShouldStartLoading(lua_State* L)
     return 0;
 }
 
-template <const LuaBindingNames& Names, void (WebView::*Setter)(const WebView::ccWebViewCallback&)>
+template <const LuaBindingNames& Names, void (WebView::*Setter)(const WebView::WebViewCallback&)>
 int setPageCallback(lua_State* L)
 {
     WebView* self = nullptr;
