@@ -823,6 +823,9 @@ bool descendantPlace(const Call& call, int slot)
 {
     if (slot < 0 || call.kind(slot) != Kind::SSize || !call.rawSelf())
         return false;
+    // Without a parent sprite nothing is numbered.
+    if (slot > 0 && call.kind(0) == Kind::Object && !call.obj<gx::Sprite>(0))
+        return true;
     const ssize_t index = call.ssize(slot);
     return index >= 0 && static_cast<size_t>(index) <= call.self<gx::SpriteBatchNode>()->getDescendants().size();
 }

@@ -488,8 +488,8 @@ bool batchHoldingReceiver(const Call& call, int slot);
 /** The ssize argument is -1 (no quad) or, for a receiver sprite drawn into a texture atlas, the index of a quad
  *  the atlas holds: the sprite later writes its quad there. */
 bool atlasIndex(const Call& call, int slot);
-/** The ssize argument is a place in the receiver's (a sprite batch node's) list of descendants: 0 to its count. The
- *  rebuild numbers sprites from it into atlas indices. */
+/** The ssize argument is a place in the receiver's (a sprite batch node's) list of descendants, 0 to its count, or
+ *  the sprite argument before it is nil. The rebuild numbers sprites from it into atlas indices. */
 bool descendantPlace(const Call& call, int slot);
 /** The action argument, or each action of a list argument, is neither the receiver (an action) nor holds it among
  *  its inner actions, however deep: a composite that held itself would step itself without end. */
