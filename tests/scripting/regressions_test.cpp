@@ -264,7 +264,7 @@ TEST(Regression, AFailingScriptIsLoggedUnlessItDefinesItsOwnHandler)
 
 // A userdata given another class's metatable (debug.setmetatable, or tolua.cast to a class the object is not) was
 // taken for that class: a texture used as a node, a node as a value. The entries now check the object's real class
-// and refuse with the usual wrong-type error.
+// and refuse with the usual wrong-type error; the class events survive their upvalues being replaced.
 TEST(Regression, Issue146_EntriesCheckTheRealClassOfAnObject)
 {
     test::LuaEngineScene scene;
@@ -287,6 +287,14 @@ TEST(Regression, Issue146_EntriesCheckTheRealClassOfAnObject)
         {"return tostring(tolua.cast(gx.DelayTime:create(1), 'gx.Node'))", "nil"},
         {"return tostring(tolua.cast(gx.Node:create(), 'gxexp.AudioProfile'))", "nil"},
         {"local s = tolua.cast(gx.Sprite:create(), 'gx.Node') return tolua.type(s)", "gx.Sprite"},
+        // The class events' own upvalues, replaced through debug.setupvalue, are no table to write into.
+        {"debug.setupvalue(rawget(gx.Node, '__newindex'), 1, 5) local n = gx.Node:create() n.mine = 1 "
+         "return n.mine",
+         "1"},
+        {"local f = rawget(gx.Sprite, '__index') for i = 1, 64 do local name, v = debug.getupvalue(f, i) "
+         "if name == 'slow' then debug.setupvalue(v, 2, 5) end end local s = gx.Sprite:create() "
+         "return s:getTag() .. ' ' .. tostring(s.unknownName)",
+         "nil"},
         {"local n = gx.Node:create() n:setPosition(3, 4) return n:getPositionX()", "3"},
     };
     for (const auto& c : cases)

@@ -108,9 +108,12 @@ int instanceIndex(lua_State* L)
         lua_pushvalue(L, 2);
         lua_rawget(L, 3); // stack: u, k, class, value
         if (!lua_isnil(L, 4)) {
-            lua_pushvalue(L, 2);
-            lua_pushboolean(L, 1);
-            lua_rawset(L, lua_upvalueindex(kNamesUpvalue)); // names[k] = true
+            // debug.setupvalue can put anything there: only a table is written.
+            if (lua_istable(L, lua_upvalueindex(kNamesUpvalue))) {
+                lua_pushvalue(L, 2);
+                lua_pushboolean(L, 1);
+                lua_rawset(L, lua_upvalueindex(kNamesUpvalue)); // names[k] = true
+            }
             return 1;
         }
         lua_settop(L, 3);
@@ -167,6 +170,9 @@ int classIndex(lua_State* L)
 // Marks the userdata at index 1 in the peers table (upvalue) when it has a peer table, unmarks it when not.
 void notePeer(lua_State* L, int peersIndex)
 {
+    // An upvalue a script replaced through debug.setupvalue is no table to write.
+    if (!lua_istable(L, peersIndex))
+        return;
     lua_getfenv(L, 1); // stack: ..., env
     const bool hasPeer = lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
     lua_pop(L, 1);
