@@ -137,16 +137,20 @@ TEST_F(Regression, Issue146_AStopRequestInterruptsAScriptStuckInALoop)
     TempDir game;
     game.makeDirectory("res");
     game.write("updater/main.lua", "gx.AssetsManagerEx:getInstance():onLuaSuccess()");
-    // A loop through engine calls stays in the interpreter, where the hook runs.
+    // A loop through engine calls stays in the interpreter, where the hook runs. The first frame's callback fails
+    // on purpose, so the log shows when the loop is about to start.
     game.write("src/main.lua", "local director = gx.Director:getInstance()\n"
+                               "local started = false\n"
                                "director:getScheduler():scheduleScriptFunc(function()\n"
+                               "  if not started then started = true error('the loop starts') end\n"
                                "  while true do director:getTotalFrames() end\n"
                                "end, 0, false)\n");
     TempDir writable;
     std::vector<std::string> settings = writableSettings(writable);
     settings.push_back("GX_RESOURCE_ROOT=" + game.path());
-    const ClientProcess run = runClientProcess({"--forever", "--no-input"}, settings, 3.0);
+    const ClientProcess run = runClientProcess({"--forever", "--no-input"}, settings, 1.0, "the loop starts");
     EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Lua error: "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("interrupted"), std::string::npos) << run.output;
     EXPECT_NE(summaryOf(run).find("frames run"), std::string::npos) << run.output;
 }
