@@ -15,6 +15,7 @@
 #include "gx/runtime/director.h"
 #include "gx/runtime/frame_drawn_hook.h"
 #include "gx/scripting/lua/lua_error_count.h"
+#include "gx/scripting/lua/lua_stack.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 
 #include <atomic>
@@ -24,6 +25,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 // The application singleton exists before main, as on the device.
@@ -31,9 +34,17 @@ AppDelegate s_sharedApplication;
 
 std::atomic<bool> s_stopRequested{false};
 
-void requestStop(int)
+// The first request stops the run after the frame, interrupting a script that runs now so that a loop in one cannot
+// hold the frame for ever; a second ends the process at once (a loop the JIT compiled runs no interrupt hook).
+void requestStop(int signal)
 {
-    s_stopRequested.store(true);
+    if (s_stopRequested.exchange(true)) {
+        static const char kMessage[] = "gx-client: stopped at once by a second stop request\n";
+        const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+        (void)written;
+        ::_exit(128 + signal);
+    }
+    gx::LuaStack::interruptScripts();
 }
 
 // The exit status: 0 for a run whose game started (or was still updating when the frames ran out).
@@ -158,6 +169,8 @@ int main(int argc, char** argv)
             break;
         ++framesRun;
     }
+    // An interrupt that found no script running must not fail the scripts that tear the game down.
+    gx::LuaStack::clearInterrupt();
 
     const gx::Renderer* renderer = director->getRenderer();
     std::string captured;

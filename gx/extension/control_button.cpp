@@ -421,8 +421,9 @@ void ControlButton::needsLayout()
     const Size titleSize = m_titleLabel ? m_titleLabel->getBoundingBox().size : Size::ZERO;
     if (m_backgroundSprite) {
         if (m_doesAdjustBackgroundImage) {
-            m_backgroundSprite->setContentSize(Size(titleSize.width + static_cast<float>(m_marginH * 2),
-                                                    titleSize.height + static_cast<float>(m_marginV * 2)));
+            // Doubled as floats: a script's margin may be any int, and doubling it as one could overflow.
+            m_backgroundSprite->setContentSize(Size(titleSize.width + static_cast<float>(m_marginH) * 2.0f,
+                                                    titleSize.height + static_cast<float>(m_marginV) * 2.0f));
         } else {
             Size size = m_backgroundSprite->getPreferredSize();
             if (size.width <= 0.0f)

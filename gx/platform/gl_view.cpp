@@ -9,6 +9,7 @@
 #include "gx/runtime/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/scene.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,13 +33,7 @@ static_assert(GLView::kMaxTouches == EventTouch::kMaxTouches, "one event must ca
 // (a plain cast of those is undefined).
 int truncateToInt(float value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return INT_MAX;
-    if (value <= -2147483648.0f)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return saturatingCast<int>(value);
 }
 
 bool isPositiveFinite(float value)

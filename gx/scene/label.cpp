@@ -21,6 +21,7 @@
 #include "gx/scene/label_letter.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 
 #include <cmath>
 #include <cstdio>
@@ -651,7 +652,7 @@ FontDefinition Label::getFontDefinition() const
         if (!atlasName.empty())
             definition.fontName = atlasName;
     }
-    definition.fontSize = static_cast<int32_t>(m_systemFontSize);
+    definition.fontSize = saturatingCast<int32_t>(m_systemFontSize);
     definition.alignment = m_hAlignment;
     definition.vertAlignment = m_vAlignment;
     definition.lineSpacing = m_lineSpacing;

@@ -8,6 +8,7 @@
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/memory_pool.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 
 #include <algorithm>
 #include <climits>
@@ -56,9 +57,7 @@ float finiteFloat(const Value& value)
 
 int toInt(double number)
 {
-    if (!std::isfinite(number))
-        return 0;
-    return static_cast<int>(std::clamp(number, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    return std::isfinite(number) ? saturatingCast<int>(number) : 0;
 }
 
 // Layer sizes are whole tiles; negative or not finite: none.

@@ -7,6 +7,7 @@
 #include "gx/scene/sprite.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/ui_helper.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 
 #include <cmath>
 #include <limits>
@@ -25,13 +26,7 @@ constexpr int kChildTag = -1;
 // Whole points; NaN and values an int cannot hold (undefined to convert) become 0 or the nearest int.
 int wholePoints(float value)
 {
-    if (!(value == value))
-        return 0;
-    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
+    return saturatingCast<int>(value);
 }
 
 } // namespace

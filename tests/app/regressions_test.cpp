@@ -129,6 +129,32 @@ TEST_F(Regression, TheClientExitsNonZeroWhenTheGameCannotStart)
     }
 }
 
+// A script stuck in a loop inside a callback held the frame for ever: SIGTERM and SIGINT were only looked at between
+// frames, so only SIGKILL ended the client. The stop request now interrupts the running script with a Lua error the
+// author sees, and the client ends as after any stop.
+TEST_F(Regression, Issue146_AStopRequestInterruptsAScriptStuckInALoop)
+{
+    TempDir game;
+    game.makeDirectory("res");
+    game.write("updater/main.lua", "gx.AssetsManagerEx:getInstance():onLuaSuccess()");
+    // A loop through engine calls stays in the interpreter, where the hook runs. The first frame's callback fails
+    // on purpose, so the log shows when the loop is about to start.
+    game.write("src/main.lua", "local director = gx.Director:getInstance()\n"
+                               "local started = false\n"
+                               "director:getScheduler():scheduleScriptFunc(function()\n"
+                               "  if not started then started = true error('the loop starts') end\n"
+                               "  while true do director:getTotalFrames() end\n"
+                               "end, 0, false)\n");
+    TempDir writable;
+    std::vector<std::string> settings = writableSettings(writable);
+    settings.push_back("GX_RESOURCE_ROOT=" + game.path());
+    const ClientProcess run = runClientProcess({"--forever", "--no-input"}, settings, 1.0, "the loop starts");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Lua error: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("interrupted"), std::string::npos) << run.output;
+    EXPECT_NE(summaryOf(run).find("frames run"), std::string::npos) << run.output;
+}
+
 // Presenting a headless frame handed nothing to the driver, which kept every frame's draws: the peak grew about
 // 36 KB a frame without end. After warm-up it now stays flat, also in a run of --forever stopped by SIGTERM.
 TEST_F(Regression, HeadlessRunsKeepTheirMemoryFlatAfterWarmUp)

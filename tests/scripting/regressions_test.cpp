@@ -4,6 +4,7 @@
 #include "gx/files/linux/file_utils_linux.h"
 #include "gx/runtime/base/boxed_dictionary.h"
 #include "gx/runtime/base/autorelease_pool.h"
+#include "gx/scene/sprite.h"
 #include "gx/scripting/lua/component_lua.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
@@ -251,12 +252,162 @@ TEST(Regression, AFailingScriptIsLoggedUnlessItDefinesItsOwnHandler)
     stack->executeString("function __G__TRACKBACK__(message) error('handler broke') end");
     stack->executeString("error('first')");
     EXPECT_NE(log.text().find("Lua error: "), std::string::npos);
+    // The message it failed to report is logged too.
+    EXPECT_NE(log.text().find("first"), std::string::npos) << log.text();
 
     stack->removeScriptHandler(callback);
     stack->release();
     PoolManager::getInstance()->getCurrentPool()->clear();
     FileUtils::destroyInstance();
     FileUtilsLinux::setResourceRoot("");
+}
+
+// A userdata given another class's metatable (debug.setmetatable, or tolua.cast to a class the object is not) was
+// taken for that class: a texture used as a node, a node as a value. The entries now check the object's real class
+// and refuse with the usual wrong-type error; the class events survive their upvalues being replaced.
+TEST(Regression, Issue146_EntriesCheckTheRealClassOfAnObject)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    const struct
+    {
+        const char* snippet;
+        const char* expected;
+    } cases[] = {
+        {"local a = gx.DelayTime:create(1) debug.setmetatable(a, gx.Node) a:setPosition(1, 2)",
+         "lua_gx_Node_setPosition"},
+        {"local p = gxexp.AudioEngine:getDefaultProfile() debug.setmetatable(p, gx.Node) p:setPosition(1, 2)",
+         "lua_gx_Node_setPosition"},
+        {"local n = gx.Node:create() debug.setmetatable(n, gxexp.AudioProfile) return n.name",
+         "argument #1 is 'gxexp.AudioProfile'"},
+        {"local n = gx.Node:create() debug.setmetatable(n, gx.Texture2D) return gx.Sprite:createWithTexture(n)",
+         "gx.Sprite:createWithTexture has wrong number of arguments"},
+        {"local n = gx.Node:create() debug.setmetatable(n, gx.Texture2D) return n:getPixelsWide()",
+         "lua_gx_Texture2D_getPixelsWide"},
+        {"return tostring(tolua.cast(gx.DelayTime:create(1), 'gx.Node'))", "nil"},
+        {"return tostring(tolua.cast(gx.Node:create(), 'gxexp.AudioProfile'))", "nil"},
+        {"local s = tolua.cast(gx.Sprite:create(), 'gx.Node') return tolua.type(s)", "gx.Sprite"},
+        // The class events' own upvalues, replaced through debug.setupvalue, are no table to write into.
+        {"debug.setupvalue(rawget(gx.Node, '__newindex'), 1, 5) local n = gx.Node:create() n.mine = 1 "
+         "return n.mine",
+         "1"},
+        {"local f = rawget(gx.Sprite, '__index') for i = 1, 64 do local name, v = debug.getupvalue(f, i) "
+         "if name == 'slow' then debug.setupvalue(v, 2, 5) end end local s = gx.Sprite:create() "
+         "return s:getTag() .. ' ' .. tostring(s.unknownName)",
+         "nil"},
+        {"local n = gx.Node:create() n:setPosition(3, 4) return n:getPositionX()", "3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(scene.outcome(c.snippet).find(c.expected), std::string::npos)
+            << c.snippet << "\n" << scene.outcome(c.snippet);
+    scene.finish();
+}
+
+// Collectors were fields of the class tables: rawget(gx.XMLHttpRequest, ".collector")(sprite) freed a sprite the scene
+// drew, and a __gc called by hand left a dangling userdata. Collectors are out of reach, Lua frees only what it owns,
+// and a collected userdata holds nothing.
+TEST(Regression, Issue146_ScriptsCannotRunACollectorOnWhatLuaDoesNotOwn)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    Sprite* drawn = Sprite::create();
+    scene.m_scene->addChild(drawn);
+    scene.m_pool->clear();
+    scene.pushAs("drawn", drawn, "gx.Sprite");
+    EXPECT_EQ(scene.outcome("return tostring(rawget(gx.XMLHttpRequest, '.collector'))"), "nil");
+    EXPECT_EQ(scene.outcome("return tostring(rawget(gx.Sprite, '.collector'))"), "nil");
+    scene.outcome("gx.XMLHttpRequest.__gc(drawn) getmetatable(drawn).__gc(drawn)");
+    EXPECT_EQ(drawn->getReferenceCount(), 1u);
+    EXPECT_EQ(scene.outcome("drawn:setPosition(5, 6) return drawn:getPositionX()"), "5");
+
+    // A value a script made is freed once, by hand or not, and its userdata is cut off.
+    EXPECT_NE(scene.outcome("local p = gxexp.AudioProfile:new() getmetatable(p).__gc(p) getmetatable(p).__gc(p) "
+                            "return p.name")
+                  .find("invalid"),
+              std::string::npos);
+    // A request made by a script gives back its one reference when collected, and only then.
+    EXPECT_EQ(scene.outcome("local r = gx.XMLHttpRequest:new() r.__gc(r) r.__gc(r) collectgarbage() return 'ok'"),
+              "ok");
+    scene.run("drawn = nil collectgarbage()");
+    scene.finish();
+}
+
+// tolua.takeownership made Lua delete singletons and objects other objects hold. Only what a script's constructor
+// made may be Lua's again.
+TEST(Regression, Issue146_TakeOwnershipRefusesWhatTheEngineOwns)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    for (const char* owned : {"gx.AsyncTaskPool:getInstance()", "gxs.ActionTimelineCache:getInstance()",
+                              "gxexp.AudioEngine:getDefaultProfile()", "gx.Node:create()"}) {
+        const std::string snippet = std::string("return tolua.takeownership(") + owned + ")";
+        EXPECT_NE(scene.outcome(snippet).find("belongs to the engine"), std::string::npos)
+            << owned << ": " << scene.outcome(snippet);
+    }
+    scene.run("collectgarbage() collectgarbage()");
+    EXPECT_EQ(scene.outcome("return gx.AsyncTaskPool:getInstance() == gx.AsyncTaskPool:getInstance()"), "true");
+    EXPECT_EQ(scene.outcome("local p = gxexp.AudioProfile:new() tolua.releaseownership(p) "
+                            "return tolua.takeownership(p)"),
+              "true");
+    scene.finish();
+}
+
+// Capacities a script hands a container were committed whole: GXArray:createWithCapacity(2147483648) zero-filled
+// 16 GB. Counts above 16,777,216 entries raise a Lua error.
+TEST(Regression, Issue146_ContainerCapacitiesAreCapped)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    const struct
+    {
+        const char* snippet;
+        const char* expected;
+    } cases[] = {
+        {"return GXArray:createWithCapacity(2147483648)", "invalid arguments"},
+        {"return GXArray:createWithCapacity(16777217)", "invalid arguments"},
+        {"return GXArray:createWithCapacity(16):capacity()", "16"},
+        {"return gx.SpriteBatchNode:create('none.png', 2147483647)", "invalid arguments"},
+        {"return gx.ParticleBatchNode:create('none.png', 2147483647)", "invalid arguments"},
+        {"return gx.ParticleData:new():init(2147483647)", "invalid arguments"},
+        {"local b = gx.SpriteBatchNode:new() return b:rebuildIndexInOrder(gx.Sprite:create(), 9223372036854775807)",
+         "invalid arguments"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(scene.outcome(c.snippet).find(c.expected), std::string::npos)
+            << c.snippet << "\n" << scene.outcome(c.snippet);
+    scene.finish();
+}
+
+// Downloaded scripts could run a shell (os.execute, io.popen) and load native code (package.loadlib, the C
+// searchers). None of it is in the client's state.
+TEST(Regression, Issue146_ScriptsHaveNoShellAndNoNativeLoading)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    // Left: the preloaded modules, the engine's loader and the Lua file searcher.
+    EXPECT_EQ(scene.outcome("return tostring(os.execute) .. tostring(io.popen) .. tostring(package.loadlib) .. "
+                            "#package.loaders"),
+              "nilnilnil3");
+    EXPECT_EQ(scene.outcome("return type(os.time), type(io.open)"), "function function");
+    scene.finish();
+}
+
+// Script numbers reached undefined conversions: an infinite system font size, a margin doubled past the int range.
+TEST(Regression, Issue146_ScriptNumbersReachNoUndefinedConversion)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    EXPECT_EQ(scene.outcome("local l = gx.Label:create() l:setSystemFontSize(1/0) l:setSystemFontSize(0/0) "
+                            "l:setString('x') return 'ok'"),
+              "ok");
+    EXPECT_EQ(scene.outcome("local b = gx.ControlButton:create() b:setMargins(2147483647, -2147483648) "
+                            "b:setAdjustBackgroundImage(true) b:needsLayout() return 'ok'"),
+              "ok");
+    EXPECT_NE(scene.outcome("return gx.Downloader.new({countOfMaxProcessingTasks = -1})").find("from 0 to"),
+              std::string::npos);
+    EXPECT_NE(scene.outcome("return gx.Downloader.new({timeoutInSeconds = 1e300})").find("from 0 to"),
+              std::string::npos);
+    scene.finish();
 }
 
 } // namespace

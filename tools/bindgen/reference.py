@@ -272,7 +272,8 @@ def index(modules, required):
     out += ['', 'Native modules a script reaches only through `require`:', '']
     out += ['- [`%s`](%s.md): %d functions' % (name, name, len(entries)) for name, _, entries in required]
     out += ['', 'Each entry is called as `Class:entry(...)` (also for static entries and constructors: '
-            '`gx.Sprite:create("a.png")`; `new` also as `gx.Node.new()`), one line per accepted argument list, '
+            '`gx.Sprite:create("a.png")`, `gx.Node:new()`; a dot call such as `gx.Node.new()` passes no class table and '
+            'answers "wrong number of arguments: -1"), one line per accepted argument list, '
             'tried in order. Argument kinds:', '',
             '| kind | a script passes |', '|---|---|',
             '| `int`, `uint`, `float`, `double`, `ssize`, `uint16`, `ushort`, `int8`, `byte`, `number` | a number '

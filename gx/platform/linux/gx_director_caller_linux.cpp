@@ -6,6 +6,7 @@
 #include "gx/platform/linux/main_dispatch_queue_linux.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 
 #include <chrono>
 #include <climits>
@@ -25,9 +26,7 @@ int frameIntervalFor(double seconds)
     const double refreshes = seconds * 60.0;
     if (!(refreshes >= 1.0))
         return 1;
-    if (refreshes >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(refreshes);
+    return saturatingCast<int>(refreshes);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/string_utils.h"
 #include "gx/runtime/base/utils.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 
 #include <charconv>
 #include <climits>
@@ -84,22 +85,12 @@ bool holds(const Value& root, const Value& target)
 // Truncates toward zero, saturating at the limits; NaN and infinities have no integer reading and give 0.
 int truncateToInt(double v)
 {
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
+    return std::isfinite(v) ? saturatingCast<int>(v) : 0;
 }
 
 unsigned int truncateToUnsigned(double v)
 {
-    if (!std::isfinite(v) || v <= 0.0)
-        return 0;
-    if (v >= static_cast<double>(UINT_MAX))
-        return UINT_MAX;
-    return static_cast<unsigned int>(v);
+    return std::isfinite(v) ? saturatingCast<unsigned int>(v) : 0;
 }
 
 // Reads like atoi for text in range, but clamps instead of overflowing.

@@ -16,6 +16,7 @@
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "gx/ui/resource_data.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -40,22 +41,12 @@ namespace {
 
 uint32_t toUint32(double x)
 {
-    if (!(x > 0.0))
-        return 0;
-    if (x >= 4294967296.0)
-        return UINT32_MAX;
-    return static_cast<uint32_t>(x);
+    return saturatingCast<uint32_t>(x);
 }
 
 int toInt32Saturated(double x)
 {
-    if (std::isnan(x))
-        return 0;
-    if (x >= 2147483647.0)
-        return INT_MAX;
-    if (x <= -2147483648.0)
-        return INT_MIN;
-    return static_cast<int>(x);
+    return saturatingCast<int>(x);
 }
 
 // Scripts pass 0x80000000 as a flag word; it keeps its bit pattern, while other large numbers saturate.
@@ -270,7 +261,9 @@ bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def)
         // tolua++ replaces a table standing for an instance by its userdata in the slot it tests: test a copy.
         lua_pushvalue(L, at); // stack: ... copy
         tolua_Error err{};
-        const bool matches = tolua_isusertype(L, top + 1, type, 0, &err) != 0;
+        // It found the instance's userdata in the copy's place: that object must really be of the class.
+        const bool matches = tolua_isusertype(L, top + 1, type, 0, &err) != 0 &&
+                             luaHoldsObjectOf(L, top + 1, type);
         lua_settop(L, top);
         return matches;
     }
@@ -1339,7 +1332,7 @@ void pushPlainObject(lua_State* L, const char* type, const char* typeName, void*
         lua_pushnil(L);
         return;
     }
-    tolua_pushusertype(L, object, luaName);
+    luaPushBorrowed(L, object, luaName);
 }
 
 bool toObject(lua_State* L, int lo, const char* type, void** outObject)

@@ -137,6 +137,14 @@ void luaFillError(tolua_Error* error, int index, const char* expectedType, bool 
     error->type = expectedType;
 }
 
+bool luaCheckUsertype(lua_State* L, int index, const char* luaName, tolua_Error* error)
+{
+    if (lua_isnil(L, index) || luaIsUsertype(L, index, luaName))
+        return true;
+    luaFillError(error, index, luaName);
+    return false;
+}
+
 void* luaBindingSelf(lua_State* L, const char* luaName, const char* cName, LuaErrorText nullText,
                      LuaErrorText typeText)
 {

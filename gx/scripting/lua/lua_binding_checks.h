@@ -72,6 +72,9 @@ int luaBindingError(lua_State* L, LuaErrorText text, const char* cName, const to
 int luaArgCountError(lua_State* L, LuaArgCountText text, const char* name, int count, int expected,
                      const char* detail = nullptr);
 
+/** tolua_isusertype (nil passes) that also checks the object's real class (luaIsUsertype); fills the record. */
+bool luaCheckUsertype(lua_State* L, int index, const char* luaName, tolua_Error* error);
+
 /** Fills the error record the way tolua++'s own checks do, for a check made another way. */
 void luaFillError(tolua_Error* error, int index, const char* expectedType, bool array = false);
 

@@ -1,5 +1,7 @@
 #include "gx/scripting/lua/lua_class_patch.h"
 
+#include "gx/scripting/lua/lua_types.h"
+
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -26,11 +28,9 @@ bool luaPatchClass(lua_State* L, const LuaClassPatch& patch)
         if (entry.name && entry.getter)
             tolua_variable(L, entry.name, entry.getter, entry.setter); // stack: class
     }
-    if (patch.collector) {
-        lua_pushliteral(L, ".collector");
-        lua_pushcfunction(L, patch.collector);
-        lua_rawset(L, -3); // stack: class
-    }
+    // Kept out of the class table, where any script could read or replace it.
+    if (patch.collector)
+        detail::setLuaClassCollector(patch.luaName, patch.collector);
     lua_pop(L, 1);
     return true;
 }

@@ -30,7 +30,7 @@ struct LuaClassPatch
     const char* luaName;
     std::vector<LuaPatchFunction> functions = {};
     std::vector<LuaPatchVariable> variables = {};
-    /** Stored as ".collector" when set: what runs when Lua collects an object of the class that it owns. */
+    /** When set: what runs when Lua collects an object of the class that it owns (kept out of scripts' reach). */
     int (*collector)(lua_State*) = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "gx/runtime/base/problem_log.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 
 #include <lua.hpp>
 
@@ -57,13 +58,7 @@ void pushRegistryTable(lua_State* L, const char* name)
 
 int toInteger(double number)
 {
-    if (std::isnan(number))
-        return 0;
-    if (number >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (number <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(number);
+    return saturatingCast<int>(number);
 }
 
 // Single precision as the platform's float numbers hold it; out-of-range values become infinities.

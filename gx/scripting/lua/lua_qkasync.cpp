@@ -7,6 +7,7 @@
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -82,7 +83,7 @@ int descriptorOf(lua_State* L, int entry)
     if (lua_isnumber(L, -1)) {
         const double number = lua_tonumber(L, -1);
         if (number >= 0.0)
-            descriptor = number >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(number);
+            descriptor = saturatingCast<int>(number);
     }
     lua_pop(L, 1);
     return descriptor;

@@ -163,7 +163,7 @@ int getInstance(lua_State* L)
         gx::luaBindingError(L, gx::LuaErrorText::TypeMismatch, "getInstance", &error);
         return 0;
     }
-    tolua_pushusertype(L, ScriptHandlerMgr::getInstance(), kClassName);
+    gx::luaPushBorrowed(L, ScriptHandlerMgr::getInstance(), kClassName);
     return 1;
 }
 

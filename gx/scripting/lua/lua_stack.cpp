@@ -5,6 +5,7 @@
 #include "gx/runtime/base/boxed_number.h"
 #include "gx/runtime/base/boxed_string.h"
 #include "gx/runtime/base/log.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 #include "gx/runtime/base/problem_log.h"
 #include "gx/scripting/lua/lua_error_count.h"
 #include "gx/scripting/lua/lua_types.h"
@@ -47,12 +48,41 @@ int tracebackForLog(lua_State* L)
     return 1;
 }
 
+// Message handler that runs the script's "__G__TRACKBACK__" (looked up at each error, so no upvalue holds it) in a
+// protected call of its own: when the handler itself fails, the original message is logged with that failure and
+// stays the call's error, where Lua would keep only "error in error handling".
+int runScriptTraceback(lua_State* L)
+{
+    lua_settop(L, 1);             // stack: error
+    lua_getglobal(L, kTraceback); // stack: error, handler
+    lua_pushvalue(L, 1);          // stack: error, handler, error
+    if (lua_pcall(L, 1, 1, 0) == 0)
+        return 1;
+    const char* message = lua_tostring(L, 1);
+    const char* failure = lua_tostring(L, -1);
+    log("Lua error: %s (and __G__TRACKBACK__ failed: %s)", message ? message : "(error object is not a string)",
+        failure ? failure : "?");
+    lua_settop(L, 1);
+    return 1;
+}
+
 // Stands in for a call past the nesting limit, so that call fails as a Lua error, reported as any other.
 int refuseNestedCall(lua_State* L)
 {
     return luaL_error(L, "too many nested calls from the engine into scripts (more than %d): a script calls itself "
                          "back through the engine without end",
                       kMaxNestedCalls);
+}
+
+// The state interruptScripts hooks: the last one opened and not yet closed. A signal handler reads it, so it is an
+// atomic pointer and not the autoreleased stack.
+std::atomic<lua_State*> s_interruptible{nullptr};
+
+// Raises the interrupt once, then takes itself off (the message handler must run to report it).
+void interruptHook(lua_State* L, lua_Debug*)
+{
+    lua_sethook(L, nullptr, 0, 0);
+    luaL_error(L, "interrupted");
 }
 
 // Script output through print is silenced: the game's scripts print freely and the device has nowhere to show it.
@@ -82,19 +112,43 @@ void openLibraries(lua_State* L)
     }
 }
 
+// Downloaded scripts get no shell and no native code: os.execute, io.popen and package.loadlib go, and so do the
+// searchers that load C libraries (package.loaders 3 and 4). None of them exists on the device.
+void removeNativeAccess(lua_State* L)
+{
+    const struct
+    {
+        const char* table;
+        const char* field;
+    } removed[] = {{LUA_OSLIBNAME, "execute"}, {LUA_IOLIBNAME, "popen"}, {LUA_LOADLIBNAME, "loadlib"}};
+    for (const auto& entry : removed) {
+        lua_getglobal(L, entry.table); // stack: table
+        if (lua_istable(L, -1)) {
+            lua_pushnil(L);
+            lua_setfield(L, -2, entry.field);
+        }
+        lua_pop(L, 1);
+    }
+    lua_getglobal(L, LUA_LOADLIBNAME); // stack: package
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "loaders"); // stack: package, loaders
+        if (lua_istable(L, -1)) {
+            for (int i = static_cast<int>(lua_objlen(L, -1)); i > 2; --i) {
+                lua_pushnil(L);
+                lua_rawseti(L, -2, i);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
 // A Lua result as the engine's integer: numbers (and numeric texts) cut toward zero, booleans 1 or 0, else 0.
 int resultAsInteger(lua_State* L, int index)
 {
     if (lua_isnumber(L, index)) {
-        const double number = lua_tonumber(L, index);
         // Out-of-range numbers are clamped instead of overflowing the conversion.
-        if (std::isnan(number))
-            return 0;
-        if (number >= static_cast<double>(INT_MAX))
-            return INT_MAX;
-        if (number <= static_cast<double>(INT_MIN))
-            return INT_MIN;
-        return static_cast<int>(number);
+        return saturatingCast<int>(lua_tonumber(L, index));
     }
     if (lua_isboolean(L, index))
         return lua_toboolean(L, index) ? 1 : 0;
@@ -152,10 +206,26 @@ LuaStack* LuaStack::create()
     return stack;
 }
 
+void LuaStack::interruptScripts()
+{
+    // What the standalone interpreter does from its handler: a hook on every call, return and instruction.
+    if (lua_State* L = s_interruptible.load())
+        lua_sethook(L, interruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+}
+
+void LuaStack::clearInterrupt()
+{
+    if (lua_State* L = s_interruptible.load())
+        lua_sethook(L, nullptr, 0, 0);
+}
+
 LuaStack::~LuaStack()
 {
-    if (m_state)
+    if (m_state) {
+        lua_State* expected = m_state;
+        s_interruptible.compare_exchange_strong(expected, nullptr);
         lua_close(m_state);
+    }
     m_state = nullptr;
     detail::forgetLuaTypeAnswers();
 }
@@ -168,7 +238,9 @@ bool LuaStack::init()
         return false;
     lua_State* L = m_state;
     openLibraries(L);
+    removeNativeAccess(L);
     toluafix_open(L);
+    s_interruptible.store(L);
 
     lua_pushcfunction(L, silentPrint); // stack: print
     lua_setglobal(L, "print");
@@ -522,10 +594,8 @@ bool LuaStack::protectedCall(int numArgs, int numResults)
     numArgs = refuseWhenTooDeep(numArgs);
     lua_getglobal(L, kTraceback); // stack: function, args..., traceback
     const bool scriptHandler = lua_isfunction(L, -1);
-    if (!scriptHandler) {
-        lua_pop(L, 1);
-        lua_pushcfunction(L, tracebackForLog); // stack: function, args..., handler
-    }
+    lua_pop(L, 1);
+    lua_pushcfunction(L, scriptHandler ? runScriptTraceback : tracebackForLog); // stack: function, args..., handler
     lua_insert(L, -(numArgs + 2)); // stack: handler, function, args...
     const int handlerIndex = lua_gettop(L) - numArgs - 1;
 

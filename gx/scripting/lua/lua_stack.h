@@ -120,6 +120,13 @@ public:
     /** That failure's error message, without a traceback; empty after a success. */
     const std::string& lastError() const { return m_lastError; }
 
+    /** Makes the script running now (or the next one to run) fail with the Lua error "interrupted": a stop request
+     *  must not wait for a script stuck in a loop. Async-signal-safe; a loop the JIT compiled runs no hooks, so
+     *  the caller keeps another way to end the process. */
+    static void interruptScripts();
+    /** Drops a pending interrupt (the stop it served is done). */
+    static void clearInterrupt();
+
     /** The file the loader finds for a module along package.path (the first the file layer has); empty when
      *  there is none. */
     std::string findModule(const char* moduleName) const;

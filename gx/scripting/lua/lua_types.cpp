@@ -1,5 +1,6 @@
 #include "gx/scripting/lua/lua_types.h"
 
+#include "gx/runtime/base/log.h"
 #include "gx/scripting/lua/tolua_fix.h"
 
 #include <lua.hpp>
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <typeinfo>
 
 namespace gx {
 
@@ -18,8 +19,42 @@ std::unordered_map<std::string, std::string> luaTypeNameByTypeId;
 std::unordered_map<std::string, std::string> luaTypeNameByClassName;
 
 namespace {
-// Lua classes whose userdata hold a gx::Ref pointer; kept for the whole process, like the plain-name map.
-std::unordered_set<std::string> s_refClasses;
+
+// What the engine knows of a Lua class, kept in C++ where no script reaches it: scripts can read and replace any
+// field of a class table (it is the metatable of its userdata), so neither the collector nor the class an object
+// really has may live there. Kept for the whole process, like the plain-name map; a node map keeps addresses.
+struct ClassRecord
+{
+    std::string luaName;
+    std::string baseLuaName;
+    bool holdsRef = false;
+    detail::RefCheck isRef = nullptr;
+    LuaCFunction collector = nullptr;
+};
+
+std::unordered_map<std::string, ClassRecord> s_classes;
+
+const ClassRecord* findClass(const char* luaName)
+{
+    if (!luaName)
+        return nullptr;
+    const auto found = s_classes.find(luaName);
+    return found != s_classes.end() ? &found->second : nullptr;
+}
+
+// Guards the walk up a class chain against a cycle made by a script's setmetatable.
+constexpr int kMaxClassDepth = 64;
+
+bool isSubclassOf(const ClassRecord* record, const char* luaName)
+{
+    for (int depth = 0; record && depth < kMaxClassDepth; ++depth) {
+        if (record->luaName == luaName)
+            return true;
+        record = record->baseLuaName.empty() ? nullptr : findClass(record->baseLuaName.c_str());
+    }
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -27,9 +62,6 @@ namespace {
 // tolua++'s own index events; they take no upvalues, so they can be called directly with our stack.
 LuaCFunction s_stockIndex = nullptr;
 LuaCFunction s_stockNewIndex = nullptr;
-
-// Guards the walk up a class chain against a cycle made by a script's setmetatable.
-constexpr int kMaxClassDepth = 64;
 
 // Calls the static-variable accessor named key in the ".get" or ".set" table of the class at index 1, with
 // the given number of arguments above it on the stack; false (stack unchanged) when there is none.
@@ -76,9 +108,12 @@ int instanceIndex(lua_State* L)
         lua_pushvalue(L, 2);
         lua_rawget(L, 3); // stack: u, k, class, value
         if (!lua_isnil(L, 4)) {
-            lua_pushvalue(L, 2);
-            lua_pushboolean(L, 1);
-            lua_rawset(L, lua_upvalueindex(kNamesUpvalue)); // names[k] = true
+            // debug.setupvalue can put anything there: only a table is written.
+            if (lua_istable(L, lua_upvalueindex(kNamesUpvalue))) {
+                lua_pushvalue(L, 2);
+                lua_pushboolean(L, 1);
+                lua_rawset(L, lua_upvalueindex(kNamesUpvalue)); // names[k] = true
+            }
             return 1;
         }
         lua_settop(L, 3);
@@ -135,6 +170,9 @@ int classIndex(lua_State* L)
 // Marks the userdata at index 1 in the peers table (upvalue) when it has a peer table, unmarks it when not.
 void notePeer(lua_State* L, int peersIndex)
 {
+    // An upvalue a script replaced through debug.setupvalue is no table to write.
+    if (!lua_istable(L, peersIndex))
+        return;
     lua_getfenv(L, 1); // stack: ..., env
     const bool hasPeer = lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
     lua_pop(L, 1);
@@ -388,7 +426,10 @@ bool answers(const TypeAnswer& answer, const void* metatable, const char* luaNam
 
 } // namespace
 
-bool luaIsUsertype(lua_State* L, int index, const char* luaName)
+namespace {
+
+// luaIsUsertype by the metatable alone: what a script can change, so never the whole answer.
+bool classMatches(lua_State* L, int index, const char* luaName)
 {
     const int top = lua_gettop(L);
     if (index < 0 && index > LUA_REGISTRYINDEX)
@@ -415,6 +456,15 @@ bool luaIsUsertype(lua_State* L, int index, const char* luaName)
     return matches;
 }
 
+} // namespace
+
+bool luaIsUsertype(lua_State* L, int index, const char* luaName)
+{
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+        index = lua_gettop(L) + index + 1;
+    return classMatches(L, index, luaName) && luaHoldsObjectOf(L, index, luaName);
+}
+
 namespace {
 
 // Answers of luaIsUsertypeStatic by (metatable, name address).
@@ -438,16 +488,15 @@ bool luaIsUsertypeStatic(lua_State* L, int index, const void* metatable, const c
     const auto key = reinterpret_cast<std::uintptr_t>(metatable) ^ reinterpret_cast<std::uintptr_t>(luaName);
     StaticTypeAnswer& answer = t_staticTypeAnswers[(key >> 4) % kStaticTypeAnswerSlots];
     const std::uint32_t epoch = s_typeEpoch.load(std::memory_order_relaxed);
-    if (answer.metatable == metatable && answer.luaName == luaName && answer.epoch == epoch)
-        return answer.matches;
-    const bool matches = luaIsUsertype(L, index, luaName);
-    answer = StaticTypeAnswer{metatable, luaName, epoch, matches};
-    return matches;
+    if (answer.metatable != metatable || answer.luaName != luaName || answer.epoch != epoch)
+        answer = StaticTypeAnswer{metatable, luaName, epoch, classMatches(L, index, luaName)};
+    return answer.matches && luaHoldsObjectOf(L, index, luaName);
 }
 
 bool luaClassHoldsRef(const char* luaName)
 {
-    return luaName && s_refClasses.count(luaName) != 0;
+    const ClassRecord* record = findClass(luaName);
+    return record && record->holdsRef;
 }
 
 int luaCollectorKeep(lua_State*)
@@ -457,12 +506,239 @@ int luaCollectorKeep(lua_State*)
 
 int luaCollectorRelease(lua_State* L)
 {
-    if (Ref* object = static_cast<Ref*>(detail::collectedObject(L))) {
-        // Cut the userdata off first: a finaliser that runs again (or a resurrected value) finds nothing to release.
-        *static_cast<void**>(lua_touserdata(L, 1)) = nullptr;
+    if (Ref* object = static_cast<Ref*>(detail::collectedObject(L)))
         object->release();
-    }
     return 0;
+}
+
+// ---- Section: the real class of userdata, collection and ownership
+
+namespace {
+
+// Registry key (its address) of the state's marks: a table with weak keys, userdata -> its mark. The marks live
+// where scripts cannot write, so a userdata given another class's metatable keeps its real class.
+const char s_marksKey = 0;
+
+// A mark, held as a light userdata: the record of the class the object was pushed as (for a reference-counted one
+// only that it is one: its dynamic type tells the rest), and in the low bit whether a constructor made it for Lua.
+struct Mark
+{
+    const ClassRecord* record = nullptr;
+    bool madeByScript = false;
+};
+
+static_assert(alignof(ClassRecord) >= 2, "the low bit of a record's address is free");
+
+Mark readMark(const void* bits)
+{
+    const auto value = reinterpret_cast<std::uintptr_t>(bits);
+    return Mark{reinterpret_cast<const ClassRecord*>(value & ~std::uintptr_t{1}), (value & 1u) != 0};
+}
+
+void* writeMark(const Mark& mark)
+{
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(mark.record) | (mark.madeByScript ? 1u : 0u));
+}
+
+void pushMarks(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&s_marksKey));
+    lua_rawget(L, LUA_REGISTRYINDEX); // stack: ..., marks
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);          // stack: ..., marks
+    lua_createtable(L, 0, 1); // stack: ..., marks, mode
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<char*>(&s_marksKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX); // stack: ..., marks
+}
+
+// The mark of the userdata at the absolute index; an empty one for a value no gx push made.
+Mark markOf(lua_State* L, int at)
+{
+    pushMarks(L);
+    lua_pushvalue(L, at);
+    lua_rawget(L, -2); // stack: ..., marks, mark
+    const Mark mark = readMark(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return mark;
+}
+
+// Answers of luaHoldsObjectOf by (dynamic type or value class, class name): one per pair until a class registers.
+struct ObjectAnswer
+{
+    const void* key = nullptr;
+    const char* luaName = nullptr;
+    std::uint32_t epoch = 0;
+    bool matches = false;
+    char text[51] = {};
+};
+
+constexpr std::size_t kObjectAnswerSlots = 128;
+thread_local ObjectAnswer t_objectAnswers[kObjectAnswerSlots];
+
+bool objectMatches(const Mark& mark, const void* object, const char* luaName)
+{
+    // The key of a reference-counted object is its dynamic type; a value's is the class it was pushed as.
+    const void* key = mark.record->holdsRef ? static_cast<const void*>(&typeid(*static_cast<const Ref*>(object)))
+                                            : static_cast<const void*>(mark.record);
+    const auto hash = reinterpret_cast<std::uintptr_t>(key) ^ (reinterpret_cast<std::uintptr_t>(luaName) * 31u);
+    ObjectAnswer& answer = t_objectAnswers[(hash >> 4) % kObjectAnswerSlots];
+    const std::uint32_t epoch = s_typeEpoch.load(std::memory_order_relaxed);
+    if (answer.key == key && answer.luaName == luaName && answer.epoch == epoch &&
+        std::strncmp(answer.text, luaName, sizeof(answer.text)) == 0)
+        return answer.matches;
+    bool matches = false;
+    if (mark.record->holdsRef) {
+        const ClassRecord* expected = findClass(luaName);
+        matches = expected && expected->isRef && expected->isRef(static_cast<const Ref*>(object));
+    } else {
+        matches = isSubclassOf(mark.record, luaName);
+    }
+    if (std::strlen(luaName) < sizeof(answer.text)) {
+        answer.key = key;
+        answer.luaName = luaName;
+        answer.epoch = epoch;
+        answer.matches = matches;
+        std::strcpy(answer.text, luaName);
+    }
+    return matches;
+}
+
+// __gc of every class. Lua frees only what it owns: an object a constructor made for it that tolua++ still lists
+// as Lua's (tolua.releaseownership takes it off), by the collector of the class the object really is. Called by hand
+// it frees the object once and cuts the userdata off, so nothing dangles.
+int collectEvent(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA)
+        return 0;
+    void* object = *static_cast<void**>(lua_touserdata(L, 1));
+    if (!object)
+        return 0;
+    const Mark mark = markOf(L, 1);
+    if (!mark.record || !mark.madeByScript)
+        return 0;
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX); // stack: u, owned
+    if (!lua_istable(L, -1))
+        return 0;
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2); // stack: u, owned, entry
+    const bool owned = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, object);
+    lua_pushnil(L);
+    lua_rawset(L, -3); // stack: u, owned
+    lua_settop(L, 1);
+    if (!owned || !mark.record->collector)
+        return 0;
+    return mark.record->collector(L);
+}
+
+// The class table on top of the stack collects through collectEvent, and keeps no collector of its own.
+void hideCollector(lua_State* L)
+{
+    lua_pushliteral(L, ".collector");
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pushliteral(L, "__gc");
+    lua_pushcfunction(L, collectEvent);
+    lua_rawset(L, -3);
+}
+
+const char* classNameOf(const Mark& mark)
+{
+    return mark.record ? mark.record->luaName.c_str() : "userdata";
+}
+
+// tolua.takeownership: Lua may only free what a script's constructor made for it (and gave away with
+// tolua.releaseownership). A singleton, an object another object holds, or one of a class scripts never create
+// belongs to the engine.
+int takeOwnership(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA)
+        return luaL_error(L, "tolua.takeownership: argument #1 is '%s'; engine object expected", luaL_typename(L, 1));
+    const Mark mark = markOf(L, 1);
+    if (!mark.madeByScript)
+        return luaL_error(L, "tolua.takeownership: this %s belongs to the engine; Lua cannot free it",
+                          classNameOf(mark));
+    lua_pushboolean(L, tolua_register_gc(L, 1) != 0);
+    return 1;
+}
+
+// tolua.cast, nil for a class the object is not (the cast userdata would hand the object to that class's entries),
+// as the deprecated cast answers. Upvalue 1 is the cast it checks for.
+int checkedCast(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TUSERDATA && *static_cast<void**>(lua_touserdata(L, 1)) && lua_isstring(L, 2)) {
+        const char* target = lua_tostring(L, 2);
+        const Mark mark = markOf(L, 1);
+        if (!findClass(target) || !luaHoldsObjectOf(L, 1, target)) {
+            log("tolua.cast: this %s is not a %s", classNameOf(mark), target);
+            lua_pushnil(L);
+            return 1;
+        }
+        lua_settop(L, 2);
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1); // stack: cast, object, class name
+        lua_call(L, 2, 1);
+        // A class of another tree gets a new userdata: it is the same object.
+        if (lua_type(L, -1) == LUA_TUSERDATA && mark.record)
+            detail::markUserdata(L, -1, target);
+        return 1;
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+} // namespace
+
+bool luaHoldsObjectOf(lua_State* L, int index, const char* luaName)
+{
+    if (!luaName || lua_type(L, index) != LUA_TUSERDATA)
+        return false;
+    const void* object = *static_cast<void**>(lua_touserdata(L, index));
+    if (!object)
+        return true;
+    const Mark mark = markOf(L, index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index);
+    return mark.record && objectMatches(mark, object, luaName);
+}
+
+namespace {
+bool isRegistered(lua_State* L, const char* luaName)
+{
+    if (!luaName)
+        return false;
+    luaL_getmetatable(L, luaName); // stack: ..., class
+    const bool registered = lua_istable(L, -1);
+    lua_pop(L, 1);
+    return registered;
+}
+} // namespace
+
+void luaPushOwned(lua_State* L, void* object, const char* luaName)
+{
+    if (!object || !isRegistered(L, luaName)) {
+        lua_pushnil(L);
+        return;
+    }
+    tolua_pushusertype(L, object, luaName); // stack: ..., object
+    detail::markUserdata(L, -1, luaName, true);
+    tolua_register_gc(L, lua_gettop(L));
+}
+
+void luaPushBorrowed(lua_State* L, void* object, const char* luaName)
+{
+    if (!object || !isRegistered(L, luaName)) {
+        lua_pushnil(L);
+        return;
+    }
+    tolua_pushusertype(L, object, luaName); // stack: ..., object
+    detail::markUserdata(L, -1, luaName);
 }
 
 void luaPushByteArray(lua_State* L, const unsigned char* bytes, std::size_t count)
@@ -478,8 +754,60 @@ namespace detail {
 
 void* collectedObject(lua_State* L)
 {
+    if (lua_type(L, 1) != LUA_TUSERDATA)
+        return nullptr;
     void** block = static_cast<void**>(lua_touserdata(L, 1));
-    return block ? *block : nullptr;
+    void* object = *block;
+    // Cut off first: a finaliser that runs again (or a resurrected value) finds nothing to free.
+    *block = nullptr;
+    return object;
+}
+
+void setLuaClassCollector(const char* luaName, LuaCFunction collector)
+{
+    if (!luaName)
+        return;
+    auto found = s_classes.find(luaName);
+    if (found != s_classes.end())
+        found->second.collector = collector && collector != luaCollectorKeep ? collector : nullptr;
+}
+
+void markUserdata(lua_State* L, int index, const char* luaName, bool madeByScript)
+{
+    const ClassRecord* record = findClass(luaName);
+    if (!record || lua_type(L, index) != LUA_TUSERDATA)
+        return;
+    const int at = index < 0 ? lua_gettop(L) + index + 1 : index;
+    pushMarks(L); // stack: ..., marks
+    lua_pushvalue(L, at);
+    lua_rawget(L, -2); // stack: ..., marks, old mark
+    const Mark old = readMark(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    // A userdata pushed again keeps what is known of it: its owner, and a nearer class a earlier push gave it.
+    Mark mark{record, madeByScript || old.madeByScript};
+    if (old.record && (record->holdsRef ? old.record->holdsRef : isSubclassOf(old.record, luaName)))
+        mark.record = old.record;
+    lua_pushvalue(L, at);
+    lua_pushlightuserdata(L, writeMark(mark));
+    lua_rawset(L, -3); // stack: ..., marks
+    lua_pop(L, 1);
+}
+
+void guardToluaTable(lua_State* L)
+{
+    lua_getglobal(L, "tolua"); // stack: tolua
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, takeOwnership);
+        lua_setfield(L, -2, "takeownership");
+        lua_getfield(L, -1, "cast"); // stack: tolua, cast
+        if (lua_iscfunction(L, -1)) {
+            lua_pushcclosure(L, checkedCast, 1);
+            lua_setfield(L, -2, "cast");
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
 }
 
 void forgetLuaTypeAnswers()
@@ -488,18 +816,26 @@ void forgetLuaTypeAnswers()
 }
 
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
-                      const char* typeName, LuaCFunction collector, bool holdsRef)
+                      const char* typeName, LuaCFunction collector, bool holdsRef, RefCheck isRef)
 {
-    if (holdsRef)
-        s_refClasses.insert(luaName);
-    else
-        s_refClasses.erase(luaName);
+    ClassRecord& record = s_classes[luaName];
+    record.luaName = luaName;
+    record.baseLuaName = baseLuaName ? baseLuaName : "";
+    record.holdsRef = holdsRef;
+    record.isRef = holdsRef ? isRef : nullptr;
+    record.collector = collector && collector != luaCollectorKeep ? collector : nullptr;
     forgetLuaTypeAnswers();
     toluafix_forget_pushes(L);
     tolua_usertype(L, luaName);
-    tolua_cclass(L, name, luaName, baseLuaName ? baseLuaName : "", collector ? collector : luaCollectorKeep);
+    tolua_cclass(L, name, luaName, baseLuaName ? baseLuaName : "", luaCollectorKeep);
     luaL_getmetatable(L, luaName); // stack: module, class
     installClassEvents(L);
+    hideCollector(L);
+    lua_pop(L, 1); // stack: module
+    const std::string constName = std::string("const ") + luaName;
+    luaL_getmetatable(L, constName.c_str()); // stack: module, const class
+    if (lua_istable(L, -1))
+        hideCollector(L);
     lua_pop(L, 1); // stack: module
     luaTypeNameByTypeId[typeName] = luaName;
     luaTypeNameByClassName[name] = luaName;

@@ -38,6 +38,21 @@ bool luaIsUsertypeStatic(lua_State* L, int index, const void* metatable, const c
 /** Whether the userdata of the Lua class, registered through registerLuaClass, hold a gx::Ref pointer. */
 bool luaClassHoldsRef(const char* luaName);
 
+/**
+ * Whether the object held by the userdata at the index really is of Lua class luaName or a subclass, whatever
+ * metatable a script gave the userdata: a reference-counted object by its dynamic type, another by the class it was
+ * pushed as. False for userdata no gx push made; true for a cut-off one (it holds nothing to misuse).
+ */
+bool luaHoldsObjectOf(lua_State* L, int index, const char* luaName);
+
+/** Pushes a new object for Lua to own as userdata of class luaName: the class's collector frees it when the userdata
+ *  is collected. Only such objects may be given to Lua again by tolua.takeownership. */
+void luaPushOwned(lua_State* L, void* object, const char* luaName);
+
+/** Pushes an object Lua neither owns nor tracks (a singleton, a member of another object) as userdata of class
+ *  luaName, which must be registered. */
+void luaPushBorrowed(lua_State* L, void* object, const char* luaName);
+
 /** Collector of classes whose objects Lua never frees: reference-counted classes and singletons. */
 int luaCollectorKeep(lua_State* L);
 /** Collector of reference-counted objects that Lua holds one reference of (pushed with tolua_pushusertype and
@@ -48,10 +63,28 @@ int luaCollectorRelease(lua_State* L);
 void luaPushByteArray(lua_State* L, const unsigned char* bytes, std::size_t count);
 
 namespace detail {
-/** The native pointer of the userdata a collector runs for (index 1); null when cut off. */
+/** The native pointer of the userdata a collector runs for (index 1), cut off first so that no later call finds it;
+ *  null when already cut off. */
 void* collectedObject(lua_State* L);
+/** Whether a reference-counted object is a T: the class record's check of the dynamic type. */
+using RefCheck = bool (*)(const Ref* object);
+template <typename T>
+bool isRefOf(const Ref* object)
+{
+    if constexpr (std::is_base_of_v<Ref, T>)
+        return dynamic_cast<const T*>(object) != nullptr;
+    else
+        return false;
+}
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
-                      const char* typeName, LuaCFunction collector, bool holdsRef);
+                      const char* typeName, LuaCFunction collector, bool holdsRef, RefCheck isRef);
+/** Records the real class of the userdata at the index (made by a push for an object of class luaName); madeByScript:
+ *  a constructor made the object for Lua to own. Pushes that make userdata call it. */
+void markUserdata(lua_State* L, int index, const char* luaName, bool madeByScript = false);
+/** Replaces what the class's objects owned by Lua run when collected (kept out of scripts' reach). */
+void setLuaClassCollector(const char* luaName, LuaCFunction collector);
+/** Adds the checks of tolua.takeownership and tolua.cast to the state's tolua table. */
+void guardToluaTable(lua_State* L);
 /** Drops the remembered answers of luaIsUsertype: a closed state's metatables may be reborn at the same
  *  addresses as other classes. Class registration and every LuaStack's start and end call it. */
 void forgetLuaTypeAnswers();
@@ -86,7 +119,8 @@ template <typename T>
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
                       LuaCFunction collector = luaDefaultCollector<T>())
 {
-    detail::registerLuaClass(L, luaName, name, baseLuaName, typeid(T).name(), collector, std::is_base_of_v<Ref, T>);
+    detail::registerLuaClass(L, luaName, name, baseLuaName, typeid(T).name(), collector, std::is_base_of_v<Ref, T>,
+                             &detail::isRefOf<T>);
 }
 
 } // namespace gx

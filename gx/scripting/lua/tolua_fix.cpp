@@ -192,6 +192,7 @@ void toluafix_open(lua_State* L)
         }
     }
     lua_pop(L, 1);
+    gx::detail::guardToluaTable(L);
 }
 
 void toluafix_forget_pushes(lua_State* L)
@@ -240,6 +241,7 @@ int toluafix_push_object(lua_State* L, gx::Ref* object, const char* defaultType)
     const bool recorded = recordObject(L, object, object->getLuaId(), luaName);
 
     tolua_pushusertype(L, object, luaName); // stack: ... class, userdata
+    gx::detail::markUserdata(L, -1, luaName);
     // The records and the root entry come and go together: a recorded object is held already.
     if (!recorded && pushRegistryTable(L, kValueRoot)) {
         lua_pushlightuserdata(L, object);

@@ -1,5 +1,6 @@
 // The classes older scripts use: GXPoint, GXRect and GXSize build plain tables; GXArray and GXString drive the
 // engine's boxed array and string with chained checks, bare-name texts and the engine's assertions.
+#include "gx/actions/action_interval.h"
 #include "gx/runtime/base/boxed_array.h"
 #include "gx/runtime/base/boxed_number.h"
 #include "gx/runtime/base/boxed_string.h"
@@ -7,10 +8,13 @@
 #include "gx/menu/menu_item.h"
 #include "gx/runtime/base/math/mat4.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/animation.h"
+#include "gx/scene/layer.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_deprecated.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
+#include "gx/scripting/lua/lua_types.h"
 
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 
@@ -208,7 +212,7 @@ TEST_F(LuaGxDeprecatedTest, MatrixGlobalsDriveTheModelViewStack)
 TEST_F(LuaGxDeprecatedTest, CastKnowsOldNamesAndChecksTheObject)
 {
     // A sprite the script first saw as a node, and a string object.
-    tolua_pushusertype(L, static_cast<Ref*>(Sprite::create()), "gx.Node");
+    luaPushBorrowed(L, static_cast<Ref*>(Sprite::create()), "gx.Node");
     lua_setglobal(L, "sprite");
     run("text = GXString:create('x')");
     const Row rows[] = {
@@ -246,10 +250,19 @@ TEST_F(LuaGxDeprecatedTest, BareClassNamesTakeArraysOnlyWhereTheyExist)
     tolua_open(L);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
-    for (const char* bare : {"Animation", "Sequence", "Menu", "LayerMultiplex"}) {
-        tolua_usertype(L, bare);
-        tolua_cclass(L, bare, bare, (std::string("gx.") + bare).c_str(), nullptr);
-    }
+    // Registered as the engine registers classes, so their objects' real class is known; the type name is none of
+    // the engine's, so objects keep being pushed under their gx classes.
+    const struct
+    {
+        const char* bare;
+        detail::RefCheck isRef;
+    } bareClasses[] = {{"Animation", &detail::isRefOf<Animation>},
+                       {"Sequence", &detail::isRefOf<Sequence>},
+                       {"Menu", &detail::isRefOf<Menu>},
+                       {"LayerMultiplex", &detail::isRefOf<LayerMultiplex>}};
+    for (const auto& c : bareClasses)
+        detail::registerLuaClass(L, c.bare, c.bare, (std::string("gx.") + c.bare).c_str(), "(bare class name)",
+                                 nullptr, true, c.isRef);
     tolua_endmodule(L);
     lua_settop(L, top);
     register_deprecated_manual_bindings(L);
@@ -265,7 +278,7 @@ TEST_F(LuaGxDeprecatedTest, BareClassNamesTakeArraysOnlyWhereTheyExist)
         object_to_luaval<MenuItem>(L, "gx.MenuItem", MenuItem::create());
         lua_setglobal(L, name);
     }
-    tolua_pushusertype(L, static_cast<Ref*>(menu), "Menu");
+    luaPushBorrowed(L, static_cast<Ref*>(menu), "Menu");
     lua_setglobal(L, "menu");
     run("function list(...) local a = GXArray:create() for _, o in ipairs({...}) do a:addObject(o) end return a end");
     const Row rows[] = {

@@ -37,7 +37,7 @@ TEST_F(LuaGxDeviceManualTest, PlatformAnswersAndTouchesDown)
 {
     GX_REQUIRE_GL(openScreen(32, 32));
     TestApplication application;
-    tolua_pushusertype(L, &application, "gx.Application");
+    luaPushBorrowed(L, &application, "gx.Application");
     lua_setglobal(L, "a");
     run("v = d:getOpenGLView()");
     expectRows({

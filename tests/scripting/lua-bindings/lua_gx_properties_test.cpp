@@ -57,8 +57,7 @@ protected:
     {
         Properties* root = Properties::createNonRefCounted(m_dir.at(file));
         ASSERT_NE(root, nullptr);
-        tolua_pushusertype(L, root, "gx.Properties");
-        tolua_register_gc(L, lua_gettop(L));
+        luaPushOwned(L, root, "gx.Properties");
         lua_setglobal(L, global);
     }
 

@@ -55,11 +55,7 @@ protected:
 
     void setCollector(const char* luaClass, int (*collector)(lua_State*))
     {
-        luaL_getmetatable(L, luaClass); // stack: class
-        lua_pushstring(L, ".collector");
-        lua_pushcfunction(L, collector);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
+        detail::setLuaClassCollector(luaClass, collector);
     }
 
     test::TempDir m_dir;

@@ -92,8 +92,7 @@ TEST_F(LuaClassPatchTest, VariablesAndCollectorsGoWhereTolua_ReadsThem)
     s_collected = 0;
     LuaTestPlain::destroyed() = 0;
     EXPECT_TRUE(luaPatchClass(L, {"gx.Plain", {}, {}, countingCollector}));
-    tolua_pushusertype(L, new LuaTestPlain(), "gx.Plain");
-    tolua_register_gc(L, lua_gettop(L));
+    luaPushOwned(L, new LuaTestPlain(), "gx.Plain");
     lua_pop(L, 1);
     lua_gc(L, LUA_GCCOLLECT, 0);
     lua_gc(L, LUA_GCCOLLECT, 0);

@@ -120,6 +120,13 @@ protected:
     LuaEngine* m_engine = nullptr;
 };
 
+// A sprite of a class no registration knows: pushed under the class its event names.
+class UnregisteredSprite : public test::LuaTestSprite
+{
+public:
+    using test::LuaTestSprite::LuaTestSprite;
+};
+
 TEST_F(LuaEngineTest, EventsCallTheRegisteredFunctionWithTheirArguments)
 {
     ScriptHandlerMgr* registry = ScriptHandlerMgr::getInstance();
@@ -127,7 +134,7 @@ TEST_F(LuaEngineTest, EventsCallTheRegisteredFunctionWithTheirArguments)
     LuaTestNode cell("cell");
     LuaTestNode armature("armature");
     LuaTestNode bone("bone");
-    LuaTestLabel label("label");
+    UnregisteredSprite label("label");
     LuaTestLabel plainLabel("plain");
     TaggedNode item(7);
     Touch first;

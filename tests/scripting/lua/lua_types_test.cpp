@@ -226,15 +226,15 @@ TEST_F(LuaTypesTest, LoopsSeeEveryChangeToWhatALookupFindsAsItHappens)
 TEST_F(LuaTypesTest, LuaOwnedObjectsAreDeletedOrLeftToTheirCount)
 {
     LuaTestPlain::destroyed() = 0;
-    tolua_pushusertype(L, new LuaTestPlain(), "gx.Plain");
-    tolua_register_gc(L, lua_gettop(L));
+    luaPushOwned(L, new LuaTestPlain(), "gx.Plain");
     lua_pop(L, 1);
 
     // A reference-counted object handed to the collector by a script is never freed behind its count.
     auto* node = new LuaTestNode("node");
-    tolua_pushusertype(L, node, "gx.Node");
+    luaPushBorrowed(L, node, "gx.Node");
     lua_setglobal(L, "raw");
-    EXPECT_EQ(run("tolua.takeownership(raw) raw = nil"), "nil");
+    EXPECT_NE(run("tolua.takeownership(raw)").find("belongs to the engine"), std::string::npos);
+    EXPECT_EQ(run("raw = nil"), "nil");
 
     lua_gc(L, LUA_GCCOLLECT, 0);
     lua_gc(L, LUA_GCCOLLECT, 0);

@@ -174,9 +174,10 @@ TEST_F(ToluaFixTest, APushedObjectComesBackAsItsUserdataUntilItsClassOrItsRecord
     pushAs("again", sprite, "gx.Scene");
     EXPECT_EQ(run("return tostring(rawequal(first, again)) .. ' ' .. tolua.type(again)"), "true gx.Sprite");
 
-    // A cast to an unrelated class moves the userdata; the next push puts the object's own class back.
+    // A cast to a class the object is not answers nil and leaves the userdata in its class (it would hand a sprite to
+    // the layer's entries); the next push keeps the object's own class.
     useToluafixCast(L);
-    EXPECT_EQ(run("return tolua.type(tolua.cast(first, 'gx.Layer'))"), "gx.Layer");
+    EXPECT_EQ(run("return tostring(tolua.cast(first, 'gx.Layer')) .. ' ' .. tolua.type(first)"), "nil gx.Sprite");
     pushAs("again", sprite, "gx.Node");
     EXPECT_EQ(run("return tolua.type(again) .. ' ' .. again:getName()"), "gx.Sprite sprite sprite");
 

@@ -537,9 +537,8 @@ int Call::pushString(const char* value)
 
 int Call::pushOwned(void* object)
 {
-    tolua_pushusertype(L, object, m_entry.luaClass); // stack: ..., object
     // The class's collector, set by its registration, deletes the object when the userdata is collected.
-    tolua_register_gc(L, lua_gettop(L));
+    gx::luaPushOwned(L, object, m_entry.luaClass); // stack: ..., object
     return 1;
 }
 
@@ -612,6 +611,18 @@ bool writableName(const Call& call, int slot)
 {
     return slot > 0 && isTextSlot(call, 0) && isTextSlot(call, slot) &&
            gx::inWritableFolder(call.str(0) + call.str(slot));
+}
+
+bool containerCount(const Call& call, int slot)
+{
+    if (slot < 0)
+        return false;
+    switch (call.kind(slot)) {
+    case Kind::Int: return call.i32(slot) <= kMostContainerEntries;
+    case Kind::UInt: return call.u32(slot) <= kMostContainerEntries;
+    case Kind::SSize: return call.ssize(slot) <= kMostContainerEntries;
+    default: return false;
+    }
 }
 
 bool withinPreviousString(const Call& call, int slot)
@@ -806,6 +817,17 @@ bool batchHoldingReceiver(const Call& call, int slot)
         return true;
     const std::vector<gx::Sprite*>& sprites = batch->getDescendants();
     return std::find(sprites.begin(), sprites.end(), sprite) != sprites.end();
+}
+
+bool descendantPlace(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::SSize || !call.rawSelf())
+        return false;
+    // Without a parent sprite nothing is numbered.
+    if (slot > 0 && call.kind(0) == Kind::Object && !call.obj<gx::Sprite>(0))
+        return true;
+    const ssize_t index = call.ssize(slot);
+    return index >= 0 && static_cast<size_t>(index) <= call.self<gx::SpriteBatchNode>()->getDescendants().size();
 }
 
 bool atlasIndex(const Call& call, int slot)

@@ -451,6 +451,12 @@ bool withinPreviousString(const Call& call, int slot);
 bool positive(const Call& call, int slot);
 /** The int argument is a place to insert a frame into the receiver, a timeline: 0 to its frame count. */
 bool timelineInsertIndex(const Call& call, int slot);
+/** The most entries a script may build or reserve a container with, as the gl table's limit: a pool zero-fills what
+ *  it commits, and 2^31 entries would commit 16 GB. */
+inline constexpr long long kMostContainerEntries = 16777216;
+/** The int, uint or ssize argument (a capacity or count a container is made or reserved with) is at most
+ *  kMostContainerEntries. */
+bool containerCount(const Call& call, int slot);
 /** The int argument is 1 or more (a count of things run at once, where 0 would run none). */
 bool atLeastOne(const Call& call, int slot);
 /** The int argument is a pixel format textures know: AUTO (0) to ATC_INTERPOLATED_ALPHA (20). */
@@ -482,6 +488,9 @@ bool batchHoldingReceiver(const Call& call, int slot);
 /** The ssize argument is -1 (no quad) or, for a receiver sprite drawn into a texture atlas, the index of a quad
  *  the atlas holds: the sprite later writes its quad there. */
 bool atlasIndex(const Call& call, int slot);
+/** The ssize argument is a place in the receiver's (a sprite batch node's) list of descendants, 0 to its count, or
+ *  the sprite argument before it is nil. The rebuild numbers sprites from it into atlas indices. */
+bool descendantPlace(const Call& call, int slot);
 /** The action argument, or each action of a list argument, is neither the receiver (an action) nor holds it among
  *  its inner actions, however deep: a composite that held itself would step itself without end. */
 bool notNestingReceiver(const Call& call, int slot);

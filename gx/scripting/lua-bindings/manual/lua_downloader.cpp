@@ -7,6 +7,7 @@
 #include "gx/scripting/lua-bindings/manual/internal/network_arguments.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 
 #include <lua.hpp>
 
@@ -20,6 +21,8 @@ using gx::network::Downloader;
 using gx::network::DownloaderHints;
 
 const char* const kMetatable = "gx.Downloader";
+// The hints are 32-bit integers: a script's number beyond them is refused, not wrapped.
+constexpr uint32_t kMostHint = 2147483647u;
 
 // The userdata: the downloader is built in place; its callbacks find the Lua side by the block's address.
 struct DownloaderBox
@@ -74,13 +77,17 @@ bool pushCallback(lua_State* L, const void* key, const char* name)
 }
 
 // Calls the function under the pushed arguments; a failure is logged for the script's author and dropped.
+// Through the stack's protected call, so the script's __G__TRACKBACK__ sees the error with its traceback.
 void callCallback(lua_State* L, int arguments, const char* name)
 {
-    if (lua_pcall(L, arguments, 0, 0) != 0) {
-        const char* text = lua_tostring(L, -1);
-        gx::log("gx.Downloader: the %s handler failed: %s", name, text ? text : "(no message)");
-        lua_pop(L, 1);
+    gx::LuaStack* stack = gx::luaCurrentStack();
+    if (!stack || stack->getLuaState() != L) {
+        lua_pop(L, arguments + 1);
+        return;
     }
+    stack->executeFunction(arguments);
+    if (stack->lastCallFailed())
+        gx::log("gx.Downloader: the %s handler failed: %s", name, stack->lastError().c_str());
 }
 
 void connectFileSuccess(DownloaderBox* box)
@@ -123,13 +130,19 @@ void connectError(DownloaderBox* box)
     };
 }
 
-// A hint field: the default when nil; a present value that is not a number gives 0.
-uint32_t hintNumber(lua_State* L, int table, const char* field, uint32_t fallback)
+// A hint field: the default when nil; a present value that is not a number gives 0. Out of range (a negative
+// count once read as 4,294,967,295 tasks at once) raises a Lua error.
+uint32_t hintNumber(lua_State* L, int table, const char* field, uint32_t fallback, uint32_t most)
 {
     lua_getfield(L, table, field); // stack: value
     uint32_t value = fallback;
-    if (!lua_isnil(L, -1))
-        value = lua_isnumber(L, -1) ? static_cast<uint32_t>(lua_tointeger(L, -1)) : 0;
+    if (!lua_isnil(L, -1)) {
+        const lua_Number number = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0;
+        if (!(number >= 0 && number <= most))
+            return static_cast<uint32_t>(
+                luaL_error(L, "gx.Downloader.new: hints.%s must be a number from 0 to %u", field, most));
+        value = gx::saturatingCast<uint32_t>(number);
+    }
     lua_pop(L, 1);
     return value;
 }
@@ -142,8 +155,8 @@ int newDownloader(lua_State* L)
     if (count > 0) {
         if (!lua_istable(L, count))
             return 0;
-        hints.countOfMaxProcessingTasks = hintNumber(L, count, "countOfMaxProcessingTasks", 6);
-        hints.timeoutInSeconds = hintNumber(L, count, "timeoutInSeconds", 45);
+        hints.countOfMaxProcessingTasks = hintNumber(L, count, "countOfMaxProcessingTasks", 6, kMostHint);
+        hints.timeoutInSeconds = hintNumber(L, count, "timeoutInSeconds", 45, kMostHint);
         lua_getfield(L, count, "tempFileNameSuffix"); // stack: args..., suffix
         if (!lua_isnil(L, -1))
             hints.tempFileNameSuffix = gx::detail::scriptTextAt(L, -1);

@@ -295,7 +295,7 @@ Vector<T*> arrayElements(lua_State* L, int index)
 
 bool staticWithArray(lua_State* L, const char* bareClass, tolua_Error* error)
 {
-    return tolua_isusertable(L, 1, bareClass, 0, error) && tolua_isusertype(L, 2, kArray, 0, error) &&
+    return tolua_isusertable(L, 1, bareClass, 0, error) && gx::luaCheckUsertype(L, 2, kArray, error) &&
            tolua_isnoobj(L, 3, error);
 }
 
@@ -304,7 +304,7 @@ int animationCreateWithSpriteFrames(lua_State* L)
     tolua_Error error{};
     float delay = 0.0f;
     if (!staticWithArray(L, "Animation", &error)) {
-        if (!tolua_isusertable(L, 1, "Animation", 0, &error) || !tolua_isusertype(L, 2, kArray, 0, &error) ||
+        if (!tolua_isusertable(L, 1, "Animation", 0, &error) || !gx::luaCheckUsertype(L, 2, kArray, &error) ||
             !tolua_isnumber(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error))
             return lua_gx_Animation_createWithSpriteFrames(L);
         delay = static_cast<float>(lua_tonumber(L, 3));
@@ -321,8 +321,8 @@ int sequenceCreateWithTwoActions(lua_State* L)
 {
     tolua_Error error{};
     if (!tolua_isusertable(L, 1, "Sequence", 0, &error) ||
-        !tolua_isusertype(L, 2, "FiniteTimeAction", 0, &error) ||
-        !tolua_isusertype(L, 3, "FiniteTimeAction", 0, &error) || !tolua_isnoobj(L, 4, &error))
+        !gx::luaCheckUsertype(L, 2, "FiniteTimeAction", &error) ||
+        !gx::luaCheckUsertype(L, 3, "FiniteTimeAction", &error) || !tolua_isnoobj(L, 4, &error))
         return raiseMismatch(L, "createWithTwoActions", error);
     auto* first = static_cast<FiniteTimeAction*>(static_cast<Ref*>(tolua_tousertype(L, 2, nullptr)));
     auto* second = static_cast<FiniteTimeAction*>(static_cast<Ref*>(tolua_tousertype(L, 3, nullptr)));
@@ -365,7 +365,7 @@ template <void (Menu::*Align)(const ValueVector&)>
 int alignWithArray(lua_State* L, const char* name)
 {
     tolua_Error error{};
-    if (!tolua_isusertype(L, 1, "Menu", 0, &error) || !tolua_isusertype(L, 2, kArray, 0, &error) ||
+    if (!gx::luaCheckUsertype(L, 1, "Menu", &error) || !gx::luaCheckUsertype(L, 2, kArray, &error) ||
         !tolua_isnoobj(L, 3, &error))
         return raiseMismatch(L, name, error);
     auto* menu = static_cast<Menu*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));

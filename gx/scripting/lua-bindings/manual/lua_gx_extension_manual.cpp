@@ -59,7 +59,7 @@ int createListener(lua_State* L)
     if (argc != 2)
         return luaArgCountError(L, kCreate, argc);
     tolua_Error error{};
-    if (!tolua_isusertype(L, 2, "gx.AssetsManagerEx", 0, &error) ||
+    if (!gx::luaCheckUsertype(L, 2, "gx.AssetsManagerEx", &error) ||
         !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &error))
         return luaBindingTypeError(L, kCreate, &error);
     AssetsManagerEx* manager = nullptr;
@@ -319,7 +319,7 @@ int tableViewCreate(lua_State* L)
     Node* container = nullptr;
     if (argc == 2) {
         tolua_Error error{};
-        if (!tolua_isusertype(L, 3, "gx.Node", 0, &error))
+        if (!gx::luaCheckUsertype(L, 3, "gx.Node", &error))
             return luaBindingError(L, LuaErrorText::TypeMismatch, "create", &error);
         luaval_to_object<Node>(L, 3, "gx.Node", &container, "gx.TableView:create");
     }

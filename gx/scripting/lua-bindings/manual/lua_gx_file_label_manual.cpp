@@ -11,6 +11,7 @@
 #include "gx/scene/ttf_config.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
+#include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/lua_class_patch.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "gx/tilemap/tmx_layer.h"
@@ -95,7 +96,7 @@ int userDefaultGetInstance(lua_State* L)
     if (argc != 0)
         return luaArgCountError(L, names, argc);
     // The store is no Ref: pushed as it is, never owned by Lua.
-    tolua_pushusertype(L, UserDefault::getInstance(), "gx.UserDefault");
+    gx::luaPushBorrowed(L, UserDefault::getInstance(), "gx.UserDefault");
     return 1;
 }
 

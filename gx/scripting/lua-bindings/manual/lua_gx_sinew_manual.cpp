@@ -16,6 +16,7 @@
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/lua_value.h"
 #include "gx/scripting/lua/tolua_fix.h"
+#include "gx/runtime/base/math/saturating_cast.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -66,7 +67,7 @@ int loopCount(const snTrackEntry* entry)
     const double loops = std::floor(static_cast<double>(entry->trackTime) / entry->animationEnd);
     if (!(loops >= 0.0))
         return 0;
-    return loops >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(loops);
+    return saturatingCast<int>(loops);
 }
 
 // Native memory only: a worker builds it as well.

@@ -57,11 +57,9 @@ int argumentCount(lua_State* L)
 template <typename T>
 void pushOwned(lua_State* L, T* object, const char* defaultName)
 {
-    object_to_luaval(L, defaultName, object); // stack: ... object
+    luaPushOwned(L, object, defaultName); // stack: ... object
     if (lua_isnil(L, -1))
         delete object;
-    else
-        tolua_register_gc(L, lua_gettop(L));
 }
 
 // The polygon info at index: userdata of its class holding an object; nil and anything else are refused.

@@ -81,7 +81,7 @@ int getInstance(lua_State* L)
 int setFrameEventCallFunc(lua_State* L)
 {
     tolua_Error error{};
-    if (!tolua_isusertype(L, 1, kActionClass, 0, &error))
+    if (!gx::luaCheckUsertype(L, 1, kActionClass, &error))
         return luaBindingTypeError(L, kSetFrameEvent, &error);
     auto* action = luaBindingSelf<ActionTimeline>(L, kActionClass, kSetFrameEventCName,
                                                   LuaErrorText::InvalidSelfNewline);

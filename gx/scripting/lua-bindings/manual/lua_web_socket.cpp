@@ -84,8 +84,7 @@ int pushNew(lua_State* L, const std::string& url, const std::vector<std::string>
 {
     auto* socket = new LuaWebSocket();
     socket->init(*socket, url, protocols.empty() ? nullptr : &protocols, ca);
-    tolua_pushusertype(L, static_cast<void*>(socket), kClass); // stack: ..., socket
-    tolua_register_gc(L, lua_gettop(L));
+    gx::luaPushOwned(L, static_cast<void*>(socket), kClass); // stack: ..., socket
     return 1;
 }
 
@@ -156,7 +155,7 @@ int lua_gx_WebSocket_createByProtocolArray(lua_State* L)
     gx::luaBindingClassTable(L, kClass, name);
     if (!gx::detail::isScriptText(L, 2) || lua_isnone(L, 2))
         return gx::detail::scriptTypeError(L, name, 2, "string");
-    if (!tolua_isusertype(L, 3, "GXArray", 0, &error) || !tolua_isnoobj(L, 4, &error))
+    if (!gx::luaCheckUsertype(L, 3, "GXArray", &error) || !tolua_isnoobj(L, 4, &error))
         return gx::luaBindingError(L, LuaErrorText::TypeMismatch, name, &error);
     // Each element's text, up to the first null; an element that is no string names no protocol.
     std::vector<std::string> protocols;

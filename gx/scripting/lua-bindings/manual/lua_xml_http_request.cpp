@@ -193,10 +193,8 @@ int lua_gx_XMLHttpRequest_new(lua_State* L)
     if (argc != 0)
         return gx::luaArgCountError(L, LuaArgCountText::SpaceNewline, "XMLHttpRequest", argc, 0);
     auto* request = new LuaMinXmlHttpRequest();
-    tolua_pushusertype(L, static_cast<gx::Ref*>(request),
-        kClass); // stack: ..., request
     // Lua owns the one reference; the collector gives it back.
-    tolua_register_gc(L, lua_gettop(L));
+    gx::luaPushOwned(L, static_cast<gx::Ref*>(request), kClass); // stack: ..., request
     return 1;
 }
 
