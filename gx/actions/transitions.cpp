@@ -424,7 +424,8 @@ void TransitionGridScene::onExit()
 void TransitionGridScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     Scene::draw(renderer, transform, flags);
-    if (!m_outSceneProxy)
+    // Made by a script and never initialised: nothing to show.
+    if (!m_outSceneProxy || !m_inScene)
         return;
     if (m_isInSceneOnTop) {
         m_outSceneProxy->visit(renderer, transform, flags);
