@@ -115,6 +115,8 @@ void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t f
 void TransitionScene::onEnter()
 {
     Scene::onEnter();
+    if (!isInitialised())
+        return;
     // Nothing is delivered while the transition runs, input or custom.
     if (m_eventDispatcher)
         m_eventDispatcher->setEnabled(false);
@@ -129,6 +131,8 @@ void TransitionScene::onExit()
     Scene::onExit();
     // A scene replaced mid-animation must not keep calling back into this transition.
     stopTransitionActions();
+    if (!isInitialised())
+        return;
     if (m_eventDispatcher)
         m_eventDispatcher->setEnabled(true);
     if (m_outScene)

@@ -66,6 +66,9 @@ public:
     TransitionScene();
 
 protected:
+    /** Whether initWithDuration succeeded: a transition a script made and never initialised enters and draws as an
+     *  empty scene. */
+    bool isInitialised() const { return m_inScene && m_outScene; }
     /** Decides which scene is drawn on top; the incoming one here. */
     virtual void sceneOrder();
     /** The scheduled hand-over: the director replaces the transition with the incoming scene. */

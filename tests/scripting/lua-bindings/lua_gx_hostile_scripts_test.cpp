@@ -151,27 +151,31 @@ TEST_F(LuaGxHostileScriptsTest, ActionsForgetANodeThatDied)
 {
     GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
     runSceneGlobal();
-    expectRows({
-        // Started by hand, never run by the node.
-        {"local n = gx.Node:create() scene:addChild(n) local a = gx.MoveBy:create(1, {x = 4, y = 0}) a:retain() "
-         "a:startWithTarget(n) n:removeFromParent() a:step(0.5) a:update(0.5) "
-         "local r = tostring(a:getTarget()) .. ' ' .. tostring(a:getOriginalTarget()) a:release() return r",
-         "nil nil"},
-        // Run by the node and stopped with it; the inner actions too.
-        {"local n = gx.Node:create() scene:addChild(n) "
-         "local inner = gx.MoveBy:create(1, {x = 4, y = 0}) "
-         "local a = gx.Speed:create(gx.Sequence:create(inner, gx.RotateBy:create(1, 90)), 1) a:retain() inner:retain() "
-         "n:runAction(a) n:removeFromParent() a:step(0.5) a:update(0.75) inner:step(0.5) inner:update(0.5) "
-         "local r = tostring(a:getTarget()) .. ' ' .. tostring(inner:getOriginalTarget()) "
-         "a:release() inner:release() return r",
-         "nil nil"},
-        // A grid effect on a node grid.
-        {"local g = gx.NodeGrid:create() scene:addChild(g) local a = gx.Waves3D:create(1, {width = 4, height = 4}, "
-         "2, 4) a:retain() g:runAction(a) g:removeFromParent() a:step(0.5) a:update(0.5) a:release() return 'ok'",
-         "ok"},
-    });
+    // One started by hand and never run by its node; one run by its node, with inner actions a script kept; a grid
+    // effect on a node grid. Every one is kept by the script.
+    run("n1 = gx.Node:create() scene:addChild(n1) a1 = gx.MoveBy:create(1, {x = 4, y = 0}) a1:retain() "
+        "a1:startWithTarget(n1) "
+        "n2 = gx.Node:create() scene:addChild(n2) inner = gx.MoveBy:create(1, {x = 4, y = 0}) inner:retain() "
+        "a2 = gx.Speed:create(gx.Sequence:create(inner, gx.RotateBy:create(1, 90)), 1) a2:retain() n2:runAction(a2) "
+        "g = gx.NodeGrid:create() scene:addChild(g) a3 = gx.Waves3D:create(1, {width = 4, height = 4}, 2, 4) "
+        "a3:retain() g:runAction(a3)");
     m_screen->drawFrame();
-    run("scene = nil");
+    // The nodes die: only the tree held them.
+    run("n1:removeFromParent() n2:removeFromParent() g:removeFromParent() n1, n2, g = nil");
+    expectRows({
+        {"a1:step(0.5) a1:update(0.5) return tostring(a1:getTarget()) .. ' ' .. tostring(a1:getOriginalTarget())",
+         "nil nil"},
+        {"a2:step(0.5) a2:update(0.75) inner:step(0.5) inner:update(0.5) "
+         "return tostring(a2:getOriginalTarget()) .. ' ' .. tostring(inner:getOriginalTarget())",
+         "nil nil"},
+        {"a3:step(0.5) a3:update(0.5) return tostring(a3:getOriginalTarget())", "nil"},
+    });
+    // Started again on a live node, they run as before.
+    EXPECT_EQ(outcome("local n = gx.Node:create() scene:addChild(n) a1:startWithTarget(n) a1:update(0.5) "
+                      "return n:getPositionX()"),
+              "2");
+    m_screen->drawFrame();
+    run("a1:release() a2:release() a3:release() inner:release() a1, a2, a3, inner, scene = nil");
 }
 
 TEST_F(LuaGxHostileScriptsTest, AScrollViewRefusesItselfOrAnAncestorAsContainer)
@@ -181,16 +185,20 @@ TEST_F(LuaGxHostileScriptsTest, AScrollViewRefusesItselfOrAnAncestorAsContainer)
     run("v = gx.ScrollView:create({width = 8, height = 8}) scene:addChild(v) "
         "tv = gx.TableView:create({width = 8, height = 8}) scene:addChild(tv) "
         "box = gx.Node:create() scene:addChild(box) fresh = gx.ScrollView:new() box:addChild(fresh)");
+    const auto refused = [](const std::string& function) {
+        return "ASSERT FAILED ON LUA EXECUTE: ScrollView::" + function +
+               ": the view or an ancestor of it cannot be its container";
+    };
     expectRows({
-        {"v:setContainer(v)", "x"},
-        {"v:setContainer(scene)", "x"},
-        {"tv:setContainer(tv)", "x"},
-        {"return fresh:initWithViewSize({width = 8, height = 8}, box)", "x"},
-        {"return fresh:initWithViewSize({width = 8, height = 8}, fresh)", "x"},
+        {"v:setContainer(v)", refused("setContainer")},
+        {"v:setContainer(scene)", refused("setContainer")},
+        {"tv:setContainer(tv)", refused("setContainer")},
+        {"return fresh:initWithViewSize({width = 8, height = 8}, box)", refused("initWithViewSize")},
+        {"return fresh:initWithViewSize({width = 8, height = 8}, fresh)", refused("initWithViewSize")},
         // Nothing changed: the views keep their containers and measure through them.
         {"v:setContentSize({width = 20, height = 30}) local s = v:getContentSize() "
          "return tostring(v:getContainer() ~= v and tv:getContainer() ~= tv) .. ' ' .. s.width .. ' ' .. s.height",
-         "true true 20 30"},
+         "true 20 30"},
     });
     m_screen->drawFrame();
     run("v, tv, box, fresh, scene = nil");
