@@ -14,7 +14,8 @@ class Node;
 /**
  * Something done to a node over one or more frames. The action manager starts it on a target with
  * startWithTarget, calls step once per frame until isDone answers true, then calls stop and drops it.
- * Neither target is retained: the manager's entry holds the node while the action is registered.
+ * Neither target is retained: the manager's entry holds the node while the action is registered. A node that is
+ * destroyed is forgotten by every action naming it, so an action kept by a script never reaches a freed node.
  */
 class Action : public Ref, public Clonable
 {
@@ -45,10 +46,13 @@ public:
 
     Node* getTarget() const { return m_target; }
     /** Stores the node as given; no reference is taken. */
-    void setTarget(Node* target) { m_target = target; }
+    void setTarget(Node* target);
     /** The node given to the last startWithTarget; the manager finds the action's entry through it. */
     Node* getOriginalTarget() const { return m_originalTarget; }
-    void setOriginalTarget(Node* originalTarget) { m_originalTarget = originalTarget; }
+    void setOriginalTarget(Node* originalTarget);
+
+    /** Called as a node is destroyed: every action naming it forgets it. */
+    static void nodeDestroyed(const Node* node);
     int getTag() const { return m_tag; }
     void setTag(int tag)
     {
@@ -63,6 +67,11 @@ public:
     void setFlags(unsigned int flags) { m_flags = flags; }
 
 protected:
+    /** The node is being destroyed: the action forgets it wherever it holds it. */
+    virtual void forgetNode(const Node* node);
+
+    // Written through setTarget and setOriginalTarget only (nulled directly only by forgetNode): they keep the
+    // list of actions naming each node.
     Node* m_originalTarget = nullptr;
     Node* m_target = nullptr;
     int m_tag = INVALID_TAG;

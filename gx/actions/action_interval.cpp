@@ -223,12 +223,12 @@ void Sequence::startWithTarget(Node* target)
 {
     if (!target) {
         log("Sequence::startWithTarget error: target is nullptr!");
-        m_target = nullptr;
+        setTarget(nullptr);
         return;
     }
     if (!m_actions[0] || !m_actions[1]) {
         log("Sequence::startWithTarget error: _actions[0] or _actions[1] is nullptr!");
-        m_target = nullptr;
+        setTarget(nullptr);
         return;
     }
     if (m_duration > FLT_EPSILON) {
@@ -367,12 +367,12 @@ void Spawn::startWithTarget(Node* target)
 {
     if (!target) {
         log("Spawn::startWithTarget error: target is nullptr!");
-        m_target = nullptr;
+        setTarget(nullptr);
         return;
     }
     if (!m_one || !m_two) {
         log("Spawn::startWithTarget error: _one or _two is nullptr!");
-        m_target = nullptr;
+        setTarget(nullptr);
         return;
     }
     ActionInterval::startWithTarget(target);

@@ -96,7 +96,7 @@ bool Follow::isDone() const
 
 void Follow::stop()
 {
-    m_target = nullptr;
+    setTarget(nullptr);
 }
 
 void Follow::step(float /*dt*/)

@@ -49,7 +49,7 @@ void GridAction::startWithTarget(Node* target)
     auto* node = dynamic_cast<NodeGrid*>(target);
     if (!node) {
         log("GridAction: the target is not a NodeGrid; the effect does not start");
-        m_target = nullptr;
+        setTarget(nullptr);
         m_gridNodeTarget = nullptr;
         m_done = true;
         return;
@@ -77,6 +77,13 @@ void GridAction::startWithTarget(Node* target)
     node->setGrid(grid);
     if (grid)
         grid->setActive(true);
+}
+
+void GridAction::forgetNode(const Node* node)
+{
+    if (m_gridNodeTarget == node)
+        m_gridNodeTarget = nullptr;
+    ActionInterval::forgetNode(node);
 }
 
 void GridAction::stop()
@@ -164,7 +171,7 @@ void StopGrid::startWithTarget(Node* target)
     auto* node = dynamic_cast<NodeGrid*>(target);
     if (!node) {
         log("StopGrid: the target is not a NodeGrid");
-        m_target = nullptr;
+        setTarget(nullptr);
         m_gridNodeTarget = nullptr;
         return;
     }
@@ -173,6 +180,13 @@ void StopGrid::startWithTarget(Node* target)
     GridBase* grid = node->getGrid();
     if (grid && grid->isActive())
         grid->setActive(false);
+}
+
+void StopGrid::forgetNode(const Node* node)
+{
+    if (m_gridNodeTarget == node)
+        m_gridNodeTarget = nullptr;
+    ActionInstant::forgetNode(node);
 }
 
 // ---- ReuseGrid
@@ -203,7 +217,7 @@ void ReuseGrid::startWithTarget(Node* target)
     auto* node = dynamic_cast<NodeGrid*>(target);
     if (!node) {
         log("ReuseGrid: the target is not a NodeGrid");
-        m_target = nullptr;
+        setTarget(nullptr);
         m_gridNodeTarget = nullptr;
         return;
     }
@@ -212,6 +226,13 @@ void ReuseGrid::startWithTarget(Node* target)
     GridBase* grid = node->getGrid();
     if (grid && grid->isActive())
         grid->setReuseGrid(grid->getReuseGrid() + m_times);
+}
+
+void ReuseGrid::forgetNode(const Node* node)
+{
+    if (m_gridNodeTarget == node)
+        m_gridNodeTarget = nullptr;
+    ActionInstant::forgetNode(node);
 }
 
 } // namespace gx

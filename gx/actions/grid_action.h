@@ -41,6 +41,7 @@ public:
 
 protected:
     GridAction() = default;
+    void forgetNode(const Node* node) override;
     /** Whether the grid is of the kind this action's updates write. */
     bool fitsGrid(GridBase* grid) const;
 
@@ -100,6 +101,8 @@ public:
     void startWithTarget(Node* target) override;
 
 protected:
+    void forgetNode(const Node* node) override;
+
     NodeGrid* m_gridNodeTarget = nullptr;
 };
 
@@ -117,6 +120,8 @@ public:
     void startWithTarget(Node* target) override;
 
 protected:
+    void forgetNode(const Node* node) override;
+
     NodeGrid* m_gridNodeTarget = nullptr;
     int m_times = 0;
 };

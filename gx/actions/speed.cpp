@@ -64,7 +64,7 @@ void Speed::startWithTarget(Node* target)
     if (!target || !m_innerAction) {
         log("Speed::startWithTarget error: target(%p) or _innerAction(%p) is nullptr!", static_cast<void*>(target),
             static_cast<void*>(m_innerAction));
-        m_target = nullptr;
+        setTarget(nullptr);
         return;
     }
     Action::startWithTarget(target);

@@ -75,6 +75,8 @@ void TransitionPageTurn::draw(Renderer* renderer, const Mat4& transform, uint32_
 void TransitionPageTurn::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     if (!m_inSceneProxy || !m_outSceneProxy) {
         finish();
         return;

@@ -44,6 +44,8 @@ ProgressTimer* TransitionProgress::createTimerNode(RenderTexture* /*texture*/)
 void TransitionProgress::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     setupProgress();
     const Size s = m_director->getWinSize();
     RenderTexture* texture = RenderTexture::create(static_cast<int>(s.width), static_cast<int>(s.height),

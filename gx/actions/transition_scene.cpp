@@ -9,7 +9,9 @@
 #include "gx/runtime/director.h"
 
 #include <new>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace gx {
 
@@ -30,10 +32,45 @@ TransitionScene::~TransitionScene()
         m_outScene->release();
 }
 
+namespace {
+
+// Whether target hangs below node through children and transitions' scenes: a transition showing such a node
+// would enter and draw itself for ever.
+bool reaches(const Node* node, const Node* target)
+{
+    std::vector<const Node*> pending{node};
+    std::unordered_set<const Node*> seen;
+    while (!pending.empty()) {
+        const Node* next = pending.back();
+        pending.pop_back();
+        if (next == target)
+            return true;
+        if (!next || !seen.insert(next).second)
+            continue;
+        pending.insert(pending.end(), next->getChildren().begin(), next->getChildren().end());
+        if (const auto* transition = dynamic_cast<const TransitionScene*>(next)) {
+            pending.push_back(transition->getInScene());
+            pending.push_back(transition->getOutScene());
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool TransitionScene::initWithDuration(float duration, Scene* scene)
 {
     if (!scene) {
         log("TransitionScene: the incoming scene is null");
+        return false;
+    }
+    // The ancestors first: cheap, and the walk would cover their whole subtree.
+    if (isSelfOrAncestor(scene) || reaches(scene, this)) {
+        GX_ASSERT(false, "TransitionScene: the incoming scene is the transition, an ancestor of it or holds it");
+        return false;
+    }
+    if (Scene* running = m_director->getRunningScene(); running && reaches(running, this)) {
+        GX_ASSERT(false, "TransitionScene: the transition lies inside the running scene");
         return false;
     }
     if (scene == m_director->getRunningScene()) {
@@ -78,6 +115,8 @@ void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t f
 void TransitionScene::onEnter()
 {
     Scene::onEnter();
+    if (!isInitialised())
+        return;
     // Nothing is delivered while the transition runs, input or custom.
     if (m_eventDispatcher)
         m_eventDispatcher->setEnabled(false);
@@ -92,6 +131,8 @@ void TransitionScene::onExit()
     Scene::onExit();
     // A scene replaced mid-animation must not keep calling back into this transition.
     stopTransitionActions();
+    if (!isInitialised())
+        return;
     if (m_eventDispatcher)
         m_eventDispatcher->setEnabled(true);
     if (m_outScene)

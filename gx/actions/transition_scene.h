@@ -36,7 +36,8 @@ public:
     ~TransitionScene() override;
 
     /** Takes the director's running scene (or a new entered one) as the outgoing scene; false for a null scene
-     *  or the running scene itself. */
+     *  or the running scene itself, and (raising in a script) for a scene that is the transition, an ancestor of
+     *  it or one holding it, or when the running scene holds the transition. */
     virtual bool initWithDuration(float duration, Scene* scene);
 
     /** Draws the two scenes, the one on top last. */
@@ -56,6 +57,8 @@ public:
     /** Shows the incoming scene and hides the outgoing one. */
     void hideOutShowIn();
     Scene* getInScene() const { return m_inScene; }
+    /** The scene being left; null until initialised. */
+    Scene* getOutScene() const { return m_outScene; }
     float getDuration() const { return m_duration; }
 
 public:
@@ -63,6 +66,9 @@ public:
     TransitionScene();
 
 protected:
+    /** Whether initWithDuration succeeded: a transition a script made and never initialised enters and draws as an
+     *  empty scene. */
+    bool isInitialised() const { return m_inScene && m_outScene; }
     /** Decides which scene is drawn on top; the incoming one here. */
     virtual void sceneOrder();
     /** The scheduled hand-over: the director replaces the transition with the incoming scene. */

@@ -63,6 +63,8 @@ GX_DEFINE_TRANSITION_CREATE(TransitionFadeDown)
 void TransitionRotoZoom::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     m_inScene->setScale(0.001f);
     m_outScene->setScale(1.0f);
     m_inScene->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -79,6 +81,8 @@ void TransitionRotoZoom::onEnter()
 void TransitionJumpZoom::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     const Size s = m_director->getWinSize();
     m_inScene->setScale(0.5f);
     m_inScene->setPosition(s.width, 0.0f);
@@ -108,6 +112,8 @@ ActionInterval* TransitionMoveInL::easeActionWithAction(ActionInterval* action)
 void TransitionMoveInL::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     placeInScene();
     runTransitionAction(m_inScene, Sequence::create(easeActionWithAction(action()),
                                                     CallFunc::create([this] { finish(); }), nullptr));
@@ -148,6 +154,8 @@ ActionInterval* TransitionSlideInL::action()
 void TransitionSlideInL::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     placeInScene();
     ActionInterval* inMove = action();
     ActionInterval* outMove = action();
@@ -221,6 +229,8 @@ ActionInterval* TransitionShrinkGrow::easeActionWithAction(ActionInterval* actio
 void TransitionShrinkGrow::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     m_inScene->setScale(0.001f);
     m_outScene->setScale(1.0f);
     m_inScene->setAnchorPoint(Vec2(2 / 3.0f, 0.5f));
@@ -284,6 +294,8 @@ void runFlip(TransitionScene* transition, Scene* in, Scene* out, float d, bool t
     void Name::onEnter()                                                                                          \
     {                                                                                                             \
         TransitionSceneOriented::onEnter();                                                                       \
+        if (!isInitialised())                                                                                     \
+            return;                                                                                               \
         runFlip(this, m_inScene, m_outScene, m_duration, static_cast<int>(m_orientation) == (holdsWhen),          \
                 angleXIn, angleXOut, zoom, [this](Node* n, Action* a) { return runTransitionAction(n, a); });     \
     }
@@ -327,6 +339,8 @@ bool TransitionFade::initWithDuration(float t, Scene* scene)
 void TransitionFade::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     LayerColor* layer = LayerColor::create(m_color);
     if (!layer) {
         finish();
@@ -353,6 +367,8 @@ void TransitionCrossFade::draw(Renderer* /*renderer*/, const Mat4& /*transform*/
 void TransitionCrossFade::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     const Size s = m_director->getWinSize();
     LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 0));
     constexpr uint32_t kDepth24Stencil8 = 0x88F0;
@@ -424,7 +440,8 @@ void TransitionGridScene::onExit()
 void TransitionGridScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     Scene::draw(renderer, transform, flags);
-    if (!m_outSceneProxy)
+    // Made by a script and never initialised: nothing to show.
+    if (!m_outSceneProxy || !m_inScene)
         return;
     if (m_isInSceneOnTop) {
         m_outSceneProxy->visit(renderer, transform, flags);
@@ -462,6 +479,8 @@ ActionInterval* TransitionTurnOffTiles::easeActionWithAction(ActionInterval* act
 void TransitionTurnOffTiles::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     runOnProxy(easeActionWithAction(TurnOffTiles::create(m_duration, tileGridSize())));
 }
 
@@ -483,6 +502,8 @@ ActionInterval* TransitionSplitCols::easeActionWithAction(ActionInterval* action
 void TransitionSplitCols::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     ActionInterval* split = action();
     auto* seq = Sequence::create(split, CallFunc::create([this] { retargetToInScene(); }), split->reverse(), nullptr);
     runOnProxy(easeActionWithAction(seq));
@@ -519,6 +540,8 @@ ActionInterval* TransitionFadeTR::easeActionWithAction(ActionInterval* action)
 void TransitionFadeTR::onEnter()
 {
     TransitionScene::onEnter();
+    if (!isInitialised())
+        return;
     runOnProxy(easeActionWithAction(actionWithSize(tileGridSize())));
 }
 

@@ -128,6 +128,34 @@ private:
     Node* m_target;
 };
 
+// Names the listener's node as the event's current target and keeps it alive while the listener's callback runs:
+// a callback may free the node and then ask the event for it.
+class CurrentTarget
+{
+public:
+    CurrentTarget(Event* event, Node* node) : m_event(event), m_node(node)
+    {
+        if (m_node)
+            m_node->retain();
+        m_event->setCurrentTarget(m_node);
+    }
+    ~CurrentTarget()
+    {
+        if (!m_node)
+            return;
+        // The last reference: the event must not go on naming a freed node.
+        if (m_node->getReferenceCount() == 1 && m_event->getCurrentTarget() == m_node)
+            m_event->setCurrentTarget(nullptr);
+        m_node->release();
+    }
+    CurrentTarget(const CurrentTarget&) = delete;
+    CurrentTarget& operator=(const CurrentTarget&) = delete;
+
+private:
+    Event* m_event;
+    Node* m_node;
+};
+
 // Releases listeners when the operation that dropped them is done, so that a destructor run by a release
 // never finds the dispatcher's lists half changed.
 class ReleaseLater
@@ -916,7 +944,7 @@ void EventDispatcher::dispatchEvent(Event* event)
     sortEventListeners(*listenerID);
 
     auto onEvent = [event](EventListener* listener) {
-        event->setCurrentTarget(listener->getAssociatedNode());
+        const CurrentTarget target(event, listener->getAssociatedNode());
         if (listener->getCallback())
             listener->getCallback()(event);
         return event->isStopped();
@@ -1068,7 +1096,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                     !baseListener->isRegistered())
                     return false;
                 auto* listener = static_cast<EventListenerTouchOneByOne*>(baseListener);
-                event->setCurrentTarget(listener->getAssociatedNode());
+                const CurrentTarget target(event, listener->getAssociatedNode());
 
                 bool isClaimed = false;
                 if (code == EventTouch::EventCode::BEGAN) {
@@ -1132,7 +1160,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
             if (baseListener->getType() != EventListener::Type::TOUCH_ALL_AT_ONCE || !baseListener->isRegistered())
                 return false;
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(baseListener);
-            event->setCurrentTarget(listener->getAssociatedNode());
+            const CurrentTarget target(event, listener->getAssociatedNode());
             const EventListenerTouchAllAtOnce::TouchesCallback* callback = nullptr;
             switch (code) {
             case EventTouch::EventCode::BEGAN:

@@ -12,6 +12,7 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/renderer.h"
 #include "gx/runtime/base/create_ref.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/base/ref_guard.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 
 namespace gx::extension {
 
@@ -109,8 +111,20 @@ bool ScrollView::init()
     return initWithViewSize(Size(200.0f, 200.0f), nullptr);
 }
 
+bool ScrollView::refusesContainer(const Node* container, const char* function) const
+{
+    // The view inside itself would measure and size itself through itself for ever.
+    if (!container || !isSelfOrAncestor(container))
+        return false;
+    const std::string message = std::string(function) + ": the view or an ancestor of it cannot be its container";
+    GX_ASSERT(false, message.c_str());
+    return true;
+}
+
 bool ScrollView::initWithViewSize(const Size& size, Node* container)
 {
+    if (refusesContainer(container, "ScrollView::initWithViewSize"))
+        return false;
     if (!Layer::init())
         return false;
     if (!container)
@@ -381,7 +395,7 @@ const Size& ScrollView::getContentSize() const
 
 void ScrollView::setContainer(Node* container)
 {
-    if (!container)
+    if (!container || refusesContainer(container, "ScrollView::setContainer"))
         return;
     // Held across the removal: the node may be the current container, whose last reference the view may hold.
     container->retain();

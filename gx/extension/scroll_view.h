@@ -105,7 +105,8 @@ public:
     /** Stores the view size and makes it the node's own content size. */
     void setViewSize(const Size& size);
     Node* getContainer() { return m_container; }
-    /** Replaces every child by the node as the container; null is ignored. */
+    /** Replaces every child by the node as the container; null is ignored, the view or an ancestor of it refused
+     *  (raising in a script) before anything changes. */
     void setContainer(Node* container);
     Direction getDirection() const { return m_direction; }
     virtual void setDirection(Direction direction) { m_direction = direction; }
@@ -197,6 +198,8 @@ protected:
 
 private:
     void replaceContainer(Node* container);
+    // True, after raising function's refusal, for a container that is the view or an ancestor of it.
+    bool refusesContainer(const Node* container, const char* function) const;
     void dropAnimatedScroll();
     // Finger travel in inches, by the GL view's scale and the device density.
     float pointsToInches(float points) const;

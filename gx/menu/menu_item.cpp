@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 namespace gx {
 
@@ -24,6 +26,26 @@ int& defaultFontSize()
 {
     static int size = 32;
     return size;
+}
+
+// Whether target hangs below node through children and toggles' sub-items: such a node as target's sub-item would
+// make the cleanup of either recurse for ever.
+bool reaches(const Node* node, const Node* target)
+{
+    std::vector<const Node*> pending{node};
+    std::unordered_set<const Node*> seen;
+    while (!pending.empty()) {
+        const Node* next = pending.back();
+        pending.pop_back();
+        if (next == target)
+            return true;
+        if (!seen.insert(next).second)
+            continue;
+        pending.insert(pending.end(), next->getChildren().begin(), next->getChildren().end());
+        if (const auto* toggle = dynamic_cast<const MenuItemToggle*>(next))
+            pending.insert(pending.end(), toggle->getSubItems().begin(), toggle->getSubItems().end());
+    }
+    return false;
 }
 
 std::string& defaultFontName()
@@ -456,10 +478,21 @@ MenuItemToggle::~MenuItemToggle()
         m_selectedItem->release();
 }
 
+bool MenuItemToggle::canHold(const MenuItem* item, const char* function) const
+{
+    // The ancestors first: cheap, and the walk below would cover their whole subtree.
+    if (!isSelfOrAncestor(item) && !reaches(item, this))
+        return true;
+    const std::string message =
+        std::string(function) + ": the toggle, an ancestor of it or an item holding it cannot be its sub-item";
+    GX_ASSERT(false, message.c_str());
+    return false;
+}
+
 bool MenuItemToggle::initWithItem(MenuItem* item)
 {
     initWithCallback(MenuCallback());
-    if (item)
+    if (item && canHold(item, "MenuItemToggle::initWithItem"))
         m_subItems.pushBack(item);
     // Differs from every index, so the first choice below goes through.
     m_selectedIndex = UINT_MAX;
@@ -471,12 +504,16 @@ bool MenuItemToggle::initWithItem(MenuItem* item)
 
 void MenuItemToggle::addSubItem(MenuItem* item)
 {
-    if (item)
+    if (item && canHold(item, "MenuItemToggle::addSubItem"))
         m_subItems.pushBack(item);
 }
 
 void MenuItemToggle::setSubItems(const Vector<MenuItem*>& items)
 {
+    for (const MenuItem* item : items) {
+        if (item && !canHold(item, "MenuItemToggle::setSubItems"))
+            return;
+    }
     m_subItems = items;
 }
 
@@ -534,9 +571,14 @@ void MenuItemToggle::setEnabled(bool enabled)
 
 void MenuItemToggle::cleanup()
 {
+    // A cycle made afterwards through children (a sub-item given a child that holds this toggle) ends here.
+    if (m_cleaningUp)
+        return;
+    m_cleaningUp = true;
     for (MenuItem* item : m_subItems)
         item->cleanup();
     Node::cleanup();
+    m_cleaningUp = false;
 }
 
 } // namespace gx

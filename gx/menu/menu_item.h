@@ -208,11 +208,14 @@ public:
 
     ~MenuItemToggle() override;
 
+    /** Refuses (raising in a script) an item that is the toggle, an ancestor of it or one that holds it. */
     bool initWithItem(MenuItem* item);
 
+    /** Appends the item; refuses as initWithItem does. */
     void addSubItem(MenuItem* item);
     const Vector<MenuItem*>& getSubItems() const { return m_subItems; }
-    /** Replaces the list; the selected index and the shown item stay as they were. */
+    /** Replaces the list; the selected index and the shown item stay as they were. A list with an item refused as
+     *  initWithItem does changes nothing. */
     void setSubItems(const Vector<MenuItem*>& items);
 
     /** Shows the sub-item at index; an index past the list or the current one changes nothing. */
@@ -237,6 +240,13 @@ protected:
     // Retained while shown: the sub-item list may let go of it first.
     MenuItem* m_selectedItem = nullptr;
     Vector<MenuItem*> m_subItems;
+
+private:
+    // Whether the item may be a sub-item: not this toggle, an ancestor, or a node this toggle hangs below (through
+    // children and sub-items). Raises function's refusal otherwise.
+    bool canHold(const MenuItem* item, const char* function) const;
+
+    bool m_cleaningUp = false;
 };
 
 } // namespace gx

@@ -1,5 +1,6 @@
 #include "gx/scene/node.h"
 
+#include "gx/actions/action.h"
 #include "gx/actions/action_manager.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/touch.h"
@@ -135,6 +136,8 @@ Node::~Node()
     dropPendingCascade(kPendingColor | kPendingOpacity);
     // Program states bound to this node (shared ones outlive it) must not keep pointing at it.
     GLProgramState::nodeDestroyed(this);
+    // Actions a script keeps (or started by hand) must not keep naming it either.
+    Action::nodeDestroyed(this);
     // While the services are still held: a user object or program state may reach them as it goes.
     detail::releaseAndClear(m_userObject);
     detail::releaseAndClear(m_glProgramState);

@@ -30,7 +30,11 @@ Scene::Scene()
     m_ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     m_cameraOrderDirty = true;
+    // Held by the scene as well as by its children: a script may remove the camera, and projection changes still
+    // reach it.
     m_defaultCamera = Camera::create();
+    if (m_defaultCamera)
+        m_defaultCamera->retain();
     addChild(m_defaultCamera);
     if (EventDispatcher* dispatcher = m_director->getEventDispatcher()) {
         m_event = dispatcher->addCustomEventListener("director_projection_changed",
@@ -52,6 +56,8 @@ Scene::~Scene()
             dispatcher->removeEventListener(m_event);
         m_event->release();
     }
+    if (m_defaultCamera)
+        m_defaultCamera->release();
 }
 
 std::string Scene::getDescription() const
@@ -90,14 +96,10 @@ void Scene::onProjectionChanged(EventCustom* /*event*/)
 
 void Scene::removeAllChildren()
 {
-    Camera* camera = m_defaultCamera;
-    if (camera)
-        camera->retain();
     Node::removeAllChildren();
-    if (camera) {
-        addChild(camera);
-        camera->release();
-    }
+    // A default camera a script gave another parent stays there.
+    if (m_defaultCamera && !m_defaultCamera->getParent())
+        addChild(m_defaultCamera);
 }
 
 void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection)

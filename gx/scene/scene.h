@@ -30,7 +30,7 @@ public:
     bool init() override;
     bool initWithSize(const Size& size);
 
-    /** The camera created with the scene. */
+    /** The camera created with the scene; the scene holds it for its whole life, also once it leaves the tree. */
     Camera* getDefaultCamera() const { return m_defaultCamera; }
     /** The scene's cameras, stable-sorted by render order whenever that order went stale. */
     const std::vector<Camera*>& getCameras();
@@ -41,7 +41,7 @@ public:
     /** Sets the default camera up again for the director's new projection. */
     void onProjectionChanged(EventCustom* event);
 
-    /** Removes every child, then puts the default camera back. */
+    /** Removes every child, then puts the default camera back unless it has another parent. */
     void removeAllChildren() override;
 
     /** Draws the scene through every camera into the renderer; the GL view passes the identity and null. */
@@ -57,7 +57,7 @@ private:
     friend class Camera;
 
     std::vector<Camera*> m_cameras;
-    Camera* m_defaultCamera = nullptr;
+    Camera* m_defaultCamera = nullptr; // retained
     bool m_cameraOrderDirty = true;
     EventListenerCustom* m_event = nullptr;
     std::vector<BaseLight*> m_lights;

@@ -77,6 +77,34 @@ TEST_F(LuaGxDrawManualTest, CountsAreCheckedBeforeAnythingIsAllocated)
     run("n, c, p = nil");
 }
 
+// A point list that was not a table was read as one (a string or userdata crashed the client): it raises the
+// type-check text naming the list, and the node goes on drawing.
+TEST_F(LuaGxDrawManualTest, APointListThatIsNotATableRaises)
+{
+    GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
+    run("n = gx.DrawNode:create() c = {r = 1, g = 1, b = 1, a = 1} p = {{x = 0, y = 0}, {x = 4, y = 0}, {x = 4, y = 4}}");
+    const char* const kLists[][2] = {
+        {"'abc'", "string"}, {"7", "number"}, {"true", "boolean"}, {"n", "gx.DrawNode"}, {"print", "function"},
+        {"nil", "nil"},
+    };
+    for (const auto& [list, type] : kLists) {
+        const std::string tail = std::string("argument #2 is '") + type + "'; 'table' expected.\n";
+        expectRows({
+            {std::string("return n:drawSolidPoly(") + list + ", 3, c)",
+             "error in function 'lua_gx_DrawNode_drawSolidPoly'.\n     " + tail},
+            {std::string("return n:drawPoly(") + list + ", 3, true, c)",
+             "error in function 'lua_gx_DrawNode_drawPoly'.\n     " + tail},
+            {std::string("return n:drawPoints(") + list + ", 3, c)",
+             "error in function 'lua_gx_DrawNode_drawPoints'.\n     " + tail},
+            {std::string("return n:drawPoints(") + list + ", 3, 2, c)",
+             "error in function 'lua_gx_DrawNode_drawPoints'.\n     " + tail},
+        });
+    }
+    EXPECT_EQ(outcome("n:drawSolidPoly(p, 3, c) n:drawPoly(p, 3, false, c) n:drawPoints(p, 3, c) return 'drawn'"),
+              "drawn");
+    run("n, c, p = nil");
+}
+
 TEST_F(LuaGxDrawManualTest, TwoNumberBlendFunctionsOnTheEightClasses)
 {
     GX_REQUIRE_GL(openScreen(16.0f, 16.0f));

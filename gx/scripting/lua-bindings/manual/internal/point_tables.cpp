@@ -13,11 +13,16 @@ namespace gx::detail {
 namespace {
 
 // The entry on top of the stack is what the type-check text reports, as tolua++ does for a looked-up value.
-int raiseEntryError(lua_State* L, const char* cName)
+int raiseTableError(lua_State* L, int index, const char* cName)
 {
     tolua_Error error{};
-    luaFillError(&error, -1, "table");
+    luaFillError(&error, index, "table");
     return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
+}
+
+int raiseEntryError(lua_State* L, const char* cName)
+{
+    return raiseTableError(L, -1, cName);
 }
 
 } // namespace
@@ -36,6 +41,9 @@ bool luaWholePointTable(lua_State* L, int index, const char* luaName, LuaPoints*
 bool luaCountedPointTable(lua_State* L, int index, unsigned int count, const char* cName, const char* luaName,
                           LuaPoints* outPoints)
 {
+    // The raw reads below take a table only; a string or userdata there would be read as one.
+    if (!lua_istable(L, index))
+        return raiseTableError(L, index, cName) != 0;
     // A count past the table fails at its first missing entry; checked first, so a script's count never sizes an
     // allocation larger than its table.
     const size_t length = lua_objlen(L, index);
