@@ -25,6 +25,16 @@ int toFrameIndex(float frames)
     return static_cast<int>(frames);
 }
 
+int frameCountInRange(int frames, const char* what, const LoadContext& context)
+{
+    if (frames >= 0 && frames <= kMaxFrameCount)
+        return frames;
+    const int held = frames < 0 ? 0 : kMaxFrameCount;
+    gx::log("DataReaderHelper: \"%s\": %s %d is out of range; %d is used", context.filePath.c_str(), what, frames,
+            held);
+    return held;
+}
+
 void unwrapSkews(MovementBoneData& track)
 {
     auto unwrap = [](float& previous, float current) {
