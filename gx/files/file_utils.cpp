@@ -1,5 +1,6 @@
 #include "gx/files/file_utils.h"
 
+#include "gx/files/bounded_json.h"
 #include "gx/files/file_mapping_list.h"
 #include "gx/files/internal/header_restoration.h"
 #include "gx/files/path_string_pool.h"
@@ -734,9 +735,14 @@ bool FileUtils::loadFileMappingFromFile(const std::string& filename)
         length -= 3;
     }
     rapidjson::Document document;
-    document.Parse(text == nullptr ? "" : text, length);
+    const BoundedJsonResult parse = parseBoundedJson(document, text, length);
     MemoryPool::free(bytes);
-    if (document.HasParseError() || !document.IsObject())
+    if (!parse.parsed) {
+        gx::log("FileUtils: the file mapping \"%s\" is not valid JSON at byte %zu (%s); nothing mapped",
+                filename.c_str(), parse.offset, parse.reason());
+        return false;
+    }
+    if (!document.IsObject())
         return false;
 
     for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {

@@ -25,6 +25,8 @@ using PixelFormat = Texture2D::PixelFormat;
 bool s_pngPremultipliedAlphaEnabled = true;
 
 constexpr int kFallbackMaxSide = 16384;
+// The most bytes deflate gives for one byte of input.
+constexpr uint64_t kDeflateMostPerByte = 1032;
 
 // What a decoder hands back; it lives outside the function that calls setjmp, so a longjmp cannot
 // leave it indeterminate.
@@ -133,6 +135,12 @@ bool decodePng(const unsigned char* bytes, size_t size, Decoded* out)
 
     out->width = static_cast<int>(png_get_image_width(png, info));
     out->height = static_cast<int>(png_get_image_height(png, info));
+    // Deflate gives at most 1032 bytes for one: a file too short to fill the rows (each with its filter byte) even
+    // so is refused before they are allocated, as a few bytes could otherwise claim a gigabyte.
+    const uint64_t storedBytes =
+        (static_cast<uint64_t>(png_get_rowbytes(png, info)) + 1) * static_cast<uint64_t>(out->height);
+    if (storedBytes / kDeflateMostPerByte > size)
+        png_error(png, "the data is too short for the image size");
     const int bitDepth = png_get_bit_depth(png, info);
     const int colorType = png_get_color_type(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE)

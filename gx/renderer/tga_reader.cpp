@@ -18,6 +18,8 @@ namespace {
  * pixel, 17 descriptor. The image ID and any colour map come before the pixels.
  */
 constexpr int64_t kHeaderSize = 18;
+// The most pixels one run-length packet gives.
+constexpr int64_t kMaxRunPixels = 128;
 
 int16_t readLe16(const uint8_t* p)
 {
@@ -88,6 +90,16 @@ int32_t readImage(const uint8_t* buffer, int64_t size, tImageTGA* info)
     if (start > size || (info->type != 10 && size - start < total)) {
         detail::rejectImage("TGA pixels run past the data");
         return TGA_ERROR_READING_FILE;
+    }
+    // A run-length packet of 1 + pixelBytes bytes gives at most 128 pixels: data too short to fill the declared
+    // size even so is refused before its buffer is allocated (a few bytes could otherwise claim a gigabyte).
+    if (info->type == 10) {
+        const int64_t packets = (size - start + pixelBytes) / (1 + pixelBytes);
+        if (packets * kMaxRunPixels < static_cast<int64_t>(info->width) * info->height) {
+            detail::rejectImage("TGA run-length data of %lld bytes cannot fill %d x %d pixels",
+                                static_cast<long long>(size - start), info->width, info->height);
+            return TGA_ERROR_READING_FILE;
+        }
     }
 
     // Zeroed, so run-length data that ends early leaves the rest transparent black.

@@ -1,5 +1,6 @@
 #include "gx/update/manifest.h"
 
+#include "gx/files/bounded_json.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/updater_codecs.h"
 #include "gx/runtime/base/data.h"
@@ -9,7 +10,6 @@
 #include "gx/update/internal/manifest_document.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 
@@ -84,10 +84,11 @@ bool Manifest::loadFile(const std::string& path)
     decodeTextWithKey(data, m_key, true);
 
     auto document = std::make_unique<detail::ManifestDocument>();
-    document->json.Parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
-    if (document->json.HasParseError()) {
-        gx::log("Manifest: \"%s\" is not valid JSON at byte %zu (%s); nothing loaded", path.c_str(),
-                document->json.GetErrorOffset(), rapidjson::GetParseError_En(document->json.GetParseError()));
+    const BoundedJsonResult parse = parseBoundedJson(
+        document->json, reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    if (!parse.parsed) {
+        gx::log("Manifest: \"%s\" is not valid JSON at byte %zu (%s); nothing loaded", path.c_str(), parse.offset,
+                parse.reason());
         return false;
     }
     if (!document->json.IsObject()) {

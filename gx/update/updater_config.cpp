@@ -1,5 +1,6 @@
 #include "gx/update/updater_config.h"
 
+#include "gx/files/bounded_json.h"
 #include "gx/files/file_utils.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/utils.h"
@@ -25,8 +26,13 @@ Value entry(const ValueMap& map, const char* key)
 // Parses text as a JSON object; false, with a log line naming the reader, for anything else.
 bool parseObject(const std::string& text, rapidjson::Document& outDocument, const char* reader)
 {
-    outDocument.Parse(text.data(), text.size());
-    if (outDocument.HasParseError() || !outDocument.IsObject()) {
+    const BoundedJsonResult parse = parseBoundedJson(outDocument, text.data(), text.size());
+    if (parse.tooDeep) {
+        gx::log("UpdaterConfig::%s: the text nests deeper than %d levels at byte %zu; nothing read", reader,
+                kBoundedJsonDepth, parse.offset);
+        return false;
+    }
+    if (!parse.parsed || !outDocument.IsObject()) {
         gx::log("UpdaterConfig::%s: the text is not a JSON object; nothing read", reader);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "gx/runtime/base/memory_pool.h"
 #include "tests/files/bare_file_utils.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -419,6 +420,32 @@ TEST_F(FileUtilsTest, RefusesMalformedMappingFilesSafely)
     EXPECT_EQ(m_files->resolveFileEntry("f.png").offset, 0);
     EXPECT_EQ(m_files->getStringFromFile("f.png"), "f");
     EXPECT_FALSE(m_files->loadFileMappingFromFile("missing.mapping"));
+}
+
+// Nesting is parsed without recursion and refused past its limit (logged), so no mapping file can exhaust the stack.
+TEST_F(FileUtilsTest, DeeplyNestedMappingFilesAreRefusedWithALogLine)
+{
+    m_dir.write("rep/b", section("b"));
+    const std::string mapping = "{\"b.png\":{\"mapping\":\"rep/b\"},\"x\":";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"300,000 open brackets", section(std::string(300000, '[')), false},
+        {"a member nested 100 deep", section(mapping + std::string(100, '[') + std::string(100, ']') + "}"), false},
+        {"a member nested 30 deep", section(mapping + std::string(30, '[') + std::string(30, ']') + "}"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileUtils* files = restart(m_dir.path());
+        m_dir.write("deep.mapping", c.bytes);
+        test::LogCapture log;
+        EXPECT_EQ(c.loads, files->loadFileMappingFromFile("deep.mapping"));
+        EXPECT_EQ(!c.loads, log.text().find("nested too deeply") != std::string::npos) << log.text();
+        EXPECT_EQ(c.loads, !files->fullPathForFilename("b.png").empty());
+    }
 }
 
 TEST_F(FileUtilsTest, AcceptsHostileMappingNamesWithoutHarm)

@@ -12,6 +12,11 @@
 
 #include <zlib.h>
 
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -355,6 +360,79 @@ TEST(Image, RefusesWhatItCannotRead)
     EXPECT_FALSE(image.initWithImageData(nullptr, 10));
     const unsigned char one = 0;
     EXPECT_FALSE(image.initWithImageData(&one, 0));
+}
+
+/** The growth of the process's peak resident memory, in bytes, while a forked child decodes bytes (-1 when the
+ *  child could not be run or read its memory). Measured in a child so that a regression costs only that child. */
+long long peakGrowthOfDecoding(const Bytes& bytes)
+{
+    auto peak = [] {
+        std::FILE* status = std::fopen("/proc/self/status", "r");
+        long long kib = -1;
+        char line[256];
+        while (status && std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %lld kB", &kib) == 1)
+                break;
+        if (status)
+            std::fclose(status);
+        return kib;
+    };
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const long long before = peak();
+        {
+            test::LogCapture quiet;
+            Image image;
+            image.initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size()));
+        }
+        const long long after = peak();
+        const long long growth = before < 0 || after < 0 ? -1 : (after - before) * 1024;
+        const ssize_t written = write(pipeEnds[1], &growth, sizeof growth);
+        _exit(written == sizeof growth ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    long long growth = -1;
+    if (child < 0 || read(pipeEnds[0], &growth, sizeof growth) != sizeof growth)
+        growth = -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? growth : -1;
+}
+
+// A few bytes declaring a gigabyte of pixels (16384 x 16384 x 4) are refused before the pixel buffer is allocated:
+// decoding them leaves the peak memory of a child process where it was.
+TEST(Image, HostileHeadersAreRefusedBeforeTheirPixelsAreAllocated)
+{
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        const char* logged;
+    } cases[] = {
+        {"a 23-byte run-length TGA", tga(10, 16384, 16384, 32, 0, {0xFF, 1, 2, 3, 4}), "cannot fill"},
+        {"a run-length TGA of 4 packets", tga(10, 16384, 16384, 32, 0, Bytes(20, 0xFF)), "cannot fill"},
+        {"a raw TGA of one pixel", tga(2, 16384, 16384, 32, 0, {1, 2, 3, 4}), "run past the data"},
+        {"a PNG of one pixel", pngDeclaring(16384, 16384), "too short for the image size"},
+    };
+    constexpr long long kDeclared = 16384LL * 16384 * 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.bytes.size(), 100u);
+        test::LogCapture log;
+        Image image;
+        EXPECT_FALSE(image.initWithImageData(c.bytes.data(), static_cast<int64_t>(c.bytes.size())));
+        EXPECT_EQ(nullptr, image.getData());
+        EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+        const long long growth = peakGrowthOfDecoding(c.bytes);
+        ASSERT_GE(growth, 0) << "the child did not report";
+        EXPECT_LT(growth, kDeclared / 16);
+    }
 }
 
 TEST(Image, ReadsFilesThroughTheFileUtilities)

@@ -2,13 +2,16 @@
 #include "gx/editor-support/sinew/atlas.h"
 #include "gx/editor-support/sinew/atlas_attachment_loader.h"
 #include "gx/editor-support/sinew/binary_hook.h"
+#include "gx/editor-support/sinew/bone.h"
 #include "gx/editor-support/sinew/bone_data.h"
 #include "gx/editor-support/sinew/event.h"
 #include "gx/editor-support/sinew/event_data.h"
 #include "gx/editor-support/sinew/event_timeline.h"
 #include "gx/editor-support/sinew/bone_timelines.h"
+#include "gx/editor-support/sinew/internal/math.h"
 #include "gx/editor-support/sinew/json.h"
 #include "gx/editor-support/sinew/mesh_attachment.h"
+#include "gx/editor-support/sinew/skeleton.h"
 #include "gx/editor-support/sinew/skeleton_binary.h"
 #include "gx/editor-support/sinew/skeleton_data.h"
 #include "gx/editor-support/sinew/skeleton_json.h"
@@ -21,8 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -446,6 +452,239 @@ TEST(SinewSkeletonBinary, IndicesAndKindsOutOfRangeNameWhatWasWrong)
     at = std::search(badKind.begin(), badKind.end(), std::begin(box), std::end(box)) + 5;
     *at = 9;
     EXPECT_EQ(readBinary(badKind, badKind.size()).error, "Invalid skeleton binary: attachment kind out of range");
+}
+
+// ---- Hostile keys: the same animations written as JSON and as binary.
+
+struct HostileKeys {
+    const char* name;
+    std::vector<std::pair<float, float>> rotate; // (time, angle) keys of the bone root
+    std::vector<float> curve;                    // control points of the first gap, or none
+    std::vector<float> events;                   // times of "ev" keys
+    const char* error;                           // null: the file loads
+    int firedAcrossAWrap;                        // events fired looping from 0.75 back to 0.25
+};
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+const HostileKeys kHostileKeys[] = {
+    {"an event keyed at -1", {}, {}, {-1.0f}, nullptr, 1},
+    {"two events keyed before zero", {}, {}, {-2.0f, -1.0f}, nullptr, 2},
+    {"an event keyed after the wrap", {}, {}, {0.5f}, nullptr, 0},
+    {"a NaN rotate time", {{kNaN, 0.0f}}, {}, {}, "Key time or value not finite: a", 0},
+    {"a NaN second rotate time", {{0.0f, 0.0f}, {kNaN, 5.0f}}, {}, {}, "Key time or value not finite: a", 0},
+    {"an infinite angle", {{0.0f, kInf}}, {}, {}, "Key time or value not finite: a", 0},
+    {"a NaN curve", {{0.0f, 0.0f}, {1.0f, 5.0f}}, {kNaN, 0.0f, 1.0f, 1.0f}, {}, "Key time or value not finite: a", 0},
+    {"a NaN event time", {}, {}, {kNaN}, "Key time or value not finite: a", 0},
+    {"a rotate key of 1e10", {{0.0f, 0.0f}, {1.0f, 1.0e10f}}, {}, {}, nullptr, 0},
+};
+
+/** A number the JSON parser reads back as value: 0e400 is its NaN and 1e400 its infinity. */
+std::string jsonNumber(float value)
+{
+    if (std::isnan(value))
+        return "0e400";
+    if (std::isinf(value))
+        return value > 0 ? "1e400" : "-1e400";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+std::string hostileJson(const HostileKeys& c)
+{
+    std::string text = R"({"bones": [{"name": "root"}], "events": {"ev": {}}, "animations": {"a": {)";
+    const char* separator = "";
+    if (!c.rotate.empty()) {
+        text += R"("bones": {"root": {"rotate": [)";
+        for (size_t i = 0; i < c.rotate.size(); ++i) {
+            text += (i > 0 ? ", " : "") + std::string(R"({"time": )") + jsonNumber(c.rotate[i].first)
+                + R"(, "angle": )" + jsonNumber(c.rotate[i].second);
+            if (i == 0 && !c.curve.empty()) {
+                text += R"(, "curve": [)";
+                for (size_t k = 0; k < c.curve.size(); ++k)
+                    text += (k > 0 ? ", " : "") + jsonNumber(c.curve[k]);
+                text += "]";
+            }
+            text += "}";
+        }
+        text += "]}}";
+        separator = ", ";
+    }
+    if (!c.events.empty()) {
+        text += separator + std::string(R"("events": [)");
+        for (size_t i = 0; i < c.events.size(); ++i)
+            text += (i > 0 ? ", " : "") + std::string(R"({"time": )") + jsonNumber(c.events[i]) + R"(, "name": "ev"})";
+        text += "]";
+    }
+    return text + "}}}";
+}
+
+std::vector<unsigned char> hostileBinary(const HostileKeys& c)
+{
+    BinaryWriter w;
+    w.header("h", "3.6.53", 10, 10, false);
+    w.byte(0);
+    w.varint(1); // the bone root
+    w.text("root");
+    for (float f : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+        w.f32(f);
+    w.varint(0);
+    w.varint(0), w.varint(0), w.varint(0), w.varint(0); // slots, ik, transform, path
+    w.varint(0), w.varint(0);                           // no default skin, no other skins
+    w.varint(1);                                        // the event ev
+    w.text("ev");
+    w.varint(0);
+    w.f32(0);
+    w.text(nullptr);
+    w.varint(1); // the animation a
+    w.text("a");
+    w.varint(0); // slot timelines
+    if (c.rotate.empty()) {
+        w.varint(0);
+    } else {
+        w.varint(1), w.varint(0), w.varint(1); // bone 0, one timeline
+        w.byte(0);
+        w.varint(static_cast<uint32_t>(c.rotate.size()));
+        for (size_t i = 0; i < c.rotate.size(); ++i) {
+            w.f32(c.rotate[i].first), w.f32(c.rotate[i].second);
+            if (i + 1 == c.rotate.size())
+                continue;
+            if (i == 0 && !c.curve.empty()) {
+                w.byte(SN_CURVE_BEZIER);
+                for (float f : c.curve)
+                    w.f32(f);
+            } else {
+                w.byte(SN_CURVE_LINEAR);
+            }
+        }
+    }
+    w.varint(0), w.varint(0), w.varint(0), w.varint(0), w.varint(0); // ik, transform, path, deform, draw order
+    w.varint(static_cast<uint32_t>(c.events.size()));
+    for (float time : c.events) {
+        w.f32(time);
+        w.varint(0), w.varint(0);
+        w.f32(0);
+        w.byte(0);
+    }
+    return w.bytes;
+}
+
+/** Plays what a loaded hostile file keys: the events across a wrap, and every timeline at odd times. */
+void playHostile(snSkeletonData* data, const HostileKeys& c)
+{
+    ASSERT_EQ(data->animationsCount, 1);
+    const snAnimation* animation = data->animations[0];
+    snSkeleton* skeleton = snSkeleton_create(data);
+    ASSERT_NE(skeleton, nullptr);
+    int fired = 0;
+    for (int i = 0; i < animation->timelinesCount; ++i) {
+        const snTimeline* timeline = animation->timelines[i];
+        if (timeline->type == SN_TIMELINE_EVENT) {
+            const int keys = reinterpret_cast<const snEventTimeline*>(timeline)->framesCount;
+            std::vector<snEvent*> events(static_cast<size_t>(keys) * 2 + 1);
+            snTimeline_apply(timeline, skeleton, 0.75f, 0.25f, events.data(), &fired, 1, SN_MIX_POSE_SETUP,
+                             SN_MIX_DIRECTION_IN);
+            EXPECT_LE(fired, keys);
+            // A last time no key reaches, and a NaN time, fire nothing and stay in the array.
+            int more = 0;
+            snTimeline_apply(timeline, skeleton, 1.0e12f, 0.0f, events.data(), &more, 1, SN_MIX_POSE_SETUP,
+                             SN_MIX_DIRECTION_IN);
+            snTimeline_apply(timeline, skeleton, 0.0f, kNaN, events.data(), &more, 1, SN_MIX_POSE_SETUP,
+                             SN_MIX_DIRECTION_IN);
+            EXPECT_LE(more, keys);
+            continue;
+        }
+        for (float time : {0.5f, kNaN, -3.0f, 5.0f}) {
+            snTimeline_apply(timeline, skeleton, 0, time, nullptr, &fired, 1, SN_MIX_POSE_SETUP,
+                             SN_MIX_DIRECTION_IN);
+            if (!std::isnan(time)) {
+                const float rotation = skeleton->bones[0]->rotation;
+                EXPECT_TRUE(std::isfinite(rotation)) << time;
+                // Between two keys the angle eases the short way round.
+                if (time == 0.5f && c.rotate.size() == 2) {
+                    EXPECT_LE(std::fabs(rotation), 180.0f);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(fired, c.firedAcrossAWrap);
+    snSkeleton_dispose(skeleton);
+}
+
+TEST(SinewSkeletonJson, HostileKeysAreRefusedOrPlaySafely)
+{
+    gx::test::RecordingAtlasCallbacks callbacks;
+    gx::test::LogCapture log;
+    for (const HostileKeys& c : kHostileKeys) {
+        SCOPED_TRACE(c.name);
+        const std::string text = hostileJson(c);
+        ReaderRig rig;
+        snSkeletonJson* reader = snSkeletonJson_createWithLoader(&rig.loader->super);
+        std::unique_ptr<char[]> copy(new char[text.size()]);
+        std::memcpy(copy.get(), text.data(), text.size());
+        snSkeletonData* data = snSkeletonJson_readSkeletonDataWithLength(reader, copy.get(), text.size());
+        if (c.error != nullptr) {
+            EXPECT_EQ(data, nullptr);
+            EXPECT_STREQ(reader->error, c.error);
+        } else if (data == nullptr) {
+            ADD_FAILURE() << reader->error << " in " << text;
+        } else {
+            playHostile(data, c);
+        }
+        snSkeletonData_dispose(data);
+        snSkeletonJson_dispose(reader);
+    }
+}
+
+TEST(SinewSkeletonBinary, HostileKeysAreRefusedOrPlaySafely)
+{
+    gx::test::RecordingAtlasCallbacks callbacks;
+    gx::test::LogCapture log;
+    for (const HostileKeys& c : kHostileKeys) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> bytes = hostileBinary(c);
+        ReaderRig rig;
+        snSkeletonBinary* reader = snSkeletonBinary_create(&rig.loader->super);
+        std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size()]);
+        std::memcpy(copy.get(), bytes.data(), bytes.size());
+        snSkeletonData* data = snSkeletonBinary_readSkeletonData(reader, copy.get(), static_cast<int>(bytes.size()));
+        if (c.error != nullptr) {
+            EXPECT_EQ(data, nullptr);
+            EXPECT_STREQ(reader->error, c.error);
+        } else if (data == nullptr) {
+            ADD_FAILURE() << reader->error;
+        } else {
+            playHostile(data, c);
+        }
+        snSkeletonData_dispose(data);
+        snSkeletonBinary_dispose(reader);
+    }
+}
+
+TEST(SinewMath, WrapDegreesKeepsEveryFiniteAngleWithinHalfATurn)
+{
+    struct Case {
+        float degrees;
+        float wrapped; // NaN: only the range is checked
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f},          {190.0f, -170.0f},      {-190.0f, 170.0f},     {180.0f, -180.0f},
+        {540.0f, -180.0f},     {1.0e10f, -80.0f},      {-1.0e10f, 80.0f},     {3.0e9f, kNaN},
+        {-2.2e9f, kNaN},       {3.0e38f, kNaN},        {-3.4e38f, kNaN},      {359.0f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const float wrapped = sinew::detail::wrapDegrees(c.degrees);
+        EXPECT_GE(wrapped, -180.0f);
+        EXPECT_LE(wrapped, 180.0f);
+        if (!std::isnan(c.wrapped)) {
+            EXPECT_NEAR(wrapped, c.wrapped, 1.0e-3f);
+        }
+    }
+    EXPECT_TRUE(std::isnan(sinew::detail::wrapDegrees(kNaN)));
+    EXPECT_EQ(sinew::detail::wrapDegrees(kInf), kInf);
 }
 
 } // namespace

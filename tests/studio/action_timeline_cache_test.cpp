@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -286,6 +287,37 @@ TEST_F(ActionTimelineCacheTest, DamagedBuffersGiveNullWithOneLogLineAndCacheNoth
     m_dir.write("empty.gsb", "");
     EXPECT_EQ(nullptr, ActionTimelineCache::createAction("empty.gsb"));
     EXPECT_EQ(nullptr, ActionTimelineCache::createAction("absent.gsb"));
+}
+
+TEST_F(ActionTimelineCacheTest, InnerActionTypesOutsideTheirEnumerationAreRefusedWithALogLine)
+{
+    struct Case
+    {
+        int stored;
+        InnerActionType read;
+        bool logged;
+    };
+    const Case cases[] = {
+        {0, LoopAction, false}, {1, NoLoopAction, false}, {2, SingleFrame, false}, {252, SingleFrame, true},
+        {3, SingleFrame, true}, {-1, SingleFrame, true},  {INT_MIN, SingleFrame, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ActionPlan plan;
+        plan.timelines = {{"ActionValue", 1, {test::innerActionFrame(0, c.stored, "walk", 4)}}};
+        test::LogCapture log;
+        ActionTimeline* action = read(test::actionSceneBytes(plan));
+        ASSERT_NE(nullptr, action);
+        auto* frame = frameAt<InnerActionFrame>(action, 0, 0);
+        ASSERT_NE(nullptr, frame);
+        EXPECT_EQ(c.read, frame->getInnerActionType());
+        EXPECT_EQ(c.logged, log.text().find("inner action type") != std::string::npos) << log.text();
+        // The clone copies a known type; so does the frame entering on its node.
+        ActionTimeline* clone = action->clone();
+        ASSERT_NE(nullptr, clone);
+        EXPECT_EQ(c.read, frameAt<InnerActionFrame>(clone, 0, 0)->getInnerActionType());
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 TEST_F(ActionTimelineCacheTest, FramesAreSortedAndPropertiesDecideTimelines)

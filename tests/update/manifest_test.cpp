@@ -217,6 +217,46 @@ TEST_F(ManifestTest, BadRepliesLeaveTheListClearedAndAreLogged)
     }
 }
 
+// Nesting is parsed without recursion and refused past its limit, so no reply can exhaust the stack.
+TEST_F(ManifestTest, DeepNestingIsRefusedWithoutRecursion)
+{
+    auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool refusedForDepth;
+    } cases[] = {
+        {"300,000 open brackets", std::string(300000, '['), true},
+        {"300,000 nested objects", nested(300000, "{\"a\":", "}"), true},
+        {"an entry member nested 100 deep",
+         PatchListBuilder().rawEntry("{\"name\":\"a\",\"x\":" + nested(100, "[", "]") + "}").json(), true},
+        {"an entry member nested 30 deep",
+         PatchListBuilder().rawEntry("{\"name\":\"a\",\"x\":" + nested(30, "[", "]") + "}").json(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Difflist list(kTestUpdaterKey);
+        LogCapture log;
+        parseReply(list, c.bytes);
+        const std::string logged = log.text();
+        EXPECT_EQ(c.refusedForDepth, logged.find("nested too deeply") != std::string::npos) << logged;
+        if (c.refusedForDepth) {
+            EXPECT_FALSE(list.isLoaded());
+            EXPECT_NE(logged.find("nothing loaded"), std::string::npos) << logged;
+        } else {
+            EXPECT_TRUE(list.isLoaded()) << logged;
+        }
+    }
+}
+
 TEST_F(ManifestTest, RefusedEntriesNameTheirReason)
 {
     Difflist list(kTestUpdaterKey);

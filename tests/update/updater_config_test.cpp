@@ -78,6 +78,34 @@ TEST(UpdaterConfig, PatchDescriptionsReadTheirMembersOrDefaults)
     }
 }
 
+// Nesting is parsed without recursion and refused past its limit (logged), so no reply can exhaust the stack.
+TEST(UpdaterConfig, DeepNestingIsRefusedWithALogLine)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool parsed;
+    } cases[] = {
+        {"300,000 open brackets", std::string(300000, '['), false},
+        {"300,000 brackets in the files", R"({"patch":4,"files":)" + std::string(300000, '[') , false},
+        {"files nested 64 deep", R"({"patch":4,"files":)" + std::string(63, '[') + std::string(63, ']') + "}",
+         true},
+        {"files nested 65 deep", R"({"patch":4,"files":)" + std::string(64, '[') + std::string(64, ']') + "}",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool fileList : {false, true}) {
+            UpdaterPatchInfo info;
+            gx::test::LogCapture log;
+            EXPECT_EQ(c.parsed, fileList ? parsePatchFileList(c.text, info) : parsePatchInfo(c.text, info));
+            EXPECT_EQ(!c.parsed, log.text().find("nests deeper than 64 levels") != std::string::npos)
+                << log.text();
+        }
+    }
+}
+
 TEST(UpdaterConfig, FileListsAppendPlainEntriesThenThe64BitOnes)
 {
     const struct

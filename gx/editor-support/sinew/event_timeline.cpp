@@ -3,12 +3,15 @@
 #include "gx/editor-support/sinew/event.h"
 #include "gx/editor-support/sinew/internal/timeline.h"
 
+#include <limits>
+
 using namespace sinew::detail;
 
 namespace {
 
-// Past any key: a wrapped loop first fires everything after the last time.
-constexpr float kPastEveryKey = 2147483648.0f;
+// Past any key: a wrapped loop first fires everything after the last time. Infinity, so that no last time (however
+// large) counts as a wrap again.
+constexpr float kPastEveryKey = std::numeric_limits<float>::infinity();
 
 void applyEvents(const snTimeline* timeline, snSkeleton* skeleton, float lastTime, float time, snEvent** firedEvents,
                  int* eventsCount, float alpha, snMixPose pose, snMixDirection direction)
@@ -18,10 +21,13 @@ void applyEvents(const snTimeline* timeline, snSkeleton* skeleton, float lastTim
     if (firedEvents == nullptr || framesCount <= 0)
         return;
     const float* frames = self->frames;
+    // After a wrap every key up to time fires, whatever its time: a stand-in last time (such as -1) would put keys
+    // at or before it through the search, which needs a later key than the one it is given.
+    bool fromStart = false;
     if (lastTime > time) {
         // The animation looped: the keys after the last time, then those from the start.
         applyEvents(timeline, skeleton, lastTime, kPastEveryKey, firedEvents, eventsCount, alpha, pose, direction);
-        lastTime = -1.0f;
+        fromStart = true;
     } else if (lastTime >= frames[framesCount - 1]) {
         return;
     }
@@ -29,7 +35,8 @@ void applyEvents(const snTimeline* timeline, snSkeleton* skeleton, float lastTim
         return;
 
     int frame = 0;
-    if (lastTime >= frames[0]) {
+    if (!fromStart && lastTime >= frames[0]) {
+        // Here frames[0] <= lastTime < the last key's time: two keys or more, one of them later.
         frame = searchFrame(frames, framesCount, lastTime, 1);
         // Keys sharing a time fire together.
         const float frameTime = frames[frame];

@@ -2,18 +2,85 @@
 
 #include "gx/editor-support/sinew/animation.h"
 #include "gx/editor-support/sinew/attachment_loader.h"
+#include "gx/editor-support/sinew/bone_timelines.h"
+#include "gx/editor-support/sinew/constraint_timelines.h"
+#include "gx/editor-support/sinew/event_timeline.h"
 #include "gx/editor-support/sinew/internal/memory.h"
+#include "gx/editor-support/sinew/internal/timeline.h"
 #include "gx/editor-support/sinew/mesh_attachment.h"
 #include "gx/editor-support/sinew/skeleton_data.h"
 #include "gx/editor-support/sinew/skin.h"
+#include "gx/editor-support/sinew/slot_timelines.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace sinew::detail {
 
 namespace {
 constexpr size_t kMaxErrorLength = 255;
+
+bool allFinite(const float* values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i]))
+            return false;
+    }
+    return true;
 }
+
+/** The frames of a kind without curves (one time each, or entries floats a frame). */
+template <class Kind>
+bool framesFinite(const snTimeline* timeline)
+{
+    const auto* self = reinterpret_cast<const Kind*>(timeline);
+    return allFinite(self->frames, self->framesCount);
+}
+
+/** The frames and the curve samples of an eased kind of entries floats a frame. */
+template <class Kind>
+bool curveFramesFinite(const snTimeline* timeline, int entries)
+{
+    const auto* self = reinterpret_cast<const Kind*>(timeline);
+    const int frames = self->framesCount / entries;
+    return allFinite(self->frames, self->framesCount)
+        && allFinite(self->super.curves, frames > 1 ? (frames - 1) * kCurveFloats : 0);
+}
+
+bool deformFramesFinite(const snTimeline* timeline)
+{
+    const auto* self = reinterpret_cast<const snDeformTimeline*>(timeline);
+    if (!curveFramesFinite<snDeformTimeline>(timeline, 1))
+        return false;
+    for (int i = 0; i < self->framesCount; ++i) {
+        if (self->frameVertices[i] != nullptr && !allFinite(self->frameVertices[i], self->frameVerticesCount))
+            return false;
+    }
+    return true;
+}
+
+bool keysFinite(const snTimeline* timeline)
+{
+    switch (timeline->type) {
+    case SN_TIMELINE_ROTATE: return curveFramesFinite<snRotateTimeline>(timeline, 2);
+    case SN_TIMELINE_TRANSLATE:
+    case SN_TIMELINE_SCALE:
+    case SN_TIMELINE_SHEAR: return curveFramesFinite<snTranslateTimeline>(timeline, 3);
+    case SN_TIMELINE_ATTACHMENT: return framesFinite<snAttachmentTimeline>(timeline);
+    case SN_TIMELINE_COLOR: return curveFramesFinite<snColorTimeline>(timeline, 5);
+    case SN_TIMELINE_DEFORM: return deformFramesFinite(timeline);
+    case SN_TIMELINE_EVENT: return framesFinite<snEventTimeline>(timeline);
+    case SN_TIMELINE_DRAWORDER: return framesFinite<snDrawOrderTimeline>(timeline);
+    case SN_TIMELINE_IKCONSTRAINT: return curveFramesFinite<snIkConstraintTimeline>(timeline, 3);
+    case SN_TIMELINE_TRANSFORMCONSTRAINT: return curveFramesFinite<snTransformConstraintTimeline>(timeline, 5);
+    case SN_TIMELINE_PATHCONSTRAINTPOSITION:
+    case SN_TIMELINE_PATHCONSTRAINTSPACING: return curveFramesFinite<snPathConstraintPositionTimeline>(timeline, 2);
+    case SN_TIMELINE_PATHCONSTRAINTMIX: return curveFramesFinite<snPathConstraintMixTimeline>(timeline, 3);
+    case SN_TIMELINE_TWOCOLOR: return curveFramesFinite<snTwoColorTimeline>(timeline, 8);
+    }
+    return true;
+}
+} // namespace
 
 void setReaderErrorBytes(char** error, const char* text1, const char* text2, size_t length)
 {
@@ -62,6 +129,15 @@ bool TimelineList::add(snTimeline* timeline, float lastTime)
     items[count++] = timeline;
     if (lastTime > duration)
         duration = lastTime;
+    return true;
+}
+
+bool TimelineList::keysAreFinite() const
+{
+    for (int i = 0; i < count; ++i) {
+        if (!keysFinite(items[i]))
+            return false;
+    }
     return true;
 }
 

@@ -1114,6 +1114,10 @@ private:
             || !readPathTimelines(list) || !readDeformTimelines(list) || !readDrawOrderTimeline(list)
             || !readEventTimeline(list))
             return nullptr;
+        if (!list.keysAreFinite()) {
+            fail("Key time or value not finite: ", name);
+            return nullptr;
+        }
         snAnimation* animation = list.finish(name);
         if (animation == nullptr)
             fail("Out of memory", nullptr);

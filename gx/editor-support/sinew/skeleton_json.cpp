@@ -1067,6 +1067,10 @@ private:
             || (drawOrder != nullptr && !readDrawOrderTimeline(drawOrder, root->name, list))
             || (events != nullptr && !readEventTimeline(events, list)))
             return nullptr;
+        if (!list.keysAreFinite()) {
+            fail("Key time or value not finite: ", root->name);
+            return nullptr;
+        }
         snAnimation* animation = list.finish(root->name);
         if (animation == nullptr)
             fail("Out of memory", nullptr);

@@ -25,6 +25,26 @@ int toFrameIndex(float frames)
     return static_cast<int>(frames);
 }
 
+int frameCountInRange(int frames, int most, const char* what, const LoadContext& context)
+{
+    if (frames >= 0 && frames <= most)
+        return frames;
+    const int held = frames < 0 ? 0 : most;
+    gx::log("DataReaderHelper: \"%s\": %s %d is out of range; %d is used", context.filePath.c_str(), what, frames,
+            held);
+    return held;
+}
+
+int heldMovementFrames(int frames, const char* what, const LoadContext& context)
+{
+    return frameCountInRange(frames, kMaxFrameCount, what, context);
+}
+
+int heldKeyFrames(int frames, const char* what, const LoadContext& context)
+{
+    return frameCountInRange(frames, INT_MAX, what, context);
+}
+
 void unwrapSkews(MovementBoneData& track)
 {
     auto unwrap = [](float& previous, float current) {

@@ -29,6 +29,17 @@ T* createInitialised()
     return gx::detail::createWith<T>([](T* record) { return record->init(); });
 }
 
+// A channel difference held inside the int range: channels from a file may lie anywhere in it.
+int channelDifference(int to, int from)
+{
+    const int64_t difference = static_cast<int64_t>(to) - from;
+    if (difference > INT32_MAX)
+        return INT32_MAX;
+    if (difference < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int>(difference);
+}
+
 float wrapOneTurn(float skew)
 {
     if (static_cast<double>(skew) > kPi)
@@ -87,10 +98,10 @@ void BaseData::subtract(BaseData* from, BaseData* to, bool limit)
     scaleY = to->scaleY - from->scaleY;
 
     if (useColorInfo || from->useColorInfo || to->useColorInfo) {
-        a = to->a - from->a;
-        r = to->r - from->r;
-        g = to->g - from->g;
-        b = to->b - from->b;
+        a = channelDifference(to->a, from->a);
+        r = channelDifference(to->r, from->r);
+        g = channelDifference(to->g, from->g);
+        b = channelDifference(to->b, from->b);
         useColorInfo = true;
     } else {
         a = r = g = b = 0;

@@ -11,6 +11,7 @@
 #include "gx/runtime/base/math/affine_transform.h"
 #include "gx/runtime/internal/release_and_clear.h"
 
+#include <cstdint>
 #include <new>
 
 namespace studio {
@@ -177,8 +178,11 @@ void Bone::updateColor()
     if (!display || !m_tweenData)
         return;
     const gx::Color3B& shown = getDisplayedColor();
-    // Integer products truncated, then cut to a byte as the channel stores them.
-    auto channel = [](int tween, int displayed) { return static_cast<uint8_t>((tween * displayed / 255) & 0xff); };
+    // Integer products truncated, then cut to a byte as the channel stores them; in 64 bits, as a file's channel
+    // may lie anywhere in the int range.
+    auto channel = [](int tween, int displayed) {
+        return static_cast<uint8_t>((static_cast<int64_t>(tween) * displayed / 255) & 0xff);
+    };
     display->setColor(gx::Color3B(channel(m_tweenData->r, shown.r), channel(m_tweenData->g, shown.g),
                                   channel(m_tweenData->b, shown.b)));
     display->setOpacity(channel(m_tweenData->a, getDisplayedOpacity()));

@@ -274,11 +274,11 @@ MovementData* BinaryReader::readMovement(const Node& node)
         } else if (std::strcmp(name, "lp") == 0) {
             movement->loop = flag(member);
         } else if (std::strcmp(name, "drTW") == 0) {
-            movement->durationTween = integer(member);
+            movement->durationTween = detail::heldMovementFrames(integer(member), "a movement tween", m_context);
         } else if (std::strcmp(name, "to") == 0) {
-            movement->durationTo = integer(member);
+            movement->durationTo = detail::heldMovementFrames(integer(member), "a movement transition", m_context);
         } else if (std::strcmp(name, "dr") == 0) {
-            movement->duration = integer(member);
+            movement->duration = detail::heldMovementFrames(integer(member), "a movement length", m_context);
         } else if (std::strcmp(name, "sc") == 0) {
             movement->scale = number(member);
         } else if (std::strcmp(name, "twE") == 0) {
@@ -333,10 +333,10 @@ FrameData* BinaryReader::readFrame(const Node& node)
             frame->eventName = text(member);
         } else if (std::strcmp(name, "dr") == 0) {
             if (m_context.formatVersion < kVersionFrameIndex)
-                frame->duration = integer(member);
+                frame->duration = detail::heldKeyFrames(integer(member), "a key frame length", m_context);
         } else if (std::strcmp(name, "fi") == 0) {
             if (m_context.formatVersion >= kVersionFrameIndex)
-                frame->frameIndex = integer(member);
+                frame->frameIndex = detail::heldKeyFrames(integer(member), "a start frame", m_context);
         } else if (std::strcmp(name, "twEP") == 0) {
             const Children values = children(member);
             if (values.size() == 0)

@@ -142,9 +142,9 @@ FrameData* readFrame(const Json& json, const LoadContext& context)
     frame->isTween = dict().getBooleanValue(json, "tweenFrame", true);
     readString(json, "evt", frame->eventName);
     if (context.formatVersion < kVersionFrameIndex)
-        frame->duration = dict().getIntValue(json, "dr", 1);
+        frame->duration = detail::heldKeyFrames(dict().getIntValue(json, "dr", 1), "a key frame length", context);
     else
-        frame->frameIndex = dict().getIntValue(json, "fi", 0);
+        frame->frameIndex = detail::heldKeyFrames(dict().getIntValue(json, "fi", 0), "a start frame", context);
 
     const int count = dict().getArrayCount(json, "twEP", 0);
     if (count > 0) {
@@ -177,9 +177,11 @@ MovementData* readMovement(const Json& json, const LoadContext& context)
 {
     auto* movement = new MovementData();
     movement->loop = dict().getBooleanValue(json, "lp", true);
-    movement->durationTween = dict().getIntValue(json, "drTW", 0);
-    movement->durationTo = dict().getIntValue(json, "to", 0);
-    movement->duration = dict().getIntValue(json, "dr", 0);
+    movement->durationTween =
+        detail::heldMovementFrames(dict().getIntValue(json, "drTW", 0), "a movement tween", context);
+    movement->durationTo =
+        detail::heldMovementFrames(dict().getIntValue(json, "to", 0), "a movement transition", context);
+    movement->duration = detail::heldMovementFrames(dict().getIntValue(json, "dr", 0), "a movement length", context);
     movement->scale = dict().checkObjectExist(json, "dr") ? dict().getFloatValue(json, "sc", 1.0f) : 1.0f;
     movement->tweenEasing = dict().getIntValue(json, "twE", 0);
     readString(json, "name", movement->name);

@@ -230,6 +230,9 @@ MovementData* XmlReader::readMovement(const XMLElement& element, ArmatureData* a
     element.QueryIntAttribute("dr", &movement->duration);
     element.QueryIntAttribute("to", &movement->durationTo);
     element.QueryIntAttribute("drTW", &movement->durationTween);
+    movement->duration = detail::heldMovementFrames(movement->duration, "a movement length", m_context);
+    movement->durationTo = detail::heldMovementFrames(movement->durationTo, "a movement transition", m_context);
+    movement->durationTween = detail::heldMovementFrames(movement->durationTween, "a movement tween", m_context);
     int loop = 0;
     if (element.QueryIntAttribute("lp", &loop) == tinyxml2::XML_SUCCESS)
         movement->loop = loop != 0;
@@ -318,6 +321,7 @@ FrameData* XmlReader::readFrame(const XMLElement& element, const XMLElement* par
     element.QueryFloatAttribute("cX", &frame->scaleX);
     element.QueryFloatAttribute("cY", &frame->scaleY);
     element.QueryIntAttribute("dr", &frame->duration);
+    frame->duration = detail::heldKeyFrames(frame->duration, "a key frame length", m_context);
     element.QueryIntAttribute("dI", &frame->displayIndex);
     element.QueryIntAttribute("z", &frame->zOrder);
     element.QueryFloatAttribute("twR", &frame->tweenRotate);

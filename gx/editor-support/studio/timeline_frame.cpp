@@ -3,6 +3,7 @@
 #include "gx/actions/tween_function.h"
 #include "gx/editor-support/studio/action_timeline.h"
 #include "gx/editor-support/studio/timeline.h"
+#include "gx/runtime/base/log.h"
 #include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/blend_protocol.h"
 #include "gx/scene/component.h"
@@ -356,6 +357,18 @@ void InnerActionFrame::setStartFrameIndex(int frameIndex)
 {
     if (!m_enterWithName)
         m_startFrameIndex = frameIndex;
+}
+
+void InnerActionFrame::setInnerActionType(InnerActionType type)
+{
+    const int value = static_cast<int>(type);
+    if (value != LoopAction && value != NoLoopAction && value != SingleFrame) {
+        gx::log("InnerActionFrame: inner action type %d is not 0 (loop), 1 (no loop) or 2 (single frame); the type "
+                "stays %d",
+                value, static_cast<int>(m_innerActionType));
+        return;
+    }
+    m_innerActionType = type;
 }
 
 void InnerActionFrame::setEndFrameIndex(int frameIndex)

@@ -212,7 +212,8 @@ protected:
     gx::Vec2 m_betweenAnchorPoint;
 };
 
-enum InnerActionType
+// Held as an int: files and scripts hand any number to the setter, which keeps only these.
+enum InnerActionType : int
 {
     LoopAction = 0,
     NoLoopAction = 1,
@@ -230,7 +231,8 @@ public:
     void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     Frame* clone() override;
 
-    void setInnerActionType(InnerActionType type) { m_innerActionType = type; }
+    /** A type that is none of the three (from a file or a script) is refused with a log line: the type stays. */
+    void setInnerActionType(InnerActionType type);
     InnerActionType getInnerActionType() const { return m_innerActionType; }
     void setEnterWithName(bool isEnterWithName) { m_enterWithName = isEnterWithName; }
     /** Stored only while enter with name is on. */

@@ -6,8 +6,10 @@
 #include "gx/editor-support/studio/armature_records.h"
 #include "gx/editor-support/studio/bone.h"
 #include "gx/editor-support/studio/display_manager.h"
+#include "gx/editor-support/studio/internal/armature_reading.h"
 #include "gx/editor-support/studio/pose_math.h"
 
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -95,7 +97,8 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
         setSegment(durationTo == 0 ? first : m_tweenData, first, true);
         m_frameTweenEasing = 0;
     } else if (movementBoneData->frameList.size() > 1) {
-        m_durationTween = static_cast<int>(static_cast<float>(durationTween) * movementBoneData->scale);
+        // The track's scale comes from the file: the product is held inside the int range.
+        m_durationTween = detail::toFrameIndex(static_cast<float>(durationTween) * movementBoneData->scale);
         if (loop != 0 && movementBoneData->delay != 0.0f) {
             const float percent = locateKeyFrame(1.0f - movementBoneData->delay);
             applyTween(percent, m_deltaFrame);
@@ -304,8 +307,14 @@ FrameData* Tween::applyTween(float percent, FrameData* node)
 
 void Tween::applyColorTween(float percent, FrameData* node)
 {
+    // Held inside the int range: channels and their differences from a file may lie anywhere in it.
     auto channel = [percent](int from, int delta) {
-        return static_cast<int>(static_cast<float>(from) + percent * static_cast<float>(delta));
+        const float value = static_cast<float>(from) + percent * static_cast<float>(delta);
+        if (!(value > static_cast<float>(INT_MIN)))
+            return value != value ? from : INT_MIN;
+        if (!(value < static_cast<float>(INT_MAX)))
+            return INT_MAX;
+        return static_cast<int>(value);
     };
     node->a = channel(m_fromFrame->a, m_deltaFrame->a);
     node->r = channel(m_fromFrame->r, m_deltaFrame->r);

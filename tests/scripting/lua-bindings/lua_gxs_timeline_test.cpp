@@ -209,6 +209,10 @@ TEST_F(LuaGxsTimelineTest, FrameEntries)
          "f:setAnimationName('run') f:setEnterWithName(false) f:setEndFrameIndex(9) "
          "return f:getStartFrameIndex() .. ' ' .. f:getEndFrameIndex()",
          "0 9"},
+        // A type outside the three is refused (logged): the one set before stays.
+        {"local f = gxs.InnerActionFrame:create() f:setInnerActionType(1) f:setInnerActionType(252) "
+         "local a = f:getInnerActionType() f:setInnerActionType(-1) return a .. ' ' .. f:getInnerActionType()",
+         "1 1"},
         {"local f = gxs.BlendFuncFrame:create() f:setBlendFunc({src = 1, dst = 771}) local b = f:getBlendFunc() "
          "return b.src .. ' ' .. b.dst",
          "1 771"},

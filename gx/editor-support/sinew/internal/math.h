@@ -27,10 +27,16 @@ inline float atan2Deg(float y, float x)
 inline float wrapDegrees(float degrees)
 {
     const float turns = degrees / 360.0f;
-    // Beyond an int's range (or NaN) the truncation is undefined; such angles are left as they are.
-    if (!(std::fabs(turns) < 1.0e9f))
+    // NaN and infinities are left as they are.
+    if (!std::isfinite(turns))
         return degrees;
-    return degrees - static_cast<float>((16384 - static_cast<int>(16384.499999999996 - turns)) * 360);
+    // Far out (a rotate key of 1e10 say) the turns overflow an int and the quotient has lost the turn: the exact
+    // remainder keeps the result within ±180.
+    if (std::fabs(turns) >= 1.0e6f)
+        return static_cast<float>(std::remainder(static_cast<double>(degrees), 360.0));
+    // Whole turns rounded as they always were (half a turn goes to -180), in floating point throughout.
+    const double whole = 16384.0 - std::trunc(16384.499999999996 - static_cast<double>(turns));
+    return degrees - static_cast<float>(whole * 360.0);
 }
 
 } // namespace sinew::detail

@@ -37,6 +37,8 @@ struct TimelineList {
 
     /** Takes ownership of timeline (null is refused); lastTime is the time of its last frame. */
     bool add(snTimeline* timeline, float lastTime);
+    /** Whether every key time and value (curves included) is finite: the frame searches cannot order a NaN. */
+    bool keysAreFinite() const;
     /** An animation holding every timeline (the list is emptied), or null. */
     snAnimation* finish(const char* name);
 };

@@ -184,7 +184,8 @@ inline int searchFrame(const float* frames, int floatsCount, float time, int ent
 /** The index of the frame at or before time in an array of times; -1 before the first frame or without frames. */
 inline int frameAtOrBefore(const float* frames, int framesCount, float time)
 {
-    if (framesCount <= 0 || time < frames[0])
+    // Written so that a NaN time (or first key) counts as before the first frame: the search needs two frames.
+    if (framesCount <= 0 || !(time >= frames[0]))
         return -1;
     if (time >= frames[framesCount - 1])
         return framesCount - 1;
@@ -203,7 +204,8 @@ struct KeyedFrame {
 inline bool locateKeyedFrame(const snCurveTimeline* timeline, const float* frames, int floatsCount, int entries,
                              float time, KeyedFrame& out)
 {
-    if (floatsCount < entries || time < frames[0])
+    // Written so that a NaN time (or first key) counts as before the first frame: the search needs two frames.
+    if (floatsCount < entries || !(time >= frames[0]))
         return false;
     const int last = floatsCount - entries;
     if (time >= frames[last]) {

@@ -19,6 +19,18 @@ constexpr float kVersionColorMember = 1.1f;
 
 /** A track's length in frames as a start frame; lengths past the int range are held at its ends, NaN gives 0. */
 int toFrameIndex(float frames);
+/** The most frames a movement, its transition or its tween from a file may count. */
+constexpr int kMaxFrameCount = 1 << 24;
+/**
+ * A frame count or start frame read from the file, held to 0 … most (logged under what when held): the players
+ * subtract, add and scale these as ints, which a negative count (or a movement's huge one) would overflow. Key
+ * frames' lengths and start frames keep the whole int range above 0, where their differences stay inside it.
+ */
+int frameCountInRange(int frames, int most, const char* what, const LoadContext& context);
+/** A movement's length, transition or tween: frameCountInRange up to kMaxFrameCount. */
+int heldMovementFrames(int frames, const char* what, const LoadContext& context);
+/** A key frame's length or start frame: frameCountInRange up to the int range's end. */
+int heldKeyFrames(int frames, const char* what, const LoadContext& context);
 /** Turns skews into a continuous range: a step of more than half a turn between two key frames moves the earlier
  *  frame by a whole turn, and the change carries back through the track. */
 void unwrapSkews(MovementBoneData& track);
