@@ -574,11 +574,16 @@ void MenuItemToggle::cleanup()
     // A cycle made afterwards through children (a sub-item given a child that holds this toggle) ends here.
     if (m_cleaningUp)
         return;
+    // Reset also when a script's error unwinds through here.
+    struct Guard
+    {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{m_cleaningUp};
     m_cleaningUp = true;
     for (MenuItem* item : m_subItems)
         item->cleanup();
     Node::cleanup();
-    m_cleaningUp = false;
 }
 
 } // namespace gx

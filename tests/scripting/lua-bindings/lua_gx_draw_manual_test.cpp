@@ -82,7 +82,8 @@ TEST_F(LuaGxDrawManualTest, CountsAreCheckedBeforeAnythingIsAllocated)
 TEST_F(LuaGxDrawManualTest, APointListThatIsNotATableRaises)
 {
     GX_REQUIRE_GL(openScreen(16.0f, 16.0f));
-    run("n = gx.DrawNode:create() c = {r = 1, g = 1, b = 1, a = 1} p = {{x = 0, y = 0}, {x = 4, y = 0}, {x = 4, y = 4}}");
+    run("n = gx.DrawNode:create() c = {r = 1, g = 1, b = 1, a = 1} "
+        "p = {{x = 0, y = 0}, {x = 4, y = 0}, {x = 4, y = 4}}");
     const char* const kLists[][2] = {
         {"'abc'", "string"}, {"7", "number"}, {"true", "boolean"}, {"n", "gx.DrawNode"}, {"print", "function"},
         {"nil", "nil"},

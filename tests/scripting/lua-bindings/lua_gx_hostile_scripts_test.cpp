@@ -31,7 +31,8 @@ TEST_F(LuaGxHostileScriptsTest, ARemovedDefaultCameraIsNeverUsedFreed)
     m_screen->drawFrame();
     // Removing every child puts it back, as for a camera that never left.
     EXPECT_EQ(outcome("scene:removeAllChildren() d:setGLDefaultValues() "
-                      "return scene:getChildrenCount() .. ' ' .. tostring(scene:getChildren()[1] == scene:getDefaultCamera())"),
+                      "return scene:getChildrenCount() .. ' ' .. "
+                      "tostring(scene:getChildren()[1] == scene:getDefaultCamera())"),
               "1 true");
     m_screen->drawFrame();
     run("scene = nil");

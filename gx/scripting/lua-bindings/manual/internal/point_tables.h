@@ -24,7 +24,8 @@ bool luaWholePointTable(lua_State* L, int index, const char* luaName, LuaPoints*
 /**
  * Entries 1 .. count of the table at index, each an {x, y} table (missing fields read 0). The count is compared
  * with the table's length before anything is allocated: a list that is not a table raises cName's type-check text
- * naming it, and an entry past the table, or one that is not a table, the same text naming that entry. False (nothing raised) when the array cannot be allocated.
+ * naming it, and an entry past the table, or one that is not a table, the same text naming that entry. False
+ * (nothing raised) when the array cannot be allocated.
  */
 bool luaCountedPointTable(lua_State* L, int index, unsigned int count, const char* cName, const char* luaName,
                           LuaPoints* outPoints);
