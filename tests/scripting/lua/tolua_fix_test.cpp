@@ -21,26 +21,6 @@ using test::LuaTestSprite;
 
 using ToluaFixTest = test::LuaClassTest;
 
-// Makes tolua.cast the one toluafix installs over tolua++'s own. Once a test of the same program registered the
-// engine's modules, every new state also gets the compatibility cast wrapped around it, which refuses unrelated
-// classes; a test of toluafix's cast must not depend on which tests ran before it.
-void useToluafixCast(lua_State* L)
-{
-    lua_getglobal(L, "tolua");   // stack: tolua
-    lua_getfield(L, -1, "cast"); // stack: tolua, cast
-    // Unwrap down to the closure whose upvalue is a function without upvalues: tolua++'s own.
-    while (lua_iscfunction(L, -1) && lua_getupvalue(L, -1, 1)) { // stack: tolua, cast, inner
-        if (!lua_iscfunction(L, -1) || !lua_getupvalue(L, -1, 1)) {
-            lua_pop(L, 1); // stack: tolua, cast
-            break;
-        }
-        lua_pop(L, 1);     // stack: tolua, cast, inner
-        lua_remove(L, -2); // stack: tolua, inner
-    }
-    lua_setfield(L, -2, "cast"); // stack: tolua
-    lua_pop(L, 1);               // stack: (empty)
-}
-
 TEST_F(ToluaFixTest, AnObjectIsOneUserdataOfItsOwnClass)
 {
     auto* sprite = new LuaTestSprite("sprite");
@@ -176,7 +156,6 @@ TEST_F(ToluaFixTest, APushedObjectComesBackAsItsUserdataUntilItsClassOrItsRecord
 
     // A cast to a class the object is not answers nil and leaves the userdata in its class (it would hand a sprite to
     // the layer's entries); the next push keeps the object's own class.
-    useToluafixCast(L);
     EXPECT_EQ(run("return tostring(tolua.cast(first, 'gx.Layer')) .. ' ' .. tolua.type(first)"), "nil gx.Sprite");
     pushAs("again", sprite, "gx.Node");
     EXPECT_EQ(run("return tolua.type(again) .. ' ' .. again:getName()"), "gx.Sprite sprite sprite");
