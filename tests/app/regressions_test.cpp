@@ -370,7 +370,11 @@ TEST(TemplateGame, TheErrorHandlersTraceStartsAtTheFailingLine)
     lua_pop(L, 1);
     const size_t trace = text.find("stack traceback:\n\t");
     ASSERT_NE(trace, std::string::npos) << text;
-    const std::string first = text.substr(trace + 18, text.find('\n', trace + 18) - trace - 18);
+    // The first Lua frame: a C function that raised on the failing line's behalf may stand before it.
+    size_t at = trace + 18;
+    while (text.compare(at, 4, "[C]:") == 0 && text.find("\n\t", at) != std::string::npos)
+        at = text.find("\n\t", at) + 2;
+    const std::string first = text.substr(at, text.find('\n', at) - at);
     EXPECT_NE(first.find(":3: in function 'broken'"), std::string::npos) << text;
     EXPECT_EQ(text.find("__G__TRACKBACK__"), std::string::npos) << text;
     stack->release();
