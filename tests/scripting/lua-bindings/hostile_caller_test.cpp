@@ -68,12 +68,14 @@ local function pick()
   return bad[seed % badCount + 1]
 end
 
-local function call(f, receiver, argc)
+local function call(f, receiver, argc, key)
   local args = {}
   for i = 1, argc do args[i] = pick() end
   state.calls = state.calls + 1
   local ok = pcall(f, receiver, unpack(args, 1, argc))
   if not ok then state.errors = state.errors + 1 end
+  -- A script balances its own retains; the harness does too, or the object it retained would leak.
+  if ok and key == 'retain' and type(receiver) == 'userdata' then gx.Ref.release(receiver) end
 end
 
 for _, name in ipairs(classes) do
@@ -96,11 +98,11 @@ for _, name in ipairs(classes) do
           state.skipped[#state.skipped + 1] = name .. ':' .. key .. ' (' .. skipped[name .. ':' .. key] .. ')'
         else
           state.entries = state.entries + 1
-          for _, receiver in ipairs({false, 7, 'x', {}, anyNode, anyValue}) do call(f, receiver, 1) end
+          for _, receiver in ipairs({false, 7, 'x', {}, anyNode, anyValue}) do call(f, receiver, 1, key) end
           call(f, nil, 1)
           for argc = 0, 4 do call(f, class, argc) end
           if live then
-            for argc = 0, 4 do call(f, live, argc) call(f, live, argc) end
+            for argc = 0, 4 do call(f, live, argc, key) call(f, live, argc, key) end
           end
         end
       end
