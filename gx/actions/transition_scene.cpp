@@ -7,9 +7,9 @@
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
+#include "gx/scene/node_reach.h"
 
 #include <new>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,24 +36,14 @@ namespace {
 
 // Whether target hangs below node through children and transitions' scenes: a transition showing such a node
 // would enter and draw itself for ever.
-bool reaches(const Node* node, const Node* target)
+bool reachesThroughScenes(const Node* node, const Node* target)
 {
-    std::vector<const Node*> pending{node};
-    std::unordered_set<const Node*> seen;
-    while (!pending.empty()) {
-        const Node* next = pending.back();
-        pending.pop_back();
-        if (next == target)
-            return true;
-        if (!next || !seen.insert(next).second)
-            continue;
-        pending.insert(pending.end(), next->getChildren().begin(), next->getChildren().end());
+    return reachesThrough(node, target, [](const Node* next, std::vector<const Node*>& pending) {
         if (const auto* transition = dynamic_cast<const TransitionScene*>(next)) {
             pending.push_back(transition->getInScene());
             pending.push_back(transition->getOutScene());
         }
-    }
-    return false;
+    });
 }
 
 } // namespace
@@ -65,11 +55,11 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
         return false;
     }
     // The ancestors first: cheap, and the walk would cover their whole subtree.
-    if (isSelfOrAncestor(scene) || reaches(scene, this)) {
+    if (isSelfOrAncestor(scene) || reachesThroughScenes(scene, this)) {
         GX_ASSERT(false, "TransitionScene: the incoming scene is the transition, an ancestor of it or holds it");
         return false;
     }
-    if (Scene* running = m_director->getRunningScene(); running && reaches(running, this)) {
+    if (Scene* running = m_director->getRunningScene(); running && reachesThroughScenes(running, this)) {
         GX_ASSERT(false, "TransitionScene: the transition lies inside the running scene");
         return false;
     }

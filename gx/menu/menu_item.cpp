@@ -6,13 +6,13 @@
 #include "gx/runtime/base/script_engine_protocol.h"
 #include "gx/runtime/base/script_event.h"
 #include "gx/scene/label.h"
+#include "gx/scene/node_reach.h"
 #include "gx/scene/label_protocol.h"
 #include "gx/scene/sprite.h"
 
 #include <climits>
 #include <cstdio>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 namespace gx {
@@ -30,22 +30,12 @@ int& defaultFontSize()
 
 // Whether target hangs below node through children and toggles' sub-items: such a node as target's sub-item would
 // make the cleanup of either recurse for ever.
-bool reaches(const Node* node, const Node* target)
+bool reachesThroughSubItems(const Node* node, const Node* target)
 {
-    std::vector<const Node*> pending{node};
-    std::unordered_set<const Node*> seen;
-    while (!pending.empty()) {
-        const Node* next = pending.back();
-        pending.pop_back();
-        if (next == target)
-            return true;
-        if (!seen.insert(next).second)
-            continue;
-        pending.insert(pending.end(), next->getChildren().begin(), next->getChildren().end());
+    return reachesThrough(node, target, [](const Node* next, std::vector<const Node*>& pending) {
         if (const auto* toggle = dynamic_cast<const MenuItemToggle*>(next))
             pending.insert(pending.end(), toggle->getSubItems().begin(), toggle->getSubItems().end());
-    }
-    return false;
+    });
 }
 
 std::string& defaultFontName()
@@ -481,7 +471,7 @@ MenuItemToggle::~MenuItemToggle()
 bool MenuItemToggle::canHold(const MenuItem* item, const char* function) const
 {
     // The ancestors first: cheap, and the walk below would cover their whole subtree.
-    if (!isSelfOrAncestor(item) && !reaches(item, this))
+    if (!isSelfOrAncestor(item) && !reachesThroughSubItems(item, this))
         return true;
     const std::string message =
         std::string(function) + ": the toggle, an ancestor of it or an item holding it cannot be its sub-item";

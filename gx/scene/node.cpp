@@ -18,6 +18,7 @@
 #include "gx/runtime/internal/release_and_clear.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/component_container.h"
+#include "gx/scene/node_reach.h"
 #include "gx/scene/scene.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <new>
 #include <regex>
+#include <unordered_set>
 #include <vector>
 
 // ---- Section index: statics and helpers · construction · order · placement · children · enumerateChildren ·
@@ -480,6 +482,24 @@ bool Node::isSelfOrAncestor(const Node* node) const
     for (const Node* p = this; p; p = p->m_parent) {
         if (p == node)
             return true;
+    }
+    return false;
+}
+
+bool reachesThrough(const Node* node, const Node* target,
+                    const std::function<void(const Node*, std::vector<const Node*>&)>& more)
+{
+    std::vector<const Node*> pending{node};
+    std::unordered_set<const Node*> seen;
+    while (!pending.empty()) {
+        const Node* next = pending.back();
+        pending.pop_back();
+        if (next == target)
+            return true;
+        if (!next || !seen.insert(next).second)
+            continue;
+        pending.insert(pending.end(), next->getChildren().begin(), next->getChildren().end());
+        more(next, pending);
     }
     return false;
 }
