@@ -70,6 +70,12 @@ function(gx_add_test_area name)
   if(NOT _sources)
     return()
   endif()
+  if(GX_SANITIZE STREQUAL "thread")
+    set(GX_TSAN_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tools/sanitized/tsan.supp")
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/tsan_default_options.cpp.in"
+                   "${CMAKE_BINARY_DIR}/tsan_default_options.cpp" @ONLY)
+    list(APPEND _sources "${CMAKE_BINARY_DIR}/tsan_default_options.cpp")
+  endif()
   add_executable(gx_${name}_tests ${_sources})
   target_link_libraries(gx_${name}_tests PRIVATE ${ARG_LIBS}
                         GTest::gtest GTest::gmock GTest::gtest_main gx_build_flags)

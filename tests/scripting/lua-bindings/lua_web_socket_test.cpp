@@ -45,7 +45,8 @@ protected:
     std::string events() { return outcome("return table.concat(events, ' ')"); }
     bool waitForEvents(const std::string& expected)
     {
-        return test::pumpUntil([&] { return events() == expected; }, 5s);
+        // Generous: under ThreadSanitizer on a loaded two-core machine an open alone has taken seconds.
+        return test::pumpUntil([&] { return events() == expected; }, 20s);
     }
 
     test::LoopbackWebSocketServer m_server;
@@ -154,8 +155,10 @@ TEST_F(LuaWebSocketTest, BadInputRaisesItsTexts)
 
 TEST_F(LuaWebSocketTest, CollectingTheSocketWhileMessagesArriveIsSafe)
 {
-    run("local ws = gx.WebSocket:create(URL) watch(ws) ws:sendString('one') ws = nil");
+    // Held until it opens: the polling runs Lua, whose collector would otherwise take a slow socket before its open.
+    run("ws = gx.WebSocket:create(URL) watch(ws) ws:sendString('one')");
     ASSERT_TRUE(waitForEvents("0:")) << events();
+    run("ws = nil");
     std::vector<test::WebSocketOutgoingFrame> frames(50, test::WebSocketOutgoingFrame{true, 2, "abc"});
     m_server.sendFrames(frames);
     run("collectgarbage() collectgarbage()");
