@@ -9,6 +9,8 @@
 
 namespace gx {
 
+uint64_t Action::s_runningTagChanges = 0;
+
 namespace {
 
 // One entry per target slot naming a node. Never destroyed: actions may die during static destruction.
