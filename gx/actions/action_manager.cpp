@@ -15,19 +15,34 @@ namespace gx {
 
 namespace {
 
-// The slots of one tag's actions, ascending; those before head are known to be emptied.
-struct TagSlots
-{
-    std::vector<int64_t> slots;
-    size_t head = 0;
-};
-
-// A target's action slots by tag, valid while no slot moved and no started action changed its tag.
+// A target's actions by tag, kept beside its slots: the tag of each slot's action when indexed, each tag's first
+// and last slot, and from each slot the next one with its tag, so neither a stop nor closing the emptied slots reads
+// the other actions. Valid while no started action changed its tag.
 struct TagIndex
 {
-    std::unordered_map<int, TagSlots> byTag;
+    std::vector<int> tagOfSlot;
+    std::vector<int64_t> nextOfSlot;
+    std::unordered_map<int, std::pair<int64_t, int64_t>> ends;
     uint64_t tagChanges = 0;
 };
+
+void linkSlot(TagIndex& index, int64_t slot)
+{
+    index.nextOfSlot[static_cast<size_t>(slot)] = -1;
+    const auto [ends, added] = index.ends.try_emplace(index.tagOfSlot[static_cast<size_t>(slot)], slot, slot);
+    if (added)
+        return;
+    index.nextOfSlot[static_cast<size_t>(ends->second.second)] = slot;
+    ends->second.second = slot;
+}
+
+void relinkSlots(TagIndex& index)
+{
+    index.nextOfSlot.assign(index.tagOfSlot.size(), -1);
+    index.ends.clear();
+    for (size_t slot = 0; slot < index.tagOfSlot.size(); ++slot)
+        linkSlot(index, static_cast<int64_t>(slot));
+}
 
 } // namespace
 
@@ -70,20 +85,31 @@ void dropTagIndex(Entry* entry)
     entry->tagIndex = nullptr;
 }
 
-// Closes the emptied slots, keeping the order; slots move, so the index by tag goes.
+// Closes the emptied slots, keeping the order; the index by tag moves its slots along.
 template <class Entry>
 void squeezeEmptied(Entry* entry)
 {
-    dropTagIndex(entry);
     if (!entry->actions || entry->emptied == 0)
         return;
+    TagIndex* index = entry->tagIndex;
+    if (index && index->tagOfSlot.size() != static_cast<size_t>(entry->actions->num)) {
+        dropTagIndex(entry);
+        index = nullptr;
+    }
     int64_t kept = 0;
     for (int64_t i = 0; i < entry->actions->num; ++i) {
-        if (entry->actions->arr[i])
-            entry->actions->arr[kept++] = entry->actions->arr[i];
+        if (!entry->actions->arr[i])
+            continue;
+        if (index)
+            index->tagOfSlot[static_cast<size_t>(kept)] = index->tagOfSlot[static_cast<size_t>(i)];
+        entry->actions->arr[kept++] = entry->actions->arr[i];
     }
     entry->actions->num = kept;
     entry->emptied = 0;
+    if (index) {
+        index->tagOfSlot.resize(static_cast<size_t>(kept));
+        relinkSlots(*index);
+    }
 }
 
 template <class Entry>
@@ -97,25 +123,35 @@ template <class Entry>
 int64_t findSlotByTag(Entry* entry, int tag, const Node* target)
 {
     const gxArray* actions = entry->actions;
-    if (!entry->tagIndex || entry->tagIndex->tagChanges != Action::runningTagChanges()) {
+    TagIndex* index = entry->tagIndex;
+    if (!index || index->tagChanges != Action::runningTagChanges() ||
+        index->tagOfSlot.size() != static_cast<size_t>(actions->num)) {
         dropTagIndex(entry);
-        entry->tagIndex = new TagIndex();
-        entry->tagIndex->tagChanges = Action::runningTagChanges();
+        index = entry->tagIndex = new TagIndex();
+        index->tagChanges = Action::runningTagChanges();
+        index->tagOfSlot.resize(static_cast<size_t>(actions->num));
         for (int64_t i = 0; i < actions->num; ++i) {
-            if (const Action* action = actionAt(actions, i))
-                entry->tagIndex->byTag[action->getTag()].slots.push_back(i);
+            const Action* action = actionAt(actions, i);
+            index->tagOfSlot[static_cast<size_t>(i)] = action ? action->getTag() : Action::INVALID_TAG;
         }
+        relinkSlots(*index);
     }
-    auto found = entry->tagIndex->byTag.find(tag);
-    if (found == entry->tagIndex->byTag.end())
+    const auto ends = index->ends.find(tag);
+    if (ends == index->ends.end())
         return -1;
-    TagSlots& slots = found->second;
-    while (slots.head < slots.slots.size() && !actionAt(actions, slots.slots[slots.head]))
-        ++slots.head;
-    for (size_t k = slots.head; k < slots.slots.size(); ++k) {
-        const Action* action = actionAt(actions, slots.slots[k]);
+    // Slots emptied at the front of the tag's run stay behind for good.
+    int64_t slot = ends->second.first;
+    while (slot >= 0 && !actionAt(actions, slot))
+        slot = index->nextOfSlot[static_cast<size_t>(slot)];
+    if (slot < 0) {
+        index->ends.erase(ends);
+        return -1;
+    }
+    ends->second.first = slot;
+    for (; slot >= 0; slot = index->nextOfSlot[static_cast<size_t>(slot)]) {
+        const Action* action = actionAt(actions, slot);
         if (action && action->getTag() == tag && action->getOriginalTarget() == target)
-            return slots.slots[k];
+            return slot;
     }
     return -1;
 }
@@ -214,8 +250,15 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
         return;
     }
     gxArrayAppendObject(entry->actions, action);
-    if (entry->tagIndex)
-        entry->tagIndex->byTag[action->getTag()].slots.push_back(entry->actions->num - 1);
+    if (TagIndex* index = entry->tagIndex) {
+        if (index->tagOfSlot.size() + 1 == static_cast<size_t>(entry->actions->num)) {
+            index->tagOfSlot.push_back(action->getTag());
+            index->nextOfSlot.push_back(-1);
+            linkSlot(*index, entry->actions->num - 1);
+        } else {
+            dropTagIndex(entry);
+        }
+    }
     action->startWithTarget(target);
 }
 
@@ -242,6 +285,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
             entry->currentActionSalvaged = true;
         }
         // Every slot goes, so moving the rest is safe even in the middle of this entry's steps.
+        dropTagIndex(entry);
         squeezeEmptied(entry);
         gxArrayRemoveAllObjects(entry->actions);
     }
