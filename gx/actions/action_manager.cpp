@@ -36,12 +36,29 @@ void linkSlot(TagIndex& index, int64_t slot)
     ends->second.second = slot;
 }
 
+// Links every slot again; the tags already listed keep their entries, so a relink after closing slots allocates
+// nothing for them.
 void relinkSlots(TagIndex& index)
 {
     index.nextOfSlot.assign(index.tagOfSlot.size(), -1);
-    index.ends.clear();
-    for (size_t slot = 0; slot < index.tagOfSlot.size(); ++slot)
-        linkSlot(index, static_cast<int64_t>(slot));
+    for (auto& ends : index.ends)
+        ends.second.first = -1;
+    for (size_t slot = 0; slot < index.tagOfSlot.size(); ++slot) {
+        const auto found = index.ends.find(index.tagOfSlot[slot]);
+        if (found == index.ends.end() || found->second.first < 0) {
+            const int64_t first = static_cast<int64_t>(slot);
+            index.ends[index.tagOfSlot[slot]] = {first, first};
+            continue;
+        }
+        index.nextOfSlot[static_cast<size_t>(found->second.second)] = static_cast<int64_t>(slot);
+        found->second.second = static_cast<int64_t>(slot);
+    }
+    for (auto ends = index.ends.begin(); ends != index.ends.end();) {
+        if (ends->second.first < 0)
+            ends = index.ends.erase(ends);
+        else
+            ++ends;
+    }
 }
 
 } // namespace
