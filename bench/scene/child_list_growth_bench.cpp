@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -87,7 +88,14 @@ enum class Order
     kShuffled,
     // Only reaches each object in the shuffled order (a retain and a release): the memory latency alone.
     kTouchShuffled,
+    // The same reads, each waiting for the one before (as a removal's lookups do): the memory latency unhidden.
+    kChainShuffled,
 };
+
+bool shuffles(Order order)
+{
+    return order == Order::kShuffled || order == Order::kTouchShuffled || order == Order::kChainShuffled;
+}
 
 void removeChildren(benchmark::State& state, Order order)
 {
@@ -100,7 +108,7 @@ void removeChildren(benchmark::State& state, Order order)
         std::vector<gx::Node*> children = makeChildren(count);
         for (gx::Node* child : children)
             parent->addChild(child);
-        if (order == Order::kShuffled || order == Order::kTouchShuffled)
+        if (shuffles(order))
             std::shuffle(children.begin(), children.end(), random);
         state.ResumeTiming();
         if (order == Order::kTouchShuffled) {
@@ -108,6 +116,12 @@ void removeChildren(benchmark::State& state, Order order)
                 child->retain();
                 child->release();
             }
+        } else if (order == Order::kChainShuffled) {
+            // A user-space pointer's top bits are zero, but the next index cannot be known before this read ends.
+            uintptr_t carry = 0;
+            for (size_t i = 0; i < children.size(); ++i)
+                carry = reinterpret_cast<uintptr_t>(children[i + (carry >> 60)]->getParent());
+            benchmark::DoNotOptimize(carry);
         } else if (order != Order::kAllAtOnce) {
             for (gx::Node* child : children)
                 parent->removeChild(child, true);
@@ -162,12 +176,19 @@ void stopActions(benchmark::State& state, Order order)
             actions.push_back(action);
         }
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
-        if (order == Order::kShuffled || order == Order::kTouchShuffled)
+        if (shuffles(order))
             std::shuffle(tags.begin(), tags.end(), random);
         state.ResumeTiming();
         if (order == Order::kTouchShuffled) {
             for (int tag : tags)
                 benchmark::DoNotOptimize(actions[static_cast<size_t>(tag)]->getTag());
+        } else if (order == Order::kChainShuffled) {
+            // An int's sign fills the top bits, so the compiler cannot drop the carry: each read waits for the last.
+            size_t carry = 0;
+            for (size_t i = 0; i < tags.size(); ++i)
+                carry = static_cast<size_t>(
+                    actions[static_cast<size_t>(tags[i + (carry >> 60)])]->getTag());
+            benchmark::DoNotOptimize(carry);
         } else if (order != Order::kAllAtOnce) {
             for (int tag : tags)
                 node->stopActionByTag(tag);
@@ -180,6 +201,11 @@ void stopActions(benchmark::State& state, Order order)
         state.ResumeTiming();
     }
     setPerItem(state);
+}
+
+void BM_ChainTouchChildrenShuffledBaseline(benchmark::State& state)
+{
+    removeChildren(state, Order::kChainShuffled);
 }
 
 void BM_StopActionsByTagOneByOneFirstToLast(benchmark::State& state)
@@ -202,6 +228,11 @@ void BM_TouchActionsShuffledBaseline(benchmark::State& state)
     stopActions(state, Order::kTouchShuffled);
 }
 
+void BM_ChainTouchActionsShuffledBaseline(benchmark::State& state)
+{
+    stopActions(state, Order::kChainShuffled);
+}
+
 } // namespace
 
 // A short minimum time: each iteration's untimed set-up makes N objects.
@@ -214,9 +245,11 @@ BENCHMARK(BM_RemoveChildrenOneByOneFirstToLast) GX_GROWTH_SIZES;
 BENCHMARK(BM_RemoveChildrenOneByOneShuffled) GX_GROWTH_SIZES;
 BENCHMARK(BM_RemoveAllChildrenBaseline) GX_GROWTH_SIZES;
 BENCHMARK(BM_TouchChildrenShuffledBaseline) GX_GROWTH_SIZES;
+BENCHMARK(BM_ChainTouchChildrenShuffledBaseline) GX_GROWTH_SIZES;
 BENCHMARK(BM_StopActionsByTagOneByOneFirstToLast) GX_GROWTH_SIZES;
 BENCHMARK(BM_StopActionsByTagOneByOneShuffled) GX_GROWTH_SIZES;
 BENCHMARK(BM_StopAllActionsBaseline) GX_GROWTH_SIZES;
 BENCHMARK(BM_TouchActionsShuffledBaseline) GX_GROWTH_SIZES;
+BENCHMARK(BM_ChainTouchActionsShuffledBaseline) GX_GROWTH_SIZES;
 
 BENCHMARK_MAIN();
