@@ -1,7 +1,8 @@
 // A vertical list view of N item panels loaded from one scene file, against the same list built in code with each
 // value set once; both add the items through ListView::pushBackCustomItem and lay the list out once at the end.
-// This relies on pushBackCustomItem only asking for a layout: a layout per item would make both rows grow with the
-// square of N, so compare items/s at N = 100 and N = 1,000 on each row as well as the rows with each other.
+// This relies on pushBackCustomItem only asking for a layout: a layout per item, or a pass over every item per
+// add, would make both rows grow with the square of N, so compare items/s at N = 100, 1,000 and 10,000 on each row
+// as well as the rows with each other. The re-cascade the adds put off until the next visit is run in the timing.
 
 #include "gx/editor-support/studio/studio_loader.h"
 #include "gx/runtime/base/autorelease_pool.h"
@@ -92,6 +93,7 @@ void BM_ListViewFromSceneFile(benchmark::State& state)
             break;
         }
         list->forceDoLayout();
+        gx::Node::runPendingCascades();
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
     setItemsCounter(state);
@@ -124,6 +126,7 @@ void BM_ListViewInCodeBaseline(benchmark::State& state)
             list->pushBackCustomItem(item);
         }
         list->forceDoLayout();
+        gx::Node::runPendingCascades();
         benchmark::DoNotOptimize(root);
         gx::PoolManager::getInstance()->getCurrentPool()->clear();
     }
@@ -132,7 +135,7 @@ void BM_ListViewInCodeBaseline(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ListViewFromSceneFile)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_ListViewInCodeBaseline)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_ListViewFromSceneFile)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_ListViewInCodeBaseline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 BENCHMARK_MAIN();

@@ -9,25 +9,34 @@
 
 namespace gx {
 
+uint64_t Action::s_runningTagChanges = 0;
+
 namespace {
 
-// One entry per target slot naming a node. Never destroyed: actions may die during static destruction.
-std::unordered_multimap<const Node*, Action*>& namingActions()
+// Per node, the actions naming it and how many of their two target slots do. Grouped by node, so one action
+// letting go costs the same however many others name that node. Never destroyed: actions may die during static
+// destruction.
+using NamingActions = std::unordered_map<const Node*, std::unordered_map<Action*, int>>;
+
+NamingActions& namingActions()
 {
-    static auto* actions = new std::unordered_multimap<const Node*, Action*>();
+    static auto* actions = new NamingActions();
     return *actions;
 }
 
-void unname(const Node* node, const Action* action)
+void unname(const Node* node, Action* action)
 {
     auto& actions = namingActions();
-    const auto range = actions.equal_range(node);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == action) {
-            actions.erase(it);
-            return;
-        }
-    }
+    const auto named = actions.find(node);
+    if (named == actions.end())
+        return;
+    const auto slots = named->second.find(action);
+    if (slots == named->second.end())
+        return;
+    if (--slots->second == 0)
+        named->second.erase(slots);
+    if (named->second.empty())
+        actions.erase(named);
 }
 
 // Points the slot at the node, keeping the list of naming actions in step.
@@ -39,7 +48,7 @@ void aim(Action* action, Node*& slot, Node* node)
         unname(slot, action);
     slot = node;
     if (node)
-        namingActions().emplace(node, action);
+        ++namingActions()[node][action];
 }
 
 } // namespace
@@ -69,15 +78,14 @@ void Action::setOriginalTarget(Node* originalTarget)
 void Action::nodeDestroyed(const Node* node)
 {
     auto& actions = namingActions();
-    if (actions.empty())
-        return;
-    const auto range = actions.equal_range(node);
-    if (range.first == range.second)
+    const auto named = actions.find(node);
+    if (named == actions.end())
         return;
     std::vector<Action*> naming;
-    for (auto it = range.first; it != range.second; ++it)
-        naming.push_back(it->second);
-    actions.erase(range.first, range.second);
+    naming.reserve(named->second.size());
+    for (const auto& slots : named->second)
+        naming.push_back(slots.first);
+    actions.erase(named);
     for (Action* action : naming)
         action->forgetNode(node);
 }

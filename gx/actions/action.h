@@ -54,7 +54,14 @@ public:
     /** Called as a node is destroyed: every action naming it forgets it. */
     static void nodeDestroyed(const Node* node);
     int getTag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
+    void setTag(int tag)
+    {
+        m_tag = tag;
+        if (m_originalTarget)
+            ++s_runningTagChanges;
+    }
+    /** Counts tag changes of actions that were started, so the manager's index by tag knows when it is out of date. */
+    static uint64_t runningTagChanges() { return s_runningTagChanges; }
     unsigned int getFlags() const { return m_flags; }
     /** A user bit set, matched by the manager's removal by flags. */
     void setFlags(unsigned int flags) { m_flags = flags; }
@@ -71,6 +78,9 @@ protected:
     unsigned int m_flags = 0;
     /** Kind of the script engine at construction (0 none, 1 Lua); kind 2 offers updates to the engine first. */
     int m_scriptType = 0;
+
+private:
+    static uint64_t s_runningTagChanges;
 };
 
 /** An action with a duration in seconds: the base of instant and interval actions. */

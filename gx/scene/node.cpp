@@ -88,6 +88,15 @@ uint8_t scaledChannel(uint8_t real, uint8_t parent)
     return static_cast<uint8_t>(static_cast<int>(real * parent / 255.0));
 }
 
+constexpr uint8_t kPendingColor = 1;
+constexpr uint8_t kPendingOpacity = 2;
+
+// Nodes with a re-cascade put off, in the order they were put off; a node that goes leaves a null behind.
+std::vector<Node*> s_pendingCascades;
+size_t s_pendingCascadesLive = 0;
+// On while the list is being run: it may grow then, but its slots must stay where they are.
+bool s_runningPendingCascades = false;
+
 } // namespace
 
 // ---- Construction
@@ -126,6 +135,7 @@ Node::~Node()
         // Removing the components unschedules the update again; the handler must not be released twice.
         m_updateScriptHandler = 0;
     }
+    dropPendingCascade(kPendingColor | kPendingOpacity);
     // Program states bound to this node (shared ones outlive it) must not keep pointing at it.
     GLProgramState::nodeDestroyed(this);
     // Actions a script keeps (or started by hand) must not keep naming it either.
@@ -133,8 +143,10 @@ Node::~Node()
     // While the services are still held: a user object or program state may reach them as it goes.
     detail::releaseAndClear(m_userObject);
     detail::releaseAndClear(m_glProgramState);
-    for (Node* child : m_children)
+    for (Node* child : m_children) {
+        child->runPendingCascade();
         child->m_parent = nullptr;
+    }
     if (!m_children.empty())
         detail::advanceSceneOrderGeneration();
     if (m_componentContainer) {
@@ -563,6 +575,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     m_transformUpdated = true;
     m_reorderChildDirty = true;
     m_children.pushBack(child);
+    child->m_slotInParent = m_children.slotCount() - 1;
     detail::advanceSceneOrderGeneration();
     child->_setLocalZOrder(localZOrder);
     if (setTag)
@@ -578,10 +591,8 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         if (m_transitionFinished)
             child->onEnterTransitionDidFinish();
     }
-    if (m_cascadeColorEnabled)
-        updateCascadeColor();
-    if (m_cascadeOpacityEnabled)
-        updateCascadeOpacity();
+    if (m_cascadeColorEnabled || m_cascadeOpacityEnabled)
+        cascadeIntoAddedChild(child);
 }
 
 Node* Node::getChildByTag(int tag) const
@@ -629,6 +640,9 @@ void Node::setParent(Node* parent)
     GX_ASSERT(!parent || !parent->isSelfOrAncestor(this), "Node::setParent: a node cannot be its own ancestor");
     if (parent && parent->isSelfOrAncestor(this))
         return;
+    // A put-off re-cascade reads the parent: it runs against the one the node had when it was put off.
+    if (m_parent && parent != m_parent)
+        runPendingCascade();
     m_parent = parent;
     detail::advanceSceneOrderGeneration();
     setTransformChanged();
@@ -659,19 +673,32 @@ void Node::removeChild(Node* child, bool cleanup)
 {
     if (m_children.empty() || !child)
         return;
-    std::ptrdiff_t index = -1;
+    std::ptrdiff_t slot = -1;
     if (s_childIndexHintMode) {
         // The finder's hint is only a guess: it is checked against the list before it is used.
         const auto hint = reinterpret_cast<intptr_t>(child->getUserData());
         child->setUserData(nullptr);
-        if (hint >= 0 && static_cast<size_t>(hint) < m_children.size() && m_children.at(hint) == child)
-            index = hint;
+        if (hint >= 0 && m_children.slotAt(static_cast<size_t>(hint)) == child)
+            slot = hint;
     }
-    if (index < 0)
-        index = m_children.getIndex(child);
-    if (index < 0)
+    if (slot < 0)
+        slot = findChildSlot(child);
+    if (slot < 0)
         return;
-    detachChild(child, static_cast<size_t>(index), cleanup);
+    detachChild(child, static_cast<size_t>(slot), cleanup);
+}
+
+std::ptrdiff_t Node::findChildSlot(const Node* child)
+{
+    // Removals leave their slots until the list is next read, so the hints of a run of removals stay true; after
+    // a read moved the slots, one renumbering serves the whole next run.
+    if (m_children.slotAt(child->m_slotInParent) == child)
+        return static_cast<std::ptrdiff_t>(child->m_slotInParent);
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children.at(i)->m_slotInParent = i;
+    if (m_children.slotAt(child->m_slotInParent) == child)
+        return static_cast<std::ptrdiff_t>(child->m_slotInParent);
+    return -1;
 }
 
 void Node::removeChildByTag(int tag, bool cleanup)
@@ -692,7 +719,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
     s_childIndexHintMode = outerMode;
 }
 
-void Node::detachChild(Node* child, size_t index, bool doCleanup)
+void Node::detachChild(Node* child, size_t slot, bool doCleanup)
 {
     // Exit calls reach scripts, which may change this list: find the child again before erasing it.
     child->retain();
@@ -703,12 +730,12 @@ void Node::detachChild(Node* child, size_t index, bool doCleanup)
     if (doCleanup)
         child->cleanup();
     child->setParent(nullptr);
-    if (index >= m_children.size() || m_children.at(index) != child) {
-        const std::ptrdiff_t found = m_children.getIndex(child);
-        index = found < 0 ? m_children.size() : static_cast<size_t>(found);
-    }
-    if (index < m_children.size())
-        m_children.erase(index);
+    std::ptrdiff_t found = static_cast<std::ptrdiff_t>(slot);
+    if (m_children.slotAt(slot) != child)
+        found = findChildSlot(child);
+    // Its slot goes at the next read of the list: removing children one by one costs no shift each.
+    if (found >= 0)
+        m_children.eraseLater(static_cast<size_t>(found));
     detail::advanceSceneOrderGeneration();
     child->release();
 }
@@ -737,8 +764,10 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
     }
     // Children added by those calls leave too, without a parent pointer into this node.
     for (Node* child : m_children) {
-        if (child->m_parent == this)
+        if (child->m_parent == this) {
+            child->runPendingCascade();
             child->m_parent = nullptr;
+        }
     }
     m_children.clear();
     detail::advanceSceneOrderGeneration();
@@ -778,6 +807,8 @@ void Node::sortAllChildren()
     if (!m_reorderChildDirty)
         return;
     sortNodes(m_children);
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children.at(i)->m_slotInParent = i;
     m_reorderChildDirty = false;
     detail::advanceSceneOrderGeneration();
     if (m_eventDispatcher)
@@ -1606,6 +1637,7 @@ void Node::multiplyTransforms(const Mat4& parent, const Mat4& local, Mat4* outPr
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
 {
+    runPendingCascades();
     // Without a parent there is no size to take a fraction of; the position waits for a parent.
     if (m_usingNormalizedPosition && m_parent &&
         ((parentFlags & kFlagsContentSizeDirty) != 0 || m_normalizedPositionDirty)) {
@@ -1682,6 +1714,9 @@ void Node::setOpacity(uint8_t opacity)
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity)
 {
+    // This pass reaches every child, so a put-off one has nothing left to do.
+    if (m_cascadeOpacityEnabled)
+        dropPendingCascade(kPendingOpacity);
     m_displayedOpacity = scaledChannel(m_realOpacity, parentOpacity);
     updateColor();
     if (m_cascadeOpacityEnabled) {
@@ -1694,6 +1729,7 @@ void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled)
 {
     if (m_cascadeOpacityEnabled == cascadeOpacityEnabled)
         return;
+    runPendingCascade();
     m_cascadeOpacityEnabled = cascadeOpacityEnabled;
     if (cascadeOpacityEnabled)
         updateCascadeOpacity();
@@ -1711,6 +1747,7 @@ void Node::updateCascadeOpacity()
 
 void Node::disableCascadeOpacity()
 {
+    runPendingCascade();
     m_displayedOpacity = m_realOpacity;
     for (size_t i = 0; i < m_children.size(); ++i)
         m_children.at(i)->updateDisplayedOpacity(255);
@@ -1724,6 +1761,8 @@ void Node::setColor(const Color3B& color)
 
 void Node::updateDisplayedColor(const Color3B& parentColor)
 {
+    if (m_cascadeColorEnabled)
+        dropPendingCascade(kPendingColor);
     m_displayedColor.r = scaledChannel(m_realColor.r, parentColor.r);
     m_displayedColor.g = scaledChannel(m_realColor.g, parentColor.g);
     m_displayedColor.b = scaledChannel(m_realColor.b, parentColor.b);
@@ -1738,6 +1777,7 @@ void Node::setCascadeColorEnabled(bool cascadeColorEnabled)
 {
     if (m_cascadeColorEnabled == cascadeColorEnabled)
         return;
+    runPendingCascade();
     m_cascadeColorEnabled = cascadeColorEnabled;
     if (cascadeColorEnabled)
         updateCascadeColor();
@@ -1755,6 +1795,7 @@ void Node::updateCascadeColor()
 
 void Node::disableCascadeColor()
 {
+    runPendingCascade();
     for (size_t i = 0; i < m_children.size(); ++i)
         m_children.at(i)->updateDisplayedColor(Color3B::WHITE);
 }
@@ -1762,6 +1803,108 @@ void Node::disableCascadeColor()
 void Node::updateColor()
 {
     markFrameDirty();
+}
+
+// ---- Re-cascades put off by adding children
+//
+// Re-running this node's cascade over every child at each add makes filling a cascading container quadratic.
+// The new child takes its values at once; the rest of the pass runs once before the next visit, or earlier
+// when this node's cascade state or parent changes. While every value was set through the setters the other
+// children already hold what the pass gives them, so only when their updateColor runs changes.
+
+void Node::cascadeIntoAddedChild(Node* child)
+{
+    const Color3B parentColor =
+        m_parent && m_parent->isCascadeColorEnabled() ? m_parent->getDisplayedColor() : Color3B::WHITE;
+    const uint8_t parentOpacity =
+        m_parent && m_parent->isCascadeOpacityEnabled() ? m_parent->getDisplayedOpacity() : 255;
+    const bool colorFollows = m_displayedColor.r == scaledChannel(m_realColor.r, parentColor.r) &&
+                              m_displayedColor.g == scaledChannel(m_realColor.g, parentColor.g) &&
+                              m_displayedColor.b == scaledChannel(m_realColor.b, parentColor.b);
+    const bool opacityFollows = m_displayedOpacity == scaledChannel(m_realOpacity, parentOpacity);
+    // Values kept from an earlier parent change with the pass: run it now, as the child would see it.
+    if (m_cascadeColorEnabled) {
+        if (colorFollows) {
+            child->updateDisplayedColor(m_displayedColor);
+            deferCascade(kPendingColor);
+        } else {
+            updateCascadeColor();
+        }
+    }
+    if (m_cascadeOpacityEnabled) {
+        if (opacityFollows) {
+            child->updateDisplayedOpacity(m_displayedOpacity);
+            deferCascade(kPendingOpacity);
+        } else {
+            updateCascadeOpacity();
+        }
+    }
+}
+
+void Node::deferCascade(uint8_t kinds)
+{
+    m_pendingCascades |= kinds;
+    if (m_pendingCascadeSlot >= 0)
+        return;
+    // Drop the holes left by nodes that went, so the list stays in proportion to the nodes waiting.
+    if (!s_runningPendingCascades && s_pendingCascades.size() >= 64 &&
+        s_pendingCascadesLive * 2 < s_pendingCascades.size()) {
+        size_t kept = 0;
+        for (Node* node : s_pendingCascades) {
+            if (!node)
+                continue;
+            node->m_pendingCascadeSlot = static_cast<int>(kept);
+            s_pendingCascades[kept++] = node;
+        }
+        s_pendingCascades.resize(kept);
+    }
+    m_pendingCascadeSlot = static_cast<int>(s_pendingCascades.size());
+    s_pendingCascades.push_back(this);
+    ++s_pendingCascadesLive;
+}
+
+void Node::dropPendingCascade(uint8_t kinds)
+{
+    m_pendingCascades &= static_cast<uint8_t>(~kinds);
+    if (m_pendingCascades != 0 || m_pendingCascadeSlot < 0)
+        return;
+    s_pendingCascades[static_cast<size_t>(m_pendingCascadeSlot)] = nullptr;
+    m_pendingCascadeSlot = -1;
+    --s_pendingCascadesLive;
+}
+
+void Node::runPendingCascade()
+{
+    if (m_pendingCascades == 0)
+        return;
+    const uint8_t kinds = m_pendingCascades;
+    dropPendingCascade(kinds);
+    // Held: an updateColor on the way may let the last reference go.
+    retain();
+    // Colour first, then opacity, as the add would have run them.
+    if ((kinds & kPendingColor) != 0)
+        updateCascadeColor();
+    if ((kinds & kPendingOpacity) != 0)
+        updateCascadeOpacity();
+    release();
+}
+
+void Node::runPendingCascades()
+{
+    if (s_runningPendingCascades)
+        return;
+    if (s_pendingCascadesLive == 0) {
+        s_pendingCascades.clear();
+        return;
+    }
+    s_runningPendingCascades = true;
+    // The size is read again each step: a pass may put off another.
+    for (size_t i = 0; i < s_pendingCascades.size(); ++i) {
+        if (Node* node = s_pendingCascades[i])
+            node->runPendingCascade();
+    }
+    s_pendingCascades.clear();
+    s_runningPendingCascades = false;
 }
 
 } // namespace gx

@@ -451,6 +451,8 @@ public:
     virtual void disableCascadeColor();
     /** Pushes the displayed colour and opacity into what the node draws; marks the frame dirty here. */
     virtual void updateColor();
+    /** Runs every re-cascade that adding children put off; each visit starts with it. */
+    static void runPendingCascades();
 
     virtual bool init();
 
@@ -569,13 +571,32 @@ protected:
     // The installed script engine's type when the last node was made: 1 Lua, 2 an engine that hears events first.
     static int s_scriptType;
 
+    /**
+     * Gives a child just added the colour and opacity this node passes down and puts off this node's re-cascade
+     * over the other children to one pass before the next visit. A node whose passes depend on more than its
+     * children list runs them at once instead.
+     */
+    virtual void cascadeIntoAddedChild(Node* child);
+    /** Runs the re-cascade adding children put off, when one is waiting. */
+    void runPendingCascade();
+
 private:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
-    void detachChild(Node* child, size_t index, bool doCleanup);
+    void deferCascade(uint8_t kinds);
+    void dropPendingCascade(uint8_t kinds);
+    void detachChild(Node* child, size_t slot, bool doCleanup);
+    // The child's slot in the children list, found through its hint; -1 when it is not a child.
+    std::ptrdiff_t findChildSlot(const Node* child);
     void updateRotationQuat();
     void updateRotation3D();
     void sendNodeEvent(int action);
     bool sendNodeEventFirst(int action);
+
+    // Colour and opacity re-cascades that wait for the next visit (bits), and this node's slot in their list.
+    uint8_t m_pendingCascades = 0;
+    int m_pendingCascadeSlot = -1;
+    // Where this node was last seen in its parent's children list (slotAt); checked before every use.
+    size_t m_slotInParent = 0;
 
     static uint32_t s_globalOrderOfArrival;
     static int s_attachedNodeCount;

@@ -127,7 +127,7 @@ void ListView::pushBackDefaultItem()
     Widget* item = m_model->clone();
     if (!item)
         return;
-    remedyLayoutParameter(item);
+    remedyLayoutParameterAt(item, -1);
     addChild(item);
     requestDoLayout();
 }
@@ -143,7 +143,8 @@ void ListView::pushBackCustomItem(Widget* item)
 {
     if (!item)
         return;
-    remedyLayoutParameter(item);
+    // Appended by the add below: the list does not hold it yet.
+    remedyLayoutParameterAt(item, -1);
     addChild(item);
     requestDoLayout();
 }
@@ -159,7 +160,7 @@ void ListView::insertCustomItem(Widget* item, ssize_t index)
     markItemsChanged();
     // Past the list's own addChild, which would append the item a second time.
     ScrollView::addChild(item, item->getLocalZOrder(), item->getName());
-    remedyLayoutParameter(item);
+    remedyLayoutParameterAt(item, index);
     requestDoLayout();
 }
 
@@ -282,8 +283,8 @@ void ListView::swapItem(ssize_t index1, ssize_t index2)
     m_items.replace(static_cast<std::size_t>(index1), second);
     m_items.replace(static_cast<std::size_t>(index2), first);
     markItemsChanged();
-    remedyLayoutParameter(first);
-    remedyLayoutParameter(second);
+    remedyLayoutParameterAt(first, index2);
+    remedyLayoutParameterAt(second, index1);
     requestDoLayout();
 }
 
@@ -299,8 +300,18 @@ void ListView::requestDoLayout()
     m_cullingDirty = true;
 }
 
+void ListView::remedyLayoutParameterAt(Widget* item, ssize_t index)
+{
+    m_remedyIndex = index;
+    remedyLayoutParameter(item);
+    m_remedyIndex = kSearchIndex;
+}
+
 void ListView::remedyLayoutParameter(Widget* item)
 {
+    // The index a caller knew holds only for the call it made, and only while it still names this item.
+    const ssize_t known = m_remedyIndex;
+    m_remedyIndex = kSearchIndex;
     if (!item)
         return;
     auto* parameter = dynamic_cast<LinearLayoutParameter*>(item->getLayoutParameter());
@@ -312,8 +323,11 @@ void ListView::remedyLayoutParameter(Widget* item)
     RefGuard keepParameter(parameter);
 
     using Linear = LinearLayoutParameter::LinearGravity;
-    const ssize_t index = getIndex(item);
     const ssize_t count = getItemsCount();
+    // An item without a parent is one about to be added; a listed item is checked against its slot.
+    const bool knownHolds = (known == -1 && !item->getParent()) ||
+                            (known >= 0 && known < count && m_items.at(static_cast<size_t>(known)) == item);
+    const ssize_t index = knownHolds ? known : getIndex(item);
     if (m_direction == Direction::VERTICAL) {
         switch (m_gravity) {
         case Gravity::LEFT:
@@ -493,8 +507,9 @@ void ListView::doLayout()
 
     int order = 0;
     for (Widget* item : m_items) {
+        const ssize_t index = order;
         item->setLocalZOrder(order++);
-        remedyLayoutParameter(item);
+        remedyLayoutParameterAt(item, index);
     }
     resizeInnerContainerToItems();
     m_innerContainer->forceDoLayout();
@@ -932,7 +947,7 @@ void ListView::copyClonedWidgetChildren(Widget* model)
         Widget* copy = item->clone();
         if (!copy)
             continue;
-        remedyLayoutParameter(copy);
+        remedyLayoutParameterAt(copy, -1);
         addChild(copy);
         requestDoLayout();
     }

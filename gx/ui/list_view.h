@@ -202,6 +202,9 @@ protected:
     /** Gives the item the gravity and margin its place in the list asks for. */
     virtual void remedyLayoutParameter(Widget* item);
 
+    // Runs remedyLayoutParameter with the item's index already known (-1: not in the list yet), so no search.
+    void remedyLayoutParameterAt(Widget* item, ssize_t index);
+
     void resizeInnerContainerToItems();
     void refreshItemCulling();
     void startMagneticScroll();
@@ -216,6 +219,9 @@ protected:
 
     Widget* m_model = nullptr;
     Vector<Widget*> m_items;
+    // Set by remedyLayoutParameterAt for the call it makes; kSearchIndex otherwise.
+    static constexpr ssize_t kSearchIndex = -2;
+    ssize_t m_remedyIndex = kSearchIndex;
     Gravity m_gravity = Gravity::CENTER_VERTICAL;
     MagneticType m_magneticType = MagneticType::NONE;
     bool m_magneticAllowedOutOfBoundary = true;

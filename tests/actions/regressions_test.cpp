@@ -19,6 +19,7 @@
 #include "gx/scene/node_grid.h"
 #include "gx/scene/scene.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/actions/probe_action.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"
 
@@ -26,6 +27,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace gx {
 namespace {
@@ -211,6 +213,75 @@ TEST(Regression, AnActionRunsOnOneNodeAtATime)
         node->onExit();
         node->release();
     }
+}
+
+// Stopping by tag empties the action's slot instead of moving the rest: the first action with the tag still
+// goes, tags changed while running are seen, counts and the step order ignore the emptied slots, and a stop made
+// from inside a step is safe.
+TEST(Regression, Issue148_StoppingByTagKeepsTheOrderAndTheCounts)
+{
+    ActionManager* manager = Director::getInstance()->getActionManager();
+    Node* node = Node::create();
+    node->retain();
+    node->onEnter();
+    test::ActionLog log;
+    std::vector<test::ProbeAction*> probes;
+    for (int i = 0; i < 8; ++i) {
+        test::ProbeAction* probe = test::ProbeAction::create(std::string(1, static_cast<char>('a' + i)), 10.0f, &log);
+        probe->setTag(i % 4);
+        probe->logSteps = true;
+        node->runAction(probe);
+        probes.push_back(probe);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    const auto stepped = [&] {
+        log.clear();
+        manager->update(0.1f);
+        std::string text;
+        for (const std::string& entry : log) {
+            if (entry.size() > 5 && entry.compare(entry.size() - 5, 5, ".step") == 0)
+                text += entry.substr(0, 1);
+        }
+        return text;
+    };
+    EXPECT_EQ(stepped(), "abcdefgh");
+
+    node->stopActionByTag(1);
+    node->stopActionByTag(2);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 6);
+    EXPECT_EQ(manager->getActionByTag(1, node)->getTag(), 1);
+    EXPECT_EQ(stepped(), "adefgh") << "b and c were the first with tags 1 and 2";
+
+    // A running action's new tag is found; the old one is not.
+    probes[7]->setTag(9);
+    node->stopActionByTag(3);
+    node->stopActionByTag(3);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTargetByTag(node, 3), 0u);
+    EXPECT_EQ(stepped(), "aefgh");
+    node->stopActionByTag(9);
+    node->stopActionByTag(9);
+
+    // Stopped from inside a step: the stepping one and one behind it.
+    probes[0]->onStep = [&] {
+        node->stopActionByTag(0);
+        node->stopActionByTag(0);
+    };
+    EXPECT_EQ(stepped(), "afg");
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 2);
+    test::ProbeAction* late = test::ProbeAction::create("z", 10.0f, &log);
+    late->logSteps = true;
+    node->runAction(late);
+    EXPECT_EQ(stepped(), "fgz");
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 3);
+    node->stopActionByTag(1);
+    node->stopActionByTag(2);
+    node->stopActionByTag(Action::INVALID_TAG);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
+    EXPECT_EQ(stepped(), "");
+    node->onExit();
+    node->release();
+    // The probes write to the log as they go: the last one must go while the log is here.
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 } // namespace

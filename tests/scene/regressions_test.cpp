@@ -1325,3 +1325,173 @@ TEST(Regression, StencilsAreRetainedFirstAndNeverAnAncestor)
 }
 
 } // namespace gx
+
+namespace gx {
+namespace {
+
+// Counts its updateColor calls and can be given displayed values no cascade would give it.
+class ColourProbe : public Node
+{
+public:
+    static ColourProbe* create()
+    {
+        auto* probe = new ColourProbe();
+        probe->init();
+        probe->autorelease();
+        return probe;
+    }
+    void updateColor() override
+    {
+        ++updates;
+        Node::updateColor();
+    }
+    void forceDisplayed(const Color3B& colour, uint8_t opacity)
+    {
+        m_displayedColor = colour;
+        m_displayedOpacity = opacity;
+    }
+    int updates = 0;
+};
+
+void visitTree(Node* root)
+{
+    root->visit(nullptr, Mat4::IDENTITY, 0);
+}
+
+} // namespace
+
+// Adding to a cascading parent gives the new child its values at once and passes over the other children once,
+// before the next visit; what that visit draws is what a full re-cascade at every add gave.
+TEST(Regression, Issue148_AddsToACascadingParentMatchTheRuleByTheNextVisit)
+{
+    const Color3B tint(200, 100, 50);
+    Node* root = Node::create();
+    root->setColor(Color3B(128, 255, 255));
+    root->setOpacity(128);
+    root->setCascadeColorEnabled(true);
+    root->setCascadeOpacityEnabled(true);
+    Node* parent = Node::create();
+    parent->setColor(tint);
+    parent->setOpacity(200);
+    parent->setCascadeColorEnabled(true);
+    parent->setCascadeOpacityEnabled(true);
+    root->addChild(parent);
+    ASSERT_EQ(parent->getDisplayedOpacity(), 100);
+    ASSERT_EQ(parent->getDisplayedColor(), Color3B(100, 100, 50));
+
+    std::vector<ColourProbe*> probes;
+    for (int i = 0; i < 4; ++i) {
+        ColourProbe* probe = ColourProbe::create();
+        parent->addChild(probe);
+        EXPECT_EQ(probe->getDisplayedOpacity(), 100) << "the new child has its value at once";
+        EXPECT_EQ(probe->getDisplayedColor(), Color3B(100, 100, 50));
+        probes.push_back(probe);
+    }
+    EXPECT_EQ(probes[0]->updates, 2) << "earlier children are not passed over at each add";
+    probes[1]->forceDisplayed(Color3B(1, 2, 3), 4);
+    visitTree(root);
+    for (ColourProbe* probe : probes) {
+        EXPECT_EQ(probe->getDisplayedOpacity(), 100);
+        EXPECT_EQ(probe->getDisplayedColor(), Color3B(100, 100, 50));
+        EXPECT_EQ(probe->updates, 4) << "one colour and one opacity pass before the visit";
+    }
+    visitTree(root);
+    EXPECT_EQ(probes[0]->updates, 4) << "nothing left to run";
+
+    // A put-off pass runs before the parent's cascade changes: turning it off leaves the real opacity.
+    Node* late = Node::create();
+    parent->addChild(late);
+    parent->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(parent->getDisplayedOpacity(), 200);
+    EXPECT_EQ(late->getDisplayedOpacity(), 255);
+    parent->setCascadeOpacityEnabled(true);
+
+    // ... and before it leaves its parent: it keeps what the old parent gave it.
+    Node* another = Node::create();
+    parent->addChild(another);
+    parent->retain();
+    parent->removeFromParentAndCleanup(false);
+    visitTree(parent);
+    EXPECT_EQ(parent->getDisplayedOpacity(), 100);
+    EXPECT_EQ(another->getDisplayedColor(), Color3B(100, 100, 50));
+
+    // Values kept from that parent are not what the rule gives now: the add recomputes them at once.
+    Node* orphan = Node::create();
+    parent->addChild(orphan);
+    EXPECT_EQ(parent->getDisplayedOpacity(), 200);
+    EXPECT_EQ(parent->getDisplayedColor(), tint);
+    EXPECT_EQ(orphan->getDisplayedOpacity(), 200);
+    EXPECT_EQ(another->getDisplayedColor(), tint);
+
+    // A parent that goes first takes its pass with it.
+    Node* doomed = Node::create();
+    doomed->setCascadeOpacityEnabled(true);
+    doomed->retain();
+    doomed->addChild(Node::create());
+    doomed->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    visitTree(parent);
+    parent->release();
+}
+
+// Children removed one at a time, in any order and with reads and sorts between, leave the rest in their order.
+TEST(Regression, Issue148_RemovingChildrenOneByOneKeepsTheOrder)
+{
+    Node* parent = Node::create();
+    std::vector<Node*> children;
+    for (int i = 0; i < 10; ++i) {
+        Node* child = Node::create();
+        child->setName(std::string(1, static_cast<char>('a' + i)));
+        parent->addChild(child, 0, i);
+        children.push_back(child);
+    }
+    const auto names = [parent] {
+        std::string text;
+        for (Node* child : parent->getChildren())
+            text += child->getName();
+        return text;
+    };
+    const struct
+    {
+        std::vector<char> removed;
+        bool readAfter;
+        const char* left;
+    } steps[] = {
+        {{'d', 'a', 'j'}, true, "bcefghi"},
+        {{'f'}, false, "bceghi"},
+        {{'b', 'x'}, true, "ceghi"},
+    };
+    for (const auto& step : steps) {
+        for (char name : step.removed) {
+            Node* child = name == 'x' ? Node::create() : children[static_cast<size_t>(name - 'a')];
+            parent->removeChild(child, true);
+            EXPECT_EQ(child->getParent(), nullptr);
+        }
+        EXPECT_EQ(static_cast<size_t>(parent->getChildrenCount()), std::string(step.left).size());
+        if (step.readAfter) {
+            EXPECT_EQ(names(), step.left);
+        }
+    }
+    EXPECT_EQ(names(), "ceghi");
+
+    // Sorted by z-order, then removed by tag, by name and one by one, inside another child's exit too.
+    children[2]->setLocalZOrder(5);
+    visitTree(parent);
+    EXPECT_EQ(names(), "eghic");
+    parent->onEnter();
+    children[6]->setOnExitCallback([&] { parent->removeChild(children[4], true); });
+    parent->removeChildByTag(6, true);
+    EXPECT_EQ(names(), "hic");
+    parent->removeChildByName("i", true);
+    parent->removeChild(children[2], true);
+    EXPECT_EQ(names(), "h");
+    Node* added = Node::create();
+    added->setName("k");
+    parent->addChild(added);
+    EXPECT_EQ(names(), "hk");
+    parent->removeChild(children[7], true);
+    EXPECT_EQ(parent->getChildren().at(0), added);
+    parent->onExit();
+}
+
+} // namespace gx

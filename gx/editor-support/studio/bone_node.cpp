@@ -115,6 +115,14 @@ void BoneNode::removeAllChildrenWithCleanup(bool cleanup)
     Node::removeAllChildrenWithCleanup(cleanup);
 }
 
+void BoneNode::cascadeIntoAddedChild(Node* /*child*/)
+{
+    if (m_cascadeColorEnabled)
+        updateCascadeColor();
+    if (m_cascadeOpacityEnabled)
+        updateCascadeOpacity();
+}
+
 void BoneNode::onChildAdded(Node* child)
 {
     if (!child)

@@ -107,6 +107,8 @@ public:
 protected:
     static constexpr int kRackCorners = 4;
 
+    // Its passes reach the skins listed so far, which an add changes after the pass: they run at once.
+    void cascadeIntoAddedChild(gx::Node* child) override;
     virtual void onChildAdded(gx::Node* child);
     virtual void onChildRemoved(gx::Node* child);
     virtual void addChildBone(BoneNode* bone);

@@ -224,38 +224,43 @@ Scheduler::UpdateList& Scheduler::listFor(int priority)
 
 void Scheduler::insertEntry(UpdateList& list, detail::UpdateEntry* entry)
 {
-    // Before the first entry of a greater priority: ascending order, arrival order among equals.
-    detail::UpdateEntry* before = nullptr;
+    // After the last entry of a priority at or below this one: ascending order, arrival order among equals.
+    // The lists split priorities by sign, so a neighbour of the other sign means none in this list.
+    detail::UpdateEntry* after = list.tail;
     if (entry->priority != 0) {
-        for (detail::UpdateEntry* e = list.head; e; e = e->next) {
-            if (e->priority > entry->priority) {
-                before = e;
-                break;
-            }
+        after = nullptr;
+        auto last = m_lastUpdateOfPriority.upper_bound(entry->priority);
+        if (last != m_lastUpdateOfPriority.begin()) {
+            --last;
+            if ((last->first < 0) == (entry->priority < 0))
+                after = last->second;
         }
+        m_lastUpdateOfPriority[entry->priority] = entry;
     }
-    if (!before) {
-        entry->prev = list.tail;
-        entry->next = nullptr;
-        if (list.tail)
-            list.tail->next = entry;
-        else
-            list.head = entry;
+    entry->prev = after;
+    entry->next = after ? after->next : list.head;
+    if (entry->next)
+        entry->next->prev = entry;
+    else
         list.tail = entry;
-        return;
-    }
-    entry->next = before;
-    entry->prev = before->prev;
-    if (before->prev)
-        before->prev->next = entry;
+    if (after)
+        after->next = entry;
     else
         list.head = entry;
-    before->prev = entry;
 }
 
 void Scheduler::unlinkEntry(detail::UpdateEntry* entry)
 {
     UpdateList& list = listFor(entry->priority);
+    if (entry->priority != 0) {
+        auto last = m_lastUpdateOfPriority.find(entry->priority);
+        if (last != m_lastUpdateOfPriority.end() && last->second == entry) {
+            if (entry->prev && entry->prev->priority == entry->priority)
+                last->second = entry->prev;
+            else
+                m_lastUpdateOfPriority.erase(last);
+        }
+    }
     if (entry->prev)
         entry->prev->next = entry->next;
     else
@@ -557,6 +562,7 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority)
     removeUpdateList(m_updatesPosList, minPriority);
 
     m_scriptHandlerEntries.clear();
+    m_scriptEntriesById.clear();
 }
 
 // ---- Scheduler: script entries
@@ -565,24 +571,22 @@ int Scheduler::scheduleScriptFunc(int handler, float interval, bool paused)
 {
     SchedulerScriptHandlerEntry* entry = SchedulerScriptHandlerEntry::create(handler, interval, paused);
     m_scriptHandlerEntries.pushBack(entry);
+    m_scriptEntriesById[entry->getEntryId()] = entry;
     return entry->getEntryId();
 }
 
 void Scheduler::unscheduleScriptEntry(int entryId)
 {
-    for (size_t i = m_scriptHandlerEntries.size(); i-- > 0;) {
-        SchedulerScriptHandlerEntry* entry = m_scriptHandlerEntries.at(i);
-        if (entry->getEntryId() == entryId) {
-            entry->markForDeletion();
-            return;
-        }
-    }
+    auto found = m_scriptEntriesById.find(entryId);
+    if (found != m_scriptEntriesById.end())
+        found->second->markForDeletion();
 }
 
 void Scheduler::unscheduleAllScriptEntries()
 {
     // From inside a tick: update holds the ticking entry until its tick ends, and its walk re-reads the size.
     m_scriptHandlerEntries.clear();
+    m_scriptEntriesById.clear();
 }
 
 // ---- Scheduler: pausing
@@ -691,6 +695,7 @@ void Scheduler::update(float dt)
             continue;
         SchedulerScriptHandlerEntry* entry = m_scriptHandlerEntries.at(i);
         if (entry->isMarkedForDeletion()) {
+            m_scriptEntriesById.erase(entry->getEntryId());
             m_scriptHandlerEntries.erase(i);
         } else if (!entry->isPaused()) {
             // A tick may clear every script entry; its own timer is still running.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -227,6 +228,8 @@ private:
     UpdateList m_updates0List;
     UpdateList m_updatesPosList;
     std::unordered_map<const void*, detail::UpdateEntry*> m_hashForUpdates;
+    // The last linked entry of each non-zero priority, so an insertion finds its place without walking the list.
+    std::map<int, detail::UpdateEntry*> m_lastUpdateOfPriority;
     std::vector<detail::UpdateEntry*> m_updateDeleteVector;
 
     // Timer index: a hash for lookups plus an intrusive list through the records for insertion order.
@@ -241,6 +244,8 @@ private:
     bool m_inUpdate = false;
 
     Vector<SchedulerScriptHandlerEntry*> m_scriptHandlerEntries;
+    // The same entries by id, so unscheduling one does not search them all; kept in step with the vector.
+    std::unordered_map<int, SchedulerScriptHandlerEntry*> m_scriptEntriesById;
 
     // Filled by any thread under the mutex; update moves it out and runs it unlocked.
     std::vector<std::function<void()>> m_functionsToPerform;

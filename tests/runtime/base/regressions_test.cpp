@@ -6,6 +6,8 @@
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/base/script_engine_manager.h"
 #include "gx/runtime/base/script_event.h"
+#include "gx/runtime/base/vector.h"
+#include "tests/support/base/counting_ref.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 
@@ -252,6 +254,149 @@ TEST(Regression, TaskQueuedOffTheMainThreadTakesNoSchedulerReference)
     first->release();
     second->release();
     drainPool();
+}
+
+// Removals that leave their slots until the next read by position: every reader but slotCount/slotAt sees the
+// sequence as if each removal had closed its gap at once, and each object goes when it is removed.
+TEST(Regression, Issue148_ErasedSlotsAreInvisibleAndObjectsGoAtOnce)
+{
+    test::CountingRef::deaths().clear();
+    {
+        Vector<test::CountingRef*> items;
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            auto* item = new test::CountingRef(name);
+            items.pushBack(item);
+            item->release();
+        }
+        const auto names = [](const Vector<test::CountingRef*>& v) {
+            std::string text;
+            for (test::CountingRef* item : v)
+                text += item->name();
+            return text;
+        };
+        items.eraseLater(1);
+        items.eraseLater(3);
+        EXPECT_EQ(test::CountingRef::deaths(), (std::vector<std::string>{"b", "d"}));
+        EXPECT_EQ(items.size(), 3u);
+        EXPECT_EQ(items.slotCount(), 5u) << "slots stay until a read by position";
+        EXPECT_EQ(items.slotAt(1), nullptr);
+        EXPECT_EQ(items.slotAt(4)->name(), "e");
+        EXPECT_EQ(items.slotAt(9), nullptr);
+
+        auto* f = new test::CountingRef("f");
+        items.pushBack(f);
+        f->release();
+        EXPECT_EQ(items.size(), 4u);
+        const Vector<test::CountingRef*> copy = items;
+        EXPECT_EQ(names(copy), "acef");
+        EXPECT_EQ(items.at(1)->name(), "c") << "the read closed the gaps";
+        EXPECT_EQ(items.slotCount(), 4u);
+        EXPECT_EQ(items.getIndex(f), 3);
+
+        items.eraseLater(0);
+        EXPECT_EQ(items.front()->name(), "c");
+        items.eraseLater(items.slotCount() - 1);
+        EXPECT_EQ(items.back()->name(), "e");
+        items.eraseLater(0);
+        items.eraseLater(1);
+        EXPECT_TRUE(items.empty());
+        EXPECT_EQ(names(items), "");
+        EXPECT_EQ(test::CountingRef::deaths(), (std::vector<std::string>{"b", "d"}))
+            << "the copy still holds a, c, e and f";
+    }
+    EXPECT_EQ(test::CountingRef::deaths().size(), 6u);
+}
+
+// Script entries are found by id while they are listed, and never after the update dropped them.
+TEST(Regression, Issue148_ScriptEntriesAreFoundByIdWhileListed)
+{
+    test::RecordingScriptEngine* engine = test::RecordingScriptEngine::install();
+    {
+        Scheduler scheduler;
+        const int first = scheduler.scheduleScriptFunc(1, 0.0f, false);
+        const int second = scheduler.scheduleScriptFunc(2, 0.0f, false);
+        const int third = scheduler.scheduleScriptFunc(3, 0.0f, false);
+        drainPool();
+        scheduler.update(0.0f);
+
+        scheduler.unscheduleScriptEntry(second);
+        scheduler.unscheduleScriptEntry(second);
+        scheduler.unscheduleScriptEntry(third + 100);
+        engine->ticks.clear();
+        scheduler.update(0.1f);
+        EXPECT_EQ(engine->removedHandlers, std::vector<int>{2});
+        ASSERT_EQ(engine->ticks.size(), 2u);
+        EXPECT_EQ(engine->ticks[0].handler, 3) << "entries still run from the last to the first";
+        EXPECT_EQ(engine->ticks[1].handler, 1);
+
+        scheduler.unscheduleAllScriptEntries();
+        const int fourth = scheduler.scheduleScriptFunc(4, 0.0f, false);
+        scheduler.unscheduleScriptEntry(first);
+        scheduler.unscheduleScriptEntry(fourth);
+        drainPool();
+        scheduler.update(0.1f);
+        EXPECT_EQ(engine->removedHandlers, (std::vector<int>{2, 1, 3, 4}));
+    }
+    ScriptEngineManager::destroyInstance();
+}
+
+// Per-frame updates run by priority, then in the order they were scheduled, whichever entries came and went.
+TEST(Regression, Issue148_PerFramePrioritiesKeepTheirOrderAcrossRemovals)
+{
+    Scheduler scheduler;
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<int>> targets;
+    std::vector<std::string> names;
+    const auto add = [&](const std::string& name, int priority) {
+        targets.push_back(std::make_unique<int>(0));
+        names.push_back(name);
+        scheduler.schedulePerFrame([&log, name](float) { log.push_back(name); }, targets.back().get(), priority,
+                                   false);
+    };
+    const auto target = [&](const std::string& name) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == name)
+                return targets[i].get();
+        }
+        return static_cast<int*>(nullptr);
+    };
+    const auto frame = [&] {
+        log.clear();
+        scheduler.update(0.0f);
+        std::string text;
+        for (const std::string& name : log)
+            text += name + " ";
+        return text;
+    };
+    for (const auto& [name, priority] : std::vector<std::pair<std::string, int>>{
+             {"p5a", 5}, {"n3a", -3}, {"p5b", 5}, {"p1", 1}, {"n3b", -3}, {"z", 0}, {"p2", 2}, {"n9", -9}})
+        add(name, priority);
+    EXPECT_EQ(frame(), "n9 n3a n3b z p1 p2 p5a p5b ");
+
+    // The last of a priority goes, then the only one of another; newcomers land behind their equals.
+    scheduler.unscheduleUpdate(target("p5b"));
+    scheduler.unscheduleUpdate(target("p2"));
+    scheduler.unscheduleUpdate(target("n3a"));
+    add("p5c", 5);
+    add("p2b", 2);
+    add("n3c", -3);
+    add("p3", 3);
+    EXPECT_EQ(frame(), "n9 n3b n3c z p1 p2b p3 p5a p5c ");
+
+    // Removed and added inside the walk: the removal is deferred, the insertion is seen by this walk.
+    scheduler.unscheduleUpdate(target("p3"));
+    targets.push_back(std::make_unique<int>(0));
+    names.push_back("p4");
+    scheduler.schedulePerFrame(
+        [&](float) {
+            log.push_back("p4");
+            scheduler.unscheduleUpdate(target("p5a"));
+            if (!target("p4b"))
+                add("p4b", 4);
+        },
+        targets.back().get(), 4, false);
+    EXPECT_EQ(frame(), "n9 n3b n3c z p1 p2b p4 p4b p5c ");
+    EXPECT_EQ(frame(), "n9 n3b n3c z p1 p2b p4 p4b p5c ");
 }
 
 } // namespace
