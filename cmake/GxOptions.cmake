@@ -51,6 +51,19 @@ elseif(NOT GX_DEBUG_INFO MATCHES "^(lines|full)$")
   message(FATAL_ERROR "GX_DEBUG_INFO must be 'lines' or 'full'")
 endif()
 
+# Test code (not the engine it tests) compiles at -O1: optimising the test bodies' assertion macros costs more than
+# the tests take to run.
+add_library(gx_test_flags INTERFACE)
+target_link_libraries(gx_test_flags INTERFACE gx_build_flags)
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_compile_options(gx_test_flags INTERFACE -O1)
+endif()
+# Sanitizer trees build everything at -O1, which also keeps their reports close to the source. GCC's
+# uninitialised-use analysis misfires on the standard library's own code (std::regex) under sanitizers at -O1.
+if(NOT GX_SANITIZE STREQUAL "" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_compile_options(gx_build_flags INTERFACE -O1 -Wno-maybe-uninitialized)
+endif()
+
 if(GX_SANITIZE STREQUAL "address")
   target_compile_options(gx_build_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(gx_build_flags INTERFACE -fsanitize=address,undefined)

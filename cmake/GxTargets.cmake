@@ -78,7 +78,7 @@ function(gx_add_test_area name)
   endif()
   add_executable(gx_${name}_tests ${_sources})
   target_link_libraries(gx_${name}_tests PRIVATE ${ARG_LIBS}
-                        GTest::gtest GTest::gmock GTest::gtest_main gx_build_flags)
+                        GTest::gtest GTest::gmock GTest::gtest_main gx_test_flags)
   # Tests keep their per-user folders (user defaults, writable data, caches) inside the build tree, never in the
   # home of whoever runs them. One variable: a list here would be split on its way into the test files.
   set(_home "${CMAKE_BINARY_DIR}/test-home")

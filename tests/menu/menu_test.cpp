@@ -48,10 +48,12 @@ protected:
 
 TEST_F(MenuTouchTest, TouchSequencesSelectTrackAndActivate)
 {
-    Touch finger;
-    finger.setTouchInfo(1, 0.0f, 0.0f);
-    Touch second;
-    second.setTouchInfo(2, 0.0f, 0.0f);
+    // On the heap as the view's touches are: a listener keeps its claimed touches retained, and a removed one
+    // holds them until the dispatcher's next cleanup, which may come after this test has returned.
+    const TouchHolder fingerHolder = holdTouch(1);
+    const TouchHolder secondHolder = holdTouch(2);
+    Touch& finger = *fingerHolder;
+    Touch& second = *secondHolder;
 
     const struct
     {

@@ -18,12 +18,28 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace gx::test {
 
 using MenuLog = std::vector<std::string>;
+
+/** Releases (never deletes) a touch: listeners may still hold it. */
+struct TouchRelease
+{
+    void operator()(Touch* touch) const { touch->release(); }
+};
+using TouchHolder = std::unique_ptr<Touch, TouchRelease>;
+
+/** A touch with that id at the origin, on the heap and reference-counted like the view's own touches. */
+inline TouchHolder holdTouch(int id)
+{
+    TouchHolder touch(new Touch());
+    touch->setTouchInfo(id, 0.0f, 0.0f);
+    return touch;
+}
 
 /** Logs menu clicks as "tap:<item name>" into a shared log. */
 class TapRecordingEngine : public RecordingScriptEngine
