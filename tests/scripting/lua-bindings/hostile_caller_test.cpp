@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace gx {
@@ -112,7 +114,7 @@ end
 hostile = state
 )lua";
 
-TEST(HostileCaller, EveryEntryTakesBadReceiversAndArgumentsWithoutCrashing)
+void callEveryEntry()
 {
     test::LuaEngineScene scene;
     scene.start();
@@ -133,6 +135,20 @@ TEST(HostileCaller, EveryEntryTakesBadReceiversAndArgumentsWithoutCrashing)
     scene.m_director->drawScene();
     scene.run("hostile = nil collectgarbage()");
     scene.finish();
+}
+
+// The calls change engine-wide settings on purpose (file suffixes, registries, the audio engine): they run in a
+// program of their own, so tests after this one in the same process start from an untouched engine. A crash, a
+// sanitizer report or a leak in the child fails the test.
+TEST(HostileCaller, EveryEntryTakesBadReceiversAndArgumentsWithoutCrashing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            callEveryEntry();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
