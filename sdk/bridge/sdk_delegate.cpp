@@ -4,7 +4,7 @@
 #include "gx/platform/platform_class_runtime.h"
 #include "gx/runtime/base/log.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
-#include "sdk/bridge/sdk_impl.h"
+#include "sdk/bridge/script_request_handlers.h"
 #include "sdk/platform/ui_kit.h"
 
 #include <cmath>
@@ -57,14 +57,14 @@ struct Route
 
 const Route kRoutes[] = {
     {"isHasNotchScreen", &answerNotchScreen},
-    {"login", &SDKImpl::login},
-    {"logout", &SDKImpl::logout},
-    {"switchAccount", &SDKImpl::switchAccount},
-    {"commitRoleInfo", &SDKImpl::commitRoleInfo},
-    {"trackEvent", &SDKImpl::trackEvent},
-    {"getShenHeState", &SDKImpl::getShenHeState},
-    {"pay", &SDKImpl::pay},
-    {"openSupport", &SDKImpl::openSupport},
+    {"login", &ScriptRequestHandlers::login},
+    {"logout", &ScriptRequestHandlers::logout},
+    {"switchAccount", &ScriptRequestHandlers::switchAccount},
+    {"commitRoleInfo", &ScriptRequestHandlers::commitRoleInfo},
+    {"trackEvent", &ScriptRequestHandlers::trackEvent},
+    {"getShenHeState", &ScriptRequestHandlers::reviewState},
+    {"pay", &ScriptRequestHandlers::pay},
+    {"openSupport", &ScriptRequestHandlers::openSupport},
 };
 
 // A text entry of the arguments; empty (logged) when it is missing or not a text.

@@ -2,7 +2,7 @@
 
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
-#include "sdk/core/new_d_industrious.h"
+#include "sdk/core/sdk_common.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/core/sdk_value.h"
@@ -68,7 +68,7 @@ std::optional<SdkValue> EndpointList::stored()
 
 void EndpointList::download(bool withFallback)
 {
-    const std::optional<std::string> address = NEW_DIndustrious().projectEntry("download");
+    const std::optional<std::string> address = SdkCommon().projectEntry("download");
     if (!address) {
         fallBack(withFallback);
         return;
@@ -106,7 +106,7 @@ void EndpointList::installBuiltInWhenEmpty()
 
 void EndpointList::requestConfiguration(std::function<void()> downloadList)
 {
-    NEW_DIndustrious utility;
+    SdkCommon utility;
     const std::optional<SdkProjectFields> fields = utility.projectFields();
     const std::optional<std::string> url = utility.projectEntry("url");
     if (!fields || !url)
@@ -119,10 +119,10 @@ void EndpointList::requestConfiguration(std::function<void()> downloadList)
         .add("os", "ios")
         .add("language", fields->language)
         .add("version", SdkValue::textForm(version ? &*version : nullptr));
-    utility.NF_ConPostRequest(
+    utility.sendPost(
         *url, body,
         [downloadList = std::move(downloadList)](const std::string& reply, const URLResponse&) {
-            const std::optional<SdkValue> object = NEW_DIndustrious::replyObject(reply);
+            const std::optional<SdkValue> object = SdkCommon::replyObject(reply);
             if (SdkValue::textForm(object ? object->find("status") : nullptr) == "1")
                 gx::MainDispatchQueue::async(downloadList);
             else
@@ -134,7 +134,7 @@ void EndpointList::requestConfiguration(std::function<void()> downloadList)
 
 void EndpointList::installBuiltIn()
 {
-    const std::optional<SdkValue> configuration = NEW_DIndustrious().NF_ConGetDateforPlist();
+    const std::optional<SdkValue> configuration = SdkCommon().readConfiguration();
     const SdkValue* builtIn = configuration ? configuration->find("sdk") : nullptr;
     if (!builtIn || !builtIn->isDictionary()) {
         gx::log("SDK configuration incomplete: no built-in \"sdk\" endpoint list");

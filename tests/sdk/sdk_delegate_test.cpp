@@ -6,7 +6,7 @@
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_stack.h"
-#include "sdk/bridge/sdk_impl.h"
+#include "sdk/bridge/script_request_handlers.h"
 #include "tests/sdk/script_door.h"
 #include "tests/sdk/sdk_test_support.h"
 #include "tests/support/base/log_capture.h"
@@ -188,11 +188,11 @@ TEST_F(SdkDelegateTest, MalformedCallsBecomeUnknownNamesWithOneLogLine)
 
 TEST_F(SdkDelegateTest, NotifyLogoutAnswersTheGameRequestAndEndsTheOthers)
 {
-    SDKImpl::notifyLogout(); // nothing pending: nothing happens
+    ScriptRequestHandlers::notifyLogout(); // nothing pending: nothing happens
     for (const char* bundle : {"x", "game", "y"})
         run(std::string("call('logout', '") + bundle + "')");
     run("answers = {}");
-    SDKImpl::notifyLogout();
+    ScriptRequestHandlers::notifyLogout();
     EXPECT_EQ(answers(), "ok");
     EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("logout").empty());
     // The three callbacks were one function, retained once per request; every one was let go.
@@ -206,7 +206,7 @@ TEST_F(SdkDelegateTest, NotifyLogoutAnswersTheGameRequestAndEndsTheOthers)
     // Without a "game" request the oldest gets the answer.
     run("call('logout', 'first')\ncall('logout', 'second')\nanswers = {}");
     const SDKRequestHandle oldest = SDKDelegate::getProxyCallbackByName("logout").front();
-    std::thread([] { SDKImpl::notifyLogout(); }).join();
+    std::thread([] { ScriptRequestHandlers::notifyLogout(); }).join();
     EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("logout").empty());
     StandInControl::drainMainQueue();
     EXPECT_EQ(answers(), "ok");

@@ -1,0 +1,55 @@
+#include "sdk/core/in_game_step_timer.h"
+
+#include "gx/platform/main_dispatch_queue.h"
+#include "sdk/core/sdk_common.h"
+#include "sdk/core/sdk_defaults.h"
+#include "sdk/platform/foundation.h"
+
+InGameStepTimer::InGameStepTimer() = default;
+
+InGameStepTimer::~InGameStepTimer()
+{
+    if (m_timer != 0)
+        gx::MainDispatchQueue::invalidateTimer(m_timer);
+}
+
+std::shared_ptr<InGameStepTimer> InGameStepTimer::shared()
+{
+    // Never released: the timer reports for the rest of the process, and a second one would report twice as often.
+    static std::shared_ptr<InGameStepTimer>* s_shared = new std::shared_ptr<InGameStepTimer>(
+        std::make_shared<InGameStepTimer>());
+    return *s_shared;
+}
+
+SdkCommon& InGameStepTimer::common()
+{
+    if (!m_common)
+        m_common = std::make_unique<SdkCommon>();
+    return *m_common;
+}
+
+void InGameStepTimer::viewDidLoad()
+{
+    view()->setFrame(sdk::Rect());
+    sendStep();
+}
+
+void InGameStepTimer::sendStep()
+{
+    const std::string loginId = sdk::newUUIDString();
+    sdk::SdkDefaults::setObject("UUID", sdk::SdkValue::text(loginId));
+    common().showAlert("", loginId, "", "OK");
+    if (m_timer != 0)
+        gx::MainDispatchQueue::invalidateTimer(m_timer);
+    const std::weak_ptr<InGameStepTimer> weak =
+        std::static_pointer_cast<InGameStepTimer>(weak_from_this().lock());
+    m_timer = gx::MainDispatchQueue::scheduleTimer(kIntervalSeconds, true, [weak] {
+        if (const auto self = weak.lock())
+            self->startTimer();
+    });
+}
+
+void InGameStepTimer::startTimer()
+{
+    common().reportLoginStep("upd_game");
+}

@@ -1,0 +1,210 @@
+// The login-step reports, the attribution text and the event uploads.
+#include "sdk/core/sdk_common.h"
+
+#include "sdk/core/text_cipher.h"
+#include "sdk/core/keychain_slots.h"
+#include "sdk/core/sdk_defaults.h"
+#include "sdk/core/sdk_form.h"
+#include "gx/platform/main_dispatch_queue.h"
+#include "gx/runtime/base/log.h"
+#include "sdk/platform/attribution.h"
+#include "sdk/platform/foundation.h"
+#include "sdk/platform/ui_kit.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/** The user-verification record's entry in its text form; "(null)" when the record or the entry is missing. */
+std::string verificationField(const std::optional<sdk::SdkValue>& record, const char* key)
+{
+    return sdk::SdkValue::textForm(record ? record->find(key) : nullptr);
+}
+
+} // namespace
+
+void SdkCommon::reportLoginStep(const std::string& step)
+{
+    const std::optional<SdkProjectFields> fields = projectFields();
+    const std::optional<sdk::SdkValue> version = sdk::Bundle::infoValue("CFBundleShortVersionString");
+    const std::optional<sdk::SdkValue> record = sdk::SdkDefaults::objectForKey("YongHuYanZhengXinXi");
+    const std::optional<sdk::SdkValue> loginId = sdk::SdkDefaults::objectForKey("UUID");
+
+    sdk::SdkForm body;
+    body.add("gameCode", fields ? fields->gameCode : "(null)")
+        .add("onid", KeychainSlots::deviceId())
+        .add("deviceInfo", DeviceModel().modelName())
+        .add("packageName", fields ? fields->packageName : "(null)")
+        .add("os", "ios")
+        .add("packageVersion", sdk::SdkValue::textForm(version ? &*version : nullptr))
+        .add("version", sdk::Device::systemVersion())
+        .add("entype", step);
+    if (step != "upd_show_sdk")
+        body.add("passport", verificationField(record, "passport"));
+    if (step != "upd_show_sdk" && step != "upd_login")
+        body.add("serverCode", verificationField(record, "serverCode"))
+            .add("roleid", verificationField(record, "roleid"));
+    if (step != "upd_show_sdk" && step != "upd_login" && step != "upd_chserver")
+        body.add("loginID", sdk::SdkValue::textForm(loginId ? &*loginId : nullptr));
+    postToEndpoint("hn_26", body, nullptr, nullptr);
+}
+
+namespace {
+
+constexpr int kUploadAttempts = 3;
+
+/** The text form of a dictionary entry, "" for a blank one (the blank test). */
+std::string nonBlankText(const sdk::SdkValue& dictionary, const char* key)
+{
+    const sdk::SdkValue* value = dictionary.find(key);
+    return SdkCommon().isBlank(value) ? std::string() : value->textForm();
+}
+
+/** The attribution event a reply code fires; none for other codes, or a purchase without parameters. */
+std::optional<sdk::AttributionEvent> attributionEventFor(const std::string& code, const std::string& eventName,
+                                                         const std::optional<sdk::SdkValue>& parameters,
+                                                         const std::optional<sdk::SdkValue>& record)
+{
+    SdkCommon utility;
+    const sdk::SdkValue* level = record ? record->find("glevel") : nullptr;
+    const sdk::SdkValue* passport = record ? record->find("passport") : nullptr;
+    const sdk::SdkValue* server = record ? record->find("serverCode") : nullptr;
+    const sdk::SdkValue* role = record ? record->find("roleid") : nullptr;
+    sdk::AttributionEvent event;
+    const bool purchase = code == "1000" && eventName == "purchase";
+    if (purchase) {
+        if (!parameters)
+            return std::nullopt;
+        const sdk::SdkValue* money = parameters->find("money");
+        const std::string moneyText = sdk::SdkValue::textForm(money);
+        char* end = nullptr;
+        double revenue = std::strtod(moneyText.c_str(), &end);
+        if (moneyText.empty() || end == moneyText.c_str() || *end != '\0' || !std::isfinite(revenue)) {
+            gx::log("Event upload: the purchase amount is not a number; revenue 0");
+            revenue = 0.0;
+        }
+        // The publisher's contract: the amount is in US dollars whatever "Currency" says.
+        event.revenue = revenue;
+        event.currency = "USD";
+        for (const auto& field : {std::make_pair("p1", passport), std::make_pair("s1c", server),
+                                  std::make_pair("r1i", role), std::make_pair("l1i", level)})
+            event.callbackParameters.emplace_back(field.first, sdk::SdkValue::textForm(field.second));
+        const sdk::SdkValue* order = parameters->find("orderID");
+        if (!utility.isBlank(order))
+            event.callbackParameters.emplace_back("oi1", order->textForm());
+    } else if (code == "1000" || code == "1001" || code == "1002") {
+        for (const auto& field : {std::make_pair("l1i", level), std::make_pair("p1", passport),
+                                  std::make_pair("s1c", server), std::make_pair("r1i", role)}) {
+            if (!utility.isBlank(field.second))
+                event.callbackParameters.emplace_back(field.first, field.second->textForm());
+        }
+    } else {
+        return std::nullopt;
+    }
+    const std::optional<std::string> token = utility.projectEntry("adEventName");
+    if (!token)
+        return std::nullopt;
+    event.token = *token;
+    return event;
+}
+
+/** The attribution's fields in the order they are sent; blank ones empty. */
+std::vector<std::pair<std::string, std::string>> attributionFields()
+{
+    const sdk::SdkValue attribution = sdk::Attribution::attribution();
+#ifndef NDEBUG
+    // Advertising identifiers: debug builds only.
+    gx::log("attribution:%s", attribution.textForm().c_str());
+#endif
+    return {{"attradid", nonBlankText(attribution, "adid")},
+            {"attrnetwork", nonBlankText(attribution, "network")},
+            {"attradgroup", nonBlankText(attribution, "adgroup")},
+            {"attrcampaign", nonBlankText(attribution, "campaign")},
+            {"attrcreative", nonBlankText(attribution, "creative")}};
+}
+
+void uploadAttempt(std::string eventName, std::optional<sdk::SdkValue> parameters, int attempt)
+{
+    SdkCommon().uploadEventOnce(eventName, parameters, [eventName, parameters,
+                                                                           attempt](bool replied) {
+        if (!replied && attempt < kUploadAttempts) {
+            uploadAttempt(eventName, parameters, attempt + 1);
+            return;
+        }
+        gx::MainDispatchQueue::async([eventName] { gx::log("EventNameIs:%s", eventName.c_str()); });
+    });
+}
+
+} // namespace
+
+std::string SdkCommon::attributionQuery()
+{
+    std::string text;
+    for (const auto& field : attributionFields())
+        text += (text.empty() ? "" : "&") + field.first + "=" + field.second;
+    return text;
+}
+
+void SdkCommon::uploadEvent(const std::string& eventName)
+{
+    uploadAttempt(eventName, std::nullopt, 1);
+}
+
+void SdkCommon::uploadEvent(const std::string& eventName, const sdk::SdkValue& parameters)
+{
+    uploadAttempt(eventName, parameters, 1);
+}
+
+void SdkCommon::uploadEventOnce(const std::string& eventName,
+                                                    const std::optional<sdk::SdkValue>& parameters,
+                                                    EventResultHandler result)
+{
+    gx::log("打点事件：%s", eventName.c_str());
+    const std::optional<sdk::SdkValue> record = sdk::SdkDefaults::objectForKey("YongHuYanZhengXinXi");
+    const std::optional<SdkProjectFields> fields = projectFields();
+    const std::optional<sdk::SdkValue> version = sdk::Bundle::infoValue("CFBundleShortVersionString");
+    const std::string passport = verificationField(record, "passport");
+    const std::string serverCode = verificationField(record, "serverCode");
+    const std::string roleId = verificationField(record, "roleid");
+
+    sdk::SdkForm body;
+    body.add("UUID", KeychainSlots::deviceId())
+        .add("gameCode", fields ? fields->gameCode : "(null)")
+        .add("packageName", fields ? fields->packageName : "(null)")
+        .add("version", sdk::SdkValue::textForm(version ? &*version : nullptr))
+        .add("language", fields ? fields->language : "(null)")
+        .add("os", "ios")
+        .add("eventName", eventName);
+    if (parameters || (!isBlank(roleId) && !isBlank(serverCode)))
+        body.add("roleid", roleId).add("serverCode", serverCode);
+    if (parameters) {
+        body.add("amount", sdk::SdkValue::textForm(parameters->find("money")))
+            .add("orderid", sdk::SdkValue::textForm(parameters->find("orderID")))
+            .add("currency", sdk::SdkValue::textForm(parameters->find("Currency")));
+    }
+    body.add("passport", passport);
+    for (const auto& field : attributionFields())
+        body.add(field.first, field.second);
+
+    postToEndpoint(
+        "ht_32", body,
+        [eventName, parameters, record, result](const std::string& reply, const sdk::URLResponse&) {
+            if (result)
+                result(true);
+            const std::optional<sdk::SdkValue> object = SdkCommon::replyObject(reply);
+#ifndef NDEBUG
+            // A whole reply: debug builds only.
+            gx::log("服务器返回打点数据：%s", object ? object->textForm().c_str() : "(null)");
+#endif
+            const std::string code = sdk::SdkValue::textForm(object ? object->find("code") : nullptr);
+            if (const auto event = attributionEventFor(code, eventName, parameters, record))
+                sdk::Attribution::trackEvent(*event);
+        },
+        [result](const std::string&) {
+            if (result)
+                result(false);
+        });
+}

@@ -1,0 +1,371 @@
+#pragma once
+// The login controller. One per login request from the scripts; it owns every piece of
+// login state and every login screen, stacked inside its view. Main thread, except where a method says otherwise.
+
+#include "sdk/core/sdk_value.h"
+#include "sdk/platform/notification_center.h"
+#include "sdk/platform/ui_view.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sdk {
+class AlertController;
+class SdkForm;
+class WebView;
+struct AppleIdAuthorization;
+} // namespace sdk
+
+class LoginController : public sdk::ViewController,
+                                  public sdk::TextFieldDelegate,
+                                  public sdk::TableViewDataSource,
+                                  public sdk::TableViewDelegate
+{
+public:
+    /** Login-way codes, as stored in "last_usertype" and the saved accounts. */
+    static constexpr const char kGuest[] = "0";
+    static constexpr const char kAccount[] = "1";
+    static constexpr const char kFacebook[] = "2";
+    static constexpr const char kGameCenter[] = "3";
+    static constexpr const char kApple[] = "4";
+
+    /** The user default that marks the accepted agreement, and its value. */
+    static constexpr const char kAgreementKey[] = "loginXieYiButtosn";
+    /** Posted when a login attempt failed, with the message the player was shown as user information's "msg". */
+    static constexpr const char kLoginFailedNotification[] = "Login_Failed";
+    /** Posted when the blocking notice's "Agree" is tapped. */
+    static constexpr const char kNoticeAgreedNotification[] = "NB_TongYiXieYi";
+
+    /** Control tags later steps rely on. */
+    static constexpr long kLastAccountLoginTag = 11111;
+    static constexpr long kAutoLoginTag = 22222;
+    static constexpr long kFormLoginTag = 33333;
+    static constexpr long kAccountFieldTag = 111111;
+    /** Mode tags of the reset-password / bind form's confirm button and of the register button. */
+    static constexpr long kResetPasswordTag = 33333;
+    static constexpr long kGuestBindTag = 44444;
+    static constexpr long kFacebookBindTag = 55555;
+    static constexpr long kRegisterTag = 66666;
+    static constexpr long kAppleBindTag = 88888;
+    static constexpr long kIndicatorTag = 103;
+
+    /** Seconds of the auto-login countdown, and of a toast. */
+    static constexpr double kCountdownSeconds = 3.0;
+    static constexpr double kToastSeconds = 2.0;
+
+    LoginController();
+    /** Removes its notification observers and stops its timers. */
+    ~LoginController() override;
+
+    static std::shared_ptr<LoginController> create();
+
+    // ---- Client identity (set in viewDidLoad)
+    std::string m_siteCode;
+    std::string m_gameCode;
+    std::string m_packageName;
+    std::string m_language;
+    std::string m_isIPGame;
+    std::string m_appVersion;
+    /** The image bundle's folder; empty when the application has none. */
+    std::string m_imageFolder;
+
+    // ---- Server settings (set by the notice reply; unset until then)
+    std::optional<sdk::SdkValue> m_notice;
+    std::optional<std::string> m_facebookValidSeconds;
+    std::optional<std::string> m_serverNow;
+    std::optional<std::string> m_showFacebookButton;
+    std::optional<std::string> m_showGuestButton;
+
+    // ---- Auto-login
+    std::optional<std::string> m_autoLoginSwitch;
+    std::optional<std::string> m_autoLoginFired;
+    /** The countdown's timer on the main queue; 0 for none. */
+    uint64_t m_countdownTimer = 0;
+    std::shared_ptr<sdk::View> m_autoLoginView;
+    /** Credentials of a login started without the form; memory only. */
+    std::string m_pendingName;
+    std::string m_pendingPassword;
+
+    // ---- Login results
+    std::string m_sessionId;
+    std::string m_loginType;
+    std::string m_bindMarker;
+    std::string m_deleteMarker;
+
+    // ---- Views and controls
+    std::shared_ptr<sdk::View> m_panelView;
+    std::shared_ptr<sdk::View> m_wayButtonRow;
+    std::shared_ptr<sdk::Button> m_guestButton;
+    std::shared_ptr<sdk::View> m_lastAccountBox;
+    std::shared_ptr<sdk::Label> m_lastAccountLabel;
+    std::shared_ptr<sdk::ImageView> m_headerImage;
+    std::shared_ptr<sdk::View> m_accountLoginView;
+    std::shared_ptr<sdk::TextField> m_accountField;
+    std::shared_ptr<sdk::TextField> m_passwordField;
+    std::shared_ptr<sdk::TableView> m_savedAccountTable;
+    std::vector<sdk::SdkValue> m_savedAccountRows;
+    std::shared_ptr<sdk::View> m_accountManagementView;
+    std::shared_ptr<sdk::View> m_bindTypeView;
+    std::shared_ptr<sdk::View> m_resetOrBindView;
+    std::shared_ptr<sdk::View> m_deleteChooserView;
+    std::shared_ptr<sdk::View> m_deleteFormView;
+    std::shared_ptr<sdk::View> m_forgotPasswordView;
+    std::shared_ptr<sdk::View> m_registrationView;
+    std::shared_ptr<sdk::TextField> m_formNameField;
+    std::shared_ptr<sdk::TextField> m_formPasswordField;
+    std::shared_ptr<sdk::TextField> m_formRepeatField;
+    std::shared_ptr<sdk::TextField> m_formEmailField;
+    std::shared_ptr<sdk::View> m_agreementView;
+    std::shared_ptr<sdk::Button> m_agreementCheckbox;
+    sdk::Rect m_keyboardFrame;
+
+    // ---- Start-up, notice and the screen choice
+    /** The notice request to "hn_6". */
+    void requestNotice();
+    /** The endpoint-list download, without the launch's fallback. Needs no controller: it outlives a dismissed one. */
+    static void downloadEndpointList();
+    /** Chooses the first screen: the auto-login overlay, or a panel in one of its layouts. */
+    void chooseScreen();
+    /** The auto-login overlay and its countdown. */
+    void showAutoLogin();
+    /** A spinning indicator of the rectangle's size, centred on its origin. */
+    void showSpinner(const sdk::Rect& rect);
+    /** The countdown's end: the automatic login. */
+    void countdownEnded();
+    /** "Switch account": no automatic login; the last-account panel. */
+    void switchAccountTapped();
+    /** After a failed login: a new login-ways panel once the countdown has fired here. */
+    void showLoginWaysAfterFailure();
+    /** The blocking notice was agreed to. */
+    void noticeAgreed(const sdk::Notification& notification);
+
+    // ---- Agreement, input and alerts
+    void showAgreementScreen();
+    void toggleAgreementCheckbox(sdk::Button& checkbox);
+    void agreementAccepted();
+    /** The rules page over the panel. */
+    void showRulesPage();
+    /** The registration form's agreement checkbox. */
+    void toggleRegistrationAgreement(sdk::Button& checkbox);
+    /** The show-password toggle of the account-login form. */
+    void togglePasswordShown(sdk::Button& toggle);
+    void keyboardWillShow(const sdk::Notification& notification);
+    void keyboardWillHide(const sdk::Notification& notification);
+    bool textFieldShouldBeginEditing(sdk::TextField& field) override;
+    bool textFieldShouldChangeCharacters(sdk::TextField& field, size_t location, size_t length,
+                                         const std::string& replacement) override;
+    bool textFieldShouldReturn(sdk::TextField& field) override;
+    void closeAccountLogin();
+    void closeAccountManagement();
+    void closeResetOrBind();
+    void closeForgotPassword();
+    void closeRegistration();
+    void closeRulesPage();
+    /** The alert routine; absent texts are blank. */
+    void showMessage(const std::optional<std::string>& title, const std::optional<std::string>& message,
+                                   const std::optional<std::string>& left, const std::optional<std::string>& right);
+    /** Dismisses a buttonless alert. */
+    void dismissToast(const std::shared_ptr<sdk::AlertController>& alert);
+    /** The colour of a hex text; none without hex digits. */
+    static std::optional<sdk::Color> colorFromHex(const std::string& text);
+    static sdk::Color colorFromRgb(uint32_t rgb);
+    /** The registration form's agreement flag, true at start; one for the process. */
+    static bool registrationAgreed();
+    /** Sets the flag; the registration form sets it to agreed each time it is built, as its checkbox starts clear. */
+    static void setRegistrationAgreed(bool agreed);
+    /** The agreement page's address: "hn_17" with its three markers filled; empty (logged) when it cannot be made
+     *  or is not https. */
+    std::string agreementURL() const;
+
+    // ---- Login screens
+    void showPanel();
+    void showLoginWays();
+    void loginWaysTapped();
+    void showLastAccount();
+    void lastAccountTapped();
+    /** The account-login form over the panel. */
+    void showAccountLogin();
+    /** A dashed line along the view's top edge. */
+    static void addDashedTopBorder(sdk::View& view);
+    /** */
+    static sdk::Size textSize(const std::string& text, int fontSize, double width);
+    /** The side of the login panel for the main screen: the shorter side less 20, or 450 past 414 points. */
+    static double panelSide();
+    /** A white square of the panel side, centred on the screen. */
+    static std::shared_ptr<sdk::View> centredPanel();
+
+    // ---- Login requests and the session step
+    /** The mode a login chain runs in, taken from the markers when the chain starts and kept with it. */
+    enum class LoginMode
+    {
+        Normal,
+        /** m_bindMarker is "ssss": the bind request follows a guest, Facebook or Apple login. */
+        Bind,
+        /** m_deleteMarker is "ShanChu": the delete-account request follows. */
+        Delete,
+    };
+    /** The user-name and password rules' messages. */
+    static constexpr const char kUserNameRuleMessage[] =
+        "Please enter 3-32 digits or English string into the account, you can include underscore _@.";
+    static constexpr const char kPasswordRuleMessage[] =
+        "Please enter 6-20 digits or English string into the account, you can include underscore ._%@+-";
+    /** What the player confirms before the delete-account request goes out. */
+    static constexpr const char kDeleteAccountQuestion[] = "Delete this account on the server? This cannot be undone.";
+    /** The keychain item of the Apple sign-in record. */
+    static constexpr const char kAppleRecordItem[] = "AppleLoginXinXi";
+
+    LoginMode currentMode() const;
+    /** The Apple sign-in record {"userID", "identityToken"}; a copy left in the user-defaults file by earlier
+     *  storage moves into the keychain item. Nothing when there is none. */
+    static std::optional<sdk::SdkValue> appleSignInRecord();
+    /** The guest values of a fresh process (the next guest login reads the record again). */
+    static void resetGuestValues();
+    /** authorizationController:didCompleteWithAuthorization: / didCompleteWithError: */
+    void authorizationControllerDidComplete(const sdk::AppleIdAuthorization& authorization);
+    /** The Facebook validity time after a Facebook login completed. */
+    void updateFacebookTokenTime();
+
+    // ---- Login completion and saved accounts
+    /** Saves the account, writes the last-login keys and the user-verification record, and tells
+     *  the game (or shows a blocking notice instead). User name and password come plain. */
+    void completeLogin(const sdk::SdkValue& reply, const std::string& userName, const std::string& password,
+                         const std::string& userType);
+
+    // ---- Operations the login ways, the saved accounts and the account screens start
+    void guestLogin();
+    void accountLoginTapped(sdk::Button& sender);
+    /** With the saved token and name. */
+    void facebookLogin(const std::string& token, const std::string& name);
+    /** */
+    void appleLoginWithServer(const std::string& userId, const std::string& identityToken);
+    void appleLogin();
+    void facebookTapped();
+    void toggleSavedAccountList(sdk::Button& sender);
+    void showForgotPassword();
+    void showRegistration();
+    void showAccountManagement();
+    /** "Confirm" of the delete confirmation: removes the saved account by value, wherever it stands by now. */
+    void deleteSavedAccount(const sdk::SdkValue& record);
+    /** The delete-account request after a login in delete mode. */
+    void deleteAccountRequest();
+    /** The bind request after a login in bind mode, with the values confirmed on the form. */
+    void bindRequest();
+
+    // ---- Saved-account drop-down
+    /** Whether the drop-down list is open; one flag for the process. */
+    static bool savedAccountListOpen();
+    size_t numberOfRows(sdk::TableView& table) override;
+    std::shared_ptr<sdk::TableViewCell> cellForRow(sdk::TableView& table, size_t row) override;
+    double heightForRow(sdk::TableView& table, size_t row) override;
+    void didSelectRow(sdk::TableView& table, size_t row) override;
+    /** A row's delete button (its tag is the row): asks for confirmation. */
+    void deleteSavedAccountTapped(sdk::Button& sender);
+
+    // ---- Account requests
+    /** The confirm button of the reset-password / bind form and the register button: acts on the mode tag. */
+    void formConfirmed(sdk::Button& sender);
+    void registerRequest();
+    void changePasswordRequest();
+    void forgotPasswordRequest();
+
+    // ---- Account management screens
+    void showBindTypes();
+    void closeBindTypes();
+    /** The reset-password / bind form in the mode of the sender's tag. */
+    void showResetOrBind(sdk::Button& sender);
+
+    // ---- Account deletion
+    void showDeleteChooser();
+    void closeDeleteChooser();
+    void showDeleteForm();
+    void closeDeleteForm();
+    /** The delete-account form's own fields. */
+    std::shared_ptr<sdk::TextField> m_deleteNameField;
+    std::shared_ptr<sdk::TextField> m_deletePasswordField;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    std::weak_ptr<LoginController> weakSelf();
+    /** A button whose tap runs the member on this controller while it lives. */
+    template <typename Action>
+    void connect(sdk::Button& button, const char* name, Action action);
+    /** The image of the bundle by name; empty when the file is not there. */
+    std::string imageNamed(const std::string& name) const;
+    void applyNoticeReply(const std::optional<sdk::SdkValue>& reply);
+    /** The stored text, decrypted under the key setting unless blank; blank texts pass unchanged. */
+    static std::string decryptStored(const char* defaultsKey, bool passwordKey);
+    void addLoginWayButtons();
+
+    /** The text enciphered or deciphered under the key setting; nothing (logged) without a key or when the cipher
+     *  fails. */
+    static std::optional<std::string> encrypted(const std::string& text, bool passwordKey);
+    static std::optional<std::string> decrypted(const std::string& hexText, bool passwordKey);
+    /** The saved-account list ("OVZhangHaoXinXi"); empty when none is stored or it is not a list. */
+    static std::vector<sdk::SdkValue> savedAccountList();
+    static void storeSavedAccountList(const std::vector<sdk::SdkValue>& list);
+    /** The name a saved entry shows: an Apple entry's "name", else its account text deciphered (blank ones
+     *  unchanged). */
+    static std::string savedEntryName(const sdk::SdkValue& entry);
+
+    struct LoginChain;
+    void sendLogin(const LoginChain& chain, const std::string& url, const std::string& body);
+    void applyLoginReply(const LoginChain& chain, const std::optional<sdk::SdkValue>& reply);
+    void loginRequestFailed(const LoginChain& chain, const std::string& error);
+    void accountRequest(const std::string& userName, const std::string& password, LoginMode mode);
+    void sessionStep(const LoginChain& chain, const std::string& account, const std::string& secret);
+    void applySessionReply(const LoginChain& chain, const std::optional<sdk::SdkValue>& reply,
+                           const std::string& account, const std::string& secret);
+    void sessionStepFailed(const LoginChain& chain, const std::string& error);
+    void forgetRefusedFacebookToken(const std::string& token);
+    void enableGuestButton();
+
+    sdk::NotificationCenter::Token m_noticeObserver;
+    sdk::NotificationCenter::Token m_keyboardShowObserver;
+    sdk::NotificationCenter::Token m_keyboardHideObserver;
+    /** The alert routine's presentation: a buttonless alert is a toast that closes itself. */
+    void showAlert(const std::optional<std::string>& title, const std::optional<std::string>& message,
+                   const std::optional<std::string>& left, const std::optional<std::string>& right,
+                   std::function<void()> onRight);
+    /** A "Tips" alert with "Confirm" (runs the action) and "Cancel". */
+    void askConfirmation(const std::string& message, std::function<void()> confirm);
+    /** The typed account login's rule checks, then its request. */
+    void typedAccountLogin(const std::string& userName, const std::string& password);
+    /** A form post to an endpoint of the list: the reply object (or nothing) and failures (a missing endpoint
+     *  too) reach the handlers on the main queue while this lives. */
+    void postForm(const char* endpointKey, const sdk::SdkForm& body,
+                  std::function<void(LoginController&, const std::optional<sdk::SdkValue>&)> reply,
+                  std::function<void(LoginController&, const std::string&)> failure);
+    /** The session step after a registration. */
+    void registrationSession(const std::string& userName, const std::string& password);
+    /** A panel of the account-login and account screens laid on the central panel: the black frame, back button,
+     *  title and white content area (returned through `area`). */
+    std::shared_ptr<sdk::View> accountPanel(const std::string& title, const char* backName,
+                                            void (*back)(LoginController&),
+                                            std::shared_ptr<sdk::View>& area);
+    /** The four values of the bind form, taken when "Confirm" is tapped. */
+    struct BindValues
+    {
+        std::string name;
+        std::string password;
+        std::string repeated;
+        std::string email;
+    };
+    BindValues m_bindValues;
+};
+
+template <typename Action>
+void LoginController::connect(sdk::Button& button, const char* name, Action action)
+{
+    // The button may outlive the controller (a test, a screen kept elsewhere): a tap then does nothing.
+    std::weak_ptr<LoginController> weak = weakSelf();
+    button.addAction(name, [weak, action](sdk::Button& sender) {
+        if (const auto self = weak.lock())
+            action(*self, sender);
+    });
+}
