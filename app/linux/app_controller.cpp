@@ -69,14 +69,14 @@ bool AppController::didFinishLaunchingWithOptions(const gx::ValueMap& launchOpti
         gx::log("AppController: no GL surface on this machine; frames run without drawing");
     }
 
-    PublisherSdk().launch(application, launchOptions);
+    sdk::PublisherSdk().launch(application, launchOptions);
     m_launchRoad.push_back("ZiDong");
-    PublisherSdk().requestReviewState(
+    sdk::PublisherSdk().requestReviewState(
         [](const std::string& tag, const std::string&) {
             // The answer may come on any thread; the store belongs to the main one.
             gx::MainDispatchQueue::async([tag] {
                 gx::log("State---------%s", tag.c_str());
-                sdk::SdkDefaults::setObject(PublisherSdk::kStateKey, sdk::SdkValue::text(tag));
+                sdk::SdkDefaults::setObject(sdk::PublisherSdk::kStateKey, sdk::SdkValue::text(tag));
                 sdk::SdkDefaults::synchronize();
             });
         },
@@ -105,7 +105,7 @@ void AppController::applicationWillEnterForeground()
 
 void AppController::applicationDidBecomeActive()
 {
-    PublisherSdk().applicationDidBecomeActive(gx::Application::getInstance());
+    sdk::PublisherSdk().applicationDidBecomeActive(gx::Application::getInstance());
     gx::GXDirectorCaller::getInstance()->appDidBecomeActive();
     gx::ApplicationNotices::post(gx::ApplicationNotices::Notice::DID_BECOME_ACTIVE);
 }
@@ -123,12 +123,12 @@ void AppController::applicationWillTerminate()
 
 bool AppController::openURL(const std::string& url, const gx::ValueMap& options)
 {
-    return PublisherSdk().openURL(gx::Application::getInstance(), url, options);
+    return sdk::PublisherSdk().openURL(gx::Application::getInstance(), url, options);
 }
 
 void AppController::userLogout()
 {
-    ScriptRequestHandlers::notifyLogout();
+    sdk::ScriptRequestHandlers::notifyLogout();
     auto alert = std::make_shared<sdk::AlertController>("登出成功", "success");
     alert->addAction(sdk::AlertAction{"OK", sdk::AlertAction::Style::Default, nullptr});
     sdk::Window::applicationWindow()->presentAlert(alert, true);

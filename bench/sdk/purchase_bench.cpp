@@ -74,14 +74,14 @@ void BM_LongestFrameDuringTheOrderStep(benchmark::State& state)
         if (!background) {
             // The whole wait is one frame.
             const auto start = Clock::now();
-            benchmark::DoNotOptimize(SdkCommon().fetchJson(url));
+            benchmark::DoNotOptimize(sdk::SdkCommon().fetchJson(url));
             longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             continue;
         }
         std::atomic<bool> answered{false};
         sdk::URLRequest request;
         request.url = url;
-        request.timeoutSeconds = SdkCommon::kPostTimeoutSeconds;
+        request.timeoutSeconds = sdk::SdkCommon::kPostTimeoutSeconds;
         sdk::URLSession::dataTask(std::move(request), [&answered](const sdk::URLResponse&) {
             gx::MainDispatchQueue::async([&answered] { answered = true; });
         });
@@ -112,7 +112,7 @@ void BM_PurchaseLogWrite(benchmark::State& state)
     // The unbounded log goes to the user-defaults file, as a key that is no secret would.
     const char* key = bounded ? "IPComeChuZhi" : "IPComeChuZhiUnbounded";
     sdk::SdkValue::Array log;
-    const size_t kept = bounded ? StorePurchases::kPurchaseLogLimit : 50;
+    const size_t kept = bounded ? sdk::StorePurchases::kPurchaseLogLimit : 50;
     for (size_t i = 0; i < kept; ++i)
         log.push_back(receiptRecord(static_cast<int>(i)));
     sdk::SdkDefaults::setObject(key, sdk::SdkValue::array(log));

@@ -147,7 +147,7 @@ void sendPosts(const std::string& url, int count, int together)
                 if (--waiting == 0)
                     done.notify_one();
             };
-            SdkCommon().sendPost(
+            sdk::SdkCommon().sendPost(
                 url, sdk::SdkForm().add("os", "ios"), [finish](const std::string&, const sdk::URLResponse&) { finish(); },
                 [finish](const std::string&) { finish(); });
         }

@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-using sdk::SdkValue;
+
+namespace sdk {
 
 namespace {
 
@@ -359,3 +360,5 @@ void ScriptRequestHandlers::openSupport(SDKRequestHandle handle)
     attach(PublisherSdk().makeSupportPage(vipLevel), "customer-service page");
     SDKDelegate::proxyCallback(handle, "ok");
 }
+
+} // namespace sdk

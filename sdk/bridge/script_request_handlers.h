@@ -8,9 +8,9 @@
 #include <string>
 
 namespace sdk {
+
 class SdkValue;
 struct Notification;
-} // namespace sdk
 
 /** Handlers of the scripts' SDK requests. Main thread, except where said. */
 class ScriptRequestHandlers
@@ -59,3 +59,5 @@ public:
     /** The "getShenHeState" requests still waiting for a review state. Any thread. */
     static size_t waitingForState();
 };
+
+} // namespace sdk

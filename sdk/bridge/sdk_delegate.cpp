@@ -12,6 +12,8 @@
 #include <map>
 #include <utility>
 
+namespace sdk {
+
 namespace {
 
 // The pending set, its lock and the kept passport. Never destroyed: answers may come from threads that outlive
@@ -204,3 +206,5 @@ void SDKDelegate::setKeptPassport(const std::string& passport)
     std::lock_guard<std::mutex> lock(r.passportMutex);
     r.passport = passport;
 }
+
+} // namespace sdk

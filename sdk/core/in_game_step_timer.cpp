@@ -5,6 +5,8 @@
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/platform/foundation.h"
 
+namespace sdk {
+
 InGameStepTimer::InGameStepTimer() = default;
 
 InGameStepTimer::~InGameStepTimer()
@@ -53,3 +55,5 @@ void InGameStepTimer::startTimer()
 {
     common().reportLoginStep("upd_game");
 }
+
+} // namespace sdk

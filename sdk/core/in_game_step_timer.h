@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace sdk {
+
 class SdkCommon;
 
 class InGameStepTimer : public sdk::ViewController
@@ -36,3 +38,5 @@ protected:
 private:
     std::unique_ptr<SdkCommon> m_common;
 };
+
+} // namespace sdk

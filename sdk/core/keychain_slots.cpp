@@ -2,6 +2,8 @@
 
 #include "sdk/platform/secure_item_store.h"
 
+namespace sdk {
+
 namespace {
 
 constexpr const char* kGuestItem = "com.keychainKey.sw";
@@ -69,3 +71,5 @@ std::string KeychainSlots::deviceId()
         return std::string();
     return list->arrayValue().front().textForm();
 }
+
+} // namespace sdk

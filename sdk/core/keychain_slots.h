@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace sdk {
+
 class KeychainSlots
 {
 public:
@@ -45,3 +47,5 @@ public:
      *  missing, empty or not a list. */
     static std::string deviceId();
 };
+
+} // namespace sdk

@@ -27,7 +27,8 @@
 #include <ctime>
 #include <map>
 
-using sdk::SdkValue;
+
+namespace sdk {
 
 namespace {
 
@@ -323,3 +324,5 @@ void PublisherSdk::redeliverPurchases()
     store->redeliver();
     store->redeliverIfPending();
 }
+
+} // namespace sdk

@@ -13,6 +13,8 @@ namespace gx {
 class Application;
 } // namespace gx
 
+namespace sdk {
+
 class LoginController;
 class WebShopPage;
 class AgreementPage;
@@ -79,3 +81,5 @@ public:
     /** Always true. */
     bool openURL(gx::Application* application, const std::string& url, const gx::ValueMap& options);
 };
+
+} // namespace sdk

@@ -13,7 +13,8 @@
 #include <cstring>
 #include <vector>
 
-using sdk::SdkValue;
+
+namespace sdk {
 
 namespace {
 
@@ -299,3 +300,5 @@ sdk::Window* SdkCommon::presentingWindow()
 {
     return sdk::Window::foregroundWindow();
 }
+
+} // namespace sdk

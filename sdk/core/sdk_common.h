@@ -10,11 +10,11 @@
 #include <string>
 
 namespace sdk {
+
 class AlertController;
 class SdkForm;
 class Window;
 struct URLResponse;
-} // namespace sdk
 
 /** The five project fields packed in the configuration's "sgpli" entry. */
 struct SdkProjectFields
@@ -114,3 +114,5 @@ public:
     /** The window the SDK presents on; null when there is none. */
     sdk::Window* presentingWindow();
 };
+
+} // namespace sdk

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace sdk {
+
 namespace {
 
 /** The user-verification record's entry in its text form; "(null)" when the record or the entry is missing. */
@@ -208,3 +210,5 @@ void SdkCommon::uploadEventOnce(const std::string& eventName,
                 result(false);
         });
 }
+
+} // namespace sdk

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace sdk {
+
 namespace {
 
 bool isUtf8(const std::string& bytes)
@@ -134,3 +136,5 @@ std::string DeviceModel::modelName() const
         return std::string();
     return name.machine;
 }
+
+} // namespace sdk

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace sdk {
+
 class TextCipher
 {
 public:
@@ -41,3 +43,5 @@ public:
      *  it. */
     std::string modelName() const;
 };
+
+} // namespace sdk

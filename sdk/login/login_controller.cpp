@@ -11,13 +11,14 @@
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/url_session.h"
 
+namespace sdk {
+
 // Start-up, the configuration and notice requests, the screen choice and the auto-login countdown.
 //
 // Threads: request completions run on the URL session's queue. They parse the reply there and hand everything else
 // to the main queue with a weak reference, so a controller that went meanwhile is simply not found; the strong
 // reference is only ever taken on the main thread, where the controller is also released.
 
-using sdk::SdkValue;
 
 namespace {
 
@@ -369,3 +370,5 @@ void LoginController::noticeAgreed(const sdk::Notification&)
     showPanel();
     showLastAccount();
 }
+
+} // namespace sdk

@@ -14,11 +14,11 @@
 #include <vector>
 
 namespace sdk {
+
 class AlertController;
 class SdkForm;
 class WebView;
 struct AppleIdAuthorization;
-} // namespace sdk
 
 class LoginController : public sdk::ViewController,
                                   public sdk::TextFieldDelegate,
@@ -369,3 +369,5 @@ void LoginController::connect(sdk::Button& button, const char* name, Action acti
             action(*self, sender);
     });
 }
+
+} // namespace sdk

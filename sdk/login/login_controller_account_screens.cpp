@@ -4,11 +4,12 @@
 #include "sdk/core/sdk_common.h"
 #include "sdk/login/login_parts.h"
 
+namespace sdk {
+
 // The account screens over the central panel: the account-management and bind-type menus, the reset-password / bind,
 // forgot-password and registration forms, and the delete-account chooser and form. Each opening builds a fresh panel
 // on top; its back button removes only that panel. Main thread.
 
-using sdk::SdkValue;
 using namespace sdk::login_parts;
 using Self = LoginController;
 
@@ -343,3 +344,5 @@ void LoginController::closeDeleteForm()
     if (m_deleteFormView)
         m_deleteFormView->removeFromSuperview();
 }
+
+} // namespace sdk

@@ -6,13 +6,14 @@
 #include "sdk/core/sdk_form.h"
 #include "sdk/login/login_parts.h"
 
+namespace sdk {
+
 // The account requests (registration, bind, password change and recovery) and the delete-account request.
 //
 // Threads: replies are parsed on the URL session's queue; what they change (session fields, messages, the next
 // request or login) is applied on the main queue while the controller lives. Passwords are never logged; failure
 // toasts carry only the reply's code and message.
 
-using sdk::SdkValue;
 using namespace sdk::login_parts;
 using Self = LoginController;
 
@@ -250,3 +251,5 @@ void LoginController::deleteAccountRequest()
             [](Self& owner, const std::string& error) { toast(owner, error); });
     });
 }
+
+} // namespace sdk

@@ -9,10 +9,11 @@
 
 #include <algorithm>
 
+namespace sdk {
+
 // The completion of a login: the saved accounts, the last-login keys, the user-verification record, and telling the
 // game (or the blocking notice). Also the deletion of a saved account. Main thread.
 
-using sdk::SdkValue;
 
 namespace {
 
@@ -140,3 +141,5 @@ void LoginController::deleteSavedAccount(const SdkValue& record)
     if (m_savedAccountTable)
         m_savedAccountTable->reloadData();
 }
+
+} // namespace sdk

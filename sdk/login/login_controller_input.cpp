@@ -13,10 +13,11 @@
 #include <atomic>
 #include <cstdlib>
 
+namespace sdk {
+
 // The start-up agreement screen and the rules page, the checkboxes and the password toggle, the keyboard and the
 // text fields, the back buttons, the alert routine and the colours.
 
-using sdk::SdkValue;
 
 namespace {
 
@@ -367,3 +368,5 @@ sdk::Color LoginController::colorFromRgb(uint32_t rgb)
 {
     return sdk::Color::rgbHex(rgb);
 }
+
+} // namespace sdk

@@ -14,6 +14,8 @@
 #include "sdk/platform/sign_in.h"
 #include "sdk/platform/url_session.h"
 
+namespace sdk {
+
 // The login ways' requests and the session step they share.
 //
 // Threads: replies are parsed on the URL session's queue; everything they change (session fields, guest values and
@@ -21,7 +23,6 @@
 // the replies came. A chain carries the mode it started in, so a delete or bind chosen later never redirects a login
 // already on its way.
 
-using sdk::SdkValue;
 using namespace sdk::login_parts;
 
 namespace {
@@ -680,3 +681,5 @@ void LoginController::registrationSession(const std::string& userName, const std
     const LoginChain chain{kAccount, LoginMode::Normal, userName, password};
     sessionStep(chain, userName, password);
 }
+
+} // namespace sdk

@@ -4,10 +4,11 @@
 #include "sdk/core/sdk_common.h"
 #include "sdk/login/login_parts.h"
 
+namespace sdk {
+
 // The drop-down list of saved accounts under the last-account box: choosing a row shows that account for the Login
 // button; a row's delete button removes the account from the device after a confirmation. Main thread.
 
-using sdk::SdkValue;
 using namespace sdk::login_parts;
 
 namespace {
@@ -117,3 +118,5 @@ void LoginController::deleteSavedAccountTapped(sdk::Button& sender)
     showMessage(std::string("Tips"), std::string("Confirm to delete?"), std::to_string(sender.tag),
                               std::string("删除"));
 }
+
+} // namespace sdk

@@ -7,10 +7,11 @@
 
 #include <algorithm>
 
+namespace sdk {
+
 // The login panel in its two layouts (the login ways; the last account first), the row of login-way buttons and the
 // account-login form. Every call builds new views and points the fields at them; earlier ones stay beneath.
 
-using sdk::SdkValue;
 
 namespace {
 
@@ -317,3 +318,5 @@ void LoginController::showAccountLogin()
     connect(*manage, "NB_LoginZhGLBtnActionView", [](Self& self, sdk::Button&) { self.showAccountManagement(); });
     area->addSubview(manage);
 }
+
+} // namespace sdk

@@ -20,7 +20,8 @@
 #include <iterator>
 #include <mutex>
 
-using sdk::SdkValue;
+
+namespace sdk {
 
 namespace {
 
@@ -548,3 +549,5 @@ void StorePurchases::postFailure(const std::optional<std::string>& message)
     }
     gx::MainDispatchQueue::async([info] { sdk::NotificationCenter::post(kFailedNotification, info); });
 }
+
+} // namespace sdk

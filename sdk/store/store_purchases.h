@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace sdk {
+
 class StorePurchases : public sdk::ProductsRequestDelegate,
                                public sdk::PaymentTransactionObserver,
                                public std::enable_shared_from_this<StorePurchases>
@@ -99,3 +101,5 @@ private:
     static void pruneFromPurchaseLog(const std::string& receiptText);
     static void postFailure(const std::optional<std::string>& message);
 };
+
+} // namespace sdk

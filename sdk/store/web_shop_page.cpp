@@ -15,7 +15,8 @@
 #include "sdk/store/store_purchases.h"
 #include "sdk/web/web_page_support.h"
 
-using sdk::SdkValue;
+
+namespace sdk {
 
 namespace {
 
@@ -367,3 +368,5 @@ void WebShopPage::leaveScreen()
     view()->removeFromSuperview();
     removeFromParentViewController();
 }
+
+} // namespace sdk

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace sdk {
+
 class WebShopPage : public sdk::ViewController,
                                       public sdk::ScriptMessageHandler,
                                       public sdk::NavigationDelegate,
@@ -85,3 +87,5 @@ private:
     bool m_ended = false;
     bool m_failing = false;
 };
+
+} // namespace sdk

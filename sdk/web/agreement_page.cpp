@@ -5,6 +5,8 @@
 #include "sdk/core/sdk_value.h"
 #include "sdk/web/web_page_support.h"
 
+namespace sdk {
+
 std::string AgreementPage::endpointKey(const std::string& type)
 {
     if (type == "1")
@@ -86,3 +88,5 @@ void AgreementPage::didFailNavigation(sdk::WebView&, const std::string& error)
     });
     view()->addSubview(close);
 }
+
+} // namespace sdk

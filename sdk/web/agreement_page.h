@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace sdk {
+
 class AgreementPage : public sdk::ViewController,
                                    public sdk::ScriptMessageHandler,
                                    public sdk::NavigationDelegate,
@@ -39,3 +41,5 @@ protected:
 private:
     std::string m_loadedURL;
 };
+
+} // namespace sdk

@@ -4,6 +4,8 @@
 #include "sdk/login/login_controller.h"
 #include "sdk/platform/notification_center.h"
 
+namespace sdk {
+
 namespace {
 
 constexpr double kFontSize = 12.0;
@@ -123,3 +125,5 @@ double NoticeListPage::heightForRow(sdk::TableView&, size_t row)
     const std::string& text = row < m_rows.size() ? m_rows[row] : std::string();
     return textSize(text, kFontSize, kTextWidth).height + 20.0;
 }
+
+} // namespace sdk

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace sdk {
+
 class NoticeListPage : public sdk::ViewController,
                                   public sdk::TableViewDataSource,
                                   public sdk::TableViewDelegate
@@ -40,3 +42,5 @@ public:
 protected:
     void viewDidLoad() override;
 };
+
+} // namespace sdk

@@ -10,7 +10,8 @@
 #include "sdk/platform/url_session.h"
 #include "sdk/web/web_page_support.h"
 
-using sdk::SdkValue;
+
+namespace sdk {
 
 namespace {
 
@@ -241,3 +242,5 @@ void SupportPage::didFailNavigation(sdk::WebView&, const std::string& error)
     gx::log("SDK help page: failed to load (%s)", error.c_str());
     addCloseButton();
 }
+
+} // namespace sdk

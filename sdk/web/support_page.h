@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace sdk {
+
 class SupportPage : public sdk::ViewController,
                                   public sdk::ScriptMessageHandler,
                                   public sdk::NavigationDelegate,
@@ -55,3 +57,5 @@ private:
     std::string m_loadedURL;
     bool m_hasCloseButton = false;
 };
+
+} // namespace sdk

@@ -25,7 +25,7 @@ protected:
         StoreTest::SetUp();
         // The SDK finds its routes as in a run: from the bundle's configuration list, not from a stored list.
         sdk::SdkDefaults::removeObject("UrlStr");
-        sdk::SdkDefaults::removeObject(LoginController::kAgreementKey);
+        sdk::SdkDefaults::removeObject(sdk::LoginController::kAgreementKey);
         forgetDevice();
         gx::InputReplay::setControl("sdk", {&SdkStandInControl::checkReplayLine, &SdkStandInControl::runReplayLine});
         openDoor();
@@ -41,23 +41,23 @@ protected:
         closeDoor({"login", "pay", ""});
         const auto root = sdk::Window::applicationWindow()->rootViewController();
         for (const auto& child : root->childViewControllers()) {
-            if (std::dynamic_pointer_cast<LoginController>(child)) {
+            if (std::dynamic_pointer_cast<sdk::LoginController>(child)) {
                 child->view()->removeFromSuperview();
                 child->removeFromParentViewController();
             }
         }
         gx::InputReplay::setControl("sdk", {});
-        SDKDelegate::setKeptPassport(std::string());
-        sdk::SdkDefaults::removeObject(LoginController::kAgreementKey);
+        sdk::SDKDelegate::setKeptPassport(std::string());
+        sdk::SdkDefaults::removeObject(sdk::LoginController::kAgreementKey);
         forgetDevice();
         StoreTest::TearDown();
     }
 
     static void forgetDevice()
     {
-        KeychainSlots::deleteGuestRecord();
-        KeychainSlots::deleteDeviceRecord();
-        LoginController::resetGuestValues();
+        sdk::KeychainSlots::deleteGuestRecord();
+        sdk::KeychainSlots::deleteDeviceRecord();
+        sdk::LoginController::resetGuestValues();
     }
 
     /** Opens the login, then plays the sample's scripted input, opening the shop on the item at its frame once the

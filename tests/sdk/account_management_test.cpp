@@ -7,7 +7,7 @@ namespace gx::test {
 namespace {
 
 using Alert = SdkAlertRecord;
-using Self = LoginController;
+using Self = sdk::LoginController;
 
 constexpr const char kLoginOk[] =
     "{\"code\":\"1400\",\"msg\":\"ok\",\"sessionID\":\"sid-9\",\"type\":\"5\",\"id\":\"g-1\",\"ps\":\"guest-pw\","
@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         // The list's open flag outlives controllers: leave it closed for the next test.
-        if (m_controller && LoginController::savedAccountListOpen()) {
+        if (m_controller && sdk::LoginController::savedAccountListOpen()) {
             sdk::Button arrow;
             m_controller->toggleSavedAccountList(arrow);
         }
@@ -257,7 +257,7 @@ TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
         sdk::SdkDefaults::setObject("NB_Facebook_token", SdkValue::text("fb-token"));
         SdkValue record = SdkValue::dictionary();
         record.set("userID", SdkValue::text("apple-user"));
-        KeychainSlots::saveItem(Self::kAppleRecordItem, record);
+        sdk::KeychainSlots::saveItem(Self::kAppleRecordItem, record);
         Self& controller = lastAccountPanel();
         ASSERT_EQ(controller.m_lastAccountLabel->text, "alice");
         findAction(*controller.m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
@@ -275,7 +275,7 @@ TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
         EXPECT_EQ(controller.m_lastAccountLabel->text, row.lastKept ? "alice" : "");
         EXPECT_EQ(controller.m_headerImage->image, row.lastKept ? "hn_zhlogin" : "");
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("NB_Facebook_token").has_value(), row.facebookKept);
-        EXPECT_EQ(KeychainSlots::loadItem(Self::kAppleRecordItem).has_value(), row.appleKept);
+        EXPECT_EQ(sdk::KeychainSlots::loadItem(Self::kAppleRecordItem).has_value(), row.appleKept);
         sdk::Button arrow;
         controller.toggleSavedAccountList(arrow);
         dismiss();

@@ -46,13 +46,13 @@ protected:
         for (const char* key : {"YongHuYanZhengXinXi", "toCacheInfo", "IPComePassport", "NB_Facebook_Name",
                                 "NB_Facebook_token"})
             sdk::SdkDefaults::removeObject(key);
-        KeychainSlots::deleteItem(LoginController::kAppleRecordItem);
+        sdk::KeychainSlots::deleteItem(sdk::LoginController::kAppleRecordItem);
         LoginTest::TearDown();
     }
 
-    LoginController& ready()
+    sdk::LoginController& ready()
     {
-        LoginController& controller = show();
+        sdk::LoginController& controller = show();
         EXPECT_TRUE(waitForScreen());
         return controller;
     }
@@ -97,7 +97,7 @@ TEST_F(LoginCompletionTest, TheSavedListMergesByPassportAndName)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array(row.before));
-        LoginController& controller = ready();
+        sdk::LoginController& controller = ready();
         controller.completeLogin(sessionReply(row.passport, row.shown), row.user, row.password, "1");
         EXPECT_EQ(saved(), row.after);
         EXPECT_EQ(sdk::SdkDefaults::stringForKey("last_username"), std::optional<std::string>(encryptedName(row.user)));
@@ -116,7 +116,7 @@ TEST_F(LoginCompletionTest, TheGameIsToldOrTheBlockingNoticeShows)
         m_server.clearLog();
         for (const char* key : {"YongHuYanZhengXinXi", "toCacheInfo", "IPComePassport"})
             sdk::SdkDefaults::removeObject(key);
-        LoginController& controller = ready();
+        sdk::LoginController& controller = ready();
         if (blocking) {
             SdkValue notice = SdkValue::dictionary();
             notice.set("code", SdkValue::text("1"));
@@ -148,7 +148,7 @@ TEST_F(LoginCompletionTest, TheGameIsToldOrTheBlockingNoticeShows)
         EXPECT_EQ(controller.view()->superview() != nullptr, blocking) << "the login screen stays only for a notice";
         if (blocking) {
             ASSERT_EQ(controller.childViewControllers().size(), 1u);
-            auto* page = dynamic_cast<NoticeListPage*>(controller.childViewControllers()[0].get());
+            auto* page = dynamic_cast<sdk::NoticeListPage*>(controller.childViewControllers()[0].get());
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(page->m_noticeText, std::optional<std::string>("Rule one/nRule two"));
             // "Agree" after an automatic login gives a panel again.
@@ -162,14 +162,14 @@ TEST_F(LoginCompletionTest, TheGameIsToldOrTheBlockingNoticeShows)
 
 TEST_F(LoginCompletionTest, OddRepliesAndTheFacebookKeys)
 {
-    LoginController& controller = ready();
+    sdk::LoginController& controller = ready();
     // A Facebook login writes its keys; others leave them.
     controller.completeLogin(sessionReply("p1", "Face"), "Face", "fb-token", "2");
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("NB_Facebook_token"),
               std::optional<std::string>(encryptedSecret("fb-token")));
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("NB_Facebook_Name"), std::optional<std::string>(encryptedName("Face")));
     dismiss();
-    LoginController& second = ready();
+    sdk::LoginController& second = ready();
     second.completeLogin(sessionReply("p2", "Bob"), "bob", "pw", "1");
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("NB_Facebook_Name"), std::optional<std::string>(encryptedName("Face")));
     dismiss();
@@ -179,7 +179,7 @@ TEST_F(LoginCompletionTest, OddRepliesAndTheFacebookKeys)
     SdkValue bare = SdkValue::dictionary();
     bare.set("toCacheInfo", SdkValue::text("not a dictionary"));
     LogCapture logs;
-    LoginController& third = ready();
+    sdk::LoginController& third = ready();
     third.completeLogin(bare, "carol", "pw", "1");
     EXPECT_FALSE(sdk::SdkDefaults::objectForKey("YongHuYanZhengXinXi").has_value());
     EXPECT_FALSE(sdk::SdkDefaults::objectForKey("toCacheInfo").has_value());
@@ -193,7 +193,7 @@ TEST_F(LoginCompletionTest, OddRepliesAndTheFacebookKeys)
 TEST_F(LoginCompletionTest, WithoutKeySettingsNothingIsSavedButTheGameIsTold)
 {
     ::unsetenv("GX_SDK_USERNAME_KEY");
-    LoginController& controller = ready();
+    sdk::LoginController& controller = ready();
     LogCapture logs;
     controller.completeLogin(sessionReply("p1", "Alice"), "alice", "pw1", "1");
     EXPECT_TRUE(saved().empty());
@@ -227,8 +227,8 @@ TEST_F(LoginCompletionTest, DeletingASavedAccount)
         sdk::SdkDefaults::setObject("last_name", SdkValue::text("Alice"));
         SdkValue record = SdkValue::dictionary();
         record.set("userID", SdkValue::text("apple-user"));
-        KeychainSlots::saveItem(LoginController::kAppleRecordItem, record);
-        LoginController& controller = ready();
+        sdk::KeychainSlots::saveItem(sdk::LoginController::kAppleRecordItem, record);
+        sdk::LoginController& controller = ready();
         ASSERT_EQ(topScreen(), "overlay");
         controller.m_savedAccountRows = {alice, apple};
         controller.m_lastAccountLabel = std::make_shared<sdk::Label>();
@@ -245,7 +245,7 @@ TEST_F(LoginCompletionTest, DeletingASavedAccount)
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("last_usertype").has_value(), row.lastKept);
         EXPECT_TRUE(sdk::SdkDefaults::objectForKey("last_name").has_value()) << "the name stays";
         EXPECT_EQ(controller.m_lastAccountLabel->text, row.lastKept ? "alice" : "");
-        EXPECT_EQ(KeychainSlots::loadItem(LoginController::kAppleRecordItem).has_value(), row.appleKept);
+        EXPECT_EQ(sdk::KeychainSlots::loadItem(sdk::LoginController::kAppleRecordItem).has_value(), row.appleKept);
         dismiss();
         SdkStandInControl::setTrustAnchor(trustAnchor());
     }

@@ -55,7 +55,7 @@ TEST_F(LoginTest, StartUpSendsItsRequestsAndChoosesTheFirstScreen)
             lastAccount("alice", "secret-pw", "1");
         savedAccounts(row.saved);
 
-        LoginController& controller = show();
+        sdk::LoginController& controller = show();
         ASSERT_TRUE(waitForScreen());
         // The configuration request answers "status" other than "1": the built-in list is installed.
         if (!row.endpoints) {
@@ -136,7 +136,7 @@ TEST_F(LoginTest, NoticeSettingsDecideTheLoginWayButtons)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reply);
         notice(row.reply);
-        LoginController& controller = show();
+        sdk::LoginController& controller = show();
         ASSERT_TRUE(waitForScreen());
         std::vector<std::string> actions;
         for (const auto& button : controller.m_wayButtonRow->subviews())
@@ -152,7 +152,7 @@ TEST_F(LoginTest, BadNoticeValuesAreIgnored)
     agree();
     notice("{\"code\":\"1000\",\"notice\":[1,2],\"excTime\":\"soon\",\"nowTime\":{},\"openFBButton\":\"0\"}");
     LogCapture logs;
-    LoginController& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     EXPECT_FALSE(controller.m_notice.has_value());
     EXPECT_FALSE(controller.m_facebookValidSeconds.has_value());
@@ -163,7 +163,7 @@ TEST_F(LoginTest, BadNoticeValuesAreIgnored)
 
     dismiss();
     notice("{\"code\":1000,\"notice\":{\"code\":\"1\"},\"excTime\":86400,\"nowTime\":\"1700000000\"}");
-    LoginController& second = show();
+    sdk::LoginController& second = show();
     ASSERT_TRUE(waitForScreen());
     ASSERT_TRUE(second.m_notice.has_value());
     EXPECT_EQ(second.m_facebookValidSeconds, std::optional<std::string>("86400"));
@@ -189,7 +189,7 @@ TEST_F(LoginTest, IncompleteIdentityShowsAConfigurationToast)
     agree();
     bundleFile("List.plist", configurationList({{"sgpli", "c2l0ZS9nYW1l"}}, {}));
     LogCapture logs;
-    LoginController& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     EXPECT_TRUE(controller.m_gameCode.empty());
     ASSERT_FALSE(SdkStandInControl::alerts().empty());
@@ -210,9 +210,9 @@ protected:
         StandInControl::setMainQueueFakeClock(true);
     }
 
-    LoginController& showOverlay()
+    sdk::LoginController& showOverlay()
     {
-        LoginController& controller = show();
+        sdk::LoginController& controller = show();
         EXPECT_TRUE(waitForScreen());
         EXPECT_EQ(topScreen(), "overlay");
         return controller;
@@ -228,7 +228,7 @@ protected:
 TEST_F(AutoLoginTest, CountdownStartsTheStoredLogin)
 {
     lastAccount("alice", "secret-pw", "1");
-    LoginController& controller = showOverlay();
+    sdk::LoginController& controller = showOverlay();
     const auto labels = viewsOf<sdk::Label>(*controller.m_autoLoginView);
     EXPECT_EQ(labels.at(0)->text, "alice");
     const auto indicators = viewsOf<sdk::ActivityIndicator>(*controller.m_autoLoginView);
@@ -256,7 +256,7 @@ TEST_F(AutoLoginTest, CountdownStartsTheStoredLogin)
 TEST_F(AutoLoginTest, SwitchAccountBeforeTheEndStartsNoLogin)
 {
     lastAccount("alice", "secret-pw", "1");
-    LoginController& controller = showOverlay();
+    sdk::LoginController& controller = showOverlay();
     advance(2.9);
     ASSERT_TRUE(SdkStandInControl::tap(*findButton(*controller.m_autoLoginView, "Switch account")));
     EXPECT_EQ(topScreen(), "last-account");
@@ -289,7 +289,7 @@ TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
         SCOPED_TRACE(row.type);
         lastAccount("alice", "token", row.type);
         sdk::SdkDefaults::setObject("last_name", SdkValue::text("Apple Person"));
-        LoginController& controller = showOverlay();
+        sdk::LoginController& controller = showOverlay();
         EXPECT_EQ(viewsOf<sdk::Label>(*controller.m_autoLoginView).at(0)->text, row.shownName);
         advance(3.0);
         EXPECT_EQ(topScreen(), row.screenAfter);
@@ -300,7 +300,7 @@ TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
 TEST_F(AutoLoginTest, AgreedBlockingNoticeAfterTheAutomaticLoginBuildsThePanel)
 {
     lastAccount("alice", "secret-pw", "1");
-    LoginController& controller = showOverlay();
+    sdk::LoginController& controller = showOverlay();
     advance(3.0);
     // The account login waits for its settings here: nothing covers the veil.
     EXPECT_EQ(topScreen(), "veil");
@@ -314,7 +314,7 @@ TEST_F(AutoLoginTest, StoredNameThatIsNoCiphertextShowsEmpty)
     sdk::SdkDefaults::setObject("last_username", SdkValue::text("not hex at all"));
     sdk::SdkDefaults::setObject("last_usertype", SdkValue::text("1"));
     LogCapture logs;
-    LoginController& controller = showOverlay();
+    sdk::LoginController& controller = showOverlay();
     EXPECT_EQ(viewsOf<sdk::Label>(*controller.m_autoLoginView).at(0)->text, "");
     EXPECT_TRUE((logs.text().find("does not decrypt") != std::string::npos));
 }
@@ -325,7 +325,7 @@ TEST_F(AutoLoginTest, IndicatorStyleFollowsTheSystemVersion)
     for (const auto& version : {std::make_pair("12.4", sdk::ActivityIndicator::Style::WhiteLarge),
                                 std::make_pair("13.0", sdk::ActivityIndicator::Style::Large)}) {
         SdkStandInControl::setSystemVersion(version.first);
-        LoginController& controller = showOverlay();
+        sdk::LoginController& controller = showOverlay();
         EXPECT_EQ(viewsOf<sdk::ActivityIndicator>(*controller.m_autoLoginView).at(0)->style, version.second);
         dismiss();
     }
@@ -334,7 +334,7 @@ TEST_F(AutoLoginTest, IndicatorStyleFollowsTheSystemVersion)
 TEST_F(LoginTest, AgreementScreenGatesTheNoticeRequest)
 {
     installEndpoints();
-    LoginController& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_EQ(topScreen(), "agreement");
     EXPECT_DOUBLE_EQ(controller.m_agreementView->frame().width, 355.0);
     const auto pages = viewsOf<sdk::WebView>(*controller.m_agreementView);
@@ -379,14 +379,14 @@ TEST_F(LoginTest, AgreementAddressIsFilledLiterallyAndHttpsOnly)
         sdk::SdkValue list = sdk::SdkValue::dictionary();
         list.set("hn_17", SdkValue::text(row.pattern));
         sdk::EndpointList::install(list);
-        LoginController controller;
+        sdk::LoginController controller;
         controller.m_gameCode = "game";
         controller.m_language = "en";
         controller.m_packageName = "com.example.game";
         EXPECT_EQ(controller.agreementURL(), row.expected);
     }
     // Values are encoded: a marker's value cannot add parameters.
-    LoginController controller;
+    sdk::LoginController controller;
     controller.m_gameCode = "g&admin=1";
     sdk::SdkValue list = sdk::SdkValue::dictionary();
     list.set("hn_17", SdkValue::text(m_server.url("/a?g=%@&l=%@&p=%@")));
@@ -398,7 +398,7 @@ TEST_F(LoginTest, KeyboardMovesTheViewOnlyWhenItWouldCoverTheField)
 {
     installEndpoints();
     agree();
-    LoginController& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     controller.showAccountLogin();
     sdk::TextField& account = *controller.m_accountField;
@@ -420,7 +420,7 @@ TEST_F(LoginTest, ReturnKeyChainsFieldsAndSecureFieldKeepsItsText)
 {
     installEndpoints();
     agree();
-    LoginController& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     controller.showAccountLogin();
     sdk::TextField& account = *controller.m_accountField;
@@ -469,7 +469,7 @@ TEST_F(LoginTest, PasswordToggleShowsAndHidesTheText)
 {
     installEndpoints();
     agree();
-    LoginController& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     controller.showAccountLogin();
     EXPECT_TRUE(controller.m_passwordField->secureTextEntry);
@@ -495,7 +495,7 @@ TEST_F(LoginTest, AlertRoutineChoosesItsButtons)
         {std::string("Close"), std::string("OK"), {{"OK", "default"}, {"Close", "cancel"}}},
         {std::string("3"), std::string("删除"), {{"Confirm", "default"}, {"Cancel", "cancel"}}},
     };
-    LoginController& controller = show();
+    sdk::LoginController& controller = show();
     StandInControl::drainMainQueue();
     SdkStandInControl::reset();
     for (const Row& row : rows) {
@@ -511,7 +511,7 @@ TEST_F(LoginTest, AlertRoutineChoosesItsButtons)
 
 TEST_F(LoginTest, ToastClosesAfterTwoSeconds)
 {
-    LoginController& controller = show();
+    sdk::LoginController& controller = show();
     StandInControl::drainMainQueue();
     SdkStandInControl::reset();
     StandInControl::setMainQueueFakeClock(true);
@@ -532,9 +532,9 @@ TEST_F(LoginTest, DestroyedControllerHearsNoMoreNotices)
 {
     installEndpoints();
     agree();
-    std::weak_ptr<LoginController> gone;
+    std::weak_ptr<sdk::LoginController> gone;
     {
-        LoginController& controller = show();
+        sdk::LoginController& controller = show();
         ASSERT_TRUE(waitForScreen());
         controller.m_autoLoginSwitch = "2";
         gone = m_controller;
@@ -565,7 +565,7 @@ TEST(LoginColours, HexTextsGiveColours)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(LoginController::colorFromHex(row.text), row.colour);
+        EXPECT_EQ(sdk::LoginController::colorFromHex(row.text), row.colour);
     }
 }
 
@@ -577,7 +577,7 @@ TEST_F(LoginTest, NeitherLogsNorAlertsHoldTheSecrets)
     lastAccount("alice", "secret-pw", "1");
     LogCapture logs;
     StandInControl::setMainQueueFakeClock(true);
-    LoginController& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     StandInControl::advanceMainQueueClock(3.0);
     StandInControl::drainMainQueue();

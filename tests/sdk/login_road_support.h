@@ -53,10 +53,10 @@ protected:
 
     static void forgetDevice()
     {
-        KeychainSlots::deleteGuestRecord();
-        KeychainSlots::deleteDeviceRecord();
-        KeychainSlots::deleteItem(LoginController::kAppleRecordItem);
-        LoginController::resetGuestValues();
+        sdk::KeychainSlots::deleteGuestRecord();
+        sdk::KeychainSlots::deleteDeviceRecord();
+        sdk::KeychainSlots::deleteItem(sdk::LoginController::kAppleRecordItem);
+        sdk::LoginController::resetGuestValues();
     }
 
     void installRoad(const std::string& appleTemplate = "user=%@&package=%@&token=%@&lang=%@&game=%@")
@@ -73,9 +73,9 @@ protected:
     }
 
     /** A controller on its login panel. */
-    LoginController& ready()
+    sdk::LoginController& ready()
     {
-        LoginController& controller = show();
+        sdk::LoginController& controller = show();
         EXPECT_TRUE(waitForScreen());
         m_server.settle();
         StandInControl::drainMainQueue();

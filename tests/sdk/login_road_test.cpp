@@ -25,8 +25,8 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
         const char* message;
     };
     // A bind with no form values stops at its first check; a deletion asks before it sends anything.
-    const char* const kNoBindName = LoginController::kUserNameRuleMessage;
-    const char* const kAskDelete = LoginController::kDeleteAccountQuestion;
+    const char* const kNoBindName = sdk::LoginController::kUserNameRuleMessage;
+    const char* const kAskDelete = sdk::LoginController::kDeleteAccountQuestion;
     const std::vector<Row> rows = {
         {"0", "1400", "1406", "normal", {"/guest", "/session"}, true, ""},
         {"0", "1401", "", "normal", {"/guest"}, false, "code:1401,msg:refused"},
@@ -55,7 +55,7 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
         answer("/session", row.sessionCode == std::string("1406")
                                ? std::string(kSessionOk)
                                : std::string("{\"code\":\"") + row.sessionCode + "\",\"msg\":\"refused\"}");
-        LoginController& controller = ready();
+        sdk::LoginController& controller = ready();
         const size_t before = m_server.requests().size();
         if (row.mode == std::string("bind"))
             controller.m_bindMarker = "ssss";
@@ -67,7 +67,7 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
             controller.m_pendingName = "alice";
             controller.m_pendingPassword = "secret-pw";
             sdk::Button sender;
-            sender.tag = LoginController::kAutoLoginTag;
+            sender.tag = sdk::LoginController::kAutoLoginTag;
             controller.accountLoginTapped(sender);
         } else if (row.kind == std::string("2")) {
             controller.facebookLogin("fb-token", "Face Person");
@@ -121,12 +121,12 @@ TEST_F(LoginRoadTest, RequestsCarryTheirFieldsInOrder)
     answer("/account", "{\"code\":\"1\"}");
     answer("/facebook", "{\"code\":\"1\"}");
     answer("/apple", "{\"code\":\"1\"}");
-    LoginController& controller = ready();
+    sdk::LoginController& controller = ready();
     LogCapture logs;
     controller.m_pendingName = "alice";
     controller.m_pendingPassword = "a+b%cd";
     sdk::Button sender;
-    sender.tag = LoginController::kAutoLoginTag;
+    sender.tag = sdk::LoginController::kAutoLoginTag;
     controller.accountLoginTapped(sender);
     EXPECT_TRUE(controller.m_pendingName.empty());
     EXPECT_TRUE(controller.m_pendingPassword.empty());
@@ -148,21 +148,21 @@ TEST_F(LoginRoadTest, RequestsCarryTheirFieldsInOrder)
 
 TEST_F(LoginRoadTest, TypedAccountsMustPassTheRules)
 {
-    LoginController& controller = ready();
+    sdk::LoginController& controller = ready();
     const struct
     {
         const char* name;
         const char* password;
         const char* message;
     } cases[] = {
-        {"ab", "secret-pw", LoginController::kUserNameRuleMessage},
-        {"alice", "short", LoginController::kPasswordRuleMessage},
+        {"ab", "secret-pw", sdk::LoginController::kUserNameRuleMessage},
+        {"alice", "short", sdk::LoginController::kPasswordRuleMessage},
     };
     for (const auto& c : cases) {
         controller.m_pendingName = c.name;
         controller.m_pendingPassword = c.password;
         sdk::Button sender;
-        sender.tag = LoginController::kAutoLoginTag;
+        sender.tag = sdk::LoginController::kAutoLoginTag;
         controller.accountLoginTapped(sender);
         ASSERT_TRUE(pumpUntil([] { return !SdkStandInControl::alerts().empty(); }));
         const SdkAlertRecord alert = SdkStandInControl::alerts().back();
@@ -179,11 +179,11 @@ TEST_F(LoginRoadTest, AChainKeepsTheModeItStartedIn)
     // session, not in a delete request for its account.
     answer("/account", "{\"code\":1000,\"sessionID\":\"sid\",\"type\":1}");
     answer("/session", kSessionOk);
-    LoginController& controller = ready();
+    sdk::LoginController& controller = ready();
     controller.m_pendingName = "alice";
     controller.m_pendingPassword = "secret-pw";
     sdk::Button sender;
-    sender.tag = LoginController::kAutoLoginTag;
+    sender.tag = sdk::LoginController::kAutoLoginTag;
     controller.accountLoginTapped(sender);
     controller.m_deleteMarker = "ShanChu";
     LogCapture logs;
@@ -208,11 +208,11 @@ TEST_F(LoginRoadTest, BadRepliesAreFailuresOfTheirStep)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         answer("/account", c.reply);
-        LoginController& controller = ready();
+        sdk::LoginController& controller = ready();
         controller.m_pendingName = "alice";
         controller.m_pendingPassword = "secret-pw";
         sdk::Button sender;
-        sender.tag = LoginController::kAutoLoginTag;
+        sender.tag = sdk::LoginController::kAutoLoginTag;
         controller.accountLoginTapped(sender);
         ASSERT_TRUE(finish());
         EXPECT_EQ(lastMessage(), c.message);
@@ -229,7 +229,7 @@ TEST_F(LoginRoadTest, AFailedAutomaticLoginRebuildsThePanel)
     StandInControl::setMainQueueFakeClock(true);
     lastAccount("alice", "secret-pw", "1");
     answer("/account", "{\"code\":\"1002\",\"msg\":\"wrong password\"}");
-    LoginController& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     ASSERT_EQ(topScreen(), "overlay");
     StandInControl::advanceMainQueueClock(3.0);
@@ -281,14 +281,14 @@ TEST_F(LoginRoadTest, GuestRecordDecidesTheGuestRequest)
         SCOPED_TRACE(row.name);
         forgetDevice();
         if (row.stored)
-            KeychainSlots::saveGuestRecord(*row.stored);
+            sdk::KeychainSlots::saveGuestRecord(*row.stored);
         for (const char* key : {"isFirst", "id", "ps", "siteCode", "t"})
             sdk::SdkDefaults::removeObject(key);
         if (row.fallback) {
             for (const auto& pair : row.expected)
                 sdk::SdkDefaults::setObject(pair.first, SdkValue::text(pair.second));
         }
-        LoginController& controller = ready();
+        sdk::LoginController& controller = ready();
         controller.guestLogin();
         EXPECT_FALSE(controller.m_guestButton->enabled) << "locked while the guest login runs";
         ASSERT_TRUE(finish());
@@ -304,14 +304,14 @@ TEST_F(LoginRoadTest, GuestRecordDecidesTheGuestRequest)
 
 TEST_F(LoginRoadTest, AGuestReplyReplacesTheRecordEvenInDeleteMode)
 {
-    KeychainSlots::saveGuestRecord(SdkValue::array({SdkValue::dictionary()}));
+    sdk::KeychainSlots::saveGuestRecord(SdkValue::array({SdkValue::dictionary()}));
     answer("/guest", "{\"code\":1400,\"sessionID\":\"s\",\"type\":0,\"id\":42,\"ps\":\"new-ps\",\"siteCode\":\"x\","
                      "\"t\":\"y\"}");
-    LoginController& controller = ready();
+    sdk::LoginController& controller = ready();
     controller.m_deleteMarker = "ShanChu";
     controller.guestLogin();
     ASSERT_TRUE(finish());
-    const std::optional<SdkValue> stored = KeychainSlots::loadGuestRecord();
+    const std::optional<SdkValue> stored = sdk::KeychainSlots::loadGuestRecord();
     ASSERT_TRUE(stored && stored->isArray());
     ASSERT_EQ(stored->arrayValue().size(), 1u);
     const SdkValue* entries = stored->arrayValue()[0].find("ShiWanLogin");
@@ -360,12 +360,12 @@ TEST_F(LoginRoadTest, TheLoginButtonUsesTheMatchingSavedAccount)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array(row.saved));
-        LoginController& controller = ready();
+        sdk::LoginController& controller = ready();
         m_server.clearLog();
         controller.m_lastAccountLabel = std::make_shared<sdk::Label>();
         controller.m_lastAccountLabel->text = "Shown";
         sdk::Button sender;
-        sender.tag = LoginController::kLastAccountLoginTag;
+        sender.tag = sdk::LoginController::kLastAccountLoginTag;
         controller.accountLoginTapped(sender);
         if (!row.paths.empty()) {
             ASSERT_TRUE(waitForPath(row.paths[0]));
@@ -401,7 +401,7 @@ TEST_F(LoginRoadTest, ARefusedFacebookTokenIsForgotten)
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi",
                                 SdkValue::array({savedEntry("Face", "fb-token", "2", "p2", "Face"), kept}));
     answer("/facebook", "{\"code\":-99,\"msg\":\"bad token\"}");
-    LoginController& controller = ready();
+    sdk::LoginController& controller = ready();
     controller.facebookLogin("fb-token", "Face");
     ASSERT_TRUE(finish());
     EXPECT_EQ(lastMessage(), "code:-99,msg:bad token");
@@ -423,7 +423,7 @@ TEST_F(LoginRoadTest, FacebookValidityTimeKeepsThePeriodsFirstLogin)
         {std::nullopt, "1234", "1234"},
         {std::string(""), "77", "77"},
     };
-    LoginController& controller = ready();
+    sdk::LoginController& controller = ready();
     for (const auto& c : cases) {
         if (c.stored)
             sdk::SdkDefaults::setObject("facebooktokentime", SdkValue::text(*c.stored));
@@ -457,7 +457,7 @@ TEST_F(LoginRoadTest, FacebookButtonAsksTheSocialLogin)
     answer("/facebook", "{\"code\":\"1\"}");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        LoginController& controller = ready();
+        sdk::LoginController& controller = ready();
         m_server.clearLog();
         SdkStandInControl::setSocialAccessToken(std::string("old-token"));
         SdkStandInControl::setSocialLoginOutcome(row.failed, row.cancelled, "new-token");
@@ -516,7 +516,7 @@ TEST_F(LoginRoadTest, AppleSignInBranches)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         forgetDevice();
-        LoginController& controller = ready();
+        sdk::LoginController& controller = ready();
         m_server.clearLog();
         SdkStandInControl::setSystemVersion(row.system);
         SdkStandInControl::setAppleIdAuthorization(row.authorization);
@@ -531,7 +531,7 @@ TEST_F(LoginRoadTest, AppleSignInBranches)
         StandInControl::drainMainQueue();
         EXPECT_EQ(loginPaths(), row.paths);
         EXPECT_EQ(lastMessage(), row.message);
-        const std::optional<SdkValue> record = KeychainSlots::loadItem(LoginController::kAppleRecordItem);
+        const std::optional<SdkValue> record = sdk::KeychainSlots::loadItem(sdk::LoginController::kAppleRecordItem);
         EXPECT_EQ(record.has_value(), !row.paths.empty());
         dismiss();
         SdkStandInControl::reset();
@@ -549,7 +549,7 @@ TEST_F(LoginRoadTest, AStoredAppleRecordIsSentAgainAndALegacyCopyMovesToTheKeych
     UserDefaultsStore::getStandard()->setData("AppleLoginXinXi", reinterpret_cast<const unsigned char*>(bytes.data()),
                                               static_cast<int64_t>(bytes.size()));
     answer("/apple", "{\"code\":\"1401\",\"msg\":\"expired\"}");
-    LoginController& controller = ready();
+    sdk::LoginController& controller = ready();
     controller.appleLogin();
     ASSERT_TRUE(finish());
     EXPECT_EQ(SdkStandInControl::calls(), std::vector<std::string>{}) << "no authorization sheet";
@@ -557,14 +557,14 @@ TEST_F(LoginRoadTest, AStoredAppleRecordIsSentAgainAndALegacyCopyMovesToTheKeych
     EXPECT_EQ(bodyOf("/apple").at(2).second, "old-token");
     EXPECT_EQ(lastMessage(), "expired");
     EXPECT_FALSE(UserDefaultsStore::getStandard()->hasKey("AppleLoginXinXi"));
-    EXPECT_EQ(KeychainSlots::loadItem(LoginController::kAppleRecordItem), std::optional<SdkValue>(legacy));
+    EXPECT_EQ(sdk::KeychainSlots::loadItem(sdk::LoginController::kAppleRecordItem), std::optional<SdkValue>(legacy));
 }
 
 TEST_F(LoginRoadTest, AnAppleTemplateWithoutFiveMarkersIsRefused)
 {
     for (const char* pattern : {"user=%@&token=%@", "a=%@&b=%@&c=%@&d=%@&e=%@&f=%@"}) {
         installRoad(pattern);
-        LoginController& controller = ready();
+        sdk::LoginController& controller = ready();
         m_server.clearLog();
         LogCapture logs;
         controller.appleLoginWithServer("user", "token");
@@ -580,17 +580,17 @@ TEST_F(LoginRoadTest, AnAppleTemplateWithoutFiveMarkersIsRefused)
 
 TEST_F(LoginRoadTest, TheSessionSendsTheDeviceIdAndAFailedTransferShowsItsError)
 {
-    KeychainSlots::saveDeviceRecord(SdkValue::array({SdkValue::text("device-1")}));
+    sdk::KeychainSlots::saveDeviceRecord(SdkValue::array({SdkValue::text("device-1")}));
     answer("/account", "{\"code\":1000,\"sessionID\":\"sid\",\"type\":1}");
     HttpFault fault;
     fault.cut = HttpFault::Cut::Reset;
     m_server.setFault("/session", fault);
     answer("/session", kSessionOk);
-    LoginController& controller = ready();
+    sdk::LoginController& controller = ready();
     controller.m_pendingName = "alice";
     controller.m_pendingPassword = "secret-pw";
     sdk::Button sender;
-    sender.tag = LoginController::kAutoLoginTag;
+    sender.tag = sdk::LoginController::kAutoLoginTag;
     controller.accountLoginTapped(sender);
     ASSERT_TRUE(finish());
     EXPECT_EQ(bodyOf("/session").back(), (std::pair<std::string, std::string>("onid", "device-1")));
@@ -607,28 +607,28 @@ TEST_F(LoginRoadTest, NoSecretReachesTheLogsTheUserDefaultsOrTheAlerts)
     answer("/facebook", "{\"code\":1400,\"sessionID\":\"sid\",\"type\":2}");
     answer("/apple", "{\"code\":1400,\"sessionID\":\"sid\",\"type\":4}");
     answer("/session", kSessionOk);
-    const auto complete = [&](const std::function<void(LoginController&)>& start) {
+    const auto complete = [&](const std::function<void(sdk::LoginController&)>& start) {
         m_gameInfo.clear();
-        LoginController& controller = ready();
+        sdk::LoginController& controller = ready();
         start(controller);
         EXPECT_TRUE(finish());
         EXPECT_EQ(m_gameInfo.size(), 1u);
         dismiss();
     };
-    complete([](LoginController& c) {
+    complete([](sdk::LoginController& c) {
         c.m_pendingName = "alice";
         c.m_pendingPassword = "leak-password-1";
         sdk::Button sender;
-        sender.tag = LoginController::kAutoLoginTag;
+        sender.tag = sdk::LoginController::kAutoLoginTag;
         c.accountLoginTapped(sender);
     });
-    complete([](LoginController& c) { c.facebookLogin("leak-fb-token", "Face"); });
+    complete([](sdk::LoginController& c) { c.facebookLogin("leak-fb-token", "Face"); });
     sdk::AppleIdAuthorization granted;
     granted.user = "apple-user";
     granted.identityToken = "leak-identity-token";
     SdkStandInControl::setSystemVersion("16.0");
     SdkStandInControl::setAppleIdAuthorization(granted);
-    complete([](LoginController& c) { c.appleLogin(); });
+    complete([](sdk::LoginController& c) { c.appleLogin(); });
 
     // The automatic login replays the last one, and the server refuses it.
     answer("/apple", "{\"code\":\"1401\",\"msg\":\"token expired\"}");

@@ -25,15 +25,15 @@ protected:
     }
 
     /** A controller on the login-ways panel, on a screen of the size. */
-    LoginController& showOn(double width, double height)
+    sdk::LoginController& showOn(double width, double height)
     {
         SdkStandInControl::setScreenSize(width, height);
-        LoginController& controller = show();
+        sdk::LoginController& controller = show();
         EXPECT_TRUE(waitForScreen());
         return controller;
     }
 
-    static std::vector<double> buttonXs(const LoginController& controller)
+    static std::vector<double> buttonXs(const sdk::LoginController& controller)
     {
         std::vector<double> xs;
         for (const auto& button : controller.m_wayButtonRow->subviews())
@@ -52,7 +52,7 @@ TEST_F(LoginScreensTest, PanelSideFollowsTheShorterSideOfTheScreen)
     };
     for (const Row& row : std::vector<Row>{{375, 667, 355}, {414, 896, 394}, {1024, 768, 450}, {667, 375, 355}}) {
         SCOPED_TRACE(row.width);
-        LoginController& controller = showOn(row.width, row.height);
+        sdk::LoginController& controller = showOn(row.width, row.height);
         const sdk::Rect panel = controller.m_panelView->frame();
         EXPECT_DOUBLE_EQ(panel.width, row.side);
         EXPECT_DOUBLE_EQ(panel.height, row.side);
@@ -92,7 +92,7 @@ TEST_F(LoginScreensTest, SwitchesDecideTheButtonsAndTheirPlaces)
         {std::string("0"), std::string("1"), {8.0 / 3, 22.0 / 3}, {"hn_sw", "hn_zhlogin"}},
         {std::string("0"), std::string("0"), {5.0}, {"hn_zhlogin"}},
     };
-    LoginController& controller = showOn(375, 667);
+    sdk::LoginController& controller = showOn(375, 667);
     for (const Row& row : rows) {
         controller.m_showFacebookButton = row.facebook;
         controller.m_showGuestButton = row.guest;
@@ -130,7 +130,7 @@ TEST_F(LoginScreensTest, AgreementLineNeverGetsWiderThanTheWrappedLine)
 {
     for (const double width : {375.0, 240.0, 200.0, 120.0}) {
         SCOPED_TRACE(width);
-        LoginController& controller = showOn(width, 700);
+        sdk::LoginController& controller = showOn(width, 700);
         sdk::Button* policy = findAction(*controller.m_panelView, "NB_LoginXyBtnAction");
         ASSERT_NE(policy, nullptr);
         sdk::Label* label = nullptr;
@@ -170,7 +170,7 @@ TEST_F(LoginScreensTest, LastAccountBoxShowsTheWayAndTheName)
         {"3", false, "hn_gC", "alice"},      {"7", false, "", "alice"},
         {"1", true, "hn_zhlogin", ""},
     };
-    LoginController& controller = showOn(375, 667);
+    sdk::LoginController& controller = showOn(375, 667);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.type) + (row.blankName ? " blank" : ""));
         lastAccount("alice", "pw", row.type);
@@ -183,7 +183,7 @@ TEST_F(LoginScreensTest, LastAccountBoxShowsTheWayAndTheName)
         EXPECT_EQ(controller.m_lastAccountLabel->text, row.name);
         sdk::Button* login = findAction(*controller.m_panelView, "NB_LoginPtBtnAction:");
         ASSERT_NE(login, nullptr);
-        EXPECT_EQ(login->tag, LoginController::kLastAccountLoginTag);
+        EXPECT_EQ(login->tag, sdk::LoginController::kLastAccountLoginTag);
         EXPECT_EQ(login->backgroundColor, sdk::Color::rgbHex(0xCC6600));
         EXPECT_NE(findAction(*controller.m_lastAccountBox, "NB_LoginXlBtnAction:"), nullptr);
     }
@@ -191,7 +191,7 @@ TEST_F(LoginScreensTest, LastAccountBoxShowsTheWayAndTheName)
 
 TEST_F(LoginScreensTest, ControlsStartTheirOperations)
 {
-    LoginController& controller = showOn(375, 667);
+    sdk::LoginController& controller = showOn(375, 667);
     std::vector<std::string> ways;
     for (sdk::Button* b : viewsOf<sdk::Button>(*controller.m_panelView))
         ways.push_back(b->actionNames().at(0));
@@ -218,8 +218,8 @@ TEST_F(LoginScreensTest, ControlsStartTheirOperations)
     EXPECT_EQ(formActions, (std::vector<std::string>{"LoginZhViewblackBtnAction", "NB_LoginJlzmBtnAction:",
                                                      "NB_LoginWjBtnActinView", "NB_LoginPtBtnAction:",
                                                      "LoginZcViewBtnAction", "NB_LoginZhGLBtnActionView"}));
-    EXPECT_EQ(findAction(form, "NB_LoginPtBtnAction:")->tag, LoginController::kFormLoginTag);
-    EXPECT_EQ(controller.m_accountField->tag, LoginController::kAccountFieldTag);
+    EXPECT_EQ(findAction(form, "NB_LoginPtBtnAction:")->tag, sdk::LoginController::kFormLoginTag);
+    EXPECT_EQ(controller.m_accountField->tag, sdk::LoginController::kAccountFieldTag);
     EXPECT_EQ(controller.m_accountField->placeholder, "Account(Email/Phone Number)");
     EXPECT_TRUE(controller.m_passwordField->secureTextEntry);
     EXPECT_TRUE(controller.m_accountField->text.empty());
@@ -239,7 +239,7 @@ TEST_F(LoginScreensTest, ControlsStartTheirOperations)
 
 TEST_F(LoginScreensTest, DashedLinesAndMissingImages)
 {
-    LoginController& controller = showOn(375, 667);
+    sdk::LoginController& controller = showOn(375, 667);
     std::vector<const sdk::ShapeLayer*> dashes;
     for (sdk::View* v : viewsOf<sdk::View>(*controller.m_panelView)) {
         for (const sdk::ShapeLayer& layer : v->sublayers)
@@ -254,7 +254,7 @@ TEST_F(LoginScreensTest, DashedLinesAndMissingImages)
     // Without the bundle's file, the image view has no image.
     dismiss();
     std::remove(m_bundle.at("Image.bundle/orvasta_logo.png").c_str());
-    LoginController& second = showOn(375, 667);
+    sdk::LoginController& second = showOn(375, 667);
     bool logoShown = false;
     for (sdk::ImageView* v : viewsOf<sdk::ImageView>(*second.m_panelView))
         logoShown = logoShown || v->image == "orvasta_logo";

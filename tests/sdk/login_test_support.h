@@ -24,12 +24,12 @@ constexpr const char kPasswordKey[] = "password-key-for-tests";
 /** Saved-account texts and records as the completion writes them (empty texts stay empty). */
 inline std::string encryptedName(const std::string& text)
 {
-    return *TextCipher::encryptToHex(text, kUserNameKey);
+    return *sdk::TextCipher::encryptToHex(text, kUserNameKey);
 }
 
 inline std::string encryptedSecret(const std::string& text)
 {
-    return *TextCipher::encryptToHex(text, kPasswordKey);
+    return *sdk::TextCipher::encryptToHex(text, kPasswordKey);
 }
 
 inline sdk::SdkValue savedEntry(const std::string& name, const std::string& secret, const std::string& type,
@@ -162,9 +162,9 @@ protected:
     static void lastAccount(const std::string& name, const std::string& password, const std::string& type)
     {
         sdk::SdkDefaults::setObject("last_username",
-                                    sdk::SdkValue::text(*TextCipher::encryptToHex(name, kUserNameKey)));
+                                    sdk::SdkValue::text(*sdk::TextCipher::encryptToHex(name, kUserNameKey)));
         sdk::SdkDefaults::setObject("last_password",
-                                    sdk::SdkValue::text(*TextCipher::encryptToHex(password, kPasswordKey)));
+                                    sdk::SdkValue::text(*sdk::TextCipher::encryptToHex(password, kPasswordKey)));
         sdk::SdkDefaults::setObject("last_usertype", sdk::SdkValue::text(type));
     }
 
@@ -177,9 +177,9 @@ protected:
     }
 
     /** Makes a controller and shows it over the root view controller, as the login handler does. */
-    LoginController& show()
+    sdk::LoginController& show()
     {
-        m_controller = LoginController::create();
+        m_controller = sdk::LoginController::create();
         const auto root = sdk::Window::applicationWindow()->rootViewController();
         root->addChildViewController(m_controller);
         root->view()->addSubview(m_controller->view());
@@ -230,7 +230,7 @@ protected:
     }
 
     TempDir m_secrets;
-    std::shared_ptr<LoginController> m_controller;
+    std::shared_ptr<sdk::LoginController> m_controller;
 };
 
 } // namespace gx::test

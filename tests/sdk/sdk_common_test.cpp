@@ -35,13 +35,13 @@ struct Capture
     std::shared_ptr<std::promise<Outcome>> promise = std::make_shared<std::promise<Outcome>>();
     std::future<Outcome> future = promise->get_future();
 
-    SdkCommon::SuccessHandler success()
+    sdk::SdkCommon::SuccessHandler success()
     {
         return [p = promise](const std::string& reply, const sdk::URLResponse& response) {
             p->set_value(Outcome{true, reply, response.status, std::string(), SdkStandInControl::isOnUrlSessionQueue()});
         };
     }
-    SdkCommon::FailureHandler failure()
+    sdk::SdkCommon::FailureHandler failure()
     {
         return [p = promise](const std::string& error) {
             p->set_value(Outcome{false, std::string(), 0, error, SdkStandInControl::isOnUrlSessionQueue()});
@@ -91,18 +91,18 @@ using SdkCommonTest = SdkTest;
 TEST_F(SdkCommonTest, ProjectFieldsComeFromTheConfigurationList)
 {
     bundleFile("List.plist", configurationList({{"sgpli", kProjectFields}, {"download", "https://x/y"}}, {}));
-    const std::optional<SdkProjectFields> fields = SdkCommon().projectFields();
+    const std::optional<sdk::SdkProjectFields> fields = sdk::SdkCommon().projectFields();
     ASSERT_TRUE(fields.has_value());
     EXPECT_EQ(fields->siteCode, "site");
     EXPECT_EQ(fields->gameCode, "game");
     EXPECT_EQ(fields->packageName, "com.example.game");
     EXPECT_EQ(fields->language, "en");
     EXPECT_EQ(fields->isIPGame, "0");
-    EXPECT_EQ(SdkCommon().projectEntry("download"), std::optional<std::string>("https://x/y"));
+    EXPECT_EQ(sdk::SdkCommon().projectEntry("download"), std::optional<std::string>("https://x/y"));
 
     // Characters outside the Base64 alphabet are skipped; fields past the fifth are ignored.
     bundleFile("List.plist", configurationList({{"sgpli", "\n" + base64("a/b/c/d/1/extra") + "\n"}}, {}));
-    EXPECT_EQ(SdkCommon().projectFields()->isIPGame, "1");
+    EXPECT_EQ(sdk::SdkCommon().projectFields()->isIPGame, "1");
 }
 
 TEST_F(SdkCommonTest, AnIncompleteConfigurationIsLoggedOnceAndReadsNothing)
@@ -129,13 +129,13 @@ TEST_F(SdkCommonTest, AnIncompleteConfigurationIsLoggedOnceAndReadsNothing)
         else
             std::remove(m_bundle.at("List.plist").c_str());
         log.restart();
-        EXPECT_FALSE(SdkCommon().projectFields().has_value()) << c.name;
+        EXPECT_FALSE(sdk::SdkCommon().projectFields().has_value()) << c.name;
         const std::string text = log.text();
         EXPECT_NE(text.find("SDK configuration incomplete"), std::string::npos) << c.name;
         EXPECT_EQ(text.find('\n'), text.size() - 1) << c.name << ": one line: " << text;
     }
     log.restart();
-    EXPECT_FALSE(SdkCommon().projectEntry("you").has_value());
+    EXPECT_FALSE(sdk::SdkCommon().projectEntry("you").has_value());
     EXPECT_NE(log.text().find("SDK configuration incomplete"), std::string::npos);
 }
 
@@ -167,7 +167,7 @@ TEST_F(SdkCommonTest, TextFormAndBlankTest)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SdkValue::textForm(c.value), c.text);
-        EXPECT_EQ(SdkCommon().isBlank(c.value), c.blank) << "\"" << c.text << "\"";
+        EXPECT_EQ(sdk::SdkCommon().isBlank(c.value), c.blank) << "\"" << c.text << "\"";
     }
     // A request field built from a missing value carries "(null)".
     EXPECT_EQ(SdkForm().add("roleid", static_cast<const SdkValue*>(nullptr)).encoded(), "roleid=%28null%29");
@@ -241,7 +241,7 @@ TEST_F(SdkCommonTest, ValidatorsMatchWholeTextsOnly)
         {Mail, huge + "@b.co", true},
     };
     for (const auto& c : cases) {
-        SdkCommon utility;
+        sdk::SdkCommon utility;
         const bool valid = c.kind == User       ? utility.isUserName(c.text)
                            : c.kind == Password ? utility.isPassword(c.text)
                                                 : utility.isEmail(c.text);
@@ -251,9 +251,9 @@ TEST_F(SdkCommonTest, ValidatorsMatchWholeTextsOnly)
 
 TEST_F(SdkCommonTest, RepliesAreReadOnlyAsJsonObjects)
 {
-    EXPECT_TRUE(SdkCommon::replyObject(R"({"code":"1","msg":"ok"})").has_value());
+    EXPECT_TRUE(sdk::SdkCommon::replyObject(R"({"code":"1","msg":"ok"})").has_value());
     for (const std::string reply : {"", "[1,2]", "<html>error</html>", "{\"msg\":\"\xc3\"}", "\"text\""})
-        EXPECT_FALSE(SdkCommon::replyObject(reply).has_value()) << reply;
+        EXPECT_FALSE(sdk::SdkCommon::replyObject(reply).has_value()) << reply;
 }
 
 TEST_F(SdkCommonTest, AlertButtonsFollowTheBlankTestAndAToastClosesItself)
@@ -274,7 +274,7 @@ TEST_F(SdkCommonTest, AlertButtonsFollowTheBlankTestAndAToastClosesItself)
     };
     for (const auto& c : cases) {
         SdkStandInControl::reset();
-        SdkCommon().showAlert("pay.failed", "message text", c.cancel, c.other);
+        sdk::SdkCommon().showAlert("pay.failed", "message text", c.cancel, c.other);
         EXPECT_TRUE(SdkStandInControl::alerts().empty()) << "shown from the main queue";
         StandInControl::drainMainQueue();
         std::vector<SdkAlertRecord> alerts = SdkStandInControl::alerts();
@@ -304,7 +304,7 @@ TEST_F(SdkCommonTest, AlertButtonsFollowTheBlankTestAndAToastClosesItself)
     SdkStandInControl::reset();
     SdkStandInControl::setForegroundWindow(false);
     LogCapture log;
-    SdkCommon().showAlert("t", "m", "OK", "");
+    sdk::SdkCommon().showAlert("t", "m", "OK", "");
     StandInControl::drainMainQueue();
     EXPECT_TRUE(SdkStandInControl::alerts().empty());
     EXPECT_NE(log.text().find("no window"), std::string::npos);
@@ -334,13 +334,13 @@ TEST_F(SdkCommonRequestTest, FormPostsArriveEncodedAndDecodeExactly)
     form.add("password", "a+b%c&d=e").add("name", "名 字").add("roleid", record.find("roleid"));
     form.add("serverCode", record.find("serverCode")).add("empty", "").add("os", "ios");
     Capture capture;
-    SdkCommon().sendPost(m_server.url("/form"), form, capture.success(), capture.failure());
+    sdk::SdkCommon().sendPost(m_server.url("/form"), form, capture.success(), capture.failure());
     const Outcome outcome = capture.wait();
     EXPECT_TRUE(outcome.succeeded) << outcome.error;
     EXPECT_TRUE(outcome.onSessionQueue);
     EXPECT_EQ(outcome.status, 200);
-    ASSERT_TRUE(SdkCommon::replyObject(outcome.reply).has_value());
-    EXPECT_EQ(SdkCommon::replyObject(outcome.reply)->find("code")->textValue(), "1");
+    ASSERT_TRUE(sdk::SdkCommon::replyObject(outcome.reply).has_value());
+    EXPECT_EQ(sdk::SdkCommon::replyObject(outcome.reply)->find("code")->textValue(), "1");
 
     const std::vector<HttpRequest> requests = m_server.requestsFor("/form");
     ASSERT_EQ(requests.size(), 1u);
@@ -359,17 +359,17 @@ TEST_F(SdkCommonRequestTest, StatusesFailuresAndTimeoutsReachTheRightHandler)
     m_server.setFault("/error", HttpFault::answering(500, "<html>server error</html>"));
     {
         Capture capture;
-        SdkCommon().sendPost(m_server.url("/error"), SdkForm(), capture.success(), capture.failure());
+        sdk::SdkCommon().sendPost(m_server.url("/error"), SdkForm(), capture.success(), capture.failure());
         const Outcome outcome = capture.wait();
         EXPECT_TRUE(outcome.succeeded) << "every reply counts as success";
         EXPECT_EQ(outcome.status, 500);
         EXPECT_EQ(outcome.reply, "<html>server error</html>");
-        EXPECT_FALSE(SdkCommon::replyObject(outcome.reply).has_value());
+        EXPECT_FALSE(sdk::SdkCommon::replyObject(outcome.reply).has_value());
     }
     {
         LogCapture log;
         Capture capture;
-        SdkCommon().sendPost(refusedUrl("/login?token=secret"), SdkForm().add("password", "hunter2"),
+        sdk::SdkCommon().sendPost(refusedUrl("/login?token=secret"), SdkForm().add("password", "hunter2"),
                                              capture.success(), capture.failure());
         const Outcome outcome = capture.wait();
         EXPECT_FALSE(outcome.succeeded);
@@ -386,7 +386,7 @@ TEST_F(SdkCommonRequestTest, StatusesFailuresAndTimeoutsReachTheRightHandler)
         SdkStandInControl::setTimeoutOverride(1.0);
         Capture capture;
         const auto start = std::chrono::steady_clock::now();
-        SdkCommon().sendPost(m_server.url("/silent"), SdkForm(), capture.success(), capture.failure());
+        sdk::SdkCommon().sendPost(m_server.url("/silent"), SdkForm(), capture.success(), capture.failure());
         const Outcome outcome = capture.wait();
         EXPECT_FALSE(outcome.succeeded) << "a silent server times out";
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
@@ -401,13 +401,13 @@ TEST_F(SdkCommonRequestTest, StatusesFailuresAndTimeoutsReachTheRightHandler)
     }());
     for (const std::string& url : {std::string("http://127.0.0.1:1/form"), m_server.url("/moved")}) {
         Capture capture;
-        SdkCommon().sendPost(url, SdkForm(), capture.success(), capture.failure());
+        sdk::SdkCommon().sendPost(url, SdkForm(), capture.success(), capture.failure());
         EXPECT_FALSE(capture.wait().succeeded) << url;
     }
     // A reply over the cap arrives without its body: the callers' "no JSON" road.
     m_server.setFile("/huge", "{\"a\":\"" + std::string(sdk::URLSession::kMaxReplyBytes, 'x') + "\"}");
     Capture capture;
-    SdkCommon().sendGet("GET", m_server.url("/huge"), capture.success(), capture.failure());
+    sdk::SdkCommon().sendGet("GET", m_server.url("/huge"), capture.success(), capture.failure());
     const Outcome huge = capture.wait();
     EXPECT_TRUE(huge.succeeded);
     EXPECT_TRUE(huge.reply.empty());
@@ -421,13 +421,13 @@ TEST_F(SdkCommonRequestTest, EndpointsMissingOrNotTextSendNothing)
     sdk::EndpointList::install(list);
     {
         Capture capture;
-        SdkCommon().postToEndpoint("hn_5", SdkForm().add("os", "ios"), capture.success(), capture.failure());
+        sdk::SdkCommon().postToEndpoint("hn_5", SdkForm().add("os", "ios"), capture.success(), capture.failure());
         EXPECT_TRUE(capture.wait().succeeded);
     }
     LogCapture log;
     for (const char* key : {"hn_6", "hn_7"}) {
         Capture capture;
-        SdkCommon().postToEndpoint(key, SdkForm(), capture.success(), capture.failure());
+        sdk::SdkCommon().postToEndpoint(key, SdkForm(), capture.success(), capture.failure());
         ASSERT_EQ(capture.future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "failed at once";
         const Outcome outcome = capture.future.get();
         EXPECT_FALSE(outcome.succeeded);
@@ -439,7 +439,7 @@ TEST_F(SdkCommonRequestTest, EndpointsMissingOrNotTextSendNothing)
 TEST_F(SdkCommonRequestTest, GetsEncodeTheAddressForAFragment)
 {
     Capture capture;
-    SdkCommon().sendGet("GET", m_server.url("/json?q=a b\"c"), capture.success(), capture.failure());
+    sdk::SdkCommon().sendGet("GET", m_server.url("/json?q=a b\"c"), capture.success(), capture.failure());
     const Outcome outcome = capture.wait();
     EXPECT_TRUE(outcome.succeeded);
     EXPECT_EQ(outcome.reply, R"({"a": 1})");
@@ -447,11 +447,11 @@ TEST_F(SdkCommonRequestTest, GetsEncodeTheAddressForAFragment)
     EXPECT_EQ(m_server.requestsFor("/json")[0].target, "/json?q=a%20b%22c");
 
     // The blocking GET answers JSON, or nothing.
-    const std::optional<SdkValue> json = SdkCommon().fetchJson(m_server.url("/json"));
+    const std::optional<SdkValue> json = sdk::SdkCommon().fetchJson(m_server.url("/json"));
     ASSERT_TRUE(json.has_value());
     EXPECT_EQ(json->find("a")->integerValue(), 1);
     for (const std::string& url : {m_server.url("/text"), m_server.url("/missing"), refusedUrl("/json")})
-        EXPECT_FALSE(SdkCommon().fetchJson(url).has_value()) << url;
+        EXPECT_FALSE(sdk::SdkCommon().fetchJson(url).has_value()) << url;
 }
 
 } // namespace

@@ -29,11 +29,11 @@ protected:
         bundleFile("Info.plist", plistDocument(plistEntries({{"CFBundleShortVersionString", "2.3"},
                                                              {"FacebookAppID", "4242"}})));
         m_server.setFile("/urls.plist", plistDocument(plistEntries({{"hn_5", "downloaded"}})));
-        KeychainSlots::deleteDeviceRecord();
+        sdk::KeychainSlots::deleteDeviceRecord();
     }
     void TearDown() override
     {
-        KeychainSlots::deleteDeviceRecord();
+        sdk::KeychainSlots::deleteDeviceRecord();
         SdkServerTest::TearDown();
     }
 
@@ -97,7 +97,7 @@ TEST_F(SdkEntryTest, TheLaunchReplyDecidesTheEndpointList)
         answer("/launch", c.reply);
         writeList(c.dropped ? "https://127.0.0.1:1/" : m_server.url("/"));
         m_server.clearLog();
-        PublisherSdk().launch(nullptr, ValueMap());
+        sdk::PublisherSdk().launch(nullptr, ValueMap());
         if (!c.dropped) {
             ASSERT_TRUE(m_server.waitForRequests(1));
         }
@@ -140,7 +140,7 @@ TEST_F(SdkEntryTest, TheLaunchDownloadFallsBackToTheBuiltInListOnlyWhileNoneIsSt
         answer("/launch", "{\"status\":\"1\"}");
         m_server.setFault("/urls.plist", c.fault);
         m_server.clearLog();
-        PublisherSdk().launch(nullptr, ValueMap());
+        sdk::PublisherSdk().launch(nullptr, ValueMap());
         ASSERT_TRUE(pumpUntil([&] { return !m_server.requestsFor("/urls.plist").empty(); }));
         settle();
         EXPECT_EQ(storedEndpoint(), c.endpoint);
@@ -150,15 +150,15 @@ TEST_F(SdkEntryTest, TheLaunchDownloadFallsBackToTheBuiltInListOnlyWhileNoneIsSt
 TEST_F(SdkEntryTest, TheDeviceIdIsMadeOnceAndKept)
 {
     answer("/launch", "{}");
-    PublisherSdk().launch(nullptr, ValueMap());
-    const std::string first = KeychainSlots::deviceId();
+    sdk::PublisherSdk().launch(nullptr, ValueMap());
+    const std::string first = sdk::KeychainSlots::deviceId();
     EXPECT_EQ(first.size(), 36u);
-    PublisherSdk().launch(nullptr, ValueMap());
-    EXPECT_EQ(KeychainSlots::deviceId(), first);
+    sdk::PublisherSdk().launch(nullptr, ValueMap());
+    EXPECT_EQ(sdk::KeychainSlots::deviceId(), first);
     // An id already in the keychain stays, whatever the vendor id.
-    KeychainSlots::saveDeviceRecord(SdkValue::array({SdkValue::text("kept-id")}));
-    PublisherSdk().launch(nullptr, ValueMap());
-    EXPECT_EQ(KeychainSlots::deviceId(), "kept-id");
+    sdk::KeychainSlots::saveDeviceRecord(SdkValue::array({SdkValue::text("kept-id")}));
+    sdk::PublisherSdk().launch(nullptr, ValueMap());
+    EXPECT_EQ(sdk::KeychainSlots::deviceId(), "kept-id");
     settle();
 }
 
@@ -184,7 +184,7 @@ TEST_F(SdkEntryTest, TheReviewStateQueryAnswersThroughOneHandler)
         std::mutex mutex;
         std::vector<std::string> outcomes;
         std::atomic<bool> onSessionQueue{true};
-        PublisherSdk().requestReviewState(
+        sdk::PublisherSdk().requestReviewState(
             [&](const std::string& tag, const std::string&) {
                 onSessionQueue = onSessionQueue && SdkStandInControl::isOnUrlSessionQueue();
                 std::lock_guard<std::mutex> lock(mutex);
@@ -224,12 +224,12 @@ TEST_F(SdkEntryTest, IncomingUrlsPostOnlyAWholeSocialLogin)
     };
     std::vector<std::optional<SdkValue>> posted;
     sdk::NotificationCenter::Token token = sdk::NotificationCenter::addObserver(
-        PublisherSdk::kFacebookCallbackNotification, [&](const sdk::Notification& n) { posted.push_back(n.userInfo); });
+        sdk::PublisherSdk::kFacebookCallbackNotification, [&](const sdk::Notification& n) { posted.push_back(n.userInfo); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         posted.clear();
         LogCapture logs;
-        EXPECT_TRUE(PublisherSdk().openURL(nullptr, c.url, ValueMap()));
+        EXPECT_TRUE(sdk::PublisherSdk().openURL(nullptr, c.url, ValueMap()));
         if (c.token) {
             ASSERT_EQ(posted.size(), 1u);
             EXPECT_EQ(posted[0]->find("access_token")->textValue(), c.token);
@@ -260,7 +260,7 @@ TEST_F(SdkEntryTest, ActivationAsksForTrackingOnSystemsThatHaveIt)
         SdkStandInControl::reset();
         SdkStandInControl::setSystemVersion(c.system);
         SdkStandInControl::setTrackingStatus(c.status);
-        PublisherSdk().applicationDidBecomeActive(nullptr);
+        sdk::PublisherSdk().applicationDidBecomeActive(nullptr);
         SdkStandInControl::waitForTracking();
         EXPECT_EQ(SdkStandInControl::socialAdvertiserTracking(), c.tracking);
     }
@@ -273,8 +273,8 @@ TEST_F(SdkEntryTest, LocalTimeUsesTheCalendarYear)
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     // Monday 30 December 2024: its week belongs to 2025.
-    EXPECT_EQ(PublisherSdk::localTimeText(1735560000), "2024-12-30 12:00:00");
-    EXPECT_EQ(PublisherSdk().localTime().size(), 19u);
+    EXPECT_EQ(sdk::PublisherSdk::localTimeText(1735560000), "2024-12-30 12:00:00");
+    EXPECT_EQ(sdk::PublisherSdk().localTime().size(), 19u);
     if (zone)
         ::setenv("TZ", saved.c_str(), 1);
     else

@@ -12,15 +12,15 @@ namespace {
 
 using sdk::SdkValue;
 
-std::shared_ptr<NoticeListPage> noticeList(const std::optional<std::string>& text)
+std::shared_ptr<sdk::NoticeListPage> noticeList(const std::optional<std::string>& text)
 {
-    auto list = std::make_shared<NoticeListPage>();
+    auto list = std::make_shared<sdk::NoticeListPage>();
     list->m_noticeText = text;
     list->view();
     return list;
 }
 
-std::string rowText(const NoticeListPage& list, size_t row)
+std::string rowText(const sdk::NoticeListPage& list, size_t row)
 {
     const auto cell = list.m_table->cellForRow(row);
     return cell ? dynamic_cast<sdk::Label&>(*cell->subviews().at(0)).text : std::string("no row");
@@ -67,8 +67,8 @@ TEST_F(SdkTest, HugeNoticeIsCapped)
     for (int i = 0; i < 10000; ++i)
         text += "piece/n";
     const auto list = noticeList(text);
-    EXPECT_EQ(list->m_rows.size(), NoticeListPage::kMaxRows);
-    EXPECT_EQ(list->m_table->numberOfRows(), NoticeListPage::kMaxRows);
+    EXPECT_EQ(list->m_rows.size(), sdk::NoticeListPage::kMaxRows);
+    EXPECT_EQ(list->m_table->numberOfRows(), sdk::NoticeListPage::kMaxRows);
 }
 
 TEST_F(SdkTest, NoticePanelFitsTheScreen)
@@ -112,16 +112,16 @@ TEST_F(SdkTest, AgreeRemovesTheNoticeAndPostsOnce)
 class AgreementPageTest : public LoginTest
 {
 protected:
-    std::shared_ptr<AgreementPage> openPage(const std::string& type)
+    std::shared_ptr<sdk::AgreementPage> openPage(const std::string& type)
     {
-        auto page = std::make_shared<AgreementPage>();
+        auto page = std::make_shared<sdk::AgreementPage>();
         page->m_type = type;
         m_parent->addChildViewController(page);
         m_parent->view()->addSubview(page->view());
         return page;
     }
 
-    bool isOpen(AgreementPage& page) const
+    bool isOpen(sdk::AgreementPage& page) const
     {
         return page.parentViewController() == m_parent.get() && page.view()->superview() == m_parent->view().get();
     }

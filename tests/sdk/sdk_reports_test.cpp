@@ -33,14 +33,14 @@ protected:
         list.set("hn_26", SdkValue::text(m_server.url("/steps")));
         list.set("ht_32", SdkValue::text(m_server.url("/events")));
         sdk::EndpointList::install(list);
-        KeychainSlots::saveDeviceRecord(SdkValue::array({SdkValue::text("DEV-1")}));
+        sdk::KeychainSlots::saveDeviceRecord(SdkValue::array({SdkValue::text("DEV-1")}));
     }
     void TearDown() override
     {
         sdk::SdkDefaults::removeObject("YongHuYanZhengXinXi");
         sdk::SdkDefaults::removeObject("UUID");
         sdk::SdkDefaults::useDeviceSecretStore();
-        KeychainSlots::deleteDeviceRecord();
+        sdk::KeychainSlots::deleteDeviceRecord();
         SdkServerTest::TearDown();
     }
 
@@ -48,7 +48,7 @@ protected:
     std::string reportBody(const std::string& step)
     {
         const size_t before = m_server.requestsFor("/steps").size();
-        SdkCommon().reportLoginStep(step);
+        sdk::SdkCommon().reportLoginStep(step);
         if (!pumpUntil([&] { return m_server.requestsFor("/steps").size() > before; }))
             return "no request";
         return m_server.requestsFor("/steps").back().body;
@@ -71,7 +71,7 @@ protected:
         const size_t before = m_server.requestsFor("/events").size();
         // The result comes on the URL session's queue.
         std::atomic<bool> answered{false};
-        SdkCommon().uploadEventOnce(name, parameters,
+        sdk::SdkCommon().uploadEventOnce(name, parameters,
                                                         [&answered](bool) { answered = true; });
         EXPECT_TRUE(pumpUntil([&] { return answered.load(); }));
         StandInControl::drainMainQueue();
@@ -119,7 +119,7 @@ TEST_F(SdkReportsTest, EachStepSendsItsBody)
 
 TEST_F(SdkReportsTest, MissingRecordAndDeviceIdSendTheirNullForms)
 {
-    KeychainSlots::deleteDeviceRecord();
+    sdk::KeychainSlots::deleteDeviceRecord();
     const std::string body = reportBody("upd_game");
     EXPECT_NE(body.find("&onid=&"), std::string::npos) << body;
     EXPECT_NE(body.find("&passport=%28null%29&serverCode=%28null%29&roleid=%28null%29&loginID=%28null%29"),
@@ -144,7 +144,7 @@ TEST_F(SdkReportsTest, EventUploadsChooseTheirForm)
     attribution.set("campaign", SdkValue::text("c&d"));
     attribution.set("creative", SdkValue::text("cr"));
     SdkStandInControl::setAttribution(attribution);
-    EXPECT_EQ(SdkCommon().attributionQuery(),
+    EXPECT_EQ(sdk::SdkCommon().attributionQuery(),
               "attradid=A1&attrnetwork=&attradgroup=&attrcampaign=c&d&attrcreative=cr");
     m_server.setFile("/events", "{}");
 
@@ -179,7 +179,7 @@ TEST_F(SdkReportsTest, TransportFailuresAreRetriedThreeTimesThenLoggedOnce)
     m_server.setFile("/events", "{}");
     m_server.setFault("/events", HttpFault::cutting(HttpFault::Cut::Reset, 0));
     LogCapture log;
-    SdkCommon().uploadEvent("gc_startView");
+    sdk::SdkCommon().uploadEvent("gc_startView");
     ASSERT_TRUE(pumpUntil([&] { return log.text().find("EventNameIs:gc_startView") != std::string::npos; }));
     StandInControl::drainMainQueue();
     EXPECT_EQ(m_server.requestsFor("/events").size(), 3u);
@@ -189,7 +189,7 @@ TEST_F(SdkReportsTest, TransportFailuresAreRetriedThreeTimesThenLoggedOnce)
     // Any reply ends the sequence at once, also an error page.
     m_server.setFault("/events", HttpFault::answering(500, "<html>down</html>"));
     log.restart();
-    SdkCommon().uploadEvent("purchase", purchase("1", "o", "USD"));
+    sdk::SdkCommon().uploadEvent("purchase", purchase("1", "o", "USD"));
     ASSERT_TRUE(pumpUntil([&] { return log.text().find("EventNameIs:purchase") != std::string::npos; }));
     EXPECT_EQ(m_server.requestsFor("/events").size(), 4u);
     EXPECT_TRUE(SdkStandInControl::attributionEvents().empty());

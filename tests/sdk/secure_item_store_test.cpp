@@ -190,32 +190,32 @@ TEST(KeychainSlots, SlotsKeepOneEntryDictionaries)
         std::string item;
         std::string entry;
     } slots[] = {
-        {KeychainSlots::saveGuestRecord, KeychainSlots::loadGuestRecord, KeychainSlots::deleteGuestRecord, "com.keychainKey.sw",
+        {sdk::KeychainSlots::saveGuestRecord, sdk::KeychainSlots::loadGuestRecord, sdk::KeychainSlots::deleteGuestRecord, "com.keychainKey.sw",
          "com.dictionaryKey.sw"},
-        {KeychainSlots::saveDeviceRecord, KeychainSlots::loadDeviceRecord, KeychainSlots::deleteDeviceRecord,
+        {sdk::KeychainSlots::saveDeviceRecord, sdk::KeychainSlots::loadDeviceRecord, sdk::KeychainSlots::deleteDeviceRecord,
          "com.keychainKeyid", "com.id"},
-        {KeychainSlots::savePurchaseRecord, KeychainSlots::loadPurchaseRecord, KeychainSlots::deletePurchaseRecord,
+        {sdk::KeychainSlots::savePurchaseRecord, sdk::KeychainSlots::loadPurchaseRecord, sdk::KeychainSlots::deletePurchaseRecord,
          "com.keychainKeyCZ", "com.CZ"},
     };
-    EXPECT_EQ(KeychainSlots::guestKeychainItem(), slots[0].item);
-    EXPECT_EQ(KeychainSlots::deviceRecordKey(), slots[1].entry);
-    EXPECT_EQ(KeychainSlots::purchaseKeychainItem(), slots[2].item);
+    EXPECT_EQ(sdk::KeychainSlots::guestKeychainItem(), slots[0].item);
+    EXPECT_EQ(sdk::KeychainSlots::deviceRecordKey(), slots[1].entry);
+    EXPECT_EQ(sdk::KeychainSlots::purchaseKeychainItem(), slots[2].item);
     for (const auto& slot : slots) {
         SCOPED_TRACE(slot.item);
         EXPECT_FALSE(slot.load());
         const SdkValue value = SdkValue::array({SdkValue::text("v-" + slot.item)});
         slot.save(value);
         EXPECT_EQ(slot.load(), value);
-        const auto whole = KeychainSlots::loadItem(slot.item);
+        const auto whole = sdk::KeychainSlots::loadItem(slot.item);
         ASSERT_TRUE(whole);
         EXPECT_EQ(whole->dictionaryValue().size(), 1u);
         EXPECT_EQ(*whole->find(slot.entry), value);
 
         // An item without the slot's entry reads as null.
-        KeychainSlots::saveItem(slot.item, SdkValue::dictionary());
+        sdk::KeychainSlots::saveItem(slot.item, SdkValue::dictionary());
         EXPECT_FALSE(slot.load());
         slot.remove();
-        EXPECT_FALSE(KeychainSlots::loadItem(slot.item));
+        EXPECT_FALSE(sdk::KeychainSlots::loadItem(slot.item));
     }
 }
 
@@ -233,10 +233,10 @@ TEST(KeychainSlots, DeviceIdIsEntryZeroOfTheList)
         {SdkValue::text("not a list"), ""},
         {SdkValue::array({SdkValue::integer(42)}), "42"},
     };
-    EXPECT_EQ(KeychainSlots::deviceId(), "");
+    EXPECT_EQ(sdk::KeychainSlots::deviceId(), "");
     for (const auto& c : cases) {
-        KeychainSlots::saveDeviceRecord(c.stored);
-        EXPECT_EQ(KeychainSlots::deviceId(), c.id);
+        sdk::KeychainSlots::saveDeviceRecord(c.stored);
+        EXPECT_EQ(sdk::KeychainSlots::deviceId(), c.id);
     }
 }
 

@@ -42,7 +42,7 @@ TEST_F(StoreTest, ShopAddressCarriesEachValueWhole)
     EXPECT_EQ(query, "itemCode=gem.1&siteCode=site&gameCode=game&serverCode=srv1&packageName=com.example.game&"
                      "language=en&os=ios&roleid=role9&tokenParam=param+%26+more&level=20&target=1&"
                      "desc=Sword+%26+Shield&version=2.3&passport=p1&DeviceID=" +
-                         DeviceModel().modelName() + "&onid=device-1");
+                         sdk::DeviceModel().modelName() + "&onid=device-1");
     const auto fields = decodeForm(query);
     EXPECT_EQ(fields.size(), 16u) << "\"&\" in a value makes no extra parameter";
     EXPECT_EQ(valueOf(fields, "desc"), "Sword & Shield");
@@ -129,7 +129,7 @@ TEST_F(StoreTest, OrderCurrencyLists)
         ASSERT_TRUE(pageSays(*shop, "pay"));
         ASSERT_TRUE(waitForNote("APPSTROE_SUCCESS")) << "every currency is accepted";
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("IPComeCity"), row.stored);
-        EXPECT_EQ(StorePurchases::orderContext(StorePurchases::kOrderId), "7");
+        EXPECT_EQ(sdk::StorePurchases::orderContext(sdk::StorePurchases::kOrderId), "7");
     }
 }
 
@@ -237,9 +237,9 @@ TEST_F(StoreTest, ShopHearsOnlyItsOwnPage)
 TEST_F(StoreTest, OpeningTheShopRedeliversFirst)
 {
     orderContext("order-9");
-    StorePurchases::create()->keepReceipt(kReceiptText);
+    sdk::StorePurchases::create()->keepReceipt(kReceiptText);
     const auto shop = openShop();
-    ASSERT_TRUE(pumpUntil([] { return StorePurchases::pendingPurchases().empty(); }));
+    ASSERT_TRUE(pumpUntil([] { return sdk::StorePurchases::pendingPurchases().empty(); }));
     const auto sent = bodies("/receipt");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(valueOf(sent[0], "orderID"), "order-9");
@@ -263,16 +263,16 @@ protected:
         answer("/user-b", "{\"code\":\"1000\",\"user\":{\"usepoint\":350}}");
     }
 
-    std::shared_ptr<SupportPage> open(const std::optional<std::string>& vip)
+    std::shared_ptr<sdk::SupportPage> open(const std::optional<std::string>& vip)
     {
-        auto page = PublisherSdk().makeSupportPage(vip);
+        auto page = sdk::PublisherSdk().makeSupportPage(vip);
         const auto root = sdk::Window::applicationWindow()->rootViewController();
         root->addChildViewController(page);
         root->view()->addSubview(page->view());
         return page;
     }
 
-    static bool says(SupportPage& page, const std::string& name, const std::string& body)
+    static bool says(sdk::SupportPage& page, const std::string& name, const std::string& body)
     {
         sdk::ScriptMessage message;
         message.name = name;
@@ -380,7 +380,7 @@ protected:
     void TearDown() override
     {
         closeDoor({"pay", "openSupport", ""});
-        SDKDelegate::setKeptPassport(std::string());
+        sdk::SDKDelegate::setKeptPassport(std::string());
         StoreTest::TearDown();
     }
 
@@ -400,15 +400,15 @@ TEST_F(PayHandlerTest, PayAnswersWithTheShopsOutcome)
 {
     EXPECT_EQ(run("return call('pay', 'not json')"), "true nil");
     EXPECT_EQ(answers(), "error,returned") << "answered at once";
-    EXPECT_TRUE(screens<WebShopPage>().empty());
+    EXPECT_TRUE(screens<sdk::WebShopPage>().empty());
 
     run("answers = {}");
-    SDKDelegate::setKeptPassport("p1");
+    sdk::SDKDelegate::setKeptPassport("p1");
     const std::string bundle = "{\"area_id\":3,\"productName\":\"Sword & Shield\",\"productID\":\"gem.1\","
                                "\"extInfo\":\"x\",\"roleId\":9}";
     run("call('pay', '" + bundle + "')");
     run("call('pay', '" + bundle + "')");
-    const auto shops = screens<WebShopPage>();
+    const auto shops = screens<sdk::WebShopPage>();
     ASSERT_EQ(shops.size(), 2u);
     EXPECT_EQ(shops[0]->m_serverCode, "fkdjxen3");
     EXPECT_EQ(shops[0]->m_passport, "p1");
@@ -417,10 +417,10 @@ TEST_F(PayHandlerTest, PayAnswersWithTheShopsOutcome)
     ASSERT_TRUE(pageSays(*shops[0], "pay"));
     ASSERT_TRUE(pumpUntil([&] { return answers() == "returned,returned,ok,ok"; })) << answers();
     // Later outcomes reach nobody.
-    sdk::NotificationCenter::post(WebShopPage::kFailedNotification);
+    sdk::NotificationCenter::post(sdk::WebShopPage::kFailedNotification);
     StandInControl::drainMainQueue();
     EXPECT_EQ(answers(), "returned,returned,ok,ok");
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("pay").empty());
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("pay").empty());
 }
 
 TEST_F(PayHandlerTest, OpenSupportAnswersAtOnce)
@@ -440,7 +440,7 @@ TEST_F(PayHandlerTest, OpenSupportAnswersAtOnce)
         run("answers = {}");
         run(std::string("call('openSupport', '") + row.bundle + "')");
         EXPECT_EQ(answers(), "ok,returned");
-        const auto pages = screens<SupportPage>();
+        const auto pages = screens<sdk::SupportPage>();
         ASSERT_FALSE(pages.empty());
         EXPECT_EQ(pages.back()->m_vipLevel, row.vip);
         pages.back()->closeTapped();
@@ -450,12 +450,12 @@ TEST_F(PayHandlerTest, OpenSupportAnswersAtOnce)
 TEST_F(StoreTest, ServerLoginStartsOneStepTimer)
 {
     StandInControl::setMainQueueFakeClock(true);
-    PublisherSdk().reportServerLogin("r", "s");
+    sdk::PublisherSdk().reportServerLogin("r", "s");
     StandInControl::drainMainQueue();
     const std::optional<std::string> loginId = sdk::SdkDefaults::stringForKey("UUID");
     ASSERT_TRUE(loginId);
     EXPECT_EQ(loginId->size(), 36u);
-    PublisherSdk().reportServerLogin("r", "s");
+    sdk::PublisherSdk().reportServerLogin("r", "s");
     StandInControl::drainMainQueue();
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("UUID"), loginId) << "one timer per process";
     EXPECT_EQ(alertMessages(), *loginId);
@@ -468,7 +468,7 @@ TEST_F(StoreTest, ServerLoginStartsOneStepTimer)
     ASSERT_TRUE(pumpUntil([&] { return steps().size() == 2; }));
     EXPECT_EQ(steps(), (std::vector<std::string>{"upd_chserver", "upd_chserver"}));
     for (int tick = 1; tick <= 2; ++tick) {
-        StandInControl::advanceMainQueueClock(InGameStepTimer::kIntervalSeconds);
+        StandInControl::advanceMainQueueClock(sdk::InGameStepTimer::kIntervalSeconds);
         ASSERT_TRUE(pumpUntil([&] {
             const std::vector<std::string> sent = steps();
             return static_cast<int>(std::count(sent.begin(), sent.end(), "upd_game")) == tick;
@@ -478,9 +478,9 @@ TEST_F(StoreTest, ServerLoginStartsOneStepTimer)
     EXPECT_EQ(steps().size(), 4u);
     const auto last = bodies("/steps").back();
     EXPECT_EQ(valueOf(last, "loginID"), *loginId);
-    EXPECT_EQ(InGameStepTimer::shared()->view()->frame().width, 0.0);
+    EXPECT_EQ(sdk::InGameStepTimer::shared()->view()->frame().width, 0.0);
     // The rest of this process's tests run without its reports.
-    gx::MainDispatchQueue::invalidateTimer(InGameStepTimer::shared()->m_timer);
+    gx::MainDispatchQueue::invalidateTimer(sdk::InGameStepTimer::shared()->m_timer);
     StandInControl::setMainQueueFakeClock(false);
 }
 

@@ -41,15 +41,15 @@ protected:
                  {"hn_23", "/session-a"}, {"hn_27", "/user-b"}, {"hn_28", "/help?"}})
             list.set(endpoint.first, sdk::SdkValue::text(m_server.url(endpoint.second)));
         sdk::EndpointList::install(list);
-        KeychainSlots::saveDeviceRecord(sdk::SdkValue::array({sdk::SdkValue::text("device-1")}));
+        sdk::KeychainSlots::saveDeviceRecord(sdk::SdkValue::array({sdk::SdkValue::text("device-1")}));
         SdkStandInControl::setStoreProducts({{"gem.1", 4.99, "USD"}});
         bundleFile("StoreKit/receipt", kReceiptBytes);
         answer("/receipt", "{\"code\":1001,\"money\":\"4.99\"}");
         answer("/queue", "{}");
         answer("/order", "{\"code\":9,\"orvastaOrderId\":\"order-1\",\"successFulCountry\":[\"USD\",\"EUR\"]}");
-        for (const char* name : {StorePurchases::kSuccessNotification, StorePurchases::kFailedNotification,
-                                 WebShopPage::kSuccessNotification,
-                                 WebShopPage::kFailedNotification}) {
+        for (const char* name : {sdk::StorePurchases::kSuccessNotification, sdk::StorePurchases::kFailedNotification,
+                                 sdk::WebShopPage::kSuccessNotification,
+                                 sdk::WebShopPage::kFailedNotification}) {
             m_tokens.push_back(sdk::NotificationCenter::addObserver(name, [this](const sdk::Notification& n) {
                 const sdk::SdkValue* key = n.userInfo ? n.userInfo->find("key") : nullptr;
                 m_notes.push_back(key ? n.name + ":" + key->textForm() : n.name);
@@ -65,8 +65,8 @@ protected:
         const auto root = sdk::Window::applicationWindow()->rootViewController();
         const auto children = root->childViewControllers();
         for (const auto& child : children) {
-            if (std::dynamic_pointer_cast<WebShopPage>(child) ||
-                std::dynamic_pointer_cast<SupportPage>(child)) {
+            if (std::dynamic_pointer_cast<sdk::WebShopPage>(child) ||
+                std::dynamic_pointer_cast<sdk::SupportPage>(child)) {
                 child->view()->removeFromSuperview();
                 child->removeFromParentViewController();
             }
@@ -81,7 +81,7 @@ protected:
         for (const char* key : {"IPComeArr", "IPComeCity", "IPCurrencySymbol", "CiShu", "IPComeChuZhi", "xieyi",
                                 "YongHuYanZhengXinXi", "IPComePassport", "UUID"})
             sdk::SdkDefaults::removeObject(key);
-        KeychainSlots::deletePurchaseRecord();
+        sdk::KeychainSlots::deletePurchaseRecord();
     }
 
     /** The order context as the shop writes it, for the order. */
@@ -168,9 +168,9 @@ protected:
     }
 
     /** Opens the shop as the pay handler does. */
-    static std::shared_ptr<WebShopPage> openShop(const std::string& itemName = "Sword & Shield")
+    static std::shared_ptr<sdk::WebShopPage> openShop(const std::string& itemName = "Sword & Shield")
     {
-        auto shop = PublisherSdk().makeShopPage("p1", "gem.1", "srv1", "param & more", "role9", itemName);
+        auto shop = sdk::PublisherSdk().makeShopPage("p1", "gem.1", "srv1", "param & more", "role9", itemName);
         const auto root = sdk::Window::applicationWindow()->rootViewController();
         root->addChildViewController(shop);
         root->view()->addSubview(shop->view());
@@ -178,7 +178,7 @@ protected:
     }
 
     /** The page posts the message from its own main frame. */
-    static bool pageSays(WebShopPage& shop, const std::string& name, const std::string& body = "")
+    static bool pageSays(sdk::WebShopPage& shop, const std::string& name, const std::string& body = "")
     {
         sdk::ScriptMessage message;
         message.name = name;

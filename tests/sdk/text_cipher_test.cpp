@@ -27,42 +27,42 @@ TEST(TextCipher, EncryptsToPinnedVectors)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plain);
-        EXPECT_EQ(TextCipher::encryptToHex(c.plain, c.key), std::optional<std::string>(c.hex));
-        EXPECT_EQ(TextCipher::decryptFromHex(c.hex, c.key), std::optional<std::string>(c.plain));
+        EXPECT_EQ(sdk::TextCipher::encryptToHex(c.plain, c.key), std::optional<std::string>(c.hex));
+        EXPECT_EQ(sdk::TextCipher::decryptFromHex(c.hex, c.key), std::optional<std::string>(c.plain));
     }
 }
 
 TEST(TextCipher, RoundTripsAndRefusesBadCiphertexts)
 {
     const std::string text = "pass word \xE4\xBD\xA0\xE5\xA5\xBD, longer than one block";
-    const auto hex = TextCipher::encryptToHex(text, "an eighteen byte k");
+    const auto hex = sdk::TextCipher::encryptToHex(text, "an eighteen byte k");
     ASSERT_TRUE(hex);
     EXPECT_EQ(hex->size() % 32, 0u);
     EXPECT_EQ(hex->find_first_not_of("0123456789ABCDEF"), std::string::npos);
-    EXPECT_EQ(TextCipher::decryptFromHex(*hex, "an eighteen byte k"), text);
+    EXPECT_EQ(sdk::TextCipher::decryptFromHex(*hex, "an eighteen byte k"), text);
 
     // Another key gives nothing or another text, never an error.
-    const auto wrong = TextCipher::decryptFromHex(*hex, "another key");
+    const auto wrong = sdk::TextCipher::decryptFromHex(*hex, "another key");
     EXPECT_NE(wrong, std::optional<std::string>(text));
 
-    const auto notUtf8 = TextCipher::hexStringFromData(std::string("\xFF\xFE", 2));
+    const auto notUtf8 = sdk::TextCipher::hexStringFromData(std::string("\xFF\xFE", 2));
     const std::string bad[] = {
         "ABC",                                    // not whole blocks
         hex->substr(0, 30),                       // truncated
         std::string(32, '0'),                     // bad padding under this key, most likely
-        *TextCipher::encryptToHex(std::string("\xFF\xFE", 2), "k"),
+        *sdk::TextCipher::encryptToHex(std::string("\xFF\xFE", 2), "k"),
     };
-    EXPECT_FALSE(TextCipher::decryptFromHex(bad[0], "k"));
-    EXPECT_FALSE(TextCipher::decryptFromHex(bad[1], "an eighteen byte k"));
-    EXPECT_NE(TextCipher::decryptFromHex(bad[2], "k"), std::optional<std::string>(text));
-    EXPECT_FALSE(TextCipher::decryptFromHex(bad[3], "k")) << "a result that is not UTF-8";
+    EXPECT_FALSE(sdk::TextCipher::decryptFromHex(bad[0], "k"));
+    EXPECT_FALSE(sdk::TextCipher::decryptFromHex(bad[1], "an eighteen byte k"));
+    EXPECT_NE(sdk::TextCipher::decryptFromHex(bad[2], "k"), std::optional<std::string>(text));
+    EXPECT_FALSE(sdk::TextCipher::decryptFromHex(bad[3], "k")) << "a result that is not UTF-8";
     EXPECT_EQ(notUtf8, "FFFE");
 }
 
 TEST(TextCipher, HexHelpersFollowTheirTables)
 {
-    EXPECT_EQ(TextCipher::hexStringFromData(std::string("\x0A\xFF", 2)), "0AFF");
-    EXPECT_EQ(TextCipher::hexStringFromData(""), "");
+    EXPECT_EQ(sdk::TextCipher::hexStringFromData(std::string("\x0A\xFF", 2)), "0AFF");
+    EXPECT_EQ(sdk::TextCipher::hexStringFromData(""), "");
 
     const struct
     {
@@ -76,9 +76,9 @@ TEST(TextCipher, HexHelpersFollowTheirTables)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.hex);
-        EXPECT_EQ(TextCipher::dataForHexString(std::string(row.hex)), row.bytes);
+        EXPECT_EQ(sdk::TextCipher::dataForHexString(std::string(row.hex)), row.bytes);
     }
-    EXPECT_FALSE(TextCipher::dataForHexString(std::nullopt));
+    EXPECT_FALSE(sdk::TextCipher::dataForHexString(std::nullopt));
 
     const struct
     {
@@ -89,7 +89,7 @@ TEST(TextCipher, HexHelpersFollowTheirTables)
     };
     for (const auto& row : texts) {
         SCOPED_TRACE(row.hex);
-        EXPECT_EQ(TextCipher::stringFromHexString(row.hex), row.text);
+        EXPECT_EQ(sdk::TextCipher::stringFromHexString(row.hex), row.text);
     }
 }
 
@@ -98,9 +98,9 @@ TEST(DeviceModel, AnswersTheMachineFieldUnlessOverridden)
     struct utsname name = {};
     ASSERT_EQ(uname(&name), 0);
     unsetenv("GX_SDK_DEVICE_MODEL");
-    EXPECT_EQ(DeviceModel().modelName(), name.machine);
+    EXPECT_EQ(sdk::DeviceModel().modelName(), name.machine);
     setenv("GX_SDK_DEVICE_MODEL", "iPhone12,1", 1);
-    EXPECT_EQ(DeviceModel().modelName(), "iPhone12,1");
+    EXPECT_EQ(sdk::DeviceModel().modelName(), "iPhone12,1");
     unsetenv("GX_SDK_DEVICE_MODEL");
 }
 
