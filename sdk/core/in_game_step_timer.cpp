@@ -4,6 +4,7 @@
 #include "sdk/core/sdk_common.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/platform/foundation.h"
+#include "sdk/core/stored_keys.h"
 
 namespace sdk {
 
@@ -39,7 +40,7 @@ void InGameStepTimer::viewDidLoad()
 void InGameStepTimer::sendStep()
 {
     const std::string loginId = sdk::newUUIDString();
-    sdk::SdkDefaults::setObject("UUID", sdk::SdkValue::text(loginId));
+    sdk::SdkDefaults::setObject(keys::kLoginId, sdk::SdkValue::text(loginId));
     common().showAlert("", loginId, "", "OK");
     if (m_timer != 0)
         gx::MainDispatchQueue::invalidateTimer(m_timer);

@@ -21,6 +21,8 @@
 #include "sdk/store/store_purchases.h"
 #include "sdk/web/agreement_page.h"
 #include "sdk/web/support_page.h"
+#include "sdk/core/stored_keys.h"
+#include "sdk/core/stored_records.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -32,7 +34,6 @@ namespace sdk {
 
 namespace {
 
-constexpr const char kUserRecord[] = "YongHuYanZhengXinXi";
 
 void upload(const std::string& eventName)
 {
@@ -112,11 +113,11 @@ std::shared_ptr<LoginController> PublisherSdk::makeLoginController()
 void PublisherSdk::recordRole(const std::string& serverCode, const std::string& roleId,
                                      const std::string& level)
 {
-    const std::optional<SdkValue> record = sdk::SdkDefaults::objectForKey(kUserRecord);
-    const SdkValue* passport = record ? record->find("passport") : nullptr;
-    const std::string t = SdkValue::textForm(record ? record->find("t") : nullptr);
-    const std::string ck = SdkValue::textForm(record ? record->find("ck") : nullptr);
-    const std::string siteCode = SdkValue::textForm(record ? record->find("sitecode") : nullptr);
+    const UserRecord record = UserRecord::load();
+    const SdkValue* passport = record.find("passport");
+    const std::string t = record.text("t");
+    const std::string ck = record.text("ck");
+    const std::string siteCode = record.text("sitecode");
     upload("Xuanfukuang");
     SdkValue next = SdkValue::dictionary();
     if (passport)
@@ -127,8 +128,7 @@ void PublisherSdk::recordRole(const std::string& serverCode, const std::string& 
     next.set("serverCode", SdkValue::text(serverCode));
     next.set("roleid", SdkValue::text(roleId));
     next.set("glevel", SdkValue::text(level));
-    sdk::SdkDefaults::removeObject(kUserRecord);
-    sdk::SdkDefaults::setObject(kUserRecord, next);
+    UserRecord::store(next);
     reportLevelAchieved();
 }
 

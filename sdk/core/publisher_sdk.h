@@ -3,6 +3,7 @@
 // review-state query, incoming URLs and activations, the login screen, the role record and event uploads.
 
 #include "gx/runtime/base/value.h"
+#include "sdk/core/stored_keys.h"
 
 #include <functional>
 #include <memory>
@@ -30,7 +31,7 @@ public:
     using StateFailureHandler = std::function<void(const std::string& error)>;
 
     /** The user-defaults key of the review state. */
-    static constexpr const char kStateKey[] = "State";
+    static constexpr const auto& kStateKey = keys::kReviewState;
     /** Posted with {"access_token", "name"} for an incoming social-login URL. */
     static constexpr const char kFacebookCallbackNotification[] = "FaceBookLoginCallBack";
 

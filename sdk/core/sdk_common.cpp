@@ -133,6 +133,15 @@ std::optional<SdkProjectFields> SdkCommon::projectFields()
     return SdkProjectFields{fields[0], fields[1], fields[2], fields[3], fields[4]};
 }
 
+SdkProjectFields SdkCommon::projectFieldTexts()
+{
+    // A request still goes out without the configuration; each field then reads "(null)", as the server expects.
+    const std::optional<SdkProjectFields> fields = projectFields();
+    if (fields)
+        return *fields;
+    return SdkProjectFields{"(null)", "(null)", "(null)", "(null)", "(null)"};
+}
+
 std::optional<std::string> SdkCommon::projectEntry(const std::string& key)
 {
     const std::optional<SdkValue> configuration = readConfiguration();

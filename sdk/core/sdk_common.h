@@ -45,6 +45,8 @@ public:
     /** The project fields of "sgpli"; nothing (one log line "SDK configuration incomplete: ...") when the
      *  configuration lacks "pzx", its first element, "sgpli", or five fields in it. */
     std::optional<SdkProjectFields> projectFields();
+    /** The project fields as the requests send them: each "(null)" when the configuration lacks them. */
+    SdkProjectFields projectFieldTexts();
     /** The text form of an entry of the configuration's first "pzx" element ("url", "download", "you"); nothing
      *  (logged) when it is missing. */
     std::optional<std::string> projectEntry(const std::string& key);

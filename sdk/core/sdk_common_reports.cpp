@@ -10,6 +10,8 @@
 #include "sdk/platform/attribution.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/ui_kit.h"
+#include "sdk/core/stored_keys.h"
+#include "sdk/core/stored_records.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -20,35 +22,29 @@ namespace sdk {
 
 namespace {
 
-/** The user-verification record's entry in its text form; "(null)" when the record or the entry is missing. */
-std::string verificationField(const std::optional<sdk::SdkValue>& record, const char* key)
-{
-    return sdk::SdkValue::textForm(record ? record->find(key) : nullptr);
-}
-
 } // namespace
 
 void SdkCommon::reportLoginStep(const std::string& step)
 {
-    const std::optional<SdkProjectFields> fields = projectFields();
+    const SdkProjectFields fields = projectFieldTexts();
     const std::optional<sdk::SdkValue> version = sdk::Bundle::infoValue("CFBundleShortVersionString");
-    const std::optional<sdk::SdkValue> record = sdk::SdkDefaults::objectForKey("YongHuYanZhengXinXi");
-    const std::optional<sdk::SdkValue> loginId = sdk::SdkDefaults::objectForKey("UUID");
+    const UserRecord record = UserRecord::load();
+    const std::optional<sdk::SdkValue> loginId = sdk::SdkDefaults::objectForKey(keys::kLoginId);
 
     sdk::SdkForm body;
-    body.add("gameCode", fields ? fields->gameCode : "(null)")
+    body.add("gameCode", fields.gameCode)
         .add("onid", KeychainSlots::deviceId())
         .add("deviceInfo", DeviceModel().modelName())
-        .add("packageName", fields ? fields->packageName : "(null)")
+        .add("packageName", fields.packageName)
         .add("os", "ios")
         .add("packageVersion", sdk::SdkValue::textForm(version ? &*version : nullptr))
         .add("version", sdk::Device::systemVersion())
         .add("entype", step);
     if (step != "upd_show_sdk")
-        body.add("passport", verificationField(record, "passport"));
+        body.add("passport", record.text("passport"));
     if (step != "upd_show_sdk" && step != "upd_login")
-        body.add("serverCode", verificationField(record, "serverCode"))
-            .add("roleid", verificationField(record, "roleid"));
+        body.add("serverCode", record.text("serverCode"))
+            .add("roleid", record.text("roleid"));
     if (step != "upd_show_sdk" && step != "upd_login" && step != "upd_chserver")
         body.add("loginID", sdk::SdkValue::textForm(loginId ? &*loginId : nullptr));
     postToEndpoint("hn_26", body, nullptr, nullptr);
@@ -68,13 +64,13 @@ std::string nonBlankText(const sdk::SdkValue& dictionary, const char* key)
 /** The attribution event a reply code fires; none for other codes, or a purchase without parameters. */
 std::optional<sdk::AttributionEvent> attributionEventFor(const std::string& code, const std::string& eventName,
                                                          const std::optional<sdk::SdkValue>& parameters,
-                                                         const std::optional<sdk::SdkValue>& record)
+                                                         const UserRecord& record)
 {
     SdkCommon utility;
-    const sdk::SdkValue* level = record ? record->find("glevel") : nullptr;
-    const sdk::SdkValue* passport = record ? record->find("passport") : nullptr;
-    const sdk::SdkValue* server = record ? record->find("serverCode") : nullptr;
-    const sdk::SdkValue* role = record ? record->find("roleid") : nullptr;
+    const sdk::SdkValue* level = record.find("glevel");
+    const sdk::SdkValue* passport = record.find("passport");
+    const sdk::SdkValue* server = record.find("serverCode");
+    const sdk::SdkValue* role = record.find("roleid");
     sdk::AttributionEvent event;
     const bool purchase = code == "1000" && eventName == "purchase";
     if (purchase) {
@@ -165,19 +161,19 @@ void SdkCommon::uploadEventOnce(const std::string& eventName,
                                                     EventResultHandler result)
 {
     gx::log("打点事件：%s", eventName.c_str());
-    const std::optional<sdk::SdkValue> record = sdk::SdkDefaults::objectForKey("YongHuYanZhengXinXi");
-    const std::optional<SdkProjectFields> fields = projectFields();
+    const UserRecord record = UserRecord::load();
+    const SdkProjectFields fields = projectFieldTexts();
     const std::optional<sdk::SdkValue> version = sdk::Bundle::infoValue("CFBundleShortVersionString");
-    const std::string passport = verificationField(record, "passport");
-    const std::string serverCode = verificationField(record, "serverCode");
-    const std::string roleId = verificationField(record, "roleid");
+    const std::string passport = record.text("passport");
+    const std::string serverCode = record.text("serverCode");
+    const std::string roleId = record.text("roleid");
 
     sdk::SdkForm body;
     body.add("UUID", KeychainSlots::deviceId())
-        .add("gameCode", fields ? fields->gameCode : "(null)")
-        .add("packageName", fields ? fields->packageName : "(null)")
+        .add("gameCode", fields.gameCode)
+        .add("packageName", fields.packageName)
         .add("version", sdk::SdkValue::textForm(version ? &*version : nullptr))
-        .add("language", fields ? fields->language : "(null)")
+        .add("language", fields.language)
         .add("os", "ios")
         .add("eventName", eventName);
     if (parameters || (!isBlank(roleId) && !isBlank(serverCode)))

@@ -10,6 +10,8 @@
 #include "sdk/core/sdk_settings.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/url_session.h"
+#include "sdk/core/stored_keys.h"
+#include "sdk/core/stored_records.h"
 
 namespace sdk {
 
@@ -22,11 +24,6 @@ namespace sdk {
 
 namespace {
 
-constexpr const char kLastUserName[] = "last_username";
-constexpr const char kLastPassword[] = "last_password";
-constexpr const char kLastUserType[] = "last_usertype";
-constexpr const char kLastName[] = "last_name";
-constexpr const char kSavedAccounts[] = "OVZhangHaoXinXi";
 constexpr const char kSuccessCode[] = "1000";
 
 bool isBlank(const SdkValue* value)
@@ -210,14 +207,14 @@ void LoginController::applyNoticeReply(const std::optional<SdkValue>& reply)
 
 void LoginController::chooseScreen()
 {
-    const std::optional<SdkValue> lastName = sdk::SdkDefaults::objectForKey(kLastUserName);
+    const std::optional<SdkValue> lastName = sdk::SdkDefaults::objectForKey(keys::kLastUserName);
     if (!isBlank(lastName ? &*lastName : nullptr)) {
         showAutoLogin();
         return;
     }
-    const std::optional<SdkValue> saved = sdk::SdkDefaults::objectForKey(kSavedAccounts);
+    const bool noneSaved = SavedAccounts::load().empty();
     showPanel();
-    if (!saved || saved->arrayValue().empty())
+    if (noneSaved)
         showLoginWays();
     else
         showLastAccount();
@@ -242,12 +239,12 @@ std::string LoginController::decryptStored(const char* defaultsKey, bool passwor
 
 void LoginController::showAutoLogin()
 {
-    const std::optional<std::string> type = sdk::SdkDefaults::stringForKey(kLastUserType);
+    const std::optional<std::string> type = sdk::SdkDefaults::stringForKey(keys::kLastUserType);
     std::string name;
     if (type && *type == kApple)
-        name = sdk::SdkDefaults::stringForKey(kLastName).value_or(std::string());
+        name = sdk::SdkDefaults::stringForKey(keys::kLastName).value_or(std::string());
     else
-        name = decryptStored(kLastUserName, false);
+        name = decryptStored(keys::kLastUserName, false);
 
     const sdk::Rect area = view()->bounds();
     auto overlay = std::make_shared<sdk::View>(sdk::Rect{area.midX() - 150.0, area.midY() - 105.0, 300.0, 180.0});
@@ -318,9 +315,9 @@ void LoginController::countdownEnded()
         m_autoLoginView->removeFromSuperview();
     m_autoLoginView.reset();
 
-    const std::string name = decryptStored(kLastUserName, false);
-    const std::string password = decryptStored(kLastPassword, true);
-    const std::string type = sdk::SdkDefaults::stringForKey(kLastUserType).value_or(std::string());
+    const std::string name = decryptStored(keys::kLastUserName, false);
+    const std::string password = decryptStored(keys::kLastPassword, true);
+    const std::string type = sdk::SdkDefaults::stringForKey(keys::kLastUserType).value_or(std::string());
     if (type == kGuest) {
         guestLogin();
     } else if (type == kAccount) {

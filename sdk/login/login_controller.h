@@ -3,6 +3,7 @@
 // login state and every login screen, stacked inside its view. Main thread, except where a method says otherwise.
 
 #include "sdk/core/sdk_value.h"
+#include "sdk/core/stored_keys.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/ui_view.h"
 
@@ -34,7 +35,7 @@ public:
     static constexpr const char kApple[] = "4";
 
     /** The user default that marks the accepted agreement, and its value. */
-    static constexpr const char kAgreementKey[] = "loginXieYiButtosn";
+    static constexpr const auto& kAgreementKey = keys::kLoginAgreement;
     /** Posted when a login attempt failed, with the message the player was shown as user information's "msg". */
     static constexpr const char kLoginFailedNotification[] = "Login_Failed";
     /** Posted when the blocking notice's "Agree" is tapped. */
@@ -216,7 +217,7 @@ public:
     /** What the player confirms before the delete-account request goes out. */
     static constexpr const char kDeleteAccountQuestion[] = "Delete this account on the server? This cannot be undone.";
     /** The keychain item of the Apple sign-in record. */
-    static constexpr const char kAppleRecordItem[] = "AppleLoginXinXi";
+    static constexpr const auto& kAppleRecordItem = keys::kAppleRecord;
 
     LoginMode currentMode() const;
     /** The Apple sign-in record {"userID", "identityToken"}; a copy left in the user-defaults file by earlier
@@ -306,9 +307,6 @@ private:
      *  fails. */
     static std::optional<std::string> encrypted(const std::string& text, bool passwordKey);
     static std::optional<std::string> decrypted(const std::string& hexText, bool passwordKey);
-    /** The saved-account list ("OVZhangHaoXinXi"); empty when none is stored or it is not a list. */
-    static std::vector<sdk::SdkValue> savedAccountList();
-    static void storeSavedAccountList(const std::vector<sdk::SdkValue>& list);
     /** The name a saved entry shows: an Apple entry's "name", else its account text deciphered (blank ones
      *  unchanged). */
     static std::string savedEntryName(const sdk::SdkValue& entry);

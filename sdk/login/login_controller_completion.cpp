@@ -6,6 +6,8 @@
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/web/notice_list_page.h"
+#include "sdk/core/stored_keys.h"
+#include "sdk/core/stored_records.h"
 
 #include <algorithm>
 
@@ -17,7 +19,6 @@ namespace sdk {
 
 namespace {
 
-constexpr const char kUserRecord[] = "YongHuYanZhengXinXi";
 constexpr const char kLoginSuccess[] = "Login_Sccuess";
 
 } // namespace
@@ -41,7 +42,7 @@ void LoginController::completeLogin(const SdkValue& reply, const std::string& us
         record.set("usertype", SdkValue::text(userType));
         record.set("passprot", SdkValue::text(passport));
         record.set("name", SdkValue::text(displayName));
-        const std::vector<SdkValue> stored = savedAccountList();
+        const std::vector<SdkValue> stored = SavedAccounts::load();
         if (std::find(stored.begin(), stored.end(), record) == stored.end()) {
             std::vector<SdkValue> list;
             for (const SdkValue& entry : stored) {
@@ -53,16 +54,17 @@ void LoginController::completeLogin(const SdkValue& reply, const std::string& us
                 list.push_back(entry);
             }
             list.push_back(record);
-            storeSavedAccountList(list);
+            SavedAccounts::store(list);
         }
     } else {
         gx::log("SDK login completion: no key settings; the account is not saved on the device");
     }
 
-    sdk::SdkDefaults::removeObject(kUserRecord);
     if (cacheInfo && cacheInfo->isDictionary())
-        sdk::SdkDefaults::setObject(kUserRecord, *cacheInfo);
-    else if (cacheInfo)
+        UserRecord::store(*cacheInfo);
+    else
+        UserRecord::remove();
+    if (cacheInfo && !cacheInfo->isDictionary())
         gx::log("SDK login completion: \"toCacheInfo\" is not a dictionary; it is not kept");
 
     const SdkValue* notice = m_notice ? m_notice->find("code") : nullptr;
@@ -85,22 +87,22 @@ void LoginController::completeLogin(const SdkValue& reply, const std::string& us
         else
             sdk::NotificationCenter::post(kLoginSuccess);
         SdkCommon().reportLoginStep("upd_login");
-        sdk::SdkDefaults::removeObject("toCacheInfo");
+        sdk::SdkDefaults::removeObject(keys::kGameInfo);
         if (cacheInfo && cacheInfo->isDictionary())
-            sdk::SdkDefaults::setObject("toCacheInfo", *cacheInfo);
-        sdk::SdkDefaults::setObject("IPComePassport", SdkValue::text(passport));
+            sdk::SdkDefaults::setObject(keys::kGameInfo, *cacheInfo);
+        sdk::SdkDefaults::setObject(keys::kPassport, SdkValue::text(passport));
         view()->removeFromSuperview();
         removeFromParentViewController();
     }
 
     if (saving) {
-        sdk::SdkDefaults::setObject("last_username", SdkValue::text(*name));
-        sdk::SdkDefaults::setObject("last_password", SdkValue::text(*secret));
-        sdk::SdkDefaults::setObject("last_usertype", SdkValue::text(userType));
-        sdk::SdkDefaults::setObject("last_name", SdkValue::text(displayName));
+        sdk::SdkDefaults::setObject(keys::kLastUserName, SdkValue::text(*name));
+        sdk::SdkDefaults::setObject(keys::kLastPassword, SdkValue::text(*secret));
+        sdk::SdkDefaults::setObject(keys::kLastUserType, SdkValue::text(userType));
+        sdk::SdkDefaults::setObject(keys::kLastName, SdkValue::text(displayName));
         if (userType == kFacebook) {
-            sdk::SdkDefaults::setObject("NB_Facebook_Name", SdkValue::text(*name));
-            sdk::SdkDefaults::setObject("NB_Facebook_token", SdkValue::text(*secret));
+            sdk::SdkDefaults::setObject(keys::kFacebookName, SdkValue::text(*name));
+            sdk::SdkDefaults::setObject(keys::kFacebookToken, SdkValue::text(*secret));
         }
     }
     sdk::SdkDefaults::synchronize();
@@ -115,7 +117,7 @@ void LoginController::deleteSavedAccount(const SdkValue& record)
         list.erase(std::remove(list.begin(), list.end(), record), list.end());
         return list.size() != before;
     };
-    std::vector<SdkValue> stored = savedAccountList();
+    std::vector<SdkValue> stored = SavedAccounts::load();
     const bool shown = removeFrom(m_savedAccountRows);
     if (!removeFrom(stored) && !shown) {
         gx::log("SDK saved accounts: the account to delete is no longer saved");
@@ -124,20 +126,20 @@ void LoginController::deleteSavedAccount(const SdkValue& record)
     const std::string userType = SdkValue::textForm(record.find("usertype"));
     if (userType == kApple)
         KeychainSlots::deleteItem(kAppleRecordItem);
-    const std::optional<SdkValue> last = sdk::SdkDefaults::objectForKey("last_username");
+    const std::optional<SdkValue> last = sdk::SdkDefaults::objectForKey(keys::kLastUserName);
     if (last && SdkValue::textForm(record.find("username")) == last->textForm()) {
-        for (const char* key : {"last_username", "last_password", "last_usertype"})
+        for (const char* key : {keys::kLastUserName, keys::kLastPassword, keys::kLastUserType})
             sdk::SdkDefaults::removeObject(key);
         if (userType == kFacebook) {
-            sdk::SdkDefaults::removeObject("NB_Facebook_token");
-            sdk::SdkDefaults::removeObject("NB_Facebook_Name");
+            sdk::SdkDefaults::removeObject(keys::kFacebookToken);
+            sdk::SdkDefaults::removeObject(keys::kFacebookName);
         }
         if (m_lastAccountLabel)
             m_lastAccountLabel->text.clear();
         if (m_headerImage)
             m_headerImage->image.clear();
     }
-    storeSavedAccountList(stored);
+    SavedAccounts::store(stored);
     if (m_savedAccountTable)
         m_savedAccountTable->reloadData();
 }

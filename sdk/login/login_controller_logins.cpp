@@ -13,6 +13,8 @@
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/sign_in.h"
 #include "sdk/platform/url_session.h"
+#include "sdk/core/stored_keys.h"
+#include "sdk/core/stored_records.h"
 
 namespace sdk {
 
@@ -35,9 +37,7 @@ void postLoginFailure(const std::string& message)
     sdk::NotificationCenter::post(LoginController::kLoginFailedNotification, info);
 }
 
-constexpr const char kSavedAccounts[] = "OVZhangHaoXinXi";
 constexpr const char kSessionSuccess[] = "1406";
-constexpr const char kFacebookTokenTime[] = "facebooktokentime";
 
 // The five guest values, one set for the process; main thread only.
 struct GuestValues
@@ -76,11 +76,11 @@ void loadGuestValues()
     const SdkValue* entries = record ? record->find("ShiWanLogin") : nullptr;
     if (record && !record->dictionaryValue().empty() && entries) {
         if (entries->isNull() || entries->arrayValue().empty()) {
-            guest.isFirst = textOf(sdk::SdkDefaults::objectForKey("isFirst"));
-            guest.id = textOf(sdk::SdkDefaults::objectForKey("id"));
-            guest.ps = textOf(sdk::SdkDefaults::objectForKey("ps"));
-            guest.siteCode = textOf(sdk::SdkDefaults::objectForKey("siteCode"));
-            guest.t = textOf(sdk::SdkDefaults::objectForKey("t"));
+            guest.isFirst = textOf(sdk::SdkDefaults::objectForKey(keys::kGuestIsFirst));
+            guest.id = textOf(sdk::SdkDefaults::objectForKey(keys::kGuestId));
+            guest.ps = textOf(sdk::SdkDefaults::objectForKey(keys::kGuestSecret));
+            guest.siteCode = textOf(sdk::SdkDefaults::objectForKey(keys::kGuestSiteCode));
+            guest.t = textOf(sdk::SdkDefaults::objectForKey(keys::kGuestTime));
         } else {
             for (const SdkValue& entry : entries->arrayValue()) {
                 guest.isFirst = textOf(entry.find("isFirst"));
@@ -213,18 +213,6 @@ std::optional<std::string> LoginController::decrypted(const std::string& hexText
     if (!out)
         gx::log("SDK login: a saved-account text does not decipher; it is taken as empty");
     return out;
-}
-
-std::vector<SdkValue> LoginController::savedAccountList()
-{
-    const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(kSavedAccounts);
-    return stored && stored->isArray() ? stored->arrayValue() : std::vector<SdkValue>();
-}
-
-void LoginController::storeSavedAccountList(const std::vector<SdkValue>& list)
-{
-    sdk::SdkDefaults::removeObject(kSavedAccounts);
-    sdk::SdkDefaults::setObject(kSavedAccounts, SdkValue::array(list));
 }
 
 void LoginController::enableGuestButton()
@@ -367,13 +355,13 @@ void LoginController::applySessionReply(const LoginChain& chain, const std::opti
         chain.kind == kGuest ? textOf(cache ? cache->find("username") : nullptr) : account;
     if (chain.kind == kFacebook) {
         // At most one Facebook account stays saved: the completion adds the new one.
-        std::vector<SdkValue> list = savedAccountList();
+        std::vector<SdkValue> list = SavedAccounts::load();
         std::vector<SdkValue> kept;
         for (const SdkValue& entry : list) {
             if (textOf(entry.find("usertype")) != kFacebook)
                 kept.push_back(entry);
         }
-        storeSavedAccountList(kept);
+        SavedAccounts::store(kept);
     }
     completeLogin(*reply, accountText, secret, chain.kind);
     if (chain.kind == kFacebook)
@@ -398,16 +386,16 @@ void LoginController::sessionStepFailed(const LoginChain& chain, const std::stri
 
 void LoginController::updateFacebookTokenTime()
 {
-    const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(kFacebookTokenTime);
+    const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(keys::kFacebookTokenTime);
     const std::string now = m_serverNow.value_or(std::string());
     if (stored && !isBlank(textOf(stored))) {
         const int64_t period = SdkValue::text(m_facebookValidSeconds.value_or(std::string())).integerValue();
         if (stored->integerValue() + period < SdkValue::text(now).integerValue())
-            sdk::SdkDefaults::removeObject(kFacebookTokenTime);
+            sdk::SdkDefaults::removeObject(keys::kFacebookTokenTime);
     }
-    const std::optional<SdkValue> after = sdk::SdkDefaults::objectForKey(kFacebookTokenTime);
+    const std::optional<SdkValue> after = sdk::SdkDefaults::objectForKey(keys::kFacebookTokenTime);
     if (!after || textOf(after).empty())
-        sdk::SdkDefaults::setObject(kFacebookTokenTime, SdkValue::text(now));
+        sdk::SdkDefaults::setObject(keys::kFacebookTokenTime, SdkValue::text(now));
 }
 
 // ---- Guest
@@ -452,7 +440,7 @@ void LoginController::accountLoginTapped(sdk::Button& sender)
         std::string userName;
         std::string secret;
         std::string userType;
-        for (const SdkValue& entry : savedAccountList()) {
+        for (const SdkValue& entry : SavedAccounts::load()) {
             if (textOf(entry.find("username")) != *shownEncrypted && textOf(entry.find("name")) != shown)
                 continue;
             matched = true;
@@ -585,21 +573,21 @@ void LoginController::facebookLogin(const std::string& token, const std::string&
 
 void LoginController::forgetRefusedFacebookToken(const std::string& token)
 {
-    sdk::SdkDefaults::removeObject("NB_Facebook_token");
-    sdk::SdkDefaults::removeObject("NB_Facebook_Name");
+    sdk::SdkDefaults::removeObject(keys::kFacebookToken);
+    sdk::SdkDefaults::removeObject(keys::kFacebookName);
     const std::optional<std::string> refused = encrypted(token, true);
     if (!refused)
         return;
-    if (sdk::SdkDefaults::stringForKey("last_password") == refused) {
-        for (const char* key : {"last_username", "last_password", "last_usertype"})
+    if (sdk::SdkDefaults::stringForKey(keys::kLastPassword) == refused) {
+        for (const char* key : {keys::kLastUserName, keys::kLastPassword, keys::kLastUserType})
             sdk::SdkDefaults::removeObject(key);
     }
     std::vector<SdkValue> kept;
-    for (const SdkValue& entry : savedAccountList()) {
+    for (const SdkValue& entry : SavedAccounts::load()) {
         if (textOf(entry.find("password")) != *refused)
             kept.push_back(entry);
     }
-    storeSavedAccountList(kept);
+    SavedAccounts::store(kept);
 }
 
 // ---- Sign in with Apple

@@ -3,6 +3,7 @@
 #include "gx/runtime/base/log.h"
 #include "sdk/core/sdk_common.h"
 #include "sdk/login/login_parts.h"
+#include "sdk/core/stored_records.h"
 
 namespace sdk {
 
@@ -54,7 +55,7 @@ void LoginController::toggleSavedAccountList(sdk::Button& sender)
     table->delegate = std::static_pointer_cast<sdk::TableViewDelegate>(self);
     m_savedAccountTable = table;
     m_panelView->addSubview(table);
-    m_savedAccountRows = savedAccountList();
+    m_savedAccountRows = SavedAccounts::load();
     table->reloadData();
 }
 
@@ -96,7 +97,7 @@ std::shared_ptr<sdk::TableViewCell> LoginController::cellForRow(sdk::TableView&,
 void LoginController::didSelectRow(sdk::TableView&, size_t row)
 {
     // The stored list, as the rows follow its order; a row past its end (it changed meanwhile) only closes.
-    const std::vector<SdkValue> stored = savedAccountList();
+    const std::vector<SdkValue> stored = SavedAccounts::load();
     if (row < stored.size()) {
         const SdkValue& entry = stored[row];
         const std::string type = SdkValue::textForm(entry.find("usertype"));

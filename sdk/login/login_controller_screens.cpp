@@ -4,6 +4,7 @@
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/login/login_parts.h"
 #include "sdk/platform/foundation.h"
+#include "sdk/core/stored_keys.h"
 
 #include <algorithm>
 
@@ -216,7 +217,7 @@ void LoginController::showLastAccount()
     // The last-account box.
     const double i = boxHeight - 20.0;
     const double boxWidth = box->frame().width;
-    const std::string type = sdk::SdkDefaults::stringForKey("last_usertype").value_or(std::string());
+    const std::string type = sdk::SdkDefaults::stringForKey(keys::kLastUserType).value_or(std::string());
     auto icon = imageView(sdk::Rect{10.0, 10.0, i, i}, imageNamed(wayIcon(type)));
     box->addSubview(icon);
     m_headerImage = icon;
@@ -226,8 +227,8 @@ void LoginController::showLastAccount()
     connect(*arrow, "NB_LoginXlBtnAction:", [](Self& self, sdk::Button& sender) { self.toggleSavedAccountList(sender); });
     box->addSubview(arrow);
 
-    std::string shown = type == kApple ? sdk::SdkDefaults::stringForKey("last_name").value_or(std::string())
-                                       : decryptStored("last_username", false);
+    std::string shown = type == kApple ? sdk::SdkDefaults::stringForKey(keys::kLastName).value_or(std::string())
+                                       : decryptStored(keys::kLastUserName, false);
     // No last account (only saved ones): the box starts without a name.
     if (SdkCommon().isBlank(shown))
         shown.clear();

@@ -11,6 +11,8 @@
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/url_session.h"
+#include "sdk/core/stored_keys.h"
+#include "sdk/core/stored_records.h"
 
 #include <chrono>
 #include <cmath>
@@ -25,13 +27,6 @@ namespace sdk {
 
 namespace {
 
-constexpr const char kOrderContextKey[] = "IPComeArr";
-constexpr const char kAllowedCurrenciesKey[] = "IPComeCity";
-constexpr const char kPassportKey[] = "IPComePassport";
-constexpr const char kCurrencyKey[] = "IPCurrencySymbol";
-constexpr const char kCounterKey[] = "CiShu";
-constexpr const char kPurchaseLogKey[] = "IPComeChuZhi";
-constexpr const char kUserRecord[] = "YongHuYanZhengXinXi";
 constexpr const char kDeliveredMessage[] = "Stored value is successful";
 constexpr const char kUnreadableReplyMessage[] = "Stored value is successful, if not arrive, please re-enter the game";
 constexpr const char kNoProductMessage[] = "Unable to get product information, purchase is invalid";
@@ -147,10 +142,10 @@ void StorePurchases::productsRequestDidReceive(const std::vector<sdk::Product>& 
     }
     m_product = products.front();
     const std::string currency = m_product->currencyCode;
-    sdk::SdkDefaults::removeObject(kCurrencyKey);
-    sdk::SdkDefaults::setObject(kCurrencyKey, SdkValue::text(currency));
+    sdk::SdkDefaults::removeObject(keys::kCurrencySymbol);
+    sdk::SdkDefaults::setObject(keys::kCurrencySymbol, SdkValue::text(currency));
 
-    const std::optional<SdkValue> allowed = sdk::SdkDefaults::objectForKey(kAllowedCurrenciesKey);
+    const std::optional<SdkValue> allowed = sdk::SdkDefaults::objectForKey(keys::kAllowedCurrencies);
     if (allowed && allowed->isArray() && !allowed->arrayValue().empty()) {
         bool found = false;
         for (const SdkValue& code : allowed->arrayValue())
@@ -171,7 +166,7 @@ bool StorePurchases::purchaseProduct(const std::optional<sdk::Product>& product)
         postFailure(std::string(kBannedMessage));
         return false;
     }
-    const std::optional<SdkValue> passport = sdk::SdkDefaults::objectForKey(kPassportKey);
+    const std::optional<SdkValue> passport = sdk::SdkDefaults::objectForKey(keys::kPassport);
     sdk::PaymentQueue::addPayment(*product, passport ? passport->textForm() : std::string());
     return true;
 }
@@ -230,7 +225,7 @@ void StorePurchases::keepReceipt(const std::string& receiptText)
 {
     SdkValue record = purchaseRecord(receiptText);
     record.set("omid", SdkValue::text(omidText()));
-    record.set("currency", SdkValue::text(textOf(sdk::SdkDefaults::objectForKey(kCurrencyKey))));
+    record.set("currency", SdkValue::text(textOf(sdk::SdkDefaults::objectForKey(keys::kCurrencySymbol))));
     record.set("cishu", SdkValue::text("1"));
 
     // One record per order: a second purchase joins the list instead of replacing an undelivered one.
@@ -274,7 +269,7 @@ void StorePurchases::purchaseSucceeded(const std::string&, const std::string& re
         .add("language", orderContext(kLanguage))
         .add("roleid", roleId)
         .add("onid", KeychainSlots::deviceId())
-        .add("currency", textOf(sdk::SdkDefaults::objectForKey(kCurrencyKey)))
+        .add("currency", textOf(sdk::SdkDefaults::objectForKey(keys::kCurrencySymbol)))
         .add("tokenParams", orderContext(kParam));
     const std::string key = "order:" + orderId;
     SdkCommon().sendPost(
@@ -313,7 +308,7 @@ void StorePurchases::redeliver()
         const std::string key = pendingKey(record);
         const SdkValue* counter = record.find("cishu");
         const int64_t attempts = counter ? counter->integerValue()
-                                   : SdkValue::text(textOf(sdk::SdkDefaults::objectForKey(kCounterKey))).integerValue();
+                                   : SdkValue::text(textOf(sdk::SdkDefaults::objectForKey(keys::kPurchaseCounter))).integerValue();
         const std::string orderId = entryText(record, "orderID");
         if (attempts > 2)
             gx::log("SDK store: order %s is still undelivered after %lld attempts; sending it again", orderId.c_str(),
@@ -370,30 +365,27 @@ void StorePurchases::redeliverIfPending()
     const sdk::PaymentTransaction& transaction = queued.front();
     const std::string receipt = receiptText();
     SdkCommon utility;
-    const std::optional<SdkProjectFields> fields = utility.projectFields();
-    const std::optional<SdkValue> user = sdk::SdkDefaults::objectForKey(kUserRecord);
-    const auto userText = [&user](const char* key) { return SdkValue::textForm(user ? user->find(key) : nullptr); };
-    const auto field = [&fields](std::string SdkProjectFields::*member) {
-        return fields ? (*fields).*member : std::string("(null)");
-    };
+    const SdkProjectFields fields = utility.projectFieldTexts();
+    const UserRecord user = UserRecord::load();
+    const auto userText = [&user](const char* key) { return user.text(key); };
 
     // Kept before the transaction is finished, so its receipt is re-delivered should the check go astray.
     if (!receipt.empty()) {
         SdkValue record = SdkValue::dictionary();
-        record.set("gameCode", SdkValue::text(field(&SdkProjectFields::gameCode)));
+        record.set("gameCode", SdkValue::text(fields.gameCode));
         record.set("serverCode", SdkValue::text(userText("serverCode")));
-        record.set("packageName", SdkValue::text(field(&SdkProjectFields::packageName)));
+        record.set("packageName", SdkValue::text(fields.packageName));
         if (orderContext(kProductId) == transaction.productIdentifier)
             record.set("orderID", SdkValue::text(orderContext(kOrderId)));
         record.set("passport", SdkValue::text(userText("passport")));
         record.set("productID", SdkValue::text(transaction.productIdentifier));
         record.set("time", SdkValue::text(millisecondsNow()));
-        record.set("siteCode", SdkValue::text(field(&SdkProjectFields::siteCode)));
-        record.set("language", SdkValue::text(field(&SdkProjectFields::language)));
+        record.set("siteCode", SdkValue::text(fields.siteCode));
+        record.set("language", SdkValue::text(fields.language));
         record.set("roleid", SdkValue::text(userText("roleid")));
         record.set("transactionReceiptString", SdkValue::text(receipt));
         record.set("omid", SdkValue::text(omidText()));
-        record.set("currency", SdkValue::text(textOf(sdk::SdkDefaults::objectForKey(kCurrencyKey))));
+        record.set("currency", SdkValue::text(textOf(sdk::SdkDefaults::objectForKey(keys::kCurrencySymbol))));
         record.set("cishu", SdkValue::text("1"));
         std::vector<SdkValue> records = pendingPurchases();
         bool known = false;
@@ -407,15 +399,15 @@ void StorePurchases::redeliverIfPending()
 
     sdk::SdkForm body;
     body.add("passport", userText("passport"))
-        .add("siteCode", field(&SdkProjectFields::siteCode))
-        .add("gameCode", field(&SdkProjectFields::gameCode))
+        .add("siteCode", fields.siteCode)
+        .add("gameCode", fields.gameCode)
         .add("serverCode", userText("serverCode"))
-        .add("packageName", field(&SdkProjectFields::packageName))
+        .add("packageName", fields.packageName)
         .add("os", "ios")
         .add("roleid", userText("roleid"))
         .add("onid", KeychainSlots::deviceId())
         .add("ObjectStr", receipt)
-        .add("language", field(&SdkProjectFields::language));
+        .add("language", fields.language);
     utility.postToEndpoint("hn_25", body, nullptr, nullptr);
     sdk::PaymentQueue::finishTransaction(transaction.identifier);
 }
@@ -477,7 +469,7 @@ std::vector<SdkValue> StorePurchases::pendingPurchases()
 
 std::string StorePurchases::orderContext(OrderContext entry)
 {
-    const std::optional<SdkValue> context = sdk::SdkDefaults::objectForKey(kOrderContextKey);
+    const std::optional<SdkValue> context = sdk::SdkDefaults::objectForKey(keys::kOrderContext);
     if (!context || !context->isArray() || static_cast<size_t>(entry) >= context->arrayValue().size())
         return "(null)";
     return context->arrayValue()[entry].textForm();
@@ -499,12 +491,12 @@ void StorePurchases::savePending(const std::vector<SdkValue>& records)
 {
     if (records.empty()) {
         KeychainSlots::deletePurchaseRecord();
-        sdk::SdkDefaults::removeObject(kCounterKey);
+        sdk::SdkDefaults::removeObject(keys::kPurchaseCounter);
         return;
     }
     KeychainSlots::savePurchaseRecord(SdkValue::array(records));
     // The counter follows the oldest undelivered record.
-    sdk::SdkDefaults::setObject(kCounterKey, SdkValue::text(entryText(records.front(), "cishu")));
+    sdk::SdkDefaults::setObject(keys::kPurchaseCounter, SdkValue::text(entryText(records.front(), "cishu")));
 }
 
 void StorePurchases::removePending(const std::string& key)
@@ -517,17 +509,17 @@ void StorePurchases::removePending(const std::string& key)
 
 void StorePurchases::appendToPurchaseLog(const SdkValue& record)
 {
-    const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(kPurchaseLogKey);
+    const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(keys::kPurchaseLog);
     SdkValue::Array log = stored && stored->isArray() ? stored->arrayValue() : SdkValue::Array();
     log.push_back(record);
     if (log.size() > kPurchaseLogLimit)
         log.erase(log.begin(), log.end() - kPurchaseLogLimit);
-    sdk::SdkDefaults::setObject(kPurchaseLogKey, SdkValue::array(std::move(log)));
+    sdk::SdkDefaults::setObject(keys::kPurchaseLog, SdkValue::array(std::move(log)));
 }
 
 void StorePurchases::pruneFromPurchaseLog(const std::string& receiptText)
 {
-    const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(kPurchaseLogKey);
+    const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(keys::kPurchaseLog);
     SdkValue::Array log;
     if (stored && stored->isArray()) {
         for (const SdkValue& record : stored->arrayValue()) {
@@ -535,9 +527,9 @@ void StorePurchases::pruneFromPurchaseLog(const std::string& receiptText)
                 log.push_back(record);
         }
     }
-    sdk::SdkDefaults::removeObject(kPurchaseLogKey);
+    sdk::SdkDefaults::removeObject(keys::kPurchaseLog);
     if (!log.empty())
-        sdk::SdkDefaults::setObject(kPurchaseLogKey, SdkValue::array(std::move(log)));
+        sdk::SdkDefaults::setObject(keys::kPurchaseLog, SdkValue::array(std::move(log)));
 }
 
 void StorePurchases::postFailure(const std::optional<std::string>& message)

@@ -14,14 +14,14 @@
 #include "sdk/platform/url_session.h"
 #include "sdk/store/store_purchases.h"
 #include "sdk/web/web_page_support.h"
+#include "sdk/core/stored_keys.h"
+#include "sdk/core/stored_records.h"
 
 
 namespace sdk {
 
 namespace {
 
-constexpr const char kAgreedKey[] = "xieyi";
-constexpr const char kUserRecord[] = "YongHuYanZhengXinXi";
 constexpr const char kOrderRefusedMessage[] = "The order was refused";
 // What a navigation the page itself stopped reports; it is no failure of the shop.
 constexpr const char kCancelledNavigation[] = "cancelled";
@@ -29,11 +29,6 @@ constexpr const char kCancelledNavigation[] = "cancelled";
 std::string textOf(const std::optional<SdkValue>& value)
 {
     return SdkValue::textForm(value ? &*value : nullptr);
-}
-
-std::string fieldOr(const std::optional<SdkProjectFields>& fields, std::string SdkProjectFields::*member)
-{
-    return fields ? (*fields).*member : std::string("(null)");
 }
 
 } // namespace
@@ -72,20 +67,20 @@ std::optional<std::string> WebShopPage::shopAddress(const std::string& passport,
         gx::log("SDK shop: \"hn_24\" is not an https address; the shop page is not loaded");
         return std::nullopt;
     }
-    const std::optional<SdkProjectFields> fields = SdkCommon().projectFields();
-    const std::optional<SdkValue> record = sdk::SdkDefaults::objectForKey(kUserRecord);
-    const std::optional<std::string> agreed = sdk::SdkDefaults::stringForKey(kAgreedKey);
+    const SdkProjectFields fields = SdkCommon().projectFieldTexts();
+    const UserRecord record = UserRecord::load();
+    const std::optional<std::string> agreed = sdk::SdkDefaults::stringForKey(keys::kShopAgreed);
     sdk::SdkForm query;
     query.add("itemCode", productId)
-        .add("siteCode", fieldOr(fields, &SdkProjectFields::siteCode))
-        .add("gameCode", fieldOr(fields, &SdkProjectFields::gameCode))
+        .add("siteCode", fields.siteCode)
+        .add("gameCode", fields.gameCode)
         .add("serverCode", serverCode)
-        .add("packageName", fieldOr(fields, &SdkProjectFields::packageName))
-        .add("language", fieldOr(fields, &SdkProjectFields::language))
+        .add("packageName", fields.packageName)
+        .add("language", fields.language)
         .add("os", "ios")
         .add("roleid", roleId)
         .add("tokenParam", param)
-        .add("level", record ? record->find("glevel") : nullptr)
+        .add("level", record.find("glevel"))
         .add("target", agreed && *agreed == "1" ? "2" : "1")
         .add("desc", itemName)
         .add("version", textOf(sdk::Bundle::infoValue("CFBundleShortVersionString")))
@@ -129,8 +124,8 @@ void WebShopPage::didReceiveScriptMessage(sdk::WebView&, const sdk::ScriptMessag
         return;
     }
     if (message.name == "pay") {
-        if (sdk::SdkDefaults::stringForKey(kAgreedKey).value_or(std::string()) != "1")
-            sdk::SdkDefaults::setObject(kAgreedKey, SdkValue::text("1"));
+        if (sdk::SdkDefaults::stringForKey(keys::kShopAgreed).value_or(std::string()) != "1")
+            sdk::SdkDefaults::setObject(keys::kShopAgreed, SdkValue::text("1"));
         placeOrder(m_passport, m_productId, m_serverCode, m_param, m_roleId);
         if (m_webView)
             m_webView->removeFromSuperview();
@@ -163,14 +158,14 @@ void WebShopPage::placeOrder(const std::string& passport, const std::string& pro
                                                         const std::string& roleId)
 {
     showLoading();
-    const std::optional<SdkProjectFields> fields = SdkCommon().projectFields();
+    const SdkProjectFields fields = SdkCommon().projectFieldTexts();
     const std::optional<std::string> pattern = SdkCommon().endpointURL("hn_9");
     const std::optional<std::string> url =
         pattern ? sdk::SdkForm::fillTemplate(*pattern,
-                                             {passport, productId, fieldOr(fields, &SdkProjectFields::siteCode),
-                                              fieldOr(fields, &SdkProjectFields::gameCode), serverCode,
-                                              fieldOr(fields, &SdkProjectFields::packageName),
-                                              fieldOr(fields, &SdkProjectFields::language), roleId,
+                                             {passport, productId, fields.siteCode,
+                                              fields.gameCode, serverCode,
+                                              fields.packageName,
+                                              fields.language, roleId,
                                               KeychainSlots::deviceId(),
                                               sdk::SdkSettings::value(sdk::SdkSettings::Setting::Omid)
                                                   .value_or(std::string()),
@@ -226,26 +221,26 @@ void WebShopPage::orderReply(const std::optional<std::string>& bytes)
     }
     const std::string orderId = order->textForm();
 
-    sdk::SdkDefaults::removeObject("IPComeCity");
+    sdk::SdkDefaults::removeObject(keys::kAllowedCurrencies);
     const SdkValue* countries = reply->find("successFulCountry");
     if (countries && !countries->isArray()) {
         gx::log("SDK shop: the order reply's currency list is not a list; every currency is accepted");
     } else if (countries) {
         const SdkValue::Array& list = countries->arrayValue();
         if (!(list.size() == 1 && list[0].textForm() == "null"))
-            sdk::SdkDefaults::setObject("IPComeCity", *countries);
+            sdk::SdkDefaults::setObject(keys::kAllowedCurrencies, *countries);
     }
 
     checkOrder(m_passport, m_serverCode, m_roleId, orderId);
-    const std::optional<SdkProjectFields> fields = SdkCommon().projectFields();
-    sdk::SdkDefaults::removeObject("IPComeArr");
+    const SdkProjectFields fields = SdkCommon().projectFieldTexts();
+    sdk::SdkDefaults::removeObject(keys::kOrderContext);
     SdkValue::Array context;
     for (const std::string& value :
-         {fieldOr(fields, &SdkProjectFields::gameCode), fieldOr(fields, &SdkProjectFields::packageName),
-          fieldOr(fields, &SdkProjectFields::siteCode), fieldOr(fields, &SdkProjectFields::language), m_serverCode,
+         {fields.gameCode, fields.packageName,
+          fields.siteCode, fields.language, m_serverCode,
           m_passport, m_productId, orderId, m_param, m_roleId})
         context.push_back(SdkValue::text(value));
-    sdk::SdkDefaults::setObject("IPComeArr", SdkValue::array(std::move(context)));
+    sdk::SdkDefaults::setObject(keys::kOrderContext, SdkValue::array(std::move(context)));
     StorePurchases::shared()->requestProductWithId(m_productId);
 }
 

@@ -9,13 +9,14 @@
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/url_session.h"
 #include "sdk/web/web_page_support.h"
+#include "sdk/core/stored_keys.h"
+#include "sdk/core/stored_records.h"
 
 
 namespace sdk {
 
 namespace {
 
-constexpr const char kUserRecord[] = "YongHuYanZhengXinXi";
 
 // The reply's "code" is "1000".
 std::optional<SdkValue> acceptedReply(const std::string& bytes)
@@ -37,16 +38,15 @@ void SupportPage::viewDidLoad()
 {
     view()->backgroundColor = sdk::Color::whiteColor();
     m_endpoints = sdk::EndpointList::stored();
-    const std::optional<SdkValue> record = sdk::SdkDefaults::objectForKey(kUserRecord);
-    const auto field = [&record](const char* key) { return SdkValue::textForm(record ? record->find(key) : nullptr); };
-    m_passport = field("passport");
-    m_serverCode = field("serverCode");
-    m_roleId = field("roleid");
-    m_level = field("glevel");
-    const std::optional<SdkProjectFields> fields = SdkCommon().projectFields();
-    m_gameCode = fields ? fields->gameCode : "(null)";
-    m_packageName = fields ? fields->packageName : "(null)";
-    m_language = fields ? fields->language : "(null)";
+    const UserRecord record = UserRecord::load();
+    m_passport = record.text("passport");
+    m_serverCode = record.text("serverCode");
+    m_roleId = record.text("roleid");
+    m_level = record.text("glevel");
+    const SdkProjectFields fields = SdkCommon().projectFieldTexts();
+    m_gameCode = fields.gameCode;
+    m_packageName = fields.packageName;
+    m_language = fields.language;
     requestPoints();
 }
 
@@ -64,8 +64,8 @@ void SupportPage::requestPoints()
         requestFailed("no session or user-data address");
         return;
     }
-    const std::optional<SdkValue> record = sdk::SdkDefaults::objectForKey(kUserRecord);
-    const auto field = [&record](const char* key) { return record ? record->find(key) : nullptr; };
+    const UserRecord record = UserRecord::load();
+    const auto field = [&record](const char* key) { return record.find(key); };
     sdk::SdkForm body;
     body.add("passport", field("passport"))
         .add("sitecode", field("sitecode"))
