@@ -7,7 +7,7 @@
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/sdk_requests.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 #include "sdk/platform/secure_item_store.h"
@@ -74,14 +74,14 @@ void BM_LongestFrameDuringTheOrderStep(benchmark::State& state)
         if (!background) {
             // The whole wait is one frame.
             const auto start = Clock::now();
-            benchmark::DoNotOptimize(sdk::SdkCommon().fetchJson(url));
+            benchmark::DoNotOptimize(sdk::SdkRequests().fetchJson(url));
             longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             continue;
         }
         std::atomic<bool> answered{false};
         sdk::URLRequest request;
         request.url = url;
-        request.timeoutSeconds = sdk::SdkCommon::kPostTimeoutSeconds;
+        request.timeoutSeconds = sdk::SdkRequests::kPostTimeoutSeconds;
         sdk::URLSession::dataTask(std::move(request), [&answered](const sdk::URLResponse&) {
             gx::MainDispatchQueue::async([&answered] { answered = true; });
         });

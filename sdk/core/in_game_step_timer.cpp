@@ -1,7 +1,8 @@
 #include "sdk/core/in_game_step_timer.h"
 
 #include "gx/platform/main_dispatch_queue.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/sdk_alerts.h"
+#include "sdk/core/sdk_reports.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/core/stored_keys.h"
@@ -24,37 +25,30 @@ std::shared_ptr<InGameStepTimer> InGameStepTimer::shared()
     return *s_shared;
 }
 
-SdkCommon& InGameStepTimer::common()
-{
-    if (!m_common)
-        m_common = std::make_unique<SdkCommon>();
-    return *m_common;
-}
-
 void InGameStepTimer::viewDidLoad()
 {
     view()->setFrame(sdk::Rect());
-    sendStep();
+    startReporting();
 }
 
-void InGameStepTimer::sendStep()
+void InGameStepTimer::startReporting()
 {
     const std::string loginId = sdk::newUUIDString();
     sdk::SdkDefaults::setObject(keys::kLoginId, sdk::SdkValue::text(loginId));
-    common().showAlert("", loginId, "", "OK");
+    SdkAlerts().showAlert("", loginId, "", "OK");
     if (m_timer != 0)
         gx::MainDispatchQueue::invalidateTimer(m_timer);
     const std::weak_ptr<InGameStepTimer> weak =
         std::static_pointer_cast<InGameStepTimer>(weak_from_this().lock());
     m_timer = gx::MainDispatchQueue::scheduleTimer(kIntervalSeconds, true, [weak] {
         if (const auto self = weak.lock())
-            self->startTimer();
+            self->sendStep();
     });
 }
 
-void InGameStepTimer::startTimer()
+void InGameStepTimer::sendStep()
 {
-    common().reportLoginStep("upd_game");
+    SdkReports().reportLoginStep("upd_game");
 }
 
 } // namespace sdk

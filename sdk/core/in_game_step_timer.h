@@ -9,8 +9,6 @@
 
 namespace sdk {
 
-class SdkCommon;
-
 class InGameStepTimer : public sdk::ViewController
 {
 public:
@@ -22,21 +20,16 @@ public:
     /** The timer of the process, made on first use; later calls give the same one. */
     static std::shared_ptr<InGameStepTimer> shared();
 
-    /** The utility object, made on first use. */
-    SdkCommon& common();
     /** The repeating timer's id; 0 before it starts. */
     uint64_t m_timer = 0;
 
     /** A new login id (user-defaults "UUID"), its alert and the repeating timer. */
-    void sendStep();
+    void startReporting();
     /** One "upd_game" report. */
-    void startTimer();
+    void sendStep();
 
 protected:
     void viewDidLoad() override;
-
-private:
-    std::unique_ptr<SdkCommon> m_common;
 };
 
 } // namespace sdk

@@ -4,7 +4,9 @@
 #include "gx/runtime/base/log.h"
 #include "sdk/bridge/sdk_delegate.h"
 #include "sdk/core/endpoint_list.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/project_config.h"
+#include "sdk/core/sdk_reports.h"
+#include "sdk/core/sdk_requests.h"
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_settings.h"
@@ -37,7 +39,7 @@ namespace {
 
 void upload(const std::string& eventName)
 {
-    SdkCommon().uploadEvent(eventName);
+    SdkReports().uploadEvent(eventName);
 }
 
 // Whether the system's version is at least major.minor.
@@ -217,9 +219,8 @@ void PublisherSdk::downloadEndpointList()
 
 void PublisherSdk::requestReviewState(const StateSuccessHandler& success, const StateFailureHandler& failure)
 {
-    SdkCommon utility;
-    const std::optional<SdkProjectFields> fields = utility.projectFields();
-    const std::optional<std::string> base = utility.projectEntry("you");
+    const std::optional<SdkProjectFields> fields = ProjectConfig().projectFields();
+    const std::optional<std::string> base = ProjectConfig().projectEntry("you");
     if (!fields || !base) {
         if (failure)
             failure("the review-state query has no address");
@@ -238,7 +239,7 @@ void PublisherSdk::requestReviewState(const StateSuccessHandler& success, const 
         }
         if (!success)
             return;
-        const std::optional<SdkValue> object = SdkCommon::replyObject(response.body);
+        const std::optional<SdkValue> object = SdkRequests::replyObject(response.body);
         if (SdkValue::textForm(object ? object->find("code") : nullptr) == "1000") {
             success(SdkValue::textForm(object->find("tag")), response.body);
             return;
@@ -303,8 +304,7 @@ std::shared_ptr<SupportPage> PublisherSdk::makeSupportPage(const std::optional<s
 
 void PublisherSdk::reportServerLogin(const std::string&, const std::string&)
 {
-    SdkCommon utility;
-    utility.reportLoginStep("upd_chserver");
+    SdkReports().reportLoginStep("upd_chserver");
     const std::shared_ptr<InGameStepTimer> timer = InGameStepTimer::shared();
     if (!timer->isViewLoaded()) {
         const std::shared_ptr<sdk::ViewController> root = sdk::Window::applicationWindow()->rootViewController();
@@ -313,7 +313,7 @@ void PublisherSdk::reportServerLogin(const std::string&, const std::string&)
         else
             timer->view();
     }
-    utility.uploadEvent("role_login");
+    SdkReports().uploadEvent("role_login");
     gx::log("budan2");
     redeliverPurchases();
 }

@@ -4,7 +4,10 @@
 #include "gx/runtime/base/log.h"
 #include "sdk/core/endpoint_list.h"
 #include "sdk/core/text_cipher.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/input_rules.h"
+#include "sdk/core/project_config.h"
+#include "sdk/core/sdk_reports.h"
+#include "sdk/core/sdk_requests.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/core/sdk_settings.h"
@@ -28,7 +31,7 @@ constexpr const char kSuccessCode[] = "1000";
 
 bool isBlank(const SdkValue* value)
 {
-    return SdkCommon().isBlank(value);
+    return InputRules().isBlank(value);
 }
 
 std::string shortVersion()
@@ -106,7 +109,7 @@ void LoginController::viewDidLoad()
                 self->keyboardWillHide(n);
         });
 
-    SdkCommon().uploadEvent("gc_startView");
+    SdkReports().uploadEvent("gc_startView");
 
     const std::optional<SdkValue> endpoints = sdk::EndpointList::stored();
     if (!endpoints || endpoints->dictionaryValue().empty()) {
@@ -117,7 +120,7 @@ void LoginController::viewDidLoad()
         });
     }
 
-    const std::optional<SdkProjectFields> fields = SdkCommon().projectFields();
+    const std::optional<SdkProjectFields> fields = ProjectConfig().projectFields();
     if (fields) {
         m_siteCode = fields->siteCode;
         m_gameCode = fields->gameCode;
@@ -158,13 +161,13 @@ void LoginController::requestNotice()
         .add("language", m_language)
         .add("version", m_appVersion);
     const std::weak_ptr<LoginController> weak = weakSelf();
-    SdkCommon().postToEndpoint(
+    SdkRequests().postToEndpoint(
         "hn_6", body,
         [weak](const std::string& reply, const sdk::URLResponse&) {
-            std::optional<SdkValue> object = SdkCommon::replyObject(reply);
+            std::optional<SdkValue> object = SdkRequests::replyObject(reply);
             const SdkValue* code = object ? object->find("code") : nullptr;
             if (SdkValue::textForm(code) == kSuccessCode)
-                SdkCommon().reportLoginStep("upd_show_sdk");
+                SdkReports().reportLoginStep("upd_show_sdk");
             gx::MainDispatchQueue::async([weak, object] {
                 if (const auto self = weak.lock())
                     self->applyNoticeReply(object);

@@ -1,7 +1,7 @@
 #include "sdk/login/login_controller.h"
 
 #include "gx/runtime/base/log.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/sdk_reports.h"
 #include "sdk/login/login_parts.h"
 
 namespace sdk {
@@ -233,7 +233,7 @@ void LoginController::showForgotPassword()
 
 void LoginController::showRegistration()
 {
-    SdkCommon().uploadEvent("gc_register");
+    SdkReports().uploadEvent("gc_register");
     if (!m_panelView)
         return;
     // The checkbox starts clear, which means agreed: the flag follows it from here.

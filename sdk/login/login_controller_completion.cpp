@@ -2,7 +2,7 @@
 
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/sdk_reports.h"
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/web/notice_list_page.h"
@@ -86,7 +86,7 @@ void LoginController::completeLogin(const SdkValue& reply, const std::string& us
             sdk::NotificationCenter::post(kLoginSuccess, *gameInfo);
         else
             sdk::NotificationCenter::post(kLoginSuccess);
-        SdkCommon().reportLoginStep("upd_login");
+        SdkReports().reportLoginStep("upd_login");
         sdk::SdkDefaults::removeObject(keys::kGameInfo);
         if (cacheInfo && cacheInfo->isDictionary())
             sdk::SdkDefaults::setObject(keys::kGameInfo, *cacheInfo);
@@ -106,7 +106,7 @@ void LoginController::completeLogin(const SdkValue& reply, const std::string& us
         }
     }
     sdk::SdkDefaults::synchronize();
-    SdkCommon().uploadEvent("gc_overView");
+    SdkReports().uploadEvent("gc_overView");
 }
 
 void LoginController::deleteSavedAccount(const SdkValue& record)

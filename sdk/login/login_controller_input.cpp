@@ -3,7 +3,7 @@
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
 #include "sdk/core/endpoint_list.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/input_rules.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/platform/foundation.h"
@@ -326,11 +326,10 @@ void LoginController::showAlert(const std::optional<std::string>& title,
     const auto localized = [](const std::optional<std::string>& text) {
         return text ? sdk::Bundle::localizedString(*text) : std::string();
     };
-    SdkCommon utility;
     const std::string leftTitle = localized(leftText);
     const std::string rightTitle = localized(rightText);
-    const bool hasLeft = !utility.isBlank(leftTitle);
-    const bool hasRight = !utility.isBlank(rightTitle);
+    const bool hasLeft = !InputRules().isBlank(leftTitle);
+    const bool hasRight = !InputRules().isBlank(rightTitle);
     auto alert = std::make_shared<sdk::AlertController>(localized(title), localized(message));
     const std::weak_ptr<LoginController> weak = weakSelf();
     if (hasRight)

@@ -4,7 +4,10 @@
 #include "gx/runtime/base/log.h"
 #include "sdk/core/endpoint_list.h"
 #include "sdk/core/text_cipher.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/input_rules.h"
+#include "sdk/core/project_config.h"
+#include "sdk/core/sdk_reports.h"
+#include "sdk/core/sdk_requests.h"
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
@@ -63,7 +66,7 @@ std::string infoText(const char* key)
 
 bool isBlank(const std::string& text)
 {
-    return SdkCommon().isBlank(text);
+    return InputRules().isBlank(text);
 }
 
 // Loads the guest values from the guest record, or the user-defaults fallback.
@@ -226,10 +229,10 @@ void LoginController::enableGuestButton()
 void LoginController::sendLogin(const LoginChain& chain, const std::string& url, const std::string& body)
 {
     const std::weak_ptr<LoginController> weak = weakSelf();
-    SdkCommon().sendPost(
+    SdkRequests().sendPost(
         url, body,
         [weak, chain](const std::string& reply, const sdk::URLResponse&) {
-            std::optional<SdkValue> object = SdkCommon::replyObject(reply);
+            std::optional<SdkValue> object = SdkRequests::replyObject(reply);
             gx::MainDispatchQueue::async([weak, chain, object] {
                 if (chain.kind == kGuest && object && codeOf(object) == "1400" && object->find("sessionID") &&
                     object->find("type"))
@@ -300,10 +303,10 @@ void LoginController::postForm(
     std::function<void(LoginController&, const std::string&)> failure)
 {
     const std::weak_ptr<LoginController> weak = weakSelf();
-    SdkCommon().postToEndpoint(
+    SdkRequests().postToEndpoint(
         endpointKey, body,
         [weak, reply](const std::string& bytes, const sdk::URLResponse&) {
-            std::optional<SdkValue> object = SdkCommon::replyObject(bytes);
+            std::optional<SdkValue> object = SdkRequests::replyObject(bytes);
             gx::MainDispatchQueue::async([weak, reply, object] {
                 if (const auto self = weak.lock())
                     reply(*self, object);
@@ -404,10 +407,10 @@ void LoginController::guestLogin()
 {
     if (m_guestButton)
         m_guestButton->enabled = false;
-    SdkCommon().uploadEvent("gc_shiwan");
+    SdkReports().uploadEvent("gc_shiwan");
     loadGuestValues();
     const LoginChain chain{kGuest, currentMode(), std::string(), std::string()};
-    const std::optional<std::string> url = SdkCommon().endpointURL("hn_3");
+    const std::optional<std::string> url = ProjectConfig().endpointURL("hn_3");
     if (!url) {
         loginRequestFailed(chain, "no endpoint \"hn_3\"");
         return;
@@ -503,7 +506,7 @@ void LoginController::accountRequest(const std::string& userName, const std::str
     // The account login does not look at the bind marker.
     const LoginChain chain{kAccount, mode == LoginMode::Delete ? LoginMode::Delete : LoginMode::Normal, userName,
                            password};
-    const std::optional<std::string> url = SdkCommon().endpointURL("hn_5");
+    const std::optional<std::string> url = ProjectConfig().endpointURL("hn_5");
     if (!url) {
         loginRequestFailed(chain, "no endpoint \"hn_5\"");
         return;
@@ -526,7 +529,7 @@ void LoginController::accountRequest(const std::string& userName, const std::str
 
 void LoginController::facebookTapped()
 {
-    SdkCommon().uploadEvent("gc_facebook");
+    SdkReports().uploadEvent("gc_facebook");
     if (sdk::SocialLogin::currentAccessToken())
         sdk::SocialLogin::clearCurrentAccessToken();
     const std::weak_ptr<LoginController> weak = weakSelf();
@@ -556,7 +559,7 @@ void LoginController::facebookTapped()
 void LoginController::facebookLogin(const std::string& token, const std::string& name)
 {
     const LoginChain chain{kFacebook, currentMode(), name, token};
-    const std::optional<std::string> url = SdkCommon().endpointURL("hn_4");
+    const std::optional<std::string> url = ProjectConfig().endpointURL("hn_4");
     if (!url) {
         loginRequestFailed(chain, "no endpoint \"hn_4\"");
         return;
@@ -606,7 +609,7 @@ std::optional<SdkValue> LoginController::appleSignInRecord()
 
 void LoginController::appleLogin()
 {
-    SdkCommon().uploadEvent("gc_apple");
+    SdkReports().uploadEvent("gc_apple");
     if (const std::optional<SdkValue> record = appleSignInRecord()) {
         // The stored token is sent again as it is; a refusal rebuilds the panel.
         appleLoginWithServer(textOf(record->find("userID")), textOf(record->find("identityToken")));
@@ -649,9 +652,8 @@ void LoginController::authorizationControllerDidComplete(const sdk::AppleIdAutho
 void LoginController::appleLoginWithServer(const std::string& userId, const std::string& identityToken)
 {
     const LoginChain chain{kApple, currentMode(), userId, identityToken};
-    SdkCommon utility;
-    const std::optional<std::string> url = utility.endpointURL("hn_21");
-    const std::optional<std::string> pattern = utility.endpointURL("hn_22");
+    const std::optional<std::string> url = ProjectConfig().endpointURL("hn_21");
+    const std::optional<std::string> pattern = ProjectConfig().endpointURL("hn_22");
     const std::optional<std::string> body =
         pattern ? sdk::SdkForm::fillTemplate(*pattern, {userId, m_packageName, identityToken, m_language, m_gameCode},
                                              "hn_22")

@@ -1,7 +1,7 @@
 #include "sdk/login/login_controller.h"
 
 #include "gx/runtime/base/log.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/input_rules.h"
 #include "sdk/login/login_parts.h"
 #include "sdk/core/stored_records.h"
 
@@ -26,7 +26,7 @@ std::string LoginController::savedEntryName(const SdkValue& entry)
     if (SdkValue::textForm(entry.find("usertype")) == kApple)
         return SdkValue::textForm(entry.find("name"));
     const std::string stored = SdkValue::textForm(entry.find("username"));
-    if (SdkCommon().isBlank(stored))
+    if (InputRules().isBlank(stored))
         return stored;
     return decrypted(stored, false).value_or(std::string());
 }

@@ -1,6 +1,6 @@
 #include "sdk/login/login_controller.h"
 
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/input_rules.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/login/login_parts.h"
 #include "sdk/platform/foundation.h"
@@ -230,7 +230,7 @@ void LoginController::showLastAccount()
     std::string shown = type == kApple ? sdk::SdkDefaults::stringForKey(keys::kLastName).value_or(std::string())
                                        : decryptStored(keys::kLastUserName, false);
     // No last account (only saved ones): the box starts without a name.
-    if (SdkCommon().isBlank(shown))
+    if (InputRules().isBlank(shown))
         shown.clear();
     auto name = label(sdk::Rect{i + 15.0, 10.0, boxWidth - (2.0 * i + 40.0), i}, shown, sdk::TextAlignment::Natural);
     box->addSubview(name);

@@ -2,7 +2,7 @@
 // Small pieces the login controller's files share: view makers and the texts of a reply.
 
 #include "sdk/login/login_controller.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/input_rules.h"
 #include "sdk/core/sdk_value.h"
 #include "sdk/platform/ui_view.h"
 
@@ -110,19 +110,18 @@ enum class Rule
 /** The message of the first text, in order, that breaks its rule; nothing when all keep to theirs. */
 inline std::optional<std::string> firstFailure(const std::vector<std::pair<Rule, const std::string*>>& checks)
 {
-    SdkCommon utility;
     for (const auto& [rule, text] : checks) {
         switch (rule) {
         case Rule::UserName:
-            if (!utility.isUserName(*text))
+            if (!InputRules().isUserName(*text))
                 return std::string(LoginController::kUserNameRuleMessage);
             break;
         case Rule::Password:
-            if (!utility.isPassword(*text))
+            if (!InputRules().isPassword(*text))
                 return std::string(LoginController::kPasswordRuleMessage);
             break;
         case Rule::Email:
-            if (!utility.isEmail(*text))
+            if (!InputRules().isEmail(*text))
                 return std::string("email input error");
             break;
         }

@@ -3,7 +3,11 @@
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/base64.h"
 #include "gx/runtime/base/log.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/input_rules.h"
+#include "sdk/core/project_config.h"
+#include "sdk/core/sdk_alerts.h"
+#include "sdk/core/sdk_reports.h"
+#include "sdk/core/sdk_requests.h"
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
@@ -72,7 +76,7 @@ bool delivered(const std::optional<SdkValue>& reply)
 
 void showDelivered()
 {
-    SdkCommon().showAlert("", kDeliveredMessage, "", "");
+    SdkAlerts().showAlert("", kDeliveredMessage, "", "");
 }
 
 } // namespace
@@ -91,12 +95,11 @@ SdkValue StorePurchases::purchaseRecord(const std::string& receiptText)
     context("productID", kProductId);
     record.set("time", SdkValue::text(millisecondsNow()));
     record.set("app_Name", SdkValue::text(textOf(sdk::Bundle::infoValue("CFBundleName"))));
-    SdkCommon utility;
     const std::optional<SdkValue> shortVersion = sdk::Bundle::infoValue("CFBundleShortVersionString");
     const std::optional<SdkValue> build = sdk::Bundle::infoValue("CFBundleVersion");
-    if (!utility.isBlank(shortVersion ? &*shortVersion : nullptr))
+    if (!InputRules().isBlank(shortVersion ? &*shortVersion : nullptr))
         record.set("app_version", SdkValue::text(shortVersion->textForm()));
-    else if (!utility.isBlank(build ? &*build : nullptr))
+    else if (!InputRules().isBlank(build ? &*build : nullptr))
         record.set("app_version", SdkValue::text(build->textForm()));
     context("siteCode", kSiteCode);
     context("language", kLanguage);
@@ -174,7 +177,7 @@ bool StorePurchases::purchaseProduct(const std::optional<sdk::Product>& product)
 bool StorePurchases::restorePurchase()
 {
     if (!sdk::PaymentQueue::canMakePayments()) {
-        SdkCommon().showAlert("", kBannedMessage, "", "");
+        SdkAlerts().showAlert("", kBannedMessage, "", "");
         postFailure(std::string(kBannedMessage));
         return false;
     }
@@ -253,7 +256,7 @@ void StorePurchases::purchaseSucceeded(const std::string&, const std::string& re
         postFailure(std::string(kDeliveredLaterMessage));
         return;
     }
-    const std::optional<std::string> url = SdkCommon().endpointURL("hn_11");
+    const std::optional<std::string> url = ProjectConfig().endpointURL("hn_11");
     if (!url) {
         postFailure(std::string(kDeliveredLaterMessage));
         return;
@@ -272,10 +275,10 @@ void StorePurchases::purchaseSucceeded(const std::string&, const std::string& re
         .add("currency", textOf(sdk::SdkDefaults::objectForKey(keys::kCurrencySymbol)))
         .add("tokenParams", orderContext(kParam));
     const std::string key = "order:" + orderId;
-    SdkCommon().sendPost(
+    SdkRequests().sendPost(
         *url, body,
         [=](const std::string& reply, const sdk::URLResponse&) {
-            std::optional<SdkValue> object = SdkCommon::replyObject(reply);
+            std::optional<SdkValue> object = SdkRequests::replyObject(reply);
             gx::MainDispatchQueue::async([=] {
                 if (!object) {
                     postFailure(std::string(kUnreadableReplyMessage));
@@ -298,12 +301,12 @@ void StorePurchases::purchaseSucceeded(const std::string&, const std::string& re
                     orderId.c_str(), error.c_str());
             gx::MainDispatchQueue::async([] { postFailure(std::string(kDeliveredLaterMessage)); });
         },
-        SdkCommon::kReceiptTimeoutSeconds);
+        SdkRequests::kReceiptTimeoutSeconds);
 }
 
 void StorePurchases::redeliver()
 {
-    const std::optional<std::string> url = SdkCommon().endpointURL("hn_11");
+    const std::optional<std::string> url = ProjectConfig().endpointURL("hn_11");
     for (const SdkValue& record : pendingPurchases()) {
         const std::string key = pendingKey(record);
         const SdkValue* counter = record.find("cishu");
@@ -348,12 +351,12 @@ void StorePurchases::redeliver()
                 showDelivered();
             });
         };
-        SdkCommon().sendPost(
+        SdkRequests().sendPost(
             *url, body,
             [settle](const std::string& reply, const sdk::URLResponse&) {
-                settle(SdkCommon::replyObject(reply));
+                settle(SdkRequests::replyObject(reply));
             },
-            [settle](const std::string&) { settle(std::nullopt); }, SdkCommon::kReceiptTimeoutSeconds);
+            [settle](const std::string&) { settle(std::nullopt); }, SdkRequests::kReceiptTimeoutSeconds);
     }
 }
 
@@ -364,8 +367,7 @@ void StorePurchases::redeliverIfPending()
         return;
     const sdk::PaymentTransaction& transaction = queued.front();
     const std::string receipt = receiptText();
-    SdkCommon utility;
-    const SdkProjectFields fields = utility.projectFieldTexts();
+    const SdkProjectFields fields = ProjectConfig().projectFieldTexts();
     const UserRecord user = UserRecord::load();
     const auto userText = [&user](const char* key) { return user.text(key); };
 
@@ -408,14 +410,14 @@ void StorePurchases::redeliverIfPending()
         .add("onid", KeychainSlots::deviceId())
         .add("ObjectStr", receipt)
         .add("language", fields.language);
-    utility.postToEndpoint("hn_25", body, nullptr, nullptr);
+    SdkRequests().postToEndpoint("hn_25", body, nullptr, nullptr);
     sdk::PaymentQueue::finishTransaction(transaction.identifier);
 }
 
 void StorePurchases::checkOrder(const std::string&, const std::string&, const std::string&,
                                                  const std::string&)
 {
-    SdkCommon().uploadEvent("Checkout");
+    SdkReports().uploadEvent("Checkout");
 }
 
 void StorePurchases::reportPurchase(double money, const std::string& passport, const std::string& roleId,
@@ -428,7 +430,7 @@ void StorePurchases::reportPurchase(double money, const std::string& passport, c
     parameters.set("Currency", SdkValue::text("USD"));
     parameters.set("severCode", SdkValue::text(serverCode));
     parameters.set("orderID", SdkValue::text(orderId));
-    SdkCommon().uploadEvent("purchase", parameters);
+    SdkReports().uploadEvent("purchase", parameters);
 }
 
 std::string StorePurchases::receiptText()

@@ -4,7 +4,11 @@
 #include "gx/runtime/base/log.h"
 #include "sdk/core/endpoint_list.h"
 #include "sdk/core/text_cipher.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/input_rules.h"
+#include "sdk/core/project_config.h"
+#include "sdk/core/sdk_alerts.h"
+#include "sdk/core/sdk_reports.h"
+#include "sdk/core/sdk_requests.h"
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
@@ -60,14 +64,14 @@ std::optional<std::string> WebShopPage::shopAddress(const std::string& passport,
                                                                       const std::string& roleId,
                                                                       const std::string& itemName)
 {
-    const std::optional<std::string> base = SdkCommon().endpointURL("hn_24");
+    const std::optional<std::string> base = ProjectConfig().endpointURL("hn_24");
     if (!base)
         return std::nullopt;
     if (base->compare(0, 8, "https://") != 0) {
         gx::log("SDK shop: \"hn_24\" is not an https address; the shop page is not loaded");
         return std::nullopt;
     }
-    const SdkProjectFields fields = SdkCommon().projectFieldTexts();
+    const SdkProjectFields fields = ProjectConfig().projectFieldTexts();
     const UserRecord record = UserRecord::load();
     const std::optional<std::string> agreed = sdk::SdkDefaults::stringForKey(keys::kShopAgreed);
     sdk::SdkForm query;
@@ -149,7 +153,7 @@ void WebShopPage::didReceiveScriptMessage(sdk::WebView&, const sdk::ScriptMessag
         event.set("money", SdkValue::text(SdkValue::textForm(params->find("money"))));
         event.set("Currency", SdkValue::text("USD"));
         event.set("severCode", SdkValue::text(SdkValue::textForm(params->find("ServerCode"))));
-        SdkCommon().uploadEvent("purchase", event);
+        SdkReports().uploadEvent("purchase", event);
     }
 }
 
@@ -158,8 +162,8 @@ void WebShopPage::placeOrder(const std::string& passport, const std::string& pro
                                                         const std::string& roleId)
 {
     showLoading();
-    const SdkProjectFields fields = SdkCommon().projectFieldTexts();
-    const std::optional<std::string> pattern = SdkCommon().endpointURL("hn_9");
+    const SdkProjectFields fields = ProjectConfig().projectFieldTexts();
+    const std::optional<std::string> pattern = ProjectConfig().endpointURL("hn_9");
     const std::optional<std::string> url =
         pattern ? sdk::SdkForm::fillTemplate(*pattern,
                                              {passport, productId, fields.siteCode,
@@ -179,7 +183,7 @@ void WebShopPage::placeOrder(const std::string& passport, const std::string& pro
     // In the background: the frame loop goes on while the order server answers.
     sdk::URLRequest request;
     request.url = *url;
-    request.timeoutSeconds = SdkCommon::kPostTimeoutSeconds;
+    request.timeoutSeconds = SdkRequests::kPostTimeoutSeconds;
     const std::weak_ptr<WebShopPage> weak =
         std::static_pointer_cast<WebShopPage>(weak_from_this().lock());
     sdk::URLSession::dataTask(std::move(request), [weak](const sdk::URLResponse& response) {
@@ -203,7 +207,7 @@ void WebShopPage::orderReply(const std::optional<std::string>& bytes)
         gx::MainDispatchQueue::async(
             [info] { sdk::NotificationCenter::post(StorePurchases::kFailedNotification, info); });
     };
-    const std::optional<SdkValue> reply = bytes ? SdkCommon::replyObject(*bytes) : std::nullopt;
+    const std::optional<SdkValue> reply = bytes ? SdkRequests::replyObject(*bytes) : std::nullopt;
     if (!reply) {
         fail(kNoOrderMessage);
         return;
@@ -214,7 +218,7 @@ void WebShopPage::orderReply(const std::optional<std::string>& bytes)
         return;
     }
     const SdkValue* order = reply->find("orvastaOrderId");
-    if (SdkCommon().isBlank(order)) {
+    if (InputRules().isBlank(order)) {
         gx::log("SDK shop: the order reply holds no order identifier; the order is refused");
         fail(kNoOrderMessage);
         return;
@@ -232,7 +236,7 @@ void WebShopPage::orderReply(const std::optional<std::string>& bytes)
     }
 
     checkOrder(m_passport, m_serverCode, m_roleId, orderId);
-    const SdkProjectFields fields = SdkCommon().projectFieldTexts();
+    const SdkProjectFields fields = ProjectConfig().projectFieldTexts();
     sdk::SdkDefaults::removeObject(keys::kOrderContext);
     SdkValue::Array context;
     for (const std::string& value :
@@ -247,7 +251,7 @@ void WebShopPage::orderReply(const std::optional<std::string>& bytes)
 void WebShopPage::checkOrder(const std::string&, const std::string&, const std::string&,
                                                     const std::string&)
 {
-    SdkCommon().uploadEvent("gc_addInfo");
+    SdkReports().uploadEvent("gc_addInfo");
 }
 
 void WebShopPage::purchaseSucceeded(const sdk::Notification&)
@@ -275,7 +279,7 @@ void WebShopPage::purchaseFailed(const sdk::Notification& notification)
             return;
         self->m_failing = true;
         if (info)
-            SdkCommon().showAlert("", SdkValue::textForm(info->find("key")), "", "");
+            SdkAlerts().showAlert("", SdkValue::textForm(info->find("key")), "", "");
         gx::MainDispatchQueue::scheduleTimer(kFailureSeconds, false, [self] {
             self->postFailed();
             self->hideLoading();

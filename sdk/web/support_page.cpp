@@ -3,7 +3,9 @@
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
 #include "sdk/core/endpoint_list.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/input_rules.h"
+#include "sdk/core/project_config.h"
+#include "sdk/core/sdk_requests.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/platform/foundation.h"
@@ -21,7 +23,7 @@ namespace {
 // The reply's "code" is "1000".
 std::optional<SdkValue> acceptedReply(const std::string& bytes)
 {
-    std::optional<SdkValue> reply = SdkCommon::replyObject(bytes);
+    std::optional<SdkValue> reply = SdkRequests::replyObject(bytes);
     if (!reply || SdkValue::textForm(reply->find("code")) != "1000")
         return std::nullopt;
     return reply;
@@ -43,7 +45,7 @@ void SupportPage::viewDidLoad()
     m_serverCode = record.text("serverCode");
     m_roleId = record.text("roleid");
     m_level = record.text("glevel");
-    const SdkProjectFields fields = SdkCommon().projectFieldTexts();
+    const SdkProjectFields fields = ProjectConfig().projectFieldTexts();
     m_gameCode = fields.gameCode;
     m_packageName = fields.packageName;
     m_language = fields.language;
@@ -85,7 +87,7 @@ void SupportPage::requestPoints()
     };
     sdk::SdkForm second;
     second.add("language", m_language).add("gameCode", m_gameCode).add("packageName", m_packageName);
-    SdkCommon().sendPost(
+    SdkRequests().sendPost(
         urlA, body,
         [weak, failed, urlB, second](const std::string& reply, const sdk::URLResponse&) {
             const std::optional<SdkValue> session = acceptedReply(reply);
@@ -98,7 +100,7 @@ void SupportPage::requestPoints()
             for (const auto& field : second.fields())
                 user.add(field.first, field.second);
             user.add("os", "ios");
-            SdkCommon().sendPost(
+            SdkRequests().sendPost(
                 urlB, user,
                 [weak, failed](const std::string& userReply, const sdk::URLResponse&) {
                     const std::optional<SdkValue> data = acceptedReply(userReply);
@@ -179,7 +181,7 @@ void SupportPage::didReceiveScriptMessage(sdk::WebView&, const sdk::ScriptMessag
         return;
     const std::optional<SdkValue> body = SdkValue::fromJson(message.body);
     const SdkValue* url = body ? body->find("url") : nullptr;
-    if (!url || !url->isText() || SdkCommon().isBlank(url)) {
+    if (!url || !url->isText() || InputRules().isBlank(url)) {
         gx::log("SDK help page: \"sendUrl\" without an address is ignored");
         return;
     }

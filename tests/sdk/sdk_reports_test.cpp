@@ -1,7 +1,7 @@
 // The SDK's login-step reports and event uploads against the loopback server: the body of each step and event
 // form, retries on transport failures, and the attribution events that reply codes fire.
 #include "sdk/core/endpoint_list.h"
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/sdk_reports.h"
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/platform/attribution.h"
@@ -48,7 +48,7 @@ protected:
     std::string reportBody(const std::string& step)
     {
         const size_t before = m_server.requestsFor("/steps").size();
-        sdk::SdkCommon().reportLoginStep(step);
+        sdk::SdkReports().reportLoginStep(step);
         if (!pumpUntil([&] { return m_server.requestsFor("/steps").size() > before; }))
             return "no request";
         return m_server.requestsFor("/steps").back().body;
@@ -71,7 +71,7 @@ protected:
         const size_t before = m_server.requestsFor("/events").size();
         // The result comes on the URL session's queue.
         std::atomic<bool> answered{false};
-        sdk::SdkCommon().uploadEventOnce(name, parameters,
+        sdk::SdkReports().uploadEventOnce(name, parameters,
                                                         [&answered](bool) { answered = true; });
         EXPECT_TRUE(pumpUntil([&] { return answered.load(); }));
         StandInControl::drainMainQueue();
@@ -144,7 +144,7 @@ TEST_F(SdkReportsTest, EventUploadsChooseTheirForm)
     attribution.set("campaign", SdkValue::text("c&d"));
     attribution.set("creative", SdkValue::text("cr"));
     SdkStandInControl::setAttribution(attribution);
-    EXPECT_EQ(sdk::SdkCommon().attributionQuery(),
+    EXPECT_EQ(sdk::SdkReports().attributionQuery(),
               "attradid=A1&attrnetwork=&attradgroup=&attrcampaign=c&d&attrcreative=cr");
     m_server.setFile("/events", "{}");
 
@@ -179,7 +179,7 @@ TEST_F(SdkReportsTest, TransportFailuresAreRetriedThreeTimesThenLoggedOnce)
     m_server.setFile("/events", "{}");
     m_server.setFault("/events", HttpFault::cutting(HttpFault::Cut::Reset, 0));
     LogCapture log;
-    sdk::SdkCommon().uploadEvent("gc_startView");
+    sdk::SdkReports().uploadEvent("gc_startView");
     ASSERT_TRUE(pumpUntil([&] { return log.text().find("EventNameIs:gc_startView") != std::string::npos; }));
     StandInControl::drainMainQueue();
     EXPECT_EQ(m_server.requestsFor("/events").size(), 3u);
@@ -189,7 +189,7 @@ TEST_F(SdkReportsTest, TransportFailuresAreRetriedThreeTimesThenLoggedOnce)
     // Any reply ends the sequence at once, also an error page.
     m_server.setFault("/events", HttpFault::answering(500, "<html>down</html>"));
     log.restart();
-    sdk::SdkCommon().uploadEvent("purchase", purchase("1", "o", "USD"));
+    sdk::SdkReports().uploadEvent("purchase", purchase("1", "o", "USD"));
     ASSERT_TRUE(pumpUntil([&] { return log.text().find("EventNameIs:purchase") != std::string::npos; }));
     EXPECT_EQ(m_server.requestsFor("/events").size(), 4u);
     EXPECT_TRUE(SdkStandInControl::attributionEvents().empty());

@@ -1,17 +1,21 @@
 // The login-step reports, the attribution text and the event uploads.
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/sdk_reports.h"
 
-#include "sdk/core/text_cipher.h"
-#include "sdk/core/keychain_slots.h"
-#include "sdk/core/sdk_defaults.h"
-#include "sdk/core/sdk_form.h"
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
+#include "sdk/core/input_rules.h"
+#include "sdk/core/keychain_slots.h"
+#include "sdk/core/project_config.h"
+#include "sdk/core/sdk_defaults.h"
+#include "sdk/core/sdk_form.h"
+#include "sdk/core/sdk_requests.h"
+#include "sdk/core/stored_keys.h"
+#include "sdk/core/stored_records.h"
+#include "sdk/core/text_cipher.h"
 #include "sdk/platform/attribution.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/ui_kit.h"
-#include "sdk/core/stored_keys.h"
-#include "sdk/core/stored_records.h"
+#include "sdk/platform/url_session.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -24,9 +28,9 @@ namespace {
 
 } // namespace
 
-void SdkCommon::reportLoginStep(const std::string& step)
+void SdkReports::reportLoginStep(const std::string& step)
 {
-    const SdkProjectFields fields = projectFieldTexts();
+    const SdkProjectFields fields = ProjectConfig().projectFieldTexts();
     const std::optional<sdk::SdkValue> version = sdk::Bundle::infoValue("CFBundleShortVersionString");
     const UserRecord record = UserRecord::load();
     const std::optional<sdk::SdkValue> loginId = sdk::SdkDefaults::objectForKey(keys::kLoginId);
@@ -47,7 +51,7 @@ void SdkCommon::reportLoginStep(const std::string& step)
             .add("roleid", record.text("roleid"));
     if (step != "upd_show_sdk" && step != "upd_login" && step != "upd_chserver")
         body.add("loginID", sdk::SdkValue::textForm(loginId ? &*loginId : nullptr));
-    postToEndpoint("hn_26", body, nullptr, nullptr);
+    SdkRequests().postToEndpoint("hn_26", body, nullptr, nullptr);
 }
 
 namespace {
@@ -58,7 +62,7 @@ constexpr int kUploadAttempts = 3;
 std::string nonBlankText(const sdk::SdkValue& dictionary, const char* key)
 {
     const sdk::SdkValue* value = dictionary.find(key);
-    return SdkCommon().isBlank(value) ? std::string() : value->textForm();
+    return InputRules().isBlank(value) ? std::string() : value->textForm();
 }
 
 /** The attribution event a reply code fires; none for other codes, or a purchase without parameters. */
@@ -66,7 +70,6 @@ std::optional<sdk::AttributionEvent> attributionEventFor(const std::string& code
                                                          const std::optional<sdk::SdkValue>& parameters,
                                                          const UserRecord& record)
 {
-    SdkCommon utility;
     const sdk::SdkValue* level = record.find("glevel");
     const sdk::SdkValue* passport = record.find("passport");
     const sdk::SdkValue* server = record.find("serverCode");
@@ -91,18 +94,18 @@ std::optional<sdk::AttributionEvent> attributionEventFor(const std::string& code
                                   std::make_pair("r1i", role), std::make_pair("l1i", level)})
             event.callbackParameters.emplace_back(field.first, sdk::SdkValue::textForm(field.second));
         const sdk::SdkValue* order = parameters->find("orderID");
-        if (!utility.isBlank(order))
+        if (!InputRules().isBlank(order))
             event.callbackParameters.emplace_back("oi1", order->textForm());
     } else if (code == "1000" || code == "1001" || code == "1002") {
         for (const auto& field : {std::make_pair("l1i", level), std::make_pair("p1", passport),
                                   std::make_pair("s1c", server), std::make_pair("r1i", role)}) {
-            if (!utility.isBlank(field.second))
+            if (!InputRules().isBlank(field.second))
                 event.callbackParameters.emplace_back(field.first, field.second->textForm());
         }
     } else {
         return std::nullopt;
     }
-    const std::optional<std::string> token = utility.projectEntry("adEventName");
+    const std::optional<std::string> token = ProjectConfig().projectEntry("adEventName");
     if (!token)
         return std::nullopt;
     event.token = *token;
@@ -126,7 +129,7 @@ std::vector<std::pair<std::string, std::string>> attributionFields()
 
 void uploadAttempt(std::string eventName, std::optional<sdk::SdkValue> parameters, int attempt)
 {
-    SdkCommon().uploadEventOnce(eventName, parameters, [eventName, parameters,
+    SdkReports().uploadEventOnce(eventName, parameters, [eventName, parameters,
                                                                            attempt](bool replied) {
         if (!replied && attempt < kUploadAttempts) {
             uploadAttempt(eventName, parameters, attempt + 1);
@@ -138,7 +141,7 @@ void uploadAttempt(std::string eventName, std::optional<sdk::SdkValue> parameter
 
 } // namespace
 
-std::string SdkCommon::attributionQuery()
+std::string SdkReports::attributionQuery()
 {
     std::string text;
     for (const auto& field : attributionFields())
@@ -146,23 +149,23 @@ std::string SdkCommon::attributionQuery()
     return text;
 }
 
-void SdkCommon::uploadEvent(const std::string& eventName)
+void SdkReports::uploadEvent(const std::string& eventName)
 {
     uploadAttempt(eventName, std::nullopt, 1);
 }
 
-void SdkCommon::uploadEvent(const std::string& eventName, const sdk::SdkValue& parameters)
+void SdkReports::uploadEvent(const std::string& eventName, const sdk::SdkValue& parameters)
 {
     uploadAttempt(eventName, parameters, 1);
 }
 
-void SdkCommon::uploadEventOnce(const std::string& eventName,
+void SdkReports::uploadEventOnce(const std::string& eventName,
                                                     const std::optional<sdk::SdkValue>& parameters,
                                                     EventResultHandler result)
 {
     gx::log("打点事件：%s", eventName.c_str());
     const UserRecord record = UserRecord::load();
-    const SdkProjectFields fields = projectFieldTexts();
+    const SdkProjectFields fields = ProjectConfig().projectFieldTexts();
     const std::optional<sdk::SdkValue> version = sdk::Bundle::infoValue("CFBundleShortVersionString");
     const std::string passport = record.text("passport");
     const std::string serverCode = record.text("serverCode");
@@ -176,7 +179,7 @@ void SdkCommon::uploadEventOnce(const std::string& eventName,
         .add("language", fields.language)
         .add("os", "ios")
         .add("eventName", eventName);
-    if (parameters || (!isBlank(roleId) && !isBlank(serverCode)))
+    if (parameters || (!InputRules().isBlank(roleId) && !InputRules().isBlank(serverCode)))
         body.add("roleid", roleId).add("serverCode", serverCode);
     if (parameters) {
         body.add("amount", sdk::SdkValue::textForm(parameters->find("money")))
@@ -187,12 +190,12 @@ void SdkCommon::uploadEventOnce(const std::string& eventName,
     for (const auto& field : attributionFields())
         body.add(field.first, field.second);
 
-    postToEndpoint(
+    SdkRequests().postToEndpoint(
         "ht_32", body,
         [eventName, parameters, record, result](const std::string& reply, const sdk::URLResponse&) {
             if (result)
                 result(true);
-            const std::optional<sdk::SdkValue> object = SdkCommon::replyObject(reply);
+            const std::optional<sdk::SdkValue> object = SdkRequests::replyObject(reply);
 #ifndef NDEBUG
             // A whole reply: debug builds only.
             gx::log("服务器返回打点数据：%s", object ? object->textForm().c_str() : "(null)");

@@ -1,6 +1,9 @@
 // The SDK's utility class: configuration and project fields, form requests and GETs against the loopback server,
 // replies, the blank test, the validators and alerts.
-#include "sdk/core/sdk_common.h"
+#include "sdk/core/input_rules.h"
+#include "sdk/core/project_config.h"
+#include "sdk/core/sdk_alerts.h"
+#include "sdk/core/sdk_requests.h"
 
 #include "sdk/core/endpoint_list.h"
 #include "sdk/core/sdk_form.h"
@@ -35,13 +38,13 @@ struct Capture
     std::shared_ptr<std::promise<Outcome>> promise = std::make_shared<std::promise<Outcome>>();
     std::future<Outcome> future = promise->get_future();
 
-    sdk::SdkCommon::SuccessHandler success()
+    sdk::SdkRequests::SuccessHandler success()
     {
         return [p = promise](const std::string& reply, const sdk::URLResponse& response) {
             p->set_value(Outcome{true, reply, response.status, std::string(), SdkStandInControl::isOnUrlSessionQueue()});
         };
     }
-    sdk::SdkCommon::FailureHandler failure()
+    sdk::SdkRequests::FailureHandler failure()
     {
         return [p = promise](const std::string& error) {
             p->set_value(Outcome{false, std::string(), 0, error, SdkStandInControl::isOnUrlSessionQueue()});
@@ -86,26 +89,26 @@ std::string base64(const std::string& text)
     return out;
 }
 
-using SdkCommonTest = SdkTest;
+using SdkUtilityTest = SdkTest;
 
-TEST_F(SdkCommonTest, ProjectFieldsComeFromTheConfigurationList)
+TEST_F(SdkUtilityTest, ProjectFieldsComeFromTheConfigurationList)
 {
     bundleFile("List.plist", configurationList({{"sgpli", kProjectFields}, {"download", "https://x/y"}}, {}));
-    const std::optional<sdk::SdkProjectFields> fields = sdk::SdkCommon().projectFields();
+    const std::optional<sdk::SdkProjectFields> fields = sdk::ProjectConfig().projectFields();
     ASSERT_TRUE(fields.has_value());
     EXPECT_EQ(fields->siteCode, "site");
     EXPECT_EQ(fields->gameCode, "game");
     EXPECT_EQ(fields->packageName, "com.example.game");
     EXPECT_EQ(fields->language, "en");
     EXPECT_EQ(fields->isIPGame, "0");
-    EXPECT_EQ(sdk::SdkCommon().projectEntry("download"), std::optional<std::string>("https://x/y"));
+    EXPECT_EQ(sdk::ProjectConfig().projectEntry("download"), std::optional<std::string>("https://x/y"));
 
     // Characters outside the Base64 alphabet are skipped; fields past the fifth are ignored.
     bundleFile("List.plist", configurationList({{"sgpli", "\n" + base64("a/b/c/d/1/extra") + "\n"}}, {}));
-    EXPECT_EQ(sdk::SdkCommon().projectFields()->isIPGame, "1");
+    EXPECT_EQ(sdk::ProjectConfig().projectFields()->isIPGame, "1");
 }
 
-TEST_F(SdkCommonTest, AnIncompleteConfigurationIsLoggedOnceAndReadsNothing)
+TEST_F(SdkUtilityTest, AnIncompleteConfigurationIsLoggedOnceAndReadsNothing)
 {
     const struct
     {
@@ -129,17 +132,17 @@ TEST_F(SdkCommonTest, AnIncompleteConfigurationIsLoggedOnceAndReadsNothing)
         else
             std::remove(m_bundle.at("List.plist").c_str());
         log.restart();
-        EXPECT_FALSE(sdk::SdkCommon().projectFields().has_value()) << c.name;
+        EXPECT_FALSE(sdk::ProjectConfig().projectFields().has_value()) << c.name;
         const std::string text = log.text();
         EXPECT_NE(text.find("SDK configuration incomplete"), std::string::npos) << c.name;
         EXPECT_EQ(text.find('\n'), text.size() - 1) << c.name << ": one line: " << text;
     }
     log.restart();
-    EXPECT_FALSE(sdk::SdkCommon().projectEntry("you").has_value());
+    EXPECT_FALSE(sdk::ProjectConfig().projectEntry("you").has_value());
     EXPECT_NE(log.text().find("SDK configuration incomplete"), std::string::npos);
 }
 
-TEST_F(SdkCommonTest, TextFormAndBlankTest)
+TEST_F(SdkUtilityTest, TextFormAndBlankTest)
 {
     const SdkValue null;
     const SdkValue thousand = SdkValue::integer(1000);
@@ -167,13 +170,13 @@ TEST_F(SdkCommonTest, TextFormAndBlankTest)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SdkValue::textForm(c.value), c.text);
-        EXPECT_EQ(sdk::SdkCommon().isBlank(c.value), c.blank) << "\"" << c.text << "\"";
+        EXPECT_EQ(sdk::InputRules().isBlank(c.value), c.blank) << "\"" << c.text << "\"";
     }
     // A request field built from a missing value carries "(null)".
     EXPECT_EQ(SdkForm().add("roleid", static_cast<const SdkValue*>(nullptr)).encoded(), "roleid=%28null%29");
 }
 
-TEST_F(SdkCommonTest, AddressTemplatesAreFilledLiterally)
+TEST_F(SdkUtilityTest, AddressTemplatesAreFilledLiterally)
 {
     LogCapture log;
     EXPECT_EQ(SdkForm::fillTemplate("https://h/p/%@?l=%@&b=%@&x=%d%s", {"a b/c", "%s%n", "x&y=z"}, "\"hn_17\""),
@@ -186,7 +189,7 @@ TEST_F(SdkCommonTest, AddressTemplatesAreFilledLiterally)
     }
 }
 
-TEST_F(SdkCommonTest, ValidatorsMatchWholeTextsOnly)
+TEST_F(SdkUtilityTest, ValidatorsMatchWholeTextsOnly)
 {
     const std::string huge(100 * 1024, 'a');
     enum Kind
@@ -241,22 +244,21 @@ TEST_F(SdkCommonTest, ValidatorsMatchWholeTextsOnly)
         {Mail, huge + "@b.co", true},
     };
     for (const auto& c : cases) {
-        sdk::SdkCommon utility;
-        const bool valid = c.kind == User       ? utility.isUserName(c.text)
-                           : c.kind == Password ? utility.isPassword(c.text)
-                                                : utility.isEmail(c.text);
+        const bool valid = c.kind == User       ? sdk::InputRules().isUserName(c.text)
+                           : c.kind == Password ? sdk::InputRules().isPassword(c.text)
+                                                : sdk::InputRules().isEmail(c.text);
         EXPECT_EQ(valid, c.valid) << c.kind << " \"" << c.text.substr(0, 40) << "\"";
     }
 }
 
-TEST_F(SdkCommonTest, RepliesAreReadOnlyAsJsonObjects)
+TEST_F(SdkUtilityTest, RepliesAreReadOnlyAsJsonObjects)
 {
-    EXPECT_TRUE(sdk::SdkCommon::replyObject(R"({"code":"1","msg":"ok"})").has_value());
+    EXPECT_TRUE(sdk::SdkRequests::replyObject(R"({"code":"1","msg":"ok"})").has_value());
     for (const std::string reply : {"", "[1,2]", "<html>error</html>", "{\"msg\":\"\xc3\"}", "\"text\""})
-        EXPECT_FALSE(sdk::SdkCommon::replyObject(reply).has_value()) << reply;
+        EXPECT_FALSE(sdk::SdkRequests::replyObject(reply).has_value()) << reply;
 }
 
-TEST_F(SdkCommonTest, AlertButtonsFollowTheBlankTestAndAToastClosesItself)
+TEST_F(SdkUtilityTest, AlertButtonsFollowTheBlankTestAndAToastClosesItself)
 {
     bundleFile("Localizable.strings", plistDocument(plistEntries({{"Confirm", "确定"}, {"pay.failed", "Failed"}})));
     StandInControl::setMainQueueFakeClock(true);
@@ -274,7 +276,7 @@ TEST_F(SdkCommonTest, AlertButtonsFollowTheBlankTestAndAToastClosesItself)
     };
     for (const auto& c : cases) {
         SdkStandInControl::reset();
-        sdk::SdkCommon().showAlert("pay.failed", "message text", c.cancel, c.other);
+        sdk::SdkAlerts().showAlert("pay.failed", "message text", c.cancel, c.other);
         EXPECT_TRUE(SdkStandInControl::alerts().empty()) << "shown from the main queue";
         StandInControl::drainMainQueue();
         std::vector<SdkAlertRecord> alerts = SdkStandInControl::alerts();
@@ -304,13 +306,13 @@ TEST_F(SdkCommonTest, AlertButtonsFollowTheBlankTestAndAToastClosesItself)
     SdkStandInControl::reset();
     SdkStandInControl::setForegroundWindow(false);
     LogCapture log;
-    sdk::SdkCommon().showAlert("t", "m", "OK", "");
+    sdk::SdkAlerts().showAlert("t", "m", "OK", "");
     StandInControl::drainMainQueue();
     EXPECT_TRUE(SdkStandInControl::alerts().empty());
     EXPECT_NE(log.text().find("no window"), std::string::npos);
 }
 
-class SdkCommonRequestTest : public SdkServerTest
+class SdkRequestsTest : public SdkServerTest
 {
 protected:
     void SetUp() override
@@ -326,7 +328,7 @@ protected:
     }
 };
 
-TEST_F(SdkCommonRequestTest, FormPostsArriveEncodedAndDecodeExactly)
+TEST_F(SdkRequestsTest, FormPostsArriveEncodedAndDecodeExactly)
 {
     SdkValue record = SdkValue::dictionary();
     record.set("serverCode", SdkValue::text("fkdjxen12"));
@@ -334,13 +336,13 @@ TEST_F(SdkCommonRequestTest, FormPostsArriveEncodedAndDecodeExactly)
     form.add("password", "a+b%c&d=e").add("name", "名 字").add("roleid", record.find("roleid"));
     form.add("serverCode", record.find("serverCode")).add("empty", "").add("os", "ios");
     Capture capture;
-    sdk::SdkCommon().sendPost(m_server.url("/form"), form, capture.success(), capture.failure());
+    sdk::SdkRequests().sendPost(m_server.url("/form"), form, capture.success(), capture.failure());
     const Outcome outcome = capture.wait();
     EXPECT_TRUE(outcome.succeeded) << outcome.error;
     EXPECT_TRUE(outcome.onSessionQueue);
     EXPECT_EQ(outcome.status, 200);
-    ASSERT_TRUE(sdk::SdkCommon::replyObject(outcome.reply).has_value());
-    EXPECT_EQ(sdk::SdkCommon::replyObject(outcome.reply)->find("code")->textValue(), "1");
+    ASSERT_TRUE(sdk::SdkRequests::replyObject(outcome.reply).has_value());
+    EXPECT_EQ(sdk::SdkRequests::replyObject(outcome.reply)->find("code")->textValue(), "1");
 
     const std::vector<HttpRequest> requests = m_server.requestsFor("/form");
     ASSERT_EQ(requests.size(), 1u);
@@ -354,22 +356,22 @@ TEST_F(SdkCommonRequestTest, FormPostsArriveEncodedAndDecodeExactly)
                                                    {"os", "ios"}}));
 }
 
-TEST_F(SdkCommonRequestTest, StatusesFailuresAndTimeoutsReachTheRightHandler)
+TEST_F(SdkRequestsTest, StatusesFailuresAndTimeoutsReachTheRightHandler)
 {
     m_server.setFault("/error", HttpFault::answering(500, "<html>server error</html>"));
     {
         Capture capture;
-        sdk::SdkCommon().sendPost(m_server.url("/error"), SdkForm(), capture.success(), capture.failure());
+        sdk::SdkRequests().sendPost(m_server.url("/error"), SdkForm(), capture.success(), capture.failure());
         const Outcome outcome = capture.wait();
         EXPECT_TRUE(outcome.succeeded) << "every reply counts as success";
         EXPECT_EQ(outcome.status, 500);
         EXPECT_EQ(outcome.reply, "<html>server error</html>");
-        EXPECT_FALSE(sdk::SdkCommon::replyObject(outcome.reply).has_value());
+        EXPECT_FALSE(sdk::SdkRequests::replyObject(outcome.reply).has_value());
     }
     {
         LogCapture log;
         Capture capture;
-        sdk::SdkCommon().sendPost(refusedUrl("/login?token=secret"), SdkForm().add("password", "hunter2"),
+        sdk::SdkRequests().sendPost(refusedUrl("/login?token=secret"), SdkForm().add("password", "hunter2"),
                                              capture.success(), capture.failure());
         const Outcome outcome = capture.wait();
         EXPECT_FALSE(outcome.succeeded);
@@ -386,7 +388,7 @@ TEST_F(SdkCommonRequestTest, StatusesFailuresAndTimeoutsReachTheRightHandler)
         SdkStandInControl::setTimeoutOverride(1.0);
         Capture capture;
         const auto start = std::chrono::steady_clock::now();
-        sdk::SdkCommon().sendPost(m_server.url("/silent"), SdkForm(), capture.success(), capture.failure());
+        sdk::SdkRequests().sendPost(m_server.url("/silent"), SdkForm(), capture.success(), capture.failure());
         const Outcome outcome = capture.wait();
         EXPECT_FALSE(outcome.succeeded) << "a silent server times out";
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
@@ -401,19 +403,19 @@ TEST_F(SdkCommonRequestTest, StatusesFailuresAndTimeoutsReachTheRightHandler)
     }());
     for (const std::string& url : {std::string("http://127.0.0.1:1/form"), m_server.url("/moved")}) {
         Capture capture;
-        sdk::SdkCommon().sendPost(url, SdkForm(), capture.success(), capture.failure());
+        sdk::SdkRequests().sendPost(url, SdkForm(), capture.success(), capture.failure());
         EXPECT_FALSE(capture.wait().succeeded) << url;
     }
     // A reply over the cap arrives without its body: the callers' "no JSON" road.
     m_server.setFile("/huge", "{\"a\":\"" + std::string(sdk::URLSession::kMaxReplyBytes, 'x') + "\"}");
     Capture capture;
-    sdk::SdkCommon().sendGet("GET", m_server.url("/huge"), capture.success(), capture.failure());
+    sdk::SdkRequests().sendGet("GET", m_server.url("/huge"), capture.success(), capture.failure());
     const Outcome huge = capture.wait();
     EXPECT_TRUE(huge.succeeded);
     EXPECT_TRUE(huge.reply.empty());
 }
 
-TEST_F(SdkCommonRequestTest, EndpointsMissingOrNotTextSendNothing)
+TEST_F(SdkRequestsTest, EndpointsMissingOrNotTextSendNothing)
 {
     SdkValue list = SdkValue::dictionary();
     list.set("hn_5", SdkValue::text(m_server.url("/form")));
@@ -421,13 +423,13 @@ TEST_F(SdkCommonRequestTest, EndpointsMissingOrNotTextSendNothing)
     sdk::EndpointList::install(list);
     {
         Capture capture;
-        sdk::SdkCommon().postToEndpoint("hn_5", SdkForm().add("os", "ios"), capture.success(), capture.failure());
+        sdk::SdkRequests().postToEndpoint("hn_5", SdkForm().add("os", "ios"), capture.success(), capture.failure());
         EXPECT_TRUE(capture.wait().succeeded);
     }
     LogCapture log;
     for (const char* key : {"hn_6", "hn_7"}) {
         Capture capture;
-        sdk::SdkCommon().postToEndpoint(key, SdkForm(), capture.success(), capture.failure());
+        sdk::SdkRequests().postToEndpoint(key, SdkForm(), capture.success(), capture.failure());
         ASSERT_EQ(capture.future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "failed at once";
         const Outcome outcome = capture.future.get();
         EXPECT_FALSE(outcome.succeeded);
@@ -436,10 +438,10 @@ TEST_F(SdkCommonRequestTest, EndpointsMissingOrNotTextSendNothing)
     EXPECT_EQ(m_server.requests().size(), 1u) << "nothing went to \"(null)\"";
 }
 
-TEST_F(SdkCommonRequestTest, GetsEncodeTheAddressForAFragment)
+TEST_F(SdkRequestsTest, GetsEncodeTheAddressForAFragment)
 {
     Capture capture;
-    sdk::SdkCommon().sendGet("GET", m_server.url("/json?q=a b\"c"), capture.success(), capture.failure());
+    sdk::SdkRequests().sendGet("GET", m_server.url("/json?q=a b\"c"), capture.success(), capture.failure());
     const Outcome outcome = capture.wait();
     EXPECT_TRUE(outcome.succeeded);
     EXPECT_EQ(outcome.reply, R"({"a": 1})");
@@ -447,11 +449,11 @@ TEST_F(SdkCommonRequestTest, GetsEncodeTheAddressForAFragment)
     EXPECT_EQ(m_server.requestsFor("/json")[0].target, "/json?q=a%20b%22c");
 
     // The blocking GET answers JSON, or nothing.
-    const std::optional<SdkValue> json = sdk::SdkCommon().fetchJson(m_server.url("/json"));
+    const std::optional<SdkValue> json = sdk::SdkRequests().fetchJson(m_server.url("/json"));
     ASSERT_TRUE(json.has_value());
     EXPECT_EQ(json->find("a")->integerValue(), 1);
     for (const std::string& url : {m_server.url("/text"), m_server.url("/missing"), refusedUrl("/json")})
-        EXPECT_FALSE(sdk::SdkCommon().fetchJson(url).has_value()) << url;
+        EXPECT_FALSE(sdk::SdkRequests().fetchJson(url).has_value()) << url;
 }
 
 } // namespace
