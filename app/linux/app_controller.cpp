@@ -10,7 +10,7 @@
 #include "gx/runtime/director.h"
 #include "sdk/bridge/script_request_handlers.h"
 #include "sdk/core/sdk_defaults.h"
-#include "sdk/core/publisher_sdk.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "sdk/platform/ui_kit.h"
 
 // ---- RootViewController

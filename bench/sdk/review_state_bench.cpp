@@ -5,7 +5,7 @@
 #include "gx/runtime/base/log.h"
 #include "sdk/bridge/script_request_handlers.h"
 #include "sdk/core/sdk_defaults.h"
-#include "sdk/core/publisher_sdk.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "sdk/platform/notification_center.h"
 
 #include <benchmark/benchmark.h>

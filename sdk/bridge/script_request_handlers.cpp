@@ -2,8 +2,8 @@
 
 #include "gx/runtime/base/log.h"
 #include "sdk/core/sdk_defaults.h"
-#include "sdk/core/sdk_value.h"
-#include "sdk/core/publisher_sdk.h"
+#include "sdk/base/sdk_value.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "sdk/login/login_controller.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/ui_kit.h"

@@ -6,7 +6,7 @@
 #include "sdk/core/sdk_requests.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/url_session.h"
 

@@ -1,6 +1,6 @@
 #include "sdk/core/input_rules.h"
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include <cstring>
 

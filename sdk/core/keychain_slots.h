@@ -3,7 +3,7 @@
 // device id, pending purchase), each a one-entry dictionary in its own item. No state of its own: every call goes to
 // the device's secure item store.
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The SDK's configuration list and the project fields it carries.
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The login-step reports, the attribution text and the event uploads.
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // The SDK's requests: GETs and form POSTs through the URL session, to addresses or to endpoints of the list.
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include <functional>
 #include <memory>

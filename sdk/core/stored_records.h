@@ -2,7 +2,7 @@
 // Typed readers and writers of the records the SDK keeps in the user defaults: the user-verification record and the
 // saved-account list. (The endpoint list has its own, EndpointList; the project fields come from ProjectConfig.)
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include <optional>
 #include <string>

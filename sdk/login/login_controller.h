@@ -2,7 +2,7 @@
 // The login controller. One per login request from the scripts; it owns every piece of
 // login state and every login screen, stacked inside its view. Main thread, except where a method says otherwise.
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 #include "sdk/core/stored_keys.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/ui_view.h"

@@ -3,7 +3,7 @@
 
 #include "sdk/login/login_controller.h"
 #include "sdk/core/input_rules.h"
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 #include "sdk/platform/ui_view.h"
 
 #include <memory>

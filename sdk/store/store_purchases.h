@@ -4,7 +4,7 @@
 // receipt, forwards the receipt, re-delivers undelivered ones and checks the payment queue for unfinished
 // purchases. Tells the shop how it went with "APPSTROE_SUCCESS" and "APPSTROE_fAILED".
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 #include "sdk/platform/store_kit.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "gx/runtime/base/log.h"
 #include "sdk/core/endpoint_list.h"
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 #include "sdk/web/web_page_support.h"
 
 namespace sdk {

@@ -3,7 +3,7 @@
 // shows the help site for the player in a full-screen web view. The page may close itself ("close") or open a
 // follow-up address of the help site ("sendUrl"). Main thread, except the request replies.
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 #include "sdk/platform/ui_view.h"
 #include "sdk/platform/web_view.h"
 

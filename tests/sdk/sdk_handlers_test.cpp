@@ -1,7 +1,7 @@
 // The scripts' login, logout, account switch, role information, events and review state, through the bridge.
 #include "sdk/bridge/script_request_handlers.h"
 #include "sdk/core/keychain_slots.h"
-#include "sdk/core/publisher_sdk.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "sdk/platform/notification_center.h"
 #include "tests/sdk/login_test_support.h"
 #include "tests/sdk/script_door.h"

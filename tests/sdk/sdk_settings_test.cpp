@@ -3,7 +3,7 @@
 #include "sdk/core/sdk_settings.h"
 
 #include "sdk/platform/attribution.h"
-#include "sdk/core/publisher_sdk.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "tests/sdk/sdk_test_support.h"
 #include "tests/support/base/log_capture.h"
 

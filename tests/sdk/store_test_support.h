@@ -4,7 +4,7 @@
 
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_defaults.h"
-#include "sdk/core/publisher_sdk.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/store_kit.h"
 #include "sdk/store/web_shop_page.h"

@@ -1,4 +1,4 @@
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include "gx/runtime/base/base64.h"
 #include "gx/runtime/base/value.h"

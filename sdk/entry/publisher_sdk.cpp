@@ -1,4 +1,4 @@
-#include "sdk/core/publisher_sdk.h"
+#include "sdk/entry/publisher_sdk.h"
 
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
