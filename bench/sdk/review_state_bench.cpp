@@ -39,8 +39,8 @@ void BM_ReviewStateWait(benchmark::State& state)
                 sdk::SdkDefaults::kDidChangeNotification, [&](const sdk::Notification&) { ++wakeups; });
             // Handles no script made: their answers are dropped.
             for (int i = 0; i < kWaiting; ++i)
-                sdk::ScriptRequestHandlers::reviewState(static_cast<sdk::SDKRequestHandle>(1u << 30) +
-                                                   static_cast<sdk::SDKRequestHandle>(i));
+                sdk::ScriptRequestHandlers::reviewState(
+                    {static_cast<sdk::SDKRequestHandle>(1u << 30) + static_cast<sdk::SDKRequestHandle>(i), std::nullopt});
             std::this_thread::sleep_for(kWait);
             sdk::SdkDefaults::setObject(sdk::PublisherSdk::kStateKey, sdk::SdkValue::text("2"));
             counter.reset();

@@ -76,12 +76,6 @@ void wakeStateWaiters()
         SDKDelegate::proxyCallback(handle, *state);
 }
 
-std::string bundleOf(SDKRequestHandle handle)
-{
-    const std::optional<SDKProxyRequest> request = SDKDelegate::getRequest(handle);
-    return request ? request->bundle : std::string();
-}
-
 // The two outcome observers of each pending "pay" request, removed once it is answered.
 struct PayObservers
 {
@@ -159,8 +153,9 @@ std::optional<SdkValue> ScriptRequestHandlers::parseBundleJson(const std::string
     return value;
 }
 
-void ScriptRequestHandlers::login(SDKRequestHandle handle)
+void ScriptRequestHandlers::login(const ScriptRequest& request)
 {
+    const SDKRequestHandle handle = request.handle;
     gx::log("SDKImpl::login --------------");
     relayFailures(LoginController::kLoginFailedNotification, "msg", "login", kLoginFailedScriptFunction);
     sdk::NotificationCenter::Token token =
@@ -222,12 +217,13 @@ void ScriptRequestHandlers::onLoginSuccess(SDKRequestHandle handle, const sdk::N
     SDKDelegate::proxyCallback(handle, answer ? *answer : std::string("error"));
 }
 
-void ScriptRequestHandlers::logout(SDKRequestHandle)
+void ScriptRequestHandlers::logout(const ScriptRequest&)
 {
 }
 
-void ScriptRequestHandlers::switchAccount(SDKRequestHandle handle)
+void ScriptRequestHandlers::switchAccount(const ScriptRequest& request)
 {
+    const SDKRequestHandle handle = request.handle;
     notifyLogout();
     SDKDelegate::proxyCallback(handle, "ok");
 }
@@ -251,16 +247,18 @@ void ScriptRequestHandlers::notifyLogout()
         SDKDelegate::proxyCallbackDelete(handle);
 }
 
-void ScriptRequestHandlers::trackEvent(SDKRequestHandle handle)
+void ScriptRequestHandlers::trackEvent(const ScriptRequest& request)
 {
-    const std::optional<SdkValue> bundle = parseBundleJson(bundleOf(handle));
+    const SDKRequestHandle handle = request.handle;
+    const std::optional<SdkValue>& bundle = request.bundle;
     PublisherSdk().uploadEvent(SdkValue::textForm(bundle ? bundle->find("event") : nullptr));
     SDKDelegate::proxyCallback(handle, "ok");
 }
 
-void ScriptRequestHandlers::commitRoleInfo(SDKRequestHandle handle)
+void ScriptRequestHandlers::commitRoleInfo(const ScriptRequest& request)
 {
-    const std::optional<SdkValue> bundle = parseBundleJson(bundleOf(handle));
+    const SDKRequestHandle handle = request.handle;
+    const std::optional<SdkValue>& bundle = request.bundle;
     if (!bundle) {
         gx::log("SDKImpl::commitRoleInfo: the bundle is not a JSON object");
         SDKDelegate::proxyCallback(handle, "error");
@@ -288,8 +286,9 @@ void ScriptRequestHandlers::commitRoleInfo(SDKRequestHandle handle)
     SDKDelegate::proxyCallback(handle, "ok");
 }
 
-void ScriptRequestHandlers::reviewState(SDKRequestHandle handle)
+void ScriptRequestHandlers::reviewState(const ScriptRequest& request)
 {
+    const SDKRequestHandle handle = request.handle;
     if (const std::optional<std::string> state = storedState()) {
         SDKDelegate::proxyCallback(handle, *state);
         return;
@@ -314,9 +313,10 @@ size_t ScriptRequestHandlers::waitingForState()
     return w.waiting.size();
 }
 
-void ScriptRequestHandlers::pay(SDKRequestHandle handle)
+void ScriptRequestHandlers::pay(const ScriptRequest& request)
 {
-    const std::optional<SdkValue> bundle = parseBundleJson(bundleOf(handle));
+    const SDKRequestHandle handle = request.handle;
+    const std::optional<SdkValue>& bundle = request.bundle;
     if (!bundle) {
         gx::log("SDKImpl::pay: the bundle is not a JSON object");
         SDKDelegate::proxyCallback(handle, "error");
@@ -350,10 +350,11 @@ void ScriptRequestHandlers::pay(SDKRequestHandle handle)
     attach(shop, "shop");
 }
 
-void ScriptRequestHandlers::openSupport(SDKRequestHandle handle)
+void ScriptRequestHandlers::openSupport(const ScriptRequest& request)
 {
+    const SDKRequestHandle handle = request.handle;
     std::optional<std::string> vipLevel = std::string("0");
-    if (const std::optional<SdkValue> bundle = parseBundleJson(bundleOf(handle))) {
+    if (const std::optional<SdkValue>& bundle = request.bundle) {
         const SdkValue* vip = bundle->find("vip");
         vipLevel = vip ? std::optional<std::string>(vip->textForm()) : std::nullopt;
     }

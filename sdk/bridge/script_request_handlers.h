@@ -2,6 +2,7 @@
 // The SDK side of the script functions the dispatcher recognises: login, logout, account switch, role
 // information, events, the review state, the shop and the customer-service page.
 
+#include "sdk/base/sdk_value.h"
 #include "sdk/bridge/sdk_delegate.h"
 
 #include <optional>
@@ -9,8 +10,15 @@
 
 namespace sdk {
 
-class SdkValue;
 struct Notification;
+
+/** A script request as its handler receives it from the dispatcher: its handle (the handler answers through it, once)
+ *  and its bundle, read once as a JSON object (nothing when it is not one). */
+struct ScriptRequest
+{
+    SDKRequestHandle handle = 0;
+    std::optional<SdkValue> bundle;
+};
 
 /** Handlers of the scripts' SDK requests. Main thread, except where said. */
 class ScriptRequestHandlers
@@ -29,32 +37,32 @@ public:
     static std::optional<sdk::SdkValue> parseBundleJson(const std::string& bundle);
 
     /** "login": answered with the login JSON when a login completes; shows a login screen unless one is up. */
-    static void login(SDKRequestHandle handle);
+    static void login(const ScriptRequest& request);
     /** onLoginSuccess: answers the request with the login JSON ("error" when it cannot be written). Any thread. */
     static void onLoginSuccess(SDKRequestHandle handle, const sdk::Notification& notification);
     /** The login JSON of a login-success notification's information, in the order "version", "ck", "passport",
      *  "t", "site_code", cut at the first missing member; nothing when it cannot be written. */
     static std::optional<std::string> loginAnswer(const std::optional<sdk::SdkValue>& info);
     /** "logout": stays pending until notifyLogout. */
-    static void logout(SDKRequestHandle handle);
+    static void logout(const ScriptRequest& request);
     /** "switchAccount": notifyLogout, then "ok". */
-    static void switchAccount(SDKRequestHandle handle);
+    static void switchAccount(const ScriptRequest& request);
     /** Answers the pending "logout" requests: the oldest with bundle "game" (else the oldest) gets "ok", the rest
      *  end without an answer. Any thread. */
     static void notifyLogout();
     /** "trackEvent": uploads the bundle's "event"; "ok". */
-    static void trackEvent(SDKRequestHandle handle);
+    static void trackEvent(const ScriptRequest& request);
     /** "commitRoleInfo": role information by "upload_type"; "ok", or "error" for an unreadable bundle. */
-    static void commitRoleInfo(SDKRequestHandle handle);
+    static void commitRoleInfo(const ScriptRequest& request);
     /** "getShenHeState": answered with the stored review state, at once or as soon as it is stored. */
-    static void reviewState(SDKRequestHandle handle);
+    static void reviewState(const ScriptRequest& request);
 
     /** "pay": opens the shop; answered "ok" or "error" by the shop's outcome, "error" at once for an unreadable
      *  bundle. */
-    static void pay(SDKRequestHandle handle);
+    static void pay(const ScriptRequest& request);
     /** "openSupport": opens the customer-service page with the bundle's "vip" ("0" for an unreadable bundle);
      *  "ok" at once. */
-    static void openSupport(SDKRequestHandle handle);
+    static void openSupport(const ScriptRequest& request);
 
     /** The "getShenHeState" requests still waiting for a review state. Any thread. */
     static size_t waitingForState();

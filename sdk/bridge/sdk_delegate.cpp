@@ -44,8 +44,9 @@ void deliver(const SDKProxyRequest& request, const std::string& answer)
     gx::LuaObjcBridge::releaseLuaFunctionById(request.callbackId);
 }
 
-void answerNotchScreen(SDKRequestHandle handle)
+void answerNotchScreen(const ScriptRequest& request)
 {
+    const SDKRequestHandle handle = request.handle;
     const sdk::EdgeInsets insets = sdk::Window::applicationWindow()->safeAreaInsets();
     SDKDelegate::proxyCallback(handle, insets.bottom > 0.0f ? "1" : "0");
 }
@@ -54,7 +55,7 @@ void answerNotchScreen(SDKRequestHandle handle)
 struct Route
 {
     const char* funcName;
-    void (*handler)(SDKRequestHandle handle);
+    void (*handler)(const ScriptRequest& request);
 };
 
 const Route kRoutes[] = {
@@ -103,6 +104,9 @@ void SDKDelegate::proxy(const gx::PlatformDictionary& arguments)
     request.callbackId = callbackArgument(arguments);
     request.funcName = textArgument(arguments, "funcName");
     const std::string funcName = request.funcName;
+    // The bundle is read here, once; the handler gets it with the handle it answers through.
+    ScriptRequest parsed;
+    parsed.bundle = ScriptRequestHandlers::parseBundleJson(request.bundle);
 
     SDKRequestHandle handle = 0;
     {
@@ -111,9 +115,10 @@ void SDKDelegate::proxy(const gx::PlatformDictionary& arguments)
         handle = ++r.lastHandle;
         r.pending.emplace(handle, std::move(request));
     }
+    parsed.handle = handle;
     for (const Route& route : kRoutes) {
         if (funcName == route.funcName) {
-            route.handler(handle);
+            route.handler(parsed);
             return;
         }
     }
