@@ -16,7 +16,7 @@ constexpr double kToastSeconds = 2.0;
 } // namespace
 
 void SdkAlerts::showAlert(const std::string& title, const std::string& message,
-                                                 const std::string& cancelButtonTitle,
+                          const std::string& cancelButtonTitle,
                                                  const std::string& otherButtonTitles)
 {
     sdk::Window* window = SdkAlerts().presentingWindow();

@@ -160,7 +160,7 @@ void SdkReports::uploadEvent(const std::string& eventName, const sdk::SdkValue& 
 }
 
 void SdkReports::uploadEventOnce(const std::string& eventName,
-                                                    const std::optional<sdk::SdkValue>& parameters,
+                                 const std::optional<sdk::SdkValue>& parameters,
                                                     EventResultHandler result)
 {
     gx::log("打点事件：%s", eventName.c_str());

@@ -47,7 +47,7 @@ std::optional<SdkValue> SdkRequests::fetchJson(const std::string& url)
 }
 
 void SdkRequests::sendGet(const std::string& method, const std::string& url, SuccessHandler success,
-                                        FailureHandler failure)
+                          FailureHandler failure)
 {
     sdk::URLRequest request;
     request.method = method;
@@ -56,13 +56,13 @@ void SdkRequests::sendGet(const std::string& method, const std::string& url, Suc
 }
 
 void SdkRequests::sendPost(const std::string& url, const sdk::SdkForm& body, SuccessHandler success,
-                                         FailureHandler failure, double timeoutSeconds)
+                           FailureHandler failure, double timeoutSeconds)
 {
     sendPost(url, body.encoded(), std::move(success), std::move(failure), timeoutSeconds);
 }
 
 void SdkRequests::sendPost(const std::string& url, const std::string& encodedBody,
-                                         SuccessHandler success, FailureHandler failure, double timeoutSeconds)
+                           SuccessHandler success, FailureHandler failure, double timeoutSeconds)
 {
     sdk::URLRequest request;
     request.method = "POST";
@@ -74,7 +74,7 @@ void SdkRequests::sendPost(const std::string& url, const std::string& encodedBod
 }
 
 void SdkRequests::postToEndpoint(const std::string& endpointKey, const sdk::SdkForm& body,
-                                      SuccessHandler success, FailureHandler failure, double timeoutSeconds)
+                                 SuccessHandler success, FailureHandler failure, double timeoutSeconds)
 {
     const std::optional<std::string> url = ProjectConfig().endpointURL(endpointKey);
     if (!url) {

@@ -32,14 +32,14 @@ public:
     std::optional<sdk::SdkValue> fetchJson(const std::string& url);
     /** A GET (or the given method) of the fragment-encoded URL. */
     void sendGet(const std::string& method, const std::string& url, SuccessHandler success,
-                          FailureHandler failure);
+                 FailureHandler failure);
     /** A POST of the form to the URL as it is. Every reply counts as
      *  success, whatever its status. */
     void sendPost(const std::string& url, const sdk::SdkForm& body, SuccessHandler success,
-                           FailureHandler failure, double timeoutSeconds = kPostTimeoutSeconds);
+                  FailureHandler failure, double timeoutSeconds = kPostTimeoutSeconds);
     /** The same with a body already encoded (a filled template). */
     void sendPost(const std::string& url, const std::string& encodedBody, SuccessHandler success,
-                           FailureHandler failure, double timeoutSeconds = kPostTimeoutSeconds);
+                  FailureHandler failure, double timeoutSeconds = kPostTimeoutSeconds);
     /** The form POST to an endpoint of the endpoint list; without that endpoint the failure handler runs at once
      *  and nothing is sent. */
     void postToEndpoint(const std::string& endpointKey, const sdk::SdkForm& body, SuccessHandler success,

@@ -55,7 +55,7 @@ std::string TextCipher::keyBytes(const std::string& keyText)
 }
 
 std::optional<std::string> TextCipher::encryptToHex(const std::string& plainText,
-                                                               const std::string& keyText)
+                                                    const std::string& keyText)
 {
     const auto cipherText = runCipher(true, plainText, keyText);
     if (!cipherText)
@@ -64,7 +64,7 @@ std::optional<std::string> TextCipher::encryptToHex(const std::string& plainText
 }
 
 std::optional<std::string> TextCipher::decryptFromHex(const std::string& hexText,
-                                                               const std::string& keyText)
+                                                      const std::string& keyText)
 {
     const auto cipherText = dataForHexString(hexText);
     if (!cipherText || cipherText->size() % 16 != 0)

@@ -113,7 +113,7 @@ std::shared_ptr<LoginController> PublisherSdk::makeLoginController()
 }
 
 void PublisherSdk::recordRole(const std::string& serverCode, const std::string& roleId,
-                                     const std::string& level)
+                              const std::string& level)
 {
     const UserRecord record = UserRecord::load();
     const SdkValue* passport = record.find("passport");
@@ -277,7 +277,7 @@ bool PublisherSdk::openURL(gx::Application*, const std::string& url, const gx::V
 }
 
 std::shared_ptr<WebShopPage> PublisherSdk::makeShopPage(const std::string& passport,
-                                                                             const std::string& productId,
+                                                        const std::string& productId,
                                                                              const std::string& serverCode,
                                                                              const std::string& param,
                                                                              const std::string& roleId,

@@ -54,7 +54,7 @@ public:
     /** The shop for the purchase, not yet on
      *  screen; re-delivers undelivered purchases first. */
     std::shared_ptr<WebShopPage> makeShopPage(const std::string& passport,
-                                                                    const std::string& productId,
+                                              const std::string& productId,
                                                                     const std::string& serverCode,
                                                                     const std::string& param,
                                                                     const std::string& roleId,

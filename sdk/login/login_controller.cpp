@@ -129,7 +129,7 @@ void LoginController::viewDidLoad()
         m_isIPGame = fields->isIPGame;
     } else {
         showMessage(std::string("Tips"), std::string("Configuration error"), std::nullopt,
-                                  std::nullopt);
+                    std::nullopt);
     }
     m_appVersion = shortVersion();
 

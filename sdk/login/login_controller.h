@@ -168,7 +168,7 @@ public:
     void closeRulesPage();
     /** The alert routine; absent texts are blank. */
     void showMessage(const std::optional<std::string>& title, const std::optional<std::string>& message,
-                                   const std::optional<std::string>& left, const std::optional<std::string>& right);
+                     const std::optional<std::string>& left, const std::optional<std::string>& right);
     /** Dismisses a buttonless alert. */
     void dismissToast(const std::shared_ptr<sdk::AlertController>& alert);
     /** The colour of a hex text; none without hex digits. */
@@ -234,7 +234,7 @@ public:
     /** Saves the account, writes the last-login keys and the user-verification record, and tells
      *  the game (or shows a blocking notice instead). User name and password come plain. */
     void completeLogin(const sdk::SdkValue& reply, const std::string& userName, const std::string& password,
-                         const std::string& userType);
+                       const std::string& userType);
 
     // ---- Operations the login ways, the saved accounts and the account screens start
     void guestLogin();

@@ -27,7 +27,7 @@ struct FormRow
 } // namespace
 
 std::shared_ptr<sdk::View> LoginController::accountPanel(const std::string& title, const char* backName,
-                                                                   void (*back)(LoginController&),
+                                                         void (*back)(LoginController&),
                                                                    std::shared_ptr<sdk::View>& area)
 {
     const sdk::Rect bounds = m_panelView->frame();
@@ -126,7 +126,7 @@ void LoginController::showAccountManagement()
         return;
     std::shared_ptr<sdk::View> area;
     m_accountManagementView = accountPanel("Account Management", "LoginBlackZHGLBtnAction",
-                                       [](Self& self) { self.closeAccountManagement(); }, area);
+                                           [](Self& self) { self.closeAccountManagement(); }, area);
     auto reset = menuButton(*area, 0, "Reset password", "#CCFF99");
     reset->tag = kResetPasswordTag;
     connect(*reset, "LoginBDView:", [](Self& self, sdk::Button& sender) { self.showResetOrBind(sender); });
@@ -143,7 +143,7 @@ void LoginController::showBindTypes()
         return;
     std::shared_ptr<sdk::View> area;
     m_bindTypeView = accountPanel("Account Management", "NB_BangDingTypeViewAction",
-                                        [](Self& self) { self.closeBindTypes(); }, area);
+                                  [](Self& self) { self.closeBindTypes(); }, area);
     // A switch without a value counts as on.
     const bool facebookOff = m_showFacebookButton && *m_showFacebookButton == "0";
     const bool guestOff = m_showGuestButton && *m_showGuestButton == "0";
@@ -197,7 +197,7 @@ void LoginController::showResetOrBind(sdk::Button& sender)
     const bool reset = mode == kResetPasswordTag;
     std::shared_ptr<sdk::View> area;
     m_resetOrBindView = accountPanel(reset ? std::string("Reset password") : kind + " bind",
-                                       "LoginBlackXGPWAndBDBtnAction",
+                                     "LoginBlackXGPWAndBDBtnAction",
                                        [](Self& self) { self.closeResetOrBind(); }, area);
     const auto self = std::static_pointer_cast<LoginController>(shared_from_this());
     m_formNameField = textField(self, 222222, "Account(Email/Phone Number)", false);
@@ -221,7 +221,7 @@ void LoginController::showForgotPassword()
         return;
     std::shared_ptr<sdk::View> area;
     m_forgotPasswordView = accountPanel("Forgot password", "LoginBlackWJBtnAction",
-                                           [](Self& self) { self.closeForgotPassword(); }, area);
+                                        [](Self& self) { self.closeForgotPassword(); }, area);
     const auto self = std::static_pointer_cast<LoginController>(shared_from_this());
     m_formNameField = textField(self, 666666, "Account(Email/Phone Number)", false);
     m_formEmailField = textField(self, 0, "Registered email", false);
@@ -240,7 +240,7 @@ void LoginController::showRegistration()
     setRegistrationAgreed(true);
     std::shared_ptr<sdk::View> area;
     m_registrationView = accountPanel("Account Registration", "LoginBlackZCBtnAction",
-                                  [](Self& self) { self.closeRegistration(); }, area);
+                                      [](Self& self) { self.closeRegistration(); }, area);
     const auto self = std::static_pointer_cast<LoginController>(shared_from_this());
     m_formNameField = textField(self, 222222, "Account(Email/Phone Number)", false);
     m_formPasswordField = textField(self, 333333, "Password", true);
@@ -282,7 +282,7 @@ void LoginController::showDeleteChooser()
         return;
     std::shared_ptr<sdk::View> area;
     m_deleteChooserView = accountPanel("Delete Account", "NB_ShanChuZhangHaoBlackAction",
-                                           [](Self& self) { self.closeDeleteChooser(); }, area);
+                                       [](Self& self) { self.closeDeleteChooser(); }, area);
     // Every way is offered, whatever the switches say.
     connect(*menuButton(*area, 0, "Account", "#00DDAA"), "NB_ShanChuZhangHaoViewAction",
             [](Self& self, sdk::Button&) { self.showDeleteForm(); });
@@ -307,7 +307,7 @@ void LoginController::showDeleteForm()
         return;
     std::shared_ptr<sdk::View> area;
     m_deleteFormView = accountPanel("Delete Account", "NEW_ShanChuLoginZhViewblackBtnAction",
-                                      [](Self& self) { self.closeDeleteForm(); }, area);
+                                    [](Self& self) { self.closeDeleteForm(); }, area);
     const auto self = std::static_pointer_cast<LoginController>(shared_from_this());
     m_deleteNameField = textField(self, kAccountFieldTag, "Account(Email/Phone Number)", false);
     m_deleteNameField->adjustsFontSizeToFitWidth = true;

@@ -24,7 +24,7 @@ constexpr const char kLoginSuccess[] = "Login_Sccuess";
 } // namespace
 
 void LoginController::completeLogin(const SdkValue& reply, const std::string& userName,
-                                                const std::string& password, const std::string& userType)
+                                    const std::string& password, const std::string& userType)
 {
     const SdkValue* gameInfo = reply.find("toGameInfo");
     const SdkValue* cacheInfo = reply.find("toCacheInfo");

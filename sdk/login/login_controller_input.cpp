@@ -217,7 +217,7 @@ bool LoginController::textFieldShouldBeginEditing(sdk::TextField&)
 }
 
 bool LoginController::textFieldShouldChangeCharacters(sdk::TextField& field, size_t location, size_t length,
-                                                               const std::string& replacement)
+                                                      const std::string& replacement)
 {
     if (!field.secureTextEntry)
         return true;
@@ -282,7 +282,7 @@ void LoginController::closeRulesPage()
 // ---- Alerts and colours
 
 void LoginController::showMessage(const std::optional<std::string>& title,
-                                                         const std::optional<std::string>& message,
+                                  const std::optional<std::string>& message,
                                                          const std::optional<std::string>& left,
                                                          const std::optional<std::string>& right)
 {
@@ -319,7 +319,7 @@ void LoginController::askConfirmation(const std::string& message, std::function<
 }
 
 void LoginController::showAlert(const std::optional<std::string>& title,
-                                          const std::optional<std::string>& message,
+                                const std::optional<std::string>& message,
                                           const std::optional<std::string>& leftText,
                                           const std::optional<std::string>& rightText, std::function<void()> onRight)
 {

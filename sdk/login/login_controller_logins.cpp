@@ -321,7 +321,7 @@ void LoginController::postForm(
 }
 
 void LoginController::sessionStep(const LoginChain& chain, const std::string& account,
-                                            const std::string& secret)
+                                  const std::string& secret)
 {
     sdk::SdkForm body;
     body.add("sitecode", m_siteCode)
@@ -342,7 +342,7 @@ void LoginController::sessionStep(const LoginChain& chain, const std::string& ac
 }
 
 void LoginController::applySessionReply(const LoginChain& chain, const std::optional<SdkValue>& reply,
-                                                  const std::string& account, const std::string& secret)
+                                        const std::string& account, const std::string& secret)
 {
     if (codeOf(reply) != kSessionSuccess) {
         showMessage(std::nullopt, failureMessage(reply), std::nullopt, std::nullopt);
@@ -497,7 +497,7 @@ void LoginController::typedAccountLogin(const std::string& userName, const std::
 }
 
 void LoginController::accountRequest(const std::string& userName, const std::string& password,
-                                               LoginMode mode)
+                                     LoginMode mode)
 {
     const std::optional<std::string> time = sdk::SdkSettings::value(sdk::SdkSettings::Setting::AccountTime);
     const std::optional<std::string> check = sdk::SdkSettings::value(sdk::SdkSettings::Setting::AccountCheck);
@@ -617,7 +617,7 @@ void LoginController::appleLogin()
     }
     if (sdk::systemMajorVersion() < 13) {
         showMessage(std::nullopt, std::string("Apple login not available for this version"),
-                                  std::nullopt, std::nullopt);
+                    std::nullopt, std::nullopt);
         return;
     }
     const std::weak_ptr<LoginController> weak = weakSelf();

@@ -117,7 +117,7 @@ void LoginController::didSelectRow(sdk::TableView&, size_t row)
 void LoginController::deleteSavedAccountTapped(sdk::Button& sender)
 {
     showMessage(std::string("Tips"), std::string("Confirm to delete?"), std::to_string(sender.tag),
-                              std::string("删除"));
+                std::string("删除"));
 }
 
 } // namespace sdk

@@ -248,7 +248,7 @@ void LoginController::showAccountLogin()
     const double side = m_panelView->frame().width;
     std::shared_ptr<sdk::View> area;
     m_accountLoginView = accountPanel("Account login", "LoginZhViewblackBtnAction",
-                                     [](Self& self) { self.closeAccountLogin(); }, area);
+                                      [](Self& self) { self.closeAccountLogin(); }, area);
 
     const double b = (side - 60.0) / 2.0;
     auto box = std::make_shared<sdk::View>(sdk::Rect{20.0, 20.0, side - 40.0, b});

@@ -415,13 +415,13 @@ void StorePurchases::redeliverIfPending()
 }
 
 void StorePurchases::checkOrder(const std::string&, const std::string&, const std::string&,
-                                                 const std::string&)
+                                const std::string&)
 {
     SdkReports().uploadEvent("Checkout");
 }
 
 void StorePurchases::reportPurchase(double money, const std::string& passport, const std::string& roleId,
-                                               const std::string& serverCode, const std::string& orderId)
+                                    const std::string& serverCode, const std::string& orderId)
 {
     SdkValue parameters = SdkValue::dictionary();
     parameters.set("passport", SdkValue::text(passport));

@@ -75,10 +75,10 @@ public:
     void redeliverIfPending();
     /** Reports "Checkout". */
     void checkOrder(const std::string& passport, const std::string& serverCode, const std::string& roleId,
-                             const std::string& orderId);
+                    const std::string& orderId);
     /** Reports "purchase" with the amount. */
     void reportPurchase(double money, const std::string& passport, const std::string& roleId,
-                           const std::string& serverCode, const std::string& orderId);
+                        const std::string& serverCode, const std::string& orderId);
 
     /** The product of the running purchase. */
     std::optional<sdk::Product> m_product;

@@ -58,7 +58,7 @@ void WebShopPage::viewDidLoad()
 }
 
 std::optional<std::string> WebShopPage::shopAddress(const std::string& passport,
-                                                                      const std::string& productId,
+                                                    const std::string& productId,
                                                                       const std::string& serverCode,
                                                                       const std::string& param,
                                                                       const std::string& roleId,
@@ -95,7 +95,7 @@ std::optional<std::string> WebShopPage::shopAddress(const std::string& passport,
 }
 
 void WebShopPage::loadShop(const std::string& passport, const std::string& productId,
-                                                 const std::string& serverCode, const std::string& param,
+                           const std::string& serverCode, const std::string& param,
                                                  const std::string& roleId, const std::string& itemName)
 {
     const auto self = std::static_pointer_cast<WebShopPage>(weak_from_this().lock());
@@ -158,7 +158,7 @@ void WebShopPage::didReceiveScriptMessage(sdk::WebView&, const sdk::ScriptMessag
 }
 
 void WebShopPage::placeOrder(const std::string& passport, const std::string& productId,
-                                                        const std::string& serverCode, const std::string& param,
+                             const std::string& serverCode, const std::string& param,
                                                         const std::string& roleId)
 {
     showLoading();
@@ -249,7 +249,7 @@ void WebShopPage::orderReply(const std::optional<std::string>& bytes)
 }
 
 void WebShopPage::checkOrder(const std::string&, const std::string&, const std::string&,
-                                                    const std::string&)
+                             const std::string&)
 {
     SdkReports().uploadEvent("gc_addInfo");
 }
@@ -320,7 +320,7 @@ void WebShopPage::didFailNavigation(sdk::WebView&, const std::string& error)
 }
 
 void WebShopPage::runJavaScriptAlertPanel(sdk::WebView&, const std::string& message,
-                                                            std::function<void()> done)
+                                          std::function<void()> done)
 {
     auto alert = std::make_shared<sdk::AlertController>("", message);
     alert->addAction(sdk::AlertAction{"Confirm", sdk::AlertAction::Style::Cancel, done});

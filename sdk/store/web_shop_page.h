@@ -39,7 +39,7 @@ public:
 
     /** Builds the page and loads the shop address. */
     void loadShop(const std::string& passport, const std::string& productId, const std::string& serverCode,
-                      const std::string& param, const std::string& roleId, const std::string& itemName);
+                  const std::string& param, const std::string& roleId, const std::string& itemName);
     /** The shop address: "hn_24" followed by the query, every value encoded; nothing (logged) without an https
      *  "hn_24". */
     std::optional<std::string> shopAddress(const std::string& passport, const std::string& productId,
@@ -48,7 +48,7 @@ public:
     /** The order request, then the store purchase. The
      *  request runs in the background behind the loading indicator. */
     void placeOrder(const std::string& passport, const std::string& productId, const std::string& serverCode,
-                             const std::string& param, const std::string& roleId);
+                    const std::string& param, const std::string& roleId);
     /** The close button. */
     void cancelTapped();
     void purchaseSucceeded(const sdk::Notification& notification);
@@ -61,7 +61,7 @@ public:
     void hideLoading();
     /** Reports "gc_addInfo". */
     void checkOrder(const std::string& passport, const std::string& serverCode, const std::string& roleId,
-                         const std::string& orderId);
+                    const std::string& orderId);
 
     /** The indicator while the order and the purchase run; null before. */
     const std::shared_ptr<sdk::ActivityIndicator>& loadingView() const { return m_loading; }

@@ -72,7 +72,7 @@ protected:
         // The result comes on the URL session's queue.
         std::atomic<bool> answered{false};
         sdk::SdkReports().uploadEventOnce(name, parameters,
-                                                        [&answered](bool) { answered = true; });
+                                          [&answered](bool) { answered = true; });
         EXPECT_TRUE(pumpUntil([&] { return answered.load(); }));
         StandInControl::drainMainQueue();
         std::vector<std::string> bodies;

@@ -372,7 +372,7 @@ TEST_F(SdkRequestsTest, StatusesFailuresAndTimeoutsReachTheRightHandler)
         LogCapture log;
         Capture capture;
         sdk::SdkRequests().sendPost(refusedUrl("/login?token=secret"), SdkForm().add("password", "hunter2"),
-                                             capture.success(), capture.failure());
+                                    capture.success(), capture.failure());
         const Outcome outcome = capture.wait();
         EXPECT_FALSE(outcome.succeeded);
         EXPECT_TRUE(outcome.onSessionQueue);
