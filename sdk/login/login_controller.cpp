@@ -69,8 +69,8 @@ LoginController::~LoginController()
     m_noticeObserver.reset();
     m_keyboardShowObserver.reset();
     m_keyboardHideObserver.reset();
-    if (m_countdownTimer != 0)
-        gx::MainDispatchQueue::invalidateTimer(m_countdownTimer);
+    if (m_state.m_countdownTimer != 0)
+        gx::MainDispatchQueue::invalidateTimer(m_state.m_countdownTimer);
 }
 
 std::shared_ptr<LoginController> LoginController::create()
@@ -85,9 +85,9 @@ std::weak_ptr<LoginController> LoginController::weakSelf()
 
 std::string LoginController::imageNamed(const std::string& name) const
 {
-    if (m_imageFolder.empty() || name.empty())
+    if (m_state.m_imageFolder.empty() || name.empty())
         return std::string();
-    return sdk::Bundle::pathForResource(m_imageFolder + "/" + name + ".png").empty() ? std::string() : name;
+    return sdk::Bundle::pathForResource(m_state.m_imageFolder + "/" + name + ".png").empty() ? std::string() : name;
 }
 
 void LoginController::viewDidLoad()
@@ -122,21 +122,21 @@ void LoginController::viewDidLoad()
 
     const std::optional<SdkProjectFields> fields = ProjectConfig().projectFields();
     if (fields) {
-        m_siteCode = fields->siteCode;
-        m_gameCode = fields->gameCode;
-        m_packageName = fields->packageName;
-        m_language = fields->language;
-        m_isIPGame = fields->isIPGame;
+        m_state.m_siteCode = fields->siteCode;
+        m_state.m_gameCode = fields->gameCode;
+        m_state.m_packageName = fields->packageName;
+        m_state.m_language = fields->language;
+        m_state.m_isIPGame = fields->isIPGame;
     } else {
         showMessage(std::string("Tips"), std::string("Configuration error"), std::nullopt,
                     std::nullopt);
     }
-    m_appVersion = shortVersion();
+    m_state.m_appVersion = shortVersion();
 
     view()->backgroundColor = sdk::Color{0.0, 0.0, 0.0, 0.5};
 
     // Only whether an image's file is there is used: a missing one gives an image view without image.
-    m_imageFolder = "Image.bundle";
+    m_state.m_imageFolder = "Image.bundle";
 
     const std::optional<std::string> agreed = sdk::SdkDefaults::stringForKey(kAgreementKey);
     if (agreed && *agreed == kAgreementKey)
@@ -154,12 +154,12 @@ void LoginController::downloadEndpointList()
 void LoginController::requestNotice()
 {
     sdk::SdkForm body;
-    body.add("gameCode", m_gameCode)
-        .add("packageName", m_packageName)
-        .add("siteCode", m_siteCode)
+    body.add("gameCode", m_state.m_gameCode)
+        .add("packageName", m_state.m_packageName)
+        .add("siteCode", m_state.m_siteCode)
         .add("os", "ios")
-        .add("language", m_language)
-        .add("version", m_appVersion);
+        .add("language", m_state.m_language)
+        .add("version", m_state.m_appVersion);
     const std::weak_ptr<LoginController> weak = weakSelf();
     SdkRequests().postToEndpoint(
         "hn_6", body,
@@ -198,13 +198,13 @@ void LoginController::applyNoticeReply(const std::optional<SdkValue>& reply)
     }
     const SdkValue* notice = reply->find("notice");
     if (notice && notice->isDictionary())
-        m_notice = *notice;
+        m_state.m_notice = *notice;
     else if (notice)
         gx::log("SDK notice reply: \"notice\" is not a dictionary; it is ignored");
-    m_facebookValidSeconds = secondsSetting(reply->find("excTime"), "excTime");
-    m_serverNow = secondsSetting(reply->find("nowTime"), "nowTime");
-    m_showFacebookButton = SdkValue::textForm(reply->find("openFBButton"));
-    m_showGuestButton = SdkValue::textForm(reply->find("showfast"));
+    m_state.m_facebookValidSeconds = secondsSetting(reply->find("excTime"), "excTime");
+    m_state.m_serverNow = secondsSetting(reply->find("nowTime"), "nowTime");
+    m_state.m_showFacebookButton = SdkValue::textForm(reply->find("openFBButton"));
+    m_state.m_showGuestButton = SdkValue::textForm(reply->find("showfast"));
     chooseScreen();
 }
 
@@ -256,7 +256,7 @@ void LoginController::showAutoLogin()
     overlay->cornerRadius = 10.0;
     overlay->masksToBounds = true;
     view()->addSubview(overlay);
-    m_autoLoginView = overlay;
+    m_views.m_autoLoginView = overlay;
 
     auto nameLabel = std::make_shared<sdk::Label>(sdk::Rect{20.0, 20.0, 260.0, 40.0});
     nameLabel->text = name;
@@ -283,10 +283,10 @@ void LoginController::showAutoLogin()
             [](LoginController& self, sdk::Button&) { self.switchAccountTapped(); });
     overlay->addSubview(switchButton);
 
-    if (m_countdownTimer != 0)
-        gx::MainDispatchQueue::invalidateTimer(m_countdownTimer);
+    if (m_state.m_countdownTimer != 0)
+        gx::MainDispatchQueue::invalidateTimer(m_state.m_countdownTimer);
     const std::weak_ptr<LoginController> weak = weakSelf();
-    m_countdownTimer = gx::MainDispatchQueue::scheduleTimer(kCountdownSeconds, false, [weak] {
+    m_state.m_countdownTimer = gx::MainDispatchQueue::scheduleTimer(kCountdownSeconds, false, [weak] {
         if (const auto self = weak.lock())
             self->countdownEnded();
     });
@@ -294,7 +294,7 @@ void LoginController::showAutoLogin()
 
 void LoginController::showSpinner(const sdk::Rect& rect)
 {
-    if (!m_autoLoginView)
+    if (!m_views.m_autoLoginView)
         return;
     auto indicator = std::make_shared<sdk::ActivityIndicator>(
         sdk::Rect{rect.x - rect.width / 2.0, rect.y - rect.height / 2.0, rect.width, rect.height});
@@ -304,19 +304,19 @@ void LoginController::showSpinner(const sdk::Rect& rect)
     indicator->cornerRadius = rect.height / 2.0;
     indicator->masksToBounds = true;
     indicator->animating = true;
-    m_autoLoginView->addSubview(indicator);
+    m_views.m_autoLoginView->addSubview(indicator);
 }
 
 void LoginController::countdownEnded()
 {
-    m_countdownTimer = 0;
-    m_autoLoginFired = "1";
-    if (m_autoLoginSwitch && *m_autoLoginSwitch == "1")
+    m_state.m_countdownTimer = 0;
+    m_state.m_autoLoginFired = "1";
+    if (m_state.m_autoLoginSwitch && *m_state.m_autoLoginSwitch == "1")
         return;
-    m_autoLoginSwitch = "2";
-    if (m_autoLoginView)
-        m_autoLoginView->removeFromSuperview();
-    m_autoLoginView.reset();
+    m_state.m_autoLoginSwitch = "2";
+    if (m_views.m_autoLoginView)
+        m_views.m_autoLoginView->removeFromSuperview();
+    m_views.m_autoLoginView.reset();
 
     const std::string name = decryptStored(keys::kLastUserName, false);
     const std::string password = decryptStored(keys::kLastPassword, true);
@@ -326,8 +326,8 @@ void LoginController::countdownEnded()
     } else if (type == kAccount) {
         auto sender = std::make_shared<sdk::Button>();
         sender->tag = kAutoLoginTag;
-        m_pendingName = name;
-        m_pendingPassword = password;
+        m_state.m_pendingName = name;
+        m_state.m_pendingPassword = password;
         accountLoginTapped(*sender);
     } else if (type == kFacebook) {
         facebookLogin(password, name);
@@ -343,21 +343,21 @@ void LoginController::countdownEnded()
 
 void LoginController::switchAccountTapped()
 {
-    m_autoLoginSwitch = "1";
-    if (m_autoLoginView)
-        m_autoLoginView->removeFromSuperview();
-    m_autoLoginView.reset();
+    m_state.m_autoLoginSwitch = "1";
+    if (m_views.m_autoLoginView)
+        m_views.m_autoLoginView->removeFromSuperview();
+    m_views.m_autoLoginView.reset();
     // The countdown never fires now (on the device its fire date moves to the distant future).
-    if (m_countdownTimer != 0)
-        gx::MainDispatchQueue::invalidateTimer(m_countdownTimer);
-    m_countdownTimer = 0;
+    if (m_state.m_countdownTimer != 0)
+        gx::MainDispatchQueue::invalidateTimer(m_state.m_countdownTimer);
+    m_state.m_countdownTimer = 0;
     showPanel();
     showLastAccount();
 }
 
 void LoginController::showLoginWaysAfterFailure()
 {
-    if (!m_autoLoginFired || *m_autoLoginFired != "1")
+    if (!m_state.m_autoLoginFired || *m_state.m_autoLoginFired != "1")
         return;
     showPanel();
     showLoginWays();
@@ -365,7 +365,7 @@ void LoginController::showLoginWaysAfterFailure()
 
 void LoginController::noticeAgreed(const sdk::Notification&)
 {
-    if (!m_autoLoginSwitch || *m_autoLoginSwitch != "2")
+    if (!m_state.m_autoLoginSwitch || *m_state.m_autoLoginSwitch != "2")
         return;
     showPanel();
     showLastAccount();

@@ -4,6 +4,7 @@
 
 #include "sdk/base/sdk_value.h"
 #include "sdk/core/stored_keys.h"
+#include "sdk/login/login_state.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/ui_view.h"
 
@@ -64,65 +65,11 @@ public:
 
     static std::shared_ptr<LoginController> create();
 
-    // ---- Client identity (set in viewDidLoad)
-    std::string m_siteCode;
-    std::string m_gameCode;
-    std::string m_packageName;
-    std::string m_language;
-    std::string m_isIPGame;
-    std::string m_appVersion;
-    /** The image bundle's folder; empty when the application has none. */
-    std::string m_imageFolder;
-
-    // ---- Server settings (set by the notice reply; unset until then)
-    std::optional<sdk::SdkValue> m_notice;
-    std::optional<std::string> m_facebookValidSeconds;
-    std::optional<std::string> m_serverNow;
-    std::optional<std::string> m_showFacebookButton;
-    std::optional<std::string> m_showGuestButton;
-
-    // ---- Auto-login
-    std::optional<std::string> m_autoLoginSwitch;
-    std::optional<std::string> m_autoLoginFired;
-    /** The countdown's timer on the main queue; 0 for none. */
-    uint64_t m_countdownTimer = 0;
-    std::shared_ptr<sdk::View> m_autoLoginView;
-    /** Credentials of a login started without the form; memory only. */
-    std::string m_pendingName;
-    std::string m_pendingPassword;
-
-    // ---- Login results
-    std::string m_sessionId;
-    std::string m_loginType;
-    std::string m_bindMarker;
-    std::string m_deleteMarker;
-
-    // ---- Views and controls
-    std::shared_ptr<sdk::View> m_panelView;
-    std::shared_ptr<sdk::View> m_wayButtonRow;
-    std::shared_ptr<sdk::Button> m_guestButton;
-    std::shared_ptr<sdk::View> m_lastAccountBox;
-    std::shared_ptr<sdk::Label> m_lastAccountLabel;
-    std::shared_ptr<sdk::ImageView> m_headerImage;
-    std::shared_ptr<sdk::View> m_accountLoginView;
-    std::shared_ptr<sdk::TextField> m_accountField;
-    std::shared_ptr<sdk::TextField> m_passwordField;
-    std::shared_ptr<sdk::TableView> m_savedAccountTable;
-    std::vector<sdk::SdkValue> m_savedAccountRows;
-    std::shared_ptr<sdk::View> m_accountManagementView;
-    std::shared_ptr<sdk::View> m_bindTypeView;
-    std::shared_ptr<sdk::View> m_resetOrBindView;
-    std::shared_ptr<sdk::View> m_deleteChooserView;
-    std::shared_ptr<sdk::View> m_deleteFormView;
-    std::shared_ptr<sdk::View> m_forgotPasswordView;
-    std::shared_ptr<sdk::View> m_registrationView;
-    std::shared_ptr<sdk::TextField> m_formNameField;
-    std::shared_ptr<sdk::TextField> m_formPasswordField;
-    std::shared_ptr<sdk::TextField> m_formRepeatField;
-    std::shared_ptr<sdk::TextField> m_formEmailField;
-    std::shared_ptr<sdk::View> m_agreementView;
-    std::shared_ptr<sdk::Button> m_agreementCheckbox;
-    sdk::Rect m_keyboardFrame;
+    /** The values the screens share, and the screens' views. */
+    LoginState& state() { return m_state; }
+    const LoginState& state() const { return m_state; }
+    LoginViews& views() { return m_views; }
+    const LoginViews& views() const { return m_views; }
 
     // ---- Start-up, notice and the screen choice
     /** The notice request to "hn_6". */
@@ -204,9 +151,9 @@ public:
     enum class LoginMode
     {
         Normal,
-        /** m_bindMarker is "ssss": the bind request follows a guest, Facebook or Apple login. */
+        /** The bind marker is "ssss": the bind request follows a guest, Facebook or Apple login. */
         Bind,
-        /** m_deleteMarker is "ShanChu": the delete-account request follows. */
+        /** The delete marker is "ShanChu": the delete-account request follows. */
         Delete,
     };
     /** The user-name and password rules' messages. */
@@ -284,15 +231,14 @@ public:
     void closeDeleteChooser();
     void showDeleteForm();
     void closeDeleteForm();
-    /** The delete-account form's own fields. */
-    std::shared_ptr<sdk::TextField> m_deleteNameField;
-    std::shared_ptr<sdk::TextField> m_deletePasswordField;
 
 protected:
     void viewDidLoad() override;
 
 private:
     std::weak_ptr<LoginController> weakSelf();
+    LoginState m_state;
+    LoginViews m_views;
     /** A button whose tap runs the member on this controller while it lives. */
     template <typename Action>
     void connect(sdk::Button& button, const char* name, Action action);

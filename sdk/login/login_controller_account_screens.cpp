@@ -30,12 +30,12 @@ std::shared_ptr<sdk::View> LoginController::accountPanel(const std::string& titl
                                                          void (*back)(LoginController&),
                                                                    std::shared_ptr<sdk::View>& area)
 {
-    const sdk::Rect bounds = m_panelView->frame();
+    const sdk::Rect bounds = m_views.m_panelView->frame();
     auto panel = std::make_shared<sdk::View>(sdk::Rect{0.0, 0.0, bounds.width, bounds.height});
     panel->backgroundColor = sdk::Color::blackColor();
     panel->cornerRadius = 20.0;
     panel->masksToBounds = true;
-    m_panelView->addSubview(panel);
+    m_views.m_panelView->addSubview(panel);
 
     auto backButton = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{20.0, 15.0, 30.0, 30.0});
     backButton->setImage(imageNamed("hn_fh"), sdk::ControlState::Normal);
@@ -122,10 +122,10 @@ std::shared_ptr<sdk::TextField> textField(const std::shared_ptr<LoginController>
 
 void LoginController::showAccountManagement()
 {
-    if (!m_panelView)
+    if (!m_views.m_panelView)
         return;
     std::shared_ptr<sdk::View> area;
-    m_accountManagementView = accountPanel("Account Management", "LoginBlackZHGLBtnAction",
+    m_views.m_accountManagementView = accountPanel("Account Management", "LoginBlackZHGLBtnAction",
                                            [](Self& self) { self.closeAccountManagement(); }, area);
     auto reset = menuButton(*area, 0, "Reset password", "#CCFF99");
     reset->tag = kResetPasswordTag;
@@ -139,14 +139,14 @@ void LoginController::showAccountManagement()
 
 void LoginController::showBindTypes()
 {
-    if (!m_panelView)
+    if (!m_views.m_panelView)
         return;
     std::shared_ptr<sdk::View> area;
-    m_bindTypeView = accountPanel("Account Management", "NB_BangDingTypeViewAction",
+    m_views.m_bindTypeView = accountPanel("Account Management", "NB_BangDingTypeViewAction",
                                   [](Self& self) { self.closeBindTypes(); }, area);
     // A switch without a value counts as on.
-    const bool facebookOff = m_showFacebookButton && *m_showFacebookButton == "0";
-    const bool guestOff = m_showGuestButton && *m_showGuestButton == "0";
+    const bool facebookOff = m_state.m_showFacebookButton && *m_state.m_showFacebookButton == "0";
+    const bool guestOff = m_state.m_showGuestButton && *m_state.m_showGuestButton == "0";
     struct Kind
     {
         const char* name;
@@ -172,15 +172,15 @@ void LoginController::showBindTypes()
 
 void LoginController::closeBindTypes()
 {
-    if (m_bindTypeView)
-        m_bindTypeView->removeFromSuperview();
+    if (m_views.m_bindTypeView)
+        m_views.m_bindTypeView->removeFromSuperview();
 }
 
 // ---- Forms
 
 void LoginController::showResetOrBind(sdk::Button& sender)
 {
-    if (!m_panelView)
+    if (!m_views.m_panelView)
         return;
     const long mode = sender.tag;
     std::string kind;
@@ -196,19 +196,20 @@ void LoginController::showResetOrBind(sdk::Button& sender)
     }
     const bool reset = mode == kResetPasswordTag;
     std::shared_ptr<sdk::View> area;
-    m_resetOrBindView = accountPanel(reset ? std::string("Reset password") : kind + " bind",
+    m_views.m_resetOrBindView = accountPanel(reset ? std::string("Reset password") : kind + " bind",
                                      "LoginBlackXGPWAndBDBtnAction",
                                        [](Self& self) { self.closeResetOrBind(); }, area);
     const auto self = std::static_pointer_cast<LoginController>(shared_from_this());
-    m_formNameField = textField(self, 222222, "Account(Email/Phone Number)", false);
-    m_formPasswordField = textField(self, 333333, reset ? "Old password" : "Password", true);
-    m_formRepeatField = textField(self, 444444, reset ? "New password" : "Confirm password", true);
-    m_formEmailField = textField(self, 555555, reset ? "Confirm new password" : "Email(You can get password back)", reset);
+    m_views.m_formNameField = textField(self, 222222, "Account(Email/Phone Number)", false);
+    m_views.m_formPasswordField = textField(self, 333333, reset ? "Old password" : "Password", true);
+    m_views.m_formRepeatField = textField(self, 444444, reset ? "New password" : "Confirm password", true);
+    m_views.m_formEmailField =
+        textField(self, 555555, reset ? "Confirm new password" : "Email(You can get password back)", reset);
     const sdk::Rect box = formBox(*area,
-                                  {{"hn_zh", m_formNameField},
-                                   {"hn_mm", m_formPasswordField},
-                                   {reset ? "hn_mm" : "hn_rmm", m_formRepeatField},
-                                   {reset ? "hn_rmm" : "hn_youxiang", m_formEmailField}},
+                                  {{"hn_zh", m_views.m_formNameField},
+                                   {"hn_mm", m_views.m_formPasswordField},
+                                   {reset ? "hn_mm" : "hn_rmm", m_views.m_formRepeatField},
+                                   {reset ? "hn_rmm" : "hn_youxiang", m_views.m_formEmailField}},
                                   [this](const char* name) { return imageNamed(name); });
     auto confirm = formButton(*area, box, box.maxY() + 15.0, "Confirm");
     confirm->tag = mode;
@@ -217,15 +218,16 @@ void LoginController::showResetOrBind(sdk::Button& sender)
 
 void LoginController::showForgotPassword()
 {
-    if (!m_panelView)
+    if (!m_views.m_panelView)
         return;
     std::shared_ptr<sdk::View> area;
-    m_forgotPasswordView = accountPanel("Forgot password", "LoginBlackWJBtnAction",
+    m_views.m_forgotPasswordView = accountPanel("Forgot password", "LoginBlackWJBtnAction",
                                         [](Self& self) { self.closeForgotPassword(); }, area);
     const auto self = std::static_pointer_cast<LoginController>(shared_from_this());
-    m_formNameField = textField(self, 666666, "Account(Email/Phone Number)", false);
-    m_formEmailField = textField(self, 0, "Registered email", false);
-    const sdk::Rect box = formBox(*area, {{"hn_zh", m_formNameField}, {"hn_youxiang", m_formEmailField}},
+    m_views.m_formNameField = textField(self, 666666, "Account(Email/Phone Number)", false);
+    m_views.m_formEmailField = textField(self, 0, "Registered email", false);
+    const sdk::Rect box = formBox(*area,
+                                  {{"hn_zh", m_views.m_formNameField}, {"hn_youxiang", m_views.m_formEmailField}},
                                   [this](const char* name) { return imageNamed(name); });
     auto recover = formButton(*area, box, box.maxY() + 15.0, "Get password back");
     connect(*recover, "NB_LoginZhMiMaBtnAction", [](Self& owner, sdk::Button&) { owner.forgotPasswordRequest(); });
@@ -234,23 +236,23 @@ void LoginController::showForgotPassword()
 void LoginController::showRegistration()
 {
     SdkReports().uploadEvent("gc_register");
-    if (!m_panelView)
+    if (!m_views.m_panelView)
         return;
     // The checkbox starts clear, which means agreed: the flag follows it from here.
     setRegistrationAgreed(true);
     std::shared_ptr<sdk::View> area;
-    m_registrationView = accountPanel("Account Registration", "LoginBlackZCBtnAction",
+    m_views.m_registrationView = accountPanel("Account Registration", "LoginBlackZCBtnAction",
                                       [](Self& self) { self.closeRegistration(); }, area);
     const auto self = std::static_pointer_cast<LoginController>(shared_from_this());
-    m_formNameField = textField(self, 222222, "Account(Email/Phone Number)", false);
-    m_formPasswordField = textField(self, 333333, "Password", true);
-    m_formRepeatField = textField(self, 444444, "Confirm password", true);
-    m_formEmailField = textField(self, 555555, "Email(You can get password back)", false);
+    m_views.m_formNameField = textField(self, 222222, "Account(Email/Phone Number)", false);
+    m_views.m_formPasswordField = textField(self, 333333, "Password", true);
+    m_views.m_formRepeatField = textField(self, 444444, "Confirm password", true);
+    m_views.m_formEmailField = textField(self, 555555, "Email(You can get password back)", false);
     const sdk::Rect box = formBox(*area,
-                                  {{"hn_zh", m_formNameField},
-                                   {"hn_mm", m_formPasswordField},
-                                   {"hn_rmm", m_formRepeatField},
-                                   {"hn_youxiang", m_formEmailField}},
+                                  {{"hn_zh", m_views.m_formNameField},
+                                   {"hn_mm", m_views.m_formPasswordField},
+                                   {"hn_rmm", m_views.m_formRepeatField},
+                                   {"hn_youxiang", m_views.m_formEmailField}},
                                   [this](const char* name) { return imageNamed(name); });
 
     const double y = box.maxY() + 10.0;
@@ -277,11 +279,11 @@ void LoginController::showRegistration()
 
 void LoginController::showDeleteChooser()
 {
-    m_deleteMarker = kDeleteModeMarker;
-    if (!m_panelView)
+    m_state.m_deleteMarker = kDeleteModeMarker;
+    if (!m_views.m_panelView)
         return;
     std::shared_ptr<sdk::View> area;
-    m_deleteChooserView = accountPanel("Delete Account", "NB_ShanChuZhangHaoBlackAction",
+    m_views.m_deleteChooserView = accountPanel("Delete Account", "NB_ShanChuZhangHaoBlackAction",
                                        [](Self& self) { self.closeDeleteChooser(); }, area);
     // Every way is offered, whatever the switches say.
     connect(*menuButton(*area, 0, "Account", "#00DDAA"), "NB_ShanChuZhangHaoViewAction",
@@ -296,53 +298,54 @@ void LoginController::showDeleteChooser()
 
 void LoginController::closeDeleteChooser()
 {
-    m_deleteMarker.clear();
-    if (m_deleteChooserView)
-        m_deleteChooserView->removeFromSuperview();
+    m_state.m_deleteMarker.clear();
+    if (m_views.m_deleteChooserView)
+        m_views.m_deleteChooserView->removeFromSuperview();
 }
 
 void LoginController::showDeleteForm()
 {
-    if (!m_panelView)
+    if (!m_views.m_panelView)
         return;
     std::shared_ptr<sdk::View> area;
-    m_deleteFormView = accountPanel("Delete Account", "NEW_ShanChuLoginZhViewblackBtnAction",
+    m_views.m_deleteFormView = accountPanel("Delete Account", "NEW_ShanChuLoginZhViewblackBtnAction",
                                     [](Self& self) { self.closeDeleteForm(); }, area);
     const auto self = std::static_pointer_cast<LoginController>(shared_from_this());
-    m_deleteNameField = textField(self, kAccountFieldTag, "Account(Email/Phone Number)", false);
-    m_deleteNameField->adjustsFontSizeToFitWidth = true;
-    m_deletePasswordField = textField(self, 0, "Password", true);
-    m_deletePasswordField->clearsOnBeginEditing = false;
+    m_views.m_deleteNameField = textField(self, kAccountFieldTag, "Account(Email/Phone Number)", false);
+    m_views.m_deleteNameField->adjustsFontSizeToFitWidth = true;
+    m_views.m_deletePasswordField = textField(self, 0, "Password", true);
+    m_views.m_deletePasswordField->clearsOnBeginEditing = false;
     const sdk::Rect box =
-        formBox(*area, {{"hn_zh", m_deleteNameField}, {"hn_mm", m_deletePasswordField}},
+        formBox(*area, {{"hn_zh", m_views.m_deleteNameField}, {"hn_mm", m_views.m_deletePasswordField}},
                 [this](const char* name) { return imageNamed(name); });
 
     // The eye button at the password row's right end.
-    sdk::Rect passwordFrame = m_deletePasswordField->frame();
+    sdk::Rect passwordFrame = m_views.m_deletePasswordField->frame();
     const double side = passwordFrame.height;
     passwordFrame.width -= side + 5.0;
-    m_deletePasswordField->setFrame(passwordFrame);
+    m_views.m_deletePasswordField->setFrame(passwordFrame);
     auto eye = std::make_shared<sdk::Button>(
         sdk::Button::Type::Custom, sdk::Rect{passwordFrame.maxX() + 5.0, passwordFrame.y, side, side});
     eye->setImage(imageNamed("hn_Yyj"), sdk::ControlState::Normal);
     eye->setImage(imageNamed("hn_Xyj"), sdk::ControlState::Selected);
     connect(*eye, "NB_LoginJlzmBtnAction:", [](Self& owner, sdk::Button& toggle) {
         toggle.selected = !toggle.selected;
-        if (owner.m_deletePasswordField)
-            owner.m_deletePasswordField->secureTextEntry = !toggle.selected;
+        if (owner.m_views.m_deletePasswordField)
+            owner.m_views.m_deletePasswordField->secureTextEntry = !toggle.selected;
     });
-    m_deletePasswordField->superview()->addSubview(eye);
+    m_views.m_deletePasswordField->superview()->addSubview(eye);
 
     auto remove = formButton(*area, box, box.maxY() + 15.0, "Delete Account");
     connect(*remove, "NB_LoginPtBtnAction:", [](Self& owner, sdk::Button&) {
-        owner.typedAccountLogin(fieldText(owner.m_deleteNameField), fieldText(owner.m_deletePasswordField));
+        owner.typedAccountLogin(fieldText(owner.m_views.m_deleteNameField),
+                                fieldText(owner.m_views.m_deletePasswordField));
     });
 }
 
 void LoginController::closeDeleteForm()
 {
-    if (m_deleteFormView)
-        m_deleteFormView->removeFromSuperview();
+    if (m_views.m_deleteFormView)
+        m_views.m_deleteFormView->removeFromSuperview();
 }
 
 } // namespace sdk

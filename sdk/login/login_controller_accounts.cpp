@@ -52,8 +52,8 @@ void transportFailure(LoginController& self, const std::string& error)
 // A successful bind or password change logs in at once with the account and the password handed over.
 void loginWith(LoginController& self, const std::string& name, const std::string& password)
 {
-    self.m_pendingName = name;
-    self.m_pendingPassword = password;
+    self.state().m_pendingName = name;
+    self.state().m_pendingPassword = password;
     sdk::Button handedOver;
     handedOver.tag = LoginController::kAutoLoginTag;
     self.accountLoginTapped(handedOver);
@@ -79,9 +79,9 @@ void LoginController::formConfirmed(sdk::Button& sender)
     }
     // The bind request follows the login's reply; by then the player may have opened another form over these
     // fields, so the values go now.
-    m_bindValues = BindValues{fieldText(m_formNameField), fieldText(m_formPasswordField), fieldText(m_formRepeatField),
-                              fieldText(m_formEmailField)};
-    m_bindMarker = kBindModeMarker;
+    m_bindValues = BindValues{fieldText(m_views.m_formNameField), fieldText(m_views.m_formPasswordField),
+                              fieldText(m_views.m_formRepeatField), fieldText(m_views.m_formEmailField)};
+    m_state.m_bindMarker = kBindModeMarker;
     if (sender.tag == kGuestBindTag)
         guestLogin();
     else if (sender.tag == kFacebookBindTag)
@@ -92,8 +92,8 @@ void LoginController::formConfirmed(sdk::Button& sender)
 
 void LoginController::forgotPasswordRequest()
 {
-    const std::string name = fieldText(m_formNameField);
-    const std::string email = fieldText(m_formEmailField);
+    const std::string name = fieldText(m_views.m_formNameField);
+    const std::string email = fieldText(m_views.m_formEmailField);
     if (const std::optional<std::string> message = firstFailure({{Rule::UserName, &name}, {Rule::Email, &email}})) {
         confirmAlert(*this, *message);
         return;
@@ -101,10 +101,10 @@ void LoginController::forgotPasswordRequest()
     sdk::SdkForm body;
     body.add("username", name)
         .add("email", email)
-        .add("isIPGame", m_isIPGame)
-        .add("language", m_language)
-        .add("gameCode", m_gameCode)
-        .add("packageName", m_packageName)
+        .add("isIPGame", m_state.m_isIPGame)
+        .add("language", m_state.m_language)
+        .add("gameCode", m_state.m_gameCode)
+        .add("packageName", m_state.m_packageName)
         .add("os", "ios");
     postForm(
         "hn_12", body,
@@ -132,10 +132,10 @@ void LoginController::bindRequest()
         .add("password", values.password)
         .add("repassword", values.repeated)
         .add("email", values.email)
-        .add("SessionID_OV", m_sessionId)
-        .add("language", m_language)
-        .add("gameCode", m_gameCode)
-        .add("packageName", m_packageName)
+        .add("SessionID_OV", m_state.m_sessionId)
+        .add("language", m_state.m_language)
+        .add("gameCode", m_state.m_gameCode)
+        .add("packageName", m_state.m_packageName)
         .add("os", "ios");
     postForm(
         "hn_8", body,
@@ -152,10 +152,10 @@ void LoginController::bindRequest()
 
 void LoginController::registerRequest()
 {
-    const std::string name = fieldText(m_formNameField);
-    const std::string password = fieldText(m_formPasswordField);
-    const std::string repeated = fieldText(m_formRepeatField);
-    const std::string email = fieldText(m_formEmailField);
+    const std::string name = fieldText(m_views.m_formNameField);
+    const std::string password = fieldText(m_views.m_formPasswordField);
+    const std::string repeated = fieldText(m_views.m_formRepeatField);
+    const std::string email = fieldText(m_views.m_formEmailField);
     if (const std::optional<std::string> message = newAccountFailure(name, password, repeated, email)) {
         toast(*this, *message);
         return;
@@ -170,9 +170,9 @@ void LoginController::registerRequest()
         .add("password", password)
         .add("repassword", repeated)
         .add("email", email)
-        .add("language", m_language)
-        .add("gameCode", m_gameCode)
-        .add("packageName", m_packageName);
+        .add("language", m_state.m_language)
+        .add("gameCode", m_state.m_gameCode)
+        .add("packageName", m_state.m_packageName);
     postForm(
         "hn_1", body,
         [name, password](Self& self, const std::optional<SdkValue>& reply) {
@@ -180,8 +180,8 @@ void LoginController::registerRequest()
                 toast(self, failureMessage(reply));
                 return;
             }
-            self.m_sessionId = textOf(reply->find("sessionID"));
-            self.m_loginType = textOf(reply->find("type"));
+            self.state().m_sessionId = textOf(reply->find("sessionID"));
+            self.state().m_loginType = textOf(reply->find("type"));
             self.registrationSession(name, password);
         },
         transportFailure);
@@ -189,10 +189,10 @@ void LoginController::registerRequest()
 
 void LoginController::changePasswordRequest()
 {
-    const std::string name = fieldText(m_formNameField);
-    const std::string old = fieldText(m_formPasswordField);
-    const std::string fresh = fieldText(m_formRepeatField);
-    const std::string again = fieldText(m_formEmailField);
+    const std::string name = fieldText(m_views.m_formNameField);
+    const std::string old = fieldText(m_views.m_formPasswordField);
+    const std::string fresh = fieldText(m_views.m_formRepeatField);
+    const std::string again = fieldText(m_views.m_formEmailField);
     if (const std::optional<std::string> message = firstFailure({{Rule::UserName, &name},
                                                                  {Rule::Password, &old},
                                                                  {Rule::Password, &fresh},
@@ -209,9 +209,9 @@ void LoginController::changePasswordRequest()
         .add("password", old)
         .add("newpassword", fresh)
         .add("renewpassword", again)
-        .add("language", m_language)
-        .add("gameCode", m_gameCode)
-        .add("packageName", m_packageName)
+        .add("language", m_state.m_language)
+        .add("gameCode", m_state.m_gameCode)
+        .add("packageName", m_state.m_packageName)
         .add("os", "ios");
     postForm(
         "hn_7", body,
@@ -232,13 +232,13 @@ void LoginController::deleteAccountRequest()
 {
     // Irreversible: the player confirms first. The values are those of this login's reply.
     sdk::SdkForm body;
-    body.add("SessionID_OV", m_sessionId)
-        .add("gameCode", m_gameCode)
-        .add("packageName", m_packageName)
-        .add("packageVersion", m_appVersion)
+    body.add("SessionID_OV", m_state.m_sessionId)
+        .add("gameCode", m_state.m_gameCode)
+        .add("packageName", m_state.m_packageName)
+        .add("packageVersion", m_state.m_appVersion)
         .add("onid", KeychainSlots::deviceId())
         .add("os", "ios")
-        .add("language", m_language);
+        .add("language", m_state.m_language);
     const std::weak_ptr<LoginController> weak = weakSelf();
     askConfirmation(kDeleteAccountQuestion, [weak, body] {
         const auto self = weak.lock();

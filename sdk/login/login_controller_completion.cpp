@@ -67,9 +67,9 @@ void LoginController::completeLogin(const SdkValue& reply, const std::string& us
     if (cacheInfo && !cacheInfo->isDictionary())
         gx::log("SDK login completion: \"toCacheInfo\" is not a dictionary; it is not kept");
 
-    const SdkValue* notice = m_notice ? m_notice->find("code") : nullptr;
+    const SdkValue* notice = m_state.m_notice ? m_state.m_notice->find("code") : nullptr;
     if (notice && SdkValue::textForm(notice) == "1") {
-        const std::string content = SdkValue::textForm(m_notice->find("content"));
+        const std::string content = SdkValue::textForm(m_state.m_notice->find("content"));
         const std::weak_ptr<LoginController> weak = weakSelf();
         gx::MainDispatchQueue::async([weak, content] {
             const auto self = weak.lock();
@@ -118,7 +118,7 @@ void LoginController::deleteSavedAccount(const SdkValue& record)
         return list.size() != before;
     };
     std::vector<SdkValue> stored = SavedAccounts::load();
-    const bool shown = removeFrom(m_savedAccountRows);
+    const bool shown = removeFrom(m_views.m_savedAccountRows);
     if (!removeFrom(stored) && !shown) {
         gx::log("SDK saved accounts: the account to delete is no longer saved");
         return;
@@ -134,14 +134,14 @@ void LoginController::deleteSavedAccount(const SdkValue& record)
             sdk::SdkDefaults::removeObject(keys::kFacebookToken);
             sdk::SdkDefaults::removeObject(keys::kFacebookName);
         }
-        if (m_lastAccountLabel)
-            m_lastAccountLabel->text.clear();
-        if (m_headerImage)
-            m_headerImage->image.clear();
+        if (m_views.m_lastAccountLabel)
+            m_views.m_lastAccountLabel->text.clear();
+        if (m_views.m_headerImage)
+            m_views.m_headerImage->image.clear();
     }
     SavedAccounts::store(stored);
-    if (m_savedAccountTable)
-        m_savedAccountTable->reloadData();
+    if (m_views.m_savedAccountTable)
+        m_views.m_savedAccountTable->reloadData();
 }
 
 } // namespace sdk

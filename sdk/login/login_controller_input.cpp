@@ -75,7 +75,8 @@ std::string LoginController::agreementURL() const
     if (!pattern)
         return std::string();
     const std::optional<std::string> url =
-        sdk::SdkForm::fillTemplate(*pattern, {m_gameCode, m_language, m_packageName}, "the agreement page \"hn_17\"");
+        sdk::SdkForm::fillTemplate(*pattern, {m_state.m_gameCode, m_state.m_language, m_state.m_packageName},
+                                   "the agreement page \"hn_17\"");
     if (!url)
         return std::string();
     if (url->compare(0, 8, "https://") != 0) {
@@ -90,7 +91,7 @@ void LoginController::showAgreementScreen()
     auto panel = centredPanel();
     const double side = panel->frame().width;
     view()->addSubview(panel);
-    m_agreementView = panel;
+    m_views.m_agreementView = panel;
 
     auto page = std::make_shared<sdk::WebView>(sdk::Rect{0.0, 0.0, side, side - 80.0}, sdk::WebViewConfiguration());
     page->backgroundColor = sdk::Color::whiteColor();
@@ -120,38 +121,38 @@ void LoginController::showAgreementScreen()
     connect(*agree, "NB_LoginXYbuttonAction",
             [](LoginController& self, sdk::Button&) { self.agreementAccepted(); });
     panel->addSubview(agree);
-    m_agreementCheckbox = agree;
+    m_views.m_agreementCheckbox = agree;
 }
 
 void LoginController::toggleAgreementCheckbox(sdk::Button& checkbox)
 {
     checkbox.selected = !checkbox.selected;
-    if (!m_agreementCheckbox)
+    if (!m_views.m_agreementCheckbox)
         return;
     // Selected shows the empty box: not agreed.
-    m_agreementCheckbox->backgroundColor = checkbox.selected ? sdk::Color::lightGrayColor() : agreeColor();
-    m_agreementCheckbox->userInteractionEnabled = !checkbox.selected;
+    m_views.m_agreementCheckbox->backgroundColor = checkbox.selected ? sdk::Color::lightGrayColor() : agreeColor();
+    m_views.m_agreementCheckbox->userInteractionEnabled = !checkbox.selected;
 }
 
 void LoginController::agreementAccepted()
 {
     sdk::SdkDefaults::setObject(kAgreementKey, SdkValue::text(kAgreementKey));
     requestNotice();
-    removePanel(m_agreementView);
+    removePanel(m_views.m_agreementView);
 }
 
 void LoginController::showRulesPage()
 {
-    if (!m_panelView) {
+    if (!m_views.m_panelView) {
         gx::log("SDK rules page: no login panel to show it over");
         return;
     }
-    const sdk::Rect area = m_panelView->bounds();
+    const sdk::Rect area = m_views.m_panelView->bounds();
     auto panel = std::make_shared<sdk::View>(area);
     panel->backgroundColor = sdk::Color::blackColor();
     panel->cornerRadius = 20.0;
-    m_panelView->addSubview(panel);
-    m_agreementView = panel;
+    m_views.m_panelView->addSubview(panel);
+    m_views.m_agreementView = panel;
 
     auto back = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{20.0, 15.0, 30.0, 30.0});
     back->setImage(imageNamed("hn_fh"), sdk::ControlState::Normal);
@@ -182,15 +183,15 @@ void LoginController::toggleRegistrationAgreement(sdk::Button& checkbox)
 void LoginController::togglePasswordShown(sdk::Button& toggle)
 {
     toggle.selected = !toggle.selected;
-    if (m_passwordField)
-        m_passwordField->secureTextEntry = !toggle.selected;
+    if (m_views.m_passwordField)
+        m_views.m_passwordField->secureTextEntry = !toggle.selected;
 }
 
 // ---- Keyboard and text fields
 
 void LoginController::keyboardWillShow(const sdk::Notification& notification)
 {
-    m_keyboardFrame = sdk::keyboardFrameEnd(notification.userInfo);
+    m_views.m_keyboardFrame = sdk::keyboardFrameEnd(notification.userInfo);
 }
 
 void LoginController::keyboardWillHide(const sdk::Notification&)
@@ -204,7 +205,7 @@ void LoginController::keyboardWillHide(const sdk::Notification&)
 
 bool LoginController::textFieldShouldBeginEditing(sdk::TextField&)
 {
-    const double offset = sdk::Screen::bounds().height / 2.0 - 80.0 - m_keyboardFrame.height;
+    const double offset = sdk::Screen::bounds().height / 2.0 - 80.0 - m_views.m_keyboardFrame.height;
     if (offset <= 0.0) {
         const std::shared_ptr<sdk::View> root = view();
         sdk::animate(0.1, [root, offset] {
@@ -233,11 +234,13 @@ bool LoginController::textFieldShouldReturn(sdk::TextField& field)
     std::shared_ptr<sdk::TextField> next;
     switch (field.tag) {
     // The delete-account form has its own account and password fields.
-    case 111111: next = &field == m_deleteNameField.get() ? m_deletePasswordField : m_passwordField; break;
-    case 222222: next = m_formPasswordField; break;
-    case 333333: next = m_formRepeatField; break;
+    case 111111:
+        next = &field == m_views.m_deleteNameField.get() ? m_views.m_deletePasswordField : m_views.m_passwordField;
+        break;
+    case 222222: next = m_views.m_formPasswordField; break;
+    case 333333: next = m_views.m_formRepeatField; break;
     case 444444:
-    case 666666: next = m_formEmailField; break;
+    case 666666: next = m_views.m_formEmailField; break;
     default: break;
     }
     if (next)
@@ -251,32 +254,32 @@ bool LoginController::textFieldShouldReturn(sdk::TextField& field)
 
 void LoginController::closeAccountLogin()
 {
-    removePanel(m_accountLoginView);
+    removePanel(m_views.m_accountLoginView);
 }
 
 void LoginController::closeAccountManagement()
 {
-    removePanel(m_accountManagementView);
+    removePanel(m_views.m_accountManagementView);
 }
 
 void LoginController::closeResetOrBind()
 {
-    removePanel(m_resetOrBindView);
+    removePanel(m_views.m_resetOrBindView);
 }
 
 void LoginController::closeForgotPassword()
 {
-    removePanel(m_forgotPasswordView);
+    removePanel(m_views.m_forgotPasswordView);
 }
 
 void LoginController::closeRegistration()
 {
-    removePanel(m_registrationView);
+    removePanel(m_views.m_registrationView);
 }
 
 void LoginController::closeRulesPage()
 {
-    removePanel(m_agreementView);
+    removePanel(m_views.m_agreementView);
 }
 
 // ---- Alerts and colours
@@ -295,8 +298,9 @@ void LoginController::showMessage(const std::optional<std::string>& title,
         const std::string row = left.value_or(std::string());
         char* end = nullptr;
         const long position = std::strtol(row.c_str(), &end, 10);
-        if (!row.empty() && *end == '\0' && position >= 0 && static_cast<size_t>(position) < m_savedAccountRows.size())
-            record = m_savedAccountRows[static_cast<size_t>(position)];
+        if (!row.empty() && *end == '\0' && position >= 0 &&
+            static_cast<size_t>(position) < m_views.m_savedAccountRows.size())
+            record = m_views.m_savedAccountRows[static_cast<size_t>(position)];
         else
             gx::log("SDK saved accounts: no row %s to delete", row.c_str());
         leftText = "Cancel";

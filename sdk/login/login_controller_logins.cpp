@@ -182,9 +182,9 @@ struct LoginController::LoginChain
 
 LoginController::LoginMode LoginController::currentMode() const
 {
-    if (m_deleteMarker == kDeleteModeMarker)
+    if (m_state.m_deleteMarker == kDeleteModeMarker)
         return LoginMode::Delete;
-    if (m_bindMarker == kBindModeMarker)
+    if (m_state.m_bindMarker == kBindModeMarker)
         return LoginMode::Bind;
     return LoginMode::Normal;
 }
@@ -220,8 +220,8 @@ std::optional<std::string> LoginController::decrypted(const std::string& hexText
 
 void LoginController::enableGuestButton()
 {
-    if (m_guestButton)
-        m_guestButton->enabled = true;
+    if (m_views.m_guestButton)
+        m_views.m_guestButton->enabled = true;
 }
 
 // ---- Sending and the reply's common steps
@@ -269,22 +269,22 @@ void LoginController::applyLoginReply(const LoginChain& chain, const std::option
             enableGuestButton();
         return;
     }
-    m_sessionId = sessionId->textForm();
-    m_loginType = type->textForm();
+    m_state.m_sessionId = sessionId->textForm();
+    m_state.m_loginType = type->textForm();
 
     if (chain.mode == LoginMode::Delete) {
         deleteAccountRequest();
         return;
     }
     if (chain.mode == LoginMode::Bind && chain.kind != kAccount) {
-        m_bindMarker.clear();
+        m_state.m_bindMarker.clear();
         if (chain.kind == kGuest)
             enableGuestButton();
         bindRequest();
         return;
     }
     if (chain.kind == kGuest || chain.kind == kFacebook)
-        m_bindMarker.clear();
+        m_state.m_bindMarker.clear();
     sessionStep(chain, chain.account, chain.kind == kGuest ? guestValues().ps : chain.secret);
 }
 
@@ -324,13 +324,13 @@ void LoginController::sessionStep(const LoginChain& chain, const std::string& ac
                                   const std::string& secret)
 {
     sdk::SdkForm body;
-    body.add("sitecode", m_siteCode)
+    body.add("sitecode", m_state.m_siteCode)
         .add("os", "ios")
-        .add("type", m_loginType)
-        .add("SessionID_OV", m_sessionId)
-        .add("language", m_language)
-        .add("gameCode", m_gameCode)
-        .add("packageName", m_packageName)
+        .add("type", m_state.m_loginType)
+        .add("SessionID_OV", m_state.m_sessionId)
+        .add("language", m_state.m_language)
+        .add("gameCode", m_state.m_gameCode)
+        .add("packageName", m_state.m_packageName)
         .add("packageVersion", infoText("CFBundleShortVersionString"))
         .add("onid", KeychainSlots::deviceId());
     postForm(
@@ -390,9 +390,9 @@ void LoginController::sessionStepFailed(const LoginChain& chain, const std::stri
 void LoginController::updateFacebookTokenTime()
 {
     const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(keys::kFacebookTokenTime);
-    const std::string now = m_serverNow.value_or(std::string());
+    const std::string now = m_state.m_serverNow.value_or(std::string());
     if (stored && !isBlank(textOf(stored))) {
-        const int64_t period = SdkValue::text(m_facebookValidSeconds.value_or(std::string())).integerValue();
+        const int64_t period = SdkValue::text(m_state.m_facebookValidSeconds.value_or(std::string())).integerValue();
         if (stored->integerValue() + period < SdkValue::text(now).integerValue())
             sdk::SdkDefaults::removeObject(keys::kFacebookTokenTime);
     }
@@ -405,8 +405,8 @@ void LoginController::updateFacebookTokenTime()
 
 void LoginController::guestLogin()
 {
-    if (m_guestButton)
-        m_guestButton->enabled = false;
+    if (m_views.m_guestButton)
+        m_views.m_guestButton->enabled = false;
     SdkReports().uploadEvent("gc_shiwan");
     loadGuestValues();
     const LoginChain chain{kGuest, currentMode(), std::string(), std::string()};
@@ -422,9 +422,9 @@ void LoginController::guestLogin()
         .add("ps", guest.ps)
         .add("siteCode", guest.siteCode)
         .add("t", guest.t)
-        .add("language", m_language)
-        .add("gameCode", m_gameCode)
-        .add("packageName", m_packageName)
+        .add("language", m_state.m_language)
+        .add("gameCode", m_state.m_gameCode)
+        .add("packageName", m_state.m_packageName)
         .add("os", "ios");
     sendLogin(chain, *url, body.encoded());
 }
@@ -435,7 +435,7 @@ void LoginController::accountLoginTapped(sdk::Button& sender)
 {
     const LoginMode mode = currentMode();
     if (sender.tag == kLastAccountLoginTag) {
-        const std::string shown = m_lastAccountLabel ? m_lastAccountLabel->text : std::string();
+        const std::string shown = m_views.m_lastAccountLabel ? m_views.m_lastAccountLabel->text : std::string();
         const std::optional<std::string> shownEncrypted = encrypted(shown, false);
         if (!shownEncrypted)
             return;
@@ -469,18 +469,18 @@ void LoginController::accountLoginTapped(sdk::Button& sender)
     std::string userName;
     std::string password;
     if (sender.tag == kAutoLoginTag) {
-        if (!isBlank(m_pendingName)) {
-            userName = m_pendingName;
-            password = m_pendingPassword;
-            m_pendingName.clear();
-            m_pendingPassword.clear();
+        if (!isBlank(m_state.m_pendingName)) {
+            userName = m_state.m_pendingName;
+            password = m_state.m_pendingPassword;
+            m_state.m_pendingName.clear();
+            m_state.m_pendingPassword.clear();
         } else {
-            userName = fieldText(m_formNameField);
-            password = fieldText(m_formPasswordField);
+            userName = fieldText(m_views.m_formNameField);
+            password = fieldText(m_views.m_formPasswordField);
         }
     } else {
-        userName = fieldText(m_accountField);
-        password = fieldText(m_passwordField);
+        userName = fieldText(m_views.m_accountField);
+        password = fieldText(m_views.m_passwordField);
     }
     typedAccountLogin(userName, password);
 }
@@ -518,9 +518,9 @@ void LoginController::accountRequest(const std::string& userName, const std::str
         .add("ck", *check)
         .add("username", userName)
         .add("password", password)
-        .add("language", m_language)
-        .add("gameCode", m_gameCode)
-        .add("packageName", m_packageName)
+        .add("language", m_state.m_language)
+        .add("gameCode", m_state.m_gameCode)
+        .add("packageName", m_state.m_packageName)
         .add("os", "ios");
     sendLogin(chain, *url, body.encoded());
 }
@@ -566,9 +566,9 @@ void LoginController::facebookLogin(const std::string& token, const std::string&
     }
     sdk::SdkForm body;
     body.add("access_token", token)
-        .add("language", m_language)
-        .add("gameCode", m_gameCode)
-        .add("packageName", m_packageName)
+        .add("language", m_state.m_language)
+        .add("gameCode", m_state.m_gameCode)
+        .add("packageName", m_state.m_packageName)
         .add("os", "ios")
         .add("appid", infoText("FacebookAppID"));
     sendLogin(chain, *url, body.encoded());
@@ -655,8 +655,9 @@ void LoginController::appleLoginWithServer(const std::string& userId, const std:
     const std::optional<std::string> url = ProjectConfig().endpointURL("hn_21");
     const std::optional<std::string> pattern = ProjectConfig().endpointURL("hn_22");
     const std::optional<std::string> body =
-        pattern ? sdk::SdkForm::fillTemplate(*pattern, {userId, m_packageName, identityToken, m_language, m_gameCode},
-                                             "hn_22")
+        pattern ? sdk::SdkForm::fillTemplate(
+                      *pattern, {userId, m_state.m_packageName, identityToken, m_state.m_language, m_state.m_gameCode},
+                      "hn_22")
                 : std::nullopt;
     if (!url || !body) {
         loginRequestFailed(chain, "the Apple login request cannot be made");

@@ -41,27 +41,27 @@ void LoginController::toggleSavedAccountList(sdk::Button& sender)
     sender.selected = !sender.selected;
     if (s_savedListOpen) {
         s_savedListOpen = false;
-        if (m_savedAccountTable)
-            m_savedAccountTable->removeFromSuperview();
+        if (m_views.m_savedAccountTable)
+            m_views.m_savedAccountTable->removeFromSuperview();
         return;
     }
-    if (!m_lastAccountBox || !m_panelView)
+    if (!m_views.m_lastAccountBox || !m_views.m_panelView)
         return;
     s_savedListOpen = true;
-    const sdk::Rect box = m_lastAccountBox->frame();
+    const sdk::Rect box = m_views.m_lastAccountBox->frame();
     auto table = std::make_shared<sdk::TableView>(sdk::Rect{box.x, box.y + box.height, box.width, 3.0 * box.height});
     const auto self = std::static_pointer_cast<LoginController>(shared_from_this());
     table->dataSource = std::static_pointer_cast<sdk::TableViewDataSource>(self);
     table->delegate = std::static_pointer_cast<sdk::TableViewDelegate>(self);
-    m_savedAccountTable = table;
-    m_panelView->addSubview(table);
-    m_savedAccountRows = SavedAccounts::load();
+    m_views.m_savedAccountTable = table;
+    m_views.m_panelView->addSubview(table);
+    m_views.m_savedAccountRows = SavedAccounts::load();
     table->reloadData();
 }
 
 size_t LoginController::numberOfRows(sdk::TableView&)
 {
-    return m_savedAccountRows.size();
+    return m_views.m_savedAccountRows.size();
 }
 
 double LoginController::heightForRow(sdk::TableView&, size_t)
@@ -73,10 +73,10 @@ std::shared_ptr<sdk::TableViewCell> LoginController::cellForRow(sdk::TableView&,
 {
     // Always a fresh row: one taken back from the table would get its views a second time.
     auto cell = std::make_shared<sdk::TableViewCell>("cellId");
-    if (row >= m_savedAccountRows.size())
+    if (row >= m_views.m_savedAccountRows.size())
         return cell;
-    const SdkValue& entry = m_savedAccountRows[row];
-    const double w = m_lastAccountBox ? m_lastAccountBox->frame().width : 0.0;
+    const SdkValue& entry = m_views.m_savedAccountRows[row];
+    const double w = m_views.m_lastAccountBox ? m_views.m_lastAccountBox->frame().width : 0.0;
     cell->masksToBounds = true;
     cell->cornerRadius = 5.0;
     cell->borderColor = sdk::Color::lightGrayColor();
@@ -102,16 +102,16 @@ void LoginController::didSelectRow(sdk::TableView&, size_t row)
         const SdkValue& entry = stored[row];
         const std::string type = SdkValue::textForm(entry.find("usertype"));
         const std::string icon = wayIcon(type);
-        if (m_lastAccountLabel)
-            m_lastAccountLabel->text = savedEntryName(entry);
-        if (m_headerImage && !icon.empty())
-            m_headerImage->image = imageNamed(icon);
+        if (m_views.m_lastAccountLabel)
+            m_views.m_lastAccountLabel->text = savedEntryName(entry);
+        if (m_views.m_headerImage && !icon.empty())
+            m_views.m_headerImage->image = imageNamed(icon);
     } else {
         gx::log("SDK saved accounts: row %zu is no longer saved", row);
     }
     s_savedListOpen = false;
-    if (m_savedAccountTable)
-        m_savedAccountTable->removeFromSuperview();
+    if (m_views.m_savedAccountTable)
+        m_views.m_savedAccountTable->removeFromSuperview();
 }
 
 void LoginController::deleteSavedAccountTapped(sdk::Button& sender)

@@ -44,14 +44,14 @@ void LoginController::showPanel()
     auto panel = centredPanel();
     panel->masksToBounds = true;
     view()->addSubview(panel);
-    m_panelView = panel;
+    m_views.m_panelView = panel;
 }
 
 void LoginController::showLoginWays()
 {
-    if (!m_panelView)
+    if (!m_views.m_panelView)
         return;
-    sdk::View& panel = *m_panelView;
+    sdk::View& panel = *m_views.m_panelView;
     const double side = panel.frame().width;
     const double u = side / 10.0;
 
@@ -71,7 +71,7 @@ void LoginController::showLoginWays()
     auto row = std::make_shared<sdk::View>(sdk::Rect{0.0, 3.0 * u + 15.0, side, 5.0 * u - 30.0});
     row->backgroundColor = sdk::Color::clearColor();
     panel.addSubview(row);
-    m_wayButtonRow = row;
+    m_views.m_wayButtonRow = row;
     loginWaysTapped();
 
     auto separator = greyLine(sdk::Rect{0.0, 8.0 * u, side, 1.0});
@@ -124,13 +124,13 @@ void LoginController::lastAccountTapped()
 
 void LoginController::addLoginWayButtons()
 {
-    if (!m_wayButtonRow)
+    if (!m_views.m_wayButtonRow)
         return;
-    sdk::View& row = *m_wayButtonRow;
+    sdk::View& row = *m_views.m_wayButtonRow;
     const double w = row.frame().width / 12.0;
     const double y = (row.frame().height - 3.0 * w) / 3.0;
-    const bool withFacebook = !m_showFacebookButton || *m_showFacebookButton != "0";
-    const bool withGuest = !m_showGuestButton || *m_showGuestButton != "0";
+    const bool withFacebook = !m_state.m_showFacebookButton || *m_state.m_showFacebookButton != "0";
+    const bool withGuest = !m_state.m_showGuestButton || *m_state.m_showGuestButton != "0";
 
     struct Way
     {
@@ -160,7 +160,7 @@ void LoginController::addLoginWayButtons()
             button->cornerRadius = w;
             button->masksToBounds = true;
         } else if (std::string(way.image) == "hn_sw") {
-            m_guestButton = button;
+            m_views.m_guestButton = button;
         }
         row.addSubview(button);
         x += 2.0 * w + gap;
@@ -169,9 +169,9 @@ void LoginController::addLoginWayButtons()
 
 void LoginController::showLastAccount()
 {
-    if (!m_panelView)
+    if (!m_views.m_panelView)
         return;
-    sdk::View& panel = *m_panelView;
+    sdk::View& panel = *m_views.m_panelView;
     const double side = panel.frame().width;
     const double u = side / 9.0;
     const double boxHeight = 2.0 * u - 20.0;
@@ -186,7 +186,7 @@ void LoginController::showLastAccount()
     box->borderColor = sdk::Color::lightGrayColor();
     box->borderWidth = 2.0;
     panel.addSubview(box);
-    m_lastAccountBox = box;
+    m_views.m_lastAccountBox = box;
 
     auto login = systemButton(sdk::Rect{10.0, 2.0 * u + 20.0 + boxHeight, side - 20.0, boxHeight}, "Login");
     login->backgroundColor = colorFromHex("#CC6600");
@@ -212,7 +212,7 @@ void LoginController::showLastAccount()
     auto row = std::make_shared<sdk::View>(sdk::Rect{0.0, 6.0 * u + 10.0, side, 3.0 * u - 10.0});
     row->backgroundColor = sdk::Color::whiteColor();
     panel.addSubview(row);
-    m_wayButtonRow = row;
+    m_views.m_wayButtonRow = row;
 
     // The last-account box.
     const double i = boxHeight - 20.0;
@@ -220,7 +220,7 @@ void LoginController::showLastAccount()
     const std::string type = sdk::SdkDefaults::stringForKey(keys::kLastUserType).value_or(std::string());
     auto icon = imageView(sdk::Rect{10.0, 10.0, i, i}, imageNamed(wayIcon(type)));
     box->addSubview(icon);
-    m_headerImage = icon;
+    m_views.m_headerImage = icon;
 
     auto arrow = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{boxWidth - i - 8.0, 10.0, i, i});
     arrow->setImage(imageNamed("hn_xiala"), sdk::ControlState::Normal);
@@ -234,7 +234,7 @@ void LoginController::showLastAccount()
         shown.clear();
     auto name = label(sdk::Rect{i + 15.0, 10.0, boxWidth - (2.0 * i + 40.0), i}, shown, sdk::TextAlignment::Natural);
     box->addSubview(name);
-    m_lastAccountLabel = name;
+    m_views.m_lastAccountLabel = name;
 
     box->addSubview(greyLine(sdk::Rect{arrow->frame().x - 5.0, 10.0, 2.0, i}));
 
@@ -243,11 +243,11 @@ void LoginController::showLastAccount()
 
 void LoginController::showAccountLogin()
 {
-    if (!m_panelView)
+    if (!m_views.m_panelView)
         return;
-    const double side = m_panelView->frame().width;
+    const double side = m_views.m_panelView->frame().width;
     std::shared_ptr<sdk::View> area;
-    m_accountLoginView = accountPanel("Account login", "LoginZhViewblackBtnAction",
+    m_views.m_accountLoginView = accountPanel("Account login", "LoginZhViewblackBtnAction",
                                       [](Self& self) { self.closeAccountLogin(); }, area);
 
     const double b = (side - 60.0) / 2.0;
@@ -270,7 +270,7 @@ void LoginController::showAccountLogin()
     account->adjustsFontSizeToFitWidth = true;
     account->minimumFontSize = 5.0;
     box->addSubview(account);
-    m_accountField = account;
+    m_views.m_accountField = account;
 
     auto passwordIcon = imageView(sdk::Rect{10.0, b / 2.0 + 15.0, iconSide, iconSide}, imageNamed("hn_mm"));
     box->addSubview(passwordIcon);
@@ -281,7 +281,7 @@ void LoginController::showAccountLogin()
     password->clearsOnBeginEditing = false;
     password->placeholder = "Password";
     box->addSubview(password);
-    m_passwordField = password;
+    m_views.m_passwordField = password;
 
     auto toggle = std::make_shared<sdk::Button>(
         sdk::Button::Type::Custom, sdk::Rect{password->frame().maxX() + 5.0, passwordIcon->frame().y, iconSide, iconSide});

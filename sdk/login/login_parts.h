@@ -14,7 +14,7 @@
 
 namespace sdk::login_parts {
 
-/** The values of the mode markers: m_bindMarker before a bind, m_deleteMarker before a deletion. */
+/** The values of the mode markers: the bind marker before a bind, the delete marker before a deletion. */
 constexpr const char kBindModeMarker[] = "ssss";
 constexpr const char kDeleteModeMarker[] = "ShanChu";
 

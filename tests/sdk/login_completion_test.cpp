@@ -121,7 +121,7 @@ TEST_F(LoginCompletionTest, TheGameIsToldOrTheBlockingNoticeShows)
             SdkValue notice = SdkValue::dictionary();
             notice.set("code", SdkValue::text("1"));
             notice.set("content", SdkValue::text("Rule one/nRule two"));
-            controller.m_notice = notice;
+            controller.state().m_notice = notice;
         }
         controller.completeLogin(sessionReply("p1", "Alice"), "alice", "pw1", "1");
         StandInControl::drainMainQueue();
@@ -152,7 +152,7 @@ TEST_F(LoginCompletionTest, TheGameIsToldOrTheBlockingNoticeShows)
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(page->m_noticeText, std::optional<std::string>("Rule one/nRule two"));
             // "Agree" after an automatic login gives a panel again.
-            controller.m_autoLoginSwitch = "2";
+            controller.state().m_autoLoginSwitch = "2";
             page->closeTapped();
             EXPECT_EQ(topScreen(), "last-account");
         }
@@ -230,9 +230,9 @@ TEST_F(LoginCompletionTest, DeletingASavedAccount)
         sdk::KeychainSlots::saveItem(sdk::LoginController::kAppleRecordItem, record);
         sdk::LoginController& controller = ready();
         ASSERT_EQ(topScreen(), "overlay");
-        controller.m_savedAccountRows = {alice, apple};
-        controller.m_lastAccountLabel = std::make_shared<sdk::Label>();
-        controller.m_lastAccountLabel->text = "alice";
+        controller.views().m_savedAccountRows = {alice, apple};
+        controller.views().m_lastAccountLabel = std::make_shared<sdk::Label>();
+        controller.views().m_lastAccountLabel->text = "alice";
         SdkStandInControl::reset();
         controller.showMessage(std::string("Tips"), std::string("Confirm to delete?"),
                                std::string(row.row), std::string("删除"));
@@ -244,7 +244,7 @@ TEST_F(LoginCompletionTest, DeletingASavedAccount)
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("last_username").has_value(), row.lastKept);
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("last_usertype").has_value(), row.lastKept);
         EXPECT_TRUE(sdk::SdkDefaults::objectForKey("last_name").has_value()) << "the name stays";
-        EXPECT_EQ(controller.m_lastAccountLabel->text, row.lastKept ? "alice" : "");
+        EXPECT_EQ(controller.views().m_lastAccountLabel->text, row.lastKept ? "alice" : "");
         EXPECT_EQ(sdk::KeychainSlots::loadItem(sdk::LoginController::kAppleRecordItem).has_value(), row.appleKept);
         dismiss();
         SdkStandInControl::setTrustAnchor(trustAnchor());

@@ -66,8 +66,8 @@ TEST_F(LoginTest, StartUpSendsItsRequestsAndChoosesTheFirstScreen)
         StandInControl::drainMainQueue();
         EXPECT_EQ(paths(), row.requests);
         EXPECT_EQ(topScreen(), row.screen);
-        EXPECT_EQ(controller.m_gameCode, "game");
-        EXPECT_EQ(controller.m_appVersion, "2.3");
+        EXPECT_EQ(controller.state().m_gameCode, "game");
+        EXPECT_EQ(controller.state().m_appVersion, "2.3");
         ASSERT_TRUE(controller.view()->backgroundColor.has_value());
         EXPECT_DOUBLE_EQ(controller.view()->backgroundColor->alpha, 0.5);
         if (row.endpoints && row.agreed && row.reply == ok) {
@@ -139,7 +139,7 @@ TEST_F(LoginTest, NoticeSettingsDecideTheLoginWayButtons)
         sdk::LoginController& controller = show();
         ASSERT_TRUE(waitForScreen());
         std::vector<std::string> actions;
-        for (const auto& button : controller.m_wayButtonRow->subviews())
+        for (const auto& button : controller.views().m_wayButtonRow->subviews())
             actions.push_back(dynamic_cast<sdk::Button&>(*button).actionNames().at(0));
         EXPECT_EQ(actions, row.images);
         dismiss();
@@ -154,10 +154,10 @@ TEST_F(LoginTest, BadNoticeValuesAreIgnored)
     LogCapture logs;
     sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
-    EXPECT_FALSE(controller.m_notice.has_value());
-    EXPECT_FALSE(controller.m_facebookValidSeconds.has_value());
-    EXPECT_FALSE(controller.m_serverNow.has_value());
-    EXPECT_EQ(controller.m_showFacebookButton, std::optional<std::string>("0"));
+    EXPECT_FALSE(controller.state().m_notice.has_value());
+    EXPECT_FALSE(controller.state().m_facebookValidSeconds.has_value());
+    EXPECT_FALSE(controller.state().m_serverNow.has_value());
+    EXPECT_EQ(controller.state().m_showFacebookButton, std::optional<std::string>("0"));
     EXPECT_TRUE((logs.text().find("\"notice\" is not a dictionary") != std::string::npos));
     EXPECT_TRUE((logs.text().find("\"excTime\" is not a number") != std::string::npos));
 
@@ -165,10 +165,10 @@ TEST_F(LoginTest, BadNoticeValuesAreIgnored)
     notice("{\"code\":1000,\"notice\":{\"code\":\"1\"},\"excTime\":86400,\"nowTime\":\"1700000000\"}");
     sdk::LoginController& second = show();
     ASSERT_TRUE(waitForScreen());
-    ASSERT_TRUE(second.m_notice.has_value());
-    EXPECT_EQ(second.m_facebookValidSeconds, std::optional<std::string>("86400"));
-    EXPECT_EQ(second.m_serverNow, std::optional<std::string>("1700000000"));
-    EXPECT_EQ(second.m_showFacebookButton, std::optional<std::string>("(null)"));
+    ASSERT_TRUE(second.state().m_notice.has_value());
+    EXPECT_EQ(second.state().m_facebookValidSeconds, std::optional<std::string>("86400"));
+    EXPECT_EQ(second.state().m_serverNow, std::optional<std::string>("1700000000"));
+    EXPECT_EQ(second.state().m_showFacebookButton, std::optional<std::string>("(null)"));
 }
 
 TEST_F(LoginTest, AnotherNoticeCodeShowsItsMessageAndTheScreens)
@@ -191,7 +191,7 @@ TEST_F(LoginTest, IncompleteIdentityShowsAConfigurationToast)
     LogCapture logs;
     sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
-    EXPECT_TRUE(controller.m_gameCode.empty());
+    EXPECT_TRUE(controller.state().m_gameCode.empty());
     ASSERT_FALSE(SdkStandInControl::alerts().empty());
     EXPECT_EQ(SdkStandInControl::alerts().at(0).message, "Configuration error");
     EXPECT_TRUE(SdkStandInControl::alerts().at(0).actions.empty());
@@ -229,9 +229,9 @@ TEST_F(AutoLoginTest, CountdownStartsTheStoredLogin)
 {
     lastAccount("alice", "secret-pw", "1");
     sdk::LoginController& controller = showOverlay();
-    const auto labels = viewsOf<sdk::Label>(*controller.m_autoLoginView);
+    const auto labels = viewsOf<sdk::Label>(*controller.views().m_autoLoginView);
     EXPECT_EQ(labels.at(0)->text, "alice");
-    const auto indicators = viewsOf<sdk::ActivityIndicator>(*controller.m_autoLoginView);
+    const auto indicators = viewsOf<sdk::ActivityIndicator>(*controller.views().m_autoLoginView);
     ASSERT_EQ(indicators.size(), 1u);
     EXPECT_EQ(indicators[0]->tag, 103);
     EXPECT_TRUE(indicators[0]->animating);
@@ -239,14 +239,14 @@ TEST_F(AutoLoginTest, CountdownStartsTheStoredLogin)
 
     advance(2.9);
     EXPECT_EQ(topScreen(), "overlay");
-    EXPECT_FALSE(controller.m_autoLoginFired.has_value());
+    EXPECT_FALSE(controller.state().m_autoLoginFired.has_value());
     advance(0.2);
-    EXPECT_EQ(controller.m_autoLoginFired, std::optional<std::string>("1"));
-    EXPECT_EQ(controller.m_autoLoginSwitch, std::optional<std::string>("2"));
+    EXPECT_EQ(controller.state().m_autoLoginFired, std::optional<std::string>("1"));
+    EXPECT_EQ(controller.state().m_autoLoginSwitch, std::optional<std::string>("2"));
     EXPECT_EQ(topScreen(), "veil");
     // Handed to the account login, which took them.
-    EXPECT_TRUE(controller.m_pendingName.empty());
-    EXPECT_TRUE(controller.m_pendingPassword.empty());
+    EXPECT_TRUE(controller.state().m_pendingName.empty());
+    EXPECT_TRUE(controller.state().m_pendingPassword.empty());
 
     // A failed automatic login offers the login ways, though saved accounts exist.
     controller.showLoginWaysAfterFailure();
@@ -258,17 +258,17 @@ TEST_F(AutoLoginTest, SwitchAccountBeforeTheEndStartsNoLogin)
     lastAccount("alice", "secret-pw", "1");
     sdk::LoginController& controller = showOverlay();
     advance(2.9);
-    ASSERT_TRUE(SdkStandInControl::tap(*findButton(*controller.m_autoLoginView, "Switch account")));
+    ASSERT_TRUE(SdkStandInControl::tap(*findButton(*controller.views().m_autoLoginView, "Switch account")));
     EXPECT_EQ(topScreen(), "last-account");
     advance(10.0);
-    EXPECT_EQ(controller.m_autoLoginSwitch, std::optional<std::string>("1"));
-    EXPECT_TRUE(controller.m_pendingName.empty());
+    EXPECT_EQ(controller.state().m_autoLoginSwitch, std::optional<std::string>("1"));
+    EXPECT_TRUE(controller.state().m_pendingName.empty());
     EXPECT_EQ(topScreen(), "last-account");
-    EXPECT_EQ(controller.m_lastAccountLabel->text, "alice");
+    EXPECT_EQ(controller.views().m_lastAccountLabel->text, "alice");
     // A failed login from the panel leaves the panel alone.
-    const sdk::View* panel = controller.m_panelView.get();
+    const sdk::View* panel = controller.views().m_panelView.get();
     controller.showLoginWaysAfterFailure();
-    EXPECT_EQ(controller.m_panelView.get(), panel);
+    EXPECT_EQ(controller.views().m_panelView.get(), panel);
 }
 
 TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
@@ -290,7 +290,7 @@ TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
         lastAccount("alice", "token", row.type);
         sdk::SdkDefaults::setObject("last_name", SdkValue::text("Apple Person"));
         sdk::LoginController& controller = showOverlay();
-        EXPECT_EQ(viewsOf<sdk::Label>(*controller.m_autoLoginView).at(0)->text, row.shownName);
+        EXPECT_EQ(viewsOf<sdk::Label>(*controller.views().m_autoLoginView).at(0)->text, row.shownName);
         advance(3.0);
         EXPECT_EQ(topScreen(), row.screenAfter);
         dismiss();
@@ -315,7 +315,7 @@ TEST_F(AutoLoginTest, StoredNameThatIsNoCiphertextShowsEmpty)
     sdk::SdkDefaults::setObject("last_usertype", SdkValue::text("1"));
     LogCapture logs;
     sdk::LoginController& controller = showOverlay();
-    EXPECT_EQ(viewsOf<sdk::Label>(*controller.m_autoLoginView).at(0)->text, "");
+    EXPECT_EQ(viewsOf<sdk::Label>(*controller.views().m_autoLoginView).at(0)->text, "");
     EXPECT_TRUE((logs.text().find("does not decrypt") != std::string::npos));
 }
 
@@ -326,7 +326,7 @@ TEST_F(AutoLoginTest, IndicatorStyleFollowsTheSystemVersion)
                                 std::make_pair("13.0", sdk::ActivityIndicator::Style::Large)}) {
         SdkStandInControl::setSystemVersion(version.first);
         sdk::LoginController& controller = showOverlay();
-        EXPECT_EQ(viewsOf<sdk::ActivityIndicator>(*controller.m_autoLoginView).at(0)->style, version.second);
+        EXPECT_EQ(viewsOf<sdk::ActivityIndicator>(*controller.views().m_autoLoginView).at(0)->style, version.second);
         dismiss();
     }
 }
@@ -336,14 +336,14 @@ TEST_F(LoginTest, AgreementScreenGatesTheNoticeRequest)
     installEndpoints();
     sdk::LoginController& controller = show();
     ASSERT_EQ(topScreen(), "agreement");
-    EXPECT_DOUBLE_EQ(controller.m_agreementView->frame().width, 355.0);
-    const auto pages = viewsOf<sdk::WebView>(*controller.m_agreementView);
+    EXPECT_DOUBLE_EQ(controller.views().m_agreementView->frame().width, 355.0);
+    const auto pages = viewsOf<sdk::WebView>(*controller.views().m_agreementView);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0]->currentURL(), m_server.url("/agreement?g=game&l=en&p=com.example.game"));
 
-    sdk::Button* checkbox = findAction(*controller.m_agreementView, "NB_LoginXieYiButton:");
+    sdk::Button* checkbox = findAction(*controller.views().m_agreementView, "NB_LoginXieYiButton:");
     ASSERT_NE(checkbox, nullptr);
-    sdk::Button& agreeButton = *controller.m_agreementCheckbox;
+    sdk::Button& agreeButton = *controller.views().m_agreementCheckbox;
     EXPECT_EQ(agreeButton.backgroundColor, sdk::Color::rgbHex(0xFF3EFF));
     ASSERT_TRUE(SdkStandInControl::tap(*checkbox));
     EXPECT_EQ(agreeButton.backgroundColor, sdk::Color::lightGrayColor());
@@ -380,14 +380,14 @@ TEST_F(LoginTest, AgreementAddressIsFilledLiterallyAndHttpsOnly)
         list.set("hn_17", SdkValue::text(row.pattern));
         sdk::EndpointList::install(list);
         sdk::LoginController controller;
-        controller.m_gameCode = "game";
-        controller.m_language = "en";
-        controller.m_packageName = "com.example.game";
+        controller.state().m_gameCode = "game";
+        controller.state().m_language = "en";
+        controller.state().m_packageName = "com.example.game";
         EXPECT_EQ(controller.agreementURL(), row.expected);
     }
     // Values are encoded: a marker's value cannot add parameters.
     sdk::LoginController controller;
-    controller.m_gameCode = "g&admin=1";
+    controller.state().m_gameCode = "g&admin=1";
     sdk::SdkValue list = sdk::SdkValue::dictionary();
     list.set("hn_17", SdkValue::text(m_server.url("/a?g=%@&l=%@&p=%@")));
     sdk::EndpointList::install(list);
@@ -401,14 +401,14 @@ TEST_F(LoginTest, KeyboardMovesTheViewOnlyWhenItWouldCoverTheField)
     sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     controller.showAccountLogin();
-    sdk::TextField& account = *controller.m_accountField;
+    sdk::TextField& account = *controller.views().m_accountField;
 
     ASSERT_TRUE(account.becomeFirstResponder());
     EXPECT_DOUBLE_EQ(controller.view()->frame().y, 0.0);
     account.resignFirstResponder();
 
     SdkStandInControl::postKeyboardWillShow(0.0, 367.0, 375.0, 300.0);
-    EXPECT_DOUBLE_EQ(controller.m_keyboardFrame.height, 300.0);
+    EXPECT_DOUBLE_EQ(controller.views().m_keyboardFrame.height, 300.0);
     EXPECT_DOUBLE_EQ(controller.view()->frame().y, 0.0);
     ASSERT_TRUE(account.becomeFirstResponder());
     EXPECT_DOUBLE_EQ(controller.view()->frame().y, -46.5);
@@ -423,8 +423,8 @@ TEST_F(LoginTest, ReturnKeyChainsFieldsAndSecureFieldKeepsItsText)
     sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     controller.showAccountLogin();
-    sdk::TextField& account = *controller.m_accountField;
-    sdk::TextField& password = *controller.m_passwordField;
+    sdk::TextField& account = *controller.views().m_accountField;
+    sdk::TextField& password = *controller.views().m_passwordField;
 
     ASSERT_TRUE(account.becomeFirstResponder());
     account.typeText("alice");
@@ -448,12 +448,12 @@ TEST_F(LoginTest, ReturnKeyChainsFieldsAndSecureFieldKeepsItsText)
         controller.view()->addSubview(f);
         return f;
     };
-    controller.m_formPasswordField = field(1);
-    controller.m_formRepeatField = field(2);
-    controller.m_formEmailField = field(3);
+    controller.views().m_formPasswordField = field(1);
+    controller.views().m_formRepeatField = field(2);
+    controller.views().m_formEmailField = field(3);
     const std::vector<std::pair<long, sdk::TextField*>> chain = {
-        {222222, controller.m_formPasswordField.get()}, {333333, controller.m_formRepeatField.get()},
-        {444444, controller.m_formEmailField.get()},    {666666, controller.m_formEmailField.get()},
+        {222222, controller.views().m_formPasswordField.get()}, {333333, controller.views().m_formRepeatField.get()},
+        {444444, controller.views().m_formEmailField.get()},    {666666, controller.views().m_formEmailField.get()},
         {555555, nullptr},
     };
     for (const auto& link : chain) {
@@ -472,13 +472,13 @@ TEST_F(LoginTest, PasswordToggleShowsAndHidesTheText)
     sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     controller.showAccountLogin();
-    EXPECT_TRUE(controller.m_passwordField->secureTextEntry);
-    sdk::Button* toggle = findAction(*controller.m_accountLoginView, "NB_LoginJlzmBtnAction:");
+    EXPECT_TRUE(controller.views().m_passwordField->secureTextEntry);
+    sdk::Button* toggle = findAction(*controller.views().m_accountLoginView, "NB_LoginJlzmBtnAction:");
     ASSERT_NE(toggle, nullptr);
     ASSERT_TRUE(SdkStandInControl::tap(*toggle));
-    EXPECT_FALSE(controller.m_passwordField->secureTextEntry);
+    EXPECT_FALSE(controller.views().m_passwordField->secureTextEntry);
     ASSERT_TRUE(SdkStandInControl::tap(*toggle));
-    EXPECT_TRUE(controller.m_passwordField->secureTextEntry);
+    EXPECT_TRUE(controller.views().m_passwordField->secureTextEntry);
 }
 
 TEST_F(LoginTest, AlertRoutineChoosesItsButtons)
@@ -536,7 +536,7 @@ TEST_F(LoginTest, DestroyedControllerHearsNoMoreNotices)
     {
         sdk::LoginController& controller = show();
         ASSERT_TRUE(waitForScreen());
-        controller.m_autoLoginSwitch = "2";
+        controller.state().m_autoLoginSwitch = "2";
         gone = m_controller;
         dismiss();
     }
@@ -584,8 +584,8 @@ TEST_F(LoginTest, NeitherLogsNorAlertsHoldTheSecrets)
     controller.showPanel();
     controller.showLastAccount();
     controller.showAccountLogin();
-    controller.m_passwordField->becomeFirstResponder();
-    controller.m_passwordField->typeText("typed-pw");
+    controller.views().m_passwordField->becomeFirstResponder();
+    controller.views().m_passwordField->typeText("typed-pw");
     EXPECT_FALSE((logs.text().find("secret-pw") != std::string::npos));
     EXPECT_FALSE((logs.text().find("typed-pw") != std::string::npos));
     EXPECT_FALSE((logs.text().find(kPasswordKey) != std::string::npos));

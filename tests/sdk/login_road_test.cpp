@@ -58,14 +58,14 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
         sdk::LoginController& controller = ready();
         const size_t before = m_server.requests().size();
         if (row.mode == std::string("bind"))
-            controller.m_bindMarker = "ssss";
+            controller.state().m_bindMarker = "ssss";
         if (row.mode == std::string("delete"))
-            controller.m_deleteMarker = "ShanChu";
+            controller.state().m_deleteMarker = "ShanChu";
         if (row.kind == std::string("0")) {
             controller.guestLogin();
         } else if (row.kind == std::string("1")) {
-            controller.m_pendingName = "alice";
-            controller.m_pendingPassword = "secret-pw";
+            controller.state().m_pendingName = "alice";
+            controller.state().m_pendingPassword = "secret-pw";
             sdk::Button sender;
             sender.tag = sdk::LoginController::kAutoLoginTag;
             controller.accountLoginTapped(sender);
@@ -97,13 +97,13 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
             EXPECT_FALSE(sdk::SdkDefaults::objectForKey("last_usertype").has_value());
         }
         if (row.mode == std::string("bind") && row.kind != std::string("1")) {
-            EXPECT_EQ(controller.m_bindMarker, "");
+            EXPECT_EQ(controller.state().m_bindMarker, "");
         }
         if (row.mode == std::string("bind") && row.kind == std::string("1")) {
-            EXPECT_EQ(controller.m_bindMarker, "ssss") << "the account login ignores the bind marker";
+            EXPECT_EQ(controller.state().m_bindMarker, "ssss") << "the account login ignores the bind marker";
         }
         const bool loginAccepted = row.loginCode == std::string(row.kind == std::string("1") ? "1000" : "1400");
-        EXPECT_EQ(controller.m_sessionId, loginAccepted ? "sid-1" : "");
+        EXPECT_EQ(controller.state().m_sessionId, loginAccepted ? "sid-1" : "");
 
         dismiss();
         SdkStandInControl::reset();
@@ -123,13 +123,13 @@ TEST_F(LoginRoadTest, RequestsCarryTheirFieldsInOrder)
     answer("/apple", "{\"code\":\"1\"}");
     sdk::LoginController& controller = ready();
     LogCapture logs;
-    controller.m_pendingName = "alice";
-    controller.m_pendingPassword = "a+b%cd";
+    controller.state().m_pendingName = "alice";
+    controller.state().m_pendingPassword = "a+b%cd";
     sdk::Button sender;
     sender.tag = sdk::LoginController::kAutoLoginTag;
     controller.accountLoginTapped(sender);
-    EXPECT_TRUE(controller.m_pendingName.empty());
-    EXPECT_TRUE(controller.m_pendingPassword.empty());
+    EXPECT_TRUE(controller.state().m_pendingName.empty());
+    EXPECT_TRUE(controller.state().m_pendingPassword.empty());
     controller.facebookLogin("tok&en", "Face");
     controller.appleLoginWithServer("apple=user", "id-token");
     for (const char* path : {"/account", "/facebook", "/apple"})
@@ -159,8 +159,8 @@ TEST_F(LoginRoadTest, TypedAccountsMustPassTheRules)
         {"alice", "short", sdk::LoginController::kPasswordRuleMessage},
     };
     for (const auto& c : cases) {
-        controller.m_pendingName = c.name;
-        controller.m_pendingPassword = c.password;
+        controller.state().m_pendingName = c.name;
+        controller.state().m_pendingPassword = c.password;
         sdk::Button sender;
         sender.tag = sdk::LoginController::kAutoLoginTag;
         controller.accountLoginTapped(sender);
@@ -180,12 +180,12 @@ TEST_F(LoginRoadTest, AChainKeepsTheModeItStartedIn)
     answer("/account", "{\"code\":1000,\"sessionID\":\"sid\",\"type\":1}");
     answer("/session", kSessionOk);
     sdk::LoginController& controller = ready();
-    controller.m_pendingName = "alice";
-    controller.m_pendingPassword = "secret-pw";
+    controller.state().m_pendingName = "alice";
+    controller.state().m_pendingPassword = "secret-pw";
     sdk::Button sender;
     sender.tag = sdk::LoginController::kAutoLoginTag;
     controller.accountLoginTapped(sender);
-    controller.m_deleteMarker = "ShanChu";
+    controller.state().m_deleteMarker = "ShanChu";
     LogCapture logs;
     ASSERT_TRUE(finish());
     EXPECT_EQ(loginPaths(), (std::vector<std::string>{"/account", "/session"}));
@@ -209,8 +209,8 @@ TEST_F(LoginRoadTest, BadRepliesAreFailuresOfTheirStep)
         SCOPED_TRACE(c.reply);
         answer("/account", c.reply);
         sdk::LoginController& controller = ready();
-        controller.m_pendingName = "alice";
-        controller.m_pendingPassword = "secret-pw";
+        controller.state().m_pendingName = "alice";
+        controller.state().m_pendingPassword = "secret-pw";
         sdk::Button sender;
         sender.tag = sdk::LoginController::kAutoLoginTag;
         controller.accountLoginTapped(sender);
@@ -239,7 +239,7 @@ TEST_F(LoginRoadTest, AFailedAutomaticLoginRebuildsThePanel)
     ASSERT_TRUE(finish());
     EXPECT_EQ(lastMessage(), "code:1002,msg:wrong password");
     EXPECT_EQ(topScreen(), "ways");
-    EXPECT_TRUE(controller.m_pendingName.empty());
+    EXPECT_TRUE(controller.state().m_pendingName.empty());
 }
 
 TEST_F(LoginRoadTest, GuestRecordDecidesTheGuestRequest)
@@ -290,12 +290,12 @@ TEST_F(LoginRoadTest, GuestRecordDecidesTheGuestRequest)
         }
         sdk::LoginController& controller = ready();
         controller.guestLogin();
-        EXPECT_FALSE(controller.m_guestButton->enabled) << "locked while the guest login runs";
+        EXPECT_FALSE(controller.views().m_guestButton->enabled) << "locked while the guest login runs";
         ASSERT_TRUE(finish());
         Fields sent = bodyOf("/guest");
         sent.resize(5);
         EXPECT_EQ(sent, row.expected);
-        EXPECT_TRUE(controller.m_guestButton->enabled);
+        EXPECT_TRUE(controller.views().m_guestButton->enabled);
         dismiss();
         SdkStandInControl::reset();
         SdkStandInControl::setTrustAnchor(trustAnchor());
@@ -308,7 +308,7 @@ TEST_F(LoginRoadTest, AGuestReplyReplacesTheRecordEvenInDeleteMode)
     answer("/guest", "{\"code\":1400,\"sessionID\":\"s\",\"type\":0,\"id\":42,\"ps\":\"new-ps\",\"siteCode\":\"x\","
                      "\"t\":\"y\"}");
     sdk::LoginController& controller = ready();
-    controller.m_deleteMarker = "ShanChu";
+    controller.state().m_deleteMarker = "ShanChu";
     controller.guestLogin();
     ASSERT_TRUE(finish());
     const std::optional<SdkValue> stored = sdk::KeychainSlots::loadGuestRecord();
@@ -320,9 +320,9 @@ TEST_F(LoginRoadTest, AGuestReplyReplacesTheRecordEvenInDeleteMode)
     EXPECT_EQ(entry.find("idL")->textValue(), "42");
     EXPECT_EQ(entry.find("ps")->textValue(), "new-ps");
     EXPECT_EQ(entry.find("isFirst")->textValue(), "no");
-    EXPECT_FALSE(controller.m_guestButton->enabled) << "delete mode keeps the guest button off";
+    EXPECT_FALSE(controller.views().m_guestButton->enabled) << "delete mode keeps the guest button off";
     // The next guest login sends the account the server made.
-    controller.m_deleteMarker.clear();
+    controller.state().m_deleteMarker.clear();
     answer("/guest", "{\"code\":\"1401\"}");
     m_server.clearLog();
     controller.guestLogin();
@@ -362,8 +362,8 @@ TEST_F(LoginRoadTest, TheLoginButtonUsesTheMatchingSavedAccount)
         sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array(row.saved));
         sdk::LoginController& controller = ready();
         m_server.clearLog();
-        controller.m_lastAccountLabel = std::make_shared<sdk::Label>();
-        controller.m_lastAccountLabel->text = "Shown";
+        controller.views().m_lastAccountLabel = std::make_shared<sdk::Label>();
+        controller.views().m_lastAccountLabel->text = "Shown";
         sdk::Button sender;
         sender.tag = sdk::LoginController::kLastAccountLoginTag;
         controller.accountLoginTapped(sender);
@@ -429,8 +429,8 @@ TEST_F(LoginRoadTest, FacebookValidityTimeKeepsThePeriodsFirstLogin)
             sdk::SdkDefaults::setObject("facebooktokentime", SdkValue::text(*c.stored));
         else
             sdk::SdkDefaults::removeObject("facebooktokentime");
-        controller.m_facebookValidSeconds = "500";
-        controller.m_serverNow = c.now;
+        controller.state().m_facebookValidSeconds = "500";
+        controller.state().m_serverNow = c.now;
         controller.updateFacebookTokenTime();
         EXPECT_EQ(sdk::SdkDefaults::stringForKey("facebooktokentime"), std::optional<std::string>(c.expected));
     }
@@ -587,8 +587,8 @@ TEST_F(LoginRoadTest, TheSessionSendsTheDeviceIdAndAFailedTransferShowsItsError)
     m_server.setFault("/session", fault);
     answer("/session", kSessionOk);
     sdk::LoginController& controller = ready();
-    controller.m_pendingName = "alice";
-    controller.m_pendingPassword = "secret-pw";
+    controller.state().m_pendingName = "alice";
+    controller.state().m_pendingPassword = "secret-pw";
     sdk::Button sender;
     sender.tag = sdk::LoginController::kAutoLoginTag;
     controller.accountLoginTapped(sender);
@@ -597,7 +597,7 @@ TEST_F(LoginRoadTest, TheSessionSendsTheDeviceIdAndAFailedTransferShowsItsError)
     EXPECT_EQ(lastMessage().rfind("error:", 0), 0u) << lastMessage();
     EXPECT_EQ(SdkStandInControl::alerts().back().actions.size(), 1u);
     EXPECT_TRUE(m_gameInfo.empty());
-    EXPECT_EQ(controller.m_sessionId, "sid") << "kept from the login reply";
+    EXPECT_EQ(controller.state().m_sessionId, "sid") << "kept from the login reply";
 }
 
 TEST_F(LoginRoadTest, NoSecretReachesTheLogsTheUserDefaultsOrTheAlerts)
@@ -616,8 +616,8 @@ TEST_F(LoginRoadTest, NoSecretReachesTheLogsTheUserDefaultsOrTheAlerts)
         dismiss();
     };
     complete([](sdk::LoginController& c) {
-        c.m_pendingName = "alice";
-        c.m_pendingPassword = "leak-password-1";
+        c.state().m_pendingName = "alice";
+        c.state().m_pendingPassword = "leak-password-1";
         sdk::Button sender;
         sender.tag = sdk::LoginController::kAutoLoginTag;
         c.accountLoginTapped(sender);

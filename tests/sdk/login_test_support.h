@@ -203,13 +203,13 @@ protected:
         if (layers.empty())
             return "veil";
         const sdk::View* top = layers.back().get();
-        if (top == m_controller->m_agreementView.get())
+        if (top == m_controller->views().m_agreementView.get())
             return "agreement";
-        if (top == m_controller->m_autoLoginView.get())
+        if (top == m_controller->views().m_autoLoginView.get())
             return "overlay";
-        if (top == m_controller->m_panelView.get()) {
-            const bool lastAccount = m_controller->m_lastAccountBox &&
-                                     m_controller->m_lastAccountBox->superview() == top;
+        if (top == m_controller->views().m_panelView.get()) {
+            const bool lastAccount = m_controller->views().m_lastAccountBox &&
+                                     m_controller->views().m_lastAccountBox->superview() == top;
             return lastAccount ? "last-account" : "ways";
         }
         return "other";
