@@ -11,6 +11,7 @@
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/core/sdk_settings.h"
+#include "sdk/login/saved_logins.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/url_session.h"
 #include "sdk/core/stored_keys.h"
@@ -223,23 +224,6 @@ void LoginController::chooseScreen()
         showLastAccount();
 }
 
-std::string LoginController::decryptStored(const char* defaultsKey, bool passwordKey)
-{
-    const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(defaultsKey);
-    if (isBlank(stored ? &*stored : nullptr))
-        return stored && stored->isText() ? stored->textValue() : std::string();
-    const std::optional<std::string> key = sdk::SdkSettings::value(
-        passwordKey ? sdk::SdkSettings::Setting::PasswordKeyText : sdk::SdkSettings::Setting::UserNameKeyText);
-    if (!key || !stored->isText())
-        return std::string();
-    const std::optional<std::string> plain = TextCipher::decryptFromHex(stored->textValue(), *key);
-    if (!plain) {
-        gx::log("SDK login: the stored \"%s\" does not decrypt; it is taken as empty", defaultsKey);
-        return std::string();
-    }
-    return *plain;
-}
-
 void LoginController::showAutoLogin()
 {
     const std::optional<std::string> type = sdk::SdkDefaults::stringForKey(keys::kLastUserType);
@@ -247,7 +231,7 @@ void LoginController::showAutoLogin()
     if (type && *type == kApple)
         name = sdk::SdkDefaults::stringForKey(keys::kLastName).value_or(std::string());
     else
-        name = decryptStored(keys::kLastUserName, false);
+        name = SavedLogins::decryptStored(keys::kLastUserName, false);
 
     const sdk::Rect area = view()->bounds();
     auto overlay = std::make_shared<sdk::View>(sdk::Rect{area.midX() - 150.0, area.midY() - 105.0, 300.0, 180.0});
@@ -318,8 +302,8 @@ void LoginController::countdownEnded()
         m_views.m_autoLoginView->removeFromSuperview();
     m_views.m_autoLoginView.reset();
 
-    const std::string name = decryptStored(keys::kLastUserName, false);
-    const std::string password = decryptStored(keys::kLastPassword, true);
+    const std::string name = SavedLogins::decryptStored(keys::kLastUserName, false);
+    const std::string password = SavedLogins::decryptStored(keys::kLastPassword, true);
     const std::string type = sdk::SdkDefaults::stringForKey(keys::kLastUserType).value_or(std::string());
     if (type == kGuest) {
         guestLogin();

@@ -245,17 +245,8 @@ private:
     /** The image of the bundle by name; empty when the file is not there. */
     std::string imageNamed(const std::string& name) const;
     void applyNoticeReply(const std::optional<sdk::SdkValue>& reply);
-    /** The stored text, decrypted under the key setting unless blank; blank texts pass unchanged. */
-    static std::string decryptStored(const char* defaultsKey, bool passwordKey);
     void addLoginWayButtons();
 
-    /** The text enciphered or deciphered under the key setting; nothing (logged) without a key or when the cipher
-     *  fails. */
-    static std::optional<std::string> encrypted(const std::string& text, bool passwordKey);
-    static std::optional<std::string> decrypted(const std::string& hexText, bool passwordKey);
-    /** The name a saved entry shows: an Apple entry's "name", else its account text deciphered (blank ones
-     *  unchanged). */
-    static std::string savedEntryName(const sdk::SdkValue& entry);
 
     struct LoginChain;
     void sendLogin(const LoginChain& chain, const std::string& url, const std::string& body);

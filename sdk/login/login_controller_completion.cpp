@@ -3,18 +3,16 @@
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
 #include "sdk/core/sdk_reports.h"
-#include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/web/notice_list_page.h"
 #include "sdk/core/stored_keys.h"
-#include "sdk/core/stored_records.h"
-
-#include <algorithm>
+#include "sdk/login/saved_logins.h"
 
 namespace sdk {
 
 // The completion of a login: the saved accounts, the last-login keys, the user-verification record, and telling the
-// game (or the blocking notice). Also the deletion of a saved account. Main thread.
+// game (or the blocking notice); SavedLogins keeps what is stored. Also the deletion of a saved account.
+// Main thread.
 
 
 namespace {
@@ -28,44 +26,7 @@ void LoginController::completeLogin(const SdkValue& reply, const std::string& us
 {
     const SdkValue* gameInfo = reply.find("toGameInfo");
     const SdkValue* cacheInfo = reply.find("toCacheInfo");
-    const std::string passport = SdkValue::textForm(gameInfo ? gameInfo->find("passport") : nullptr);
-    const std::string displayName = SdkValue::textForm(cacheInfo ? cacheInfo->find("username") : nullptr);
-    // Without the key settings nothing is saved on the device; the login itself still completes.
-    const std::optional<std::string> name = encrypted(userName, false);
-    const std::optional<std::string> secret = encrypted(password, true);
-    const bool saving = name && secret;
-
-    if (saving) {
-        SdkValue record = SdkValue::dictionary();
-        record.set("username", SdkValue::text(*name));
-        record.set("password", SdkValue::text(*secret));
-        record.set("usertype", SdkValue::text(userType));
-        record.set("passprot", SdkValue::text(passport));
-        record.set("name", SdkValue::text(displayName));
-        const std::vector<SdkValue> stored = SavedAccounts::load();
-        if (std::find(stored.begin(), stored.end(), record) == stored.end()) {
-            std::vector<SdkValue> list;
-            for (const SdkValue& entry : stored) {
-                const std::string entryPassport = SdkValue::textForm(entry.find("passprot"));
-                if (entryPassport == passport)
-                    continue;
-                if (entryPassport.empty() && SdkValue::textForm(entry.find("username")) == *name)
-                    continue;
-                list.push_back(entry);
-            }
-            list.push_back(record);
-            SavedAccounts::store(list);
-        }
-    } else {
-        gx::log("SDK login completion: no key settings; the account is not saved on the device");
-    }
-
-    if (cacheInfo && cacheInfo->isDictionary())
-        UserRecord::store(*cacheInfo);
-    else
-        UserRecord::remove();
-    if (cacheInfo && !cacheInfo->isDictionary())
-        gx::log("SDK login completion: \"toCacheInfo\" is not a dictionary; it is not kept");
+    const SavedLogins::Kept kept = SavedLogins::keep(reply, userName, password, userType);
 
     const SdkValue* notice = m_state.m_notice ? m_state.m_notice->find("code") : nullptr;
     if (notice && SdkValue::textForm(notice) == "1") {
@@ -90,56 +51,27 @@ void LoginController::completeLogin(const SdkValue& reply, const std::string& us
         sdk::SdkDefaults::removeObject(keys::kGameInfo);
         if (cacheInfo && cacheInfo->isDictionary())
             sdk::SdkDefaults::setObject(keys::kGameInfo, *cacheInfo);
-        sdk::SdkDefaults::setObject(keys::kPassport, SdkValue::text(passport));
+        sdk::SdkDefaults::setObject(keys::kPassport, SdkValue::text(kept.passport));
         view()->removeFromSuperview();
         removeFromParentViewController();
     }
 
-    if (saving) {
-        sdk::SdkDefaults::setObject(keys::kLastUserName, SdkValue::text(*name));
-        sdk::SdkDefaults::setObject(keys::kLastPassword, SdkValue::text(*secret));
-        sdk::SdkDefaults::setObject(keys::kLastUserType, SdkValue::text(userType));
-        sdk::SdkDefaults::setObject(keys::kLastName, SdkValue::text(displayName));
-        if (userType == kFacebook) {
-            sdk::SdkDefaults::setObject(keys::kFacebookName, SdkValue::text(*name));
-            sdk::SdkDefaults::setObject(keys::kFacebookToken, SdkValue::text(*secret));
-        }
-    }
+    SavedLogins::keepLast(kept, userType);
     sdk::SdkDefaults::synchronize();
     SdkReports().uploadEvent("gc_overView");
 }
 
 void LoginController::deleteSavedAccount(const SdkValue& record)
 {
-    // By value, in the list shown and in the stored one (read again: a completion may have rewritten it meanwhile).
-    const auto removeFrom = [&record](std::vector<SdkValue>& list) {
-        const size_t before = list.size();
-        list.erase(std::remove(list.begin(), list.end(), record), list.end());
-        return list.size() != before;
-    };
-    std::vector<SdkValue> stored = SavedAccounts::load();
-    const bool shown = removeFrom(m_views.m_savedAccountRows);
-    if (!removeFrom(stored) && !shown) {
-        gx::log("SDK saved accounts: the account to delete is no longer saved");
+    const SavedLogins::Removed removed = SavedLogins::remove(record, m_views.m_savedAccountRows);
+    if (removed == SavedLogins::Removed::None)
         return;
-    }
-    const std::string userType = SdkValue::textForm(record.find("usertype"));
-    if (userType == kApple)
-        KeychainSlots::deleteItem(kAppleRecordItem);
-    const std::optional<SdkValue> last = sdk::SdkDefaults::objectForKey(keys::kLastUserName);
-    if (last && SdkValue::textForm(record.find("username")) == last->textForm()) {
-        for (const char* key : {keys::kLastUserName, keys::kLastPassword, keys::kLastUserType})
-            sdk::SdkDefaults::removeObject(key);
-        if (userType == kFacebook) {
-            sdk::SdkDefaults::removeObject(keys::kFacebookToken);
-            sdk::SdkDefaults::removeObject(keys::kFacebookName);
-        }
+    if (removed == SavedLogins::Removed::LastLogin) {
         if (m_views.m_lastAccountLabel)
             m_views.m_lastAccountLabel->text.clear();
         if (m_views.m_headerImage)
             m_views.m_headerImage->image.clear();
     }
-    SavedAccounts::store(stored);
     if (m_views.m_savedAccountTable)
         m_views.m_savedAccountTable->reloadData();
 }

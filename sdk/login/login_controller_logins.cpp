@@ -13,6 +13,7 @@
 #include "sdk/core/sdk_form.h"
 #include "sdk/core/sdk_settings.h"
 #include "sdk/login/login_parts.h"
+#include "sdk/login/saved_logins.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/sign_in.h"
 #include "sdk/platform/url_session.h"
@@ -192,30 +193,6 @@ LoginController::LoginMode LoginController::currentMode() const
 void LoginController::resetGuestValues()
 {
     guestValues() = GuestValues();
-}
-
-std::optional<std::string> LoginController::encrypted(const std::string& text, bool passwordKey)
-{
-    const std::optional<std::string> key = sdk::SdkSettings::value(
-        passwordKey ? sdk::SdkSettings::Setting::PasswordKeyText : sdk::SdkSettings::Setting::UserNameKeyText);
-    if (!key)
-        return std::nullopt;
-    std::optional<std::string> out = TextCipher::encryptToHex(text, *key);
-    if (!out)
-        gx::log("SDK login: a saved-account text could not be enciphered");
-    return out;
-}
-
-std::optional<std::string> LoginController::decrypted(const std::string& hexText, bool passwordKey)
-{
-    const std::optional<std::string> key = sdk::SdkSettings::value(
-        passwordKey ? sdk::SdkSettings::Setting::PasswordKeyText : sdk::SdkSettings::Setting::UserNameKeyText);
-    if (!key)
-        return std::nullopt;
-    std::optional<std::string> out = TextCipher::decryptFromHex(hexText, *key);
-    if (!out)
-        gx::log("SDK login: a saved-account text does not decipher; it is taken as empty");
-    return out;
 }
 
 void LoginController::enableGuestButton()
@@ -436,7 +413,7 @@ void LoginController::accountLoginTapped(sdk::Button& sender)
     const LoginMode mode = currentMode();
     if (sender.tag == kLastAccountLoginTag) {
         const std::string shown = m_views.m_lastAccountLabel ? m_views.m_lastAccountLabel->text : std::string();
-        const std::optional<std::string> shownEncrypted = encrypted(shown, false);
+        const std::optional<std::string> shownEncrypted = SavedLogins::encrypted(shown, false);
         if (!shownEncrypted)
             return;
         bool matched = false;
@@ -449,8 +426,10 @@ void LoginController::accountLoginTapped(sdk::Button& sender)
             matched = true;
             const std::string storedName = textOf(entry.find("username"));
             const std::string storedSecret = textOf(entry.find("password"));
-            userName = storedName.empty() ? storedName : decrypted(storedName, false).value_or(std::string());
-            secret = storedSecret.empty() ? storedSecret : decrypted(storedSecret, true).value_or(std::string());
+            userName =
+                storedName.empty() ? storedName : SavedLogins::decrypted(storedName, false).value_or(std::string());
+            secret =
+                storedSecret.empty() ? storedSecret : SavedLogins::decrypted(storedSecret, true).value_or(std::string());
             userType = textOf(entry.find("usertype"));
         }
         if (matched && userType == kGuest)
@@ -578,7 +557,7 @@ void LoginController::forgetRefusedFacebookToken(const std::string& token)
 {
     sdk::SdkDefaults::removeObject(keys::kFacebookToken);
     sdk::SdkDefaults::removeObject(keys::kFacebookName);
-    const std::optional<std::string> refused = encrypted(token, true);
+    const std::optional<std::string> refused = SavedLogins::encrypted(token, true);
     if (!refused)
         return;
     if (sdk::SdkDefaults::stringForKey(keys::kLastPassword) == refused) {

@@ -3,6 +3,7 @@
 #include "gx/runtime/base/log.h"
 #include "sdk/core/input_rules.h"
 #include "sdk/login/login_parts.h"
+#include "sdk/login/saved_logins.h"
 #include "sdk/core/stored_records.h"
 
 namespace sdk {
@@ -20,16 +21,6 @@ bool s_savedListOpen = false;
 constexpr double kRowHeight = 50.0;
 
 } // namespace
-
-std::string LoginController::savedEntryName(const SdkValue& entry)
-{
-    if (SdkValue::textForm(entry.find("usertype")) == kApple)
-        return SdkValue::textForm(entry.find("name"));
-    const std::string stored = SdkValue::textForm(entry.find("username"));
-    if (InputRules().isBlank(stored))
-        return stored;
-    return decrypted(stored, false).value_or(std::string());
-}
 
 bool LoginController::savedAccountListOpen()
 {
@@ -90,7 +81,8 @@ std::shared_ptr<sdk::TableViewCell> LoginController::cellForRow(sdk::TableView&,
     connect(*remove, "NB_LoginDelegateBtnAction:",
             [](LoginController& self, sdk::Button& button) { self.deleteSavedAccountTapped(button); });
     cell->addSubview(remove);
-    cell->addSubview(label(sdk::Rect{50.0, 10.0, w - 95.0, 30.0}, savedEntryName(entry), sdk::TextAlignment::Left));
+    cell->addSubview(
+        label(sdk::Rect{50.0, 10.0, w - 95.0, 30.0}, SavedLogins::entryName(entry), sdk::TextAlignment::Left));
     return cell;
 }
 
@@ -103,7 +95,7 @@ void LoginController::didSelectRow(sdk::TableView&, size_t row)
         const std::string type = SdkValue::textForm(entry.find("usertype"));
         const std::string icon = wayIcon(type);
         if (m_views.m_lastAccountLabel)
-            m_views.m_lastAccountLabel->text = savedEntryName(entry);
+            m_views.m_lastAccountLabel->text = SavedLogins::entryName(entry);
         if (m_views.m_headerImage && !icon.empty())
             m_views.m_headerImage->image = imageNamed(icon);
     } else {

@@ -3,6 +3,7 @@
 #include "sdk/core/input_rules.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/login/login_parts.h"
+#include "sdk/login/saved_logins.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/core/stored_keys.h"
 
@@ -228,7 +229,7 @@ void LoginController::showLastAccount()
     box->addSubview(arrow);
 
     std::string shown = type == kApple ? sdk::SdkDefaults::stringForKey(keys::kLastName).value_or(std::string())
-                                       : decryptStored(keys::kLastUserName, false);
+                                       : SavedLogins::decryptStored(keys::kLastUserName, false);
     // No last account (only saved ones): the box starts without a name.
     if (InputRules().isBlank(shown))
         shown.clear();
