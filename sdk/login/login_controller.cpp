@@ -11,6 +11,7 @@
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/core/sdk_settings.h"
+#include "sdk/login/login_requests.h"
 #include "sdk/login/saved_logins.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/url_session.h"
@@ -154,32 +155,22 @@ void LoginController::downloadEndpointList()
 
 void LoginController::requestNotice()
 {
-    sdk::SdkForm body;
-    body.add("gameCode", m_state.m_gameCode)
-        .add("packageName", m_state.m_packageName)
-        .add("siteCode", m_state.m_siteCode)
-        .add("os", "ios")
-        .add("language", m_state.m_language)
-        .add("version", m_state.m_appVersion);
     const std::weak_ptr<LoginController> weak = weakSelf();
-    SdkRequests().postToEndpoint(
-        "hn_6", body,
-        [weak](const std::string& reply, const sdk::URLResponse&) {
-            std::optional<SdkValue> object = SdkRequests::replyObject(reply);
-            const SdkValue* code = object ? object->find("code") : nullptr;
-            if (SdkValue::textForm(code) == kSuccessCode)
-                SdkReports().reportLoginStep("upd_show_sdk");
-            gx::MainDispatchQueue::async([weak, object] {
-                if (const auto self = weak.lock())
-                    self->applyNoticeReply(object);
-            });
+    LoginRequests::postForm(
+        "hn_6", LoginRequests::noticeForm(m_state),
+        [weak](const std::optional<SdkValue>& object) {
+            if (const auto self = weak.lock())
+                self->applyNoticeReply(object);
         },
         [weak](const std::string& error) {
             gx::log("SDK notice request failed: %s", error.c_str());
-            gx::MainDispatchQueue::async([weak] {
-                if (const auto self = weak.lock())
-                    self->chooseScreen();
-            });
+            if (const auto self = weak.lock())
+                self->chooseScreen();
+        },
+        [](const std::optional<SdkValue>& object) {
+            const SdkValue* code = object ? object->find("code") : nullptr;
+            if (SdkValue::textForm(code) == kSuccessCode)
+                SdkReports().reportLoginStep("upd_show_sdk");
         });
 }
 

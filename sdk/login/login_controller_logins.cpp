@@ -13,6 +13,7 @@
 #include "sdk/core/sdk_form.h"
 #include "sdk/core/sdk_settings.h"
 #include "sdk/login/login_parts.h"
+#include "sdk/login/login_requests.h"
 #include "sdk/login/saved_logins.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/sign_in.h"
@@ -206,23 +207,18 @@ void LoginController::enableGuestButton()
 void LoginController::sendLogin(const LoginChain& chain, const std::string& url, const std::string& body)
 {
     const std::weak_ptr<LoginController> weak = weakSelf();
-    SdkRequests().sendPost(
+    LoginRequests::post(
         url, body,
-        [weak, chain](const std::string& reply, const sdk::URLResponse&) {
-            std::optional<SdkValue> object = SdkRequests::replyObject(reply);
-            gx::MainDispatchQueue::async([weak, chain, object] {
-                if (chain.kind == kGuest && object && codeOf(object) == "1400" && object->find("sessionID") &&
-                    object->find("type"))
-                    keepGuestAccount(*object);
-                if (const auto self = weak.lock())
-                    self->applyLoginReply(chain, object);
-            });
+        [weak, chain](const std::optional<SdkValue>& object) {
+            if (chain.kind == kGuest && object && codeOf(object) == "1400" && object->find("sessionID") &&
+                object->find("type"))
+                keepGuestAccount(*object);
+            if (const auto self = weak.lock())
+                self->applyLoginReply(chain, object);
         },
         [weak, chain](const std::string& error) {
-            gx::MainDispatchQueue::async([weak, chain, error] {
-                if (const auto self = weak.lock())
-                    self->loginRequestFailed(chain, error);
-            });
+            if (const auto self = weak.lock())
+                self->loginRequestFailed(chain, error);
         });
 }
 
@@ -280,36 +276,22 @@ void LoginController::postForm(
     std::function<void(LoginController&, const std::string&)> failure)
 {
     const std::weak_ptr<LoginController> weak = weakSelf();
-    SdkRequests().postToEndpoint(
+    LoginRequests::postForm(
         endpointKey, body,
-        [weak, reply](const std::string& bytes, const sdk::URLResponse&) {
-            std::optional<SdkValue> object = SdkRequests::replyObject(bytes);
-            gx::MainDispatchQueue::async([weak, reply, object] {
-                if (const auto self = weak.lock())
-                    reply(*self, object);
-            });
+        [weak, reply](const std::optional<SdkValue>& object) {
+            if (const auto self = weak.lock())
+                reply(*self, object);
         },
         [weak, failure](const std::string& error) {
-            gx::MainDispatchQueue::async([weak, failure, error] {
-                if (const auto self = weak.lock())
-                    failure(*self, error);
-            });
+            if (const auto self = weak.lock())
+                failure(*self, error);
         });
 }
 
 void LoginController::sessionStep(const LoginChain& chain, const std::string& account,
                                   const std::string& secret)
 {
-    sdk::SdkForm body;
-    body.add("sitecode", m_state.m_siteCode)
-        .add("os", "ios")
-        .add("type", m_state.m_loginType)
-        .add("SessionID_OV", m_state.m_sessionId)
-        .add("language", m_state.m_language)
-        .add("gameCode", m_state.m_gameCode)
-        .add("packageName", m_state.m_packageName)
-        .add("packageVersion", infoText("CFBundleShortVersionString"))
-        .add("onid", KeychainSlots::deviceId());
+    const sdk::SdkForm body = LoginRequests::sessionForm(m_state);
     postForm(
         "hn_2", body,
         [chain, account, secret](LoginController& self, const std::optional<SdkValue>& reply) {
