@@ -4,6 +4,7 @@
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/login/login_parts.h"
+#include "sdk/login/login_requests.h"
 
 namespace sdk {
 
@@ -98,14 +99,7 @@ void LoginController::forgotPasswordRequest()
         confirmAlert(*this, *message);
         return;
     }
-    sdk::SdkForm body;
-    body.add("username", name)
-        .add("email", email)
-        .add("isIPGame", m_state.m_isIPGame)
-        .add("language", m_state.m_language)
-        .add("gameCode", m_state.m_gameCode)
-        .add("packageName", m_state.m_packageName)
-        .add("os", "ios");
+    const sdk::SdkForm body = LoginRequests::recoverPasswordForm(m_state, name, email);
     postForm(
         "hn_12", body,
         [](Self& self, const std::optional<SdkValue>& reply) {
@@ -127,16 +121,8 @@ void LoginController::bindRequest()
         toast(*this, *message);
         return;
     }
-    sdk::SdkForm body;
-    body.add("username", values.name)
-        .add("password", values.password)
-        .add("repassword", values.repeated)
-        .add("email", values.email)
-        .add("SessionID_OV", m_state.m_sessionId)
-        .add("language", m_state.m_language)
-        .add("gameCode", m_state.m_gameCode)
-        .add("packageName", m_state.m_packageName)
-        .add("os", "ios");
+    const sdk::SdkForm body =
+        LoginRequests::bindForm(m_state, values.name, values.password, values.repeated, values.email);
     postForm(
         "hn_8", body,
         [values](Self& self, const std::optional<SdkValue>& reply) {
@@ -164,15 +150,7 @@ void LoginController::registerRequest()
         toast(*this, kAgreementMessage);
         return;
     }
-    sdk::SdkForm body;
-    body.add("os", "ios")
-        .add("username", name)
-        .add("password", password)
-        .add("repassword", repeated)
-        .add("email", email)
-        .add("language", m_state.m_language)
-        .add("gameCode", m_state.m_gameCode)
-        .add("packageName", m_state.m_packageName);
+    const sdk::SdkForm body = LoginRequests::registerForm(m_state, name, password, repeated, email);
     postForm(
         "hn_1", body,
         [name, password](Self& self, const std::optional<SdkValue>& reply) {
@@ -204,15 +182,7 @@ void LoginController::changePasswordRequest()
         toast(*this, kSameMessage);
         return;
     }
-    sdk::SdkForm body;
-    body.add("username", name)
-        .add("password", old)
-        .add("newpassword", fresh)
-        .add("renewpassword", again)
-        .add("language", m_state.m_language)
-        .add("gameCode", m_state.m_gameCode)
-        .add("packageName", m_state.m_packageName)
-        .add("os", "ios");
+    const sdk::SdkForm body = LoginRequests::changePasswordForm(m_state, name, old, fresh, again);
     postForm(
         "hn_7", body,
         [name, fresh](Self& self, const std::optional<SdkValue>& reply) {
@@ -231,14 +201,7 @@ void LoginController::changePasswordRequest()
 void LoginController::deleteAccountRequest()
 {
     // Irreversible: the player confirms first. The values are those of this login's reply.
-    sdk::SdkForm body;
-    body.add("SessionID_OV", m_state.m_sessionId)
-        .add("gameCode", m_state.m_gameCode)
-        .add("packageName", m_state.m_packageName)
-        .add("packageVersion", m_state.m_appVersion)
-        .add("onid", KeychainSlots::deviceId())
-        .add("os", "ios")
-        .add("language", m_state.m_language);
+    const sdk::SdkForm body = LoginRequests::deleteAccountForm(m_state);
     const std::weak_ptr<LoginController> weak = weakSelf();
     askConfirmation(kDeleteAccountQuestion, [weak, body] {
         const auto self = weak.lock();

@@ -62,4 +62,77 @@ SdkForm LoginRequests::sessionForm(const LoginState& state)
     return body;
 }
 
+SdkForm LoginRequests::registerForm(const LoginState& state, const std::string& name, const std::string& password,
+                                    const std::string& repeated, const std::string& email)
+{
+    SdkForm body;
+    body.add("os", "ios")
+        .add("username", name)
+        .add("password", password)
+        .add("repassword", repeated)
+        .add("email", email)
+        .add("language", state.m_language)
+        .add("gameCode", state.m_gameCode)
+        .add("packageName", state.m_packageName);
+    return body;
+}
+
+SdkForm LoginRequests::recoverPasswordForm(const LoginState& state, const std::string& name,
+                                           const std::string& email)
+{
+    SdkForm body;
+    body.add("username", name)
+        .add("email", email)
+        .add("isIPGame", state.m_isIPGame)
+        .add("language", state.m_language)
+        .add("gameCode", state.m_gameCode)
+        .add("packageName", state.m_packageName)
+        .add("os", "ios");
+    return body;
+}
+
+SdkForm LoginRequests::changePasswordForm(const LoginState& state, const std::string& name, const std::string& old,
+                                          const std::string& fresh, const std::string& again)
+{
+    SdkForm body;
+    body.add("username", name)
+        .add("password", old)
+        .add("newpassword", fresh)
+        .add("renewpassword", again)
+        .add("language", state.m_language)
+        .add("gameCode", state.m_gameCode)
+        .add("packageName", state.m_packageName)
+        .add("os", "ios");
+    return body;
+}
+
+SdkForm LoginRequests::bindForm(const LoginState& state, const std::string& name, const std::string& password,
+                                const std::string& repeated, const std::string& email)
+{
+    SdkForm body;
+    body.add("username", name)
+        .add("password", password)
+        .add("repassword", repeated)
+        .add("email", email)
+        .add("SessionID_OV", state.m_sessionId)
+        .add("language", state.m_language)
+        .add("gameCode", state.m_gameCode)
+        .add("packageName", state.m_packageName)
+        .add("os", "ios");
+    return body;
+}
+
+SdkForm LoginRequests::deleteAccountForm(const LoginState& state)
+{
+    SdkForm body;
+    body.add("SessionID_OV", state.m_sessionId)
+        .add("gameCode", state.m_gameCode)
+        .add("packageName", state.m_packageName)
+        .add("packageVersion", state.m_appVersion)
+        .add("onid", KeychainSlots::deviceId())
+        .add("os", "ios")
+        .add("language", state.m_language);
+    return body;
+}
+
 } // namespace sdk

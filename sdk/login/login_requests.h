@@ -30,6 +30,17 @@ public:
     static SdkForm noticeForm(const LoginState& state);
     /** The session step's form ("hn_2"), after a login way's reply. */
     static SdkForm sessionForm(const LoginState& state);
+
+    // The account requests' forms, with the values the player typed.
+    static SdkForm registerForm(const LoginState& state, const std::string& name, const std::string& password,
+                                const std::string& repeated, const std::string& email);
+    static SdkForm recoverPasswordForm(const LoginState& state, const std::string& name, const std::string& email);
+    static SdkForm changePasswordForm(const LoginState& state, const std::string& name, const std::string& old,
+                                      const std::string& fresh, const std::string& again);
+    /** The bind form carries the session of the login that went before it. */
+    static SdkForm bindForm(const LoginState& state, const std::string& name, const std::string& password,
+                            const std::string& repeated, const std::string& email);
+    static SdkForm deleteAccountForm(const LoginState& state);
 };
 
 } // namespace sdk
