@@ -72,55 +72,22 @@ public:
     const LoginViews& views() const { return m_views; }
 
     // ---- Start-up, notice and the screen choice
-    /** The notice request to "hn_6". */
-    void requestNotice();
     /** The endpoint-list download, without the launch's fallback. Needs no controller: it outlives a dismissed one. */
     static void downloadEndpointList();
-    /** Chooses the first screen: the auto-login overlay, or a panel in one of its layouts. */
-    void chooseScreen();
-    /** The auto-login overlay and its countdown. */
-    void showAutoLogin();
-    /** A spinning indicator of the rectangle's size, centred on its origin. */
-    void showSpinner(const sdk::Rect& rect);
-    /** The countdown's end: the automatic login. */
-    void countdownEnded();
-    /** "Switch account": no automatic login; the last-account panel. */
-    void switchAccountTapped();
     /** After a failed login: a new login-ways panel once the countdown has fired here. */
     void showLoginWaysAfterFailure();
-    /** The blocking notice was agreed to. */
-    void noticeAgreed(const sdk::Notification& notification);
 
     // ---- Agreement, input and alerts
-    void showAgreementScreen();
-    void toggleAgreementCheckbox(sdk::Button& checkbox);
-    void agreementAccepted();
-    /** The rules page over the panel. */
-    void showRulesPage();
-    /** The registration form's agreement checkbox. */
-    void toggleRegistrationAgreement(sdk::Button& checkbox);
-    /** The show-password toggle of the account-login form. */
-    void togglePasswordShown(sdk::Button& toggle);
-    void keyboardWillShow(const sdk::Notification& notification);
-    void keyboardWillHide(const sdk::Notification& notification);
     bool textFieldShouldBeginEditing(sdk::TextField& field) override;
     bool textFieldShouldChangeCharacters(sdk::TextField& field, size_t location, size_t length,
                                          const std::string& replacement) override;
     bool textFieldShouldReturn(sdk::TextField& field) override;
-    void closeAccountLogin();
-    void closeAccountManagement();
     void closeResetOrBind();
-    void closeForgotPassword();
-    void closeRegistration();
-    void closeRulesPage();
     /** The alert routine; absent texts are blank. */
     void showMessage(const std::optional<std::string>& title, const std::optional<std::string>& message,
                      const std::optional<std::string>& left, const std::optional<std::string>& right);
-    /** Dismisses a buttonless alert. */
-    void dismissToast(const std::shared_ptr<sdk::AlertController>& alert);
     /** The colour of a hex text; none without hex digits. */
     static std::optional<sdk::Color> colorFromHex(const std::string& text);
-    static sdk::Color colorFromRgb(uint32_t rgb);
     /** The registration form's agreement flag, true at start; one for the process. */
     static bool registrationAgreed();
     /** Sets the flag; the registration form sets it to agreed each time it is built, as its checkbox starts clear. */
@@ -132,19 +99,11 @@ public:
     // ---- Login screens
     void showPanel();
     void showLoginWays();
-    void loginWaysTapped();
     void showLastAccount();
-    void lastAccountTapped();
     /** The account-login form over the panel. */
     void showAccountLogin();
-    /** A dashed line along the view's top edge. */
-    static void addDashedTopBorder(sdk::View& view);
-    /** */
-    static sdk::Size textSize(const std::string& text, int fontSize, double width);
     /** The side of the login panel for the main screen: the shorter side less 20, or 450 past 414 points. */
     static double panelSide();
-    /** A white square of the panel side, centred on the screen. */
-    static std::shared_ptr<sdk::View> centredPanel();
 
     // ---- Login requests and the session step
     /** The mode a login chain runs in, taken from the markers when the chain starts and kept with it. */
@@ -166,20 +125,14 @@ public:
     /** The keychain item of the Apple sign-in record. */
     static constexpr const auto& kAppleRecordItem = keys::kAppleRecord;
 
-    LoginMode currentMode() const;
-    /** The Apple sign-in record {"userID", "identityToken"}; a copy left in the user-defaults file by earlier
-     *  storage moves into the keychain item. Nothing when there is none. */
-    static std::optional<sdk::SdkValue> appleSignInRecord();
     /** The guest values of a fresh process (the next guest login reads the record again). */
     static void resetGuestValues();
-    /** authorizationController:didCompleteWithAuthorization: / didCompleteWithError: */
-    void authorizationControllerDidComplete(const sdk::AppleIdAuthorization& authorization);
     /** The Facebook validity time after a Facebook login completed. */
     void updateFacebookTokenTime();
 
     // ---- Login completion and saved accounts
-    /** Saves the account, writes the last-login keys and the user-verification record, and tells
-     *  the game (or shows a blocking notice instead). User name and password come plain. */
+    /** Saves the account, the last-login keys and the user-verification record (SavedLogins), and tells the game
+     *  (or shows a blocking notice instead). User name and password come plain. */
     void completeLogin(const sdk::SdkValue& reply, const std::string& userName, const std::string& password,
                        const std::string& userType);
 
@@ -194,14 +147,9 @@ public:
     void facebookTapped();
     void toggleSavedAccountList(sdk::Button& sender);
     void showForgotPassword();
-    void showRegistration();
     void showAccountManagement();
     /** "Confirm" of the delete confirmation: removes the saved account by value, wherever it stands by now. */
     void deleteSavedAccount(const sdk::SdkValue& record);
-    /** The delete-account request after a login in delete mode. */
-    void deleteAccountRequest();
-    /** The bind request after a login in bind mode, with the values confirmed on the form. */
-    void bindRequest();
 
     // ---- Saved-account drop-down
     /** Whether the drop-down list is open; one flag for the process. */
@@ -213,29 +161,80 @@ public:
     /** A row's delete button (its tag is the row): asks for confirmation. */
     void deleteSavedAccountTapped(sdk::Button& sender);
 
-    // ---- Account requests
-    /** The confirm button of the reset-password / bind form and the register button: acts on the mode tag. */
-    void formConfirmed(sdk::Button& sender);
-    void registerRequest();
-    void changePasswordRequest();
-    void forgotPasswordRequest();
-
     // ---- Account management screens
-    void showBindTypes();
-    void closeBindTypes();
     /** The reset-password / bind form in the mode of the sender's tag. */
     void showResetOrBind(sdk::Button& sender);
 
     // ---- Account deletion
     void showDeleteChooser();
-    void closeDeleteChooser();
-    void showDeleteForm();
-    void closeDeleteForm();
 
 protected:
     void viewDidLoad() override;
 
 private:
+    // ---- Steps the screens and their buttons run on this controller
+    void keyboardWillShow(const sdk::Notification& notification);
+    void keyboardWillHide(const sdk::Notification& notification);
+    static sdk::Size textSize(const std::string& text, int fontSize, double width);
+    /** The notice request to "hn_6". */
+    void requestNotice();
+    /** Chooses the first screen: the auto-login overlay, or a panel in one of its layouts. */
+    void chooseScreen();
+    /** The auto-login overlay and its countdown. */
+    void showAutoLogin();
+    /** A spinning indicator of the rectangle's size, centred on its origin. */
+    void showSpinner(const sdk::Rect& rect);
+    /** The countdown's end: the automatic login. */
+    void countdownEnded();
+    /** "Switch account": no automatic login; the last-account panel. */
+    void switchAccountTapped();
+    /** The blocking notice was agreed to. */
+    void noticeAgreed(const sdk::Notification& notification);
+    void showAgreementScreen();
+    void toggleAgreementCheckbox(sdk::Button& checkbox);
+    void agreementAccepted();
+    /** The rules page over the panel. */
+    void showRulesPage();
+    /** The registration form's agreement checkbox. */
+    void toggleRegistrationAgreement(sdk::Button& checkbox);
+    /** The show-password toggle of the account-login form. */
+    void togglePasswordShown(sdk::Button& toggle);
+    void closeAccountLogin();
+    void closeAccountManagement();
+    void closeForgotPassword();
+    void closeRegistration();
+    void closeRulesPage();
+    /** Dismisses a buttonless alert. */
+    void dismissToast(const std::shared_ptr<sdk::AlertController>& alert);
+    static sdk::Color colorFromRgb(uint32_t rgb);
+    void loginWaysTapped();
+    void lastAccountTapped();
+    /** A dashed line along the view's top edge. */
+    static void addDashedTopBorder(sdk::View& view);
+    /** A white square of the panel side, centred on the screen. */
+    static std::shared_ptr<sdk::View> centredPanel();
+    LoginMode currentMode() const;
+    /** The Apple sign-in record {"userID", "identityToken"}; a copy left in the user-defaults file by earlier
+     *  storage moves into the keychain item. Nothing when there is none. */
+    static std::optional<sdk::SdkValue> appleSignInRecord();
+    /** authorizationController:didCompleteWithAuthorization: / didCompleteWithError: */
+    void authorizationControllerDidComplete(const sdk::AppleIdAuthorization& authorization);
+    void showRegistration();
+    /** The delete-account request after a login in delete mode. */
+    void deleteAccountRequest();
+    /** The bind request after a login in bind mode, with the values confirmed on the form. */
+    void bindRequest();
+    /** The confirm button of the reset-password / bind form and the register button: acts on the mode tag. */
+    void formConfirmed(sdk::Button& sender);
+    void registerRequest();
+    void changePasswordRequest();
+    void forgotPasswordRequest();
+    void showBindTypes();
+    void closeBindTypes();
+    void closeDeleteChooser();
+    void showDeleteForm();
+    void closeDeleteForm();
+
     std::weak_ptr<LoginController> weakSelf();
     LoginState m_state;
     LoginViews m_views;
