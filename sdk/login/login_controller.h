@@ -22,10 +22,9 @@ class SdkForm;
 class WebView;
 struct AppleIdAuthorization;
 
-class LoginController : public sdk::ViewController,
-                                  public sdk::TextFieldDelegate,
-                                  public sdk::TableViewDataSource,
-                                  public sdk::TableViewDelegate
+class SavedAccountList;
+
+class LoginController : public sdk::ViewController, public sdk::TextFieldDelegate
 {
 public:
     /** Login-way codes, as stored in "last_usertype" and the saved accounts. */
@@ -152,12 +151,7 @@ public:
     void deleteSavedAccount(const sdk::SdkValue& record);
 
     // ---- Saved-account drop-down
-    /** Whether the drop-down list is open; one flag for the process. */
-    static bool savedAccountListOpen();
-    size_t numberOfRows(sdk::TableView& table) override;
-    std::shared_ptr<sdk::TableViewCell> cellForRow(sdk::TableView& table, size_t row) override;
-    double heightForRow(sdk::TableView& table, size_t row) override;
-    void didSelectRow(sdk::TableView& table, size_t row) override;
+    SavedAccountList& savedAccountList();
     /** A row's delete button (its tag is the row): asks for confirmation. */
     void deleteSavedAccountTapped(sdk::Button& sender);
 
@@ -238,6 +232,7 @@ private:
     std::weak_ptr<LoginController> weakSelf();
     LoginState m_state;
     LoginViews m_views;
+    std::shared_ptr<SavedAccountList> m_savedAccountList;
     /** A button whose tap runs the member on this controller while it lives. */
     template <typename Action>
     void connect(sdk::Button& button, const char* name, Action action);

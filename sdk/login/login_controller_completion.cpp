@@ -6,6 +6,8 @@
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/web/notice_list_page.h"
 #include "sdk/core/stored_keys.h"
+#include "sdk/login/login_parts.h"
+#include "sdk/login/saved_account_list.h"
 #include "sdk/login/saved_logins.h"
 
 namespace sdk {
@@ -63,7 +65,7 @@ void LoginController::completeLogin(const SdkValue& reply, const std::string& us
 
 void LoginController::deleteSavedAccount(const SdkValue& record)
 {
-    const SavedLogins::Removed removed = SavedLogins::remove(record, m_views.m_savedAccountRows);
+    const SavedLogins::Removed removed = SavedLogins::remove(record, savedAccountList().rows());
     if (removed == SavedLogins::Removed::None)
         return;
     if (removed == SavedLogins::Removed::LastLogin) {
@@ -72,8 +74,47 @@ void LoginController::deleteSavedAccount(const SdkValue& record)
         if (m_views.m_headerImage)
             m_views.m_headerImage->image.clear();
     }
-    if (m_views.m_savedAccountTable)
-        m_views.m_savedAccountTable->reloadData();
+    if (const std::shared_ptr<sdk::TableView>& table = savedAccountList().table())
+        table->reloadData();
+}
+
+SavedAccountList& LoginController::savedAccountList()
+{
+    if (!m_savedAccountList) {
+        const std::weak_ptr<LoginController> weak = weakSelf();
+        SavedAccountList::Actions actions;
+        actions.image = [weak](const std::string& name) {
+            const auto self = weak.lock();
+            return self ? self->imageNamed(name) : std::string();
+        };
+        actions.deleteTapped = [weak](sdk::Button& button) {
+            if (const auto self = weak.lock())
+                self->deleteSavedAccountTapped(button);
+        };
+        actions.chosen = [weak](const SdkValue& entry) {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            const std::string icon = login_parts::wayIcon(SdkValue::textForm(entry.find("usertype")));
+            if (self->m_views.m_lastAccountLabel)
+                self->m_views.m_lastAccountLabel->text = SavedLogins::entryName(entry);
+            if (self->m_views.m_headerImage && !icon.empty())
+                self->m_views.m_headerImage->image = self->imageNamed(icon);
+        };
+        m_savedAccountList = std::make_shared<SavedAccountList>(std::move(actions));
+    }
+    return *m_savedAccountList;
+}
+
+void LoginController::toggleSavedAccountList(sdk::Button& sender)
+{
+    savedAccountList().toggle(sender, m_views.m_lastAccountBox, m_views.m_panelView);
+}
+
+void LoginController::deleteSavedAccountTapped(sdk::Button& sender)
+{
+    showMessage(std::string("Tips"), std::string("Confirm to delete?"), std::to_string(sender.tag),
+                std::string("删除"));
 }
 
 } // namespace sdk

@@ -9,6 +9,7 @@
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/ui_kit.h"
 #include "sdk/platform/web_view.h"
+#include "sdk/login/saved_account_list.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -299,8 +300,8 @@ void LoginController::showMessage(const std::optional<std::string>& title,
         char* end = nullptr;
         const long position = std::strtol(row.c_str(), &end, 10);
         if (!row.empty() && *end == '\0' && position >= 0 &&
-            static_cast<size_t>(position) < m_views.m_savedAccountRows.size())
-            record = m_views.m_savedAccountRows[static_cast<size_t>(position)];
+            static_cast<size_t>(position) < savedAccountList().rows().size())
+            record = savedAccountList().rows()[static_cast<size_t>(position)];
         else
             gx::log("SDK saved accounts: no row %s to delete", row.c_str());
         leftText = "Cancel";

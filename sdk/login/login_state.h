@@ -61,8 +61,6 @@ struct LoginViews
     std::shared_ptr<sdk::View> m_accountLoginView;
     std::shared_ptr<sdk::TextField> m_accountField;
     std::shared_ptr<sdk::TextField> m_passwordField;
-    std::shared_ptr<sdk::TableView> m_savedAccountTable;
-    std::vector<sdk::SdkValue> m_savedAccountRows;
     std::shared_ptr<sdk::View> m_accountManagementView;
     std::shared_ptr<sdk::View> m_bindTypeView;
     std::shared_ptr<sdk::View> m_resetOrBindView;

@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         // The list's open flag outlives controllers: leave it closed for the next test.
-        if (m_controller && sdk::LoginController::savedAccountListOpen()) {
+        if (m_controller && sdk::SavedAccountList::isOpen()) {
             sdk::Button arrow;
             m_controller->toggleSavedAccountList(arrow);
         }
@@ -148,14 +148,14 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
     const SdkValue odd = savedEntry("bob", "pw-bob", "9", "p9", "Bob");
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({alice, apple, odd}));
     Self& controller = lastAccountPanel();
-    ASSERT_FALSE(Self::savedAccountListOpen());
+    ASSERT_FALSE(sdk::SavedAccountList::isOpen());
     sdk::Button* arrow = findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:");
     ASSERT_NE(arrow, nullptr);
     const std::vector<std::string> before = loginPaths();
 
     arrow->sendTouchUpInside();
-    ASSERT_TRUE(Self::savedAccountListOpen());
-    const auto table = controller.views().m_savedAccountTable;
+    ASSERT_TRUE(sdk::SavedAccountList::isOpen());
+    const auto table = controller.savedAccountList().table();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->superview(), controller.views().m_panelView.get());
     const sdk::Rect box = controller.views().m_lastAccountBox->frame();
@@ -178,12 +178,12 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
     table->selectRow(1);
     EXPECT_EQ(controller.views().m_lastAccountLabel->text, "Apple Name");
     EXPECT_EQ(controller.views().m_headerImage->image, "hn_applelogin");
-    EXPECT_FALSE(Self::savedAccountListOpen());
+    EXPECT_FALSE(sdk::SavedAccountList::isOpen());
     EXPECT_EQ(table->superview(), nullptr);
 
     // An unknown kind changes the name and keeps the icon.
     arrow->sendTouchUpInside();
-    controller.views().m_savedAccountTable->selectRow(2);
+    controller.savedAccountList().table()->selectRow(2);
     EXPECT_EQ(controller.views().m_lastAccountLabel->text, "bob");
     EXPECT_EQ(controller.views().m_headerImage->image, "hn_applelogin");
 
@@ -196,17 +196,17 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
     // Entries that are not dictionaries, or lack keys, give empty rows rather than a crash.
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({SdkValue::text("junk"), SdkValue::dictionary()}));
     arrow->sendTouchUpInside();
-    EXPECT_EQ(controller.views().m_savedAccountTable->numberOfRows(), 2u);
-    controller.views().m_savedAccountTable->selectRow(0);
-    EXPECT_FALSE(Self::savedAccountListOpen());
+    EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), 2u);
+    controller.savedAccountList().table()->selectRow(0);
+    EXPECT_FALSE(sdk::SavedAccountList::isOpen());
 
     // Nothing saved: the list opens empty at its full height.
     sdk::SdkDefaults::removeObject("OVZhangHaoXinXi");
     arrow->sendTouchUpInside();
-    EXPECT_EQ(controller.views().m_savedAccountTable->numberOfRows(), 0u);
-    EXPECT_EQ(controller.views().m_savedAccountTable->frame().height, 3.0 * box.height);
+    EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), 0u);
+    EXPECT_EQ(controller.savedAccountList().table()->frame().height, 3.0 * box.height);
     arrow->sendTouchUpInside();
-    EXPECT_FALSE(Self::savedAccountListOpen());
+    EXPECT_FALSE(sdk::SavedAccountList::isOpen());
 }
 
 TEST_F(AccountManagementTest, RebuiltScreensFindTheListOpenSoTheFirstTapOnlyCloses)
@@ -214,16 +214,16 @@ TEST_F(AccountManagementTest, RebuiltScreensFindTheListOpenSoTheFirstTapOnlyClos
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({savedEntry("alice", "pw", "1", "p1", "A")}));
     Self& controller = lastAccountPanel();
     findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
-    const auto oldTable = controller.views().m_savedAccountTable;
+    const auto oldTable = controller.savedAccountList().table();
     controller.showPanel();
     controller.showLastAccount();
     sdk::Button* arrow = findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:");
     arrow->sendTouchUpInside();
-    EXPECT_FALSE(Self::savedAccountListOpen());
+    EXPECT_FALSE(sdk::SavedAccountList::isOpen());
     EXPECT_EQ(oldTable->superview(), nullptr);
     arrow->sendTouchUpInside();
-    EXPECT_TRUE(Self::savedAccountListOpen());
-    EXPECT_EQ(controller.views().m_savedAccountTable->superview(), controller.views().m_panelView.get());
+    EXPECT_TRUE(sdk::SavedAccountList::isOpen());
+    EXPECT_EQ(controller.savedAccountList().table()->superview(), controller.views().m_panelView.get());
 }
 
 TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
@@ -262,15 +262,15 @@ TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
         ASSERT_EQ(controller.views().m_lastAccountLabel->text, "alice");
         findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
         clearAlerts();
-        findAction(*controller.views().m_savedAccountTable->cellForRow(row.row), "NB_LoginDelegateBtnAction:")
+        findAction(*controller.savedAccountList().table()->cellForRow(row.row), "NB_LoginDelegateBtnAction:")
             ->sendTouchUpInside();
         const Alert alert = nextAlert();
         EXPECT_EQ(alert.title, "Tips");
         EXPECT_EQ(alert.message, "Confirm to delete?");
         ASSERT_TRUE(SdkStandInControl::pressAlertAction(row.button));
         EXPECT_EQ(saved(), row.after);
-        EXPECT_EQ(controller.views().m_savedAccountTable->numberOfRows(), row.after.size());
-        EXPECT_TRUE(Self::savedAccountListOpen()) << "the list stays open";
+        EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), row.after.size());
+        EXPECT_TRUE(sdk::SavedAccountList::isOpen()) << "the list stays open";
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("last_username").has_value(), row.lastKept);
         EXPECT_EQ(controller.views().m_lastAccountLabel->text, row.lastKept ? "alice" : "");
         EXPECT_EQ(controller.views().m_headerImage->image, row.lastKept ? "hn_zhlogin" : "");
@@ -292,7 +292,7 @@ TEST_F(AccountManagementTest, AConfirmationOutlivingAChangeOfTheListDeletesWhatI
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({alice, carol, dave}));
     Self& controller = lastAccountPanel();
     findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
-    const auto table = controller.views().m_savedAccountTable;
+    const auto table = controller.savedAccountList().table();
     findAction(*table->cellForRow(2), "NB_LoginDelegateBtnAction:")->sendTouchUpInside();
     nextAlert();
     // Meanwhile a completion rewrites the stored list and row 0 goes: "dave" now stands at row 1.
@@ -301,7 +301,7 @@ TEST_F(AccountManagementTest, AConfirmationOutlivingAChangeOfTheListDeletesWhatI
     controller.deleteSavedAccount(alice);
     ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
     EXPECT_EQ(saved(), (std::vector<SdkValue>{carol, erin})) << "the account added meanwhile stays";
-    EXPECT_EQ(controller.views().m_savedAccountRows, (std::vector<SdkValue>{carol}));
+    EXPECT_EQ(controller.savedAccountList().rows(), (std::vector<SdkValue>{carol}));
 
     // A row that no longer exists when the confirmation opens: "Confirm" does nothing.
     clearAlerts();

@@ -230,7 +230,7 @@ TEST_F(LoginCompletionTest, DeletingASavedAccount)
         sdk::KeychainSlots::saveItem(sdk::LoginController::kAppleRecordItem, record);
         sdk::LoginController& controller = ready();
         ASSERT_EQ(topScreen(), "overlay");
-        controller.views().m_savedAccountRows = {alice, apple};
+        controller.savedAccountList().rows() = {alice, apple};
         controller.views().m_lastAccountLabel = std::make_shared<sdk::Label>();
         controller.views().m_lastAccountLabel->text = "alice";
         SdkStandInControl::reset();

@@ -6,6 +6,7 @@
 #include "sdk/core/text_cipher.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/login/login_controller.h"
+#include "sdk/login/saved_account_list.h"
 #include "sdk/platform/secure_item_store.h"
 #include "sdk/platform/ui_kit.h"
 #include "sdk/platform/ui_view.h"
