@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Platform conditionals belong only in the target folders (gx/<subsystem>/<target>, sdk/<target>, app/<target>),
 # and the lower layers include nothing above them: the ground (gx/runtime/base) only itself, the file layer
-# (gx/files) only itself and the ground.
+# (gx/files) only itself and the ground; in the SDK, the value type (sdk/base) and the platform service declarations
+# (sdk/platform/*.h) nothing of the SDK above them, the core nothing of the screens, the entry class or the bridge.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -29,6 +30,29 @@ fi
 hits=$(upward_includes gx/files 'gx/files|gx/runtime/base')
 if [[ -n "$hits" ]]; then
   echo "the file layer (gx/files) includes headers from above it:" >&2
+  echo "$hits" >&2
+  status=1
+fi
+# sdk_includes <folder> <forbidden SDK folders regex>: SDK includes of those sources from the folders.
+sdk_includes() {
+  grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]sdk/($2)/" --include='*.cpp' --include='*.h' \
+       --include='*.mm' "$1" || true
+}
+hits=$(sdk_includes sdk/base 'platform|core|login|store|web|entry|bridge|linux|ios')
+if [[ -n "$hits" ]]; then
+  echo "the SDK's value type (sdk/base) includes headers from above it:" >&2
+  echo "$hits" >&2
+  status=1
+fi
+hits=$(sdk_includes sdk/platform 'core|login|store|web|entry|bridge|linux|ios')
+if [[ -n "$hits" ]]; then
+  echo "the SDK's platform declarations (sdk/platform) include headers from above them:" >&2
+  echo "$hits" >&2
+  status=1
+fi
+hits=$(sdk_includes sdk/core 'login|store|web|entry|bridge')
+if [[ -n "$hits" ]]; then
+  echo "the SDK's core (sdk/core) includes headers from above it:" >&2
   echo "$hits" >&2
   status=1
 fi

@@ -8,9 +8,9 @@
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/director.h"
-#include "sdk/bridge/sdk_impl.h"
+#include "sdk/bridge/script_request_handlers.h"
 #include "sdk/core/sdk_defaults.h"
-#include "sdk/core/vorquentasid.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "sdk/platform/ui_kit.h"
 
 // ---- RootViewController
@@ -69,14 +69,14 @@ bool AppController::didFinishLaunchingWithOptions(const gx::ValueMap& launchOpti
         gx::log("AppController: no GL surface on this machine; frames run without drawing");
     }
 
-    Vorquentasid().ZiDong(application, launchOptions);
+    sdk::PublisherSdk().launch(application, launchOptions);
     m_launchRoad.push_back("ZiDong");
-    Vorquentasid().HuoquJieGuosuccess(
+    sdk::PublisherSdk().requestReviewState(
         [](const std::string& tag, const std::string&) {
             // The answer may come on any thread; the store belongs to the main one.
             gx::MainDispatchQueue::async([tag] {
                 gx::log("State---------%s", tag.c_str());
-                sdk::SdkDefaults::setObject(Vorquentasid::kStateKey, sdk::SdkValue::text(tag));
+                sdk::SdkDefaults::setObject(sdk::PublisherSdk::kStateKey, sdk::SdkValue::text(tag));
                 sdk::SdkDefaults::synchronize();
             });
         },
@@ -105,7 +105,7 @@ void AppController::applicationWillEnterForeground()
 
 void AppController::applicationDidBecomeActive()
 {
-    Vorquentasid().SapplicationDidBecomeActive(gx::Application::getInstance());
+    sdk::PublisherSdk().applicationDidBecomeActive(gx::Application::getInstance());
     gx::GXDirectorCaller::getInstance()->appDidBecomeActive();
     gx::ApplicationNotices::post(gx::ApplicationNotices::Notice::DID_BECOME_ACTIVE);
 }
@@ -123,12 +123,12 @@ void AppController::applicationWillTerminate()
 
 bool AppController::openURL(const std::string& url, const gx::ValueMap& options)
 {
-    return Vorquentasid().Spplication(gx::Application::getInstance(), url, options);
+    return sdk::PublisherSdk().openURL(gx::Application::getInstance(), url, options);
 }
 
 void AppController::userLogout()
 {
-    SDKImpl::notifyLogout();
+    sdk::ScriptRequestHandlers::notifyLogout();
     auto alert = std::make_shared<sdk::AlertController>("登出成功", "success");
     alert->addAction(sdk::AlertAction{"OK", sdk::AlertAction::Style::Default, nullptr});
     sdk::Window::applicationWindow()->presentAlert(alert, true);

@@ -7,12 +7,12 @@
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
-#include "sdk/core/new_d_industrious.h"
+#include "sdk/core/sdk_requests.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 #include "sdk/platform/secure_item_store.h"
 #include "sdk/platform/url_session.h"
-#include "sdk/store/new_helio_spread_quality.h"
+#include "sdk/store/store_purchases.h"
 #include "tests/support/http/loopback_http_server.h"
 #include "tests/support/http/test_certificates.h"
 
@@ -74,14 +74,14 @@ void BM_LongestFrameDuringTheOrderStep(benchmark::State& state)
         if (!background) {
             // The whole wait is one frame.
             const auto start = Clock::now();
-            benchmark::DoNotOptimize(NEW_DIndustrious().NF_ConDataForString(url));
+            benchmark::DoNotOptimize(sdk::SdkRequests().fetchJson(url));
             longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             continue;
         }
         std::atomic<bool> answered{false};
         sdk::URLRequest request;
         request.url = url;
-        request.timeoutSeconds = NEW_DIndustrious::kPostTimeoutSeconds;
+        request.timeoutSeconds = sdk::SdkRequests::kPostTimeoutSeconds;
         sdk::URLSession::dataTask(std::move(request), [&answered](const sdk::URLResponse&) {
             gx::MainDispatchQueue::async([&answered] { answered = true; });
         });
@@ -112,7 +112,7 @@ void BM_PurchaseLogWrite(benchmark::State& state)
     // The unbounded log goes to the user-defaults file, as a key that is no secret would.
     const char* key = bounded ? "IPComeChuZhi" : "IPComeChuZhiUnbounded";
     sdk::SdkValue::Array log;
-    const size_t kept = bounded ? NEW_HelioSpreadQuality::kPurchaseLogLimit : 50;
+    const size_t kept = bounded ? sdk::StorePurchases::kPurchaseLogLimit : 50;
     for (size_t i = 0; i < kept; ++i)
         log.push_back(receiptRecord(static_cast<int>(i)));
     sdk::SdkDefaults::setObject(key, sdk::SdkValue::array(log));

@@ -3,9 +3,9 @@
 // waiter that the user defaults' change notice wakes.
 
 #include "gx/runtime/base/log.h"
-#include "sdk/bridge/sdk_impl.h"
+#include "sdk/bridge/script_request_handlers.h"
 #include "sdk/core/sdk_defaults.h"
-#include "sdk/core/vorquentasid.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "sdk/platform/notification_center.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +24,7 @@ constexpr auto kTick = std::chrono::milliseconds(50);
 
 bool stateStored()
 {
-    return sdk::SdkDefaults::objectForKey(Vorquentasid::kStateKey).has_value();
+    return sdk::SdkDefaults::objectForKey(sdk::PublisherSdk::kStateKey).has_value();
 }
 
 void BM_ReviewStateWait(benchmark::State& state)
@@ -32,18 +32,19 @@ void BM_ReviewStateWait(benchmark::State& state)
     const bool shared = state.range(0) == 1;
     std::atomic<long> wakeups{0};
     for (auto _ : state) {
-        sdk::SdkDefaults::removeObject(Vorquentasid::kStateKey);
+        sdk::SdkDefaults::removeObject(sdk::PublisherSdk::kStateKey);
         if (shared) {
             // Each notice wakes the waiter once: count them beside it.
             sdk::NotificationCenter::Token counter = sdk::NotificationCenter::addObserver(
                 sdk::SdkDefaults::kDidChangeNotification, [&](const sdk::Notification&) { ++wakeups; });
             // Handles no script made: their answers are dropped.
             for (int i = 0; i < kWaiting; ++i)
-                SDKImpl::getShenHeState(static_cast<SDKRequestHandle>(1u << 30) + static_cast<SDKRequestHandle>(i));
+                sdk::ScriptRequestHandlers::reviewState(
+                    {static_cast<sdk::SDKRequestHandle>(1u << 30) + static_cast<sdk::SDKRequestHandle>(i), std::nullopt});
             std::this_thread::sleep_for(kWait);
-            sdk::SdkDefaults::setObject(Vorquentasid::kStateKey, sdk::SdkValue::text("2"));
+            sdk::SdkDefaults::setObject(sdk::PublisherSdk::kStateKey, sdk::SdkValue::text("2"));
             counter.reset();
-            if (SDKImpl::waitingForState() != 0)
+            if (sdk::ScriptRequestHandlers::waitingForState() != 0)
                 state.SkipWithError("requests still waiting");
         } else {
             std::vector<std::thread> timers;
@@ -58,7 +59,7 @@ void BM_ReviewStateWait(benchmark::State& state)
                 });
             }
             std::this_thread::sleep_for(kWait);
-            sdk::SdkDefaults::setObject(Vorquentasid::kStateKey, sdk::SdkValue::text("2"));
+            sdk::SdkDefaults::setObject(sdk::PublisherSdk::kStateKey, sdk::SdkValue::text("2"));
             for (std::thread& timer : timers)
                 timer.join();
         }

@@ -7,7 +7,7 @@
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/scheduler.h"
 #include "gx/runtime/director.h"
-#include "sdk/core/new_d_industrious.h"
+#include "sdk/core/sdk_requests.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 #include "tests/support/http/loopback_http_server.h"
@@ -147,7 +147,7 @@ void sendPosts(const std::string& url, int count, int together)
                 if (--waiting == 0)
                     done.notify_one();
             };
-            NEW_DIndustrious().NF_ConPostRequest(
+            sdk::SdkRequests().sendPost(
                 url, sdk::SdkForm().add("os", "ios"), [finish](const std::string&, const sdk::URLResponse&) { finish(); },
                 [finish](const std::string&) { finish(); });
         }

@@ -4,13 +4,15 @@
 #include "gx/platform/platform_class_runtime.h"
 #include "gx/runtime/base/log.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
-#include "sdk/bridge/sdk_impl.h"
+#include "sdk/bridge/script_request_handlers.h"
 #include "sdk/platform/ui_kit.h"
 
 #include <cmath>
 #include <mutex>
 #include <map>
 #include <utility>
+
+namespace sdk {
 
 namespace {
 
@@ -42,8 +44,9 @@ void deliver(const SDKProxyRequest& request, const std::string& answer)
     gx::LuaObjcBridge::releaseLuaFunctionById(request.callbackId);
 }
 
-void answerNotchScreen(SDKRequestHandle handle)
+void answerNotchScreen(const ScriptRequest& request)
 {
+    const SDKRequestHandle handle = request.handle;
     const sdk::EdgeInsets insets = sdk::Window::applicationWindow()->safeAreaInsets();
     SDKDelegate::proxyCallback(handle, insets.bottom > 0.0f ? "1" : "0");
 }
@@ -52,19 +55,19 @@ void answerNotchScreen(SDKRequestHandle handle)
 struct Route
 {
     const char* funcName;
-    void (*handler)(SDKRequestHandle handle);
+    void (*handler)(const ScriptRequest& request);
 };
 
 const Route kRoutes[] = {
     {"isHasNotchScreen", &answerNotchScreen},
-    {"login", &SDKImpl::login},
-    {"logout", &SDKImpl::logout},
-    {"switchAccount", &SDKImpl::switchAccount},
-    {"commitRoleInfo", &SDKImpl::commitRoleInfo},
-    {"trackEvent", &SDKImpl::trackEvent},
-    {"getShenHeState", &SDKImpl::getShenHeState},
-    {"pay", &SDKImpl::pay},
-    {"openSupport", &SDKImpl::openSupport},
+    {"login", &ScriptRequestHandlers::login},
+    {"logout", &ScriptRequestHandlers::logout},
+    {"switchAccount", &ScriptRequestHandlers::switchAccount},
+    {"commitRoleInfo", &ScriptRequestHandlers::commitRoleInfo},
+    {"trackEvent", &ScriptRequestHandlers::trackEvent},
+    {"getShenHeState", &ScriptRequestHandlers::reviewState},
+    {"pay", &ScriptRequestHandlers::pay},
+    {"openSupport", &ScriptRequestHandlers::openSupport},
 };
 
 // A text entry of the arguments; empty (logged) when it is missing or not a text.
@@ -101,6 +104,9 @@ void SDKDelegate::proxy(const gx::PlatformDictionary& arguments)
     request.callbackId = callbackArgument(arguments);
     request.funcName = textArgument(arguments, "funcName");
     const std::string funcName = request.funcName;
+    // The bundle is read here, once; the handler gets it with the handle it answers through.
+    ScriptRequest parsed;
+    parsed.bundle = ScriptRequestHandlers::parseBundleJson(request.bundle);
 
     SDKRequestHandle handle = 0;
     {
@@ -109,9 +115,10 @@ void SDKDelegate::proxy(const gx::PlatformDictionary& arguments)
         handle = ++r.lastHandle;
         r.pending.emplace(handle, std::move(request));
     }
+    parsed.handle = handle;
     for (const Route& route : kRoutes) {
         if (funcName == route.funcName) {
-            route.handler(handle);
+            route.handler(parsed);
             return;
         }
     }
@@ -204,3 +211,5 @@ void SDKDelegate::setKeptPassport(const std::string& passport)
     std::lock_guard<std::mutex> lock(r.passportMutex);
     r.passport = passport;
 }
+
+} // namespace sdk

@@ -11,6 +11,8 @@ namespace gx {
 class PlatformDictionary;
 } // namespace gx
 
+namespace sdk {
+
 /** A pending request's handle: never 0, and never reused for a later request, so a handle kept after its request
  *  ended matches nothing. */
 using SDKRequestHandle = uint64_t;
@@ -58,3 +60,5 @@ public:
     static std::string keptPassport();
     static void setKeptPassport(const std::string& passport);
 };
+
+} // namespace sdk

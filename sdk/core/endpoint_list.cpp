@@ -2,10 +2,11 @@
 
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/runtime/base/log.h"
-#include "sdk/core/new_d_industrious.h"
+#include "sdk/core/project_config.h"
+#include "sdk/core/sdk_requests.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/url_session.h"
 
@@ -68,7 +69,7 @@ std::optional<SdkValue> EndpointList::stored()
 
 void EndpointList::download(bool withFallback)
 {
-    const std::optional<std::string> address = NEW_DIndustrious().projectEntry("download");
+    const std::optional<std::string> address = ProjectConfig().projectEntry("download");
     if (!address) {
         fallBack(withFallback);
         return;
@@ -106,9 +107,8 @@ void EndpointList::installBuiltInWhenEmpty()
 
 void EndpointList::requestConfiguration(std::function<void()> downloadList)
 {
-    NEW_DIndustrious utility;
-    const std::optional<SdkProjectFields> fields = utility.projectFields();
-    const std::optional<std::string> url = utility.projectEntry("url");
+    const std::optional<SdkProjectFields> fields = ProjectConfig().projectFields();
+    const std::optional<std::string> url = ProjectConfig().projectEntry("url");
     if (!fields || !url)
         return;
     const std::optional<SdkValue> version = Bundle::infoValue("CFBundleShortVersionString");
@@ -119,10 +119,10 @@ void EndpointList::requestConfiguration(std::function<void()> downloadList)
         .add("os", "ios")
         .add("language", fields->language)
         .add("version", SdkValue::textForm(version ? &*version : nullptr));
-    utility.NF_ConPostRequest(
+    SdkRequests().sendPost(
         *url, body,
         [downloadList = std::move(downloadList)](const std::string& reply, const URLResponse&) {
-            const std::optional<SdkValue> object = NEW_DIndustrious::replyObject(reply);
+            const std::optional<SdkValue> object = SdkRequests::replyObject(reply);
             if (SdkValue::textForm(object ? object->find("status") : nullptr) == "1")
                 gx::MainDispatchQueue::async(downloadList);
             else
@@ -134,7 +134,7 @@ void EndpointList::requestConfiguration(std::function<void()> downloadList)
 
 void EndpointList::installBuiltIn()
 {
-    const std::optional<SdkValue> configuration = NEW_DIndustrious().NF_ConGetDateforPlist();
+    const std::optional<SdkValue> configuration = ProjectConfig().readConfiguration();
     const SdkValue* builtIn = configuration ? configuration->find("sdk") : nullptr;
     if (!builtIn || !builtIn->isDictionary()) {
         gx::log("SDK configuration incomplete: no built-in \"sdk\" endpoint list");

@@ -2,6 +2,8 @@
 // EndpointList: the SDK's endpoint list ("UrlStr" in the user defaults): lookups, and its installation from the
 // downloaded file or from the configuration's built-in list.
 
+#include "sdk/core/stored_keys.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,7 +17,7 @@ class EndpointList
 {
 public:
     /** The user-defaults key of the list. */
-    static constexpr const char kDefaultsKey[] = "UrlStr";
+    static constexpr const auto& kDefaultsKey = keys::kEndpoints;
     /** The file the download is kept in, in the caches folder, while it is read. */
     static constexpr const char kCacheFile[] = "UrlString.plist";
 

@@ -1,5 +1,7 @@
 #include "sdk/core/sdk_defaults.h"
 
+#include "sdk/core/stored_keys.h"
+
 #include "gx/runtime/base/data.h"
 #include "gx/runtime/base/log.h"
 #include "gx/runtime/user_defaults_store.h"
@@ -14,11 +16,6 @@
 namespace sdk {
 
 namespace {
-
-constexpr const char* kSecretKeys[] = {
-    "OVZhangHaoXinXi", "last_username", "last_password", "NB_Facebook_Name", "NB_Facebook_token",
-    "YongHuYanZhengXinXi", "toCacheInfo", "IPComeChuZhi", "IPComeArr", "IPComePassport", "AppleLoginXinXi",
-};
 
 struct SecretSlot
 {
@@ -54,7 +51,7 @@ gx::UserDefaultsStore* engineStore()
 
 bool SdkDefaults::isSecretKey(const std::string& key)
 {
-    for (const char* secret : kSecretKeys) {
+    for (const char* secret : keys::kSecretKeys) {
         if (key == secret)
             return true;
     }

@@ -2,24 +2,14 @@
 // SdkDefaults: the SDK's user defaults over the engine's store, with dictionaries and lists, and the secure store
 // that its secret keys go to instead.
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/secret_store.h"
+#include "sdk/base/sdk_value.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace sdk {
-
-/** Where the SDK's secrets live instead of the user defaults (the device's secure store). Any thread. */
-class SecretStore
-{
-public:
-    virtual ~SecretStore() = default;
-    virtual std::optional<SdkValue> read(const std::string& key) = 0;
-    /** False when the value could not be kept. */
-    virtual bool write(const std::string& key, const SdkValue& value) = 0;
-    virtual void remove(const std::string& key) = 0;
-};
 
 /**
  * The SDK's user defaults. Texts, booleans, 32-bit integers and finite doubles are stored as the engine's store keeps

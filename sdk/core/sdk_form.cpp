@@ -2,7 +2,7 @@
 
 #include "gx/files/updater_codecs.h"
 #include "gx/runtime/base/log.h"
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 namespace sdk {
 

@@ -2,6 +2,8 @@
 
 #include "gx/platform/linux/platform_class_registry_linux.h"
 
+namespace sdk {
+
 // This target's class runtime knows only the classes the system registers: the dispatcher's one method is all
 // that scripts reach of the SDK.
 void SDKDelegate::registerClass()
@@ -13,3 +15,5 @@ void SDKDelegate::registerClass()
                                                        return gx::PlatformObject();
                                                    });
 }
+
+} // namespace sdk

@@ -1,9 +1,9 @@
 #pragma once
 // Small pieces the login controller's files share: view makers and the texts of a reply.
 
-#include "sdk/login/new_infection_ugly_currency.h"
-#include "sdk/core/new_d_industrious.h"
-#include "sdk/core/sdk_value.h"
+#include "sdk/login/login_controller.h"
+#include "sdk/core/input_rules.h"
+#include "sdk/base/sdk_value.h"
 #include "sdk/platform/ui_view.h"
 
 #include <memory>
@@ -14,7 +14,7 @@
 
 namespace sdk::login_parts {
 
-/** The values of the mode markers: NB_WithbBangding before a bind, NEW_ShanChuString before a deletion. */
+/** The values of the mode markers: the bind marker before a bind, the delete marker before a deletion. */
 constexpr const char kBindModeMarker[] = "ssss";
 constexpr const char kDeleteModeMarker[] = "ShanChu";
 
@@ -58,7 +58,7 @@ inline std::string fieldText(const std::shared_ptr<TextField>& field)
 /** The icon of a login-way code; empty for a code outside the table. */
 inline std::string wayIcon(const std::string& code)
 {
-    using Self = NEW_InfectionUglyCurrency;
+    using Self = LoginController;
     if (code == Self::kGuest)
         return "hn_sw";
     if (code == Self::kAccount)
@@ -110,19 +110,18 @@ enum class Rule
 /** The message of the first text, in order, that breaks its rule; nothing when all keep to theirs. */
 inline std::optional<std::string> firstFailure(const std::vector<std::pair<Rule, const std::string*>>& checks)
 {
-    NEW_DIndustrious utility;
     for (const auto& [rule, text] : checks) {
         switch (rule) {
         case Rule::UserName:
-            if (!utility.NF_ConYongHuMing(*text))
-                return std::string(NEW_InfectionUglyCurrency::kUserNameRuleMessage);
+            if (!InputRules().isUserName(*text))
+                return std::string(LoginController::kUserNameRuleMessage);
             break;
         case Rule::Password:
-            if (!utility.NF_ConMiMa(*text))
-                return std::string(NEW_InfectionUglyCurrency::kPasswordRuleMessage);
+            if (!InputRules().isPassword(*text))
+                return std::string(LoginController::kPasswordRuleMessage);
             break;
         case Rule::Email:
-            if (!utility.NF_ConYouXiang(*text))
+            if (!InputRules().isEmail(*text))
                 return std::string("email input error");
             break;
         }

@@ -1,7 +1,7 @@
 #pragma once
 // The install-attribution service: its current attribution and event tracking. Any thread.
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include <optional>
 #include <string>

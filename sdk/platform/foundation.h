@@ -2,7 +2,7 @@
 // The SDK's Foundation services: the application bundle (resources, "Info.plist" keys, translations), property-list
 // files and the caches folder.
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include <optional>
 #include <string>

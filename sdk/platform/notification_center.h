@@ -1,7 +1,7 @@
 #pragma once
 // NotificationCenter: the SDK's notifications between its parts, by name, with an optional payload.
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 // SecureItemStore: the device's secure item store (the keychain's place): one enciphered item per key text, each
 // holding one SDK value. Any thread.
 
-#include "sdk/core/sdk_defaults.h"
+#include "sdk/base/secret_store.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 // The outside sign-in services the SDK calls: the platform's Apple-ID authorization, the social-login SDK, the
 // tracking-authorisation prompt and the vendor identifier.
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include <functional>
 #include <optional>

@@ -2,8 +2,8 @@
 // purchase against the SDK's routes over TLS, played by the sample's own scripted input, and the same road offline.
 #include "gx/files/file_utils.h"
 #include "gx/platform/linux/input_replay_linux.h"
-#include "sdk/core/new_s_system.h"
-#include "sdk/login/new_infection_ugly_currency.h"
+#include "sdk/core/keychain_slots.h"
+#include "sdk/login/login_controller.h"
 #include "tests/sdk/script_door.h"
 #include "tests/sdk/store_test_support.h"
 #include "tests/support/http/sdk_service.h"
@@ -25,7 +25,7 @@ protected:
         StoreTest::SetUp();
         // The SDK finds its routes as in a run: from the bundle's configuration list, not from a stored list.
         sdk::SdkDefaults::removeObject("UrlStr");
-        sdk::SdkDefaults::removeObject(NEW_InfectionUglyCurrency::kAgreementKey);
+        sdk::SdkDefaults::removeObject(sdk::LoginController::kAgreementKey);
         forgetDevice();
         gx::InputReplay::setControl("sdk", {&SdkStandInControl::checkReplayLine, &SdkStandInControl::runReplayLine});
         openDoor();
@@ -41,23 +41,23 @@ protected:
         closeDoor({"login", "pay", ""});
         const auto root = sdk::Window::applicationWindow()->rootViewController();
         for (const auto& child : root->childViewControllers()) {
-            if (std::dynamic_pointer_cast<NEW_InfectionUglyCurrency>(child)) {
+            if (std::dynamic_pointer_cast<sdk::LoginController>(child)) {
                 child->view()->removeFromSuperview();
                 child->removeFromParentViewController();
             }
         }
         gx::InputReplay::setControl("sdk", {});
-        SDKDelegate::setKeptPassport(std::string());
-        sdk::SdkDefaults::removeObject(NEW_InfectionUglyCurrency::kAgreementKey);
+        sdk::SDKDelegate::setKeptPassport(std::string());
+        sdk::SdkDefaults::removeObject(sdk::LoginController::kAgreementKey);
         forgetDevice();
         StoreTest::TearDown();
     }
 
     static void forgetDevice()
     {
-        NEW_SSystem::ND_KChainDele();
-        NEW_SSystem::ND_SystemDeleID();
-        NEW_InfectionUglyCurrency::resetGuestValues();
+        sdk::KeychainSlots::deleteGuestRecord();
+        sdk::KeychainSlots::deleteDeviceRecord();
+        sdk::LoginController::resetGuestValues();
     }
 
     /** Opens the login, then plays the sample's scripted input, opening the shop on the item at its frame once the

@@ -158,11 +158,11 @@ TEST_F(AppControllerTest, UserLogoutAnswersTheSdkThenConfirms)
     PlatformDictionary call;
     call.setObject("funcName", PlatformObject::text("logout"));
     call.setObject("bundle", PlatformObject::text("game"));
-    SDKDelegate::proxy(call);
-    ASSERT_EQ(SDKDelegate::getProxyCallbackByName("logout").size(), 1u);
+    sdk::SDKDelegate::proxy(call);
+    ASSERT_EQ(sdk::SDKDelegate::getProxyCallbackByName("logout").size(), 1u);
 
     m_controller->userLogout();
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("logout").empty()) << "answered";
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("logout").empty()) << "answered";
     const std::vector<SdkAlertRecord> alerts = SdkStandInControl::alerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "登出成功");

@@ -7,7 +7,7 @@ namespace gx::test {
 namespace {
 
 using Alert = SdkAlertRecord;
-using Self = NEW_InfectionUglyCurrency;
+using Self = sdk::LoginController;
 
 constexpr const char kLoginOk[] =
     "{\"code\":\"1400\",\"msg\":\"ok\",\"sessionID\":\"sid-9\",\"type\":\"5\",\"id\":\"g-1\",\"ps\":\"guest-pw\","
@@ -27,9 +27,9 @@ protected:
     void TearDown() override
     {
         // The list's open flag outlives controllers: leave it closed for the next test.
-        if (m_controller && NEW_InfectionUglyCurrency::savedAccountListOpen()) {
+        if (m_controller && sdk::SavedAccountList::isOpen()) {
             sdk::Button arrow;
-            m_controller->NB_LoginXlBtnAction(arrow);
+            m_controller->toggleSavedAccountList(arrow);
         }
         Self::setRegistrationAgreed(true);
         LoginRoadTest::TearDown();
@@ -40,8 +40,8 @@ protected:
     {
         Self& controller = ready();
         lastAccount("alice", "pw-alice", "1");
-        controller.NB_LoginZhuView();
-        controller.NB_LoginZhuViewT();
+        controller.showPanel();
+        controller.showLastAccount();
         return controller;
     }
 
@@ -49,7 +49,7 @@ protected:
     Self& accountForm()
     {
         Self& controller = ready();
-        controller.NB_LoginZhViewBtnAction();
+        controller.showAccountLogin();
         return controller;
     }
 
@@ -148,17 +148,17 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
     const SdkValue odd = savedEntry("bob", "pw-bob", "9", "p9", "Bob");
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({alice, apple, odd}));
     Self& controller = lastAccountPanel();
-    ASSERT_FALSE(Self::savedAccountListOpen());
-    sdk::Button* arrow = findAction(*controller.NB_XianshiZHTheView, "NB_LoginXlBtnAction:");
+    ASSERT_FALSE(sdk::SavedAccountList::isOpen());
+    sdk::Button* arrow = findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:");
     ASSERT_NE(arrow, nullptr);
     const std::vector<std::string> before = loginPaths();
 
     arrow->sendTouchUpInside();
-    ASSERT_TRUE(Self::savedAccountListOpen());
-    const auto table = controller.NB_TableXiaLaView;
+    ASSERT_TRUE(sdk::SavedAccountList::isOpen());
+    const auto table = controller.savedAccountList().table();
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->superview(), controller.NB_OneTheView.get());
-    const sdk::Rect box = controller.NB_XianshiZHTheView->frame();
+    EXPECT_EQ(table->superview(), controller.views().m_panelView.get());
+    const sdk::Rect box = controller.views().m_lastAccountBox->frame();
     const sdk::Rect frame = table->frame();
     EXPECT_EQ((std::vector<double>{frame.x, frame.y, frame.width, frame.height}),
               (std::vector<double>{box.x, box.maxY(), box.width, 3.0 * box.height}));
@@ -176,16 +176,16 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
 
     // An Apple entry shows its name and icon; the list closes.
     table->selectRow(1);
-    EXPECT_EQ(controller.NB_XianshiInLable->text, "Apple Name");
-    EXPECT_EQ(controller.NB_HeaderImageView->image, "hn_applelogin");
-    EXPECT_FALSE(Self::savedAccountListOpen());
+    EXPECT_EQ(controller.views().m_lastAccountLabel->text, "Apple Name");
+    EXPECT_EQ(controller.views().m_headerImage->image, "hn_applelogin");
+    EXPECT_FALSE(sdk::SavedAccountList::isOpen());
     EXPECT_EQ(table->superview(), nullptr);
 
     // An unknown kind changes the name and keeps the icon.
     arrow->sendTouchUpInside();
-    controller.NB_TableXiaLaView->selectRow(2);
-    EXPECT_EQ(controller.NB_XianshiInLable->text, "bob");
-    EXPECT_EQ(controller.NB_HeaderImageView->image, "hn_applelogin");
+    controller.savedAccountList().table()->selectRow(2);
+    EXPECT_EQ(controller.views().m_lastAccountLabel->text, "bob");
+    EXPECT_EQ(controller.views().m_headerImage->image, "hn_applelogin");
 
     StandInControl::drainMainQueue();
     m_server.settle();
@@ -196,34 +196,34 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
     // Entries that are not dictionaries, or lack keys, give empty rows rather than a crash.
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({SdkValue::text("junk"), SdkValue::dictionary()}));
     arrow->sendTouchUpInside();
-    EXPECT_EQ(controller.NB_TableXiaLaView->numberOfRows(), 2u);
-    controller.NB_TableXiaLaView->selectRow(0);
-    EXPECT_FALSE(Self::savedAccountListOpen());
+    EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), 2u);
+    controller.savedAccountList().table()->selectRow(0);
+    EXPECT_FALSE(sdk::SavedAccountList::isOpen());
 
     // Nothing saved: the list opens empty at its full height.
     sdk::SdkDefaults::removeObject("OVZhangHaoXinXi");
     arrow->sendTouchUpInside();
-    EXPECT_EQ(controller.NB_TableXiaLaView->numberOfRows(), 0u);
-    EXPECT_EQ(controller.NB_TableXiaLaView->frame().height, 3.0 * box.height);
+    EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), 0u);
+    EXPECT_EQ(controller.savedAccountList().table()->frame().height, 3.0 * box.height);
     arrow->sendTouchUpInside();
-    EXPECT_FALSE(Self::savedAccountListOpen());
+    EXPECT_FALSE(sdk::SavedAccountList::isOpen());
 }
 
 TEST_F(AccountManagementTest, RebuiltScreensFindTheListOpenSoTheFirstTapOnlyCloses)
 {
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({savedEntry("alice", "pw", "1", "p1", "A")}));
     Self& controller = lastAccountPanel();
-    findAction(*controller.NB_XianshiZHTheView, "NB_LoginXlBtnAction:")->sendTouchUpInside();
-    const auto oldTable = controller.NB_TableXiaLaView;
-    controller.NB_LoginZhuView();
-    controller.NB_LoginZhuViewT();
-    sdk::Button* arrow = findAction(*controller.NB_XianshiZHTheView, "NB_LoginXlBtnAction:");
+    findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
+    const auto oldTable = controller.savedAccountList().table();
+    controller.showPanel();
+    controller.showLastAccount();
+    sdk::Button* arrow = findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:");
     arrow->sendTouchUpInside();
-    EXPECT_FALSE(Self::savedAccountListOpen());
+    EXPECT_FALSE(sdk::SavedAccountList::isOpen());
     EXPECT_EQ(oldTable->superview(), nullptr);
     arrow->sendTouchUpInside();
-    EXPECT_TRUE(Self::savedAccountListOpen());
-    EXPECT_EQ(controller.NB_TableXiaLaView->superview(), controller.NB_OneTheView.get());
+    EXPECT_TRUE(sdk::SavedAccountList::isOpen());
+    EXPECT_EQ(controller.savedAccountList().table()->superview(), controller.views().m_panelView.get());
 }
 
 TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
@@ -257,27 +257,27 @@ TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
         sdk::SdkDefaults::setObject("NB_Facebook_token", SdkValue::text("fb-token"));
         SdkValue record = SdkValue::dictionary();
         record.set("userID", SdkValue::text("apple-user"));
-        NEW_SSystem::ND_Save(Self::kAppleRecordItem, record);
+        sdk::KeychainSlots::saveItem(Self::kAppleRecordItem, record);
         Self& controller = lastAccountPanel();
-        ASSERT_EQ(controller.NB_XianshiInLable->text, "alice");
-        findAction(*controller.NB_XianshiZHTheView, "NB_LoginXlBtnAction:")->sendTouchUpInside();
+        ASSERT_EQ(controller.views().m_lastAccountLabel->text, "alice");
+        findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
         clearAlerts();
-        findAction(*controller.NB_TableXiaLaView->cellForRow(row.row), "NB_LoginDelegateBtnAction:")
+        findAction(*controller.savedAccountList().table()->cellForRow(row.row), "NB_LoginDelegateBtnAction:")
             ->sendTouchUpInside();
         const Alert alert = nextAlert();
         EXPECT_EQ(alert.title, "Tips");
         EXPECT_EQ(alert.message, "Confirm to delete?");
         ASSERT_TRUE(SdkStandInControl::pressAlertAction(row.button));
         EXPECT_EQ(saved(), row.after);
-        EXPECT_EQ(controller.NB_TableXiaLaView->numberOfRows(), row.after.size());
-        EXPECT_TRUE(Self::savedAccountListOpen()) << "the list stays open";
+        EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), row.after.size());
+        EXPECT_TRUE(sdk::SavedAccountList::isOpen()) << "the list stays open";
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("last_username").has_value(), row.lastKept);
-        EXPECT_EQ(controller.NB_XianshiInLable->text, row.lastKept ? "alice" : "");
-        EXPECT_EQ(controller.NB_HeaderImageView->image, row.lastKept ? "hn_zhlogin" : "");
+        EXPECT_EQ(controller.views().m_lastAccountLabel->text, row.lastKept ? "alice" : "");
+        EXPECT_EQ(controller.views().m_headerImage->image, row.lastKept ? "hn_zhlogin" : "");
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("NB_Facebook_token").has_value(), row.facebookKept);
-        EXPECT_EQ(NEW_SSystem::ND_Load(Self::kAppleRecordItem).has_value(), row.appleKept);
+        EXPECT_EQ(sdk::KeychainSlots::loadItem(Self::kAppleRecordItem).has_value(), row.appleKept);
         sdk::Button arrow;
-        controller.NB_LoginXlBtnAction(arrow);
+        controller.toggleSavedAccountList(arrow);
         dismiss();
         clearAlerts();
     }
@@ -291,8 +291,8 @@ TEST_F(AccountManagementTest, AConfirmationOutlivingAChangeOfTheListDeletesWhatI
     const SdkValue dave = savedEntry("dave", "pw-dave", "1", "p3", "Dave");
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({alice, carol, dave}));
     Self& controller = lastAccountPanel();
-    findAction(*controller.NB_XianshiZHTheView, "NB_LoginXlBtnAction:")->sendTouchUpInside();
-    const auto table = controller.NB_TableXiaLaView;
+    findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
+    const auto table = controller.savedAccountList().table();
     findAction(*table->cellForRow(2), "NB_LoginDelegateBtnAction:")->sendTouchUpInside();
     nextAlert();
     // Meanwhile a completion rewrites the stored list and row 0 goes: "dave" now stands at row 1.
@@ -301,14 +301,14 @@ TEST_F(AccountManagementTest, AConfirmationOutlivingAChangeOfTheListDeletesWhatI
     controller.deleteSavedAccount(alice);
     ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
     EXPECT_EQ(saved(), (std::vector<SdkValue>{carol, erin})) << "the account added meanwhile stays";
-    EXPECT_EQ(controller.NB_DataToArray, (std::vector<SdkValue>{carol}));
+    EXPECT_EQ(controller.savedAccountList().rows(), (std::vector<SdkValue>{carol}));
 
     // A row that no longer exists when the confirmation opens: "Confirm" does nothing.
     clearAlerts();
     LogCapture logs;
     sdk::Button stale;
     stale.tag = 7;
-    controller.NB_LoginDelegateBtnAction(stale);
+    controller.deleteSavedAccountTapped(stale);
     nextAlert();
     ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
     EXPECT_EQ(saved(), (std::vector<SdkValue>{carol, erin}));
@@ -356,27 +356,32 @@ TEST_F(AccountManagementTest, EachRequestStopsAtItsFirstFailingCheck)
         SCOPED_TRACE(std::string(row.request) + " " + row.message);
         clearAlerts();
         if (row.request == std::string("register")) {
-            tap(*controller.NB_ZhangHaoInView, "Register");
-            fill({{controller.NB_NameField, row.values[0]}, {controller.NB_PasswordField, row.values[1]},
-                  {controller.NB_RePasswordField, row.values[2]}, {controller.NB_EamilField, row.values[3]}});
+            tap(*controller.views().m_accountLoginView, "Register");
+            fill({{controller.views().m_formNameField, row.values[0]},
+                  {controller.views().m_formPasswordField, row.values[1]},
+                  {controller.views().m_formRepeatField, row.values[2]},
+                  {controller.views().m_formEmailField, row.values[3]}});
             if (row.disagree)
-                tap(*controller.NB_ZhuceOrView, "hn_jz");
-            tap(*controller.NB_ZhuceOrView, "Register");
+                tap(*controller.views().m_registrationView, "hn_jz");
+            tap(*controller.views().m_registrationView, "Register");
         } else if (row.request == std::string("recover")) {
-            tap(*controller.NB_ZhangHaoInView, "Forgot password");
-            fill({{controller.NB_NameField, row.values[0]}, {controller.NB_EamilField, row.values[3]}});
-            tap(*controller.NB_WangJiPasswordToView, "Get password back");
+            tap(*controller.views().m_accountLoginView, "Forgot password");
+            fill({{controller.views().m_formNameField, row.values[0]},
+                  {controller.views().m_formEmailField, row.values[3]}});
+            tap(*controller.views().m_forgotPasswordView, "Get password back");
         } else {
-            tap(*controller.NB_ZhangHaoInView, "Account Management");
+            tap(*controller.views().m_accountLoginView, "Account Management");
             if (row.request == std::string("bind")) {
-                tap(*controller.NB_ZhangHaoGLInView, "Account Bind");
-                tap(*controller.NEW_BangDingTypeView, "Guest  bind");
+                tap(*controller.views().m_accountManagementView, "Account Bind");
+                tap(*controller.views().m_bindTypeView, "Guest  bind");
             } else {
-                tap(*controller.NB_ZhangHaoGLInView, "Reset password");
+                tap(*controller.views().m_accountManagementView, "Reset password");
             }
-            fill({{controller.NB_NameField, row.values[0]}, {controller.NB_PasswordField, row.values[1]},
-                  {controller.NB_RePasswordField, row.values[2]}, {controller.NB_EamilField, row.values[3]}});
-            tap(*controller.NB_BangdingXGToView, "Confirm");
+            fill({{controller.views().m_formNameField, row.values[0]},
+                  {controller.views().m_formPasswordField, row.values[1]},
+                  {controller.views().m_formRepeatField, row.values[2]},
+                  {controller.views().m_formEmailField, row.values[3]}});
+            tap(*controller.views().m_resetOrBindView, "Confirm");
         }
         const Alert alert = nextAlert();
         EXPECT_EQ(alert.message, row.message);
@@ -395,19 +400,19 @@ TEST_F(AccountManagementTest, ABindLogsInWithTheTypedAccount)
     LogCapture logs;
 
     // Bind: the guest login answers, then the bind request carries the typed values and the session.
-    tap(*controller.NB_ZhangHaoInView, "Account Management");
-    tap(*controller.NB_ZhangHaoGLInView, "Account Bind");
-    tap(*controller.NEW_BangDingTypeView, "Guest  bind");
-    fill({{controller.NB_NameField, "newbie"}, {controller.NB_PasswordField, "pa+ss%1"},
-          {controller.NB_RePasswordField, "pa+ss%1"}, {controller.NB_EamilField, "n@b.io"}});
-    tap(*controller.NB_BangdingXGToView, "Confirm");
-    EXPECT_EQ(controller.NB_WithbBangding, "ssss");
+    tap(*controller.views().m_accountLoginView, "Account Management");
+    tap(*controller.views().m_accountManagementView, "Account Bind");
+    tap(*controller.views().m_bindTypeView, "Guest  bind");
+    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "pa+ss%1"},
+          {controller.views().m_formRepeatField, "pa+ss%1"}, {controller.views().m_formEmailField, "n@b.io"}});
+    tap(*controller.views().m_resetOrBindView, "Confirm");
+    EXPECT_EQ(controller.state().m_bindMarker, "ssss");
     ASSERT_TRUE(waitForCount("/account"));
     EXPECT_EQ(bodyOf("/bind"),
               (Fields{{"username", "newbie"}, {"password", "pa+ss%1"}, {"repassword", "pa+ss%1"},
                       {"email", "n@b.io"}, {"SessionID_OV", "sid-9"}, {"language", "en"}, {"gameCode", "game"},
                       {"packageName", "com.example.game"}, {"os", "ios"}}));
-    EXPECT_EQ(controller.NB_WithbBangding, "");
+    EXPECT_EQ(controller.state().m_bindMarker, "");
     EXPECT_EQ(bodyOf("/account").at(4), (std::pair<std::string, std::string>{"username", "newbie"}));
     EXPECT_EQ(bodyOf("/account").at(5), (std::pair<std::string, std::string>{"password", "pa+ss%1"}));
     EXPECT_EQ(SdkStandInControl::alerts().at(0).message, "bound");
@@ -420,11 +425,11 @@ TEST_F(AccountManagementTest, APasswordChangeLogsInWithTheNewPassword)
     answer("/account", "{\"code\":\"1401\",\"msg\":\"stop here\"}");
     LogCapture logs;
     Self& controller = accountForm();
-    tap(*controller.NB_ZhangHaoInView, "Account Management");
-    tap(*controller.NB_ZhangHaoGLInView, "Reset password");
-    fill({{controller.NB_NameField, "newbie"}, {controller.NB_PasswordField, "old-pass"},
-          {controller.NB_RePasswordField, "new-pass"}, {controller.NB_EamilField, "new-pass"}});
-    tap(*controller.NB_BangdingXGToView, "Confirm");
+    tap(*controller.views().m_accountLoginView, "Account Management");
+    tap(*controller.views().m_accountManagementView, "Reset password");
+    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "old-pass"},
+          {controller.views().m_formRepeatField, "new-pass"}, {controller.views().m_formEmailField, "new-pass"}});
+    tap(*controller.views().m_resetOrBindView, "Confirm");
     ASSERT_TRUE(waitForCount("/change"));
     ASSERT_TRUE(waitForCount("/account"));
     EXPECT_EQ(bodyOf("/change"), (Fields{{"username", "newbie"}, {"password", "old-pass"}, {"newpassword", "new-pass"},
@@ -443,10 +448,10 @@ TEST_F(AccountManagementTest, RegistrationCompletesALoginWithTheTypedAccount)
     answer("/session", kSessionOk);
     Self& controller = accountForm();
     const size_t events = m_server.requests().size();
-    tap(*controller.NB_ZhangHaoInView, "Register");
-    fill({{controller.NB_NameField, "newbie"}, {controller.NB_PasswordField, "secret-1"},
-          {controller.NB_RePasswordField, "secret-1"}, {controller.NB_EamilField, "n@b.io"}});
-    tap(*controller.NB_ZhuceOrView, "Register");
+    tap(*controller.views().m_accountLoginView, "Register");
+    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "secret-1"},
+          {controller.views().m_formRepeatField, "secret-1"}, {controller.views().m_formEmailField, "n@b.io"}});
+    tap(*controller.views().m_registrationView, "Register");
     ASSERT_TRUE(pumpUntil([this] { return !m_gameInfo.empty(); }));
     EXPECT_EQ(bodyOf("/register"), (Fields{{"os", "ios"}, {"username", "newbie"}, {"password", "secret-1"},
                                            {"repassword", "secret-1"}, {"email", "n@b.io"}, {"language", "en"},
@@ -493,14 +498,16 @@ TEST_F(AccountManagementTest, RepliesShowTheirMessages)
         const std::string path = std::string("/") + (row.request == std::string("recover") ? "recover" : "register");
         const size_t before = count(path);
         if (row.request == std::string("recover")) {
-            tap(*controller.NB_ZhangHaoInView, "Forgot password");
-            fill({{controller.NB_NameField, "alice"}, {controller.NB_EamilField, "a@b.com"}});
-            tap(*controller.NB_WangJiPasswordToView, "Get password back");
+            tap(*controller.views().m_accountLoginView, "Forgot password");
+            fill({{controller.views().m_formNameField, "alice"}, {controller.views().m_formEmailField, "a@b.com"}});
+            tap(*controller.views().m_forgotPasswordView, "Get password back");
         } else {
-            tap(*controller.NB_ZhangHaoInView, "Register");
-            fill({{controller.NB_NameField, "alice"}, {controller.NB_PasswordField, "secret-1"},
-                  {controller.NB_RePasswordField, "secret-1"}, {controller.NB_EamilField, "a@b.com"}});
-            tap(*controller.NB_ZhuceOrView, "Register");
+            tap(*controller.views().m_accountLoginView, "Register");
+            fill({{controller.views().m_formNameField, "alice"},
+                  {controller.views().m_formPasswordField, "secret-1"},
+                  {controller.views().m_formRepeatField, "secret-1"},
+                  {controller.views().m_formEmailField, "a@b.com"}});
+            tap(*controller.views().m_registrationView, "Register");
         }
         ASSERT_TRUE(waitForCount(path, before + 1));
         if (row.actions.empty() && row.message.empty()) {
@@ -512,7 +519,7 @@ TEST_F(AccountManagementTest, RepliesShowTheirMessages)
         EXPECT_EQ(alert.actions, row.actions);
     }
     EXPECT_EQ(bodyOf("/recover"), (Fields{{"username", "alice"}, {"email", "a@b.com"},
-                                          {"isIPGame", controller.NB_IsIPGame}, {"language", "en"},
+                                          {"isIPGame", controller.state().m_isIPGame}, {"language", "en"},
                                           {"gameCode", "game"}, {"packageName", "com.example.game"}, {"os", "ios"}}));
 }
 
@@ -521,15 +528,15 @@ TEST_F(AccountManagementTest, ABindSendsTheValuesConfirmedEvenAfterTheFormsChang
     answer("/guest", kLoginOk);
     answer("/bind", "{\"code\":\"1111\",\"msg\":\"refused\"}");
     Self& controller = accountForm();
-    tap(*controller.NB_ZhangHaoInView, "Account Management");
-    tap(*controller.NB_ZhangHaoGLInView, "Account Bind");
-    tap(*controller.NEW_BangDingTypeView, "Guest  bind");
-    fill({{controller.NB_NameField, "newbie"}, {controller.NB_PasswordField, "secret-1"},
-          {controller.NB_RePasswordField, "secret-1"}, {controller.NB_EamilField, "n@b.io"}});
-    tap(*controller.NB_BangdingXGToView, "Confirm");
+    tap(*controller.views().m_accountLoginView, "Account Management");
+    tap(*controller.views().m_accountManagementView, "Account Bind");
+    tap(*controller.views().m_bindTypeView, "Guest  bind");
+    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "secret-1"},
+          {controller.views().m_formRepeatField, "secret-1"}, {controller.views().m_formEmailField, "n@b.io"}});
+    tap(*controller.views().m_resetOrBindView, "Confirm");
     // Before the guest reply is taken, the player opens another form over the shared slots.
-    controller.LoginBlackXGPWAndBDBtnAction();
-    controller.NB_LoginWjBtnActinView();
+    controller.closeResetOrBind();
+    controller.showForgotPassword();
     ASSERT_TRUE(waitForCount("/bind"));
     EXPECT_EQ(bodyOf("/bind").at(0), (std::pair<std::string, std::string>{"username", "newbie"}));
     EXPECT_EQ(bodyOf("/bind").at(3), (std::pair<std::string, std::string>{"email", "n@b.io"}));
@@ -540,22 +547,22 @@ TEST_F(AccountManagementTest, TheAgreementFlagFollowsTheCheckboxOfTheFormOnScree
 {
     answer("/register", "{\"code\":\"1101\",\"msg\":\"taken\"}");
     Self& controller = accountForm();
-    tap(*controller.NB_ZhangHaoInView, "Register");
-    sdk::Button* box = findButton(*controller.NB_ZhuceOrView, "hn_jz");
+    tap(*controller.views().m_accountLoginView, "Register");
+    sdk::Button* box = findButton(*controller.views().m_registrationView, "hn_jz");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->selected);
     box->sendTouchUpInside();
     EXPECT_TRUE(box->selected);
     EXPECT_FALSE(Self::registrationAgreed());
-    tap(*controller.NB_ZhuceOrView, "hn_fh");
-    EXPECT_EQ(controller.NB_ZhuceOrView->superview(), nullptr);
+    tap(*controller.views().m_registrationView, "hn_fh");
+    EXPECT_EQ(controller.views().m_registrationView->superview(), nullptr);
 
     // Reopened, the box starts clear again, and so registration is allowed.
-    tap(*controller.NB_ZhangHaoInView, "Register");
-    EXPECT_FALSE(findButton(*controller.NB_ZhuceOrView, "hn_jz")->selected);
-    fill({{controller.NB_NameField, "alice"}, {controller.NB_PasswordField, "secret-1"},
-          {controller.NB_RePasswordField, "secret-1"}, {controller.NB_EamilField, "a@b.com"}});
-    tap(*controller.NB_ZhuceOrView, "Register");
+    tap(*controller.views().m_accountLoginView, "Register");
+    EXPECT_FALSE(findButton(*controller.views().m_registrationView, "hn_jz")->selected);
+    fill({{controller.views().m_formNameField, "alice"}, {controller.views().m_formPasswordField, "secret-1"},
+          {controller.views().m_formRepeatField, "secret-1"}, {controller.views().m_formEmailField, "a@b.com"}});
+    tap(*controller.views().m_registrationView, "Register");
     EXPECT_TRUE(waitForCount("/register"));
 }
 
@@ -577,22 +584,22 @@ TEST_F(AccountManagementTest, MenusShowTheirButtonsByTheSwitches)
         {std::string("1"), std::string("0"), {"Facebook  bind", "Apple Login  bind"}},
     };
     Self& controller = accountForm();
-    tap(*controller.NB_ZhangHaoInView, "Account Management");
-    EXPECT_EQ(titles(*controller.NB_ZhangHaoGLInView),
+    tap(*controller.views().m_accountLoginView, "Account Management");
+    EXPECT_EQ(titles(*controller.views().m_accountManagementView),
               (std::vector<std::string>{"Reset password", "Delete Account", "Account Bind"}));
-    EXPECT_EQ(findButton(*controller.NB_ZhangHaoGLInView, "Reset password")->tag, Self::kResetPasswordTag);
+    EXPECT_EQ(findButton(*controller.views().m_accountManagementView, "Reset password")->tag, Self::kResetPasswordTag);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.facebook.value_or("unset") + "/" + row.guest.value_or("unset"));
-        controller.NB_OpenFBTheButton = row.facebook;
-        controller.NB_OpenSWTheButton = row.guest;
-        tap(*controller.NB_ZhangHaoGLInView, "Account Bind");
-        EXPECT_EQ(titles(*controller.NEW_BangDingTypeView), row.titles);
+        controller.state().m_showFacebookButton = row.facebook;
+        controller.state().m_showGuestButton = row.guest;
+        tap(*controller.views().m_accountManagementView, "Account Bind");
+        EXPECT_EQ(titles(*controller.views().m_bindTypeView), row.titles);
         if (row.titles.size() == 2u) {
-            EXPECT_LT(findButton(*controller.NEW_BangDingTypeView, "Facebook  bind")->frame().y,
-                      findButton(*controller.NEW_BangDingTypeView, "Apple Login  bind")->frame().y);
+            EXPECT_LT(findButton(*controller.views().m_bindTypeView, "Facebook  bind")->frame().y,
+                      findButton(*controller.views().m_bindTypeView, "Apple Login  bind")->frame().y);
         }
-        tap(*controller.NEW_BangDingTypeView, "hn_fh");
-        EXPECT_EQ(controller.NEW_BangDingTypeView->superview(), nullptr);
+        tap(*controller.views().m_bindTypeView, "hn_fh");
+        EXPECT_EQ(controller.views().m_bindTypeView->superview(), nullptr);
     }
 
     // The forms' titles have one blank; reset mode hides its fourth field.
@@ -611,16 +618,16 @@ TEST_F(AccountManagementTest, MenusShowTheirButtonsByTheSwitches)
     for (const auto& form : forms) {
         sdk::Button opener;
         opener.tag = form.tag;
-        controller.LoginBDView(opener);
+        controller.showResetOrBind(opener);
         std::vector<std::string> labels;
-        for (sdk::Label* label : viewsOf<sdk::Label>(*controller.NB_BangdingXGToView))
+        for (sdk::Label* label : viewsOf<sdk::Label>(*controller.views().m_resetOrBindView))
             labels.push_back(label->text);
         EXPECT_EQ(labels.at(0), form.title);
-        EXPECT_EQ(controller.NB_EamilField->placeholder, form.last);
-        EXPECT_EQ(controller.NB_EamilField->secureTextEntry, form.hidden);
-        EXPECT_EQ(findButton(*controller.NB_BangdingXGToView, "Confirm")->tag, form.tag);
-        EXPECT_TRUE(isUnder(controller.NB_NameField.get(), *controller.NB_BangdingXGToView));
-        EXPECT_EQ(controller.NB_OneTheView->subviews().back(), controller.NB_BangdingXGToView);
+        EXPECT_EQ(controller.views().m_formEmailField->placeholder, form.last);
+        EXPECT_EQ(controller.views().m_formEmailField->secureTextEntry, form.hidden);
+        EXPECT_EQ(findButton(*controller.views().m_resetOrBindView, "Confirm")->tag, form.tag);
+        EXPECT_TRUE(isUnder(controller.views().m_formNameField.get(), *controller.views().m_resetOrBindView));
+        EXPECT_EQ(controller.views().m_panelView->subviews().back(), controller.views().m_resetOrBindView);
     }
 }
 
@@ -633,12 +640,12 @@ TEST_F(AccountManagementTest, DeletingAnAccountLogsInThenAsksThenSends)
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({savedEntry("alice", "pw", "1", "p1", "A")}));
     Self& controller = accountForm();
     lastAccount("alice", "pw", "1");
-    controller.NB_OpenFBTheButton = std::string("0");
-    controller.NB_OpenSWTheButton = std::string("0");
-    tap(*controller.NB_ZhangHaoInView, "Account Management");
-    tap(*controller.NB_ZhangHaoGLInView, "Delete Account");
-    EXPECT_EQ(controller.NEW_ShanChuString, "ShanChu");
-    EXPECT_EQ(titles(*controller.NEW_ShanChuZhangHaoView),
+    controller.state().m_showFacebookButton = std::string("0");
+    controller.state().m_showGuestButton = std::string("0");
+    tap(*controller.views().m_accountLoginView, "Account Management");
+    tap(*controller.views().m_accountManagementView, "Delete Account");
+    EXPECT_EQ(controller.state().m_deleteMarker, "ShanChu");
+    EXPECT_EQ(titles(*controller.views().m_deleteChooserView),
               (std::vector<std::string>{"Account", "Guest", "Facebook", "Apple"}));
 
     struct Row
@@ -650,7 +657,7 @@ TEST_F(AccountManagementTest, DeletingAnAccountLogsInThenAsksThenSends)
         SCOPED_TRACE(row.sends ? "confirm" : "cancel");
         clearAlerts();
         const size_t before = count("/delete");
-        tap(*controller.NEW_ShanChuZhangHaoView, "Guest");
+        tap(*controller.views().m_deleteChooserView, "Guest");
         const Alert ask = nextAlert();
         EXPECT_EQ(ask.message, Self::kDeleteAccountQuestion);
         ASSERT_TRUE(SdkStandInControl::pressAlertAction(row.button));
@@ -665,14 +672,14 @@ TEST_F(AccountManagementTest, DeletingAnAccountLogsInThenAsksThenSends)
     EXPECT_EQ(bodyOf("/delete"), (Fields{{"SessionID_OV", "sid-9"}, {"gameCode", "game"},
                                          {"packageName", "com.example.game"}, {"packageVersion", "2.3"},
                                          {"onid", ""}, {"os", "ios"}, {"language", "en"}}));
-    EXPECT_EQ(controller.NEW_ShanChuString, "ShanChu") << "the marker stays after a deletion";
+    EXPECT_EQ(controller.state().m_deleteMarker, "ShanChu") << "the marker stays after a deletion";
     EXPECT_EQ(saved().size(), 1u);
     EXPECT_TRUE(sdk::SdkDefaults::objectForKey("last_username").has_value());
     EXPECT_TRUE(m_gameInfo.empty());
 
-    tap(*controller.NEW_ShanChuZhangHaoView, "hn_fh");
-    EXPECT_EQ(controller.NEW_ShanChuString, "");
-    EXPECT_EQ(controller.NEW_ShanChuZhangHaoView->superview(), nullptr);
+    tap(*controller.views().m_deleteChooserView, "hn_fh");
+    EXPECT_EQ(controller.state().m_deleteMarker, "");
+    EXPECT_EQ(controller.views().m_deleteChooserView->superview(), nullptr);
 }
 
 TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
@@ -680,21 +687,22 @@ TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
     answer("/account", kAccountOk);
     answer("/delete", "not json");
     Self& controller = accountForm();
-    fill({{controller.NB_ZhangHaoField, "kept-name"}, {controller.NB_MimaField, "kept-pass"}});
-    const auto loginName = controller.NB_ZhangHaoField;
-    controller.NB_LoginZhGLBtnActionView();
-    controller.NEW_ShanChuZhangHaoSwitchViewAction();
-    tap(*controller.NEW_ShanChuZhangHaoView, "Account");
-    ASSERT_NE(controller.NEW_ShanChuNameField, nullptr);
-    EXPECT_EQ(controller.NEW_ShanChuNameField->tag, Self::kAccountFieldTag);
-    fill({{controller.NEW_ShanChuNameField, "gone_user"}, {controller.NEW_ShanChuPasswordField, "gone-pass"}});
+    fill({{controller.views().m_accountField, "kept-name"}, {controller.views().m_passwordField, "kept-pass"}});
+    const auto loginName = controller.views().m_accountField;
+    controller.showAccountManagement();
+    controller.showDeleteChooser();
+    tap(*controller.views().m_deleteChooserView, "Account");
+    ASSERT_NE(controller.views().m_deleteNameField, nullptr);
+    EXPECT_EQ(controller.views().m_deleteNameField->tag, Self::kAccountFieldTag);
+    fill({{controller.views().m_deleteNameField, "gone_user"},
+          {controller.views().m_deletePasswordField, "gone-pass"}});
     // Return in its account field goes to its own password field.
-    controller.NEW_ShanChuNameField->becomeFirstResponder();
-    controller.textFieldShouldReturn(*controller.NEW_ShanChuNameField);
-    EXPECT_TRUE(controller.NEW_ShanChuPasswordField->isFirstResponder());
-    EXPECT_FALSE(controller.NB_MimaField->isFirstResponder());
+    controller.views().m_deleteNameField->becomeFirstResponder();
+    controller.textFieldShouldReturn(*controller.views().m_deleteNameField);
+    EXPECT_TRUE(controller.views().m_deletePasswordField->isFirstResponder());
+    EXPECT_FALSE(controller.views().m_passwordField->isFirstResponder());
 
-    tap(*controller.NEW_ZhangHaoInView, "Delete Account");
+    tap(*controller.views().m_deleteFormView, "Delete Account");
     ASSERT_TRUE(waitForCount("/account"));
     EXPECT_EQ(bodyOf("/account").at(4), (std::pair<std::string, std::string>{"username", "gone_user"}));
     EXPECT_EQ(bodyOf("/account").at(5), (std::pair<std::string, std::string>{"password", "gone-pass"}));
@@ -702,13 +710,13 @@ TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
     ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
     ASSERT_TRUE(waitForCount("/delete"));
     EXPECT_EQ(nextAlert().message, "(null)");
-    EXPECT_EQ(controller.NB_ZhangHaoField, loginName);
-    EXPECT_EQ(controller.NB_ZhangHaoField->text, "kept-name");
-    EXPECT_EQ(controller.NB_MimaField->text, "kept-pass");
+    EXPECT_EQ(controller.views().m_accountField, loginName);
+    EXPECT_EQ(controller.views().m_accountField->text, "kept-name");
+    EXPECT_EQ(controller.views().m_passwordField->text, "kept-pass");
 
     // The form's back button keeps the marker; the chooser's clears it.
-    tap(*controller.NEW_ZhangHaoInView, "hn_fh");
-    EXPECT_EQ(controller.NEW_ShanChuString, "ShanChu");
+    tap(*controller.views().m_deleteFormView, "hn_fh");
+    EXPECT_EQ(controller.state().m_deleteMarker, "ShanChu");
 }
 
 } // namespace

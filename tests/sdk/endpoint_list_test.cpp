@@ -2,7 +2,7 @@
 // fallback only while none is stored.
 #include "sdk/core/endpoint_list.h"
 
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/url_session.h"
 #include "tests/sdk/sdk_test_support.h"

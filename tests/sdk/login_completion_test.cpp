@@ -1,8 +1,8 @@
 // The completion of a login: the saved-account merge, the last-login keys, the user-verification record, telling the
 // game or showing a blocking notice, and deleting a saved account.
-#include "sdk/core/new_s_system.h"
+#include "sdk/core/keychain_slots.h"
 #include "sdk/platform/notification_center.h"
-#include "sdk/web/new_linger_eudaemonia_ridic.h"
+#include "sdk/web/notice_list_page.h"
 #include "tests/sdk/login_test_support.h"
 #include "tests/support/base/log_capture.h"
 
@@ -46,13 +46,13 @@ protected:
         for (const char* key : {"YongHuYanZhengXinXi", "toCacheInfo", "IPComePassport", "NB_Facebook_Name",
                                 "NB_Facebook_token"})
             sdk::SdkDefaults::removeObject(key);
-        NEW_SSystem::ND_Delete(NEW_InfectionUglyCurrency::kAppleRecordItem);
+        sdk::KeychainSlots::deleteItem(sdk::LoginController::kAppleRecordItem);
         LoginTest::TearDown();
     }
 
-    NEW_InfectionUglyCurrency& ready()
+    sdk::LoginController& ready()
     {
-        NEW_InfectionUglyCurrency& controller = show();
+        sdk::LoginController& controller = show();
         EXPECT_TRUE(waitForScreen());
         return controller;
     }
@@ -97,8 +97,8 @@ TEST_F(LoginCompletionTest, TheSavedListMergesByPassportAndName)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array(row.before));
-        NEW_InfectionUglyCurrency& controller = ready();
-        controller.NB_LoginSuccess(sessionReply(row.passport, row.shown), row.user, row.password, "1");
+        sdk::LoginController& controller = ready();
+        controller.completeLogin(sessionReply(row.passport, row.shown), row.user, row.password, "1");
         EXPECT_EQ(saved(), row.after);
         EXPECT_EQ(sdk::SdkDefaults::stringForKey("last_username"), std::optional<std::string>(encryptedName(row.user)));
         EXPECT_EQ(sdk::SdkDefaults::stringForKey("last_password"),
@@ -116,14 +116,14 @@ TEST_F(LoginCompletionTest, TheGameIsToldOrTheBlockingNoticeShows)
         m_server.clearLog();
         for (const char* key : {"YongHuYanZhengXinXi", "toCacheInfo", "IPComePassport"})
             sdk::SdkDefaults::removeObject(key);
-        NEW_InfectionUglyCurrency& controller = ready();
+        sdk::LoginController& controller = ready();
         if (blocking) {
             SdkValue notice = SdkValue::dictionary();
             notice.set("code", SdkValue::text("1"));
             notice.set("content", SdkValue::text("Rule one/nRule two"));
-            controller.NB_GonggaoInDic = notice;
+            controller.state().m_notice = notice;
         }
-        controller.NB_LoginSuccess(sessionReply("p1", "Alice"), "alice", "pw1", "1");
+        controller.completeLogin(sessionReply("p1", "Alice"), "alice", "pw1", "1");
         StandInControl::drainMainQueue();
         ASSERT_TRUE(m_server.waitFor([](const std::vector<HttpRequest>& requests) {
             for (const HttpRequest& r : requests) {
@@ -148,12 +148,12 @@ TEST_F(LoginCompletionTest, TheGameIsToldOrTheBlockingNoticeShows)
         EXPECT_EQ(controller.view()->superview() != nullptr, blocking) << "the login screen stays only for a notice";
         if (blocking) {
             ASSERT_EQ(controller.childViewControllers().size(), 1u);
-            auto* page = dynamic_cast<NEW_LingerEudaemoniaRidic*>(controller.childViewControllers()[0].get());
+            auto* page = dynamic_cast<sdk::NoticeListPage*>(controller.childViewControllers()[0].get());
             ASSERT_NE(page, nullptr);
-            EXPECT_EQ(page->AccelerationPrintoutDissiping, std::optional<std::string>("Rule one/nRule two"));
+            EXPECT_EQ(page->m_noticeText, std::optional<std::string>("Rule one/nRule two"));
             // "Agree" after an automatic login gives a panel again.
-            controller.NB_ZiDongKaiguan = "2";
-            page->buttonGongGao();
+            controller.state().m_autoLoginSwitch = "2";
+            page->closeTapped();
             EXPECT_EQ(topScreen(), "last-account");
         }
         dismiss();
@@ -162,15 +162,15 @@ TEST_F(LoginCompletionTest, TheGameIsToldOrTheBlockingNoticeShows)
 
 TEST_F(LoginCompletionTest, OddRepliesAndTheFacebookKeys)
 {
-    NEW_InfectionUglyCurrency& controller = ready();
+    sdk::LoginController& controller = ready();
     // A Facebook login writes its keys; others leave them.
-    controller.NB_LoginSuccess(sessionReply("p1", "Face"), "Face", "fb-token", "2");
+    controller.completeLogin(sessionReply("p1", "Face"), "Face", "fb-token", "2");
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("NB_Facebook_token"),
               std::optional<std::string>(encryptedSecret("fb-token")));
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("NB_Facebook_Name"), std::optional<std::string>(encryptedName("Face")));
     dismiss();
-    NEW_InfectionUglyCurrency& second = ready();
-    second.NB_LoginSuccess(sessionReply("p2", "Bob"), "bob", "pw", "1");
+    sdk::LoginController& second = ready();
+    second.completeLogin(sessionReply("p2", "Bob"), "bob", "pw", "1");
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("NB_Facebook_Name"), std::optional<std::string>(encryptedName("Face")));
     dismiss();
 
@@ -179,8 +179,8 @@ TEST_F(LoginCompletionTest, OddRepliesAndTheFacebookKeys)
     SdkValue bare = SdkValue::dictionary();
     bare.set("toCacheInfo", SdkValue::text("not a dictionary"));
     LogCapture logs;
-    NEW_InfectionUglyCurrency& third = ready();
-    third.NB_LoginSuccess(bare, "carol", "pw", "1");
+    sdk::LoginController& third = ready();
+    third.completeLogin(bare, "carol", "pw", "1");
     EXPECT_FALSE(sdk::SdkDefaults::objectForKey("YongHuYanZhengXinXi").has_value());
     EXPECT_FALSE(sdk::SdkDefaults::objectForKey("toCacheInfo").has_value());
     ASSERT_EQ(m_gameInfo.size(), 1u);
@@ -193,9 +193,9 @@ TEST_F(LoginCompletionTest, OddRepliesAndTheFacebookKeys)
 TEST_F(LoginCompletionTest, WithoutKeySettingsNothingIsSavedButTheGameIsTold)
 {
     ::unsetenv("GX_SDK_USERNAME_KEY");
-    NEW_InfectionUglyCurrency& controller = ready();
+    sdk::LoginController& controller = ready();
     LogCapture logs;
-    controller.NB_LoginSuccess(sessionReply("p1", "Alice"), "alice", "pw1", "1");
+    controller.completeLogin(sessionReply("p1", "Alice"), "alice", "pw1", "1");
     EXPECT_TRUE(saved().empty());
     EXPECT_FALSE(sdk::SdkDefaults::objectForKey("last_username").has_value());
     EXPECT_EQ(m_gameInfo.size(), 1u);
@@ -227,15 +227,15 @@ TEST_F(LoginCompletionTest, DeletingASavedAccount)
         sdk::SdkDefaults::setObject("last_name", SdkValue::text("Alice"));
         SdkValue record = SdkValue::dictionary();
         record.set("userID", SdkValue::text("apple-user"));
-        NEW_SSystem::ND_Save(NEW_InfectionUglyCurrency::kAppleRecordItem, record);
-        NEW_InfectionUglyCurrency& controller = ready();
+        sdk::KeychainSlots::saveItem(sdk::LoginController::kAppleRecordItem, record);
+        sdk::LoginController& controller = ready();
         ASSERT_EQ(topScreen(), "overlay");
-        controller.NB_DataToArray = {alice, apple};
-        controller.NB_XianshiInLable = std::make_shared<sdk::Label>();
-        controller.NB_XianshiInLable->text = "alice";
+        controller.savedAccountList().rows() = {alice, apple};
+        controller.views().m_lastAccountLabel = std::make_shared<sdk::Label>();
+        controller.views().m_lastAccountLabel->text = "alice";
         SdkStandInControl::reset();
-        controller.NB_TanchuAlertViewWithTle(std::string("Tips"), std::string("Confirm to delete?"),
-                                             std::string(row.row), std::string("删除"));
+        controller.showMessage(std::string("Tips"), std::string("Confirm to delete?"),
+                               std::string(row.row), std::string("删除"));
         ASSERT_TRUE(pumpUntil([] { return !SdkStandInControl::alerts().empty(); }));
         EXPECT_EQ(SdkStandInControl::alerts()[0].actions,
                   (std::vector<std::pair<std::string, std::string>>{{"Confirm", "default"}, {"Cancel", "cancel"}}));
@@ -244,8 +244,8 @@ TEST_F(LoginCompletionTest, DeletingASavedAccount)
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("last_username").has_value(), row.lastKept);
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("last_usertype").has_value(), row.lastKept);
         EXPECT_TRUE(sdk::SdkDefaults::objectForKey("last_name").has_value()) << "the name stays";
-        EXPECT_EQ(controller.NB_XianshiInLable->text, row.lastKept ? "alice" : "");
-        EXPECT_EQ(NEW_SSystem::ND_Load(NEW_InfectionUglyCurrency::kAppleRecordItem).has_value(), row.appleKept);
+        EXPECT_EQ(controller.views().m_lastAccountLabel->text, row.lastKept ? "alice" : "");
+        EXPECT_EQ(sdk::KeychainSlots::loadItem(sdk::LoginController::kAppleRecordItem).has_value(), row.appleKept);
         dismiss();
         SdkStandInControl::setTrustAnchor(trustAnchor());
     }

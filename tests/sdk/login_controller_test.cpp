@@ -55,7 +55,7 @@ TEST_F(LoginTest, StartUpSendsItsRequestsAndChoosesTheFirstScreen)
             lastAccount("alice", "secret-pw", "1");
         savedAccounts(row.saved);
 
-        NEW_InfectionUglyCurrency& controller = show();
+        sdk::LoginController& controller = show();
         ASSERT_TRUE(waitForScreen());
         // The configuration request answers "status" other than "1": the built-in list is installed.
         if (!row.endpoints) {
@@ -66,8 +66,8 @@ TEST_F(LoginTest, StartUpSendsItsRequestsAndChoosesTheFirstScreen)
         StandInControl::drainMainQueue();
         EXPECT_EQ(paths(), row.requests);
         EXPECT_EQ(topScreen(), row.screen);
-        EXPECT_EQ(controller.NB_GameCode, "game");
-        EXPECT_EQ(controller.NB_Versions, "2.3");
+        EXPECT_EQ(controller.state().m_gameCode, "game");
+        EXPECT_EQ(controller.state().m_appVersion, "2.3");
         ASSERT_TRUE(controller.view()->backgroundColor.has_value());
         EXPECT_DOUBLE_EQ(controller.view()->backgroundColor->alpha, 0.5);
         if (row.endpoints && row.agreed && row.reply == ok) {
@@ -136,10 +136,10 @@ TEST_F(LoginTest, NoticeSettingsDecideTheLoginWayButtons)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reply);
         notice(row.reply);
-        NEW_InfectionUglyCurrency& controller = show();
+        sdk::LoginController& controller = show();
         ASSERT_TRUE(waitForScreen());
         std::vector<std::string> actions;
-        for (const auto& button : controller.NB_ButtonTheView->subviews())
+        for (const auto& button : controller.views().m_wayButtonRow->subviews())
             actions.push_back(dynamic_cast<sdk::Button&>(*button).actionNames().at(0));
         EXPECT_EQ(actions, row.images);
         dismiss();
@@ -152,23 +152,23 @@ TEST_F(LoginTest, BadNoticeValuesAreIgnored)
     agree();
     notice("{\"code\":\"1000\",\"notice\":[1,2],\"excTime\":\"soon\",\"nowTime\":{},\"openFBButton\":\"0\"}");
     LogCapture logs;
-    NEW_InfectionUglyCurrency& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
-    EXPECT_FALSE(controller.NB_GonggaoInDic.has_value());
-    EXPECT_FALSE(controller.NB_ExcToTime.has_value());
-    EXPECT_FALSE(controller.NB_NowTheTime.has_value());
-    EXPECT_EQ(controller.NB_OpenFBTheButton, std::optional<std::string>("0"));
+    EXPECT_FALSE(controller.state().m_notice.has_value());
+    EXPECT_FALSE(controller.state().m_facebookValidSeconds.has_value());
+    EXPECT_FALSE(controller.state().m_serverNow.has_value());
+    EXPECT_EQ(controller.state().m_showFacebookButton, std::optional<std::string>("0"));
     EXPECT_TRUE((logs.text().find("\"notice\" is not a dictionary") != std::string::npos));
     EXPECT_TRUE((logs.text().find("\"excTime\" is not a number") != std::string::npos));
 
     dismiss();
     notice("{\"code\":1000,\"notice\":{\"code\":\"1\"},\"excTime\":86400,\"nowTime\":\"1700000000\"}");
-    NEW_InfectionUglyCurrency& second = show();
+    sdk::LoginController& second = show();
     ASSERT_TRUE(waitForScreen());
-    ASSERT_TRUE(second.NB_GonggaoInDic.has_value());
-    EXPECT_EQ(second.NB_ExcToTime, std::optional<std::string>("86400"));
-    EXPECT_EQ(second.NB_NowTheTime, std::optional<std::string>("1700000000"));
-    EXPECT_EQ(second.NB_OpenFBTheButton, std::optional<std::string>("(null)"));
+    ASSERT_TRUE(second.state().m_notice.has_value());
+    EXPECT_EQ(second.state().m_facebookValidSeconds, std::optional<std::string>("86400"));
+    EXPECT_EQ(second.state().m_serverNow, std::optional<std::string>("1700000000"));
+    EXPECT_EQ(second.state().m_showFacebookButton, std::optional<std::string>("(null)"));
 }
 
 TEST_F(LoginTest, AnotherNoticeCodeShowsItsMessageAndTheScreens)
@@ -189,9 +189,9 @@ TEST_F(LoginTest, IncompleteIdentityShowsAConfigurationToast)
     agree();
     bundleFile("List.plist", configurationList({{"sgpli", "c2l0ZS9nYW1l"}}, {}));
     LogCapture logs;
-    NEW_InfectionUglyCurrency& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
-    EXPECT_TRUE(controller.NB_GameCode.empty());
+    EXPECT_TRUE(controller.state().m_gameCode.empty());
     ASSERT_FALSE(SdkStandInControl::alerts().empty());
     EXPECT_EQ(SdkStandInControl::alerts().at(0).message, "Configuration error");
     EXPECT_TRUE(SdkStandInControl::alerts().at(0).actions.empty());
@@ -210,9 +210,9 @@ protected:
         StandInControl::setMainQueueFakeClock(true);
     }
 
-    NEW_InfectionUglyCurrency& showOverlay()
+    sdk::LoginController& showOverlay()
     {
-        NEW_InfectionUglyCurrency& controller = show();
+        sdk::LoginController& controller = show();
         EXPECT_TRUE(waitForScreen());
         EXPECT_EQ(topScreen(), "overlay");
         return controller;
@@ -228,10 +228,10 @@ protected:
 TEST_F(AutoLoginTest, CountdownStartsTheStoredLogin)
 {
     lastAccount("alice", "secret-pw", "1");
-    NEW_InfectionUglyCurrency& controller = showOverlay();
-    const auto labels = viewsOf<sdk::Label>(*controller.NB_ZiDongLoginWithView);
+    sdk::LoginController& controller = showOverlay();
+    const auto labels = viewsOf<sdk::Label>(*controller.views().m_autoLoginView);
     EXPECT_EQ(labels.at(0)->text, "alice");
-    const auto indicators = viewsOf<sdk::ActivityIndicator>(*controller.NB_ZiDongLoginWithView);
+    const auto indicators = viewsOf<sdk::ActivityIndicator>(*controller.views().m_autoLoginView);
     ASSERT_EQ(indicators.size(), 1u);
     EXPECT_EQ(indicators[0]->tag, 103);
     EXPECT_TRUE(indicators[0]->animating);
@@ -239,36 +239,36 @@ TEST_F(AutoLoginTest, CountdownStartsTheStoredLogin)
 
     advance(2.9);
     EXPECT_EQ(topScreen(), "overlay");
-    EXPECT_FALSE(controller.NB_ZingDongLogin.has_value());
+    EXPECT_FALSE(controller.state().m_autoLoginFired.has_value());
     advance(0.2);
-    EXPECT_EQ(controller.NB_ZingDongLogin, std::optional<std::string>("1"));
-    EXPECT_EQ(controller.NB_ZiDongKaiguan, std::optional<std::string>("2"));
+    EXPECT_EQ(controller.state().m_autoLoginFired, std::optional<std::string>("1"));
+    EXPECT_EQ(controller.state().m_autoLoginSwitch, std::optional<std::string>("2"));
     EXPECT_EQ(topScreen(), "veil");
     // Handed to the account login, which took them.
-    EXPECT_TRUE(controller.NB_Name.empty());
-    EXPECT_TRUE(controller.NB_Password.empty());
+    EXPECT_TRUE(controller.state().m_pendingName.empty());
+    EXPECT_TRUE(controller.state().m_pendingPassword.empty());
 
     // A failed automatic login offers the login ways, though saved accounts exist.
-    controller.NB_LoginView();
+    controller.showLoginWaysAfterFailure();
     EXPECT_EQ(topScreen(), "ways");
 }
 
 TEST_F(AutoLoginTest, SwitchAccountBeforeTheEndStartsNoLogin)
 {
     lastAccount("alice", "secret-pw", "1");
-    NEW_InfectionUglyCurrency& controller = showOverlay();
+    sdk::LoginController& controller = showOverlay();
     advance(2.9);
-    ASSERT_TRUE(SdkStandInControl::tap(*findButton(*controller.NB_ZiDongLoginWithView, "Switch account")));
+    ASSERT_TRUE(SdkStandInControl::tap(*findButton(*controller.views().m_autoLoginView, "Switch account")));
     EXPECT_EQ(topScreen(), "last-account");
     advance(10.0);
-    EXPECT_EQ(controller.NB_ZiDongKaiguan, std::optional<std::string>("1"));
-    EXPECT_TRUE(controller.NB_Name.empty());
+    EXPECT_EQ(controller.state().m_autoLoginSwitch, std::optional<std::string>("1"));
+    EXPECT_TRUE(controller.state().m_pendingName.empty());
     EXPECT_EQ(topScreen(), "last-account");
-    EXPECT_EQ(controller.NB_XianshiInLable->text, "alice");
+    EXPECT_EQ(controller.views().m_lastAccountLabel->text, "alice");
     // A failed login from the panel leaves the panel alone.
-    const sdk::View* panel = controller.NB_OneTheView.get();
-    controller.NB_LoginView();
-    EXPECT_EQ(controller.NB_OneTheView.get(), panel);
+    const sdk::View* panel = controller.views().m_panelView.get();
+    controller.showLoginWaysAfterFailure();
+    EXPECT_EQ(controller.views().m_panelView.get(), panel);
 }
 
 TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
@@ -289,8 +289,8 @@ TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
         SCOPED_TRACE(row.type);
         lastAccount("alice", "token", row.type);
         sdk::SdkDefaults::setObject("last_name", SdkValue::text("Apple Person"));
-        NEW_InfectionUglyCurrency& controller = showOverlay();
-        EXPECT_EQ(viewsOf<sdk::Label>(*controller.NB_ZiDongLoginWithView).at(0)->text, row.shownName);
+        sdk::LoginController& controller = showOverlay();
+        EXPECT_EQ(viewsOf<sdk::Label>(*controller.views().m_autoLoginView).at(0)->text, row.shownName);
         advance(3.0);
         EXPECT_EQ(topScreen(), row.screenAfter);
         dismiss();
@@ -300,7 +300,7 @@ TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
 TEST_F(AutoLoginTest, AgreedBlockingNoticeAfterTheAutomaticLoginBuildsThePanel)
 {
     lastAccount("alice", "secret-pw", "1");
-    NEW_InfectionUglyCurrency& controller = showOverlay();
+    sdk::LoginController& controller = showOverlay();
     advance(3.0);
     // The account login waits for its settings here: nothing covers the veil.
     EXPECT_EQ(topScreen(), "veil");
@@ -314,8 +314,8 @@ TEST_F(AutoLoginTest, StoredNameThatIsNoCiphertextShowsEmpty)
     sdk::SdkDefaults::setObject("last_username", SdkValue::text("not hex at all"));
     sdk::SdkDefaults::setObject("last_usertype", SdkValue::text("1"));
     LogCapture logs;
-    NEW_InfectionUglyCurrency& controller = showOverlay();
-    EXPECT_EQ(viewsOf<sdk::Label>(*controller.NB_ZiDongLoginWithView).at(0)->text, "");
+    sdk::LoginController& controller = showOverlay();
+    EXPECT_EQ(viewsOf<sdk::Label>(*controller.views().m_autoLoginView).at(0)->text, "");
     EXPECT_TRUE((logs.text().find("does not decrypt") != std::string::npos));
 }
 
@@ -325,8 +325,8 @@ TEST_F(AutoLoginTest, IndicatorStyleFollowsTheSystemVersion)
     for (const auto& version : {std::make_pair("12.4", sdk::ActivityIndicator::Style::WhiteLarge),
                                 std::make_pair("13.0", sdk::ActivityIndicator::Style::Large)}) {
         SdkStandInControl::setSystemVersion(version.first);
-        NEW_InfectionUglyCurrency& controller = showOverlay();
-        EXPECT_EQ(viewsOf<sdk::ActivityIndicator>(*controller.NB_ZiDongLoginWithView).at(0)->style, version.second);
+        sdk::LoginController& controller = showOverlay();
+        EXPECT_EQ(viewsOf<sdk::ActivityIndicator>(*controller.views().m_autoLoginView).at(0)->style, version.second);
         dismiss();
     }
 }
@@ -334,16 +334,16 @@ TEST_F(AutoLoginTest, IndicatorStyleFollowsTheSystemVersion)
 TEST_F(LoginTest, AgreementScreenGatesTheNoticeRequest)
 {
     installEndpoints();
-    NEW_InfectionUglyCurrency& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_EQ(topScreen(), "agreement");
-    EXPECT_DOUBLE_EQ(controller.NB_WebMainInView->frame().width, 355.0);
-    const auto pages = viewsOf<sdk::WebView>(*controller.NB_WebMainInView);
+    EXPECT_DOUBLE_EQ(controller.views().m_agreementView->frame().width, 355.0);
+    const auto pages = viewsOf<sdk::WebView>(*controller.views().m_agreementView);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0]->currentURL(), m_server.url("/agreement?g=game&l=en&p=com.example.game"));
 
-    sdk::Button* checkbox = findAction(*controller.NB_WebMainInView, "NB_LoginXieYiButton:");
+    sdk::Button* checkbox = findAction(*controller.views().m_agreementView, "NB_LoginXieYiButton:");
     ASSERT_NE(checkbox, nullptr);
-    sdk::Button& agreeButton = *controller.NB_LoginXYButton;
+    sdk::Button& agreeButton = *controller.views().m_agreementCheckbox;
     EXPECT_EQ(agreeButton.backgroundColor, sdk::Color::rgbHex(0xFF3EFF));
     ASSERT_TRUE(SdkStandInControl::tap(*checkbox));
     EXPECT_EQ(agreeButton.backgroundColor, sdk::Color::lightGrayColor());
@@ -379,15 +379,15 @@ TEST_F(LoginTest, AgreementAddressIsFilledLiterallyAndHttpsOnly)
         sdk::SdkValue list = sdk::SdkValue::dictionary();
         list.set("hn_17", SdkValue::text(row.pattern));
         sdk::EndpointList::install(list);
-        NEW_InfectionUglyCurrency controller;
-        controller.NB_GameCode = "game";
-        controller.NB_Language = "en";
-        controller.NB_BaoMing = "com.example.game";
+        sdk::LoginController controller;
+        controller.state().m_gameCode = "game";
+        controller.state().m_language = "en";
+        controller.state().m_packageName = "com.example.game";
         EXPECT_EQ(controller.agreementURL(), row.expected);
     }
     // Values are encoded: a marker's value cannot add parameters.
-    NEW_InfectionUglyCurrency controller;
-    controller.NB_GameCode = "g&admin=1";
+    sdk::LoginController controller;
+    controller.state().m_gameCode = "g&admin=1";
     sdk::SdkValue list = sdk::SdkValue::dictionary();
     list.set("hn_17", SdkValue::text(m_server.url("/a?g=%@&l=%@&p=%@")));
     sdk::EndpointList::install(list);
@@ -398,17 +398,17 @@ TEST_F(LoginTest, KeyboardMovesTheViewOnlyWhenItWouldCoverTheField)
 {
     installEndpoints();
     agree();
-    NEW_InfectionUglyCurrency& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
-    controller.NB_LoginZhViewBtnAction();
-    sdk::TextField& account = *controller.NB_ZhangHaoField;
+    controller.showAccountLogin();
+    sdk::TextField& account = *controller.views().m_accountField;
 
     ASSERT_TRUE(account.becomeFirstResponder());
     EXPECT_DOUBLE_EQ(controller.view()->frame().y, 0.0);
     account.resignFirstResponder();
 
     SdkStandInControl::postKeyboardWillShow(0.0, 367.0, 375.0, 300.0);
-    EXPECT_DOUBLE_EQ(controller.NB_KeyboardTheFrame.height, 300.0);
+    EXPECT_DOUBLE_EQ(controller.views().m_keyboardFrame.height, 300.0);
     EXPECT_DOUBLE_EQ(controller.view()->frame().y, 0.0);
     ASSERT_TRUE(account.becomeFirstResponder());
     EXPECT_DOUBLE_EQ(controller.view()->frame().y, -46.5);
@@ -420,11 +420,11 @@ TEST_F(LoginTest, ReturnKeyChainsFieldsAndSecureFieldKeepsItsText)
 {
     installEndpoints();
     agree();
-    NEW_InfectionUglyCurrency& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
-    controller.NB_LoginZhViewBtnAction();
-    sdk::TextField& account = *controller.NB_ZhangHaoField;
-    sdk::TextField& password = *controller.NB_MimaField;
+    controller.showAccountLogin();
+    sdk::TextField& account = *controller.views().m_accountField;
+    sdk::TextField& password = *controller.views().m_passwordField;
 
     ASSERT_TRUE(account.becomeFirstResponder());
     account.typeText("alice");
@@ -448,12 +448,12 @@ TEST_F(LoginTest, ReturnKeyChainsFieldsAndSecureFieldKeepsItsText)
         controller.view()->addSubview(f);
         return f;
     };
-    controller.NB_PasswordField = field(1);
-    controller.NB_RePasswordField = field(2);
-    controller.NB_EamilField = field(3);
+    controller.views().m_formPasswordField = field(1);
+    controller.views().m_formRepeatField = field(2);
+    controller.views().m_formEmailField = field(3);
     const std::vector<std::pair<long, sdk::TextField*>> chain = {
-        {222222, controller.NB_PasswordField.get()}, {333333, controller.NB_RePasswordField.get()},
-        {444444, controller.NB_EamilField.get()},    {666666, controller.NB_EamilField.get()},
+        {222222, controller.views().m_formPasswordField.get()}, {333333, controller.views().m_formRepeatField.get()},
+        {444444, controller.views().m_formEmailField.get()},    {666666, controller.views().m_formEmailField.get()},
         {555555, nullptr},
     };
     for (const auto& link : chain) {
@@ -469,16 +469,16 @@ TEST_F(LoginTest, PasswordToggleShowsAndHidesTheText)
 {
     installEndpoints();
     agree();
-    NEW_InfectionUglyCurrency& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
-    controller.NB_LoginZhViewBtnAction();
-    EXPECT_TRUE(controller.NB_MimaField->secureTextEntry);
-    sdk::Button* toggle = findAction(*controller.NB_ZhangHaoInView, "NB_LoginJlzmBtnAction:");
+    controller.showAccountLogin();
+    EXPECT_TRUE(controller.views().m_passwordField->secureTextEntry);
+    sdk::Button* toggle = findAction(*controller.views().m_accountLoginView, "NB_LoginJlzmBtnAction:");
     ASSERT_NE(toggle, nullptr);
     ASSERT_TRUE(SdkStandInControl::tap(*toggle));
-    EXPECT_FALSE(controller.NB_MimaField->secureTextEntry);
+    EXPECT_FALSE(controller.views().m_passwordField->secureTextEntry);
     ASSERT_TRUE(SdkStandInControl::tap(*toggle));
-    EXPECT_TRUE(controller.NB_MimaField->secureTextEntry);
+    EXPECT_TRUE(controller.views().m_passwordField->secureTextEntry);
 }
 
 TEST_F(LoginTest, AlertRoutineChoosesItsButtons)
@@ -495,11 +495,11 @@ TEST_F(LoginTest, AlertRoutineChoosesItsButtons)
         {std::string("Close"), std::string("OK"), {{"OK", "default"}, {"Close", "cancel"}}},
         {std::string("3"), std::string("删除"), {{"Confirm", "default"}, {"Cancel", "cancel"}}},
     };
-    NEW_InfectionUglyCurrency& controller = show();
+    sdk::LoginController& controller = show();
     StandInControl::drainMainQueue();
     SdkStandInControl::reset();
     for (const Row& row : rows) {
-        controller.NB_TanchuAlertViewWithTle(std::string("Tips"), std::string("text"), row.left, row.right);
+        controller.showMessage(std::string("Tips"), std::string("text"), row.left, row.right);
         EXPECT_TRUE(SdkStandInControl::alerts().empty() || !SdkStandInControl::alerts().back().shown);
         StandInControl::drainMainQueue();
         const SdkAlertRecord shown = SdkStandInControl::alerts().back();
@@ -511,11 +511,11 @@ TEST_F(LoginTest, AlertRoutineChoosesItsButtons)
 
 TEST_F(LoginTest, ToastClosesAfterTwoSeconds)
 {
-    NEW_InfectionUglyCurrency& controller = show();
+    sdk::LoginController& controller = show();
     StandInControl::drainMainQueue();
     SdkStandInControl::reset();
     StandInControl::setMainQueueFakeClock(true);
-    controller.NB_TanchuAlertViewWithTle(std::string("Tips"), std::string("Saved"), std::nullopt, std::nullopt);
+    controller.showMessage(std::string("Tips"), std::string("Saved"), std::nullopt, std::nullopt);
     StandInControl::drainMainQueue();
     ASSERT_EQ(SdkStandInControl::alerts().size(), 1u);
     EXPECT_TRUE(SdkStandInControl::alerts()[0].actions.empty());
@@ -532,11 +532,11 @@ TEST_F(LoginTest, DestroyedControllerHearsNoMoreNotices)
 {
     installEndpoints();
     agree();
-    std::weak_ptr<NEW_InfectionUglyCurrency> gone;
+    std::weak_ptr<sdk::LoginController> gone;
     {
-        NEW_InfectionUglyCurrency& controller = show();
+        sdk::LoginController& controller = show();
         ASSERT_TRUE(waitForScreen());
-        controller.NB_ZiDongKaiguan = "2";
+        controller.state().m_autoLoginSwitch = "2";
         gone = m_controller;
         dismiss();
     }
@@ -565,7 +565,7 @@ TEST(LoginColours, HexTextsGiveColours)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(NEW_InfectionUglyCurrency::NB_AccelerationPrintoutDissipingWithColor(row.text), row.colour);
+        EXPECT_EQ(sdk::LoginController::colorFromHex(row.text), row.colour);
     }
 }
 
@@ -577,15 +577,15 @@ TEST_F(LoginTest, NeitherLogsNorAlertsHoldTheSecrets)
     lastAccount("alice", "secret-pw", "1");
     LogCapture logs;
     StandInControl::setMainQueueFakeClock(true);
-    NEW_InfectionUglyCurrency& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     StandInControl::advanceMainQueueClock(3.0);
     StandInControl::drainMainQueue();
-    controller.NB_LoginZhuView();
-    controller.NB_LoginZhuViewT();
-    controller.NB_LoginZhViewBtnAction();
-    controller.NB_MimaField->becomeFirstResponder();
-    controller.NB_MimaField->typeText("typed-pw");
+    controller.showPanel();
+    controller.showLastAccount();
+    controller.showAccountLogin();
+    controller.views().m_passwordField->becomeFirstResponder();
+    controller.views().m_passwordField->typeText("typed-pw");
     EXPECT_FALSE((logs.text().find("secret-pw") != std::string::npos));
     EXPECT_FALSE((logs.text().find("typed-pw") != std::string::npos));
     EXPECT_FALSE((logs.text().find(kPasswordKey) != std::string::npos));

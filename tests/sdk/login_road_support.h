@@ -2,7 +2,7 @@
 // The login road's fixture: the loopback server's login, session and account routes, the account settings, and
 // helpers that wait for requests and read their bodies.
 
-#include "sdk/core/new_s_system.h"
+#include "sdk/core/keychain_slots.h"
 #include "sdk/platform/notification_center.h"
 #include "tests/sdk/login_test_support.h"
 #include "tests/support/base/log_capture.h"
@@ -53,10 +53,10 @@ protected:
 
     static void forgetDevice()
     {
-        NEW_SSystem::ND_KChainDele();
-        NEW_SSystem::ND_SystemDeleID();
-        NEW_SSystem::ND_Delete(NEW_InfectionUglyCurrency::kAppleRecordItem);
-        NEW_InfectionUglyCurrency::resetGuestValues();
+        sdk::KeychainSlots::deleteGuestRecord();
+        sdk::KeychainSlots::deleteDeviceRecord();
+        sdk::KeychainSlots::deleteItem(sdk::LoginController::kAppleRecordItem);
+        sdk::LoginController::resetGuestValues();
     }
 
     void installRoad(const std::string& appleTemplate = "user=%@&package=%@&token=%@&lang=%@&game=%@")
@@ -73,9 +73,9 @@ protected:
     }
 
     /** A controller on its login panel. */
-    NEW_InfectionUglyCurrency& ready()
+    sdk::LoginController& ready()
     {
-        NEW_InfectionUglyCurrency& controller = show();
+        sdk::LoginController& controller = show();
         EXPECT_TRUE(waitForScreen());
         m_server.settle();
         StandInControl::drainMainQueue();

@@ -25,8 +25,8 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
         const char* message;
     };
     // A bind with no form values stops at its first check; a deletion asks before it sends anything.
-    const char* const kNoBindName = NEW_InfectionUglyCurrency::kUserNameRuleMessage;
-    const char* const kAskDelete = NEW_InfectionUglyCurrency::kDeleteAccountQuestion;
+    const char* const kNoBindName = sdk::LoginController::kUserNameRuleMessage;
+    const char* const kAskDelete = sdk::LoginController::kDeleteAccountQuestion;
     const std::vector<Row> rows = {
         {"0", "1400", "1406", "normal", {"/guest", "/session"}, true, ""},
         {"0", "1401", "", "normal", {"/guest"}, false, "code:1401,msg:refused"},
@@ -55,24 +55,24 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
         answer("/session", row.sessionCode == std::string("1406")
                                ? std::string(kSessionOk)
                                : std::string("{\"code\":\"") + row.sessionCode + "\",\"msg\":\"refused\"}");
-        NEW_InfectionUglyCurrency& controller = ready();
+        sdk::LoginController& controller = ready();
         const size_t before = m_server.requests().size();
         if (row.mode == std::string("bind"))
-            controller.NB_WithbBangding = "ssss";
+            controller.state().m_bindMarker = "ssss";
         if (row.mode == std::string("delete"))
-            controller.NEW_ShanChuString = "ShanChu";
+            controller.state().m_deleteMarker = "ShanChu";
         if (row.kind == std::string("0")) {
-            controller.NB_LoginSwBtn();
+            controller.guestLogin();
         } else if (row.kind == std::string("1")) {
-            controller.NB_Name = "alice";
-            controller.NB_Password = "secret-pw";
+            controller.state().m_pendingName = "alice";
+            controller.state().m_pendingPassword = "secret-pw";
             sdk::Button sender;
-            sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
-            controller.NB_LoginPtBtnAction(sender);
+            sender.tag = sdk::LoginController::kAutoLoginTag;
+            controller.accountLoginTapped(sender);
         } else if (row.kind == std::string("2")) {
-            controller.NB_FaceBookLoginMethod("fb-token", "Face Person");
+            controller.facebookLogin("fb-token", "Face Person");
         } else {
-            controller.NB_AppleLoginWithSever("apple-user", "apple-token");
+            controller.appleLoginWithServer("apple-user", "apple-token");
         }
         ASSERT_TRUE(finish());
 
@@ -97,13 +97,13 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
             EXPECT_FALSE(sdk::SdkDefaults::objectForKey("last_usertype").has_value());
         }
         if (row.mode == std::string("bind") && row.kind != std::string("1")) {
-            EXPECT_EQ(controller.NB_WithbBangding, "");
+            EXPECT_EQ(controller.state().m_bindMarker, "");
         }
         if (row.mode == std::string("bind") && row.kind == std::string("1")) {
-            EXPECT_EQ(controller.NB_WithbBangding, "ssss") << "the account login ignores the bind marker";
+            EXPECT_EQ(controller.state().m_bindMarker, "ssss") << "the account login ignores the bind marker";
         }
         const bool loginAccepted = row.loginCode == std::string(row.kind == std::string("1") ? "1000" : "1400");
-        EXPECT_EQ(controller.NB_SessionID, loginAccepted ? "sid-1" : "");
+        EXPECT_EQ(controller.state().m_sessionId, loginAccepted ? "sid-1" : "");
 
         dismiss();
         SdkStandInControl::reset();
@@ -121,17 +121,17 @@ TEST_F(LoginRoadTest, RequestsCarryTheirFieldsInOrder)
     answer("/account", "{\"code\":\"1\"}");
     answer("/facebook", "{\"code\":\"1\"}");
     answer("/apple", "{\"code\":\"1\"}");
-    NEW_InfectionUglyCurrency& controller = ready();
+    sdk::LoginController& controller = ready();
     LogCapture logs;
-    controller.NB_Name = "alice";
-    controller.NB_Password = "a+b%cd";
+    controller.state().m_pendingName = "alice";
+    controller.state().m_pendingPassword = "a+b%cd";
     sdk::Button sender;
-    sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
-    controller.NB_LoginPtBtnAction(sender);
-    EXPECT_TRUE(controller.NB_Name.empty());
-    EXPECT_TRUE(controller.NB_Password.empty());
-    controller.NB_FaceBookLoginMethod("tok&en", "Face");
-    controller.NB_AppleLoginWithSever("apple=user", "id-token");
+    sender.tag = sdk::LoginController::kAutoLoginTag;
+    controller.accountLoginTapped(sender);
+    EXPECT_TRUE(controller.state().m_pendingName.empty());
+    EXPECT_TRUE(controller.state().m_pendingPassword.empty());
+    controller.facebookLogin("tok&en", "Face");
+    controller.appleLoginWithServer("apple=user", "id-token");
     for (const char* path : {"/account", "/facebook", "/apple"})
         ASSERT_TRUE(waitForPath(path));
     EXPECT_EQ(bodyOf("/account"),
@@ -148,22 +148,22 @@ TEST_F(LoginRoadTest, RequestsCarryTheirFieldsInOrder)
 
 TEST_F(LoginRoadTest, TypedAccountsMustPassTheRules)
 {
-    NEW_InfectionUglyCurrency& controller = ready();
+    sdk::LoginController& controller = ready();
     const struct
     {
         const char* name;
         const char* password;
         const char* message;
     } cases[] = {
-        {"ab", "secret-pw", NEW_InfectionUglyCurrency::kUserNameRuleMessage},
-        {"alice", "short", NEW_InfectionUglyCurrency::kPasswordRuleMessage},
+        {"ab", "secret-pw", sdk::LoginController::kUserNameRuleMessage},
+        {"alice", "short", sdk::LoginController::kPasswordRuleMessage},
     };
     for (const auto& c : cases) {
-        controller.NB_Name = c.name;
-        controller.NB_Password = c.password;
+        controller.state().m_pendingName = c.name;
+        controller.state().m_pendingPassword = c.password;
         sdk::Button sender;
-        sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
-        controller.NB_LoginPtBtnAction(sender);
+        sender.tag = sdk::LoginController::kAutoLoginTag;
+        controller.accountLoginTapped(sender);
         ASSERT_TRUE(pumpUntil([] { return !SdkStandInControl::alerts().empty(); }));
         const SdkAlertRecord alert = SdkStandInControl::alerts().back();
         EXPECT_EQ(alert.message, c.message);
@@ -179,13 +179,13 @@ TEST_F(LoginRoadTest, AChainKeepsTheModeItStartedIn)
     // session, not in a delete request for its account.
     answer("/account", "{\"code\":1000,\"sessionID\":\"sid\",\"type\":1}");
     answer("/session", kSessionOk);
-    NEW_InfectionUglyCurrency& controller = ready();
-    controller.NB_Name = "alice";
-    controller.NB_Password = "secret-pw";
+    sdk::LoginController& controller = ready();
+    controller.state().m_pendingName = "alice";
+    controller.state().m_pendingPassword = "secret-pw";
     sdk::Button sender;
-    sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
-    controller.NB_LoginPtBtnAction(sender);
-    controller.NEW_ShanChuString = "ShanChu";
+    sender.tag = sdk::LoginController::kAutoLoginTag;
+    controller.accountLoginTapped(sender);
+    controller.state().m_deleteMarker = "ShanChu";
     LogCapture logs;
     ASSERT_TRUE(finish());
     EXPECT_EQ(loginPaths(), (std::vector<std::string>{"/account", "/session"}));
@@ -208,12 +208,12 @@ TEST_F(LoginRoadTest, BadRepliesAreFailuresOfTheirStep)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         answer("/account", c.reply);
-        NEW_InfectionUglyCurrency& controller = ready();
-        controller.NB_Name = "alice";
-        controller.NB_Password = "secret-pw";
+        sdk::LoginController& controller = ready();
+        controller.state().m_pendingName = "alice";
+        controller.state().m_pendingPassword = "secret-pw";
         sdk::Button sender;
-        sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
-        controller.NB_LoginPtBtnAction(sender);
+        sender.tag = sdk::LoginController::kAutoLoginTag;
+        controller.accountLoginTapped(sender);
         ASSERT_TRUE(finish());
         EXPECT_EQ(lastMessage(), c.message);
         EXPECT_EQ(loginPaths(), std::vector<std::string>{"/account"}) << "no session step with \"(null)\"";
@@ -229,7 +229,7 @@ TEST_F(LoginRoadTest, AFailedAutomaticLoginRebuildsThePanel)
     StandInControl::setMainQueueFakeClock(true);
     lastAccount("alice", "secret-pw", "1");
     answer("/account", "{\"code\":\"1002\",\"msg\":\"wrong password\"}");
-    NEW_InfectionUglyCurrency& controller = show();
+    sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
     ASSERT_EQ(topScreen(), "overlay");
     StandInControl::advanceMainQueueClock(3.0);
@@ -239,7 +239,7 @@ TEST_F(LoginRoadTest, AFailedAutomaticLoginRebuildsThePanel)
     ASSERT_TRUE(finish());
     EXPECT_EQ(lastMessage(), "code:1002,msg:wrong password");
     EXPECT_EQ(topScreen(), "ways");
-    EXPECT_TRUE(controller.NB_Name.empty());
+    EXPECT_TRUE(controller.state().m_pendingName.empty());
 }
 
 TEST_F(LoginRoadTest, GuestRecordDecidesTheGuestRequest)
@@ -281,21 +281,21 @@ TEST_F(LoginRoadTest, GuestRecordDecidesTheGuestRequest)
         SCOPED_TRACE(row.name);
         forgetDevice();
         if (row.stored)
-            NEW_SSystem::ND_KChainSave(*row.stored);
+            sdk::KeychainSlots::saveGuestRecord(*row.stored);
         for (const char* key : {"isFirst", "id", "ps", "siteCode", "t"})
             sdk::SdkDefaults::removeObject(key);
         if (row.fallback) {
             for (const auto& pair : row.expected)
                 sdk::SdkDefaults::setObject(pair.first, SdkValue::text(pair.second));
         }
-        NEW_InfectionUglyCurrency& controller = ready();
-        controller.NB_LoginSwBtn();
-        EXPECT_FALSE(controller.NB_SwButton->enabled) << "locked while the guest login runs";
+        sdk::LoginController& controller = ready();
+        controller.guestLogin();
+        EXPECT_FALSE(controller.views().m_guestButton->enabled) << "locked while the guest login runs";
         ASSERT_TRUE(finish());
         Fields sent = bodyOf("/guest");
         sent.resize(5);
         EXPECT_EQ(sent, row.expected);
-        EXPECT_TRUE(controller.NB_SwButton->enabled);
+        EXPECT_TRUE(controller.views().m_guestButton->enabled);
         dismiss();
         SdkStandInControl::reset();
         SdkStandInControl::setTrustAnchor(trustAnchor());
@@ -304,14 +304,14 @@ TEST_F(LoginRoadTest, GuestRecordDecidesTheGuestRequest)
 
 TEST_F(LoginRoadTest, AGuestReplyReplacesTheRecordEvenInDeleteMode)
 {
-    NEW_SSystem::ND_KChainSave(SdkValue::array({SdkValue::dictionary()}));
+    sdk::KeychainSlots::saveGuestRecord(SdkValue::array({SdkValue::dictionary()}));
     answer("/guest", "{\"code\":1400,\"sessionID\":\"s\",\"type\":0,\"id\":42,\"ps\":\"new-ps\",\"siteCode\":\"x\","
                      "\"t\":\"y\"}");
-    NEW_InfectionUglyCurrency& controller = ready();
-    controller.NEW_ShanChuString = "ShanChu";
-    controller.NB_LoginSwBtn();
+    sdk::LoginController& controller = ready();
+    controller.state().m_deleteMarker = "ShanChu";
+    controller.guestLogin();
     ASSERT_TRUE(finish());
-    const std::optional<SdkValue> stored = NEW_SSystem::ND_KChainLoad();
+    const std::optional<SdkValue> stored = sdk::KeychainSlots::loadGuestRecord();
     ASSERT_TRUE(stored && stored->isArray());
     ASSERT_EQ(stored->arrayValue().size(), 1u);
     const SdkValue* entries = stored->arrayValue()[0].find("ShiWanLogin");
@@ -320,12 +320,12 @@ TEST_F(LoginRoadTest, AGuestReplyReplacesTheRecordEvenInDeleteMode)
     EXPECT_EQ(entry.find("idL")->textValue(), "42");
     EXPECT_EQ(entry.find("ps")->textValue(), "new-ps");
     EXPECT_EQ(entry.find("isFirst")->textValue(), "no");
-    EXPECT_FALSE(controller.NB_SwButton->enabled) << "delete mode keeps the guest button off";
+    EXPECT_FALSE(controller.views().m_guestButton->enabled) << "delete mode keeps the guest button off";
     // The next guest login sends the account the server made.
-    controller.NEW_ShanChuString.clear();
+    controller.state().m_deleteMarker.clear();
     answer("/guest", "{\"code\":\"1401\"}");
     m_server.clearLog();
-    controller.NB_LoginSwBtn();
+    controller.guestLogin();
     ASSERT_TRUE(waitForPath("/guest"));
     EXPECT_EQ(bodyOf("/guest").at(1), (std::pair<std::string, std::string>("id", "42")));
 }
@@ -360,13 +360,13 @@ TEST_F(LoginRoadTest, TheLoginButtonUsesTheMatchingSavedAccount)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array(row.saved));
-        NEW_InfectionUglyCurrency& controller = ready();
+        sdk::LoginController& controller = ready();
         m_server.clearLog();
-        controller.NB_XianshiInLable = std::make_shared<sdk::Label>();
-        controller.NB_XianshiInLable->text = "Shown";
+        controller.views().m_lastAccountLabel = std::make_shared<sdk::Label>();
+        controller.views().m_lastAccountLabel->text = "Shown";
         sdk::Button sender;
-        sender.tag = NEW_InfectionUglyCurrency::kLastAccountLoginTag;
-        controller.NB_LoginPtBtnAction(sender);
+        sender.tag = sdk::LoginController::kLastAccountLoginTag;
+        controller.accountLoginTapped(sender);
         if (!row.paths.empty()) {
             ASSERT_TRUE(waitForPath(row.paths[0]));
         }
@@ -401,8 +401,8 @@ TEST_F(LoginRoadTest, ARefusedFacebookTokenIsForgotten)
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi",
                                 SdkValue::array({savedEntry("Face", "fb-token", "2", "p2", "Face"), kept}));
     answer("/facebook", "{\"code\":-99,\"msg\":\"bad token\"}");
-    NEW_InfectionUglyCurrency& controller = ready();
-    controller.NB_FaceBookLoginMethod("fb-token", "Face");
+    sdk::LoginController& controller = ready();
+    controller.facebookLogin("fb-token", "Face");
     ASSERT_TRUE(finish());
     EXPECT_EQ(lastMessage(), "code:-99,msg:bad token");
     for (const char* key : {"NB_Facebook_token", "NB_Facebook_Name", "last_username", "last_password", "last_usertype"})
@@ -423,14 +423,14 @@ TEST_F(LoginRoadTest, FacebookValidityTimeKeepsThePeriodsFirstLogin)
         {std::nullopt, "1234", "1234"},
         {std::string(""), "77", "77"},
     };
-    NEW_InfectionUglyCurrency& controller = ready();
+    sdk::LoginController& controller = ready();
     for (const auto& c : cases) {
         if (c.stored)
             sdk::SdkDefaults::setObject("facebooktokentime", SdkValue::text(*c.stored));
         else
             sdk::SdkDefaults::removeObject("facebooktokentime");
-        controller.NB_ExcToTime = "500";
-        controller.NB_NowTheTime = c.now;
+        controller.state().m_facebookValidSeconds = "500";
+        controller.state().m_serverNow = c.now;
         controller.updateFacebookTokenTime();
         EXPECT_EQ(sdk::SdkDefaults::stringForKey("facebooktokentime"), std::optional<std::string>(c.expected));
     }
@@ -457,12 +457,12 @@ TEST_F(LoginRoadTest, FacebookButtonAsksTheSocialLogin)
     answer("/facebook", "{\"code\":\"1\"}");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        NEW_InfectionUglyCurrency& controller = ready();
+        sdk::LoginController& controller = ready();
         m_server.clearLog();
         SdkStandInControl::setSocialAccessToken(std::string("old-token"));
         SdkStandInControl::setSocialLoginOutcome(row.failed, row.cancelled, "new-token");
         SdkStandInControl::setSocialGraphResult(row.graph, "graph failed");
-        controller.LoginFbBtn();
+        controller.facebookTapped();
         for (int i = 0; i < 3; ++i)
             StandInControl::drainMainQueue();
         if (!row.paths.empty()) {
@@ -516,11 +516,11 @@ TEST_F(LoginRoadTest, AppleSignInBranches)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         forgetDevice();
-        NEW_InfectionUglyCurrency& controller = ready();
+        sdk::LoginController& controller = ready();
         m_server.clearLog();
         SdkStandInControl::setSystemVersion(row.system);
         SdkStandInControl::setAppleIdAuthorization(row.authorization);
-        controller.NB_AppleLogin();
+        controller.appleLogin();
         LogCapture logs;
         // A row with a message waits for it; a row without one gives it a moment to be wrong.
         const bool message = row.message[0] != '\0';
@@ -531,7 +531,7 @@ TEST_F(LoginRoadTest, AppleSignInBranches)
         StandInControl::drainMainQueue();
         EXPECT_EQ(loginPaths(), row.paths);
         EXPECT_EQ(lastMessage(), row.message);
-        const std::optional<SdkValue> record = NEW_SSystem::ND_Load(NEW_InfectionUglyCurrency::kAppleRecordItem);
+        const std::optional<SdkValue> record = sdk::KeychainSlots::loadItem(sdk::LoginController::kAppleRecordItem);
         EXPECT_EQ(record.has_value(), !row.paths.empty());
         dismiss();
         SdkStandInControl::reset();
@@ -549,25 +549,25 @@ TEST_F(LoginRoadTest, AStoredAppleRecordIsSentAgainAndALegacyCopyMovesToTheKeych
     UserDefaultsStore::getStandard()->setData("AppleLoginXinXi", reinterpret_cast<const unsigned char*>(bytes.data()),
                                               static_cast<int64_t>(bytes.size()));
     answer("/apple", "{\"code\":\"1401\",\"msg\":\"expired\"}");
-    NEW_InfectionUglyCurrency& controller = ready();
-    controller.NB_AppleLogin();
+    sdk::LoginController& controller = ready();
+    controller.appleLogin();
     ASSERT_TRUE(finish());
     EXPECT_EQ(SdkStandInControl::calls(), std::vector<std::string>{}) << "no authorization sheet";
     EXPECT_EQ(bodyOf("/apple").at(0).second, "old-user");
     EXPECT_EQ(bodyOf("/apple").at(2).second, "old-token");
     EXPECT_EQ(lastMessage(), "expired");
     EXPECT_FALSE(UserDefaultsStore::getStandard()->hasKey("AppleLoginXinXi"));
-    EXPECT_EQ(NEW_SSystem::ND_Load(NEW_InfectionUglyCurrency::kAppleRecordItem), std::optional<SdkValue>(legacy));
+    EXPECT_EQ(sdk::KeychainSlots::loadItem(sdk::LoginController::kAppleRecordItem), std::optional<SdkValue>(legacy));
 }
 
 TEST_F(LoginRoadTest, AnAppleTemplateWithoutFiveMarkersIsRefused)
 {
     for (const char* pattern : {"user=%@&token=%@", "a=%@&b=%@&c=%@&d=%@&e=%@&f=%@"}) {
         installRoad(pattern);
-        NEW_InfectionUglyCurrency& controller = ready();
+        sdk::LoginController& controller = ready();
         m_server.clearLog();
         LogCapture logs;
-        controller.NB_AppleLoginWithSever("user", "token");
+        controller.appleLoginWithServer("user", "token");
         ASSERT_TRUE(finish());
         EXPECT_TRUE(loginPaths().empty()) << pattern;
         EXPECT_EQ(lastMessage(), "error:the Apple login request cannot be made");
@@ -580,24 +580,24 @@ TEST_F(LoginRoadTest, AnAppleTemplateWithoutFiveMarkersIsRefused)
 
 TEST_F(LoginRoadTest, TheSessionSendsTheDeviceIdAndAFailedTransferShowsItsError)
 {
-    NEW_SSystem::ND_SSystemSaveID(SdkValue::array({SdkValue::text("device-1")}));
+    sdk::KeychainSlots::saveDeviceRecord(SdkValue::array({SdkValue::text("device-1")}));
     answer("/account", "{\"code\":1000,\"sessionID\":\"sid\",\"type\":1}");
     HttpFault fault;
     fault.cut = HttpFault::Cut::Reset;
     m_server.setFault("/session", fault);
     answer("/session", kSessionOk);
-    NEW_InfectionUglyCurrency& controller = ready();
-    controller.NB_Name = "alice";
-    controller.NB_Password = "secret-pw";
+    sdk::LoginController& controller = ready();
+    controller.state().m_pendingName = "alice";
+    controller.state().m_pendingPassword = "secret-pw";
     sdk::Button sender;
-    sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
-    controller.NB_LoginPtBtnAction(sender);
+    sender.tag = sdk::LoginController::kAutoLoginTag;
+    controller.accountLoginTapped(sender);
     ASSERT_TRUE(finish());
     EXPECT_EQ(bodyOf("/session").back(), (std::pair<std::string, std::string>("onid", "device-1")));
     EXPECT_EQ(lastMessage().rfind("error:", 0), 0u) << lastMessage();
     EXPECT_EQ(SdkStandInControl::alerts().back().actions.size(), 1u);
     EXPECT_TRUE(m_gameInfo.empty());
-    EXPECT_EQ(controller.NB_SessionID, "sid") << "kept from the login reply";
+    EXPECT_EQ(controller.state().m_sessionId, "sid") << "kept from the login reply";
 }
 
 TEST_F(LoginRoadTest, NoSecretReachesTheLogsTheUserDefaultsOrTheAlerts)
@@ -607,28 +607,28 @@ TEST_F(LoginRoadTest, NoSecretReachesTheLogsTheUserDefaultsOrTheAlerts)
     answer("/facebook", "{\"code\":1400,\"sessionID\":\"sid\",\"type\":2}");
     answer("/apple", "{\"code\":1400,\"sessionID\":\"sid\",\"type\":4}");
     answer("/session", kSessionOk);
-    const auto complete = [&](const std::function<void(NEW_InfectionUglyCurrency&)>& start) {
+    const auto complete = [&](const std::function<void(sdk::LoginController&)>& start) {
         m_gameInfo.clear();
-        NEW_InfectionUglyCurrency& controller = ready();
+        sdk::LoginController& controller = ready();
         start(controller);
         EXPECT_TRUE(finish());
         EXPECT_EQ(m_gameInfo.size(), 1u);
         dismiss();
     };
-    complete([](NEW_InfectionUglyCurrency& c) {
-        c.NB_Name = "alice";
-        c.NB_Password = "leak-password-1";
+    complete([](sdk::LoginController& c) {
+        c.state().m_pendingName = "alice";
+        c.state().m_pendingPassword = "leak-password-1";
         sdk::Button sender;
-        sender.tag = NEW_InfectionUglyCurrency::kAutoLoginTag;
-        c.NB_LoginPtBtnAction(sender);
+        sender.tag = sdk::LoginController::kAutoLoginTag;
+        c.accountLoginTapped(sender);
     });
-    complete([](NEW_InfectionUglyCurrency& c) { c.NB_FaceBookLoginMethod("leak-fb-token", "Face"); });
+    complete([](sdk::LoginController& c) { c.facebookLogin("leak-fb-token", "Face"); });
     sdk::AppleIdAuthorization granted;
     granted.user = "apple-user";
     granted.identityToken = "leak-identity-token";
     SdkStandInControl::setSystemVersion("16.0");
     SdkStandInControl::setAppleIdAuthorization(granted);
-    complete([](NEW_InfectionUglyCurrency& c) { c.NB_AppleLogin(); });
+    complete([](sdk::LoginController& c) { c.appleLogin(); });
 
     // The automatic login replays the last one, and the server refuses it.
     answer("/apple", "{\"code\":\"1401\",\"msg\":\"token expired\"}");

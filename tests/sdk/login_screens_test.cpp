@@ -25,18 +25,18 @@ protected:
     }
 
     /** A controller on the login-ways panel, on a screen of the size. */
-    NEW_InfectionUglyCurrency& showOn(double width, double height)
+    sdk::LoginController& showOn(double width, double height)
     {
         SdkStandInControl::setScreenSize(width, height);
-        NEW_InfectionUglyCurrency& controller = show();
+        sdk::LoginController& controller = show();
         EXPECT_TRUE(waitForScreen());
         return controller;
     }
 
-    static std::vector<double> buttonXs(const NEW_InfectionUglyCurrency& controller)
+    static std::vector<double> buttonXs(const sdk::LoginController& controller)
     {
         std::vector<double> xs;
-        for (const auto& button : controller.NB_ButtonTheView->subviews())
+        for (const auto& button : controller.views().m_wayButtonRow->subviews())
             xs.push_back(button->frame().x);
         return xs;
     }
@@ -52,27 +52,27 @@ TEST_F(LoginScreensTest, PanelSideFollowsTheShorterSideOfTheScreen)
     };
     for (const Row& row : std::vector<Row>{{375, 667, 355}, {414, 896, 394}, {1024, 768, 450}, {667, 375, 355}}) {
         SCOPED_TRACE(row.width);
-        NEW_InfectionUglyCurrency& controller = showOn(row.width, row.height);
-        const sdk::Rect panel = controller.NB_OneTheView->frame();
+        sdk::LoginController& controller = showOn(row.width, row.height);
+        const sdk::Rect panel = controller.views().m_panelView->frame();
         EXPECT_DOUBLE_EQ(panel.width, row.side);
         EXPECT_DOUBLE_EQ(panel.height, row.side);
         EXPECT_DOUBLE_EQ(panel.x, (row.width - row.side) / 2.0);
         EXPECT_DOUBLE_EQ(panel.y, (row.height - row.side) / 2.0);
         // Login ways: u = S/10, the row under the title line.
-        const sdk::Rect buttons = controller.NB_ButtonTheView->frame();
+        const sdk::Rect buttons = controller.views().m_wayButtonRow->frame();
         EXPECT_DOUBLE_EQ(buttons.y, 3.0 * row.side / 10.0 + 15.0);
         EXPECT_DOUBLE_EQ(buttons.height, row.side / 2.0 - 30.0);
         const double w = row.side / 12.0;
-        for (const auto& button : controller.NB_ButtonTheView->subviews()) {
+        for (const auto& button : controller.views().m_wayButtonRow->subviews()) {
             EXPECT_DOUBLE_EQ(button->frame().width, 2.0 * w);
             EXPECT_DOUBLE_EQ(button->frame().y, (buttons.height - 3.0 * w) / 3.0);
         }
         // Last account: u = S/9.
-        controller.NB_LoginZhuView();
-        controller.NB_LoginZhuViewT();
+        controller.showPanel();
+        controller.showLastAccount();
         const double u = row.side / 9.0;
-        EXPECT_DOUBLE_EQ(controller.NB_XianshiZHTheView->frame().height, 2.0 * u - 20.0);
-        EXPECT_DOUBLE_EQ(controller.NB_ButtonTheView->frame().y, 6.0 * u + 10.0);
+        EXPECT_DOUBLE_EQ(controller.views().m_lastAccountBox->frame().height, 2.0 * u - 20.0);
+        EXPECT_DOUBLE_EQ(controller.views().m_wayButtonRow->frame().y, 6.0 * u + 10.0);
         dismiss();
     }
 }
@@ -92,36 +92,37 @@ TEST_F(LoginScreensTest, SwitchesDecideTheButtonsAndTheirPlaces)
         {std::string("0"), std::string("1"), {8.0 / 3, 22.0 / 3}, {"hn_sw", "hn_zhlogin"}},
         {std::string("0"), std::string("0"), {5.0}, {"hn_zhlogin"}},
     };
-    NEW_InfectionUglyCurrency& controller = showOn(375, 667);
+    sdk::LoginController& controller = showOn(375, 667);
     for (const Row& row : rows) {
-        controller.NB_OpenFBTheButton = row.facebook;
-        controller.NB_OpenSWTheButton = row.guest;
+        controller.state().m_showFacebookButton = row.facebook;
+        controller.state().m_showGuestButton = row.guest;
         for (const bool lastAccountLayout : {false, true}) {
             SCOPED_TRACE(std::to_string(row.images.size()) + (lastAccountLayout ? " last account" : " ways"));
-            controller.NB_LoginZhuView();
+            controller.showPanel();
             if (lastAccountLayout)
-                controller.NB_LoginZhuViewT();
+                controller.showLastAccount();
             else
-                controller.NB_LoginZhuViewO();
-            const double w = controller.NB_ButtonTheView->frame().width / 12.0;
+                controller.showLoginWays();
+            const double w = controller.views().m_wayButtonRow->frame().width / 12.0;
             const std::vector<double> xs = buttonXs(controller);
             ASSERT_EQ(xs.size(), row.xsInW.size());
             std::vector<std::string> images;
             for (size_t i = 0; i < xs.size(); ++i) {
                 EXPECT_NEAR(xs[i], row.xsInW[i] * w, 1e-9);
-                images.push_back(dynamic_cast<sdk::Button&>(*controller.NB_ButtonTheView->subviews()[i]).image());
+                images.push_back(dynamic_cast<sdk::Button&>(*controller.views().m_wayButtonRow->subviews()[i]).image());
             }
             EXPECT_EQ(images, row.images);
             const bool guest = row.guest != std::optional<std::string>("0");
-            EXPECT_EQ(controller.NB_SwButton && controller.NB_SwButton->superview() == controller.NB_ButtonTheView.get(),
+            EXPECT_EQ(controller.views().m_guestButton &&
+                          controller.views().m_guestButton->superview() == controller.views().m_wayButtonRow.get(),
                       guest);
         }
     }
     // The Apple button is a circle.
-    controller.NB_OpenFBTheButton.reset();
-    controller.NB_LoginZhuView();
-    controller.NB_LoginZhuViewO();
-    const sdk::View& apple = *controller.NB_ButtonTheView->subviews().at(0);
+    controller.state().m_showFacebookButton.reset();
+    controller.showPanel();
+    controller.showLoginWays();
+    const sdk::View& apple = *controller.views().m_wayButtonRow->subviews().at(0);
     EXPECT_DOUBLE_EQ(apple.cornerRadius, apple.frame().width / 2.0);
     EXPECT_TRUE(apple.masksToBounds);
 }
@@ -130,16 +131,16 @@ TEST_F(LoginScreensTest, AgreementLineNeverGetsWiderThanTheWrappedLine)
 {
     for (const double width : {375.0, 240.0, 200.0, 120.0}) {
         SCOPED_TRACE(width);
-        NEW_InfectionUglyCurrency& controller = showOn(width, 700);
-        sdk::Button* policy = findAction(*controller.NB_OneTheView, "NB_LoginXyBtnAction");
+        sdk::LoginController& controller = showOn(width, 700);
+        sdk::Button* policy = findAction(*controller.views().m_panelView, "NB_LoginXyBtnAction");
         ASSERT_NE(policy, nullptr);
         sdk::Label* label = nullptr;
-        for (sdk::Label* l : viewsOf<sdk::Label>(*controller.NB_OneTheView)) {
+        for (sdk::Label* l : viewsOf<sdk::Label>(*controller.views().m_panelView)) {
             if (l->text == "Commercial Agreement:")
                 label = l;
         }
         ASSERT_NE(label, nullptr);
-        const double side = controller.NB_OneTheView->frame().width;
+        const double side = controller.views().m_panelView->frame().width;
         const double lineWidth = side - side / 10.0;
         const sdk::Size whole = sdk::measureText("Commercial Agreement:  Privacy Policy", 12, lineWidth);
         const sdk::Size a = sdk::measureText("Commercial Agreement:", 12, lineWidth);
@@ -170,78 +171,78 @@ TEST_F(LoginScreensTest, LastAccountBoxShowsTheWayAndTheName)
         {"3", false, "hn_gC", "alice"},      {"7", false, "", "alice"},
         {"1", true, "hn_zhlogin", ""},
     };
-    NEW_InfectionUglyCurrency& controller = showOn(375, 667);
+    sdk::LoginController& controller = showOn(375, 667);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.type) + (row.blankName ? " blank" : ""));
         lastAccount("alice", "pw", row.type);
         if (row.blankName)
             sdk::SdkDefaults::setObject("last_username", SdkValue::text(" "));
         sdk::SdkDefaults::setObject("last_name", SdkValue::text("Apple Person"));
-        controller.NB_LoginZhuView();
-        controller.NB_LoginZhuViewT();
-        EXPECT_EQ(controller.NB_HeaderImageView->image, row.icon);
-        EXPECT_EQ(controller.NB_XianshiInLable->text, row.name);
-        sdk::Button* login = findAction(*controller.NB_OneTheView, "NB_LoginPtBtnAction:");
+        controller.showPanel();
+        controller.showLastAccount();
+        EXPECT_EQ(controller.views().m_headerImage->image, row.icon);
+        EXPECT_EQ(controller.views().m_lastAccountLabel->text, row.name);
+        sdk::Button* login = findAction(*controller.views().m_panelView, "NB_LoginPtBtnAction:");
         ASSERT_NE(login, nullptr);
-        EXPECT_EQ(login->tag, NEW_InfectionUglyCurrency::kLastAccountLoginTag);
+        EXPECT_EQ(login->tag, sdk::LoginController::kLastAccountLoginTag);
         EXPECT_EQ(login->backgroundColor, sdk::Color::rgbHex(0xCC6600));
-        EXPECT_NE(findAction(*controller.NB_XianshiZHTheView, "NB_LoginXlBtnAction:"), nullptr);
+        EXPECT_NE(findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:"), nullptr);
     }
 }
 
 TEST_F(LoginScreensTest, ControlsStartTheirOperations)
 {
-    NEW_InfectionUglyCurrency& controller = showOn(375, 667);
+    sdk::LoginController& controller = showOn(375, 667);
     std::vector<std::string> ways;
-    for (sdk::Button* b : viewsOf<sdk::Button>(*controller.NB_OneTheView))
+    for (sdk::Button* b : viewsOf<sdk::Button>(*controller.views().m_panelView))
         ways.push_back(b->actionNames().at(0));
     EXPECT_EQ(ways, (std::vector<std::string>{"NB_AppleLogin", "NB_LoginSwBtn", "NB_LoginZhViewBtnAction", "LoginFbBtn",
                                               "NB_LoginXyBtnAction"}));
 
     // The rules page covers the panel and its back button uncovers it.
-    ASSERT_TRUE(SdkStandInControl::tap(*findAction(*controller.NB_OneTheView, "NB_LoginXyBtnAction")));
-    ASSERT_EQ(controller.NB_OneTheView->subviews().back(), controller.NB_WebMainInView);
-    const auto pages = viewsOf<sdk::WebView>(*controller.NB_WebMainInView);
+    ASSERT_TRUE(SdkStandInControl::tap(*findAction(*controller.views().m_panelView, "NB_LoginXyBtnAction")));
+    ASSERT_EQ(controller.views().m_panelView->subviews().back(), controller.views().m_agreementView);
+    const auto pages = viewsOf<sdk::WebView>(*controller.views().m_agreementView);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0]->currentURL(), m_server.url("/agreement?g=game&l=en&p=com.example.game"));
     EXPECT_DOUBLE_EQ(pages[0]->frame().y, 60.0);
-    ASSERT_TRUE(SdkStandInControl::tap(*findAction(*controller.NB_WebMainInView, "LoginBlackXYBtnAction")));
-    EXPECT_FALSE(isUnder(controller.NB_WebMainInView.get(), *controller.view()));
+    ASSERT_TRUE(SdkStandInControl::tap(*findAction(*controller.views().m_agreementView, "LoginBlackXYBtnAction")));
+    EXPECT_FALSE(isUnder(controller.views().m_agreementView.get(), *controller.view()));
 
     // The account-login form.
-    ASSERT_TRUE(SdkStandInControl::tap(*findAction(*controller.NB_OneTheView, "NB_LoginZhViewBtnAction")));
-    sdk::View& form = *controller.NB_ZhangHaoInView;
-    ASSERT_EQ(controller.NB_OneTheView->subviews().back().get(), &form);
+    ASSERT_TRUE(SdkStandInControl::tap(*findAction(*controller.views().m_panelView, "NB_LoginZhViewBtnAction")));
+    sdk::View& form = *controller.views().m_accountLoginView;
+    ASSERT_EQ(controller.views().m_panelView->subviews().back().get(), &form);
     std::vector<std::string> formActions;
     for (sdk::Button* b : viewsOf<sdk::Button>(form))
         formActions.push_back(b->actionNames().at(0));
     EXPECT_EQ(formActions, (std::vector<std::string>{"LoginZhViewblackBtnAction", "NB_LoginJlzmBtnAction:",
                                                      "NB_LoginWjBtnActinView", "NB_LoginPtBtnAction:",
                                                      "LoginZcViewBtnAction", "NB_LoginZhGLBtnActionView"}));
-    EXPECT_EQ(findAction(form, "NB_LoginPtBtnAction:")->tag, NEW_InfectionUglyCurrency::kFormLoginTag);
-    EXPECT_EQ(controller.NB_ZhangHaoField->tag, NEW_InfectionUglyCurrency::kAccountFieldTag);
-    EXPECT_EQ(controller.NB_ZhangHaoField->placeholder, "Account(Email/Phone Number)");
-    EXPECT_TRUE(controller.NB_MimaField->secureTextEntry);
-    EXPECT_TRUE(controller.NB_ZhangHaoField->text.empty());
+    EXPECT_EQ(findAction(form, "NB_LoginPtBtnAction:")->tag, sdk::LoginController::kFormLoginTag);
+    EXPECT_EQ(controller.views().m_accountField->tag, sdk::LoginController::kAccountFieldTag);
+    EXPECT_EQ(controller.views().m_accountField->placeholder, "Account(Email/Phone Number)");
+    EXPECT_TRUE(controller.views().m_passwordField->secureTextEntry);
+    EXPECT_TRUE(controller.views().m_accountField->text.empty());
     // The password field leaves room for its toggle inside the box.
-    const sdk::View& box = *controller.NB_MimaField->superview();
+    const sdk::View& box = *controller.views().m_passwordField->superview();
     const sdk::Button& toggle = *findAction(form, "NB_LoginJlzmBtnAction:");
     EXPECT_LE(toggle.frame().maxX(), box.frame().width);
-    EXPECT_DOUBLE_EQ(toggle.frame().x, controller.NB_MimaField->frame().maxX() + 5.0);
+    EXPECT_DOUBLE_EQ(toggle.frame().x, controller.views().m_passwordField->frame().maxX() + 5.0);
 
     ASSERT_TRUE(SdkStandInControl::tap(*findAction(form, "LoginZhViewblackBtnAction")));
     EXPECT_FALSE(isUnder(&form, *controller.view()));
 
     // A hidden panel takes no taps.
-    controller.NB_OneTheView->hidden = true;
-    EXPECT_FALSE(SdkStandInControl::tap(*findAction(*controller.NB_OneTheView, "NB_LoginZhViewBtnAction")));
+    controller.views().m_panelView->hidden = true;
+    EXPECT_FALSE(SdkStandInControl::tap(*findAction(*controller.views().m_panelView, "NB_LoginZhViewBtnAction")));
 }
 
 TEST_F(LoginScreensTest, DashedLinesAndMissingImages)
 {
-    NEW_InfectionUglyCurrency& controller = showOn(375, 667);
+    sdk::LoginController& controller = showOn(375, 667);
     std::vector<const sdk::ShapeLayer*> dashes;
-    for (sdk::View* v : viewsOf<sdk::View>(*controller.NB_OneTheView)) {
+    for (sdk::View* v : viewsOf<sdk::View>(*controller.views().m_panelView)) {
         for (const sdk::ShapeLayer& layer : v->sublayers)
             dashes.push_back(&layer);
     }
@@ -254,9 +255,9 @@ TEST_F(LoginScreensTest, DashedLinesAndMissingImages)
     // Without the bundle's file, the image view has no image.
     dismiss();
     std::remove(m_bundle.at("Image.bundle/orvasta_logo.png").c_str());
-    NEW_InfectionUglyCurrency& second = showOn(375, 667);
+    sdk::LoginController& second = showOn(375, 667);
     bool logoShown = false;
-    for (sdk::ImageView* v : viewsOf<sdk::ImageView>(*second.NB_OneTheView))
+    for (sdk::ImageView* v : viewsOf<sdk::ImageView>(*second.views().m_panelView))
         logoShown = logoShown || v->image == "orvasta_logo";
     EXPECT_FALSE(logoShown);
 }

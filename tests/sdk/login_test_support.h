@@ -3,9 +3,10 @@
 // controller shown over the root view controller, and lookups in its view tree.
 
 #include "sdk/core/endpoint_list.h"
-#include "sdk/core/new_comet_pricy_phy.h"
+#include "sdk/core/text_cipher.h"
 #include "sdk/core/sdk_defaults.h"
-#include "sdk/login/new_infection_ugly_currency.h"
+#include "sdk/login/login_controller.h"
+#include "sdk/login/saved_account_list.h"
 #include "sdk/platform/secure_item_store.h"
 #include "sdk/platform/ui_kit.h"
 #include "sdk/platform/ui_view.h"
@@ -24,12 +25,12 @@ constexpr const char kPasswordKey[] = "password-key-for-tests";
 /** Saved-account texts and records as the completion writes them (empty texts stay empty). */
 inline std::string encryptedName(const std::string& text)
 {
-    return *NEW_CometPricyPhy::NH_AES128Encrypt(text, kUserNameKey);
+    return *sdk::TextCipher::encryptToHex(text, kUserNameKey);
 }
 
 inline std::string encryptedSecret(const std::string& text)
 {
-    return *NEW_CometPricyPhy::NH_AES128Encrypt(text, kPasswordKey);
+    return *sdk::TextCipher::encryptToHex(text, kPasswordKey);
 }
 
 inline sdk::SdkValue savedEntry(const std::string& name, const std::string& secret, const std::string& type,
@@ -162,9 +163,9 @@ protected:
     static void lastAccount(const std::string& name, const std::string& password, const std::string& type)
     {
         sdk::SdkDefaults::setObject("last_username",
-                                    sdk::SdkValue::text(*NEW_CometPricyPhy::NH_AES128Encrypt(name, kUserNameKey)));
+                                    sdk::SdkValue::text(*sdk::TextCipher::encryptToHex(name, kUserNameKey)));
         sdk::SdkDefaults::setObject("last_password",
-                                    sdk::SdkValue::text(*NEW_CometPricyPhy::NH_AES128Encrypt(password, kPasswordKey)));
+                                    sdk::SdkValue::text(*sdk::TextCipher::encryptToHex(password, kPasswordKey)));
         sdk::SdkDefaults::setObject("last_usertype", sdk::SdkValue::text(type));
     }
 
@@ -177,9 +178,9 @@ protected:
     }
 
     /** Makes a controller and shows it over the root view controller, as the login handler does. */
-    NEW_InfectionUglyCurrency& show()
+    sdk::LoginController& show()
     {
-        m_controller = NEW_InfectionUglyCurrency::create();
+        m_controller = sdk::LoginController::create();
         const auto root = sdk::Window::applicationWindow()->rootViewController();
         root->addChildViewController(m_controller);
         root->view()->addSubview(m_controller->view());
@@ -203,13 +204,13 @@ protected:
         if (layers.empty())
             return "veil";
         const sdk::View* top = layers.back().get();
-        if (top == m_controller->NB_WebMainInView.get())
+        if (top == m_controller->views().m_agreementView.get())
             return "agreement";
-        if (top == m_controller->NB_ZiDongLoginWithView.get())
+        if (top == m_controller->views().m_autoLoginView.get())
             return "overlay";
-        if (top == m_controller->NB_OneTheView.get()) {
-            const bool lastAccount = m_controller->NB_XianshiZHTheView &&
-                                     m_controller->NB_XianshiZHTheView->superview() == top;
+        if (top == m_controller->views().m_panelView.get()) {
+            const bool lastAccount = m_controller->views().m_lastAccountBox &&
+                                     m_controller->views().m_lastAccountBox->superview() == top;
             return lastAccount ? "last-account" : "ways";
         }
         return "other";
@@ -230,7 +231,7 @@ protected:
     }
 
     TempDir m_secrets;
-    std::shared_ptr<NEW_InfectionUglyCurrency> m_controller;
+    std::shared_ptr<sdk::LoginController> m_controller;
 };
 
 } // namespace gx::test

@@ -30,7 +30,7 @@ protected:
         detail::setMainThread();
         L = engine->getLuaStack()->getLuaState();
         register_objc_bridge(L);
-        SDKDelegate::registerClass();
+        sdk::SDKDelegate::registerClass();
         StandInControl::setWindowSafeAreaInsets(0, 0, 0, 0);
         run("answers = {}\n"
             "function record(text) answers[#answers + 1] = text end\n"
@@ -46,8 +46,8 @@ protected:
     void closeDoor(const std::vector<std::string>& names = {"probe", "logout", ""})
     {
         for (const std::string& name : names) {
-            for (SDKRequestHandle handle : SDKDelegate::getProxyCallbackByName(name))
-                SDKDelegate::proxyCallbackDelete(handle);
+            for (sdk::SDKRequestHandle handle : sdk::SDKDelegate::getProxyCallbackByName(name))
+                sdk::SDKDelegate::proxyCallbackDelete(handle);
         }
         StandInControl::setWindowSafeAreaInsets(0, 0, 0, 0);
         EXPECT_EQ(lua_gettop(L), 0) << "the stack must be balanced";
@@ -70,9 +70,9 @@ protected:
     std::string answers() { return run("return table.concat(answers, ',')"); }
 
     /** The one pending request of the name. */
-    SDKRequestHandle pending(const std::string& name)
+    sdk::SDKRequestHandle pending(const std::string& name)
     {
-        const std::vector<SDKRequestHandle> handles = SDKDelegate::getProxyCallbackByName(name);
+        const std::vector<sdk::SDKRequestHandle> handles = sdk::SDKDelegate::getProxyCallbackByName(name);
         EXPECT_EQ(handles.size(), 1u) << name;
         return handles.empty() ? 0 : handles.front();
     }

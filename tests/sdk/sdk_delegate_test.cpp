@@ -6,7 +6,7 @@
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_stack.h"
-#include "sdk/bridge/sdk_impl.h"
+#include "sdk/bridge/script_request_handlers.h"
 #include "tests/sdk/script_door.h"
 #include "tests/sdk/sdk_test_support.h"
 #include "tests/support/base/log_capture.h"
@@ -46,13 +46,13 @@ TEST_F(SdkDelegateTest, NotchScreenIsAnsweredBeforeTheScriptCallReturns)
         run("answers = {}");
         EXPECT_EQ(run("return call('isHasNotchScreen')"), "true nil");
         EXPECT_EQ(answers(), std::string(c.answer) + ",returned") << c.bottom;
-        EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("isHasNotchScreen").empty());
+        EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("isHasNotchScreen").empty());
     }
     // Without a callback the request is answered and removed all the same; the script sees nothing.
     run("answers = {}");
     run("return call('isHasNotchScreen', '{}', false)");
     EXPECT_EQ(answers(), "returned");
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("isHasNotchScreen").empty());
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("isHasNotchScreen").empty());
     // Only the one-argument method is there: a call without table finds nothing.
     EXPECT_EQ(run("local ok, code = LuaObjcBridge.callStaticMethod('SDKDelegate', 'proxy', nil)\n"
                   "return tostring(ok) .. ' ' .. code"),
@@ -63,13 +63,13 @@ TEST_F(SdkDelegateTest, UnknownNamesStayPendingAndAreListed)
 {
     run("call('probe', 'first')");
     run("call('probe', 'second')");
-    const std::vector<SDKRequestHandle> handles = SDKDelegate::getProxyCallbackByName("probe");
+    const std::vector<sdk::SDKRequestHandle> handles = sdk::SDKDelegate::getProxyCallbackByName("probe");
     ASSERT_EQ(handles.size(), 2u);
-    EXPECT_EQ(SDKDelegate::getRequest(handles[0])->bundle, "first") << "oldest first";
-    EXPECT_EQ(SDKDelegate::getRequest(handles[1])->bundle, "second");
-    EXPECT_NE(SDKDelegate::getRequest(handles[0])->callbackId, 0);
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("nobody").empty());
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("Probe").empty()) << "exact bytes";
+    EXPECT_EQ(sdk::SDKDelegate::getRequest(handles[0])->bundle, "first") << "oldest first";
+    EXPECT_EQ(sdk::SDKDelegate::getRequest(handles[1])->bundle, "second");
+    EXPECT_NE(sdk::SDKDelegate::getRequest(handles[0])->callbackId, 0);
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("nobody").empty());
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("Probe").empty()) << "exact bytes";
     StandInControl::drainMainQueue();
     EXPECT_EQ(answers(), "returned,returned");
 }
@@ -77,25 +77,25 @@ TEST_F(SdkDelegateTest, UnknownNamesStayPendingAndAreListed)
 TEST_F(SdkDelegateTest, AWorkerAnswerArrivesAtTheNextTickAndOnlyOnce)
 {
     run("call('probe')");
-    const SDKRequestHandle handle = pending("probe");
-    std::thread([handle] { SDKDelegate::proxyCallback(handle, "from a worker"); }).join();
+    const sdk::SDKRequestHandle handle = pending("probe");
+    std::thread([handle] { sdk::SDKDelegate::proxyCallback(handle, "from a worker"); }).join();
     EXPECT_EQ(answers(), "returned") << "not before the main queue runs";
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("probe").empty()) << "claimed by its answer";
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("probe").empty()) << "claimed by its answer";
     EXPECT_EQ(StandInControl::drainMainQueue(), 1);
     EXPECT_EQ(answers(), "returned,from a worker");
 
     // A second answer, on either thread, finds nothing.
-    SDKDelegate::proxyCallback(handle, "again");
-    std::thread([handle] { SDKDelegate::proxyCallback(handle, "again"); }).join();
+    sdk::SDKDelegate::proxyCallback(handle, "again");
+    std::thread([handle] { sdk::SDKDelegate::proxyCallback(handle, "again"); }).join();
     StandInControl::drainMainQueue();
     EXPECT_EQ(answers(), "returned,from a worker");
 
     // Handles are never reused: the old one matches no later request.
     run("call('probe')");
-    const SDKRequestHandle later = pending("probe");
+    const sdk::SDKRequestHandle later = pending("probe");
     EXPECT_GT(later, handle);
-    SDKDelegate::proxyCallback(handle, "stale");
-    EXPECT_EQ(SDKDelegate::getProxyCallbackByName("probe").size(), 1u);
+    sdk::SDKDelegate::proxyCallback(handle, "stale");
+    EXPECT_EQ(sdk::SDKDelegate::getProxyCallbackByName("probe").size(), 1u);
 }
 
 TEST_F(SdkDelegateTest, TwoThreadsRacingToAnswerDeliverOnce)
@@ -104,13 +104,13 @@ TEST_F(SdkDelegateTest, TwoThreadsRacingToAnswerDeliverOnce)
     constexpr int kRounds = 1000;
     // Two answering threads for all rounds; each round publishes a handle and both answer it at once.
     std::atomic<int> round{-1};
-    std::atomic<SDKRequestHandle> handle{0};
+    std::atomic<sdk::SDKRequestHandle> handle{0};
     std::atomic<int> answered{0};
     auto answerer = [&] {
         for (int r = 0; r < kRounds; ++r) {
             while (round.load() < r)
                 std::this_thread::yield();
-            SDKDelegate::proxyCallback(handle.load(), "x");
+            sdk::SDKDelegate::proxyCallback(handle.load(), "x");
             ++answered;
         }
     };
@@ -140,16 +140,16 @@ TEST_F(SdkDelegateTest, TwoThreadsRacingToAnswerDeliverOnce)
 TEST_F(SdkDelegateTest, AReleasedCallbackIsNotCalledAndTheStackStays)
 {
     run("call('probe')");
-    const SDKRequestHandle handle = pending("probe");
-    const int id = SDKDelegate::getRequest(handle)->callbackId;
+    const sdk::SDKRequestHandle handle = pending("probe");
+    const int id = sdk::SDKDelegate::getRequest(handle)->callbackId;
     while (LuaObjcBridge::releaseLuaFunctionById(id) > 0) {
     }
     lua_pushinteger(L, 7); // stack: a value of the caller's
-    SDKDelegate::proxyCallback(handle, "lost");
+    sdk::SDKDelegate::proxyCallback(handle, "lost");
     EXPECT_EQ(lua_gettop(L), 1);
     EXPECT_EQ(lua_tointeger(L, -1), 7);
     lua_pop(L, 1);
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("probe").empty()) << "removed all the same";
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("probe").empty()) << "removed all the same";
     EXPECT_EQ(answers(), "returned");
 }
 
@@ -177,24 +177,24 @@ TEST_F(SdkDelegateTest, MalformedCallsBecomeUnknownNamesWithOneLogLine)
         const std::string text = log.text();
         EXPECT_NE(text.find(c.logged), std::string::npos) << c.table << ": " << text;
         EXPECT_EQ(text.find('\n'), text.rfind('\n')) << c.table << ": one line";
-        const SDKRequestHandle handle = pending(c.funcName);
-        const std::optional<SDKProxyRequest> request = SDKDelegate::getRequest(handle);
+        const sdk::SDKRequestHandle handle = pending(c.funcName);
+        const std::optional<sdk::SDKProxyRequest> request = sdk::SDKDelegate::getRequest(handle);
         ASSERT_TRUE(request.has_value()) << c.table;
         EXPECT_EQ(request->bundle, c.bundle) << c.table;
         EXPECT_EQ(request->callbackId != 0, c.callback) << c.table;
-        SDKDelegate::proxyCallback(handle, "done");
+        sdk::SDKDelegate::proxyCallback(handle, "done");
     }
 }
 
 TEST_F(SdkDelegateTest, NotifyLogoutAnswersTheGameRequestAndEndsTheOthers)
 {
-    SDKImpl::notifyLogout(); // nothing pending: nothing happens
+    sdk::ScriptRequestHandlers::notifyLogout(); // nothing pending: nothing happens
     for (const char* bundle : {"x", "game", "y"})
         run(std::string("call('logout', '") + bundle + "')");
     run("answers = {}");
-    SDKImpl::notifyLogout();
+    sdk::ScriptRequestHandlers::notifyLogout();
     EXPECT_EQ(answers(), "ok");
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("logout").empty());
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("logout").empty());
     // The three callbacks were one function, retained once per request; every one was let go.
     lua_getglobal(L, "record");
     int retains = 0;
@@ -205,29 +205,29 @@ TEST_F(SdkDelegateTest, NotifyLogoutAnswersTheGameRequestAndEndsTheOthers)
 
     // Without a "game" request the oldest gets the answer.
     run("call('logout', 'first')\ncall('logout', 'second')\nanswers = {}");
-    const SDKRequestHandle oldest = SDKDelegate::getProxyCallbackByName("logout").front();
-    std::thread([] { SDKImpl::notifyLogout(); }).join();
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("logout").empty());
+    const sdk::SDKRequestHandle oldest = sdk::SDKDelegate::getProxyCallbackByName("logout").front();
+    std::thread([] { sdk::ScriptRequestHandlers::notifyLogout(); }).join();
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("logout").empty());
     StandInControl::drainMainQueue();
     EXPECT_EQ(answers(), "ok");
-    EXPECT_FALSE(SDKDelegate::getRequest(oldest).has_value());
+    EXPECT_FALSE(sdk::SDKDelegate::getRequest(oldest).has_value());
 }
 
 TEST_F(SdkDelegateTest, CallLuaRunsTheGlobalOnTheMainThread)
 {
-    SDKDelegate::callLua("record", "at once");
-    std::thread([] { SDKDelegate::callLua("record", "queued"); }).join();
+    sdk::SDKDelegate::callLua("record", "at once");
+    std::thread([] { sdk::SDKDelegate::callLua("record", "queued"); }).join();
     EXPECT_EQ(answers(), "at once");
     StandInControl::drainMainQueue();
     EXPECT_EQ(answers(), "at once,queued");
-    SDKDelegate::callLua("noSuchGlobal", "ignored");
+    sdk::SDKDelegate::callLua("noSuchGlobal", "ignored");
 }
 
 TEST_F(SdkDelegateTest, TheKeptPassportIsSharedAcrossThreads)
 {
-    std::thread([] { SDKDelegate::setKeptPassport("passport-1"); }).join();
-    EXPECT_EQ(SDKDelegate::keptPassport(), "passport-1");
-    SDKDelegate::setKeptPassport(std::string());
+    std::thread([] { sdk::SDKDelegate::setKeptPassport("passport-1"); }).join();
+    EXPECT_EQ(sdk::SDKDelegate::keptPassport(), "passport-1");
+    sdk::SDKDelegate::setKeptPassport(std::string());
 }
 
 } // namespace

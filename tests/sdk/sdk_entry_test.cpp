@@ -1,9 +1,9 @@
 // The SDK's entry class: launch set-up with the endpoint list and the device id, the review-state query, incoming
 // URLs, activations and the local time.
 #include "sdk/core/endpoint_list.h"
-#include "sdk/core/new_s_system.h"
+#include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_defaults.h"
-#include "sdk/core/vorquentasid.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "sdk/platform/notification_center.h"
 #include "tests/sdk/sdk_test_support.h"
 #include "tests/support/base/log_capture.h"
@@ -29,11 +29,11 @@ protected:
         bundleFile("Info.plist", plistDocument(plistEntries({{"CFBundleShortVersionString", "2.3"},
                                                              {"FacebookAppID", "4242"}})));
         m_server.setFile("/urls.plist", plistDocument(plistEntries({{"hn_5", "downloaded"}})));
-        NEW_SSystem::ND_SystemDeleID();
+        sdk::KeychainSlots::deleteDeviceRecord();
     }
     void TearDown() override
     {
-        NEW_SSystem::ND_SystemDeleID();
+        sdk::KeychainSlots::deleteDeviceRecord();
         SdkServerTest::TearDown();
     }
 
@@ -97,7 +97,7 @@ TEST_F(SdkEntryTest, TheLaunchReplyDecidesTheEndpointList)
         answer("/launch", c.reply);
         writeList(c.dropped ? "https://127.0.0.1:1/" : m_server.url("/"));
         m_server.clearLog();
-        Vorquentasid().ZiDong(nullptr, ValueMap());
+        sdk::PublisherSdk().launch(nullptr, ValueMap());
         if (!c.dropped) {
             ASSERT_TRUE(m_server.waitForRequests(1));
         }
@@ -140,7 +140,7 @@ TEST_F(SdkEntryTest, TheLaunchDownloadFallsBackToTheBuiltInListOnlyWhileNoneIsSt
         answer("/launch", "{\"status\":\"1\"}");
         m_server.setFault("/urls.plist", c.fault);
         m_server.clearLog();
-        Vorquentasid().ZiDong(nullptr, ValueMap());
+        sdk::PublisherSdk().launch(nullptr, ValueMap());
         ASSERT_TRUE(pumpUntil([&] { return !m_server.requestsFor("/urls.plist").empty(); }));
         settle();
         EXPECT_EQ(storedEndpoint(), c.endpoint);
@@ -150,15 +150,15 @@ TEST_F(SdkEntryTest, TheLaunchDownloadFallsBackToTheBuiltInListOnlyWhileNoneIsSt
 TEST_F(SdkEntryTest, TheDeviceIdIsMadeOnceAndKept)
 {
     answer("/launch", "{}");
-    Vorquentasid().ZiDong(nullptr, ValueMap());
-    const std::string first = NEW_SSystem::deviceId();
+    sdk::PublisherSdk().launch(nullptr, ValueMap());
+    const std::string first = sdk::KeychainSlots::deviceId();
     EXPECT_EQ(first.size(), 36u);
-    Vorquentasid().ZiDong(nullptr, ValueMap());
-    EXPECT_EQ(NEW_SSystem::deviceId(), first);
+    sdk::PublisherSdk().launch(nullptr, ValueMap());
+    EXPECT_EQ(sdk::KeychainSlots::deviceId(), first);
     // An id already in the keychain stays, whatever the vendor id.
-    NEW_SSystem::ND_SSystemSaveID(SdkValue::array({SdkValue::text("kept-id")}));
-    Vorquentasid().ZiDong(nullptr, ValueMap());
-    EXPECT_EQ(NEW_SSystem::deviceId(), "kept-id");
+    sdk::KeychainSlots::saveDeviceRecord(SdkValue::array({SdkValue::text("kept-id")}));
+    sdk::PublisherSdk().launch(nullptr, ValueMap());
+    EXPECT_EQ(sdk::KeychainSlots::deviceId(), "kept-id");
     settle();
 }
 
@@ -184,7 +184,7 @@ TEST_F(SdkEntryTest, TheReviewStateQueryAnswersThroughOneHandler)
         std::mutex mutex;
         std::vector<std::string> outcomes;
         std::atomic<bool> onSessionQueue{true};
-        Vorquentasid().HuoquJieGuosuccess(
+        sdk::PublisherSdk().requestReviewState(
             [&](const std::string& tag, const std::string&) {
                 onSessionQueue = onSessionQueue && SdkStandInControl::isOnUrlSessionQueue();
                 std::lock_guard<std::mutex> lock(mutex);
@@ -224,12 +224,12 @@ TEST_F(SdkEntryTest, IncomingUrlsPostOnlyAWholeSocialLogin)
     };
     std::vector<std::optional<SdkValue>> posted;
     sdk::NotificationCenter::Token token = sdk::NotificationCenter::addObserver(
-        Vorquentasid::kFacebookCallbackNotification, [&](const sdk::Notification& n) { posted.push_back(n.userInfo); });
+        sdk::PublisherSdk::kFacebookCallbackNotification, [&](const sdk::Notification& n) { posted.push_back(n.userInfo); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         posted.clear();
         LogCapture logs;
-        EXPECT_TRUE(Vorquentasid().Spplication(nullptr, c.url, ValueMap()));
+        EXPECT_TRUE(sdk::PublisherSdk().openURL(nullptr, c.url, ValueMap()));
         if (c.token) {
             ASSERT_EQ(posted.size(), 1u);
             EXPECT_EQ(posted[0]->find("access_token")->textValue(), c.token);
@@ -260,7 +260,7 @@ TEST_F(SdkEntryTest, ActivationAsksForTrackingOnSystemsThatHaveIt)
         SdkStandInControl::reset();
         SdkStandInControl::setSystemVersion(c.system);
         SdkStandInControl::setTrackingStatus(c.status);
-        Vorquentasid().SapplicationDidBecomeActive(nullptr);
+        sdk::PublisherSdk().applicationDidBecomeActive(nullptr);
         SdkStandInControl::waitForTracking();
         EXPECT_EQ(SdkStandInControl::socialAdvertiserTracking(), c.tracking);
     }
@@ -273,8 +273,8 @@ TEST_F(SdkEntryTest, LocalTimeUsesTheCalendarYear)
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     // Monday 30 December 2024: its week belongs to 2025.
-    EXPECT_EQ(Vorquentasid::localTimeText(1735560000), "2024-12-30 12:00:00");
-    EXPECT_EQ(Vorquentasid().HuoquBenDiTime().size(), 19u);
+    EXPECT_EQ(sdk::PublisherSdk::localTimeText(1735560000), "2024-12-30 12:00:00");
+    EXPECT_EQ(sdk::PublisherSdk().localTime().size(), 19u);
     if (zone)
         ::setenv("TZ", saved.c_str(), 1);
     else

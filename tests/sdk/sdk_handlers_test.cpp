@@ -1,7 +1,7 @@
 // The scripts' login, logout, account switch, role information, events and review state, through the bridge.
-#include "sdk/bridge/sdk_impl.h"
-#include "sdk/core/new_s_system.h"
-#include "sdk/core/vorquentasid.h"
+#include "sdk/bridge/script_request_handlers.h"
+#include "sdk/core/keychain_slots.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "sdk/platform/notification_center.h"
 #include "tests/sdk/login_test_support.h"
 #include "tests/sdk/script_door.h"
@@ -31,27 +31,27 @@ protected:
         installEndpoints();
         agree();
         openDoor();
-        sdk::SdkDefaults::removeObject(Vorquentasid::kStateKey);
+        sdk::SdkDefaults::removeObject(sdk::PublisherSdk::kStateKey);
         sdk::SdkDefaults::removeObject("YongHuYanZhengXinXi");
     }
     void TearDown() override
     {
         closeDoor({"login", "logout", "getShenHeState", ""});
-        sdk::SdkDefaults::removeObject(Vorquentasid::kStateKey);
+        sdk::SdkDefaults::removeObject(sdk::PublisherSdk::kStateKey);
         sdk::SdkDefaults::removeObject("YongHuYanZhengXinXi");
         sdk::SdkDefaults::removeObject("toCacheInfo");
         sdk::SdkDefaults::removeObject("IPComePassport");
-        NEW_SSystem::ND_KChainDele();
-        NEW_InfectionUglyCurrency::resetGuestValues();
-        SDKDelegate::setKeptPassport(std::string());
+        sdk::KeychainSlots::deleteGuestRecord();
+        sdk::LoginController::resetGuestValues();
+        sdk::SDKDelegate::setKeptPassport(std::string());
         LoginTest::TearDown();
     }
 
-    static std::vector<NEW_InfectionUglyCurrency*> loginScreens()
+    static std::vector<sdk::LoginController*> loginScreens()
     {
-        std::vector<NEW_InfectionUglyCurrency*> out;
+        std::vector<sdk::LoginController*> out;
         for (const auto& child : sdk::Window::applicationWindow()->rootViewController()->childViewControllers()) {
-            if (auto* screen = dynamic_cast<NEW_InfectionUglyCurrency*>(child.get()))
+            if (auto* screen = dynamic_cast<sdk::LoginController*>(child.get()))
                 out.push_back(screen);
         }
         return out;
@@ -84,19 +84,19 @@ TEST_F(SdkHandlersTest, AScriptLoginEndsWithTheLoginAnswerForEveryWaitingRequest
     EXPECT_EQ(run("return call('login')"), "true nil");
     EXPECT_EQ(run("return call('login')"), "true nil");
     ASSERT_EQ(loginScreens().size(), 1u) << "one login screen for both requests";
-    NEW_InfectionUglyCurrency* screen = loginScreens()[0];
+    sdk::LoginController* screen = loginScreens()[0];
     ASSERT_TRUE(pumpUntil([&] { return !screen->view()->subviews().empty(); }));
     run("answers = {}");
-    screen->NB_LoginSwBtn();
+    screen->guestLogin();
     ASSERT_TRUE(pumpUntil([&] { return answers() == std::string(kLoginAnswer) + "," + kLoginAnswer; }))
         << answers();
     EXPECT_TRUE(loginScreens().empty()) << "the login screen left";
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("login").empty());
-    EXPECT_EQ(SDKDelegate::keptPassport(), "777");
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("login").empty());
+    EXPECT_EQ(sdk::SDKDelegate::keptPassport(), "777");
     // Their observers went with them: a later login success answers nobody.
     SdkValue info = SdkValue::dictionary();
     info.set("version", SdkValue::text("2"));
-    sdk::NotificationCenter::post(SDKImpl::kLoginSuccessNotification, info);
+    sdk::NotificationCenter::post(sdk::ScriptRequestHandlers::kLoginSuccessNotification, info);
     StandInControl::drainMainQueue();
     EXPECT_EQ(answers(), std::string(kLoginAnswer) + "," + kLoginAnswer);
 }
@@ -124,16 +124,16 @@ TEST_F(SdkHandlersTest, TheLoginAnswerStopsAtTheFirstMissingMember)
          "  \"site_code\" : \"s\"\n}"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SDKImpl::loginAnswer(c.info), std::optional<std::string>(c.answer));
+        EXPECT_EQ(sdk::ScriptRequestHandlers::loginAnswer(c.info), std::optional<std::string>(c.answer));
     // A value JSON cannot hold makes the answer "error".
     run("call('login')");
     run("answers = {}");
     SdkValue bad = SdkValue::dictionary();
     bad.set("version", SdkValue::number(std::nan("")));
     bad.set("passport", SdkValue::integer(12));
-    sdk::NotificationCenter::post(SDKImpl::kLoginSuccessNotification, bad);
+    sdk::NotificationCenter::post(sdk::ScriptRequestHandlers::kLoginSuccessNotification, bad);
     EXPECT_EQ(answers(), "error");
-    EXPECT_EQ(SDKDelegate::keptPassport(), "12") << "a passport that is no text keeps its text form";
+    EXPECT_EQ(sdk::SDKDelegate::keptPassport(), "12") << "a passport that is no text keeps its text form";
 }
 
 TEST_F(SdkHandlersTest, SwitchAccountAnswersTheGameLogoutThenItself)
@@ -143,7 +143,7 @@ TEST_F(SdkHandlersTest, SwitchAccountAnswersTheGameLogoutThenItself)
     run("answers = {}");
     run("call('switchAccount')");
     EXPECT_EQ(answers(), "ok,ok,returned");
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("logout").empty());
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("logout").empty());
     run("answers = {}");
     run("call('switchAccount')");
     EXPECT_EQ(answers(), "ok,returned") << "nothing pending: only its own answer";
@@ -217,14 +217,14 @@ TEST_F(SdkHandlersTest, TheReviewStateIsAnsweredOnceStored)
 {
     // Waiting requests get the state as soon as it is stored, from whichever thread stores it.
     run("call('getShenHeState')\ncall('getShenHeState')\nanswers = {}");
-    EXPECT_EQ(SDKImpl::waitingForState(), 2u);
+    EXPECT_EQ(sdk::ScriptRequestHandlers::waitingForState(), 2u);
     std::thread([] { sdk::SdkDefaults::setObject("unrelated", SdkValue::text("x")); }).join();
-    EXPECT_EQ(SDKImpl::waitingForState(), 2u);
-    std::thread([] { sdk::SdkDefaults::setObject(Vorquentasid::kStateKey, SdkValue::text("2")); }).join();
-    EXPECT_EQ(SDKImpl::waitingForState(), 0u);
+    EXPECT_EQ(sdk::ScriptRequestHandlers::waitingForState(), 2u);
+    std::thread([] { sdk::SdkDefaults::setObject(sdk::PublisherSdk::kStateKey, SdkValue::text("2")); }).join();
+    EXPECT_EQ(sdk::ScriptRequestHandlers::waitingForState(), 0u);
     StandInControl::drainMainQueue();
     EXPECT_EQ(answers(), "2,2");
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("getShenHeState").empty());
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("getShenHeState").empty());
     // Stored already: at once.
     run("answers = {}\ncall('getShenHeState')");
     EXPECT_EQ(answers(), "2,returned");

@@ -3,8 +3,8 @@
 #include "sdk/core/endpoint_list.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/web_view.h"
-#include "sdk/web/new_electrical_mercur_wrench.h"
-#include "sdk/web/new_linger_eudaemonia_ridic.h"
+#include "sdk/web/agreement_page.h"
+#include "sdk/web/notice_list_page.h"
 #include "tests/sdk/login_test_support.h"
 
 namespace gx::test {
@@ -12,17 +12,17 @@ namespace {
 
 using sdk::SdkValue;
 
-std::shared_ptr<NEW_LingerEudaemoniaRidic> noticeList(const std::optional<std::string>& text)
+std::shared_ptr<sdk::NoticeListPage> noticeList(const std::optional<std::string>& text)
 {
-    auto list = std::make_shared<NEW_LingerEudaemoniaRidic>();
-    list->AccelerationPrintoutDissiping = text;
+    auto list = std::make_shared<sdk::NoticeListPage>();
+    list->m_noticeText = text;
     list->view();
     return list;
 }
 
-std::string rowText(const NEW_LingerEudaemoniaRidic& list, size_t row)
+std::string rowText(const sdk::NoticeListPage& list, size_t row)
 {
-    const auto cell = list.NB_XieYitabView->cellForRow(row);
+    const auto cell = list.m_table->cellForRow(row);
     return cell ? dynamic_cast<sdk::Label&>(*cell->subviews().at(0)).text : std::string("no row");
 }
 
@@ -43,22 +43,22 @@ TEST_F(SdkTest, NoticeTextIsSplitIntoRows)
         SCOPED_TRACE(row.text.value_or("none"));
         const auto list = noticeList(row.text);
         std::vector<std::string> texts;
-        for (size_t i = 0; i < list->NB_XieYitabView->numberOfRows(); ++i)
+        for (size_t i = 0; i < list->m_table->numberOfRows(); ++i)
             texts.push_back(rowText(*list, i));
         EXPECT_EQ(texts, row.rows);
         EXPECT_NE(findButton(*list->view(), "Agree"), nullptr);
     }
     const auto list = noticeList(std::string("T/nA/nB"));
     const auto alignment = [&list](size_t row) {
-        return dynamic_cast<sdk::Label&>(*list->NB_XieYitabView->cellForRow(row)->subviews().at(0)).textAlignment;
+        return dynamic_cast<sdk::Label&>(*list->m_table->cellForRow(row)->subviews().at(0)).textAlignment;
     };
     EXPECT_EQ(alignment(0), sdk::TextAlignment::Center);
     EXPECT_EQ(alignment(1), sdk::TextAlignment::Left);
     EXPECT_EQ(alignment(2), sdk::TextAlignment::Left);
     // A long row is taller by its wrapped lines.
     const auto wrapped = noticeList(std::string("short/n") + std::string(200, 'x'));
-    EXPECT_GT(wrapped->NB_XieYitabView->heightOfRow(1), wrapped->NB_XieYitabView->heightOfRow(0));
-    EXPECT_DOUBLE_EQ(wrapped->NB_XieYitabView->heightOfRow(0), sdk::measureText("short", 12, 280).height + 20.0);
+    EXPECT_GT(wrapped->m_table->heightOfRow(1), wrapped->m_table->heightOfRow(0));
+    EXPECT_DOUBLE_EQ(wrapped->m_table->heightOfRow(0), sdk::measureText("short", 12, 280).height + 20.0);
 }
 
 TEST_F(SdkTest, HugeNoticeIsCapped)
@@ -67,8 +67,8 @@ TEST_F(SdkTest, HugeNoticeIsCapped)
     for (int i = 0; i < 10000; ++i)
         text += "piece/n";
     const auto list = noticeList(text);
-    EXPECT_EQ(list->NB_XiYiArray.size(), NEW_LingerEudaemoniaRidic::kMaxRows);
-    EXPECT_EQ(list->NB_XieYitabView->numberOfRows(), NEW_LingerEudaemoniaRidic::kMaxRows);
+    EXPECT_EQ(list->m_rows.size(), sdk::NoticeListPage::kMaxRows);
+    EXPECT_EQ(list->m_table->numberOfRows(), sdk::NoticeListPage::kMaxRows);
 }
 
 TEST_F(SdkTest, NoticePanelFitsTheScreen)
@@ -82,7 +82,7 @@ TEST_F(SdkTest, NoticePanelFitsTheScreen)
     for (const Row& row : std::vector<Row>{{375, 812, 355}, {1180, 820, 450}}) {
         SdkStandInControl::setScreenSize(row.width, row.height);
         const auto list = noticeList(std::string("a"));
-        const sdk::Rect table = list->NB_XieYitabView->frame();
+        const sdk::Rect table = list->m_table->frame();
         EXPECT_DOUBLE_EQ(table.width, row.side);
         EXPECT_DOUBLE_EQ(table.height, row.side - 30.0);
         EXPECT_DOUBLE_EQ(table.x, (row.width - row.side) / 2.0);
@@ -105,23 +105,23 @@ TEST_F(SdkTest, AgreeRemovesTheNoticeAndPostsOnce)
     ASSERT_TRUE(SdkStandInControl::tap(*findButton(*list->view(), "Agree")));
     EXPECT_EQ(posted, 1);
     EXPECT_EQ(list->view()->superview(), nullptr);
-    EXPECT_EQ(list->NB_XieYitabView->superview(), nullptr);
+    EXPECT_EQ(list->m_table->superview(), nullptr);
     EXPECT_EQ(list->parentViewController(), parent.get());
 }
 
 class AgreementPageTest : public LoginTest
 {
 protected:
-    std::shared_ptr<NEW_ElectricalMercurWrench> openPage(const std::string& type)
+    std::shared_ptr<sdk::AgreementPage> openPage(const std::string& type)
     {
-        auto page = std::make_shared<NEW_ElectricalMercurWrench>();
-        page->NW_type = type;
+        auto page = std::make_shared<sdk::AgreementPage>();
+        page->m_type = type;
         m_parent->addChildViewController(page);
         m_parent->view()->addSubview(page->view());
         return page;
     }
 
-    bool isOpen(NEW_ElectricalMercurWrench& page) const
+    bool isOpen(sdk::AgreementPage& page) const
     {
         return page.parentViewController() == m_parent.get() && page.view()->superview() == m_parent->view().get();
     }
@@ -143,16 +143,16 @@ TEST_F(AgreementPageTest, TypesLoadTheirAddresses)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.first);
         const auto page = openPage(row.first);
-        ASSERT_NE(page->wkWebView, nullptr);
-        EXPECT_EQ(page->wkWebView->loadedRequests(), std::vector<std::string>{row.second});
-        EXPECT_DOUBLE_EQ(page->wkWebView->configuration().minimumFontSize, 20.0);
-        EXPECT_DOUBLE_EQ(page->wkWebView->frame().width, 375.0);
-        EXPECT_FALSE(page->wkWebView->opaque);
+        ASSERT_NE(page->m_webView, nullptr);
+        EXPECT_EQ(page->m_webView->loadedRequests(), std::vector<std::string>{row.second});
+        EXPECT_DOUBLE_EQ(page->m_webView->configuration().minimumFontSize, 20.0);
+        EXPECT_DOUBLE_EQ(page->m_webView->frame().width, 375.0);
+        EXPECT_FALSE(page->m_webView->opaque);
     }
     // A plain http address is not loaded.
     list.set("hn_30", SdkValue::text("http://127.0.0.1/privacy"));
     sdk::EndpointList::install(list);
-    EXPECT_EQ(openPage("2")->wkWebView->currentURL(), "");
+    EXPECT_EQ(openPage("2")->m_webView->currentURL(), "");
 }
 
 TEST_F(AgreementPageTest, OnlyTheLoadedPagesMainFrameMayCloseIt)
@@ -180,28 +180,28 @@ TEST_F(AgreementPageTest, OnlyTheLoadedPagesMainFrameMayCloseIt)
         message.name = row.name;
         message.isMainFrame = row.mainFrame;
         message.frameURL = row.frameURL;
-        EXPECT_TRUE(SdkStandInControl::deliverScriptMessage(*page->wkWebView, message));
+        EXPECT_TRUE(SdkStandInControl::deliverScriptMessage(*page->m_webView, message));
         EXPECT_EQ(isOpen(*page), !row.closes);
     }
     const auto page = openPage("2");
     sdk::ScriptMessage unknown;
     unknown.name = "pay";
-    EXPECT_FALSE(SdkStandInControl::deliverScriptMessage(*page->wkWebView, unknown));
+    EXPECT_FALSE(SdkStandInControl::deliverScriptMessage(*page->m_webView, unknown));
 }
 
 TEST_F(AgreementPageTest, FailedNavigationAddsTheCloseButton)
 {
     bundleFile("Image.bundle/hn_fh.png", "png");
     const auto page = openPage("1");
-    SdkStandInControl::finishNavigation(*page->wkWebView);
+    SdkStandInControl::finishNavigation(*page->m_webView);
     EXPECT_EQ(findAction(*page->view(), "blackButton"), nullptr);
-    SdkStandInControl::failNavigation(*page->wkWebView, "offline");
+    SdkStandInControl::failNavigation(*page->m_webView, "offline");
     sdk::Button* close = findAction(*page->view(), "blackButton");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->image(), "hn_fh");
     EXPECT_EQ(close->backgroundColor, sdk::Color::blueColor());
     EXPECT_EQ(page->view()->subviews().back().get(), close);
-    EXPECT_TRUE(SdkStandInControl::runJavaScriptAlert(*page->wkWebView, "hello"));
+    EXPECT_TRUE(SdkStandInControl::runJavaScriptAlert(*page->m_webView, "hello"));
     ASSERT_TRUE(SdkStandInControl::tap(*close));
     EXPECT_FALSE(isOpen(*page));
 }

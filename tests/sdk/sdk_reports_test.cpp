@@ -1,8 +1,8 @@
 // The SDK's login-step reports and event uploads against the loopback server: the body of each step and event
 // form, retries on transport failures, and the attribution events that reply codes fire.
 #include "sdk/core/endpoint_list.h"
-#include "sdk/core/new_d_industrious.h"
-#include "sdk/core/new_s_system.h"
+#include "sdk/core/sdk_reports.h"
+#include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/platform/attribution.h"
 #include "sdk/platform/secure_item_store.h"
@@ -33,14 +33,14 @@ protected:
         list.set("hn_26", SdkValue::text(m_server.url("/steps")));
         list.set("ht_32", SdkValue::text(m_server.url("/events")));
         sdk::EndpointList::install(list);
-        NEW_SSystem::ND_SSystemSaveID(SdkValue::array({SdkValue::text("DEV-1")}));
+        sdk::KeychainSlots::saveDeviceRecord(SdkValue::array({SdkValue::text("DEV-1")}));
     }
     void TearDown() override
     {
         sdk::SdkDefaults::removeObject("YongHuYanZhengXinXi");
         sdk::SdkDefaults::removeObject("UUID");
         sdk::SdkDefaults::useDeviceSecretStore();
-        NEW_SSystem::ND_SystemDeleID();
+        sdk::KeychainSlots::deleteDeviceRecord();
         SdkServerTest::TearDown();
     }
 
@@ -48,7 +48,7 @@ protected:
     std::string reportBody(const std::string& step)
     {
         const size_t before = m_server.requestsFor("/steps").size();
-        NEW_DIndustrious().NF_Sendlogin(step);
+        sdk::SdkReports().reportLoginStep(step);
         if (!pumpUntil([&] { return m_server.requestsFor("/steps").size() > before; }))
             return "no request";
         return m_server.requestsFor("/steps").back().body;
@@ -71,8 +71,8 @@ protected:
         const size_t before = m_server.requestsFor("/events").size();
         // The result comes on the URL session's queue.
         std::atomic<bool> answered{false};
-        NEW_DIndustrious().NEW_upLoadEventWithEventName(name, parameters,
-                                                        [&answered](bool) { answered = true; });
+        sdk::SdkReports().uploadEventOnce(name, parameters,
+                                          [&answered](bool) { answered = true; });
         EXPECT_TRUE(pumpUntil([&] { return answered.load(); }));
         StandInControl::drainMainQueue();
         std::vector<std::string> bodies;
@@ -119,7 +119,7 @@ TEST_F(SdkReportsTest, EachStepSendsItsBody)
 
 TEST_F(SdkReportsTest, MissingRecordAndDeviceIdSendTheirNullForms)
 {
-    NEW_SSystem::ND_SystemDeleID();
+    sdk::KeychainSlots::deleteDeviceRecord();
     const std::string body = reportBody("upd_game");
     EXPECT_NE(body.find("&onid=&"), std::string::npos) << body;
     EXPECT_NE(body.find("&passport=%28null%29&serverCode=%28null%29&roleid=%28null%29&loginID=%28null%29"),
@@ -144,7 +144,7 @@ TEST_F(SdkReportsTest, EventUploadsChooseTheirForm)
     attribution.set("campaign", SdkValue::text("c&d"));
     attribution.set("creative", SdkValue::text("cr"));
     SdkStandInControl::setAttribution(attribution);
-    EXPECT_EQ(NEW_DIndustrious().NF_Attribution(),
+    EXPECT_EQ(sdk::SdkReports().attributionQuery(),
               "attradid=A1&attrnetwork=&attradgroup=&attrcampaign=c&d&attrcreative=cr");
     m_server.setFile("/events", "{}");
 
@@ -179,7 +179,7 @@ TEST_F(SdkReportsTest, TransportFailuresAreRetriedThreeTimesThenLoggedOnce)
     m_server.setFile("/events", "{}");
     m_server.setFault("/events", HttpFault::cutting(HttpFault::Cut::Reset, 0));
     LogCapture log;
-    NEW_DIndustrious().NF_NewUpLoadEventWithEventName("gc_startView");
+    sdk::SdkReports().uploadEvent("gc_startView");
     ASSERT_TRUE(pumpUntil([&] { return log.text().find("EventNameIs:gc_startView") != std::string::npos; }));
     StandInControl::drainMainQueue();
     EXPECT_EQ(m_server.requestsFor("/events").size(), 3u);
@@ -189,7 +189,7 @@ TEST_F(SdkReportsTest, TransportFailuresAreRetriedThreeTimesThenLoggedOnce)
     // Any reply ends the sequence at once, also an error page.
     m_server.setFault("/events", HttpFault::answering(500, "<html>down</html>"));
     log.restart();
-    NEW_DIndustrious().NF_NewUpLoadEventWithEventName("purchase", purchase("1", "o", "USD"));
+    sdk::SdkReports().uploadEvent("purchase", purchase("1", "o", "USD"));
     ASSERT_TRUE(pumpUntil([&] { return log.text().find("EventNameIs:purchase") != std::string::npos; }));
     EXPECT_EQ(m_server.requestsFor("/events").size(), 4u);
     EXPECT_TRUE(SdkStandInControl::attributionEvents().empty());

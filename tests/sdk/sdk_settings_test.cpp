@@ -3,7 +3,7 @@
 #include "sdk/core/sdk_settings.h"
 
 #include "sdk/platform/attribution.h"
-#include "sdk/core/vorquentasid.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "tests/sdk/sdk_test_support.h"
 #include "tests/support/base/log_capture.h"
 
@@ -114,14 +114,14 @@ TEST_F(SdkSettingsLaunchTest, ValuesComeFromTheEnvironmentOrTheLaunchFile)
 TEST_F(SdkSettingsLaunchTest, LaunchSetUpStartsAttributionOnlyWithAnAppToken)
 {
     LogCapture log;
-    Vorquentasid().ZiDong(nullptr, ValueMap());
+    sdk::PublisherSdk().launch(nullptr, ValueMap());
     EXPECT_TRUE(SdkStandInControl::attributionStarts().empty());
     EXPECT_NE(log.text().find("no attribution app token; install attribution is not started"), std::string::npos);
 
     SdkStandInControl::reset();
     log.restart();
     ScopedEnv token("GX_SDK_ATTRIBUTION_TOKEN", "abcdefghijkl");
-    Vorquentasid().ZiDong(nullptr, ValueMap());
+    sdk::PublisherSdk().launch(nullptr, ValueMap());
     sdk::SdkValue config = sdk::SdkValue::dictionary();
     config.set("appToken", sdk::SdkValue::text("abcdefghijkl"));
     config.set("environment", sdk::SdkValue::text("production"));

@@ -1,5 +1,5 @@
 // The SDK's value type: its text form, JSON reading and writing, integer reading, property lists and the stored form.
-#include "sdk/core/sdk_value.h"
+#include "sdk/base/sdk_value.h"
 
 #include "gx/runtime/base/value.h"
 

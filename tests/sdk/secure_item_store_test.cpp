@@ -1,6 +1,6 @@
 // The secure item store and the SDK's keychain slots over it: replacement, reopening, file modes, damaged items and a
 // crash before the rename.
-#include "sdk/core/new_s_system.h"
+#include "sdk/core/keychain_slots.h"
 #include "sdk/platform/secure_item_store.h"
 
 #include "tests/files/file_test_support.h"
@@ -178,7 +178,7 @@ TEST(SecureItemStore, AStrayTemporaryFileOrAFailedWriteKeepsTheOldValue)
     EXPECT_EQ(store.read("com.keychainKeyCZ"), receipt("paid"));
 }
 
-TEST(NEW_SSystem, SlotsKeepOneEntryDictionaries)
+TEST(KeychainSlots, SlotsKeepOneEntryDictionaries)
 {
     TempDir dir;
     gx::test::ScopedEnv folder("GX_SECURE_STORE_PATH", dir.at("device").c_str());
@@ -190,36 +190,36 @@ TEST(NEW_SSystem, SlotsKeepOneEntryDictionaries)
         std::string item;
         std::string entry;
     } slots[] = {
-        {NEW_SSystem::ND_KChainSave, NEW_SSystem::ND_KChainLoad, NEW_SSystem::ND_KChainDele, "com.keychainKey.sw",
+        {sdk::KeychainSlots::saveGuestRecord, sdk::KeychainSlots::loadGuestRecord, sdk::KeychainSlots::deleteGuestRecord, "com.keychainKey.sw",
          "com.dictionaryKey.sw"},
-        {NEW_SSystem::ND_SSystemSaveID, NEW_SSystem::ND_SystemLoadID, NEW_SSystem::ND_SystemDeleID,
+        {sdk::KeychainSlots::saveDeviceRecord, sdk::KeychainSlots::loadDeviceRecord, sdk::KeychainSlots::deleteDeviceRecord,
          "com.keychainKeyid", "com.id"},
-        {NEW_SSystem::ND_SystemSaveCZ, NEW_SSystem::ND_SystemLoadCZ, NEW_SSystem::ND_SystemDeleCZ,
+        {sdk::KeychainSlots::savePurchaseRecord, sdk::KeychainSlots::loadPurchaseRecord, sdk::KeychainSlots::deletePurchaseRecord,
          "com.keychainKeyCZ", "com.CZ"},
     };
-    EXPECT_EQ(NEW_SSystem::ND_GetKeyChainKey(), slots[0].item);
-    EXPECT_EQ(NEW_SSystem::ND_GetDictionaryKeyID(), slots[1].entry);
-    EXPECT_EQ(NEW_SSystem::ND_GetKeyChainKeyCZ(), slots[2].item);
+    EXPECT_EQ(sdk::KeychainSlots::guestKeychainItem(), slots[0].item);
+    EXPECT_EQ(sdk::KeychainSlots::deviceRecordKey(), slots[1].entry);
+    EXPECT_EQ(sdk::KeychainSlots::purchaseKeychainItem(), slots[2].item);
     for (const auto& slot : slots) {
         SCOPED_TRACE(slot.item);
         EXPECT_FALSE(slot.load());
         const SdkValue value = SdkValue::array({SdkValue::text("v-" + slot.item)});
         slot.save(value);
         EXPECT_EQ(slot.load(), value);
-        const auto whole = NEW_SSystem::ND_Load(slot.item);
+        const auto whole = sdk::KeychainSlots::loadItem(slot.item);
         ASSERT_TRUE(whole);
         EXPECT_EQ(whole->dictionaryValue().size(), 1u);
         EXPECT_EQ(*whole->find(slot.entry), value);
 
         // An item without the slot's entry reads as null.
-        NEW_SSystem::ND_Save(slot.item, SdkValue::dictionary());
+        sdk::KeychainSlots::saveItem(slot.item, SdkValue::dictionary());
         EXPECT_FALSE(slot.load());
         slot.remove();
-        EXPECT_FALSE(NEW_SSystem::ND_Load(slot.item));
+        EXPECT_FALSE(sdk::KeychainSlots::loadItem(slot.item));
     }
 }
 
-TEST(NEW_SSystem, DeviceIdIsEntryZeroOfTheList)
+TEST(KeychainSlots, DeviceIdIsEntryZeroOfTheList)
 {
     TempDir dir;
     gx::test::ScopedEnv folder("GX_SECURE_STORE_PATH", dir.at("device").c_str());
@@ -233,10 +233,10 @@ TEST(NEW_SSystem, DeviceIdIsEntryZeroOfTheList)
         {SdkValue::text("not a list"), ""},
         {SdkValue::array({SdkValue::integer(42)}), "42"},
     };
-    EXPECT_EQ(NEW_SSystem::deviceId(), "");
+    EXPECT_EQ(sdk::KeychainSlots::deviceId(), "");
     for (const auto& c : cases) {
-        NEW_SSystem::ND_SSystemSaveID(c.stored);
-        EXPECT_EQ(NEW_SSystem::deviceId(), c.id);
+        sdk::KeychainSlots::saveDeviceRecord(c.stored);
+        EXPECT_EQ(sdk::KeychainSlots::deviceId(), c.id);
     }
 }
 

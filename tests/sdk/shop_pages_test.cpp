@@ -1,9 +1,9 @@
 // The web shop's page (address, messages, close rules), the customer-service page, the in-game step timer and the
 // scripts' "pay" and "openSupport".
 #include "gx/platform/main_dispatch_queue.h"
-#include "sdk/bridge/sdk_impl.h"
-#include "sdk/core/new_s_emitter_command.h"
-#include "sdk/web/new_fre_legislation_proplyd.h"
+#include "sdk/bridge/script_request_handlers.h"
+#include "sdk/core/in_game_step_timer.h"
+#include "sdk/web/support_page.h"
 #include "tests/sdk/script_door.h"
 #include "tests/sdk/store_test_support.h"
 #include "tests/support/base/log_capture.h"
@@ -38,29 +38,29 @@ TEST_F(StoreTest, ShopAddressCarriesEachValueWhole)
 
     const auto first = openShop();
     const std::string base = m_server.url("/shop?");
-    const std::string query = queryOf(first->NEW_WebView->currentURL(), base);
+    const std::string query = queryOf(first->m_webView->currentURL(), base);
     EXPECT_EQ(query, "itemCode=gem.1&siteCode=site&gameCode=game&serverCode=srv1&packageName=com.example.game&"
                      "language=en&os=ios&roleid=role9&tokenParam=param+%26+more&level=20&target=1&"
                      "desc=Sword+%26+Shield&version=2.3&passport=p1&DeviceID=" +
-                         NEW_UnimportantOld().ConJiXing() + "&onid=device-1");
+                         sdk::DeviceModel().modelName() + "&onid=device-1");
     const auto fields = decodeForm(query);
     EXPECT_EQ(fields.size(), 16u) << "\"&\" in a value makes no extra parameter";
     EXPECT_EQ(valueOf(fields, "desc"), "Sword & Shield");
-    EXPECT_EQ(first->NEW_WebView->configuration().minimumFontSize, 20.0);
-    EXPECT_NE(findAction(*first->NEW_WebView, "quxiaoButton"), nullptr);
+    EXPECT_EQ(first->m_webView->configuration().minimumFontSize, 20.0);
+    EXPECT_NE(findAction(*first->m_webView, "quxiaoButton"), nullptr);
 
     // The first "pay" on the device turns "target" to 2 for every later shop.
     ASSERT_TRUE(pageSays(*first, "pay"));
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("xieyi"), std::optional<std::string>("1"));
     const auto second = openShop();
-    EXPECT_EQ(valueOf(decodeForm(queryOf(second->NEW_WebView->currentURL(), base)), "target"), "2");
+    EXPECT_EQ(valueOf(decodeForm(queryOf(second->m_webView->currentURL(), base)), "target"), "2");
     ASSERT_TRUE(waitForNote("APPSTROE_NEIGOU"));
 
     // A shop address that is not https loads nothing.
     sdk::SdkValue list = *sdk::EndpointList::stored();
     list.set("hn_24", SdkValue::text("http://shop.example/?"));
     sdk::EndpointList::install(list);
-    EXPECT_EQ(openShop()->NEW_WebView->currentURL(), "");
+    EXPECT_EQ(openShop()->m_webView->currentURL(), "");
 }
 
 TEST_F(StoreTest, OrderTemplateTakesExactlyElevenValues)
@@ -129,7 +129,7 @@ TEST_F(StoreTest, OrderCurrencyLists)
         ASSERT_TRUE(pageSays(*shop, "pay"));
         ASSERT_TRUE(waitForNote("APPSTROE_SUCCESS")) << "every currency is accepted";
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("IPComeCity"), row.stored);
-        EXPECT_EQ(NEW_HelioSpreadQuality::orderContext(NEW_HelioSpreadQuality::kOrderId), "7");
+        EXPECT_EQ(sdk::StorePurchases::orderContext(sdk::StorePurchases::kOrderId), "7");
     }
 }
 
@@ -165,13 +165,13 @@ TEST_F(StoreTest, ShopCloseRules)
         for (const std::string& message : row.messages)
             ASSERT_TRUE(pageSays(*shop, message));
         if (row.button) {
-            sdk::Button* close = findAction(*shop->NEW_WebView, "quxiaoButton");
+            sdk::Button* close = findAction(*shop->m_webView, "quxiaoButton");
             ASSERT_NE(close, nullptr);
             ASSERT_TRUE(SdkStandInControl::tap(*close));
-            EXPECT_EQ(shop->NEW_Send, "0");
+            EXPECT_EQ(shop->m_sendState, "0");
         }
         if (row.navigationError)
-            SdkStandInControl::failNavigation(*shop->NEW_WebView, *row.navigationError);
+            SdkStandInControl::failNavigation(*shop->m_webView, *row.navigationError);
         drainAll();
         EXPECT_EQ(notes(), row.atOnce);
         StandInControl::advanceMainQueueClock(3.0);
@@ -192,14 +192,14 @@ TEST_F(StoreTest, ShopHearsOnlyItsOwnPage)
     sdk::ScriptMessage message;
     message.name = "send";
     message.frameURL = "https://elsewhere.example/shop";
-    SdkStandInControl::deliverScriptMessage(*shop->NEW_WebView, message);
+    SdkStandInControl::deliverScriptMessage(*shop->m_webView, message);
     message.name = "close";
-    message.frameURL = shop->NEW_WebView->currentURL();
+    message.frameURL = shop->m_webView->currentURL();
     message.isMainFrame = false;
     LogCapture logs;
-    SdkStandInControl::deliverScriptMessage(*shop->NEW_WebView, message);
+    SdkStandInControl::deliverScriptMessage(*shop->m_webView, message);
     StandInControl::drainMainQueue();
-    EXPECT_EQ(shop->NEW_Send, "0");
+    EXPECT_EQ(shop->m_sendState, "0");
     EXPECT_TRUE(m_notes.empty());
     EXPECT_NE(logs.text().find("from another frame or address is ignored"), std::string::npos);
     EXPECT_NE(shop->view()->superview(), nullptr);
@@ -226,7 +226,7 @@ TEST_F(StoreTest, ShopHearsOnlyItsOwnPage)
     EXPECT_EQ(valueOf(uploads[0], "orderid"), "(null)") << "the page's order is not used";
 
     // The page's alerts show with one "Confirm" that ends them.
-    EXPECT_FALSE(SdkStandInControl::runJavaScriptAlert(*shop->NEW_WebView, "Hello"));
+    EXPECT_FALSE(SdkStandInControl::runJavaScriptAlert(*shop->m_webView, "Hello"));
     ASSERT_FALSE(SdkStandInControl::alerts().empty());
     EXPECT_EQ(SdkStandInControl::alerts().back().message, "Hello");
     EXPECT_EQ(SdkStandInControl::alerts().back().actions,
@@ -237,9 +237,9 @@ TEST_F(StoreTest, ShopHearsOnlyItsOwnPage)
 TEST_F(StoreTest, OpeningTheShopRedeliversFirst)
 {
     orderContext("order-9");
-    NEW_HelioSpreadQuality::create()->NB_AddKeyChainAndCZ(kReceiptText);
+    sdk::StorePurchases::create()->keepReceipt(kReceiptText);
     const auto shop = openShop();
-    ASSERT_TRUE(pumpUntil([] { return NEW_HelioSpreadQuality::pendingPurchases().empty(); }));
+    ASSERT_TRUE(pumpUntil([] { return sdk::StorePurchases::pendingPurchases().empty(); }));
     const auto sent = bodies("/receipt");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(valueOf(sent[0], "orderID"), "order-9");
@@ -263,30 +263,30 @@ protected:
         answer("/user-b", "{\"code\":\"1000\",\"user\":{\"usepoint\":350}}");
     }
 
-    std::shared_ptr<NEW_FreLegislationProplyd> open(const std::optional<std::string>& vip)
+    std::shared_ptr<sdk::SupportPage> open(const std::optional<std::string>& vip)
     {
-        auto page = Vorquentasid().KeFu(vip);
+        auto page = sdk::PublisherSdk().makeSupportPage(vip);
         const auto root = sdk::Window::applicationWindow()->rootViewController();
         root->addChildViewController(page);
         root->view()->addSubview(page->view());
         return page;
     }
 
-    static bool says(NEW_FreLegislationProplyd& page, const std::string& name, const std::string& body)
+    static bool says(sdk::SupportPage& page, const std::string& name, const std::string& body)
     {
         sdk::ScriptMessage message;
         message.name = name;
         message.body = body;
-        message.frameURL = page.NW_WebView->currentURL();
-        return SdkStandInControl::deliverScriptMessage(*page.NW_WebView, message);
+        message.frameURL = page.m_webView->currentURL();
+        return SdkStandInControl::deliverScriptMessage(*page.m_webView, message);
     }
 };
 
 TEST_F(SupportPageTest, HelpPageOpensForThePlayer)
 {
     const auto page = open(std::string("3"));
-    ASSERT_TRUE(pumpUntil([&] { return page->NW_WebView != nullptr; }));
-    EXPECT_EQ(queryOf(page->NW_WebView->currentURL(), m_server.url("/help?")),
+    ASSERT_TRUE(pumpUntil([&] { return page->m_webView != nullptr; }));
+    EXPECT_EQ(queryOf(page->m_webView->currentURL(), m_server.url("/help?")),
               "vipLevel=3&serverCode=101&os=ios&passport=p1&roleID=55&ip=&gameCode=game&language=en&"
               "packageVersion=2.3&packageName=com.example.game&roleLevel=20&points=350");
     const auto a = bodies("/session-a");
@@ -306,15 +306,15 @@ TEST_F(SupportPageTest, HelpPageOpensForThePlayer)
     // "sendUrl" opens a page of the help site with its query encoded for a fragment, and adds the close button.
     const std::string follow = m_server.url("/faq?q=a b|c");
     EXPECT_TRUE(says(*page, "sendUrl", "{\"url\":\"" + m_server.url("/faq") + "\"}"));
-    EXPECT_EQ(page->NW_WebView->loadedRequests().size(), 1u) << "an address without \"?\" does nothing";
+    EXPECT_EQ(page->m_webView->loadedRequests().size(), 1u) << "an address without \"?\" does nothing";
     for (const std::string& refused : {std::string("{\"url\":7}"), std::string("{\"url\":\"javascript:alert(1)?x\"}"),
                                        std::string("{\"url\":\"https://elsewhere.example/p?x=1\"}"),
                                        std::string("{\"url\":\"  \"}"), std::string("[]")}) {
         says(*page, "sendUrl", refused);
-        EXPECT_EQ(page->NW_WebView->loadedRequests().size(), 1u) << refused;
+        EXPECT_EQ(page->m_webView->loadedRequests().size(), 1u) << refused;
     }
     EXPECT_TRUE(says(*page, "sendUrl", "{\"url\":\"" + follow + "\"}"));
-    EXPECT_EQ(page->NW_WebView->currentURL(), m_server.url("/faq?q=a%20b%7Cc"));
+    EXPECT_EQ(page->m_webView->currentURL(), m_server.url("/faq?q=a%20b%7Cc"));
     sdk::Button* close = findAction(*page->view(), "blackButton");
     ASSERT_NE(close, nullptr);
     ASSERT_TRUE(SdkStandInControl::tap(*close));
@@ -351,8 +351,8 @@ TEST_F(SupportPageTest, FailedRequestsLeaveAWayOut)
         ASSERT_TRUE(pumpUntil([&] { return findAction(*page->view(), "blackButton") != nullptr; }));
         m_server.settle();
         EXPECT_EQ(m_server.requestsFor("/user-b").size(), row.bSent ? 1u : 0u);
-        EXPECT_EQ(page->NW_WebView, nullptr);
-        page->blackButton();
+        EXPECT_EQ(page->m_webView, nullptr);
+        page->closeTapped();
         EXPECT_EQ(page->view()->superview(), nullptr);
     }
 }
@@ -360,10 +360,10 @@ TEST_F(SupportPageTest, FailedRequestsLeaveAWayOut)
 TEST_F(SupportPageTest, ClosesOnItsOwnPagesMessage)
 {
     const auto page = open(std::nullopt);
-    ASSERT_TRUE(pumpUntil([&] { return page->NW_WebView != nullptr; }));
-    EXPECT_EQ(decodeForm(queryOf(page->NW_WebView->currentURL(), m_server.url("/help?")))[0],
+    ASSERT_TRUE(pumpUntil([&] { return page->m_webView != nullptr; }));
+    EXPECT_EQ(decodeForm(queryOf(page->m_webView->currentURL(), m_server.url("/help?")))[0],
               (std::pair<std::string, std::string>("vipLevel", "")));
-    SdkStandInControl::failNavigation(*page->NW_WebView, "offline");
+    SdkStandInControl::failNavigation(*page->m_webView, "offline");
     EXPECT_NE(findAction(*page->view(), "blackButton"), nullptr);
     EXPECT_TRUE(says(*page, "close", "{}"));
     EXPECT_EQ(page->view()->superview(), nullptr);
@@ -380,7 +380,7 @@ protected:
     void TearDown() override
     {
         closeDoor({"pay", "openSupport", ""});
-        SDKDelegate::setKeptPassport(std::string());
+        sdk::SDKDelegate::setKeptPassport(std::string());
         StoreTest::TearDown();
     }
 
@@ -400,27 +400,27 @@ TEST_F(PayHandlerTest, PayAnswersWithTheShopsOutcome)
 {
     EXPECT_EQ(run("return call('pay', 'not json')"), "true nil");
     EXPECT_EQ(answers(), "error,returned") << "answered at once";
-    EXPECT_TRUE(screens<NEW_AtomebureautiqueNanosGain>().empty());
+    EXPECT_TRUE(screens<sdk::WebShopPage>().empty());
 
     run("answers = {}");
-    SDKDelegate::setKeptPassport("p1");
+    sdk::SDKDelegate::setKeptPassport("p1");
     const std::string bundle = "{\"area_id\":3,\"productName\":\"Sword & Shield\",\"productID\":\"gem.1\","
                                "\"extInfo\":\"x\",\"roleId\":9}";
     run("call('pay', '" + bundle + "')");
     run("call('pay', '" + bundle + "')");
-    const auto shops = screens<NEW_AtomebureautiqueNanosGain>();
+    const auto shops = screens<sdk::WebShopPage>();
     ASSERT_EQ(shops.size(), 2u);
-    EXPECT_EQ(shops[0]->NH_ServerCode, "fkdjxen3");
-    EXPECT_EQ(shops[0]->NH_Passport, "p1");
-    EXPECT_EQ(shops[0]->NH_itemNames, "Sword & Shield");
-    EXPECT_EQ(shops[0]->NH_Juese, "9");
+    EXPECT_EQ(shops[0]->m_serverCode, "fkdjxen3");
+    EXPECT_EQ(shops[0]->m_passport, "p1");
+    EXPECT_EQ(shops[0]->m_itemName, "Sword & Shield");
+    EXPECT_EQ(shops[0]->m_roleId, "9");
     ASSERT_TRUE(pageSays(*shops[0], "pay"));
     ASSERT_TRUE(pumpUntil([&] { return answers() == "returned,returned,ok,ok"; })) << answers();
     // Later outcomes reach nobody.
-    sdk::NotificationCenter::post(NEW_AtomebureautiqueNanosGain::kFailedNotification);
+    sdk::NotificationCenter::post(sdk::WebShopPage::kFailedNotification);
     StandInControl::drainMainQueue();
     EXPECT_EQ(answers(), "returned,returned,ok,ok");
-    EXPECT_TRUE(SDKDelegate::getProxyCallbackByName("pay").empty());
+    EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("pay").empty());
 }
 
 TEST_F(PayHandlerTest, OpenSupportAnswersAtOnce)
@@ -440,22 +440,22 @@ TEST_F(PayHandlerTest, OpenSupportAnswersAtOnce)
         run("answers = {}");
         run(std::string("call('openSupport', '") + row.bundle + "')");
         EXPECT_EQ(answers(), "ok,returned");
-        const auto pages = screens<NEW_FreLegislationProplyd>();
+        const auto pages = screens<sdk::SupportPage>();
         ASSERT_FALSE(pages.empty());
-        EXPECT_EQ(pages.back()->NW_VipLevel, row.vip);
-        pages.back()->blackButton();
+        EXPECT_EQ(pages.back()->m_vipLevel, row.vip);
+        pages.back()->closeTapped();
     }
 }
 
 TEST_F(StoreTest, ServerLoginStartsOneStepTimer)
 {
     StandInControl::setMainQueueFakeClock(true);
-    Vorquentasid().LoginWithJuese("r", "s");
+    sdk::PublisherSdk().reportServerLogin("r", "s");
     StandInControl::drainMainQueue();
     const std::optional<std::string> loginId = sdk::SdkDefaults::stringForKey("UUID");
     ASSERT_TRUE(loginId);
     EXPECT_EQ(loginId->size(), 36u);
-    Vorquentasid().LoginWithJuese("r", "s");
+    sdk::PublisherSdk().reportServerLogin("r", "s");
     StandInControl::drainMainQueue();
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("UUID"), loginId) << "one timer per process";
     EXPECT_EQ(alertMessages(), *loginId);
@@ -468,7 +468,7 @@ TEST_F(StoreTest, ServerLoginStartsOneStepTimer)
     ASSERT_TRUE(pumpUntil([&] { return steps().size() == 2; }));
     EXPECT_EQ(steps(), (std::vector<std::string>{"upd_chserver", "upd_chserver"}));
     for (int tick = 1; tick <= 2; ++tick) {
-        StandInControl::advanceMainQueueClock(NEW_SEmitterCommand::kIntervalSeconds);
+        StandInControl::advanceMainQueueClock(sdk::InGameStepTimer::kIntervalSeconds);
         ASSERT_TRUE(pumpUntil([&] {
             const std::vector<std::string> sent = steps();
             return static_cast<int>(std::count(sent.begin(), sent.end(), "upd_game")) == tick;
@@ -478,9 +478,9 @@ TEST_F(StoreTest, ServerLoginStartsOneStepTimer)
     EXPECT_EQ(steps().size(), 4u);
     const auto last = bodies("/steps").back();
     EXPECT_EQ(valueOf(last, "loginID"), *loginId);
-    EXPECT_EQ(NEW_SEmitterCommand::shared()->view()->frame().width, 0.0);
+    EXPECT_EQ(sdk::InGameStepTimer::shared()->view()->frame().width, 0.0);
     // The rest of this process's tests run without its reports.
-    gx::MainDispatchQueue::invalidateTimer(NEW_SEmitterCommand::shared()->NB_Timers);
+    gx::MainDispatchQueue::invalidateTimer(sdk::InGameStepTimer::shared()->m_timer);
     StandInControl::setMainQueueFakeClock(false);
 }
 

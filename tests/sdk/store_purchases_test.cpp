@@ -128,7 +128,7 @@ TEST_F(StoreTest, PurchaseRoadEndsInOneOutcome)
 
         const auto shop = openShop();
         ASSERT_TRUE(pageSays(*shop, "pay"));
-        EXPECT_EQ(shop->NEW_WebView->superview(), nullptr) << "the page leaves for the indicator";
+        EXPECT_EQ(shop->m_webView->superview(), nullptr) << "the page leaves for the indicator";
         ASSERT_TRUE(shop->loadingView() && shop->loadingView()->animating);
         ASSERT_TRUE(waitForNote("APPSTROE_"));
         m_server.settle();
@@ -144,7 +144,7 @@ TEST_F(StoreTest, PurchaseRoadEndsInOneOutcome)
         EXPECT_EQ(notes(), row.notes);
         // Uploads run on threads of their own.
         pumpUntil([&] { return events().size() >= row.events.size(); }, std::chrono::seconds(5));
-        EXPECT_EQ(NEW_HelioSpreadQuality::pendingPurchases().size(), row.pending);
+        EXPECT_EQ(sdk::StorePurchases::pendingPurchases().size(), row.pending);
         EXPECT_EQ(counter(), row.pending ? "1" : "none");
         EXPECT_EQ(purchaseLog(), row.log);
         EXPECT_EQ(alertMessages(), row.alerts);
@@ -164,7 +164,7 @@ TEST_F(StoreTest, PurchaseRoadEndsInOneOutcome)
 TEST_F(StoreTest, APaidPurchaseAmountKeepsItsDecimals)
 {
     orderContext("order-1");
-    NEW_HelioSpreadQuality::create()->CompleteTransaction({7, "gem.1", "", TransactionState::Purchased, {}});
+    sdk::StorePurchases::create()->completeTransaction({7, "gem.1", "", TransactionState::Purchased, {}});
     ASSERT_TRUE(waitForNote("APPSTROE_SUCCESS"));
     ASSERT_TRUE(m_server.waitFor([](const std::vector<HttpRequest>& all) {
         for (const HttpRequest& request : all) {
@@ -185,7 +185,7 @@ TEST_F(StoreTest, APaidPurchaseAmountKeepsItsDecimals)
     SdkValue reply = SdkValue::dictionary();
     for (const char* money : {"abc", "", "4.99x"}) {
         reply.set("money", SdkValue::text(money));
-        EXPECT_EQ(NEW_HelioSpreadQuality::amountOf(reply), 0.0) << money;
+        EXPECT_EQ(sdk::StorePurchases::amountOf(reply), 0.0) << money;
     }
     EXPECT_NE(logs.text().find("not a number"), std::string::npos);
 }
@@ -194,9 +194,9 @@ TEST_F(StoreTest, ForwardingAndRedeliveryBodies)
 {
     orderContext("order-1");
     answer("/receipt", "{\"code\":\"1002\"}");
-    NEW_HelioSpreadQuality::create()->CompleteTransaction({7, "gem.1", "", TransactionState::Purchased, {}});
+    sdk::StorePurchases::create()->completeTransaction({7, "gem.1", "", TransactionState::Purchased, {}});
     ASSERT_TRUE(waitForNote("APPSTROE_fAILED"));
-    NEW_HelioSpreadQuality::create()->NB_BuDan();
+    sdk::StorePurchases::create()->redeliver();
     ASSERT_TRUE(m_server.waitFor([](const std::vector<HttpRequest>& all) {
         return std::count_if(all.begin(), all.end(), [](const HttpRequest& r) { return r.path == "/receipt"; }) == 2;
     }));
@@ -250,16 +250,16 @@ TEST_F(StoreTest, RedeliveryKeepsEveryPaidPurchaseUntilItIsConfirmed)
         SdkStandInControl::setTrustAnchor(trustAnchor());
         forgetStoreKeys();
         orderContext("order-1");
-        NEW_HelioSpreadQuality::create()->NB_AddKeyChainAndCZ(kReceiptText);
+        sdk::StorePurchases::create()->keepReceipt(kReceiptText);
         // An older record as an earlier build kept it: one record, the counter only in the user defaults.
-        std::vector<SdkValue> records = NEW_HelioSpreadQuality::pendingPurchases();
+        std::vector<SdkValue> records = sdk::StorePurchases::pendingPurchases();
         ASSERT_EQ(records.size(), 1u);
         records[0] = [&] {
             SdkValue::Dictionary entries = records[0].dictionaryValue();
             entries.erase("cishu");
             return SdkValue::dictionary(entries);
         }();
-        NEW_SSystem::ND_SystemSaveCZ(SdkValue::array(records));
+        sdk::KeychainSlots::savePurchaseRecord(SdkValue::array(records));
         if (row.counter)
             sdk::SdkDefaults::setObject("CiShu", SdkValue::text(*row.counter));
         else
@@ -269,11 +269,11 @@ TEST_F(StoreTest, RedeliveryKeepsEveryPaidPurchaseUntilItIsConfirmed)
         else
             m_server.setFault("/receipt", HttpFault::cutting(HttpFault::Cut::Reset, 0));
 
-        NEW_HelioSpreadQuality::create()->NB_BuDan();
+        sdk::StorePurchases::create()->redeliver();
         ASSERT_TRUE(m_server.waitForRequests(1)) << "a paid purchase is always sent again";
         m_server.settle();
         ASSERT_TRUE(pumpUntil([&] {
-            return NEW_HelioSpreadQuality::pendingPurchases().empty() != row.kept && counter() == row.after;
+            return sdk::StorePurchases::pendingPurchases().empty() != row.kept && counter() == row.after;
         })) << counter();
         EXPECT_EQ(m_server.requestsFor("/receipt").size(), 1u);
         StandInControl::drainMainQueue();
@@ -287,11 +287,11 @@ TEST_F(StoreTest, TwoUndeliveredPurchasesAreBothKeptAndDeliveredApart)
     answer("/receipt", "{\"code\":\"1002\"}");
     for (const char* order : {"order-1", "order-2"}) {
         orderContext(order);
-        NEW_HelioSpreadQuality::create()->CompleteTransaction({7, "gem.1", "", TransactionState::Purchased, {}});
+        sdk::StorePurchases::create()->completeTransaction({7, "gem.1", "", TransactionState::Purchased, {}});
         ASSERT_TRUE(waitForNote("APPSTROE_fAILED"));
         m_notes.clear();
     }
-    std::vector<SdkValue> pending = NEW_HelioSpreadQuality::pendingPurchases();
+    std::vector<SdkValue> pending = sdk::StorePurchases::pendingPurchases();
     ASSERT_EQ(pending.size(), 2u) << "the second purchase does not replace the first";
     EXPECT_EQ(pending[0].find("orderID")->textForm(), "order-1");
     EXPECT_EQ(pending[1].find("orderID")->textForm(), "order-2");
@@ -304,15 +304,15 @@ TEST_F(StoreTest, TwoUndeliveredPurchasesAreBothKeptAndDeliveredApart)
                                                                           : "{\"code\":\"1002\"}";
         return response;
     });
-    NEW_HelioSpreadQuality::create()->NB_BuDan();
+    sdk::StorePurchases::create()->redeliver();
     // Both re-deliveries run at once: wait for order-1's refusal too, not only for order-2's delivery.
     ASSERT_TRUE(pumpUntil([] {
-        const std::vector<SdkValue> left = NEW_HelioSpreadQuality::pendingPurchases();
+        const std::vector<SdkValue> left = sdk::StorePurchases::pendingPurchases();
         return left.size() == 1 && left[0].find("cishu") && left[0].find("cishu")->textForm() == "2";
     }));
     m_server.settle();
     StandInControl::drainMainQueue();
-    pending = NEW_HelioSpreadQuality::pendingPurchases();
+    pending = sdk::StorePurchases::pendingPurchases();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].find("orderID")->textForm(), "order-1");
     EXPECT_EQ(pending[0].find("cishu")->textForm(), "2");
@@ -326,13 +326,13 @@ TEST_F(StoreTest, PurchaseLogIsBoundedAndKeptOutOfTheUserDefaults)
     answer("/receipt", "{\"code\":\"1002\"}");
     for (int i = 0; i < 25; ++i) {
         orderContext("order-" + std::to_string(i));
-        NEW_HelioSpreadQuality::create()->NB_SuccessfulPurchaseOfId("gem.1", kReceiptText);
+        sdk::StorePurchases::create()->purchaseSucceeded("gem.1", kReceiptText);
     }
     m_server.settle();
     StandInControl::drainMainQueue();
     const std::optional<SdkValue> log = sdk::SdkDefaults::objectForKey("IPComeChuZhi");
     ASSERT_TRUE(log);
-    ASSERT_EQ(log->arrayValue().size(), NEW_HelioSpreadQuality::kPurchaseLogLimit);
+    ASSERT_EQ(log->arrayValue().size(), sdk::StorePurchases::kPurchaseLogLimit);
     EXPECT_EQ(log->arrayValue().front().find("orderID")->textForm(), "order-5") << "the oldest go first";
     EXPECT_EQ(log->arrayValue().front().find("omid"), nullptr);
 
@@ -367,20 +367,20 @@ TEST_F(StoreTest, ReceiptFilesThatCannotBeSent)
             bundleFile("StoreKit/receipt", *row.bytes);
         else
             std::remove(m_bundle.at("StoreKit/receipt").c_str());
-        EXPECT_EQ(NEW_HelioSpreadQuality::receiptText(), "");
+        EXPECT_EQ(sdk::StorePurchases::receiptText(), "");
         EXPECT_NE(logs.text().find("receipt"), std::string::npos);
     }
 }
 
 TEST_F(StoreTest, AMissingOrShortOrderContextReadsAsNull)
 {
-    EXPECT_EQ(NEW_HelioSpreadQuality::orderContext(NEW_HelioSpreadQuality::kRoleId), "(null)");
+    EXPECT_EQ(sdk::StorePurchases::orderContext(sdk::StorePurchases::kRoleId), "(null)");
     sdk::SdkDefaults::setObject("IPComeArr", SdkValue::array({SdkValue::text("game"), SdkValue::integer(5)}));
-    EXPECT_EQ(NEW_HelioSpreadQuality::orderContext(NEW_HelioSpreadQuality::kGameCode), "game");
-    EXPECT_EQ(NEW_HelioSpreadQuality::orderContext(NEW_HelioSpreadQuality::kPackageName), "5");
-    EXPECT_EQ(NEW_HelioSpreadQuality::orderContext(NEW_HelioSpreadQuality::kRoleId), "(null)");
+    EXPECT_EQ(sdk::StorePurchases::orderContext(sdk::StorePurchases::kGameCode), "game");
+    EXPECT_EQ(sdk::StorePurchases::orderContext(sdk::StorePurchases::kPackageName), "5");
+    EXPECT_EQ(sdk::StorePurchases::orderContext(sdk::StorePurchases::kRoleId), "(null)");
     sdk::SdkDefaults::setObject("IPComeArr", SdkValue::text("not a list"));
-    EXPECT_EQ(NEW_HelioSpreadQuality::orderContext(NEW_HelioSpreadQuality::kOrderId), "(null)");
+    EXPECT_EQ(sdk::StorePurchases::orderContext(sdk::StorePurchases::kOrderId), "(null)");
 }
 
 TEST_F(StoreTest, QueueCheckKeepsThenFinishesTheFirstPurchasedTransaction)
@@ -394,7 +394,7 @@ TEST_F(StoreTest, QueueCheckKeepsThenFinishesTheFirstPurchasedTransaction)
     // A first transaction that is not purchased stops the check.
     SdkStandInControl::addQueuedTransaction("gem.0", TransactionState::Purchasing);
     SdkStandInControl::addQueuedTransaction("gem.1", TransactionState::Purchased);
-    NEW_HelioSpreadQuality::create()->NB_PanDuanShiFouBuDan();
+    sdk::StorePurchases::create()->redeliverIfPending();
     m_server.settle();
     EXPECT_TRUE(m_server.requestsFor("/queue").empty());
     EXPECT_TRUE(SdkStandInControl::finishedTransactions().empty());
@@ -403,9 +403,9 @@ TEST_F(StoreTest, QueueCheckKeepsThenFinishesTheFirstPurchasedTransaction)
     SdkStandInControl::setTrustAnchor(trustAnchor());
     SdkStandInControl::addQueuedTransaction("gem.1", TransactionState::Purchased);
     SdkStandInControl::addQueuedTransaction("gem.2", TransactionState::Purchased);
-    NEW_HelioSpreadQuality::create()->NB_PanDuanShiFouBuDan();
+    sdk::StorePurchases::create()->redeliverIfPending();
     EXPECT_EQ(SdkStandInControl::finishedTransactions(), std::vector<std::string>{"gem.1"}) << "only the first";
-    const std::vector<SdkValue> pending = NEW_HelioSpreadQuality::pendingPurchases();
+    const std::vector<SdkValue> pending = sdk::StorePurchases::pendingPurchases();
     ASSERT_EQ(pending.size(), 1u) << "kept before it is finished";
     EXPECT_EQ(pending[0].find("transactionReceiptString")->textForm(), kReceiptText);
     EXPECT_EQ(pending[0].find("productID")->textForm(), "gem.1");
@@ -423,23 +423,23 @@ TEST_F(StoreTest, QueueCheckKeepsThenFinishesTheFirstPurchasedTransaction)
 TEST_F(StoreTest, StoreStepsOnTheirOwn)
 {
     // An empty product id: a failure without information, and no request.
-    EXPECT_FALSE(NEW_HelioSpreadQuality::create()->requestProductWithId(""));
+    EXPECT_FALSE(sdk::StorePurchases::create()->requestProductWithId(""));
     ASSERT_TRUE(waitForNote("APPSTROE_fAILED"));
     EXPECT_EQ(notes(), "APPSTROE_fAILED");
     EXPECT_TRUE(SdkStandInControl::calls().empty());
-    EXPECT_FALSE(NEW_HelioSpreadQuality::create()->purchaseProduct(std::nullopt));
+    EXPECT_FALSE(sdk::StorePurchases::create()->purchaseProduct(std::nullopt));
 
     // An empty currency list lets every currency through; the payment carries the passport.
     sdk::SdkDefaults::setObject("IPComeCity", SdkValue::array());
     sdk::SdkDefaults::setObject("IPComePassport", SdkValue::text("p1"));
     SdkStandInControl::setPaymentOutcome(TransactionState::Purchasing, std::nullopt);
-    NEW_HelioSpreadQuality::initChuZhi()->productsRequestDidReceive({{"gem.1", 4.99, "JPY"}});
+    sdk::StorePurchases::shared()->productsRequestDidReceive({{"gem.1", 4.99, "JPY"}});
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("IPCurrencySymbol"), std::optional<std::string>("JPY"));
     ASSERT_EQ(sdk::PaymentQueue::transactions().size(), 1u);
     EXPECT_EQ(sdk::PaymentQueue::transactions()[0].applicationUsername, "p1");
 
     // The shared object observes the queue once, however often it is used; a purchasing transaction does nothing.
-    NEW_HelioSpreadQuality::initChuZhi()->restorePurchase();
+    sdk::StorePurchases::shared()->restorePurchase();
     EXPECT_EQ(SdkStandInControl::transactionObservers(), 1u);
     m_notes.clear();
     StandInControl::drainMainQueue();
@@ -447,12 +447,12 @@ TEST_F(StoreTest, StoreStepsOnTheirOwn)
 
     // Restoring reports each restored transaction as a failure, and is refused without payments.
     SdkStandInControl::setRestorableProducts({"gem.1"});
-    EXPECT_TRUE(NEW_HelioSpreadQuality::initChuZhi()->restorePurchase());
+    EXPECT_TRUE(sdk::StorePurchases::shared()->restorePurchase());
     ASSERT_TRUE(waitForNote("APPSTROE_fAILED"));
     EXPECT_EQ(notes(), "APPSTROE_fAILED:The purchase was not completed");
     SdkStandInControl::setCanMakePayments(false);
     m_notes.clear();
-    EXPECT_FALSE(NEW_HelioSpreadQuality::initChuZhi()->restorePurchase());
+    EXPECT_FALSE(sdk::StorePurchases::shared()->restorePurchase());
     ASSERT_TRUE(waitForNote("APPSTROE_fAILED"));
     EXPECT_EQ(notes(), "APPSTROE_fAILED:Failed, user banned in-app purchase");
 }

@@ -2,14 +2,14 @@
 // Fixtures of the purchase tests: the store's and shop's endpoints on the loopback server, a scripted store with one
 // product, the receipt file, the order context, and a record of the purchase notifications in the order posted.
 
-#include "sdk/core/new_s_system.h"
+#include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_defaults.h"
-#include "sdk/core/vorquentasid.h"
+#include "sdk/entry/publisher_sdk.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/store_kit.h"
-#include "sdk/store/new_atomebureautique_nanos_gain.h"
-#include "sdk/store/new_helio_spread_quality.h"
-#include "sdk/web/new_fre_legislation_proplyd.h"
+#include "sdk/store/web_shop_page.h"
+#include "sdk/store/store_purchases.h"
+#include "sdk/web/support_page.h"
 #include "tests/sdk/login_test_support.h"
 #include "tests/support/http/url_form.h"
 
@@ -41,15 +41,15 @@ protected:
                  {"hn_23", "/session-a"}, {"hn_27", "/user-b"}, {"hn_28", "/help?"}})
             list.set(endpoint.first, sdk::SdkValue::text(m_server.url(endpoint.second)));
         sdk::EndpointList::install(list);
-        NEW_SSystem::ND_SSystemSaveID(sdk::SdkValue::array({sdk::SdkValue::text("device-1")}));
+        sdk::KeychainSlots::saveDeviceRecord(sdk::SdkValue::array({sdk::SdkValue::text("device-1")}));
         SdkStandInControl::setStoreProducts({{"gem.1", 4.99, "USD"}});
         bundleFile("StoreKit/receipt", kReceiptBytes);
         answer("/receipt", "{\"code\":1001,\"money\":\"4.99\"}");
         answer("/queue", "{}");
         answer("/order", "{\"code\":9,\"orvastaOrderId\":\"order-1\",\"successFulCountry\":[\"USD\",\"EUR\"]}");
-        for (const char* name : {NEW_HelioSpreadQuality::kSuccessNotification, NEW_HelioSpreadQuality::kFailedNotification,
-                                 NEW_AtomebureautiqueNanosGain::kSuccessNotification,
-                                 NEW_AtomebureautiqueNanosGain::kFailedNotification}) {
+        for (const char* name : {sdk::StorePurchases::kSuccessNotification, sdk::StorePurchases::kFailedNotification,
+                                 sdk::WebShopPage::kSuccessNotification,
+                                 sdk::WebShopPage::kFailedNotification}) {
             m_tokens.push_back(sdk::NotificationCenter::addObserver(name, [this](const sdk::Notification& n) {
                 const sdk::SdkValue* key = n.userInfo ? n.userInfo->find("key") : nullptr;
                 m_notes.push_back(key ? n.name + ":" + key->textForm() : n.name);
@@ -65,8 +65,8 @@ protected:
         const auto root = sdk::Window::applicationWindow()->rootViewController();
         const auto children = root->childViewControllers();
         for (const auto& child : children) {
-            if (std::dynamic_pointer_cast<NEW_AtomebureautiqueNanosGain>(child) ||
-                std::dynamic_pointer_cast<NEW_FreLegislationProplyd>(child)) {
+            if (std::dynamic_pointer_cast<sdk::WebShopPage>(child) ||
+                std::dynamic_pointer_cast<sdk::SupportPage>(child)) {
                 child->view()->removeFromSuperview();
                 child->removeFromParentViewController();
             }
@@ -81,7 +81,7 @@ protected:
         for (const char* key : {"IPComeArr", "IPComeCity", "IPCurrencySymbol", "CiShu", "IPComeChuZhi", "xieyi",
                                 "YongHuYanZhengXinXi", "IPComePassport", "UUID"})
             sdk::SdkDefaults::removeObject(key);
-        NEW_SSystem::ND_SystemDeleCZ();
+        sdk::KeychainSlots::deletePurchaseRecord();
     }
 
     /** The order context as the shop writes it, for the order. */
@@ -168,9 +168,9 @@ protected:
     }
 
     /** Opens the shop as the pay handler does. */
-    static std::shared_ptr<NEW_AtomebureautiqueNanosGain> openShop(const std::string& itemName = "Sword & Shield")
+    static std::shared_ptr<sdk::WebShopPage> openShop(const std::string& itemName = "Sword & Shield")
     {
-        auto shop = Vorquentasid().ChuShiDingDanHao("p1", "gem.1", "srv1", "param & more", "role9", itemName);
+        auto shop = sdk::PublisherSdk().makeShopPage("p1", "gem.1", "srv1", "param & more", "role9", itemName);
         const auto root = sdk::Window::applicationWindow()->rootViewController();
         root->addChildViewController(shop);
         root->view()->addSubview(shop->view());
@@ -178,13 +178,13 @@ protected:
     }
 
     /** The page posts the message from its own main frame. */
-    static bool pageSays(NEW_AtomebureautiqueNanosGain& shop, const std::string& name, const std::string& body = "")
+    static bool pageSays(sdk::WebShopPage& shop, const std::string& name, const std::string& body = "")
     {
         sdk::ScriptMessage message;
         message.name = name;
         message.body = body;
-        message.frameURL = shop.NEW_WebView->currentURL();
-        return SdkStandInControl::deliverScriptMessage(*shop.NEW_WebView, message);
+        message.frameURL = shop.m_webView->currentURL();
+        return SdkStandInControl::deliverScriptMessage(*shop.m_webView, message);
     }
 
     std::vector<std::string> m_notes;

@@ -1,0 +1,217 @@
+#include "sdk/login/login_controller.h"
+
+#include "gx/runtime/base/log.h"
+#include "sdk/core/keychain_slots.h"
+#include "sdk/core/sdk_form.h"
+#include "sdk/login/login_parts.h"
+#include "sdk/login/login_requests.h"
+
+namespace sdk {
+
+// The account requests (registration, bind, password change and recovery) and the delete-account request.
+//
+// Threads: replies are parsed on the URL session's queue; what they change (session fields, messages, the next
+// request or login) is applied on the main queue while the controller lives. Passwords are never logged; failure
+// toasts carry only the reply's code and message.
+
+using namespace sdk::login_parts;
+using Self = LoginController;
+
+namespace {
+
+constexpr const char kSameMessage[] = "The passwords need to be the same.";
+constexpr const char kAgreementMessage[] =
+    "Please agree with the rules of member management, otherwise can not register account";
+
+// The checks of a new account (registration, bind): name, both passwords, their equality, then the e-mail address.
+std::optional<std::string> newAccountFailure(const std::string& name, const std::string& password,
+                                             const std::string& repeated, const std::string& email)
+{
+    if (std::optional<std::string> message =
+            firstFailure({{Rule::UserName, &name}, {Rule::Password, &password}, {Rule::Password, &repeated}}))
+        return message;
+    if (password != repeated)
+        return std::string(kSameMessage);
+    return firstFailure({{Rule::Email, &email}});
+}
+
+void toast(LoginController& self, const std::string& message)
+{
+    self.showMessage(std::nullopt, message, std::nullopt, std::nullopt);
+}
+
+void confirmAlert(LoginController& self, const std::string& message)
+{
+    self.showMessage(std::nullopt, message, std::string("Confirm"), std::nullopt);
+}
+
+void transportFailure(LoginController& self, const std::string& error)
+{
+    confirmAlert(self, "error:" + error);
+}
+
+// A successful bind or password change logs in at once with the account and the password handed over.
+void loginWith(LoginController& self, const std::string& name, const std::string& password)
+{
+    self.state().m_pendingName = name;
+    self.state().m_pendingPassword = password;
+    sdk::Button handedOver;
+    handedOver.tag = LoginController::kAutoLoginTag;
+    self.accountLoginTapped(handedOver);
+}
+
+} // namespace
+
+void LoginController::formConfirmed(sdk::Button& sender)
+{
+    switch (sender.tag) {
+    case kResetPasswordTag:
+        changePasswordRequest();
+        return;
+    case kRegisterTag:
+        registerRequest();
+        return;
+    case kGuestBindTag:
+    case kFacebookBindTag:
+    case kAppleBindTag:
+        break;
+    default:
+        return;
+    }
+    // The bind request follows the login's reply; by then the player may have opened another form over these
+    // fields, so the values go now.
+    m_bindValues = BindValues{fieldText(m_views.m_formNameField), fieldText(m_views.m_formPasswordField),
+                              fieldText(m_views.m_formRepeatField), fieldText(m_views.m_formEmailField)};
+    m_state.m_bindMarker = kBindModeMarker;
+    if (sender.tag == kGuestBindTag)
+        guestLogin();
+    else if (sender.tag == kFacebookBindTag)
+        facebookTapped();
+    else
+        appleLogin();
+}
+
+void LoginController::forgotPasswordRequest()
+{
+    const std::string name = fieldText(m_views.m_formNameField);
+    const std::string email = fieldText(m_views.m_formEmailField);
+    if (const std::optional<std::string> message = firstFailure({{Rule::UserName, &name}, {Rule::Email, &email}})) {
+        confirmAlert(*this, *message);
+        return;
+    }
+    const sdk::SdkForm body = LoginRequests::recoverPasswordForm(m_state, name, email);
+    postForm(
+        "hn_12", body,
+        [](Self& self, const std::optional<SdkValue>& reply) {
+            // Every decodable reply shows its message, the success code included.
+            if (!reply) {
+                gx::log("SDK password recovery: the reply is not a JSON object; nothing is shown");
+                return;
+            }
+            confirmAlert(self, messageOf(reply));
+        },
+        [](Self& self, const std::string& error) { toast(self, error); });
+}
+
+void LoginController::bindRequest()
+{
+    const BindValues values = m_bindValues;
+    if (const std::optional<std::string> message =
+            newAccountFailure(values.name, values.password, values.repeated, values.email)) {
+        toast(*this, *message);
+        return;
+    }
+    const sdk::SdkForm body =
+        LoginRequests::bindForm(m_state, values.name, values.password, values.repeated, values.email);
+    postForm(
+        "hn_8", body,
+        [values](Self& self, const std::optional<SdkValue>& reply) {
+            if (codeOf(reply) != "1110") {
+                toast(self, failureMessage(reply));
+                return;
+            }
+            toast(self, messageOf(reply));
+            loginWith(self, values.name, values.password);
+        },
+        transportFailure);
+}
+
+void LoginController::registerRequest()
+{
+    const std::string name = fieldText(m_views.m_formNameField);
+    const std::string password = fieldText(m_views.m_formPasswordField);
+    const std::string repeated = fieldText(m_views.m_formRepeatField);
+    const std::string email = fieldText(m_views.m_formEmailField);
+    if (const std::optional<std::string> message = newAccountFailure(name, password, repeated, email)) {
+        toast(*this, *message);
+        return;
+    }
+    if (!registrationAgreed()) {
+        toast(*this, kAgreementMessage);
+        return;
+    }
+    const sdk::SdkForm body = LoginRequests::registerForm(m_state, name, password, repeated, email);
+    postForm(
+        "hn_1", body,
+        [name, password](Self& self, const std::optional<SdkValue>& reply) {
+            if (codeOf(reply) != "1100") {
+                toast(self, failureMessage(reply));
+                return;
+            }
+            self.state().m_sessionId = textOf(reply->find("sessionID"));
+            self.state().m_loginType = textOf(reply->find("type"));
+            self.registrationSession(name, password);
+        },
+        transportFailure);
+}
+
+void LoginController::changePasswordRequest()
+{
+    const std::string name = fieldText(m_views.m_formNameField);
+    const std::string old = fieldText(m_views.m_formPasswordField);
+    const std::string fresh = fieldText(m_views.m_formRepeatField);
+    const std::string again = fieldText(m_views.m_formEmailField);
+    if (const std::optional<std::string> message = firstFailure({{Rule::UserName, &name},
+                                                                 {Rule::Password, &old},
+                                                                 {Rule::Password, &fresh},
+                                                                 {Rule::Password, &again}})) {
+        toast(*this, *message);
+        return;
+    }
+    if (fresh != again) {
+        toast(*this, kSameMessage);
+        return;
+    }
+    const sdk::SdkForm body = LoginRequests::changePasswordForm(m_state, name, old, fresh, again);
+    postForm(
+        "hn_7", body,
+        [name, fresh](Self& self, const std::optional<SdkValue>& reply) {
+            if (codeOf(reply) != "1009") {
+                toast(self, failureMessage(reply));
+                return;
+            }
+            toast(self, messageOf(reply));
+            loginWith(self, name, fresh);
+        },
+        transportFailure);
+}
+
+// ---- Deletion
+
+void LoginController::deleteAccountRequest()
+{
+    // Irreversible: the player confirms first. The values are those of this login's reply.
+    const sdk::SdkForm body = LoginRequests::deleteAccountForm(m_state);
+    const std::weak_ptr<LoginController> weak = weakSelf();
+    askConfirmation(kDeleteAccountQuestion, [weak, body] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        // Whatever the code, the server's message shows; nothing on the device changes.
+        self->postForm(
+            "hn_33", body, [](Self& owner, const std::optional<SdkValue>& reply) { toast(owner, messageOf(reply)); },
+            [](Self& owner, const std::string& error) { toast(owner, error); });
+    });
+}
+
+} // namespace sdk
