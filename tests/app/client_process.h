@@ -44,12 +44,12 @@ inline std::vector<std::string> writableSettings(const TempDir& dir)
 /**
  * Runs the client with the arguments, in this process's environment without GX_RESOURCE_ROOT and GX_VERSION_URL
  * (the bundled sample, no update service) plus the settings ("NAME=value"). When stopAfterSeconds is above 0 it is
- * sent SIGTERM then, as a player stops a run of --forever (when stopWhenPrinted is given, half a second after the
- * client printed it instead); a run still going after two minutes is killed.
+ * sent SIGTERM then, as a player stops a run of --forever (when stopWhenPrinted is given, secondsAfterPrinted after
+ * the client printed it instead); a run still going after two minutes is killed.
  */
 inline ClientProcess runClientProcess(const std::vector<std::string>& arguments,
                                       const std::vector<std::string>& settings, double stopAfterSeconds = 0,
-                                      const std::string& stopWhenPrinted = "")
+                                      const std::string& stopWhenPrinted = "", double secondsAfterPrinted = 0.5)
 {
     constexpr double kLongestRunSeconds = 120;
     ClientProcess run;
@@ -103,9 +103,9 @@ inline ClientProcess runClientProcess(const std::vector<std::string>& arguments,
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (printedAt < 0 && !stopWhenPrinted.empty() && run.output.find(stopWhenPrinted) != std::string::npos)
             printedAt = elapsed;
-        // Once printed, half a second more: what the client printed it before has begun.
+        // Once printed, a while more: what the client printed it before has begun.
         const bool due = stopWhenPrinted.empty() ? elapsed >= stopAfterSeconds
-                                                 : printedAt >= 0 && elapsed >= printedAt + 0.5;
+                                                 : printedAt >= 0 && elapsed >= printedAt + secondsAfterPrinted;
         if (stopAfterSeconds > 0 && !stopped && due) {
             ::kill(pid, SIGTERM);
             stopped = true;

@@ -183,7 +183,9 @@ TEST_F(Regression, HeadlessRunsKeepTheirMemoryFlatAfterWarmUp)
 
     std::vector<std::string> forever = sample;
     forever.push_back("--forever");
-    const ClientProcess stopped = runClientProcess(forever, settings, 5.0);
+    // Stopped once the game plays (its replayed input has turned the sound off), not at a fixed time: on a loaded
+    // machine the start scripts may still be running after seconds, and a stop then fails the start.
+    const ClientProcess stopped = runClientProcess(forever, settings, 5.0, "sample game: sound off", 5.0);
     EXPECT_EQ(stopped.status, 0) << stopped.output;
     EXPECT_NE(summaryOf(stopped).find("frames run"), std::string::npos) << stopped.output;
     EXPECT_LT(stopped.peakKilobytes, warm.peakKilobytes + kSlackKilobytes)
