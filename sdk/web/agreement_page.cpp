@@ -26,17 +26,7 @@ void AgreementPage::viewDidLoad()
 void AgreementPage::loadPage(const std::string& type)
 {
     const auto self = std::static_pointer_cast<AgreementPage>(weak_from_this().lock());
-    sdk::WebViewConfiguration configuration;
-    configuration.minimumFontSize = 20.0;
-    configuration.addScriptMessageHandler(self, "close");
-    configuration.addScriptMessageHandler(self, "sendUrl");
-    const sdk::Rect screen = sdk::Screen::bounds();
-    m_webView = std::make_shared<sdk::WebView>(sdk::Rect{0.0, 0.0, screen.width, screen.height}, configuration);
-    view()->addSubview(m_webView);
-    m_webView->backgroundColor = sdk::Color::clearColor();
-    m_webView->opaque = false;
-    m_webView->uiDelegate = self;
-    m_webView->navigationDelegate = self;
+    m_webView = addFullScreenWebView(*view(), self, self, self);
 
     std::string url;
     const std::string key = endpointKey(type);

@@ -147,17 +147,7 @@ std::optional<std::string> SupportPage::helpAddress(const std::string& points) c
 void SupportPage::loadPage(const std::string& points)
 {
     const auto self = std::static_pointer_cast<SupportPage>(weak_from_this().lock());
-    sdk::WebViewConfiguration configuration;
-    configuration.minimumFontSize = 20.0;
-    configuration.addScriptMessageHandler(self, "close");
-    configuration.addScriptMessageHandler(self, "sendUrl");
-    const sdk::Rect screen = sdk::Screen::bounds();
-    m_webView = std::make_shared<sdk::WebView>(sdk::Rect{0.0, 0.0, screen.width, screen.height}, configuration);
-    view()->addSubview(m_webView);
-    m_webView->backgroundColor = sdk::Color::clearColor();
-    m_webView->opaque = false;
-    m_webView->uiDelegate = self;
-    m_webView->navigationDelegate = self;
+    m_webView = addFullScreenWebView(*view(), self, self, self);
     const std::optional<std::string> url = helpAddress(points);
     if (!url) {
         addCloseButton();

@@ -36,4 +36,22 @@ std::shared_ptr<Button> makeCloseButton(const std::string& image, const std::str
     return close;
 }
 
+std::shared_ptr<WebView> addFullScreenWebView(View& parent, const std::shared_ptr<ScriptMessageHandler>& handler,
+                                              const std::shared_ptr<WebUIDelegate>& ui,
+                                              const std::shared_ptr<NavigationDelegate>& navigation)
+{
+    WebViewConfiguration configuration;
+    configuration.minimumFontSize = 20.0;
+    configuration.addScriptMessageHandler(handler, "close");
+    configuration.addScriptMessageHandler(handler, "sendUrl");
+    const Rect screen = Screen::bounds();
+    auto webView = std::make_shared<WebView>(Rect{0.0, 0.0, screen.width, screen.height}, configuration);
+    parent.addSubview(webView);
+    webView->backgroundColor = Color::clearColor();
+    webView->opaque = false;
+    webView->uiDelegate = ui;
+    webView->navigationDelegate = navigation;
+    return webView;
+}
+
 } // namespace sdk

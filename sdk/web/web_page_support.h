@@ -9,6 +9,11 @@
 namespace sdk {
 
 class Button;
+class NavigationDelegate;
+class ScriptMessageHandler;
+class View;
+class WebUIDelegate;
+class WebView;
 struct ScriptMessage;
 
 /** Scheme, host and port of the address ("https://host:443"); empty when it has no host. */
@@ -19,5 +24,11 @@ bool isMessageFromPage(const ScriptMessage& message, const std::string& loadedUR
  *  tap runs the action, registered under the name. */
 std::shared_ptr<Button> makeCloseButton(const std::string& image, const std::string& actionName,
                                         std::function<void()> action);
+
+/** A see-through web view over the whole screen, added to parent: its "close" and "sendUrl" messages go to handler,
+ *  its UI and navigation to the delegates. */
+std::shared_ptr<WebView> addFullScreenWebView(View& parent, const std::shared_ptr<ScriptMessageHandler>& handler,
+                                              const std::shared_ptr<WebUIDelegate>& ui,
+                                              const std::shared_ptr<NavigationDelegate>& navigation);
 
 } // namespace sdk
