@@ -15,8 +15,8 @@
 namespace sdk {
 
 class StorePurchases : public sdk::ProductsRequestDelegate,
-                               public sdk::PaymentTransactionObserver,
-                               public std::enable_shared_from_this<StorePurchases>
+                       public sdk::PaymentTransactionObserver,
+                       public std::enable_shared_from_this<StorePurchases>
 {
 public:
     static constexpr const char kSuccessNotification[] = "APPSTROE_SUCCESS";

@@ -14,9 +14,9 @@
 namespace sdk {
 
 class WebShopPage : public sdk::ViewController,
-                                      public sdk::ScriptMessageHandler,
-                                      public sdk::NavigationDelegate,
-                                      public sdk::WebUIDelegate
+                    public sdk::ScriptMessageHandler,
+                    public sdk::NavigationDelegate,
+                    public sdk::WebUIDelegate
 {
 public:
     static constexpr const char kSuccessNotification[] = "APPSTROE_NEIGOU_SUCCESS";

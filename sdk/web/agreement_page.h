@@ -11,9 +11,9 @@
 namespace sdk {
 
 class AgreementPage : public sdk::ViewController,
-                                   public sdk::ScriptMessageHandler,
-                                   public sdk::NavigationDelegate,
-                                   public sdk::WebUIDelegate
+                      public sdk::ScriptMessageHandler,
+                      public sdk::NavigationDelegate,
+                      public sdk::WebUIDelegate
 {
 public:
     /** "1", "2" or "3": the page of "hn_29", "hn_30" or "hn_31". */

@@ -12,8 +12,8 @@
 namespace sdk {
 
 class NoticeListPage : public sdk::ViewController,
-                                  public sdk::TableViewDataSource,
-                                  public sdk::TableViewDelegate
+                       public sdk::TableViewDataSource,
+                       public sdk::TableViewDelegate
 {
 public:
     /** The rows a notice shows at most; the rest of a longer notice is left out (logged). */

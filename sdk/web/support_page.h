@@ -14,9 +14,9 @@
 namespace sdk {
 
 class SupportPage : public sdk::ViewController,
-                                  public sdk::ScriptMessageHandler,
-                                  public sdk::NavigationDelegate,
-                                  public sdk::WebUIDelegate
+                    public sdk::ScriptMessageHandler,
+                    public sdk::NavigationDelegate,
+                    public sdk::WebUIDelegate
 {
 public:
     /** Set by the creator; none leaves "vipLevel" empty in the address. */
