@@ -380,11 +380,8 @@ void LoginController::guestLogin()
         .add("id", guest.id)
         .add("ps", guest.ps)
         .add("siteCode", guest.siteCode)
-        .add("t", guest.t)
-        .add("language", m_state.m_language)
-        .add("gameCode", m_state.m_gameCode)
-        .add("packageName", m_state.m_packageName)
-        .add("os", "ios");
+        .add("t", guest.t);
+    LoginRequests::addGameFields(body, m_state);
     sendLogin(chain, *url, body.encoded());
 }
 
@@ -478,11 +475,8 @@ void LoginController::accountRequest(const std::string& userName, const std::str
         .add("t", *time)
         .add("ck", *check)
         .add("username", userName)
-        .add("password", password)
-        .add("language", m_state.m_language)
-        .add("gameCode", m_state.m_gameCode)
-        .add("packageName", m_state.m_packageName)
-        .add("os", "ios");
+        .add("password", password);
+    LoginRequests::addGameFields(body, m_state);
     sendLogin(chain, *url, body.encoded());
 }
 
@@ -526,12 +520,8 @@ void LoginController::facebookLogin(const std::string& token, const std::string&
         return;
     }
     sdk::SdkForm body;
-    body.add("access_token", token)
-        .add("language", m_state.m_language)
-        .add("gameCode", m_state.m_gameCode)
-        .add("packageName", m_state.m_packageName)
-        .add("os", "ios")
-        .add("appid", infoText("FacebookAppID"));
+    body.add("access_token", token);
+    LoginRequests::addGameFields(body, m_state).add("appid", infoText("FacebookAppID"));
     sendLogin(chain, *url, body.encoded());
 }
 

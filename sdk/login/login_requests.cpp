@@ -34,6 +34,14 @@ void LoginRequests::post(const std::string& url, const std::string& body, Reply 
         [failure](const std::string& error) { gx::MainDispatchQueue::async([failure, error] { failure(error); }); });
 }
 
+SdkForm& LoginRequests::addGameFields(SdkForm& body, const LoginState& state)
+{
+    return body.add("language", state.m_language)
+        .add("gameCode", state.m_gameCode)
+        .add("packageName", state.m_packageName)
+        .add("os", "ios");
+}
+
 SdkForm LoginRequests::noticeForm(const LoginState& state)
 {
     SdkForm body;
@@ -83,11 +91,8 @@ SdkForm LoginRequests::recoverPasswordForm(const LoginState& state, const std::s
     SdkForm body;
     body.add("username", name)
         .add("email", email)
-        .add("isIPGame", state.m_isIPGame)
-        .add("language", state.m_language)
-        .add("gameCode", state.m_gameCode)
-        .add("packageName", state.m_packageName)
-        .add("os", "ios");
+        .add("isIPGame", state.m_isIPGame);
+    addGameFields(body, state);
     return body;
 }
 
@@ -98,11 +103,8 @@ SdkForm LoginRequests::changePasswordForm(const LoginState& state, const std::st
     body.add("username", name)
         .add("password", old)
         .add("newpassword", fresh)
-        .add("renewpassword", again)
-        .add("language", state.m_language)
-        .add("gameCode", state.m_gameCode)
-        .add("packageName", state.m_packageName)
-        .add("os", "ios");
+        .add("renewpassword", again);
+    addGameFields(body, state);
     return body;
 }
 
@@ -114,11 +116,8 @@ SdkForm LoginRequests::bindForm(const LoginState& state, const std::string& name
         .add("password", password)
         .add("repassword", repeated)
         .add("email", email)
-        .add("SessionID_OV", state.m_sessionId)
-        .add("language", state.m_language)
-        .add("gameCode", state.m_gameCode)
-        .add("packageName", state.m_packageName)
-        .add("os", "ios");
+        .add("SessionID_OV", state.m_sessionId);
+    addGameFields(body, state);
     return body;
 }
 

@@ -25,6 +25,9 @@ public:
                          Reply arrived = Reply());
     /** Posts a body to an address; the handlers run on the main queue. */
     static void post(const std::string& url, const std::string& body, Reply reply, Failure failure);
+    /** Adds the fields every account request ends with: the language, game code and package name of the state and
+     *  "os" "ios"; answers body. */
+    static SdkForm& addGameFields(SdkForm& body, const LoginState& state);
 
     /** The notice request's form ("hn_6"). */
     static SdkForm noticeForm(const LoginState& state);
