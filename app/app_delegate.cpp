@@ -23,7 +23,7 @@
 #include <ctime>
 #include <string>
 
-using gx::extension::AssetsManagerEx;
+using gx::update::AssetsManagerEx;
 
 namespace {
 
@@ -92,7 +92,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     files->loadFileMappingFromFile("repository/repo.mapping");
     m_expansionMappingLoaded = files->loadFileMappingFromFile("repository/obb.repo.mapping");
 
-    const gx::extension::UpdaterVersionInfo info = gx::extension::readVersionInfo();
+    const gx::update::UpdaterVersionInfo info = gx::update::readVersionInfo();
     gx::CrashDump::start(info.reportUrl);
     gx::CrashDump::setUserInfo("arch", "x64");
     gx::CrashDump::setUserInfo("platform_id", "1");
@@ -196,7 +196,7 @@ void AppDelegate::onUpdateFinished()
     // Timelines are cached by file name: one the updater's scripts read may since have been patched.
     studio::timeline::ActionTimelineCache::getInstance()->purge();
 
-    const gx::extension::UpdaterVersionInfo info = gx::extension::readVersionInfo();
+    const gx::update::UpdaterVersionInfo info = gx::update::readVersionInfo();
     gx::CrashDump::setUserInfo("patch", std::to_string(info.patch));
 
     if (engine) {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace gx::extension {
+namespace gx::update {
 class AssetsManagerEx;
-} // namespace gx::extension
+} // namespace gx::update
 
 /**
  * The launch hands control to the updater's scripts first; when they are done (or when the review gate skips
@@ -93,7 +93,7 @@ private:
     ScriptRun runStartScript();
 
     std::vector<std::string> m_savedSearchPaths;
-    gx::extension::AssetsManagerEx* m_updater = nullptr;
+    gx::update::AssetsManagerEx* m_updater = nullptr;
     bool m_expansionMappingLoaded = false;
     bool m_updateFinished = false;
     bool m_updateSkipped = false;

@@ -64,7 +64,7 @@ void BM_BinaryParse(benchmark::State& state)
 {
     const std::string& file = binaryFile(state.range(0) != 0);
     for (auto _ : state) {
-        studio::GxLoader loader;
+        studio::BinaryDocument loader;
         const bool read = loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size());
         benchmark::DoNotOptimize(read);
     }

@@ -19,8 +19,8 @@
 namespace {
 
 using studio::DictionaryHelper;
-using studio::GxLoader;
-using studio::stExpGxNode;
+using studio::BinaryDocument;
+using studio::BinaryNode;
 
 std::string widget(int tag, const std::string& children)
 {
@@ -66,11 +66,11 @@ const std::string& uiFile()
 
 // ---- Whole reads
 
-size_t walkBinary(const GxLoader& loader, const stExpGxNode* node)
+size_t walkBinary(const BinaryDocument& loader, const BinaryNode* node)
 {
     size_t sum = std::strlen(node->getName(&loader)) + std::strlen(node->getValueText(&loader)) +
                  static_cast<size_t>(node->getType(&loader));
-    const stExpGxNode* children = node->getChildArray(&loader);
+    const BinaryNode* children = node->getChildArray(&loader);
     for (int i = 0; i < node->getChildNum(); ++i)
         sum += walkBinary(loader, &children[i]);
     return sum;
@@ -104,7 +104,7 @@ void BM_BinaryReadAndWalk(benchmark::State& state)
 {
     const std::string& file = uiFile();
     for (auto _ : state) {
-        GxLoader loader;
+        BinaryDocument loader;
         if (!loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size()))
             state.SkipWithError("unreadable fixture");
         benchmark::DoNotOptimize(walkBinary(loader, loader.getRootNode()));
@@ -192,7 +192,7 @@ struct RawTree
 
 void BM_WalkChecked(benchmark::State& state)
 {
-    GxLoader loader;
+    BinaryDocument loader;
     const std::string& file = uiFile();
     loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size());
     for (auto _ : state)

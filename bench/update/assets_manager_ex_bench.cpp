@@ -37,9 +37,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using gx::extension::AssetsManagerEx;
-using gx::extension::EventAssetsManagerEx;
-using gx::extension::EventListenerAssetsManagerEx;
+using gx::update::AssetsManagerEx;
+using gx::update::EventAssetsManagerEx;
+using gx::update::EventListenerAssetsManagerEx;
 
 constexpr int kFiles = 500;
 constexpr size_t kFileBytes = 256 * 1024;
@@ -98,8 +98,8 @@ struct Fixture
         files->setWritablePath(writable.path());
         files->removeDirectory(writable.at("patch/"));
         gx::UserDefault* stored = gx::UserDefault::getInstance();
-        stored->deleteValueForKey(gx::extension::hashedKey("korvel_app1").c_str());
-        stored->deleteValueForKey(gx::extension::hashedKey("korvel_version2").c_str());
+        stored->deleteValueForKey(gx::update::hashedKey("korvel_app1").c_str());
+        stored->deleteValueForKey(gx::update::hashedKey("korvel_version2").c_str());
     }
 };
 

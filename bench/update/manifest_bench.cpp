@@ -21,9 +21,9 @@
 
 namespace {
 
-using gx::extension::Difflist;
-using gx::extension::DownloadUnits;
-using gx::extension::Manifest;
+using gx::update::Difflist;
+using gx::update::DownloadUnits;
+using gx::update::Manifest;
 using gx::test::kTestUpdaterKey;
 
 constexpr int kFiles = 5000;

@@ -679,7 +679,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     const bool visibleByCamera = isVisitableByVisitingCamera();
     visitChildrenAround(renderer, flags, [&]() {
         if (visibleByCamera)
-            drawOrRecord(ActionManagerExResponse::getInstance(), renderer, flags);
+            drawOrRecord(DrawOrderMerger::getInstance(), renderer, flags);
     });
     if (renderer) {
         m_afterDrawCommand.init(m_globalZOrder);

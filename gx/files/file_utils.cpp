@@ -710,7 +710,7 @@ bool FileUtils::loadFileMappingFromFile(const std::string& filename)
         return false;
 
     // The mapping file is the first section of a stored file: read it so, and let the read measure it.
-    allocator::Grid3DActionMail buffer;
+    allocator::PooledBuffer buffer;
     if (RepoCache::Record* record = m_repoCache->find(filename)) {
         if (record->offset == -1 || record->offset == 0) {
             record->offset = 0;
@@ -932,19 +932,19 @@ std::string FileUtils::getStringFromFile(const std::string& filename)
     return text;
 }
 
-allocator::Grid3DActionMail FileUtils::getBufferFromFile(const std::string& filename)
+allocator::PooledBuffer FileUtils::getBufferFromFile(const std::string& filename)
 {
-    allocator::Grid3DActionMail buffer;
-    ResizableBufferAdapter<allocator::Grid3DActionMail> adapter(&buffer);
+    allocator::PooledBuffer buffer;
+    ResizableBufferAdapter<allocator::PooledBuffer> adapter(&buffer);
     if (readResource(filename, &adapter) != Status::OK || buffer.size() == 0)
         buffer.clear();
     return buffer;
 }
 
-allocator::Grid3DActionMail FileUtils::getBufferFromEntry(const FileEntry& entry) const
+allocator::PooledBuffer FileUtils::getBufferFromEntry(const FileEntry& entry) const
 {
-    allocator::Grid3DActionMail buffer;
-    ResizableBufferAdapter<allocator::Grid3DActionMail> adapter(&buffer);
+    allocator::PooledBuffer buffer;
+    ResizableBufferAdapter<allocator::PooledBuffer> adapter(&buffer);
     FileEntry copy = entry;
     Status status = getEntryContents(copy, &adapter);
     if (status == Status::OK)

@@ -272,9 +272,9 @@ public:
     /** The resource's bytes as a text; empty on failure. */
     std::string getStringFromFile(const std::string& filename);
     /** The resource's bytes in a pool-owned buffer; empty on failure. */
-    allocator::Grid3DActionMail getBufferFromFile(const std::string& filename);
+    allocator::PooledBuffer getBufferFromFile(const std::string& filename);
     /** The bytes of an entry resolved already (section cut, container unpacked); no size is stored back. */
-    allocator::Grid3DActionMail getBufferFromEntry(const FileEntry& entry) const;
+    allocator::PooledBuffer getBufferFromEntry(const FileEntry& entry) const;
     /** The whole file's bytes with its header restored (no sections, no containers); empty on failure. */
     Data getDataFromFileRaw(const std::string& filename);
     /** A zip member's bytes (exact, case-sensitive name) in a system block the caller frees; null and 0 on failure. */
@@ -291,14 +291,14 @@ public:
     /** Replaces a resource container in the buffer by its unpacked bytes; ContainerRefused when it cannot. */
     virtual Status unpackResourceContainer(ResizableBuffer* buffer) const;
 
-    /** getEntryContents into a Data, a std::string or a Grid3DActionMail. */
+    /** getEntryContents into a Data, a std::string or a PooledBuffer. */
     template <typename T, typename = std::enable_if_t<!std::is_base_of_v<ResizableBuffer, T>>>
     Status getEntryContents(FileEntry& entry, T* target) const
     {
         ResizableBufferAdapter<T> adapter(target);
         return getEntryContents(entry, &adapter);
     }
-    /** getContents into a Data, a std::string or a Grid3DActionMail. */
+    /** getContents into a Data, a std::string or a PooledBuffer. */
     template <typename T, typename = std::enable_if_t<!std::is_base_of_v<ResizableBuffer, T>>>
     Status getContents(const std::string& filename, T* target) const
     {

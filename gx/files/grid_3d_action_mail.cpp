@@ -4,13 +4,13 @@
 
 namespace gx::allocator {
 
-Grid3DActionMail::Grid3DActionMail(Grid3DActionMail&& other) noexcept : m_bytes(other.m_bytes), m_size(other.m_size)
+PooledBuffer::PooledBuffer(PooledBuffer&& other) noexcept : m_bytes(other.m_bytes), m_size(other.m_size)
 {
     other.m_bytes = nullptr;
     other.m_size = 0;
 }
 
-Grid3DActionMail& Grid3DActionMail::operator=(Grid3DActionMail&& other) noexcept
+PooledBuffer& PooledBuffer::operator=(PooledBuffer&& other) noexcept
 {
     if (this != &other) {
         reset(other.m_bytes, other.m_size);
@@ -20,17 +20,17 @@ Grid3DActionMail& Grid3DActionMail::operator=(Grid3DActionMail&& other) noexcept
     return *this;
 }
 
-Grid3DActionMail::~Grid3DActionMail()
+PooledBuffer::~PooledBuffer()
 {
     MemoryPool::free(m_bytes);
 }
 
-void Grid3DActionMail::clear()
+void PooledBuffer::clear()
 {
     reset(nullptr, 0);
 }
 
-void Grid3DActionMail::reset(unsigned char* bytes, uint64_t size)
+void PooledBuffer::reset(unsigned char* bytes, uint64_t size)
 {
     if (bytes != m_bytes)
         MemoryPool::free(m_bytes);
@@ -38,7 +38,7 @@ void Grid3DActionMail::reset(unsigned char* bytes, uint64_t size)
     m_size = size;
 }
 
-unsigned char* Grid3DActionMail::release()
+unsigned char* PooledBuffer::release()
 {
     unsigned char* bytes = m_bytes;
     m_bytes = nullptr;

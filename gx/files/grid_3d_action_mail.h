@@ -1,23 +1,23 @@
 #pragma once
-// Grid3DActionMail: the file layer's owned byte buffer, whose block comes from and returns to the memory pool.
+// PooledBuffer: the file layer's owned byte buffer, whose block comes from and returns to the memory pool.
 
 #include <cstdint>
 
 namespace gx::allocator {
 
 /** Owned bytes (block and count); empty when both are zero; destroying or clearing returns the block to the pool. */
-class Grid3DActionMail {
+class PooledBuffer {
 public:
-    Grid3DActionMail() = default;
+    PooledBuffer() = default;
     /** Adopts a block of the memory pool (or the system allocator) holding size bytes. */
-    Grid3DActionMail(unsigned char* bytes, uint64_t size) : m_bytes(bytes), m_size(size) {}
-    Grid3DActionMail(const Grid3DActionMail&) = delete;
-    Grid3DActionMail& operator=(const Grid3DActionMail&) = delete;
+    PooledBuffer(unsigned char* bytes, uint64_t size) : m_bytes(bytes), m_size(size) {}
+    PooledBuffer(const PooledBuffer&) = delete;
+    PooledBuffer& operator=(const PooledBuffer&) = delete;
     /** Takes the other's block and leaves it empty. */
-    Grid3DActionMail(Grid3DActionMail&& other) noexcept;
+    PooledBuffer(PooledBuffer&& other) noexcept;
     /** Releases the held block, then takes the other's. */
-    Grid3DActionMail& operator=(Grid3DActionMail&& other) noexcept;
-    ~Grid3DActionMail();
+    PooledBuffer& operator=(PooledBuffer&& other) noexcept;
+    ~PooledBuffer();
 
     /** The bytes; null when empty. */
     unsigned char* data() const { return m_bytes; }

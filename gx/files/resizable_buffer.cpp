@@ -65,14 +65,14 @@ void ResizableBufferAdapter<std::string>::takeBuffer(void* block, size_t size)
     MemoryPool::free(block);
 }
 
-// ---- Grid3DActionMail
+// ---- PooledBuffer
 
-size_t ResizableBufferAdapter<allocator::Grid3DActionMail>::size() const
+size_t ResizableBufferAdapter<allocator::PooledBuffer>::size() const
 {
     return static_cast<size_t>(m_target->size());
 }
 
-void ResizableBufferAdapter<allocator::Grid3DActionMail>::resize(size_t size)
+void ResizableBufferAdapter<allocator::PooledBuffer>::resize(size_t size)
 {
     unsigned char* bytes = m_target->data();
     // The block never shrinks; reset with the same block keeps it.
@@ -88,12 +88,12 @@ void ResizableBufferAdapter<allocator::Grid3DActionMail>::resize(size_t size)
     m_target->reset(static_cast<unsigned char*>(grown), size);
 }
 
-void* ResizableBufferAdapter<allocator::Grid3DActionMail>::buffer() const
+void* ResizableBufferAdapter<allocator::PooledBuffer>::buffer() const
 {
     return m_target->data();
 }
 
-void ResizableBufferAdapter<allocator::Grid3DActionMail>::takeBuffer(void* block, size_t size)
+void ResizableBufferAdapter<allocator::PooledBuffer>::takeBuffer(void* block, size_t size)
 {
     m_target->reset(static_cast<unsigned char*>(block), size);
 }

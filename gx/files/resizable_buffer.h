@@ -1,6 +1,6 @@
 #pragma once
 // ResizableBuffer: the byte-buffer interface that file reads fill, and its adapters for Data, strings and
-// Grid3DActionMail.
+// PooledBuffer.
 
 #include <cstddef>
 #include <string>
@@ -10,7 +10,7 @@ namespace gx {
 class Data;
 
 namespace allocator {
-class Grid3DActionMail;
+class PooledBuffer;
 } // namespace allocator
 
 /** A byte container that reads can size, fill and hand a memory-pool block to. */
@@ -59,18 +59,18 @@ private:
     std::string* m_target;
 };
 
-/** Over a Grid3DActionMail: its block only grows (through the memory pool); taken blocks are adopted. */
+/** Over a PooledBuffer: its block only grows (through the memory pool); taken blocks are adopted. */
 template <>
-class ResizableBufferAdapter<allocator::Grid3DActionMail> : public ResizableBuffer {
+class ResizableBufferAdapter<allocator::PooledBuffer> : public ResizableBuffer {
 public:
-    explicit ResizableBufferAdapter(allocator::Grid3DActionMail* target) : m_target(target) {}
+    explicit ResizableBufferAdapter(allocator::PooledBuffer* target) : m_target(target) {}
     size_t size() const override;
     void resize(size_t size) override;
     void* buffer() const override;
     void takeBuffer(void* block, size_t size) override;
 
 private:
-    allocator::Grid3DActionMail* m_target;
+    allocator::PooledBuffer* m_target;
 };
 
 } // namespace gx

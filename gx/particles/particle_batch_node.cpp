@@ -327,7 +327,7 @@ void ParticleBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, u
 {
     if (!m_visible)
         return;
-    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
+    DrawOrderMerger* batching = DrawOrderMerger::getInstance();
     batching->beginVisit(this);
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     if (isVisitableByVisitingCamera()) {

@@ -13,18 +13,18 @@ namespace {
 constexpr size_t kInitialPoolCapacity = 64;
 constexpr size_t kRecordsPerItem = 8;
 
-using Record = ActionManagerExResponse::Record;
+using Record = DrawOrderMerger::Record;
 
 bool isOpening(int32_t kind)
 {
-    return kind == ActionManagerExResponse::kNestedFrame || kind == ActionManagerExResponse::kClipBefore ||
-           kind == ActionManagerExResponse::kLayoutBefore || kind == ActionManagerExResponse::kNestedBefore;
+    return kind == DrawOrderMerger::kNestedFrame || kind == DrawOrderMerger::kClipBefore ||
+           kind == DrawOrderMerger::kLayoutBefore || kind == DrawOrderMerger::kNestedBefore;
 }
 
 bool isClosing(int32_t kind)
 {
-    return kind == ActionManagerExResponse::kNestedFrame || kind == ActionManagerExResponse::kClipAfterVisit ||
-           kind == ActionManagerExResponse::kLayoutAfterVisit || kind == ActionManagerExResponse::kNestedAfter;
+    return kind == DrawOrderMerger::kNestedFrame || kind == DrawOrderMerger::kClipAfterVisit ||
+           kind == DrawOrderMerger::kLayoutAfterVisit || kind == DrawOrderMerger::kNestedAfter;
 }
 
 // One list of a merge: where it reads, how far its run of draws reaches, and its group level.
@@ -69,21 +69,21 @@ private:
 
 } // namespace
 
-ActionManagerExResponse* ActionManagerExResponse::getInstance()
+DrawOrderMerger* DrawOrderMerger::getInstance()
 {
     // Never destroyed: visits during static destruction may still ask for it.
-    static auto* instance = new ActionManagerExResponse();
+    static auto* instance = new DrawOrderMerger();
     return instance;
 }
 
-ActionManagerExResponse::ActionManagerExResponse()
+DrawOrderMerger::DrawOrderMerger()
 {
     m_recordPool.reserve(kInitialPoolCapacity);
 }
 
 // ---- Preparation
 
-void ActionManagerExResponse::prepare(Renderer* renderer, int hint, Node* container, const Vector<Node*>& items,
+void DrawOrderMerger::prepare(Renderer* renderer, int hint, Node* container, const Vector<Node*>& items,
                                       std::function<void(bool)> completion)
 {
     if (m_prepared.container || !container)
@@ -113,34 +113,34 @@ void ActionManagerExResponse::prepare(Renderer* renderer, int hint, Node* contai
         m_prepared.childFrames.reserve(static_cast<size_t>(n));
 }
 
-void ActionManagerExResponse::cancel(Node* container)
+void DrawOrderMerger::cancel(Node* container)
 {
     if (!container)
         return;
     if (m_prepared.container == container) {
         releaseLists(&m_prepared);
-        m_prepared = ParallaxNodeDisguise();
+        m_prepared = MergeFrame();
     }
     // Frames already open keep their records, but nothing may call back into the owner any more.
-    for (ParallaxNodeDisguise* frame : m_liveFrames) {
+    for (MergeFrame* frame : m_liveFrames) {
         if (frame->container == container)
             frame->completion = nullptr;
     }
 }
 
-void ActionManagerExResponse::endFrame()
+void DrawOrderMerger::endFrame()
 {
     if (m_prepared.container) {
         releaseLists(&m_prepared);
-        m_prepared = ParallaxNodeDisguise();
+        m_prepared = MergeFrame();
     }
     if (m_frames.empty())
         return;
     // Only unbalanced visits leave a frame open: issue what it holds so that nothing recorded is lost.
-    log("ActionManagerExResponse: %u frame(s) left open at the end of the frame; replaying in order\n",
+    log("DrawOrderMerger: %u frame(s) left open at the end of the frame; replaying in order\n",
         static_cast<unsigned>(m_frames.size()));
     while (!m_frames.empty()) {
-        ParallaxNodeDisguise* frame = m_frames.back();
+        MergeFrame* frame = m_frames.back();
         m_frames.pop_back();
         m_currentFrame = frame;
         replayInOrder(frame);
@@ -151,13 +151,13 @@ void ActionManagerExResponse::endFrame()
 
 // ---- Visit hooks
 
-void ActionManagerExResponse::beginVisit(Node* node)
+void DrawOrderMerger::beginVisit(Node* node)
 {
     if (m_replaying)
         return;
     if (node && node == m_prepared.container) {
-        auto* frame = new ParallaxNodeDisguise(std::move(m_prepared));
-        m_prepared = ParallaxNodeDisguise();
+        auto* frame = new MergeFrame(std::move(m_prepared));
+        m_prepared = MergeFrame();
         m_liveFrames.push_back(frame);
         m_frames.push_back(frame);
         m_currentFrame = frame;
@@ -169,7 +169,7 @@ void ActionManagerExResponse::beginVisit(Node* node)
         ++m_currentFrame->depth;
 }
 
-void ActionManagerExResponse::endVisit(Node* node)
+void DrawOrderMerger::endVisit(Node* node)
 {
     if (m_replaying || !m_currentFrame)
         return;
@@ -178,9 +178,9 @@ void ActionManagerExResponse::endVisit(Node* node)
         finishFrame();
 }
 
-void ActionManagerExResponse::selectList(Node* child)
+void DrawOrderMerger::selectList(Node* child)
 {
-    ParallaxNodeDisguise* frame = m_currentFrame;
+    MergeFrame* frame = m_currentFrame;
     if (m_replaying || !frame || frame->depth > 1)
         return;
     if (child && frame->items.count(child) != 0) {
@@ -201,7 +201,7 @@ void ActionManagerExResponse::selectList(Node* child)
     frame->selectedList = static_cast<int32_t>(frame->lists.size()) - 1;
 }
 
-void ActionManagerExResponse::recordDraw(Node* node, uint32_t flags)
+void DrawOrderMerger::recordDraw(Node* node, uint32_t flags)
 {
     if (!isRecording() || !node)
         return;
@@ -214,7 +214,7 @@ void ActionManagerExResponse::recordDraw(Node* node, uint32_t flags)
         list->push_back(acquireRecord(node, flags));
 }
 
-void ActionManagerExResponse::recordCallback(Node* node, int kind, const std::function<void(int, int)>& callback)
+void DrawOrderMerger::recordCallback(Node* node, int kind, const std::function<void(int, int)>& callback)
 {
     if (!isRecording() || !callback)
         return;
@@ -228,7 +228,7 @@ void ActionManagerExResponse::recordCallback(Node* node, int kind, const std::fu
 
 // ---- Records
 
-Record* ActionManagerExResponse::acquireRecord(Node* node, uint32_t flags)
+Record* DrawOrderMerger::acquireRecord(Node* node, uint32_t flags)
 {
     Record* record = acquireRecord(std::function<void(int, int)>(), kDraw);
     record->node = node;
@@ -236,14 +236,14 @@ Record* ActionManagerExResponse::acquireRecord(Node* node, uint32_t flags)
     return record;
 }
 
-Record* ActionManagerExResponse::acquireRecord(Node* node, const std::function<void(int, int)>& callback, int kind)
+Record* DrawOrderMerger::acquireRecord(Node* node, const std::function<void(int, int)>& callback, int kind)
 {
     Record* record = acquireRecord(callback, kind);
     record->node = node;
     return record;
 }
 
-Record* ActionManagerExResponse::acquireRecord(const std::function<void(int, int)>& callback, int kind)
+Record* DrawOrderMerger::acquireRecord(const std::function<void(int, int)>& callback, int kind)
 {
     Record* record = nullptr;
     if (m_recordPool.empty()) {
@@ -259,7 +259,7 @@ Record* ActionManagerExResponse::acquireRecord(const std::function<void(int, int
     return record;
 }
 
-void ActionManagerExResponse::releaseRecord(Record* record)
+void DrawOrderMerger::releaseRecord(Record* record)
 {
     if (!record)
         return;
@@ -270,7 +270,7 @@ void ActionManagerExResponse::releaseRecord(Record* record)
     m_recordPool.push_back(record);
 }
 
-void ActionManagerExResponse::runRecord(Record* record, Renderer* renderer, int index, int count)
+void DrawOrderMerger::runRecord(Record* record, Renderer* renderer, int index, int count)
 {
     if (!record)
         return;
@@ -284,14 +284,14 @@ void ActionManagerExResponse::runRecord(Record* record, Renderer* renderer, int 
 
 // ---- Finishing frames
 
-ActionManagerExResponse::RecordList* ActionManagerExResponse::listOf(ParallaxNodeDisguise* frame, int32_t index)
+DrawOrderMerger::RecordList* DrawOrderMerger::listOf(MergeFrame* frame, int32_t index)
 {
     if (!frame || index < 0 || static_cast<size_t>(index) >= frame->lists.size())
         return nullptr;
     return &frame->lists[static_cast<size_t>(index)];
 }
 
-void ActionManagerExResponse::runList(RecordList& list, Renderer* renderer)
+void DrawOrderMerger::runList(RecordList& list, Renderer* renderer)
 {
     // Indexes: nothing appends while records run, but a copy of the size would hide it if it did.
     for (size_t i = 0; i < list.size(); ++i) {
@@ -302,9 +302,9 @@ void ActionManagerExResponse::runList(RecordList& list, Renderer* renderer)
     list.clear();
 }
 
-void ActionManagerExResponse::finishFrame()
+void DrawOrderMerger::finishFrame()
 {
-    ParallaxNodeDisguise* frame = m_currentFrame;
+    MergeFrame* frame = m_currentFrame;
     if (!frame)
         return;
     auto it = std::find(m_frames.begin(), m_frames.end(), frame);
@@ -323,7 +323,7 @@ void ActionManagerExResponse::finishFrame()
         replayInOrder(frame);
         completeFrame(frame, true);
     } else {
-        ParallaxNodeDisguise* parent = m_frames.empty() ? nullptr : m_frames.back();
+        MergeFrame* parent = m_frames.empty() ? nullptr : m_frames.back();
         if (!parent || !mergeIntoParent(frame, parent)) {
             mergeFrame(frame);
             completeFrame(frame, false);
@@ -332,13 +332,13 @@ void ActionManagerExResponse::finishFrame()
     restoreCurrentFrame();
 }
 
-void ActionManagerExResponse::restoreCurrentFrame()
+void DrawOrderMerger::restoreCurrentFrame()
 {
     // The outer frame's selected list is found through its index whenever a record is added.
     m_currentFrame = m_frames.empty() ? nullptr : m_frames.back();
 }
 
-void ActionManagerExResponse::replayInOrder(ParallaxNodeDisguise* frame)
+void DrawOrderMerger::replayInOrder(MergeFrame* frame)
 {
     if (!frame)
         return;
@@ -346,7 +346,7 @@ void ActionManagerExResponse::replayInOrder(ParallaxNodeDisguise* frame)
         runList(frame->lists[i], frame->renderer);
 }
 
-void ActionManagerExResponse::mergeFrame(ParallaxNodeDisguise* frame)
+void DrawOrderMerger::mergeFrame(MergeFrame* frame)
 {
     if (!frame)
         return;
@@ -370,7 +370,7 @@ void ActionManagerExResponse::mergeFrame(ParallaxNodeDisguise* frame)
         runList(frame->lists[i], frame->renderer);
 }
 
-bool ActionManagerExResponse::mergeIntoParent(ParallaxNodeDisguise* frame, ParallaxNodeDisguise* parent)
+bool DrawOrderMerger::mergeIntoParent(MergeFrame* frame, MergeFrame* parent)
 {
     if (!frame || !parent)
         return false;
@@ -396,7 +396,7 @@ bool ActionManagerExResponse::mergeIntoParent(ParallaxNodeDisguise* frame, Paral
                     return;
                 // The last member of the group merges the items of every nested frame handed over so far.
                 std::vector<RecordList*> lists;
-                for (ParallaxNodeDisguise* child : parent->childFrames) {
+                for (MergeFrame* child : parent->childFrames) {
                     const size_t total = child->lists.size();
                     const size_t first = std::min(static_cast<size_t>(std::max(child->leadingCount, 0)), total);
                     const size_t end = std::min(first + static_cast<size_t>(std::max(child->itemCount, 0)), total);
@@ -435,7 +435,7 @@ bool ActionManagerExResponse::mergeIntoParent(ParallaxNodeDisguise* frame, Paral
     return true;
 }
 
-void ActionManagerExResponse::completeFrame(ParallaxNodeDisguise* frame, bool replayedInOrder)
+void DrawOrderMerger::completeFrame(MergeFrame* frame, bool replayedInOrder)
 {
     // Taken out first: the callback may prepare, cancel or destroy its list view.
     std::function<void(bool)> completion = std::move(frame->completion);
@@ -445,7 +445,7 @@ void ActionManagerExResponse::completeFrame(ParallaxNodeDisguise* frame, bool re
     destroyFrame(frame);
 }
 
-void ActionManagerExResponse::releaseLists(ParallaxNodeDisguise* frame)
+void DrawOrderMerger::releaseLists(MergeFrame* frame)
 {
     for (RecordList& list : frame->lists) {
         for (Record* record : list)
@@ -454,7 +454,7 @@ void ActionManagerExResponse::releaseLists(ParallaxNodeDisguise* frame)
     }
 }
 
-void ActionManagerExResponse::destroyFrame(ParallaxNodeDisguise* frame)
+void DrawOrderMerger::destroyFrame(MergeFrame* frame)
 {
     if (!frame)
         return;
@@ -470,12 +470,12 @@ void ActionManagerExResponse::destroyFrame(ParallaxNodeDisguise* frame)
 
     // Records first: the callbacks of handed-over frames refer to them.
     releaseLists(frame);
-    std::vector<ParallaxNodeDisguise*> handed = std::move(frame->handedFrames);
-    for (ParallaxNodeDisguise* child : handed) {
+    std::vector<MergeFrame*> handed = std::move(frame->handedFrames);
+    for (MergeFrame* child : handed) {
         child->handedTo = nullptr;
         destroyFrame(child);
     }
-    if (ParallaxNodeDisguise* parent = frame->handedTo) {
+    if (MergeFrame* parent = frame->handedTo) {
         auto& siblings = parent->handedFrames;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), frame), siblings.end());
         auto& children = parent->childFrames;
@@ -486,7 +486,7 @@ void ActionManagerExResponse::destroyFrame(ParallaxNodeDisguise* frame)
 
 // ---- The merge
 
-void ActionManagerExResponse::mergeLists(Renderer* renderer, const std::vector<RecordRange>& ranges)
+void DrawOrderMerger::mergeLists(Renderer* renderer, const std::vector<RecordRange>& ranges)
 {
     const size_t k = ranges.size();
     if (k == 0)
@@ -662,7 +662,7 @@ void ActionManagerExResponse::mergeLists(Renderer* renderer, const std::vector<R
         if (ran != ranBefore) {
             idleSteps = 0;
         } else if (++idleSteps >= 2) {
-            log("ActionManagerExResponse: the recorded lists cannot be merged; replaying the rest in order\n");
+            log("DrawOrderMerger: the recorded lists cannot be merged; replaying the rest in order\n");
             for (size_t i = 0; i < k; ++i) {
                 while (!exhausted(i))
                     runInOrder(i);

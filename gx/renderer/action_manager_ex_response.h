@@ -1,5 +1,5 @@
 #pragma once
-// gx::ActionManagerExResponse: the draw-order batching singleton whose hooks every node visit calls.
+// gx::DrawOrderMerger: the draw-order batching singleton whose hooks every node visit calls.
 
 #include "gx/runtime/base/vector.h"
 
@@ -20,7 +20,7 @@ class Renderer;
  * n-th draw of every item reaches the renderer next to the n-th draw of the others. Only a list view prepares a
  * container; until one is prepared no frame is open and every hook does nothing. Main thread only.
  */
-class ActionManagerExResponse
+class DrawOrderMerger
 {
 public:
     /** Record kinds: 0 draws; the others are callbacks (clipping nodes, stencil layouts, nested frames). */
@@ -50,13 +50,13 @@ public:
     using RecordRange = std::pair<Record* const*, Record* const*>;
 
     /** A prepared or open frame: one visit of a prepared container. */
-    struct ParallaxNodeDisguise
+    struct MergeFrame
     {
         Renderer* renderer = nullptr;
         Node* container = nullptr;  // not retained
         std::unordered_set<Node*> items;
         std::vector<RecordList> lists;  // leading lists, n item lists, trailing lists
-        std::vector<ParallaxNodeDisguise*> childFrames;  // nested frames whose items merge together
+        std::vector<MergeFrame*> childFrames;  // nested frames whose items merge together
         std::function<void(bool)> completion;
         int32_t depth = 0;
         int32_t itemCounter = -1;
@@ -65,12 +65,12 @@ public:
         int32_t itemCount = 0;
         int32_t renderHint = 0;
         // Nested frames handed over to this one and not yet ended by their records: freed with this frame.
-        std::vector<ParallaxNodeDisguise*> handedFrames;
-        ParallaxNodeDisguise* handedTo = nullptr;
+        std::vector<MergeFrame*> handedFrames;
+        MergeFrame* handedTo = nullptr;
     };
 
     /** The one instance, created on first use and never destroyed. */
-    static ActionManagerExResponse* getInstance();
+    static DrawOrderMerger* getInstance();
 
     /**
      * Asks for the next visit of container to be recorded per item and merged. Ignored while another
@@ -113,11 +113,11 @@ public:
     /** Issues what the current frame recorded; called by endVisit for the frame's container. */
     void finishFrame();
     /** Every list in order with (-1, -1). */
-    void replayInOrder(ParallaxNodeDisguise* frame);
+    void replayInOrder(MergeFrame* frame);
     /** Leading lists in order, one merge over the item lists, trailing lists in order. */
-    void mergeFrame(ParallaxNodeDisguise* frame);
+    void mergeFrame(MergeFrame* frame);
     /** Hands a finished nested frame to the frame around it; false when the parent has no selected list. */
-    bool mergeIntoParent(ParallaxNodeDisguise* frame, ParallaxNodeDisguise* parent);
+    bool mergeIntoParent(MergeFrame* frame, MergeFrame* parent);
     /**
      * Runs the records of the ranges interleaved: draws pass by pass, and each callback phase of every list
      * that reached it as one group. Every record runs once and is released; callers clear their lists.
@@ -134,20 +134,20 @@ public:
     bool hasPendingPreparation() const { return m_prepared.container != nullptr; }
 
 private:
-    ActionManagerExResponse();
+    DrawOrderMerger();
 
-    RecordList* listOf(ParallaxNodeDisguise* frame, int32_t index);
+    RecordList* listOf(MergeFrame* frame, int32_t index);
     void runList(RecordList& list, Renderer* renderer);
-    void destroyFrame(ParallaxNodeDisguise* frame);
-    void releaseLists(ParallaxNodeDisguise* frame);
-    void completeFrame(ParallaxNodeDisguise* frame, bool replayedInOrder);
+    void destroyFrame(MergeFrame* frame);
+    void releaseLists(MergeFrame* frame);
+    void completeFrame(MergeFrame* frame, bool replayedInOrder);
     void restoreCurrentFrame();
 
-    std::deque<ParallaxNodeDisguise*> m_frames;
-    ParallaxNodeDisguise m_prepared;
-    ParallaxNodeDisguise* m_currentFrame = nullptr;
+    std::deque<MergeFrame*> m_frames;
+    MergeFrame m_prepared;
+    MergeFrame* m_currentFrame = nullptr;
     std::vector<Record*> m_recordPool;
-    std::vector<ParallaxNodeDisguise*> m_liveFrames;  // every frame not yet destroyed
+    std::vector<MergeFrame*> m_liveFrames;  // every frame not yet destroyed
     int m_replaying = 0;  // records running: hooks called from their draws act at once
 };
 

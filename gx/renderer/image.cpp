@@ -317,7 +317,7 @@ bool Image::initWithImageFile(const std::string& path)
 {
     FileUtils* files = FileUtils::getInstance();
     m_filePath = files->fullPathForFilename(path);
-    allocator::Grid3DActionMail bytes = files->getBufferFromFile(m_filePath);
+    allocator::PooledBuffer bytes = files->getBufferFromFile(m_filePath);
     if (bytes.empty())
         return false;
     return initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -326,7 +326,7 @@ bool Image::initWithImageFile(const std::string& path)
 bool Image::initWithImageFileThreadSafe(const FileUtils::FileEntry& entry)
 {
     m_filePath = entry.fullPath;
-    allocator::Grid3DActionMail bytes = FileUtils::getInstance()->getBufferFromEntry(entry);
+    allocator::PooledBuffer bytes = FileUtils::getInstance()->getBufferFromEntry(entry);
     if (bytes.empty())
         return false;
     return initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size()));

@@ -9,7 +9,6 @@
 
 #include "gx/actions/action_manager.h"
 #include "gx/actions/transition_scene.h"
-#include "gx/editor-support/sinew/qx_thread_pool.h"
 #include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
@@ -55,6 +54,8 @@ namespace {
 
 Director* s_sharedDirector = nullptr;
 Director::ExitHook s_exitHook;
+std::function<void()> s_workerPoolStart;
+std::function<void()> s_workerPoolStop;
 std::function<void()> s_frameDrawnHook;
 
 // Actions step before every other per-frame update.
@@ -103,6 +104,12 @@ void Director::setExitHook(ExitHook hook)
     s_exitHook = std::move(hook);
 }
 
+void Director::setWorkerPoolHooks(std::function<void()> start, std::function<void()> stop)
+{
+    s_workerPoolStart = std::move(start);
+    s_workerPoolStop = std::move(stop);
+}
+
 Director::Director() = default;
 
 bool Director::init()
@@ -135,7 +142,8 @@ bool Director::init()
     initMatrixStack();
     m_renderer = new (std::nothrow) Renderer();
     RenderState::initialize();
-    QXThreadPool::getInstance();
+    if (s_workerPoolStart)
+        s_workerPoolStart();
     return true;
 }
 
@@ -304,7 +312,7 @@ void Director::drawScene()
         showStats();
 
     // A list view's preparation that no visit took up must not block the next frame's.
-    ActionManagerExResponse::getInstance()->endFrame();
+    DrawOrderMerger::getInstance()->endFrame();
 
     if (m_renderer)
         m_renderer->render();
@@ -618,7 +626,8 @@ void Director::reset(bool keepFileSetUp)
     } else {
         FileUtils::destroyInstance();
     }
-    QXThreadPool::destroyInstance();
+    if (s_workerPoolStop)
+        s_workerPoolStop();
     UserDefault::destroyInstance();
     GL::invalidateStateCache();
     RenderState::finalize();

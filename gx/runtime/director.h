@@ -66,6 +66,11 @@ public:
     static Director* getInstance();
     /** Replaces what the purge calls to end the process (null restores the default exit(0)). */
     static void setExitHook(ExitHook hook);
+    /**
+     * The skeleton runtime's worker pool, registered by that runtime when it first starts the pool: init starts it
+     * and the director's end stops it, so the director needs nothing of the runtime. Null hooks do nothing.
+     */
+    static void setWorkerPoolHooks(std::function<void()> start, std::function<void()> stop);
 
     ~Director() override;
 

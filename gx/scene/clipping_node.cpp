@@ -236,7 +236,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     if (!m_visible || !hasContent())
         return;
 
-    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
+    DrawOrderMerger* batching = DrawOrderMerger::getInstance();
     batching->beginVisit(this);
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     m_director->pushMatrix(StackType::kModelView, m_modelViewTransform);
@@ -245,7 +245,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     // While a list view records its items, the three steps become callback records: merged, the items share
     // one stencil set-up.
     if (recording)
-        batching->recordCallback(this, ActionManagerExResponse::kClipBefore,
+        batching->recordCallback(this, DrawOrderMerger::kClipBefore,
                                  [this, renderer](int index, int count) { beforeStencil(renderer, index, count); });
     else
         beforeStencil(renderer, -1, -1);
@@ -255,7 +255,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
         m_stencil->visit(renderer, m_modelViewTransform, flags);
 
     if (recording)
-        batching->recordCallback(this, ActionManagerExResponse::kClipAfterStencil,
+        batching->recordCallback(this, DrawOrderMerger::kClipAfterStencil,
                                  [this, renderer](int index, int count) { afterStencil(renderer, index, count); });
     else
         afterStencil(renderer, -1, -1);
@@ -271,7 +271,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     });
 
     if (recording)
-        batching->recordCallback(this, ActionManagerExResponse::kClipAfterVisit,
+        batching->recordCallback(this, DrawOrderMerger::kClipAfterVisit,
                                  [this, renderer](int index, int count) { afterContent(renderer, index, count); });
     else
         afterContent(renderer, -1, -1);

@@ -583,7 +583,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         markFrameDirty();
     }
 
-    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
+    DrawOrderMerger* batching = DrawOrderMerger::getInstance();
     batching->beginVisit(this);
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
@@ -623,7 +623,7 @@ void Label::drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags)
     }
     if (!visibleByCamera || m_utf8Text.empty())
         return;
-    drawOrRecord(ActionManagerExResponse::getInstance(), renderer, flags);
+    drawOrRecord(DrawOrderMerger::getInstance(), renderer, flags);
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)

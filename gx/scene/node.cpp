@@ -1670,7 +1670,7 @@ void Node::draw()
     draw(m_director->getRenderer(), m_modelViewTransform, kFlagsTransformDirty);
 }
 
-void Node::drawOrRecord(ActionManagerExResponse* batching, Renderer* renderer, uint32_t flags)
+void Node::drawOrRecord(DrawOrderMerger* batching, Renderer* renderer, uint32_t flags)
 {
     if (batching->isRecording())
         batching->recordDraw(this, flags);
@@ -1683,7 +1683,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!m_visible)
         return;
 
-    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
+    DrawOrderMerger* batching = DrawOrderMerger::getInstance();
     batching->beginVisit(this);
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     m_director->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);

@@ -29,7 +29,7 @@ class Director;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
-class ActionManagerExResponse;
+class DrawOrderMerger;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -461,7 +461,7 @@ public:
 
 protected:
     // Replays recorded draws with the model-view transform of the node's last visit.
-    friend class ActionManagerExResponse;
+    friend class DrawOrderMerger;
 
     /**
      * Applies normalized positioning, then, for a node the visiting camera sees, combines the parent's flags
@@ -469,7 +469,7 @@ protected:
      */
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     /** Draws the node with its model-view transform, or records the draw while batching records a frame. */
-    void drawOrRecord(ActionManagerExResponse* batching, Renderer* renderer, uint32_t flags);
+    void drawOrRecord(DrawOrderMerger* batching, Renderer* renderer, uint32_t flags);
     /** Tells the director the frame must be drawn. */
     void markFrameDirty() const;
     /** Appends the nodes that hang below this one in the tree: the children, and in subclasses those they keep in a

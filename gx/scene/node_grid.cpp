@@ -70,7 +70,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     if (!m_visible || !renderer)
         return;
 
-    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
+    DrawOrderMerger* batching = DrawOrderMerger::getInstance();
     batching->beginVisit(this);
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 

@@ -252,7 +252,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (!m_visible)
         return;
 
-    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
+    DrawOrderMerger* batching = DrawOrderMerger::getInstance();
     batching->beginVisit(this);
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     m_director->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);
@@ -296,7 +296,7 @@ void ProtectedNode::disableCascadeColor()
         m_protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
 }
 
-void ProtectedNode::visitAllChildrenAround(ActionManagerExResponse* batching, Renderer* renderer, uint32_t flags)
+void ProtectedNode::visitAllChildrenAround(DrawOrderMerger* batching, Renderer* renderer, uint32_t flags)
 {
     sortAllChildren();
     sortAllProtectedChildren();

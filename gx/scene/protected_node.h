@@ -62,7 +62,7 @@ protected:
     /** The visit's middle: sorts both child lists, visits the negative children, then the negative protected
      *  ones, draws (or records) itself when the camera sees it, then the other protected children and the other
      *  children, each announced to the batching first. */
-    void visitAllChildrenAround(ActionManagerExResponse* batching, Renderer* renderer, uint32_t flags);
+    void visitAllChildrenAround(DrawOrderMerger* batching, Renderer* renderer, uint32_t flags);
 
     /** Sends the node event first under an engine of type 2; true when it handled the event. */
     bool scriptHandledFirst(int action);

@@ -1140,7 +1140,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     renderer->addCommand(&m_trianglesCommand);
 
     const bool showWireFrame =
-        Director::getInstance()->isHierarchyDebugDraw() && ActionManagerExResponse::getInstance()->isRecording();
+        Director::getInstance()->isHierarchyDebugDraw() && DrawOrderMerger::getInstance()->isRecording();
     updateDebugDraw(showWireFrame);
 }
 

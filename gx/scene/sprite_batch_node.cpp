@@ -520,7 +520,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 {
     if (!m_visible)
         return;
-    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
+    DrawOrderMerger* batching = DrawOrderMerger::getInstance();
     batching->beginVisit(this);
     sortAllChildren();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);

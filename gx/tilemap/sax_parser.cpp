@@ -188,7 +188,7 @@ bool SAXParser::init(const char* /*encoding*/)
 
 bool SAXParser::parse(const std::string& filename)
 {
-    const allocator::Grid3DActionMail buffer = FileUtils::getInstance()->getBufferFromFile(filename);
+    const allocator::PooledBuffer buffer = FileUtils::getInstance()->getBufferFromFile(filename);
     if (buffer.empty())
         return false;
     return parse(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(buffer.size()));

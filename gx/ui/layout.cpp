@@ -590,7 +590,7 @@ void Layout::stencilEnd(Renderer* renderer, int index, int count)
 
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
-    ActionManagerExResponse* batching = ActionManagerExResponse::getInstance();
+    DrawOrderMerger* batching = DrawOrderMerger::getInstance();
     batching->beginVisit(this);
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     m_director->pushMatrix(Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);
@@ -599,7 +599,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     // While a list view records its items, the three steps become callback records: merged, the items share
     // one stencil set-up.
     if (recording)
-        batching->recordCallback(this, ActionManagerExResponse::kLayoutBefore,
+        batching->recordCallback(this, DrawOrderMerger::kLayoutBefore,
                                  [this, renderer](int index, int count) { stencilBegin(renderer, index, count); });
     else
         stencilBegin(renderer, -1, -1);
@@ -608,7 +608,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
         m_clippingStencil->visit(renderer, m_modelViewTransform, flags);
 
     if (recording)
-        batching->recordCallback(this, ActionManagerExResponse::kLayoutAfterStencil,
+        batching->recordCallback(this, DrawOrderMerger::kLayoutAfterStencil,
                                  [this, renderer](int index, int count) { stencilShapeDrawn(renderer, index, count); });
     else
         stencilShapeDrawn(renderer, -1, -1);
@@ -616,7 +616,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     visitAllChildrenAround(batching, renderer, flags);
 
     if (recording)
-        batching->recordCallback(this, ActionManagerExResponse::kLayoutAfterVisit,
+        batching->recordCallback(this, DrawOrderMerger::kLayoutAfterVisit,
                                  [this, renderer](int index, int count) { stencilEnd(renderer, index, count); });
     else
         stencilEnd(renderer, -1, -1);

@@ -64,7 +64,7 @@ ListView::ListView()
 ListView::~ListView()
 {
     // The batching tree must never call back into a list that is gone.
-    ActionManagerExResponse::getInstance()->cancel(m_innerContainer);
+    DrawOrderMerger::getInstance()->cancel(m_innerContainer);
     if (m_model)
         m_model->release();
     m_model = nullptr;
@@ -911,21 +911,21 @@ void ListView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     for (Widget* item : m_visibleItems)
         items.pushBack(item);
     // The tree calls back inside this visit, while the list is kept alive above.
-    ActionManagerExResponse::getInstance()->prepare(renderer, m_renderHint, m_innerContainer, items,
+    DrawOrderMerger::getInstance()->prepare(renderer, m_renderHint, m_innerContainer, items,
                                                     [this](bool ended) { onHierarchyEnd(ended); });
     Layout::visit(renderer, parentTransform, parentFlags);
 }
 
 void ListView::onExit()
 {
-    ActionManagerExResponse::getInstance()->cancel(m_innerContainer);
+    DrawOrderMerger::getInstance()->cancel(m_innerContainer);
     ScrollView::onExit();
 }
 
 void ListView::setVisible(bool visible)
 {
     if (!visible)
-        ActionManagerExResponse::getInstance()->cancel(m_innerContainer);
+        DrawOrderMerger::getInstance()->cancel(m_innerContainer);
     ScrollView::setVisible(visible);
 }
 

@@ -39,7 +39,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace gx::extension {
+namespace gx::update {
 
 namespace {
 
@@ -1445,4 +1445,4 @@ void AssetsManagerEx::registerPatchFiles(const UpdaterPatchInfo& info, const std
                 folder.c_str());
 }
 
-} // namespace gx::extension
+} // namespace gx::update

@@ -1,5 +1,5 @@
 #pragma once
-// gx::extension::AssetsManagerEx: the content updater the launch creates: its folders, its state machine with the
+// gx::update::AssetsManagerEx: the content updater the launch creates: its folders, its state machine with the
 // busy mark, the enciphered version query and its reply, the check, download and verification of patch files, the
 // installation of a patch into its folder, its events and the answers its scripts give.
 
@@ -20,7 +20,7 @@ class Downloader;
 class DownloadTask;
 } // namespace gx::network
 
-namespace gx::extension {
+namespace gx::update {
 
 class Difflist;
 struct UpdaterChannelInfo;
@@ -297,4 +297,4 @@ private:
     Difflist* m_remoteManifest = nullptr;
 };
 
-} // namespace gx::extension
+} // namespace gx::update

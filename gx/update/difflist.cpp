@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace gx::extension {
+namespace gx::update {
 
 namespace {
 
@@ -175,4 +175,4 @@ void Difflist::setAssetDownloadState(const std::string& key, DownloadState state
         found->second.downloadState = state;
 }
 
-} // namespace gx::extension
+} // namespace gx::update

@@ -1,12 +1,12 @@
 #pragma once
-// gx::extension::Difflist: the patch list of a version reply, and the check that fetches only changed files.
+// gx::update::Difflist: the patch list of a version reply, and the check that fetches only changed files.
 
 #include "gx/update/manifest.h"
 
 #include <string>
 #include <unordered_map>
 
-namespace gx::extension {
+namespace gx::update {
 
 /**
  * The patch list: reads the decoded version reply (package URL, version, patch number, review folder, files) and
@@ -52,4 +52,4 @@ private:
     bool m_updateClosed = false;
 };
 
-} // namespace gx::extension
+} // namespace gx::update

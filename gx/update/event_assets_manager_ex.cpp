@@ -1,6 +1,6 @@
 #include "gx/update/event_assets_manager_ex.h"
 
-namespace gx::extension {
+namespace gx::update {
 
 EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsManagerEx* manager, EventCode code,
                                            const std::string& assetId, const std::string& message,
@@ -26,4 +26,4 @@ void EventAssetsManagerEx::setExtraInfo(int32_t totalBytes, int32_t totalFiles)
     m_totalFiles = totalFiles;
 }
 
-} // namespace gx::extension
+} // namespace gx::update

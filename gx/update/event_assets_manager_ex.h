@@ -1,12 +1,12 @@
 #pragma once
-// gx::extension::EventAssetsManagerEx: the custom event the content updater sends for every step.
+// gx::update::EventAssetsManagerEx: the custom event the content updater sends for every step.
 
 #include "gx/events/event_custom.h"
 
 #include <cstdint>
 #include <string>
 
-namespace gx::extension {
+namespace gx::update {
 
 class AssetsManagerEx;
 
@@ -67,4 +67,4 @@ private:
     int32_t m_totalFiles = 0;
 };
 
-} // namespace gx::extension
+} // namespace gx::update

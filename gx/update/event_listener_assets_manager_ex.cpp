@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <new>
 
-namespace gx::extension {
+namespace gx::update {
 
 std::string EventListenerAssetsManagerEx::listenerIdFor(const AssetsManagerEx* manager)
 {
@@ -50,4 +50,4 @@ EventListenerAssetsManagerEx* EventListenerAssetsManagerEx::clone()
     return create(m_manager, m_onAssetsManagerExEvent);
 }
 
-} // namespace gx::extension
+} // namespace gx::update

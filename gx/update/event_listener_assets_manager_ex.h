@@ -1,12 +1,12 @@
 #pragma once
-// gx::extension::EventListenerAssetsManagerEx: a custom-event listener bound to one content updater.
+// gx::update::EventListenerAssetsManagerEx: a custom-event listener bound to one content updater.
 
 #include "gx/events/event_listener_custom.h"
 
 #include <functional>
 #include <string>
 
-namespace gx::extension {
+namespace gx::update {
 
 class AssetsManagerEx;
 class EventAssetsManagerEx;
@@ -43,4 +43,4 @@ private:
     AssetsManagerEx* m_manager = nullptr;
 };
 
-} // namespace gx::extension
+} // namespace gx::update

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace gx::extension {
+namespace gx::update {
 
 namespace {
 
@@ -272,4 +272,4 @@ Manifest::DownloadState Manifest::getAssetDownloadState(const std::string& key) 
     return asset ? asset->downloadState : DownloadState::SKIPPED;
 }
 
-} // namespace gx::extension
+} // namespace gx::update

@@ -1,5 +1,5 @@
 #pragma once
-// gx::extension::Manifest: a described set of downloadable files read from plain or enciphered JSON, the units
+// gx::update::Manifest: a described set of downloadable files read from plain or enciphered JSON, the units
 // still to fetch and the folders it puts in front of the search paths.
 
 #include "gx/runtime/base/ref.h"
@@ -14,7 +14,7 @@ namespace gx {
 class FileUtils;
 }
 
-namespace gx::extension {
+namespace gx::update {
 
 namespace detail {
 struct ManifestDocument;
@@ -153,4 +153,4 @@ protected:
     std::string m_key;
 };
 
-} // namespace gx::extension
+} // namespace gx::update

@@ -10,7 +10,7 @@
 
 #include <rapidjson/document.h>
 
-namespace gx::extension::UpdaterConfig {
+namespace gx::update::UpdaterConfig {
 
 namespace {
 
@@ -136,4 +136,4 @@ std::string versionPrefix(const std::string& version)
     return lastDot == std::string::npos ? version : version.substr(0, lastDot);
 }
 
-} // namespace gx::extension::UpdaterConfig
+} // namespace gx::update::UpdaterConfig

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace gx::extension {
+namespace gx::update {
 
 /** What this installation runs: the stored version and patch, and "res/version.plist"'s switches. */
 struct UpdaterVersionInfo
@@ -86,4 +86,4 @@ using UpdaterConfig::readChannelInfo;
 using UpdaterConfig::readVersionInfo;
 using UpdaterConfig::versionPrefix;
 
-} // namespace gx::extension
+} // namespace gx::update

@@ -30,8 +30,8 @@ namespace {
 // once (no version URL here) or was dropped because the scripts had already ended the update.
 bool updateCheckRan()
 {
-    const extension::AssetsManagerEx* updater = extension::AssetsManagerEx::getInstance();
-    return updater && updater->getState() != int32_t(extension::AssetsManagerEx::State::NOT_QUERIED);
+    const update::AssetsManagerEx* updater = update::AssetsManagerEx::getInstance();
+    return updater && updater->getState() != int32_t(update::AssetsManagerEx::State::NOT_QUERIED);
 }
 
 // The folder of patch n below the updater's storage.
@@ -77,8 +77,8 @@ TEST_F(LaunchTest, LaunchRecordsReportsAndRunsTheUpdatersScriptsFirst)
     EXPECT_EQ(CrashDump::getUserInfo(), expected);
 
     // The updater exists before its scripts run, and they run under the updater's package path.
-    ASSERT_NE(extension::AssetsManagerEx::getInstance(), nullptr);
-    EXPECT_EQ(extension::AssetsManagerEx::getInstance()->getStoragePath(), m_writable.at("patch/"));
+    ASSERT_NE(update::AssetsManagerEx::getInstance(), nullptr);
+    EXPECT_EQ(update::AssetsManagerEx::getInstance()->getStoragePath(), m_writable.at("patch/"));
     EXPECT_EQ(global("updaterRan"), "true");
     EXPECT_EQ(global("updaterPath"), kUpdaterPackagePath);
     EXPECT_EQ(global("gameRuns"), "nil");
@@ -136,7 +136,7 @@ TEST_F(LaunchTest, CompletionStartsTheGameInAFreshStateOverThePatchedPaths)
     // While the updater ran, patch 4 was installed and recorded.
     m_writable.write("patch/" + installedPatchFolder(4) + "/_rvd", PatchListBuilder().patch(4).reply());
     UserDefault::getInstance()->setIntegerForKey(
-        extension::hashedKey(extension::UpdaterConfig::kStoredPatch).c_str(), 4);
+        update::hashedKey(update::UpdaterConfig::kStoredPatch).c_str(), 4);
 
     frame();
 
@@ -154,7 +154,7 @@ TEST_F(LaunchTest, CompletionStartsTheGameInAFreshStateOverThePatchedPaths)
 
     // The launch's reference goes at the end of the frame; a late second answer changes nothing.
     PoolManager::getInstance()->getCurrentPool()->clear();
-    EXPECT_EQ(extension::AssetsManagerEx::getInstance(), nullptr);
+    EXPECT_EQ(update::AssetsManagerEx::getInstance(), nullptr);
     m_app->onUpdateFinished();
     EXPECT_EQ(global("gameRuns"), "1");
     EXPECT_EQ(m_app->getStartScriptRuns(), 2);
@@ -231,8 +231,8 @@ TEST_F(LaunchTest, MissingMappingVersionAndScriptsDoNotStopTheLaunch)
                                          {"patch", "0"},   {"platform", "ios"},  {"platform_id", "1"},
                                          {"tag", ""},      {"version", ""}};
     EXPECT_EQ(CrashDump::getUserInfo(), expected);
-    EXPECT_NE(extension::AssetsManagerEx::getInstance(), nullptr);
-    EXPECT_FALSE(extension::AssetsManagerEx::getInstance()->isExpansionMappingLoaded());
+    EXPECT_NE(update::AssetsManagerEx::getInstance(), nullptr);
+    EXPECT_FALSE(update::AssetsManagerEx::getInstance()->isExpansionMappingLoaded());
     EXPECT_TRUE(updateCheckRan());
     EXPECT_EQ(m_app->getStartScriptRuns(), 0) << "the updater's start script is missing";
     EXPECT_EQ(m_app->getGameStart(), AppDelegate::GameStart::NoUpdaterScript);
@@ -359,7 +359,7 @@ TEST_F(LaunchTest, UpdaterKeyComesFromTheSettingAndStaysOutOfTheLog)
     ScopedEnv env(LaunchSettings::kUpdaterKeyVariable, envKey.c_str());
     const std::string output = launch();
     EXPECT_EQ(output.find(envKey), std::string::npos);
-    extension::AssetsManagerEx* updater = extension::AssetsManagerEx::getInstance();
+    update::AssetsManagerEx* updater = update::AssetsManagerEx::getInstance();
     ASSERT_NE(updater, nullptr);
     m_writable.write("reply/_rvd", PatchListBuilder().patch(6).reply(envKey));
     updater->getRemoteManifest()->parseFile(m_writable.at("reply/_rvd"));

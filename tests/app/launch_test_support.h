@@ -80,8 +80,9 @@ protected:
         SdkStandInControl::reset();
         luaLoadWithoutExtension = false;
         // Nothing installed yet: the bundle's version and patch are the installed ones.
-        UserDefault::getInstance()->deleteValueForKey(extension::hashedKey(extension::UpdaterConfig::kStoredAppVersion).c_str());
-        UserDefault::getInstance()->deleteValueForKey(extension::hashedKey(extension::UpdaterConfig::kStoredPatch).c_str());
+        UserDefault::getInstance()->deleteValueForKey(
+            update::hashedKey(update::UpdaterConfig::kStoredAppVersion).c_str());
+        UserDefault::getInstance()->deleteValueForKey(update::hashedKey(update::UpdaterConfig::kStoredPatch).c_str());
         m_app = std::make_unique<AppDelegate>();
     }
 

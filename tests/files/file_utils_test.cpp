@@ -496,7 +496,7 @@ TEST_F(FileUtilsTest, ReadsWholeFilesAndReportsFailuresAsEmpty)
     EXPECT_EQ(m_files->getStringFromFile("text.txt"), std::string("a\0b", 3));
     EXPECT_EQ(m_files->getDataFromFileRaw("text.txt").getSize(), 3);
 
-    const allocator::Grid3DActionMail buffer = m_files->getBufferFromFile("text.txt");
+    const allocator::PooledBuffer buffer = m_files->getBufferFromFile("text.txt");
     ASSERT_EQ(buffer.size(), 3u);
     EXPECT_EQ(buffer.data()[2], 'b');
     EXPECT_TRUE(m_files->getBufferFromFile("missing.txt").empty());

@@ -57,10 +57,10 @@ TEST(ResizableBuffer, AdaptersResizeKeepingTheirFirstBytes)
 {
     checkResizing<Data>("Data");
     checkResizing<std::string>("string");
-    checkResizing<allocator::Grid3DActionMail>("Grid3DActionMail");
+    checkResizing<allocator::PooledBuffer>("PooledBuffer");
 }
 
-// Data and Grid3DActionMail keep their block when shrunk: a later grow within it needs no new allocation.
+// Data and PooledBuffer keep their block when shrunk: a later grow within it needs no new allocation.
 template <typename T>
 void checkShrinkKeepsBlock(const char* name)
 {
@@ -79,7 +79,7 @@ void checkShrinkKeepsBlock(const char* name)
 TEST(ResizableBuffer, ShrinkingKeepsTheBlock)
 {
     checkShrinkKeepsBlock<Data>("Data");
-    checkShrinkKeepsBlock<allocator::Grid3DActionMail>("Grid3DActionMail");
+    checkShrinkKeepsBlock<allocator::PooledBuffer>("PooledBuffer");
 }
 
 TEST(ResizableBuffer, DataGrowsASystemBlockThroughThePool)
@@ -121,8 +121,8 @@ TEST(ResizableBuffer, TakeBufferAdoptsOrCopiesThePoolBlock)
     EXPECT_EQ(data.getBytes(), forData);
     EXPECT_EQ(data.getSize(), 5);
 
-    allocator::Grid3DActionMail mail;
-    ResizableBufferAdapter<allocator::Grid3DActionMail> mailBuffer(&mail);
+    allocator::PooledBuffer mail;
+    ResizableBufferAdapter<allocator::PooledBuffer> mailBuffer(&mail);
     fill(mailBuffer, "old bytes");
     unsigned char* forMail = block();
     mailBuffer.takeBuffer(forMail, 5);
@@ -145,8 +145,8 @@ TEST(ResizableBuffer, TakingTheTargetsOwnBlockKeepsItsBytes)
     dataBuffer.takeBuffer(dataBuffer.buffer(), 4);
     EXPECT_EQ(contents(dataBuffer), "0123");
 
-    allocator::Grid3DActionMail mail;
-    ResizableBufferAdapter<allocator::Grid3DActionMail> mailBuffer(&mail);
+    allocator::PooledBuffer mail;
+    ResizableBufferAdapter<allocator::PooledBuffer> mailBuffer(&mail);
     fill(mailBuffer, "0123456789");
     mailBuffer.takeBuffer(mailBuffer.buffer(), 4);
     EXPECT_EQ(contents(mailBuffer), "0123");

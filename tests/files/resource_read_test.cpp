@@ -36,7 +36,7 @@ std::string text(const Data& data)
                          : std::string(reinterpret_cast<const char*>(data.getBytes()), size_t(data.getSize()));
 }
 
-std::string text(const allocator::Grid3DActionMail& buffer)
+std::string text(const allocator::PooledBuffer& buffer)
 {
     return buffer.empty() ? std::string() : std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
 }
@@ -305,7 +305,7 @@ TEST_F(ResourceRead, LowLevelReadsReportTheirStatus)
     EXPECT_EQ(m_files->getContents("missing", &data), Status::NotExists);
     EXPECT_EQ(m_files->getContents("empty", &data), Status::OK);
     EXPECT_TRUE(data.isNull());
-    allocator::Grid3DActionMail mail;
+    allocator::PooledBuffer mail;
     EXPECT_EQ(m_files->getContents("ten", &mail), Status::OK);
     EXPECT_EQ(text(mail), "0123456789");
     // The raw read restores a scrambled header too, and repository verification sees those bytes.

@@ -15,7 +15,7 @@
 namespace gx {
 namespace {
 
-using Batching = ActionManagerExResponse;
+using Batching = DrawOrderMerger;
 using Child = test::BatchingScript::Child;
 
 class BatchingTest : public ::testing::Test, protected test::BatchingScript

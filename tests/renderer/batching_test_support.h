@@ -105,7 +105,7 @@ public:
         return text;
     }
 
-    ActionManagerExResponse* m_batching = ActionManagerExResponse::getInstance();
+    DrawOrderMerger* m_batching = DrawOrderMerger::getInstance();
     std::vector<std::string> m_log;
     Vector<Node*> m_nodes;
 };

@@ -161,7 +161,7 @@ TEST_F(BatchedSceneTest, TheDirectorDropsAPreparationNoVisitTookUp)
     scene->addChild(hidden);
     m_screen.run(scene);
     m_screen.drawFrame();
-    EXPECT_FALSE(ActionManagerExResponse::getInstance()->hasPendingPreparation());
+    EXPECT_FALSE(DrawOrderMerger::getInstance()->hasPendingPreparation());
 
     // A visible list prepared next is batched.
     hidden->removeFromParent();

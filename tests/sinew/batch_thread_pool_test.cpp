@@ -35,7 +35,7 @@ protected:
     {
         for (BatchThreadPool* pool : m_held)
             BatchThreadPool::release(pool, true);
-        if (QXThreadPool* workers = QXThreadPool::getInstance())
+        if (SkeletonWorkerPool* workers = SkeletonWorkerPool::getInstance())
             workers->waitForIdle();
     }
 
@@ -94,7 +94,7 @@ TEST_F(SinewBatchPool, HoldsCountUntilTheLastReleaseResetsThePool)
 
 TEST_F(SinewBatchPool, DeferredResetRunsOnTheWorkersUnlessAcquireClaimsThePoolFirst)
 {
-    QXThreadPool* workers = QXThreadPool::getInstance();
+    SkeletonWorkerPool* workers = SkeletonWorkerPool::getInstance();
     ASSERT_NE(nullptr, workers);
 
     BatchThreadPool* pool = BatchThreadPool::acquire(kWorkerHash, kOwner);
@@ -247,7 +247,7 @@ TEST_F(SinewBatchPool, ConcurrentUseNeverSharesAPoolAndResetsEachRelease)
         }
     };
     // Made on the main thread first, as the director does.
-    ASSERT_NE(nullptr, QXThreadPool::getInstance());
+    ASSERT_NE(nullptr, SkeletonWorkerPool::getInstance());
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
         threads.emplace_back(run, i);
@@ -255,7 +255,7 @@ TEST_F(SinewBatchPool, ConcurrentUseNeverSharesAPoolAndResetsEachRelease)
     stop = true;
     for (std::thread& thread : threads)
         thread.join();
-    QXThreadPool::getInstance()->waitForIdle();
+    SkeletonWorkerPool::getInstance()->waitForIdle();
 
     EXPECT_EQ(0, faults.load());
     for (BatchThreadPool* pool : BatchThreadPool::pools()) {

@@ -11,7 +11,7 @@ namespace {
 
 TEST(SinewWorkerPool, WaitForIdleReturnsWhatWasPendingAndWaitsForIt)
 {
-    QXThreadPool* pool = QXThreadPool::getInstance();
+    SkeletonWorkerPool* pool = SkeletonWorkerPool::getInstance();
     ASSERT_NE(nullptr, pool);
     EXPECT_EQ(0, pool->waitForIdle());
 
@@ -33,12 +33,12 @@ TEST(SinewWorkerPool, WaitForIdleReturnsWhatWasPendingAndWaitsForIt)
     EXPECT_EQ(6, finished.load());
     EXPECT_EQ(0, pool->waitForIdle());
     opener.join();
-    QXThreadPool::destroyInstance();
+    SkeletonWorkerPool::destroyInstance();
 }
 
 TEST(SinewWorkerPool, TasksQueuedWhileStoppingNeverRun)
 {
-    QXThreadPool* pool = QXThreadPool::getInstance();
+    SkeletonWorkerPool* pool = SkeletonWorkerPool::getInstance();
     std::promise<void> started;
     std::atomic<bool> lateRan{false};
     // The running task queues another one once deletion has begun.
@@ -48,17 +48,17 @@ TEST(SinewWorkerPool, TasksQueuedWhileStoppingNeverRun)
         pool->enqueue([&lateRan] { lateRan = true; });
     });
     started.get_future().wait();
-    QXThreadPool::destroyInstance();
+    SkeletonWorkerPool::destroyInstance();
     EXPECT_FALSE(lateRan.load());
 
     // A new pool starts after the old one is gone.
-    QXThreadPool* next = QXThreadPool::getInstance();
+    SkeletonWorkerPool* next = SkeletonWorkerPool::getInstance();
     ASSERT_NE(nullptr, next);
     std::atomic<bool> ran{false};
     next->enqueue([&ran] { ran = true; });
     next->waitForIdle();
     EXPECT_TRUE(ran.load());
-    QXThreadPool::destroyInstance();
+    SkeletonWorkerPool::destroyInstance();
 }
 
 } // namespace

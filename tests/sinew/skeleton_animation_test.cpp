@@ -304,14 +304,14 @@ TEST_F(SinewThreadedAnimation, DrawsQueueWhatTheWorkerPreparedAFrameEarlier)
         std::promise<void> go;
         std::shared_future<void> started = go.get_future().share();
         for (int i = 0; i < 4; ++i)
-            QXThreadPool::getInstance()->enqueue([started] { started.wait(); });
+            SkeletonWorkerPool::getInstance()->enqueue([started] { started.wait(); });
         drawOffThread(node);
         drawOffThread(node);
         EXPECT_EQ(node->getReferenceCount(), references + 1) << "two draws before the task ran start one task";
         EXPECT_NE(node->busy(), 0);
         go.set_value();
     }
-    QXThreadPool::getInstance()->waitForIdle();
+    SkeletonWorkerPool::getInstance()->waitForIdle();
     EXPECT_EQ(node->busy(), 0);
     EXPECT_EQ(renderQueued(), 0u) << "the first draw had nothing prepared";
     sinew::BatchThreadPool* pool = node->prepared();
@@ -321,7 +321,7 @@ TEST_F(SinewThreadedAnimation, DrawsQueueWhatTheWorkerPreparedAFrameEarlier)
     EXPECT_EQ(node->getReferenceCount(), references);
 
     drawOffThread(node);
-    QXThreadPool::getInstance()->waitForIdle();
+    SkeletonWorkerPool::getInstance()->waitForIdle();
     EXPECT_GT(renderQueued(), 0u) << "the second draw queues the prepared commands";
     runPosted();
 
@@ -332,7 +332,7 @@ TEST_F(SinewThreadedAnimation, DrawsQueueWhatTheWorkerPreparedAFrameEarlier)
     }).join();
     EXPECT_EQ(node->getState()->tracksCount, 1);
     drawOffThread(node);
-    QXThreadPool::getInstance()->waitForIdle();
+    SkeletonWorkerPool::getInstance()->waitForIdle();
     runPosted();
     EXPECT_EQ(node->getState()->tracksCount, 2);
     EXPECT_STREQ(node->getSkeleton()->skin->name, "alt");
@@ -346,7 +346,7 @@ TEST_F(SinewThreadedAnimation, TheScriptUpdateEventOfAWorkerTaskArrivesOnTheMain
     screen.director()->setSinewThreadDrawEnabled(true);
     engine->ticks.clear();
     drawOffThread(node);
-    QXThreadPool::getInstance()->waitForIdle();
+    SkeletonWorkerPool::getInstance()->waitForIdle();
     EXPECT_TRUE(engine->ticks.empty()) << "nothing reached the script engine from the worker";
     screen.director()->getScheduler()->unscheduleUpdate(node);
     runPosted();
@@ -362,14 +362,14 @@ TEST_F(SinewThreadedAnimation, ANodeTakenOutDuringItsTaskPreparesAgainOnceBack)
     node->retain();
     node->removeFromParent();
     drawOffThread(node);
-    QXThreadPool::getInstance()->waitForIdle();
+    SkeletonWorkerPool::getInstance()->waitForIdle();
     runPosted();
     EXPECT_EQ(node->busy(), 0);
     EXPECT_EQ(node->prepared(), nullptr);
     scene->addChild(node);
     node->release();
     drawOffThread(node);
-    QXThreadPool::getInstance()->waitForIdle();
+    SkeletonWorkerPool::getInstance()->waitForIdle();
     runPosted();
     EXPECT_NE(node->prepared(), nullptr);
 }

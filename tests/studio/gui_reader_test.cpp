@@ -113,10 +113,10 @@ public:
         setColorPropsFromJsonDictionary(widget, options);
     }
     // The shape of every derived reader's binary road: basic keys, then colour keys, between the two steps.
-    void setPropsFromBinary(Widget* widget, studio::GxLoader* loader, const studio::stExpGxNode* options) override
+    void setPropsFromBinary(Widget* widget, studio::BinaryDocument* loader, const studio::BinaryNode* options) override
     {
         beginPendingProperties(widget);
-        const studio::stExpGxNode* children = options ? options->getChildArray(loader) : nullptr;
+        const studio::BinaryNode* children = options ? options->getChildArray(loader) : nullptr;
         for (int i = 0; children && i < options->getChildNum(); ++i)
             if (!applyBinaryBasicKey(widget, loader, &children[i]))
                 applyBinaryColorKey(widget, children[i].getName(loader), children[i].getValueText(loader));

@@ -1,4 +1,4 @@
-// GxLoader: stored and compressed bodies give one tree, the type and key rules, the "null" text rule, and damaged
+// BinaryDocument: stored and compressed bodies give one tree, the type and key rules, the "null" text rule, and damaged
 // files that fail the read or read as empty nodes without touching memory outside the body.
 #include "gx/editor-support/studio/gx_loader.h"
 
@@ -13,8 +13,8 @@
 namespace gx {
 namespace {
 
-using studio::GxLoader;
-using studio::stExpGxNode;
+using studio::BinaryDocument;
+using studio::BinaryNode;
 using test::encodeGxBody;
 using test::GxBody;
 using test::gxFile;
@@ -22,26 +22,26 @@ using test::gxFile;
 const char* const kTree = R"({"name": "root", "count": 3, "ratio": 0.5, "on": true, "off": false, "nothing": null,
     "label": "null", "amount": 5, "child": {"k": "v"}, "list": [{"a": 1}, [2, 3], "s", 7, true, false, null]})";
 
-bool read(GxLoader& loader, const std::string& file)
+bool read(BinaryDocument& loader, const std::string& file)
 {
     return loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size());
 }
 
 // name:type=value{children}, depth first.
-std::string walk(const GxLoader& loader, const stExpGxNode* node)
+std::string walk(const BinaryDocument& loader, const BinaryNode* node)
 {
     std::string out = std::string(node->getName(&loader)) + ":" + std::to_string(node->getType(&loader)) + "=" +
                       node->getValueText(&loader);
     if (node->getChildNum() == 0)
         return out;
     out += "{";
-    const stExpGxNode* children = node->getChildArray(&loader);
+    const BinaryNode* children = node->getChildArray(&loader);
     for (int i = 0; i < node->getChildNum(); ++i)
         out += (i ? "," : "") + walk(loader, &children[i]);
     return out + "}";
 }
 
-const stExpGxNode* child(const GxLoader& loader, const stExpGxNode* node, const std::string& name)
+const BinaryNode* child(const BinaryDocument& loader, const BinaryNode* node, const std::string& name)
 {
     for (int i = 0; i < node->getChildNum(); ++i)
         if (name == node->getChildArray(&loader)[i].getName(&loader))
@@ -51,16 +51,16 @@ const stExpGxNode* child(const GxLoader& loader, const stExpGxNode* node, const 
 }
 
 // Where a node of a loaded tree sits in the encoded body.
-size_t recordOf(const GxLoader& loader, const GxBody& body, const stExpGxNode* node)
+size_t recordOf(const BinaryDocument& loader, const GxBody& body, const BinaryNode* node)
 {
     return body.nodeOffset + static_cast<size_t>(reinterpret_cast<const char*>(node) -
                                                  reinterpret_cast<const char*>(loader.getRootNode()));
 }
 
-TEST(GxLoader, StoredAndCompressedBodiesGiveTheSameTree)
+TEST(BinaryDocument, StoredAndCompressedBodiesGiveTheSameTree)
 {
     const GxBody body = encodeGxBody(kTree);
-    GxLoader stored, compressed;
+    BinaryDocument stored, compressed;
     {
         // The loader copies what it needs: the file bytes may go once the read returns.
         auto file = std::make_unique<std::string>(gxFile(body, false));
@@ -79,15 +79,15 @@ TEST(GxLoader, StoredAndCompressedBodiesGiveTheSameTree)
     EXPECT_EQ(walk(stored, stored.getRootNode()), tree);
 }
 
-TEST(GxLoader, TypesNamesAndTheNullTextFollowTheRecords)
+TEST(BinaryDocument, TypesNamesAndTheNullTextFollowTheRecords)
 {
     GxBody body = encodeGxBody(kTree);
-    GxLoader probe;
+    BinaryDocument probe;
     ASSERT_TRUE(read(probe, gxFile(body, false)));
-    const stExpGxNode* root = probe.getRootNode();
-    const stExpGxNode* list = child(probe, root, "list");
-    const stExpGxNode* elements = list->getChildArray(&probe);
-    const auto at = [&](const stExpGxNode* node) { return recordOf(probe, body, node); };
+    const BinaryNode* root = probe.getRootNode();
+    const BinaryNode* list = child(probe, root, "list");
+    const BinaryNode* elements = list->getChildArray(&probe);
+    const auto at = [&](const BinaryNode* node) { return recordOf(probe, body, node); };
     const uint32_t text0 = body.strings.at("0"), text1 = body.strings.at("1"), textNull = body.strings.at("null");
     const uint32_t textRoot = body.strings.at("root"), textRatio = body.strings.at("ratio");
 
@@ -105,15 +105,15 @@ TEST(GxLoader, TypesNamesAndTheNullTextFollowTheRecords)
     body.putU32(at(&elements[1]) + 8, textRatio);
 
     for (bool compressed : {false, true}) {
-        GxLoader loader;
+        BinaryDocument loader;
         ASSERT_TRUE(read(loader, gxFile(body, compressed)));
-        const stExpGxNode* r = loader.getRootNode();
-        const stExpGxNode* l = child(loader, r, "list");
-        const stExpGxNode* e = l->getChildArray(&loader);
+        const BinaryNode* r = loader.getRootNode();
+        const BinaryNode* l = child(loader, r, "list");
+        const BinaryNode* e = l->getChildArray(&loader);
         const struct
         {
             const char* what;
-            const stExpGxNode* node;
+            const BinaryNode* node;
             int type;
             const char* name;
             const char* value;
@@ -150,15 +150,15 @@ TEST(GxLoader, TypesNamesAndTheNullTextFollowTheRecords)
     }
 }
 
-TEST(GxLoader, DamagedFilesFailTheReadOrReadAsEmpty)
+TEST(BinaryDocument, DamagedFilesFailTheReadOrReadAsEmpty)
 {
     const GxBody good = encodeGxBody(kTree);
-    GxLoader probe;
+    BinaryDocument probe;
     ASSERT_TRUE(read(probe, gxFile(good, false)));
     const size_t rootRecord = good.nodeOffset;
     const size_t labelRecord = recordOf(probe, good, child(probe, probe.getRootNode(), "label"));
     const size_t listRecord = recordOf(probe, good, child(probe, probe.getRootNode(), "list"));
-    const stExpGxNode* object = child(probe, probe.getRootNode(), "child");
+    const BinaryNode* object = child(probe, probe.getRootNode(), "child");
     const auto objectChildren = static_cast<uint32_t>(recordOf(probe, good, object->getChildArray(&probe)) - good.nodeOffset);
     const auto patched = [&](const std::function<void(GxBody&)>& change, bool compressed = false) {
         GxBody body = good;
@@ -201,11 +201,11 @@ TEST(GxLoader, DamagedFilesFailTheReadOrReadAsEmpty)
         {"attribute offset past its table", patched([&](GxBody& b) { b.putU32(8, 1u << 31); })},
     };
     for (const auto& row : failing) {
-        GxLoader loader;
+        BinaryDocument loader;
         EXPECT_FALSE(read(loader, row.file)) << row.what;
         EXPECT_EQ(loader.getRootNode(), nullptr) << row.what;
     }
-    EXPECT_FALSE(GxLoader().readGxBinBuff(nullptr, 100));
+    EXPECT_FALSE(BinaryDocument().readGxBinBuff(nullptr, 100));
 
     // Texts that leave the pool read as empty; the rest of the tree stays readable.
     const struct
@@ -221,15 +221,15 @@ TEST(GxLoader, DamagedFilesFailTheReadOrReadAsEmpty)
          }},
     };
     for (const auto& row : emptyTexts) {
-        GxLoader loader;
+        BinaryDocument loader;
         ASSERT_TRUE(read(loader, patched(row.change))) << row.what;
-        const stExpGxNode* label = child(loader, loader.getRootNode(), "label");
+        const BinaryNode* label = child(loader, loader.getRootNode(), "label");
         EXPECT_STREQ(label->getValueText(&loader), "") << row.what;
         EXPECT_STREQ(child(loader, loader.getRootNode(), "name")->getValueText(&loader), "root") << row.what;
     }
 }
 
-TEST(GxLoader, NestingDeeperThanTheLimitFailsTheRead)
+TEST(BinaryDocument, NestingDeeperThanTheLimitFailsTheRead)
 {
     const auto nested = [](int levels) {
         std::string json;
@@ -239,9 +239,9 @@ TEST(GxLoader, NestingDeeperThanTheLimitFailsTheRead)
         json += std::string(levels, '}');
         return json;
     };
-    GxLoader deep, ok;
-    EXPECT_FALSE(read(deep, gxFile(encodeGxBody(nested(GxLoader::kMaxDepth + 1)), true)));
-    EXPECT_TRUE(read(ok, gxFile(encodeGxBody(nested(GxLoader::kMaxDepth)), true)));
+    BinaryDocument deep, ok;
+    EXPECT_FALSE(read(deep, gxFile(encodeGxBody(nested(BinaryDocument::kMaxDepth + 1)), true)));
+    EXPECT_TRUE(read(ok, gxFile(encodeGxBody(nested(BinaryDocument::kMaxDepth)), true)));
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace gx::test {
 namespace {
 
 // Exposes the clock's state and counts the advances it hands on.
-class CountingClock : public studio::ProcessBase
+class CountingClock : public studio::FrameClock
 {
 public:
     void setLength(int rawDuration, int durationTween)
@@ -31,7 +31,7 @@ protected:
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-TEST(ProcessBase, AdvancesThroughThePhaseAndWrapsAtItsEnd)
+TEST(FrameClock, AdvancesThroughThePhaseAndWrapsAtItsEnd)
 {
     CountingClock clock;
     clock.setLength(20, 20);
@@ -56,7 +56,7 @@ TEST(ProcessBase, AdvancesThroughThePhaseAndWrapsAtItsEnd)
     EXPECT_NEAR(0.2f, clock.getCurrentPercent(), 1e-4f);
 }
 
-TEST(ProcessBase, DroppedSteps)
+TEST(FrameClock, DroppedSteps)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -85,7 +85,7 @@ TEST(ProcessBase, DroppedSteps)
     }
 }
 
-TEST(ProcessBase, ZeroLengthPhaseEndsAtOnce)
+TEST(FrameClock, ZeroLengthPhaseEndsAtOnce)
 {
     CountingClock clock;
     clock.setLength(20, 10);
@@ -95,7 +95,7 @@ TEST(ProcessBase, ZeroLengthPhaseEndsAtOnce)
     EXPECT_FLOAT_EQ(0.0f, clock.currentFrame());
 }
 
-TEST(ProcessBase, GotoFrameLeavesTheBlendInAndFrameIndexFollowsThePercent)
+TEST(FrameClock, GotoFrameLeavesTheBlendInAndFrameIndexFollowsThePercent)
 {
     const int phases[][2] = {
         {studio::ONCE_BLEND_IN, studio::ONCE},

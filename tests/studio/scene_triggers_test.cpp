@@ -32,10 +32,10 @@ using studio::TriggerMng;
 std::vector<std::string> g_calls;
 
 // The key of the first data item under a binary entry's data node.
-std::string firstKey(const studio::GxLoader* loader, const studio::stExpGxNode* data)
+std::string firstKey(const studio::BinaryDocument* loader, const studio::BinaryNode* data)
 {
-    const studio::stExpGxNode* items = data->getChildArray(loader);
-    const studio::stExpGxNode* fields = items ? items[0].getChildArray(loader) : nullptr;
+    const studio::BinaryNode* items = data->getChildArray(loader);
+    const studio::BinaryNode* fields = items ? items[0].getChildArray(loader) : nullptr;
     return fields ? fields[0].getValueText(loader) : "?";
 }
 
@@ -54,7 +54,7 @@ public:
         m_tag = value["tag"].GetString();
         m_answer = value.HasMember("answer") && value["answer"].GetBool();
     }
-    void serialize(const studio::GxLoader* loader, const studio::stExpGxNode* node) override
+    void serialize(const studio::BinaryDocument* loader, const studio::BinaryNode* node) override
     {
         m_tag = firstKey(loader, node);
         m_answer = true;
@@ -85,7 +85,7 @@ public:
         return action;
     }
     void serialize(const rapidjson::Value& value) override { m_tag = value["tag"].GetString(); }
-    void serialize(const studio::GxLoader* loader, const studio::stExpGxNode* node) override
+    void serialize(const studio::BinaryDocument* loader, const studio::BinaryNode* node) override
     {
         m_tag = firstKey(loader, node);
     }
@@ -253,7 +253,7 @@ TEST_F(SceneTriggersTest, BinaryTriggersBecomeTypedJsonForScripts)
 {
     const test::GxBody body = test::encodeGxBody(test::oldSceneRoot("", "[]", kBinaryTriggers));
     const std::string file = test::gxFile(body, false);
-    studio::GxLoader loader;
+    studio::BinaryDocument loader;
     ASSERT_TRUE(loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size()));
     test::RecordingScriptEngine* engine = test::RecordingScriptEngine::install();
     TriggerMng::getInstance()->parse(&loader, loader.getRootNode());
@@ -275,7 +275,7 @@ TEST_F(SceneTriggersTest, BinaryTriggersBecomeTypedJsonForScripts)
 TEST_F(SceneTriggersTest, BinaryTriggersBuildNativeObjects)
 {
     const std::string file = test::oldSceneFile(test::oldSceneRoot("", "[]", kBinaryTriggers));
-    studio::GxLoader loader;
+    studio::BinaryDocument loader;
     ASSERT_TRUE(loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size()));
     TriggerMng::getInstance()->parse(&loader, loader.getRootNode());
     PoolManager::getInstance()->getCurrentPool()->clear();
@@ -294,7 +294,7 @@ TEST_F(SceneTriggersTest, ShortBinaryEntriesAreSkipped)
     // A condition with its class name only, an event without children, and a root too short for a trigger array.
     const std::string file = test::oldSceneFile(test::oldSceneRoot(
         "", "[]", R"([{"id": 1, "conditions": [{"classname": "TestCondition"}], "events": [{}, {"id": 12}]}])"));
-    studio::GxLoader loader;
+    studio::BinaryDocument loader;
     ASSERT_TRUE(loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size()));
     TriggerMng::getInstance()->parse(&loader, loader.getRootNode());
     studio::TriggerObj* trigger = TriggerMng::getInstance()->getTriggerObj(1);
@@ -303,7 +303,7 @@ TEST_F(SceneTriggersTest, ShortBinaryEntriesAreSkipped)
     EXPECT_EQ(1u, trigger->listenerCount());
 
     const std::string shortRoot = test::oldSceneFile(R"({"classname": "GXNode"})");
-    studio::GxLoader other;
+    studio::BinaryDocument other;
     ASSERT_TRUE(other.readGxBinBuff(reinterpret_cast<const unsigned char*>(shortRoot.data()), shortRoot.size()));
     TriggerMng::getInstance()->parse(&other, other.getRootNode());
     TriggerMng::getInstance()->parse(nullptr, nullptr);

@@ -75,13 +75,13 @@ struct BinaryEntry
         bytes = test::gxFile(test::encodeGxBody(json), false);
         if (!loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
             return;
-        const studio::stExpGxNode* root = loader.getRootNode();
+        const studio::BinaryNode* root = loader.getRootNode();
         record.binaryNode = root->getChildArray(&loader);
         record.binaryLoader = &loader;
         record.binaryChildCount = root->getChildNum();
     }
     std::string bytes;
-    studio::GxLoader loader;
+    studio::BinaryDocument loader;
     studio::ComponentSerialData record;
 };
 

@@ -289,7 +289,7 @@ TEST_F(UiActionsTest, BinaryListsReadLikeJson)
                 {"frameid": 30, "colorr": 10, "colorg": 20, "colorb": 30}]},
             {"ActionTag": 6, "actionframelist": [{"frameid": 0, "scalex": 2}, {"scaley": 3}]}]}]})";
     const std::string file = test::gxFile(test::encodeGxBody(animation), true);
-    GxLoader loader;
+    BinaryDocument loader;
     ASSERT_TRUE(loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size()));
 
     ActionManagerEx* manager = ActionManagerEx::getInstance();

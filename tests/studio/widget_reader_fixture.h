@@ -80,7 +80,7 @@ protected:
             EXPECT_TRUE(loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size()));
         }
         std::string file;
-        studio::GxLoader loader;
+        studio::BinaryDocument loader;
     };
     static void fromBinary(studio::WidgetReader* reader, ui::Widget* widget, const std::string& json)
     {

@@ -31,8 +31,8 @@
 namespace {
 
 using namespace gx;
-using studio::GxLoader;
-using studio::stExpGxNode;
+using studio::BinaryDocument;
+using studio::BinaryNode;
 using studio::WidgetReader;
 using ui::Widget;
 
@@ -103,9 +103,9 @@ protected:
         {
             EXPECT_TRUE(loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(file.data()), file.size()));
         }
-        const stExpGxNode* root() const { return loader.getRootNode(); }
+        const BinaryNode* root() const { return loader.getRootNode(); }
         std::string file;
-        GxLoader loader;
+        BinaryDocument loader;
     };
 
     static void readBinary(Widget* widget, const std::string& json)
@@ -268,7 +268,7 @@ TEST_F(WidgetReaderTest, BinaryResourceNodesWithoutThreeChildrenReadEmpty)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.json);
         Binary binary(row.json);
-        const stExpGxNode* res = binary.root()->getChildArray(&binary.loader);
+        const BinaryNode* res = binary.root()->getChildArray(&binary.loader);
         const WidgetReader::BinaryResource got = WidgetReader::readBinaryResource(&binary.loader, res);
         EXPECT_EQ(row.path, got.path);
         EXPECT_EQ(row.plist, got.plistFile);
@@ -283,7 +283,7 @@ TEST_F(WidgetReaderTest, ResourceNamesOfFilesFollowTheUiFileDirectory)
     rapidjson::Document json;
     json.Parse(R"({"path": "a.png", "short": "ab"})");
     Binary binary(R"({"long": ["a.png", "", "0"], "short": ["ab", "", "0"], "two": ["a.png", ""]})");
-    const stExpGxNode* nodes = binary.root()->getChildArray(&binary.loader);
+    const BinaryNode* nodes = binary.root()->getChildArray(&binary.loader);
     struct Row
     {
         const char* what;

@@ -23,7 +23,7 @@ public:
     ~BatchingList() override
     {
         // The batching must never call back into a list that is gone.
-        ActionManagerExResponse::getInstance()->cancel(m_inner);
+        DrawOrderMerger::getInstance()->cancel(m_inner);
         if (m_inner)
             m_inner->release();
     }
@@ -61,7 +61,7 @@ public:
         if (!isVisible())
             return;
         if (!m_suspended && m_hint != 0 && m_items.size() >= 2) {
-            ActionManagerExResponse::getInstance()->prepare(renderer, m_hint, m_inner, m_items,
+            DrawOrderMerger::getInstance()->prepare(renderer, m_hint, m_inner, m_items,
                                                             [this](bool replayed) { m_suspended = replayed; });
         }
         Node::visit(renderer, parentTransform, parentFlags);

@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-namespace gx::extension {
+namespace gx::update {
 namespace {
 
 namespace fs = std::filesystem;
@@ -802,4 +802,4 @@ TEST_F(UpdaterServiceTest, AnArchiveThatDoesNotUnpackFailsItsFile)
 }
 
 } // namespace
-} // namespace gx::extension
+} // namespace gx::update

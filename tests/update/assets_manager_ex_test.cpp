@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace gx::extension {
+namespace gx::update {
 namespace {
 
 using test::forgetInstalledVersion;
@@ -574,4 +574,4 @@ TEST_F(UpdaterServiceTest, OnLuaSuccessDuringRetriesEndsThemWithOneCompletion)
 }
 
 } // namespace
-} // namespace gx::extension
+} // namespace gx::update

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace gx::extension {
+namespace gx::update {
 namespace {
 
 using Code = EventAssetsManagerEx::EventCode;
@@ -116,4 +116,4 @@ TEST_F(UpdaterEventTest, ListenersWithoutUpdaterOrCallbackAreNotRegistered)
 }
 
 } // namespace
-} // namespace gx::extension
+} // namespace gx::update

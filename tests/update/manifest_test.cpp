@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace gx::extension {
+namespace gx::update {
 namespace {
 
 using gx::test::encipherReply;
@@ -457,4 +457,4 @@ TEST_F(ManifestTest, PatchListStatesChangeOnlyInTheTable)
 }
 
 } // namespace
-} // namespace gx::extension
+} // namespace gx::update

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-namespace gx::extension {
+namespace gx::update {
 namespace {
 
 namespace fs = std::filesystem;
@@ -248,4 +248,4 @@ TEST_F(Regression, ThePatchServerRefusesAnUnusableRootPortOrPatch)
 }
 
 } // namespace
-} // namespace gx::extension
+} // namespace gx::update

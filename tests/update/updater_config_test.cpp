@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace gx::extension {
+namespace gx::update {
 namespace {
 
 using test::plistWith;
@@ -134,4 +134,4 @@ TEST(UpdaterConfig, FileListsAppendPlainEntriesThenThe64BitOnes)
 }
 
 } // namespace
-} // namespace gx::extension
+} // namespace gx::update

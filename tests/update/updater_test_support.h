@@ -40,7 +40,7 @@
 
 extern char** environ;
 
-namespace gx::extension::test {
+namespace gx::update::test {
 
 using gx::test::TempDir;
 
@@ -463,4 +463,4 @@ protected:
     std::vector<std::string> m_bundleSearchPaths;
 };
 
-} // namespace gx::extension::test
+} // namespace gx::update::test

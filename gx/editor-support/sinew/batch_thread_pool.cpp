@@ -182,7 +182,7 @@ void BatchThreadPool::release(BatchThreadPool* pool, bool resetNow)
             pool->reset();
         return;
     }
-    QXThreadPool* workers = QXThreadPool::getInstance();
+    SkeletonWorkerPool* workers = SkeletonWorkerPool::getInstance();
     if (workers == nullptr)
         return;
     workers->enqueue([pool] {

@@ -137,7 +137,7 @@ char* readSkeletonFile(const char* path, int* length)
 {
     if (path == nullptr)
         return nullptr;
-    gx::allocator::Grid3DActionMail buffer = gx::FileUtils::getInstance()->getBufferFromFile(path);
+    gx::allocator::PooledBuffer buffer = gx::FileUtils::getInstance()->getBufferFromFile(path);
     if (buffer.size() == 0 || buffer.size() > static_cast<uint64_t>(INT_MAX))
         return nullptr;
     const int size = static_cast<int>(buffer.size());

@@ -1,33 +1,38 @@
 #include "gx/editor-support/sinew/qx_thread_pool.h"
 
+#include "gx/runtime/director.h"
+
 #include <new>
 #include <utility>
 
 namespace {
-QXThreadPool* s_sharedThreadPool = nullptr;
+SkeletonWorkerPool* s_sharedThreadPool = nullptr;
 } // namespace
 
-QXThreadPool* QXThreadPool::getInstance()
+SkeletonWorkerPool* SkeletonWorkerPool::getInstance()
 {
-    if (!s_sharedThreadPool)
-        s_sharedThreadPool = new (std::nothrow) QXThreadPool();
+    if (!s_sharedThreadPool) {
+        s_sharedThreadPool = new (std::nothrow) SkeletonWorkerPool();
+        // The director starts the pool again after a restart and stops it when it goes.
+        gx::Director::setWorkerPoolHooks([] { getInstance(); }, &destroyInstance);
+    }
     return s_sharedThreadPool;
 }
 
-void QXThreadPool::destroyInstance()
+void SkeletonWorkerPool::destroyInstance()
 {
     delete s_sharedThreadPool;
     s_sharedThreadPool = nullptr;
 }
 
-QXThreadPool::QXThreadPool()
+SkeletonWorkerPool::SkeletonWorkerPool()
 {
     m_workers.reserve(kWorkerCount);
     for (int i = 0; i < kWorkerCount; ++i)
         m_workers.emplace_back([this] { workerLoop(); });
 }
 
-QXThreadPool::~QXThreadPool()
+SkeletonWorkerPool::~SkeletonWorkerPool()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -40,7 +45,7 @@ QXThreadPool::~QXThreadPool()
         worker.join();
 }
 
-void QXThreadPool::enqueue(std::function<void()> task)
+void SkeletonWorkerPool::enqueue(std::function<void()> task)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -52,7 +57,7 @@ void QXThreadPool::enqueue(std::function<void()> task)
     m_condition.notify_one();
 }
 
-int QXThreadPool::waitForIdle()
+int SkeletonWorkerPool::waitForIdle()
 {
     const int pending = m_pending.load();
     if (pending == 0)
@@ -63,7 +68,7 @@ int QXThreadPool::waitForIdle()
     return pending;
 }
 
-void QXThreadPool::workerLoop()
+void SkeletonWorkerPool::workerLoop()
 {
     for (;;) {
         std::function<void()> task;

@@ -1,5 +1,5 @@
 #pragma once
-// QXThreadPool: the four worker threads that prepare skeleton drawing off the main thread.
+// SkeletonWorkerPool: the four worker threads that prepare skeleton drawing off the main thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -13,15 +13,15 @@
  * A fixed pool of four workers taking tasks in order from one queue. The director makes it in its init and deletes
  * it in its reset; deleting drops the queued tasks, wakes the workers and joins them.
  */
-class QXThreadPool
+class SkeletonWorkerPool
 {
 public:
     /** The pool, created with its four threads on first use. */
-    static QXThreadPool* getInstance();
+    static SkeletonWorkerPool* getInstance();
     /** Deletes the pool (if any) and clears the pointer; the next getInstance starts a new one. */
     static void destroyInstance();
 
-    ~QXThreadPool();
+    ~SkeletonWorkerPool();
 
     /** Queues a task for the next free worker; tasks queued after deletion began are dropped. */
     void enqueue(std::function<void()> task);
@@ -31,11 +31,11 @@ public:
 private:
     static constexpr int kWorkerCount = 4;
 
-    QXThreadPool();
+    SkeletonWorkerPool();
     void workerLoop();
 
-    QXThreadPool(const QXThreadPool&) = delete;
-    QXThreadPool& operator=(const QXThreadPool&) = delete;
+    SkeletonWorkerPool(const SkeletonWorkerPool&) = delete;
+    SkeletonWorkerPool& operator=(const SkeletonWorkerPool&) = delete;
 
     std::vector<std::thread> m_workers;
     // The queue, the stop flag and waits on the condition go under the mutex; pending counts tasks not yet finished.

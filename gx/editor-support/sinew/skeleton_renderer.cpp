@@ -84,7 +84,7 @@ void setUpOnce(gx::EventDispatcher* dispatcher)
         }
     });
     dispatcher->addCustomEventListener("director_sinew_thread_disabled", [](gx::EventCustom*) {
-        if (QXThreadPool* workers = QXThreadPool::getInstance())
+        if (SkeletonWorkerPool* workers = SkeletonWorkerPool::getInstance())
             workers->waitForIdle();
         s_cleanUp = true;
     });
@@ -492,7 +492,7 @@ void SkeletonRenderer::runThread(std::function<void()> fn)
     if (!m_busy.compare_exchange_strong(idle, kBusy))
         return;
     retain();
-    QXThreadPool::getInstance()->enqueue([this, fn = std::move(fn)] {
+    SkeletonWorkerPool::getInstance()->enqueue([this, fn = std::move(fn)] {
         if (isRunning()) {
             t_inNodeTask = true;
             fn();

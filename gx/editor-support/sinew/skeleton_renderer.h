@@ -6,8 +6,8 @@
 // triangles commands taken from the calling thread's command pool.
 //
 // Thread mode (the director's thread-drawing flag on, and a call made off the frame-loop thread): a draw queues the
-// commands a worker prepared for the node earlier and hands the next preparation to QXThreadPool, one task per node
-// at a time. Work that must stay on the main thread (script events, listeners that reach scripts) is queued on the
+// commands a worker prepared for the node earlier and hands the next preparation to SkeletonWorkerPool, one task per
+// node at a time. Work that must stay on the main thread (script events, listeners that reach scripts) is queued on the
 // node by runOnMainThread and runs there once the task is over.
 
 #include "gx/scene/blend_protocol.h"

@@ -63,17 +63,17 @@ void ActionManagerEx::initWithDictionary(const char* jsonName, const rapidjson::
     m_actionDic[fileKey(jsonName)] = std::move(list);
 }
 
-void ActionManagerEx::initWithBinary(const char* file, gx::Ref* root, GxLoader* loader, const stExpGxNode* node)
+void ActionManagerEx::initWithBinary(const char* file, gx::Ref* root, BinaryDocument* loader, const BinaryNode* node)
 {
     gx::Vector<ActionObject*> list;
-    const stExpGxNode* actions = nullptr;
+    const BinaryNode* actions = nullptr;
     if (loader != nullptr && node != nullptr && node->getChildNum() > 0) {
-        const stExpGxNode* first = node->getChildArray(loader);
+        const BinaryNode* first = node->getChildArray(loader);
         if (first != nullptr && std::strcmp(first->getName(loader), "actionlist") == 0)
             actions = first;
     }
     if (actions != nullptr) {
-        const stExpGxNode* items = actions->getChildArray(loader);
+        const BinaryNode* items = actions->getChildArray(loader);
         for (int i = 0; i < actions->getChildNum(); ++i) {
             auto* action = new ActionObject();
             action->autorelease();

@@ -16,8 +16,8 @@ class CallFunc;
 namespace studio {
 
 class ActionObject;
-class GxLoader;
-struct stExpGxNode;
+class BinaryDocument;
+struct BinaryNode;
 
 /** Lists are kept under the file name after its last "/", so "ui/a.json" and "a.json" share one. */
 class ActionManagerEx : public gx::Ref
@@ -31,7 +31,7 @@ public:
     /** Reads the file's "actionlist" from its JSON "animation" object, replacing a list read before. */
     void initWithDictionary(const char* jsonName, const rapidjson::Value& dic, gx::Ref* root, int version = 1600);
     /** The same from the binary "animation" node; without an "actionlist" child the file gets an empty list. */
-    void initWithBinary(const char* file, gx::Ref* root, GxLoader* loader, const stExpGxNode* node);
+    void initWithBinary(const char* file, gx::Ref* root, BinaryDocument* loader, const BinaryNode* node);
 
     /** The file's first action with that name, or null. */
     ActionObject* getActionByName(const char* jsonName, const char* actionName);

@@ -152,12 +152,12 @@ void ActionNode::initWithDictionary(const rapidjson::Value& dic, gx::Ref* root)
     initActionNodeFromRoot(root);
 }
 
-void ActionNode::initWithBinary(GxLoader* loader, const stExpGxNode* node, gx::Ref* root)
+void ActionNode::initWithBinary(BinaryDocument* loader, const BinaryNode* node, gx::Ref* root)
 {
     if (loader == nullptr || node == nullptr)
         return;
-    const stExpGxNode* frameList = nullptr;
-    const stExpGxNode* children = node->getChildArray(loader);
+    const BinaryNode* frameList = nullptr;
+    const BinaryNode* children = node->getChildArray(loader);
     for (int i = 0; i < node->getChildNum(); ++i) {
         const char* key = children[i].getName(loader);
         if (std::strcmp(key, "ActionTag") == 0)
@@ -171,13 +171,13 @@ void ActionNode::initWithBinary(GxLoader* loader, const stExpGxNode* node, gx::R
         // carry over from the record before.
         int frameIndex = 0, easingType = 0;
         float x = 0.0f, scaleX = 0.0f;
-        const stExpGxNode* records = frameList->getChildArray(loader);
+        const BinaryNode* records = frameList->getChildArray(loader);
         for (int r = 0; r < frameList->getChildNum(); ++r) {
             std::vector<float> parameters;
             int red = 0, green = 255, blue = 255;
-            const stExpGxNode* fields = records[r].getChildArray(loader);
+            const BinaryNode* fields = records[r].getChildArray(loader);
             for (int f = 0; f < records[r].getChildNum(); ++f) {
-                const stExpGxNode& field = fields[f];
+                const BinaryNode& field = fields[f];
                 const char* key = field.getName(loader);
                 const char* value = field.getValueText(loader);
                 if (std::strcmp(key, "frameid") == 0) {
@@ -185,7 +185,7 @@ void ActionNode::initWithBinary(GxLoader* loader, const stExpGxNode* node, gx::R
                 } else if (std::strcmp(key, "tweenType") == 0) {
                     easingType = textToInt(value);
                 } else if (std::strcmp(key, "tweenParameter") == 0) {
-                    const stExpGxNode* items = field.getChildArray(loader);
+                    const BinaryNode* items = field.getChildArray(loader);
                     for (int p = 0; p < field.getChildNum(); ++p)
                         parameters.push_back(textToFloat(items[p].getValueText(loader)));
                 } else if (std::strcmp(key, "positionx") == 0) {

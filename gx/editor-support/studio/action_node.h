@@ -14,8 +14,8 @@ class Spawn;
 
 namespace studio {
 
-class GxLoader;
-struct stExpGxNode;
+class BinaryDocument;
+struct BinaryNode;
 
 /**
  * Finds its widget by action tag below the root it is read with, and keeps one frame list per kind. The lists turn
@@ -53,7 +53,7 @@ public:
     /** Reads a JSON track ("ActionTag", "actionframelist") when root is a widget. */
     virtual void initWithDictionary(const rapidjson::Value& dic, gx::Ref* root);
     /** Reads a binary track; keys are taken in file order. */
-    virtual void initWithBinary(GxLoader* loader, const stExpGxNode* node, gx::Ref* root);
+    virtual void initWithBinary(BinaryDocument* loader, const BinaryNode* node, gx::Ref* root);
     /** True when the running action is done, or when there is none. */
     virtual bool isActionDoneOnce();
     /** The target when it is a node. */

@@ -79,12 +79,12 @@ void ActionObject::initWithDictionary(const rapidjson::Value& dic, gx::Ref* root
     m_totalTime = m_unitTime * static_cast<float>(longest);
 }
 
-void ActionObject::initWithBinary(GxLoader* loader, const stExpGxNode* node, gx::Ref* root)
+void ActionObject::initWithBinary(BinaryDocument* loader, const BinaryNode* node, gx::Ref* root)
 {
     if (loader == nullptr || node == nullptr)
         return;
-    const stExpGxNode* tracks = nullptr;
-    const stExpGxNode* children = node->getChildArray(loader);
+    const BinaryNode* tracks = nullptr;
+    const BinaryNode* children = node->getChildArray(loader);
     for (int i = 0; i < node->getChildNum(); ++i) {
         const char* key = children[i].getName(loader);
         const char* value = children[i].getValueText(loader);
@@ -100,7 +100,7 @@ void ActionObject::initWithBinary(GxLoader* loader, const stExpGxNode* node, gx:
     if (tracks == nullptr)
         return;
     int longest = 0;
-    const stExpGxNode* items = tracks->getChildArray(loader);
+    const BinaryNode* items = tracks->getChildArray(loader);
     for (int i = 0; i < tracks->getChildNum(); ++i) {
         auto* track = new ActionNode();
         track->autorelease();

@@ -16,8 +16,8 @@ class Scheduler;
 namespace studio {
 
 class ActionNode;
-class GxLoader;
-struct stExpGxNode;
+class BinaryDocument;
+struct BinaryNode;
 
 /**
  * play starts every track and a per-frame check on the director's scheduler (taken at construction); when all
@@ -33,7 +33,7 @@ public:
     /** Reads "name", "loop", "unittime" and the tracks of "actionnodelist", targeting widgets below root. */
     void initWithDictionary(const rapidjson::Value& dic, gx::Ref* root);
     /** The same from binary studio data; keys are taken in file order. */
-    void initWithBinary(GxLoader* loader, const stExpGxNode* node, gx::Ref* root);
+    void initWithBinary(BinaryDocument* loader, const BinaryNode* node, gx::Ref* root);
 
     /** Null counts as the empty name. */
     void setName(const char* name);

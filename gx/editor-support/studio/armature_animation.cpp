@@ -71,14 +71,14 @@ void ArmatureAnimation::pause()
 {
     for (Tween* tween : m_tweenList)
         tween->pause();
-    ProcessBase::pause();
+    FrameClock::pause();
 }
 
 void ArmatureAnimation::resume()
 {
     for (Tween* tween : m_tweenList)
         tween->resume();
-    ProcessBase::resume();
+    FrameClock::resume();
 }
 
 void ArmatureAnimation::stop()
@@ -86,7 +86,7 @@ void ArmatureAnimation::stop()
     for (Tween* tween : m_tweenList)
         tween->stop();
     m_tweenList.clear();
-    ProcessBase::stop();
+    FrameClock::stop();
 }
 
 void ArmatureAnimation::setSpeedScale(float speedScale)
@@ -154,7 +154,7 @@ void ArmatureAnimation::play(const std::string& movementName, int durationTo, in
         loop = movement->loop ? 1 : 0;
 
     m_onMovementList = false;
-    ProcessBase::play(durationTo, durationTween, loop, easing);
+    FrameClock::play(durationTo, durationTween, loop, easing);
     if (m_rawDuration == 0) {
         m_loopType = SINGLE_FRAME;
     } else {
@@ -251,7 +251,7 @@ void ArmatureAnimation::gotoAndPlay(int frameIndex)
     m_playing = true;
     m_complete = false;
     m_paused = false;
-    ProcessBase::gotoFrame(frameIndex);
+    FrameClock::gotoFrame(frameIndex);
     // A one-frame movement has no span to divide: it sits at its start.
     const int duration = m_movementData->duration;
     m_currentPercent =
@@ -271,7 +271,7 @@ void ArmatureAnimation::gotoAndPause(int frameIndex)
 
 void ArmatureAnimation::update(float dt)
 {
-    ProcessBase::update(dt);
+    FrameClock::update(dt);
     for (Tween* tween : m_tweenList)
         tween->update(dt);
 

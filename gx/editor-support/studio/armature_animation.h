@@ -45,7 +45,7 @@ struct QueuedMovementEvent
  *
  * An animation made by `new` without `init` has no armature and stays inert.
  */
-class ArmatureAnimation : public ProcessBase
+class ArmatureAnimation : public FrameClock
 {
 public:
     using MovementListener = std::function<void(Armature*, MovementEventType, const std::string&)>;
@@ -71,7 +71,7 @@ public:
     /** Kept for scripts; the frame interval is fixed. */
     virtual void setPlaybackInterval(float /*interval*/) {}
 
-    using ProcessBase::play;
+    using FrameClock::play;
     /** -1 for durationTo and a negative loop take the movement's own; an unknown or empty name changes nothing. */
     virtual void play(const std::string& movementName, int durationTo = -1, int loop = -1);
     virtual void playAtIndex(int index, int durationTo = -1, int loop = -1) { playWithIndex(index, durationTo, loop); }

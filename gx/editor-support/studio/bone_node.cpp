@@ -463,7 +463,7 @@ void BoneNode::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform, ui
 {
     if (!m_visible)
         return;
-    gx::ActionManagerExResponse* batching = gx::ActionManagerExResponse::getInstance();
+    gx::DrawOrderMerger* batching = gx::DrawOrderMerger::getInstance();
     batching->beginVisit(this);
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     m_director->pushMatrix(gx::Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);
@@ -476,7 +476,7 @@ void BoneNode::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform, ui
 
 void BoneNode::visitChildrenSkipping(gx::Renderer* renderer, uint32_t flags, bool drawOwn)
 {
-    gx::ActionManagerExResponse* batching = gx::ActionManagerExResponse::getInstance();
+    gx::DrawOrderMerger* batching = gx::DrawOrderMerger::getInstance();
     // Inside a skeleton the skeleton visits the skins, in its bone order.
     const bool skipSkins = m_rootSkeleton != nullptr;
     const auto visitChild = [&](Node* child) {

@@ -128,7 +128,7 @@ void ButtonReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapi
     setColorPropsFromJsonDictionary(button, options);
 }
 
-void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* button = static_cast<Button*>(widget);
     if (!button)
@@ -138,7 +138,7 @@ void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
     gx::Rect insets;
     gx::Size scale9Size;
     gx::Color3B titleColor(255, 255, 255);
-    forEachOwnBinaryKey(button, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
+    forEachOwnBinaryKey(button, loader, options, [&](const char* key, const char* value, const BinaryNode* child) {
         if (is(key, "scale9Enable")) {
             button->setScale9Enabled(textToBool(value));
         } else if (is(key, "text")) {

@@ -78,13 +78,13 @@ void CheckBoxReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const ra
     setColorPropsFromJsonDictionary(box, options);
 }
 
-void CheckBoxReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void CheckBoxReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* box = static_cast<CheckBox*>(widget);
     if (!box)
         return;
     beginPendingProperties(box);
-    forEachOwnBinaryKey(box, loader, options, [&](const char* key, const char*, const stExpGxNode* child) {
+    forEachOwnBinaryKey(box, loader, options, [&](const char* key, const char*, const BinaryNode* child) {
         for (const State& state : kStates) {
             if (is(key, state.key)) {
                 const ResolvedResource image = resolveBinaryResource(loader, child);

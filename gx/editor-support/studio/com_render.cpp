@@ -56,20 +56,20 @@ std::string binaryArmatureName(const std::string& filePath)
     const gx::Data data = gx::FileUtils::getInstance()->getDataFromFile(filePath);
     if (data.isNull() || data.getSize() <= 0)
         return {};
-    GxLoader loader;
+    BinaryDocument loader;
     if (!loader.readGxBinBuff(data.getBytes(), static_cast<size_t>(data.getSize())))
         return {};
-    const stExpGxNode* root = loader.getRootNode();
+    const BinaryNode* root = loader.getRootNode();
     // 3: an object.
     if (!root || root->getType(&loader) != 3)
         return {};
-    const stExpGxNode* children = root->getChildArray(&loader);
+    const BinaryNode* children = root->getChildArray(&loader);
     for (int i = 0; children && i < root->getChildNum(); ++i) {
-        const stExpGxNode& child = children[i];
+        const BinaryNode& child = children[i];
         if (std::strcmp(child.getName(&loader), "armature_data") != 0 || child.getChildNum() < 1)
             continue;
-        const stExpGxNode* first = child.getChildArray(&loader);
-        const stExpGxNode* fields = first ? first->getChildArray(&loader) : nullptr;
+        const BinaryNode* first = child.getChildArray(&loader);
+        const BinaryNode* fields = first ? first->getChildArray(&loader) : nullptr;
         for (int j = 0; fields && j < first->getChildNum(); ++j) {
             if (std::strcmp(fields[j].getName(&loader), "name") == 0 && fields[j].getValueText(&loader)[0] != '\0')
                 return fields[j].getValueText(&loader);

@@ -53,8 +53,8 @@ bool readJson(const rapidjson::Value& entry, ComponentEntry& out)
 
 bool readBinary(const ComponentSerialData& record, ComponentEntry& out)
 {
-    const GxLoader* loader = record.binaryLoader;
-    const stExpGxNode* children = record.binaryNode;
+    const BinaryDocument* loader = record.binaryLoader;
+    const BinaryNode* children = record.binaryNode;
     const int count = record.binaryChildCount;
     if (!loader || count <= kFileData)
         return false;
@@ -64,10 +64,10 @@ bool readBinary(const ComponentSerialData& record, ComponentEntry& out)
         return false;
     out.name = children[kName].getValueText(loader);
     out.hasName = !out.name.empty();
-    const stExpGxNode* fileData = children + kFileData;
+    const BinaryNode* fileData = children + kFileData;
     if (!loader->holdsNode(fileData) || fileData->getChildNum() < 3)
         return false;
-    const stExpGxNode* file = fileData->getChildArray(loader);
+    const BinaryNode* file = fileData->getChildArray(loader);
     if (!file)
         return false;
     // Child 4 holds at least three children, so path and plist are present (perhaps empty).

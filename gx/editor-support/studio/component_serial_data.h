@@ -5,8 +5,8 @@
 
 namespace studio {
 
-class GxLoader;
-struct stExpGxNode;
+class BinaryDocument;
+struct BinaryNode;
 
 /**
  * One component entry of a scene file; the reader fills the fields of its road and leaves the others null. On the
@@ -17,9 +17,9 @@ struct ComponentSerialData
     /** The component entry object (JSON road). */
     const rapidjson::Value* jsonValue = nullptr;
     /** The entry's first child (binary road). */
-    const stExpGxNode* binaryNode = nullptr;
+    const BinaryNode* binaryNode = nullptr;
     /** The loader holding binaryNode (binary road). */
-    const GxLoader* binaryLoader = nullptr;
+    const BinaryDocument* binaryLoader = nullptr;
     /** The entry's number of children (binary road). */
     int binaryChildCount = 0;
 };

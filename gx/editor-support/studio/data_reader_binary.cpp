@@ -1,6 +1,6 @@
 // The binary armature reader of DataReaderHelper: the JSON file's keys in a binary studio data tree, every value
-// stored as text, some members found by position. GxLoader checks the container, its tables and texts; this reader
-// checks the positions it reads, so a node too short for them gives no record and a log line.
+// stored as text, some members found by position. BinaryDocument checks the container, its tables and texts; this
+// reader checks the positions it reads, so a node too short for them gives no record and a log line.
 #include "gx/editor-support/studio/data_reader_helper.h"
 
 #include "gx/editor-support/studio/gx_loader.h"
@@ -21,16 +21,16 @@ namespace {
 
 using detail::kVersionColorMember;
 using detail::kVersionFrameIndex;
-using Node = stExpGxNode;
+using Node = BinaryNode;
 
 constexpr int kObjectType = 3;
 
-using Children = detail::GxChildren;
+using Children = detail::BinaryChildren;
 
 class BinaryReader
 {
 public:
-    BinaryReader(const GxLoader& loader, LoadContext& context) : m_loader(loader), m_context(context) {}
+    BinaryReader(const BinaryDocument& loader, LoadContext& context) : m_loader(loader), m_context(context) {}
 
     void readRoot(const Node& root);
 
@@ -81,7 +81,7 @@ private:
             }
     }
 
-    const GxLoader& m_loader;
+    const BinaryDocument& m_loader;
     LoadContext& m_context;
 };
 
@@ -411,7 +411,7 @@ void DataReaderHelper::readBinaryData(const std::string& content, LoadContext* c
 {
     if (!context)
         return;
-    GxLoader loader;
+    BinaryDocument loader;
     if (!loader.readGxBinBuff(reinterpret_cast<const unsigned char*>(content.data()), content.size())) {
         gx::log("DataReaderHelper: \"%s\" is not a readable binary armature file; nothing read",
                 context->filePath.c_str());

@@ -133,8 +133,8 @@ gx::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
         gx::log("GUIReader: cannot read UI file \"%s\"", name.c_str());
         return nullptr;
     }
-    GxLoader loader;
-    const stExpGxNode* root = nullptr;
+    BinaryDocument loader;
+    const BinaryNode* root = nullptr;
     if (loader.readGxBinBuff(data.getBytes(), static_cast<size_t>(data.getSize())))
         root = loader.getRootNode();
     const int type = root ? root->getType(&loader) : 0;
@@ -143,7 +143,7 @@ gx::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
         return nullptr;
     }
     const char* versionText = "";
-    const stExpGxNode* children = root->getChildArray(&loader);
+    const BinaryNode* children = root->getChildArray(&loader);
     for (int i = 0; children && i < root->getChildNum(); ++i) {
         if (std::strcmp(children[i].getName(&loader), "version") == 0) {
             versionText = children[i].getValueText(&loader);

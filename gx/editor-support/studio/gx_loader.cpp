@@ -64,9 +64,9 @@ int booleanType(const char* text)
 
 } // namespace
 
-// ---- stExpGxNode
+// ---- BinaryNode
 
-int stExpGxNode::getType(const GxLoader* loader) const
+int BinaryNode::getType(const BinaryDocument* loader) const
 {
     if (loader == nullptr || !loader->holdsNode(this))
         return 0;
@@ -89,7 +89,7 @@ int stExpGxNode::getType(const GxLoader* loader) const
     return f.countOrType <= 6 ? static_cast<int>(f.countOrType) : 0;
 }
 
-const char* stExpGxNode::getName(const GxLoader* loader) const
+const char* BinaryNode::getName(const BinaryDocument* loader) const
 {
     if (loader == nullptr || !loader->holdsNode(this))
         return "";
@@ -109,7 +109,7 @@ const char* stExpGxNode::getName(const GxLoader* loader) const
     return name != nullptr ? name : "";
 }
 
-const char* stExpGxNode::getValueText(const GxLoader* loader) const
+const char* BinaryNode::getValueText(const BinaryDocument* loader) const
 {
     if (loader == nullptr || !loader->holdsNode(this))
         return "";
@@ -122,27 +122,27 @@ const char* stExpGxNode::getValueText(const GxLoader* loader) const
     return text;
 }
 
-int stExpGxNode::getChildNum() const
+int BinaryNode::getChildNum() const
 {
     const Fields f = fieldsOf(m_bytes);
     return isScalarElement(f) ? 0 : static_cast<int>(f.countOrType);
 }
 
-const stExpGxNode* stExpGxNode::getChildArray(const GxLoader* loader) const
+const BinaryNode* BinaryNode::getChildArray(const BinaryDocument* loader) const
 {
     if (loader == nullptr || getChildNum() == 0 || !loader->holdsNode(this))
         return nullptr;
     return loader->nodeAt(fieldsOf(m_bytes).childOffset);
 }
 
-// ---- GxLoader
+// ---- BinaryDocument
 
-GxLoader::~GxLoader()
+BinaryDocument::~BinaryDocument()
 {
     clear();
 }
 
-void GxLoader::clear()
+void BinaryDocument::clear()
 {
     gx::MemoryPool::free(m_body);
     m_body = nullptr;
@@ -150,24 +150,24 @@ void GxLoader::clear()
     m_objectCount = m_textLimit = 0;
 }
 
-bool GxLoader::readGxBinBuff(const unsigned char* bytes, size_t length)
+bool BinaryDocument::readGxBinBuff(const unsigned char* bytes, size_t length)
 {
     if (m_body != nullptr)
         return true;
     if (bytes == nullptr || length < kHeaderSize) {
-        gx::log("GxLoader: the data is shorter than its %zu-byte header", kHeaderSize);
+        gx::log("BinaryDocument: the data is shorter than its %zu-byte header", kHeaderSize);
         return false;
     }
     const uint32_t bodySize = readU32(bytes + 64);
     const uint32_t storedSize = readU32(bytes + 68);
     if (bodySize == 0 || bodySize > gx::ZipUtils::kDefaultInflateLimit) {
-        gx::log("GxLoader: body size %u is outside 1..%lld bytes", bodySize,
+        gx::log("BinaryDocument: body size %u is outside 1..%lld bytes", bodySize,
                 static_cast<long long>(gx::ZipUtils::kDefaultInflateLimit));
         return false;
     }
     const size_t available = length - kHeaderSize;
     if ((storedSize == 0 ? bodySize : storedSize) > available) {
-        gx::log("GxLoader: the header states %u bytes but %zu follow it", storedSize == 0 ? bodySize : storedSize,
+        gx::log("BinaryDocument: the header states %u bytes but %zu follow it", storedSize == 0 ? bodySize : storedSize,
                 available);
         return false;
     }
@@ -182,13 +182,13 @@ bool GxLoader::readGxBinBuff(const unsigned char* bytes, size_t length)
             gx::ZipUtils::inflateMemoryWithHint(bytes + kHeaderSize, storedSize, &body, bodySize, bodySize);
         if (inflated != bodySize) {
             gx::MemoryPool::free(body);
-            gx::log("GxLoader: the body inflates to %lld bytes, not the stated %u", static_cast<long long>(inflated),
-                    bodySize);
+            gx::log("BinaryDocument: the body inflates to %lld bytes, not the stated %u",
+                    static_cast<long long>(inflated), bodySize);
             return false;
         }
     }
     if (body == nullptr) {
-        gx::log("GxLoader: cannot allocate a body of %u bytes", bodySize);
+        gx::log("BinaryDocument: cannot allocate a body of %u bytes", bodySize);
         return false;
     }
 
@@ -204,10 +204,10 @@ bool GxLoader::readGxBinBuff(const unsigned char* bytes, size_t length)
     return true;
 }
 
-bool GxLoader::validate()
+bool BinaryDocument::validate()
 {
     if (m_attributeOffset > m_bodySize || m_nodeOffset > m_bodySize || m_stringOffset > m_bodySize) {
-        gx::log("GxLoader: a table offset lies past the %u-byte body", m_bodySize);
+        gx::log("BinaryDocument: a table offset lies past the %u-byte body", m_bodySize);
         return false;
     }
     const uint32_t starts[] = {0, m_attributeOffset, m_nodeOffset, m_stringOffset};
@@ -218,9 +218,9 @@ bool GxLoader::validate()
     const auto* pool = static_cast<const unsigned char*>(m_body + m_stringOffset);
     const void* lastNul = memrchr(pool, 0, m_stringEnd - m_stringOffset);
     m_textLimit = lastNul != nullptr ? static_cast<uint32_t>(static_cast<const unsigned char*>(lastNul) - pool) + 1 : 0;
-    const size_t nodeCount = (m_nodeEnd - m_nodeOffset) / stExpGxNode::kSize;
+    const size_t nodeCount = (m_nodeEnd - m_nodeOffset) / BinaryNode::kSize;
     if (nodeCount == 0) {
-        gx::log("GxLoader: the node table holds no root node");
+        gx::log("BinaryDocument: the node table holds no root node");
         return false;
     }
 
@@ -229,34 +229,34 @@ bool GxLoader::validate()
     std::vector<uint16_t> depth(nodeCount, kUnclaimed);
     depth[0] = 0;
     for (size_t r = 0; r < nodeCount; ++r) {
-        const Fields f = fieldsOf(m_body + m_nodeOffset + r * stExpGxNode::kSize);
+        const Fields f = fieldsOf(m_body + m_nodeOffset + r * BinaryNode::kSize);
         if (f.objectIndex >= 0 && static_cast<uint32_t>(f.objectIndex) >= m_objectCount) {
-            gx::log("GxLoader: node %zu names object %d of %u", r, f.objectIndex, m_objectCount);
+            gx::log("BinaryDocument: node %zu names object %d of %u", r, f.objectIndex, m_objectCount);
             return false;
         }
         if (f.objectIndex >= 0 && f.attributeIndex >= 0) {
             const uint64_t first = readU32(m_body + size_t(f.objectIndex) * kObjectRecordSize + 8);
             const uint64_t at = uint64_t(m_attributeOffset) + first + uint64_t(f.attributeIndex) * kAttributeRecordSize;
             if (at + kAttributeRecordSize > m_attributeEnd) {
-                gx::log("GxLoader: node %zu names attribute %d past its table", r, f.attributeIndex);
+                gx::log("BinaryDocument: node %zu names attribute %d past its table", r, f.attributeIndex);
                 return false;
             }
         }
         if (isScalarElement(f) || f.countOrType == 0)
             continue;
-        const size_t firstChild = f.childOffset / stExpGxNode::kSize;
-        if (f.childOffset % stExpGxNode::kSize != 0 || firstChild <= r || firstChild + f.countOrType > nodeCount) {
-            gx::log("GxLoader: node %zu has children outside the node table", r);
+        const size_t firstChild = f.childOffset / BinaryNode::kSize;
+        if (f.childOffset % BinaryNode::kSize != 0 || firstChild <= r || firstChild + f.countOrType > nodeCount) {
+            gx::log("BinaryDocument: node %zu has children outside the node table", r);
             return false;
         }
         const uint16_t childDepth = static_cast<uint16_t>((depth[r] == kUnclaimed ? 0 : depth[r]) + 1);
         if (childDepth > kMaxDepth) {
-            gx::log("GxLoader: nodes nest deeper than %d levels", kMaxDepth);
+            gx::log("BinaryDocument: nodes nest deeper than %d levels", kMaxDepth);
             return false;
         }
         for (size_t c = firstChild; c < firstChild + f.countOrType; ++c) {
             if (depth[c] != kUnclaimed) {
-                gx::log("GxLoader: node %zu is the child of two nodes", c);
+                gx::log("BinaryDocument: node %zu is the child of two nodes", c);
                 return false;
             }
             depth[c] = childDepth;
@@ -265,12 +265,12 @@ bool GxLoader::validate()
     return true;
 }
 
-const stExpGxNode* GxLoader::getRootNode() const
+const BinaryNode* BinaryDocument::getRootNode() const
 {
-    return m_body != nullptr ? reinterpret_cast<const stExpGxNode*>(m_body + m_nodeOffset) : nullptr;
+    return m_body != nullptr ? reinterpret_cast<const BinaryNode*>(m_body + m_nodeOffset) : nullptr;
 }
 
-const char* GxLoader::poolText(uint32_t offset) const
+const char* BinaryDocument::poolText(uint32_t offset) const
 {
     // A text that starts at or before the pool's last NUL ends inside the pool.
     if (m_body == nullptr || offset >= m_textLimit)
@@ -278,20 +278,20 @@ const char* GxLoader::poolText(uint32_t offset) const
     return reinterpret_cast<const char*>(m_body + m_stringOffset + offset);
 }
 
-uint32_t GxLoader::objectNameOffset(int index) const
+uint32_t BinaryDocument::objectNameOffset(int index) const
 {
     return readU32(m_body + size_t(index) * kObjectRecordSize + 4);
 }
 
-const unsigned char* GxLoader::attribute(int objectIndex, int attributeIndex) const
+const unsigned char* BinaryDocument::attribute(int objectIndex, int attributeIndex) const
 {
     const uint32_t first = readU32(m_body + size_t(objectIndex) * kObjectRecordSize + 8);
     return m_body + m_attributeOffset + first + size_t(attributeIndex) * kAttributeRecordSize;
 }
 
-const stExpGxNode* GxLoader::nodeAt(uint32_t offset) const
+const BinaryNode* BinaryDocument::nodeAt(uint32_t offset) const
 {
-    return reinterpret_cast<const stExpGxNode*>(m_body + m_nodeOffset + offset);
+    return reinterpret_cast<const BinaryNode*>(m_body + m_nodeOffset + offset);
 }
 
 } // namespace studio

@@ -1,12 +1,12 @@
 #pragma once
-// studio::GxLoader and studio::stExpGxNode: the tree of binary studio data (1.x UI, scene and armature files).
+// studio::BinaryDocument and studio::BinaryNode: the tree of binary studio data (1.x UI, scene and armature files).
 
 #include <cstddef>
 #include <cstdint>
 
 namespace studio {
 
-class GxLoader;
+class BinaryDocument;
 
 /**
  * One 16-byte node record inside a loader's body, read byte by byte (records need no alignment):
@@ -22,20 +22,20 @@ class GxLoader;
  * The accessors take the loader that holds the record; a record the loader does not hold, or a damaged text, reads
  * as empty (type 0, "", no children).
  */
-struct stExpGxNode
+struct BinaryNode
 {
     static constexpr size_t kSize = 16;
 
     /** Type code as rapidjson numbers them: 0 null, 1 false, 2 true, 3 object, 4 array, 5 string, 6 number. */
-    int getType(const GxLoader* loader) const;
+    int getType(const BinaryDocument* loader) const;
     /** The node's key. */
-    const char* getName(const GxLoader* loader) const;
+    const char* getName(const BinaryDocument* loader) const;
     /** The node's value text; a string whose text is "null" reads as "". */
-    const char* getValueText(const GxLoader* loader) const;
+    const char* getValueText(const BinaryDocument* loader) const;
     /** The number of child records; 0 for a scalar array element, whose count byte holds its type. */
     int getChildNum() const;
     /** The first child record (the others follow it), or null when there are none. */
-    const stExpGxNode* getChildArray(const GxLoader* loader) const;
+    const BinaryNode* getChildArray(const BinaryDocument* loader) const;
 
     unsigned char m_bytes[kSize];
 };
@@ -46,30 +46,30 @@ struct stExpGxNode
  * the file is read or the node accessed, so a damaged file fails the read or reads as empty nodes. The table offsets
  * are copied at read time: the caller's bytes may go once readGxBinBuff returns. One thread at a time.
  */
-class GxLoader
+class BinaryDocument
 {
 public:
     static constexpr size_t kHeaderSize = 88;
     /** Child ranges nest at most this deep, so a recursive reader cannot exhaust its stack. */
     static constexpr int kMaxDepth = 256;
 
-    GxLoader() = default;
-    ~GxLoader();
-    GxLoader(const GxLoader&) = delete;
-    GxLoader& operator=(const GxLoader&) = delete;
+    BinaryDocument() = default;
+    ~BinaryDocument();
+    BinaryDocument(const BinaryDocument&) = delete;
+    BinaryDocument& operator=(const BinaryDocument&) = delete;
 
     /** Reads the file once; false (logged, loader left empty) for damaged data. A loaded loader keeps its tree. */
     bool readGxBinBuff(const unsigned char* bytes, size_t length);
     /** The first record of the node table, or null before a successful read. */
-    const stExpGxNode* getRootNode() const;
+    const BinaryNode* getRootNode() const;
 
     // ---- Checked access for the node accessors.
     /** True when node is a whole record of this loader's node table. */
-    bool holdsNode(const stExpGxNode* node) const
+    bool holdsNode(const BinaryNode* node) const
     {
         const auto at = reinterpret_cast<uintptr_t>(node) - reinterpret_cast<uintptr_t>(m_body + m_nodeOffset);
         // A loaded table holds at least one record.
-        return m_body != nullptr && at <= m_nodeEnd - m_nodeOffset - stExpGxNode::kSize && at % stExpGxNode::kSize == 0;
+        return m_body != nullptr && at <= m_nodeEnd - m_nodeOffset - BinaryNode::kSize && at % BinaryNode::kSize == 0;
     }
     /** The NUL-terminated text at offset in the string pool, or null when it leaves the pool. */
     const char* poolText(uint32_t offset) const;
@@ -78,7 +78,7 @@ public:
     /** The attribute record of object index and attribute index (checked at read time). */
     const unsigned char* attribute(int objectIndex, int attributeIndex) const;
     /** The child record at offset in the node table (checked at read time). */
-    const stExpGxNode* nodeAt(uint32_t offset) const;
+    const BinaryNode* nodeAt(uint32_t offset) const;
 
 private:
     bool validate();

@@ -80,7 +80,7 @@ void ImageViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
     setColorPropsFromJsonDictionary(view, options);
 }
 
-void ImageViewReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void ImageViewReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* view = static_cast<ImageView*>(widget);
     if (!view)
@@ -88,7 +88,7 @@ void ImageViewReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loade
     WidgetReader::setPropsFromBinary(view, loader, options);
     beginPendingProperties(view);
     gx::Rect insets;
-    forEachOwnBinaryKey(view, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
+    forEachOwnBinaryKey(view, loader, options, [&](const char* key, const char* value, const BinaryNode* child) {
         if (is(key, "scale9Enable")) {
             view->setScale9Enabled(textToBool(value));
         } else if (is(key, "fileNameData")) {

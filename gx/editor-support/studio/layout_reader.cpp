@@ -236,7 +236,7 @@ void LayoutReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapi
     setColorPropsFromJsonDictionary(panel, options);
 }
 
-void LayoutReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void LayoutReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* panel = dynamic_cast<Layout*>(widget);
     if (!panel)
@@ -251,7 +251,7 @@ void LayoutReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
     int32_t layoutType = 0;
     int32_t opacity = panel->getBackGroundColorOpacity();
 
-    forEachOwnBinaryKey(panel, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
+    forEachOwnBinaryKey(panel, loader, options, [&](const char* key, const char* value, const BinaryNode* child) {
         if (readBinaryCapInsetsKey(insets, key, value))
             return;
         auto component = [value](uint8_t& target) { target = static_cast<uint8_t>(textToInt(value)); };

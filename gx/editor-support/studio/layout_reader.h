@@ -20,7 +20,7 @@ public:
     /** The colour defaults depend on the widget's kind: page view, list view, scroll view or plain panel. */
     void setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options) override;
     /** The base's whole road, then a pass of the panel's keys; a record without "layoutType" gets type 0. */
-    void setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options) override;
+    void setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options) override;
     flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(
         const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) override;
     /** Nothing for a node that is no panel or a table that does not verify. */

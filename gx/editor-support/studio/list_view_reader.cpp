@@ -80,13 +80,13 @@ void ListViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const ra
     list->setItemsMargin(json->getFloatValue(options, "itemMargin", 0.0f));
 }
 
-void ListViewReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void ListViewReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* list = dynamic_cast<ListView*>(widget);
     if (!list)
         return;
     ScrollViewReader::setPropsFromBinary(list, loader, options);
-    const stExpGxNode* children = loader && options ? options->getChildArray(loader) : nullptr;
+    const BinaryNode* children = loader && options ? options->getChildArray(loader) : nullptr;
     for (int i = 0; children && i < options->getChildNum(); ++i) {
         const char* key = children[i].getName(loader);
         const char* value = children[i].getValueText(loader);

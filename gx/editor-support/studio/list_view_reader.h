@@ -17,7 +17,7 @@ public:
     static gx::Ref* createInstance();
 
     void setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options) override;
-    void setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options) override;
+    void setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options) override;
     flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(
         const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) override;
     /** Nothing for a node of another kind or a table that does not verify. */

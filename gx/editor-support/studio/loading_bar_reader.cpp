@@ -70,7 +70,7 @@ void LoadingBarReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const 
     setColorPropsFromJsonDictionary(bar, options);
 }
 
-void LoadingBarReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void LoadingBarReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* bar = static_cast<LoadingBar*>(widget);
     if (!bar)
@@ -79,7 +79,7 @@ void LoadingBarReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* load
     // Without a "percent" key the bar keeps its percentage, cut to a whole number.
     int32_t percent = static_cast<int32_t>(bar->getPercent());
     gx::Rect insets;
-    forEachOwnBinaryKey(bar, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
+    forEachOwnBinaryKey(bar, loader, options, [&](const char* key, const char* value, const BinaryNode* child) {
         if (is(key, "scale9Enable")) {
             bar->setScale9Enabled(textToBool(value));
         } else if (is(key, "textureData")) {

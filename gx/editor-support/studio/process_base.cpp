@@ -4,10 +4,10 @@
 
 namespace studio {
 
-ProcessBase::ProcessBase() = default;
-ProcessBase::~ProcessBase() = default;
+FrameClock::FrameClock() = default;
+FrameClock::~FrameClock() = default;
 
-void ProcessBase::play(int durationTo, int /*durationTween*/, int /*loop*/, int tweenEasing)
+void FrameClock::play(int durationTo, int /*durationTween*/, int /*loop*/, int tweenEasing)
 {
     m_paused = false;
     m_complete = false;
@@ -17,25 +17,25 @@ void ProcessBase::play(int durationTo, int /*durationTween*/, int /*loop*/, int 
     m_tweenEasing = tweenEasing;
 }
 
-void ProcessBase::pause()
+void FrameClock::pause()
 {
     m_paused = true;
     m_playing = false;
 }
 
-void ProcessBase::resume()
+void FrameClock::resume()
 {
     m_paused = false;
     m_playing = true;
 }
 
-void ProcessBase::stop()
+void FrameClock::stop()
 {
     m_complete = true;
     m_playing = false;
 }
 
-void ProcessBase::update(float dt)
+void FrameClock::update(float dt)
 {
     if (m_complete || m_paused)
         return;
@@ -54,7 +54,7 @@ void ProcessBase::update(float dt)
     updateHandler();
 }
 
-void ProcessBase::gotoFrame(int frameIndex)
+void FrameClock::gotoFrame(int frameIndex)
 {
     if (m_loopType == ONCE_BLEND_IN)
         m_loopType = ONCE;
@@ -64,7 +64,7 @@ void ProcessBase::gotoFrame(int frameIndex)
     m_nextFrameIndex = m_durationTween;
 }
 
-int ProcessBase::updateFrameIndex()
+int FrameClock::updateFrameIndex()
 {
     m_curFrameIndex = static_cast<int>(m_currentPercent * static_cast<float>(m_rawDuration - 1));
     return m_curFrameIndex;

@@ -1,5 +1,5 @@
 #pragma once
-// studio::ProcessBase: the frame clock of an armature's animation and of every bone's tween.
+// studio::FrameClock: the frame clock of an armature's animation and of every bone's tween.
 
 #include "gx/runtime/base/ref.h"
 
@@ -20,11 +20,11 @@ enum AnimationLoopType : int
  * Turns elapsed seconds into a fractional frame of the current phase and its percent, which may pass 1 just before
  * the phase changes; subclasses run the phase changes in updateHandler. Idle (paused and complete) until played.
  */
-class ProcessBase : public gx::Ref
+class FrameClock : public gx::Ref
 {
 public:
-    ProcessBase();
-    ~ProcessBase() override;
+    FrameClock();
+    ~FrameClock() override;
 
     /** Starts the first phase, durationTo frames long; durationTween and loop are the subclasses'. */
     virtual void play(int durationTo, int durationTween, int loop, int tweenEasing);

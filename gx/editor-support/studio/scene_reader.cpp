@@ -30,7 +30,7 @@ namespace {
 
 SceneReader* s_sharedReader = nullptr;
 
-using detail::GxChildren;
+using detail::BinaryChildren;
 using detail::gxKeyIs;
 
 constexpr int kObjectType = 3;
@@ -46,9 +46,9 @@ constexpr int kObjectChildren = 14;
 constexpr int kEntryClass = 1;
 
 // The component list at the position, when the child there is keyed "components".
-const stExpGxNode* componentList(const GxChildren& children, const GxLoader& loader, int position)
+const BinaryNode* componentList(const BinaryChildren& children, const BinaryDocument& loader, int position)
 {
-    const stExpGxNode* list = children.at(position);
+    const BinaryNode* list = children.at(position);
     return list && gxKeyIs(*list, loader, "components") ? list : nullptr;
 }
 
@@ -171,14 +171,14 @@ gx::Node* SceneReader::readBinary(const std::string& fileName, AttachComponentTy
 {
     gx::FileUtils* files = gx::FileUtils::getInstance();
     const gx::Data data = files->getDataFromFile(files->fullPathForFilename(fileName));
-    GxLoader loader;
+    BinaryDocument loader;
     if (data.isNull() || data.getSize() <= 0 ||
         !loader.readGxBinBuff(data.getBytes(), static_cast<size_t>(data.getSize()))) {
         gx::log("SceneReader: %s is missing or is no binary scene file", fileName.c_str());
         return nullptr;
     }
-    const stExpGxNode* root = loader.getRootNode();
-    const GxChildren children(*root, loader);
+    const BinaryNode* root = loader.getRootNode();
+    const BinaryChildren children(*root, loader);
     if (root->getType(&loader) != kObjectType || children.size() < kRootChildren) {
         gx::log("SceneReader: %s: the root is no object of %d children", fileName.c_str(), kRootChildren);
         return nullptr;
@@ -190,7 +190,7 @@ gx::Node* SceneReader::readBinary(const std::string& fileName, AttachComponentTy
     // The root's render component is never attached.
     applyNodeProperties(m_node, loader, *root);
     found.attachTo(m_node);
-    for (const stExpGxNode& object : GxChildren(children[kRootObjects], loader))
+    for (const BinaryNode& object : BinaryChildren(children[kRootObjects], loader))
         createObject(loader, object, m_node, attachType, 1);
     TriggerMng::getInstance()->parse(&loader, root);
     return m_node;
@@ -228,10 +228,10 @@ gx::Node* SceneReader::createObject(const rapidjson::Value& object, gx::Node* pa
     return node;
 }
 
-gx::Node* SceneReader::createObject(const GxLoader& loader, const stExpGxNode& object, gx::Node* parent,
+gx::Node* SceneReader::createObject(const BinaryDocument& loader, const BinaryNode& object, gx::Node* parent,
                                     AttachComponentType attachType, int depth)
 {
-    const GxChildren children(object, loader);
+    const BinaryChildren children(object, loader);
     if (children.size() < kObjectChildren) {
         gx::log("SceneReader: a game object holds %d children, %d needed; it is left out", children.size(),
                 kObjectChildren);
@@ -247,7 +247,7 @@ gx::Node* SceneReader::createObject(const GxLoader& loader, const stExpGxNode& o
         return nullptr;
     applyNodeProperties(node, loader, object);
     found.attachTo(node);
-    for (const stExpGxNode& child : GxChildren(children[kObjectObjects], loader))
+    for (const BinaryNode& child : BinaryChildren(children[kObjectObjects], loader))
         createObject(loader, child, node, attachType, depth + 1);
     return node;
 }
@@ -266,15 +266,15 @@ void SceneReader::readComponents(const rapidjson::Value& object, Components& out
     }
 }
 
-void SceneReader::readComponents(const GxLoader& loader, const stExpGxNode* list, Components& out)
+void SceneReader::readComponents(const BinaryDocument& loader, const BinaryNode* list, Components& out)
 {
     if (!list)
         return;
-    for (const stExpGxNode& entry : GxChildren(*list, loader)) {
-        const GxChildren parts(entry, loader);
+    for (const BinaryNode& entry : BinaryChildren(*list, loader)) {
+        const BinaryChildren parts(entry, loader);
         if (parts.size() == 0)
             continue;
-        const stExpGxNode* classEntry = parts.at(kEntryClass);
+        const BinaryNode* classEntry = parts.at(kEntryClass);
         const char* className = classEntry && gxKeyIs(*classEntry, loader, "classname")
                                     ? classEntry->getValueText(&loader)
                                     : "";
@@ -332,9 +332,9 @@ void SceneReader::applyNodeProperties(gx::Node* node, const rapidjson::Value& ob
     node->setName(name ? name : "");
 }
 
-void SceneReader::applyNodeProperties(gx::Node* node, const GxLoader& loader, const stExpGxNode& object)
+void SceneReader::applyNodeProperties(gx::Node* node, const BinaryDocument& loader, const BinaryNode& object)
 {
-    for (const stExpGxNode& child : GxChildren(object, loader)) {
+    for (const BinaryNode& child : BinaryChildren(object, loader)) {
         const char* key = child.getName(&loader);
         const char* text = child.getValueText(&loader);
         if (std::strcmp(key, "x") == 0)

@@ -17,8 +17,8 @@ namespace studio {
 
 class ComRender;
 struct ComponentSerialData;
-class GxLoader;
-struct stExpGxNode;
+class BinaryDocument;
+struct BinaryNode;
 
 /**
  * One shared reader. Each game object of a file becomes a node; its components are made by class name through the
@@ -72,19 +72,19 @@ private:
     gx::Node* readBinary(const std::string& fileName, AttachComponentType attachType);
     gx::Node* createObject(const rapidjson::Value& object, gx::Node* parent, AttachComponentType attachType,
                            int depth);
-    gx::Node* createObject(const GxLoader& loader, const stExpGxNode& object, gx::Node* parent,
+    gx::Node* createObject(const BinaryDocument& loader, const BinaryNode& object, gx::Node* parent,
                            AttachComponentType attachType, int depth);
     /** The components of one game object, read in order: the others, and its render component apart. */
     struct Components;
     void readComponents(const rapidjson::Value& object, Components& out);
-    void readComponents(const GxLoader& loader, const stExpGxNode* list, Components& out);
+    void readComponents(const BinaryDocument& loader, const BinaryNode* list, Components& out);
     /** Makes the class's component from the record and keeps it when it serializes; the callback is told of it
      *  with toldRecord. */
     void readComponent(const char* className, ComponentSerialData& record, void* toldRecord, Components& out);
     /** The game object's node below a parent, chosen by the attach type and added to the parent. */
     static gx::Node* objectNode(gx::Node* parent, Components& found, AttachComponentType attachType);
     void applyNodeProperties(gx::Node* node, const rapidjson::Value& object);
-    void applyNodeProperties(gx::Node* node, const GxLoader& loader, const stExpGxNode& object);
+    void applyNodeProperties(gx::Node* node, const BinaryDocument& loader, const BinaryNode& object);
     static gx::Node* findNodeByTag(gx::Node* parent, int tag);
 
     ComponentLoadCallback m_callback;

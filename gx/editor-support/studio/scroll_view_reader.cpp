@@ -61,7 +61,7 @@ void ScrollViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const 
     setColorPropsFromJsonDictionary(view, options);
 }
 
-void ScrollViewReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void ScrollViewReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* view = dynamic_cast<ScrollView*>(widget);
     if (!view)
@@ -69,7 +69,7 @@ void ScrollViewReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* load
     LayoutReader::setPropsFromBinary(view, loader, options);
     // An inner size component that no key sets keeps the view's own.
     gx::Size inner = view->getInnerContainerSize();
-    const stExpGxNode* children = loader && options ? options->getChildArray(loader) : nullptr;
+    const BinaryNode* children = loader && options ? options->getChildArray(loader) : nullptr;
     for (int i = 0; children && i < options->getChildNum(); ++i) {
         const char* key = children[i].getName(loader);
         const char* value = children[i].getValueText(loader);

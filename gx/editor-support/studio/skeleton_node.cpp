@@ -161,7 +161,7 @@ void SkeletonNode::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform
 {
     if (!m_visible)
         return;
-    gx::ActionManagerExResponse* batching = gx::ActionManagerExResponse::getInstance();
+    gx::DrawOrderMerger* batching = gx::DrawOrderMerger::getInstance();
     batching->beginVisit(this);
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     m_director->pushMatrix(gx::Director::MATRIX_STACK_TYPE::kModelView, m_modelViewTransform);

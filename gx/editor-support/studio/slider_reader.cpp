@@ -83,7 +83,7 @@ void SliderReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapi
     setColorPropsFromJsonDictionary(slider, options);
 }
 
-void SliderReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void SliderReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* slider = static_cast<Slider*>(widget);
     if (!slider)
@@ -91,7 +91,7 @@ void SliderReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, 
     beginPendingProperties(slider);
     int32_t percent = slider->getPercent();
     float length = 0;
-    forEachOwnBinaryKey(slider, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
+    forEachOwnBinaryKey(slider, loader, options, [&](const char* key, const char* value, const BinaryNode* child) {
         if (is(key, "scale9Enable")) {
             slider->setScale9Enabled(textToBool(value));
         } else if (is(key, "percent")) {

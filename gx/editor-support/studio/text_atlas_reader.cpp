@@ -70,7 +70,7 @@ void TextAtlasReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
     setColorPropsFromJsonDictionary(atlas, options);
 }
 
-void TextAtlasReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void TextAtlasReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* atlas = static_cast<TextAtlas*>(widget);
     if (!atlas)
@@ -83,7 +83,7 @@ void TextAtlasReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loade
     map.kind = -1;
     int itemWidth = 24;
     int itemHeight = 32;
-    forEachOwnBinaryKey(atlas, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
+    forEachOwnBinaryKey(atlas, loader, options, [&](const char* key, const char* value, const BinaryNode* child) {
         if (is(key, "stringValue"))
             text = value;
         else if (is(key, "charMapFileData"))

@@ -63,13 +63,13 @@ void TextBMFontReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const 
     setColorPropsFromJsonDictionary(label, options);
 }
 
-void TextBMFontReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void TextBMFontReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* label = static_cast<TextBMFont*>(widget);
     if (!label)
         return;
     beginPendingProperties(label);
-    forEachOwnBinaryKey(label, loader, options, [&](const char* key, const char* value, const stExpGxNode* child) {
+    forEachOwnBinaryKey(label, loader, options, [&](const char* key, const char* value, const BinaryNode* child) {
         if (is(key, "fileNameData")) {
             const ResolvedResource font = resolveBinaryResource(loader, child);
             if (font.kind == 0)

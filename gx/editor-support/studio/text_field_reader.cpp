@@ -97,14 +97,14 @@ void TextFieldReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
     detail::moveNodeColorIntoText(field);
 }
 
-void TextFieldReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void TextFieldReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* field = static_cast<TextField*>(widget);
     if (!field)
         return;
     beginPendingProperties(field);
     // Every key acts when met, so the stored order is the order of the calls.
-    forEachOwnBinaryKey(field, loader, options, [&](const char* key, const char* value, const stExpGxNode*) {
+    forEachOwnBinaryKey(field, loader, options, [&](const char* key, const char* value, const BinaryNode*) {
         if (is(key, "placeHolder"))
             field->setPlaceHolder(value);
         else if (is(key, "text"))

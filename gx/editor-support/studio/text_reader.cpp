@@ -107,7 +107,7 @@ void TextReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidj
     text->setString(content);
 }
 
-void TextReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void TextReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     auto* text = static_cast<Text*>(widget);
     if (!text)
@@ -115,7 +115,7 @@ void TextReader::setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, co
     beginPendingProperties(text);
     GUIReader* gui = GUIReader::getInstance();
     const std::string prefix = gui ? gui->getFilePath() : std::string();
-    forEachOwnBinaryKey(text, loader, options, [&](const char* key, const char* value, const stExpGxNode*) {
+    forEachOwnBinaryKey(text, loader, options, [&](const char* key, const char* value, const BinaryNode*) {
         if (is(key, "touchScaleEnable")) {
             text->setTouchScaleChangeEnabled(textToBool(value));
         } else if (is(key, "text")) {

@@ -14,7 +14,7 @@ bool BaseTriggerCondition::detect()
 
 void BaseTriggerCondition::serialize(const rapidjson::Value&) {}
 
-void BaseTriggerCondition::serialize(const GxLoader*, const stExpGxNode*) {}
+void BaseTriggerCondition::serialize(const BinaryDocument*, const BinaryNode*) {}
 
 void BaseTriggerCondition::removeAll() {}
 
@@ -27,7 +27,7 @@ void BaseTriggerAction::done() {}
 
 void BaseTriggerAction::serialize(const rapidjson::Value&) {}
 
-void BaseTriggerAction::serialize(const GxLoader*, const stExpGxNode*) {}
+void BaseTriggerAction::serialize(const BinaryDocument*, const BinaryNode*) {}
 
 void BaseTriggerAction::removeAll() {}
 

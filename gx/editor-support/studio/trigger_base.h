@@ -8,8 +8,8 @@
 
 namespace studio {
 
-class GxLoader;
-struct stExpGxNode;
+class BinaryDocument;
+struct BinaryNode;
 
 /** A test a trigger asks before it runs its actions. The defaults read nothing and detect true. */
 class BaseTriggerCondition : public gx::Ref
@@ -23,7 +23,7 @@ public:
     /** The entry object of the condition in a JSON scene file. */
     virtual void serialize(const rapidjson::Value& value);
     /** The data node of the condition in binary studio data. */
-    virtual void serialize(const GxLoader* loader, const stExpGxNode* node);
+    virtual void serialize(const BinaryDocument* loader, const BinaryNode* node);
     /** Lets go of whatever the condition holds; the trigger is being dropped. */
     virtual void removeAll();
 
@@ -41,7 +41,7 @@ public:
     virtual bool init();
     virtual void done();
     virtual void serialize(const rapidjson::Value& value);
-    virtual void serialize(const GxLoader* loader, const stExpGxNode* node);
+    virtual void serialize(const BinaryDocument* loader, const BinaryNode* node);
     virtual void removeAll();
 
 protected:

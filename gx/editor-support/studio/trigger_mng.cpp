@@ -42,11 +42,11 @@ std::string compactText(const rapidjson::Value& value)
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-const stExpGxNode* triggerArray(const GxLoader* loader, const stExpGxNode* root)
+const BinaryNode* triggerArray(const BinaryDocument* loader, const BinaryNode* root)
 {
     if (!loader || !root)
         return nullptr;
-    return detail::GxChildren(*root, *loader).at(kTriggerPosition);
+    return detail::BinaryChildren(*root, *loader).at(kTriggerPosition);
 }
 
 // A number written as text: an integer when it reads as one, else the float it reads as.
@@ -62,27 +62,27 @@ rapidjson::Value typedNumber(const char* text)
 class JsonBuilder
 {
 public:
-    JsonBuilder(const GxLoader& loader, rapidjson::Document::AllocatorType& allocator)
+    JsonBuilder(const BinaryDocument& loader, rapidjson::Document::AllocatorType& allocator)
         : m_loader(loader), m_allocator(allocator)
     {
     }
 
-    rapidjson::Value trigger(const stExpGxNode& node)
+    rapidjson::Value trigger(const BinaryNode& node)
     {
         rapidjson::Value object(rapidjson::kObjectType);
-        for (const stExpGxNode& child : children(node)) {
+        for (const BinaryNode& child : children(node)) {
             if (is(child, "id")) {
                 if (const char* text = value(child))
                     object.AddMember("id", std::atoi(text), m_allocator);
             } else if (is(child, "conditions") || is(child, "actions")) {
                 rapidjson::Value list(rapidjson::kArrayType);
-                for (const stExpGxNode& entry : children(child))
+                for (const BinaryNode& entry : children(child))
                     list.PushBack(this->entry(entry), m_allocator);
                 object.AddMember(rapidjson::Value(child.getName(&m_loader), m_allocator), list, m_allocator);
             } else if (is(child, "events")) {
                 rapidjson::Value list(rapidjson::kArrayType);
-                for (const stExpGxNode& event : children(child)) {
-                    const detail::GxChildren parts = children(event);
+                for (const BinaryNode& event : children(child)) {
+                    const detail::BinaryChildren parts = children(event);
                     const char* text = parts.size() > 0 && is(parts[0], "id") ? value(parts[0]) : nullptr;
                     if (!text)
                         continue;
@@ -97,26 +97,26 @@ public:
     }
 
 private:
-    detail::GxChildren children(const stExpGxNode& node) const { return detail::GxChildren(node, m_loader); }
-    bool is(const stExpGxNode& node, const char* key) const { return detail::gxKeyIs(node, m_loader, key); }
+    detail::BinaryChildren children(const BinaryNode& node) const { return detail::BinaryChildren(node, m_loader); }
+    bool is(const BinaryNode& node, const char* key) const { return detail::gxKeyIs(node, m_loader, key); }
     // The value text, or null when the node holds none.
-    const char* value(const stExpGxNode& node) const
+    const char* value(const BinaryNode& node) const
     {
         const char* text = node.getValueText(&m_loader);
         return *text ? text : nullptr;
     }
     rapidjson::Value text(const char* text) { return rapidjson::Value(text, m_allocator); }
 
-    rapidjson::Value entry(const stExpGxNode& node)
+    rapidjson::Value entry(const BinaryNode& node)
     {
         rapidjson::Value object(rapidjson::kObjectType);
-        for (const stExpGxNode& child : children(node)) {
+        for (const BinaryNode& child : children(node)) {
             if (is(child, "classname")) {
                 if (const char* name = value(child))
                     object.AddMember("classname", text(name), m_allocator);
             } else if (is(child, "dataitems")) {
                 rapidjson::Value items(rapidjson::kArrayType);
-                for (const stExpGxNode& item : children(child))
+                for (const BinaryNode& item : children(child))
                     items.PushBack(dataItem(item), m_allocator);
                 object.AddMember("dataitems", items, m_allocator);
             }
@@ -124,10 +124,10 @@ private:
         return object;
     }
 
-    rapidjson::Value dataItem(const stExpGxNode& node)
+    rapidjson::Value dataItem(const BinaryNode& node)
     {
         rapidjson::Value object(rapidjson::kObjectType);
-        for (const stExpGxNode& child : children(node)) {
+        for (const BinaryNode& child : children(node)) {
             const char* content = value(child);
             if (is(child, "key")) {
                 if (content)
@@ -141,7 +141,7 @@ private:
         return object;
     }
 
-    const GxLoader& m_loader;
+    const BinaryDocument& m_loader;
     rapidjson::Document::AllocatorType& m_allocator;
 };
 
@@ -196,18 +196,18 @@ void TriggerMng::parse(const rapidjson::Value& document)
     }
 }
 
-void TriggerMng::parse(const GxLoader* loader, const stExpGxNode* root)
+void TriggerMng::parse(const BinaryDocument* loader, const BinaryNode* root)
 {
-    const stExpGxNode* triggers = triggerArray(loader, root);
+    const BinaryNode* triggers = triggerArray(loader, root);
     if (!triggers)
         return;
-    const detail::GxChildren list(*triggers, *loader);
+    const detail::BinaryChildren list(*triggers, *loader);
     if (gx::ScriptEngineProtocol* engine = scriptEngine()) {
         if (list.size() > 0)
             engine->parseConfig(kTriggerConfig, buildJson(loader, triggers));
         return;
     }
-    for (const stExpGxNode& node : list) {
+    for (const BinaryNode& node : list) {
         TriggerObj* trigger = TriggerObj::create();
         if (!trigger)
             continue;
@@ -216,12 +216,12 @@ void TriggerMng::parse(const GxLoader* loader, const stExpGxNode* root)
     }
 }
 
-std::string TriggerMng::buildJson(const GxLoader* loader, const stExpGxNode* triggers)
+std::string TriggerMng::buildJson(const BinaryDocument* loader, const BinaryNode* triggers)
 {
     rapidjson::Document document(rapidjson::kArrayType);
     if (loader && triggers) {
         JsonBuilder builder(*loader, document.GetAllocator());
-        for (const stExpGxNode& node : detail::GxChildren(*triggers, *loader))
+        for (const BinaryNode& node : detail::BinaryChildren(*triggers, *loader))
             document.PushBack(builder.trigger(node), document.GetAllocator());
     }
     return compactText(document);

@@ -13,9 +13,9 @@ class EventListener;
 
 namespace studio {
 
-class GxLoader;
+class BinaryDocument;
 class TriggerObj;
-struct stExpGxNode;
+struct BinaryNode;
 
 /**
  * With a script engine installed, a scene's triggers go to the engine's configuration hook (type 1) as compact
@@ -33,7 +33,7 @@ public:
     /** Reads the "Triggers" array of a scene document. */
     void parse(const rapidjson::Value& document);
     /** Reads the trigger array of a binary scene: child 13 of the root node. */
-    void parse(const GxLoader* loader, const stExpGxNode* root);
+    void parse(const BinaryDocument* loader, const BinaryNode* root);
     /** Drops every trigger, after its removeAll. */
     void removeAll();
 
@@ -42,7 +42,7 @@ public:
     size_t triggerCount() const { return m_triggers.size(); }
 
     /** The binary trigger array as the JSON text scripts get: one object per trigger, numbers typed from text. */
-    static std::string buildJson(const GxLoader* loader, const stExpGxNode* triggers);
+    static std::string buildJson(const BinaryDocument* loader, const BinaryNode* triggers);
 
     void addEventListenerWithFixedPriority(gx::EventListener* listener, int fixedPriority);
     void removeEventListener(gx::EventListener* listener);

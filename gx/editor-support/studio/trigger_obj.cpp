@@ -60,10 +60,10 @@ void readJsonSteps(const rapidjson::Value& value, const char* key, std::vector<S
 
 // The same from binary entries: the class name, then the data node, so an entry with fewer parts is malformed.
 template <typename Step>
-void readBinarySteps(const GxLoader& loader, const stExpGxNode& list, std::vector<Step*>& into)
+void readBinarySteps(const BinaryDocument& loader, const BinaryNode& list, std::vector<Step*>& into)
 {
-    for (const stExpGxNode& entry : detail::GxChildren(list, loader)) {
-        const detail::GxChildren parts(entry, loader);
+    for (const BinaryNode& entry : detail::BinaryChildren(list, loader)) {
+        const detail::BinaryChildren parts(entry, loader);
         if (parts.size() < 2)
             continue;
         auto* step = dynamic_cast<Step*>(factoryObject(parts[0].getValueText(&loader)));
@@ -169,13 +169,13 @@ void TriggerObj::serialize(const rapidjson::Value& value)
         listenTo(json->getIntValue(json->getSubDictionary(value, "events", i), "id"));
 }
 
-void TriggerObj::serialize(const GxLoader* loader, const stExpGxNode* node)
+void TriggerObj::serialize(const BinaryDocument* loader, const BinaryNode* node)
 {
     if (!loader || !node)
         return;
-    using detail::GxChildren;
+    using detail::BinaryChildren;
     using detail::gxKeyIs;
-    for (const stExpGxNode& child : GxChildren(*node, *loader)) {
+    for (const BinaryNode& child : BinaryChildren(*node, *loader)) {
         if (gxKeyIs(child, *loader, "id")) {
             m_id = static_cast<uint32_t>(std::atoi(child.getValueText(loader)));
         } else if (gxKeyIs(child, *loader, "conditions")) {
@@ -183,8 +183,8 @@ void TriggerObj::serialize(const GxLoader* loader, const stExpGxNode* node)
         } else if (gxKeyIs(child, *loader, "actions")) {
             readBinarySteps(*loader, child, m_actions);
         } else if (gxKeyIs(child, *loader, "events")) {
-            for (const stExpGxNode& event : GxChildren(child, *loader)) {
-                const GxChildren parts(event, *loader);
+            for (const BinaryNode& event : BinaryChildren(child, *loader)) {
+                const BinaryChildren parts(event, *loader);
                 const char* text = parts.size() > 0 ? parts[0].getValueText(loader) : "";
                 if (*text)
                     listenTo(std::atoi(text));

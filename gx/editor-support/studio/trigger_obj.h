@@ -16,8 +16,8 @@ namespace studio {
 
 class BaseTriggerAction;
 class BaseTriggerCondition;
-class GxLoader;
-struct stExpGxNode;
+class BinaryDocument;
+struct BinaryNode;
 
 /**
  * Waits for custom events named by the decimal text of its event ids; on each it runs its actions when a condition
@@ -44,7 +44,7 @@ public:
     /** Reads one element of a scene's "Triggers" array. */
     virtual void serialize(const rapidjson::Value& value);
     /** Reads one trigger node of binary studio data; no position past a node's last child is read. */
-    virtual void serialize(const GxLoader* loader, const stExpGxNode* node);
+    virtual void serialize(const BinaryDocument* loader, const BinaryNode* node);
 
     unsigned int getId() const { return m_id; }
 

@@ -69,7 +69,7 @@ void Tween::resetSegment()
 
 void Tween::play(MovementBoneData* movementBoneData, int durationTo, int durationTween, int loop, int tweenEasing)
 {
-    ProcessBase::play(durationTo, durationTween, loop, tweenEasing);
+    FrameClock::play(durationTo, durationTween, loop, tweenEasing);
     m_loopType = loop != 0 ? LOOP_BLEND_IN : ONCE_BLEND_IN;
     resetSegment();
     const bool differentTrack = movementBoneData != m_movementBoneData;
@@ -114,7 +114,7 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
 
 void Tween::gotoAndPlay(int frameIndex)
 {
-    ProcessBase::gotoFrame(frameIndex);
+    FrameClock::gotoFrame(frameIndex);
     resetSegment();
     m_playing = true;
     m_complete = false;

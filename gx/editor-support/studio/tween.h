@@ -17,7 +17,7 @@ class MovementBoneData;
  *
  * A tween made by `new` without `init` has no bone and no segment records and stays inert.
  */
-class Tween : public ProcessBase
+class Tween : public FrameClock
 {
 public:
     static Tween* create(Bone* bone);
@@ -30,7 +30,7 @@ public:
     /** Starts the track: a blend-in of durationTo frames, then durationTween frames once or looping. */
     virtual void play(MovementBoneData* movementBoneData, int durationTo, int durationTween, int loop,
                       int tweenEasing);
-    using ProcessBase::play;
+    using FrameClock::play;
     /** Jumps into the main phase at the frame; the pose follows at the next advance. */
     virtual void gotoAndPlay(int frameIndex);
     virtual void gotoAndPause(int frameIndex);

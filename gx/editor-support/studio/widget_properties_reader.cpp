@@ -77,11 +77,11 @@ void applyDesignSize(Widget* widget, float width, float height)
 }
 
 // The value of the options node's first child keyed "customProperty"; null when there is none.
-const char* customPropertyText(GxLoader* loader, const stExpGxNode* options)
+const char* customPropertyText(BinaryDocument* loader, const BinaryNode* options)
 {
     if (!options)
         return nullptr;
-    const stExpGxNode* fields = options->getChildArray(loader);
+    const BinaryNode* fields = options->getChildArray(loader);
     for (int i = 0; fields && i < options->getChildNum(); ++i) {
         if (is(fields[i].getName(loader), "customProperty"))
             return fields[i].getValueText(loader);
@@ -258,7 +258,7 @@ void WidgetPropertiesReader0300::setPropsForAllCustomWidgetFromJsonDictionary(co
         gui->applyCustomProperties(className, widget, customOptions);
 }
 
-Widget* WidgetPropertiesReader0300::createWidgetFromBinary(GxLoader* loader, const stExpGxNode* root,
+Widget* WidgetPropertiesReader0300::createWidgetFromBinary(BinaryDocument* loader, const BinaryNode* root,
                                                            const char* fileName)
 {
     if (!loader || !root)
@@ -266,13 +266,13 @@ Widget* WidgetPropertiesReader0300::createWidgetFromBinary(GxLoader* loader, con
     Widget* widget = nullptr;
     float designWidth = 0.0f;
     float designHeight = 0.0f;
-    const stExpGxNode* animation = nullptr;
-    const stExpGxNode* children = root->getChildArray(loader);
+    const BinaryNode* animation = nullptr;
+    const BinaryNode* children = root->getChildArray(loader);
     for (int i = 0; children && i < root->getChildNum(); ++i) {
-        const stExpGxNode& child = children[i];
+        const BinaryNode& child = children[i];
         const char* key = child.getName(loader);
         if (is(key, "textures")) {
-            const stExpGxNode* sheets = child.getChildArray(loader);
+            const BinaryNode* sheets = child.getChildArray(loader);
             for (int j = 0; sheets && j < child.getChildNum(); ++j)
                 gx::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheets[j].getValueText(loader));
         } else if (is(key, "designWidth")) {
@@ -292,12 +292,12 @@ Widget* WidgetPropertiesReader0300::createWidgetFromBinary(GxLoader* loader, con
     return widget;
 }
 
-Widget* WidgetPropertiesReader0300::widgetFromBinary(GxLoader* loader, const stExpGxNode* node)
+Widget* WidgetPropertiesReader0300::widgetFromBinary(BinaryDocument* loader, const BinaryNode* node)
 {
     return widgetFromBinary(loader, node, 0);
 }
 
-Widget* WidgetPropertiesReader0300::widgetFromBinary(GxLoader* loader, const stExpGxNode* node, int depth)
+Widget* WidgetPropertiesReader0300::widgetFromBinary(BinaryDocument* loader, const BinaryNode* node, int depth)
 {
     if (!loader || !node)
         return nullptr;
@@ -305,9 +305,9 @@ Widget* WidgetPropertiesReader0300::widgetFromBinary(GxLoader* loader, const stE
         return nullptr;
     std::string className;
     Widget* widget = nullptr;
-    const stExpGxNode* childrenNode = nullptr;
-    const stExpGxNode* options = nullptr;
-    const stExpGxNode* fields = node->getChildArray(loader);
+    const BinaryNode* childrenNode = nullptr;
+    const BinaryNode* options = nullptr;
+    const BinaryNode* fields = node->getChildArray(loader);
     for (int i = 0; fields && i < node->getChildNum(); ++i) {
         const char* key = fields[i].getName(loader);
         if (is(key, "classname")) {
@@ -334,7 +334,7 @@ Widget* WidgetPropertiesReader0300::widgetFromBinary(GxLoader* loader, const stE
     }
 
     if (childrenNode && childrenNode->getType(loader) == 4) {
-        const stExpGxNode* children = childrenNode->getChildArray(loader);
+        const BinaryNode* children = childrenNode->getChildArray(loader);
         for (int i = 0; children && i < childrenNode->getChildNum(); ++i) {
             if (children[i].getType(loader) != 3)
                 continue;
@@ -346,14 +346,14 @@ Widget* WidgetPropertiesReader0300::widgetFromBinary(GxLoader* loader, const stE
 }
 
 void WidgetPropertiesReader0300::setPropsForAllWidgetFromBinary(WidgetReaderProtocol* reader, Widget* widget,
-                                                                GxLoader* loader, const stExpGxNode* options)
+                                                                BinaryDocument* loader, const BinaryNode* options)
 {
     if (reader)
         reader->setPropsFromBinary(widget, loader, options);
 }
 
-void WidgetPropertiesReader0300::setPropsForAllCustomWidgetFromBinary(const std::string&, Widget*, GxLoader*,
-                                                                      const stExpGxNode*)
+void WidgetPropertiesReader0300::setPropsForAllCustomWidgetFromBinary(const std::string&, Widget*, BinaryDocument*,
+                                                                      const BinaryNode*)
 {
 }
 

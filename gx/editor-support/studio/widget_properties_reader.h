@@ -14,8 +14,8 @@ class Widget;
 
 namespace studio {
 
-class GxLoader;
-struct stExpGxNode;
+class BinaryDocument;
+struct BinaryNode;
 class WidgetReaderProtocol;
 
 class WidgetPropertiesReader : public gx::Ref
@@ -32,10 +32,11 @@ public:
                                                         const rapidjson::Value& options) = 0;
     virtual void setPropsForAllCustomWidgetFromJsonDictionary(const std::string& className, gx::ui::Widget* widget,
                                                               const rapidjson::Value& customOptions) = 0;
-    virtual gx::ui::Widget* createWidgetFromBinary(GxLoader* loader, const stExpGxNode* root, const char* fileName) = 0;
-    virtual gx::ui::Widget* widgetFromBinary(GxLoader* loader, const stExpGxNode* node) = 0;
-    virtual void setPropsForAllWidgetFromBinary(WidgetReaderProtocol* reader, gx::ui::Widget* widget, GxLoader* loader,
-                                                const stExpGxNode* options) = 0;
+    virtual gx::ui::Widget* createWidgetFromBinary(BinaryDocument* loader, const BinaryNode* root,
+                                                   const char* fileName) = 0;
+    virtual gx::ui::Widget* widgetFromBinary(BinaryDocument* loader, const BinaryNode* node) = 0;
+    virtual void setPropsForAllWidgetFromBinary(WidgetReaderProtocol* reader, gx::ui::Widget* widget,
+                                                BinaryDocument* loader, const BinaryNode* options) = 0;
 
     /** The class name of the widget classes ("Panel" is "Layout", "TextArea" is "Text" ...). */
     static std::string getGUIClassName(const std::string& name);
@@ -68,13 +69,14 @@ public:
     /** Calls the callback a script registered for the class, when there is one. */
     void setPropsForAllCustomWidgetFromJsonDictionary(const std::string& className, gx::ui::Widget* widget,
                                                       const rapidjson::Value& customOptions) override;
-    gx::ui::Widget* createWidgetFromBinary(GxLoader* loader, const stExpGxNode* root, const char* fileName) override;
-    gx::ui::Widget* widgetFromBinary(GxLoader* loader, const stExpGxNode* node) override;
-    void setPropsForAllWidgetFromBinary(WidgetReaderProtocol* reader, gx::ui::Widget* widget, GxLoader* loader,
-                                        const stExpGxNode* options) override;
+    gx::ui::Widget* createWidgetFromBinary(BinaryDocument* loader, const BinaryNode* root,
+                                           const char* fileName) override;
+    gx::ui::Widget* widgetFromBinary(BinaryDocument* loader, const BinaryNode* node) override;
+    void setPropsForAllWidgetFromBinary(WidgetReaderProtocol* reader, gx::ui::Widget* widget, BinaryDocument* loader,
+                                        const BinaryNode* options) override;
     /** Does nothing: binary files keep custom properties as JSON text, applied through the JSON entry. */
     virtual void setPropsForAllCustomWidgetFromBinary(const std::string& className, gx::ui::Widget* widget,
-                                                      GxLoader* loader, const stExpGxNode* node);
+                                                      BinaryDocument* loader, const BinaryNode* node);
     /**
      * Parses the options' "customProperty" text and hands it to setPropsForAllCustomWidgetFromJsonDictionary: as
      * null, logged under the prefix, when it is not JSON or nests deeper than kMaxDepth (whoever writes it out
@@ -93,7 +95,7 @@ public:
 
 private:
     gx::ui::Widget* widgetFromJsonDictionary(const rapidjson::Value& node, int depth);
-    gx::ui::Widget* widgetFromBinary(GxLoader* loader, const stExpGxNode* node, int depth);
+    gx::ui::Widget* widgetFromBinary(BinaryDocument* loader, const BinaryNode* node, int depth);
 };
 
 /**
@@ -109,10 +111,10 @@ public:
     void setPropsForAllCustomWidgetFromJsonDictionary(const std::string&, gx::ui::Widget*,
                                                       const rapidjson::Value&) override {}
     /** These files have no binary form. */
-    gx::ui::Widget* createWidgetFromBinary(GxLoader*, const stExpGxNode*, const char*) override { return nullptr; }
-    gx::ui::Widget* widgetFromBinary(GxLoader*, const stExpGxNode*) override { return nullptr; }
-    void setPropsForAllWidgetFromBinary(WidgetReaderProtocol*, gx::ui::Widget*, GxLoader*,
-                                        const stExpGxNode*) override {}
+    gx::ui::Widget* createWidgetFromBinary(BinaryDocument*, const BinaryNode*, const char*) override { return nullptr; }
+    gx::ui::Widget* widgetFromBinary(BinaryDocument*, const BinaryNode*) override { return nullptr; }
+    void setPropsForAllWidgetFromBinary(WidgetReaderProtocol*, gx::ui::Widget*, BinaryDocument*,
+                                        const BinaryNode*) override {}
 
     virtual void setPropsForWidgetFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
     virtual void setColorPropsForWidgetFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);

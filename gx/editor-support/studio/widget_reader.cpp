@@ -27,18 +27,18 @@ using detail::orEmpty;
 /** The children of a binary node as a range; empty for a null loader or node. */
 struct Children
 {
-    const stExpGxNode* first = nullptr;
+    const BinaryNode* first = nullptr;
     int count = 0;
 
-    Children(GxLoader* loader, const stExpGxNode* node)
+    Children(BinaryDocument* loader, const BinaryNode* node)
     {
         if (!loader || !node)
             return;
         first = node->getChildArray(loader);
         count = first ? node->getChildNum() : 0;
     }
-    const stExpGxNode* begin() const { return first; }
-    const stExpGxNode* end() const { return first + count; }
+    const BinaryNode* begin() const { return first; }
+    const BinaryNode* end() const { return first + count; }
 };
 
 /** Kind 1 names a sheet frame as stored; kind 0 a file beside the UI file being read. */
@@ -211,12 +211,12 @@ void WidgetReader::applyJsonAnchorPoint(Widget* widget, const rapidjson::Value& 
                                     hasY ? json->getFloatValue(options, "anchorPointY", 0.0f) : current.y));
 }
 
-void WidgetReader::setPropsFromBinary(Widget* widget, GxLoader* loader, const stExpGxNode* options)
+void WidgetReader::setPropsFromBinary(Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
     if (!widget)
         return;
     beginPendingProperties(widget);
-    for (const stExpGxNode& child : Children(loader, options))
+    for (const BinaryNode& child : Children(loader, options))
         applyBinaryBasicKey(widget, loader, &child);
     applyPendingProperties(widget);
 }
@@ -249,7 +249,7 @@ void WidgetReader::applyPendingProperties(Widget* widget)
     widget->setAnchorPoint(pendingAnchorPoint);
 }
 
-bool WidgetReader::applyBinaryBasicKey(Widget* widget, GxLoader* loader, const stExpGxNode* child)
+bool WidgetReader::applyBinaryBasicKey(Widget* widget, BinaryDocument* loader, const BinaryNode* child)
 {
     const char* key = child->getName(loader);
     const char* value = child->getValueText(loader);
@@ -338,7 +338,7 @@ bool WidgetReader::readBinaryCapInsetsKey(gx::Rect& insets, const char* key, con
     return true;
 }
 
-void WidgetReader::applyBinaryLayoutParameter(Widget* widget, GxLoader* loader, const stExpGxNode* parameter)
+void WidgetReader::applyBinaryLayoutParameter(Widget* widget, BinaryDocument* loader, const BinaryNode* parameter)
 {
     gx::ui::LinearLayoutParameter* linear = gx::ui::LinearLayoutParameter::create();
     gx::ui::RelativeLayoutParameter* relative = gx::ui::RelativeLayoutParameter::create();
@@ -346,7 +346,7 @@ void WidgetReader::applyBinaryLayoutParameter(Widget* widget, GxLoader* loader, 
         return;
     gx::ui::Margin margin;
     int kind = -1;
-    for (const stExpGxNode& child : Children(loader, parameter)) {
+    for (const BinaryNode& child : Children(loader, parameter)) {
         const char* key = child.getName(loader);
         const char* value = child.getValueText(loader);
         if (is(key, "type"))
@@ -376,7 +376,7 @@ void WidgetReader::applyBinaryLayoutParameter(Widget* widget, GxLoader* loader, 
         widget->setLayoutParameter(relative);
 }
 
-WidgetReader::BinaryResource WidgetReader::readBinaryResource(GxLoader* loader, const stExpGxNode* resource)
+WidgetReader::BinaryResource WidgetReader::readBinaryResource(BinaryDocument* loader, const BinaryNode* resource)
 {
     BinaryResource result;
     const Children children(loader, resource);
@@ -394,7 +394,7 @@ std::string WidgetReader::resolveJsonResourcePath(const rapidjson::Value& resour
     return name ? resourcePath(name, kind) : std::string();
 }
 
-std::string WidgetReader::resolveBinaryResourcePath(GxLoader* loader, const stExpGxNode* resource, int32_t kind)
+std::string WidgetReader::resolveBinaryResourcePath(BinaryDocument* loader, const BinaryNode* resource, int32_t kind)
 {
     return binaryResourcePath(readBinaryResource(loader, resource).path, kind);
 }
@@ -407,7 +407,7 @@ WidgetReader::ResolvedResource WidgetReader::resolveJsonResource(const rapidjson
     return result;
 }
 
-WidgetReader::ResolvedResource WidgetReader::resolveBinaryResource(GxLoader* loader, const stExpGxNode* resource)
+WidgetReader::ResolvedResource WidgetReader::resolveBinaryResource(BinaryDocument* loader, const BinaryNode* resource)
 {
     const BinaryResource stored = readBinaryResource(loader, resource);
     ResolvedResource result;
@@ -416,10 +416,10 @@ WidgetReader::ResolvedResource WidgetReader::resolveBinaryResource(GxLoader* loa
     return result;
 }
 
-void WidgetReader::forEachOwnBinaryKey(Widget* widget, GxLoader* loader, const stExpGxNode* options,
+void WidgetReader::forEachOwnBinaryKey(Widget* widget, BinaryDocument* loader, const BinaryNode* options,
                                        const OwnBinaryKey& ownKey)
 {
-    for (const stExpGxNode& child : Children(loader, options)) {
+    for (const BinaryNode& child : Children(loader, options)) {
         const char* key = child.getName(loader);
         const char* value = child.getValueText(loader);
         if (!applyBinaryBasicKey(widget, loader, &child) && !applyBinaryColorKey(widget, key, value))

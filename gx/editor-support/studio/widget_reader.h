@@ -38,7 +38,7 @@ public:
     /** Opacity, colour (absent components are 255), anchor point and flips; derived readers call it last. */
     virtual void setColorPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options);
     /** The basic keys of a binary options node: begin step, one pass over the children, end step. */
-    void setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options) override;
+    void setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options) override;
 
     /** Writes NodeCommonOptions for a project element, with its callback texts. */
     flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(
@@ -69,7 +69,7 @@ public:
     /** "capInsetsX", "capInsetsY", "capInsetsWidth" or "capInsetsHeight" into insets; true when the key was one. */
     static bool readBinaryCapInsetsKey(gx::Rect& insets, const char* key, const char* value);
     /** The basic keys of the binary road; true when the key was one of them. */
-    bool applyBinaryBasicKey(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* child);
+    bool applyBinaryBasicKey(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* child);
     /** Anchor step of the JSON colour keys: each absent coordinate keeps the widget's own. */
     static void applyJsonAnchorPoint(gx::ui::Widget* widget, const rapidjson::Value& options);
 
@@ -81,7 +81,7 @@ public:
         int32_t kind = 0;
     };
     /** Reads a resource node; one with fewer than three children (or none) gives kind 0 and empty texts. */
-    static BinaryResource readBinaryResource(GxLoader* loader, const stExpGxNode* resource);
+    static BinaryResource readBinaryResource(BinaryDocument* loader, const BinaryNode* resource);
 
     /**
      * The resource name stored under key in a JSON resource object: as stored for a sheet frame (kind 1), after
@@ -89,7 +89,7 @@ public:
      */
     std::string resolveJsonResourcePath(const rapidjson::Value& resource, const char* key, int32_t kind);
     /** The same for a binary resource node; a path of 2 bytes or fewer gives the empty text. */
-    std::string resolveBinaryResourcePath(GxLoader* loader, const stExpGxNode* resource, int32_t kind);
+    std::string resolveBinaryResourcePath(BinaryDocument* loader, const BinaryNode* resource, int32_t kind);
 
     /** A resource's name, resolved for its kind, and that kind. */
     struct ResolvedResource
@@ -100,13 +100,13 @@ public:
     /** A JSON resource object: its "resourceType" (0 when absent) and its "path" resolved for that kind. */
     ResolvedResource resolveJsonResource(const rapidjson::Value& resource);
     /** A binary resource node: the kind its third child gives and its path resolved for that kind. */
-    ResolvedResource resolveBinaryResource(GxLoader* loader, const stExpGxNode* resource);
+    ResolvedResource resolveBinaryResource(BinaryDocument* loader, const BinaryNode* resource);
 
     /** The value of a binary options child that is neither a basic nor a colour key. */
-    using OwnBinaryKey = std::function<void(const char* key, const char* value, const stExpGxNode* child)>;
+    using OwnBinaryKey = std::function<void(const char* key, const char* value, const BinaryNode* child)>;
     /** Walks the children of a binary options node in stored order: basic keys, then colour keys act on the
      *  widget; every other child goes to ownKey. The begin and end steps are the caller's. */
-    void forEachOwnBinaryKey(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options,
+    void forEachOwnBinaryKey(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options,
                              const OwnBinaryKey& ownKey);
 
     /** The layout-component part of the table; nothing when the table has none. */
@@ -128,7 +128,7 @@ protected:
     void applyCommonOptions(gx::ui::Widget* widget, const schema::NodeCommonOptions* options);
 
 private:
-    void applyBinaryLayoutParameter(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* parameter);
+    void applyBinaryLayoutParameter(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* parameter);
 };
 
 } // namespace studio

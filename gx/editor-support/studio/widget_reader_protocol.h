@@ -9,8 +9,8 @@ class Widget;
 
 namespace studio {
 
-class GxLoader;
-struct stExpGxNode;
+class BinaryDocument;
+struct BinaryNode;
 
 /** A widget reader found by name ("ButtonReader") in the object factory applies one record's options. */
 class WidgetReaderProtocol
@@ -21,7 +21,7 @@ public:
     /** Applies a 1.x JSON options object to the widget. */
     virtual void setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options) = 0;
     /** Applies the options node of a binary studio tree to the widget. */
-    virtual void setPropsFromBinary(gx::ui::Widget* widget, GxLoader* loader, const stExpGxNode* options) = 0;
+    virtual void setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options) = 0;
 };
 
 } // namespace studio

@@ -803,7 +803,7 @@ int LuaStack::luaLoader(lua_State* L)
         const std::string chunkName = findModuleFile(L, moduleName);
         if (chunkName.empty())
             return 0;
-        const allocator::Grid3DActionMail chunk = FileUtils::getInstance()->getBufferFromFile(chunkName);
+        const allocator::PooledBuffer chunk = FileUtils::getInstance()->getBufferFromFile(chunkName);
         if (chunk.empty() || chunk.size() > static_cast<uint64_t>(INT_MAX))
             return 0;
         if (luaLoadBuffer(L, reinterpret_cast<const char*>(chunk.data()), static_cast<int>(chunk.size()),

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace gx::extension::detail {
+namespace gx::update::detail {
 
 /**
  * True when relative, appended to the list's folder, names something below it: not empty, not absolute, no ".."
@@ -30,4 +30,4 @@ inline bool isEntryPath(std::string_view relative)
     return namesSomething;
 }
 
-} // namespace gx::extension::detail
+} // namespace gx::update::detail

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace gx::extension::detail {
+namespace gx::update::detail {
 
 /** The member's string, or fallback when it is absent or not a string. */
 inline std::string stringMember(const rapidjson::Value& object, const char* key, const std::string& fallback = {})
@@ -55,4 +55,4 @@ inline std::string lowerCaseDigest(std::string text)
     return text;
 }
 
-} // namespace gx::extension::detail
+} // namespace gx::update::detail

@@ -3,7 +3,7 @@
 
 #include <rapidjson/document.h>
 
-namespace gx::extension::detail {
+namespace gx::update::detail {
 
 /** Wraps the JSON parser's document so the public headers need not name it. */
 struct ManifestDocument
@@ -11,4 +11,4 @@ struct ManifestDocument
     rapidjson::Document json;
 };
 
-} // namespace gx::extension::detail
+} // namespace gx::update::detail

@@ -29,7 +29,7 @@
 namespace gx {
 namespace {
 
-using extension::AssetsManagerEx;
+using update::AssetsManagerEx;
 
 struct Row
 {
@@ -50,8 +50,8 @@ protected:
         FileUtils::destroyInstance();
         FileUtilsLinux::setResourceRoot(m_root.path());
         FileUtils::getInstance()->setWritablePath(m_writable.path());
-        for (const char* name : {extension::UpdaterConfig::kStoredAppVersion, extension::UpdaterConfig::kStoredPatch})
-            UserDefault::getInstance()->deleteValueForKey(extension::hashedKey(name).c_str());
+        for (const char* name : {update::UpdaterConfig::kStoredAppVersion, update::UpdaterConfig::kStoredPatch})
+            UserDefault::getInstance()->deleteValueForKey(update::hashedKey(name).c_str());
         LuaBindingTest::SetUp();
         lua_pushstring(L, m_writable.path().c_str());
         lua_setglobal(L, "w");

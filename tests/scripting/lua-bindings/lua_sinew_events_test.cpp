@@ -71,7 +71,7 @@ protected:
     {
         if (!IsSkipped()) {
             Director::getInstance()->setSinewThreadDrawEnabled(false);
-            QXThreadPool::getInstance()->waitForIdle();
+            SkeletonWorkerPool::getInstance()->waitForIdle();
             run("skel = nil atlas = nil scene = nil a = nil heard = nil hear = nil");
         }
         LuaScreenTest::TearDown();
@@ -221,7 +221,7 @@ TEST_F(LuaSinewEventsTest, WorkerEventsReachLuaOnTheMainThreadOnlyWhileTheNodeRu
         // Queued off the main thread: the node's worker task plays it and raises start there.
         std::thread([node] { node->setAnimation(1, "walk", true); }).join();
         std::thread([this, node] { node->draw(m_screen->renderer(), Mat4::IDENTITY, 0); }).join();
-        QXThreadPool::getInstance()->waitForIdle();
+        SkeletonWorkerPool::getInstance()->waitForIdle();
         EXPECT_TRUE(heard().empty()) << c.name << ": nothing reaches Lua from the worker";
         EXPECT_EQ(node->getReferenceCount(), references + 1) << c.name << ": the task holds the node";
         if (c.removeFirst)

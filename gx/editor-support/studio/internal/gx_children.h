@@ -8,27 +8,27 @@
 namespace studio::detail {
 
 /** The children of one node, in stored order; empty when the loader does not hold them. */
-class GxChildren
+class BinaryChildren
 {
 public:
-    GxChildren(const stExpGxNode& node, const GxLoader& loader) : m_first(node.getChildArray(&loader))
+    BinaryChildren(const BinaryNode& node, const BinaryDocument& loader) : m_first(node.getChildArray(&loader))
     {
         m_count = m_first ? node.getChildNum() : 0;
     }
     int size() const { return m_count; }
-    const stExpGxNode* begin() const { return m_first; }
-    const stExpGxNode* end() const { return m_first + m_count; }
-    const stExpGxNode& operator[](int i) const { return m_first[i]; }
+    const BinaryNode* begin() const { return m_first; }
+    const BinaryNode* end() const { return m_first + m_count; }
+    const BinaryNode& operator[](int i) const { return m_first[i]; }
     /** The child at the position, or null past the last child. */
-    const stExpGxNode* at(int i) const { return i >= 0 && i < m_count ? m_first + i : nullptr; }
+    const BinaryNode* at(int i) const { return i >= 0 && i < m_count ? m_first + i : nullptr; }
 
 private:
-    const stExpGxNode* m_first;
+    const BinaryNode* m_first;
     int m_count = 0;
 };
 
 /** True when the node's key is the name. */
-inline bool gxKeyIs(const stExpGxNode& node, const GxLoader& loader, const char* name)
+inline bool gxKeyIs(const BinaryNode& node, const BinaryDocument& loader, const char* name)
 {
     return std::strcmp(node.getName(&loader), name) == 0;
 }

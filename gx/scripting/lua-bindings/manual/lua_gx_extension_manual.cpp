@@ -36,13 +36,13 @@ using HandlerType = ScriptHandlerMgr::HandlerType;
 using Count = LuaArgCountText;
 using detail::LuaMemberNames;
 using detail::luaMemberSelf;
-using extension::AssetsManagerEx;
+using update::AssetsManagerEx;
 using extension::Control;
 using extension::ScrollView;
 using extension::TableView;
 using extension::TableViewCell;
-using extension::EventAssetsManagerEx;
-using extension::EventListenerAssetsManagerEx;
+using update::EventAssetsManagerEx;
+using update::EventListenerAssetsManagerEx;
 
 // ---- Section: the updater's listener
 
