@@ -1,8 +1,8 @@
 #include "app/launch_settings.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/log.h"
+#include "gx/base/value.h"
 
 #include <algorithm>
 #include <cctype>

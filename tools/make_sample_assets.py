@@ -539,7 +539,7 @@ def skeleton_binary(json_bytes, converter):
 
 # ---- Studio scene: a banner of two sheet sprites with a looping timeline (moves, turns and pulses them)
 
-SCHEMA = os.path.join(ROOT, "gx", "editor-support", "studio", "scene_file.fbs")
+SCHEMA = os.path.join(ROOT, "gx", "studio", "loader", "scene_file.fbs")
 BANNER_FRAMES = 120
 
 

@@ -2,8 +2,8 @@
 // AppController and RootViewController on Linux: the device's application delegate and root view controller,
 // run headless, with the platform's life-cycle notices as plain calls.
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/value.h"
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "gx/renderer/gl.h"
 #include "gx/renderer/image.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/problem_log.h"
+#include "gx/base/log.h"
+#include "gx/base/problem_log.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -5,8 +5,8 @@
 #include "gx/actions/action_ease.h"
 #include "gx/actions/action_manager.h"
 #include "gx/actions/property_actions.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/memory_pool.h"
 #include "gx/scene/node.h"
 
 #include <benchmark/benchmark.h>

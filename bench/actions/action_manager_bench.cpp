@@ -4,8 +4,8 @@
 
 #include "gx/actions/action_interval.h"
 #include "gx/actions/action_manager.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/memory_pool.h"
 #include "gx/scene/node.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "gx/actions/transition_progress.h"
 #include "gx/actions/transitions.h"
 #include "gx/renderer/gl.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/layer_color.h"
 #include "gx/scene/scene.h"
 #include "tests/support/screen_director.h"

@@ -4,8 +4,8 @@
 // - process CPU per wall second while 24 streams play (24 rotation threads) against 24 static sounds.
 #include "gx/audio/audio_engine.h"
 
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "tests/audio/audio_fixtures.h"
 
 #include <benchmark/benchmark.h>

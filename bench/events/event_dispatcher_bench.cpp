@@ -8,7 +8,7 @@
 #include "gx/events/event_listener_touch.h"
 #include "gx/events/event_touch.h"
 #include "gx/events/touch.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
 

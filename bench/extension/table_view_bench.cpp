@@ -4,7 +4,7 @@
 // showing ~30 cells, beside one showing 4.
 
 #include "gx/extension/table_view.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "tests/support/screen_director.h"
 
 #include <benchmark/benchmark.h>

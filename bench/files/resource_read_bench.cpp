@@ -4,9 +4,9 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/zip_utils.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/base/utils.h"
+#include "gx/base/data.h"
+#include "gx/base/memory_pool.h"
+#include "gx/base/utils.h"
 #include "tests/files/resource_packer.h"
 
 #include <benchmark/benchmark.h>

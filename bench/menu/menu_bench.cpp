@@ -8,9 +8,9 @@
 #include "gx/events/touch.h"
 #include "gx/menu/menu.h"
 #include "gx/menu/menu_item.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/memory_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 #include "tests/support/screen_director.h"
 

@@ -4,8 +4,8 @@
 #include "gx/network/http_client.h"
 #include "gx/network/http_request.h"
 #include "gx/network/http_response.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "tests/support/http/loopback_http_server.h"
 
 #include <benchmark/benchmark.h>

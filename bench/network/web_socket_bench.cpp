@@ -3,8 +3,8 @@
 // 100 binary echoes of 1 MiB (throughput, and the chunk buffers allocated per message: one copy per chunk).
 
 #include "gx/network/web_socket.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "tests/support/http/loopback_websocket_server.h"
 
 #include <benchmark/benchmark.h>

@@ -6,9 +6,9 @@
 #include "gx/renderer/gl_program_cache.h"
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/gl_state_cache.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/math/vec4.h"
-#include "gx/runtime/director.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/math/vec4.h"
+#include "gx/director/director.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
 

@@ -11,9 +11,9 @@
 #include "gx/renderer/vertex_data.h"
 #include "gx/renderer/vertex_index_buffer.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 #include "tests/support/headless_gl.h"
 
 #include <GLES2/gl2.h>

@@ -4,8 +4,8 @@
 
 #include "gx/renderer/pass.h"
 #include "gx/renderer/technique.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 
 #include <benchmark/benchmark.h>
 

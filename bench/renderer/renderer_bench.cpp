@@ -5,7 +5,7 @@
 #include "gx/renderer/quad_command.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/configuration.h"
+#include "gx/director/configuration.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/counting_program_state.h"
 

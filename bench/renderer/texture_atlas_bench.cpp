@@ -10,9 +10,9 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/base/math/mat4.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 #include "tests/support/headless_gl.h"
 
 #include <GLES2/gl2.h>

@@ -9,9 +9,9 @@
 #include "gx/renderer/gl_program_cache.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
 

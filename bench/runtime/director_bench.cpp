@@ -1,7 +1,7 @@
 // Director::mainLoop with an empty scene: a drawn frame beside a frame the dirty-draw rule skips.
 
 #include "gx/platform/gl_view.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 
 #include <EGL/egl.h>

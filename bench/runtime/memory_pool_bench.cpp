@@ -1,9 +1,9 @@
 // MemoryPool against the system allocator, side by side, plus the buddy arena's fragmentation
 // under a long random workload.
 
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 
-#include "gx/runtime/base/internal/pool_arenas.h"
+#include "gx/base/internal/pool_arenas.h"
 
 #include <benchmark/benchmark.h>
 

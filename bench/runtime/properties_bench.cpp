@@ -2,8 +2,8 @@
 // includes; one variant makes every material inherit from a base, so inheritance is in the cost.
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/properties.h"
+#include "gx/base/data.h"
+#include "gx/services/properties.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Scheduler costs: one update at 10 and 10,000 targets beside a plain loop of the same calls, and the
 // per-target operations, which should cost the same at both sizes.
 
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // scheduled at non-zero priorities (each insertion lands behind most of the list), beside the same at priority 0.
 // Compare per_item at 1k and 64k on each row: it should stay about the same.
 
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // last 2 s is read and parsed at every call; an older one ("settled", as a file left by an earlier version of the
 // game is) answers lookups of other keys from its remembered key names.
 
-#include "gx/runtime/internal/old_user_defaults_file.h"
-#include "gx/runtime/user_default.h"
-#include "gx/runtime/user_defaults_store.h"
+#include "gx/services/internal/old_user_defaults_file.h"
+#include "gx/services/user_default.h"
+#include "gx/services/user_defaults_store.h"
 
 #include <benchmark/benchmark.h>
 

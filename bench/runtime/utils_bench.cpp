@@ -1,7 +1,7 @@
 // MD5 of a 50 MB buffer through gx::utils::getMD5Hex (OpenSSL) beside a straightforward portable MD5 written
 // from the algorithm's description, the baseline that shows why the engine keeps OpenSSL.
 
-#include "gx/runtime/base/utils.h"
+#include "gx/base/utils.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // pays memory latency the in-order rows do not.
 
 #include "gx/actions/action_interval.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/node.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 
 #include "gx/renderer/gl.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/math/mat4.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 #include "gx/scene/draw_node.h"
 #include "tests/support/headless_gl.h"
 

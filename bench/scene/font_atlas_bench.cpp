@@ -6,8 +6,8 @@
 // with an outline (Latin, IPA, Greek, Cyrillic, symbols); their boxes are smaller than CJK ideographs at the size.
 
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/font_free_type.h"
 #include "tests/support/headless_gl.h"

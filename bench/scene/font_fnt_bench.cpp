@@ -2,7 +2,7 @@
 // form, beside a cached load of the same name (what every label after the first pays). Counter: characters
 // parsed per second.
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/font_fnt.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 // - a SHRINK label searching its size anew after each change of its box, beside the same label with no overflow
 //   handling. Counter: re-wraps per layout (sizes tried by the search).
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/label.h"

@@ -2,9 +2,9 @@
 // visit, beside the same tree with every node moved before each visit. The marks counter is the frame-dirty marks
 // per visit: every matrix a node rebuilds adds one, so the unchanged tree must report 0.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/math/mat4.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "tests/support/director_test_access.h"
 

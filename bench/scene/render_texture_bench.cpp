@@ -5,9 +5,9 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 #include "gx/scene/render_texture.h"
 #include "tests/support/headless_gl.h"
 

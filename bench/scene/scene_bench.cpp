@@ -5,8 +5,8 @@
 
 #include "gx/renderer/gl.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/director.h"
+#include "gx/base/math/mat4.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 #include "tests/support/quad_node.h"
 #include "tests/support/screen_director.h"

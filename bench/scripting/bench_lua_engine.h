@@ -2,8 +2,8 @@
 // The script benchmarks' Lua engine: every start-up module installed, the engine set as the script engine (so dying
 // objects reach it) and taken down again at the end.
 
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/director.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/director/director.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"

@@ -5,14 +5,14 @@
 // (fastest of three runs, 8 against 15 slots: setPosition(x, y) 43.1 / 42.8 ns, getPositionX 28.7 / 28.0 ns,
 // getChildByTag 92.0 / 89.9 ns): unused slots are never touched; a call's frame grows from about 0.9 to 1.7 KB.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto_entries.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxs_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxs_auto_entries.h"
-#include "gx/editor-support/studio/timeline_frame.h"
+#include "gx/studio/timeline/timeline_frame.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_stack.h"

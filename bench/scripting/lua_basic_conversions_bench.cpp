@@ -2,9 +2,9 @@
 // + lua_tonumber reads a hand-written binding would make, and a 10,000-entry value map beside a bare traversal
 // into a map of doubles.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/color.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 
 #include <lua.hpp>

@@ -3,8 +3,8 @@
 // generated getter beside a bare one; and pushing an object Lua already holds beside a lua_rawgeti of a value kept in
 // the registry. Each Lua row runs 1,000 calls per iteration; `per_call` is the time of one.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"

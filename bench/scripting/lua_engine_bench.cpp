@@ -3,9 +3,9 @@
 // a hash map, the bare lookups, and the direct executeFunctionByHandler call of each as the baseline.
 
 #include "gx/events/touch.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/script_event.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/script_event.h"
+#include "gx/director/director.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 #include "gx/scripting/lua/lua_stack.h"

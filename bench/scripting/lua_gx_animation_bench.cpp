@@ -3,9 +3,9 @@
 // entry that takes every userdata's pointer unchecked, as a plain tolua++ list conversion would. Both build the
 // same animation; the pool drain after each call is not timed.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/vector.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/vector.h"
+#include "gx/director/director.h"
 #include "gx/scene/animation.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"

@@ -1,8 +1,8 @@
 // Object results: gx.Camera:getBackgroundBrush pushing its brush under the Lua class of the brush's dynamic type
 // (a type-name map lookup per push) beside a hand-written entry pushing the same brush under a fixed class name.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/camera_background_brush.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"

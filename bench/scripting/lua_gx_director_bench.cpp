@@ -3,8 +3,8 @@
 // calls (`gx.Director:getInstance():getRunningScene()` against a global doing the bare push), and the object
 // conversion alone; with heap allocations.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto_entries.h"

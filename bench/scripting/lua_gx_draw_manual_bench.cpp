@@ -3,9 +3,9 @@
 // difference is the table conversion.
 
 #include "bench/scripting/bench_lua_engine.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/color.h"
+#include "gx/base/math/vec2.h"
 #include "gx/scene/draw_node.h"
 
 #include <benchmark/benchmark.h>

@@ -3,11 +3,11 @@
 // hand-written entry that converts the same tables with no receiver, count or trial checks, and from C++.
 
 #include "bench/scripting/bench_lua_engine.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/color.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/director/director.h"
 #include "gx/scene/draw_node.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"

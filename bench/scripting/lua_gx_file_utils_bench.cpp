@@ -2,7 +2,7 @@
 // the conversion of the parsed map to a Lua table, and the whole gx.FileUtils:getValueMapFromData call.
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/value.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 

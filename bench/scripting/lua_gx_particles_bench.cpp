@@ -3,8 +3,8 @@
 // from C++ on the engine object.
 
 #include "gx/particles/particle_system.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto_entries.h"
 #include "gx/scripting/lua/lua_stack.h"

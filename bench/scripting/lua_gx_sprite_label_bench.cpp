@@ -3,8 +3,8 @@
 // Time per call is the loop's time over its calls; both sides run the same loop.
 
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/label.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_frame.h"

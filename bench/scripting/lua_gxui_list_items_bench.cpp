@@ -1,8 +1,8 @@
 // A list view's items fetched by script: getItems in one call beside a Lua loop of getItem over the same 1,000 items,
 // both building the same array.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 #include "gx/scripting/lua/lua_stack.h"

@@ -2,8 +2,8 @@
 // from C++, with the same defaults. The gap is what the binding adds, the defaults table's conversion among it.
 
 #include "bench/scripting/bench_lua_engine.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/value.h"
 #include "gx/ui/rich_text.h"
 
 #include <lua.hpp>

@@ -1,7 +1,7 @@
 // mat4_multiply from a script (two 16-entry tables converted in, one built out) beside the same 10^5 products of
 // native Mat4 values: the cost of crossing as tables.
 
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/base/math/mat4.h"
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
 
 #include <lua.hpp>

@@ -4,8 +4,8 @@
 // which every state gets, at least twice per launch, and with the extension and experimental modules after it. "KiB" is the state's memory once open: the module's class
 // tables are the difference between the bare state and the one with the module.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"

@@ -1,8 +1,8 @@
 // Pushing a bridge function by id with 1,000 ids retained: the reverse table id → function beside a walk of the
 // function → id table until the id turns up.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/script_engine_manager.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_stack.h"

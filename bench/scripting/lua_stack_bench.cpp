@@ -3,7 +3,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/linux/file_utils_linux.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
 

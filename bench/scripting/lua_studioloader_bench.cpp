@@ -3,8 +3,8 @@
 // pushing each node and calling the function. Counter: nodes per second.
 
 #include "bench/scripting/bench_lua_engine.h"
-#include "gx/editor-support/studio/studio_loader.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/loader/studio_loader.h"
+#include "gx/base/autorelease_pool.h"
 #include "tests/files/file_test_support.h"
 #include "tests/studio/scene_writer.h"
 

@@ -4,7 +4,7 @@
 #include "bench/scripting/bench_lua_engine.h"
 #include "gx/extension/table_view.h"
 #include "gx/extension/table_view_cell.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 
 #include <benchmark/benchmark.h>
 

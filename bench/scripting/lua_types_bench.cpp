@@ -2,8 +2,8 @@
 // same call on a class registered with tolua++ alone; and an object push with its reference records beside
 // tolua++'s bare push of a cached userdata.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/ref.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"

@@ -6,7 +6,7 @@
 
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/sdk_requests.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/linux/sdk_stand_in_control.h"

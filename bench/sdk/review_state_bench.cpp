@@ -2,7 +2,7 @@
 // state is stored: one 50 ms timer per request, each waking to read the user defaults (baseline), against the one
 // waiter that the user defaults' change notice wakes.
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/bridge/script_request_handlers.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/entry/publisher_sdk.h"

@@ -5,8 +5,8 @@
 
 #include "gx/platform/gx_director_caller.h"
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "sdk/core/sdk_requests.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/linux/sdk_stand_in_control.h"

@@ -8,11 +8,11 @@
 // timed frames must be 0 (after untimed frames that size the event queues and rotation memory, a frame allocates
 // nothing).
 
-#include "gx/editor-support/sinew/animation_state.h"
-#include "gx/editor-support/sinew/animation_state_data.h"
-#include "gx/editor-support/sinew/skeleton.h"
-#include "gx/editor-support/sinew/skeleton_data.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/sinew/animation_state.h"
+#include "gx/sinew/animation_state_data.h"
+#include "gx/sinew/skeleton.h"
+#include "gx/sinew/skeleton_data.h"
+#include "gx/base/memory_pool.h"
 #include "tests/support/sinew_rigs.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 // 1/30 s (every second frame applies two frames' time), and nodes visited in the previous frame against nodes under
 // a hidden parent, which stand still. The time is per frame for all 200 nodes.
 
-#include "gx/editor-support/sinew/atlas.h"
-#include "gx/editor-support/sinew/gx_attachment_loader.h"
-#include "gx/editor-support/sinew/skeleton_animation.h"
-#include "gx/runtime/director.h"
+#include "gx/sinew/atlas.h"
+#include "gx/sinew/gx_attachment_loader.h"
+#include "gx/sinew/skeleton_animation.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/image_encoders.h"

@@ -12,14 +12,14 @@
 // in bone order (no update cache, no constraints). per_frame is the time for all 100; pool_bytes over the timed
 // frames, after one untimed frame that sizes the path constraints' buffers, must be 0 (a frame allocates nothing).
 
-#include "gx/editor-support/sinew/allocation_hooks.h"
-#include "gx/editor-support/sinew/bone.h"
-#include "gx/editor-support/sinew/ik_constraint.h"
-#include "gx/editor-support/sinew/path_constraint.h"
-#include "gx/editor-support/sinew/skeleton.h"
-#include "gx/editor-support/sinew/skeleton_data.h"
-#include "gx/editor-support/sinew/transform_constraint.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/sinew/allocation_hooks.h"
+#include "gx/sinew/bone.h"
+#include "gx/sinew/ik_constraint.h"
+#include "gx/sinew/path_constraint.h"
+#include "gx/sinew/skeleton.h"
+#include "gx/sinew/skeleton_data.h"
+#include "gx/sinew/transform_constraint.h"
+#include "gx/base/memory_pool.h"
 #include "tests/support/sinew_rigs.h"
 
 #include <benchmark/benchmark.h>

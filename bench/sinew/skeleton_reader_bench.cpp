@@ -4,11 +4,11 @@
 // the hook). per_100 is the time for 100 reads; data_bytes is what the memory pool holds for one read's data.
 // Expect scrambled within a few percent of plain, and JSON several times slower.
 
-#include "gx/editor-support/sinew/attachment_loader.h"
-#include "gx/editor-support/sinew/skeleton_binary.h"
-#include "gx/editor-support/sinew/skeleton_data.h"
-#include "gx/editor-support/sinew/skeleton_json.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/sinew/attachment_loader.h"
+#include "gx/sinew/skeleton_binary.h"
+#include "gx/sinew/skeleton_data.h"
+#include "gx/sinew/skeleton_json.h"
+#include "gx/base/memory_pool.h"
 #include "tests/support/sinew/bare_attachment_loader.h"
 #include "tests/support/sinew/plain_writer.h"
 #include "tests/support/sinew/scrambler.h"

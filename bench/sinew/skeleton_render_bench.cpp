@@ -7,10 +7,10 @@
 // all 100 nodes; allocs_per_frame counts C++ heap allocations over the timed frames (0 in steady state: commands,
 // vertices and indices come from the pool, grown once by an untimed frame).
 
-#include "gx/editor-support/sinew/atlas.h"
-#include "gx/editor-support/sinew/batch_thread_pool.h"
-#include "gx/editor-support/sinew/gx_attachment_loader.h"
-#include "gx/editor-support/sinew/skeleton_renderer.h"
+#include "gx/sinew/atlas.h"
+#include "gx/sinew/batch_thread_pool.h"
+#include "gx/sinew/gx_attachment_loader.h"
+#include "gx/sinew/skeleton_renderer.h"
 #include "gx/renderer/renderer.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/image_encoders.h"

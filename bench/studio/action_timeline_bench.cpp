@@ -4,11 +4,11 @@
 //   allocate nothing;
 // - handing out a cached action (a clone) against reading the same scene bytes afresh, which the cache saves.
 
-#include "gx/editor-support/studio/action_timeline.h"
-#include "gx/editor-support/studio/action_timeline_cache.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/studio/timeline/action_timeline.h"
+#include "gx/studio/loader/action_timeline_cache.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/data.h"
+#include "gx/base/memory_pool.h"
 #include "tests/studio/timeline_test_support.h"
 #include "tests/studio/timeline_writer.h"
 

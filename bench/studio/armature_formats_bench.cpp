@@ -3,9 +3,9 @@
 // and the whole decode into records, so the record-building phase is the difference. Counter: the file's size.
 
 #include "bench/studio/big_armature.h"
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/data_reader_helper.h"
-#include "gx/editor-support/studio/gx_loader.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/data_reader_helper.h"
+#include "gx/studio/format/binary_document.h"
 #include "tests/studio/armature_formats.h"
 
 #include <benchmark/benchmark.h>

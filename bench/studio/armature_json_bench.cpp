@@ -5,13 +5,13 @@
 // - loading 10 such files on the loading thread against loading them on the main thread; counter: the longest
 //   main-thread frame (the synchronous load is one frame).
 
-#include "gx/editor-support/studio/armature_data_manager.h"
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/data_reader_helper.h"
+#include "gx/studio/armature/armature_data_manager.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/data_reader_helper.h"
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "bench/studio/big_armature.h"
 #include "tests/files/file_test_support.h"
 

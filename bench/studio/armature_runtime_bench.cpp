@@ -3,13 +3,13 @@
 // Counters: heap allocations per frame (none are expected while no listener hears events) and, for the armature
 // rows, the heap bytes one armature instance takes when created.
 
-#include "gx/editor-support/studio/armature.h"
-#include "gx/editor-support/studio/armature_animation.h"
-#include "gx/editor-support/studio/armature_data_manager.h"
-#include "gx/editor-support/studio/armature_records.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_animation.h"
+#include "gx/studio/armature/armature_data_manager.h"
+#include "gx/studio/armature/armature_records.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_frame.h"

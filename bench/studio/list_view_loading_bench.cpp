@@ -4,8 +4,8 @@
 // add, would make both rows grow with the square of N, so compare items/s at N = 100, 1,000 and 10,000 on each row
 // as well as the rows with each other. The re-cascade the adds put off until the next visit is run in the timing.
 
-#include "gx/editor-support/studio/studio_loader.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/loader/studio_loader.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/node.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/list_view.h"

@@ -4,9 +4,9 @@
 // Counters: nodes per second; for the conversion, the converted buffer's size and the peak heap a conversion
 // takes above what was in use before it (document, builder and lists together).
 
-#include "gx/editor-support/studio/flat_buffers_serialize.h"
-#include "gx/editor-support/studio/studio_loader.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/loader/flat_buffers_serialize.h"
+#include "gx/studio/loader/studio_loader.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/node.h"
 #include "tests/scene/sprite_test_support.h"
 

@@ -3,9 +3,9 @@
 // reads and verifies the inner file again. A third run gives the inner file a timeline, which every reference
 // clones from the cache and runs. Counter: nested scenes per second.
 
-#include "gx/editor-support/studio/action_timeline_cache.h"
-#include "gx/editor-support/studio/studio_loader.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/loader/action_timeline_cache.h"
+#include "gx/studio/loader/studio_loader.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/node.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/timeline_writer.h"

@@ -4,12 +4,12 @@
 // re-sorted, never rebuilt, and the batch arrays stop growing) beside a skeleton that does not change. Counters:
 // GL draw calls and drawn batches per frame, and the batch capacity after the run.
 
-#include "gx/editor-support/studio/skeleton_node.h"
+#include "gx/studio/timeline/skeleton_node.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/math/mat4.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 #include "tests/support/headless_gl.h"
 
 #include <GLES2/gl2.h>

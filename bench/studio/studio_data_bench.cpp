@@ -4,8 +4,8 @@
 //   file plus the inflated body, against the text plus the parsed document.
 // - walking one loaded tree through the checked node accessors, against a walk of the same bytes with no checks.
 
-#include "gx/editor-support/studio/dictionary_helper.h"
-#include "gx/editor-support/studio/gx_loader.h"
+#include "gx/studio/format/dictionary_helper.h"
+#include "gx/studio/format/binary_document.h"
 #include "tests/studio/gx_data_writer.h"
 
 #include <rapidjson/document.h>

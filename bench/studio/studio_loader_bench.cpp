@@ -6,10 +6,10 @@
 // A tile-map entry is measured against a plain TMXTiledMap::create of the same file, since the reader parses the
 // map once more for its gid check. Counter: entries per second.
 
-#include "gx/editor-support/studio/studio_loader.h"
+#include "gx/studio/loader/studio_loader.h"
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "gx/tilemap/tmx_tiled_map.h"

@@ -2,8 +2,8 @@
 // the same widgets built in code with each final value set once. The reader calls the label setters several times a
 // widget (size, area, font, text), so the gap shows what those repeated layouts cost. Counter: widgets per second.
 
-#include "gx/editor-support/studio/studio_loader.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/loader/studio_loader.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/node.h"
 #include "gx/ui/text.h"

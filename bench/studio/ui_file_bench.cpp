@@ -2,11 +2,11 @@
 // the ".png" name scan over 1 MB and 2 MB of text, which must take about twice as long for twice the text.
 // Counters: widgets per second, bytes per second.
 
-#include "gx/editor-support/studio/gui_reader.h"
-#include "gx/editor-support/studio/studio_object_types.h"
-#include "gx/editor-support/studio/widget_reader.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/studio/loader/gui_reader.h"
+#include "gx/studio/loader/studio_object_types.h"
+#include "gx/studio/loader/widget_reader.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/widget.h"
 #include "tests/scene/sprite_test_support.h"

@@ -6,7 +6,7 @@
 
 #include "gx/renderer/gl.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/configuration.h"
+#include "gx/director/configuration.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/scene.h"
 #include "gx/tilemap/fast_tmx_tiled_map.h"

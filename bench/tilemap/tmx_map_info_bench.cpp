@@ -3,8 +3,8 @@
 // read too, for comparison. Counter: cells per second.
 
 #include "gx/files/zip_utils.h"
-#include "gx/runtime/base/base64.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/base64.h"
+#include "gx/base/memory_pool.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "tests/tilemap/tmx_test_support.h"
 

@@ -4,7 +4,7 @@
 // sibling through a name index built once a pass; the NameLookup rows set that index against the search through
 // the list it replaced, for one pass's N lookups.
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/layout_manager.h"
 #include "gx/ui/widget.h"

@@ -2,7 +2,7 @@
 // container moves (as the view does) beside the same steps recomputing it at every ask (the baseline); the counter
 // gives the recomputations per step. Then the view's frame update while an automatic scroll runs, beside an idle view.
 
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 #include "gx/scene/scene.h"
 #include "gx/ui/scroll_view.h"
 #include "tests/support/screen_director.h"

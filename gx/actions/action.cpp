@@ -1,7 +1,7 @@
 #include "gx/actions/action.h"
 
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_engine_protocol.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_engine_protocol.h"
 
 #include <cstdio>
 #include <unordered_map>

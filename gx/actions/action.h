@@ -1,8 +1,8 @@
 #pragma once
 // gx::Action, the root of every node animation, and gx::FiniteTimeAction, an action with a duration.
 
-#include "gx/runtime/base/clonable.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/clonable.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <string>

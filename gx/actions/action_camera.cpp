@@ -1,7 +1,7 @@
 #include "gx/actions/action_camera.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/math/mat4.h"
 #include "gx/scene/node.h"
 
 #include <cfloat>

@@ -2,7 +2,7 @@
 // gx::ActionCamera and gx::OrbitCamera: turn a node in 3D by putting a look-at view on it as its additional transform.
 
 #include "gx/actions/action_interval.h"
-#include "gx/runtime/base/math/vec3.h"
+#include "gx/base/math/vec3.h"
 
 namespace gx {
 

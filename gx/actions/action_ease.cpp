@@ -1,8 +1,8 @@
 #include "gx/actions/action_ease.h"
 
 #include "gx/actions/tween_function.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
 
 
 namespace gx {

@@ -1,7 +1,7 @@
 #include "gx/actions/action_instant.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
 

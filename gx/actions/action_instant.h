@@ -3,7 +3,7 @@
 // actions: Show, Hide, ToggleVisibility, RemoveSelf, FlipX, FlipY, Place, CallFunc and CallFuncN.
 
 #include "gx/actions/action.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/vec2.h"
 
 #include <functional>
 

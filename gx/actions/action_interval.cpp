@@ -1,9 +1,9 @@
 #include "gx/actions/action_interval.h"
 
 #include "gx/actions/action_instant.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/internal/release_and_clear.h"
 
 #include <cfloat>
 #include <cmath>

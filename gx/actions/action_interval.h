@@ -3,7 +3,7 @@
 // RepeatForever, ReverseTime, with DelayTime and the empty filler ExtraAction.
 
 #include "gx/actions/action.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/vector.h"
 
 #include <cstdarg>
 

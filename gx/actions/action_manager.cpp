@@ -1,9 +1,9 @@
 #include "gx/actions/action_manager.h"
 
 #include "gx/actions/action.h"
-#include "gx/runtime/base/gx_array.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/gx_array.h"
+#include "gx/base/log.h"
+#include "gx/base/memory_pool.h"
 #include "gx/scene/node.h"
 
 #include <uthash.h>

@@ -1,8 +1,8 @@
 #pragma once
 // gx::ActionManager: steps the running actions of every target once per frame.
 
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/ref.h"
+#include "gx/base/vector.h"
 
 #include <sys/types.h>
 

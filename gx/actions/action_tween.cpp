@@ -1,7 +1,7 @@
 #include "gx/actions/action_tween.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
 #include "gx/scene/node.h"
 
 #include <new>

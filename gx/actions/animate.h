@@ -2,7 +2,7 @@
 // gx::Animate: plays a frame animation on a sprite, announcing frames that carry user information.
 
 #include "gx/actions/action_interval.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/value.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // are the same with tension 0.5.
 
 #include "gx/actions/action_interval.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/vec2.h"
 
 namespace gx {
 

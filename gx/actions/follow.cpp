@@ -1,8 +1,8 @@
 #include "gx/actions/follow.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 
 #include <new>

@@ -2,8 +2,8 @@
 // gx::Follow: moves its target so that a followed node stays in view, optionally inside a world rectangle.
 
 #include "gx/actions/action.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
 
 namespace gx {
 

@@ -1,7 +1,7 @@
 #pragma once
 // gx::Grabber: a frame buffer of its own that redirects drawing into a texture between two calls.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 

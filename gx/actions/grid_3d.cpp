@@ -6,9 +6,9 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/render_state.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/memory_pool.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // gx::Grid3D: a grid that deforms the captured texture as one continuous mesh, one vertex per grid point.
 
 #include "gx/actions/grid_base.h"
-#include "gx/runtime/base/math/vec3.h"
+#include "gx/base/math/vec3.h"
 
 #include <cstdint>
 

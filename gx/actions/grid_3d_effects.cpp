@@ -1,7 +1,7 @@
 #include "gx/actions/grid_3d_effects.h"
 
 #include "gx/actions/grid_3d.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 
 #include <algorithm>
 #include <cmath>

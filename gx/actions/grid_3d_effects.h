@@ -2,7 +2,7 @@
 // The continuous-mesh grid effects: Waves3D, FlipX3D, FlipY3D, Lens3D, Ripple3D, Shaky3D, Liquid, Waves, Twirl.
 
 #include "gx/actions/grid_action.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/vec2.h"
 
 namespace gx {
 

@@ -2,8 +2,8 @@
 
 #include "gx/actions/grid_3d.h"
 #include "gx/actions/tiled_grid_3d.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
 #include "gx/scene/node_grid.h"
 
 #include <new>

@@ -5,8 +5,8 @@
 #include "gx/actions/action_instant.h"
 #include "gx/actions/action_interval.h"
 #include "gx/actions/tiled_grid_3d.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec3.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec3.h"
 
 namespace gx {
 

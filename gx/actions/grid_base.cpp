@@ -7,11 +7,11 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/viewport.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/utils.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/utils.h"
+#include "gx/director/director.h"
 #include "gx/scene/camera.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 // gx::GridBase: the common base of the grids that grid effects draw a node's content through.
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "gx/actions/point_array.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <algorithm>
 #include <new>

@@ -1,9 +1,9 @@
 #pragma once
 // gx::PointArray, the control points of a spline, and gx::cardinalSplineAt, one point of a Cardinal spline.
 
-#include "gx/runtime/base/clonable.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/clonable.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "gx/actions/property_actions.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/node.h"
 
 #include <cmath>

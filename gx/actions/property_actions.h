@@ -3,9 +3,9 @@
 // blinking, opacity and colour. "To" actions fix their change at start; "By" actions add theirs and can be reversed.
 
 #include "gx/actions/action_interval.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/math/vec3.h"
+#include "gx/base/color.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/math/vec3.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "gx/actions/speed.h"
 
 #include "gx/actions/action_interval.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
 
 #include <new>
 

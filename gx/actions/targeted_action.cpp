@@ -1,7 +1,7 @@
 #include "gx/actions/targeted_action.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/node.h"
 
 #include <new>

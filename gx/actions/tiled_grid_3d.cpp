@@ -6,10 +6,10 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/memory_pool.h"
+#include "gx/director/director.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // gx::TiledGrid3D: a grid that cuts the captured texture into tiles with four corners each; gx::TileCorners.
 
 #include "gx/actions/grid_base.h"
-#include "gx/runtime/base/math/vec3.h"
+#include "gx/base/math/vec3.h"
 
 #include <cstdint>
 

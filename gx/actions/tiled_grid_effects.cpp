@@ -1,8 +1,8 @@
 #include "gx/actions/tiled_grid_effects.h"
 
 #include "gx/actions/tiled_grid_3d.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/director.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // every other user of rand() sees from then on.
 
 #include "gx/actions/grid_action.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/vec2.h"
 
 #include <cstdint>
 

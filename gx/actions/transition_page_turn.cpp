@@ -4,8 +4,8 @@
 #include "gx/actions/action_interval.h"
 #include "gx/actions/grid_action.h"
 #include "gx/actions/page_turn_3d.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/director.h"
 #include "gx/scene/node_grid.h"
 
 #include <new>

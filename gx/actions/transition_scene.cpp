@@ -3,10 +3,10 @@
 #include "gx/actions/action.h"
 #include "gx/actions/action_manager.h"
 #include "gx/events/event_dispatcher.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "gx/scene/node_reach.h"
 
 #include <new>

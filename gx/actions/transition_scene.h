@@ -1,7 +1,7 @@
 #pragma once
 // gx::TransitionScene: a scene that runs in place of the next one while it hands over from the outgoing scene.
 
-#include "gx/runtime/base/vector.h"
+#include "gx/base/vector.h"
 #include "gx/scene/scene.h"
 
 #include <cstdint>

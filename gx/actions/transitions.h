@@ -2,8 +2,8 @@
 // The concrete scene transitions: moves, slides, zooms, flips, colour fades, cross-fade and grid transitions.
 
 #include "gx/actions/transition_scene.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/color.h"
+#include "gx/base/math/geometry.h"
 
 namespace gx {
 

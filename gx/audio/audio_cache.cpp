@@ -2,7 +2,7 @@
 
 #include "gx/audio/audio_decoder.h"
 #include "gx/audio/internal/audio_print.h"
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 
 #include <AL/al.h>
 

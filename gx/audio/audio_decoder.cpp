@@ -2,7 +2,7 @@
 
 #include "gx/audio/internal/audio_print.h"
 #include "gx/platform/audio_file.h"
-#include "gx/runtime/base/string_utils.h"
+#include "gx/base/string_utils.h"
 
 #include <cstring>
 #include <string>

@@ -3,9 +3,9 @@
 #include "gx/audio/audio_engine_impl.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/unusable_file_report.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/utils.h"
+#include "gx/base/log.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/utils.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alc.h>

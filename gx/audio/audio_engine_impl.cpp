@@ -11,8 +11,8 @@
 #include "gx/platform/application_notices.h"
 #include "gx/platform/audio_session.h"
 #include "gx/platform/device.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>

@@ -3,7 +3,7 @@
 // per live id.
 
 #include "gx/audio/audio_cache.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <atomic>
 #include <functional>

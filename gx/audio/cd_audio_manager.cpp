@@ -6,7 +6,7 @@
 #include "gx/platform/audio_session.h"
 #include "gx/platform/device.h"
 #include "gx/platform/music_player.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -1,6 +1,6 @@
 #include "gx/audio/one_shot_timer.h"
 
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 
 #include <atomic>
 #include <memory>

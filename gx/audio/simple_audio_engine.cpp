@@ -3,7 +3,7 @@
 #include "gx/audio/cd_simple_audio_engine.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/unusable_file_report.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/script_engine_manager.h"
 
 #include <new>
 #include <string>

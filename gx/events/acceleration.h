@@ -1,7 +1,7 @@
 #pragma once
 // gx::Acceleration: one accelerometer sample, already turned to the interface orientation.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 namespace gx {
 

@@ -1,7 +1,7 @@
 #pragma once
 // gx::Event: the base of every event the dispatcher delivers.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 

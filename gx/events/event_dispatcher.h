@@ -2,7 +2,7 @@
 // gx::EventDispatcher: files every event listener by ID and priority and delivers every event to them.
 
 #include "gx/events/event_listener.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <functional>

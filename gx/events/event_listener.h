@@ -1,7 +1,7 @@
 #pragma once
 // gx::EventListener: the base of every listener the event dispatcher files and calls.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <functional>

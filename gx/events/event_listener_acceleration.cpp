@@ -2,7 +2,7 @@
 
 #include "gx/events/event_acceleration.h"
 #include "gx/events/internal/listener_ids.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 
 #include <new>
 

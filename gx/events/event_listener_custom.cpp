@@ -1,7 +1,7 @@
 #include "gx/events/event_listener_custom.h"
 
 #include "gx/events/event_custom.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 
 #include <new>
 

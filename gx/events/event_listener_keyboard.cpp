@@ -1,7 +1,7 @@
 #include "gx/events/event_listener_keyboard.h"
 
 #include "gx/events/internal/listener_ids.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 
 #include <new>
 

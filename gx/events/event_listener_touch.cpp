@@ -1,7 +1,7 @@
 #include "gx/events/event_listener_touch.h"
 
 #include "gx/events/touch.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 
 #include <new>
 

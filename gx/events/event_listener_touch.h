@@ -2,7 +2,7 @@
 // The two touch listener kinds: one-by-one (claims single touches) and all-at-once (gets the remaining batch).
 
 #include "gx/events/event_listener.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/vector.h"
 
 #include <functional>
 #include <vector>

@@ -2,7 +2,7 @@
 // gx::EventMouse: one mouse action with its cursor, scroll and button data.
 
 #include "gx/events/event.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/vec2.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "gx/events/event_touch.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 namespace gx {
 

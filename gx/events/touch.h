@@ -1,8 +1,8 @@
 #pragma once
 // gx::Touch: one finger on the screen, from the began event that creates it to its ended or cancelled event.
 
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
 
 namespace gx {
 

@@ -3,11 +3,11 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_touch.h"
 #include "gx/events/touch.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/ref_guard.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_engine_protocol.h"
-#include "gx/runtime/base/script_event.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/ref_guard.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_engine_protocol.h"
+#include "gx/base/script_event.h"
 
 #include <vector>
 

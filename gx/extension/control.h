@@ -2,7 +2,7 @@
 // gx::extension::Control: the base of the extension controls (states, touch hooks, control events to native
 // targets and Lua handlers) and gx::extension::Invocation, one registered target/action pair.
 
-#include "gx/runtime/base/vector.h"
+#include "gx/base/vector.h"
 #include "gx/scene/layer.h"
 
 #include <unordered_map>

@@ -3,7 +3,7 @@
 // around its title, zooming while pressed and sending the eight touch events.
 
 #include "gx/extension/control.h"
-#include "gx/runtime/base/map.h"
+#include "gx/base/map.h"
 
 #include <string>
 #include <unordered_map>

@@ -1,9 +1,9 @@
 #include "gx/extension/control_hue_picker.h"
 
 #include "gx/extension/control_utils.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/sprite.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "gx/extension/control_potentiometer.h"
 
 #include "gx/extension/control_utils.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/progress_timer.h"
 #include "gx/scene/sprite.h"
 

@@ -2,9 +2,9 @@
 
 #include "gx/events/touch.h"
 #include "gx/extension/control_utils.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/sprite.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "gx/extension/control_stepper.h"
 
 #include "gx/extension/control_utils.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/label.h"
 #include "gx/scene/sprite.h"
 

@@ -2,9 +2,9 @@
 
 #include "gx/actions/action_tween.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/clipping_node.h"
 #include "gx/scene/label.h"
 

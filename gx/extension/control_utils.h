@@ -2,9 +2,9 @@
 // gx::extension::ControlUtils: helpers shared by the extension controls (HSV and RGB, rectangle union, sprites
 // from sprite frames).
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/color.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
 
 #include <string>
 

@@ -8,14 +8,14 @@
 #include "gx/events/touch.h"
 #include "gx/platform/device.h"
 #include "gx/platform/gl_view.h"
-#include "gx/renderer/action_manager_ex_response.h"
+#include "gx/scene/draw_order_merger.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/ref_guard.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/ref_guard.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 
 #include <algorithm>
 #include <cmath>

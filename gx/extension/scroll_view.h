@@ -4,7 +4,7 @@
 
 #include "gx/actions/action_tween.h"
 #include "gx/renderer/custom_command.h"
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 #include "gx/scene/layer.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #include "gx/extension/table_view.h"
 
 #include "gx/events/touch.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/ref_guard.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/ref_guard.h"
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
 #include "gx/extension/table_view_cell.h"
 
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 
 #include <new>
 

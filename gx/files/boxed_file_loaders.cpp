@@ -2,9 +2,9 @@
 // read through the file layer.
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/boxed_array.h"
-#include "gx/runtime/base/boxed_string.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/boxed_array.h"
+#include "gx/base/boxed_string.h"
+#include "gx/base/value.h"
 
 namespace gx {
 

@@ -7,9 +7,9 @@
 #include "gx/files/repo_cache.h"
 #include "gx/files/repository_file.h"
 #include "gx/files/unusable_file_report.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/log.h"
+#include "gx/base/memory_pool.h"
+#include "gx/base/script_engine_manager.h"
 
 #include <rapidjson/document.h>
 #include <unzip.h>

@@ -1,10 +1,10 @@
 #pragma once
 // FileUtils: the process-wide file-access singleton: name lookup, full-path cache, repository mapping, reads and file operations.
 
-#include "gx/files/grid_3d_action_mail.h"
+#include "gx/files/pooled_buffer.h"
 #include "gx/files/resizable_buffer.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/data.h"
+#include "gx/base/value.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "gx/files/file_utils.h"
 
-#include "gx/runtime/base/async_task_pool.h"
+#include "gx/base/async_task_pool.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "gx/files/path_string_pool.h"
 
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/internal/byte_order.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/utils.h"
+#include "gx/base/data.h"
+#include "gx/base/utils.h"
 
 #include <memory>
 

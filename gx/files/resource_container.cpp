@@ -3,9 +3,9 @@
 #include "gx/files/internal/byte_order.h"
 #include "gx/files/internal/resource_format.h"
 #include "gx/files/xxtea.h"
-#include "gx/runtime/base/hex_digit.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/hex_digit.h"
+#include "gx/base/log.h"
+#include "gx/base/memory_pool.h"
 
 #include <lz4.h>
 #include <openssl/crypto.h>

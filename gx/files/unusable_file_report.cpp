@@ -1,7 +1,7 @@
 #include "gx/files/unusable_file_report.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/problem_log.h"
+#include "gx/base/problem_log.h"
 
 #include <mutex>
 #include <unordered_set>

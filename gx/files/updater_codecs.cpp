@@ -2,11 +2,11 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/xxtea.h"
-#include "gx/runtime/base/base64.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/base/string_utils.h"
-#include "gx/runtime/base/utils.h"
+#include "gx/base/base64.h"
+#include "gx/base/data.h"
+#include "gx/base/memory_pool.h"
+#include "gx/base/string_utils.h"
+#include "gx/base/utils.h"
 
 #include <algorithm>
 #include <climits>

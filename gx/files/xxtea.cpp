@@ -2,7 +2,7 @@
 
 #include "gx/files/internal/byte_order.h"
 #include "gx/files/internal/xxtea_words.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 #include "gx/files/zip_utils.h"
 
 #include "gx/files/internal/xxtea_words.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 
 #include <zlib.h>
 

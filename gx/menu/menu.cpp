@@ -2,8 +2,8 @@
 
 #include "gx/events/touch.h"
 #include "gx/menu/menu_item.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/director.h"
 #include "gx/scene/camera.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 // gx::Menu: a window-sized layer whose menu-item children are pressed by single touches, with item layouts.
 
-#include "gx/runtime/base/value.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/value.h"
+#include "gx/base/vector.h"
 #include "gx/scene/layer.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 // gx::MenuItem and its family: the touchable children of a menu (label, font, sprite, image and toggle items).
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/color.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/vector.h"
 #include "gx/scene/node.h"
 
 #include <cstdint>

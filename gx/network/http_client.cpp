@@ -5,9 +5,9 @@
 #include "gx/network/http_cookie.h"
 #include "gx/network/http_request.h"
 #include "gx/network/http_response.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "gx/network/http_cookie.h"
 
 #include "gx/network/uri.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #pragma once
 // gx::network::HttpRequest: what a script's HTTP request asks for, and whom the answer goes to.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // gx::network::HttpResponse: what came back for an HttpRequest.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "gx/network/uri.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <algorithm>
 #include <cctype>

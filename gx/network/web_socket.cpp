@@ -4,9 +4,9 @@
 #include "gx/events/event_listener_custom.h"
 #include "gx/files/file_utils.h"
 #include "gx/network/uri.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 
 #include <libwebsockets.h>
 

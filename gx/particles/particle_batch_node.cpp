@@ -1,7 +1,7 @@
 #include "gx/particles/particle_batch_node.h"
 
 #include "gx/particles/particle_system.h"
-#include "gx/renderer/action_manager_ex_response.h"
+#include "gx/scene/draw_order_merger.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/renderer.h"
@@ -9,10 +9,10 @@
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
+#include "gx/director/internal/release_and_clear.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "gx/particles/particle_examples.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/director.h"
 
 #include <new>
 #include <optional>

@@ -1,10 +1,10 @@
 #pragma once
 // gx::ParticleSystem: the emitter node that spawns, ages and moves particles kept as parallel arrays (ParticleData).
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/vector.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/color.h"
+#include "gx/base/vector.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/value.h"
 #include "gx/scene/node.h"
 #include "gx/scene/playable_protocol.h"
 #include "gx/scene/texture_protocol.h"

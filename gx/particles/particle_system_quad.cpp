@@ -9,11 +9,11 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/math/mat4.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 #include "gx/scene/sprite_frame.h"
 
 #include <algorithm>

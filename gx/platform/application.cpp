@@ -1,7 +1,7 @@
 #include "gx/platform/application.h"
 
 #include "gx/platform/gx_director_caller.h"
-#include "gx/runtime/base/utils.h"
+#include "gx/base/utils.h"
 
 namespace gx {
 

@@ -1,6 +1,6 @@
 #include "gx/platform/application_protocol.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 
 namespace gx {
 

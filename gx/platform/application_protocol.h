@@ -1,7 +1,7 @@
 #pragma once
 // gx::ApplicationProtocol: what the engine asks of the running application.
 
-#include "gx/runtime/base/language.h"
+#include "gx/base/language.h"
 
 #include <cstdint>
 #include <string>

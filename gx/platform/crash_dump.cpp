@@ -1,8 +1,8 @@
 #include "gx/platform/crash_dump.h"
 
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 
 #include <algorithm>
 #include <cctype>

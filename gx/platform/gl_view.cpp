@@ -5,11 +5,11 @@
 #include "gx/events/touch.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/viewport.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/director.h"
+#include "gx/base/math/mat4.h"
+#include "gx/director/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/scene.h"
-#include "gx/runtime/base/math/saturating_cast.h"
+#include "gx/base/math/saturating_cast.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,9 @@
 #pragma once
 // gx::GLView: the platform-independent view: design resolution and its policies, viewport, scissor, touch intake.
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <string>

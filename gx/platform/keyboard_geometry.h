@@ -1,8 +1,8 @@
 #pragma once
 // The platform view's arithmetic from view points to design units, for keyboard frames and the safe area.
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
 
 namespace gx {
 

@@ -2,8 +2,8 @@
 // gx::NativeTextInput: the platform's own single- or multi-line text view that an edit box edits in, laid over the
 // GL view while the player types, and what edit boxes ask of the GL view's platform view.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/color.h"
+#include "gx/base/math/geometry.h"
 
 #include <cstddef>
 #include <memory>

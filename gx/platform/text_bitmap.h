@@ -1,7 +1,7 @@
 #pragma once
 // Rendering a text in a system font into premultiplied RGBA pixels, for label textures.
 
-#include "gx/runtime/base/data.h"
+#include "gx/base/data.h"
 
 #include <cstdint>
 

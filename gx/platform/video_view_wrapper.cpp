@@ -1,6 +1,6 @@
 #include "gx/platform/video_view_wrapper.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // UIVideoViewWrapperIos: the native player view laid over the GL view and the playback states behind the video
 // player's events. The states are shared by every target; the player is the target's (detail::createVideoPlayerNative).
 
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <cctype>
 

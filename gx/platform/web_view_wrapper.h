@@ -2,7 +2,7 @@
 // UIWebViewWrapper: the native web view laid over the GL view, with the navigation rules the game relies on.
 // The wrapper's decisions are shared by every target; the native view is the target's (detail::createWebViewNative).
 
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,8 @@
 // gx::BatchCommand: draws every quad of a texture atlas with one program, texture and blend function.
 
 #include "gx/renderer/render_command.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/base/color.h"
+#include "gx/base/math/mat4.h"
 
 #include <cstdint>
 

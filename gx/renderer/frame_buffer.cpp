@@ -2,10 +2,10 @@
 
 #include "gx/renderer/gl.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/math/geometry.h"
+#include "gx/director/internal/release_and_clear.h"
 
 #include <new>
 #include <vector>

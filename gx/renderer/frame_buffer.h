@@ -1,8 +1,8 @@
 #pragma once
 // gx::experimental::FrameBuffer and its render targets: GL frame-buffer objects that cameras render into.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/color.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <set>

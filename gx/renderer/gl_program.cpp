@@ -3,10 +3,10 @@
 #include "gx/files/file_utils.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_state_cache.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/memory_pool.h"
+#include "gx/director/director.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // gx::GLProgram: a linked GL shader program, the built-in uniforms it is given before each draw, and the cache of
 // uniform values last sent to it.
 
-#include "gx/runtime/base/math/math_fwd.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/math/math_fwd.h"
+#include "gx/base/ref.h"
 
 #include <cstddef>
 #include <cstdint>

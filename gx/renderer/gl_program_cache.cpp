@@ -4,8 +4,8 @@
 #include "gx/events/event_listener_custom.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/internal/built_in_shaders.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 // gx::GLProgramCache: the process-wide table of GL programs by key, with the 35 built-in programs.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <string>
 #include <unordered_map>

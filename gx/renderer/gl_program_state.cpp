@@ -6,12 +6,12 @@
 #include "gx/renderer/gl_program_state_cache.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/math/vec3.h"
-#include "gx/runtime/base/math/vec4.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/math/vec3.h"
+#include "gx/base/math/vec4.h"
 
 #include <cstring>
 #include <unordered_map>

@@ -2,8 +2,8 @@
 // gx::GLProgramState: a GL program with the uniform and attribute values one drawer gives it, and the values it
 // holds (gx::ProgramUniformValue, gx::ProgramAttribValue).
 
-#include "gx/runtime/base/math/math_fwd.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/math/math_fwd.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "gx/renderer/gl_program_state_cache.h"
 
 #include "gx/renderer/gl_program_state.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/script_engine_manager.h"
 
 #include <new>
 #include <typeinfo>

@@ -3,8 +3,8 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/render_state.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 
 namespace gx::GL {
 

@@ -1,7 +1,7 @@
 #include "gx/renderer/group_command.h"
 
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
 namespace gx {
 

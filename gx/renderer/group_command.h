@@ -2,7 +2,7 @@
 // gx::GroupCommand: a render command standing for a render queue of its own, and the manager of queue ids.
 
 #include "gx/renderer/render_command.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <unordered_map>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "gx/files/zip_utils.h"
 #include "gx/renderer/internal/image_readers.h"
 #include "gx/renderer/tga_reader.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/director/configuration.h"
+#include "gx/base/log.h"
+#include "gx/base/memory_pool.h"
 
 #include <cmath>
 #include <csetjmp>

@@ -3,7 +3,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <string>

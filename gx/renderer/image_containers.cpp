@@ -7,9 +7,9 @@
 #include "gx/renderer/internal/image_readers.h"
 #include "gx/renderer/pvrtc_decoder.h"
 #include "gx/renderer/s3tc_decoder.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/base/utils.h"
+#include "gx/director/configuration.h"
+#include "gx/base/memory_pool.h"
+#include "gx/base/utils.h"
 
 #include <climits>
 #include <cstring>

@@ -7,14 +7,14 @@
 #include "gx/renderer/technique.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/math/vec3.h"
-#include "gx/runtime/base/math/vec4.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/properties.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/math/vec3.h"
+#include "gx/base/math/vec4.h"
+#include "gx/director/director.h"
+#include "gx/services/properties.h"
 
 #include <cstring>
 #include <memory>

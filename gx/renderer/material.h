@@ -3,7 +3,7 @@
 // program state.
 
 #include "gx/renderer/render_state.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/vector.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "gx/renderer/image.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
 #include <algorithm>
 #include <cmath>

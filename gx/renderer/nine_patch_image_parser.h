@@ -1,7 +1,7 @@
 #pragma once
 // gx::NinePatchImageParser: reads the stretch marks in the border of ".9.png" images into cap insets.
 
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "gx/renderer/technique.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/vertex_attrib_binding.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/math/mat4.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 // gx::Pass: one drawing pass of a technique: a GL program state and the render state it wants.
 
 #include "gx/renderer/render_state.h"
-#include "gx/runtime/base/math/math_fwd.h"
+#include "gx/base/math/math_fwd.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // gx::Primitive: vertex data, an optional index buffer and a GL primitive type with the range to draw.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 namespace gx {
 

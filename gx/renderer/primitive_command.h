@@ -2,8 +2,8 @@
 // gx::PrimitiveCommand: draws one primitive (vertex data, optional indices) with a texture, blend and program state.
 
 #include "gx/renderer/render_command.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/base/color.h"
+#include "gx/base/math/mat4.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "gx/renderer/internal/quad_indices.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #pragma once
 // gx::RenderCommand: the base record that nodes fill during a visit and queue on the renderer.
 
-#include "gx/runtime/base/math/math_fwd.h"
+#include "gx/base/math/math_fwd.h"
 
 #include <cstdint>
 

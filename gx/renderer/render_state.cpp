@@ -3,7 +3,7 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <algorithm>
 #include <cctype>

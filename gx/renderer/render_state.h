@@ -1,7 +1,7 @@
 #pragma once
 // gx::RenderState and its StateBlock: fixed-function GL state wanted by materials, and the mirror of GL's own.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <string>

@@ -12,9 +12,9 @@
 #include "gx/renderer/render_state.h"
 #include "gx/renderer/triangles_command.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/scene.h"
 

@@ -2,8 +2,8 @@
 // gx::Renderer: collects the frame's render commands in queues, sorts them and issues them to GL, merging
 // neighbouring triangles of equal material into one draw.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/math_fwd.h"
+#include "gx/base/color.h"
+#include "gx/base/math/math_fwd.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "gx/renderer/stats_character_image.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

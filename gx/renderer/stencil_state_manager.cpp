@@ -6,8 +6,8 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/render_state.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 
 namespace gx {
 

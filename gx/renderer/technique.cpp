@@ -2,7 +2,7 @@
 
 #include "gx/renderer/material.h"
 #include "gx/renderer/pass.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 
 #include <new>
 

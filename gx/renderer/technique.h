@@ -2,7 +2,7 @@
 // gx::Technique: a named, ordered set of passes within a material.
 
 #include "gx/renderer/render_state.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/vector.h"
 
 #include <cstdint>
 #include <string>

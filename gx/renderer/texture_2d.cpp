@@ -9,10 +9,10 @@
 #include "gx/renderer/internal/image_readers.h"
 #include "gx/renderer/internal/pixel_conversion.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/base/data.h"
+#include "gx/base/log.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
 // gx::Texture2D: one GL ES 2D texture with its pixel format and size, and the table of pixel formats.
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/ref.h"
 #include "gx/scene/font_definition.h"
 
 #include <chrono>

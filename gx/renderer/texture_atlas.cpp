@@ -5,12 +5,12 @@
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/memory_pool.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
+#include "gx/director/internal/release_and_clear.h"
 
 #include <cstdio>
 #include <cstdlib>

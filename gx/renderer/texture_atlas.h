@@ -1,7 +1,7 @@
 #pragma once
 // gx::TextureAtlas: quads of one texture kept in GL buffers and drawn with one call.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <string>

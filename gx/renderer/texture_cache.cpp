@@ -6,9 +6,9 @@
 #include "gx/renderer/internal/texture_loading.h"
 #include "gx/renderer/nine_patch_image_parser.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_atlas_cache.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // gx::TextureCache: the one map from image paths to textures, loading synchronously or on four loading threads.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <atomic>
 #include <cstdint>

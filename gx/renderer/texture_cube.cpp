@@ -5,8 +5,8 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/internal/pixel_conversion.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
 
 #include <array>
 #include <cstdlib>

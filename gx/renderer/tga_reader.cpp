@@ -2,8 +2,8 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/renderer/internal/image_readers.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/data.h"
+#include "gx/base/memory_pool.h"
 
 #include <cstring>
 #include <new>

@@ -3,8 +3,8 @@
 // neighbours of equal material into one draw.
 
 #include "gx/renderer/render_command.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/base/color.h"
+#include "gx/base/math/mat4.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/gl_state_cache.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 
 #include <new>
 

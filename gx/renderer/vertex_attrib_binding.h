@@ -1,7 +1,7 @@
 #pragma once
 // gx::VertexAttribBinding: the vertex attribute set-up a pass may bind before it draws.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // gx::VertexData: vertex attributes (by semantic) mapped to vertex buffers and their stream formats.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <map>

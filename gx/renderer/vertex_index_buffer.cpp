@@ -1,8 +1,8 @@
 #include "gx/renderer/vertex_index_buffer.h"
 
 #include "gx/renderer/gl.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
 
 #include <new>
 

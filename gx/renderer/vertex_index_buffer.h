@@ -1,7 +1,7 @@
 #pragma once
 // gx::VertexBuffer and gx::IndexBuffer: one GL buffer object each, sized once and updated in place.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The vertex and quad records that sprites, labels, atlases, draw nodes and triangles commands hand to GL.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/math/vec3.h"
+#include "gx/base/color.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/math/vec3.h"
 
 #include <cstddef>
 #include <type_traits>

@@ -1,10 +1,10 @@
 #pragma once
 // gx::Animation: a frame animation, the sprite frames it shows, their delays, its loops and restore flag.
 
-#include "gx/runtime/base/clonable.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/clonable.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/ref.h"
+#include "gx/base/vector.h"
 #include "gx/scene/animation_frame.h"
 
 #include <string>

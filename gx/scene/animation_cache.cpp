@@ -1,7 +1,7 @@
 #include "gx/scene/animation_cache.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "gx/scene/animation.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"

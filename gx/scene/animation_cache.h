@@ -1,9 +1,9 @@
 #pragma once
 // gx::AnimationCache: the process-wide table of named frame animations, filled by code or from property lists.
 
-#include "gx/runtime/base/map.h"
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/map.h"
+#include "gx/base/ref.h"
+#include "gx/base/value.h"
 
 #include <string>
 

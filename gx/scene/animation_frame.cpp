@@ -1,7 +1,7 @@
 #include "gx/scene/animation_frame.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/sprite_frame.h"
 
 #include <new>

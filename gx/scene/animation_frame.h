@@ -1,9 +1,9 @@
 #pragma once
 // gx::AnimationFrame: one picture of a frame animation, its length in delay units and the data it announces.
 
-#include "gx/runtime/base/clonable.h"
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/clonable.h"
+#include "gx/base/ref.h"
+#include "gx/base/value.h"
 
 namespace gx {
 

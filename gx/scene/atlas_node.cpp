@@ -6,9 +6,9 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/director.h"
+#include "gx/director/internal/release_and_clear.h"
 
 #include <algorithm>
 #include <new>

@@ -2,7 +2,7 @@
 // gx::AtlasNode: a node that draws equally sized items cut from one texture, through one texture atlas.
 
 #include "gx/renderer/quad_command.h"
-#include "gx/runtime/base/color.h"
+#include "gx/base/color.h"
 #include "gx/scene/node.h"
 #include "gx/scene/texture_protocol.h"
 

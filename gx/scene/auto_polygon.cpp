@@ -3,8 +3,8 @@
 #include "gx/renderer/image.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 
 #include <geos_c.h>
 #include <polyclipping/clipper.hpp>

@@ -2,8 +2,8 @@
 // gx::AutoPolygon: traces the opaque part of an image into a triangle mesh for polygon sprites.
 
 #include "gx/renderer/triangles_command.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
 #include "gx/scene/polygon_info.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // gx::BlendProtocol: the interface of nodes whose blend function can be read and set.
 
-#include "gx/runtime/base/color.h"
+#include "gx/base/color.h"
 
 namespace gx {
 

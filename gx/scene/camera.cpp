@@ -2,9 +2,9 @@
 
 #include "gx/renderer/frame_buffer.h"
 #include "gx/renderer/gl.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/math/vec4.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/math/vec4.h"
+#include "gx/director/director.h"
 #include "gx/scene/camera_background_brush.h"
 #include "gx/scene/scene.h"
 

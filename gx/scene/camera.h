@@ -2,8 +2,8 @@
 // gx::Camera: a node that decides how its scene is seen and which nodes it draws.
 
 #include "gx/renderer/viewport.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/math/vec3.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/math/vec3.h"
 #include "gx/scene/node.h"
 
 #include <cstdint>

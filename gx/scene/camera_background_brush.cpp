@@ -8,12 +8,12 @@
 #include "gx/renderer/render_state.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_cube.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/math/vec4.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/math/vec4.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/camera.h"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // (nothing, a fixed depth, a colour at a depth, or a cube-mapped sky box).
 
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/color.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <string>

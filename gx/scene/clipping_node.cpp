@@ -1,16 +1,16 @@
 #include "gx/scene/clipping_node.h"
 
-#include "gx/renderer/action_manager_ex_response.h"
+#include "gx/scene/draw_order_merger.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_cache.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/stencil_state_manager.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_event.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_event.h"
+#include "gx/director/director.h"
 
 #include <new>
 

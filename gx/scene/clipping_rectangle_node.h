@@ -2,7 +2,7 @@
 // gx::ClippingRectangleNode: a node whose children draw only inside an axis-aligned rectangle, by the scissor test.
 
 #include "gx/renderer/custom_command.h"
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 #include "gx/scene/node.h"
 
 namespace gx {

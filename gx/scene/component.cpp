@@ -1,9 +1,9 @@
 #include "gx/scene/component.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_engine_protocol.h"
-#include "gx/runtime/base/script_event.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_engine_protocol.h"
+#include "gx/base/script_event.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #pragma once
 // gx::Component: a named piece of behaviour attached to a node, told of add, enter, update, exit and remove.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <string>
 

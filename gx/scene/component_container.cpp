@@ -1,6 +1,6 @@
 #include "gx/scene/component_container.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "gx/scene/component.h"
 #include "gx/scene/node.h"
 

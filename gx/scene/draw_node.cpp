@@ -7,10 +7,10 @@
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,8 +2,8 @@
 // gx::DrawPrimitives: immediate drawing of points, lines, polygons, circles and curves with the director's current
 // matrices, for code that draws inside a custom command or a GL callback.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/color.h"
+#include "gx/base/math/vec2.h"
 
 #include <cstdint>
 

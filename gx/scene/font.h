@@ -1,7 +1,7 @@
 #pragma once
 // gx::Font: what every font kind (TrueType, bitmap font, character map) offers its atlas and labels.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <memory>
 #include <string>

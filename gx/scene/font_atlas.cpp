@@ -2,8 +2,8 @@
 
 #include "gx/events/event_dispatcher.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_free_type.h"
 
 #include <ft2build.h>

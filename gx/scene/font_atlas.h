@@ -1,7 +1,7 @@
 #pragma once
 // gx::FontAtlas: the glyph pages and per-character letter definitions of one font at one size.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <memory>

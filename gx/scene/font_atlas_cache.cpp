@@ -2,7 +2,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/vec2.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/font_char_map.h"
 #include "gx/scene/font_fnt.h"

@@ -2,8 +2,8 @@
 
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/internal/char_map_file.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // gx::FontDefinition: how a label's text is drawn by the system font renderer (font, layout, colours, stroke, fit).
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/color.h"
+#include "gx/base/math/geometry.h"
 
 #include <cstdint>
 #include <string>

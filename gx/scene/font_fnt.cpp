@@ -5,10 +5,10 @@
 #include "gx/files/unusable_file_report.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/map.h"
-#include "gx/runtime/director.h"
+#include "gx/base/data.h"
+#include "gx/base/log.h"
+#include "gx/base/map.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_atlas.h"
 
 #include <cerrno>

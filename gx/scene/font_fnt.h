@@ -1,9 +1,9 @@
 #pragma once
 // gx::BMFontConfiguration (a parsed bitmap-font .fnt file, text or binary) and gx::FontFNT, the font over one.
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
 #include "gx/scene/font.h"
 
 #include <cstdint>

@@ -2,12 +2,12 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/unusable_file_report.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/base/string_utils.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/director.h"
+#include "gx/base/data.h"
+#include "gx/base/log.h"
+#include "gx/base/memory_pool.h"
+#include "gx/base/string_utils.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/internal/distance_transform.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // gx::FontFreeType: TrueType and OpenType fonts rendered through FreeType, plainly, outlined or as distance fields.
 
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 #include "gx/scene/font.h"
 #include "gx/scene/ttf_config.h"
 

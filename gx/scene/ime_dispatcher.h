@@ -2,7 +2,7 @@
 // gx::IMEDispatcher and gx::IMEDelegate: text input and keyboard notifications handed to the engine's text fields.
 
 #include "gx/events/event_keyboard.h"
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 
 #include <cstddef>
 #include <string>

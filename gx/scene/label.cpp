@@ -7,12 +7,12 @@
 #include "gx/files/unusable_file_report.h"
 #include "gx/platform/gl_view.h"
 #include "gx/renderer/texture_atlas.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/math/affine_transform.h"
-#include "gx/runtime/base/string_utils.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/math/affine_transform.h"
+#include "gx/base/string_utils.h"
+#include "gx/director/director.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/draw_node.h"
 #include "gx/scene/font.h"
 #include "gx/scene/font_atlas.h"
@@ -21,7 +21,7 @@
 #include "gx/scene/label_letter.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
-#include "gx/runtime/base/math/saturating_cast.h"
+#include "gx/base/math/saturating_cast.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // gx::LabelBMFont: the older bitmap-font label interface, kept for scripts; a node forwarding to one gx::Label.
 
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/vec2.h"
 #include "gx/scene/blend_protocol.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/label_protocol.h"

@@ -3,7 +3,7 @@
 
 #include "gx/scene/label.h"
 
-#include "gx/renderer/action_manager_ex_response.h"
+#include "gx/scene/draw_order_merger.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/gl_state_cache.h"
@@ -11,8 +11,8 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/director/director.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/draw_node.h"
 #include "gx/scene/font_atlas.h"

@@ -4,8 +4,8 @@
 
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
-#include "gx/runtime/base/string_utils.h"
-#include "gx/runtime/director.h"
+#include "gx/base/string_utils.h"
+#include "gx/director/director.h"
 #include "gx/scene/font.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/internal/label_font_sources.h"

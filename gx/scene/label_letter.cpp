@@ -1,7 +1,7 @@
 #include "gx/scene/label_letter.h"
 
 #include "gx/renderer/texture_atlas.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 
 #include <new>
 

@@ -3,12 +3,12 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/internal/input_listeners.h"
 #include "gx/platform/device.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_engine_protocol.h"
-#include "gx/runtime/base/script_event.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_engine_protocol.h"
+#include "gx/base/script_event.h"
+#include "gx/director/director.h"
 
 #include <cstdio>
 #include <new>

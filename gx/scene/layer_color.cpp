@@ -5,9 +5,9 @@
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/math/vec4.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/math/vec4.h"
+#include "gx/director/director.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,9 +3,9 @@
 // a colour, a linear gradient or a radial gradient.
 
 #include "gx/renderer/custom_command.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/math/vec3.h"
+#include "gx/base/color.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/math/vec3.h"
 #include "gx/scene/blend_protocol.h"
 #include "gx/scene/layer.h"
 

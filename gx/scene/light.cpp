@@ -1,6 +1,6 @@
 #include "gx/scene/light.h"
 
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 #include "gx/scene/scene.h"
 
 #include <algorithm>

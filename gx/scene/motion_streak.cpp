@@ -7,9 +7,9 @@
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 
 #include <algorithm>
 #include <cmath>

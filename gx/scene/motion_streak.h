@@ -3,8 +3,8 @@
 
 #include "gx/renderer/custom_command.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/color.h"
+#include "gx/base/math/vec2.h"
 #include "gx/scene/node.h"
 #include "gx/scene/texture_protocol.h"
 

@@ -1,15 +1,15 @@
 #pragma once
 // gx::Node: the base of everything placed in a scene: the tree of children, placement, life cycle and visiting.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/affine_transform.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/math/quaternion.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/math/vec3.h"
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/color.h"
+#include "gx/base/math/affine_transform.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/math/quaternion.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/math/vec3.h"
+#include "gx/base/ref.h"
+#include "gx/base/vector.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,11 +1,11 @@
 #include "gx/scene/node_grid.h"
 
 #include "gx/actions/grid_base.h"
-#include "gx/renderer/action_manager_ex_response.h"
+#include "gx/scene/draw_order_merger.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/director.h"
+#include "gx/director/internal/release_and_clear.h"
 
 #include <cstdio>
 #include <new>

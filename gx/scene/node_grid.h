@@ -3,7 +3,7 @@
 
 #include "gx/renderer/custom_command.h"
 #include "gx/renderer/group_command.h"
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 #include "gx/scene/node.h"
 
 #include <string>

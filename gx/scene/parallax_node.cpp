@@ -1,8 +1,8 @@
 #include "gx/scene/parallax_node.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/gx_array.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/gx_array.h"
+#include "gx/base/log.h"
 
 #include <cstdio>
 #include <new>

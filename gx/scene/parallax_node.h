@@ -1,8 +1,8 @@
 #pragma once
 // gx::ParallaxNode: a container whose children move by their own fractions of its absolute position.
 
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
 #include "gx/scene/node.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "gx/scene/polygon_info.h"
 
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <algorithm>
 #include <new>

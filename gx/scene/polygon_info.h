@@ -2,7 +2,7 @@
 // gx::PolygonInfo: the textured triangles a sprite draws, with the picture's rectangle and image file name.
 
 #include "gx/renderer/triangles_command.h"
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 
 #include <string>
 

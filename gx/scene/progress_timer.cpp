@@ -5,8 +5,8 @@
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/director.h"
 #include "gx/scene/sprite.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "gx/renderer/custom_command.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/vec2.h"
 #include "gx/scene/node.h"
 
 #include <cstdint>

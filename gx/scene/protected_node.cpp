@@ -1,11 +1,11 @@
 #include "gx/scene/protected_node.h"
 
-#include "gx/renderer/action_manager_ex_response.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_event.h"
-#include "gx/runtime/director.h"
+#include "gx/scene/draw_order_merger.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_event.h"
+#include "gx/director/director.h"
 
 #include <new>
 

@@ -5,8 +5,8 @@
 #include "gx/renderer/group_command.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/base/color.h"
+#include "gx/base/math/mat4.h"
 #include "gx/scene/node.h"
 
 #include <cstdint>

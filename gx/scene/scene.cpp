@@ -4,8 +4,8 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/director.h"
 #include "gx/scene/camera.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 
 #include "gx/renderer/triangles_command.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/color.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
 #include "gx/scene/node.h"
 #include "gx/scene/polygon_info.h"
 #include "gx/scene/texture_protocol.h"

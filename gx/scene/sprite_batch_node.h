@@ -2,7 +2,7 @@
 // gx::SpriteBatchNode: draws every sprite below it from one texture atlas with a single batch command.
 
 #include "gx/renderer/batch_command.h"
-#include "gx/runtime/base/color.h"
+#include "gx/base/color.h"
 #include "gx/scene/node.h"
 #include "gx/scene/texture_protocol.h"
 

@@ -4,9 +4,9 @@
 #include "gx/files/unusable_file_report.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/internal/release_and_clear.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/director.h"
+#include "gx/director/internal/release_and_clear.h"
 
 #include <cmath>
 #include <limits>

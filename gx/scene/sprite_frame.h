@@ -1,10 +1,10 @@
 #pragma once
 // gx::SpriteFrame: which rectangle of which texture a sprite shows, with trim offset, anchor, centre and polygon.
 
-#include "gx/runtime/base/clonable.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/clonable.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
 #include "gx/scene/polygon_info.h"
 
 #include <string>

@@ -8,9 +8,9 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/utils.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/base/utils.h"
+#include "gx/director/director.h"
 #include "gx/scene/polygon_info.h"
 #include "gx/scene/sprite_frame.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // gx::SpriteFrameCache: the process-wide table of named sprite frames, filled from sprite sheets.
 
-#include "gx/runtime/base/map.h"
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/map.h"
+#include "gx/base/ref.h"
+#include "gx/base/value.h"
 
 #include <set>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/platform/gl_view.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/ttf_config.h"

@@ -3,9 +3,9 @@
 // and a blinking cursor; gx::TextFieldDelegate watches and may veto its changes.
 
 #include "gx/events/event_keyboard.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/base/color.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/mat4.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/ime_dispatcher.h"
 #include "gx/scene/label.h"

@@ -3,10 +3,10 @@
 
 #include "gx/renderer/primitive_command.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/value.h"
 #include "gx/scene/node.h"
 
 #include <cstdint>

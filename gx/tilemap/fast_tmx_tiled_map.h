@@ -1,9 +1,9 @@
 #pragma once
 // gx::experimental::TMXTiledMap: a TMX map shown with one buffer-drawn TMXLayer child per visible tile layer.
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/value.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/value.h"
+#include "gx/base/vector.h"
 #include "gx/scene/node.h"
 #include "gx/tilemap/tmx_object_group.h"
 

@@ -1,7 +1,7 @@
 #include "gx/tilemap/sax_parser.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <rapidxml/rapidxml.hpp>
 #include <tinyxml2.h>

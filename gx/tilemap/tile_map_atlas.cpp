@@ -5,9 +5,9 @@
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/tga_reader.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 
 #include <cmath>
 #include <new>

@@ -1,9 +1,9 @@
 #pragma once
 // gx::TileMapAtlas: a tile map read from a 24-bit TGA image, each pixel's red byte the tile of its cell.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/color.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/value.h"
 #include "gx/scene/atlas_node.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 // gx::TMXLayer: one TMX tile layer drawn as a sprite batch, every non-empty cell a quad of its atlas.
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/value.h"
 #include "gx/scene/sprite_batch_node.h"
 
 #include <cstdint>

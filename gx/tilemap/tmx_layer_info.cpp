@@ -1,6 +1,6 @@
 #include "gx/tilemap/tmx_layer_info.h"
 
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 
 #include <cmath>
 

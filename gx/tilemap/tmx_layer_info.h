@@ -1,10 +1,10 @@
 #pragma once
 // gx::TMXLayerInfo: one tile layer of a TMX map as read from the file (name, size, GIDs, visibility, properties).
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
+#include "gx/base/value.h"
 
 #include <cstdint>
 #include <string>

@@ -3,12 +3,12 @@
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
 #include "gx/files/zip_utils.h"
-#include "gx/runtime/base/base64.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/base/math/saturating_cast.h"
+#include "gx/base/base64.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/memory_pool.h"
+#include "gx/director/director.h"
+#include "gx/base/math/saturating_cast.h"
 
 #include <algorithm>
 #include <climits>

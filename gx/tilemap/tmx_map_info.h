@@ -1,10 +1,10 @@
 #pragma once
 // gx::TMXMapInfo: reads a TMX map (file or text) into layer, tileset and object group descriptions.
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/value.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/ref.h"
+#include "gx/base/value.h"
+#include "gx/base/vector.h"
 #include "gx/tilemap/sax_parser.h"
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_object_group.h"

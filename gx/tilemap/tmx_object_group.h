@@ -1,9 +1,9 @@
 #pragma once
 // gx::TMXObjectGroup: one object group of a TMX map (named objects with positions, sizes and points).
 
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
+#include "gx/base/value.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "gx/tilemap/tmx_tiled_map.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/string_utils.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/string_utils.h"
 #include "gx/tilemap/internal/tmx_lookups.h"
 #include "gx/tilemap/tmx_layer.h"
 #include "gx/tilemap/tmx_layer_info.h"

@@ -1,9 +1,9 @@
 #pragma once
 // gx::TMXTilesetInfo: one tileset of a TMX map (image, tile size, first GID, spacing and margin).
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <string>

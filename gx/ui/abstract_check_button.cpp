@@ -1,6 +1,6 @@
 #include "gx/ui/abstract_check_button.h"
 
-#include "gx/runtime/base/ref_guard.h"
+#include "gx/base/ref_guard.h"
 #include "gx/scene/sprite.h"
 
 namespace gx::ui {

@@ -1,8 +1,8 @@
 #include "gx/ui/button.h"
 
 #include "gx/actions/property_actions.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/ref_guard.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/ref_guard.h"
 #include "gx/scene/label.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/ui_helper.h"

@@ -1,8 +1,8 @@
 #pragma once
 // gx::ui::Button: a push button with normal, pressed and disabled nine-slice images and an optional title.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/color.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/resource_data.h"
 #include "gx/ui/widget.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // gx::ui::CheckBox: a two-state toggle that every completed tap inverts.
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/abstract_check_button.h"
 
 #include <cstdint>

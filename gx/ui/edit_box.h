@@ -2,7 +2,7 @@
 // gx::ui::EditBox: text entry in the platform's own text view over a nine-slice background, with the engine's
 // labels showing the text (or its mask, or the placeholder) while nobody edits.
 
-#include "gx/runtime/base/color.h"
+#include "gx/base/color.h"
 #include "gx/scene/ime_dispatcher.h"
 #include "gx/ui/resource_data.h"
 #include "gx/ui/widget.h"

@@ -1,9 +1,9 @@
 #include "gx/ui/edit_box_impl_ios.h"
 
 #include "gx/platform/gl_view.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/string_utils.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/base/string_utils.h"
+#include "gx/director/director.h"
 #include "gx/ui/ui_edit_box_impl_ios.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "gx/ui/image_view.h"
 
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/ui_helper.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // gx::ui::ImageView: one image from a file or a sprite frame, stretched to the widget or drawn as a nine-slice.
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/blend_protocol.h"
 #include "gx/ui/resource_data.h"
 #include "gx/ui/widget.h"

@@ -2,7 +2,7 @@
 
 #include "gx/renderer/custom_command.h"
 #include "gx/renderer/group_command.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/layout_manager.h"
 #include "gx/ui/resource_data.h"
 #include "gx/ui/widget.h"

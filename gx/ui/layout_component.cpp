@@ -1,6 +1,6 @@
 #include "gx/ui/layout_component.h"
 
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 #include "gx/scene/node.h"
 #include "gx/ui/page_view.h"
 #include "gx/ui/ui_helper.h"

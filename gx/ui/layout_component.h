@@ -1,7 +1,7 @@
 #pragma once
 // gx::ui::LayoutComponent: pins a node to its parent's edges or centre by margins or fractions, and can stretch it.
 
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 #include "gx/scene/component.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // climbing out at their edges and wrapping where a panel loops focus.
 #include "gx/ui/layout.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <algorithm>
 #include <cfloat>

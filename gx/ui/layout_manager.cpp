@@ -1,7 +1,7 @@
 #include "gx/ui/layout_manager.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
 #include "gx/ui/widget.h"
 
 namespace gx::ui {

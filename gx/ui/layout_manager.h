@@ -1,9 +1,9 @@
 #pragma once
 // Layout managers: place the children of a vertical, horizontal or relative layout by their layout parameters.
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/ref.h"
+#include "gx/base/vector.h"
 
 #include <string>
 #include <unordered_map>

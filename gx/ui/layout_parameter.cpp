@@ -1,6 +1,6 @@
 #include "gx/ui/layout_parameter.h"
 
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 
 #include <new>
 

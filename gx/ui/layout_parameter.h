@@ -1,7 +1,7 @@
 #pragma once
 // Layout parameters: the margin, gravity or alignment a widget carries for the layout that holds it.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "gx/ui/list_view.h"
 
-#include "gx/renderer/action_manager_ex_response.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/ref_guard.h"
+#include "gx/scene/draw_order_merger.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/ref_guard.h"
 #include "gx/ui/layout_parameter.h"
 
 #include <new>

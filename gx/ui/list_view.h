@@ -1,8 +1,8 @@
 #pragma once
 // gx::ui::ListView: a scroll view whose widget children are items laid out in one row or one column.
 
-#include "gx/runtime/base/object_factory.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/object_factory.h"
+#include "gx/base/vector.h"
 #include "gx/ui/scroll_view.h"
 
 #include <cstdint>

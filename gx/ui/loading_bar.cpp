@@ -1,7 +1,7 @@
 #include "gx/ui/loading_bar.h"
 
 #include "gx/actions/action_progress_timer.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/ui_helper.h"
 

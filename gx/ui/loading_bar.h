@@ -1,7 +1,7 @@
 #pragma once
 // gx::ui::LoadingBar: a progress bar that reveals its image from the left or the right by percent.
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/resource_data.h"
 #include "gx/ui/widget.h"
 

@@ -1,7 +1,7 @@
 #include "gx/ui/page_view.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/ref_guard.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/ref_guard.h"
 #include "gx/ui/page_view_indicator.h"
 
 #include <algorithm>

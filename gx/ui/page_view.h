@@ -1,8 +1,8 @@
 #pragma once
 // gx::ui::PageView: a list view of view-sized pages that turns one page per flick and shows a row of page dots.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/color.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/list_view.h"
 
 #include <cstdint>

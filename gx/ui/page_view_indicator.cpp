@@ -1,8 +1,8 @@
 #include "gx/ui/page_view_indicator.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/utils.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/scene_utils.h"
 #include "gx/scene/sprite.h"
 
 #include <new>

@@ -1,8 +1,8 @@
 #pragma once
 // gx::ui::PageViewIndicator: the row of dots under a page view, one per page, with the current one marked.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/color.h"
+#include "gx/base/vector.h"
 #include "gx/scene/protected_node.h"
 #include "gx/ui/scroll_view.h"
 #include "gx/ui/widget.h"

@@ -1,8 +1,8 @@
 #include "gx/ui/radio_button.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/ref_guard.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/ref_guard.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // gx::ui::RadioButton and gx::ui::RadioButtonGroup: toggles that a tap only switches on, and the group that keeps
 // at most one of them selected.
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/abstract_check_button.h"
 
 #include <cstdint>

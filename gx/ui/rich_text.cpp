@@ -3,10 +3,10 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_touch.h"
 #include "gx/platform/application.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/hex_digit.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/hex_digit.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 
 #include <cstdio>

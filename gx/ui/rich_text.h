@@ -2,12 +2,12 @@
 // gx::ui::RichText and its elements: styled text runs, images, nodes and line breaks laid out in rows, from a list
 // or from tagged markup, with tappable links.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/value.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/color.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
+#include "gx/base/value.h"
+#include "gx/base/vector.h"
 #include "gx/scene/component.h"
 #include "gx/ui/widget.h"
 

@@ -2,8 +2,8 @@
 #include "gx/ui/rich_text.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/string_utils.h"
-#include "gx/runtime/director.h"
+#include "gx/base/string_utils.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/label.h"
 #include "gx/scene/sprite.h"

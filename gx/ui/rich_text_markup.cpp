@@ -2,7 +2,7 @@
 #include "gx/ui/rich_text.h"
 
 #include "gx/files/path_check.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "gx/tilemap/sax_parser.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/sprite_frame.h"
 

@@ -1,8 +1,8 @@
 #include "gx/ui/scroll_view.h"
 
 #include "gx/actions/tween_function.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/ref_guard.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/ref_guard.h"
 #include "gx/ui/scroll_view_bar.h"
 
 #include <algorithm>

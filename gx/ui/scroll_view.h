@@ -2,7 +2,7 @@
 // gx::ui::ScrollView: a clipping panel that moves one larger inner container under the finger, by inertia, back
 // into place after an over-pull, and on request.
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/layout.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "gx/ui/scroll_view_bar.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/utils.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/scene_utils.h"
 #include "gx/scene/sprite.h"
 
 #include <algorithm>

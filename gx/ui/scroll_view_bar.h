@@ -1,7 +1,7 @@
 #pragma once
 // gx::ui::ScrollViewBar: the thin indicator a scroll view shows along one axis, fading out after scrolling stops.
 
-#include "gx/runtime/base/color.h"
+#include "gx/base/color.h"
 #include "gx/scene/protected_node.h"
 #include "gx/ui/scroll_view.h"
 

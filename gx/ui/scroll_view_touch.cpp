@@ -3,9 +3,9 @@
 #include "gx/events/touch.h"
 #include "gx/platform/device.h"
 #include "gx/platform/gl_view.h"
-#include "gx/runtime/base/ref_guard.h"
-#include "gx/runtime/base/utils.h"
-#include "gx/runtime/director.h"
+#include "gx/base/ref_guard.h"
+#include "gx/base/utils.h"
+#include "gx/director/director.h"
 #include "gx/ui/scroll_view.h"
 #include "gx/ui/scroll_view_bar.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // gx::ui::Slider: a horizontal bar with a progress image and a ball that a touch drags to an integer percent.
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/resource_data.h"
 #include "gx/ui/widget.h"
 

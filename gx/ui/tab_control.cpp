@@ -1,13 +1,13 @@
 #include "gx/ui/tab_control.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/ref_guard.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/log.h"
+#include "gx/base/ref_guard.h"
 #include "gx/scene/label.h"
 #include "gx/scene/sprite.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/ui_helper.h"
-#include "gx/runtime/base/math/saturating_cast.h"
+#include "gx/base/math/saturating_cast.h"
 
 #include <cmath>
 #include <limits>

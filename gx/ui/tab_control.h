@@ -2,7 +2,7 @@
 // gx::ui::TabControl and gx::ui::TabHeader: tabs whose headers line one edge and whose selected container alone is
 // shown.
 
-#include "gx/runtime/base/color.h"
+#include "gx/base/color.h"
 #include "gx/ui/abstract_check_button.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "gx/ui/text.h"
 
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 #include "gx/scene/label.h"
 #include "gx/ui/ui_helper.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // gx::ui::Text: a widget showing one label in a system or TrueType font, with alignment, effects and press scaling.
 
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/color.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/blend_protocol.h"
 #include "gx/ui/widget.h"
 

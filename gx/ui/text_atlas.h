@@ -1,7 +1,7 @@
 #pragma once
 // gx::ui::TextAtlas: a widget showing a string from a character map of fixed-size cells.
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/resource_data.h"
 #include "gx/ui/widget.h"
 

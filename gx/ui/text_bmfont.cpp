@@ -1,6 +1,6 @@
 #include "gx/ui/text_bmfont.h"
 
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 #include "gx/scene/label.h"
 
 #include <new>

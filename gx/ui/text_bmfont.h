@@ -1,7 +1,7 @@
 #pragma once
 // gx::ui::TextBMFont: a widget showing a string in a bitmap font (.fnt).
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/resource_data.h"
 #include "gx/ui/widget.h"
 

@@ -1,9 +1,9 @@
 #include "gx/ui/text_field.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/ref_guard.h"
-#include "gx/runtime/base/string_utils.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/ref_guard.h"
+#include "gx/base/string_utils.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/ttf_config.h"
 #include "gx/ui/ui_helper.h"

@@ -2,7 +2,7 @@
 // gx::ui::TextField: text entry drawn by the engine: an editable label that takes the keyboard through the IME
 // dispatcher, with a maximum length, a password mask, an optional touch area and four events per frame.
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/text_field_ttf.h"
 #include "gx/ui/widget.h"
 

@@ -1,8 +1,8 @@
 #include "gx/ui/ui_edit_box_impl_ios.h"
 
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/base/string_utils.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/base/string_utils.h"
+#include "gx/director/director.h"
 #include "gx/ui/edit_box_impl_common.h"
 
 #include <memory>

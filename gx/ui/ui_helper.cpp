@@ -2,9 +2,9 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/platform/gl_view.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/string_utils.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/base/string_utils.h"
+#include "gx/director/director.h"
 #include "gx/scene/label.h"
 #include "gx/ui/layout_component.h"
 #include "gx/ui/widget.h"

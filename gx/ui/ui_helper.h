@@ -2,7 +2,7 @@
 // gx::ui::Helper: widget-tree searches, UTF-8 cutting by character, the layout-component switch and re-layout,
 // cap-inset clamping and a node's box in screen pixels.
 
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 
 #include <string>
 

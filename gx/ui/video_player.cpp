@@ -2,7 +2,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/platform/video_view_wrapper.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 #include "gx/ui/internal/native_view_frame.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // gx::experimental::ui::WebViewImpl: the web view widget's native side, its wrapper and the native frame.
 
-#include "gx/runtime/base/math/math_fwd.h"
+#include "gx/base/math/math_fwd.h"
 
 #include <cstdint>
 #include <memory>

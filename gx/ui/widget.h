@@ -1,7 +1,7 @@
 #pragma once
 // gx::ui::Widget: the base node of the widget set: touches, bright state, percent layout, flipping, focus, cloning.
 
-#include "gx/runtime/base/map.h"
+#include "gx/base/map.h"
 #include "gx/scene/protected_node.h"
 #include "gx/ui/layout_parameter.h"
 

@@ -3,8 +3,8 @@
 // busy mark, the enciphered version query and its reply, the check, download and verification of patch files, the
 // installation of a patch into its folder, its events and the answers its scripts give.
 
-#include "gx/runtime/base/repeated_log.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/repeated_log.h"
+#include "gx/base/ref.h"
 #include "gx/update/manifest.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "gx/update/event_listener_assets_manager_ex.h"
 
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 #include "gx/update/event_assets_manager_ex.h"
 
 #include <cstdio>

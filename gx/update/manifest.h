@@ -2,7 +2,7 @@
 // gx::update::Manifest: a described set of downloadable files read from plain or enciphered JSON, the units
 // still to fetch and the folders it puts in front of the search paths.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include "gx/files/bounded_json.h"
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/utils.h"
-#include "gx/runtime/base/value.h"
-#include "gx/runtime/user_default.h"
+#include "gx/base/log.h"
+#include "gx/base/utils.h"
+#include "gx/base/value.h"
+#include "gx/services/user_default.h"
 #include "gx/update/internal/json_members.h"
 
 #include <rapidjson/document.h>

@@ -1,7 +1,7 @@
 #include "sdk/base/sdk_value.h"
 
-#include "gx/runtime/base/base64.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/base64.h"
+#include "gx/base/value.h"
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>

@@ -1,6 +1,6 @@
 #include "sdk/bridge/script_request_handlers.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/base/sdk_value.h"
 #include "sdk/entry/publisher_sdk.h"

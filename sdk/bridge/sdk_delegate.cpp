@@ -2,7 +2,7 @@
 
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/platform/platform_class_runtime.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "sdk/bridge/script_request_handlers.h"
 #include "sdk/platform/ui_kit.h"

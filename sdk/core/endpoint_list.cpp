@@ -1,7 +1,7 @@
 #include "sdk/core/endpoint_list.h"
 
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/project_config.h"
 #include "sdk/core/sdk_requests.h"
 #include "sdk/core/sdk_defaults.h"

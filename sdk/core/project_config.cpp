@@ -1,8 +1,8 @@
 #include "sdk/core/project_config.h"
 
-#include "gx/runtime/base/base64.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/string_utils.h"
+#include "gx/base/base64.h"
+#include "gx/base/log.h"
+#include "gx/base/string_utils.h"
 #include "sdk/core/endpoint_list.h"
 #include "sdk/platform/foundation.h"
 

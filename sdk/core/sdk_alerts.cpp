@@ -1,7 +1,7 @@
 #include "sdk/core/sdk_alerts.h"
 
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/input_rules.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/ui_kit.h"

@@ -2,9 +2,9 @@
 
 #include "sdk/core/stored_keys.h"
 
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/user_defaults_store.h"
+#include "gx/base/data.h"
+#include "gx/base/log.h"
+#include "gx/services/user_defaults_store.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/secure_item_store.h"
 

@@ -1,7 +1,7 @@
 #include "sdk/core/sdk_form.h"
 
 #include "gx/files/updater_codecs.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/base/sdk_value.h"
 
 namespace sdk {

@@ -2,7 +2,7 @@
 #include "sdk/core/sdk_reports.h"
 
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/input_rules.h"
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/project_config.h"

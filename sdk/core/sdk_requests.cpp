@@ -1,9 +1,9 @@
 #include "sdk/core/sdk_requests.h"
 
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/base64.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/string_utils.h"
+#include "gx/base/base64.h"
+#include "gx/base/log.h"
+#include "gx/base/string_utils.h"
 #include "sdk/core/endpoint_list.h"
 #include "sdk/core/project_config.h"
 #include "sdk/core/sdk_form.h"

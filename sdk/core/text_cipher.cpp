@@ -1,7 +1,7 @@
 #include "sdk/core/text_cipher.h"
 
-#include "gx/runtime/base/hex_digit.h"
-#include "gx/runtime/base/string_utils.h"
+#include "gx/base/hex_digit.h"
+#include "gx/base/string_utils.h"
 
 #include <openssl/evp.h>
 

@@ -1,7 +1,7 @@
 #include "sdk/entry/publisher_sdk.h"
 
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/bridge/sdk_delegate.h"
 #include "sdk/core/endpoint_list.h"
 #include "sdk/core/project_config.h"

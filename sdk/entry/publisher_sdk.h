@@ -2,7 +2,7 @@
 // The publisher SDK's entry class, the one class code outside the SDK calls: launch set-up, the
 // review-state query, incoming URLs and activations, the login screen, the role record and event uploads.
 
-#include "gx/runtime/base/value.h"
+#include "gx/base/value.h"
 #include "sdk/core/stored_keys.h"
 
 #include <functional>

@@ -2,9 +2,9 @@
 
 #include "gx/files/linux/file_utils_linux.h"
 #include "gx/files/linux/property_list.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/value.h"
-#include "gx/runtime/user_defaults_store.h"
+#include "gx/base/log.h"
+#include "gx/base/value.h"
+#include "gx/services/user_defaults_store.h"
 
 #include <openssl/rand.h>
 

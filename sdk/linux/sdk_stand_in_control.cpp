@@ -1,6 +1,6 @@
 #include "sdk/linux/sdk_stand_in_control.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/ui_view.h"

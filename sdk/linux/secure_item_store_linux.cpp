@@ -3,7 +3,7 @@
 #include "sdk/platform/secure_item_store.h"
 
 #include "gx/files/linux/user_directories_linux.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

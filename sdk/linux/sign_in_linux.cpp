@@ -4,8 +4,8 @@
 #include "sdk/platform/sign_in.h"
 
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/user_defaults_store.h"
+#include "gx/base/log.h"
+#include "gx/services/user_defaults_store.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 #include "sdk/platform/foundation.h"

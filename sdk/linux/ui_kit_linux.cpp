@@ -1,7 +1,7 @@
 #include "sdk/platform/ui_kit.h"
 
 #include "gx/platform/linux/gx_input_view_linux.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 #include "sdk/platform/ui_view.h"

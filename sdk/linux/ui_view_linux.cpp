@@ -1,6 +1,6 @@
 #include "sdk/platform/ui_view.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/base/sdk_value.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 #include "sdk/platform/ui_kit.h"

@@ -1,7 +1,7 @@
 #include "sdk/platform/url_session.h"
 
 #include "gx/network/http_connection.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 

@@ -1,6 +1,6 @@
 #include "sdk/platform/web_view.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 
 // A web view that renders nothing: it keeps what it was configured with and asked to load, and passes what tests

@@ -1,6 +1,6 @@
 #include "sdk/login/login_controller.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/sdk_reports.h"
 #include "sdk/login/login_parts.h"
 

@@ -1,6 +1,6 @@
 #include "sdk/login/login_controller.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/login/login_parts.h"

@@ -1,7 +1,7 @@
 #include "sdk/login/login_controller.h"
 
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/sdk_reports.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/web/notice_list_page.h"

@@ -1,6 +1,6 @@
 #include "sdk/login/saved_account_list.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/stored_records.h"
 #include "sdk/login/login_parts.h"
 #include "sdk/login/saved_logins.h"

@@ -1,6 +1,6 @@
 #include "sdk/login/saved_logins.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/input_rules.h"
 #include "sdk/core/keychain_slots.h"
 #include "sdk/core/sdk_defaults.h"

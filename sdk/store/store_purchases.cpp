@@ -1,8 +1,8 @@
 #include "sdk/store/store_purchases.h"
 
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/base64.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/base64.h"
+#include "gx/base/log.h"
 #include "sdk/core/input_rules.h"
 #include "sdk/core/project_config.h"
 #include "sdk/core/sdk_alerts.h"

@@ -1,7 +1,7 @@
 #include "sdk/store/web_shop_page.h"
 
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/endpoint_list.h"
 #include "sdk/core/text_cipher.h"
 #include "sdk/core/input_rules.h"

@@ -1,6 +1,6 @@
 #include "sdk/web/agreement_page.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/endpoint_list.h"
 #include "sdk/base/sdk_value.h"
 #include "sdk/web/web_page_support.h"

@@ -1,6 +1,6 @@
 #include "sdk/web/notice_list_page.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/login/login_controller.h"
 #include "sdk/platform/notification_center.h"
 

@@ -1,7 +1,7 @@
 #include "sdk/web/support_page.h"
 
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/endpoint_list.h"
 #include "sdk/core/input_rules.h"
 #include "sdk/core/project_config.h"

@@ -3,9 +3,9 @@
 #include "gx/actions/action_camera.h"
 
 #include "gx/actions/action_manager.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/math/mat4.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 
 #include <gtest/gtest.h>

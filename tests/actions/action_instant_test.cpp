@@ -4,8 +4,8 @@
 
 #include "gx/actions/action_interval.h"
 #include "gx/actions/action_manager.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
 #include "tests/support/base/requirements.h"

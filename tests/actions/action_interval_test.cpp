@@ -4,8 +4,8 @@
 
 #include "gx/actions/action_manager.h"
 #include "gx/actions/speed.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "tests/actions/probe_action.h"
 #include "tests/support/base/log_capture.h"

@@ -2,8 +2,8 @@
 // under the director's frame loop.
 #include "gx/actions/action_manager.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
 #include "tests/actions/probe_action.h"

@@ -2,8 +2,8 @@
 #include "gx/actions/action_tween.h"
 
 #include "gx/actions/action_manager.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "tests/support/base/log_capture.h"
 

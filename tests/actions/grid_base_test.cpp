@@ -2,8 +2,8 @@
 // back when a grid is switched off.
 #include "gx/actions/grid_base.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"
 

@@ -5,8 +5,8 @@
 #include "gx/actions/action_float.h"
 #include "gx/actions/action_manager.h"
 #include "gx/actions/property_actions.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "tests/actions/probe_action.h"
 

@@ -3,8 +3,8 @@
 #include "gx/actions/tiled_grid_effects.h"
 
 #include "gx/actions/tiled_grid_3d.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/node_grid.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"

@@ -4,7 +4,7 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/platform/platform_class_runtime.h"
-#include "gx/runtime/linux/user_defaults_store_linux.h"
+#include "gx/services/linux/user_defaults_store_linux.h"
 #include "sdk/bridge/sdk_delegate.h"
 #include "tests/app/launch_test_support.h"
 #include "tests/sdk/sdk_test_support.h"

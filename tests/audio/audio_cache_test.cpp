@@ -1,7 +1,7 @@
 #include "gx/audio/audio_cache.h"
 
 #include "gx/audio/audio_decoder.h"
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 #include "tests/audio/audio_fixtures.h"
 #include "tests/audio/audio_loopback.h"
 

@@ -1,6 +1,6 @@
 #include "gx/events/event_mouse.h"
 
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
 #include <gtest/gtest.h>
 

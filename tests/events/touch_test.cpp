@@ -1,6 +1,6 @@
 #include "gx/events/touch.h"
 
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
 #include <gtest/gtest.h>
 

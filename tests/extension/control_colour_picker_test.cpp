@@ -6,7 +6,7 @@
 #include "gx/extension/control_hue_picker.h"
 #include "gx/extension/control_saturation_brightness_picker.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/value.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/extension/control_test_support.h"
 #include "tests/support/base/log_capture.h"

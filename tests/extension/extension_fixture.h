@@ -3,7 +3,7 @@
 // must travel 7 points to start a drag), several fingers, and frames stepped by the test.
 
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/touch_scene_test.h"
 

@@ -5,7 +5,7 @@
 
 #include "gx/actions/property_actions.h"
 #include "gx/renderer/gl.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 #include "gx/scene/layer_color.h"
 #include "tests/extension/extension_fixture.h"
 #include "tests/support/base/requirements.h"

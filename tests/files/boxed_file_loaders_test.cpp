@@ -1,8 +1,8 @@
 // The boxed objects' file loaders, defined by the file layer.
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/boxed_array.h"
-#include "gx/runtime/base/boxed_string.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/boxed_array.h"
+#include "gx/base/boxed_string.h"
 #include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "gx/files/file_utils.h"
 
-#include "gx/runtime/base/async_task_pool.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/async_task_pool.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/scheduler.h"
 #include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>

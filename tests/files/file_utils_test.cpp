@@ -1,7 +1,7 @@
 #include "gx/files/file_utils.h"
 
 #include "gx/files/path_string_pool.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 #include "tests/files/bare_file_utils.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"

@@ -1,8 +1,8 @@
 #include "gx/files/resizable_buffer.h"
 
-#include "gx/files/grid_3d_action_mail.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/files/pooled_buffer.h"
+#include "gx/base/data.h"
+#include "gx/base/memory_pool.h"
 
 #include <gtest/gtest.h>
 

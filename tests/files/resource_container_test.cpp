@@ -1,6 +1,6 @@
 #include "gx/files/file_utils.h"
 
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 #include "tests/files/resource_packer.h"
 
 #include <gtest/gtest.h>

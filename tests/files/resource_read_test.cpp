@@ -1,7 +1,7 @@
 #include "gx/files/file_utils.h"
 
 #include "gx/files/repository_file.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 #include "tests/files/bare_file_utils.h"
 #include "tests/files/file_test_support.h"
 #include "tests/files/resource_packer.h"

@@ -1,7 +1,7 @@
 #include "gx/files/updater_codecs.h"
 
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/data.h"
+#include "gx/base/memory_pool.h"
 #include "tests/files/resource_packer.h"
 #include "tests/support/http/url_form.h"
 

@@ -2,7 +2,7 @@
 #include "gx/menu/menu.h"
 
 #include "gx/menu/menu_item.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/value.h"
 #include "tests/menu/menu_test_support.h"
 #include "tests/support/base/requirements.h"
 

@@ -3,8 +3,8 @@
 #include "gx/network/downloader.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/http/loopback_http_server.h"

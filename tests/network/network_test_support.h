@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the networking tests: running the main thread's queue until something holds, and a port nobody serves.
 
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

@@ -3,7 +3,7 @@
 #include "gx/network/web_socket.h"
 
 #include "gx/events/event_dispatcher.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "tests/network/network_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/http/loopback_websocket_server.h"

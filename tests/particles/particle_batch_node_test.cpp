@@ -9,7 +9,7 @@
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
 #include "tests/particles/particle_test_support.h"

@@ -5,7 +5,7 @@
 #include "gx/particles/particle_system_quad.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "tests/particles/particle_test_support.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"

@@ -2,8 +2,8 @@
 
 #include "gx/platform/gx_director_caller.h"
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/utils.h"
-#include "gx/runtime/configuration.h"
+#include "gx/base/utils.h"
+#include "gx/director/configuration.h"
 #include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>

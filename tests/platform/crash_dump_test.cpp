@@ -1,8 +1,8 @@
 // Report set-up: the parameter store and "url" rule, the client's start, and exception uploads to the loopback server.
 #include "gx/platform/crash_dump.h"
 
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "tests/support/http/loopback_http_server.h"
 
 #include <gtest/gtest.h>

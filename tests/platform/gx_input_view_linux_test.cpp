@@ -1,7 +1,7 @@
 #include "gx/platform/linux/gx_input_view_linux.h"
 
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/ime_dispatcher.h"
 #include "tests/support/held_gl_view.h"
 

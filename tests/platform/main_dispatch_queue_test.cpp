@@ -4,9 +4,9 @@
 
 #include "gx/platform/gx_director_caller.h"
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 
 #include <gtest/gtest.h>
 

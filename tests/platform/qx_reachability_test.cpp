@@ -5,8 +5,8 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // gx::test::BatchingScript: drives the batching hooks as a prepared container's visit would, from record lists
 // written as text ("a b 128 s 64 c 32"), and keeps the log of what ran.
 
-#include "gx/renderer/action_manager_ex_response.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/scene/draw_order_merger.h"
+#include "gx/base/vector.h"
 #include "gx/scene/node.h"
 
 #include <cctype>

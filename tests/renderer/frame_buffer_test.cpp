@@ -5,8 +5,8 @@
 #include "gx/renderer/gl.h"
 #include "gx/renderer/offscreen_frame_buffers.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/headless_gl.h"
 

@@ -3,9 +3,9 @@
 #include "gx/renderer/gl_program.h"
 
 #include "gx/renderer/gl.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/math/mat4.h"
+#include "gx/director/director.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/gl_call_recorder.h"

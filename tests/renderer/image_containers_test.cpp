@@ -1,7 +1,7 @@
 // Image: PVR, PKM, DDS and KTX containers decoded in software, and the refusal of malformed and truncated files.
 #include "gx/renderer/image.h"
 
-#include "gx/runtime/configuration.h"
+#include "gx/director/configuration.h"
 
 #include "tests/files/resource_packer.h"
 #include "tests/support/image_encoders.h"

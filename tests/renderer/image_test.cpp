@@ -3,7 +3,7 @@
 
 #include "gx/files/zip_utils.h"
 #include "gx/renderer/tga_reader.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 #include "tests/files/resource_packer.h"
 #include "tests/support/image_encoders.h"
 #include "tests/support/base/log_capture.h"

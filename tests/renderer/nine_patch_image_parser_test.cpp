@@ -3,7 +3,7 @@
 #include "gx/renderer/nine_patch_image_parser.h"
 
 #include "gx/renderer/image.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "tests/support/image_encoders.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Renderer::checkVisibility: culling off-screen nodes for the running scene's default camera only.
 #include "gx/renderer/renderer.h"
 
-#include "gx/runtime/base/math/math_util.h"
-#include "gx/runtime/director.h"
+#include "gx/base/math/math_util.h"
+#include "gx/director/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/scene.h"
 #include "tests/support/base/requirements.h"

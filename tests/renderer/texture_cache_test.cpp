@@ -5,7 +5,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "tests/files/file_test_support.h"
 #include "tests/files/resource_packer.h"
 #include "tests/support/base/log_capture.h"

@@ -2,8 +2,8 @@
 #include "gx/renderer/vertex_index_buffer.h"
 
 #include "gx/renderer/gl.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
 

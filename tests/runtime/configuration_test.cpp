@@ -1,5 +1,5 @@
 // The configuration store: engine keys, values, file merging, the loaded event and the GPU facts read from Mesa.
-#include "gx/runtime/configuration.h"
+#include "gx/director/configuration.h"
 
 #include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"

@@ -1,9 +1,9 @@
-#include "gx/runtime/console.h"
+#include "gx/services/console.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/base64.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/base64.h"
+#include "gx/base/log.h"
+#include "gx/base/memory_pool.h"
 #include "tests/support/console_client.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The director's start-up settings, its services and the hooks that scripts and subsystems call.
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
 #include "gx/actions/action_manager.h"
 #include "gx/renderer/image.h"

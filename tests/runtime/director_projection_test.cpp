@@ -1,8 +1,8 @@
 // The director's projections, coordinate conversions and matrix stacks.
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
-#include "gx/runtime/base/math/vec4.h"
-#include "gx/runtime/base/matrix_stack.h"
+#include "gx/base/math/vec4.h"
+#include "gx/base/matrix_stack.h"
 #include "tests/support/director_test_support.h"
 
 namespace gx::test {

@@ -1,10 +1,10 @@
 // The director's scene stack: switches with and without transitions, pops, purge and restart.
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
 #include "gx/actions/action_manager.h"
 #include "gx/actions/transition_scene.h"
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/script_event.h"
+#include "gx/base/script_event.h"
 #include "tests/support/director_test_support.h"
 
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // The director's statistics: the text of getStats, the seven labels and their character image.
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
 #include "gx/renderer/stats_character_image.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/script_engine_manager.h"
 #include "gx/scene/label_atlas.h"
 #include "tests/support/director_test_support.h"
 #include "tests/support/director_test_access.h"

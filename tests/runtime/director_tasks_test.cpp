@@ -1,9 +1,9 @@
 // The director is the task pool's main scheduler: completions that name no scheduler go to the director's.
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
-#include "gx/runtime/base/async_task_pool.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/async_task_pool.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/scheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The director's frame loop: dirty-draw skipping, the frame road, pause, delta time and the animation switch.
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 #include "tests/support/director_test_support.h"
 
 #include <algorithm>

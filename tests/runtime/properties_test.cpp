@@ -1,12 +1,12 @@
-#include "gx/runtime/properties.h"
+#include "gx/services/properties.h"
 
 #include "gx/files/file_utils.h"
 #include "gx/files/linux/file_utils_linux.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/math/quaternion.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/math/vec3.h"
-#include "gx/runtime/base/math/vec4.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/math/quaternion.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/math/vec3.h"
+#include "gx/base/math/vec4.h"
 #include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>

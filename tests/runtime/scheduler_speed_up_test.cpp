@@ -1,4 +1,4 @@
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 
 #include "gx/files/file_utils.h"
 #include "gx/files/linux/file_utils_linux.h"

@@ -1,8 +1,8 @@
-#include "gx/runtime/user_default.h"
+#include "gx/services/user_default.h"
 
-#include "gx/runtime/director.h"
-#include "gx/runtime/internal/old_user_defaults_file.h"
-#include "gx/runtime/linux/user_defaults_store_linux.h"
+#include "gx/director/director.h"
+#include "gx/services/internal/old_user_defaults_file.h"
+#include "gx/services/linux/user_defaults_store_linux.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
 

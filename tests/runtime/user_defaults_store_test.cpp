@@ -1,6 +1,6 @@
-#include "gx/runtime/linux/user_defaults_store_linux.h"
+#include "gx/services/linux/user_defaults_store_linux.h"
 
-#include "gx/runtime/base/data.h"
+#include "gx/base/data.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
 

@@ -1,6 +1,6 @@
 // Capture on the real GL surface: the next drawn frame goes to a file, one capture per frame, one at a time; a node
 // is drawn off-screen into an image or a sprite's texture.
-#include "gx/runtime/utils.h"
+#include "gx/director/scene_utils.h"
 
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
@@ -9,9 +9,9 @@
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/async_task_pool.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/async_task_pool.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
 #include "tests/support/base/requirements.h"

@@ -3,7 +3,7 @@
 #include "gx/scene/animation.h"
 
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/animation_cache.h"
 #include "gx/scene/animation_frame.h"
 #include "gx/scene/scene.h"

@@ -4,7 +4,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/renderer/vertex_types.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/expect_rect.h"
 #include "tests/support/base/log_capture.h"

@@ -3,8 +3,8 @@
 // folder that is a search path.
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/color.h"
+#include "gx/base/value.h"
 #include "gx/scene/font_fnt.h"
 #include "tests/scene/font_test_support.h"
 #include "tests/scene/sprite_test_support.h"

@@ -1,11 +1,11 @@
 // Components: the container by name, the node's forwarding of enter, update and exit, and component events.
 #include "gx/scene/component.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_event.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/scheduler.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_event.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "tests/support/base/recording_script_engine.h"
 

@@ -7,7 +7,7 @@
 #include "gx/renderer/gl_program_cache.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/actions/point_array.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/gl_call_recorder.h"

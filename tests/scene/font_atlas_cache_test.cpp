@@ -7,7 +7,7 @@
 #include "gx/events/event_listener_custom.h"
 #include "gx/files/file_utils.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/value.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/ttf_config.h"
 #include "tests/scene/font_test_support.h"

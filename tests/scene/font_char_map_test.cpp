@@ -4,7 +4,7 @@
 
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "tests/scene/bitmap_font_test_support.h"

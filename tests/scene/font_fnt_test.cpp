@@ -2,7 +2,7 @@
 // by name, and turned into atlases with kerning.
 #include "gx/scene/font_fnt.h"
 
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "tests/scene/bitmap_font_test_support.h"

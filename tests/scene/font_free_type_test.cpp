@@ -1,7 +1,7 @@
 // FontFreeType: faces sized in pixels, refused files, shared file bytes, kerning, outlines and distance maps.
 #include "gx/scene/font_free_type.h"
 
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 #include "gx/scene/font_atlas.h"
 #include "tests/scene/font_test_support.h"
 #include "tests/support/base/log_capture.h"

@@ -2,10 +2,10 @@
 #include "gx/scene/layer_color.h"
 
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 #include "tests/support/headless_gl.h"
 
 #include <gtest/gtest.h>

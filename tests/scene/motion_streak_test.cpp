@@ -6,8 +6,8 @@
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/director.h"
+#include "gx/base/create_ref.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 #include "tests/scene/sprite_test_support.h"
 

@@ -1,8 +1,8 @@
 // Parallax nodes: children placed by ratio and offset from the absolute position, only through the ratio form.
 #include "gx/scene/parallax_node.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // ProtectedNode: the second list of children, kept apart from the ordinary calls and interleaved when visited.
 #include "gx/scene/protected_node.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_event.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/scheduler.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_event.h"
+#include "gx/director/director.h"
 #include "tests/support/base/recording_script_engine.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "gx/renderer/frame_buffer.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/camera_background_brush.h"
 #include "tests/support/base/requirements.h"

@@ -7,7 +7,7 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
 #include "tests/scene/sprite_test_support.h"

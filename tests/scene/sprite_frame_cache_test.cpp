@@ -4,8 +4,8 @@
 
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_frame.h"
 #include "tests/scene/sprite_test_support.h"

@@ -3,7 +3,7 @@
 
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/expect_rect.h"
 

@@ -6,7 +6,7 @@
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/auto_polygon.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite_batch_node.h"

@@ -1,7 +1,7 @@
 // Logging in against the loopback server: the login requests of each way, the session step, the modes a chain
 // carries, the guest record, the saved-account Login button, the Facebook and Apple branches, and the completion.
-#include "gx/runtime/linux/user_defaults_store_linux.h"
-#include "gx/runtime/user_defaults_store.h"
+#include "gx/services/linux/user_defaults_store_linux.h"
+#include "gx/services/user_defaults_store.h"
 #include "sdk/platform/sign_in.h"
 #include "tests/sdk/login_road_support.h"
 

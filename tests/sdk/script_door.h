@@ -3,8 +3,8 @@
 // registered, as at launch. Script callbacks append their answer to the global list "answers".
 
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/log.h"
+#include "gx/base/script_engine_manager.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_stack.h"

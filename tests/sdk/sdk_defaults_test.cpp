@@ -3,7 +3,7 @@
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/platform/secure_item_store.h"
 
-#include "gx/runtime/linux/user_defaults_store_linux.h"
+#include "gx/services/linux/user_defaults_store_linux.h"
 #include "tests/sdk/sdk_test_support.h"
 #include "tests/support/base/log_capture.h"
 

@@ -2,7 +2,7 @@
 #include "sdk/bridge/sdk_delegate.h"
 
 #include "gx/platform/platform_class_runtime.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/script_engine_manager.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
 #include "gx/scripting/lua/lua_stack.h"

@@ -4,7 +4,7 @@
 
 #include "gx/files/linux/file_utils_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 #include "tests/files/file_test_support.h"

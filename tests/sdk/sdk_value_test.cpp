@@ -1,7 +1,7 @@
 // The SDK's value type: its text form, JSON reading and writing, integer reading, property lists and the stored form.
 #include "sdk/base/sdk_value.h"
 
-#include "gx/runtime/base/value.h"
+#include "gx/base/value.h"
 
 #include <gtest/gtest.h>
 

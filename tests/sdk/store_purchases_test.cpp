@@ -3,8 +3,8 @@
 #include "tests/sdk/store_test_support.h"
 #include "tests/support/base/log_capture.h"
 
-#include "gx/runtime/linux/user_defaults_store_linux.h"
-#include "gx/runtime/user_defaults_store.h"
+#include "gx/services/linux/user_defaults_store_linux.h"
+#include "gx/services/user_defaults_store.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "gx/editor-support/sinew/array.h"
-#include "gx/editor-support/sinew/color.h"
+#include "gx/sinew/array.h"
+#include "gx/sinew/color.h"
 
 #include <gtest/gtest.h>
 

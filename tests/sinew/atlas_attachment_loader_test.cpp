@@ -1,8 +1,8 @@
-#include "gx/editor-support/sinew/atlas_attachment_loader.h"
+#include "gx/sinew/atlas_attachment_loader.h"
 
-#include "gx/editor-support/sinew/atlas.h"
-#include "gx/editor-support/sinew/mesh_attachment.h"
-#include "gx/editor-support/sinew/region_attachment.h"
+#include "gx/sinew/atlas.h"
+#include "gx/sinew/mesh_attachment.h"
+#include "gx/sinew/region_attachment.h"
 #include "tests/sinew/sinew_test_support.h"
 #include "tests/support/base/log_capture.h"
 

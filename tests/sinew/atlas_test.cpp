@@ -1,4 +1,4 @@
-#include "gx/editor-support/sinew/atlas.h"
+#include "gx/sinew/atlas.h"
 
 #include "tests/sinew/sinew_test_support.h"
 #include "tests/support/base/log_capture.h"

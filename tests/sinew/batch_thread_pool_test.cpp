@@ -1,6 +1,6 @@
-#include "gx/editor-support/sinew/batch_thread_pool.h"
+#include "gx/sinew/batch_thread_pool.h"
 
-#include "gx/editor-support/sinew/qx_thread_pool.h"
+#include "gx/sinew/skeleton_worker_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "gx/editor-support/sinew/ik_constraint.h"
+#include "gx/sinew/ik_constraint.h"
 
-#include "gx/editor-support/sinew/bone.h"
-#include "gx/editor-support/sinew/bone_data.h"
-#include "gx/editor-support/sinew/ik_constraint_data.h"
-#include "gx/editor-support/sinew/skeleton.h"
-#include "gx/editor-support/sinew/skeleton_data.h"
+#include "gx/sinew/bone.h"
+#include "gx/sinew/bone_data.h"
+#include "gx/sinew/ik_constraint_data.h"
+#include "gx/sinew/skeleton.h"
+#include "gx/sinew/skeleton_data.h"
 #include "tests/support/sinew_rigs.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gx/editor-support/sinew/mesh_attachment.h"
+#include "gx/sinew/mesh_attachment.h"
 
 #include "tests/sinew/sinew_test_support.h"
 #include "tests/support/sinew_rigs.h"

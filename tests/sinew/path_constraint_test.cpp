@@ -1,12 +1,12 @@
-#include "gx/editor-support/sinew/path_constraint.h"
+#include "gx/sinew/path_constraint.h"
 
-#include "gx/editor-support/sinew/bone.h"
-#include "gx/editor-support/sinew/bone_data.h"
-#include "gx/editor-support/sinew/path_attachment.h"
-#include "gx/editor-support/sinew/path_constraint_data.h"
-#include "gx/editor-support/sinew/skeleton.h"
-#include "gx/editor-support/sinew/skeleton_data.h"
-#include "gx/editor-support/sinew/slot.h"
+#include "gx/sinew/bone.h"
+#include "gx/sinew/bone_data.h"
+#include "gx/sinew/path_attachment.h"
+#include "gx/sinew/path_constraint_data.h"
+#include "gx/sinew/skeleton.h"
+#include "gx/sinew/skeleton_data.h"
+#include "gx/sinew/slot.h"
 #include "tests/support/sinew_rigs.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "gx/editor-support/sinew/region_attachment.h"
+#include "gx/sinew/region_attachment.h"
 
-#include "gx/editor-support/sinew/bone.h"
+#include "gx/sinew/bone.h"
 
 #include <gtest/gtest.h>
 

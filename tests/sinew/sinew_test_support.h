@@ -1,9 +1,9 @@
 #pragma once
 // Helpers the sinew test files share: the memory pool's bytes in use, and recording atlas callbacks.
 
-#include "gx/editor-support/sinew/allocation_hooks.h"
-#include "gx/editor-support/sinew/atlas.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/sinew/allocation_hooks.h"
+#include "gx/sinew/atlas.h"
+#include "gx/base/memory_pool.h"
 
 #include <cstring>
 #include <string>

@@ -1,9 +1,9 @@
-#include "gx/editor-support/sinew/skeleton_batch.h"
+#include "gx/sinew/skeleton_batch.h"
 
 #include "gx/events/event_dispatcher.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/gl_call_recorder.h"

@@ -1,11 +1,11 @@
-#include "gx/editor-support/sinew/skeleton_clipping.h"
+#include "gx/sinew/skeleton_clipping.h"
 
-#include "gx/editor-support/sinew/array.h"
-#include "gx/editor-support/sinew/clipping_attachment.h"
-#include "gx/editor-support/sinew/skeleton.h"
-#include "gx/editor-support/sinew/skeleton_data.h"
-#include "gx/editor-support/sinew/slot.h"
-#include "gx/editor-support/sinew/triangulator.h"
+#include "gx/sinew/array.h"
+#include "gx/sinew/clipping_attachment.h"
+#include "gx/sinew/skeleton.h"
+#include "gx/sinew/skeleton_data.h"
+#include "gx/sinew/slot.h"
+#include "gx/sinew/triangulator.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/sinew_rigs.h"
 

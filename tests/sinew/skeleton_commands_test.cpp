@@ -1,12 +1,12 @@
 // What a skeleton node queues (built on a worker, where the commands stay in the pool) and what it draws.
 
-#include "gx/editor-support/sinew/skeleton_renderer.h"
+#include "gx/sinew/skeleton_renderer.h"
 
-#include "gx/editor-support/sinew/color.h"
-#include "gx/editor-support/sinew/skeleton.h"
-#include "gx/editor-support/sinew/skeleton_batch.h"
-#include "gx/editor-support/sinew/slot.h"
-#include "gx/editor-support/sinew/slot_data.h"
+#include "gx/sinew/color.h"
+#include "gx/sinew/skeleton.h"
+#include "gx/sinew/skeleton_batch.h"
+#include "gx/sinew/slot.h"
+#include "gx/sinew/slot_data.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/vertex_types.h"
 #include "gx/scene/scene.h"

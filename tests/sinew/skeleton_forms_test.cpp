@@ -1,10 +1,10 @@
 // The JSON, plain binary and scrambled binary forms of each fixture read to the same skeleton data.
 
-#include "gx/editor-support/sinew/attachment_loader.h"
-#include "gx/editor-support/sinew/internal/scramble.h"
-#include "gx/editor-support/sinew/skeleton_binary.h"
-#include "gx/editor-support/sinew/skeleton_data.h"
-#include "gx/editor-support/sinew/skeleton_json.h"
+#include "gx/sinew/attachment_loader.h"
+#include "gx/sinew/internal/scramble.h"
+#include "gx/sinew/skeleton_binary.h"
+#include "gx/sinew/skeleton_data.h"
+#include "gx/sinew/skeleton_json.h"
 #include "tests/sinew/sinew_test_support.h"
 #include "tests/sinew/skeleton_compare.h"
 #include "tests/support/sinew/bare_attachment_loader.h"

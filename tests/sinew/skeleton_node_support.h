@@ -2,10 +2,10 @@
 // A director with a GL context and a folder holding a one-region atlas ("page.atlas", a solid grey page), for the
 // tests that load, build and draw skeleton nodes.
 
-#include "gx/editor-support/sinew/atlas.h"
-#include "gx/editor-support/sinew/batch_thread_pool.h"
-#include "gx/editor-support/sinew/gx_attachment_loader.h"
-#include "gx/editor-support/sinew/skeleton_renderer.h"
+#include "gx/sinew/atlas.h"
+#include "gx/sinew/batch_thread_pool.h"
+#include "gx/sinew/gx_attachment_loader.h"
+#include "gx/sinew/skeleton_renderer.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"

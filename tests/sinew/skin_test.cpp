@@ -1,8 +1,8 @@
-#include "gx/editor-support/sinew/skin.h"
+#include "gx/sinew/skin.h"
 
-#include "gx/editor-support/sinew/skeleton.h"
-#include "gx/editor-support/sinew/skeleton_data.h"
-#include "gx/editor-support/sinew/slot.h"
+#include "gx/sinew/skeleton.h"
+#include "gx/sinew/skeleton_data.h"
+#include "gx/sinew/slot.h"
 #include "tests/support/sinew_rigs.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "gx/editor-support/sinew/vertex_attachment.h"
+#include "gx/sinew/vertex_attachment.h"
 
-#include "gx/editor-support/sinew/bone_data.h"
-#include "gx/editor-support/sinew/bounding_box_attachment.h"
-#include "gx/editor-support/sinew/mesh_attachment.h"
-#include "gx/editor-support/sinew/point_attachment.h"
-#include "gx/editor-support/sinew/skeleton.h"
-#include "gx/editor-support/sinew/skeleton_data.h"
-#include "gx/editor-support/sinew/slot.h"
+#include "gx/sinew/bone_data.h"
+#include "gx/sinew/bounding_box_attachment.h"
+#include "gx/sinew/mesh_attachment.h"
+#include "gx/sinew/point_attachment.h"
+#include "gx/sinew/skeleton.h"
+#include "gx/sinew/skeleton_data.h"
+#include "gx/sinew/slot.h"
 #include "tests/support/sinew_rigs.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // ActionFrame kinds: defaults, the action each makes and the value it reaches, every easing kind's wrapper, and the
 // custom curve that needs four parameters.
-#include "gx/editor-support/studio/action_frame.h"
+#include "gx/studio/loader/action_frame.h"
 
 #include "gx/actions/action_ease.h"
 #include "gx/actions/property_actions.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/node.h"
 #include "tests/support/base/log_capture.h"
 

@@ -2,15 +2,15 @@
 // handed out as independent clones, exact extensions, JSON action files, damaged and foreign buffers (null, one log
 // line, nothing cached), frames out of order, resource names that leave the resource folders, and the scene
 // loader's timeline entries.
-#include "gx/editor-support/studio/action_timeline_cache.h"
+#include "gx/studio/loader/action_timeline_cache.h"
 
-#include "gx/editor-support/studio/action_timeline.h"
-#include "gx/editor-support/studio/studio_loader.h"
+#include "gx/studio/timeline/action_timeline.h"
+#include "gx/studio/loader/studio_loader.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/data.h"
+#include "gx/director/director.h"
 #include "tests/files/file_test_support.h"
 #include "tests/studio/timeline_writer.h"
 #include "tests/support/base/log_capture.h"

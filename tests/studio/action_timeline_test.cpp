@@ -1,12 +1,12 @@
 // ActionTimeline: binding timelines to tagged nodes, stepping in frame intervals, speeds, ends and loops, the
 // order of callbacks, inner actions and event frames, listeners that change the action mid-step, clones, and the
 // node that carries a root and its action.
-#include "gx/editor-support/studio/action_timeline.h"
+#include "gx/studio/timeline/action_timeline.h"
 
 #include "gx/actions/action_manager.h"
-#include "gx/editor-support/studio/action_timeline_node.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/studio/timeline/action_timeline_node.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "tests/studio/timeline_test_support.h"
 #include "tests/support/base/log_capture.h"
 

@@ -1,13 +1,13 @@
 // Movements and tweens: key-frame interpolation and loop events, frame events of key frames jumped over, the
 // sine blend-in, the track delay, the short turn of blend-ins, hidden segments, the holding easing, movements that
 // play once, movement lists, jumps, and bad tracks and indexes from data or scripts.
-#include "gx/editor-support/studio/armature.h"
-#include "gx/editor-support/studio/armature_animation.h"
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/bone.h"
-#include "gx/editor-support/studio/tween.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_animation.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/armature_bone.h"
+#include "gx/studio/armature/tween.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/armature_builder.h"
 

@@ -2,8 +2,8 @@
 // reader in every format version, stored or compressed; then the rules only this format has (members by position,
 // "1"-only flags, a scale that applies from where it is stored, colour by version) and damaged files, which give no
 // records or skip the record too short to read, with a log line.
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/data_reader_helper.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/data_reader_helper.h"
 #include "tests/studio/armature_fixture.h"
 #include "tests/studio/armature_formats.h"
 #include "tests/support/base/log_capture.h"

@@ -2,8 +2,8 @@
 // Armature records built in code, for runtime tests that need exact key frames: bones with sprite displays, tracks
 // and movements, registered with the data manager under a name.
 
-#include "gx/editor-support/studio/armature_data_manager.h"
-#include "gx/editor-support/studio/armature_records.h"
+#include "gx/studio/armature/armature_data_manager.h"
+#include "gx/studio/armature/armature_records.h"
 
 #include <initializer_list>
 #include <string>

@@ -1,11 +1,11 @@
 // ArmatureDataManager and SpriteFrameCacheHelper: registrations per file and their removal, the sprite sheets an
 // armature file brings, loading a file once, and sheets that are missing or broken.
-#include "gx/editor-support/studio/armature_data_manager.h"
+#include "gx/studio/armature/armature_data_manager.h"
 
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/data_reader_helper.h"
-#include "gx/editor-support/studio/sprite_frame_cache_helper.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/data_reader_helper.h"
+#include "gx/studio/armature/sprite_frame_cache_helper.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/studio/armature_fixture.h"

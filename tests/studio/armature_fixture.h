@@ -3,8 +3,8 @@
 // any format version, and its sprite sheet "hero.plist" over an 8 × 8 "hero.png" with frames "root.png",
 // "arm.png" and "hand.png".
 
-#include "gx/editor-support/studio/armature_data_manager.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/armature/armature_data_manager.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/requirements.h"

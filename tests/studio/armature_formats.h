@@ -5,8 +5,8 @@
 // text, and a skin and a texture state the skews and pivots the JSON reader assumes, so both files must give the
 // same records.
 
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/data_reader_helper.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/data_reader_helper.h"
 #include "tests/studio/gx_data_writer.h"
 
 #include <rapidjson/document.h>

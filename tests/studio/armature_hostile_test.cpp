@@ -1,11 +1,11 @@
 // Armature files with lengths, start frames and colours at the ends of the int range: the readers hold the frame
 // counts to their range (with a log line), and playing such a movement with its colour tween overflows nothing.
-#include "gx/editor-support/studio/armature.h"
-#include "gx/editor-support/studio/armature_animation.h"
-#include "gx/editor-support/studio/armature_data_manager.h"
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/data_reader_helper.h"
-#include "gx/editor-support/studio/internal/armature_reading.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_animation.h"
+#include "gx/studio/armature/armature_data_manager.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/data_reader_helper.h"
+#include "gx/studio/armature/internal/armature_reading.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/studio/armature_fixture.h"
 #include "tests/studio/armature_formats.h"

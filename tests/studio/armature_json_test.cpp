@@ -1,9 +1,9 @@
 // The JSON armature reader: the hero file against the records it must give in each format version, the value rules
 // (scale, byte-order mark, booleans, pivots, contour order), and damaged or hostile files, which give defaults, a
 // log line and never a crash.
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/data_reader_helper.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/data_reader_helper.h"
+#include "gx/base/autorelease_pool.h"
 #include "tests/studio/armature_fixture.h"
 #include "tests/studio/armature_formats.h"
 #include "tests/support/base/log_capture.h"

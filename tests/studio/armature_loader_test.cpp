@@ -1,14 +1,14 @@
 // The asynchronous armature loader, driven frame by frame: batch progress, paths already listed, targets held while
 // pending, sheet order, a failed thread start, destruction with loads pending, and main-thread reads of the
 // registry while a file decodes. These tests also run under ThreadSanitizer.
-#include "gx/editor-support/studio/armature_data_manager.h"
+#include "gx/studio/armature/armature_data_manager.h"
 
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/data_reader_helper.h"
-#include "gx/editor-support/studio/internal/armature_loading.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/data_reader_helper.h"
+#include "gx/studio/armature/internal/armature_loading.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/studio/armature_fixture.h"
 #include "tests/support/base/log_capture.h"

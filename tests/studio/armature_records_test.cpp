@@ -1,11 +1,11 @@
 // Armature data records: defaults, the difference of two poses with its wrap and whole turns, colour channels,
 // copies between kinds, replacing registrations, bounds-tested lookups; and the pose math round trips.
-#include "gx/editor-support/studio/armature_records.h"
+#include "gx/studio/armature/armature_records.h"
 
-#include "gx/editor-support/studio/pose_math.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/math/affine_transform.h"
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/studio/armature/pose_math.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/math/affine_transform.h"
+#include "gx/base/math/mat4.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The loaded hero: "hero.json" read through the data manager, created by name, walked and hit frame by frame, with
 // the movement and frame events in order, the nested armature a key frame shows, and its pose after each step.
-#include "gx/editor-support/studio/armature.h"
-#include "gx/editor-support/studio/armature_animation.h"
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/bone.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_animation.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/armature_bone.h"
 
-#include "gx/runtime/base/math/affine_transform.h"
+#include "gx/base/math/affine_transform.h"
 #include "tests/studio/armature_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,18 +1,18 @@
 // Armatures: the bone tree built by name (parents first, missing parents and cycles made top bones), starting
 // displays from the first movement, size and anchor, the nesting cap, bones outliving their armature, bare
 // armatures, a listener that removes its armature, hit tests, and drawn pixels for z order and blend selection.
-#include "gx/editor-support/studio/armature.h"
-#include "gx/editor-support/studio/armature_animation.h"
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/bone.h"
-#include "gx/editor-support/studio/decorative_display.h"
-#include "gx/editor-support/studio/display_manager.h"
-#include "gx/editor-support/studio/tween.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_animation.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/armature_bone.h"
+#include "gx/studio/armature/decorative_display.h"
+#include "gx/studio/armature/display_manager.h"
+#include "gx/studio/armature/tween.h"
 
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/math/affine_transform.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/math/affine_transform.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"

@@ -2,9 +2,9 @@
 // start frames from durations, pivots from pixels, frames made relative to the parent's covering frame), single
 // attribute rules in a table, and documents that lack what the reader needs, which give no records or skip the
 // element, with a log line.
-#include "gx/editor-support/studio/armature_data_manager.h"
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/data_reader_helper.h"
+#include "gx/studio/armature/armature_data_manager.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/data_reader_helper.h"
 #include "tests/studio/armature_formats.h"
 #include "tests/support/base/log_capture.h"
 

@@ -1,12 +1,12 @@
 // Batch nodes: each run of armature children is drawn as one render group at its place among the other children,
 // the renderer's group stack is left balanced, and armature children know their batch node while they are in it.
-#include "gx/editor-support/studio/armature.h"
-#include "gx/editor-support/studio/armature_data_manager.h"
-#include "gx/editor-support/studio/batch_node.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_data_manager.h"
+#include "gx/studio/armature/batch_node.h"
 
 #include "gx/renderer/custom_command.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/scene.h"
 #include "tests/scene/sprite_test_support.h"
 

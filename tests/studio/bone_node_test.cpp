@@ -1,10 +1,10 @@
 // Bone and skeleton nodes without drawing: child routing, the skeleton's map of bones by name through duplicates,
 // nesting, renames and removals, skin switching, the bone order, kite and cross geometry, and bounds.
-#include "gx/editor-support/studio/bone_node.h"
-#include "gx/editor-support/studio/skeleton_node.h"
+#include "gx/studio/timeline/bone_node.h"
+#include "gx/studio/timeline/skeleton_node.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/layer_color.h"
 #include "gx/scene/sprite.h"
 #include "tests/support/geometry_checks.h"

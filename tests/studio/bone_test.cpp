@@ -1,12 +1,12 @@
 // Bones: what a new bone holds, pose composition at file versions before and from the combined one, node rotation
 // into skews, the parent's pose carried to a child, child bone removal with and without recursion, blend marking,
 // and a bare bone that stays inert.
-#include "gx/editor-support/studio/armature.h"
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/bone.h"
-#include "gx/editor-support/studio/display_manager.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/armature_bone.h"
+#include "gx/studio/armature/display_manager.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 
 #include <gtest/gtest.h>
 

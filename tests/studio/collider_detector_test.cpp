@@ -1,9 +1,9 @@
 // Collision outlines: bodies start at (0, 0), follow an active detector's transform, and stay put while inactive.
-#include "gx/editor-support/studio/collider_detector.h"
+#include "gx/studio/armature/collider_detector.h"
 
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/math/mat4.h"
 
 #include <gtest/gtest.h>
 

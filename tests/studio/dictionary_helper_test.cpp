@@ -1,6 +1,6 @@
 // DictionaryHelper: defaults for missing, null and wrong-kind members, first-wins duplicates, index checks, and
 // lookups chained through missing values.
-#include "gx/editor-support/studio/dictionary_helper.h"
+#include "gx/studio/format/dictionary_helper.h"
 
 #include <rapidjson/document.h>
 

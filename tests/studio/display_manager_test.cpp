@@ -1,17 +1,17 @@
 // Bone displays: switching (indexes outside the list hide), rebuilding at the current index, removal below it,
 // visibility set before any display, skin records carried to added skins, frame names with and without ".png",
 // texture pivots and outlines, nested armatures, particle displays, colour and hit tests.
-#include "gx/editor-support/studio/armature.h"
-#include "gx/editor-support/studio/armature_data_manager.h"
-#include "gx/editor-support/studio/armature_records.h"
-#include "gx/editor-support/studio/bone.h"
-#include "gx/editor-support/studio/collider_detector.h"
-#include "gx/editor-support/studio/decorative_display.h"
-#include "gx/editor-support/studio/display_manager.h"
-#include "gx/editor-support/studio/skin.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_data_manager.h"
+#include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/armature_bone.h"
+#include "gx/studio/armature/collider_detector.h"
+#include "gx/studio/armature/decorative_display.h"
+#include "gx/studio/armature/display_manager.h"
+#include "gx/studio/armature/armature_skin.h"
 
 #include "gx/particles/particle_system_quad.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"

@@ -1,13 +1,13 @@
 // GUIReader: version numbers, the resource directory, the image scan, and widget trees from JSON and binary UI
 // files: design size, the anchor rule, bad files, script-defined classes and the depth cap.
-#include "gx/editor-support/studio/gui_reader.h"
+#include "gx/studio/loader/gui_reader.h"
 
-#include "gx/editor-support/studio/gx_loader.h"
-#include "gx/editor-support/studio/studio_object_types.h"
-#include "gx/editor-support/studio/widget_properties_reader.h"
-#include "gx/editor-support/studio/widget_reader.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/studio/format/binary_document.h"
+#include "gx/studio/loader/studio_object_types.h"
+#include "gx/studio/loader/widget_properties_reader.h"
+#include "gx/studio/loader/widget_reader.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/button.h"
 #include "gx/ui/image_view.h"
 #include "gx/ui/layout.h"
@@ -19,7 +19,7 @@
 #include "tests/studio/gx_data_writer.h"
 #include "tests/support/image_encoders.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "tests/support/base/requirements.h"
 
 #include <rapidjson/document.h>

@@ -1,12 +1,12 @@
 // InputDelegate: the touch switch (one listener, replacement, modes, priority, swallowing), the keyboard and
 // accelerometer switches, listeners removed behind the delegate's back, and the device switch left to its owner.
-#include "gx/editor-support/studio/input_delegate.h"
+#include "gx/studio/legacy_scene/input_delegate.h"
 
-#include "gx/editor-support/studio/com_controller.h"
+#include "gx/studio/legacy_scene/com_controller.h"
 #include "gx/events/event_keyboard.h"
 #include "gx/platform/device.h"
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/touch_scene_test.h"
 

@@ -1,8 +1,8 @@
 // BinLocalizationManager: language files written with the generated builder, what a lookup gives after good, failed
 // and corrupted loads, and keys that come back unchanged.
-#include "gx/editor-support/studio/localization_manager.h"
+#include "gx/studio/loader/localization_manager.h"
 
-#include "gx/editor-support/studio/scene_file_generated.h"
+#include "gx/studio/loader/scene_file_generated.h"
 #include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>

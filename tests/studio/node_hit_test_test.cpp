@@ -1,6 +1,6 @@
 // The content hit test: inclusive edges, points left of or below the node, an empty node, NaN, and the node-space
 // point written on a miss.
-#include "gx/editor-support/studio/node_hit_test.h"
+#include "gx/studio/loader/node_hit_test.h"
 
 #include "gx/scene/node.h"
 

@@ -1,14 +1,14 @@
 // The sprite, particle and tile-map readers: resources by kind (present, missing, other), the sprite's colour,
 // opacity and flips, particle and map stand-ins for missing files, the map's gid check and its error label,
 // sprite sheets of the root loaded before the tree, and what a loaded scene draws.
-#include "gx/editor-support/studio/flat_buffers_serialize.h"
-#include "gx/editor-support/studio/game_map_reader.h"
-#include "gx/editor-support/studio/particle_reader.h"
-#include "gx/editor-support/studio/sprite_reader.h"
-#include "gx/editor-support/studio/studio_loader.h"
+#include "gx/studio/loader/flat_buffers_serialize.h"
+#include "gx/studio/loader/game_map_reader.h"
+#include "gx/studio/loader/particle_reader.h"
+#include "gx/studio/loader/sprite_reader.h"
+#include "gx/studio/loader/studio_loader.h"
 #include "gx/particles/particle_system_quad.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/label.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"

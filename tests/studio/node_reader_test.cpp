@@ -1,12 +1,12 @@
 // NodeReader: which setters the common options run and which they skip, the extension-data component, the
 // layout component and its edge texts, and project XML elements written into the table and applied back.
-#include "gx/editor-support/studio/node_reader.h"
+#include "gx/studio/loader/node_reader.h"
 
-#include "gx/editor-support/studio/action_timeline_data.h"
-#include "gx/editor-support/studio/com_extension_data.h"
-#include "gx/editor-support/studio/studio_object_types.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/studio/timeline/action_timeline_data.h"
+#include "gx/studio/timeline/com_extension_data.h"
+#include "gx/studio/loader/studio_object_types.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/node.h"
 #include "gx/ui/layout_component.h"
 #include "tests/studio/scene_writer.h"

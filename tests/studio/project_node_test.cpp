@@ -1,13 +1,13 @@
 // Nested scenes and audio entries of scene files: the nested file's tree and timeline (paused on frame 0 at the
 // inner speed), missing, damaged and refused files (scenes that include themselves, nesting past the cap), the
 // audio component of "SimpleAudio" entries, and both readers' project XML options.
-#include "gx/editor-support/studio/action_timeline.h"
-#include "gx/editor-support/studio/action_timeline_cache.h"
-#include "gx/editor-support/studio/com_audio.h"
-#include "gx/editor-support/studio/com_audio_reader.h"
-#include "gx/editor-support/studio/project_node_reader.h"
-#include "gx/editor-support/studio/studio_loader.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/timeline/action_timeline.h"
+#include "gx/studio/loader/action_timeline_cache.h"
+#include "gx/studio/legacy_scene/com_audio.h"
+#include "gx/studio/loader/com_audio_reader.h"
+#include "gx/studio/loader/project_node_reader.h"
+#include "gx/studio/loader/studio_loader.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/node.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/timeline_writer.h"

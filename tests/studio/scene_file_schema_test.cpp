@@ -1,6 +1,6 @@
 // The scene-file schema against the published field ids: a round trip cannot catch a wrong id, since the same
 // schema writes and reads, so the generated vtable offsets are compared with the ids files are written with.
-#include "gx/editor-support/studio/scene_file_generated.h"
+#include "gx/studio/loader/scene_file_generated.h"
 
 #include <gtest/gtest.h>
 

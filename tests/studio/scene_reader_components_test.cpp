@@ -1,12 +1,12 @@
 // SceneReader with studio components: the two attach modes, the root's render component, the order and end of
 // component lists, names taken twice, the component callback, and the binary road's fixed entry positions.
-#include "gx/editor-support/studio/scene_reader.h"
+#include "gx/studio/loader/scene_reader.h"
 
-#include "gx/editor-support/studio/com_attribute.h"
-#include "gx/editor-support/studio/com_controller.h"
-#include "gx/editor-support/studio/com_render.h"
-#include "gx/editor-support/studio/component_serial_data.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/legacy_scene/com_attribute.h"
+#include "gx/studio/legacy_scene/com_controller.h"
+#include "gx/studio/loader/com_render.h"
+#include "gx/studio/legacy_scene/component_serial_data.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/component.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"

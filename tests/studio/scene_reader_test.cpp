@@ -1,10 +1,10 @@
 // SceneReader: the road by extension, game-object properties from both encodings, the fixed positions of binary
 // files, depth-first tag search, malformed and missing files, and the triggers handed on after the tree.
-#include "gx/editor-support/studio/scene_reader.h"
+#include "gx/studio/loader/scene_reader.h"
 
-#include "gx/editor-support/studio/trigger_mng.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/studio/legacy_scene/trigger_mng.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/script_engine_manager.h"
 #include "gx/scene/node.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/old_scene_writer.h"

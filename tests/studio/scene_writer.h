@@ -2,7 +2,7 @@
 // The fixture writer of the studio tests: scene files (".gsb") built with the generated Create* functions, from
 // a small description of the node tree.
 
-#include "gx/editor-support/studio/scene_file_generated.h"
+#include "gx/studio/loader/scene_file_generated.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,14 +1,14 @@
 // The armature, bone and skeleton readers: project elements to tables, armatures that play or stand parked, the
 // data file's folder searched once and only inside the application's folders, and bone trees attached through the
 // bones' own addChild.
-#include "gx/editor-support/studio/armature.h"
-#include "gx/editor-support/studio/armature_animation.h"
-#include "gx/editor-support/studio/armature_node_reader.h"
-#include "gx/editor-support/studio/bone_node.h"
-#include "gx/editor-support/studio/bone_node_reader.h"
-#include "gx/editor-support/studio/skeleton_node.h"
-#include "gx/editor-support/studio/skeleton_node_reader.h"
-#include "gx/editor-support/studio/studio_loader.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_animation.h"
+#include "gx/studio/loader/armature_node_reader.h"
+#include "gx/studio/timeline/bone_node.h"
+#include "gx/studio/loader/bone_node_reader.h"
+#include "gx/studio/timeline/skeleton_node.h"
+#include "gx/studio/loader/skeleton_node_reader.h"
+#include "gx/studio/loader/studio_loader.h"
 #include "gx/files/file_utils.h"
 #include "gx/scene/sprite.h"
 #include "tests/files/file_test_support.h"

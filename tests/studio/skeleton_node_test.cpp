@@ -1,12 +1,12 @@
 // Bone and skeleton nodes on screen: kites in their colours, the skeleton's one batched command, the global bone
 // order of skins, and nodes that draw nothing.
-#include "gx/editor-support/studio/skeleton_node.h"
+#include "gx/studio/timeline/skeleton_node.h"
 
 #include "gx/renderer/gl.h"
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/configuration.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/configuration.h"
+#include "gx/director/director.h"
 #include "gx/scene/layer_color.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"

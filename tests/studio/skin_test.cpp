@@ -1,12 +1,12 @@
 // Skins: the record's pose as node properties, quad corners from the bone-placed transform, the world transform
 // through the armature (and without one), the missing frame, and the quad kept in its own slot of a batch atlas.
-#include "gx/editor-support/studio/armature.h"
-#include "gx/editor-support/studio/bone.h"
-#include "gx/editor-support/studio/skin.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_bone.h"
+#include "gx/studio/armature/armature_skin.h"
 
 #include "gx/renderer/texture_atlas.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/math/affine_transform.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/math/affine_transform.h"
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"

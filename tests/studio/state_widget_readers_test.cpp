@@ -1,14 +1,14 @@
 // The check box, loading bar and slider readers: stored images by kind (strict for the check box, with the frame
 // fallback for the other two), the project writer's defaults against the schema's, the 1.x JSON road's defaults
 // against the binary road's, and widgets of a scene file drawn on screen.
-#include "gx/editor-support/studio/check_box_reader.h"
-#include "gx/editor-support/studio/flat_buffers_serialize.h"
-#include "gx/editor-support/studio/gui_reader.h"
-#include "gx/editor-support/studio/loading_bar_reader.h"
-#include "gx/editor-support/studio/slider_reader.h"
-#include "gx/editor-support/studio/studio_loader.h"
-#include "gx/editor-support/studio/studio_object_types.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/loader/check_box_reader.h"
+#include "gx/studio/loader/flat_buffers_serialize.h"
+#include "gx/studio/loader/gui_reader.h"
+#include "gx/studio/loader/loading_bar_reader.h"
+#include "gx/studio/loader/slider_reader.h"
+#include "gx/studio/loader/studio_loader.h"
+#include "gx/studio/loader/studio_object_types.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "gx/ui/check_box.h"

@@ -1,15 +1,15 @@
 // The JSON road of StudioLoader: common node keys, sprites from a sheet frame or the JSON folder (drawn), the
 // widget position fix of files before "3.x", particles and tile maps, nested scenes that keep the outer folder and
 // version, audio components, and bad files, each of which leaves out the file or the element with a log line.
-#include "gx/editor-support/studio/studio_loader.h"
+#include "gx/studio/loader/studio_loader.h"
 
-#include "gx/editor-support/studio/action_timeline_data.h"
-#include "gx/editor-support/studio/com_audio.h"
-#include "gx/editor-support/studio/gui_reader.h"
+#include "gx/studio/timeline/action_timeline_data.h"
+#include "gx/studio/legacy_scene/com_audio.h"
+#include "gx/studio/loader/gui_reader.h"
 #include "gx/particles/particle_system_quad.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"

@@ -1,17 +1,17 @@
 // StudioLoader: the tree walk (order of callbacks, custom and unknown classes, list views), file extensions,
 // static registration after a purge, callbacks bound by name, and buffers that are damaged, foreign or lack
 // fields: every one yields no node (for the file or the entry) and no crash.
-#include "gx/editor-support/studio/studio_loader.h"
+#include "gx/studio/loader/studio_loader.h"
 
-#include "gx/editor-support/studio/node_reader.h"
-#include "gx/editor-support/studio/sprite_reader.h"
-#include "gx/editor-support/studio/studio_object_types.h"
-#include "gx/editor-support/studio/widget_callback_handler_protocol.h"
+#include "gx/studio/loader/node_reader.h"
+#include "gx/studio/loader/sprite_reader.h"
+#include "gx/studio/loader/studio_object_types.h"
+#include "gx/studio/loader/widget_callback_handler_protocol.h"
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/object_factory.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/data.h"
+#include "gx/base/object_factory.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/list_view.h"

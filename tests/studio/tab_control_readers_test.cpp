@@ -1,10 +1,10 @@
 // The tab control readers: project elements to tables (the writer's defaults against the schema's), project files
 // converted and loaded into tab controls whose widgets sit only in their content panels, the selected tab set after
 // every tab is in, tabs missing a part left out, and tab controls nested without end cut off.
-#include "gx/editor-support/studio/flat_buffers_serialize.h"
-#include "gx/editor-support/studio/studio_loader.h"
-#include "gx/editor-support/studio/tab_control_reader.h"
-#include "gx/editor-support/studio/tab_header_reader.h"
+#include "gx/studio/loader/flat_buffers_serialize.h"
+#include "gx/studio/loader/studio_loader.h"
+#include "gx/studio/loader/tab_control_reader.h"
+#include "gx/studio/loader/tab_header_reader.h"
 #include "gx/scene/scene.h"
 #include "gx/ui/image_view.h"
 #include "gx/ui/layout.h"

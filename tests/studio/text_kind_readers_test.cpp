@@ -1,14 +1,14 @@
 // The character-map, bitmap-font and text-field readers on every road: maps and fonts applied only when usable,
 // the writers' and the schema's defaults, localised texts, and 1.x UI files holding every widget kind of these
 // readers and of the check box, loading bar and slider readers.
-#include "gx/editor-support/studio/gui_reader.h"
-#include "gx/editor-support/studio/localization_manager.h"
-#include "gx/editor-support/studio/studio_loader.h"
-#include "gx/editor-support/studio/studio_object_types.h"
-#include "gx/editor-support/studio/text_atlas_reader.h"
-#include "gx/editor-support/studio/text_bmfont_reader.h"
-#include "gx/editor-support/studio/text_field_reader.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/loader/gui_reader.h"
+#include "gx/studio/loader/localization_manager.h"
+#include "gx/studio/loader/studio_loader.h"
+#include "gx/studio/loader/studio_object_types.h"
+#include "gx/studio/loader/text_atlas_reader.h"
+#include "gx/studio/loader/text_bmfont_reader.h"
+#include "gx/studio/loader/text_field_reader.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/label.h"
 #include "gx/scene/scene.h"

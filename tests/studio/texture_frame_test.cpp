@@ -1,8 +1,8 @@
 // TextureFrame on a drawn sprite: a sprite-frame name or an image file changes the picture, and an additive
 // sprite keeps adding over what lies under it.
-#include "gx/editor-support/studio/timeline_frame.h"
+#include "gx/studio/timeline/timeline_frame.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"

@@ -1,10 +1,10 @@
 // Key frames and timelines: every kind's value on enter and while tweening, easing with too few parameters,
 // clones, the guarded inner-action setters, playable acts, and the timeline's jump and step over recorded frames.
-#include "gx/editor-support/studio/timeline.h"
+#include "gx/studio/timeline/node_timeline.h"
 
 #include "gx/actions/tween_function.h"
-#include "gx/editor-support/studio/action_timeline.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/timeline/action_timeline.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/component.h"
 #include "tests/studio/timeline_test_support.h"
 

@@ -2,8 +2,8 @@
 // Shared pieces of the timeline tests: a node that counts what frames call on it, a frame that records how its
 // timeline enters it, and node trees tagged through their extension-data components.
 
-#include "gx/editor-support/studio/com_extension_data.h"
-#include "gx/editor-support/studio/timeline.h"
+#include "gx/studio/timeline/com_extension_data.h"
+#include "gx/studio/timeline/node_timeline.h"
 #include "gx/scene/blend_protocol.h"
 #include "gx/scene/node.h"
 #include "gx/scene/playable_protocol.h"

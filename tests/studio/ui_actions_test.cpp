@@ -1,15 +1,15 @@
 // The older studio UI actions: lists read per file from JSON and binary studio data, durations and total time from
 // frame indexes, playing, looping, stopping and scrubbing by name on widgets found by action tag.
-#include "gx/editor-support/studio/action_manager_ex.h"
+#include "gx/studio/loader/action_manager_ex.h"
 
 #include "gx/actions/action_instant.h"
 #include "gx/actions/action_interval.h"
-#include "gx/editor-support/studio/action_node.h"
-#include "gx/editor-support/studio/action_object.h"
-#include "gx/editor-support/studio/gx_loader.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/studio/loader/action_node.h"
+#include "gx/studio/loader/action_object.h"
+#include "gx/studio/format/binary_document.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 #include "gx/ui/widget.h"
 #include "tests/studio/gx_data_writer.h"

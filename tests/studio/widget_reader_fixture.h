@@ -3,14 +3,14 @@
 // loaded sheet "sheet.plist" with the frame "green", and each reader road in one call (project element to table,
 // table to widget, 1.x JSON options, 1.x binary options).
 
-#include "gx/editor-support/studio/flat_buffers_serialize.h"
-#include "gx/editor-support/studio/gui_reader.h"
-#include "gx/editor-support/studio/gx_loader.h"
-#include "gx/editor-support/studio/node_reader_protocol.h"
-#include "gx/editor-support/studio/scene_file_generated.h"
-#include "gx/editor-support/studio/studio_object_types.h"
-#include "gx/editor-support/studio/widget_reader.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/studio/loader/flat_buffers_serialize.h"
+#include "gx/studio/loader/gui_reader.h"
+#include "gx/studio/format/binary_document.h"
+#include "gx/studio/loader/node_reader_protocol.h"
+#include "gx/studio/loader/scene_file_generated.h"
+#include "gx/studio/loader/studio_object_types.h"
+#include "gx/studio/loader/widget_reader.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/gx_data_writer.h"

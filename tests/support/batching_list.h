@@ -2,8 +2,8 @@
 // gx::test::BatchingList: the least list that asks for draw-order batching the way the widget list does — an inner
 // protected container whose children are the items, prepared before each visit while the hint is not 0.
 
-#include "gx/renderer/action_manager_ex_response.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/scene/draw_order_merger.h"
+#include "gx/base/vector.h"
 #include "gx/scene/node.h"
 #include "gx/scene/protected_node.h"
 

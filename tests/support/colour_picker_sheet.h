@@ -6,7 +6,7 @@
 
 #include "gx/extension/control_colour_picker.h"
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/value.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // gx::detail::DirectorTestAccess: what tests read of the director's private state.
 
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
 #include <cstdint>
 #include <vector>

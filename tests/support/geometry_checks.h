@@ -1,7 +1,7 @@
 #pragma once
 // GoogleTest checks for engine sizes, which have no operator==.
 
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "gx/renderer/gl_program_cache.h"
 #include "gx/renderer/gl_program_state_cache.h"
 #include "gx/renderer/gl_state_cache.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/director.h"
+#include "gx/base/math/mat4.h"
+#include "gx/director/director.h"
 #include "gx/scene/draw_primitives.h"
 
 #include <EGL/egl.h>

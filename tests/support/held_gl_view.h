@@ -3,7 +3,7 @@
 
 #include "gx/platform/gl_view_impl.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
 namespace gx::test {
 

@@ -1,7 +1,7 @@
 #include "tests/support/screen_director.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 
 namespace gx::test {

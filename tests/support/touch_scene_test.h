@@ -6,7 +6,7 @@
 #include "gx/events/event_listener_touch.h"
 #include "gx/events/event_touch.h"
 #include "gx/platform/gl_view.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"

@@ -2,10 +2,10 @@
 // Fixtures of the tile map tests: TMX texts built in code, GID data in every encoding, a tileset picture whose
 // tiles are distinct colours, TGA map images, and a director over a 64 × 64 screen with a fresh folder as the only search path.
 
-#include "gx/runtime/base/base64.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/base64.h"
+#include "gx/base/color.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/memory_pool.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/base/requirements.h"
 

@@ -4,7 +4,7 @@
 
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_cache.h"
-#include "gx/runtime/base/create_ref.h"
+#include "gx/base/create_ref.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
 #include "tests/scene/sprite_test_support.h"

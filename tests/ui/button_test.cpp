@@ -3,7 +3,7 @@
 #include "gx/ui/button.h"
 
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/label.h"
 #include "gx/scene/scene.h"
 #include "gx/ui/layout.h"

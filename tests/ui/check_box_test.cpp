@@ -2,7 +2,7 @@
 // inside its own callbacks.
 #include "gx/ui/check_box.h"
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/sprite.h"
 #include "gx/ui/layout.h"
 #include "tests/ui/widget_touch_fixture.h"

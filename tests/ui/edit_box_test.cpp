@@ -5,7 +5,7 @@
 
 #include "gx/platform/linux/native_text_input_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/script_engine_manager.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/label.h"
 #include "gx/ui/edit_box_impl_ios.h"

@@ -2,7 +2,7 @@
 // adaptation, texture rectangles and cap insets, bad sources, the factory and clones.
 #include "gx/ui/image_view.h"
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"

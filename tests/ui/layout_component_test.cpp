@@ -3,7 +3,7 @@
 // stopping when the layout system is switched off; widgets handing percent requests to it.
 #include "gx/ui/layout_component.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/ui/ui_helper.h"
 #include "gx/ui/widget.h"
 #include "tests/support/geometry_checks.h"

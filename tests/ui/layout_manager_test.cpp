@@ -2,8 +2,8 @@
 // table, its later passes for forward references, cycles and names that match nothing.
 #include "gx/ui/layout_manager.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/ui/layout.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/geometry_checks.h"

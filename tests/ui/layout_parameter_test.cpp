@@ -1,7 +1,7 @@
 // Layout parameters: defaults of each kind, copying across kinds and cloning.
 #include "gx/ui/layout_parameter.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 
 #include <gtest/gtest.h>
 

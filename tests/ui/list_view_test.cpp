@@ -4,8 +4,8 @@
 #include "gx/ui/list_view.h"
 
 #include "gx/renderer/renderer.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/layer_color.h"
 #include "gx/scene/scene.h"
 #include "gx/ui/layout_parameter.h"

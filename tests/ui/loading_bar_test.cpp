@@ -2,7 +2,7 @@
 // nine-slice drawing, the percent table, bad sources, the factory and clones.
 #include "gx/ui/loading_bar.h"
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/scene.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/scale9_sprite.h"

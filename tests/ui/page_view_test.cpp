@@ -3,7 +3,7 @@
 // the factory and clones.
 #include "gx/ui/page_view.h"
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/sprite.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/layout_component.h"

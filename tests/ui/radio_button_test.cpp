@@ -2,7 +2,7 @@
 // groups and buttons that outlive each other, clones, and buttons or groups destroyed from inside their callbacks.
 #include "gx/ui/radio_button.h"
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/ui/layout.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/ui/widget_touch_fixture.h"

@@ -2,8 +2,8 @@
 // fade, the bars a direction has, and the scroll view's bar settings with and without bars.
 #include "gx/ui/scroll_view_bar.h"
 
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "tests/support/headless_gl.h"
 #include "tests/ui/scroll_view_fixture.h"
 

@@ -3,8 +3,8 @@
 // widget, on a 480 × 320 screen, with the device density at 160 and the engine's clock stepped by the test.
 
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/utils.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/utils.h"
 #include "gx/ui/scroll_view.h"
 #include "gx/ui/scroll_view_bar.h"
 #include "tests/support/base/requirements.h"

@@ -3,10 +3,10 @@
 // cloning, and views destroyed from inside their own events.
 #include "gx/ui/scroll_view.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/object_factory.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/object_factory.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "tests/ui/scroll_view_fixture.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_cache.h"
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/sprite.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/scale9_sprite.h"

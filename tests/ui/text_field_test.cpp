@@ -2,7 +2,7 @@
 // events, the touch area, font kinds by file name, and a field removed from inside its own event.
 #include "gx/ui/text_field.h"
 
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/ime_dispatcher.h"
 #include "gx/ui/layout.h"
 #include "tests/files/file_test_support.h"

@@ -2,8 +2,8 @@
 // scaling through real touches, effects, clones, and the drawn glyph.
 #include "gx/ui/text.h"
 
-#include "gx/runtime/base/create_ref.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/create_ref.h"
+#include "gx/base/object_factory.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/label.h"
 #include "gx/ui/layout.h"

@@ -3,8 +3,8 @@
 #include "gx/ui/ui_helper.h"
 
 #include "gx/platform/gl_view.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/ui/widget.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"

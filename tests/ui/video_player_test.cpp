@@ -6,7 +6,7 @@
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/platform/linux/web_video_views_linux.h"
 #include "gx/platform/video_view_wrapper.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/scene.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/screen_director.h"

@@ -7,7 +7,7 @@
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/platform/linux/web_video_views_linux.h"
 #include "gx/platform/web_view_wrapper.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/scene.h"
 #include "gx/ui/web_view_impl.h"
 #include "tests/support/base/log_capture.h"

@@ -5,8 +5,8 @@
 #include "gx/update/assets_manager_ex.h"
 
 #include "gx/files/updater_codecs.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/utils.h"
+#include "gx/base/data.h"
+#include "gx/base/utils.h"
 #include "gx/update/difflist.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/http/patch_service.h"

@@ -2,9 +2,9 @@
 
 #include "gx/files/updater_codecs.h"
 #include "gx/platform/crash_dump.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/base/utils.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/base/utils.h"
+#include "gx/director/director.h"
 #include "gx/update/difflist.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/patch_fixture.h"

@@ -2,7 +2,7 @@
 // The init overloads the grids' create functions pick, and the release of their vertex arrays.
 
 #include "gx/actions/grid_base.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 
 namespace gx::detail {
 

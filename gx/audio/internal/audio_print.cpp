@@ -1,6 +1,6 @@
 #include "gx/audio/internal/audio_print.h"
 
-#include "gx/runtime/base/problem_log.h"
+#include "gx/base/problem_log.h"
 
 #include <cstdarg>
 #include <cstdio>

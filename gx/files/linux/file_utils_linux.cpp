@@ -2,7 +2,7 @@
 
 #include "gx/files/linux/property_list.h"
 #include "gx/files/linux/user_directories_linux.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <ftw.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "gx/files/linux/property_list.h"
 
-#include "gx/runtime/base/string_utils.h"
+#include "gx/base/string_utils.h"
 
 #include <tinyxml2.h>
 

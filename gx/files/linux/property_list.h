@@ -1,7 +1,7 @@
 #pragma once
 // Property-list codec of the Linux file layer: XML and binary ("bplist00") lists read into values, values written as XML.
 
-#include "gx/runtime/base/value.h"
+#include "gx/base/value.h"
 
 #include <cstddef>
 #include <string>

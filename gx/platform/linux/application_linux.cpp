@@ -1,9 +1,9 @@
 #include "gx/platform/application.h"
 
 #include "gx/platform/linux/gx_current_device_linux.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/value.h"
-#include "gx/runtime/configuration.h"
+#include "gx/base/log.h"
+#include "gx/base/value.h"
+#include "gx/director/configuration.h"
 
 #include <cctype>
 #include <cstdlib>

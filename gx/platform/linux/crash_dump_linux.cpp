@@ -1,7 +1,7 @@
 #include "gx/platform/crash_dump.h"
 
 #include "gx/platform/linux/curl_support_linux.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <curl/curl.h>
 

@@ -6,8 +6,8 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/qx_reachability_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 
 #include <cstdint>
 #include <memory>

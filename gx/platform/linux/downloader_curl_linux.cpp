@@ -3,9 +3,9 @@
 #include "gx/files/file_utils.h"
 #include "gx/network/downloader.h"
 #include "gx/platform/linux/curl_support_linux.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 
 #include <curl/curl.h>
 

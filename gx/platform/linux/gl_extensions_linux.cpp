@@ -1,7 +1,7 @@
 // The OES entry points of gx/renderer/gl.h, resolved through EGL: Mesa's libGLESv2 does not export them.
 #include "gx/renderer/gl.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <EGL/egl.h>
 

@@ -4,8 +4,8 @@
 #include "gx/platform/keyboard_geometry.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/renderer/gl.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 
 #include <cmath>
 #include <memory>

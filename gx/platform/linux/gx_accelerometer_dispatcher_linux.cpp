@@ -3,8 +3,8 @@
 #include "gx/events/event_acceleration.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/platform/linux/gx_current_device_linux.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 
 namespace gx {
 

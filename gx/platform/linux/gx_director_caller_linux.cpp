@@ -4,9 +4,9 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/gx_es2_renderer_linux.h"
 #include "gx/platform/linux/main_dispatch_queue_linux.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
-#include "gx/runtime/base/math/saturating_cast.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
+#include "gx/base/math/saturating_cast.h"
 
 #include <chrono>
 #include <climits>

@@ -6,8 +6,8 @@
 #include "gx/platform/linux/gx_input_view_linux.h"
 #include "gx/platform/native_text_input.h"
 #include "gx/renderer/gl.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 
 #include <algorithm>
 #include <cmath>

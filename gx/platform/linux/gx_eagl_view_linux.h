@@ -1,8 +1,8 @@
 #pragma once
 // GXEAGLView: the platform view that owns the GL surface, presents frames, forwards raw touches, follows the keyboard.
 
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
 #include "gx/scene/ime_dispatcher.h"
 
 #include <cstdint>

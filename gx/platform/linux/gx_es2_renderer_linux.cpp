@@ -3,8 +3,8 @@
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_state_cache.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/problem_log.h"
+#include "gx/base/log.h"
+#include "gx/base/problem_log.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -1,7 +1,7 @@
 #pragma once
 // GXEAGLContext and GXES2Renderer: the GL ES 2 context (on an EGL pbuffer) and the frame buffer it draws into.
 
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "gx/platform/linux/gx_input_view_linux.h"
 
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/string_utils.h"
+#include "gx/base/string_utils.h"
 #include "gx/scene/ime_dispatcher.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // GXInputView: the dimmed overlay with one text field in which the player edits an engine text field's text.
 
 #include "gx/platform/linux/gx_eagl_view_linux.h"
-#include "gx/runtime/base/color.h"
-#include "gx/runtime/base/math/geometry.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/color.h"
+#include "gx/base/math/geometry.h"
+#include "gx/base/math/vec2.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "gx/platform/linux/gx_motion_manager_linux.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "gx/platform/gl_view.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/problem_log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/base/problem_log.h"
+#include "gx/director/director.h"
 
 #include <cerrno>
 #include <climits>

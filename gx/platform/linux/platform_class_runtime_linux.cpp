@@ -1,7 +1,7 @@
 // The class runtime over the Linux registry: lookups, signatures and invocations of registered class methods.
 #include "gx/platform/linux/platform_class_registry_linux.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <algorithm>
 #include <exception>

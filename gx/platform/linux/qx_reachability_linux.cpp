@@ -2,9 +2,9 @@
 
 #include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 
 #include <netinet/in.h>
 

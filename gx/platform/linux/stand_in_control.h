@@ -2,7 +2,7 @@
 // gx::StandInControl: what tests call to set up and read back this target's stand-ins for the phone's services.
 
 #include "gx/platform/linux/gx_current_device_linux.h"
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 
 #include <cstddef>
 #include <cstdint>

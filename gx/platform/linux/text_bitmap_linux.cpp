@@ -2,9 +2,9 @@
 
 #include "gx/platform/native_text_input.h"
 
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/base/string_utils.h"
-#include "gx/runtime/configuration.h"
+#include "gx/base/memory_pool.h"
+#include "gx/base/string_utils.h"
+#include "gx/director/configuration.h"
 #include "gx/scene/font_definition.h"
 
 #include <fontconfig/fontconfig.h>

@@ -2,7 +2,7 @@
 
 #include "gx/platform/gl_view.h"
 #include "gx/platform/main_dispatch_queue.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
 #include <algorithm>
 

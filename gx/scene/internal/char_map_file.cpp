@@ -2,8 +2,8 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/value.h"
+#include "gx/base/log.h"
+#include "gx/base/value.h"
 
 namespace gx::detail {
 

@@ -1,6 +1,6 @@
 #include "gx/scripting/lua/aes_cipher.h"
 
-#include "gx/runtime/base/hex_digit.h"
+#include "gx/base/hex_digit.h"
 
 #include <openssl/evp.h>
 

@@ -1,6 +1,6 @@
 #include "gx/scripting/lua/lua_aes.h"
 
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 #include "gx/scripting/lua/aes_cipher.h"
 
 #include <lua.hpp>

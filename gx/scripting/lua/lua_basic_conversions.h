@@ -2,10 +2,10 @@
 // Conversions between Lua values and engine values: one luaval_to_x / x_to_luaval pair per value type, and the
 // object and object-list templates that bindings use for engine classes.
 
-#include "gx/runtime/base/map.h"
-#include "gx/runtime/base/math/math_fwd.h"
-#include "gx/runtime/base/value.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/map.h"
+#include "gx/base/math/math_fwd.h"
+#include "gx/base/value.h"
+#include "gx/base/vector.h"
 
 #include <sys/types.h>
 

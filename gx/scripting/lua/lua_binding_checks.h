@@ -2,7 +2,7 @@
 // The receiver checks of bindings and their fixed error texts (bad receiver, bad arguments, wrong count), shared by
 // hand-written bindings and the generated binding runtime.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <string>
 #include <type_traits>

@@ -1,7 +1,7 @@
 #include "gx/scripting/lua/lua_call_func.h"
 
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_engine_protocol.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_engine_protocol.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 
 #include <new>

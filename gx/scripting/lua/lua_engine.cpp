@@ -5,8 +5,8 @@
 #include "gx/events/event_keyboard.h"
 #include "gx/events/notification_centre.h"
 #include "gx/events/touch.h"
-#include "gx/runtime/base/script_event.h"
-#include "gx/runtime/director.h"
+#include "gx/base/script_event.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua/lua_stack.h"
 

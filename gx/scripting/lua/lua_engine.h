@@ -2,7 +2,7 @@
 // gx::LuaEngine: the script engine the core talks to, forwarding to its one gx::LuaStack, and the records that
 // bindings hand to its handleEvent.
 
-#include "gx/runtime/base/script_engine_protocol.h"
+#include "gx/base/script_engine_protocol.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 
 #include <cstddef>

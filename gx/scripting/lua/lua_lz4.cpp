@@ -1,7 +1,7 @@
 #include "gx/scripting/lua/lua_lz4.h"
 
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/log.h"
+#include "gx/base/memory_pool.h"
 
 #include <lua.hpp>
 #include <lz4.h>

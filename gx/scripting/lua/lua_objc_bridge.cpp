@@ -1,11 +1,11 @@
 #include "gx/scripting/lua/lua_objc_bridge.h"
 
 #include "gx/platform/platform_class_runtime.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/problem_log.h"
+#include "gx/base/log.h"
+#include "gx/base/problem_log.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
-#include "gx/runtime/base/math/saturating_cast.h"
+#include "gx/base/math/saturating_cast.h"
 
 #include <lua.hpp>
 

@@ -1,6 +1,6 @@
 #include "gx/scripting/lua/lua_preload_modules.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "gx/scripting/lua/lua_aes.h"
 #include "gx/scripting/lua/lua_lz4.h"
 #include "gx/scripting/lua/lua_qkasync.h"

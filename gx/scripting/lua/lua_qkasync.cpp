@@ -1,13 +1,13 @@
 #include "gx/scripting/lua/lua_qkasync.h"
 
-#include "gx/runtime/base/async_task_pool.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/async_task_pool.h"
+#include "gx/base/log.h"
+#include "gx/base/scheduler.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
-#include "gx/runtime/base/math/saturating_cast.h"
+#include "gx/base/math/saturating_cast.h"
 
 #include <lua.hpp>
 #include <tolua++.h>

@@ -1,6 +1,6 @@
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_types.h"

@@ -1,7 +1,7 @@
 #pragma once
 // gx::LuaStack: the process's Lua state, its package path and loader, and every protected call into Lua.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 #include "gx/scripting/lua/lua_value.h"
 
 #include <functional>

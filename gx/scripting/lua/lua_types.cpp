@@ -1,6 +1,6 @@
 #include "gx/scripting/lua/lua_types.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "gx/scripting/lua/tolua_fix.h"
 
 #include <lua.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 // Lua classes of engine types: the one class-registration helper, its collectors and the type-name maps.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstddef>
 #include <string>

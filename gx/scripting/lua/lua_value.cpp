@@ -1,6 +1,6 @@
 #include "gx/scripting/lua/lua_value.h"
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <new>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "gx/scripting/lua/tolua_fix.h"
 
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/log.h"
+#include "gx/base/ref.h"
 #include "gx/scripting/lua/lua_types.h"
 
 #include <lua.hpp>

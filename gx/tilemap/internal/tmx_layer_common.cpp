@@ -1,8 +1,8 @@
 #include "gx/tilemap/internal/tmx_layer_common.h"
 
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/director.h"
+#include "gx/base/log.h"
+#include "gx/director/director.h"
 #include "gx/scene/sprite.h"
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_tileset_info.h"

@@ -2,7 +2,7 @@
 // What the classic and the buffer-drawn tile layers share: whole cells of a size, their tileset image and the
 // placing of tile sprites.
 
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/vec2.h"
 
 #include <cstdint>
 

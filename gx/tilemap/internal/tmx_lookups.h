@@ -1,7 +1,7 @@
 #pragma once
 // Lookups by name and key shared by the classic and the buffer-drawn tile maps.
 
-#include "gx/runtime/base/value.h"
+#include "gx/base/value.h"
 #include "gx/tilemap/tmx_object_group.h"
 
 #include <string>

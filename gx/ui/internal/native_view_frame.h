@@ -2,7 +2,7 @@
 // Where a native view laid over the GL view goes for a widget: its screen rectangle in the platform view's points.
 
 #include "gx/platform/gl_view.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/ui/ui_helper.h"
 
 namespace gx::ui::detail {

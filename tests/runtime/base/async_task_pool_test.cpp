@@ -1,7 +1,7 @@
-#include "gx/runtime/base/async_task_pool.h"
+#include "gx/base/async_task_pool.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/scheduler.h"
 
 #include <gtest/gtest.h>
 

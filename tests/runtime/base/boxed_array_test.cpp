@@ -1,8 +1,8 @@
-#include "gx/runtime/base/boxed_array.h"
+#include "gx/base/boxed_array.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/boxed_number.h"
-#include "gx/runtime/base/boxed_string.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/boxed_number.h"
+#include "gx/base/boxed_string.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "gx/runtime/base/boxed_dictionary.h"
+#include "gx/base/boxed_dictionary.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/boxed_array.h"
-#include "gx/runtime/base/boxed_number.h"
-#include "gx/runtime/base/boxed_string.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/boxed_array.h"
+#include "gx/base/boxed_number.h"
+#include "gx/base/boxed_string.h"
 #include "tests/support/base/counting_ref.h"
 
 #include <gtest/gtest.h>

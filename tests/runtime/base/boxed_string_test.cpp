@@ -1,10 +1,10 @@
-#include "gx/runtime/base/boxed_string.h"
+#include "gx/base/boxed_string.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/boxed_array.h"
-#include "gx/runtime/base/boxed_dictionary.h"
-#include "gx/runtime/base/boxed_number.h"
-#include "gx/runtime/base/data_visitor.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/boxed_array.h"
+#include "gx/base/boxed_dictionary.h"
+#include "gx/base/boxed_number.h"
+#include "gx/base/data_visitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gx/runtime/base/color.h"
+#include "gx/base/color.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "gx/runtime/base/data.h"
+#include "gx/base/data.h"
 
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 
 #include <gtest/gtest.h>
 

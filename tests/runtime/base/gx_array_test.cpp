@@ -1,7 +1,7 @@
-#include "gx/runtime/base/gx_array.h"
+#include "gx/base/gx_array.h"
 
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/ref.h"
+#include "gx/base/script_engine_manager.h"
 #include "tests/support/base/counting_ref.h"
 #include "tests/support/base/recording_script_engine.h"
 

@@ -1,7 +1,7 @@
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/repeated_log.h"
+#include "gx/base/log.h"
+#include "gx/base/repeated_log.h"
 
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/script_engine_manager.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 

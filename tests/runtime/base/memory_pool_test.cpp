@@ -1,6 +1,6 @@
-#include "gx/runtime/base/memory_pool.h"
+#include "gx/base/memory_pool.h"
 
-#include "gx/runtime/base/internal/pool_arenas.h"
+#include "gx/base/internal/pool_arenas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "gx/runtime/base/object_factory.h"
+#include "gx/base/object_factory.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/ref.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/script_engine_manager.h"
 #include "tests/support/base/recording_script_engine.h"
 
 #include <gtest/gtest.h>

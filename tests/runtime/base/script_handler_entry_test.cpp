@@ -1,9 +1,9 @@
-#include "gx/runtime/base/script_handler_entry.h"
+#include "gx/base/script_handler_entry.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_event.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/scheduler.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_event.h"
 #include "tests/support/base/recording_script_engine.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gx/runtime/base/string_utils.h"
+#include "gx/base/string_utils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "gx/runtime/base/utils.h"
+#include "gx/base/utils.h"
 
-#include "gx/runtime/base/data.h"
+#include "gx/base/data.h"
 #include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gx/runtime/base/value.h"
+#include "gx/base/value.h"
 #include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>

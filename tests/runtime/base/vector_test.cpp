@@ -1,6 +1,6 @@
-#include "gx/runtime/base/vector.h"
+#include "gx/base/vector.h"
 
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/script_engine_manager.h"
 #include "tests/support/base/counting_ref.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"

@@ -1,10 +1,10 @@
 #pragma once
 // Test-only engine classes behind the Lua module "probe", whose descriptions give one entry of every binding shape.
 
-#include "gx/runtime/base/map.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/map.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/ref.h"
+#include "gx/base/vector.h"
 
 #include <map>
 #include <string>

@@ -3,9 +3,9 @@
 // dying objects and failed engine assertions reach it); outcome() runs a snippet and answers its result or its
 // error text without the position prefix.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/director.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/director/director.h"
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_engine.h"

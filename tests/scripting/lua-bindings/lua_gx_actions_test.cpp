@@ -3,7 +3,7 @@
 // composites that would hold themselves or nest too deep, huge repeat counts and a fade's kept partner.
 #include "gx/actions/action_manager.h"
 #include "gx/actions/action_tween.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"

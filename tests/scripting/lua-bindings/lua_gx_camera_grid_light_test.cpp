@@ -4,7 +4,7 @@
 // out-of-range numbers, objects made by new that have not run init, and objects dying with the frame's pool.
 #include "gx/actions/grid_3d.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/camera_background_brush.h"
 #include "gx/scene/scene.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"

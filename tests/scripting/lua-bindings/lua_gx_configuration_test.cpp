@@ -1,6 +1,6 @@
 // gx.Configuration from scripts: values read, stored and loaded from files (the loaded event only for format 1,
 // present keys kept), fixed capabilities, and the singleton kept from scripts.
-#include "gx/runtime/configuration.h"
+#include "gx/director/configuration.h"
 
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"

@@ -1,9 +1,9 @@
 // gx.Console from scripts: a command written in Lua, typed by a loopback client, runs on the main thread with the
 // client's descriptor and its arguments; replies reach the client; bad arguments and departed clients are safe.
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/console.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/services/console.h"
+#include "gx/director/director.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/console_client.h"

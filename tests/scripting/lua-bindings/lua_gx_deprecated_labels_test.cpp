@@ -1,7 +1,7 @@
 // gx.LabelBMFont and gx.LabelTTF for older scripts: the generated shape with their own defaults and texts, real
 // text drawn off-screen, bitmap-font files, and later pushes of such labels under these classes.
 #include "gx/actions/action_manager.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/label_ttf.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua/lua_types.h"

@@ -1,13 +1,13 @@
 // The classes older scripts use: GXPoint, GXRect and GXSize build plain tables; GXArray and GXString drive the
 // engine's boxed array and string with chained checks, bare-name texts and the engine's assertions.
 #include "gx/actions/action_interval.h"
-#include "gx/runtime/base/boxed_array.h"
-#include "gx/runtime/base/boxed_number.h"
-#include "gx/runtime/base/boxed_string.h"
+#include "gx/base/boxed_array.h"
+#include "gx/base/boxed_number.h"
+#include "gx/base/boxed_string.h"
 #include "gx/menu/menu.h"
 #include "gx/menu/menu_item.h"
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/director.h"
+#include "gx/base/math/mat4.h"
+#include "gx/director/director.h"
 #include "gx/scene/animation.h"
 #include "gx/scene/layer.h"
 #include "gx/scene/node.h"

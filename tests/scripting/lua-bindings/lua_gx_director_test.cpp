@@ -1,7 +1,7 @@
 // gx.Director from scripts: the start script's road to a drawn scene, the refusals that leave the director as it
 // was, pace and pause, the sinew and dirty-draw controls, matrix stacks, scene-stack levels, the hooks into scripts,
 // statistics, the crash dump and the end of the process.
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 
 #include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"

@@ -2,7 +2,7 @@
 // every ease class from one table, the texts of wrong counts and refusals, reference counts of CallFunc targets, a
 // few actions run on a running node, and actions made by new and never initialised run without harm.
 #include "gx/actions/action_manager.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"

@@ -2,7 +2,7 @@
 // switches and removals, listener kinds made by `new` and `init`, engine refusals and events of the wrong class.
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/requirements.h"

@@ -2,7 +2,7 @@
 // both createWithTTF forms, tile properties by GID, and a layer's GIDs read with their flags or replaced from a
 // table (short tables and coordinates outside the layer never reach past the tile array).
 #include "gx/files/file_utils.h"
-#include "gx/runtime/user_default.h"
+#include "gx/services/user_default.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/font_free_type.h"
 #include "gx/tilemap/tmx_layer.h"

@@ -3,7 +3,7 @@
 // forms, lookups and mappings, and the singleton across its deletion.
 #include "gx/files/file_utils.h"
 #include "gx/files/linux/file_utils_linux.h"
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"

@@ -4,7 +4,7 @@
 // grid and positions outside it, grid sizes no grid can hold, and ended actions outliving their node.
 #include "gx/actions/grid_3d.h"
 #include "gx/actions/tiled_grid_3d.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/node_grid.h"
 #include "gx/scene/scene.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"

@@ -5,8 +5,8 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/renderer/texture_2d.h"
-#include "gx/runtime/console.h"
-#include "gx/runtime/director.h"
+#include "gx/services/console.h"
+#include "gx/director/director.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"

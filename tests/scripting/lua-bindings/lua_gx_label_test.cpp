@@ -5,7 +5,7 @@
 #include "gx/platform/gl_view.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/font_fnt.h"
 #include "gx/scene/font_free_type.h"

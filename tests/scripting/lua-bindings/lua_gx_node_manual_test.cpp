@@ -2,7 +2,7 @@
 // setters, and their exact error texts.
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "gx/scripting/lua/lua_class_patch.h"

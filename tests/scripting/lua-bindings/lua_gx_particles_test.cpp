@@ -9,7 +9,7 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/motion_streak.h"
 #include "gx/scene/node_grid.h"
 #include "gx/scene/scene.h"

@@ -1,7 +1,7 @@
 // gx.Properties from scripts over a tree parsed in C++ and handed to Lua's collector (as the hand-written
 // createNonRefCounted does): namespaces, cursors, variables through parents, typed readers with nil destinations,
 // bounded variable references, and children cut off when their root is collected.
-#include "gx/runtime/properties.h"
+#include "gx/services/properties.h"
 
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"

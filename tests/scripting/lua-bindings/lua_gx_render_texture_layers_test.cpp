@@ -3,7 +3,7 @@
 // image, size refusals; gradient colours and opacities; the multiplex's list, switches and places left empty.
 #include "gx/files/file_utils.h"
 #include "gx/renderer/image.h"
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"

@@ -3,7 +3,7 @@
 // installed view that scripts cannot end.
 #include "gx/platform/gl_view.h"
 
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"

@@ -2,7 +2,7 @@
 // function released at the next update, and the exact texts of refused calls, which take no id.
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 #include "tests/scripting/lua/lua_engine_classes.h"
 
 #include <gtest/gtest.h>

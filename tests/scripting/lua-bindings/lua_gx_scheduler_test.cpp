@@ -1,10 +1,10 @@
 // gx.Timer, gx.Scheduler and gx.AsyncTaskPool from scripts: a timer's triggers by interval, repeat and delay, the
 // time scale and the channel file's say over speeding up, dropped main-thread functions, and task pools: a script's
 // own pool stops and joins its threads when collected, the shared one stays the engine's to destroy.
-#include "gx/runtime/base/scheduler.h"
+#include "gx/base/scheduler.h"
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/base/async_task_pool.h"
+#include "gx/base/async_task_pool.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"

@@ -1,7 +1,7 @@
 // Sprites and the plain objects scripts own: every sprite create form (polygon sprites from a traced image too),
 // polygon-info fields, polygon infos and property files deleted by Lua's collector, and a batch node's descendants
 // listed without touching their reference counts.
-#include "gx/runtime/properties.h"
+#include "gx/services/properties.h"
 #include "gx/scene/polygon_info.h"
 #include "gx/scene/sprite.h"
 #include "gx/scripting/lua/lua_types.h"

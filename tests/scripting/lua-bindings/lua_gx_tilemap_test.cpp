@@ -2,7 +2,7 @@
 // file and from text, lookups that answer nil, tile reads and edits (flip flags, coordinates outside the layer),
 // property tables (tile-property keys as strings), info arrays that keep only their own class, and refusals.
 #include "gx/files/file_utils.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 #include "gx/tilemap/tmx_layer.h"
 #include "gx/tilemap/tmx_layer_info.h"

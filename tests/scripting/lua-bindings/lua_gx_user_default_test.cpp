@@ -1,8 +1,8 @@
 // gx.UserDefault from scripts: every value kind before and after a flush and across a new store object, defaults,
 // deletion, keys cut at a zero byte, the old XML file's keys moving into the store, and a deleted store's userdata.
-#include "gx/runtime/user_default.h"
+#include "gx/services/user_default.h"
 
-#include "gx/runtime/internal/old_user_defaults_file.h"
+#include "gx/services/internal/old_user_defaults_file.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"

@@ -2,7 +2,7 @@
 // captures at their scales, and screen captures answered once each, with names outside the writable folder refused.
 #include "gx/files/file_utils.h"
 #include "gx/renderer/image.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"

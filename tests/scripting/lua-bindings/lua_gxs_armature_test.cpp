@@ -1,10 +1,10 @@
 // The armature classes of module gxs from scripts: records made and filled, tweens and display managers driven, the
 // hero file loaded, played and listened to, asynchronous loading with its progress, overload and default choices
 // with their count texts, and nil records, bones, tracks and indexes refused or answered with nil.
-#include "gx/editor-support/studio/armature.h"
-#include "gx/editor-support/studio/armature_data_manager.h"
-#include "gx/editor-support/studio/data_reader_helper.h"
-#include "gx/runtime/base/scheduler.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_data_manager.h"
+#include "gx/studio/armature/data_reader_helper.h"
+#include "gx/base/scheduler.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"

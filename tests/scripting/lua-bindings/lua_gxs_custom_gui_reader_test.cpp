@@ -2,7 +2,7 @@
 // script's widget with the common properties and hands its "customProperty" to the script as compact JSON; create
 // results that are no widget, a name defined twice, refused calls, and custom properties too deep to write out. The
 // binary form of a file hands the script the same properties as its JSON form.
-#include "gx/editor-support/studio/gui_reader.h"
+#include "gx/studio/loader/gui_reader.h"
 #include "tests/files/file_test_support.h"
 #include "tests/studio/gx_data_writer.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"

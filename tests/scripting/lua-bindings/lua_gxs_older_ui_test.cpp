@@ -1,10 +1,10 @@
 // The older UI actions and the older UI file reader of module gxs from scripts: overloads and their count texts,
 // each frame kind's action reaching its value, easing kinds, the action registry by file and action name with a
 // script function run at the end, and singletons cut off by destroyInstance.
-#include "gx/editor-support/studio/action_manager_ex.h"
-#include "gx/editor-support/studio/gui_reader.h"
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/studio/loader/action_manager_ex.h"
+#include "gx/studio/loader/gui_reader.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "gx/ui/widget.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"

@@ -1,6 +1,6 @@
 // The older scene reader of module gxs from scripts: the singleton handle cut off by destroyInstance, the attach
 // type as a number with its default, a tree read from a JSON scene file, and nil for a file of another kind.
-#include "gx/editor-support/studio/scene_reader.h"
+#include "gx/studio/loader/scene_reader.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 

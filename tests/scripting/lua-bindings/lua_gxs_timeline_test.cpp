@@ -1,7 +1,7 @@
 // The timeline classes of module gxs from scripts: the module's order, the manifest's names and counts, the
 // texts every entry raises, a table of what the entries do, the hand-written cache and frame-event entries, and the
 // cache cut off by destroyInstance.
-#include "gx/editor-support/studio/action_timeline.h"
+#include "gx/studio/timeline/action_timeline.h"
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxs_auto.h"

@@ -3,7 +3,7 @@
 // helpers' colon calls, and virtual entries reaching overrides.
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/text_field_ttf.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/ui/layout_component.h"

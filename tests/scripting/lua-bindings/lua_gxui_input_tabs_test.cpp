@@ -2,7 +2,7 @@
 // forms, conversions, objects made by new, components without an owner, and tab controls driven by header or index.
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/ui/edit_box.h"
 #include "gx/ui/layout.h"

@@ -4,7 +4,7 @@
 // folder that is the search path.
 
 #include "gx/files/file_utils.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/font_atlas_cache.h"
 #include "gx/scene/font_fnt.h"
 #include "gx/scene/font_free_type.h"

@@ -1,10 +1,10 @@
 // The math globals against the engine's own Mat4, Vec2 and Vec3 results: each row shows a call's result count and
 // values as `show` spells them, next to the same spelling of the native answer.
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/math/math_util.h"
-#include "gx/runtime/base/math/quaternion.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/math/vec3.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/math/math_util.h"
+#include "gx/base/math/quaternion.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/math/vec3.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 
 #include <gmock/gmock.h>

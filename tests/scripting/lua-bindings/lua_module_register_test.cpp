@@ -1,6 +1,6 @@
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"

@@ -6,7 +6,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
-#include "gx/runtime/director.h"
+#include "gx/director/director.h"
 #include "gx/scene/scene.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/screen_director.h"

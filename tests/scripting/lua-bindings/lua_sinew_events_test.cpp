@@ -2,12 +2,12 @@
 // removing handlers, events raised on a worker (they reach Lua on the main thread, only while the node runs), the
 // animation calls' plain answers, two-number setBlendFunc, and the audio engine's one-shot finish callback.
 #include "gx/audio/audio_engine.h"
-#include "gx/editor-support/sinew/atlas.h"
-#include "gx/editor-support/sinew/gx_attachment_loader.h"
-#include "gx/editor-support/sinew/qx_thread_pool.h"
-#include "gx/editor-support/sinew/skeleton_animation.h"
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/scheduler.h"
+#include "gx/sinew/atlas.h"
+#include "gx/sinew/gx_attachment_loader.h"
+#include "gx/sinew/skeleton_worker_pool.h"
+#include "gx/sinew/skeleton_animation.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/scheduler.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_sinew_manual.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/tolua_fix.h"

@@ -1,7 +1,7 @@
 // gx.StudioLoader from scripts: the manifest's names and counts, the texts every generated entry raises, the shared
 // loader against one made by new (which Lua frees), and the hand-written createNode, whose function sees every node
 // the load makes and whose id the root then owns, and createTimeline.
-#include "gx/editor-support/studio/studio_loader.h"
+#include "gx/studio/loader/studio_loader.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"

@@ -2,7 +2,7 @@
 // Lua function, and ids released with the action.
 #include "gx/scripting/lua/lua_call_func.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 #include "gx/scripting/lua/tolua_fix.h"

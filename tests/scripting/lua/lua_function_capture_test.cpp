@@ -1,6 +1,6 @@
 #include "gx/scripting/lua/lua_function_capture.h"
 
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/script_engine_manager.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/scripting/lua/lua_test_classes.h"

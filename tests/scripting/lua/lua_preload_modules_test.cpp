@@ -1,6 +1,6 @@
 #include "gx/scripting/lua/lua_preload_modules.h"
 
-#include "gx/runtime/base/autorelease_pool.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/scripting/lua/lua_stack.h"
 
 #include <lua.hpp>

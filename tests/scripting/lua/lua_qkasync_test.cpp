@@ -2,8 +2,8 @@
 // bad arguments, and a selection that outlives its Lua state.
 #include "gx/scripting/lua/lua_qkasync.h"
 
-#include "gx/runtime/base/scheduler.h"
-#include "gx/runtime/director.h"
+#include "gx/base/scheduler.h"
+#include "gx/director/director.h"
 #include "gx/scripting/lua-bindings/manual/lua_module_register.h"
 #include "tests/scripting/lua/lua_test_classes.h"
 #include "tests/support/base/log_capture.h"

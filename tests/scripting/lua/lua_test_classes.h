@@ -2,8 +2,8 @@
 // Minimal engine classes with Lua classes gx.Ref, gx.Node, gx.Sprite, gx.Layer and gx.Scene, registered the way
 // generated code does, and a fixture running them in an installed Lua engine.
 
-#include "gx/runtime/base/autorelease_pool.h"
-#include "gx/runtime/base/script_engine_manager.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/script_engine_manager.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"

@@ -1,7 +1,7 @@
 #pragma once
 // CountingRef: a named gx::Ref for tests that records its destruction, to check what a container retains and releases.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <functional>
 #include <string>

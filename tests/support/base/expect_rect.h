@@ -1,7 +1,7 @@
 #pragma once
 // expectRectNear: checks a rectangle field by field within a tolerance, naming the case on failure.
 
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/support/base/log_capture.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/support/base/recording_script_engine.h"
 
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_event.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_event.h"
 
 namespace gx::test {
 

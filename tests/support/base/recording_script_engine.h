@@ -1,7 +1,7 @@
 #pragma once
 // A script engine for tests: records every call it gets and answers as configured.
 
-#include "gx/runtime/base/script_engine_protocol.h"
+#include "gx/base/script_engine_protocol.h"
 
 #include <functional>
 #include <string>

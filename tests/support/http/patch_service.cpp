@@ -2,10 +2,10 @@
 
 #include "gx/files/updater_codecs.h"
 #include "gx/files/xxtea.h"
-#include "gx/runtime/base/base64.h"
-#include "gx/runtime/base/data.h"
-#include "gx/runtime/base/memory_pool.h"
-#include "gx/runtime/base/utils.h"
+#include "gx/base/base64.h"
+#include "gx/base/data.h"
+#include "gx/base/memory_pool.h"
+#include "gx/base/utils.h"
 #include "tests/support/http/loopback_http_server.h"
 #include "tests/support/http/url_form.h"
 

@@ -1,13 +1,13 @@
 #include "tests/support/sinew/bare_attachment_loader.h"
 
-#include "gx/editor-support/sinew/allocation_hooks.h"
-#include "gx/editor-support/sinew/attachment_loader.h"
-#include "gx/editor-support/sinew/bounding_box_attachment.h"
-#include "gx/editor-support/sinew/clipping_attachment.h"
-#include "gx/editor-support/sinew/mesh_attachment.h"
-#include "gx/editor-support/sinew/path_attachment.h"
-#include "gx/editor-support/sinew/point_attachment.h"
-#include "gx/editor-support/sinew/region_attachment.h"
+#include "gx/sinew/allocation_hooks.h"
+#include "gx/sinew/attachment_loader.h"
+#include "gx/sinew/bounding_box_attachment.h"
+#include "gx/sinew/clipping_attachment.h"
+#include "gx/sinew/mesh_attachment.h"
+#include "gx/sinew/path_attachment.h"
+#include "gx/sinew/point_attachment.h"
+#include "gx/sinew/region_attachment.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // gx::test::SkeletonByteWriter: the primitives of skeleton binaries, written plain or scrambled under the run-time
 // reader's constants (the scrambling starts after a header written with scrambled set).
 
-#include "gx/editor-support/sinew/internal/scramble.h"
+#include "gx/sinew/internal/scramble.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "tests/support/sinew/scrambler.h"
 
-#include "gx/editor-support/sinew/attachment_loader.h"
-#include "gx/editor-support/sinew/binary_hook.h"
-#include "gx/editor-support/sinew/internal/scramble.h"
-#include "gx/editor-support/sinew/skeleton_binary.h"
-#include "gx/editor-support/sinew/skeleton_data.h"
+#include "gx/sinew/attachment_loader.h"
+#include "gx/sinew/binary_hook.h"
+#include "gx/sinew/internal/scramble.h"
+#include "gx/sinew/skeleton_binary.h"
+#include "gx/sinew/skeleton_data.h"
 #include "tests/support/sinew/bare_attachment_loader.h"
 
 #include <cstring>

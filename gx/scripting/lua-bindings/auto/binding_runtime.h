@@ -2,8 +2,8 @@
 // The one runtime of generated Lua bindings: entries described as data, and gxb::run, which checks the receiver,
 // picks a trial by argument count, converts the arguments into slots, applies guards, calls and pushes.
 
-#include "gx/runtime/base/ref.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/ref.h"
+#include "gx/base/vector.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_types.h"

@@ -1,8 +1,8 @@
 #include "gx/scripting/lua-bindings/manual/custom_gui_reader.h"
 
-#include "gx/editor-support/studio/gui_reader.h"
-#include "gx/runtime/base/log.h"
-#include "gx/runtime/base/object_factory.h"
+#include "gx/studio/loader/gui_reader.h"
+#include "gx/base/log.h"
+#include "gx/base/object_factory.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"

@@ -2,7 +2,7 @@
 // studio::CustomGUIReader: a widget class defined by a script. Older studio UI files that name the class get their
 // widget from the script's create function, and the widget's "customProperty" JSON goes to its property function.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <rapidjson/fwd.h>
 

@@ -2,7 +2,7 @@
 // gx::GLNode: a node whose drawing is a script's own GL calls, made by its Lua draw handler in the frame's order.
 
 #include "gx/renderer/custom_command.h"
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/base/math/mat4.h"
 #include "gx/scene/node.h"
 
 #include <cstdint>

@@ -3,11 +3,11 @@
 #include "gx/files/path_check.h"
 #include "gx/network/downloader.h"
 #include "gx/network/http_client.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "gx/scripting/lua-bindings/manual/internal/network_arguments.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
-#include "gx/runtime/base/math/saturating_cast.h"
+#include "gx/base/math/saturating_cast.h"
 
 #include <lua.hpp>
 

@@ -2,7 +2,7 @@
 // before the GL call, and tables and strings made from what GL answers. A call whose GL transfer would reach past
 // the n entries is refused (logged, no GL call, no result).
 #include "gx/renderer/gl.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 #include "gx/scripting/lua-bindings/auto/lua_gl_auto_entries.h"
 #include "gx/scripting/lua-bindings/manual/internal/lua_gl_calls.h"

@@ -8,7 +8,7 @@
 #include "gx/actions/grid_action.h"
 #include "gx/actions/point_array.h"
 #include "gx/actions/property_actions.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua-bindings/auto/binding_runtime.h"
 #include "gx/scripting/lua-bindings/manual/internal/point_tables.h"

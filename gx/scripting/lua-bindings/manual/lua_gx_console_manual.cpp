@@ -1,8 +1,8 @@
 // gx.Console's hand-written functions: wait, send to a client, and commands written in Lua.
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 
-#include "gx/runtime/base/value.h"
-#include "gx/runtime/console.h"
+#include "gx/base/value.h"
+#include "gx/services/console.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"

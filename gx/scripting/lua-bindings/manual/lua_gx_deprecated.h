@@ -2,9 +2,9 @@
 // What older scripts still use: the global classes GXPoint, GXRect, GXSize, GXArray and GXString, the deprecated
 // label classes, the kmGL matrix globals and a tolua.cast that knows the old class names.
 
-#include "gx/runtime/base/boxed_array.h"
-#include "gx/runtime/base/value.h"
-#include "gx/runtime/base/vector.h"
+#include "gx/base/boxed_array.h"
+#include "gx/base/value.h"
+#include "gx/base/vector.h"
 
 #include <sys/types.h>
 

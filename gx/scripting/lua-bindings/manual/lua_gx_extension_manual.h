@@ -3,7 +3,7 @@
 // view or table view asks script functions.
 
 #include "gx/extension/table_view.h"
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 struct lua_State;
 

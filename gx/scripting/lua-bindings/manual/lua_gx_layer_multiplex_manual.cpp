@@ -1,7 +1,7 @@
 // gx.LayerMultiplex:create from a list of layers given as arguments.
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 #include "gx/scene/layer.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"

@@ -2,10 +2,10 @@
 // reach Lua on the main thread), two-number setBlendFunc and the animation calls that answer plain values.
 #include "gx/scripting/lua-bindings/manual/lua_gx_sinew_manual.h"
 
-#include "gx/editor-support/sinew/animation.h"
-#include "gx/editor-support/sinew/event.h"
-#include "gx/editor-support/sinew/event_data.h"
-#include "gx/runtime/base/log.h"
+#include "gx/sinew/animation.h"
+#include "gx/sinew/event.h"
+#include "gx/sinew/event_data.h"
+#include "gx/base/log.h"
 #include "gx/scripting/lua-bindings/auto/lua_sn_auto_entries.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
@@ -16,7 +16,7 @@
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/lua_value.h"
 #include "gx/scripting/lua/tolua_fix.h"
-#include "gx/runtime/base/math/saturating_cast.h"
+#include "gx/base/math/saturating_cast.h"
 
 #include <lua.hpp>
 #include <tolua++.h>

@@ -2,7 +2,7 @@
 // The hand-written part of module "sn": skeleton animations made from scripts, their animation-state events as Lua
 // tables, and addAnimation, setAnimation and findAnimation in forms that answer plain values.
 
-#include "gx/editor-support/sinew/skeleton_animation.h"
+#include "gx/sinew/skeleton_animation.h"
 
 #include <string>
 

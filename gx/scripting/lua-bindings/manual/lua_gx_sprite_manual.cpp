@@ -3,7 +3,7 @@
 // node's descendants as a list.
 #include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
 
-#include "gx/runtime/properties.h"
+#include "gx/services/properties.h"
 #include "gx/scene/auto_polygon.h"
 #include "gx/scene/polygon_info.h"
 #include "gx/scene/sprite.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The hand-written functions of the studio classes in module "gxs".
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 struct lua_State;
 

@@ -2,8 +2,8 @@
 // gx.StudioLoader:createTimeline(file); both go through the shared loader.
 #include "gx/scripting/lua-bindings/manual/lua_gx_studioloader_manual.h"
 
-#include "gx/editor-support/studio/action_timeline.h"
-#include "gx/editor-support/studio/studio_loader.h"
+#include "gx/studio/timeline/action_timeline.h"
+#include "gx/studio/loader/studio_loader.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"

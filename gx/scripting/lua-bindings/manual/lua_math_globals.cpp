@@ -2,12 +2,12 @@
 // "#ferror" text), then converts; a table that does not convert (a matrix not of 16 entries) returns nothing.
 #include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
 
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/math/math_util.h"
-#include "gx/runtime/base/math/quaternion.h"
-#include "gx/runtime/base/math/vec2.h"
-#include "gx/runtime/base/math/vec3.h"
-#include "gx/runtime/base/math/vec4.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/math/math_util.h"
+#include "gx/base/math/quaternion.h"
+#include "gx/base/math/vec2.h"
+#include "gx/base/math/vec3.h"
+#include "gx/base/math/vec4.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 

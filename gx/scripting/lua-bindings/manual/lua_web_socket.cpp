@@ -1,7 +1,7 @@
 #include "gx/scripting/lua-bindings/manual/lua_web_socket.h"
 
-#include "gx/runtime/base/boxed_string.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/boxed_string.h"
+#include "gx/base/log.h"
 #include "gx/scripting/lua-bindings/manual/internal/network_arguments.h"
 #include "gx/scripting/lua-bindings/manual/lua_gx_deprecated.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"

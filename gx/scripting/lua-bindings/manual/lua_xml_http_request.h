@@ -1,7 +1,7 @@
 #pragma once
 // gx.XMLHttpRequest: a small XMLHttpRequest for scripts over the engine's HTTP client, completing on the main thread.
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 
 #include <cstdint>
 #include <map>

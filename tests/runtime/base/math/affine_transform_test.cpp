@@ -1,6 +1,6 @@
-#include "gx/runtime/base/math/affine_transform.h"
+#include "gx/base/math/affine_transform.h"
 
-#include "gx/runtime/base/math/mat4.h"
+#include "gx/base/math/mat4.h"
 
 #include <gtest/gtest.h>
 

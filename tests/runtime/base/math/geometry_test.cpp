@@ -1,4 +1,4 @@
-#include "gx/runtime/base/math/geometry.h"
+#include "gx/base/math/geometry.h"
 
 #include <gtest/gtest.h>
 

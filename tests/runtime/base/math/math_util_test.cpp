@@ -1,4 +1,4 @@
-#include "gx/runtime/base/math/math_util.h"
+#include "gx/base/math/math_util.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "gx/runtime/base/math/quaternion.h"
+#include "gx/base/math/quaternion.h"
 
-#include "gx/runtime/base/math/mat4.h"
-#include "gx/runtime/base/math/vec3.h"
+#include "gx/base/math/mat4.h"
+#include "gx/base/math/vec3.h"
 
 #include <gtest/gtest.h>
 

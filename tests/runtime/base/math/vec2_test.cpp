@@ -1,4 +1,4 @@
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/vec2.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gx/runtime/base/math/vec3.h"
+#include "gx/base/math/vec3.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "gx/scripting/lua-bindings/manual/internal/lua_gl_calls.h"
 
 #include "gx/renderer/gl.h"
-#include "gx/runtime/base/log.h"
+#include "gx/base/log.h"
 
 namespace gx::luagl {
 

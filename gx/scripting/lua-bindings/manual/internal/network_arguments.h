@@ -2,9 +2,9 @@
 // What the network bindings share: their string test and text reads, their type error, opening the "gx" module
 // around a class registration, and calling a handler with the empty string.
 
-#include "gx/runtime/base/script_engine_manager.h"
-#include "gx/runtime/base/script_engine_protocol.h"
-#include "gx/runtime/base/script_event.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_engine_protocol.h"
+#include "gx/base/script_event.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 
 #include <lua.hpp>

@@ -3,7 +3,7 @@
 // table for the drawing calls that take a count.
 
 #include "gx/actions/point_array.h"
-#include "gx/runtime/base/math/vec2.h"
+#include "gx/base/math/vec2.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The listener callback that widgets and the video player share: a script function called with (sender, event).
 
-#include "gx/runtime/base/ref.h"
+#include "gx/base/ref.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
 

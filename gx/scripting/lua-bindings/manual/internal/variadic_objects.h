@@ -1,7 +1,7 @@
 #pragma once
 // Engine objects passed one per argument (the variadic forms of create entries), checked before any is used.
 
-#include "gx/runtime/base/vector.h"
+#include "gx/base/vector.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 

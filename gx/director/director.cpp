@@ -1,0 +1,669 @@
+#include "gx/director/director.h"
+#include "gx/director/frame_drawn_hook.h"
+
+#include "gx/director/configuration.h"
+#include "gx/services/console.h"
+#include "gx/services/internal/old_user_defaults_file.h"
+#include "gx/services/user_default.h"
+#include "gx/platform/application.h"
+
+#include "gx/actions/action_manager.h"
+#include "gx/actions/transition_scene.h"
+#include "gx/events/event_custom.h"
+#include "gx/events/event_dispatcher.h"
+#include "gx/files/file_utils.h"
+#include "gx/platform/gl_view.h"
+#include "gx/scene/draw_order_merger.h"
+#include "gx/renderer/gl_program_cache.h"
+#include "gx/renderer/gl_program_state_cache.h"
+#include "gx/renderer/gl_state_cache.h"
+#include "gx/renderer/offscreen_frame_buffers.h"
+#include "gx/renderer/render_state.h"
+#include "gx/renderer/renderer.h"
+#include "gx/renderer/texture_cache.h"
+#include "gx/base/async_task_pool.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/log.h"
+#include "gx/base/object_factory.h"
+#include "gx/base/scheduler.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_engine_protocol.h"
+#include "gx/base/script_event.h"
+#include "gx/director/internal/release_and_clear.h"
+#include "gx/scene/animation_cache.h"
+#include "gx/scene/draw_primitives.h"
+#include "gx/scene/font_atlas_cache.h"
+#include "gx/scene/font_fnt.h"
+#include "gx/scene/font_free_type.h"
+#include "gx/scene/label_atlas.h"
+#include "gx/scene/scene.h"
+#include "gx/scene/sprite_frame_cache.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+namespace gx {
+
+using detail::releaseAndClear;
+using detail::setRetained;
+
+namespace {
+
+Director* s_sharedDirector = nullptr;
+Director::ExitHook s_exitHook;
+std::function<void()> s_workerPoolStart;
+std::function<void()> s_workerPoolStop;
+std::function<void()> s_frameDrawnHook;
+
+// Actions step before every other per-frame update.
+constexpr int kSystemPriority = INT_MIN;
+constexpr size_t kSceneStackReserve = 15;
+// After this many unmarked frames the dirty-draw rule starts skipping.
+constexpr int32_t kIdleFramesBeforeSkipping = 10;
+// 1 ÷ (1/60 as a float) is 59.999996; the slack keeps the skip bound at the whole frame count it stands for.
+constexpr float kFrameRateSlack = 0.001f;
+
+EventCustom* createDirectorEvent(const char* name, Director* userData)
+{
+    EventCustom* event = new (std::nothrow) EventCustom(name);
+    if (event)
+        event->setUserData(userData);
+    return event;
+}
+
+ScriptEngineProtocol* scriptEngine()
+{
+    return ScriptEngineManager::getInstance()->getScriptEngine();
+}
+
+} // namespace
+
+// ---- Lifetime
+
+Director* Director::getInstance()
+{
+    if (!s_sharedDirector) {
+        s_sharedDirector = new (std::nothrow) Director();
+        GX_ASSERT(s_sharedDirector, "FATAL: Not enough memory");
+        if (s_sharedDirector)
+            s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+void setFrameDrawnHook(std::function<void()> hook)
+{
+    s_frameDrawnHook = std::move(hook);
+}
+
+void Director::setExitHook(ExitHook hook)
+{
+    s_exitHook = std::move(hook);
+}
+
+void Director::setWorkerPoolHooks(std::function<void()> start, std::function<void()> stop)
+{
+    s_workerPoolStart = std::move(start);
+    s_workerPoolStop = std::move(stop);
+}
+
+Director::Director() = default;
+
+bool Director::init()
+{
+    detail::setMainThread();
+    setDefaultValues();
+    m_scenesStack.reserve(kSceneStackReserve);
+    m_lastUpdate = now();
+
+    m_console = new (std::nothrow) Console();
+    m_scheduler = new (std::nothrow) Scheduler();
+    detail::setMainThreadScheduler(m_scheduler);
+    m_actionManager = new (std::nothrow) ActionManager();
+    if (m_scheduler && m_actionManager)
+        m_scheduler->scheduleUpdate(m_actionManager, kSystemPriority, false);
+
+    m_eventDispatcher = new (std::nothrow) EventDispatcher();
+    m_beforeSetNextScene = createDirectorEvent("director_before_set_next_scene", this);
+    m_afterSetNextScene = createDirectorEvent("director_after_set_next_scene", this);
+    m_eventAfterDraw = createDirectorEvent("director_after_draw", this);
+    m_eventBeforeDraw = createDirectorEvent("director_before_draw", this);
+    m_eventAfterVisit = createDirectorEvent("director_after_visit", this);
+    m_eventBeforeUpdate = createDirectorEvent("director_before_update", this);
+    m_eventAfterUpdate = createDirectorEvent("director_after_update", this);
+    m_eventProjectionChanged = createDirectorEvent("director_projection_changed", this);
+    m_eventResetDirector = createDirectorEvent("director_reset", nullptr);
+    m_eventSinewThreadDisabled = createDirectorEvent("director_sinew_thread_disabled", this);
+
+    m_textureCache = new (std::nothrow) TextureCache();
+    initMatrixStack();
+    m_renderer = new (std::nothrow) Renderer();
+    RenderState::initialize();
+    if (s_workerPoolStart)
+        s_workerPoolStart();
+    return true;
+}
+
+Director::~Director()
+{
+    // The console's listener may post to the scheduler: stop it first.
+    releaseAndClear(m_console);
+    releaseStatsLabels();
+
+    releaseAndClear(m_runningScene);
+    releaseAndClear(m_notificationNode);
+    // Entries hold their nodes and the nodes hold the manager: empty it, or neither would ever go.
+    if (m_actionManager)
+        m_actionManager->removeAllActions();
+    detail::setMainThreadScheduler(nullptr);
+    releaseAndClear(m_scheduler);
+    releaseAndClear(m_actionManager);
+
+    releaseAndClear(m_beforeSetNextScene);
+    releaseAndClear(m_afterSetNextScene);
+    releaseAndClear(m_eventAfterDraw);
+    releaseAndClear(m_eventBeforeDraw);
+    releaseAndClear(m_eventAfterVisit);
+    releaseAndClear(m_eventBeforeUpdate);
+    releaseAndClear(m_eventAfterUpdate);
+    releaseAndClear(m_eventProjectionChanged);
+    releaseAndClear(m_eventResetDirector);
+    releaseAndClear(m_eventSinewThreadDisabled);
+
+    delete m_renderer;
+    m_renderer = nullptr;
+    releaseAndClear(m_eventDispatcher);
+
+    Configuration::destroyInstance();
+    ObjectFactory::destroyInstance();
+
+    if (s_sharedDirector == this)
+        s_sharedDirector = nullptr;
+    ScriptEngineManager::destroyInstance();
+
+    if (s_exitHook)
+        s_exitHook();
+    else
+        std::exit(0);
+}
+
+// ---- Frame loop
+
+void Director::mainLoop(float dt)
+{
+    // A negative, NaN or infinite step would poison every timer and action downstream.
+    if (!(dt >= 0.0f) || std::isinf(dt)) {
+        GX_ASSERT(false, "Director::mainLoop: delta time must be a finite number of seconds, not negative");
+        dt = 0.0f;
+    }
+    m_deltaTime = dt;
+    m_deltaTimePassedByCaller = true;
+    mainLoop();
+}
+
+void Director::mainLoop()
+{
+    detail::lookAgainForOldUserDefaultsFile();
+    if (m_purgeDirectorInNextLoop) {
+        m_purgeDirectorInNextLoop = false;
+        purgeDirector();
+    } else if (m_restartDirectorInNextLoop) {
+        m_restartDirectorInNextLoop = false;
+        restartDirector();
+    } else if (!m_invalid) {
+        drawScene();
+        // Skipped frames clear the pool too, so objects autoreleased during their update do not pile up.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+std::chrono::steady_clock::time_point Director::now() const
+{
+    return m_clock ? m_clock() : std::chrono::steady_clock::now();
+}
+
+void Director::computeDeltaTime()
+{
+    const auto now = this->now();
+    if (m_nextDeltaTimeZero) {
+        m_deltaTime = 0.0f;
+        m_nextDeltaTimeZero = false;
+        m_lastUpdate = now;
+        return;
+    }
+    if (!m_deltaTimePassedByCaller) {
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - m_lastUpdate).count();
+        m_deltaTime = static_cast<float>(micros) / 1000000.0f;
+    }
+    m_lastUpdate = now;
+    if (m_deltaTime < 0.0f)
+        m_deltaTime = 0.0f;
+}
+
+void Director::dispatchDirectorEvent(EventCustom* event)
+{
+    if (m_eventDispatcher && event)
+        m_eventDispatcher->dispatchEvent(event);
+}
+
+void Director::drawScene()
+{
+    computeDeltaTime();
+
+    if (m_glView)
+        m_glView->pollEvents();
+
+    if (m_paused) {
+        // Nothing of the update phase runs while paused: no actions, timers or posted functions.
+        if (ScriptEngineProtocol* engine = scriptEngine())
+            engine->executeGlobalFunction("onPausedUpdate");
+    } else {
+        dispatchDirectorEvent(m_eventBeforeUpdate);
+        if (m_scheduler)
+            m_scheduler->update(m_deltaTime);
+        dispatchDirectorEvent(m_eventAfterUpdate);
+    }
+
+    // Dirty-draw: after more than 10 unmarked frames, draw only about once per second's worth of frames.
+    if (m_dirtyCounter == 0)
+        ++m_idleCounter;
+    if (m_dirtyDrawEnabled && m_idleCounter > kIdleFramesBeforeSkipping) {
+        ++m_skipCounter;
+        if (framesPerSecond() + kFrameRateSlack >= static_cast<float>(m_skipCounter)) {
+            if (m_renderer)
+                m_renderer->clean();
+            return;
+        }
+        m_skipCounter = 0;
+        ++m_dirtyCounter;
+        m_idleCounter = 0;
+    }
+
+    if (m_renderer)
+        m_renderer->clear();
+    clearOffscreenFrameBuffers();
+
+    dispatchDirectorEvent(m_eventBeforeDraw);
+
+    if (m_nextScene)
+        setNextScene();
+
+    pushMatrix(MATRIX_STACK_TYPE::kModelView);
+
+    if (m_runningScene) {
+        if (m_renderer)
+            m_renderer->clearDrawStats();
+        if (m_glView && m_renderer)
+            m_glView->renderScene(m_runningScene, m_renderer);
+        dispatchDirectorEvent(m_eventAfterVisit);
+    }
+
+    if (m_notificationNode) {
+        m_notificationNode->update(m_deltaTime);
+        m_notificationNode->visit(m_renderer, Mat4::IDENTITY, 0);
+    }
+
+    m_frameRate = 1.0f / m_deltaTime;
+
+    if (m_displayStats)
+        showStats();
+
+    // A list view's preparation that no visit took up must not block the next frame's.
+    DrawOrderMerger::getInstance()->endFrame();
+
+    if (m_renderer)
+        m_renderer->render();
+
+    if (s_frameDrawnHook)
+        s_frameDrawnHook();
+    dispatchDirectorEvent(m_eventAfterDraw);
+
+    popMatrix(MATRIX_STACK_TYPE::kModelView);
+
+    ++m_totalFrames;
+    m_dirtyCounter = 0;
+
+    if (m_glView)
+        m_glView->swapBuffers();
+
+    if (m_displayStats) {
+        m_secondsPerFrame = m_deltaTime * 0.1f + m_previousSecondsPerFrame * 0.9f;
+        m_previousSecondsPerFrame = m_secondsPerFrame;
+    }
+}
+
+void Director::end()
+{
+    m_purgeDirectorInNextLoop = true;
+}
+
+void Director::restart()
+{
+    m_restartDirectorInNextLoop = true;
+}
+
+void Director::setDirtyDraw()
+{
+    ++m_dirtyCounter;
+    m_idleCounter = 0;
+}
+
+bool Director::isInDrawSkipping() const
+{
+    return m_dirtyDrawEnabled && m_idleCounter > kIdleFramesBeforeSkipping;
+}
+
+// ---- Animation
+
+void Director::startAnimation()
+{
+    m_lastUpdate = now();
+    m_invalid = false;
+    m_mainThreadId = std::this_thread::get_id();
+    detail::setMainThread();
+    if (Application* application = Application::getInstance())
+        application->setAnimationInterval(m_animationInterval);
+    m_sinewInterval = m_animationInterval;
+    // Uncapped rates want the swap interval off; without a view (after a crash dump) there is nothing to tell.
+    if (framesPerSecond() > 500.0f && m_glView)
+        m_glView->closeVSync();
+    m_nextDeltaTimeZero = true;
+    setDirtyDraw();
+}
+
+void Director::stopAnimation()
+{
+    m_invalid = true;
+}
+
+void Director::restartAnimationIfRunning()
+{
+    if (!m_invalid)
+        startAnimation();
+}
+
+void Director::setAnimationInterval(float interval)
+{
+    if (!(interval > 0.0f) || std::isinf(interval)) {
+        GX_ASSERT(false, "Director::setAnimationInterval: the interval must be a positive number of seconds");
+        return;
+    }
+    m_animationInterval = interval;
+    restartAnimationIfRunning();
+}
+
+void Director::pause()
+{
+    if (m_paused)
+        return;
+    m_oldAnimationInterval = m_animationInterval;
+    m_animationInterval = 0.25f;
+    restartAnimationIfRunning();
+    m_paused = true;
+}
+
+void Director::resume()
+{
+    if (!m_paused)
+        return;
+    m_animationInterval = m_oldAnimationInterval;
+    restartAnimationIfRunning();
+    m_paused = false;
+    m_deltaTime = 0.0f;
+    m_nextDeltaTimeZero = true;
+}
+
+// ---- Services
+
+void Director::setScheduler(Scheduler* scheduler)
+{
+    if (scheduler == m_scheduler)
+        return;
+    if (scheduler)
+        scheduler->retain();
+    // A callback may swap schedulers inside the running one's update: it goes when the frame's pool drains.
+    if (m_scheduler)
+        m_scheduler->autorelease();
+    m_scheduler = scheduler;
+    detail::setMainThreadScheduler(scheduler);
+}
+
+void Director::setActionManager(ActionManager* actionManager)
+{
+    if (m_actionManager == actionManager)
+        return;
+    // The scheduler calls the manager by raw pointer: the released one must leave it, and the new one takes its
+    // place so actions keep running.
+    if (m_scheduler && m_actionManager)
+        m_scheduler->unscheduleUpdate(m_actionManager);
+    if (m_scheduler && actionManager)
+        m_scheduler->scheduleUpdate(actionManager, kSystemPriority, false);
+    setRetained(m_actionManager, actionManager);
+}
+
+void Director::setEventDispatcher(EventDispatcher* dispatcher)
+{
+    setRetained(m_eventDispatcher, dispatcher);
+}
+
+// ---- Scene stack
+
+void Director::runWithScene(Scene* scene)
+{
+    if (!scene) {
+        GX_ASSERT(false, "Director::runWithScene: the scene should not be null");
+        return;
+    }
+    pushScene(scene);
+    startAnimation();
+}
+
+void Director::pushScene(Scene* scene)
+{
+    if (!scene) {
+        GX_ASSERT(false, "Director::pushScene: the scene should not be null");
+        return;
+    }
+    m_sendCleanupToScene = false;
+    m_scenesStack.pushBack(scene);
+    m_nextScene = scene;
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (!scene) {
+        GX_ASSERT(false, "Director::replaceScene: the scene should not be null");
+        return;
+    }
+    if (!m_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == m_nextScene)
+        return;
+
+    if (m_nextScene) {
+        if (m_nextScene->isRunning())
+            m_nextScene->onExit();
+        m_nextScene->cleanup();
+        m_nextScene = nullptr;
+    }
+
+    m_sendCleanupToScene = true;
+    // The stack is empty after the last scene was popped while it still runs; the scene then becomes the bottom.
+    if (m_scenesStack.empty())
+        m_scenesStack.pushBack(scene);
+    else
+        m_scenesStack.replace(m_scenesStack.size() - 1, scene);
+    m_nextScene = scene;
+    setDirtyDraw();
+}
+
+void Director::popScene()
+{
+    if (m_scenesStack.empty()) {
+        GX_ASSERT(false, "Director::popScene: the scene stack is empty");
+        return;
+    }
+    m_scenesStack.popBack();
+    if (m_scenesStack.empty()) {
+        // The popped scene may have been the pending one; the stack no longer keeps it alive.
+        m_nextScene = nullptr;
+        end();
+    } else {
+        m_sendCleanupToScene = true;
+        m_nextScene = m_scenesStack.back();
+    }
+}
+
+void Director::popToRootScene()
+{
+    popToSceneStackLevel(1);
+}
+
+void Director::popToSceneStackLevel(int level)
+{
+    if (level < 0) {
+        GX_ASSERT(false, "Director::popToSceneStackLevel: the level should not be negative");
+        return;
+    }
+    const size_t target = static_cast<size_t>(level);
+    if (m_scenesStack.size() <= target)
+        return;
+
+    while (m_scenesStack.size() > target) {
+        Scene* current = m_scenesStack.back();
+        if (current->isRunning())
+            current->onExit();
+        current->cleanup();
+        m_scenesStack.popBack();
+    }
+
+    m_nextScene = m_scenesStack.back();
+    releaseAndClear(m_runningScene);
+}
+
+void Director::setNextScene()
+{
+    dispatchDirectorEvent(m_beforeSetNextScene);
+
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene) != nullptr;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(m_nextScene) != nullptr;
+
+    // A transition drives both scenes itself, so the outgoing one gets no exit calls here.
+    if (!newIsTransition) {
+        if (m_runningScene) {
+            m_runningScene->onExitTransitionDidStart();
+            m_runningScene->onExit();
+        }
+        if (m_sendCleanupToScene && m_runningScene)
+            m_runningScene->cleanup();
+    }
+
+    Scene* next = m_nextScene;
+    m_nextScene = nullptr;
+    setRetained(m_runningScene, next);
+
+    if (!runningIsTransition && m_runningScene) {
+        m_runningScene->onEnter();
+        m_runningScene->onEnterTransitionDidFinish();
+    }
+
+    dispatchDirectorEvent(m_afterSetNextScene);
+}
+
+// ---- Reset, purge and restart
+
+void Director::reset(bool keepFileSetUp)
+{
+    if (m_runningScene) {
+        m_runningScene->onExit();
+        m_runningScene->cleanup();
+        m_runningScene->release();
+    }
+    m_runningScene = nullptr;
+    m_nextScene = nullptr;
+
+    dispatchDirectorEvent(m_eventResetDirector);
+
+    if (m_scheduler)
+        m_scheduler->unscheduleAll();
+    if (m_eventDispatcher)
+        m_eventDispatcher->removeAllEventListeners();
+
+    if (m_notificationNode) {
+        m_notificationNode->onExit();
+        m_notificationNode->cleanup();
+        releaseAndClear(m_notificationNode);
+    }
+
+    while (!m_scenesStack.empty())
+        m_scenesStack.popBack();
+    m_invalid = true;
+
+    releaseStatsLabels();
+
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
+    DrawPrimitives::free();
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    // Queued file work uses the file layer on the workers: stop the pool and the texture loading threads
+    // before the file layer goes.
+    AsyncTaskPool::destroyInstance();
+    if (m_textureCache)
+        m_textureCache->waitForQuit();
+    if (keepFileSetUp) {
+        // A restart keeps the launch's search paths, patch folders and repository mapping; only the
+        // lookup caches go, so files the update replaced are found afresh.
+        FileUtils::getInstance()->purgeCachedEntries();
+    } else {
+        FileUtils::destroyInstance();
+    }
+    if (s_workerPoolStop)
+        s_workerPoolStop();
+    UserDefault::destroyInstance();
+    GL::invalidateStateCache();
+    RenderState::finalize();
+
+    releaseAndClear(m_textureCache);
+}
+
+void Director::purgeDirector()
+{
+    reset(false);
+    // What the reset autoreleased (scenes made by exit handlers, a script's last calls) goes while the director
+    // they point at still lives: the pool itself outlives it.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    if (m_glView) {
+        // The view's end gives back the reference the director held.
+        m_glView->end();
+        m_glView = nullptr;
+    }
+    release();
+}
+
+void Director::restartDirector()
+{
+    reset(true);
+
+    RenderState::initialize();
+    m_textureCache = new (std::nothrow) TextureCache();
+    if (m_scheduler && m_actionManager)
+        m_scheduler->scheduleUpdate(m_actionManager, kSystemPriority, false);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    startAnimation();
+
+    if (ScriptEngineProtocol* engine = scriptEngine()) {
+        ScriptEvent event{kRestartGame, nullptr};
+        engine->sendEvent(&event);
+    }
+}
+
+} // namespace gx

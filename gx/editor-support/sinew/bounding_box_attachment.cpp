@@ -1,9 +1,0 @@
-#include "gx/editor-support/sinew/bounding_box_attachment.h"
-
-#include "gx/editor-support/sinew/internal/attachment_kinds.h"
-
-snBoundingBoxAttachment* snBoundingBoxAttachment_create(const char* name)
-{
-    return sinew::detail::createVertexAttachmentKind<snBoundingBoxAttachment>(
-        name, SN_ATTACHMENT_BOUNDING_BOX, sinew::detail::disposeVertexAttachmentKind);
-}

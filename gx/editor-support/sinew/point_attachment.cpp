@@ -1,9 +1,0 @@
-#include "gx/editor-support/sinew/point_attachment.h"
-
-#include "gx/editor-support/sinew/internal/attachment_kinds.h"
-
-snPointAttachment* snPointAttachment_create(const char* name)
-{
-    return sinew::detail::createVertexAttachmentKind<snPointAttachment>(
-        name, SN_ATTACHMENT_POINT, sinew::detail::disposeVertexAttachmentKind);
-}

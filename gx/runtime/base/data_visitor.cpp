@@ -1,7 +1,0 @@
-#include "gx/runtime/base/data_visitor.h"
-
-namespace gx {
-
-DataVisitor::~DataVisitor() = default;
-
-} // namespace gx

@@ -1,0 +1,545 @@
+#include "gx/sinew/skeleton.h"
+
+#include "gx/sinew/attachment.h"
+#include "gx/sinew/bone.h"
+#include "gx/sinew/bone_data.h"
+#include "gx/sinew/ik_constraint.h"
+#include "gx/sinew/ik_constraint_data.h"
+#include "gx/sinew/internal/memory.h"
+#include "gx/sinew/path_constraint.h"
+#include "gx/sinew/path_constraint_data.h"
+#include "gx/sinew/skeleton_data.h"
+#include "gx/sinew/skin.h"
+#include "gx/sinew/slot.h"
+#include "gx/sinew/slot_data.h"
+#include "gx/sinew/transform_constraint.h"
+#include "gx/sinew/transform_constraint_data.h"
+#include "gx/sinew/vertex_attachment.h"
+
+#include <cstring>
+
+namespace {
+
+// ---- Building the update order
+//
+// Bones are placed after their parents, constraints after the bones they read, and the bones a constraint moves are
+// placed again after it when they are sorted anew. Sorting walks bone chains with an explicit stack of at most
+// bonesCount entries, so a deep hierarchy from a file cannot exhaust the call stack.
+
+class UpdateCacheBuilder
+{
+public:
+    explicit UpdateCacheBuilder(snSkeleton* skeleton) : m_skeleton(skeleton)
+    {
+        m_stack = sinew::detail::allocArray<snBone*>(skeleton->bonesCount);
+    }
+    ~UpdateCacheBuilder() { _snFree(m_stack); }
+
+    UpdateCacheBuilder(const UpdateCacheBuilder&) = delete;
+    UpdateCacheBuilder& operator=(const UpdateCacheBuilder&) = delete;
+
+    bool ready() const { return m_stack != nullptr; }
+
+    void build()
+    {
+        snSkeleton* skeleton = m_skeleton;
+        for (int i = 0; i < skeleton->bonesCount; ++i)
+            skeleton->bones[i]->sorted = 0;
+
+        // One constraint per order value: the first IK constraint with it, else the first transform constraint,
+        // else the first path constraint. Any other constraint with that value is never placed.
+        const int constraintCount =
+            skeleton->ikConstraintsCount + skeleton->transformConstraintsCount + skeleton->pathConstraintsCount;
+        for (int order = 0; order < constraintCount; ++order) {
+            if (snIkConstraint* ik = firstWithOrder(skeleton->ikConstraints, skeleton->ikConstraintsCount, order))
+                sortIkConstraint(ik);
+            else if (snTransformConstraint* transform = firstWithOrder(
+                         skeleton->transformConstraints, skeleton->transformConstraintsCount, order))
+                sortTransformConstraint(transform);
+            else if (snPathConstraint* path =
+                         firstWithOrder(skeleton->pathConstraints, skeleton->pathConstraintsCount, order))
+                sortPathConstraint(path);
+        }
+        for (int i = 0; i < skeleton->bonesCount; ++i)
+            sortBone(skeleton->bones[i]);
+    }
+
+private:
+    template <class Constraint>
+    static Constraint* firstWithOrder(Constraint** constraints, int count, int order)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (constraints[i]->data->order == order)
+                return constraints[i];
+        }
+        return nullptr;
+    }
+
+    void addToCache(snUpdateKind kind, void* object)
+    {
+        snSkeleton* skeleton = m_skeleton;
+        if (skeleton->updateCacheCount == skeleton->updateCacheCapacity &&
+            !grow(skeleton->updateCache, skeleton->updateCacheCapacity))
+            return;
+        skeleton->updateCache[skeleton->updateCacheCount++] = snUpdate{kind, object};
+    }
+
+    void addToReset(snBone* bone)
+    {
+        snSkeleton* skeleton = m_skeleton;
+        if (skeleton->updateCacheResetCount == skeleton->updateCacheResetCapacity &&
+            !grow(skeleton->updateCacheReset, skeleton->updateCacheResetCapacity))
+            return;
+        skeleton->updateCacheReset[skeleton->updateCacheResetCount++] = bone;
+    }
+
+    /** Doubles an array of the cache (from at least one item). */
+    template <class T>
+    static bool grow(T*& items, int& capacity)
+    {
+        const int grown = capacity > 0 ? capacity * 2 : 1;
+        void* block = _snRealloc(items, static_cast<size_t>(grown) * sizeof(T));
+        if (block == nullptr)
+            return false;
+        items = static_cast<T*>(block);
+        capacity = grown;
+        return true;
+    }
+
+    bool isInCache(const void* object) const
+    {
+        for (int i = 0; i < m_skeleton->updateCacheCount; ++i) {
+            if (m_skeleton->updateCache[i].object == object)
+                return true;
+        }
+        return false;
+    }
+
+    /** Places the bone after its unsorted ancestors, each once. */
+    void sortBone(snBone* bone)
+    {
+        int depth = 0;
+        for (snBone* b = bone; b != nullptr && !b->sorted; b = b->parent)
+            m_stack[depth++] = b;
+        while (depth > 0) {
+            snBone* b = m_stack[--depth];
+            b->sorted = 1;
+            addToCache(SN_UPDATE_BONE, b);
+        }
+    }
+
+    /** Clears the sorted flag of every descendant reached through sorted bones, so they are placed again later. */
+    void resetBelow(const snBone* bone)
+    {
+        if (bone == nullptr)
+            return;
+        int top = 0;
+        const snBone* current = bone;
+        for (;;) {
+            for (int i = 0; i < current->childrenCount; ++i) {
+                snBone* child = current->children[i];
+                if (child->sorted) {
+                    child->sorted = 0;
+                    m_stack[top++] = child;
+                }
+            }
+            if (top == 0)
+                return;
+            current = m_stack[--top];
+        }
+    }
+
+    void sortIkConstraint(snIkConstraint* constraint)
+    {
+        sortBone(constraint->target);
+        if (constraint->bonesCount == 0) {
+            addToCache(SN_UPDATE_IK_CONSTRAINT, constraint);
+            return;
+        }
+        snBone* parent = constraint->bones[0];
+        sortBone(parent);
+        snBone* last = constraint->bones[constraint->bonesCount - 1];
+        if (constraint->bonesCount == 2 && last != nullptr && !isInCache(last))
+            addToReset(last);
+        addToCache(SN_UPDATE_IK_CONSTRAINT, constraint);
+        resetBelow(parent);
+        if (last != nullptr)
+            last->sorted = 1;
+    }
+
+    void sortTransformConstraint(snTransformConstraint* constraint)
+    {
+        sortBone(constraint->target);
+        const bool local = constraint->data->local != 0;
+        for (int i = 0; i < constraint->bonesCount; ++i) {
+            snBone* bone = constraint->bones[i];
+            sortBone(bone);
+            if (local && bone != nullptr && !isInCache(bone))
+                addToReset(bone);
+        }
+        addToCache(SN_UPDATE_TRANSFORM_CONSTRAINT, constraint);
+        markConstrained(constraint->bones, constraint->bonesCount);
+    }
+
+    void sortPathConstraint(snPathConstraint* constraint)
+    {
+        const snSlot* slot = constraint->target;
+        if (slot != nullptr) {
+            const int slotIndex = slot->data->index;
+            snBone* slotBone = slot->bone;
+            const snSkeletonData* data = m_skeleton->data;
+            // Every attachment any skin can put on the slot counts, since a skin change keeps this order.
+            if (m_skeleton->skin != nullptr)
+                sortPathAttachmentsOf(m_skeleton->skin, slotIndex, slotBone);
+            if (data->defaultSkin != nullptr && data->defaultSkin != m_skeleton->skin)
+                sortPathAttachmentsOf(data->defaultSkin, slotIndex, slotBone);
+            for (int i = 0; i < data->skinsCount; ++i)
+                sortPathAttachmentsOf(data->skins[i], slotIndex, slotBone);
+            sortPathAttachment(slot->attachment, slotBone);
+        }
+        for (int i = 0; i < constraint->bonesCount; ++i)
+            sortBone(constraint->bones[i]);
+        addToCache(SN_UPDATE_PATH_CONSTRAINT, constraint);
+        markConstrained(constraint->bones, constraint->bonesCount);
+    }
+
+    /** Descendants are placed again after the constraint; the constrained bones themselves are done. */
+    void markConstrained(snBone* const* bones, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            resetBelow(bones[i]);
+        for (int i = 0; i < count; ++i) {
+            if (bones[i] != nullptr)
+                bones[i]->sorted = 1;
+        }
+    }
+
+    void sortPathAttachmentsOf(const snSkin* skin, int slotIndex, snBone* slotBone)
+    {
+        for (const snSkinEntry* entry = skin->entries; entry != nullptr; entry = entry->next) {
+            if (entry->slotIndex == slotIndex)
+                sortPathAttachment(entry->attachment, slotBone);
+        }
+    }
+
+    /** A path's bones: the slot bone when unweighted, else every bone its weighted lists name. */
+    void sortPathAttachment(const snAttachment* attachment, snBone* slotBone)
+    {
+        if (attachment == nullptr || attachment->type != SN_ATTACHMENT_PATH)
+            return;
+        const auto* path = reinterpret_cast<const snVertexAttachment*>(attachment);
+        if (path->bones == nullptr) {
+            sortBone(slotBone);
+            return;
+        }
+        for (int i = 0; i < path->bonesCount;) {
+            const int n = path->bones[i++];
+            for (int j = 0; j < n && i < path->bonesCount; ++j) {
+                const int boneIndex = path->bones[i++];
+                if (boneIndex >= 0 && boneIndex < m_skeleton->bonesCount)
+                    sortBone(m_skeleton->bones[boneIndex]);
+            }
+        }
+    }
+
+    snSkeleton* m_skeleton;
+    snBone** m_stack = nullptr; // scratch for sortBone and resetBelow
+};
+
+template <class Constraint, class Data>
+bool createConstraints(Constraint**& outConstraints, int& outCount, Data* const* data, int count,
+                       Constraint* (*create)(Data*, const snSkeleton*), const snSkeleton* skeleton)
+{
+    outConstraints = sinew::detail::allocZeroed<Constraint*>(count);
+    if (outConstraints == nullptr)
+        return false;
+    outCount = count;
+    for (int i = 0; i < count; ++i) {
+        outConstraints[i] = create(data[i], skeleton);
+        if (outConstraints[i] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+template <class Constraint>
+void disposeConstraints(Constraint** constraints, int count, void (*dispose)(Constraint*))
+{
+    if (constraints == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        dispose(constraints[i]);
+    _snFree(constraints);
+}
+
+/** Bones in data order, each linked to its parent and listed among the parent's children. */
+bool createBones(snSkeleton* self)
+{
+    const snSkeletonData* data = self->data;
+    self->bones = sinew::detail::allocZeroed<snBone*>(data->bonesCount);
+    if (self->bones == nullptr)
+        return false;
+    self->bonesCount = data->bonesCount;
+    for (int i = 0; i < data->bonesCount; ++i) {
+        snBoneData* boneData = data->bones[i];
+        // Parents come first; an index that does not point back makes a root rather than a cycle.
+        const int parentIndex = boneData->parent != nullptr ? boneData->parent->index : -1;
+        snBone* parent = parentIndex >= 0 && parentIndex < i ? self->bones[parentIndex] : nullptr;
+        snBone* bone = snBone_create(boneData, self, parent);
+        if (bone == nullptr)
+            return false;
+        self->bones[i] = bone;
+        if (parent != nullptr)
+            ++parent->childrenCount;
+    }
+    for (int i = 0; i < self->bonesCount; ++i) {
+        snBone* bone = self->bones[i];
+        bone->children = sinew::detail::allocZeroed<snBone*>(bone->childrenCount);
+        if (bone->children == nullptr)
+            return false;
+        bone->childrenCount = 0;
+    }
+    for (int i = 0; i < self->bonesCount; ++i) {
+        snBone* bone = self->bones[i];
+        if (bone->parent != nullptr)
+            bone->parent->children[bone->parent->childrenCount++] = bone;
+    }
+    self->root = self->bonesCount > 0 ? self->bones[0] : nullptr;
+    return true;
+}
+
+bool createSlots(snSkeleton* self)
+{
+    const snSkeletonData* data = self->data;
+    self->slots = sinew::detail::allocZeroed<snSlot*>(data->slotsCount);
+    self->drawOrder = sinew::detail::allocZeroed<snSlot*>(data->slotsCount);
+    if (self->slots == nullptr || self->drawOrder == nullptr)
+        return false;
+    self->slotsCount = data->slotsCount;
+    for (int i = 0; i < data->slotsCount; ++i) {
+        snSlotData* slotData = data->slots[i];
+        const int boneIndex = slotData->boneData != nullptr ? slotData->boneData->index : -1;
+        if (boneIndex < 0 || boneIndex >= self->bonesCount)
+            return false;
+        self->slots[i] = snSlot_create(slotData, self->bones[boneIndex]);
+        if (self->slots[i] == nullptr)
+            return false;
+    }
+    std::memcpy(self->drawOrder, self->slots, static_cast<size_t>(self->slotsCount) * sizeof(snSlot*));
+    return true;
+}
+
+} // namespace
+
+snSkeleton* snSkeleton_create(snSkeletonData* data)
+{
+    auto* self = sinew::detail::allocZeroed<snSkeleton>();
+    if (self == nullptr)
+        return nullptr;
+    self->data = data;
+    snColor_setFromFloats(&self->color, 1.0f, 1.0f, 1.0f, 1.0f);
+    const bool built =
+        createBones(self) && createSlots(self) &&
+        createConstraints(self->ikConstraints, self->ikConstraintsCount, data->ikConstraints,
+                          data->ikConstraintsCount, snIkConstraint_create, self) &&
+        createConstraints(self->transformConstraints, self->transformConstraintsCount, data->transformConstraints,
+                          data->transformConstraintsCount, snTransformConstraint_create, self) &&
+        createConstraints(self->pathConstraints, self->pathConstraintsCount, data->pathConstraints,
+                          data->pathConstraintsCount, snPathConstraint_create, self);
+    if (!built) {
+        snSkeleton_dispose(self);
+        return nullptr;
+    }
+    snSkeleton_updateCache(self);
+    return self;
+}
+
+void snSkeleton_dispose(snSkeleton* self)
+{
+    if (self == nullptr)
+        return;
+    _snFree(self->updateCache);
+    _snFree(self->updateCacheReset);
+    if (self->bones != nullptr) {
+        for (int i = 0; i < self->bonesCount; ++i)
+            snBone_dispose(self->bones[i]);
+        _snFree(self->bones);
+    }
+    if (self->slots != nullptr) {
+        for (int i = 0; i < self->slotsCount; ++i)
+            snSlot_dispose(self->slots[i]);
+        _snFree(self->slots);
+    }
+    _snFree(self->drawOrder);
+    disposeConstraints(self->ikConstraints, self->ikConstraintsCount, snIkConstraint_dispose);
+    disposeConstraints(self->transformConstraints, self->transformConstraintsCount, snTransformConstraint_dispose);
+    disposeConstraints(self->pathConstraints, self->pathConstraintsCount, snPathConstraint_dispose);
+    _snFree(self);
+}
+
+void snSkeleton_updateCache(snSkeleton* self)
+{
+    _snFree(self->updateCache);
+    _snFree(self->updateCacheReset);
+    self->updateCacheCapacity =
+        self->bonesCount + self->ikConstraintsCount + self->transformConstraintsCount + self->pathConstraintsCount;
+    self->updateCache = sinew::detail::allocArray<snUpdate>(self->updateCacheCapacity);
+    if (self->updateCache == nullptr)
+        self->updateCacheCapacity = 0;
+    self->updateCacheCount = 0;
+    self->updateCacheResetCapacity = self->bonesCount;
+    self->updateCacheReset = sinew::detail::allocArray<snBone*>(self->updateCacheResetCapacity);
+    if (self->updateCacheReset == nullptr)
+        self->updateCacheResetCapacity = 0;
+    self->updateCacheResetCount = 0;
+
+    UpdateCacheBuilder builder(self);
+    if (builder.ready())
+        builder.build();
+}
+
+void snSkeleton_updateWorldTransform(snSkeleton* self)
+{
+    for (int i = 0; i < self->updateCacheResetCount; ++i) {
+        snBone* bone = self->updateCacheReset[i];
+        bone->ax = bone->x;
+        bone->ay = bone->y;
+        bone->arotation = bone->rotation;
+        bone->ascaleX = bone->scaleX;
+        bone->ascaleY = bone->scaleY;
+        bone->ashearX = bone->shearX;
+        bone->ashearY = bone->shearY;
+        bone->appliedValid = 1;
+    }
+    for (int i = 0; i < self->updateCacheCount; ++i) {
+        const snUpdate& update = self->updateCache[i];
+        switch (update.kind) {
+        case SN_UPDATE_BONE:
+            snBone_updateWorldTransform(static_cast<snBone*>(update.object));
+            break;
+        case SN_UPDATE_IK_CONSTRAINT:
+            snIkConstraint_apply(static_cast<snIkConstraint*>(update.object));
+            break;
+        case SN_UPDATE_PATH_CONSTRAINT:
+            snPathConstraint_apply(static_cast<snPathConstraint*>(update.object));
+            break;
+        case SN_UPDATE_TRANSFORM_CONSTRAINT:
+            snTransformConstraint_apply(static_cast<snTransformConstraint*>(update.object));
+            break;
+        }
+    }
+}
+
+void snSkeleton_setToSetupPose(snSkeleton* self)
+{
+    snSkeleton_setBonesToSetupPose(self);
+    snSkeleton_setSlotsToSetupPose(self);
+}
+
+void snSkeleton_setBonesToSetupPose(snSkeleton* self)
+{
+    for (int i = 0; i < self->bonesCount; ++i)
+        snBone_setToSetupPose(self->bones[i]);
+    for (int i = 0; i < self->ikConstraintsCount; ++i) {
+        snIkConstraint* constraint = self->ikConstraints[i];
+        constraint->bendDirection = constraint->data->bendDirection;
+        constraint->mix = constraint->data->mix;
+    }
+    for (int i = 0; i < self->transformConstraintsCount; ++i) {
+        snTransformConstraint* constraint = self->transformConstraints[i];
+        const snTransformConstraintData* data = constraint->data;
+        constraint->rotateMix = data->rotateMix;
+        constraint->translateMix = data->translateMix;
+        constraint->scaleMix = data->scaleMix;
+        constraint->shearMix = data->shearMix;
+    }
+    for (int i = 0; i < self->pathConstraintsCount; ++i) {
+        snPathConstraint* constraint = self->pathConstraints[i];
+        const snPathConstraintData* data = constraint->data;
+        constraint->position = data->position;
+        constraint->spacing = data->spacing;
+        constraint->rotateMix = data->rotateMix;
+        constraint->translateMix = data->translateMix;
+    }
+}
+
+void snSkeleton_setSlotsToSetupPose(snSkeleton* self)
+{
+    std::memcpy(self->drawOrder, self->slots, static_cast<size_t>(self->slotsCount) * sizeof(snSlot*));
+    for (int i = 0; i < self->slotsCount; ++i)
+        snSlot_setToSetupPose(self->slots[i]);
+}
+
+snBone* snSkeleton_findBone(const snSkeleton* self, const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (int i = 0; i < self->bonesCount; ++i) {
+        if (sinew::detail::sameName(self->bones[i]->data->name, name))
+            return self->bones[i];
+    }
+    return nullptr;
+}
+
+snSlot* snSkeleton_findSlot(const snSkeleton* self, const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (int i = 0; i < self->slotsCount; ++i) {
+        if (sinew::detail::sameName(self->slots[i]->data->name, name))
+            return self->slots[i];
+    }
+    return nullptr;
+}
+
+int snSkeleton_setSkinByName(snSkeleton* self, const char* skinName)
+{
+    if (skinName == nullptr) {
+        snSkeleton_setSkin(self, nullptr);
+        return 1;
+    }
+    snSkin* skin = snSkeletonData_findSkin(self->data, skinName);
+    if (skin == nullptr)
+        return 0;
+    snSkeleton_setSkin(self, skin);
+    return 1;
+}
+
+void snSkeleton_setSkin(snSkeleton* self, snSkin* skin)
+{
+    if (skin != nullptr) {
+        if (self->skin != nullptr) {
+            snSkin_attachAll(skin, self, self->skin);
+        } else {
+            for (int i = 0; i < self->slotsCount; ++i) {
+                snSlot* slot = self->slots[i];
+                const char* name = slot->data->attachmentName;
+                if (name == nullptr)
+                    continue;
+                snAttachment* attachment = snSkin_getAttachment(skin, i, name);
+                if (attachment != nullptr)
+                    snSlot_setAttachment(slot, attachment);
+            }
+        }
+    }
+    self->skin = skin;
+}
+
+snAttachment* snSkeleton_getAttachmentForSlotIndex(const snSkeleton* self, int slotIndex, const char* attachmentName)
+{
+    if (slotIndex == -1)
+        return nullptr;
+    if (self->skin != nullptr) {
+        snAttachment* attachment = snSkin_getAttachment(self->skin, slotIndex, attachmentName);
+        if (attachment != nullptr)
+            return attachment;
+    }
+    if (self->data->defaultSkin != nullptr)
+        return snSkin_getAttachment(self->data->defaultSkin, slotIndex, attachmentName);
+    return nullptr;
+}
+
+void snSkeleton_update(snSkeleton* self, float deltaTime)
+{
+    self->time += deltaTime;
+}

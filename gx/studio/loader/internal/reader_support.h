@@ -1,0 +1,61 @@
+#pragma once
+// What every node reader does the same way: its one shared instance, and applying or building from a table only
+// when it verifies as the reader's own kind.
+
+#include "gx/studio/loader/internal/scene_buffer.h"
+
+#include <new>
+
+namespace gx {
+class Node;
+}
+
+namespace studio::detail {
+
+/** The reader's one instance, made on first use and never released; null only when memory ran out. */
+template <typename Reader>
+Reader* sharedReader()
+{
+    static Reader* s_instance = new (std::nothrow) Reader();
+    return s_instance;
+}
+
+/** Applies the table to the node when the node is a Target and the table verifies as Props; nothing otherwise. */
+template <typename Target, typename Props>
+void applyVerified(gx::Node* node, const flatbuffers::Table* table, void (*apply)(Target*, const Props*))
+{
+    auto* target = dynamic_cast<Target*>(node);
+    const auto* options = verifiedOptions<Props>(table);
+    if (target && options)
+        apply(target, options);
+}
+
+/** A new autoreleased Target with the table applied; null when the table does not verify as Props. */
+template <typename Target, typename Props>
+gx::Node* createVerified(const flatbuffers::Table* table, void (*apply)(Target*, const Props*))
+{
+    const auto* options = verifiedOptions<Props>(table);
+    if (!options)
+        return nullptr;
+    Target* target = Target::create();
+    if (target)
+        apply(target, options);
+    return target;
+}
+
+/** The same, then the table's common options applied by applyBase(target, baseOptions), after the kind's own. */
+template <typename Target, typename Props, typename ApplyBase>
+gx::Node* createVerified(const flatbuffers::Table* table, void (*apply)(Target*, const Props*), ApplyBase applyBase)
+{
+    const auto* options = verifiedOptions<Props>(table);
+    if (!options)
+        return nullptr;
+    Target* target = Target::create();
+    if (!target)
+        return nullptr;
+    apply(target, options);
+    applyBase(target, options->baseOptions());
+    return target;
+}
+
+} // namespace studio::detail

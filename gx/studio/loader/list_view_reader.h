@@ -1,0 +1,29 @@
+#pragma once
+// studio::ListViewReader: the widget reader of list views ("ListView" entries): the scroll view's properties plus
+// the list's direction, gravity and item margin; the scene loader makes its children items.
+
+#include "gx/studio/loader/scroll_view_reader.h"
+
+namespace studio {
+
+class ListViewReader : public ScrollViewReader
+{
+public:
+    static gx::ObjectFactory::TInfo __Type;
+
+    /** The shared reader, made on first use and never released; null only when memory ran out. */
+    static ListViewReader* getInstance();
+    /** getInstance(), for the object factory (which adds no reference). */
+    static gx::Ref* createInstance();
+
+    void setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options) override;
+    void setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options) override;
+    flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(
+        const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) override;
+    /** Nothing for a node of another kind or a table that does not verify. */
+    void setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Table* nodeOptions) override;
+    /** Null when the table does not verify. */
+    gx::Node* createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions) override;
+};
+
+} // namespace studio

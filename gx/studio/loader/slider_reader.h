@@ -1,0 +1,29 @@
+#pragma once
+// studio::SliderReader: the widget reader of sliders ("Slider" entries): bar, ball and progress images, percent and
+// display state, and the bar length on the 1.x roads, on the 1.x JSON and binary roads and on the scene-file road.
+
+#include "gx/studio/loader/widget_reader.h"
+
+namespace studio {
+
+class SliderReader : public WidgetReader
+{
+public:
+    static gx::ObjectFactory::TInfo __Type;
+
+    /** The shared reader, made on first use and never released; null only when memory ran out. */
+    static SliderReader* getInstance();
+    /** getInstance(), for the object factory (which adds no reference). */
+    static gx::Ref* createInstance();
+
+    void setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options) override;
+    void setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options) override;
+    flatbuffers::Offset<flatbuffers::Table> createOptionsWithFlatBuffers(
+        const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) override;
+    /** Nothing for a null node or a table that does not verify. */
+    void setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Table* nodeOptions) override;
+    /** Null when the table does not verify. */
+    gx::Node* createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions) override;
+};
+
+} // namespace studio
