@@ -64,7 +64,10 @@ std::optional<std::string> secondsSetting(const SdkValue* value, const char* key
 
 } // namespace
 
-LoginController::LoginController() = default;
+LoginController::LoginController()
+    : m_accountScreens(std::make_unique<AccountScreens>(*this))
+{
+}
 
 LoginController::~LoginController()
 {

@@ -4,6 +4,7 @@
 
 #include "sdk/base/sdk_value.h"
 #include "sdk/core/stored_keys.h"
+#include "sdk/login/account_screens.h"
 #include "sdk/login/login_state.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/ui_view.h"
@@ -81,16 +82,11 @@ public:
     bool textFieldShouldChangeCharacters(sdk::TextField& field, size_t location, size_t length,
                                          const std::string& replacement) override;
     bool textFieldShouldReturn(sdk::TextField& field) override;
-    void closeResetOrBind();
     /** The alert routine; absent texts are blank. */
     void showMessage(const std::optional<std::string>& title, const std::optional<std::string>& message,
                      const std::optional<std::string>& left, const std::optional<std::string>& right);
     /** The colour of a hex text; none without hex digits. */
     static std::optional<sdk::Color> colorFromHex(const std::string& text);
-    /** The registration form's agreement flag, true at start; one for the process. */
-    static bool registrationAgreed();
-    /** Sets the flag; the registration form sets it to agreed each time it is built, as its checkbox starts clear. */
-    static void setRegistrationAgreed(bool agreed);
     /** The agreement page's address: "hn_17" with its three markers filled; empty (logged) when it cannot be made
      *  or is not https. */
     std::string agreementURL() const;
@@ -145,22 +141,17 @@ public:
     void appleLogin();
     void facebookTapped();
     void toggleSavedAccountList(sdk::Button& sender);
-    void showForgotPassword();
-    void showAccountManagement();
     /** "Confirm" of the delete confirmation: removes the saved account by value, wherever it stands by now. */
     void deleteSavedAccount(const sdk::SdkValue& record);
+
+    /** The account screens over the panel. */
+    AccountScreens& accountScreens() { return *m_accountScreens; }
 
     // ---- Saved-account drop-down
     SavedAccountList& savedAccountList();
     /** A row's delete button (its tag is the row): asks for confirmation. */
     void deleteSavedAccountTapped(sdk::Button& sender);
 
-    // ---- Account management screens
-    /** The reset-password / bind form in the mode of the sender's tag. */
-    void showResetOrBind(sdk::Button& sender);
-
-    // ---- Account deletion
-    void showDeleteChooser();
 
 protected:
     void viewDidLoad() override;
@@ -189,14 +180,9 @@ private:
     void agreementAccepted();
     /** The rules page over the panel. */
     void showRulesPage();
-    /** The registration form's agreement checkbox. */
-    void toggleRegistrationAgreement(sdk::Button& checkbox);
     /** The show-password toggle of the account-login form. */
     void togglePasswordShown(sdk::Button& toggle);
     void closeAccountLogin();
-    void closeAccountManagement();
-    void closeForgotPassword();
-    void closeRegistration();
     void closeRulesPage();
     /** Dismisses a buttonless alert. */
     void dismissToast(const std::shared_ptr<sdk::AlertController>& alert);
@@ -213,21 +199,15 @@ private:
     static std::optional<sdk::SdkValue> appleSignInRecord();
     /** authorizationController:didCompleteWithAuthorization: / didCompleteWithError: */
     void authorizationControllerDidComplete(const sdk::AppleIdAuthorization& authorization);
-    void showRegistration();
     /** The delete-account request after a login in delete mode. */
     void deleteAccountRequest();
     /** The bind request after a login in bind mode, with the values confirmed on the form. */
     void bindRequest();
-    /** The confirm button of the reset-password / bind form and the register button: acts on the mode tag. */
-    void formConfirmed(sdk::Button& sender);
-    void registerRequest();
-    void changePasswordRequest();
-    void forgotPasswordRequest();
-    void showBindTypes();
-    void closeBindTypes();
-    void closeDeleteChooser();
-    void showDeleteForm();
-    void closeDeleteForm();
+    void registerRequest(const AccountFormValues& values);
+    void changePasswordRequest(const AccountFormValues& values);
+    void forgotPasswordRequest(const std::string& name, const std::string& email);
+    /** A bind form's "Confirm": the login of the tag's way in bind mode, the bind request after its reply. */
+    void bindAfterLogin(long tag, const AccountFormValues& values);
 
     std::weak_ptr<LoginController> weakSelf();
     LoginState m_state;
@@ -278,14 +258,9 @@ private:
                                             void (*back)(LoginController&),
                                             std::shared_ptr<sdk::View>& area);
     /** The four values of the bind form, taken when "Confirm" is tapped. */
-    struct BindValues
-    {
-        std::string name;
-        std::string password;
-        std::string repeated;
-        std::string email;
-    };
-    BindValues m_bindValues;
+    AccountFormValues m_bindValues;
+    std::unique_ptr<AccountScreens> m_accountScreens;
+    friend class AccountScreens;
 };
 
 template <typename Action>

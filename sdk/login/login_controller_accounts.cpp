@@ -62,39 +62,20 @@ void loginWith(LoginController& self, const std::string& name, const std::string
 
 } // namespace
 
-void LoginController::formConfirmed(sdk::Button& sender)
+void LoginController::bindAfterLogin(long tag, const AccountFormValues& values)
 {
-    switch (sender.tag) {
-    case kResetPasswordTag:
-        changePasswordRequest();
-        return;
-    case kRegisterTag:
-        registerRequest();
-        return;
-    case kGuestBindTag:
-    case kFacebookBindTag:
-    case kAppleBindTag:
-        break;
-    default:
-        return;
-    }
-    // The bind request follows the login's reply; by then the player may have opened another form over these
-    // fields, so the values go now.
-    m_bindValues = BindValues{fieldText(m_views.m_formNameField), fieldText(m_views.m_formPasswordField),
-                              fieldText(m_views.m_formRepeatField), fieldText(m_views.m_formEmailField)};
+    m_bindValues = values;
     m_state.m_bindMarker = kBindModeMarker;
-    if (sender.tag == kGuestBindTag)
+    if (tag == kGuestBindTag)
         guestLogin();
-    else if (sender.tag == kFacebookBindTag)
+    else if (tag == kFacebookBindTag)
         facebookTapped();
     else
         appleLogin();
 }
 
-void LoginController::forgotPasswordRequest()
+void LoginController::forgotPasswordRequest(const std::string& name, const std::string& email)
 {
-    const std::string name = fieldText(m_views.m_formNameField);
-    const std::string email = fieldText(m_views.m_formEmailField);
     if (const std::optional<std::string> message = firstFailure({{Rule::UserName, &name}, {Rule::Email, &email}})) {
         confirmAlert(*this, *message);
         return;
@@ -115,7 +96,7 @@ void LoginController::forgotPasswordRequest()
 
 void LoginController::bindRequest()
 {
-    const BindValues values = m_bindValues;
+    const AccountFormValues values = m_bindValues;
     if (const std::optional<std::string> message =
             newAccountFailure(values.name, values.password, values.repeated, values.email)) {
         toast(*this, *message);
@@ -136,17 +117,17 @@ void LoginController::bindRequest()
         transportFailure);
 }
 
-void LoginController::registerRequest()
+void LoginController::registerRequest(const AccountFormValues& values)
 {
-    const std::string name = fieldText(m_views.m_formNameField);
-    const std::string password = fieldText(m_views.m_formPasswordField);
-    const std::string repeated = fieldText(m_views.m_formRepeatField);
-    const std::string email = fieldText(m_views.m_formEmailField);
+    const std::string& name = values.name;
+    const std::string& password = values.password;
+    const std::string& repeated = values.repeated;
+    const std::string& email = values.email;
     if (const std::optional<std::string> message = newAccountFailure(name, password, repeated, email)) {
         toast(*this, *message);
         return;
     }
-    if (!registrationAgreed()) {
+    if (!AccountScreens::registrationAgreed()) {
         toast(*this, kAgreementMessage);
         return;
     }
@@ -165,12 +146,12 @@ void LoginController::registerRequest()
         transportFailure);
 }
 
-void LoginController::changePasswordRequest()
+void LoginController::changePasswordRequest(const AccountFormValues& values)
 {
-    const std::string name = fieldText(m_views.m_formNameField);
-    const std::string old = fieldText(m_views.m_formPasswordField);
-    const std::string fresh = fieldText(m_views.m_formRepeatField);
-    const std::string again = fieldText(m_views.m_formEmailField);
+    const std::string& name = values.name;
+    const std::string& old = values.password;
+    const std::string& fresh = values.repeated;
+    const std::string& again = values.email;
     if (const std::optional<std::string> message = firstFailure({{Rule::UserName, &name},
                                                                  {Rule::Password, &old},
                                                                  {Rule::Password, &fresh},

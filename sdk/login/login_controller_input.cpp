@@ -11,7 +11,6 @@
 #include "sdk/platform/web_view.h"
 #include "sdk/login/saved_account_list.h"
 
-#include <atomic>
 #include <cstdlib>
 
 namespace sdk {
@@ -24,8 +23,6 @@ namespace {
 
 constexpr const char kAgreeColor[] = "#FF3EFF";
 constexpr const char kDeleteMarker[] = "删除";
-
-std::atomic<bool> s_registrationAgreed{true};
 
 sdk::Color agreeColor()
 {
@@ -41,16 +38,6 @@ void removePanel(std::shared_ptr<T>& panel)
 }
 
 } // namespace
-
-void LoginController::setRegistrationAgreed(bool agreed)
-{
-    s_registrationAgreed = agreed;
-}
-
-bool LoginController::registrationAgreed()
-{
-    return s_registrationAgreed.load();
-}
 
 double LoginController::panelSide()
 {
@@ -175,12 +162,6 @@ void LoginController::showRulesPage()
     page->loadRequest(agreementURL());
 }
 
-void LoginController::toggleRegistrationAgreement(sdk::Button& checkbox)
-{
-    checkbox.selected = !checkbox.selected;
-    s_registrationAgreed = !checkbox.selected;
-}
-
 void LoginController::togglePasswordShown(sdk::Button& toggle)
 {
     toggle.selected = !toggle.selected;
@@ -233,17 +214,10 @@ bool LoginController::textFieldShouldChangeCharacters(sdk::TextField& field, siz
 bool LoginController::textFieldShouldReturn(sdk::TextField& field)
 {
     std::shared_ptr<sdk::TextField> next;
-    switch (field.tag) {
-    // The delete-account form has its own account and password fields.
-    case 111111:
-        next = &field == m_views.m_deleteNameField.get() ? m_views.m_deletePasswordField : m_views.m_passwordField;
-        break;
-    case 222222: next = m_views.m_formPasswordField; break;
-    case 333333: next = m_views.m_formRepeatField; break;
-    case 444444:
-    case 666666: next = m_views.m_formEmailField; break;
-    default: break;
-    }
+    // The delete-account form has its own account and password fields; the account-login form's come after them.
+    next = m_accountScreens->nextField(field);
+    if (!next && field.tag == kAccountFieldTag)
+        next = m_views.m_passwordField;
     if (next)
         next->becomeFirstResponder();
     else
@@ -256,26 +230,6 @@ bool LoginController::textFieldShouldReturn(sdk::TextField& field)
 void LoginController::closeAccountLogin()
 {
     removePanel(m_views.m_accountLoginView);
-}
-
-void LoginController::closeAccountManagement()
-{
-    removePanel(m_views.m_accountManagementView);
-}
-
-void LoginController::closeResetOrBind()
-{
-    removePanel(m_views.m_resetOrBindView);
-}
-
-void LoginController::closeForgotPassword()
-{
-    removePanel(m_views.m_forgotPasswordView);
-}
-
-void LoginController::closeRegistration()
-{
-    removePanel(m_views.m_registrationView);
 }
 
 void LoginController::closeRulesPage()

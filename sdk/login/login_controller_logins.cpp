@@ -433,8 +433,9 @@ void LoginController::accountLoginTapped(sdk::Button& sender)
             m_state.m_pendingName.clear();
             m_state.m_pendingPassword.clear();
         } else {
-            userName = fieldText(m_views.m_formNameField);
-            password = fieldText(m_views.m_formPasswordField);
+            const AccountFormValues typed = m_accountScreens->formValues();
+            userName = typed.name;
+            password = typed.password;
         }
     } else {
         userName = fieldText(m_views.m_accountField);

@@ -21,6 +21,8 @@ using Self = LoginController;
 
 using namespace sdk::login_parts;
 
+constexpr double kTitleRow = 60.0;
+
 } // namespace
 
 sdk::Size LoginController::textSize(const std::string& text, int fontSize, double width)
@@ -38,6 +40,32 @@ void LoginController::addDashedTopBorder(sdk::View& view)
     dash.lineCap = "square";
     dash.lineDashPattern = {5.0, 5.0};
     view.sublayers.push_back(dash);
+}
+
+// A panel of the account-login and account screens laid on the central panel.
+std::shared_ptr<sdk::View> LoginController::accountPanel(const std::string& title, const char* backName,
+                                                         void (*back)(LoginController&),
+                                                         std::shared_ptr<sdk::View>& area)
+{
+    const sdk::Rect bounds = m_views.m_panelView->frame();
+    auto panel = std::make_shared<sdk::View>(sdk::Rect{0.0, 0.0, bounds.width, bounds.height});
+    panel->backgroundColor = sdk::Color::blackColor();
+    panel->cornerRadius = 20.0;
+    panel->masksToBounds = true;
+    m_views.m_panelView->addSubview(panel);
+
+    auto backButton = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{20.0, 15.0, 30.0, 30.0});
+    backButton->setImage(imageNamed("hn_fh"), sdk::ControlState::Normal);
+    connect(*backButton, backName, [back](Self& self, sdk::Button&) { back(self); });
+    panel->addSubview(backButton);
+    auto heading = label(sdk::Rect{60.0, 10.0, bounds.width - 120.0, 40.0}, title, sdk::TextAlignment::Center);
+    heading->textColor = sdk::Color::whiteColor();
+    panel->addSubview(heading);
+
+    area = std::make_shared<sdk::View>(sdk::Rect{0.0, kTitleRow, bounds.width, bounds.height - kTitleRow});
+    area->backgroundColor = sdk::Color::whiteColor();
+    panel->addSubview(area);
+    return panel;
 }
 
 void LoginController::showPanel()
@@ -296,7 +324,7 @@ void LoginController::showAccountLogin()
     const double r = (side - 60.0) - b - 40.0;
     auto forgot = systemButton(sdk::Rect{20.0, b + 25.0, (side - 40.0) / 3.0, r / 4.0}, "Forgot password");
     forgot->contentAlignment = sdk::TextAlignment::Left;
-    connect(*forgot, "NB_LoginWjBtnActinView", [](Self& self, sdk::Button&) { self.showForgotPassword(); });
+    connect(*forgot, "NB_LoginWjBtnActinView", [](Self& self, sdk::Button&) { self.m_accountScreens->showForgotPassword(); });
     area->addSubview(forgot);
 
     auto login = systemButton(sdk::Rect{20.0, b + 30.0 + r / 4.0, side - 40.0, r / 2.0}, "Login");
@@ -311,13 +339,13 @@ void LoginController::showAccountLogin()
     auto registerButton =
         systemButton(sdk::Rect{20.0 + l / 15.0, login->frame().maxY() + 5.0, 2.0 * l / 5.0, r / 4.0}, "Register");
     registerButton->contentAlignment = sdk::TextAlignment::Right;
-    connect(*registerButton, "LoginZcViewBtnAction", [](Self& self, sdk::Button&) { self.showRegistration(); });
+    connect(*registerButton, "LoginZcViewBtnAction", [](Self& self, sdk::Button&) { self.m_accountScreens->showRegistration(); });
     area->addSubview(registerButton);
 
     const sdk::Rect rf = registerButton->frame();
     auto manage = systemButton(sdk::Rect{rf.x + rf.width * 17.0 / 15.0, rf.y, rf.width, rf.height}, "Account Management");
     manage->contentAlignment = sdk::TextAlignment::Left;
-    connect(*manage, "NB_LoginZhGLBtnActionView", [](Self& self, sdk::Button&) { self.showAccountManagement(); });
+    connect(*manage, "NB_LoginZhGLBtnActionView", [](Self& self, sdk::Button&) { self.m_accountScreens->showAccountManagement(); });
     area->addSubview(manage);
 }
 

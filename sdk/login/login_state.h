@@ -61,23 +61,9 @@ struct LoginViews
     std::shared_ptr<sdk::View> m_accountLoginView;
     std::shared_ptr<sdk::TextField> m_accountField;
     std::shared_ptr<sdk::TextField> m_passwordField;
-    std::shared_ptr<sdk::View> m_accountManagementView;
-    std::shared_ptr<sdk::View> m_bindTypeView;
-    std::shared_ptr<sdk::View> m_resetOrBindView;
-    std::shared_ptr<sdk::View> m_deleteChooserView;
-    std::shared_ptr<sdk::View> m_deleteFormView;
-    std::shared_ptr<sdk::View> m_forgotPasswordView;
-    std::shared_ptr<sdk::View> m_registrationView;
-    std::shared_ptr<sdk::TextField> m_formNameField;
-    std::shared_ptr<sdk::TextField> m_formPasswordField;
-    std::shared_ptr<sdk::TextField> m_formRepeatField;
-    std::shared_ptr<sdk::TextField> m_formEmailField;
     std::shared_ptr<sdk::View> m_agreementView;
     std::shared_ptr<sdk::Button> m_agreementCheckbox;
     sdk::Rect m_keyboardFrame;
-    /** The delete-account form's own fields. */
-    std::shared_ptr<sdk::TextField> m_deleteNameField;
-    std::shared_ptr<sdk::TextField> m_deletePasswordField;
 };
 
 } // namespace sdk

@@ -31,7 +31,7 @@ protected:
             sdk::Button arrow;
             m_controller->toggleSavedAccountList(arrow);
         }
-        Self::setRegistrationAgreed(true);
+        sdk::AccountScreens::setRegistrationAgreed(true);
         LoginRoadTest::TearDown();
     }
 
@@ -357,31 +357,31 @@ TEST_F(AccountManagementTest, EachRequestStopsAtItsFirstFailingCheck)
         clearAlerts();
         if (row.request == std::string("register")) {
             tap(*controller.views().m_accountLoginView, "Register");
-            fill({{controller.views().m_formNameField, row.values[0]},
-                  {controller.views().m_formPasswordField, row.values[1]},
-                  {controller.views().m_formRepeatField, row.values[2]},
-                  {controller.views().m_formEmailField, row.values[3]}});
+            fill({{controller.accountScreens().views().m_formNameField, row.values[0]},
+                  {controller.accountScreens().views().m_formPasswordField, row.values[1]},
+                  {controller.accountScreens().views().m_formRepeatField, row.values[2]},
+                  {controller.accountScreens().views().m_formEmailField, row.values[3]}});
             if (row.disagree)
-                tap(*controller.views().m_registrationView, "hn_jz");
-            tap(*controller.views().m_registrationView, "Register");
+                tap(*controller.accountScreens().views().m_registrationView, "hn_jz");
+            tap(*controller.accountScreens().views().m_registrationView, "Register");
         } else if (row.request == std::string("recover")) {
             tap(*controller.views().m_accountLoginView, "Forgot password");
-            fill({{controller.views().m_formNameField, row.values[0]},
-                  {controller.views().m_formEmailField, row.values[3]}});
-            tap(*controller.views().m_forgotPasswordView, "Get password back");
+            fill({{controller.accountScreens().views().m_formNameField, row.values[0]},
+                  {controller.accountScreens().views().m_formEmailField, row.values[3]}});
+            tap(*controller.accountScreens().views().m_forgotPasswordView, "Get password back");
         } else {
             tap(*controller.views().m_accountLoginView, "Account Management");
             if (row.request == std::string("bind")) {
-                tap(*controller.views().m_accountManagementView, "Account Bind");
-                tap(*controller.views().m_bindTypeView, "Guest  bind");
+                tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
+                tap(*controller.accountScreens().views().m_bindTypeView, "Guest  bind");
             } else {
-                tap(*controller.views().m_accountManagementView, "Reset password");
+                tap(*controller.accountScreens().views().m_accountManagementView, "Reset password");
             }
-            fill({{controller.views().m_formNameField, row.values[0]},
-                  {controller.views().m_formPasswordField, row.values[1]},
-                  {controller.views().m_formRepeatField, row.values[2]},
-                  {controller.views().m_formEmailField, row.values[3]}});
-            tap(*controller.views().m_resetOrBindView, "Confirm");
+            fill({{controller.accountScreens().views().m_formNameField, row.values[0]},
+                  {controller.accountScreens().views().m_formPasswordField, row.values[1]},
+                  {controller.accountScreens().views().m_formRepeatField, row.values[2]},
+                  {controller.accountScreens().views().m_formEmailField, row.values[3]}});
+            tap(*controller.accountScreens().views().m_resetOrBindView, "Confirm");
         }
         const Alert alert = nextAlert();
         EXPECT_EQ(alert.message, row.message);
@@ -401,11 +401,11 @@ TEST_F(AccountManagementTest, ABindLogsInWithTheTypedAccount)
 
     // Bind: the guest login answers, then the bind request carries the typed values and the session.
     tap(*controller.views().m_accountLoginView, "Account Management");
-    tap(*controller.views().m_accountManagementView, "Account Bind");
-    tap(*controller.views().m_bindTypeView, "Guest  bind");
-    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "pa+ss%1"},
-          {controller.views().m_formRepeatField, "pa+ss%1"}, {controller.views().m_formEmailField, "n@b.io"}});
-    tap(*controller.views().m_resetOrBindView, "Confirm");
+    tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
+    tap(*controller.accountScreens().views().m_bindTypeView, "Guest  bind");
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "pa+ss%1"},
+          {controller.accountScreens().views().m_formRepeatField, "pa+ss%1"}, {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
+    tap(*controller.accountScreens().views().m_resetOrBindView, "Confirm");
     EXPECT_EQ(controller.state().m_bindMarker, "ssss");
     ASSERT_TRUE(waitForCount("/account"));
     EXPECT_EQ(bodyOf("/bind"),
@@ -426,10 +426,10 @@ TEST_F(AccountManagementTest, APasswordChangeLogsInWithTheNewPassword)
     LogCapture logs;
     Self& controller = accountForm();
     tap(*controller.views().m_accountLoginView, "Account Management");
-    tap(*controller.views().m_accountManagementView, "Reset password");
-    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "old-pass"},
-          {controller.views().m_formRepeatField, "new-pass"}, {controller.views().m_formEmailField, "new-pass"}});
-    tap(*controller.views().m_resetOrBindView, "Confirm");
+    tap(*controller.accountScreens().views().m_accountManagementView, "Reset password");
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "old-pass"},
+          {controller.accountScreens().views().m_formRepeatField, "new-pass"}, {controller.accountScreens().views().m_formEmailField, "new-pass"}});
+    tap(*controller.accountScreens().views().m_resetOrBindView, "Confirm");
     ASSERT_TRUE(waitForCount("/change"));
     ASSERT_TRUE(waitForCount("/account"));
     EXPECT_EQ(bodyOf("/change"), (Fields{{"username", "newbie"}, {"password", "old-pass"}, {"newpassword", "new-pass"},
@@ -449,9 +449,9 @@ TEST_F(AccountManagementTest, RegistrationCompletesALoginWithTheTypedAccount)
     Self& controller = accountForm();
     const size_t events = m_server.requests().size();
     tap(*controller.views().m_accountLoginView, "Register");
-    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "secret-1"},
-          {controller.views().m_formRepeatField, "secret-1"}, {controller.views().m_formEmailField, "n@b.io"}});
-    tap(*controller.views().m_registrationView, "Register");
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "secret-1"},
+          {controller.accountScreens().views().m_formRepeatField, "secret-1"}, {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
+    tap(*controller.accountScreens().views().m_registrationView, "Register");
     ASSERT_TRUE(pumpUntil([this] { return !m_gameInfo.empty(); }));
     EXPECT_EQ(bodyOf("/register"), (Fields{{"os", "ios"}, {"username", "newbie"}, {"password", "secret-1"},
                                            {"repassword", "secret-1"}, {"email", "n@b.io"}, {"language", "en"},
@@ -499,15 +499,15 @@ TEST_F(AccountManagementTest, RepliesShowTheirMessages)
         const size_t before = count(path);
         if (row.request == std::string("recover")) {
             tap(*controller.views().m_accountLoginView, "Forgot password");
-            fill({{controller.views().m_formNameField, "alice"}, {controller.views().m_formEmailField, "a@b.com"}});
-            tap(*controller.views().m_forgotPasswordView, "Get password back");
+            fill({{controller.accountScreens().views().m_formNameField, "alice"}, {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
+            tap(*controller.accountScreens().views().m_forgotPasswordView, "Get password back");
         } else {
             tap(*controller.views().m_accountLoginView, "Register");
-            fill({{controller.views().m_formNameField, "alice"},
-                  {controller.views().m_formPasswordField, "secret-1"},
-                  {controller.views().m_formRepeatField, "secret-1"},
-                  {controller.views().m_formEmailField, "a@b.com"}});
-            tap(*controller.views().m_registrationView, "Register");
+            fill({{controller.accountScreens().views().m_formNameField, "alice"},
+                  {controller.accountScreens().views().m_formPasswordField, "secret-1"},
+                  {controller.accountScreens().views().m_formRepeatField, "secret-1"},
+                  {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
+            tap(*controller.accountScreens().views().m_registrationView, "Register");
         }
         ASSERT_TRUE(waitForCount(path, before + 1));
         if (row.actions.empty() && row.message.empty()) {
@@ -529,14 +529,14 @@ TEST_F(AccountManagementTest, ABindSendsTheValuesConfirmedEvenAfterTheFormsChang
     answer("/bind", "{\"code\":\"1111\",\"msg\":\"refused\"}");
     Self& controller = accountForm();
     tap(*controller.views().m_accountLoginView, "Account Management");
-    tap(*controller.views().m_accountManagementView, "Account Bind");
-    tap(*controller.views().m_bindTypeView, "Guest  bind");
-    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "secret-1"},
-          {controller.views().m_formRepeatField, "secret-1"}, {controller.views().m_formEmailField, "n@b.io"}});
-    tap(*controller.views().m_resetOrBindView, "Confirm");
+    tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
+    tap(*controller.accountScreens().views().m_bindTypeView, "Guest  bind");
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "secret-1"},
+          {controller.accountScreens().views().m_formRepeatField, "secret-1"}, {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
+    tap(*controller.accountScreens().views().m_resetOrBindView, "Confirm");
     // Before the guest reply is taken, the player opens another form over the shared slots.
-    controller.closeResetOrBind();
-    controller.showForgotPassword();
+    controller.accountScreens().closeResetOrBind();
+    controller.accountScreens().showForgotPassword();
     ASSERT_TRUE(waitForCount("/bind"));
     EXPECT_EQ(bodyOf("/bind").at(0), (std::pair<std::string, std::string>{"username", "newbie"}));
     EXPECT_EQ(bodyOf("/bind").at(3), (std::pair<std::string, std::string>{"email", "n@b.io"}));
@@ -548,21 +548,21 @@ TEST_F(AccountManagementTest, TheAgreementFlagFollowsTheCheckboxOfTheFormOnScree
     answer("/register", "{\"code\":\"1101\",\"msg\":\"taken\"}");
     Self& controller = accountForm();
     tap(*controller.views().m_accountLoginView, "Register");
-    sdk::Button* box = findButton(*controller.views().m_registrationView, "hn_jz");
+    sdk::Button* box = findButton(*controller.accountScreens().views().m_registrationView, "hn_jz");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->selected);
     box->sendTouchUpInside();
     EXPECT_TRUE(box->selected);
-    EXPECT_FALSE(Self::registrationAgreed());
-    tap(*controller.views().m_registrationView, "hn_fh");
-    EXPECT_EQ(controller.views().m_registrationView->superview(), nullptr);
+    EXPECT_FALSE(sdk::AccountScreens::registrationAgreed());
+    tap(*controller.accountScreens().views().m_registrationView, "hn_fh");
+    EXPECT_EQ(controller.accountScreens().views().m_registrationView->superview(), nullptr);
 
     // Reopened, the box starts clear again, and so registration is allowed.
     tap(*controller.views().m_accountLoginView, "Register");
-    EXPECT_FALSE(findButton(*controller.views().m_registrationView, "hn_jz")->selected);
-    fill({{controller.views().m_formNameField, "alice"}, {controller.views().m_formPasswordField, "secret-1"},
-          {controller.views().m_formRepeatField, "secret-1"}, {controller.views().m_formEmailField, "a@b.com"}});
-    tap(*controller.views().m_registrationView, "Register");
+    EXPECT_FALSE(findButton(*controller.accountScreens().views().m_registrationView, "hn_jz")->selected);
+    fill({{controller.accountScreens().views().m_formNameField, "alice"}, {controller.accountScreens().views().m_formPasswordField, "secret-1"},
+          {controller.accountScreens().views().m_formRepeatField, "secret-1"}, {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
+    tap(*controller.accountScreens().views().m_registrationView, "Register");
     EXPECT_TRUE(waitForCount("/register"));
 }
 
@@ -585,21 +585,21 @@ TEST_F(AccountManagementTest, MenusShowTheirButtonsByTheSwitches)
     };
     Self& controller = accountForm();
     tap(*controller.views().m_accountLoginView, "Account Management");
-    EXPECT_EQ(titles(*controller.views().m_accountManagementView),
+    EXPECT_EQ(titles(*controller.accountScreens().views().m_accountManagementView),
               (std::vector<std::string>{"Reset password", "Delete Account", "Account Bind"}));
-    EXPECT_EQ(findButton(*controller.views().m_accountManagementView, "Reset password")->tag, Self::kResetPasswordTag);
+    EXPECT_EQ(findButton(*controller.accountScreens().views().m_accountManagementView, "Reset password")->tag, Self::kResetPasswordTag);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.facebook.value_or("unset") + "/" + row.guest.value_or("unset"));
         controller.state().m_showFacebookButton = row.facebook;
         controller.state().m_showGuestButton = row.guest;
-        tap(*controller.views().m_accountManagementView, "Account Bind");
-        EXPECT_EQ(titles(*controller.views().m_bindTypeView), row.titles);
+        tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
+        EXPECT_EQ(titles(*controller.accountScreens().views().m_bindTypeView), row.titles);
         if (row.titles.size() == 2u) {
-            EXPECT_LT(findButton(*controller.views().m_bindTypeView, "Facebook  bind")->frame().y,
-                      findButton(*controller.views().m_bindTypeView, "Apple Login  bind")->frame().y);
+            EXPECT_LT(findButton(*controller.accountScreens().views().m_bindTypeView, "Facebook  bind")->frame().y,
+                      findButton(*controller.accountScreens().views().m_bindTypeView, "Apple Login  bind")->frame().y);
         }
-        tap(*controller.views().m_bindTypeView, "hn_fh");
-        EXPECT_EQ(controller.views().m_bindTypeView->superview(), nullptr);
+        tap(*controller.accountScreens().views().m_bindTypeView, "hn_fh");
+        EXPECT_EQ(controller.accountScreens().views().m_bindTypeView->superview(), nullptr);
     }
 
     // The forms' titles have one blank; reset mode hides its fourth field.
@@ -618,16 +618,16 @@ TEST_F(AccountManagementTest, MenusShowTheirButtonsByTheSwitches)
     for (const auto& form : forms) {
         sdk::Button opener;
         opener.tag = form.tag;
-        controller.showResetOrBind(opener);
+        controller.accountScreens().showResetOrBind(opener);
         std::vector<std::string> labels;
-        for (sdk::Label* label : viewsOf<sdk::Label>(*controller.views().m_resetOrBindView))
+        for (sdk::Label* label : viewsOf<sdk::Label>(*controller.accountScreens().views().m_resetOrBindView))
             labels.push_back(label->text);
         EXPECT_EQ(labels.at(0), form.title);
-        EXPECT_EQ(controller.views().m_formEmailField->placeholder, form.last);
-        EXPECT_EQ(controller.views().m_formEmailField->secureTextEntry, form.hidden);
-        EXPECT_EQ(findButton(*controller.views().m_resetOrBindView, "Confirm")->tag, form.tag);
-        EXPECT_TRUE(isUnder(controller.views().m_formNameField.get(), *controller.views().m_resetOrBindView));
-        EXPECT_EQ(controller.views().m_panelView->subviews().back(), controller.views().m_resetOrBindView);
+        EXPECT_EQ(controller.accountScreens().views().m_formEmailField->placeholder, form.last);
+        EXPECT_EQ(controller.accountScreens().views().m_formEmailField->secureTextEntry, form.hidden);
+        EXPECT_EQ(findButton(*controller.accountScreens().views().m_resetOrBindView, "Confirm")->tag, form.tag);
+        EXPECT_TRUE(isUnder(controller.accountScreens().views().m_formNameField.get(), *controller.accountScreens().views().m_resetOrBindView));
+        EXPECT_EQ(controller.views().m_panelView->subviews().back(), controller.accountScreens().views().m_resetOrBindView);
     }
 }
 
@@ -643,9 +643,9 @@ TEST_F(AccountManagementTest, DeletingAnAccountLogsInThenAsksThenSends)
     controller.state().m_showFacebookButton = std::string("0");
     controller.state().m_showGuestButton = std::string("0");
     tap(*controller.views().m_accountLoginView, "Account Management");
-    tap(*controller.views().m_accountManagementView, "Delete Account");
+    tap(*controller.accountScreens().views().m_accountManagementView, "Delete Account");
     EXPECT_EQ(controller.state().m_deleteMarker, "ShanChu");
-    EXPECT_EQ(titles(*controller.views().m_deleteChooserView),
+    EXPECT_EQ(titles(*controller.accountScreens().views().m_deleteChooserView),
               (std::vector<std::string>{"Account", "Guest", "Facebook", "Apple"}));
 
     struct Row
@@ -657,7 +657,7 @@ TEST_F(AccountManagementTest, DeletingAnAccountLogsInThenAsksThenSends)
         SCOPED_TRACE(row.sends ? "confirm" : "cancel");
         clearAlerts();
         const size_t before = count("/delete");
-        tap(*controller.views().m_deleteChooserView, "Guest");
+        tap(*controller.accountScreens().views().m_deleteChooserView, "Guest");
         const Alert ask = nextAlert();
         EXPECT_EQ(ask.message, Self::kDeleteAccountQuestion);
         ASSERT_TRUE(SdkStandInControl::pressAlertAction(row.button));
@@ -677,9 +677,9 @@ TEST_F(AccountManagementTest, DeletingAnAccountLogsInThenAsksThenSends)
     EXPECT_TRUE(sdk::SdkDefaults::objectForKey("last_username").has_value());
     EXPECT_TRUE(m_gameInfo.empty());
 
-    tap(*controller.views().m_deleteChooserView, "hn_fh");
+    tap(*controller.accountScreens().views().m_deleteChooserView, "hn_fh");
     EXPECT_EQ(controller.state().m_deleteMarker, "");
-    EXPECT_EQ(controller.views().m_deleteChooserView->superview(), nullptr);
+    EXPECT_EQ(controller.accountScreens().views().m_deleteChooserView->superview(), nullptr);
 }
 
 TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
@@ -689,20 +689,20 @@ TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
     Self& controller = accountForm();
     fill({{controller.views().m_accountField, "kept-name"}, {controller.views().m_passwordField, "kept-pass"}});
     const auto loginName = controller.views().m_accountField;
-    controller.showAccountManagement();
-    controller.showDeleteChooser();
-    tap(*controller.views().m_deleteChooserView, "Account");
-    ASSERT_NE(controller.views().m_deleteNameField, nullptr);
-    EXPECT_EQ(controller.views().m_deleteNameField->tag, Self::kAccountFieldTag);
-    fill({{controller.views().m_deleteNameField, "gone_user"},
-          {controller.views().m_deletePasswordField, "gone-pass"}});
+    controller.accountScreens().showAccountManagement();
+    controller.accountScreens().showDeleteChooser();
+    tap(*controller.accountScreens().views().m_deleteChooserView, "Account");
+    ASSERT_NE(controller.accountScreens().views().m_deleteNameField, nullptr);
+    EXPECT_EQ(controller.accountScreens().views().m_deleteNameField->tag, Self::kAccountFieldTag);
+    fill({{controller.accountScreens().views().m_deleteNameField, "gone_user"},
+          {controller.accountScreens().views().m_deletePasswordField, "gone-pass"}});
     // Return in its account field goes to its own password field.
-    controller.views().m_deleteNameField->becomeFirstResponder();
-    controller.textFieldShouldReturn(*controller.views().m_deleteNameField);
-    EXPECT_TRUE(controller.views().m_deletePasswordField->isFirstResponder());
+    controller.accountScreens().views().m_deleteNameField->becomeFirstResponder();
+    controller.textFieldShouldReturn(*controller.accountScreens().views().m_deleteNameField);
+    EXPECT_TRUE(controller.accountScreens().views().m_deletePasswordField->isFirstResponder());
     EXPECT_FALSE(controller.views().m_passwordField->isFirstResponder());
 
-    tap(*controller.views().m_deleteFormView, "Delete Account");
+    tap(*controller.accountScreens().views().m_deleteFormView, "Delete Account");
     ASSERT_TRUE(waitForCount("/account"));
     EXPECT_EQ(bodyOf("/account").at(4), (std::pair<std::string, std::string>{"username", "gone_user"}));
     EXPECT_EQ(bodyOf("/account").at(5), (std::pair<std::string, std::string>{"password", "gone-pass"}));
@@ -715,7 +715,7 @@ TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
     EXPECT_EQ(controller.views().m_passwordField->text, "kept-pass");
 
     // The form's back button keeps the marker; the chooser's clears it.
-    tap(*controller.views().m_deleteFormView, "hn_fh");
+    tap(*controller.accountScreens().views().m_deleteFormView, "hn_fh");
     EXPECT_EQ(controller.state().m_deleteMarker, "ShanChu");
 }
 
