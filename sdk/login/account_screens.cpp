@@ -1,6 +1,9 @@
 #include "sdk/login/account_screens.h"
 
+#include "sdk/login/agreement_screens.h"
 #include "sdk/login/login_controller.h"
+#include "sdk/login/login_panel.h"
+#include "sdk/login/login_ways.h"
 
 #include "gx/base/log.h"
 #include "sdk/core/sdk_reports.h"
@@ -103,10 +106,10 @@ AccountScreens::AccountScreens(LoginController& owner)
 
 void AccountScreens::showAccountManagement()
 {
-    if (!m_owner.m_views.m_panelView)
+    if (!m_owner.m_panel->panelView())
         return;
     std::shared_ptr<sdk::View> area;
-    m_views.m_accountManagementView = m_owner.accountPanel("Account Management", "LoginBlackZHGLBtnAction",
+    m_views.m_accountManagementView = m_owner.m_panel->accountPanel("Account Management", "LoginBlackZHGLBtnAction",
                                            [](Self& self) { self.m_accountScreens->closeAccountManagement(); }, area);
     auto reset = menuButton(*area, 0, "Reset password", "#CCFF99");
     reset->tag = Self::kResetPasswordTag;
@@ -120,10 +123,10 @@ void AccountScreens::showAccountManagement()
 
 void AccountScreens::showBindTypes()
 {
-    if (!m_owner.m_views.m_panelView)
+    if (!m_owner.m_panel->panelView())
         return;
     std::shared_ptr<sdk::View> area;
-    m_views.m_bindTypeView = m_owner.accountPanel("Account Management", "NB_BangDingTypeViewAction",
+    m_views.m_bindTypeView = m_owner.m_panel->accountPanel("Account Management", "NB_BangDingTypeViewAction",
                                   [](Self& self) { self.m_accountScreens->closeBindTypes(); }, area);
     // A switch without a value counts as on.
     const bool facebookOff = m_owner.m_state.m_showFacebookButton && *m_owner.m_state.m_showFacebookButton == "0";
@@ -161,7 +164,7 @@ void AccountScreens::closeBindTypes()
 
 void AccountScreens::showResetOrBind(sdk::Button& sender)
 {
-    if (!m_owner.m_views.m_panelView)
+    if (!m_owner.m_panel->panelView())
         return;
     const long mode = sender.tag;
     std::string kind;
@@ -177,7 +180,7 @@ void AccountScreens::showResetOrBind(sdk::Button& sender)
     }
     const bool reset = mode == Self::kResetPasswordTag;
     std::shared_ptr<sdk::View> area;
-    m_views.m_resetOrBindView = m_owner.accountPanel(reset ? std::string("Reset password") : kind + " bind",
+    m_views.m_resetOrBindView = m_owner.m_panel->accountPanel(reset ? std::string("Reset password") : kind + " bind",
                                      "LoginBlackXGPWAndBDBtnAction",
                                        [](Self& self) { self.m_accountScreens->closeResetOrBind(); }, area);
     m_views.m_formNameField = textField(222222, "Account(Email/Phone Number)", false);
@@ -198,10 +201,10 @@ void AccountScreens::showResetOrBind(sdk::Button& sender)
 
 void AccountScreens::showForgotPassword()
 {
-    if (!m_owner.m_views.m_panelView)
+    if (!m_owner.m_panel->panelView())
         return;
     std::shared_ptr<sdk::View> area;
-    m_views.m_forgotPasswordView = m_owner.accountPanel("Forgot password", "LoginBlackWJBtnAction",
+    m_views.m_forgotPasswordView = m_owner.m_panel->accountPanel("Forgot password", "LoginBlackWJBtnAction",
                                         [](Self& self) { self.m_accountScreens->closeForgotPassword(); }, area);
     m_views.m_formNameField = textField(666666, "Account(Email/Phone Number)", false);
     m_views.m_formEmailField = textField(0, "Registered email", false);
@@ -215,12 +218,12 @@ void AccountScreens::showForgotPassword()
 void AccountScreens::showRegistration()
 {
     SdkReports().uploadEvent("gc_register");
-    if (!m_owner.m_views.m_panelView)
+    if (!m_owner.m_panel->panelView())
         return;
     // The checkbox starts clear, which means agreed: the flag follows it from here.
     setRegistrationAgreed(true);
     std::shared_ptr<sdk::View> area;
-    m_views.m_registrationView = m_owner.accountPanel("Account Registration", "LoginBlackZCBtnAction",
+    m_views.m_registrationView = m_owner.m_panel->accountPanel("Account Registration", "LoginBlackZCBtnAction",
                                       [](Self& self) { self.m_accountScreens->closeRegistration(); }, area);
     m_views.m_formNameField = textField(222222, "Account(Email/Phone Number)", false);
     m_views.m_formPasswordField = textField(333333, "Password", true);
@@ -244,7 +247,7 @@ void AccountScreens::showRegistration()
     rules->backgroundColor = sdk::Color::whiteColor();
     rules->tintColor = sdk::Color::lightGrayColor();
     rules->contentAlignment = sdk::TextAlignment::Left;
-    m_owner.connect(*rules, "NB_LoginXyBtnAction", [](Self& owner, sdk::Button&) { owner.showRulesPage(); });
+    m_owner.connect(*rules, "NB_LoginXyBtnAction", [](Self& owner, sdk::Button&) { owner.m_agreement->showRulesPage(owner.m_panel->panelView()); });
     area->addSubview(rules);
 
     auto registerButton = formButton(*area, box, y + 35.0, "Register");
@@ -258,20 +261,20 @@ void AccountScreens::showRegistration()
 void AccountScreens::showDeleteChooser()
 {
     m_owner.m_state.m_deleteMarker = kDeleteModeMarker;
-    if (!m_owner.m_views.m_panelView)
+    if (!m_owner.m_panel->panelView())
         return;
     std::shared_ptr<sdk::View> area;
-    m_views.m_deleteChooserView = m_owner.accountPanel("Delete Account", "NB_ShanChuZhangHaoBlackAction",
+    m_views.m_deleteChooserView = m_owner.m_panel->accountPanel("Delete Account", "NB_ShanChuZhangHaoBlackAction",
                                        [](Self& self) { self.m_accountScreens->closeDeleteChooser(); }, area);
     // Every way is offered, whatever the switches say.
     m_owner.connect(*menuButton(*area, 0, "Account", "#00DDAA"), "NB_ShanChuZhangHaoViewAction",
             [](Self& self, sdk::Button&) { self.m_accountScreens->showDeleteForm(); });
     m_owner.connect(*menuButton(*area, 1, "Guest", "#5599FF"), "NB_LoginSwBtn",
-            [](Self& self, sdk::Button&) { self.guestLogin(); });
+            [](Self& self, sdk::Button&) { self.m_logins->guestLogin(); });
     m_owner.connect(*menuButton(*area, 2, "Facebook", "#B94FFF"), "LoginFbBtn",
-            [](Self& self, sdk::Button&) { self.facebookTapped(); });
+            [](Self& self, sdk::Button&) { self.m_logins->facebookTapped(); });
     m_owner.connect(*menuButton(*area, 3, "Apple", "#5599FF"), "NB_AppleLogin",
-            [](Self& self, sdk::Button&) { self.appleLogin(); });
+            [](Self& self, sdk::Button&) { self.m_logins->appleLogin(); });
 }
 
 void AccountScreens::closeDeleteChooser()
@@ -283,10 +286,10 @@ void AccountScreens::closeDeleteChooser()
 
 void AccountScreens::showDeleteForm()
 {
-    if (!m_owner.m_views.m_panelView)
+    if (!m_owner.m_panel->panelView())
         return;
     std::shared_ptr<sdk::View> area;
-    m_views.m_deleteFormView = m_owner.accountPanel("Delete Account", "NEW_ShanChuLoginZhViewblackBtnAction",
+    m_views.m_deleteFormView = m_owner.m_panel->accountPanel("Delete Account", "NEW_ShanChuLoginZhViewblackBtnAction",
                                     [](Self& self) { self.m_accountScreens->closeDeleteForm(); }, area);
     m_views.m_deleteNameField = textField(Self::kAccountFieldTag, "Account(Email/Phone Number)", false);
     m_views.m_deleteNameField->adjustsFontSizeToFitWidth = true;
@@ -316,7 +319,7 @@ void AccountScreens::showDeleteForm()
     auto remove = formButton(*area, box, box.maxY() + 15.0, "Delete Account");
     m_owner.connect(*remove, "NB_LoginPtBtnAction:", [](Self& owner, sdk::Button&) {
         const AccountScreens::Views& views = owner.m_accountScreens->m_views;
-        owner.typedAccountLogin(fieldText(views.m_deleteNameField), fieldText(views.m_deletePasswordField));
+        owner.m_logins->typedAccountLogin(fieldText(views.m_deleteNameField), fieldText(views.m_deletePasswordField));
     });
 }
 
@@ -396,24 +399,24 @@ void AccountScreens::toggleRegistrationAgreement(sdk::Button& checkbox)
 void AccountScreens::forgotPasswordTapped()
 {
     const AccountFormValues values = formValues();
-    m_owner.forgotPasswordRequest(values.name, values.email);
+    m_owner.m_logins->forgotPasswordRequest(values.name, values.email);
 }
 
 void AccountScreens::formConfirmed(sdk::Button& sender)
 {
     switch (sender.tag) {
     case Self::kResetPasswordTag:
-        m_owner.changePasswordRequest(formValues());
+        m_owner.m_logins->changePasswordRequest(formValues());
         return;
     case Self::kRegisterTag:
-        m_owner.registerRequest(formValues());
+        m_owner.m_logins->registerRequest(formValues());
         return;
     case Self::kGuestBindTag:
     case Self::kFacebookBindTag:
     case Self::kAppleBindTag:
         // The bind request follows the login's reply; by then the player may have opened another form over these
         // fields, so the values go now.
-        m_owner.bindAfterLogin(sender.tag, formValues());
+        m_owner.m_logins->bindAfterLogin(sender.tag, formValues());
         return;
     default:
         return;

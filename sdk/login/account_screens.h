@@ -46,6 +46,8 @@ public:
 
     explicit AccountScreens(LoginController& owner);
 
+    /** The views, open to whoever checks or stands in for a screen. */
+    Views& views() { return m_views; }
     const Views& views() const { return m_views; }
 
     void showAccountManagement();

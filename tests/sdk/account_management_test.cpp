@@ -29,7 +29,7 @@ protected:
         // The list's open flag outlives controllers: leave it closed for the next test.
         if (m_controller && sdk::SavedAccountList::isOpen()) {
             sdk::Button arrow;
-            m_controller->toggleSavedAccountList(arrow);
+            m_controller->completion().toggleSavedAccountList(arrow);
         }
         sdk::AccountScreens::setRegistrationAgreed(true);
         LoginRoadTest::TearDown();
@@ -40,8 +40,8 @@ protected:
     {
         Self& controller = ready();
         lastAccount("alice", "pw-alice", "1");
-        controller.showPanel();
-        controller.showLastAccount();
+        controller.panel().showPanel();
+        controller.panel().showLastAccount();
         return controller;
     }
 
@@ -49,7 +49,7 @@ protected:
     Self& accountForm()
     {
         Self& controller = ready();
-        controller.showAccountLogin();
+        controller.panel().showAccountLogin();
         return controller;
     }
 
@@ -149,16 +149,16 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({alice, apple, odd}));
     Self& controller = lastAccountPanel();
     ASSERT_FALSE(sdk::SavedAccountList::isOpen());
-    sdk::Button* arrow = findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:");
+    sdk::Button* arrow = findAction(*controller.panel().views().m_lastAccountBox, "NB_LoginXlBtnAction:");
     ASSERT_NE(arrow, nullptr);
     const std::vector<std::string> before = loginPaths();
 
     arrow->sendTouchUpInside();
     ASSERT_TRUE(sdk::SavedAccountList::isOpen());
-    const auto table = controller.savedAccountList().table();
+    const auto table = controller.completion().savedAccountList().table();
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->superview(), controller.views().m_panelView.get());
-    const sdk::Rect box = controller.views().m_lastAccountBox->frame();
+    EXPECT_EQ(table->superview(), controller.panel().views().m_panelView.get());
+    const sdk::Rect box = controller.panel().views().m_lastAccountBox->frame();
     const sdk::Rect frame = table->frame();
     EXPECT_EQ((std::vector<double>{frame.x, frame.y, frame.width, frame.height}),
               (std::vector<double>{box.x, box.maxY(), box.width, 3.0 * box.height}));
@@ -176,16 +176,16 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
 
     // An Apple entry shows its name and icon; the list closes.
     table->selectRow(1);
-    EXPECT_EQ(controller.views().m_lastAccountLabel->text, "Apple Name");
-    EXPECT_EQ(controller.views().m_headerImage->image, "hn_applelogin");
+    EXPECT_EQ(controller.panel().views().m_lastAccountLabel->text, "Apple Name");
+    EXPECT_EQ(controller.panel().views().m_headerImage->image, "hn_applelogin");
     EXPECT_FALSE(sdk::SavedAccountList::isOpen());
     EXPECT_EQ(table->superview(), nullptr);
 
     // An unknown kind changes the name and keeps the icon.
     arrow->sendTouchUpInside();
-    controller.savedAccountList().table()->selectRow(2);
-    EXPECT_EQ(controller.views().m_lastAccountLabel->text, "bob");
-    EXPECT_EQ(controller.views().m_headerImage->image, "hn_applelogin");
+    controller.completion().savedAccountList().table()->selectRow(2);
+    EXPECT_EQ(controller.panel().views().m_lastAccountLabel->text, "bob");
+    EXPECT_EQ(controller.panel().views().m_headerImage->image, "hn_applelogin");
 
     StandInControl::drainMainQueue();
     m_server.settle();
@@ -196,15 +196,15 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
     // Entries that are not dictionaries, or lack keys, give empty rows rather than a crash.
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({SdkValue::text("junk"), SdkValue::dictionary()}));
     arrow->sendTouchUpInside();
-    EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), 2u);
-    controller.savedAccountList().table()->selectRow(0);
+    EXPECT_EQ(controller.completion().savedAccountList().table()->numberOfRows(), 2u);
+    controller.completion().savedAccountList().table()->selectRow(0);
     EXPECT_FALSE(sdk::SavedAccountList::isOpen());
 
     // Nothing saved: the list opens empty at its full height.
     sdk::SdkDefaults::removeObject("OVZhangHaoXinXi");
     arrow->sendTouchUpInside();
-    EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), 0u);
-    EXPECT_EQ(controller.savedAccountList().table()->frame().height, 3.0 * box.height);
+    EXPECT_EQ(controller.completion().savedAccountList().table()->numberOfRows(), 0u);
+    EXPECT_EQ(controller.completion().savedAccountList().table()->frame().height, 3.0 * box.height);
     arrow->sendTouchUpInside();
     EXPECT_FALSE(sdk::SavedAccountList::isOpen());
 }
@@ -213,17 +213,17 @@ TEST_F(AccountManagementTest, RebuiltScreensFindTheListOpenSoTheFirstTapOnlyClos
 {
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({savedEntry("alice", "pw", "1", "p1", "A")}));
     Self& controller = lastAccountPanel();
-    findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
-    const auto oldTable = controller.savedAccountList().table();
-    controller.showPanel();
-    controller.showLastAccount();
-    sdk::Button* arrow = findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:");
+    findAction(*controller.panel().views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
+    const auto oldTable = controller.completion().savedAccountList().table();
+    controller.panel().showPanel();
+    controller.panel().showLastAccount();
+    sdk::Button* arrow = findAction(*controller.panel().views().m_lastAccountBox, "NB_LoginXlBtnAction:");
     arrow->sendTouchUpInside();
     EXPECT_FALSE(sdk::SavedAccountList::isOpen());
     EXPECT_EQ(oldTable->superview(), nullptr);
     arrow->sendTouchUpInside();
     EXPECT_TRUE(sdk::SavedAccountList::isOpen());
-    EXPECT_EQ(controller.savedAccountList().table()->superview(), controller.views().m_panelView.get());
+    EXPECT_EQ(controller.completion().savedAccountList().table()->superview(), controller.panel().views().m_panelView.get());
 }
 
 TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
@@ -259,25 +259,25 @@ TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
         record.set("userID", SdkValue::text("apple-user"));
         sdk::KeychainSlots::saveItem(Self::kAppleRecordItem, record);
         Self& controller = lastAccountPanel();
-        ASSERT_EQ(controller.views().m_lastAccountLabel->text, "alice");
-        findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
+        ASSERT_EQ(controller.panel().views().m_lastAccountLabel->text, "alice");
+        findAction(*controller.panel().views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
         clearAlerts();
-        findAction(*controller.savedAccountList().table()->cellForRow(row.row), "NB_LoginDelegateBtnAction:")
+        findAction(*controller.completion().savedAccountList().table()->cellForRow(row.row), "NB_LoginDelegateBtnAction:")
             ->sendTouchUpInside();
         const Alert alert = nextAlert();
         EXPECT_EQ(alert.title, "Tips");
         EXPECT_EQ(alert.message, "Confirm to delete?");
         ASSERT_TRUE(SdkStandInControl::pressAlertAction(row.button));
         EXPECT_EQ(saved(), row.after);
-        EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), row.after.size());
+        EXPECT_EQ(controller.completion().savedAccountList().table()->numberOfRows(), row.after.size());
         EXPECT_TRUE(sdk::SavedAccountList::isOpen()) << "the list stays open";
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("last_username").has_value(), row.lastKept);
-        EXPECT_EQ(controller.views().m_lastAccountLabel->text, row.lastKept ? "alice" : "");
-        EXPECT_EQ(controller.views().m_headerImage->image, row.lastKept ? "hn_zhlogin" : "");
+        EXPECT_EQ(controller.panel().views().m_lastAccountLabel->text, row.lastKept ? "alice" : "");
+        EXPECT_EQ(controller.panel().views().m_headerImage->image, row.lastKept ? "hn_zhlogin" : "");
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("NB_Facebook_token").has_value(), row.facebookKept);
         EXPECT_EQ(sdk::KeychainSlots::loadItem(Self::kAppleRecordItem).has_value(), row.appleKept);
         sdk::Button arrow;
-        controller.toggleSavedAccountList(arrow);
+        controller.completion().toggleSavedAccountList(arrow);
         dismiss();
         clearAlerts();
     }
@@ -291,24 +291,24 @@ TEST_F(AccountManagementTest, AConfirmationOutlivingAChangeOfTheListDeletesWhatI
     const SdkValue dave = savedEntry("dave", "pw-dave", "1", "p3", "Dave");
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({alice, carol, dave}));
     Self& controller = lastAccountPanel();
-    findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
-    const auto table = controller.savedAccountList().table();
+    findAction(*controller.panel().views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
+    const auto table = controller.completion().savedAccountList().table();
     findAction(*table->cellForRow(2), "NB_LoginDelegateBtnAction:")->sendTouchUpInside();
     nextAlert();
     // Meanwhile a completion rewrites the stored list and row 0 goes: "dave" now stands at row 1.
     const SdkValue erin = savedEntry("erin", "pw-erin", "1", "p4", "Erin");
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({alice, carol, dave, erin}));
-    controller.deleteSavedAccount(alice);
+    controller.completion().deleteSavedAccount(alice);
     ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
     EXPECT_EQ(saved(), (std::vector<SdkValue>{carol, erin})) << "the account added meanwhile stays";
-    EXPECT_EQ(controller.savedAccountList().rows(), (std::vector<SdkValue>{carol}));
+    EXPECT_EQ(controller.completion().savedAccountList().rows(), (std::vector<SdkValue>{carol}));
 
     // A row that no longer exists when the confirmation opens: "Confirm" does nothing.
     clearAlerts();
     LogCapture logs;
     sdk::Button stale;
     stale.tag = 7;
-    controller.deleteSavedAccountTapped(stale);
+    controller.completion().deleteSavedAccountTapped(stale);
     nextAlert();
     ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
     EXPECT_EQ(saved(), (std::vector<SdkValue>{carol, erin}));
@@ -356,7 +356,7 @@ TEST_F(AccountManagementTest, EachRequestStopsAtItsFirstFailingCheck)
         SCOPED_TRACE(std::string(row.request) + " " + row.message);
         clearAlerts();
         if (row.request == std::string("register")) {
-            tap(*controller.views().m_accountLoginView, "Register");
+            tap(*controller.panel().views().m_accountLoginView, "Register");
             fill({{controller.accountScreens().views().m_formNameField, row.values[0]},
                   {controller.accountScreens().views().m_formPasswordField, row.values[1]},
                   {controller.accountScreens().views().m_formRepeatField, row.values[2]},
@@ -365,12 +365,12 @@ TEST_F(AccountManagementTest, EachRequestStopsAtItsFirstFailingCheck)
                 tap(*controller.accountScreens().views().m_registrationView, "hn_jz");
             tap(*controller.accountScreens().views().m_registrationView, "Register");
         } else if (row.request == std::string("recover")) {
-            tap(*controller.views().m_accountLoginView, "Forgot password");
+            tap(*controller.panel().views().m_accountLoginView, "Forgot password");
             fill({{controller.accountScreens().views().m_formNameField, row.values[0]},
                   {controller.accountScreens().views().m_formEmailField, row.values[3]}});
             tap(*controller.accountScreens().views().m_forgotPasswordView, "Get password back");
         } else {
-            tap(*controller.views().m_accountLoginView, "Account Management");
+            tap(*controller.panel().views().m_accountLoginView, "Account Management");
             if (row.request == std::string("bind")) {
                 tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
                 tap(*controller.accountScreens().views().m_bindTypeView, "Guest  bind");
@@ -400,7 +400,7 @@ TEST_F(AccountManagementTest, ABindLogsInWithTheTypedAccount)
     LogCapture logs;
 
     // Bind: the guest login answers, then the bind request carries the typed values and the session.
-    tap(*controller.views().m_accountLoginView, "Account Management");
+    tap(*controller.panel().views().m_accountLoginView, "Account Management");
     tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
     tap(*controller.accountScreens().views().m_bindTypeView, "Guest  bind");
     fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "pa+ss%1"},
@@ -425,7 +425,7 @@ TEST_F(AccountManagementTest, APasswordChangeLogsInWithTheNewPassword)
     answer("/account", "{\"code\":\"1401\",\"msg\":\"stop here\"}");
     LogCapture logs;
     Self& controller = accountForm();
-    tap(*controller.views().m_accountLoginView, "Account Management");
+    tap(*controller.panel().views().m_accountLoginView, "Account Management");
     tap(*controller.accountScreens().views().m_accountManagementView, "Reset password");
     fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "old-pass"},
           {controller.accountScreens().views().m_formRepeatField, "new-pass"}, {controller.accountScreens().views().m_formEmailField, "new-pass"}});
@@ -448,7 +448,7 @@ TEST_F(AccountManagementTest, RegistrationCompletesALoginWithTheTypedAccount)
     answer("/session", kSessionOk);
     Self& controller = accountForm();
     const size_t events = m_server.requests().size();
-    tap(*controller.views().m_accountLoginView, "Register");
+    tap(*controller.panel().views().m_accountLoginView, "Register");
     fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "secret-1"},
           {controller.accountScreens().views().m_formRepeatField, "secret-1"}, {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
     tap(*controller.accountScreens().views().m_registrationView, "Register");
@@ -498,11 +498,11 @@ TEST_F(AccountManagementTest, RepliesShowTheirMessages)
         const std::string path = std::string("/") + (row.request == std::string("recover") ? "recover" : "register");
         const size_t before = count(path);
         if (row.request == std::string("recover")) {
-            tap(*controller.views().m_accountLoginView, "Forgot password");
+            tap(*controller.panel().views().m_accountLoginView, "Forgot password");
             fill({{controller.accountScreens().views().m_formNameField, "alice"}, {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
             tap(*controller.accountScreens().views().m_forgotPasswordView, "Get password back");
         } else {
-            tap(*controller.views().m_accountLoginView, "Register");
+            tap(*controller.panel().views().m_accountLoginView, "Register");
             fill({{controller.accountScreens().views().m_formNameField, "alice"},
                   {controller.accountScreens().views().m_formPasswordField, "secret-1"},
                   {controller.accountScreens().views().m_formRepeatField, "secret-1"},
@@ -528,7 +528,7 @@ TEST_F(AccountManagementTest, ABindSendsTheValuesConfirmedEvenAfterTheFormsChang
     answer("/guest", kLoginOk);
     answer("/bind", "{\"code\":\"1111\",\"msg\":\"refused\"}");
     Self& controller = accountForm();
-    tap(*controller.views().m_accountLoginView, "Account Management");
+    tap(*controller.panel().views().m_accountLoginView, "Account Management");
     tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
     tap(*controller.accountScreens().views().m_bindTypeView, "Guest  bind");
     fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "secret-1"},
@@ -547,7 +547,7 @@ TEST_F(AccountManagementTest, TheAgreementFlagFollowsTheCheckboxOfTheFormOnScree
 {
     answer("/register", "{\"code\":\"1101\",\"msg\":\"taken\"}");
     Self& controller = accountForm();
-    tap(*controller.views().m_accountLoginView, "Register");
+    tap(*controller.panel().views().m_accountLoginView, "Register");
     sdk::Button* box = findButton(*controller.accountScreens().views().m_registrationView, "hn_jz");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->selected);
@@ -558,7 +558,7 @@ TEST_F(AccountManagementTest, TheAgreementFlagFollowsTheCheckboxOfTheFormOnScree
     EXPECT_EQ(controller.accountScreens().views().m_registrationView->superview(), nullptr);
 
     // Reopened, the box starts clear again, and so registration is allowed.
-    tap(*controller.views().m_accountLoginView, "Register");
+    tap(*controller.panel().views().m_accountLoginView, "Register");
     EXPECT_FALSE(findButton(*controller.accountScreens().views().m_registrationView, "hn_jz")->selected);
     fill({{controller.accountScreens().views().m_formNameField, "alice"}, {controller.accountScreens().views().m_formPasswordField, "secret-1"},
           {controller.accountScreens().views().m_formRepeatField, "secret-1"}, {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
@@ -584,7 +584,7 @@ TEST_F(AccountManagementTest, MenusShowTheirButtonsByTheSwitches)
         {std::string("1"), std::string("0"), {"Facebook  bind", "Apple Login  bind"}},
     };
     Self& controller = accountForm();
-    tap(*controller.views().m_accountLoginView, "Account Management");
+    tap(*controller.panel().views().m_accountLoginView, "Account Management");
     EXPECT_EQ(titles(*controller.accountScreens().views().m_accountManagementView),
               (std::vector<std::string>{"Reset password", "Delete Account", "Account Bind"}));
     EXPECT_EQ(findButton(*controller.accountScreens().views().m_accountManagementView, "Reset password")->tag, Self::kResetPasswordTag);
@@ -627,7 +627,7 @@ TEST_F(AccountManagementTest, MenusShowTheirButtonsByTheSwitches)
         EXPECT_EQ(controller.accountScreens().views().m_formEmailField->secureTextEntry, form.hidden);
         EXPECT_EQ(findButton(*controller.accountScreens().views().m_resetOrBindView, "Confirm")->tag, form.tag);
         EXPECT_TRUE(isUnder(controller.accountScreens().views().m_formNameField.get(), *controller.accountScreens().views().m_resetOrBindView));
-        EXPECT_EQ(controller.views().m_panelView->subviews().back(), controller.accountScreens().views().m_resetOrBindView);
+        EXPECT_EQ(controller.panel().views().m_panelView->subviews().back(), controller.accountScreens().views().m_resetOrBindView);
     }
 }
 
@@ -642,7 +642,7 @@ TEST_F(AccountManagementTest, DeletingAnAccountLogsInThenAsksThenSends)
     lastAccount("alice", "pw", "1");
     controller.state().m_showFacebookButton = std::string("0");
     controller.state().m_showGuestButton = std::string("0");
-    tap(*controller.views().m_accountLoginView, "Account Management");
+    tap(*controller.panel().views().m_accountLoginView, "Account Management");
     tap(*controller.accountScreens().views().m_accountManagementView, "Delete Account");
     EXPECT_EQ(controller.state().m_deleteMarker, "ShanChu");
     EXPECT_EQ(titles(*controller.accountScreens().views().m_deleteChooserView),
@@ -687,8 +687,8 @@ TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
     answer("/account", kAccountOk);
     answer("/delete", "not json");
     Self& controller = accountForm();
-    fill({{controller.views().m_accountField, "kept-name"}, {controller.views().m_passwordField, "kept-pass"}});
-    const auto loginName = controller.views().m_accountField;
+    fill({{controller.panel().views().m_accountField, "kept-name"}, {controller.panel().views().m_passwordField, "kept-pass"}});
+    const auto loginName = controller.panel().views().m_accountField;
     controller.accountScreens().showAccountManagement();
     controller.accountScreens().showDeleteChooser();
     tap(*controller.accountScreens().views().m_deleteChooserView, "Account");
@@ -700,7 +700,7 @@ TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
     controller.accountScreens().views().m_deleteNameField->becomeFirstResponder();
     controller.textFieldShouldReturn(*controller.accountScreens().views().m_deleteNameField);
     EXPECT_TRUE(controller.accountScreens().views().m_deletePasswordField->isFirstResponder());
-    EXPECT_FALSE(controller.views().m_passwordField->isFirstResponder());
+    EXPECT_FALSE(controller.panel().views().m_passwordField->isFirstResponder());
 
     tap(*controller.accountScreens().views().m_deleteFormView, "Delete Account");
     ASSERT_TRUE(waitForCount("/account"));
@@ -710,9 +710,9 @@ TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
     ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
     ASSERT_TRUE(waitForCount("/delete"));
     EXPECT_EQ(nextAlert().message, "(null)");
-    EXPECT_EQ(controller.views().m_accountField, loginName);
-    EXPECT_EQ(controller.views().m_accountField->text, "kept-name");
-    EXPECT_EQ(controller.views().m_passwordField->text, "kept-pass");
+    EXPECT_EQ(controller.panel().views().m_accountField, loginName);
+    EXPECT_EQ(controller.panel().views().m_accountField->text, "kept-name");
+    EXPECT_EQ(controller.panel().views().m_passwordField->text, "kept-pass");
 
     // The form's back button keeps the marker; the chooser's clears it.
     tap(*controller.accountScreens().views().m_deleteFormView, "hn_fh");
