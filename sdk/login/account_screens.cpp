@@ -31,10 +31,6 @@ struct FormRow
     std::shared_ptr<sdk::TextField> field;
 };
 
-} // namespace
-
-namespace {
-
 // Removes the view from the screen; the field keeps it for whoever looks later.
 template <typename T>
 void removePanel(const std::shared_ptr<T>& panel)
@@ -59,7 +55,8 @@ std::shared_ptr<sdk::Button> menuButton(sdk::View& area, size_t row, const std::
 }
 
 // The box of a form with its rows; returns the frame of the box.
-sdk::Rect formBox(sdk::View& area, const std::vector<FormRow>& rows, const std::function<std::string(const char*)>& image)
+sdk::Rect formBox(sdk::View& area, const std::vector<FormRow>& rows,
+                  const std::function<std::string(const char*)>& image)
 {
     const sdk::Rect bounds = area.frame();
     const double rowHeight = std::min(50.0, (bounds.height - 40.0) / static_cast<double>(rows.size() + 2));
@@ -109,16 +106,19 @@ void AccountScreens::showAccountManagement()
     if (!m_owner.m_panel->panelView())
         return;
     std::shared_ptr<sdk::View> area;
-    m_views.m_accountManagementView = m_owner.m_panel->accountPanel("Account Management", "LoginBlackZHGLBtnAction",
-                                           [](Self& self) { self.m_accountScreens->closeAccountManagement(); }, area);
+    m_views.m_accountManagementView = m_owner.m_panel->accountPanel(
+        "Account Management", "LoginBlackZHGLBtnAction",
+        [](Self& self) { self.m_accountScreens->closeAccountManagement(); }, area);
     auto reset = menuButton(*area, 0, "Reset password", "#CCFF99");
     reset->tag = Self::kResetPasswordTag;
-    m_owner.connect(*reset, "LoginBDView:", [](Self& self, sdk::Button& sender) { self.m_accountScreens->showResetOrBind(sender); });
+    m_owner.connect(*reset, "LoginBDView:",
+                    [](Self& self, sdk::Button& sender) { self.m_accountScreens->showResetOrBind(sender); });
     auto remove = menuButton(*area, 1, "Delete Account", "#5599FF");
     m_owner.connect(*remove, "NEW_ShanChuZhangHaoSwitchViewAction",
-            [](Self& self, sdk::Button&) { self.m_accountScreens->showDeleteChooser(); });
+                    [](Self& self, sdk::Button&) { self.m_accountScreens->showDeleteChooser(); });
     auto bind = menuButton(*area, 2, "Account Bind", "#B94FFF");
-    m_owner.connect(*bind, "NEW_AddBangDingTypeView", [](Self& self, sdk::Button&) { self.m_accountScreens->showBindTypes(); });
+    m_owner.connect(*bind, "NEW_AddBangDingTypeView",
+                    [](Self& self, sdk::Button&) { self.m_accountScreens->showBindTypes(); });
 }
 
 void AccountScreens::showBindTypes()
@@ -126,8 +126,9 @@ void AccountScreens::showBindTypes()
     if (!m_owner.m_panel->panelView())
         return;
     std::shared_ptr<sdk::View> area;
-    m_views.m_bindTypeView = m_owner.m_panel->accountPanel("Account Management", "NB_BangDingTypeViewAction",
-                                  [](Self& self) { self.m_accountScreens->closeBindTypes(); }, area);
+    m_views.m_bindTypeView = m_owner.m_panel->accountPanel(
+        "Account Management", "NB_BangDingTypeViewAction", [](Self& self) { self.m_accountScreens->closeBindTypes(); },
+        area);
     // A switch without a value counts as on.
     const bool facebookOff = m_owner.m_state.m_showFacebookButton && *m_owner.m_state.m_showFacebookButton == "0";
     const bool guestOff = m_owner.m_state.m_showGuestButton && *m_owner.m_state.m_showGuestButton == "0";
@@ -150,7 +151,8 @@ void AccountScreens::showBindTypes()
     for (size_t row = 0; row < shown.size(); ++row) {
         auto button = menuButton(*area, row, std::string(shown[row].name) + " " + " bind", shown[row].color);
         button->tag = shown[row].tag;
-        m_owner.connect(*button, "LoginBDView:", [](Self& self, sdk::Button& sender) { self.m_accountScreens->showResetOrBind(sender); });
+        m_owner.connect(*button, "LoginBDView:",
+                        [](Self& self, sdk::Button& sender) { self.m_accountScreens->showResetOrBind(sender); });
     }
 }
 
@@ -180,9 +182,9 @@ void AccountScreens::showResetOrBind(sdk::Button& sender)
     }
     const bool reset = mode == Self::kResetPasswordTag;
     std::shared_ptr<sdk::View> area;
-    m_views.m_resetOrBindView = m_owner.m_panel->accountPanel(reset ? std::string("Reset password") : kind + " bind",
-                                     "LoginBlackXGPWAndBDBtnAction",
-                                       [](Self& self) { self.m_accountScreens->closeResetOrBind(); }, area);
+    m_views.m_resetOrBindView = m_owner.m_panel->accountPanel(
+        reset ? std::string("Reset password") : kind + " bind", "LoginBlackXGPWAndBDBtnAction",
+        [](Self& self) { self.m_accountScreens->closeResetOrBind(); }, area);
     m_views.m_formNameField = textField(222222, "Account(Email/Phone Number)", false);
     m_views.m_formPasswordField = textField(333333, reset ? "Old password" : "Password", true);
     m_views.m_formRepeatField = textField(444444, reset ? "New password" : "Confirm password", true);
@@ -196,7 +198,8 @@ void AccountScreens::showResetOrBind(sdk::Button& sender)
                                   [this](const char* name) { return m_owner.imageNamed(name); });
     auto confirm = formButton(*area, box, box.maxY() + 15.0, "Confirm");
     confirm->tag = mode;
-    m_owner.connect(*confirm, "NB_LoginBdqdBtnAtion:", [](Self& owner, sdk::Button& button) { owner.m_accountScreens->formConfirmed(button); });
+    m_owner.connect(*confirm, "NB_LoginBdqdBtnAtion:",
+                    [](Self& owner, sdk::Button& button) { owner.m_accountScreens->formConfirmed(button); });
 }
 
 void AccountScreens::showForgotPassword()
@@ -204,15 +207,17 @@ void AccountScreens::showForgotPassword()
     if (!m_owner.m_panel->panelView())
         return;
     std::shared_ptr<sdk::View> area;
-    m_views.m_forgotPasswordView = m_owner.m_panel->accountPanel("Forgot password", "LoginBlackWJBtnAction",
-                                        [](Self& self) { self.m_accountScreens->closeForgotPassword(); }, area);
+    m_views.m_forgotPasswordView = m_owner.m_panel->accountPanel(
+        "Forgot password", "LoginBlackWJBtnAction", [](Self& self) { self.m_accountScreens->closeForgotPassword(); },
+        area);
     m_views.m_formNameField = textField(666666, "Account(Email/Phone Number)", false);
     m_views.m_formEmailField = textField(0, "Registered email", false);
     const sdk::Rect box = formBox(*area,
                                   {{"hn_zh", m_views.m_formNameField}, {"hn_youxiang", m_views.m_formEmailField}},
                                   [this](const char* name) { return m_owner.imageNamed(name); });
     auto recover = formButton(*area, box, box.maxY() + 15.0, "Get password back");
-    m_owner.connect(*recover, "NB_LoginZhMiMaBtnAction", [](Self& owner, sdk::Button&) { owner.m_accountScreens->forgotPasswordTapped(); });
+    m_owner.connect(*recover, "NB_LoginZhMiMaBtnAction",
+                    [](Self& owner, sdk::Button&) { owner.m_accountScreens->forgotPasswordTapped(); });
 }
 
 void AccountScreens::showRegistration()
@@ -223,8 +228,9 @@ void AccountScreens::showRegistration()
     // The checkbox starts clear, which means agreed: the flag follows it from here.
     setRegistrationAgreed(true);
     std::shared_ptr<sdk::View> area;
-    m_views.m_registrationView = m_owner.m_panel->accountPanel("Account Registration", "LoginBlackZCBtnAction",
-                                      [](Self& self) { self.m_accountScreens->closeRegistration(); }, area);
+    m_views.m_registrationView = m_owner.m_panel->accountPanel(
+        "Account Registration", "LoginBlackZCBtnAction", [](Self& self) { self.m_accountScreens->closeRegistration(); },
+        area);
     m_views.m_formNameField = textField(222222, "Account(Email/Phone Number)", false);
     m_views.m_formPasswordField = textField(333333, "Password", true);
     m_views.m_formRepeatField = textField(444444, "Confirm password", true);
@@ -241,19 +247,21 @@ void AccountScreens::showRegistration()
     checkbox->setImage(m_owner.imageNamed("hn_jz"), sdk::ControlState::Normal);
     checkbox->setImage(m_owner.imageNamed("hn_bjz"), sdk::ControlState::Selected);
     m_owner.connect(*checkbox, "NB_LoginXytyBtnAction:",
-            [](Self& owner, sdk::Button& sender) { owner.m_accountScreens->toggleRegistrationAgreement(sender); });
+                    [](Self& owner, sdk::Button& sender)
+                    { owner.m_accountScreens->toggleRegistrationAgreement(sender); });
     area->addSubview(checkbox);
     auto rules = systemButton(sdk::Rect{box.x + 30.0, y, box.width - 30.0, 25.0}, "Agree《Membership regulations》");
     rules->backgroundColor = sdk::Color::whiteColor();
     rules->tintColor = sdk::Color::lightGrayColor();
     rules->contentAlignment = sdk::TextAlignment::Left;
-    m_owner.connect(*rules, "NB_LoginXyBtnAction", [](Self& owner, sdk::Button&) { owner.m_agreement->showRulesPage(owner.m_panel->panelView()); });
+    m_owner.connect(*rules, "NB_LoginXyBtnAction",
+                    [](Self& owner, sdk::Button&) { owner.m_agreement->showRulesPage(owner.m_panel->panelView()); });
     area->addSubview(rules);
 
     auto registerButton = formButton(*area, box, y + 35.0, "Register");
     registerButton->tag = Self::kRegisterTag;
     m_owner.connect(*registerButton, "NB_LoginBdqdBtnAtion:",
-            [](Self& owner, sdk::Button& sender) { owner.m_accountScreens->formConfirmed(sender); });
+                    [](Self& owner, sdk::Button& sender) { owner.m_accountScreens->formConfirmed(sender); });
 }
 
 // ---- Deletion
@@ -264,17 +272,18 @@ void AccountScreens::showDeleteChooser()
     if (!m_owner.m_panel->panelView())
         return;
     std::shared_ptr<sdk::View> area;
-    m_views.m_deleteChooserView = m_owner.m_panel->accountPanel("Delete Account", "NB_ShanChuZhangHaoBlackAction",
-                                       [](Self& self) { self.m_accountScreens->closeDeleteChooser(); }, area);
+    m_views.m_deleteChooserView = m_owner.m_panel->accountPanel(
+        "Delete Account", "NB_ShanChuZhangHaoBlackAction",
+        [](Self& self) { self.m_accountScreens->closeDeleteChooser(); }, area);
     // Every way is offered, whatever the switches say.
     m_owner.connect(*menuButton(*area, 0, "Account", "#00DDAA"), "NB_ShanChuZhangHaoViewAction",
-            [](Self& self, sdk::Button&) { self.m_accountScreens->showDeleteForm(); });
+                    [](Self& self, sdk::Button&) { self.m_accountScreens->showDeleteForm(); });
     m_owner.connect(*menuButton(*area, 1, "Guest", "#5599FF"), "NB_LoginSwBtn",
-            [](Self& self, sdk::Button&) { self.m_logins->guestLogin(); });
+                    [](Self& self, sdk::Button&) { self.m_logins->guestLogin(); });
     m_owner.connect(*menuButton(*area, 2, "Facebook", "#B94FFF"), "LoginFbBtn",
-            [](Self& self, sdk::Button&) { self.m_logins->facebookTapped(); });
+                    [](Self& self, sdk::Button&) { self.m_logins->facebookTapped(); });
     m_owner.connect(*menuButton(*area, 3, "Apple", "#5599FF"), "NB_AppleLogin",
-            [](Self& self, sdk::Button&) { self.m_logins->appleLogin(); });
+                    [](Self& self, sdk::Button&) { self.m_logins->appleLogin(); });
 }
 
 void AccountScreens::closeDeleteChooser()
@@ -289,8 +298,9 @@ void AccountScreens::showDeleteForm()
     if (!m_owner.m_panel->panelView())
         return;
     std::shared_ptr<sdk::View> area;
-    m_views.m_deleteFormView = m_owner.m_panel->accountPanel("Delete Account", "NEW_ShanChuLoginZhViewblackBtnAction",
-                                    [](Self& self) { self.m_accountScreens->closeDeleteForm(); }, area);
+    m_views.m_deleteFormView = m_owner.m_panel->accountPanel(
+        "Delete Account", "NEW_ShanChuLoginZhViewblackBtnAction",
+        [](Self& self) { self.m_accountScreens->closeDeleteForm(); }, area);
     m_views.m_deleteNameField = textField(Self::kAccountFieldTag, "Account(Email/Phone Number)", false);
     m_views.m_deleteNameField->adjustsFontSizeToFitWidth = true;
     m_views.m_deletePasswordField = textField(0, "Password", true);
@@ -308,19 +318,24 @@ void AccountScreens::showDeleteForm()
         sdk::Button::Type::Custom, sdk::Rect{passwordFrame.maxX() + 5.0, passwordFrame.y, side, side});
     eye->setImage(m_owner.imageNamed("hn_Yyj"), sdk::ControlState::Normal);
     eye->setImage(m_owner.imageNamed("hn_Xyj"), sdk::ControlState::Selected);
-    m_owner.connect(*eye, "NB_LoginJlzmBtnAction:", [](Self& owner, sdk::Button& toggle) {
-        toggle.selected = !toggle.selected;
-        const AccountScreens::Views& views = owner.m_accountScreens->m_views;
-        if (views.m_deletePasswordField)
-            views.m_deletePasswordField->secureTextEntry = !toggle.selected;
-    });
+    m_owner.connect(*eye, "NB_LoginJlzmBtnAction:",
+                    [](Self& owner, sdk::Button& toggle)
+                    {
+                        toggle.selected = !toggle.selected;
+                        const AccountScreens::Views& views = owner.m_accountScreens->m_views;
+                        if (views.m_deletePasswordField)
+                            views.m_deletePasswordField->secureTextEntry = !toggle.selected;
+                    });
     m_views.m_deletePasswordField->superview()->addSubview(eye);
 
     auto remove = formButton(*area, box, box.maxY() + 15.0, "Delete Account");
-    m_owner.connect(*remove, "NB_LoginPtBtnAction:", [](Self& owner, sdk::Button&) {
-        const AccountScreens::Views& views = owner.m_accountScreens->m_views;
-        owner.m_logins->typedAccountLogin(fieldText(views.m_deleteNameField), fieldText(views.m_deletePasswordField));
-    });
+    m_owner.connect(*remove, "NB_LoginPtBtnAction:",
+                    [](Self& owner, sdk::Button&)
+                    {
+                        const AccountScreens::Views& views = owner.m_accountScreens->m_views;
+                        owner.m_logins->typedAccountLogin(fieldText(views.m_deleteNameField),
+                                                          fieldText(views.m_deletePasswordField));
+                    });
 }
 
 void AccountScreens::closeDeleteForm()

@@ -30,9 +30,9 @@ std::string AgreementScreens::agreementURL() const
     const std::optional<std::string> pattern = sdk::EndpointList::url("hn_17");
     if (!pattern)
         return std::string();
-    const std::optional<std::string> url =
-        sdk::SdkForm::fillTemplate(*pattern, {m_owner.m_state.m_gameCode, m_owner.m_state.m_language, m_owner.m_state.m_packageName},
-                                   "the agreement page \"hn_17\"");
+    const std::optional<std::string> url = sdk::SdkForm::fillTemplate(
+        *pattern, {m_owner.m_state.m_gameCode, m_owner.m_state.m_language, m_owner.m_state.m_packageName},
+        "the agreement page \"hn_17\"");
     if (!url)
         return std::string();
     if (url->compare(0, 8, "https://") != 0) {
@@ -58,10 +58,12 @@ void AgreementScreens::showAgreementScreen()
     checkbox->setImage(m_owner.imageNamed("hn_jz"), sdk::ControlState::Normal);
     checkbox->setImage(m_owner.imageNamed("hn_bjz"), sdk::ControlState::Selected);
     m_owner.connect(*checkbox, "NB_LoginXieYiButton:",
-            [](LoginController& self, sdk::Button& sender) { self.m_agreement->toggleAgreementCheckbox(sender); });
+                    [](LoginController& self, sdk::Button& sender)
+                    { self.m_agreement->toggleAgreementCheckbox(sender); });
     panel->addSubview(checkbox);
 
-    auto label = std::make_shared<sdk::Label>(sdk::Rect{checkbox->frame().maxX() + 5.0, side - 75.0, side - 30.0, 20.0});
+    auto label =
+        std::make_shared<sdk::Label>(sdk::Rect{checkbox->frame().maxX() + 5.0, side - 75.0, side - 30.0, 20.0});
     label->text = "Agree《Membership regulations》";
     label->textAlignment = sdk::TextAlignment::Center;
     label->fontSize = 10.0;
@@ -75,7 +77,7 @@ void AgreementScreens::showAgreementScreen()
     agree->cornerRadius = 10.0;
     agree->backgroundColor = agreeColor();
     m_owner.connect(*agree, "NB_LoginXYbuttonAction",
-            [](LoginController& self, sdk::Button&) { self.m_agreement->agreementAccepted(); });
+                    [](LoginController& self, sdk::Button&) { self.m_agreement->agreementAccepted(); });
     panel->addSubview(agree);
     m_views.m_agreementCheckbox = agree;
 }
@@ -114,7 +116,7 @@ void AgreementScreens::showRulesPage(const std::shared_ptr<sdk::View>& loginPane
     auto back = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{20.0, 15.0, 30.0, 30.0});
     back->setImage(m_owner.imageNamed("hn_fh"), sdk::ControlState::Normal);
     m_owner.connect(*back, "LoginBlackXYBtnAction",
-            [](LoginController& self, sdk::Button&) { self.m_agreement->closeRulesPage(); });
+                    [](LoginController& self, sdk::Button&) { self.m_agreement->closeRulesPage(); });
     panel->addSubview(back);
 
     auto title = std::make_shared<sdk::Label>(sdk::Rect{60.0, 10.0, area.width - 120.0, 40.0});

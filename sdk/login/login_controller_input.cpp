@@ -2,13 +2,9 @@
 
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/base/log.h"
-#include "sdk/core/endpoint_list.h"
 #include "sdk/core/input_rules.h"
-#include "sdk/core/sdk_defaults.h"
-#include "sdk/core/sdk_form.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/ui_kit.h"
-#include "sdk/platform/web_view.h"
 #include "sdk/login/account_screens.h"
 #include "sdk/login/login_completion.h"
 #include "sdk/login/login_panel.h"

@@ -17,19 +17,12 @@
 
 namespace sdk {
 
-
-
-namespace {
-
 using Self = LoginController;
-
 using namespace sdk::login_parts;
 
-constexpr double kTitleRow = 60.0;
-
-} // namespace
-
 namespace {
+
+constexpr double kTitleRow = 60.0;
 
 sdk::Size textSize(const std::string& text, int fontSize, double width)
 {
@@ -51,10 +44,8 @@ void addDashedTopBorder(sdk::View& view)
 
 } // namespace
 
-// A panel of the account-login and account screens laid on the central panel.
 std::shared_ptr<sdk::View> LoginPanel::accountPanel(const std::string& title, const char* backName,
-                                                         void (*back)(LoginController&),
-                                                         std::shared_ptr<sdk::View>& area)
+                                                    void (*back)(LoginController&), std::shared_ptr<sdk::View>& area)
 {
     const sdk::Rect bounds = m_views.m_panelView->frame();
     auto panel = std::make_shared<sdk::View>(sdk::Rect{0.0, 0.0, bounds.width, bounds.height});
@@ -141,7 +132,8 @@ void LoginPanel::showLoginWays()
     policy->tintColor = sdk::Color::lightGrayColor();
     policy->titleFontSize = 12.0;
     policy->titleMinimumScaleFactor = 0.1;
-    m_owner.connect(*policy, "NB_LoginXyBtnAction", [](Self& self, sdk::Button&) { self.m_agreement->showRulesPage(self.m_panel->panelView()); });
+    m_owner.connect(*policy, "NB_LoginXyBtnAction",
+                    [](Self& self, sdk::Button&) { self.m_agreement->showRulesPage(self.m_panel->panelView()); });
     panel.addSubview(policy);
     panel.addSubview(greyLine(sdk::Rect{policy->frame().x, policy->frame().maxY(), policy->frame().width, 1.0}));
 
@@ -183,7 +175,8 @@ void LoginPanel::addLoginWayButtons()
     };
     std::vector<Way> ways;
     if (withFacebook)
-        ways.push_back({"hn_applelogin", "NB_AppleLogin", [](Self& self, sdk::Button&) { self.m_logins->appleLogin(); }});
+        ways.push_back(
+            {"hn_applelogin", "NB_AppleLogin", [](Self& self, sdk::Button&) { self.m_logins->appleLogin(); }});
     if (withGuest)
         ways.push_back({"hn_sw", "NB_LoginSwBtn", [](Self& self, sdk::Button&) { self.m_logins->guestLogin(); }});
     ways.push_back({"hn_zhlogin", "NB_LoginZhViewBtnAction",
@@ -237,7 +230,8 @@ void LoginPanel::showLastAccount()
     login->titleFontSize = 18.0;
     login->cornerRadius = 5.0;
     login->tag = Self::kLastAccountLoginTag;
-    m_owner.connect(*login, "NB_LoginPtBtnAction:", [](Self& self, sdk::Button& sender) { self.m_logins->accountLoginTapped(sender); });
+    m_owner.connect(*login, "NB_LoginPtBtnAction:",
+                    [](Self& self, sdk::Button& sender) { self.m_logins->accountLoginTapped(sender); });
     panel.addSubview(login);
 
     auto leftLine = imageView(sdk::Rect{u / 2.0 - 5.0, 6.0 * u, (side - 5.0 * u) / 2.0, 1.0}, std::string());
@@ -267,7 +261,8 @@ void LoginPanel::showLastAccount()
 
     auto arrow = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{boxWidth - i - 8.0, 10.0, i, i});
     arrow->setImage(m_owner.imageNamed("hn_xiala"), sdk::ControlState::Normal);
-    m_owner.connect(*arrow, "NB_LoginXlBtnAction:", [](Self& self, sdk::Button& sender) { self.m_completion->toggleSavedAccountList(sender); });
+    m_owner.connect(*arrow, "NB_LoginXlBtnAction:",
+                    [](Self& self, sdk::Button& sender) { self.m_completion->toggleSavedAccountList(sender); });
     box->addSubview(arrow);
 
     std::string shown = type == Self::kApple ? sdk::SdkDefaults::stringForKey(keys::kLastName).value_or(std::string())
@@ -327,18 +322,20 @@ void LoginPanel::showAccountLogin()
     m_views.m_passwordField = password;
 
     auto toggle = std::make_shared<sdk::Button>(
-        sdk::Button::Type::Custom, sdk::Rect{password->frame().maxX() + 5.0, passwordIcon->frame().y, iconSide, iconSide});
+        sdk::Button::Type::Custom,
+        sdk::Rect{password->frame().maxX() + 5.0, passwordIcon->frame().y, iconSide, iconSide});
     toggle->setImage(m_owner.imageNamed("hn_Yyj"), sdk::ControlState::Normal);
     toggle->setImage(m_owner.imageNamed("hn_Xyj"), sdk::ControlState::Selected);
     m_owner.connect(*toggle, "NB_LoginJlzmBtnAction:",
-            [](Self& self, sdk::Button& sender) { self.m_panel->togglePasswordShown(sender); });
+                    [](Self& self, sdk::Button& sender) { self.m_panel->togglePasswordShown(sender); });
     box->addSubview(toggle);
     box->addSubview(greyLine(sdk::Rect{0.0, b / 2.0, boxWidth, 2.0}));
 
     const double r = (side - 60.0) - b - 40.0;
     auto forgot = systemButton(sdk::Rect{20.0, b + 25.0, (side - 40.0) / 3.0, r / 4.0}, "Forgot password");
     forgot->contentAlignment = sdk::TextAlignment::Left;
-    m_owner.connect(*forgot, "NB_LoginWjBtnActinView", [](Self& self, sdk::Button&) { self.m_accountScreens->showForgotPassword(); });
+    m_owner.connect(*forgot, "NB_LoginWjBtnActinView",
+                    [](Self& self, sdk::Button&) { self.m_accountScreens->showForgotPassword(); });
     area->addSubview(forgot);
 
     auto login = systemButton(sdk::Rect{20.0, b + 30.0 + r / 4.0, side - 40.0, r / 2.0}, "Login");
@@ -346,20 +343,24 @@ void LoginPanel::showAccountLogin()
     login->tintColor = sdk::Color::whiteColor();
     login->cornerRadius = 10.0;
     login->tag = Self::kFormLoginTag;
-    m_owner.connect(*login, "NB_LoginPtBtnAction:", [](Self& self, sdk::Button& sender) { self.m_logins->accountLoginTapped(sender); });
+    m_owner.connect(*login, "NB_LoginPtBtnAction:",
+                    [](Self& self, sdk::Button& sender) { self.m_logins->accountLoginTapped(sender); });
     area->addSubview(login);
 
     const double l = login->frame().width;
     auto registerButton =
         systemButton(sdk::Rect{20.0 + l / 15.0, login->frame().maxY() + 5.0, 2.0 * l / 5.0, r / 4.0}, "Register");
     registerButton->contentAlignment = sdk::TextAlignment::Right;
-    m_owner.connect(*registerButton, "LoginZcViewBtnAction", [](Self& self, sdk::Button&) { self.m_accountScreens->showRegistration(); });
+    m_owner.connect(*registerButton, "LoginZcViewBtnAction",
+                    [](Self& self, sdk::Button&) { self.m_accountScreens->showRegistration(); });
     area->addSubview(registerButton);
 
     const sdk::Rect rf = registerButton->frame();
-    auto manage = systemButton(sdk::Rect{rf.x + rf.width * 17.0 / 15.0, rf.y, rf.width, rf.height}, "Account Management");
+    auto manage =
+        systemButton(sdk::Rect{rf.x + rf.width * 17.0 / 15.0, rf.y, rf.width, rf.height}, "Account Management");
     manage->contentAlignment = sdk::TextAlignment::Left;
-    m_owner.connect(*manage, "NB_LoginZhGLBtnActionView", [](Self& self, sdk::Button&) { self.m_accountScreens->showAccountManagement(); });
+    m_owner.connect(*manage, "NB_LoginZhGLBtnActionView",
+                    [](Self& self, sdk::Button&) { self.m_accountScreens->showAccountManagement(); });
     area->addSubview(manage);
 }
 

@@ -354,7 +354,8 @@ void LoginWays::updateFacebookTokenTime()
     const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(keys::kFacebookTokenTime);
     const std::string now = m_owner.m_state.m_serverNow.value_or(std::string());
     if (stored && !isBlank(textOf(stored))) {
-        const int64_t period = SdkValue::text(m_owner.m_state.m_facebookValidSeconds.value_or(std::string())).integerValue();
+        const int64_t period =
+            SdkValue::text(m_owner.m_state.m_facebookValidSeconds.value_or(std::string())).integerValue();
         if (stored->integerValue() + period < SdkValue::text(now).integerValue())
             sdk::SdkDefaults::removeObject(keys::kFacebookTokenTime);
     }
@@ -409,8 +410,8 @@ void LoginWays::accountLoginTapped(sdk::Button& sender)
             const std::string storedSecret = textOf(entry.find("password"));
             userName =
                 storedName.empty() ? storedName : SavedLogins::decrypted(storedName, false).value_or(std::string());
-            secret =
-                storedSecret.empty() ? storedSecret : SavedLogins::decrypted(storedSecret, true).value_or(std::string());
+            secret = storedSecret.empty() ? storedSecret
+                                          : SavedLogins::decrypted(storedSecret, true).value_or(std::string());
             userType = textOf(entry.find("usertype"));
         }
         if (matched && userType == Self::kGuest)
@@ -609,9 +610,10 @@ void LoginWays::appleLoginWithServer(const std::string& userId, const std::strin
     const std::optional<std::string> url = ProjectConfig().endpointURL("hn_21");
     const std::optional<std::string> pattern = ProjectConfig().endpointURL("hn_22");
     const std::optional<std::string> body =
-        pattern ? sdk::SdkForm::fillTemplate(
-                      *pattern, {userId, m_owner.m_state.m_packageName, identityToken, m_owner.m_state.m_language, m_owner.m_state.m_gameCode},
-                      "hn_22")
+        pattern ? sdk::SdkForm::fillTemplate(*pattern,
+                                             {userId, m_owner.m_state.m_packageName, identityToken,
+                                              m_owner.m_state.m_language, m_owner.m_state.m_gameCode},
+                                             "hn_22")
                 : std::nullopt;
     if (!url || !body) {
         loginRequestFailed(chain, "the Apple login request cannot be made");

@@ -223,7 +223,8 @@ TEST_F(AccountManagementTest, RebuiltScreensFindTheListOpenSoTheFirstTapOnlyClos
     EXPECT_EQ(oldTable->superview(), nullptr);
     arrow->sendTouchUpInside();
     EXPECT_TRUE(sdk::SavedAccountList::isOpen());
-    EXPECT_EQ(controller.completion().savedAccountList().table()->superview(), controller.panel().views().m_panelView.get());
+    EXPECT_EQ(controller.completion().savedAccountList().table()->superview(),
+              controller.panel().views().m_panelView.get());
 }
 
 TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
@@ -262,7 +263,8 @@ TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
         ASSERT_EQ(controller.panel().views().m_lastAccountLabel->text, "alice");
         findAction(*controller.panel().views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
         clearAlerts();
-        findAction(*controller.completion().savedAccountList().table()->cellForRow(row.row), "NB_LoginDelegateBtnAction:")
+        findAction(*controller.completion().savedAccountList().table()->cellForRow(row.row),
+                   "NB_LoginDelegateBtnAction:")
             ->sendTouchUpInside();
         const Alert alert = nextAlert();
         EXPECT_EQ(alert.title, "Tips");
@@ -403,8 +405,10 @@ TEST_F(AccountManagementTest, ABindLogsInWithTheTypedAccount)
     tap(*controller.panel().views().m_accountLoginView, "Account Management");
     tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
     tap(*controller.accountScreens().views().m_bindTypeView, "Guest  bind");
-    fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "pa+ss%1"},
-          {controller.accountScreens().views().m_formRepeatField, "pa+ss%1"}, {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"},
+          {controller.accountScreens().views().m_formPasswordField, "pa+ss%1"},
+          {controller.accountScreens().views().m_formRepeatField, "pa+ss%1"},
+          {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
     tap(*controller.accountScreens().views().m_resetOrBindView, "Confirm");
     EXPECT_EQ(controller.state().m_bindMarker, "ssss");
     ASSERT_TRUE(waitForCount("/account"));
@@ -427,8 +431,10 @@ TEST_F(AccountManagementTest, APasswordChangeLogsInWithTheNewPassword)
     Self& controller = accountForm();
     tap(*controller.panel().views().m_accountLoginView, "Account Management");
     tap(*controller.accountScreens().views().m_accountManagementView, "Reset password");
-    fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "old-pass"},
-          {controller.accountScreens().views().m_formRepeatField, "new-pass"}, {controller.accountScreens().views().m_formEmailField, "new-pass"}});
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"},
+          {controller.accountScreens().views().m_formPasswordField, "old-pass"},
+          {controller.accountScreens().views().m_formRepeatField, "new-pass"},
+          {controller.accountScreens().views().m_formEmailField, "new-pass"}});
     tap(*controller.accountScreens().views().m_resetOrBindView, "Confirm");
     ASSERT_TRUE(waitForCount("/change"));
     ASSERT_TRUE(waitForCount("/account"));
@@ -449,8 +455,10 @@ TEST_F(AccountManagementTest, RegistrationCompletesALoginWithTheTypedAccount)
     Self& controller = accountForm();
     const size_t events = m_server.requests().size();
     tap(*controller.panel().views().m_accountLoginView, "Register");
-    fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "secret-1"},
-          {controller.accountScreens().views().m_formRepeatField, "secret-1"}, {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"},
+          {controller.accountScreens().views().m_formPasswordField, "secret-1"},
+          {controller.accountScreens().views().m_formRepeatField, "secret-1"},
+          {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
     tap(*controller.accountScreens().views().m_registrationView, "Register");
     ASSERT_TRUE(pumpUntil([this] { return !m_gameInfo.empty(); }));
     EXPECT_EQ(bodyOf("/register"), (Fields{{"os", "ios"}, {"username", "newbie"}, {"password", "secret-1"},
@@ -499,7 +507,8 @@ TEST_F(AccountManagementTest, RepliesShowTheirMessages)
         const size_t before = count(path);
         if (row.request == std::string("recover")) {
             tap(*controller.panel().views().m_accountLoginView, "Forgot password");
-            fill({{controller.accountScreens().views().m_formNameField, "alice"}, {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
+            fill({{controller.accountScreens().views().m_formNameField, "alice"},
+                  {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
             tap(*controller.accountScreens().views().m_forgotPasswordView, "Get password back");
         } else {
             tap(*controller.panel().views().m_accountLoginView, "Register");
@@ -531,8 +540,10 @@ TEST_F(AccountManagementTest, ABindSendsTheValuesConfirmedEvenAfterTheFormsChang
     tap(*controller.panel().views().m_accountLoginView, "Account Management");
     tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
     tap(*controller.accountScreens().views().m_bindTypeView, "Guest  bind");
-    fill({{controller.accountScreens().views().m_formNameField, "newbie"}, {controller.accountScreens().views().m_formPasswordField, "secret-1"},
-          {controller.accountScreens().views().m_formRepeatField, "secret-1"}, {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"},
+          {controller.accountScreens().views().m_formPasswordField, "secret-1"},
+          {controller.accountScreens().views().m_formRepeatField, "secret-1"},
+          {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
     tap(*controller.accountScreens().views().m_resetOrBindView, "Confirm");
     // Before the guest reply is taken, the player opens another form over the shared slots.
     controller.accountScreens().closeResetOrBind();
@@ -560,8 +571,10 @@ TEST_F(AccountManagementTest, TheAgreementFlagFollowsTheCheckboxOfTheFormOnScree
     // Reopened, the box starts clear again, and so registration is allowed.
     tap(*controller.panel().views().m_accountLoginView, "Register");
     EXPECT_FALSE(findButton(*controller.accountScreens().views().m_registrationView, "hn_jz")->selected);
-    fill({{controller.accountScreens().views().m_formNameField, "alice"}, {controller.accountScreens().views().m_formPasswordField, "secret-1"},
-          {controller.accountScreens().views().m_formRepeatField, "secret-1"}, {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
+    fill({{controller.accountScreens().views().m_formNameField, "alice"},
+          {controller.accountScreens().views().m_formPasswordField, "secret-1"},
+          {controller.accountScreens().views().m_formRepeatField, "secret-1"},
+          {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
     tap(*controller.accountScreens().views().m_registrationView, "Register");
     EXPECT_TRUE(waitForCount("/register"));
 }
@@ -587,7 +600,8 @@ TEST_F(AccountManagementTest, MenusShowTheirButtonsByTheSwitches)
     tap(*controller.panel().views().m_accountLoginView, "Account Management");
     EXPECT_EQ(titles(*controller.accountScreens().views().m_accountManagementView),
               (std::vector<std::string>{"Reset password", "Delete Account", "Account Bind"}));
-    EXPECT_EQ(findButton(*controller.accountScreens().views().m_accountManagementView, "Reset password")->tag, Self::kResetPasswordTag);
+    EXPECT_EQ(findButton(*controller.accountScreens().views().m_accountManagementView, "Reset password")->tag,
+              Self::kResetPasswordTag);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.facebook.value_or("unset") + "/" + row.guest.value_or("unset"));
         controller.state().m_showFacebookButton = row.facebook;
@@ -626,8 +640,10 @@ TEST_F(AccountManagementTest, MenusShowTheirButtonsByTheSwitches)
         EXPECT_EQ(controller.accountScreens().views().m_formEmailField->placeholder, form.last);
         EXPECT_EQ(controller.accountScreens().views().m_formEmailField->secureTextEntry, form.hidden);
         EXPECT_EQ(findButton(*controller.accountScreens().views().m_resetOrBindView, "Confirm")->tag, form.tag);
-        EXPECT_TRUE(isUnder(controller.accountScreens().views().m_formNameField.get(), *controller.accountScreens().views().m_resetOrBindView));
-        EXPECT_EQ(controller.panel().views().m_panelView->subviews().back(), controller.accountScreens().views().m_resetOrBindView);
+        EXPECT_TRUE(isUnder(controller.accountScreens().views().m_formNameField.get(),
+                            *controller.accountScreens().views().m_resetOrBindView));
+        EXPECT_EQ(controller.panel().views().m_panelView->subviews().back(),
+                  controller.accountScreens().views().m_resetOrBindView);
     }
 }
 
@@ -687,7 +703,8 @@ TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
     answer("/account", kAccountOk);
     answer("/delete", "not json");
     Self& controller = accountForm();
-    fill({{controller.panel().views().m_accountField, "kept-name"}, {controller.panel().views().m_passwordField, "kept-pass"}});
+    fill({{controller.panel().views().m_accountField, "kept-name"},
+          {controller.panel().views().m_passwordField, "kept-pass"}});
     const auto loginName = controller.panel().views().m_accountField;
     controller.accountScreens().showAccountManagement();
     controller.accountScreens().showDeleteChooser();

@@ -452,8 +452,10 @@ TEST_F(LoginTest, ReturnKeyChainsFieldsAndSecureFieldKeepsItsText)
     controller.accountScreens().views().m_formRepeatField = field(2);
     controller.accountScreens().views().m_formEmailField = field(3);
     const std::vector<std::pair<long, sdk::TextField*>> chain = {
-        {222222, controller.accountScreens().views().m_formPasswordField.get()}, {333333, controller.accountScreens().views().m_formRepeatField.get()},
-        {444444, controller.accountScreens().views().m_formEmailField.get()},    {666666, controller.accountScreens().views().m_formEmailField.get()},
+        {222222, controller.accountScreens().views().m_formPasswordField.get()},
+        {333333, controller.accountScreens().views().m_formRepeatField.get()},
+        {444444, controller.accountScreens().views().m_formEmailField.get()},
+        {666666, controller.accountScreens().views().m_formEmailField.get()},
         {555555, nullptr},
     };
     for (const auto& link : chain) {

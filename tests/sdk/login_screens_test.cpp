@@ -109,12 +109,14 @@ TEST_F(LoginScreensTest, SwitchesDecideTheButtonsAndTheirPlaces)
             std::vector<std::string> images;
             for (size_t i = 0; i < xs.size(); ++i) {
                 EXPECT_NEAR(xs[i], row.xsInW[i] * w, 1e-9);
-                images.push_back(dynamic_cast<sdk::Button&>(*controller.panel().views().m_wayButtonRow->subviews()[i]).image());
+                images.push_back(
+                    dynamic_cast<sdk::Button&>(*controller.panel().views().m_wayButtonRow->subviews()[i]).image());
             }
             EXPECT_EQ(images, row.images);
             const bool guest = row.guest != std::optional<std::string>("0");
             EXPECT_EQ(controller.panel().views().m_guestButton &&
-                          controller.panel().views().m_guestButton->superview() == controller.panel().views().m_wayButtonRow.get(),
+                          controller.panel().views().m_guestButton->superview() ==
+                              controller.panel().views().m_wayButtonRow.get(),
                       guest);
         }
     }
@@ -201,16 +203,19 @@ TEST_F(LoginScreensTest, ControlsStartTheirOperations)
 
     // The rules page covers the panel and its back button uncovers it.
     ASSERT_TRUE(SdkStandInControl::tap(*findAction(*controller.panel().views().m_panelView, "NB_LoginXyBtnAction")));
-    ASSERT_EQ(controller.panel().views().m_panelView->subviews().back(), controller.agreement().views().m_agreementView);
+    ASSERT_EQ(controller.panel().views().m_panelView->subviews().back(),
+              controller.agreement().views().m_agreementView);
     const auto pages = viewsOf<sdk::WebView>(*controller.agreement().views().m_agreementView);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0]->currentURL(), m_server.url("/agreement?g=game&l=en&p=com.example.game"));
     EXPECT_DOUBLE_EQ(pages[0]->frame().y, 60.0);
-    ASSERT_TRUE(SdkStandInControl::tap(*findAction(*controller.agreement().views().m_agreementView, "LoginBlackXYBtnAction")));
+    ASSERT_TRUE(
+        SdkStandInControl::tap(*findAction(*controller.agreement().views().m_agreementView, "LoginBlackXYBtnAction")));
     EXPECT_FALSE(isUnder(controller.agreement().views().m_agreementView.get(), *controller.view()));
 
     // The account-login form.
-    ASSERT_TRUE(SdkStandInControl::tap(*findAction(*controller.panel().views().m_panelView, "NB_LoginZhViewBtnAction")));
+    ASSERT_TRUE(
+        SdkStandInControl::tap(*findAction(*controller.panel().views().m_panelView, "NB_LoginZhViewBtnAction")));
     sdk::View& form = *controller.panel().views().m_accountLoginView;
     ASSERT_EQ(controller.panel().views().m_panelView->subviews().back().get(), &form);
     std::vector<std::string> formActions;
@@ -235,7 +240,8 @@ TEST_F(LoginScreensTest, ControlsStartTheirOperations)
 
     // A hidden panel takes no taps.
     controller.panel().views().m_panelView->hidden = true;
-    EXPECT_FALSE(SdkStandInControl::tap(*findAction(*controller.panel().views().m_panelView, "NB_LoginZhViewBtnAction")));
+    EXPECT_FALSE(
+        SdkStandInControl::tap(*findAction(*controller.panel().views().m_panelView, "NB_LoginZhViewBtnAction")));
 }
 
 TEST_F(LoginScreensTest, DashedLinesAndMissingImages)
