@@ -106,11 +106,6 @@ SavedAccountList& LoginCompletion::savedAccountList()
     return *m_savedAccountList;
 }
 
-void LoginCompletion::toggleSavedAccountList(sdk::Button& sender)
-{
-    savedAccountList().toggle(sender, m_owner.m_panel->views().m_lastAccountBox, m_owner.m_panel->panelView());
-}
-
 void LoginCompletion::deleteSavedAccountTapped(sdk::Button& sender)
 {
     m_owner.showMessage(std::string("Tips"), std::string("Confirm to delete?"), std::to_string(sender.tag),

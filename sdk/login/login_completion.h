@@ -12,8 +12,8 @@ namespace sdk {
 class LoginController;
 class SavedAccountList;
 
-/** Saves what a login leaves (SavedLogins keeps it) and tells the game, or shows the blocking notice instead; opens
- *  the saved accounts under the last-account box and deletes one. Main thread. */
+/** Saves what a login leaves (SavedLogins keeps it) and tells the game, or shows the blocking notice instead; keeps
+ *  the saved accounts' list (the panel opens it under its box) and deletes one. Main thread. */
 class LoginCompletion
 {
 public:
@@ -27,8 +27,6 @@ public:
     /** "Confirm" of the delete confirmation: removes the saved account by value, wherever it stands by now. */
     void deleteSavedAccount(const sdk::SdkValue& record);
     SavedAccountList& savedAccountList();
-    /** The arrow of the last-account box: opens or closes the list. */
-    void toggleSavedAccountList(sdk::Button& sender);
     /** A row's delete button (its tag is the row): asks for confirmation. */
     void deleteSavedAccountTapped(sdk::Button& sender);
 

@@ -9,6 +9,7 @@
 #include "sdk/core/input_rules.h"
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/login/login_parts.h"
+#include "sdk/login/saved_account_list.h"
 #include "sdk/login/saved_logins.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/core/stored_keys.h"
@@ -262,7 +263,7 @@ void LoginPanel::showLastAccount()
     auto arrow = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{boxWidth - i - 8.0, 10.0, i, i});
     arrow->setImage(m_owner.imageNamed("hn_xiala"), sdk::ControlState::Normal);
     m_owner.connect(*arrow, "NB_LoginXlBtnAction:",
-                    [](Self& self, sdk::Button& sender) { self.m_completion->toggleSavedAccountList(sender); });
+                    [](Self& self, sdk::Button& sender) { self.m_panel->toggleSavedAccountList(sender); });
     box->addSubview(arrow);
 
     std::string shown = type == Self::kApple ? sdk::SdkDefaults::stringForKey(keys::kLastName).value_or(std::string())
@@ -375,6 +376,11 @@ void LoginPanel::closeAccountLogin()
 {
     if (m_views.m_accountLoginView)
         m_views.m_accountLoginView->removeFromSuperview();
+}
+
+void LoginPanel::toggleSavedAccountList(sdk::Button& sender)
+{
+    m_owner.m_completion->savedAccountList().toggle(sender, m_views.m_lastAccountBox, m_views.m_panelView);
 }
 
 void LoginPanel::setGuestButtonEnabled(bool enabled)

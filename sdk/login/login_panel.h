@@ -60,6 +60,8 @@ public:
     /** What the account-login form's fields hold. */
     std::string typedName() const;
     std::string typedPassword() const;
+    /** The arrow of the last-account box: opens the saved accounts under the box, or closes them. */
+    void toggleSavedAccountList(sdk::Button& sender);
     /** The field after this one on the account-login form; none otherwise. */
     std::shared_ptr<sdk::TextField> nextField(const sdk::TextField& field) const;
 

@@ -29,7 +29,7 @@ protected:
         // The list's open flag outlives controllers: leave it closed for the next test.
         if (m_controller && sdk::SavedAccountList::isOpen()) {
             sdk::Button arrow;
-            m_controller->completion().toggleSavedAccountList(arrow);
+            m_controller->panel().toggleSavedAccountList(arrow);
         }
         sdk::AccountScreens::setRegistrationAgreed(true);
         LoginRoadTest::TearDown();
@@ -279,7 +279,7 @@ TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("NB_Facebook_token").has_value(), row.facebookKept);
         EXPECT_EQ(sdk::KeychainSlots::loadItem(Self::kAppleRecordItem).has_value(), row.appleKept);
         sdk::Button arrow;
-        controller.completion().toggleSavedAccountList(arrow);
+        controller.panel().toggleSavedAccountList(arrow);
         dismiss();
         clearAlerts();
     }
