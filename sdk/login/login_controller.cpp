@@ -11,7 +11,12 @@
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/core/sdk_form.h"
 #include "sdk/core/sdk_settings.h"
+#include "sdk/login/account_screens.h"
+#include "sdk/login/agreement_screens.h"
+#include "sdk/login/login_completion.h"
+#include "sdk/login/login_panel.h"
 #include "sdk/login/login_requests.h"
+#include "sdk/login/login_ways.h"
 #include "sdk/login/saved_logins.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/url_session.h"
@@ -64,7 +69,14 @@ std::optional<std::string> secondsSetting(const SdkValue* value, const char* key
 
 } // namespace
 
-LoginController::LoginController() = default;
+LoginController::LoginController()
+    : m_panel(std::make_unique<LoginPanel>(*this))
+    , m_agreement(std::make_unique<AgreementScreens>(*this))
+    , m_accountScreens(std::make_unique<AccountScreens>(*this))
+    , m_logins(std::make_unique<LoginWays>(*this))
+    , m_completion(std::make_unique<LoginCompletion>(*this))
+{
+}
 
 LoginController::~LoginController()
 {
@@ -144,7 +156,7 @@ void LoginController::viewDidLoad()
     if (agreed && *agreed == kAgreementKey)
         requestNotice();
     else
-        showAgreementScreen();
+        m_agreement->showAgreementScreen();
 }
 
 void LoginController::downloadEndpointList()
@@ -208,11 +220,11 @@ void LoginController::chooseScreen()
         return;
     }
     const bool noneSaved = SavedAccounts::load().empty();
-    showPanel();
+    m_panel->showPanel();
     if (noneSaved)
-        showLoginWays();
+        m_panel->showLoginWays();
     else
-        showLastAccount();
+        m_panel->showLastAccount();
 }
 
 void LoginController::showAutoLogin()
@@ -231,7 +243,7 @@ void LoginController::showAutoLogin()
     overlay->cornerRadius = 10.0;
     overlay->masksToBounds = true;
     view()->addSubview(overlay);
-    m_views.m_autoLoginView = overlay;
+    m_autoLoginView = overlay;
 
     auto nameLabel = std::make_shared<sdk::Label>(sdk::Rect{20.0, 20.0, 260.0, 40.0});
     nameLabel->text = name;
@@ -269,7 +281,7 @@ void LoginController::showAutoLogin()
 
 void LoginController::showSpinner(const sdk::Rect& rect)
 {
-    if (!m_views.m_autoLoginView)
+    if (!m_autoLoginView)
         return;
     auto indicator = std::make_shared<sdk::ActivityIndicator>(
         sdk::Rect{rect.x - rect.width / 2.0, rect.y - rect.height / 2.0, rect.width, rect.height});
@@ -279,7 +291,7 @@ void LoginController::showSpinner(const sdk::Rect& rect)
     indicator->cornerRadius = rect.height / 2.0;
     indicator->masksToBounds = true;
     indicator->animating = true;
-    m_views.m_autoLoginView->addSubview(indicator);
+    m_autoLoginView->addSubview(indicator);
 }
 
 void LoginController::countdownEnded()
@@ -289,61 +301,61 @@ void LoginController::countdownEnded()
     if (m_state.m_autoLoginSwitch && *m_state.m_autoLoginSwitch == "1")
         return;
     m_state.m_autoLoginSwitch = "2";
-    if (m_views.m_autoLoginView)
-        m_views.m_autoLoginView->removeFromSuperview();
-    m_views.m_autoLoginView.reset();
+    if (m_autoLoginView)
+        m_autoLoginView->removeFromSuperview();
+    m_autoLoginView.reset();
 
     const std::string name = SavedLogins::decryptStored(keys::kLastUserName, false);
     const std::string password = SavedLogins::decryptStored(keys::kLastPassword, true);
     const std::string type = sdk::SdkDefaults::stringForKey(keys::kLastUserType).value_or(std::string());
     if (type == kGuest) {
-        guestLogin();
+        m_logins->guestLogin();
     } else if (type == kAccount) {
         auto sender = std::make_shared<sdk::Button>();
         sender->tag = kAutoLoginTag;
         m_state.m_pendingName = name;
         m_state.m_pendingPassword = password;
-        accountLoginTapped(*sender);
+        m_logins->accountLoginTapped(*sender);
     } else if (type == kFacebook) {
-        facebookLogin(password, name);
+        m_logins->facebookLogin(password, name);
     } else if (type == kApple) {
-        appleLoginWithServer(name, password);
+        m_logins->appleLoginWithServer(name, password);
     } else {
         // Game Center or an unknown way starts no login: offer the login ways rather than leave the veil alone.
         gx::log("SDK auto-login: no login for the stored way \"%s\"; the login ways show", type.c_str());
-        showPanel();
-        showLoginWays();
+        m_panel->showPanel();
+        m_panel->showLoginWays();
     }
 }
 
 void LoginController::switchAccountTapped()
 {
     m_state.m_autoLoginSwitch = "1";
-    if (m_views.m_autoLoginView)
-        m_views.m_autoLoginView->removeFromSuperview();
-    m_views.m_autoLoginView.reset();
+    if (m_autoLoginView)
+        m_autoLoginView->removeFromSuperview();
+    m_autoLoginView.reset();
     // The countdown never fires now (on the device its fire date moves to the distant future).
     if (m_state.m_countdownTimer != 0)
         gx::MainDispatchQueue::invalidateTimer(m_state.m_countdownTimer);
     m_state.m_countdownTimer = 0;
-    showPanel();
-    showLastAccount();
+    m_panel->showPanel();
+    m_panel->showLastAccount();
 }
 
 void LoginController::showLoginWaysAfterFailure()
 {
     if (!m_state.m_autoLoginFired || *m_state.m_autoLoginFired != "1")
         return;
-    showPanel();
-    showLoginWays();
+    m_panel->showPanel();
+    m_panel->showLoginWays();
 }
 
 void LoginController::noticeAgreed(const sdk::Notification&)
 {
     if (!m_state.m_autoLoginSwitch || *m_state.m_autoLoginSwitch != "2")
         return;
-    showPanel();
-    showLastAccount();
+    m_panel->showPanel();
+    m_panel->showLastAccount();
 }
 
 } // namespace sdk

@@ -1,6 +1,8 @@
 #pragma once
-// The login controller. One per login request from the scripts; it owns every piece of
-// login state and every login screen, stacked inside its view. Main thread, except where a method says otherwise.
+// The login controller. One per login request from the scripts: it starts the login (notice, screen choice,
+// auto-login), owns the login state and the jobs (panel, agreement, account screens, requests, completion) whose
+// screens stack inside its view, and holds what they share (alerts, images, buttons, the keyboard). Main thread,
+// except where a method says otherwise.
 
 #include "sdk/base/sdk_value.h"
 #include "sdk/core/stored_keys.h"
@@ -17,12 +19,12 @@
 
 namespace sdk {
 
+class AccountScreens;
+class AgreementScreens;
 class AlertController;
-class SdkForm;
-class WebView;
-struct AppleIdAuthorization;
-
-class SavedAccountList;
+class LoginCompletion;
+class LoginPanel;
+class LoginWays;
 
 class LoginController : public sdk::ViewController, public sdk::TextFieldDelegate
 {
@@ -58,62 +60,6 @@ public:
     static constexpr double kCountdownSeconds = 3.0;
     static constexpr double kToastSeconds = 2.0;
 
-    LoginController();
-    /** Removes its notification observers and stops its timers. */
-    ~LoginController() override;
-
-    static std::shared_ptr<LoginController> create();
-
-    /** The values the screens share, and the screens' views. */
-    LoginState& state() { return m_state; }
-    const LoginState& state() const { return m_state; }
-    LoginViews& views() { return m_views; }
-    const LoginViews& views() const { return m_views; }
-
-    // ---- Start-up, notice and the screen choice
-    /** The endpoint-list download, without the launch's fallback. Needs no controller: it outlives a dismissed one. */
-    static void downloadEndpointList();
-    /** After a failed login: a new login-ways panel once the countdown has fired here. */
-    void showLoginWaysAfterFailure();
-
-    // ---- Agreement, input and alerts
-    bool textFieldShouldBeginEditing(sdk::TextField& field) override;
-    bool textFieldShouldChangeCharacters(sdk::TextField& field, size_t location, size_t length,
-                                         const std::string& replacement) override;
-    bool textFieldShouldReturn(sdk::TextField& field) override;
-    void closeResetOrBind();
-    /** The alert routine; absent texts are blank. */
-    void showMessage(const std::optional<std::string>& title, const std::optional<std::string>& message,
-                     const std::optional<std::string>& left, const std::optional<std::string>& right);
-    /** The colour of a hex text; none without hex digits. */
-    static std::optional<sdk::Color> colorFromHex(const std::string& text);
-    /** The registration form's agreement flag, true at start; one for the process. */
-    static bool registrationAgreed();
-    /** Sets the flag; the registration form sets it to agreed each time it is built, as its checkbox starts clear. */
-    static void setRegistrationAgreed(bool agreed);
-    /** The agreement page's address: "hn_17" with its three markers filled; empty (logged) when it cannot be made
-     *  or is not https. */
-    std::string agreementURL() const;
-
-    // ---- Login screens
-    void showPanel();
-    void showLoginWays();
-    void showLastAccount();
-    /** The account-login form over the panel. */
-    void showAccountLogin();
-    /** The side of the login panel for the main screen: the shorter side less 20, or 450 past 414 points. */
-    static double panelSide();
-
-    // ---- Login requests and the session step
-    /** The mode a login chain runs in, taken from the markers when the chain starts and kept with it. */
-    enum class LoginMode
-    {
-        Normal,
-        /** The bind marker is "ssss": the bind request follows a guest, Facebook or Apple login. */
-        Bind,
-        /** The delete marker is "ShanChu": the delete-account request follows. */
-        Delete,
-    };
     /** The user-name and password rules' messages. */
     static constexpr const char kUserNameRuleMessage[] =
         "Please enter 3-32 digits or English string into the account, you can include underscore _@.";
@@ -124,54 +70,69 @@ public:
     /** The keychain item of the Apple sign-in record. */
     static constexpr const auto& kAppleRecordItem = keys::kAppleRecord;
 
-    /** The guest values of a fresh process (the next guest login reads the record again). */
-    static void resetGuestValues();
-    /** The Facebook validity time after a Facebook login completed. */
-    void updateFacebookTokenTime();
+    LoginController();
+    /** Removes its notification observers and stops its timers. */
+    ~LoginController() override;
 
-    // ---- Login completion and saved accounts
-    /** Saves the account, the last-login keys and the user-verification record (SavedLogins), and tells the game
-     *  (or shows a blocking notice instead). User name and password come plain. */
-    void completeLogin(const sdk::SdkValue& reply, const std::string& userName, const std::string& password,
-                       const std::string& userType);
+    static std::shared_ptr<LoginController> create();
 
-    // ---- Operations the login ways, the saved accounts and the account screens start
-    void guestLogin();
-    void accountLoginTapped(sdk::Button& sender);
-    /** With the saved token and name. */
-    void facebookLogin(const std::string& token, const std::string& name);
-    /** */
-    void appleLoginWithServer(const std::string& userId, const std::string& identityToken);
-    void appleLogin();
-    void facebookTapped();
-    void toggleSavedAccountList(sdk::Button& sender);
-    void showForgotPassword();
-    void showAccountManagement();
-    /** "Confirm" of the delete confirmation: removes the saved account by value, wherever it stands by now. */
-    void deleteSavedAccount(const sdk::SdkValue& record);
+    /** The values the screens share. */
+    LoginState& state() { return m_state; }
+    const LoginState& state() const { return m_state; }
 
-    // ---- Saved-account drop-down
-    SavedAccountList& savedAccountList();
-    /** A row's delete button (its tag is the row): asks for confirmation. */
-    void deleteSavedAccountTapped(sdk::Button& sender);
+    // ---- The jobs, each with its own views
+    /** The login panel in its layouts and the account-login form. */
+    LoginPanel& panel() { return *m_panel; }
+    const LoginPanel& panel() const { return *m_panel; }
+    /** The start-up agreement screen and the rules page. */
+    AgreementScreens& agreement() { return *m_agreement; }
+    const AgreementScreens& agreement() const { return *m_agreement; }
+    /** The account screens over the panel. */
+    AccountScreens& accountScreens() { return *m_accountScreens; }
+    const AccountScreens& accountScreens() const { return *m_accountScreens; }
+    /** The login ways' requests, the session step and the account requests. */
+    LoginWays& logins() { return *m_logins; }
+    const LoginWays& logins() const { return *m_logins; }
+    /** The completion of a login and the saved accounts. */
+    LoginCompletion& completion() { return *m_completion; }
+    const LoginCompletion& completion() const { return *m_completion; }
+    /** The auto-login overlay while it shows; empty otherwise. */
+    const std::shared_ptr<sdk::View>& autoLoginView() const { return m_autoLoginView; }
+    /** The keyboard's frame when it last showed. */
+    const sdk::Rect& keyboardFrame() const { return m_keyboardFrame; }
 
-    // ---- Account management screens
-    /** The reset-password / bind form in the mode of the sender's tag. */
-    void showResetOrBind(sdk::Button& sender);
+    /** After a failed login: a new login-ways panel once the countdown has fired here. */
+    void showLoginWaysAfterFailure();
+    /** The alert routine; absent texts are blank. */
+    void showMessage(const std::optional<std::string>& title, const std::optional<std::string>& message,
+                     const std::optional<std::string>& left, const std::optional<std::string>& right);
+    /** The colour of a hex text; none without hex digits. */
+    static std::optional<sdk::Color> colorFromHex(const std::string& text);
+    /** The side of the login panel for the main screen: the shorter side less 20, or 450 past 414 points. */
+    static double panelSide();
 
-    // ---- Account deletion
-    void showDeleteChooser();
+    bool textFieldShouldBeginEditing(sdk::TextField& field) override;
+    bool textFieldShouldChangeCharacters(sdk::TextField& field, size_t location, size_t length,
+                                         const std::string& replacement) override;
+    bool textFieldShouldReturn(sdk::TextField& field) override;
 
 protected:
     void viewDidLoad() override;
 
 private:
-    // ---- Steps the screens and their buttons run on this controller
+    friend class AccountScreens;
+    friend class AgreementScreens;
+    friend class LoginCompletion;
+    friend class LoginPanel;
+    friend class LoginWays;
+
+    /** The endpoint-list download, without the launch's fallback. Needs no controller: it outlives a dismissed one. */
+    static void downloadEndpointList();
     void keyboardWillShow(const sdk::Notification& notification);
     void keyboardWillHide(const sdk::Notification& notification);
-    static sdk::Size textSize(const std::string& text, int fontSize, double width);
     /** The notice request to "hn_6". */
     void requestNotice();
+    void applyNoticeReply(const std::optional<sdk::SdkValue>& reply);
     /** Chooses the first screen: the auto-login overlay, or a panel in one of its layouts. */
     void chooseScreen();
     /** The auto-login overlay and its countdown. */
@@ -184,108 +145,35 @@ private:
     void switchAccountTapped();
     /** The blocking notice was agreed to. */
     void noticeAgreed(const sdk::Notification& notification);
-    void showAgreementScreen();
-    void toggleAgreementCheckbox(sdk::Button& checkbox);
-    void agreementAccepted();
-    /** The rules page over the panel. */
-    void showRulesPage();
-    /** The registration form's agreement checkbox. */
-    void toggleRegistrationAgreement(sdk::Button& checkbox);
-    /** The show-password toggle of the account-login form. */
-    void togglePasswordShown(sdk::Button& toggle);
-    void closeAccountLogin();
-    void closeAccountManagement();
-    void closeForgotPassword();
-    void closeRegistration();
-    void closeRulesPage();
     /** Dismisses a buttonless alert. */
     void dismissToast(const std::shared_ptr<sdk::AlertController>& alert);
     static sdk::Color colorFromRgb(uint32_t rgb);
-    void loginWaysTapped();
-    void lastAccountTapped();
-    /** A dashed line along the view's top edge. */
-    static void addDashedTopBorder(sdk::View& view);
     /** A white square of the panel side, centred on the screen. */
     static std::shared_ptr<sdk::View> centredPanel();
-    LoginMode currentMode() const;
-    /** The Apple sign-in record {"userID", "identityToken"}; a copy left in the user-defaults file by earlier
-     *  storage moves into the keychain item. Nothing when there is none. */
-    static std::optional<sdk::SdkValue> appleSignInRecord();
-    /** authorizationController:didCompleteWithAuthorization: / didCompleteWithError: */
-    void authorizationControllerDidComplete(const sdk::AppleIdAuthorization& authorization);
-    void showRegistration();
-    /** The delete-account request after a login in delete mode. */
-    void deleteAccountRequest();
-    /** The bind request after a login in bind mode, with the values confirmed on the form. */
-    void bindRequest();
-    /** The confirm button of the reset-password / bind form and the register button: acts on the mode tag. */
-    void formConfirmed(sdk::Button& sender);
-    void registerRequest();
-    void changePasswordRequest();
-    void forgotPasswordRequest();
-    void showBindTypes();
-    void closeBindTypes();
-    void closeDeleteChooser();
-    void showDeleteForm();
-    void closeDeleteForm();
-
-    std::weak_ptr<LoginController> weakSelf();
-    LoginState m_state;
-    LoginViews m_views;
-    std::shared_ptr<SavedAccountList> m_savedAccountList;
-    /** A button whose tap runs the member on this controller while it lives. */
-    template <typename Action>
-    void connect(sdk::Button& button, const char* name, Action action);
-    /** The image of the bundle by name; empty when the file is not there. */
-    std::string imageNamed(const std::string& name) const;
-    void applyNoticeReply(const std::optional<sdk::SdkValue>& reply);
-    void addLoginWayButtons();
-
-
-    struct LoginChain;
-    void sendLogin(const LoginChain& chain, const std::string& url, const std::string& body);
-    void applyLoginReply(const LoginChain& chain, const std::optional<sdk::SdkValue>& reply);
-    void loginRequestFailed(const LoginChain& chain, const std::string& error);
-    void accountRequest(const std::string& userName, const std::string& password, LoginMode mode);
-    void sessionStep(const LoginChain& chain, const std::string& account, const std::string& secret);
-    void applySessionReply(const LoginChain& chain, const std::optional<sdk::SdkValue>& reply,
-                           const std::string& account, const std::string& secret);
-    void sessionStepFailed(const LoginChain& chain, const std::string& error);
-    void forgetRefusedFacebookToken(const std::string& token);
-    void enableGuestButton();
-
-    sdk::NotificationCenter::Token m_noticeObserver;
-    sdk::NotificationCenter::Token m_keyboardShowObserver;
-    sdk::NotificationCenter::Token m_keyboardHideObserver;
     /** The alert routine's presentation: a buttonless alert is a toast that closes itself. */
     void showAlert(const std::optional<std::string>& title, const std::optional<std::string>& message,
                    const std::optional<std::string>& left, const std::optional<std::string>& right,
                    std::function<void()> onRight);
     /** A "Tips" alert with "Confirm" (runs the action) and "Cancel". */
     void askConfirmation(const std::string& message, std::function<void()> confirm);
-    /** The typed account login's rule checks, then its request. */
-    void typedAccountLogin(const std::string& userName, const std::string& password);
-    /** A form post to an endpoint of the list: the reply object (or nothing) and failures (a missing endpoint
-     *  too) reach the handlers on the main queue while this lives. */
-    void postForm(const char* endpointKey, const sdk::SdkForm& body,
-                  std::function<void(LoginController&, const std::optional<sdk::SdkValue>&)> reply,
-                  std::function<void(LoginController&, const std::string&)> failure);
-    /** The session step after a registration. */
-    void registrationSession(const std::string& userName, const std::string& password);
-    /** A panel of the account-login and account screens laid on the central panel: the black frame, back button,
-     *  title and white content area (returned through `area`). */
-    std::shared_ptr<sdk::View> accountPanel(const std::string& title, const char* backName,
-                                            void (*back)(LoginController&),
-                                            std::shared_ptr<sdk::View>& area);
-    /** The four values of the bind form, taken when "Confirm" is tapped. */
-    struct BindValues
-    {
-        std::string name;
-        std::string password;
-        std::string repeated;
-        std::string email;
-    };
-    BindValues m_bindValues;
+    /** The image of the bundle by name; empty when the file is not there. */
+    std::string imageNamed(const std::string& name) const;
+    std::weak_ptr<LoginController> weakSelf();
+    /** A button whose tap runs the action on this controller while it lives. */
+    template <typename Action>
+    void connect(sdk::Button& button, const char* name, Action action);
+
+    LoginState m_state;
+    std::unique_ptr<LoginPanel> m_panel;
+    std::unique_ptr<AgreementScreens> m_agreement;
+    std::unique_ptr<AccountScreens> m_accountScreens;
+    std::unique_ptr<LoginWays> m_logins;
+    std::unique_ptr<LoginCompletion> m_completion;
+    std::shared_ptr<sdk::View> m_autoLoginView;
+    sdk::Rect m_keyboardFrame;
+    sdk::NotificationCenter::Token m_noticeObserver;
+    sdk::NotificationCenter::Token m_keyboardShowObserver;
+    sdk::NotificationCenter::Token m_keyboardHideObserver;
 };
 
 template <typename Action>

@@ -2,55 +2,27 @@
 
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/base/log.h"
-#include "sdk/core/endpoint_list.h"
 #include "sdk/core/input_rules.h"
-#include "sdk/core/sdk_defaults.h"
-#include "sdk/core/sdk_form.h"
 #include "sdk/platform/foundation.h"
 #include "sdk/platform/ui_kit.h"
-#include "sdk/platform/web_view.h"
+#include "sdk/login/account_screens.h"
+#include "sdk/login/login_completion.h"
+#include "sdk/login/login_panel.h"
 #include "sdk/login/saved_account_list.h"
 
-#include <atomic>
 #include <cstdlib>
 
 namespace sdk {
 
-// The start-up agreement screen and the rules page, the checkboxes and the password toggle, the keyboard and the
-// text fields, the back buttons, the alert routine and the colours.
+// What the login screens share: the panel's size, the keyboard and the text fields, the alert routine and the
+// colours.
 
 
 namespace {
 
-constexpr const char kAgreeColor[] = "#FF3EFF";
 constexpr const char kDeleteMarker[] = "删除";
 
-std::atomic<bool> s_registrationAgreed{true};
-
-sdk::Color agreeColor()
-{
-    return sdk::Color::fromHexText(kAgreeColor).value_or(sdk::Color::whiteColor());
-}
-
-// Removes the view from the screen and forgets it.
-template <typename T>
-void removePanel(std::shared_ptr<T>& panel)
-{
-    if (panel)
-        panel->removeFromSuperview();
-}
-
 } // namespace
-
-void LoginController::setRegistrationAgreed(bool agreed)
-{
-    s_registrationAgreed = agreed;
-}
-
-bool LoginController::registrationAgreed()
-{
-    return s_registrationAgreed.load();
-}
 
 double LoginController::panelSide()
 {
@@ -70,129 +42,11 @@ std::shared_ptr<sdk::View> LoginController::centredPanel()
     return panel;
 }
 
-std::string LoginController::agreementURL() const
-{
-    const std::optional<std::string> pattern = sdk::EndpointList::url("hn_17");
-    if (!pattern)
-        return std::string();
-    const std::optional<std::string> url =
-        sdk::SdkForm::fillTemplate(*pattern, {m_state.m_gameCode, m_state.m_language, m_state.m_packageName},
-                                   "the agreement page \"hn_17\"");
-    if (!url)
-        return std::string();
-    if (url->compare(0, 8, "https://") != 0) {
-        gx::log("SDK agreement page: \"hn_17\" is not an https address; the page is not loaded");
-        return std::string();
-    }
-    return *url;
-}
-
-void LoginController::showAgreementScreen()
-{
-    auto panel = centredPanel();
-    const double side = panel->frame().width;
-    view()->addSubview(panel);
-    m_views.m_agreementView = panel;
-
-    auto page = std::make_shared<sdk::WebView>(sdk::Rect{0.0, 0.0, side, side - 80.0}, sdk::WebViewConfiguration());
-    page->backgroundColor = sdk::Color::whiteColor();
-    panel->addSubview(page);
-    page->loadRequest(agreementURL());
-
-    auto checkbox = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{20.0, side - 75.0, 20.0, 20.0});
-    checkbox->setImage(imageNamed("hn_jz"), sdk::ControlState::Normal);
-    checkbox->setImage(imageNamed("hn_bjz"), sdk::ControlState::Selected);
-    connect(*checkbox, "NB_LoginXieYiButton:",
-            [](LoginController& self, sdk::Button& sender) { self.toggleAgreementCheckbox(sender); });
-    panel->addSubview(checkbox);
-
-    auto label = std::make_shared<sdk::Label>(sdk::Rect{checkbox->frame().maxX() + 5.0, side - 75.0, side - 30.0, 20.0});
-    label->text = "Agree《Membership regulations》";
-    label->textAlignment = sdk::TextAlignment::Center;
-    label->fontSize = 10.0;
-    label->adjustsFontSizeToFitWidth = true;
-    label->backgroundColor = sdk::Color::whiteColor();
-    panel->addSubview(label);
-
-    auto agree = std::make_shared<sdk::Button>(sdk::Button::Type::System,
-                                               sdk::Rect{(side - 200.0) / 2.0, side - 50.0, 200.0, 40.0});
-    agree->setTitle("Agree", sdk::ControlState::Normal);
-    agree->cornerRadius = 10.0;
-    agree->backgroundColor = agreeColor();
-    connect(*agree, "NB_LoginXYbuttonAction",
-            [](LoginController& self, sdk::Button&) { self.agreementAccepted(); });
-    panel->addSubview(agree);
-    m_views.m_agreementCheckbox = agree;
-}
-
-void LoginController::toggleAgreementCheckbox(sdk::Button& checkbox)
-{
-    checkbox.selected = !checkbox.selected;
-    if (!m_views.m_agreementCheckbox)
-        return;
-    // Selected shows the empty box: not agreed.
-    m_views.m_agreementCheckbox->backgroundColor = checkbox.selected ? sdk::Color::lightGrayColor() : agreeColor();
-    m_views.m_agreementCheckbox->userInteractionEnabled = !checkbox.selected;
-}
-
-void LoginController::agreementAccepted()
-{
-    sdk::SdkDefaults::setObject(kAgreementKey, SdkValue::text(kAgreementKey));
-    requestNotice();
-    removePanel(m_views.m_agreementView);
-}
-
-void LoginController::showRulesPage()
-{
-    if (!m_views.m_panelView) {
-        gx::log("SDK rules page: no login panel to show it over");
-        return;
-    }
-    const sdk::Rect area = m_views.m_panelView->bounds();
-    auto panel = std::make_shared<sdk::View>(area);
-    panel->backgroundColor = sdk::Color::blackColor();
-    panel->cornerRadius = 20.0;
-    m_views.m_panelView->addSubview(panel);
-    m_views.m_agreementView = panel;
-
-    auto back = std::make_shared<sdk::Button>(sdk::Button::Type::Custom, sdk::Rect{20.0, 15.0, 30.0, 30.0});
-    back->setImage(imageNamed("hn_fh"), sdk::ControlState::Normal);
-    connect(*back, "LoginBlackXYBtnAction",
-            [](LoginController& self, sdk::Button&) { self.closeRulesPage(); });
-    panel->addSubview(back);
-
-    auto title = std::make_shared<sdk::Label>(sdk::Rect{60.0, 10.0, area.width - 120.0, 40.0});
-    title->text = "Commercial agreement";
-    title->textColor = sdk::Color::whiteColor();
-    title->textAlignment = sdk::TextAlignment::Center;
-    title->adjustsFontSizeToFitWidth = true;
-    panel->addSubview(title);
-
-    auto page = std::make_shared<sdk::WebView>(sdk::Rect{0.0, 60.0, area.width, area.height - 60.0},
-                                               sdk::WebViewConfiguration());
-    page->backgroundColor = sdk::Color::whiteColor();
-    panel->addSubview(page);
-    page->loadRequest(agreementURL());
-}
-
-void LoginController::toggleRegistrationAgreement(sdk::Button& checkbox)
-{
-    checkbox.selected = !checkbox.selected;
-    s_registrationAgreed = !checkbox.selected;
-}
-
-void LoginController::togglePasswordShown(sdk::Button& toggle)
-{
-    toggle.selected = !toggle.selected;
-    if (m_views.m_passwordField)
-        m_views.m_passwordField->secureTextEntry = !toggle.selected;
-}
-
 // ---- Keyboard and text fields
 
 void LoginController::keyboardWillShow(const sdk::Notification& notification)
 {
-    m_views.m_keyboardFrame = sdk::keyboardFrameEnd(notification.userInfo);
+    m_keyboardFrame = sdk::keyboardFrameEnd(notification.userInfo);
 }
 
 void LoginController::keyboardWillHide(const sdk::Notification&)
@@ -206,7 +60,7 @@ void LoginController::keyboardWillHide(const sdk::Notification&)
 
 bool LoginController::textFieldShouldBeginEditing(sdk::TextField&)
 {
-    const double offset = sdk::Screen::bounds().height / 2.0 - 80.0 - m_views.m_keyboardFrame.height;
+    const double offset = sdk::Screen::bounds().height / 2.0 - 80.0 - m_keyboardFrame.height;
     if (offset <= 0.0) {
         const std::shared_ptr<sdk::View> root = view();
         sdk::animate(0.1, [root, offset] {
@@ -233,54 +87,15 @@ bool LoginController::textFieldShouldChangeCharacters(sdk::TextField& field, siz
 bool LoginController::textFieldShouldReturn(sdk::TextField& field)
 {
     std::shared_ptr<sdk::TextField> next;
-    switch (field.tag) {
-    // The delete-account form has its own account and password fields.
-    case 111111:
-        next = &field == m_views.m_deleteNameField.get() ? m_views.m_deletePasswordField : m_views.m_passwordField;
-        break;
-    case 222222: next = m_views.m_formPasswordField; break;
-    case 333333: next = m_views.m_formRepeatField; break;
-    case 444444:
-    case 666666: next = m_views.m_formEmailField; break;
-    default: break;
-    }
+    // The delete-account form has its own account and password fields; the account-login form's come after them.
+    next = m_accountScreens->nextField(field);
+    if (!next)
+        next = m_panel->nextField(field);
     if (next)
         next->becomeFirstResponder();
     else
         field.resignFirstResponder();
     return true;
-}
-
-// ---- Back buttons
-
-void LoginController::closeAccountLogin()
-{
-    removePanel(m_views.m_accountLoginView);
-}
-
-void LoginController::closeAccountManagement()
-{
-    removePanel(m_views.m_accountManagementView);
-}
-
-void LoginController::closeResetOrBind()
-{
-    removePanel(m_views.m_resetOrBindView);
-}
-
-void LoginController::closeForgotPassword()
-{
-    removePanel(m_views.m_forgotPasswordView);
-}
-
-void LoginController::closeRegistration()
-{
-    removePanel(m_views.m_registrationView);
-}
-
-void LoginController::closeRulesPage()
-{
-    removePanel(m_views.m_agreementView);
 }
 
 // ---- Alerts and colours
@@ -300,8 +115,8 @@ void LoginController::showMessage(const std::optional<std::string>& title,
         char* end = nullptr;
         const long position = std::strtol(row.c_str(), &end, 10);
         if (!row.empty() && *end == '\0' && position >= 0 &&
-            static_cast<size_t>(position) < savedAccountList().rows().size())
-            record = savedAccountList().rows()[static_cast<size_t>(position)];
+            static_cast<size_t>(position) < m_completion->savedAccountList().rows().size())
+            record = m_completion->savedAccountList().rows()[static_cast<size_t>(position)];
         else
             gx::log("SDK saved accounts: no row %s to delete", row.c_str());
         leftText = "Cancel";
@@ -312,7 +127,7 @@ void LoginController::showMessage(const std::optional<std::string>& title,
         const std::weak_ptr<LoginController> weak = weakSelf();
         confirm = [weak, record] {
             if (const auto self = weak.lock())
-                self->deleteSavedAccount(*record);
+                self->m_completion->deleteSavedAccount(*record);
         };
     }
     showAlert(title, message, leftText, rightText, std::move(confirm));

@@ -1,8 +1,7 @@
 #pragma once
-// What the login screens share: the values a login reads and writes, and the screens' views and controls.
+// The values a login reads and writes, shared by the login controller's jobs.
 
 #include "sdk/base/sdk_value.h"
-#include "sdk/platform/ui_view.h"
 
 #include <cstdint>
 #include <memory>
@@ -46,38 +45,6 @@ struct LoginState
     std::string m_loginType;
     std::string m_bindMarker;
     std::string m_deleteMarker;
-};
-
-/** The login screens' views and controls; empty until their screen is built. */
-struct LoginViews
-{
-    std::shared_ptr<sdk::View> m_autoLoginView;
-    std::shared_ptr<sdk::View> m_panelView;
-    std::shared_ptr<sdk::View> m_wayButtonRow;
-    std::shared_ptr<sdk::Button> m_guestButton;
-    std::shared_ptr<sdk::View> m_lastAccountBox;
-    std::shared_ptr<sdk::Label> m_lastAccountLabel;
-    std::shared_ptr<sdk::ImageView> m_headerImage;
-    std::shared_ptr<sdk::View> m_accountLoginView;
-    std::shared_ptr<sdk::TextField> m_accountField;
-    std::shared_ptr<sdk::TextField> m_passwordField;
-    std::shared_ptr<sdk::View> m_accountManagementView;
-    std::shared_ptr<sdk::View> m_bindTypeView;
-    std::shared_ptr<sdk::View> m_resetOrBindView;
-    std::shared_ptr<sdk::View> m_deleteChooserView;
-    std::shared_ptr<sdk::View> m_deleteFormView;
-    std::shared_ptr<sdk::View> m_forgotPasswordView;
-    std::shared_ptr<sdk::View> m_registrationView;
-    std::shared_ptr<sdk::TextField> m_formNameField;
-    std::shared_ptr<sdk::TextField> m_formPasswordField;
-    std::shared_ptr<sdk::TextField> m_formRepeatField;
-    std::shared_ptr<sdk::TextField> m_formEmailField;
-    std::shared_ptr<sdk::View> m_agreementView;
-    std::shared_ptr<sdk::Button> m_agreementCheckbox;
-    sdk::Rect m_keyboardFrame;
-    /** The delete-account form's own fields. */
-    std::shared_ptr<sdk::TextField> m_deleteNameField;
-    std::shared_ptr<sdk::TextField> m_deletePasswordField;
 };
 
 } // namespace sdk

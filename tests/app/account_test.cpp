@@ -4,6 +4,7 @@
 #include "gx/platform/linux/input_replay_linux.h"
 #include "sdk/core/keychain_slots.h"
 #include "sdk/login/login_controller.h"
+#include "sdk/login/login_ways.h"
 #include "tests/sdk/script_door.h"
 #include "tests/sdk/store_test_support.h"
 #include "tests/support/http/sdk_service.h"
@@ -57,7 +58,7 @@ protected:
     {
         sdk::KeychainSlots::deleteGuestRecord();
         sdk::KeychainSlots::deleteDeviceRecord();
-        sdk::LoginController::resetGuestValues();
+        sdk::LoginWays::resetGuestValues();
     }
 
     /** Opens the login, then plays the sample's scripted input, opening the shop on the item at its frame once the

@@ -29,9 +29,9 @@ protected:
         // The list's open flag outlives controllers: leave it closed for the next test.
         if (m_controller && sdk::SavedAccountList::isOpen()) {
             sdk::Button arrow;
-            m_controller->toggleSavedAccountList(arrow);
+            m_controller->panel().toggleSavedAccountList(arrow);
         }
-        Self::setRegistrationAgreed(true);
+        sdk::AccountScreens::setRegistrationAgreed(true);
         LoginRoadTest::TearDown();
     }
 
@@ -40,8 +40,8 @@ protected:
     {
         Self& controller = ready();
         lastAccount("alice", "pw-alice", "1");
-        controller.showPanel();
-        controller.showLastAccount();
+        controller.panel().showPanel();
+        controller.panel().showLastAccount();
         return controller;
     }
 
@@ -49,7 +49,7 @@ protected:
     Self& accountForm()
     {
         Self& controller = ready();
-        controller.showAccountLogin();
+        controller.panel().showAccountLogin();
         return controller;
     }
 
@@ -149,16 +149,16 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({alice, apple, odd}));
     Self& controller = lastAccountPanel();
     ASSERT_FALSE(sdk::SavedAccountList::isOpen());
-    sdk::Button* arrow = findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:");
+    sdk::Button* arrow = findAction(*controller.panel().views().m_lastAccountBox, "NB_LoginXlBtnAction:");
     ASSERT_NE(arrow, nullptr);
     const std::vector<std::string> before = loginPaths();
 
     arrow->sendTouchUpInside();
     ASSERT_TRUE(sdk::SavedAccountList::isOpen());
-    const auto table = controller.savedAccountList().table();
+    const auto table = controller.completion().savedAccountList().table();
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->superview(), controller.views().m_panelView.get());
-    const sdk::Rect box = controller.views().m_lastAccountBox->frame();
+    EXPECT_EQ(table->superview(), controller.panel().views().m_panelView.get());
+    const sdk::Rect box = controller.panel().views().m_lastAccountBox->frame();
     const sdk::Rect frame = table->frame();
     EXPECT_EQ((std::vector<double>{frame.x, frame.y, frame.width, frame.height}),
               (std::vector<double>{box.x, box.maxY(), box.width, 3.0 * box.height}));
@@ -176,16 +176,16 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
 
     // An Apple entry shows its name and icon; the list closes.
     table->selectRow(1);
-    EXPECT_EQ(controller.views().m_lastAccountLabel->text, "Apple Name");
-    EXPECT_EQ(controller.views().m_headerImage->image, "hn_applelogin");
+    EXPECT_EQ(controller.panel().views().m_lastAccountLabel->text, "Apple Name");
+    EXPECT_EQ(controller.panel().views().m_headerImage->image, "hn_applelogin");
     EXPECT_FALSE(sdk::SavedAccountList::isOpen());
     EXPECT_EQ(table->superview(), nullptr);
 
     // An unknown kind changes the name and keeps the icon.
     arrow->sendTouchUpInside();
-    controller.savedAccountList().table()->selectRow(2);
-    EXPECT_EQ(controller.views().m_lastAccountLabel->text, "bob");
-    EXPECT_EQ(controller.views().m_headerImage->image, "hn_applelogin");
+    controller.completion().savedAccountList().table()->selectRow(2);
+    EXPECT_EQ(controller.panel().views().m_lastAccountLabel->text, "bob");
+    EXPECT_EQ(controller.panel().views().m_headerImage->image, "hn_applelogin");
 
     StandInControl::drainMainQueue();
     m_server.settle();
@@ -196,15 +196,15 @@ TEST_F(AccountManagementTest, TheListShowsTheSavedAccountsUnderTheBoxAndChoosing
     // Entries that are not dictionaries, or lack keys, give empty rows rather than a crash.
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({SdkValue::text("junk"), SdkValue::dictionary()}));
     arrow->sendTouchUpInside();
-    EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), 2u);
-    controller.savedAccountList().table()->selectRow(0);
+    EXPECT_EQ(controller.completion().savedAccountList().table()->numberOfRows(), 2u);
+    controller.completion().savedAccountList().table()->selectRow(0);
     EXPECT_FALSE(sdk::SavedAccountList::isOpen());
 
     // Nothing saved: the list opens empty at its full height.
     sdk::SdkDefaults::removeObject("OVZhangHaoXinXi");
     arrow->sendTouchUpInside();
-    EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), 0u);
-    EXPECT_EQ(controller.savedAccountList().table()->frame().height, 3.0 * box.height);
+    EXPECT_EQ(controller.completion().savedAccountList().table()->numberOfRows(), 0u);
+    EXPECT_EQ(controller.completion().savedAccountList().table()->frame().height, 3.0 * box.height);
     arrow->sendTouchUpInside();
     EXPECT_FALSE(sdk::SavedAccountList::isOpen());
 }
@@ -213,17 +213,18 @@ TEST_F(AccountManagementTest, RebuiltScreensFindTheListOpenSoTheFirstTapOnlyClos
 {
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({savedEntry("alice", "pw", "1", "p1", "A")}));
     Self& controller = lastAccountPanel();
-    findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
-    const auto oldTable = controller.savedAccountList().table();
-    controller.showPanel();
-    controller.showLastAccount();
-    sdk::Button* arrow = findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:");
+    findAction(*controller.panel().views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
+    const auto oldTable = controller.completion().savedAccountList().table();
+    controller.panel().showPanel();
+    controller.panel().showLastAccount();
+    sdk::Button* arrow = findAction(*controller.panel().views().m_lastAccountBox, "NB_LoginXlBtnAction:");
     arrow->sendTouchUpInside();
     EXPECT_FALSE(sdk::SavedAccountList::isOpen());
     EXPECT_EQ(oldTable->superview(), nullptr);
     arrow->sendTouchUpInside();
     EXPECT_TRUE(sdk::SavedAccountList::isOpen());
-    EXPECT_EQ(controller.savedAccountList().table()->superview(), controller.views().m_panelView.get());
+    EXPECT_EQ(controller.completion().savedAccountList().table()->superview(),
+              controller.panel().views().m_panelView.get());
 }
 
 TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
@@ -259,25 +260,26 @@ TEST_F(AccountManagementTest, DeletingFromTheListRemovesTheRecordShown)
         record.set("userID", SdkValue::text("apple-user"));
         sdk::KeychainSlots::saveItem(Self::kAppleRecordItem, record);
         Self& controller = lastAccountPanel();
-        ASSERT_EQ(controller.views().m_lastAccountLabel->text, "alice");
-        findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
+        ASSERT_EQ(controller.panel().views().m_lastAccountLabel->text, "alice");
+        findAction(*controller.panel().views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
         clearAlerts();
-        findAction(*controller.savedAccountList().table()->cellForRow(row.row), "NB_LoginDelegateBtnAction:")
+        findAction(*controller.completion().savedAccountList().table()->cellForRow(row.row),
+                   "NB_LoginDelegateBtnAction:")
             ->sendTouchUpInside();
         const Alert alert = nextAlert();
         EXPECT_EQ(alert.title, "Tips");
         EXPECT_EQ(alert.message, "Confirm to delete?");
         ASSERT_TRUE(SdkStandInControl::pressAlertAction(row.button));
         EXPECT_EQ(saved(), row.after);
-        EXPECT_EQ(controller.savedAccountList().table()->numberOfRows(), row.after.size());
+        EXPECT_EQ(controller.completion().savedAccountList().table()->numberOfRows(), row.after.size());
         EXPECT_TRUE(sdk::SavedAccountList::isOpen()) << "the list stays open";
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("last_username").has_value(), row.lastKept);
-        EXPECT_EQ(controller.views().m_lastAccountLabel->text, row.lastKept ? "alice" : "");
-        EXPECT_EQ(controller.views().m_headerImage->image, row.lastKept ? "hn_zhlogin" : "");
+        EXPECT_EQ(controller.panel().views().m_lastAccountLabel->text, row.lastKept ? "alice" : "");
+        EXPECT_EQ(controller.panel().views().m_headerImage->image, row.lastKept ? "hn_zhlogin" : "");
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("NB_Facebook_token").has_value(), row.facebookKept);
         EXPECT_EQ(sdk::KeychainSlots::loadItem(Self::kAppleRecordItem).has_value(), row.appleKept);
         sdk::Button arrow;
-        controller.toggleSavedAccountList(arrow);
+        controller.panel().toggleSavedAccountList(arrow);
         dismiss();
         clearAlerts();
     }
@@ -291,24 +293,24 @@ TEST_F(AccountManagementTest, AConfirmationOutlivingAChangeOfTheListDeletesWhatI
     const SdkValue dave = savedEntry("dave", "pw-dave", "1", "p3", "Dave");
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({alice, carol, dave}));
     Self& controller = lastAccountPanel();
-    findAction(*controller.views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
-    const auto table = controller.savedAccountList().table();
+    findAction(*controller.panel().views().m_lastAccountBox, "NB_LoginXlBtnAction:")->sendTouchUpInside();
+    const auto table = controller.completion().savedAccountList().table();
     findAction(*table->cellForRow(2), "NB_LoginDelegateBtnAction:")->sendTouchUpInside();
     nextAlert();
     // Meanwhile a completion rewrites the stored list and row 0 goes: "dave" now stands at row 1.
     const SdkValue erin = savedEntry("erin", "pw-erin", "1", "p4", "Erin");
     sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array({alice, carol, dave, erin}));
-    controller.deleteSavedAccount(alice);
+    controller.completion().deleteSavedAccount(alice);
     ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
     EXPECT_EQ(saved(), (std::vector<SdkValue>{carol, erin})) << "the account added meanwhile stays";
-    EXPECT_EQ(controller.savedAccountList().rows(), (std::vector<SdkValue>{carol}));
+    EXPECT_EQ(controller.completion().savedAccountList().rows(), (std::vector<SdkValue>{carol}));
 
     // A row that no longer exists when the confirmation opens: "Confirm" does nothing.
     clearAlerts();
     LogCapture logs;
     sdk::Button stale;
     stale.tag = 7;
-    controller.deleteSavedAccountTapped(stale);
+    controller.completion().deleteSavedAccountTapped(stale);
     nextAlert();
     ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
     EXPECT_EQ(saved(), (std::vector<SdkValue>{carol, erin}));
@@ -356,32 +358,32 @@ TEST_F(AccountManagementTest, EachRequestStopsAtItsFirstFailingCheck)
         SCOPED_TRACE(std::string(row.request) + " " + row.message);
         clearAlerts();
         if (row.request == std::string("register")) {
-            tap(*controller.views().m_accountLoginView, "Register");
-            fill({{controller.views().m_formNameField, row.values[0]},
-                  {controller.views().m_formPasswordField, row.values[1]},
-                  {controller.views().m_formRepeatField, row.values[2]},
-                  {controller.views().m_formEmailField, row.values[3]}});
+            tap(*controller.panel().views().m_accountLoginView, "Register");
+            fill({{controller.accountScreens().views().m_formNameField, row.values[0]},
+                  {controller.accountScreens().views().m_formPasswordField, row.values[1]},
+                  {controller.accountScreens().views().m_formRepeatField, row.values[2]},
+                  {controller.accountScreens().views().m_formEmailField, row.values[3]}});
             if (row.disagree)
-                tap(*controller.views().m_registrationView, "hn_jz");
-            tap(*controller.views().m_registrationView, "Register");
+                tap(*controller.accountScreens().views().m_registrationView, "hn_jz");
+            tap(*controller.accountScreens().views().m_registrationView, "Register");
         } else if (row.request == std::string("recover")) {
-            tap(*controller.views().m_accountLoginView, "Forgot password");
-            fill({{controller.views().m_formNameField, row.values[0]},
-                  {controller.views().m_formEmailField, row.values[3]}});
-            tap(*controller.views().m_forgotPasswordView, "Get password back");
+            tap(*controller.panel().views().m_accountLoginView, "Forgot password");
+            fill({{controller.accountScreens().views().m_formNameField, row.values[0]},
+                  {controller.accountScreens().views().m_formEmailField, row.values[3]}});
+            tap(*controller.accountScreens().views().m_forgotPasswordView, "Get password back");
         } else {
-            tap(*controller.views().m_accountLoginView, "Account Management");
+            tap(*controller.panel().views().m_accountLoginView, "Account Management");
             if (row.request == std::string("bind")) {
-                tap(*controller.views().m_accountManagementView, "Account Bind");
-                tap(*controller.views().m_bindTypeView, "Guest  bind");
+                tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
+                tap(*controller.accountScreens().views().m_bindTypeView, "Guest  bind");
             } else {
-                tap(*controller.views().m_accountManagementView, "Reset password");
+                tap(*controller.accountScreens().views().m_accountManagementView, "Reset password");
             }
-            fill({{controller.views().m_formNameField, row.values[0]},
-                  {controller.views().m_formPasswordField, row.values[1]},
-                  {controller.views().m_formRepeatField, row.values[2]},
-                  {controller.views().m_formEmailField, row.values[3]}});
-            tap(*controller.views().m_resetOrBindView, "Confirm");
+            fill({{controller.accountScreens().views().m_formNameField, row.values[0]},
+                  {controller.accountScreens().views().m_formPasswordField, row.values[1]},
+                  {controller.accountScreens().views().m_formRepeatField, row.values[2]},
+                  {controller.accountScreens().views().m_formEmailField, row.values[3]}});
+            tap(*controller.accountScreens().views().m_resetOrBindView, "Confirm");
         }
         const Alert alert = nextAlert();
         EXPECT_EQ(alert.message, row.message);
@@ -400,12 +402,14 @@ TEST_F(AccountManagementTest, ABindLogsInWithTheTypedAccount)
     LogCapture logs;
 
     // Bind: the guest login answers, then the bind request carries the typed values and the session.
-    tap(*controller.views().m_accountLoginView, "Account Management");
-    tap(*controller.views().m_accountManagementView, "Account Bind");
-    tap(*controller.views().m_bindTypeView, "Guest  bind");
-    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "pa+ss%1"},
-          {controller.views().m_formRepeatField, "pa+ss%1"}, {controller.views().m_formEmailField, "n@b.io"}});
-    tap(*controller.views().m_resetOrBindView, "Confirm");
+    tap(*controller.panel().views().m_accountLoginView, "Account Management");
+    tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
+    tap(*controller.accountScreens().views().m_bindTypeView, "Guest  bind");
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"},
+          {controller.accountScreens().views().m_formPasswordField, "pa+ss%1"},
+          {controller.accountScreens().views().m_formRepeatField, "pa+ss%1"},
+          {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
+    tap(*controller.accountScreens().views().m_resetOrBindView, "Confirm");
     EXPECT_EQ(controller.state().m_bindMarker, "ssss");
     ASSERT_TRUE(waitForCount("/account"));
     EXPECT_EQ(bodyOf("/bind"),
@@ -425,11 +429,13 @@ TEST_F(AccountManagementTest, APasswordChangeLogsInWithTheNewPassword)
     answer("/account", "{\"code\":\"1401\",\"msg\":\"stop here\"}");
     LogCapture logs;
     Self& controller = accountForm();
-    tap(*controller.views().m_accountLoginView, "Account Management");
-    tap(*controller.views().m_accountManagementView, "Reset password");
-    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "old-pass"},
-          {controller.views().m_formRepeatField, "new-pass"}, {controller.views().m_formEmailField, "new-pass"}});
-    tap(*controller.views().m_resetOrBindView, "Confirm");
+    tap(*controller.panel().views().m_accountLoginView, "Account Management");
+    tap(*controller.accountScreens().views().m_accountManagementView, "Reset password");
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"},
+          {controller.accountScreens().views().m_formPasswordField, "old-pass"},
+          {controller.accountScreens().views().m_formRepeatField, "new-pass"},
+          {controller.accountScreens().views().m_formEmailField, "new-pass"}});
+    tap(*controller.accountScreens().views().m_resetOrBindView, "Confirm");
     ASSERT_TRUE(waitForCount("/change"));
     ASSERT_TRUE(waitForCount("/account"));
     EXPECT_EQ(bodyOf("/change"), (Fields{{"username", "newbie"}, {"password", "old-pass"}, {"newpassword", "new-pass"},
@@ -448,10 +454,12 @@ TEST_F(AccountManagementTest, RegistrationCompletesALoginWithTheTypedAccount)
     answer("/session", kSessionOk);
     Self& controller = accountForm();
     const size_t events = m_server.requests().size();
-    tap(*controller.views().m_accountLoginView, "Register");
-    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "secret-1"},
-          {controller.views().m_formRepeatField, "secret-1"}, {controller.views().m_formEmailField, "n@b.io"}});
-    tap(*controller.views().m_registrationView, "Register");
+    tap(*controller.panel().views().m_accountLoginView, "Register");
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"},
+          {controller.accountScreens().views().m_formPasswordField, "secret-1"},
+          {controller.accountScreens().views().m_formRepeatField, "secret-1"},
+          {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
+    tap(*controller.accountScreens().views().m_registrationView, "Register");
     ASSERT_TRUE(pumpUntil([this] { return !m_gameInfo.empty(); }));
     EXPECT_EQ(bodyOf("/register"), (Fields{{"os", "ios"}, {"username", "newbie"}, {"password", "secret-1"},
                                            {"repassword", "secret-1"}, {"email", "n@b.io"}, {"language", "en"},
@@ -498,16 +506,17 @@ TEST_F(AccountManagementTest, RepliesShowTheirMessages)
         const std::string path = std::string("/") + (row.request == std::string("recover") ? "recover" : "register");
         const size_t before = count(path);
         if (row.request == std::string("recover")) {
-            tap(*controller.views().m_accountLoginView, "Forgot password");
-            fill({{controller.views().m_formNameField, "alice"}, {controller.views().m_formEmailField, "a@b.com"}});
-            tap(*controller.views().m_forgotPasswordView, "Get password back");
+            tap(*controller.panel().views().m_accountLoginView, "Forgot password");
+            fill({{controller.accountScreens().views().m_formNameField, "alice"},
+                  {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
+            tap(*controller.accountScreens().views().m_forgotPasswordView, "Get password back");
         } else {
-            tap(*controller.views().m_accountLoginView, "Register");
-            fill({{controller.views().m_formNameField, "alice"},
-                  {controller.views().m_formPasswordField, "secret-1"},
-                  {controller.views().m_formRepeatField, "secret-1"},
-                  {controller.views().m_formEmailField, "a@b.com"}});
-            tap(*controller.views().m_registrationView, "Register");
+            tap(*controller.panel().views().m_accountLoginView, "Register");
+            fill({{controller.accountScreens().views().m_formNameField, "alice"},
+                  {controller.accountScreens().views().m_formPasswordField, "secret-1"},
+                  {controller.accountScreens().views().m_formRepeatField, "secret-1"},
+                  {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
+            tap(*controller.accountScreens().views().m_registrationView, "Register");
         }
         ASSERT_TRUE(waitForCount(path, before + 1));
         if (row.actions.empty() && row.message.empty()) {
@@ -528,15 +537,17 @@ TEST_F(AccountManagementTest, ABindSendsTheValuesConfirmedEvenAfterTheFormsChang
     answer("/guest", kLoginOk);
     answer("/bind", "{\"code\":\"1111\",\"msg\":\"refused\"}");
     Self& controller = accountForm();
-    tap(*controller.views().m_accountLoginView, "Account Management");
-    tap(*controller.views().m_accountManagementView, "Account Bind");
-    tap(*controller.views().m_bindTypeView, "Guest  bind");
-    fill({{controller.views().m_formNameField, "newbie"}, {controller.views().m_formPasswordField, "secret-1"},
-          {controller.views().m_formRepeatField, "secret-1"}, {controller.views().m_formEmailField, "n@b.io"}});
-    tap(*controller.views().m_resetOrBindView, "Confirm");
+    tap(*controller.panel().views().m_accountLoginView, "Account Management");
+    tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
+    tap(*controller.accountScreens().views().m_bindTypeView, "Guest  bind");
+    fill({{controller.accountScreens().views().m_formNameField, "newbie"},
+          {controller.accountScreens().views().m_formPasswordField, "secret-1"},
+          {controller.accountScreens().views().m_formRepeatField, "secret-1"},
+          {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
+    tap(*controller.accountScreens().views().m_resetOrBindView, "Confirm");
     // Before the guest reply is taken, the player opens another form over the shared slots.
-    controller.closeResetOrBind();
-    controller.showForgotPassword();
+    controller.accountScreens().closeResetOrBind();
+    controller.accountScreens().showForgotPassword();
     ASSERT_TRUE(waitForCount("/bind"));
     EXPECT_EQ(bodyOf("/bind").at(0), (std::pair<std::string, std::string>{"username", "newbie"}));
     EXPECT_EQ(bodyOf("/bind").at(3), (std::pair<std::string, std::string>{"email", "n@b.io"}));
@@ -547,22 +558,24 @@ TEST_F(AccountManagementTest, TheAgreementFlagFollowsTheCheckboxOfTheFormOnScree
 {
     answer("/register", "{\"code\":\"1101\",\"msg\":\"taken\"}");
     Self& controller = accountForm();
-    tap(*controller.views().m_accountLoginView, "Register");
-    sdk::Button* box = findButton(*controller.views().m_registrationView, "hn_jz");
+    tap(*controller.panel().views().m_accountLoginView, "Register");
+    sdk::Button* box = findButton(*controller.accountScreens().views().m_registrationView, "hn_jz");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->selected);
     box->sendTouchUpInside();
     EXPECT_TRUE(box->selected);
-    EXPECT_FALSE(Self::registrationAgreed());
-    tap(*controller.views().m_registrationView, "hn_fh");
-    EXPECT_EQ(controller.views().m_registrationView->superview(), nullptr);
+    EXPECT_FALSE(sdk::AccountScreens::registrationAgreed());
+    tap(*controller.accountScreens().views().m_registrationView, "hn_fh");
+    EXPECT_EQ(controller.accountScreens().views().m_registrationView->superview(), nullptr);
 
     // Reopened, the box starts clear again, and so registration is allowed.
-    tap(*controller.views().m_accountLoginView, "Register");
-    EXPECT_FALSE(findButton(*controller.views().m_registrationView, "hn_jz")->selected);
-    fill({{controller.views().m_formNameField, "alice"}, {controller.views().m_formPasswordField, "secret-1"},
-          {controller.views().m_formRepeatField, "secret-1"}, {controller.views().m_formEmailField, "a@b.com"}});
-    tap(*controller.views().m_registrationView, "Register");
+    tap(*controller.panel().views().m_accountLoginView, "Register");
+    EXPECT_FALSE(findButton(*controller.accountScreens().views().m_registrationView, "hn_jz")->selected);
+    fill({{controller.accountScreens().views().m_formNameField, "alice"},
+          {controller.accountScreens().views().m_formPasswordField, "secret-1"},
+          {controller.accountScreens().views().m_formRepeatField, "secret-1"},
+          {controller.accountScreens().views().m_formEmailField, "a@b.com"}});
+    tap(*controller.accountScreens().views().m_registrationView, "Register");
     EXPECT_TRUE(waitForCount("/register"));
 }
 
@@ -584,22 +597,23 @@ TEST_F(AccountManagementTest, MenusShowTheirButtonsByTheSwitches)
         {std::string("1"), std::string("0"), {"Facebook  bind", "Apple Login  bind"}},
     };
     Self& controller = accountForm();
-    tap(*controller.views().m_accountLoginView, "Account Management");
-    EXPECT_EQ(titles(*controller.views().m_accountManagementView),
+    tap(*controller.panel().views().m_accountLoginView, "Account Management");
+    EXPECT_EQ(titles(*controller.accountScreens().views().m_accountManagementView),
               (std::vector<std::string>{"Reset password", "Delete Account", "Account Bind"}));
-    EXPECT_EQ(findButton(*controller.views().m_accountManagementView, "Reset password")->tag, Self::kResetPasswordTag);
+    EXPECT_EQ(findButton(*controller.accountScreens().views().m_accountManagementView, "Reset password")->tag,
+              Self::kResetPasswordTag);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.facebook.value_or("unset") + "/" + row.guest.value_or("unset"));
         controller.state().m_showFacebookButton = row.facebook;
         controller.state().m_showGuestButton = row.guest;
-        tap(*controller.views().m_accountManagementView, "Account Bind");
-        EXPECT_EQ(titles(*controller.views().m_bindTypeView), row.titles);
+        tap(*controller.accountScreens().views().m_accountManagementView, "Account Bind");
+        EXPECT_EQ(titles(*controller.accountScreens().views().m_bindTypeView), row.titles);
         if (row.titles.size() == 2u) {
-            EXPECT_LT(findButton(*controller.views().m_bindTypeView, "Facebook  bind")->frame().y,
-                      findButton(*controller.views().m_bindTypeView, "Apple Login  bind")->frame().y);
+            EXPECT_LT(findButton(*controller.accountScreens().views().m_bindTypeView, "Facebook  bind")->frame().y,
+                      findButton(*controller.accountScreens().views().m_bindTypeView, "Apple Login  bind")->frame().y);
         }
-        tap(*controller.views().m_bindTypeView, "hn_fh");
-        EXPECT_EQ(controller.views().m_bindTypeView->superview(), nullptr);
+        tap(*controller.accountScreens().views().m_bindTypeView, "hn_fh");
+        EXPECT_EQ(controller.accountScreens().views().m_bindTypeView->superview(), nullptr);
     }
 
     // The forms' titles have one blank; reset mode hides its fourth field.
@@ -618,16 +632,18 @@ TEST_F(AccountManagementTest, MenusShowTheirButtonsByTheSwitches)
     for (const auto& form : forms) {
         sdk::Button opener;
         opener.tag = form.tag;
-        controller.showResetOrBind(opener);
+        controller.accountScreens().showResetOrBind(opener);
         std::vector<std::string> labels;
-        for (sdk::Label* label : viewsOf<sdk::Label>(*controller.views().m_resetOrBindView))
+        for (sdk::Label* label : viewsOf<sdk::Label>(*controller.accountScreens().views().m_resetOrBindView))
             labels.push_back(label->text);
         EXPECT_EQ(labels.at(0), form.title);
-        EXPECT_EQ(controller.views().m_formEmailField->placeholder, form.last);
-        EXPECT_EQ(controller.views().m_formEmailField->secureTextEntry, form.hidden);
-        EXPECT_EQ(findButton(*controller.views().m_resetOrBindView, "Confirm")->tag, form.tag);
-        EXPECT_TRUE(isUnder(controller.views().m_formNameField.get(), *controller.views().m_resetOrBindView));
-        EXPECT_EQ(controller.views().m_panelView->subviews().back(), controller.views().m_resetOrBindView);
+        EXPECT_EQ(controller.accountScreens().views().m_formEmailField->placeholder, form.last);
+        EXPECT_EQ(controller.accountScreens().views().m_formEmailField->secureTextEntry, form.hidden);
+        EXPECT_EQ(findButton(*controller.accountScreens().views().m_resetOrBindView, "Confirm")->tag, form.tag);
+        EXPECT_TRUE(isUnder(controller.accountScreens().views().m_formNameField.get(),
+                            *controller.accountScreens().views().m_resetOrBindView));
+        EXPECT_EQ(controller.panel().views().m_panelView->subviews().back(),
+                  controller.accountScreens().views().m_resetOrBindView);
     }
 }
 
@@ -642,10 +658,10 @@ TEST_F(AccountManagementTest, DeletingAnAccountLogsInThenAsksThenSends)
     lastAccount("alice", "pw", "1");
     controller.state().m_showFacebookButton = std::string("0");
     controller.state().m_showGuestButton = std::string("0");
-    tap(*controller.views().m_accountLoginView, "Account Management");
-    tap(*controller.views().m_accountManagementView, "Delete Account");
+    tap(*controller.panel().views().m_accountLoginView, "Account Management");
+    tap(*controller.accountScreens().views().m_accountManagementView, "Delete Account");
     EXPECT_EQ(controller.state().m_deleteMarker, "ShanChu");
-    EXPECT_EQ(titles(*controller.views().m_deleteChooserView),
+    EXPECT_EQ(titles(*controller.accountScreens().views().m_deleteChooserView),
               (std::vector<std::string>{"Account", "Guest", "Facebook", "Apple"}));
 
     struct Row
@@ -657,7 +673,7 @@ TEST_F(AccountManagementTest, DeletingAnAccountLogsInThenAsksThenSends)
         SCOPED_TRACE(row.sends ? "confirm" : "cancel");
         clearAlerts();
         const size_t before = count("/delete");
-        tap(*controller.views().m_deleteChooserView, "Guest");
+        tap(*controller.accountScreens().views().m_deleteChooserView, "Guest");
         const Alert ask = nextAlert();
         EXPECT_EQ(ask.message, Self::kDeleteAccountQuestion);
         ASSERT_TRUE(SdkStandInControl::pressAlertAction(row.button));
@@ -677,9 +693,9 @@ TEST_F(AccountManagementTest, DeletingAnAccountLogsInThenAsksThenSends)
     EXPECT_TRUE(sdk::SdkDefaults::objectForKey("last_username").has_value());
     EXPECT_TRUE(m_gameInfo.empty());
 
-    tap(*controller.views().m_deleteChooserView, "hn_fh");
+    tap(*controller.accountScreens().views().m_deleteChooserView, "hn_fh");
     EXPECT_EQ(controller.state().m_deleteMarker, "");
-    EXPECT_EQ(controller.views().m_deleteChooserView->superview(), nullptr);
+    EXPECT_EQ(controller.accountScreens().views().m_deleteChooserView->superview(), nullptr);
 }
 
 TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
@@ -687,22 +703,23 @@ TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
     answer("/account", kAccountOk);
     answer("/delete", "not json");
     Self& controller = accountForm();
-    fill({{controller.views().m_accountField, "kept-name"}, {controller.views().m_passwordField, "kept-pass"}});
-    const auto loginName = controller.views().m_accountField;
-    controller.showAccountManagement();
-    controller.showDeleteChooser();
-    tap(*controller.views().m_deleteChooserView, "Account");
-    ASSERT_NE(controller.views().m_deleteNameField, nullptr);
-    EXPECT_EQ(controller.views().m_deleteNameField->tag, Self::kAccountFieldTag);
-    fill({{controller.views().m_deleteNameField, "gone_user"},
-          {controller.views().m_deletePasswordField, "gone-pass"}});
+    fill({{controller.panel().views().m_accountField, "kept-name"},
+          {controller.panel().views().m_passwordField, "kept-pass"}});
+    const auto loginName = controller.panel().views().m_accountField;
+    controller.accountScreens().showAccountManagement();
+    controller.accountScreens().showDeleteChooser();
+    tap(*controller.accountScreens().views().m_deleteChooserView, "Account");
+    ASSERT_NE(controller.accountScreens().views().m_deleteNameField, nullptr);
+    EXPECT_EQ(controller.accountScreens().views().m_deleteNameField->tag, Self::kAccountFieldTag);
+    fill({{controller.accountScreens().views().m_deleteNameField, "gone_user"},
+          {controller.accountScreens().views().m_deletePasswordField, "gone-pass"}});
     // Return in its account field goes to its own password field.
-    controller.views().m_deleteNameField->becomeFirstResponder();
-    controller.textFieldShouldReturn(*controller.views().m_deleteNameField);
-    EXPECT_TRUE(controller.views().m_deletePasswordField->isFirstResponder());
-    EXPECT_FALSE(controller.views().m_passwordField->isFirstResponder());
+    controller.accountScreens().views().m_deleteNameField->becomeFirstResponder();
+    controller.textFieldShouldReturn(*controller.accountScreens().views().m_deleteNameField);
+    EXPECT_TRUE(controller.accountScreens().views().m_deletePasswordField->isFirstResponder());
+    EXPECT_FALSE(controller.panel().views().m_passwordField->isFirstResponder());
 
-    tap(*controller.views().m_deleteFormView, "Delete Account");
+    tap(*controller.accountScreens().views().m_deleteFormView, "Delete Account");
     ASSERT_TRUE(waitForCount("/account"));
     EXPECT_EQ(bodyOf("/account").at(4), (std::pair<std::string, std::string>{"username", "gone_user"}));
     EXPECT_EQ(bodyOf("/account").at(5), (std::pair<std::string, std::string>{"password", "gone-pass"}));
@@ -710,12 +727,12 @@ TEST_F(AccountManagementTest, TheDeleteFormUsesOnlyItsOwnFields)
     ASSERT_TRUE(SdkStandInControl::pressAlertAction(0));
     ASSERT_TRUE(waitForCount("/delete"));
     EXPECT_EQ(nextAlert().message, "(null)");
-    EXPECT_EQ(controller.views().m_accountField, loginName);
-    EXPECT_EQ(controller.views().m_accountField->text, "kept-name");
-    EXPECT_EQ(controller.views().m_passwordField->text, "kept-pass");
+    EXPECT_EQ(controller.panel().views().m_accountField, loginName);
+    EXPECT_EQ(controller.panel().views().m_accountField->text, "kept-name");
+    EXPECT_EQ(controller.panel().views().m_passwordField->text, "kept-pass");
 
     // The form's back button keeps the marker; the chooser's clears it.
-    tap(*controller.views().m_deleteFormView, "hn_fh");
+    tap(*controller.accountScreens().views().m_deleteFormView, "hn_fh");
     EXPECT_EQ(controller.state().m_deleteMarker, "ShanChu");
 }
 

@@ -98,7 +98,7 @@ TEST_F(LoginCompletionTest, TheSavedListMergesByPassportAndName)
         SCOPED_TRACE(row.name);
         sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array(row.before));
         sdk::LoginController& controller = ready();
-        controller.completeLogin(sessionReply(row.passport, row.shown), row.user, row.password, "1");
+        controller.completion().completeLogin(sessionReply(row.passport, row.shown), row.user, row.password, "1");
         EXPECT_EQ(saved(), row.after);
         EXPECT_EQ(sdk::SdkDefaults::stringForKey("last_username"), std::optional<std::string>(encryptedName(row.user)));
         EXPECT_EQ(sdk::SdkDefaults::stringForKey("last_password"),
@@ -123,7 +123,7 @@ TEST_F(LoginCompletionTest, TheGameIsToldOrTheBlockingNoticeShows)
             notice.set("content", SdkValue::text("Rule one/nRule two"));
             controller.state().m_notice = notice;
         }
-        controller.completeLogin(sessionReply("p1", "Alice"), "alice", "pw1", "1");
+        controller.completion().completeLogin(sessionReply("p1", "Alice"), "alice", "pw1", "1");
         StandInControl::drainMainQueue();
         ASSERT_TRUE(m_server.waitFor([](const std::vector<HttpRequest>& requests) {
             for (const HttpRequest& r : requests) {
@@ -164,13 +164,13 @@ TEST_F(LoginCompletionTest, OddRepliesAndTheFacebookKeys)
 {
     sdk::LoginController& controller = ready();
     // A Facebook login writes its keys; others leave them.
-    controller.completeLogin(sessionReply("p1", "Face"), "Face", "fb-token", "2");
+    controller.completion().completeLogin(sessionReply("p1", "Face"), "Face", "fb-token", "2");
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("NB_Facebook_token"),
               std::optional<std::string>(encryptedSecret("fb-token")));
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("NB_Facebook_Name"), std::optional<std::string>(encryptedName("Face")));
     dismiss();
     sdk::LoginController& second = ready();
-    second.completeLogin(sessionReply("p2", "Bob"), "bob", "pw", "1");
+    second.completion().completeLogin(sessionReply("p2", "Bob"), "bob", "pw", "1");
     EXPECT_EQ(sdk::SdkDefaults::stringForKey("NB_Facebook_Name"), std::optional<std::string>(encryptedName("Face")));
     dismiss();
 
@@ -180,7 +180,7 @@ TEST_F(LoginCompletionTest, OddRepliesAndTheFacebookKeys)
     bare.set("toCacheInfo", SdkValue::text("not a dictionary"));
     LogCapture logs;
     sdk::LoginController& third = ready();
-    third.completeLogin(bare, "carol", "pw", "1");
+    third.completion().completeLogin(bare, "carol", "pw", "1");
     EXPECT_FALSE(sdk::SdkDefaults::objectForKey("YongHuYanZhengXinXi").has_value());
     EXPECT_FALSE(sdk::SdkDefaults::objectForKey("toCacheInfo").has_value());
     ASSERT_EQ(m_gameInfo.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(LoginCompletionTest, WithoutKeySettingsNothingIsSavedButTheGameIsTold)
     ::unsetenv("GX_SDK_USERNAME_KEY");
     sdk::LoginController& controller = ready();
     LogCapture logs;
-    controller.completeLogin(sessionReply("p1", "Alice"), "alice", "pw1", "1");
+    controller.completion().completeLogin(sessionReply("p1", "Alice"), "alice", "pw1", "1");
     EXPECT_TRUE(saved().empty());
     EXPECT_FALSE(sdk::SdkDefaults::objectForKey("last_username").has_value());
     EXPECT_EQ(m_gameInfo.size(), 1u);
@@ -230,9 +230,9 @@ TEST_F(LoginCompletionTest, DeletingASavedAccount)
         sdk::KeychainSlots::saveItem(sdk::LoginController::kAppleRecordItem, record);
         sdk::LoginController& controller = ready();
         ASSERT_EQ(topScreen(), "overlay");
-        controller.savedAccountList().rows() = {alice, apple};
-        controller.views().m_lastAccountLabel = std::make_shared<sdk::Label>();
-        controller.views().m_lastAccountLabel->text = "alice";
+        controller.completion().savedAccountList().rows() = {alice, apple};
+        controller.panel().views().m_lastAccountLabel = std::make_shared<sdk::Label>();
+        controller.panel().views().m_lastAccountLabel->text = "alice";
         SdkStandInControl::reset();
         controller.showMessage(std::string("Tips"), std::string("Confirm to delete?"),
                                std::string(row.row), std::string("删除"));
@@ -244,7 +244,7 @@ TEST_F(LoginCompletionTest, DeletingASavedAccount)
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("last_username").has_value(), row.lastKept);
         EXPECT_EQ(sdk::SdkDefaults::objectForKey("last_usertype").has_value(), row.lastKept);
         EXPECT_TRUE(sdk::SdkDefaults::objectForKey("last_name").has_value()) << "the name stays";
-        EXPECT_EQ(controller.views().m_lastAccountLabel->text, row.lastKept ? "alice" : "");
+        EXPECT_EQ(controller.panel().views().m_lastAccountLabel->text, row.lastKept ? "alice" : "");
         EXPECT_EQ(sdk::KeychainSlots::loadItem(sdk::LoginController::kAppleRecordItem).has_value(), row.appleKept);
         dismiss();
         SdkStandInControl::setTrustAnchor(trustAnchor());

@@ -139,7 +139,7 @@ TEST_F(LoginTest, NoticeSettingsDecideTheLoginWayButtons)
         sdk::LoginController& controller = show();
         ASSERT_TRUE(waitForScreen());
         std::vector<std::string> actions;
-        for (const auto& button : controller.views().m_wayButtonRow->subviews())
+        for (const auto& button : controller.panel().views().m_wayButtonRow->subviews())
             actions.push_back(dynamic_cast<sdk::Button&>(*button).actionNames().at(0));
         EXPECT_EQ(actions, row.images);
         dismiss();
@@ -229,9 +229,9 @@ TEST_F(AutoLoginTest, CountdownStartsTheStoredLogin)
 {
     lastAccount("alice", "secret-pw", "1");
     sdk::LoginController& controller = showOverlay();
-    const auto labels = viewsOf<sdk::Label>(*controller.views().m_autoLoginView);
+    const auto labels = viewsOf<sdk::Label>(*controller.autoLoginView());
     EXPECT_EQ(labels.at(0)->text, "alice");
-    const auto indicators = viewsOf<sdk::ActivityIndicator>(*controller.views().m_autoLoginView);
+    const auto indicators = viewsOf<sdk::ActivityIndicator>(*controller.autoLoginView());
     ASSERT_EQ(indicators.size(), 1u);
     EXPECT_EQ(indicators[0]->tag, 103);
     EXPECT_TRUE(indicators[0]->animating);
@@ -258,17 +258,17 @@ TEST_F(AutoLoginTest, SwitchAccountBeforeTheEndStartsNoLogin)
     lastAccount("alice", "secret-pw", "1");
     sdk::LoginController& controller = showOverlay();
     advance(2.9);
-    ASSERT_TRUE(SdkStandInControl::tap(*findButton(*controller.views().m_autoLoginView, "Switch account")));
+    ASSERT_TRUE(SdkStandInControl::tap(*findButton(*controller.autoLoginView(), "Switch account")));
     EXPECT_EQ(topScreen(), "last-account");
     advance(10.0);
     EXPECT_EQ(controller.state().m_autoLoginSwitch, std::optional<std::string>("1"));
     EXPECT_TRUE(controller.state().m_pendingName.empty());
     EXPECT_EQ(topScreen(), "last-account");
-    EXPECT_EQ(controller.views().m_lastAccountLabel->text, "alice");
+    EXPECT_EQ(controller.panel().views().m_lastAccountLabel->text, "alice");
     // A failed login from the panel leaves the panel alone.
-    const sdk::View* panel = controller.views().m_panelView.get();
+    const sdk::View* panel = controller.panel().views().m_panelView.get();
     controller.showLoginWaysAfterFailure();
-    EXPECT_EQ(controller.views().m_panelView.get(), panel);
+    EXPECT_EQ(controller.panel().views().m_panelView.get(), panel);
 }
 
 TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
@@ -290,7 +290,7 @@ TEST_F(AutoLoginTest, StoredWaysDecideWhatTheCountdownDoes)
         lastAccount("alice", "token", row.type);
         sdk::SdkDefaults::setObject("last_name", SdkValue::text("Apple Person"));
         sdk::LoginController& controller = showOverlay();
-        EXPECT_EQ(viewsOf<sdk::Label>(*controller.views().m_autoLoginView).at(0)->text, row.shownName);
+        EXPECT_EQ(viewsOf<sdk::Label>(*controller.autoLoginView()).at(0)->text, row.shownName);
         advance(3.0);
         EXPECT_EQ(topScreen(), row.screenAfter);
         dismiss();
@@ -315,7 +315,7 @@ TEST_F(AutoLoginTest, StoredNameThatIsNoCiphertextShowsEmpty)
     sdk::SdkDefaults::setObject("last_usertype", SdkValue::text("1"));
     LogCapture logs;
     sdk::LoginController& controller = showOverlay();
-    EXPECT_EQ(viewsOf<sdk::Label>(*controller.views().m_autoLoginView).at(0)->text, "");
+    EXPECT_EQ(viewsOf<sdk::Label>(*controller.autoLoginView()).at(0)->text, "");
     EXPECT_TRUE((logs.text().find("does not decrypt") != std::string::npos));
 }
 
@@ -326,7 +326,7 @@ TEST_F(AutoLoginTest, IndicatorStyleFollowsTheSystemVersion)
                                 std::make_pair("13.0", sdk::ActivityIndicator::Style::Large)}) {
         SdkStandInControl::setSystemVersion(version.first);
         sdk::LoginController& controller = showOverlay();
-        EXPECT_EQ(viewsOf<sdk::ActivityIndicator>(*controller.views().m_autoLoginView).at(0)->style, version.second);
+        EXPECT_EQ(viewsOf<sdk::ActivityIndicator>(*controller.autoLoginView()).at(0)->style, version.second);
         dismiss();
     }
 }
@@ -336,14 +336,14 @@ TEST_F(LoginTest, AgreementScreenGatesTheNoticeRequest)
     installEndpoints();
     sdk::LoginController& controller = show();
     ASSERT_EQ(topScreen(), "agreement");
-    EXPECT_DOUBLE_EQ(controller.views().m_agreementView->frame().width, 355.0);
-    const auto pages = viewsOf<sdk::WebView>(*controller.views().m_agreementView);
+    EXPECT_DOUBLE_EQ(controller.agreement().views().m_agreementView->frame().width, 355.0);
+    const auto pages = viewsOf<sdk::WebView>(*controller.agreement().views().m_agreementView);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0]->currentURL(), m_server.url("/agreement?g=game&l=en&p=com.example.game"));
 
-    sdk::Button* checkbox = findAction(*controller.views().m_agreementView, "NB_LoginXieYiButton:");
+    sdk::Button* checkbox = findAction(*controller.agreement().views().m_agreementView, "NB_LoginXieYiButton:");
     ASSERT_NE(checkbox, nullptr);
-    sdk::Button& agreeButton = *controller.views().m_agreementCheckbox;
+    sdk::Button& agreeButton = *controller.agreement().views().m_agreementCheckbox;
     EXPECT_EQ(agreeButton.backgroundColor, sdk::Color::rgbHex(0xFF3EFF));
     ASSERT_TRUE(SdkStandInControl::tap(*checkbox));
     EXPECT_EQ(agreeButton.backgroundColor, sdk::Color::lightGrayColor());
@@ -383,7 +383,7 @@ TEST_F(LoginTest, AgreementAddressIsFilledLiterallyAndHttpsOnly)
         controller.state().m_gameCode = "game";
         controller.state().m_language = "en";
         controller.state().m_packageName = "com.example.game";
-        EXPECT_EQ(controller.agreementURL(), row.expected);
+        EXPECT_EQ(controller.agreement().agreementURL(), row.expected);
     }
     // Values are encoded: a marker's value cannot add parameters.
     sdk::LoginController controller;
@@ -391,7 +391,7 @@ TEST_F(LoginTest, AgreementAddressIsFilledLiterallyAndHttpsOnly)
     sdk::SdkValue list = sdk::SdkValue::dictionary();
     list.set("hn_17", SdkValue::text(m_server.url("/a?g=%@&l=%@&p=%@")));
     sdk::EndpointList::install(list);
-    EXPECT_EQ(controller.agreementURL(), m_server.url("/a?g=g%26admin%3D1&l=&p="));
+    EXPECT_EQ(controller.agreement().agreementURL(), m_server.url("/a?g=g%26admin%3D1&l=&p="));
 }
 
 TEST_F(LoginTest, KeyboardMovesTheViewOnlyWhenItWouldCoverTheField)
@@ -400,15 +400,15 @@ TEST_F(LoginTest, KeyboardMovesTheViewOnlyWhenItWouldCoverTheField)
     agree();
     sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
-    controller.showAccountLogin();
-    sdk::TextField& account = *controller.views().m_accountField;
+    controller.panel().showAccountLogin();
+    sdk::TextField& account = *controller.panel().views().m_accountField;
 
     ASSERT_TRUE(account.becomeFirstResponder());
     EXPECT_DOUBLE_EQ(controller.view()->frame().y, 0.0);
     account.resignFirstResponder();
 
     SdkStandInControl::postKeyboardWillShow(0.0, 367.0, 375.0, 300.0);
-    EXPECT_DOUBLE_EQ(controller.views().m_keyboardFrame.height, 300.0);
+    EXPECT_DOUBLE_EQ(controller.keyboardFrame().height, 300.0);
     EXPECT_DOUBLE_EQ(controller.view()->frame().y, 0.0);
     ASSERT_TRUE(account.becomeFirstResponder());
     EXPECT_DOUBLE_EQ(controller.view()->frame().y, -46.5);
@@ -422,9 +422,9 @@ TEST_F(LoginTest, ReturnKeyChainsFieldsAndSecureFieldKeepsItsText)
     agree();
     sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
-    controller.showAccountLogin();
-    sdk::TextField& account = *controller.views().m_accountField;
-    sdk::TextField& password = *controller.views().m_passwordField;
+    controller.panel().showAccountLogin();
+    sdk::TextField& account = *controller.panel().views().m_accountField;
+    sdk::TextField& password = *controller.panel().views().m_passwordField;
 
     ASSERT_TRUE(account.becomeFirstResponder());
     account.typeText("alice");
@@ -448,12 +448,14 @@ TEST_F(LoginTest, ReturnKeyChainsFieldsAndSecureFieldKeepsItsText)
         controller.view()->addSubview(f);
         return f;
     };
-    controller.views().m_formPasswordField = field(1);
-    controller.views().m_formRepeatField = field(2);
-    controller.views().m_formEmailField = field(3);
+    controller.accountScreens().views().m_formPasswordField = field(1);
+    controller.accountScreens().views().m_formRepeatField = field(2);
+    controller.accountScreens().views().m_formEmailField = field(3);
     const std::vector<std::pair<long, sdk::TextField*>> chain = {
-        {222222, controller.views().m_formPasswordField.get()}, {333333, controller.views().m_formRepeatField.get()},
-        {444444, controller.views().m_formEmailField.get()},    {666666, controller.views().m_formEmailField.get()},
+        {222222, controller.accountScreens().views().m_formPasswordField.get()},
+        {333333, controller.accountScreens().views().m_formRepeatField.get()},
+        {444444, controller.accountScreens().views().m_formEmailField.get()},
+        {666666, controller.accountScreens().views().m_formEmailField.get()},
         {555555, nullptr},
     };
     for (const auto& link : chain) {
@@ -471,14 +473,14 @@ TEST_F(LoginTest, PasswordToggleShowsAndHidesTheText)
     agree();
     sdk::LoginController& controller = show();
     ASSERT_TRUE(waitForScreen());
-    controller.showAccountLogin();
-    EXPECT_TRUE(controller.views().m_passwordField->secureTextEntry);
-    sdk::Button* toggle = findAction(*controller.views().m_accountLoginView, "NB_LoginJlzmBtnAction:");
+    controller.panel().showAccountLogin();
+    EXPECT_TRUE(controller.panel().views().m_passwordField->secureTextEntry);
+    sdk::Button* toggle = findAction(*controller.panel().views().m_accountLoginView, "NB_LoginJlzmBtnAction:");
     ASSERT_NE(toggle, nullptr);
     ASSERT_TRUE(SdkStandInControl::tap(*toggle));
-    EXPECT_FALSE(controller.views().m_passwordField->secureTextEntry);
+    EXPECT_FALSE(controller.panel().views().m_passwordField->secureTextEntry);
     ASSERT_TRUE(SdkStandInControl::tap(*toggle));
-    EXPECT_TRUE(controller.views().m_passwordField->secureTextEntry);
+    EXPECT_TRUE(controller.panel().views().m_passwordField->secureTextEntry);
 }
 
 TEST_F(LoginTest, AlertRoutineChoosesItsButtons)
@@ -581,11 +583,11 @@ TEST_F(LoginTest, NeitherLogsNorAlertsHoldTheSecrets)
     ASSERT_TRUE(waitForScreen());
     StandInControl::advanceMainQueueClock(3.0);
     StandInControl::drainMainQueue();
-    controller.showPanel();
-    controller.showLastAccount();
-    controller.showAccountLogin();
-    controller.views().m_passwordField->becomeFirstResponder();
-    controller.views().m_passwordField->typeText("typed-pw");
+    controller.panel().showPanel();
+    controller.panel().showLastAccount();
+    controller.panel().showAccountLogin();
+    controller.panel().views().m_passwordField->becomeFirstResponder();
+    controller.panel().views().m_passwordField->typeText("typed-pw");
     EXPECT_FALSE((logs.text().find("secret-pw") != std::string::npos));
     EXPECT_FALSE((logs.text().find("typed-pw") != std::string::npos));
     EXPECT_FALSE((logs.text().find(kPasswordKey) != std::string::npos));

@@ -56,7 +56,7 @@ protected:
         sdk::KeychainSlots::deleteGuestRecord();
         sdk::KeychainSlots::deleteDeviceRecord();
         sdk::KeychainSlots::deleteItem(sdk::LoginController::kAppleRecordItem);
-        sdk::LoginController::resetGuestValues();
+        sdk::LoginWays::resetGuestValues();
     }
 
     void installRoad(const std::string& appleTemplate = "user=%@&package=%@&token=%@&lang=%@&game=%@")

@@ -62,17 +62,17 @@ TEST_F(LoginRoadTest, EachWayRunsItsRequestsByReplyAndMode)
         if (row.mode == std::string("delete"))
             controller.state().m_deleteMarker = "ShanChu";
         if (row.kind == std::string("0")) {
-            controller.guestLogin();
+            controller.logins().guestLogin();
         } else if (row.kind == std::string("1")) {
             controller.state().m_pendingName = "alice";
             controller.state().m_pendingPassword = "secret-pw";
             sdk::Button sender;
             sender.tag = sdk::LoginController::kAutoLoginTag;
-            controller.accountLoginTapped(sender);
+            controller.logins().accountLoginTapped(sender);
         } else if (row.kind == std::string("2")) {
-            controller.facebookLogin("fb-token", "Face Person");
+            controller.logins().facebookLogin("fb-token", "Face Person");
         } else {
-            controller.appleLoginWithServer("apple-user", "apple-token");
+            controller.logins().appleLoginWithServer("apple-user", "apple-token");
         }
         ASSERT_TRUE(finish());
 
@@ -127,11 +127,11 @@ TEST_F(LoginRoadTest, RequestsCarryTheirFieldsInOrder)
     controller.state().m_pendingPassword = "a+b%cd";
     sdk::Button sender;
     sender.tag = sdk::LoginController::kAutoLoginTag;
-    controller.accountLoginTapped(sender);
+    controller.logins().accountLoginTapped(sender);
     EXPECT_TRUE(controller.state().m_pendingName.empty());
     EXPECT_TRUE(controller.state().m_pendingPassword.empty());
-    controller.facebookLogin("tok&en", "Face");
-    controller.appleLoginWithServer("apple=user", "id-token");
+    controller.logins().facebookLogin("tok&en", "Face");
+    controller.logins().appleLoginWithServer("apple=user", "id-token");
     for (const char* path : {"/account", "/facebook", "/apple"})
         ASSERT_TRUE(waitForPath(path));
     EXPECT_EQ(bodyOf("/account"),
@@ -163,7 +163,7 @@ TEST_F(LoginRoadTest, TypedAccountsMustPassTheRules)
         controller.state().m_pendingPassword = c.password;
         sdk::Button sender;
         sender.tag = sdk::LoginController::kAutoLoginTag;
-        controller.accountLoginTapped(sender);
+        controller.logins().accountLoginTapped(sender);
         ASSERT_TRUE(pumpUntil([] { return !SdkStandInControl::alerts().empty(); }));
         const SdkAlertRecord alert = SdkStandInControl::alerts().back();
         EXPECT_EQ(alert.message, c.message);
@@ -184,7 +184,7 @@ TEST_F(LoginRoadTest, AChainKeepsTheModeItStartedIn)
     controller.state().m_pendingPassword = "secret-pw";
     sdk::Button sender;
     sender.tag = sdk::LoginController::kAutoLoginTag;
-    controller.accountLoginTapped(sender);
+    controller.logins().accountLoginTapped(sender);
     controller.state().m_deleteMarker = "ShanChu";
     LogCapture logs;
     ASSERT_TRUE(finish());
@@ -213,7 +213,7 @@ TEST_F(LoginRoadTest, BadRepliesAreFailuresOfTheirStep)
         controller.state().m_pendingPassword = "secret-pw";
         sdk::Button sender;
         sender.tag = sdk::LoginController::kAutoLoginTag;
-        controller.accountLoginTapped(sender);
+        controller.logins().accountLoginTapped(sender);
         ASSERT_TRUE(finish());
         EXPECT_EQ(lastMessage(), c.message);
         EXPECT_EQ(loginPaths(), std::vector<std::string>{"/account"}) << "no session step with \"(null)\"";
@@ -289,13 +289,13 @@ TEST_F(LoginRoadTest, GuestRecordDecidesTheGuestRequest)
                 sdk::SdkDefaults::setObject(pair.first, SdkValue::text(pair.second));
         }
         sdk::LoginController& controller = ready();
-        controller.guestLogin();
-        EXPECT_FALSE(controller.views().m_guestButton->enabled) << "locked while the guest login runs";
+        controller.logins().guestLogin();
+        EXPECT_FALSE(controller.panel().views().m_guestButton->enabled) << "locked while the guest login runs";
         ASSERT_TRUE(finish());
         Fields sent = bodyOf("/guest");
         sent.resize(5);
         EXPECT_EQ(sent, row.expected);
-        EXPECT_TRUE(controller.views().m_guestButton->enabled);
+        EXPECT_TRUE(controller.panel().views().m_guestButton->enabled);
         dismiss();
         SdkStandInControl::reset();
         SdkStandInControl::setTrustAnchor(trustAnchor());
@@ -309,7 +309,7 @@ TEST_F(LoginRoadTest, AGuestReplyReplacesTheRecordEvenInDeleteMode)
                      "\"t\":\"y\"}");
     sdk::LoginController& controller = ready();
     controller.state().m_deleteMarker = "ShanChu";
-    controller.guestLogin();
+    controller.logins().guestLogin();
     ASSERT_TRUE(finish());
     const std::optional<SdkValue> stored = sdk::KeychainSlots::loadGuestRecord();
     ASSERT_TRUE(stored && stored->isArray());
@@ -320,12 +320,12 @@ TEST_F(LoginRoadTest, AGuestReplyReplacesTheRecordEvenInDeleteMode)
     EXPECT_EQ(entry.find("idL")->textValue(), "42");
     EXPECT_EQ(entry.find("ps")->textValue(), "new-ps");
     EXPECT_EQ(entry.find("isFirst")->textValue(), "no");
-    EXPECT_FALSE(controller.views().m_guestButton->enabled) << "delete mode keeps the guest button off";
+    EXPECT_FALSE(controller.panel().views().m_guestButton->enabled) << "delete mode keeps the guest button off";
     // The next guest login sends the account the server made.
     controller.state().m_deleteMarker.clear();
     answer("/guest", "{\"code\":\"1401\"}");
     m_server.clearLog();
-    controller.guestLogin();
+    controller.logins().guestLogin();
     ASSERT_TRUE(waitForPath("/guest"));
     EXPECT_EQ(bodyOf("/guest").at(1), (std::pair<std::string, std::string>("id", "42")));
 }
@@ -362,11 +362,11 @@ TEST_F(LoginRoadTest, TheLoginButtonUsesTheMatchingSavedAccount)
         sdk::SdkDefaults::setObject("OVZhangHaoXinXi", SdkValue::array(row.saved));
         sdk::LoginController& controller = ready();
         m_server.clearLog();
-        controller.views().m_lastAccountLabel = std::make_shared<sdk::Label>();
-        controller.views().m_lastAccountLabel->text = "Shown";
+        controller.panel().views().m_lastAccountLabel = std::make_shared<sdk::Label>();
+        controller.panel().views().m_lastAccountLabel->text = "Shown";
         sdk::Button sender;
         sender.tag = sdk::LoginController::kLastAccountLoginTag;
-        controller.accountLoginTapped(sender);
+        controller.logins().accountLoginTapped(sender);
         if (!row.paths.empty()) {
             ASSERT_TRUE(waitForPath(row.paths[0]));
         }
@@ -402,7 +402,7 @@ TEST_F(LoginRoadTest, ARefusedFacebookTokenIsForgotten)
                                 SdkValue::array({savedEntry("Face", "fb-token", "2", "p2", "Face"), kept}));
     answer("/facebook", "{\"code\":-99,\"msg\":\"bad token\"}");
     sdk::LoginController& controller = ready();
-    controller.facebookLogin("fb-token", "Face");
+    controller.logins().facebookLogin("fb-token", "Face");
     ASSERT_TRUE(finish());
     EXPECT_EQ(lastMessage(), "code:-99,msg:bad token");
     for (const char* key : {"NB_Facebook_token", "NB_Facebook_Name", "last_username", "last_password", "last_usertype"})
@@ -431,7 +431,7 @@ TEST_F(LoginRoadTest, FacebookValidityTimeKeepsThePeriodsFirstLogin)
             sdk::SdkDefaults::removeObject("facebooktokentime");
         controller.state().m_facebookValidSeconds = "500";
         controller.state().m_serverNow = c.now;
-        controller.updateFacebookTokenTime();
+        controller.logins().updateFacebookTokenTime();
         EXPECT_EQ(sdk::SdkDefaults::stringForKey("facebooktokentime"), std::optional<std::string>(c.expected));
     }
 }
@@ -462,7 +462,7 @@ TEST_F(LoginRoadTest, FacebookButtonAsksTheSocialLogin)
         SdkStandInControl::setSocialAccessToken(std::string("old-token"));
         SdkStandInControl::setSocialLoginOutcome(row.failed, row.cancelled, "new-token");
         SdkStandInControl::setSocialGraphResult(row.graph, "graph failed");
-        controller.facebookTapped();
+        controller.logins().facebookTapped();
         for (int i = 0; i < 3; ++i)
             StandInControl::drainMainQueue();
         if (!row.paths.empty()) {
@@ -520,7 +520,7 @@ TEST_F(LoginRoadTest, AppleSignInBranches)
         m_server.clearLog();
         SdkStandInControl::setSystemVersion(row.system);
         SdkStandInControl::setAppleIdAuthorization(row.authorization);
-        controller.appleLogin();
+        controller.logins().appleLogin();
         LogCapture logs;
         // A row with a message waits for it; a row without one gives it a moment to be wrong.
         const bool message = row.message[0] != '\0';
@@ -550,7 +550,7 @@ TEST_F(LoginRoadTest, AStoredAppleRecordIsSentAgainAndALegacyCopyMovesToTheKeych
                                               static_cast<int64_t>(bytes.size()));
     answer("/apple", "{\"code\":\"1401\",\"msg\":\"expired\"}");
     sdk::LoginController& controller = ready();
-    controller.appleLogin();
+    controller.logins().appleLogin();
     ASSERT_TRUE(finish());
     EXPECT_EQ(SdkStandInControl::calls(), std::vector<std::string>{}) << "no authorization sheet";
     EXPECT_EQ(bodyOf("/apple").at(0).second, "old-user");
@@ -567,7 +567,7 @@ TEST_F(LoginRoadTest, AnAppleTemplateWithoutFiveMarkersIsRefused)
         sdk::LoginController& controller = ready();
         m_server.clearLog();
         LogCapture logs;
-        controller.appleLoginWithServer("user", "token");
+        controller.logins().appleLoginWithServer("user", "token");
         ASSERT_TRUE(finish());
         EXPECT_TRUE(loginPaths().empty()) << pattern;
         EXPECT_EQ(lastMessage(), "error:the Apple login request cannot be made");
@@ -591,7 +591,7 @@ TEST_F(LoginRoadTest, TheSessionSendsTheDeviceIdAndAFailedTransferShowsItsError)
     controller.state().m_pendingPassword = "secret-pw";
     sdk::Button sender;
     sender.tag = sdk::LoginController::kAutoLoginTag;
-    controller.accountLoginTapped(sender);
+    controller.logins().accountLoginTapped(sender);
     ASSERT_TRUE(finish());
     EXPECT_EQ(bodyOf("/session").back(), (std::pair<std::string, std::string>("onid", "device-1")));
     EXPECT_EQ(lastMessage().rfind("error:", 0), 0u) << lastMessage();
@@ -620,15 +620,15 @@ TEST_F(LoginRoadTest, NoSecretReachesTheLogsTheUserDefaultsOrTheAlerts)
         c.state().m_pendingPassword = "leak-password-1";
         sdk::Button sender;
         sender.tag = sdk::LoginController::kAutoLoginTag;
-        c.accountLoginTapped(sender);
+        c.logins().accountLoginTapped(sender);
     });
-    complete([](sdk::LoginController& c) { c.facebookLogin("leak-fb-token", "Face"); });
+    complete([](sdk::LoginController& c) { c.logins().facebookLogin("leak-fb-token", "Face"); });
     sdk::AppleIdAuthorization granted;
     granted.user = "apple-user";
     granted.identityToken = "leak-identity-token";
     SdkStandInControl::setSystemVersion("16.0");
     SdkStandInControl::setAppleIdAuthorization(granted);
-    complete([](sdk::LoginController& c) { c.appleLogin(); });
+    complete([](sdk::LoginController& c) { c.logins().appleLogin(); });
 
     // The automatic login replays the last one, and the server refuses it.
     answer("/apple", "{\"code\":\"1401\",\"msg\":\"token expired\"}");

@@ -5,7 +5,12 @@
 #include "sdk/core/endpoint_list.h"
 #include "sdk/core/text_cipher.h"
 #include "sdk/core/sdk_defaults.h"
+#include "sdk/login/account_screens.h"
+#include "sdk/login/agreement_screens.h"
+#include "sdk/login/login_completion.h"
 #include "sdk/login/login_controller.h"
+#include "sdk/login/login_panel.h"
+#include "sdk/login/login_ways.h"
 #include "sdk/login/saved_account_list.h"
 #include "sdk/platform/secure_item_store.h"
 #include "sdk/platform/ui_kit.h"
@@ -204,13 +209,13 @@ protected:
         if (layers.empty())
             return "veil";
         const sdk::View* top = layers.back().get();
-        if (top == m_controller->views().m_agreementView.get())
+        if (top == m_controller->agreement().views().m_agreementView.get())
             return "agreement";
-        if (top == m_controller->views().m_autoLoginView.get())
+        if (top == m_controller->autoLoginView().get())
             return "overlay";
-        if (top == m_controller->views().m_panelView.get()) {
-            const bool lastAccount = m_controller->views().m_lastAccountBox &&
-                                     m_controller->views().m_lastAccountBox->superview() == top;
+        if (top == m_controller->panel().views().m_panelView.get()) {
+            const bool lastAccount = m_controller->panel().views().m_lastAccountBox &&
+                                     m_controller->panel().views().m_lastAccountBox->superview() == top;
             return lastAccount ? "last-account" : "ways";
         }
         return "other";

@@ -42,7 +42,7 @@ protected:
         sdk::SdkDefaults::removeObject("toCacheInfo");
         sdk::SdkDefaults::removeObject("IPComePassport");
         sdk::KeychainSlots::deleteGuestRecord();
-        sdk::LoginController::resetGuestValues();
+        sdk::LoginWays::resetGuestValues();
         sdk::SDKDelegate::setKeptPassport(std::string());
         LoginTest::TearDown();
     }
@@ -87,7 +87,7 @@ TEST_F(SdkHandlersTest, AScriptLoginEndsWithTheLoginAnswerForEveryWaitingRequest
     sdk::LoginController* screen = loginScreens()[0];
     ASSERT_TRUE(pumpUntil([&] { return !screen->view()->subviews().empty(); }));
     run("answers = {}");
-    screen->guestLogin();
+    screen->logins().guestLogin();
     ASSERT_TRUE(pumpUntil([&] { return answers() == std::string(kLoginAnswer) + "," + kLoginAnswer; }))
         << answers();
     EXPECT_TRUE(loginScreens().empty()) << "the login screen left";

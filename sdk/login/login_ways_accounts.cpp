@@ -1,3 +1,5 @@
+#include "sdk/login/login_ways.h"
+
 #include "sdk/login/login_controller.h"
 
 #include "gx/base/log.h"
@@ -10,9 +12,7 @@ namespace sdk {
 
 // The account requests (registration, bind, password change and recovery) and the delete-account request.
 //
-// Threads: replies are parsed on the URL session's queue; what they change (session fields, messages, the next
-// request or login) is applied on the main queue while the controller lives. Passwords are never logged; failure
-// toasts carry only the reply's code and message.
+// Failure toasts carry only the reply's code and message.
 
 using namespace sdk::login_parts;
 using Self = LoginController;
@@ -57,49 +57,30 @@ void loginWith(LoginController& self, const std::string& name, const std::string
     self.state().m_pendingPassword = password;
     sdk::Button handedOver;
     handedOver.tag = LoginController::kAutoLoginTag;
-    self.accountLoginTapped(handedOver);
+    self.logins().accountLoginTapped(handedOver);
 }
 
 } // namespace
 
-void LoginController::formConfirmed(sdk::Button& sender)
+void LoginWays::bindAfterLogin(long tag, const AccountFormValues& values)
 {
-    switch (sender.tag) {
-    case kResetPasswordTag:
-        changePasswordRequest();
-        return;
-    case kRegisterTag:
-        registerRequest();
-        return;
-    case kGuestBindTag:
-    case kFacebookBindTag:
-    case kAppleBindTag:
-        break;
-    default:
-        return;
-    }
-    // The bind request follows the login's reply; by then the player may have opened another form over these
-    // fields, so the values go now.
-    m_bindValues = BindValues{fieldText(m_views.m_formNameField), fieldText(m_views.m_formPasswordField),
-                              fieldText(m_views.m_formRepeatField), fieldText(m_views.m_formEmailField)};
-    m_state.m_bindMarker = kBindModeMarker;
-    if (sender.tag == kGuestBindTag)
+    m_bindValues = values;
+    m_owner.m_state.m_bindMarker = kBindModeMarker;
+    if (tag == Self::kGuestBindTag)
         guestLogin();
-    else if (sender.tag == kFacebookBindTag)
+    else if (tag == Self::kFacebookBindTag)
         facebookTapped();
     else
         appleLogin();
 }
 
-void LoginController::forgotPasswordRequest()
+void LoginWays::forgotPasswordRequest(const std::string& name, const std::string& email)
 {
-    const std::string name = fieldText(m_views.m_formNameField);
-    const std::string email = fieldText(m_views.m_formEmailField);
     if (const std::optional<std::string> message = firstFailure({{Rule::UserName, &name}, {Rule::Email, &email}})) {
-        confirmAlert(*this, *message);
+        confirmAlert(m_owner, *message);
         return;
     }
-    const sdk::SdkForm body = LoginRequests::recoverPasswordForm(m_state, name, email);
+    const sdk::SdkForm body = LoginRequests::recoverPasswordForm(m_owner.m_state, name, email);
     postForm(
         "hn_12", body,
         [](Self& self, const std::optional<SdkValue>& reply) {
@@ -113,16 +94,16 @@ void LoginController::forgotPasswordRequest()
         [](Self& self, const std::string& error) { toast(self, error); });
 }
 
-void LoginController::bindRequest()
+void LoginWays::bindRequest()
 {
-    const BindValues values = m_bindValues;
+    const AccountFormValues values = m_bindValues;
     if (const std::optional<std::string> message =
             newAccountFailure(values.name, values.password, values.repeated, values.email)) {
-        toast(*this, *message);
+        toast(m_owner, *message);
         return;
     }
     const sdk::SdkForm body =
-        LoginRequests::bindForm(m_state, values.name, values.password, values.repeated, values.email);
+        LoginRequests::bindForm(m_owner.m_state, values.name, values.password, values.repeated, values.email);
     postForm(
         "hn_8", body,
         [values](Self& self, const std::optional<SdkValue>& reply) {
@@ -136,21 +117,21 @@ void LoginController::bindRequest()
         transportFailure);
 }
 
-void LoginController::registerRequest()
+void LoginWays::registerRequest(const AccountFormValues& values)
 {
-    const std::string name = fieldText(m_views.m_formNameField);
-    const std::string password = fieldText(m_views.m_formPasswordField);
-    const std::string repeated = fieldText(m_views.m_formRepeatField);
-    const std::string email = fieldText(m_views.m_formEmailField);
+    const std::string& name = values.name;
+    const std::string& password = values.password;
+    const std::string& repeated = values.repeated;
+    const std::string& email = values.email;
     if (const std::optional<std::string> message = newAccountFailure(name, password, repeated, email)) {
-        toast(*this, *message);
+        toast(m_owner, *message);
         return;
     }
-    if (!registrationAgreed()) {
-        toast(*this, kAgreementMessage);
+    if (!AccountScreens::registrationAgreed()) {
+        toast(m_owner, kAgreementMessage);
         return;
     }
-    const sdk::SdkForm body = LoginRequests::registerForm(m_state, name, password, repeated, email);
+    const sdk::SdkForm body = LoginRequests::registerForm(m_owner.m_state, name, password, repeated, email);
     postForm(
         "hn_1", body,
         [name, password](Self& self, const std::optional<SdkValue>& reply) {
@@ -160,29 +141,29 @@ void LoginController::registerRequest()
             }
             self.state().m_sessionId = textOf(reply->find("sessionID"));
             self.state().m_loginType = textOf(reply->find("type"));
-            self.registrationSession(name, password);
+            self.logins().registrationSession(name, password);
         },
         transportFailure);
 }
 
-void LoginController::changePasswordRequest()
+void LoginWays::changePasswordRequest(const AccountFormValues& values)
 {
-    const std::string name = fieldText(m_views.m_formNameField);
-    const std::string old = fieldText(m_views.m_formPasswordField);
-    const std::string fresh = fieldText(m_views.m_formRepeatField);
-    const std::string again = fieldText(m_views.m_formEmailField);
+    const std::string& name = values.name;
+    const std::string& old = values.password;
+    const std::string& fresh = values.repeated;
+    const std::string& again = values.email;
     if (const std::optional<std::string> message = firstFailure({{Rule::UserName, &name},
                                                                  {Rule::Password, &old},
                                                                  {Rule::Password, &fresh},
                                                                  {Rule::Password, &again}})) {
-        toast(*this, *message);
+        toast(m_owner, *message);
         return;
     }
     if (fresh != again) {
-        toast(*this, kSameMessage);
+        toast(m_owner, kSameMessage);
         return;
     }
-    const sdk::SdkForm body = LoginRequests::changePasswordForm(m_state, name, old, fresh, again);
+    const sdk::SdkForm body = LoginRequests::changePasswordForm(m_owner.m_state, name, old, fresh, again);
     postForm(
         "hn_7", body,
         [name, fresh](Self& self, const std::optional<SdkValue>& reply) {
@@ -198,17 +179,17 @@ void LoginController::changePasswordRequest()
 
 // ---- Deletion
 
-void LoginController::deleteAccountRequest()
+void LoginWays::deleteAccountRequest()
 {
     // Irreversible: the player confirms first. The values are those of this login's reply.
-    const sdk::SdkForm body = LoginRequests::deleteAccountForm(m_state);
-    const std::weak_ptr<LoginController> weak = weakSelf();
-    askConfirmation(kDeleteAccountQuestion, [weak, body] {
+    const sdk::SdkForm body = LoginRequests::deleteAccountForm(m_owner.m_state);
+    const std::weak_ptr<LoginController> weak = m_owner.weakSelf();
+    m_owner.askConfirmation(Self::kDeleteAccountQuestion, [weak, body] {
         const auto self = weak.lock();
         if (!self)
             return;
         // Whatever the code, the server's message shows; nothing on the device changes.
-        self->postForm(
+        self->m_logins->postForm(
             "hn_33", body, [](Self& owner, const std::optional<SdkValue>& reply) { toast(owner, messageOf(reply)); },
             [](Self& owner, const std::string& error) { toast(owner, error); });
     });

@@ -1,4 +1,7 @@
+#include "sdk/login/login_completion.h"
+
 #include "sdk/login/login_controller.h"
+#include "sdk/login/login_panel.h"
 
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/base/log.h"
@@ -12,9 +15,6 @@
 
 namespace sdk {
 
-// The completion of a login: the saved accounts, the last-login keys, the user-verification record, and telling the
-// game (or the blocking notice); SavedLogins keeps what is stored. Also the deletion of a saved account.
-// Main thread.
 
 
 namespace {
@@ -23,17 +23,24 @@ constexpr const char kLoginSuccess[] = "Login_Sccuess";
 
 } // namespace
 
-void LoginController::completeLogin(const SdkValue& reply, const std::string& userName,
+LoginCompletion::LoginCompletion(LoginController& owner)
+    : m_owner(owner)
+{
+}
+
+LoginCompletion::~LoginCompletion() = default;
+
+void LoginCompletion::completeLogin(const SdkValue& reply, const std::string& userName,
                                     const std::string& password, const std::string& userType)
 {
     const SdkValue* gameInfo = reply.find("toGameInfo");
     const SdkValue* cacheInfo = reply.find("toCacheInfo");
     const SavedLogins::Kept kept = SavedLogins::keep(reply, userName, password, userType);
 
-    const SdkValue* notice = m_state.m_notice ? m_state.m_notice->find("code") : nullptr;
+    const SdkValue* notice = m_owner.m_state.m_notice ? m_owner.m_state.m_notice->find("code") : nullptr;
     if (notice && SdkValue::textForm(notice) == "1") {
-        const std::string content = SdkValue::textForm(m_state.m_notice->find("content"));
-        const std::weak_ptr<LoginController> weak = weakSelf();
+        const std::string content = SdkValue::textForm(m_owner.m_state.m_notice->find("content"));
+        const std::weak_ptr<LoginController> weak = m_owner.weakSelf();
         gx::MainDispatchQueue::async([weak, content] {
             const auto self = weak.lock();
             if (!self)
@@ -54,8 +61,8 @@ void LoginController::completeLogin(const SdkValue& reply, const std::string& us
         if (cacheInfo && cacheInfo->isDictionary())
             sdk::SdkDefaults::setObject(keys::kGameInfo, *cacheInfo);
         sdk::SdkDefaults::setObject(keys::kPassport, SdkValue::text(kept.passport));
-        view()->removeFromSuperview();
-        removeFromParentViewController();
+        m_owner.view()->removeFromSuperview();
+        m_owner.removeFromParentViewController();
     }
 
     SavedLogins::keepLast(kept, userType);
@@ -63,25 +70,21 @@ void LoginController::completeLogin(const SdkValue& reply, const std::string& us
     SdkReports().uploadEvent("gc_overView");
 }
 
-void LoginController::deleteSavedAccount(const SdkValue& record)
+void LoginCompletion::deleteSavedAccount(const SdkValue& record)
 {
     const SavedLogins::Removed removed = SavedLogins::remove(record, savedAccountList().rows());
     if (removed == SavedLogins::Removed::None)
         return;
-    if (removed == SavedLogins::Removed::LastLogin) {
-        if (m_views.m_lastAccountLabel)
-            m_views.m_lastAccountLabel->text.clear();
-        if (m_views.m_headerImage)
-            m_views.m_headerImage->image.clear();
-    }
+    if (removed == SavedLogins::Removed::LastLogin)
+        m_owner.m_panel->clearLastAccount();
     if (const std::shared_ptr<sdk::TableView>& table = savedAccountList().table())
         table->reloadData();
 }
 
-SavedAccountList& LoginController::savedAccountList()
+SavedAccountList& LoginCompletion::savedAccountList()
 {
     if (!m_savedAccountList) {
-        const std::weak_ptr<LoginController> weak = weakSelf();
+        const std::weak_ptr<LoginController> weak = m_owner.weakSelf();
         SavedAccountList::Actions actions;
         actions.image = [weak](const std::string& name) {
             const auto self = weak.lock();
@@ -89,31 +92,23 @@ SavedAccountList& LoginController::savedAccountList()
         };
         actions.deleteTapped = [weak](sdk::Button& button) {
             if (const auto self = weak.lock())
-                self->deleteSavedAccountTapped(button);
+                self->m_completion->deleteSavedAccountTapped(button);
         };
         actions.chosen = [weak](const SdkValue& entry) {
             const auto self = weak.lock();
             if (!self)
                 return;
             const std::string icon = login_parts::wayIcon(SdkValue::textForm(entry.find("usertype")));
-            if (self->m_views.m_lastAccountLabel)
-                self->m_views.m_lastAccountLabel->text = SavedLogins::entryName(entry);
-            if (self->m_views.m_headerImage && !icon.empty())
-                self->m_views.m_headerImage->image = self->imageNamed(icon);
+            self->m_panel->showAccount(SavedLogins::entryName(entry), icon);
         };
         m_savedAccountList = std::make_shared<SavedAccountList>(std::move(actions));
     }
     return *m_savedAccountList;
 }
 
-void LoginController::toggleSavedAccountList(sdk::Button& sender)
+void LoginCompletion::deleteSavedAccountTapped(sdk::Button& sender)
 {
-    savedAccountList().toggle(sender, m_views.m_lastAccountBox, m_views.m_panelView);
-}
-
-void LoginController::deleteSavedAccountTapped(sdk::Button& sender)
-{
-    showMessage(std::string("Tips"), std::string("Confirm to delete?"), std::to_string(sender.tag),
+    m_owner.showMessage(std::string("Tips"), std::string("Confirm to delete?"), std::to_string(sender.tag),
                 std::string("删除"));
 }
 

@@ -1,4 +1,8 @@
+#include "sdk/login/login_ways.h"
+
+#include "sdk/login/login_completion.h"
 #include "sdk/login/login_controller.h"
+#include "sdk/login/login_panel.h"
 
 #include "gx/platform/main_dispatch_queue.h"
 #include "gx/base/log.h"
@@ -23,12 +27,7 @@
 
 namespace sdk {
 
-// The login ways' requests and the session step they share.
-//
-// Threads: replies are parsed on the URL session's queue; everything they change (session fields, guest values and
-// record, the markers, screens, messages, the next request) is applied in one step on the main queue, in the order
-// the replies came. A chain carries the mode it started in, so a delete or bind chosen later never redirects a login
-// already on its way.
+using Self = LoginController;
 
 using namespace sdk::login_parts;
 
@@ -173,7 +172,7 @@ bool isUtf8(const std::string& bytes)
 } // namespace
 
 /** One login on its way: its kind ("usertype") and the mode it started in. */
-struct LoginController::LoginChain
+struct LoginWays::LoginChain
 {
     std::string kind;
     LoginMode mode = LoginMode::Normal;
@@ -182,100 +181,104 @@ struct LoginController::LoginChain
     std::string secret;
 };
 
-LoginController::LoginMode LoginController::currentMode() const
+LoginWays::LoginMode LoginWays::currentMode() const
 {
-    if (m_state.m_deleteMarker == kDeleteModeMarker)
+    if (m_owner.m_state.m_deleteMarker == kDeleteModeMarker)
         return LoginMode::Delete;
-    if (m_state.m_bindMarker == kBindModeMarker)
+    if (m_owner.m_state.m_bindMarker == kBindModeMarker)
         return LoginMode::Bind;
     return LoginMode::Normal;
 }
 
-void LoginController::resetGuestValues()
+LoginWays::LoginWays(LoginController& owner)
+    : m_owner(owner)
+{
+}
+
+void LoginWays::resetGuestValues()
 {
     guestValues() = GuestValues();
 }
 
-void LoginController::enableGuestButton()
+void LoginWays::enableGuestButton()
 {
-    if (m_views.m_guestButton)
-        m_views.m_guestButton->enabled = true;
+    m_owner.m_panel->setGuestButtonEnabled(true);
 }
 
 // ---- Sending and the reply's common steps
 
-void LoginController::sendLogin(const LoginChain& chain, const std::string& url, const std::string& body)
+void LoginWays::sendLogin(const LoginChain& chain, const std::string& url, const std::string& body)
 {
-    const std::weak_ptr<LoginController> weak = weakSelf();
+    const std::weak_ptr<LoginController> weak = m_owner.weakSelf();
     LoginRequests::post(
         url, body,
         [weak, chain](const std::optional<SdkValue>& object) {
-            if (chain.kind == kGuest && object && codeOf(object) == "1400" && object->find("sessionID") &&
+            if (chain.kind == Self::kGuest && object && codeOf(object) == "1400" && object->find("sessionID") &&
                 object->find("type"))
                 keepGuestAccount(*object);
             if (const auto self = weak.lock())
-                self->applyLoginReply(chain, object);
+                self->m_logins->applyLoginReply(chain, object);
         },
         [weak, chain](const std::string& error) {
             if (const auto self = weak.lock())
-                self->loginRequestFailed(chain, error);
+                self->m_logins->loginRequestFailed(chain, error);
         });
 }
 
-void LoginController::applyLoginReply(const LoginChain& chain, const std::optional<SdkValue>& reply)
+void LoginWays::applyLoginReply(const LoginChain& chain, const std::optional<SdkValue>& reply)
 {
-    const std::string success = chain.kind == kAccount ? "1000" : "1400";
+    const std::string success = chain.kind == Self::kAccount ? "1000" : "1400";
     const std::string code = codeOf(reply);
     const SdkValue* sessionId = reply ? reply->find("sessionID") : nullptr;
     const SdkValue* type = reply ? reply->find("type") : nullptr;
     if (code != success || !sessionId || !type) {
         if (code == success)
             gx::log("SDK login: a reply without \"sessionID\" or \"type\" is taken as a failure");
-        if (chain.kind == kFacebook && code == "-99")
+        if (chain.kind == Self::kFacebook && code == "-99")
             forgetRefusedFacebookToken(chain.secret);
         const std::string message =
-            chain.kind == kApple ? textOf(reply ? reply->find("msg") : nullptr) : failureMessage(reply);
-        showMessage(std::nullopt, message, std::nullopt, std::nullopt);
+            chain.kind == Self::kApple ? textOf(reply ? reply->find("msg") : nullptr) : failureMessage(reply);
+        m_owner.showMessage(std::nullopt, message, std::nullopt, std::nullopt);
         postLoginFailure(message);
-        showLoginWaysAfterFailure();
-        if (chain.kind == kGuest)
+        m_owner.showLoginWaysAfterFailure();
+        if (chain.kind == Self::kGuest)
             enableGuestButton();
         return;
     }
-    m_state.m_sessionId = sessionId->textForm();
-    m_state.m_loginType = type->textForm();
+    m_owner.m_state.m_sessionId = sessionId->textForm();
+    m_owner.m_state.m_loginType = type->textForm();
 
     if (chain.mode == LoginMode::Delete) {
         deleteAccountRequest();
         return;
     }
-    if (chain.mode == LoginMode::Bind && chain.kind != kAccount) {
-        m_state.m_bindMarker.clear();
-        if (chain.kind == kGuest)
+    if (chain.mode == LoginMode::Bind && chain.kind != Self::kAccount) {
+        m_owner.m_state.m_bindMarker.clear();
+        if (chain.kind == Self::kGuest)
             enableGuestButton();
         bindRequest();
         return;
     }
-    if (chain.kind == kGuest || chain.kind == kFacebook)
-        m_state.m_bindMarker.clear();
-    sessionStep(chain, chain.account, chain.kind == kGuest ? guestValues().ps : chain.secret);
+    if (chain.kind == Self::kGuest || chain.kind == Self::kFacebook)
+        m_owner.m_state.m_bindMarker.clear();
+    sessionStep(chain, chain.account, chain.kind == Self::kGuest ? guestValues().ps : chain.secret);
 }
 
-void LoginController::loginRequestFailed(const LoginChain& chain, const std::string& error)
+void LoginWays::loginRequestFailed(const LoginChain& chain, const std::string& error)
 {
-    showMessage(std::nullopt, "error:" + error, std::string("Confirm"), std::nullopt);
+    m_owner.showMessage(std::nullopt, "error:" + error, std::string("Confirm"), std::nullopt);
     postLoginFailure("error:" + error);
-    showLoginWaysAfterFailure();
-    if (chain.kind == kGuest)
+    m_owner.showLoginWaysAfterFailure();
+    if (chain.kind == Self::kGuest)
         enableGuestButton();
 }
 
-void LoginController::postForm(
+void LoginWays::postForm(
     const char* endpointKey, const sdk::SdkForm& body,
     std::function<void(LoginController&, const std::optional<SdkValue>&)> reply,
     std::function<void(LoginController&, const std::string&)> failure)
 {
-    const std::weak_ptr<LoginController> weak = weakSelf();
+    const std::weak_ptr<LoginController> weak = m_owner.weakSelf();
     LoginRequests::postForm(
         endpointKey, body,
         [weak, reply](const std::optional<SdkValue>& object) {
@@ -288,70 +291,71 @@ void LoginController::postForm(
         });
 }
 
-void LoginController::sessionStep(const LoginChain& chain, const std::string& account,
+void LoginWays::sessionStep(const LoginChain& chain, const std::string& account,
                                   const std::string& secret)
 {
-    const sdk::SdkForm body = LoginRequests::sessionForm(m_state);
+    const sdk::SdkForm body = LoginRequests::sessionForm(m_owner.m_state);
     postForm(
         "hn_2", body,
         [chain, account, secret](LoginController& self, const std::optional<SdkValue>& reply) {
-            self.applySessionReply(chain, reply, account, secret);
+            self.m_logins->applySessionReply(chain, reply, account, secret);
         },
-        [chain](LoginController& self, const std::string& error) { self.sessionStepFailed(chain, error); });
+        [chain](LoginController& self, const std::string& error) { self.m_logins->sessionStepFailed(chain, error); });
 }
 
-void LoginController::applySessionReply(const LoginChain& chain, const std::optional<SdkValue>& reply,
+void LoginWays::applySessionReply(const LoginChain& chain, const std::optional<SdkValue>& reply,
                                         const std::string& account, const std::string& secret)
 {
     if (codeOf(reply) != kSessionSuccess) {
-        showMessage(std::nullopt, failureMessage(reply), std::nullopt, std::nullopt);
+        m_owner.showMessage(std::nullopt, failureMessage(reply), std::nullopt, std::nullopt);
         postLoginFailure(failureMessage(reply));
-        showLoginWaysAfterFailure();
-        if (chain.kind == kGuest)
+        m_owner.showLoginWaysAfterFailure();
+        if (chain.kind == Self::kGuest)
             enableGuestButton();
         return;
     }
     // The guest's account text is the name the session gave it.
     const SdkValue* cache = reply->find("toCacheInfo");
     const std::string accountText =
-        chain.kind == kGuest ? textOf(cache ? cache->find("username") : nullptr) : account;
-    if (chain.kind == kFacebook) {
+        chain.kind == Self::kGuest ? textOf(cache ? cache->find("username") : nullptr) : account;
+    if (chain.kind == Self::kFacebook) {
         // At most one Facebook account stays saved: the completion adds the new one.
         std::vector<SdkValue> list = SavedAccounts::load();
         std::vector<SdkValue> kept;
         for (const SdkValue& entry : list) {
-            if (textOf(entry.find("usertype")) != kFacebook)
+            if (textOf(entry.find("usertype")) != Self::kFacebook)
                 kept.push_back(entry);
         }
         SavedAccounts::store(kept);
     }
-    completeLogin(*reply, accountText, secret, chain.kind);
-    if (chain.kind == kFacebook)
+    m_owner.m_completion->completeLogin(*reply, accountText, secret, chain.kind);
+    if (chain.kind == Self::kFacebook)
         updateFacebookTokenTime();
-    if (chain.kind == kGuest)
+    if (chain.kind == Self::kGuest)
         enableGuestButton();
 }
 
-void LoginController::sessionStepFailed(const LoginChain& chain, const std::string& error)
+void LoginWays::sessionStepFailed(const LoginChain& chain, const std::string& error)
 {
-    if (chain.kind == kApple) {
-        showMessage(std::nullopt, error, std::nullopt, std::nullopt);
+    if (chain.kind == Self::kApple) {
+        m_owner.showMessage(std::nullopt, error, std::nullopt, std::nullopt);
         postLoginFailure(error);
     } else {
-        showMessage(std::nullopt, "error:" + error, std::string("Confirm"), std::nullopt);
+        m_owner.showMessage(std::nullopt, "error:" + error, std::string("Confirm"), std::nullopt);
         postLoginFailure("error:" + error);
     }
-    showLoginWaysAfterFailure();
-    if (chain.kind == kGuest)
+    m_owner.showLoginWaysAfterFailure();
+    if (chain.kind == Self::kGuest)
         enableGuestButton();
 }
 
-void LoginController::updateFacebookTokenTime()
+void LoginWays::updateFacebookTokenTime()
 {
     const std::optional<SdkValue> stored = sdk::SdkDefaults::objectForKey(keys::kFacebookTokenTime);
-    const std::string now = m_state.m_serverNow.value_or(std::string());
+    const std::string now = m_owner.m_state.m_serverNow.value_or(std::string());
     if (stored && !isBlank(textOf(stored))) {
-        const int64_t period = SdkValue::text(m_state.m_facebookValidSeconds.value_or(std::string())).integerValue();
+        const int64_t period =
+            SdkValue::text(m_owner.m_state.m_facebookValidSeconds.value_or(std::string())).integerValue();
         if (stored->integerValue() + period < SdkValue::text(now).integerValue())
             sdk::SdkDefaults::removeObject(keys::kFacebookTokenTime);
     }
@@ -362,13 +366,12 @@ void LoginController::updateFacebookTokenTime()
 
 // ---- Guest
 
-void LoginController::guestLogin()
+void LoginWays::guestLogin()
 {
-    if (m_views.m_guestButton)
-        m_views.m_guestButton->enabled = false;
+    m_owner.m_panel->setGuestButtonEnabled(false);
     SdkReports().uploadEvent("gc_shiwan");
     loadGuestValues();
-    const LoginChain chain{kGuest, currentMode(), std::string(), std::string()};
+    const LoginChain chain{Self::kGuest, currentMode(), std::string(), std::string()};
     const std::optional<std::string> url = ProjectConfig().endpointURL("hn_3");
     if (!url) {
         loginRequestFailed(chain, "no endpoint \"hn_3\"");
@@ -381,17 +384,17 @@ void LoginController::guestLogin()
         .add("ps", guest.ps)
         .add("siteCode", guest.siteCode)
         .add("t", guest.t);
-    LoginRequests::addGameFields(body, m_state);
+    LoginRequests::addGameFields(body, m_owner.m_state);
     sendLogin(chain, *url, body.encoded());
 }
 
 // ---- Account
 
-void LoginController::accountLoginTapped(sdk::Button& sender)
+void LoginWays::accountLoginTapped(sdk::Button& sender)
 {
     const LoginMode mode = currentMode();
-    if (sender.tag == kLastAccountLoginTag) {
-        const std::string shown = m_views.m_lastAccountLabel ? m_views.m_lastAccountLabel->text : std::string();
+    if (sender.tag == Self::kLastAccountLoginTag) {
+        const std::string shown = m_owner.m_panel->lastAccountName();
         const std::optional<std::string> shownEncrypted = SavedLogins::encrypted(shown, false);
         if (!shownEncrypted)
             return;
@@ -407,17 +410,17 @@ void LoginController::accountLoginTapped(sdk::Button& sender)
             const std::string storedSecret = textOf(entry.find("password"));
             userName =
                 storedName.empty() ? storedName : SavedLogins::decrypted(storedName, false).value_or(std::string());
-            secret =
-                storedSecret.empty() ? storedSecret : SavedLogins::decrypted(storedSecret, true).value_or(std::string());
+            secret = storedSecret.empty() ? storedSecret
+                                          : SavedLogins::decrypted(storedSecret, true).value_or(std::string());
             userType = textOf(entry.find("usertype"));
         }
-        if (matched && userType == kGuest)
+        if (matched && userType == Self::kGuest)
             guestLogin();
-        else if (matched && userType == kFacebook)
+        else if (matched && userType == Self::kFacebook)
             facebookLogin(secret, userName);
-        else if (matched && userType == kGameCenter)
+        else if (matched && userType == Self::kGameCenter)
             return;
-        else if (matched && userType == kApple)
+        else if (matched && userType == Self::kApple)
             appleLoginWithServer(userName, secret);
         else
             accountRequest(userName, secret, mode);
@@ -426,35 +429,36 @@ void LoginController::accountLoginTapped(sdk::Button& sender)
 
     std::string userName;
     std::string password;
-    if (sender.tag == kAutoLoginTag) {
-        if (!isBlank(m_state.m_pendingName)) {
-            userName = m_state.m_pendingName;
-            password = m_state.m_pendingPassword;
-            m_state.m_pendingName.clear();
-            m_state.m_pendingPassword.clear();
+    if (sender.tag == Self::kAutoLoginTag) {
+        if (!isBlank(m_owner.m_state.m_pendingName)) {
+            userName = m_owner.m_state.m_pendingName;
+            password = m_owner.m_state.m_pendingPassword;
+            m_owner.m_state.m_pendingName.clear();
+            m_owner.m_state.m_pendingPassword.clear();
         } else {
-            userName = fieldText(m_views.m_formNameField);
-            password = fieldText(m_views.m_formPasswordField);
+            const AccountFormValues typed = m_owner.m_accountScreens->formValues();
+            userName = typed.name;
+            password = typed.password;
         }
     } else {
-        userName = fieldText(m_views.m_accountField);
-        password = fieldText(m_views.m_passwordField);
+        userName = m_owner.m_panel->typedName();
+        password = m_owner.m_panel->typedPassword();
     }
     typedAccountLogin(userName, password);
 }
 
-void LoginController::typedAccountLogin(const std::string& userName, const std::string& password)
+void LoginWays::typedAccountLogin(const std::string& userName, const std::string& password)
 {
     const LoginMode mode = currentMode();
     if (const std::optional<std::string> message =
             firstFailure({{Rule::UserName, &userName}, {Rule::Password, &password}})) {
-        showMessage(std::nullopt, *message, std::string("Confirm"), std::nullopt);
+        m_owner.showMessage(std::nullopt, *message, std::string("Confirm"), std::nullopt);
         return;
     }
     accountRequest(userName, password, mode);
 }
 
-void LoginController::accountRequest(const std::string& userName, const std::string& password,
+void LoginWays::accountRequest(const std::string& userName, const std::string& password,
                                      LoginMode mode)
 {
     const std::optional<std::string> time = sdk::SdkSettings::value(sdk::SdkSettings::Setting::AccountTime);
@@ -462,7 +466,7 @@ void LoginController::accountRequest(const std::string& userName, const std::str
     if (!time || !check)
         return;
     // The account login does not look at the bind marker.
-    const LoginChain chain{kAccount, mode == LoginMode::Delete ? LoginMode::Delete : LoginMode::Normal, userName,
+    const LoginChain chain{Self::kAccount, mode == LoginMode::Delete ? LoginMode::Delete : LoginMode::Normal, userName,
                            password};
     const std::optional<std::string> url = ProjectConfig().endpointURL("hn_5");
     if (!url) {
@@ -476,18 +480,18 @@ void LoginController::accountRequest(const std::string& userName, const std::str
         .add("ck", *check)
         .add("username", userName)
         .add("password", password);
-    LoginRequests::addGameFields(body, m_state);
+    LoginRequests::addGameFields(body, m_owner.m_state);
     sendLogin(chain, *url, body.encoded());
 }
 
 // ---- Facebook
 
-void LoginController::facebookTapped()
+void LoginWays::facebookTapped()
 {
     SdkReports().uploadEvent("gc_facebook");
     if (sdk::SocialLogin::currentAccessToken())
         sdk::SocialLogin::clearCurrentAccessToken();
-    const std::weak_ptr<LoginController> weak = weakSelf();
+    const std::weak_ptr<LoginController> weak = m_owner.weakSelf();
     sdk::SocialLogin::logIn({"public_profile", "email"}, [weak](const sdk::SocialLogin::LoginResult& result) {
         if (result.failed || result.cancelled)
             return;
@@ -505,15 +509,15 @@ void LoginController::facebookTapped()
                 // The request goes from the main thread, where the controller's fields live.
                 gx::MainDispatchQueue::async([weak, current, name] {
                     if (const auto self = weak.lock())
-                        self->facebookLogin(current.value_or(std::string()), name);
+                        self->m_logins->facebookLogin(current.value_or(std::string()), name);
                 });
             });
     });
 }
 
-void LoginController::facebookLogin(const std::string& token, const std::string& name)
+void LoginWays::facebookLogin(const std::string& token, const std::string& name)
 {
-    const LoginChain chain{kFacebook, currentMode(), name, token};
+    const LoginChain chain{Self::kFacebook, currentMode(), name, token};
     const std::optional<std::string> url = ProjectConfig().endpointURL("hn_4");
     if (!url) {
         loginRequestFailed(chain, "no endpoint \"hn_4\"");
@@ -521,11 +525,11 @@ void LoginController::facebookLogin(const std::string& token, const std::string&
     }
     sdk::SdkForm body;
     body.add("access_token", token);
-    LoginRequests::addGameFields(body, m_state).add("appid", infoText("FacebookAppID"));
+    LoginRequests::addGameFields(body, m_owner.m_state).add("appid", infoText("FacebookAppID"));
     sendLogin(chain, *url, body.encoded());
 }
 
-void LoginController::forgetRefusedFacebookToken(const std::string& token)
+void LoginWays::forgetRefusedFacebookToken(const std::string& token)
 {
     sdk::SdkDefaults::removeObject(keys::kFacebookToken);
     sdk::SdkDefaults::removeObject(keys::kFacebookName);
@@ -546,19 +550,19 @@ void LoginController::forgetRefusedFacebookToken(const std::string& token)
 
 // ---- Sign in with Apple
 
-std::optional<SdkValue> LoginController::appleSignInRecord()
+std::optional<SdkValue> LoginWays::appleSignInRecord()
 {
-    std::optional<SdkValue> record = KeychainSlots::loadItem(kAppleRecordItem);
+    std::optional<SdkValue> record = KeychainSlots::loadItem(Self::kAppleRecordItem);
     if (record && record->isDictionary())
         return record;
-    const std::optional<SdkValue> legacy = sdk::SdkDefaults::takeLegacyPlainCopy(kAppleRecordItem);
+    const std::optional<SdkValue> legacy = sdk::SdkDefaults::takeLegacyPlainCopy(Self::kAppleRecordItem);
     if (!legacy || !legacy->isDictionary())
         return std::nullopt;
-    KeychainSlots::saveItem(kAppleRecordItem, *legacy);
+    KeychainSlots::saveItem(Self::kAppleRecordItem, *legacy);
     return legacy;
 }
 
-void LoginController::appleLogin()
+void LoginWays::appleLogin()
 {
     SdkReports().uploadEvent("gc_apple");
     if (const std::optional<SdkValue> record = appleSignInRecord()) {
@@ -567,18 +571,18 @@ void LoginController::appleLogin()
         return;
     }
     if (sdk::systemMajorVersion() < 13) {
-        showMessage(std::nullopt, std::string("Apple login not available for this version"),
+        m_owner.showMessage(std::nullopt, std::string("Apple login not available for this version"),
                     std::nullopt, std::nullopt);
         return;
     }
-    const std::weak_ptr<LoginController> weak = weakSelf();
+    const std::weak_ptr<LoginController> weak = m_owner.weakSelf();
     sdk::AppleIdProvider::performRequests([weak](const sdk::AppleIdAuthorization& authorization) {
         if (const auto self = weak.lock())
-            self->authorizationControllerDidComplete(authorization);
+            self->m_logins->authorizationControllerDidComplete(authorization);
     });
 }
 
-void LoginController::authorizationControllerDidComplete(const sdk::AppleIdAuthorization& authorization)
+void LoginWays::authorizationControllerDidComplete(const sdk::AppleIdAuthorization& authorization)
 {
     long errorCode = authorization.errorCode;
     if (errorCode == 0 && authorization.user && !isUtf8(authorization.identityToken)) {
@@ -587,7 +591,7 @@ void LoginController::authorizationControllerDidComplete(const sdk::AppleIdAutho
     }
     if (errorCode != 0) {
         if (const char* message = appleErrorMessage(errorCode))
-            showMessage(std::nullopt, std::string(message), std::nullopt, std::nullopt);
+            m_owner.showMessage(std::nullopt, std::string(message), std::nullopt, std::nullopt);
         return;
     }
     if (!authorization.user)
@@ -595,20 +599,21 @@ void LoginController::authorizationControllerDidComplete(const sdk::AppleIdAutho
     SdkValue record = SdkValue::dictionary();
     record.set("userID", SdkValue::text(*authorization.user));
     record.set("identityToken", SdkValue::text(authorization.identityToken));
-    KeychainSlots::deleteItem(kAppleRecordItem);
-    KeychainSlots::saveItem(kAppleRecordItem, record);
+    KeychainSlots::deleteItem(Self::kAppleRecordItem);
+    KeychainSlots::saveItem(Self::kAppleRecordItem, record);
     appleLoginWithServer(*authorization.user, authorization.identityToken);
 }
 
-void LoginController::appleLoginWithServer(const std::string& userId, const std::string& identityToken)
+void LoginWays::appleLoginWithServer(const std::string& userId, const std::string& identityToken)
 {
-    const LoginChain chain{kApple, currentMode(), userId, identityToken};
+    const LoginChain chain{Self::kApple, currentMode(), userId, identityToken};
     const std::optional<std::string> url = ProjectConfig().endpointURL("hn_21");
     const std::optional<std::string> pattern = ProjectConfig().endpointURL("hn_22");
     const std::optional<std::string> body =
-        pattern ? sdk::SdkForm::fillTemplate(
-                      *pattern, {userId, m_state.m_packageName, identityToken, m_state.m_language, m_state.m_gameCode},
-                      "hn_22")
+        pattern ? sdk::SdkForm::fillTemplate(*pattern,
+                                             {userId, m_owner.m_state.m_packageName, identityToken,
+                                              m_owner.m_state.m_language, m_owner.m_state.m_gameCode},
+                                             "hn_22")
                 : std::nullopt;
     if (!url || !body) {
         loginRequestFailed(chain, "the Apple login request cannot be made");
@@ -617,10 +622,10 @@ void LoginController::appleLoginWithServer(const std::string& userId, const std:
     sendLogin(chain, *url, *body);
 }
 
-void LoginController::registrationSession(const std::string& userName, const std::string& password)
+void LoginWays::registrationSession(const std::string& userName, const std::string& password)
 {
     // The same session step as the logins', completing as an account login.
-    const LoginChain chain{kAccount, LoginMode::Normal, userName, password};
+    const LoginChain chain{Self::kAccount, LoginMode::Normal, userName, password};
     sessionStep(chain, userName, password);
 }
 
