@@ -1,5 +1,5 @@
-#include "gx/scripting/lua-bindings/runtime/armature_guards.h"
 #include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
+#include "gx/scripting/lua-bindings/runtime/armature_guards.h"
 
 #include "gx/actions/action_ease.h"
 #include "gx/actions/action_interval.h"
@@ -39,6 +39,7 @@
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/ttf_config.h"
+#include "gx/scripting/lua-bindings/runtime/armature_guards.h"
 #include "gx/scripting/lua/component_lua.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
