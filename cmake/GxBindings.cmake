@@ -7,18 +7,22 @@ if(NOT Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-# gx_add_lua_bindings(<target> <folder> [MANIFEST <name>]) generates the module whose module.bind and class
-# descriptions (*.bind) are in <folder> (named for the module), adds its units to <target> and puts its header on the
-# target's include path as "<folder's parent>/lua_<module>_auto.h". The manifest's path is kept in the global
-# property GX_LUA_MANIFEST_<name> (by default the module's name; a second folder of one module names its own).
+# gx_add_lua_bindings(<target> <folder> [MANIFEST <name>] [INCLUDE_DIR <dir>]) generates the module whose
+# module.bind and class descriptions (*.bind) are in <folder> (named for the module), adds its units to <target> and
+# puts its header on the target's include path as "<dir>/lua_<module>_auto.h" (by default <dir> is the folder's
+# parent, relative to the source root). The manifest's path is kept in the global property GX_LUA_MANIFEST_<name>
+# (by default the module's name; a second folder of one module names its own).
 function(gx_add_lua_bindings target folder)
-  cmake_parse_arguments(_gx "" "MANIFEST" "" ${ARGN})
+  cmake_parse_arguments(_gx "" "MANIFEST;INCLUDE_DIR" "" ${ARGN})
   get_filename_component(_module "${folder}" NAME)
   if(NOT _gx_MANIFEST)
     set(_gx_MANIFEST "${_module}")
   endif()
   get_filename_component(_parent "${folder}" DIRECTORY)
   file(RELATIVE_PATH _include_dir "${PROJECT_SOURCE_DIR}" "${_parent}")
+  if(_gx_INCLUDE_DIR)
+    set(_include_dir "${_gx_INCLUDE_DIR}")
+  endif()
   set(_root "${PROJECT_BINARY_DIR}/generated")
   set(_out "${_root}/${_include_dir}")
   set(_generator "${PROJECT_SOURCE_DIR}/tools/bindgen/bindgen.py")

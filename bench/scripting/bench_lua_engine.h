@@ -4,7 +4,7 @@
 
 #include "gx/base/script_engine_manager.h"
 #include "gx/director/director.h"
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 

@@ -8,14 +8,14 @@
 #include "gx/base/autorelease_pool.h"
 #include "gx/director/director.h"
 #include "gx/scene/node.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto_entries.h"
-#include "gx/scripting/lua-bindings/auto/lua_gxs_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gxs_auto_entries.h"
-#include "gx/studio/timeline/timeline_frame.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_gxs_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gxs_auto_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_stack.h"
+#include "gx/studio/timeline/timeline_frame.h"
 
 #include <lua.hpp>
 

@@ -7,7 +7,7 @@
 #include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_stack.h"
 

@@ -8,8 +8,8 @@
 #include "gx/director/director.h"
 #include "gx/scene/animation.h"
 #include "gx/scene/sprite_frame.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_stack.h"
 

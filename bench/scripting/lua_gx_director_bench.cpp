@@ -6,8 +6,8 @@
 #include "gx/base/autorelease_pool.h"
 #include "gx/director/director.h"
 #include "gx/scene/scene.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_stack.h"
 

@@ -1,9 +1,9 @@
 // Where the time of a large property list goes when a script reads it: the engine's parse of a 5,000-entry plist,
 // the conversion of the parsed map to a Lua table, and the whole gx.FileUtils:getValueMapFromData call.
 
-#include "gx/files/file_utils.h"
 #include "gx/base/value.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/files/file_utils.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 
 #include <lua.hpp>

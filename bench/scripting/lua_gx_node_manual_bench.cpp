@@ -2,16 +2,16 @@
 // same nodes with a native update; and one touch through 100 one-by-one listeners whose began callbacks are Lua
 // functions (registerScriptHandler) beside 100 native ones.
 
-#include "gx/events/event_dispatcher.h"
-#include "gx/events/event_listener_touch.h"
-#include "gx/events/event_touch.h"
-#include "gx/events/touch.h"
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/scheduler.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/director/director.h"
+#include "gx/events/event_dispatcher.h"
+#include "gx/events/event_listener_touch.h"
+#include "gx/events/event_touch.h"
+#include "gx/events/touch.h"
 #include "gx/scene/node.h"
-#include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/lua_types.h"

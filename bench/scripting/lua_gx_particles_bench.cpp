@@ -2,11 +2,11 @@
 // and getAllParticleSystems over 200 systems (one dynamic-type lookup per push), each beside the same work done
 // from C++ on the engine object.
 
-#include "gx/particles/particle_system.h"
 #include "gx/base/autorelease_pool.h"
 #include "gx/director/director.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto_entries.h"
+#include "gx/particles/particle_system.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto_entries.h"
 #include "gx/scripting/lua/lua_stack.h"
 
 #include <lua.hpp>

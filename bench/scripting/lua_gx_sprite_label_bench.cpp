@@ -2,15 +2,15 @@
 // lua_CFunction making the same engine call with no receiver test, no count dispatch and no argument checks.
 // Time per call is the loop's time over its calls; both sides run the same loop.
 
-#include "gx/renderer/texture_2d.h"
 #include "gx/base/autorelease_pool.h"
 #include "gx/director/director.h"
+#include "gx/renderer/texture_2d.h"
 #include "gx/scene/label.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_stack.h"
 

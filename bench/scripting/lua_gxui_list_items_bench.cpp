@@ -3,8 +3,8 @@
 
 #include "gx/base/autorelease_pool.h"
 #include "gx/director/director.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gxui_auto.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/ui/button.h"
 #include "gx/ui/list_view.h"

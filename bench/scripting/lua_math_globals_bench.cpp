@@ -2,7 +2,7 @@
 // native Mat4 values: the cost of crossing as tables.
 
 #include "gx/base/math/mat4.h"
-#include "gx/scripting/lua-bindings/manual/lua_math_globals.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_math_globals.h"
 
 #include <lua.hpp>
 

@@ -3,10 +3,10 @@
 // stack with lua_createtable and calls the same handler, in one run.
 
 #include "bench/scripting/bench_lua_engine.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_sinew_manual.h"
+#include "gx/scripting/lua/tolua_fix.h"
 #include "gx/sinew/animation.h"
 #include "gx/sinew/animation_state.h"
-#include "gx/scripting/lua-bindings/manual/lua_gx_sinew_manual.h"
-#include "gx/scripting/lua/tolua_fix.h"
 
 #include <benchmark/benchmark.h>
 

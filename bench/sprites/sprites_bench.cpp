@@ -3,6 +3,9 @@
 // that uploads the same N quads and draws them in one call. Each frame ends with glFinish, so both sides pay for
 // their pixels; the gx rows give their frame time as a ratio to the floor's.
 
+#include "gx/base/scheduler.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/director/director.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/platform/gl_view.h"
@@ -11,10 +14,7 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
-#include "gx/base/scheduler.h"
-#include "gx/director/director.h"
-#include "gx/base/script_engine_manager.h"
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 

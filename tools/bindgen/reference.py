@@ -3,12 +3,12 @@
 
     reference.py [--check] [--out DIR]
 
-Every folder under gx/scripting/lua-bindings/auto/ that holds a module.bind is a module; its page is
+Every folder under gx/scripting/lua-bindings/descriptions/ that holds a module.bind is a module; its page is
 DIR/<module>.md (default docs/lua/). A page lists each class (by name) with its base, the comment
 lines above its class line, and every entry with its argument and result kinds, one line per overload. The
-hand-written entries are described in gx/scripting/lua-bindings/manual/entries.ref and appear beside the generated
+hand-written entries are described in gx/scripting/lua-bindings/handwritten/entries.ref and appear beside the generated
 ones (marked "hand-written"); the handler-type and key-code numbers scripts pass close the core module's page.
-The native modules scripts reach through `require` are described in gx/scripting/lua-bindings/manual/modules.ref;
+The native modules scripts reach through `require` are described in gx/scripting/lua-bindings/handwritten/modules.ref;
 each gets its page DIR/<module>.md.
 With --check nothing is written: the status is 1, with the stale pages named, when a page differs from what would
 be written.
@@ -23,9 +23,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bindgen  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
-MODULES = 'gx/scripting/lua-bindings/auto'
-HAND_WRITTEN = 'gx/scripting/lua-bindings/manual/entries.ref'
-REQUIRED = 'gx/scripting/lua-bindings/manual/modules.ref'
+MODULES = 'gx/scripting/lua-bindings/descriptions'
+HAND_WRITTEN = 'gx/scripting/lua-bindings/handwritten/entries.ref'
+REQUIRED = 'gx/scripting/lua-bindings/handwritten/modules.ref'
 # (heading, header, enum, what the numbers are for): read from the engine's own headers.
 NUMBER_TABLES = [
     ('Handler types', 'gx/scripting/lua/lua_script_handler_mgr.h', 'HandlerType',

@@ -94,6 +94,11 @@ std::string luaArgCountMessage(LuaArgCountText text, const char* name, int count
     return message;
 }
 
+int luaArgumentCount(lua_State* L)
+{
+    return lua_gettop(L) - 1;
+}
+
 int luaArgCountError(lua_State* L, LuaArgCountText text, const char* name, int count, int expected,
                      const char* detail)
 {

@@ -91,6 +91,9 @@ void luaBindingClassTable(lua_State* L, const char* luaName, const char* cName,
 /** Step 1 of a table function: raises typeText unless index 1 is a table. */
 void luaBindingTable(lua_State* L, const char* cName, LuaErrorText typeText = LuaErrorText::TypeMismatch);
 
+/** The arguments a hand-written entry was given: the values above its receiver or class table at index 1. */
+int luaArgumentCount(lua_State* L);
+
 /** Raises the binding's wrong-count text for count. Does not return. */
 inline int luaArgCountError(lua_State* L, const LuaBindingNames& names, int count)
 {

@@ -1,6 +1,9 @@
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 
 #include "gx/base/log.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/base/script_engine_protocol.h"
+#include "gx/base/script_event.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_types.h"
@@ -124,6 +127,17 @@ HandlerType ScriptHandlerMgr::addCustomHandler(void* object, int handler)
     }
     m_mapObjectHandlers[object].emplace_back(static_cast<HandlerType>(type), handler);
     return static_cast<HandlerType>(type);
+}
+
+
+void detail::sendCommonScriptEvent(int handler)
+{
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    if (handler == 0 || !engine)
+        return;
+    CommonScriptData data(handler, "");
+    ScriptEvent event{kCommonEvent, &data};
+    engine->sendEvent(&event);
 }
 
 } // namespace gx

@@ -104,6 +104,12 @@ private:
     std::unordered_map<const void*, Handlers> m_mapObjectHandlers;
 };
 
+namespace detail {
+/** Calls the script handler with one argument, the empty string, through the current script engine; nothing for
+ *  the handler 0. */
+void sendCommonScriptEvent(int handler);
+} // namespace detail
+
 } // namespace gx
 
 /** Registers the global Lua class "ScriptHandlerMgr" (getInstance, registerScriptHandler,

@@ -1,6 +1,6 @@
 // The generated-binding runtime on the test module "probe": every entry shape with its exact texts, conversions end
 // to end, object lists, Lua-owned objects, guards, and the generator's refusal of bad descriptions.
-#include "gx/scripting/lua-bindings/auto/binding_runtime.h"
+#include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
 
 #include "tests/scripting/lua-bindings/binding_probe.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"

@@ -1,6 +1,6 @@
 // Script listeners: the keyboard, touch, mouse, custom and acceleration listeners calling Lua, touch claims, clones
 // with their own handler ids, and the exact error texts.
-#include "gx/scripting/lua-bindings/manual/lua_event_listeners.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_event_listeners.h"
 
 #include "gx/events/event_keyboard.h"
 #include "gx/events/event_mouse.h"

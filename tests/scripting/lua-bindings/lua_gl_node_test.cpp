@@ -1,7 +1,7 @@
 // gx.GLNode and gx.DrawPrimitives: a script's draw handler called in the frame with the node's transform, drawing
 // pixels that are read back; the engine drawing correctly after a handler that changed GL behind its cache; the
 // handler's registration texts; and the primitives' list counts and optional arguments.
-#include "gx/scripting/lua-bindings/manual/gl_node.h"
+#include "gx/scene/gl_node.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/headless_gl.h"

@@ -2,7 +2,7 @@
 // its code is generated from, the number conversions as GL receives them, the table and string functions, and
 // the calls refused because GL would reach past the data the script gave.
 #include "gx/renderer/gl.h"
-#include "gx/scripting/lua-bindings/manual/internal/lua_gl_calls.h"
+#include "gx/scripting/lua-bindings/handwritten/internal/lua_gl_calls.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"

@@ -1,7 +1,7 @@
 // Actions scripts build from lists and Lua functions: sequences and spawns from arguments or a table, the nesting
 // cap, splines and Bezier moves from point tables, call actions run by the real action manager (the table passed
 // once, clones, ids released once, a new Lua state), the reverse of camera and grid actions, and the exact texts.
-#include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
 #include "gx/actions/action_manager.h"
 #include "gx/scripting/lua/lua_call_func.h"

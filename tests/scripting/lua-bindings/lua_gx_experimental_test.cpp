@@ -3,8 +3,8 @@
 // holds tile sets and object groups, the manifest's texts, and the tiles a script's map draws.
 #include "gx/files/file_utils.h"
 #include "gx/scene/scene.h"
-#include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_experimental_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "gx/tilemap/fast_tmx_layer.h"
 #include "tests/files/file_test_support.h"

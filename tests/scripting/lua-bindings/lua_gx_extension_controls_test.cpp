@@ -5,7 +5,7 @@
 #include "gx/extension/control_colour_picker.h"
 #include "gx/extension/control_slider.h"
 #include "gx/scene/sprite_frame_cache.h"
-#include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_extension_auto.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"

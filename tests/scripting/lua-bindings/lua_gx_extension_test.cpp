@@ -1,21 +1,21 @@
 // The content updater's classes from scripts (gx.AssetsManagerEx, gx.Manifest, gx.EventAssetsManagerEx and
 // gx.EventListenerAssetsManagerEx): registration into the core module's table, the manifest's names and texts, the
 // updater the launch made, events reaching a script function, and what the bindings refuse.
+#include "gx/base/scheduler.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/linux/file_utils_linux.h"
-#include "gx/base/scheduler.h"
-#include "gx/services/user_default.h"
-#include "gx/scripting/lua-bindings/auto/lua_experimental_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_extension_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_experimental_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_extension_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
+#include "gx/services/user_default.h"
 #include "gx/update/assets_manager_ex.h"
 #include "gx/update/updater_config.h"
 #include "tests/files/file_test_support.h"
-#include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
+#include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "gx/extension/scroll_view.h"
 #include "gx/extension/table_view.h"
 #include "gx/extension/table_view_cell.h"
-#include "gx/scripting/lua-bindings/manual/lua_gx_extension_manual.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_extension_manual.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/scripting/lua/lua_engine_classes.h"
 #include "tests/support/base/log_capture.h"

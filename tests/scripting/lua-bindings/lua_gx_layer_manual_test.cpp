@@ -1,14 +1,14 @@
 // gx.Layer's input functions for scripts: the settings kept in the layer's input state, the listeners they make,
 // touches, keys and samples reaching the Lua handlers, and the exact error texts.
-#include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
+#include "gx/base/boxed_dictionary.h"
+#include "gx/base/boxed_number.h"
 #include "gx/events/acceleration.h"
 #include "gx/events/event_acceleration.h"
 #include "gx/events/event_keyboard.h"
 #include "gx/events/event_touch.h"
 #include "gx/platform/linux/stand_in_control.h"
-#include "gx/base/boxed_dictionary.h"
-#include "gx/base/boxed_number.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 #include "tests/scripting/lua/lua_engine_classes.h"
 #include "tests/support/base/log_capture.h"

@@ -1,6 +1,6 @@
 // gx.LayerMultiplex:create from layers given as arguments: values that are not objects skipped, objects that are
 // not layers skipped with a log line, nil without any layer, and a Lua error for foreign userdata.
-#include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
 #include "tests/scripting/lua/lua_engine_classes.h"
 #include "tests/support/base/log_capture.h"

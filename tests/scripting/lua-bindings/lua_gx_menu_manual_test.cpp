@@ -1,7 +1,7 @@
 // Menus for scripts: tap handlers reached by a touch through the menu (replaced and unregistered handlers released),
 // items and menus created from argument lists, nil images and labels, toggles, layout from counts, and the exact
 // texts.
-#include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
 #include "gx/events/event_touch.h"
 #include "gx/events/touch.h"

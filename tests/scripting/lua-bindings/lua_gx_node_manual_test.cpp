@@ -1,10 +1,10 @@
 // gx.Node's hand-written functions: node events, the Lua update, enumeration with a Lua predicate, table-or-number
 // setters, and their exact error texts.
-#include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
 #include "gx/base/scheduler.h"
 #include "gx/scene/node.h"
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "gx/scripting/lua/lua_class_patch.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 #include "tests/scripting/lua/lua_engine_classes.h"

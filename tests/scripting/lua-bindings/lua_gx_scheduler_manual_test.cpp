@@ -1,6 +1,6 @@
 // gx.Scheduler's Lua timers: increasing entry ids, f(dt) every interval, paused entries, an unscheduled entry's
 // function released at the next update, and the exact texts of refused calls, which take no id.
-#include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
 #include "gx/base/scheduler.h"
 #include "tests/scripting/lua/lua_engine_classes.h"

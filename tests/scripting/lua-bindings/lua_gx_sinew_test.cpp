@@ -1,12 +1,12 @@
 // The skeleton nodes from scripts (sn.SkeletonRenderer and sn.SkeletonAnimation): the manifest's names, orders and
 // counts, the texts every entry raises, the forms that can never complete, and what the entries do on real nodes.
+#include "gx/base/autorelease_pool.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_sn_auto.h"
 #include "gx/sinew/animation_state.h"
 #include "gx/sinew/atlas.h"
 #include "gx/sinew/gx_attachment_loader.h"
 #include "gx/sinew/skeleton_animation.h"
-#include "gx/base/autorelease_pool.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_sn_auto.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"

@@ -1,11 +1,11 @@
 // The timeline classes of module gxs from scripts: the module's order, the manifest's names and counts, the
 // texts every entry raises, a table of what the entries do, the hand-written cache and frame-event entries, and the
 // cache cut off by destroyInstance.
-#include "gx/studio/timeline/action_timeline.h"
-#include "gx/scripting/lua-bindings/auto/binding_runtime.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gxs_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gxs_auto.h"
+#include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
 #include "gx/scripting/lua/lua_types.h"
+#include "gx/studio/timeline/action_timeline.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"

@@ -1,15 +1,15 @@
 // The generated module gxui: registration, every misuse text, dynamic classes of results, lifetime of new objects,
 // virtual against direct calls, and the conversions that reach the widgets.
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gxui_auto.h"
 
 #include "gx/base/autorelease_pool.h"
-#include "gx/scripting/lua-bindings/auto/binding_runtime.h"
+#include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_types.h"
+#include "gx/ui/button.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/layout_parameter.h"
-#include "gx/ui/button.h"
 #include "gx/ui/list_view.h"
 #include "gx/ui/text.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"

@@ -1,7 +1,7 @@
 // The generated gxui classes for sliders, text fields, bitmap-font text, page views, the helpers, rich elements and
 // rich text, the boxes and nine-slice sprites: overloads and defaults as scripts meet them, nil objects, the
 // helpers' colon calls, and virtual entries reaching overrides.
-#include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gxui_auto.h"
 
 #include "gx/base/autorelease_pool.h"
 #include "gx/scene/text_field_ttf.h"

@@ -1,6 +1,6 @@
 // The gxui edit box, layout component and tab classes as scripts see them: misuse texts, the edit box's create
 // forms, conversions, objects made by new, components without an owner, and tab controls driven by header or index.
-#include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gxui_auto.h"
 
 #include "gx/base/autorelease_pool.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"

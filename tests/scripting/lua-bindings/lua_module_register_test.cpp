@@ -1,7 +1,7 @@
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 
 #include "gx/base/autorelease_pool.h"
-#include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "tests/scripting/lua/lua_test_classes.h"

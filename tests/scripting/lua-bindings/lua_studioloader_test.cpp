@@ -1,12 +1,12 @@
 // gx.StudioLoader from scripts: the manifest's names and counts, the texts every generated entry raises, the shared
 // loader against one made by new (which Lua frees), and the hand-written createNode, whose function sees every node
 // the load makes and whose id the root then owns, and createTimeline.
-#include "gx/studio/loader/studio_loader.h"
 #include "gx/scene/node.h"
-#include "gx/scripting/lua-bindings/auto/lua_gx_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_gxui_auto.h"
-#include "gx/scripting/lua-bindings/auto/lua_studioloader_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gx_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_gxui_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_studioloader_auto.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
+#include "gx/studio/loader/studio_loader.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"

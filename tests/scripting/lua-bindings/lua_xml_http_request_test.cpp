@@ -2,8 +2,9 @@
 // read back, status lines, abort, a refused connection, collection, and the binding's bad input.
 #include "gx/network/http_request.h"
 #include "gx/network/http_response.h"
-#include "gx/scripting/lua-bindings/manual/lua_xml_http_request.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_network_entries.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
+#include "gx/scripting/lua/lua_xml_http_request.h"
 #include "tests/network/network_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/http/loopback_http_server.h"

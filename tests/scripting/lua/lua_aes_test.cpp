@@ -2,7 +2,7 @@
 // result codes.
 #include "gx/scripting/lua/lua_aes.h"
 
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "gx/scripting/lua/aes_cipher.h"
 #include "tests/scripting/lua/lua_test_classes.h"
 

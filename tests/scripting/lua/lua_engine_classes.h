@@ -3,6 +3,9 @@
 // once they exist), and LuaEngineScene (LuaEngineClassTest as a fixture): a running scene, the Lua engine as script
 // engine, the core patches applied, and snippets run inside a script call.
 
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/script_engine_manager.h"
+#include "gx/director/director.h"
 #include "gx/events/event.h"
 #include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"
@@ -13,15 +16,12 @@
 #include "gx/events/event_listener_mouse.h"
 #include "gx/events/event_listener_touch.h"
 #include "gx/events/touch.h"
-#include "gx/base/autorelease_pool.h"
-#include "gx/base/script_engine_manager.h"
-#include "gx/director/director.h"
 #include "gx/scene/component.h"
 #include "gx/scene/layer.h"
 #include "gx/scene/node.h"
 #include "gx/scene/scene.h"
-#include "gx/scripting/lua-bindings/manual/lua_gx_manual.h"
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "gx/scripting/lua/component_lua.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"

@@ -1,7 +1,7 @@
 // lz4: bounds, round trips, FFI buffers framed in place, and sizes from scripts that do not match their data.
 #include "gx/scripting/lua/lua_lz4.h"
 
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "tests/scripting/lua/lua_test_classes.h"
 
 #include <lua.hpp>

@@ -2,7 +2,7 @@
 #include "gx/scripting/lua/lua_objc_bridge.h"
 
 #include "gx/platform/linux/platform_class_registry_linux.h"
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "tests/scripting/lua/lua_test_classes.h"
 #include "tests/support/base/log_capture.h"
 

@@ -4,7 +4,7 @@
 
 #include "gx/base/scheduler.h"
 #include "gx/director/director.h"
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "tests/scripting/lua/lua_test_classes.h"
 #include "tests/support/base/log_capture.h"
 

@@ -2,7 +2,7 @@
 #include "gx/scripting/lua/lua_qkdump.h"
 
 #include "gx/platform/crash_dump.h"
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "tests/scripting/lua/lua_test_classes.h"
 #include "tests/support/http/loopback_http_server.h"
 

@@ -2,7 +2,7 @@
 // and objects.
 #include "gx/scripting/lua/lua_qkrand.h"
 
-#include "gx/scripting/lua-bindings/manual/lua_module_register.h"
+#include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "tests/scripting/lua/lua_test_classes.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,343 @@
+// gxs.ActionTimelineCache:getInstance, the scripts' way to the cache; gxs.ActionTimeline:setFrameEventCallFunc(f),
+// which calls f(frame) for every event frame the action passes; the armature listeners (movement and frame events),
+// asynchronous loading of armature files with a progress function, the bone's ignore-movement flag, and
+// gxs.CustomGUIReader:create(className, create, properties), which defines a widget class for older UI files.
+#include "gx/scripting/lua-bindings/handwritten/lua_gx_studio_manual.h"
+
+#include "gx/scripting/lua-bindings/handwritten/internal/member_checks.h"
+#include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
+
+#include "gx/base/log.h"
+#include "gx/base/script_event.h"
+#include "gx/base/vector.h"
+#include "gx/scripting/lua/lua_basic_conversions.h"
+#include "gx/scripting/lua/lua_binding_checks.h"
+#include "gx/scripting/lua/lua_class_patch.h"
+#include "gx/scripting/lua/lua_engine.h"
+#include "gx/scripting/lua/lua_function_capture.h"
+#include "gx/scripting/lua/lua_stack.h"
+#include "gx/scripting/lua/lua_types.h"
+#include "gx/scripting/lua/tolua_fix.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_animation.h"
+#include "gx/studio/armature/armature_bone.h"
+#include "gx/studio/armature/armature_data_manager.h"
+#include "gx/studio/loader/action_timeline_cache.h"
+#include "gx/studio/loader/custom_gui_reader.h"
+#include "gx/studio/timeline/action_timeline.h"
+#include "gx/ui/widget.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+namespace gx {
+
+LuaArmatureWrapper::~LuaArmatureWrapper()
+{
+    // Its function would otherwise stay registered under an address a later object may take.
+    ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(static_cast<Ref*>(this));
+}
+
+void LuaArmatureWrapper::asyncLoadCallback(float percent)
+{
+    ArmatureScriptEventData record{ArmatureScriptEventData::kAsyncLoadProgress, &percent};
+    dispatch(&record);
+}
+
+void LuaArmatureWrapper::dispatch(ArmatureScriptEventData* record)
+{
+    if (!ScriptHandlerMgr::getInstance()->getObjectHandler(static_cast<Ref*>(this),
+                                                           ScriptHandlerMgr::HandlerType::ARMATURE_EVENT))
+        return;
+    ObjectScriptData data(this, record);
+    luaDispatchObjectEvent(ScriptHandlerMgr::HandlerType::ARMATURE_EVENT, &data);
+}
+
+namespace {
+
+using studio::timeline::ActionTimeline;
+using studio::timeline::ActionTimelineCache;
+using studio::timeline::Frame;
+
+constexpr const char kCacheClass[] = "gxs.ActionTimelineCache";
+constexpr const char kActionClass[] = "gxs.ActionTimeline";
+
+constexpr LuaBindingNames kGetInstance{"lua_gx_studio_ActionTimelineCache_getInstance",
+                                       "gxs.ActionTimelineCache:getInstance", LuaArgCountText::NewlineSpace, 0};
+// Its type text quotes the bare name, its receiver text the C name.
+constexpr LuaBindingNames kSetFrameEvent{"setFrameEventCallFunc", "setFrameEventCallFunc",
+                                         LuaArgCountText::FunctionOfClass, 1};
+constexpr const char kSetFrameEventCName[] = "lua_gx_ActionTimeline_setFrameEventCallFunc";
+
+int getInstance(lua_State* L)
+{
+    luaBindingClassTable(L, kCacheClass, kGetInstance.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 0)
+        return luaArgCountError(L, kGetInstance, argc);
+    // Borrowed, not tracked: the cache's destructor cuts this userdata off.
+    object_to_luaval<ActionTimelineCache>(L, kCacheClass, ActionTimelineCache::getInstance());
+    return 1;
+}
+
+int setFrameEventCallFunc(lua_State* L)
+{
+    tolua_Error error{};
+    if (!gx::luaCheckUsertype(L, 1, kActionClass, &error))
+        return luaBindingTypeError(L, kSetFrameEvent, &error);
+    auto* action = luaBindingSelf<ActionTimeline>(L, kActionClass, kSetFrameEventCName,
+                                                  LuaErrorText::InvalidSelfNewline);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, LuaArgCountText::FunctionOfClass, kSetFrameEvent.luaName, argc, 1,
+                                "ActionTimeline");
+    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error))
+        return luaBindingTypeError(L, kSetFrameEvent, &error);
+    // The action owns the function: it is released when the action dies, and the callback fetches the engine's
+    // stack when it runs (the state may have been replaced since).
+    const int handler = luaCaptureCustomHandler(L, 2, kSetFrameEvent.cName, static_cast<Ref*>(action));
+    if (handler == 0)
+        return 0;
+    action->setFrameEventCallFunc([handler](Frame* frame) {
+        luaCallHandler(handler, [frame](LuaStack& stack) {
+            stack.pushObject(frame, "gxs.Frame");
+            return 1;
+        });
+    });
+    return 0;
+}
+
+// ---- Armatures
+
+constexpr const char kAnimationClass[] = "gxs.ArmatureAnimation";
+constexpr const char kManagerClass[] = "gxs.ArmatureDataManager";
+constexpr const char kBoneClass[] = "gxs.Bone";
+
+using detail::LuaMemberNames;
+using detail::luaMemberCountError;
+using detail::luaMemberReceiver;
+using detail::luaMemberSelf;
+using detail::luaMethodNames;
+
+// The type text quotes the bare name, the receiver text the C name, the count text names the class.
+constexpr LuaMemberNames kMovementEvent =
+    luaMethodNames(kAnimationClass, "setMovementEventCallFunc", "lua_gx_ArmatureAnimation_setMovementEventCallFunc",
+                   "ArmatureAnimation", 1);
+constexpr LuaMemberNames kFrameEvent =
+    luaMethodNames(kAnimationClass, "setFrameEventCallFunc", "lua_gx_ArmatureAnimation_setFrameEventCallFunc",
+                   "ArmatureAnimation", 1);
+constexpr LuaMemberNames kLoadAsync =
+    luaMethodNames(kManagerClass, "addArmatureFileInfoAsync",
+                   "lua_gx_ArmatureDataManager_addArmatureFileInfoAsyncCallFunc", "ArmatureDataManager", 2);
+constexpr LuaMemberNames kSetIgnore = luaMethodNames(kBoneClass, "setIgnoreMovementBoneData",
+                                                     "lua_gx_extension_Bone_setIgnoreMovementBoneData", "Bone ", 1);
+constexpr LuaMemberNames kGetIgnore = luaMethodNames(kBoneClass, "getIgnoreMovementBoneData",
+                                                     "lua_gx_extension_Bone_getIgnoreMovementBoneData", "Bone ", 0);
+
+// A new wrapper holding the function at index as its armature handler; the vector keeps it alive.
+Vector<LuaArmatureWrapper*> captureOnWrapper(lua_State* L, int index, const LuaMemberNames& entry)
+{
+    Vector<LuaArmatureWrapper*> holder;
+    tolua_Error error{};
+    if (!toluafix_isfunction(L, index, "LUA_FUNCTION", 0, &error))
+        luaBindingError(L, LuaErrorText::TypeMismatch, entry.typeName, &error);
+    auto* wrapper = new (std::nothrow) LuaArmatureWrapper();
+    if (!wrapper)
+        return holder;
+    wrapper->autorelease();
+    holder.pushBack(wrapper);
+    luaCaptureObjectHandler(L, index, entry.typeName, static_cast<Ref*>(wrapper),
+                            ScriptHandlerMgr::HandlerType::ARMATURE_EVENT);
+    return holder;
+}
+
+// (listener): install(animation, holder) sets the animation's listener, which keeps the wrapper (and so the
+// function) while the animation keeps it.
+template <typename Install>
+int setAnimationListener(lua_State* L, const LuaMemberNames& entry, Install install)
+{
+    auto* animation = luaMemberSelf<studio::ArmatureAnimation>(L, entry);
+    Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, 2, entry);
+    if (!holder.empty())
+        install(animation, holder);
+    return 0;
+}
+
+int animationSetMovementEventCallFunc(lua_State* L)
+{
+    return setAnimationListener(L, kMovementEvent, [](auto* animation, const auto& holder) {
+        animation->setMovementEventCallFunc(
+            [holder](studio::Armature* armature, studio::MovementEventType type, const std::string& movementID) {
+                ArmatureMovementData movement{armature, static_cast<int>(type), movementID};
+                ArmatureScriptEventData record{ArmatureScriptEventData::kMovementEvent, &movement};
+                holder.at(0)->dispatch(&record);
+            });
+    });
+}
+
+int animationSetFrameEventCallFunc(lua_State* L)
+{
+    return setAnimationListener(L, kFrameEvent, [](auto* animation, const auto& holder) {
+        animation->setFrameEventCallFunc(
+            [holder](studio::Bone* bone, const std::string& eventName, int originFrameIndex, int currentFrameIndex) {
+                ArmatureFrameData frame{bone, eventName, originFrameIndex, currentFrameIndex};
+                ArmatureScriptEventData record{ArmatureScriptEventData::kFrameEvent, &frame};
+                holder.at(0)->dispatch(&record);
+            });
+    });
+}
+
+// (configFile, listener) or (imageFile, plistFile, configFile, listener): the loader holds the wrapper until it has
+// reported the progress once.
+int addArmatureFileInfoAsync(lua_State* L)
+{
+    auto* manager = luaMemberReceiver<studio::ArmatureDataManager>(L, kLoadAsync);
+    const int argc = luaArgumentCount(L);
+    if (argc != 2 && argc != 4)
+        return luaMemberCountError(L, kLoadAsync, argc);
+    tolua_Error error{};
+    std::string paths[3];
+    for (int i = 0; i < argc - 1; ++i)
+        if (!tolua_isstring(L, 2 + i, 0, &error) || !luaval_to_std_string(L, 2 + i, &paths[i], kLoadAsync.typeName))
+            return luaBindingError(L, LuaErrorText::TypeMismatch, kLoadAsync.typeName, &error);
+    Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, argc + 1, kLoadAsync);
+    if (holder.empty())
+        return 0;
+    const auto callback = static_cast<studio::ArmatureDataManager::LoadSelector>(&LuaArmatureWrapper::asyncLoadCallback);
+    if (argc == 2)
+        manager->addArmatureFileInfoAsync(paths[0], holder.at(0), callback);
+    else
+        manager->addArmatureFileInfoAsync(paths[0], paths[1], paths[2], holder.at(0), callback);
+    return 0;
+}
+
+int setIgnoreMovementBoneData(lua_State* L)
+{
+    auto* bone = luaMemberSelf<studio::Bone>(L, kSetIgnore);
+    tolua_Error error{};
+    if (!tolua_isboolean(L, 2, 0, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetIgnore.typeName, &error);
+    bone->setIgnoreMovementBoneData(lua_toboolean(L, 2) != 0);
+    return 0;
+}
+
+int getIgnoreMovementBoneData(lua_State* L)
+{
+    lua_pushboolean(L, luaMemberSelf<studio::Bone>(L, kGetIgnore)->getIgnoreMovementBoneData());
+    return 1;
+}
+
+// ---- Script-defined widget classes
+
+constexpr const char kReaderClass[] = "gxs.CustomGUIReader";
+constexpr const char kWidgetClass[] = "gxui.Widget";
+constexpr LuaBindingNames kCreateReader{"lua_gx_CustomGUIReader_create", "gxs.CustomGUIReader:create",
+                                        LuaArgCountText::Bare, 3};
+
+// The reader's create function: the widget it returns, or null (logged) when it returns anything else.
+Ref* createReaderWidget(int handler, const std::string& className)
+{
+    LuaStack* stack = luaCurrentStack();
+    if (!stack)
+        return nullptr;
+    Ref* made = nullptr;
+    const char* returned = "nothing";
+    stack->executeFunctionWithCallback(handler, 0, 1, [&](lua_State* L, int) {
+        returned = lua_typename(L, lua_type(L, -1));
+        if (!lua_isuserdata(L, -1))
+            return;
+        // Only a widget's userdata is read as an object: other userdata need not hold a gx::Ref at all.
+        ui::Widget* widget = nullptr;
+        if (luaIsUsertype(L, -1, kWidgetClass) && luaval_to_object(L, -1, kWidgetClass, &widget) && widget)
+            made = widget;
+        else
+            returned = "a userdata that is no live widget";
+    });
+    if (!made)
+        log("CustomGUIReader: the create function of \"%s\" gave %s, not a widget", className.c_str(), returned);
+    return made;
+}
+
+// The reader's property function: (class name, widget, the options as compact JSON text).
+void applyReaderProperties(int handler, const std::string& classType, ui::Widget* widget, const std::string& json)
+{
+    luaCallHandler(handler, [&](LuaStack& stack) {
+        stack.pushString(classType.c_str(), static_cast<int>(classType.size()));
+        stack.pushObject(widget, "gx.Ref");
+        stack.pushString(json.c_str(), static_cast<int>(json.size()));
+        return 3;
+    });
+}
+
+// (className, createHandler, propsHandler): the reader lives for the rest of the process, since the object factory
+// and the GUI reader keep pointing to it.
+int createCustomGUIReader(lua_State* L)
+{
+    luaBindingClassTable(L, kReaderClass, kCreateReader.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 3)
+        return luaArgCountError(L, kCreateReader, argc);
+    tolua_Error error{};
+    std::string className;
+    if (!tolua_isstring(L, 2, 0, &error) || !luaval_to_std_string(L, 2, &className, kCreateReader.luaName))
+        return luaBindingTypeError(L, kCreateReader, &error);
+    // Both are checked before either is captured: a refused call holds no id.
+    for (int index = 3; index <= 4; ++index)
+        if (!toluafix_isfunction(L, index, "LUA_FUNCTION", 0, &error))
+            return luaBindingTypeError(L, kCreateReader, &error);
+    const int createHandler = luaCaptureFunction(L, 3, kCreateReader.cName);
+    const int propsHandler = luaCaptureFunction(L, 4, kCreateReader.cName);
+    studio::CustomGUIReader* reader = studio::CustomGUIReader::create(className, createHandler, propsHandler);
+    if (!reader) {
+        luaReleaseHandler(createHandler);
+        luaReleaseHandler(propsHandler);
+    }
+    object_to_luaval<studio::CustomGUIReader>(L, kReaderClass, reader);
+    return 1;
+}
+
+} // namespace
+
+} // namespace gx
+
+int register_studio_manual_extensions(lua_State* L)
+{
+    if (!L)
+        return 0;
+    gx::luaPatchClasses(L, {
+                               {gx::kAnimationClass,
+                                {{"setMovementEventCallFunc", gx::animationSetMovementEventCallFunc},
+                                 {"setFrameEventCallFunc", gx::animationSetFrameEventCallFunc}}},
+                               {gx::kManagerClass, {{"addArmatureFileInfoAsync", gx::addArmatureFileInfoAsync}}},
+                               {gx::kBoneClass,
+                                {{"setIgnoreMovementBoneData", gx::setIgnoreMovementBoneData},
+                                 {"getIgnoreMovementBoneData", gx::getIgnoreMovementBoneData}}},
+                               {gx::kCacheClass, {{"getInstance", gx::getInstance}}},
+                               {gx::kActionClass, {{"setFrameEventCallFunc", gx::setFrameEventCallFunc}}},
+                           });
+    return 1;
+}
+
+int register_custom_gui_reader(lua_State* L)
+{
+    if (!L)
+        return 0;
+    studio::CustomGUIReader::ScriptCalls calls;
+    calls.create = gx::createReaderWidget;
+    calls.applyProperties = gx::applyReaderProperties;
+    calls.release = gx::luaReleaseHandler;
+    studio::CustomGUIReader::setScriptCalls(calls);
+    const int top = lua_gettop(L);
+    tolua_open(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr); // stack: globals
+    tolua_module(L, "gxs", 0);
+    tolua_beginmodule(L, "gxs"); // stack: globals, gxs
+    gx::registerLuaClass<studio::CustomGUIReader>(L, gx::kReaderClass, "CustomGUIReader", "gx.Ref");
+    static constexpr gxb::Function kFunctions[] = {{"create", gx::createCustomGUIReader}};
+    gxb::addFunctions(L, "CustomGUIReader", kFunctions);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    lua_settop(L, top);
+    return 1;
+}
