@@ -1,19 +1,10 @@
 #pragma once
 // snAttachment: the common start of every attachment kind that a skin files and a slot shows.
 
+#include "gx/sinew/attachment_type.h"
+
 struct snAttachment;
 struct snAttachmentLoader;
-
-/** The attachment kinds; a linked mesh is read as its own kind but its record is a mesh. */
-enum snAttachmentType {
-    SN_ATTACHMENT_REGION,
-    SN_ATTACHMENT_BOUNDING_BOX,
-    SN_ATTACHMENT_MESH,
-    SN_ATTACHMENT_LINKED_MESH,
-    SN_ATTACHMENT_PATH,
-    SN_ATTACHMENT_POINT,
-    SN_ATTACHMENT_CLIPPING,
-};
 
 /** The operations a concrete kind supplies; dispose ends by freeing the record. */
 struct snAttachmentOperations {

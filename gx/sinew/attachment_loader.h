@@ -1,8 +1,10 @@
 #pragma once
 // snAttachmentLoader: what the skeleton readers ask to create attachments, and tell when one goes away.
 
-#include "gx/sinew/attachment.h"
+#include "gx/sinew/attachment_type.h"
 
+struct snAttachment;
+struct snAttachmentLoader;
 struct snSkin;
 
 /** The operations a loader kind supplies; configureAttachment and disposeAttachment may be null. */

@@ -1,6 +1,6 @@
 #include "gx/sinew/ik_constraint_data.h"
 
-#include "gx/sinew/internal/constraint_records.h"
+#include "gx/sinew/internal/constraint_data_records.h"
 
 snIkConstraintData* snIkConstraintData_create(const char* name)
 {

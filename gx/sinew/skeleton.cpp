@@ -505,6 +505,22 @@ int snSkeleton_setSkinByName(snSkeleton* self, const char* skinName)
     return 1;
 }
 
+void snSkin_attachAll(const snSkin* self, snSkeleton* skeleton, const snSkin* oldSkin)
+{
+    if (oldSkin == nullptr)
+        return;
+    for (const snSkinEntry* entry = oldSkin->entries; entry != nullptr; entry = entry->next) {
+        if (entry->slotIndex < 0 || entry->slotIndex >= skeleton->slotsCount)
+            continue;
+        snSlot* slot = skeleton->slots[entry->slotIndex];
+        if (slot->attachment != entry->attachment)
+            continue;
+        snAttachment* attachment = snSkin_getAttachment(self, entry->slotIndex, entry->name);
+        if (attachment != nullptr)
+            snSlot_setAttachment(slot, attachment);
+    }
+}
+
 void snSkeleton_setSkin(snSkeleton* self, snSkin* skin)
 {
     if (skin != nullptr) {

@@ -78,6 +78,9 @@ snBone* snSkeleton_findBone(const snSkeleton* self, const char* name);
 snSlot* snSkeleton_findSlot(const snSkeleton* self, const char* name);
 /** Null clears the skin and returns 1; a name no skin has returns 0 and changes nothing. */
 int snSkeleton_setSkinByName(snSkeleton* self, const char* skinName);
+/** Moves the skeleton's slots that show one of oldSkin's attachments to this skin's attachment of the same key.
+ *  It lives with the skeleton whose slots it moves, so a skin knows nothing of skeletons or slots. */
+void snSkin_attachAll(const snSkin* self, snSkeleton* skeleton, const snSkin* oldSkin);
 /** Switches skins (see snSkin_attachAll); with no skin before, slots get the new skin's setup attachments. */
 void snSkeleton_setSkin(snSkeleton* self, snSkin* skin);
 /** The current skin's attachment for the slot, else the default skin's, else null (always for slot index -1). */

@@ -2,8 +2,6 @@
 
 #include "gx/sinew/attachment.h"
 #include "gx/sinew/internal/memory.h"
-#include "gx/sinew/skeleton.h"
-#include "gx/sinew/slot.h"
 
 #include <cstdint>
 
@@ -80,20 +78,4 @@ snAttachment* snSkin_getAttachment(const snSkin* self, int slotIndex, const char
             return entry->attachment;
     }
     return nullptr;
-}
-
-void snSkin_attachAll(const snSkin* self, snSkeleton* skeleton, const snSkin* oldSkin)
-{
-    if (oldSkin == nullptr)
-        return;
-    for (const snSkinEntry* entry = oldSkin->entries; entry != nullptr; entry = entry->next) {
-        if (entry->slotIndex < 0 || entry->slotIndex >= skeleton->slotsCount)
-            continue;
-        snSlot* slot = skeleton->slots[entry->slotIndex];
-        if (slot->attachment != entry->attachment)
-            continue;
-        snAttachment* attachment = snSkin_getAttachment(self, entry->slotIndex, entry->name);
-        if (attachment != nullptr)
-            snSlot_setAttachment(slot, attachment);
-    }
 }

@@ -5,7 +5,6 @@
 // 32-bit number modulo 100, so a lookup walks only the entries of slots that share its bucket.
 
 struct snAttachment;
-struct snSkeleton;
 
 /** An attachment of the skin, filed under (slotIndex, name). */
 struct snSkinEntry {
@@ -37,5 +36,3 @@ void snSkin_dispose(snSkin* self);
 void snSkin_addAttachment(snSkin* self, int slotIndex, const char* name, snAttachment* attachment);
 /** The attachment filed under (slotIndex, name), or null (also for a null name). */
 snAttachment* snSkin_getAttachment(const snSkin* self, int slotIndex, const char* name);
-/** Moves the skeleton's slots that show one of oldSkin's attachments to this skin's attachment of the same key. */
-void snSkin_attachAll(const snSkin* self, snSkeleton* skeleton, const snSkin* oldSkin);

@@ -1,6 +1,6 @@
 // ActionFrame kinds: defaults, the action each makes and the value it reaches, every easing kind's wrapper, and the
 // custom curve that needs four parameters.
-#include "gx/studio/loader/action_frame.h"
+#include "gx/studio/legacy_ui/action_frame.h"
 
 #include "gx/actions/action_ease.h"
 #include "gx/actions/property_actions.h"

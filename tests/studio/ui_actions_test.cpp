@@ -1,11 +1,11 @@
 // The older studio UI actions: lists read per file from JSON and binary studio data, durations and total time from
 // frame indexes, playing, looping, stopping and scrubbing by name on widgets found by action tag.
-#include "gx/studio/loader/action_manager_ex.h"
+#include "gx/studio/legacy_ui/action_manager_ex.h"
 
 #include "gx/actions/action_instant.h"
 #include "gx/actions/action_interval.h"
-#include "gx/studio/loader/action_node.h"
-#include "gx/studio/loader/action_object.h"
+#include "gx/studio/legacy_ui/action_node.h"
+#include "gx/studio/legacy_ui/action_object.h"
 #include "gx/studio/format/binary_document.h"
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/scheduler.h"

@@ -1,33 +1,12 @@
 #pragma once
-// The life cycles the three constraint kinds share: the data records (a name and a bones array) and the posed
-// records (their constrained bones found by name).
+// The life cycles the three posed constraint kinds share: their constrained bones found by name in the skeleton.
+// The data records' helpers are in constraint_data_records.h, so the data files need not see the skeleton.
 
 #include "gx/sinew/bone_data.h"
 #include "gx/sinew/internal/memory.h"
 #include "gx/sinew/skeleton.h"
 
 namespace sinew::detail {
-
-/** A zero-filled data record with a copy of the name. */
-template <class Data>
-Data* createConstraintData(const char* name)
-{
-    auto* self = allocZeroed<Data>();
-    if (self != nullptr)
-        self->name = copyText(name);
-    return self;
-}
-
-/** Frees the name, the bones array and the record. */
-template <class Data>
-void disposeConstraintData(Data* self)
-{
-    if (self == nullptr)
-        return;
-    _snFree(self->name);
-    _snFree(self->bones);
-    _snFree(self);
-}
 
 /** The zero-filled record with its bones found in the skeleton, in the data's order; null when out of memory. */
 template <class Constraint, class Data>

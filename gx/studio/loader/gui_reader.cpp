@@ -3,6 +3,7 @@
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
 #include "gx/studio/loader/studio_object_types.h"
+#include "gx/studio/loader/ui_file_directory.h"
 #include "gx/studio/loader/widget_properties_reader.h"
 #include "gx/studio/loader/widget_reader.h"
 #include "gx/files/file_utils.h"
@@ -30,6 +31,8 @@ GUIReader* s_instance = nullptr;
 
 GUIReader::GUIReader()
 {
+    // A new reader starts with no file, as the directory it shares with the widget readers.
+    setUiFileDirectory(std::string());
     // The widget classes and readers enter themselves too; a name already known keeps its first record.
     registerObjectTypes();
 }
@@ -45,6 +48,7 @@ void GUIReader::destroyInstance()
 {
     delete s_instance;
     s_instance = nullptr;
+    setUiFileDirectory(std::string());
 }
 
 int GUIReader::getVersionInteger(const char* version)
@@ -95,7 +99,7 @@ std::vector<std::string> findPngNames(const char* text, size_t length)
 gx::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
 {
     const std::string name = fileName ? fileName : "";
-    m_filePath = directoryOf(name);
+    setUiFileDirectory(directoryOf(name));
     const gx::Data data = gx::FileUtils::getInstance()->getDataFromFile(name);
     if (data.isNull() || data.getSize() <= 0) {
         gx::log("GUIReader: cannot read UI file \"%s\"", name.c_str());
@@ -117,16 +121,16 @@ gx::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
     const int version = getVersionInteger(DictionaryHelper::getInstance()->getStringValue(document, "version"));
     if (version > 249) {
         WidgetPropertiesReader0300 reader;
-        return reader.createWidget(document, m_filePath, name);
+        return reader.createWidget(document, uiFileDirectory(), name);
     }
     WidgetPropertiesReader0250 reader;
-    return reader.createWidget(document, m_filePath, name);
+    return reader.createWidget(document, uiFileDirectory(), name);
 }
 
 gx::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
 {
     const std::string name = fileName ? fileName : "";
-    m_filePath = directoryOf(name);
+    setUiFileDirectory(directoryOf(name));
     gx::FileUtils* files = gx::FileUtils::getInstance();
     const gx::Data data = files->getDataFromFile(files->fullPathForFilename(name));
     if (data.isNull() || data.getSize() <= 0) {

@@ -3,6 +3,7 @@
 // directory of the file being read, the prefix of every resource name its widget readers resolve.
 
 #include "gx/base/ref.h"
+#include "gx/studio/loader/ui_file_directory.h"
 
 #include <rapidjson/fwd.h>
 
@@ -50,15 +51,14 @@ public:
     /** The file name up to and including its last "/"; empty when it has none. */
     static std::string directoryOf(const std::string& fileName);
 
-    /** The directory of the file being read (with its trailing "/"), or empty. */
-    const std::string& getFilePath() const { return m_filePath; }
-    void setFilePath(const std::string& path) { m_filePath = path; }
+    /** The directory of the file being read (with its trailing "/"), or empty; the widget readers share it. */
+    const std::string& getFilePath() const { return uiFileDirectory(); }
+    void setFilePath(const std::string& path) { setUiFileDirectory(path); }
 
 private:
     GUIReader();
     ~GUIReader() override = default;
 
-    std::string m_filePath;
     std::map<std::string, gx::Ref*> m_customObjects;
     std::map<std::string, CustomPropertyCallback> m_customCallbacks;
 };

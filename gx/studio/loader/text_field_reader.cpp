@@ -1,11 +1,11 @@
 #include "gx/studio/loader/text_field_reader.h"
 
 #include "gx/studio/format/dictionary_helper.h"
-#include "gx/studio/loader/gui_reader.h"
 #include "gx/studio/loader/internal/common_options.h"
 #include "gx/studio/loader/internal/reader_support.h"
 #include "gx/studio/loader/internal/resource_elements.h"
 #include "gx/studio/loader/internal/text_effects.h"
+#include "gx/studio/loader/ui_file_directory.h"
 #include "gx/scene/label.h"
 #include "gx/ui/text_field.h"
 
@@ -79,8 +79,7 @@ void TextFieldReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
     field->setFontSize(json->getIntValue(options, "fontSize", 20));
     // A font file beside the UI file is named by its joined path.
     const std::string fontName = json->getStringValue(options, "fontName", "");
-    GUIReader* gui = GUIReader::getInstance();
-    const std::string joined = (gui ? gui->getFilePath() : std::string()) + fontName;
+    const std::string joined = uiFileDirectory() + fontName;
     field->setFontName(!fontName.empty() && detail::fileExists(joined) ? joined : fontName);
     if (json->checkObjectExist(options, "touchSizeWidth") && json->checkObjectExist(options, "touchSizeHeight"))
         field->setTouchSize(gx::Size(json->getFloatValue(options, "touchSizeWidth", 0.0f),

@@ -1,12 +1,12 @@
 #include "gx/studio/loader/text_reader.h"
 
 #include "gx/studio/format/dictionary_helper.h"
-#include "gx/studio/loader/gui_reader.h"
 #include "gx/studio/format/binary_document.h"
 #include "gx/studio/loader/internal/common_options.h"
 #include "gx/studio/loader/internal/reader_support.h"
 #include "gx/studio/loader/internal/resource_elements.h"
 #include "gx/studio/loader/internal/text_effects.h"
+#include "gx/studio/loader/ui_file_directory.h"
 #include "gx/files/file_utils.h"
 #include "gx/scene/font_definition.h"
 #include "gx/ui/text.h"
@@ -113,8 +113,7 @@ void TextReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* load
     if (!text)
         return;
     beginPendingProperties(text);
-    GUIReader* gui = GUIReader::getInstance();
-    const std::string prefix = gui ? gui->getFilePath() : std::string();
+    const std::string prefix = uiFileDirectory();
     forEachOwnBinaryKey(text, loader, options, [&](const char* key, const char* value, const BinaryNode*) {
         if (is(key, "touchScaleEnable")) {
             text->setTouchScaleChangeEnabled(textToBool(value));

@@ -1,10 +1,10 @@
 #include "gx/studio/loader/widget_reader.h"
 
 #include "gx/studio/format/dictionary_helper.h"
-#include "gx/studio/loader/gui_reader.h"
 #include "gx/studio/format/binary_document.h"
 #include "gx/studio/loader/internal/common_options.h"
 #include "gx/studio/loader/internal/scene_buffer.h"
+#include "gx/studio/loader/ui_file_directory.h"
 #include "gx/base/utils.h"
 #include "gx/director/director.h"
 #include "gx/ui/layout_parameter.h"
@@ -47,8 +47,7 @@ std::string resourcePath(const std::string& name, int32_t kind)
     if (kind == 1)
         return name;
     if (kind == 0) {
-        GUIReader* reader = GUIReader::getInstance();
-        return reader ? reader->getFilePath() + name : name;
+        return uiFileDirectory() + name;
     }
     return std::string();
 }

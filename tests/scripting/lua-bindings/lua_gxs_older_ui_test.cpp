@@ -1,7 +1,7 @@
 // The older UI actions and the older UI file reader of module gxs from scripts: overloads and their count texts,
 // each frame kind's action reaching its value, easing kinds, the action registry by file and action name with a
 // script function run at the end, and singletons cut off by destroyInstance.
-#include "gx/studio/loader/action_manager_ex.h"
+#include "gx/studio/legacy_ui/action_manager_ex.h"
 #include "gx/studio/loader/gui_reader.h"
 #include "gx/base/scheduler.h"
 #include "gx/director/director.h"

@@ -1,4 +1,4 @@
-#include "gx/studio/loader/action_frame.h"
+#include "gx/studio/legacy_ui/action_frame.h"
 
 #include "gx/actions/action_ease.h"
 #include "gx/actions/property_actions.h"

@@ -1,4 +1,4 @@
-#include "gx/studio/loader/action_node.h"
+#include "gx/studio/legacy_ui/action_node.h"
 
 #include "gx/actions/action_interval.h"
 #include "gx/studio/format/dictionary_helper.h"

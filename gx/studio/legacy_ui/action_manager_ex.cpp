@@ -1,6 +1,6 @@
-#include "gx/studio/loader/action_manager_ex.h"
+#include "gx/studio/legacy_ui/action_manager_ex.h"
 
-#include "gx/studio/loader/action_object.h"
+#include "gx/studio/legacy_ui/action_object.h"
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
 

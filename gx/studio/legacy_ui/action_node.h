@@ -1,7 +1,7 @@
 #pragma once
 // studio::ActionNode: one track of an older studio UI action, the key frames that animate one widget.
 
-#include "gx/studio/loader/action_frame.h"
+#include "gx/studio/legacy_ui/action_frame.h"
 #include "gx/base/vector.h"
 
 #include <rapidjson/fwd.h>

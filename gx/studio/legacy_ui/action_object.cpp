@@ -1,7 +1,7 @@
-#include "gx/studio/loader/action_object.h"
+#include "gx/studio/legacy_ui/action_object.h"
 
 #include "gx/actions/action_instant.h"
-#include "gx/studio/loader/action_node.h"
+#include "gx/studio/legacy_ui/action_node.h"
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
 #include "gx/base/ref_guard.h"
