@@ -697,10 +697,12 @@ void Scheduler::update(float dt)
         delete entry;
     }
 
-    // Script entries, from the last to the first; the count is re-read because ticks may add or clear entries.
-    // A dropped entry's slot closes at the next read by position, so dropping many from a long list costs one
-    // pass, not one shift each; the walk reads by slot, and closing the slots behind it moves none before it.
-    for (size_t i = m_scriptHandlerEntries.size(); i-- > 0;) {
+    // Script entries, from the last to the first. A dropped entry's slot closes at the next read by position, so
+    // dropping many from a long list costs one pass, not one shift each. The walk reads by slot: a tick that adds
+    // an entry closes only slots behind the walk, and past the end (a tick cleared them all) reads null.
+    // Any read by position first closes the slots the last walk emptied, so this walk starts from live entries.
+    static_cast<void>(m_scriptHandlerEntries.begin());
+    for (size_t i = m_scriptHandlerEntries.slotCount(); i-- > 0;) {
         SchedulerScriptHandlerEntry* entry = m_scriptHandlerEntries.slotAt(i);
         if (!entry)
             continue;
