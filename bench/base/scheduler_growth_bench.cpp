@@ -1,5 +1,6 @@
 // Scheduler costs that must grow with the number of entries, not faster: N script entries unscheduled one id at a
-// time (shuffled) and dropped by the next update, beside unscheduling them all at once; N per-frame updates
+// time (shuffled) and dropped by the next update, all of them or every other one (the survivors stay between the
+// dropped ones), beside unscheduling them all at once; N per-frame updates
 // scheduled at non-zero priorities (each insertion lands behind most of the list), beside the same at priority 0.
 // Compare per_item at 1k and 64k on each row: it should stay about the same.
 
@@ -19,7 +20,14 @@ void setPerItem(benchmark::State& state)
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void unscheduleScriptEntries(benchmark::State& state, bool oneByOne)
+enum class Unscheduling
+{
+    kAllAtOnce,
+    kOneByOne,
+    kEveryOtherOneByOne,
+};
+
+void unscheduleScriptEntries(benchmark::State& state, Unscheduling how)
 {
     const int count = static_cast<int>(state.range(0));
     std::mt19937 random(42);
@@ -30,9 +38,14 @@ void unscheduleScriptEntries(benchmark::State& state, bool oneByOne)
         ids.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
             ids.push_back(scheduler->scheduleScriptFunc(i + 1, 1.0f, false));
+        if (how == Unscheduling::kEveryOtherOneByOne) {
+            for (size_t i = 0; i < ids.size() / 2; ++i)
+                ids[i] = ids[2 * i];
+            ids.resize(ids.size() / 2);
+        }
         std::shuffle(ids.begin(), ids.end(), random);
         state.ResumeTiming();
-        if (oneByOne) {
+        if (how != Unscheduling::kAllAtOnce) {
             for (int id : ids)
                 scheduler->unscheduleScriptEntry(id);
             scheduler->update(0.0f);
@@ -48,12 +61,17 @@ void unscheduleScriptEntries(benchmark::State& state, bool oneByOne)
 
 void BM_UnscheduleScriptEntriesOneByOne(benchmark::State& state)
 {
-    unscheduleScriptEntries(state, true);
+    unscheduleScriptEntries(state, Unscheduling::kOneByOne);
+}
+
+void BM_UnscheduleEveryOtherScriptEntryOneByOne(benchmark::State& state)
+{
+    unscheduleScriptEntries(state, Unscheduling::kEveryOtherOneByOne);
 }
 
 void BM_UnscheduleAllScriptEntriesBaseline(benchmark::State& state)
 {
-    unscheduleScriptEntries(state, false);
+    unscheduleScriptEntries(state, Unscheduling::kAllAtOnce);
 }
 
 void schedulePerFrame(benchmark::State& state, bool withPriorities)
@@ -96,6 +114,7 @@ void BM_SchedulePerFramePriorityZeroBaseline(benchmark::State& state)
     ->Arg(1 << 10)->Arg(1 << 12)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->MinTime(0.05)
 
 BENCHMARK(BM_UnscheduleScriptEntriesOneByOne) GX_GROWTH_SIZES;
+BENCHMARK(BM_UnscheduleEveryOtherScriptEntryOneByOne) GX_GROWTH_SIZES;
 BENCHMARK(BM_UnscheduleAllScriptEntriesBaseline) GX_GROWTH_SIZES;
 BENCHMARK(BM_SchedulePerFrameWithPriorities) GX_GROWTH_SIZES;
 BENCHMARK(BM_SchedulePerFramePriorityZeroBaseline) GX_GROWTH_SIZES;

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -226,16 +227,23 @@ void Scheduler::insertEntry(UpdateList& list, detail::UpdateEntry* entry)
 {
     // After the last entry of a priority at or below this one: ascending order, arrival order among equals.
     // The lists split priorities by sign, so a neighbour of the other sign means none in this list.
+    // One search of the map serves both the place and the new last entry of the priority.
     detail::UpdateEntry* after = list.tail;
     if (entry->priority != 0) {
         after = nullptr;
-        auto last = m_lastUpdateOfPriority.upper_bound(entry->priority);
-        if (last != m_lastUpdateOfPriority.begin()) {
-            --last;
+        const auto above = m_lastUpdateOfPriority.upper_bound(entry->priority);
+        bool known = false;
+        if (above != m_lastUpdateOfPriority.begin()) {
+            const auto last = std::prev(above);
             if ((last->first < 0) == (entry->priority < 0))
                 after = last->second;
+            if (last->first == entry->priority) {
+                last->second = entry;
+                known = true;
+            }
         }
-        m_lastUpdateOfPriority[entry->priority] = entry;
+        if (!known)
+            m_lastUpdateOfPriority.emplace_hint(above, entry->priority, entry);
     }
     entry->prev = after;
     entry->next = after ? after->next : list.head;
@@ -689,14 +697,18 @@ void Scheduler::update(float dt)
         delete entry;
     }
 
-    // Script entries, from the last to the first; the size is re-read because ticks may add entries.
-    for (size_t i = m_scriptHandlerEntries.size(); i-- > 0;) {
-        if (i >= m_scriptHandlerEntries.size())
+    // Script entries, from the last to the first. A dropped entry's slot closes at the next read by position, so
+    // dropping many from a long list costs one pass, not one shift each. The walk reads by slot: a tick that adds
+    // an entry closes only slots behind the walk, and past the end (a tick cleared them all) reads null.
+    // Any read by position first closes the slots the last walk emptied, so this walk starts from live entries.
+    static_cast<void>(m_scriptHandlerEntries.begin());
+    for (size_t i = m_scriptHandlerEntries.slotCount(); i-- > 0;) {
+        SchedulerScriptHandlerEntry* entry = m_scriptHandlerEntries.slotAt(i);
+        if (!entry)
             continue;
-        SchedulerScriptHandlerEntry* entry = m_scriptHandlerEntries.at(i);
         if (entry->isMarkedForDeletion()) {
             m_scriptEntriesById.erase(entry->getEntryId());
-            m_scriptHandlerEntries.erase(i);
+            m_scriptHandlerEntries.eraseLater(i);
         } else if (!entry->isPaused()) {
             // A tick may clear every script entry; its own timer is still running.
             entry->retain();

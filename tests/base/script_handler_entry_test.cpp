@@ -238,3 +238,46 @@ TEST_F(ScriptHandlerEntryTest, DroppingAllScriptEntriesReleasesHandlersAtOnce)
 
 } // namespace
 } // namespace gx
+
+namespace gx {
+namespace {
+
+// Entries dropped from between survivors leave their slots to the next read, and a tick that adds an entry reads
+// the list mid-walk: the survivors still tick once each, newest first, and the drops go in the walk's order.
+TEST_F(ScriptHandlerEntryTest, DroppingEntriesBetweenSurvivorsKeepsTheWalk)
+{
+    Scheduler scheduler;
+    std::vector<int> ids;
+    for (int handler = 1; handler <= 8; ++handler)
+        ids.push_back(scheduler.scheduleScriptFunc(handler, 0.0f, false));
+    clearPool();
+    scheduler.update(0.0f);
+
+    for (int handler : {2, 4, 6})
+        scheduler.unscheduleScriptEntry(ids[static_cast<size_t>(handler - 1)]);
+    bool hooked = false;
+    engine->onTick = [&](int handler) {
+        if (handler != 5 || hooked)
+            return;
+        hooked = true;
+        // Added behind the walk, closing the slot 6 left; 3 is marked before the walk reaches it.
+        scheduler.scheduleScriptFunc(9, 0.0f, false);
+        scheduler.unscheduleScriptEntry(ids[2]);
+    };
+    EXPECT_EQ((std::vector<Tick>{{1, 8, 0.1f}, {1, 7, 0.1f}, {1, 5, 0.1f}, {1, 1, 0.1f}}),
+              run(scheduler, {0.1f}));
+    EXPECT_EQ((std::vector<int>{6, 4, 3, 2}), engine->removedHandlers);
+    clearPool();
+
+    // Entry 9 starts with the next update and ticks from the one after.
+    EXPECT_EQ((std::vector<Tick>{{1, 8, 0.1f}, {1, 7, 0.1f}, {1, 5, 0.1f}, {1, 1, 0.1f}, {2, 9, 0.1f}, {2, 8, 0.1f},
+                                 {2, 7, 0.1f}, {2, 5, 0.1f}, {2, 1, 0.1f}}),
+              run(scheduler, {0.1f, 0.1f}));
+    scheduler.unscheduleScriptEntry(ids[0]);
+    scheduler.unscheduleScriptEntry(ids[7]);
+    run(scheduler, {0.1f});
+    EXPECT_EQ((std::vector<int>{6, 4, 3, 2, 8, 1}), engine->removedHandlers);
+}
+
+} // namespace
+} // namespace gx
