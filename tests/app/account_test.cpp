@@ -71,17 +71,17 @@ protected:
         run("account.login(note('login'))");
         // The player is slower than the endpoint list's download.
         if (online) {
-            ASSERT_TRUE(pumpUntil([] { return sdk::EndpointList::url("hn_3").has_value(); }));
+            ASSERT_TRUE(pumpMainQueueUntil([] { return sdk::EndpointList::url("hn_3").has_value(); }));
         }
         bool shopOpen = false;
         for (const gx::InputReplay::Event& event : replay.getEvents()) {
             if (!shopOpen && event.frame >= kShopFrame) {
-                EXPECT_TRUE(pumpUntil([&] { return results().find("login") != std::string::npos; }));
+                EXPECT_TRUE(pumpMainQueueUntil([&] { return results().find("login") != std::string::npos; }));
                 run("account.buy({id = 'gem.pack', name = 'gem pack'}, note('buy'))");
                 shopOpen = true;
             }
             // Offline, the shop ends when its page fails, and the lines after find nothing to drive.
-            const bool ready = pumpUntil([&] { return SdkStandInControl::replayLineReady(event.words); },
+            const bool ready = pumpMainQueueUntil([&] { return SdkStandInControl::replayLineReady(event.words); },
                                          std::chrono::milliseconds(online ? 10000 : 500));
             EXPECT_TRUE(ready || !online) << "line " << event.line;
             replay.deliver(event.frame);
@@ -99,7 +99,7 @@ TEST_F(AccountTest, SignsInAsAGuestAndBuysOneItemOverTls)
     bundleFile("List.plist", service.configurationList());
 
     playTheSamplesAccountRoad(true);
-    ASSERT_TRUE(pumpUntil([&] { return results().find("buy") != std::string::npos; }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return results().find("buy") != std::string::npos; }));
 
     EXPECT_EQ(results(), "login true signed in|buy true gem pack delivered");
     EXPECT_EQ(run("return account.passport"), "7001");
@@ -119,7 +119,7 @@ TEST_F(AccountTest, OfflineLoginAndShopEndWithTheSdksMessages)
         bundleFile("List.plist", service.configurationList());
     }
     playTheSamplesAccountRoad(false);
-    ASSERT_TRUE(pumpUntil([&] { return results().find("buy") != std::string::npos; }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return results().find("buy") != std::string::npos; }));
 
     const std::string outcome = results();
     EXPECT_EQ(outcome.rfind("login false error:", 0), 0u) << outcome;

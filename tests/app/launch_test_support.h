@@ -17,6 +17,7 @@
 #include "gx/update/updater_config.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/settings_environment.h"
 
 #include <lua.hpp>
@@ -73,9 +74,7 @@ protected:
     /** A fresh file layer over the bundle, a fresh application, empty report parameters and SDK record. */
     void prepare()
     {
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot(m_root.path());
-        FileUtils::getInstance()->setWritablePath(m_writable.path());
+        openGameFolder(m_root.path(), m_writable.path());
         detail::resetCrashDump();
         SdkStandInControl::reset();
         luaLoadWithoutExtension = false;
@@ -97,8 +96,7 @@ protected:
         m_app.reset();
         PoolManager::getInstance()->getCurrentPool()->clear();
         luaLoadWithoutExtension = false;
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot("");
+        closeGameFolder();
     }
 
     /** Runs body(case) for each case, over SetUp's fresh bundle first and over a fresh one (finish, prepare) after. */

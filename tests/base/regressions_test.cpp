@@ -9,6 +9,7 @@
 #include "gx/base/vector.h"
 #include "tests/support/base/counting_ref.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/pump_until.h"
 #include "tests/support/base/recording_script_engine.h"
 
 #include <gtest/gtest.h>
@@ -242,11 +243,9 @@ TEST(Regression, TaskQueuedOffTheMainThreadTakesNoSchedulerReference)
     auto* second = new Scheduler();
     detail::setMainThreadScheduler(second);
     open.store(true);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!completed && std::chrono::steady_clock::now() < deadline) {
-        second->update(0.0f);
-        std::this_thread::yield();
-    }
+    const test::Pump pump{[second] { second->update(0.0f); }, std::chrono::seconds(10), std::chrono::milliseconds(0)};
+    if (!completed)
+        test::pumpUntil(pump, [&] { return completed; });
     EXPECT_TRUE(completed);
     EXPECT_EQ(completedOn, std::this_thread::get_id());
 

@@ -7,6 +7,8 @@
 #include "gx/services/console.h"
 #include "gx/director/director.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/game_folder.h"
+#include "tests/support/base/pump_until.h"
 #include "tests/support/console_client.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
@@ -134,9 +136,7 @@ TEST(Regression, PurgeStopsTextureLoadsBeforeTheFileLayerGoes)
 TEST(Regression, MainThreadCommandNeverAnswersAnotherClient)
 {
     test::TempDir writable;
-    FileUtils* files = FileUtils::getInstance();
-    const std::string previousWritable = files->getWritablePath();
-    files->setWritablePath(writable.path());
+    const test::ScopedWritablePath writablePath(writable.path());
     std::mutex mutex;
     std::vector<std::function<void()>> posted;
     Console::setMainThreadPoster([&](std::function<void()> function) {
@@ -186,7 +186,6 @@ TEST(Regression, MainThreadCommandNeverAnswersAnotherClient)
 
     console->release();
     Console::setMainThreadPoster(nullptr);
-    files->setWritablePath(previousWritable);
 }
 
 // ---- Reaching the main thread from the console
@@ -216,9 +215,7 @@ private:
 TEST(Regression, ConsoleCommandsReachTheMainThreadWhileItsSchedulerChanges)
 {
     test::TempDir writable;
-    FileUtils* files = FileUtils::getInstance();
-    const std::string previousWritable = files->getWritablePath();
-    files->setWritablePath(writable.path());
+    const test::ScopedWritablePath writablePath(writable.path());
     Scheduler* schedulers[2] = {new Scheduler(), new Scheduler()};
     SchedulerSwap swap(schedulers[0]);
 
@@ -243,13 +240,16 @@ TEST(Regression, ConsoleCommandsReachTheMainThreadWhileItsSchedulerChanges)
             connection.read(2);
         }
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int frame = 0; pings < kPings && std::chrono::steady_clock::now() < deadline; ++frame) {
-        Director::getInstance()->setScheduler(schedulers[frame % 2]);
+    int frame = 0;
+    test::Pump swapping{[&] {
+        Director::getInstance()->setScheduler(schedulers[frame++ % 2]);
         for (Scheduler* scheduler : schedulers)
             scheduler->update(0.0f);
         drainPool();
-    }
+    }};
+    swapping.timeout = std::chrono::seconds(10);
+    swapping.pause = std::chrono::milliseconds(0);
+    test::pumpUntil(swapping, [&] { return pings >= kPings; });
     client.join();
     EXPECT_EQ(pings, kPings);
     EXPECT_TRUE(allOnMainThread);
@@ -257,7 +257,6 @@ TEST(Regression, ConsoleCommandsReachTheMainThreadWhileItsSchedulerChanges)
     console->release();
     for (Scheduler* scheduler : schedulers)
         scheduler->release();
-    files->setWritablePath(previousWritable);
 }
 
 } // namespace

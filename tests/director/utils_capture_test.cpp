@@ -14,8 +14,10 @@
 #include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
+#include "tests/support/base/pump_until.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/held_gl_view.h"
+#include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -162,10 +164,7 @@ protected:
         PoolManager::getInstance()->getCurrentPool()->clear();
         m_view.reset();
         // Later tests expect a director that has drawn nothing: this one is purged, not ended.
-        Director::setExitHook([] {});
-        m_director->end();
-        m_director->mainLoop();
-        Director::setExitHook(nullptr);
+        test::purgeDirector();
         std::filesystem::remove_all(m_dir);
     }
 
@@ -178,11 +177,9 @@ protected:
     // Draws frames until done holds; the save runs on the FILE_IO worker, so the wait is bounded, not timed.
     bool drawUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 5000 && !done(); ++i) {
-            drawFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        test::Pump frames{[this] { drawFrame(); }, std::chrono::minutes(10)};
+        frames.maxRounds = 5000;
+        return done() || test::pumpUntil(frames, done);
     }
 
     std::optional<test::HeldGLView> m_view;
@@ -449,10 +446,7 @@ protected:
         PoolManager::getInstance()->getCurrentPool()->clear();
         m_view.reset();
         // Later tests expect a director that has drawn nothing: this one is purged, not ended.
-        Director::setExitHook([] {});
-        m_director->end();
-        m_director->mainLoop();
-        Director::setExitHook(nullptr);
+        test::purgeDirector();
     }
 
     std::optional<test::HeldGLView> m_view;

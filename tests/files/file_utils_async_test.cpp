@@ -4,6 +4,7 @@
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/scheduler.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/pump_until.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +112,11 @@ protected:
     // Pumps until count callbacks have arrived, at most kMaxPumps updates.
     bool pumpUntil(size_t count)
     {
-        for (int pump = 0; pump < kMaxPumps && m_calls.size() < count; ++pump)
-            settle();
-        return m_calls.size() == count;
+        const auto arrived = [this, count] { return m_calls.size() >= count; };
+        test::Pump pump{[this] { settle(); }};
+        pump.pause = std::chrono::milliseconds(0);
+        pump.maxRounds = kMaxPumps;
+        return (arrived() || test::pumpUntil(pump, arrived)) && m_calls.size() == count;
     }
 
     std::function<void(bool)> flag(const std::string& what)

@@ -1,6 +1,7 @@
 #include "gx/files/linux/file_utils_linux.h"
 
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/game_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,13 @@ protected:
     {
         ASSERT_FALSE(m_dir.path().empty());
         // An earlier test's director may have made the singleton with another root.
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot(m_dir.path());
+        test::openGameFolder(m_dir.path());
         m_files = FileUtils::getInstance();
         ASSERT_NE(m_files, nullptr);
     }
     void TearDown() override
     {
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot("");
+        test::closeGameFolder();
     }
 
     TempDir m_dir;

@@ -6,8 +6,10 @@
 #include "gx/base/scheduler.h"
 #include "gx/director/director.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/http/loopback_http_server.h"
+#include "tests/support/scheduler_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,35 +145,13 @@ class DownloaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_previousWritable = FileUtils::getInstance()->getWritablePath();
-        FileUtils::getInstance()->setWritablePath(m_dir.at("writable/"));
-        m_scheduler = Director::getInstance()->getScheduler();
+        m_writablePath.emplace(m_dir.at("writable/"));
         ASSERT_TRUE(m_server.isRunning());
     }
-    void TearDown() override { FileUtils::getInstance()->setWritablePath(m_previousWritable); }
+    void TearDown() override { m_writablePath.reset(); }
 
-    // Runs the main thread's queue until done() holds.
-    bool pumpUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kWaitCap;
-        for (;;) {
-            m_scheduler->update(0.0f);
-            if (done())
-                return true;
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    // Runs the queue for a while, for checks that nothing more happens.
-    void pumpFor(std::chrono::milliseconds span)
-    {
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) {
-            m_scheduler->update(0.0f);
-            std::this_thread::sleep_for(1ms);
-        }
-    }
+    bool pumpUntil(const std::function<bool()>& done) { return test::pumpUntil(done, kWaitCap); }
+    void pumpFor(std::chrono::milliseconds span) { test::pumpFor(span); }
     bool pumpUntilFinals(const Recorder& recorder, size_t count)
     {
         return pumpUntil([&] { return recorder.finals().size() >= count; });
@@ -205,10 +186,9 @@ protected:
 
     test::TempDir m_dir;
     LoopbackHttpServer m_server;
-    Scheduler* m_scheduler = nullptr;
 
 private:
-    std::string m_previousWritable;
+    std::optional<test::ScopedWritablePath> m_writablePath;
 };
 
 TEST_F(DownloaderTest, FileTasksLandAtTheirPathAndDataTasksReturnTheirBody)

@@ -1,46 +1,15 @@
 #pragma once
-// Helpers of the networking tests: running the main thread's queue until something holds, and a port nobody serves.
+// Helpers of the networking tests: the scheduler pump, and a port nobody serves.
 
-#include "gx/base/scheduler.h"
-#include "gx/director/director.h"
+#include "tests/support/scheduler_pump.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
-#include <thread>
 
 namespace gx::test {
-
-/** Runs the director scheduler's queue of posted functions until done() holds; false after the timeout. */
-inline bool pumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20))
-{
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        scheduler->update(0.0f);
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-/** Runs the queue for a while, for checks that nothing more happens. */
-inline void pumpFor(std::chrono::milliseconds span)
-{
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    const auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end) {
-        scheduler->update(0.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 /** A loopback port that was free a moment ago and has no listener now. */
 inline uint16_t unusedPort()

@@ -14,6 +14,7 @@
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
+#include "tests/support/scheduler_pump.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -141,17 +142,7 @@ protected:
     }
 
     // Runs frames of the scheduler (which answers) until done, at most 5 s.
-    bool pumpUntil(const std::function<bool()>& done)
-    {
-        Scheduler* scheduler = Director::getInstance()->getScheduler();
-        for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
-            scheduler->update(0.0f);
-            if (done())
-                return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
-    }
+    bool pumpUntil(const std::function<bool()>& done) { return test::pumpUntil(done, 5s); }
     bool stepScheduled() const
     {
         return Director::getInstance()->getScheduler()->isScheduled(detail::kTextureAsyncStepKey, &m_cache);

@@ -10,6 +10,7 @@
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua/lua_engine_classes.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/base/log_capture.h"
 
 #include <lua.hpp>
@@ -41,8 +42,7 @@ std::vector<const void*> classInternals(lua_State* L)
 TEST(Regression, AComponentScriptCannotReplaceTheClassInternals)
 {
     test::TempDir root;
-    FileUtils::destroyInstance();
-    FileUtilsLinux::setResourceRoot(root.path());
+    test::openGameFolder(root.path());
     test::LuaEngineScene scene;
     scene.start();
     lua_State* L = scene.L;
@@ -60,8 +60,7 @@ TEST(Regression, AComponentScriptCannotReplaceTheClassInternals)
     scene.run("other = nil collectgarbage()");
 
     scene.finish();
-    FileUtils::destroyInstance();
-    FileUtilsLinux::setResourceRoot("");
+    test::closeGameFolder();
 }
 
 TEST(Regression, AFixedPriorityLayerListenerGoesWithTheLayer)
@@ -135,8 +134,7 @@ TEST(Regression, ScriptsReleaseOnlyTheReferencesTheyTook)
 TEST(Regression, AScriptCallingItselfBackThroughTheEngineStopsAtTheNestingLimit)
 {
     test::TempDir root;
-    FileUtils::destroyInstance();
-    FileUtilsLinux::setResourceRoot(root.path());
+    test::openGameFolder(root.path());
     root.write("itself.lua", "depth = depth + 1 gx.ComponentLua:create('itself.lua') return {}");
     test::LuaEngineScene scene;
     scene.start();
@@ -180,8 +178,7 @@ TEST(Regression, AScriptCallingItselfBackThroughTheEngineStopsAtTheNestingLimit)
     EXPECT_EQ(scene.outcome("return 'still running'"), "still running");
     scene.m_pool->clear();
     scene.finish();
-    FileUtils::destroyInstance();
-    FileUtilsLinux::setResourceRoot("");
+    test::closeGameFolder();
 }
 
 // Script failures were invisible: with no "__G__TRACKBACK__" nothing reported them. Each failure is now one
@@ -190,8 +187,7 @@ TEST(Regression, AScriptCallingItselfBackThroughTheEngineStopsAtTheNestingLimit)
 TEST(Regression, AFailingScriptIsLoggedUnlessItDefinesItsOwnHandler)
 {
     test::TempDir root;
-    FileUtils::destroyInstance();
-    FileUtilsLinux::setResourceRoot(root.path());
+    test::openGameFolder(root.path());
     root.write("broken.lua", "local x = (");
     root.write("src/failing.lua", "local function inner() error('deep down') end\ninner()");
     LuaStack* stack = LuaStack::create();
@@ -258,8 +254,7 @@ TEST(Regression, AFailingScriptIsLoggedUnlessItDefinesItsOwnHandler)
     stack->removeScriptHandler(callback);
     stack->release();
     PoolManager::getInstance()->getCurrentPool()->clear();
-    FileUtils::destroyInstance();
-    FileUtilsLinux::setResourceRoot("");
+    test::closeGameFolder();
 }
 
 // A userdata given another class's metatable (debug.setmetatable, or tolua.cast to a class the object is not) was

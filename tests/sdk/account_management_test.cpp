@@ -83,7 +83,7 @@ protected:
     Alert nextAlert()
     {
         Alert shown;
-        pumpUntil([&shown] {
+        pumpMainQueueUntil([&shown] {
             for (const Alert& alert : SdkStandInControl::alerts()) {
                 if (alert.shown && !alert.dismissed) {
                     shown = alert;
@@ -107,7 +107,7 @@ protected:
     /** Runs the main queue until the server saw the n-th request to the path, then lets it take the replies. */
     bool waitForCount(const std::string& path, size_t n = 1)
     {
-        const bool seen = pumpUntil([&] { return count(path) >= n; });
+        const bool seen = pumpMainQueueUntil([&] { return count(path) >= n; });
         m_server.settle();
         StandInControl::drainMainQueue();
         return seen;
@@ -460,7 +460,7 @@ TEST_F(AccountManagementTest, RegistrationCompletesALoginWithTheTypedAccount)
           {controller.accountScreens().views().m_formRepeatField, "secret-1"},
           {controller.accountScreens().views().m_formEmailField, "n@b.io"}});
     tap(*controller.accountScreens().views().m_registrationView, "Register");
-    ASSERT_TRUE(pumpUntil([this] { return !m_gameInfo.empty(); }));
+    ASSERT_TRUE(pumpMainQueueUntil([this] { return !m_gameInfo.empty(); }));
     EXPECT_EQ(bodyOf("/register"), (Fields{{"os", "ios"}, {"username", "newbie"}, {"password", "secret-1"},
                                            {"repassword", "secret-1"}, {"email", "n@b.io"}, {"language", "en"},
                                            {"gameCode", "game"}, {"packageName", "com.example.game"}}));

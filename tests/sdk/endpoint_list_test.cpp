@@ -44,7 +44,7 @@ protected:
     // and for the main queue to run what it posted.
     void settle(LogCapture& log, const std::string& line)
     {
-        ASSERT_TRUE(pumpUntil([&] { return log.text().find(line) != std::string::npos; })) << log.text();
+        ASSERT_TRUE(pumpMainQueueUntil([&] { return log.text().find(line) != std::string::npos; })) << log.text();
         auto done = std::make_shared<std::promise<void>>();
         sdk::URLRequest request;
         request.url = m_server.url("/sentinel");
@@ -70,7 +70,7 @@ TEST_F(EndpointListTest, ADownloadedDictionaryReplacesTheStoredList)
 {
     serveList({{"hn_5", "https://a.example/login"}, {"hn_2", "https://a.example/session"}});
     EndpointList::download(true);
-    ASSERT_TRUE(pumpUntil([&] { return !stored("hn_5").empty(); }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return !stored("hn_5").empty(); }));
     EXPECT_EQ(stored("hn_5"), "https://a.example/login");
     EXPECT_EQ(EndpointList::url("hn_2"), std::optional<std::string>("https://a.example/session"));
     EXPECT_EQ(cachedFiles(), 0u) << "the file goes after reading";
@@ -81,7 +81,7 @@ TEST_F(EndpointListTest, AFileThatIsNoListChangesNothingAndBlocksNoLaterDownload
 {
     serveList({{"hn_5", "https://first/"}});
     EndpointList::download(true);
-    ASSERT_TRUE(pumpUntil([&] { return stored("hn_5") == "https://first/"; }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return stored("hn_5") == "https://first/"; }));
 
     // A file left by an earlier build stands in nobody's way.
     std::filesystem::create_directories(sdk::cachesDirectory());
@@ -103,7 +103,7 @@ TEST_F(EndpointListTest, AFileThatIsNoListChangesNothingAndBlocksNoLaterDownload
     // The next launch's good list installs.
     serveList({{"hn_5", "https://second/"}});
     EndpointList::download(true);
-    ASSERT_TRUE(pumpUntil([&] { return stored("hn_5") == "https://second/"; }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return stored("hn_5") == "https://second/"; }));
 }
 
 TEST_F(EndpointListTest, AFailedDownloadInstallsTheBuiltInListOnlyWhenNoneIsStored)
@@ -131,7 +131,7 @@ TEST_F(EndpointListTest, AFailedDownloadInstallsTheBuiltInListOnlyWhenNoneIsStor
     EndpointList::install(SdkValue::dictionary());
     bundleFile("List.plist", configurationList({{"sgpli", kProjectFields}}, {{"hn_5", "https://builtin/"}}));
     EndpointList::download(true);
-    ASSERT_TRUE(pumpUntil([&] { return stored("hn_5") == "https://builtin/"; }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return stored("hn_5") == "https://builtin/"; }));
 }
 
 TEST_F(EndpointListTest, OnlyHttpsAddressesAreDownloaded)
@@ -139,7 +139,7 @@ TEST_F(EndpointListTest, OnlyHttpsAddressesAreDownloaded)
     bundleFile("List.plist", configurationList({{"sgpli", kProjectFields}, {"download", "http://127.0.0.1:1/u"}},
                                                {{"hn_5", "https://builtin/"}}));
     EndpointList::download(true);
-    ASSERT_TRUE(pumpUntil([&] { return stored("hn_5") == "https://builtin/"; }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return stored("hn_5") == "https://builtin/"; }));
 }
 
 } // namespace

@@ -236,7 +236,7 @@ TEST_F(LoginCompletionTest, DeletingASavedAccount)
         SdkStandInControl::reset();
         controller.showMessage(std::string("Tips"), std::string("Confirm to delete?"),
                                std::string(row.row), std::string("删除"));
-        ASSERT_TRUE(pumpUntil([] { return !SdkStandInControl::alerts().empty(); }));
+        ASSERT_TRUE(pumpMainQueueUntil([] { return !SdkStandInControl::alerts().empty(); }));
         EXPECT_EQ(SdkStandInControl::alerts()[0].actions,
                   (std::vector<std::pair<std::string, std::string>>{{"Confirm", "default"}, {"Cancel", "cancel"}}));
         ASSERT_TRUE(SdkStandInControl::pressAlertAction(row.button));

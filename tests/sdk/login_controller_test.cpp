@@ -59,9 +59,9 @@ TEST_F(LoginTest, StartUpSendsItsRequestsAndChoosesTheFirstScreen)
         ASSERT_TRUE(waitForScreen());
         // The configuration request answers "status" other than "1": the built-in list is installed.
         if (!row.endpoints) {
-            ASSERT_TRUE(pumpUntil([] { return sdk::EndpointList::url("hn_6").has_value(); }));
+            ASSERT_TRUE(pumpMainQueueUntil([] { return sdk::EndpointList::url("hn_6").has_value(); }));
         }
-        ASSERT_TRUE(pumpUntil([&] { return paths().size() >= row.requests.size(); }));
+        ASSERT_TRUE(pumpMainQueueUntil([&] { return paths().size() >= row.requests.size(); }));
         ASSERT_TRUE(m_server.settle());
         StandInControl::drainMainQueue();
         EXPECT_EQ(paths(), row.requests);
@@ -85,7 +85,7 @@ TEST_F(LoginTest, TheControllersOwnDownloadInstallsNoFallbackList)
     m_server.setFault("/urls.plist", HttpFault::cutting(HttpFault::Cut::Reset, 0));
     show();
     ASSERT_TRUE(waitForScreen());
-    ASSERT_TRUE(pumpUntil([this] { return !m_server.requestsFor("/urls.plist").empty(); }));
+    ASSERT_TRUE(pumpMainQueueUntil([this] { return !m_server.requestsFor("/urls.plist").empty(); }));
     ASSERT_TRUE(m_server.settle());
     StandInControl::drainMainQueue();
     EXPECT_FALSE(sdk::EndpointList::stored().has_value()) << "the next controller asks again";
@@ -112,7 +112,7 @@ TEST_F(LoginTest, StartUpSendsItsRequestBodiesAndTheStartEvent)
     m_server.clearLog();
     dismiss();
     show();
-    ASSERT_TRUE(pumpUntil([this] { return !m_server.requestsFor("/config").empty(); }));
+    ASSERT_TRUE(pumpMainQueueUntil([this] { return !m_server.requestsFor("/config").empty(); }));
     EXPECT_EQ(m_server.requestsFor("/config").at(0).body,
               "packageName=com.example.game&gameCode=game&siteCode=site&os=ios&language=en&version=2.3");
 }
@@ -179,7 +179,7 @@ TEST_F(LoginTest, AnotherNoticeCodeShowsItsMessageAndTheScreens)
     show();
     ASSERT_TRUE(waitForScreen());
     EXPECT_EQ(topScreen(), "ways");
-    ASSERT_TRUE(pumpUntil([] { return !SdkStandInControl::alerts().empty(); }));
+    ASSERT_TRUE(pumpMainQueueUntil([] { return !SdkStandInControl::alerts().empty(); }));
     EXPECT_EQ(SdkStandInControl::alerts().at(0).message, "Server maintenance");
 }
 

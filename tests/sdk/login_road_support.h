@@ -85,7 +85,7 @@ protected:
     /** Runs until the chain ended: the game was told or a message shows. */
     bool finish()
     {
-        const bool ended = pumpUntil([&] {
+        const bool ended = pumpMainQueueUntil([&] {
             return !m_gameInfo.empty() || !SdkStandInControl::alerts().empty();
         });
         m_server.settle();

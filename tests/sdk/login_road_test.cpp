@@ -164,7 +164,7 @@ TEST_F(LoginRoadTest, TypedAccountsMustPassTheRules)
         sdk::Button sender;
         sender.tag = sdk::LoginController::kAutoLoginTag;
         controller.logins().accountLoginTapped(sender);
-        ASSERT_TRUE(pumpUntil([] { return !SdkStandInControl::alerts().empty(); }));
+        ASSERT_TRUE(pumpMainQueueUntil([] { return !SdkStandInControl::alerts().empty(); }));
         const SdkAlertRecord alert = SdkStandInControl::alerts().back();
         EXPECT_EQ(alert.message, c.message);
         EXPECT_EQ(alert.actions, (std::vector<std::pair<std::string, std::string>>{{"Confirm", "cancel"}}));
@@ -524,7 +524,7 @@ TEST_F(LoginRoadTest, AppleSignInBranches)
         LogCapture logs;
         // A row with a message waits for it; a row without one gives it a moment to be wrong.
         const bool message = row.message[0] != '\0';
-        EXPECT_EQ(pumpUntil([] { return !SdkStandInControl::alerts().empty(); },
+        EXPECT_EQ(pumpMainQueueUntil([] { return !SdkStandInControl::alerts().empty(); },
                             message ? std::chrono::milliseconds(10000) : std::chrono::milliseconds(300)),
                   message);
         m_server.settle();

@@ -222,7 +222,7 @@ protected:
     }
 
     /** Runs the main queue until something covers the veil. */
-    bool waitForScreen() { return pumpUntil([this] { return topScreen() != "veil"; }); }
+    bool waitForScreen() { return pumpMainQueueUntil([this] { return topScreen() != "veil"; }); }
 
     /** The paths the server saw, in order, without the event uploads (they run beside the others). */
     std::vector<std::string> paths() const

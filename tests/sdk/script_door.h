@@ -4,11 +4,9 @@
 
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/base/log.h"
-#include "gx/base/script_engine_manager.h"
-#include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_objc_bridge.h"
-#include "gx/scripting/lua/lua_stack.h"
 #include "sdk/bridge/sdk_delegate.h"
+#include "tests/support/lua_engine_host.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -18,17 +16,15 @@
 
 namespace gx::test {
 
-class ScriptDoor
+class ScriptDoor : protected LuaEngineHost
 {
 protected:
     void openDoor()
     {
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        LuaEngine* engine = LuaEngine::getInstance();
-        ASSERT_NE(engine, nullptr);
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        installLuaEngine();
+        if (::testing::Test::HasFatalFailure())
+            return;
         detail::setMainThread();
-        L = engine->getLuaStack()->getLuaState();
         register_objc_bridge(L);
         sdk::SDKDelegate::registerClass();
         StandInControl::setWindowSafeAreaInsets(0, 0, 0, 0);
@@ -50,21 +46,11 @@ protected:
                 sdk::SDKDelegate::proxyCallbackDelete(handle);
         }
         StandInControl::setWindowSafeAreaInsets(0, 0, 0, 0);
-        EXPECT_EQ(lua_gettop(L), 0) << "the stack must be balanced";
-        ScriptEngineManager::getInstance()->removeScriptEngine();
+        removeLuaEngine();
     }
 
-    /** Runs a chunk; its first result as text, or the error. */
-    std::string run(const std::string& code)
-    {
-        std::string text;
-        if (luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0)
-            text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        else
-            text = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return text;
-    }
+    /** Runs a chunk; its first result as text (nothing for others), or the error. */
+    std::string run(const std::string& code) { return chunkResult(code, false); }
 
     /** The answers so far, joined by ",". */
     std::string answers() { return run("return table.concat(answers, ',')"); }
@@ -76,8 +62,6 @@ protected:
         EXPECT_EQ(handles.size(), 1u) << name;
         return handles.empty() ? 0 : handles.front();
     }
-
-    lua_State* L = nullptr;
 };
 
 } // namespace gx::test

@@ -141,7 +141,7 @@ TEST_F(SdkEntryTest, TheLaunchDownloadFallsBackToTheBuiltInListOnlyWhileNoneIsSt
         m_server.setFault("/urls.plist", c.fault);
         m_server.clearLog();
         sdk::PublisherSdk().launch(nullptr, ValueMap());
-        ASSERT_TRUE(pumpUntil([&] { return !m_server.requestsFor("/urls.plist").empty(); }));
+        ASSERT_TRUE(pumpMainQueueUntil([&] { return !m_server.requestsFor("/urls.plist").empty(); }));
         settle();
         EXPECT_EQ(storedEndpoint(), c.endpoint);
     }

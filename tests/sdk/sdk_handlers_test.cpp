@@ -85,10 +85,10 @@ TEST_F(SdkHandlersTest, AScriptLoginEndsWithTheLoginAnswerForEveryWaitingRequest
     EXPECT_EQ(run("return call('login')"), "true nil");
     ASSERT_EQ(loginScreens().size(), 1u) << "one login screen for both requests";
     sdk::LoginController* screen = loginScreens()[0];
-    ASSERT_TRUE(pumpUntil([&] { return !screen->view()->subviews().empty(); }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return !screen->view()->subviews().empty(); }));
     run("answers = {}");
     screen->logins().guestLogin();
-    ASSERT_TRUE(pumpUntil([&] { return answers() == std::string(kLoginAnswer) + "," + kLoginAnswer; }))
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return answers() == std::string(kLoginAnswer) + "," + kLoginAnswer; }))
         << answers();
     EXPECT_TRUE(loginScreens().empty()) << "the login screen left";
     EXPECT_TRUE(sdk::SDKDelegate::getProxyCallbackByName("login").empty());

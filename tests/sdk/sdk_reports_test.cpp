@@ -49,7 +49,7 @@ protected:
     {
         const size_t before = m_server.requestsFor("/steps").size();
         sdk::SdkReports().reportLoginStep(step);
-        if (!pumpUntil([&] { return m_server.requestsFor("/steps").size() > before; }))
+        if (!pumpMainQueueUntil([&] { return m_server.requestsFor("/steps").size() > before; }))
             return "no request";
         return m_server.requestsFor("/steps").back().body;
     }
@@ -73,7 +73,7 @@ protected:
         std::atomic<bool> answered{false};
         sdk::SdkReports().uploadEventOnce(name, parameters,
                                           [&answered](bool) { answered = true; });
-        EXPECT_TRUE(pumpUntil([&] { return answered.load(); }));
+        EXPECT_TRUE(pumpMainQueueUntil([&] { return answered.load(); }));
         StandInControl::drainMainQueue();
         std::vector<std::string> bodies;
         const auto requests = m_server.requestsFor("/events");
@@ -180,7 +180,7 @@ TEST_F(SdkReportsTest, TransportFailuresAreRetriedThreeTimesThenLoggedOnce)
     m_server.setFault("/events", HttpFault::cutting(HttpFault::Cut::Reset, 0));
     LogCapture log;
     sdk::SdkReports().uploadEvent("gc_startView");
-    ASSERT_TRUE(pumpUntil([&] { return log.text().find("EventNameIs:gc_startView") != std::string::npos; }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return log.text().find("EventNameIs:gc_startView") != std::string::npos; }));
     StandInControl::drainMainQueue();
     EXPECT_EQ(m_server.requestsFor("/events").size(), 3u);
     const std::string text = log.text();
@@ -190,7 +190,7 @@ TEST_F(SdkReportsTest, TransportFailuresAreRetriedThreeTimesThenLoggedOnce)
     m_server.setFault("/events", HttpFault::answering(500, "<html>down</html>"));
     log.restart();
     sdk::SdkReports().uploadEvent("purchase", purchase("1", "o", "USD"));
-    ASSERT_TRUE(pumpUntil([&] { return log.text().find("EventNameIs:purchase") != std::string::npos; }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return log.text().find("EventNameIs:purchase") != std::string::npos; }));
     EXPECT_EQ(m_server.requestsFor("/events").size(), 4u);
     EXPECT_TRUE(SdkStandInControl::attributionEvents().empty());
 }
@@ -234,7 +234,7 @@ TEST_F(SdkReportsTest, ReplyCodesFireAttributionEvents)
         });
         upload(c.eventName, c.parameters);
         // The event is handed over just after the result handler ran.
-        pumpUntil([&] { return SdkStandInControl::attributionEvents().size() > before; },
+        pumpMainQueueUntil([&] { return SdkStandInControl::attributionEvents().size() > before; },
                   std::chrono::milliseconds(c.event ? 5000 : 200));
         const auto events = SdkStandInControl::attributionEvents();
         if (!c.event) {

@@ -8,6 +8,7 @@
 #include "sdk/core/sdk_defaults.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/pump_until.h"
 #include "tests/support/http/loopback_http_server.h"
 #include "tests/support/http/test_certificates.h"
 #include "tests/support/settings_environment.h"
@@ -26,18 +27,12 @@
 
 namespace gx::test {
 
-/** Runs the main queue until done() holds; false after the timeout. */
-inline bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+/** Runs the platform's main dispatch queue until done() holds; false after the timeout. (Not the director's
+ *  scheduler: that is pumpUntil in tests/support/scheduler_pump.h.) */
+inline bool pumpMainQueueUntil(const std::function<bool()>& done,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        StandInControl::drainMainQueue();
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return pumpUntil(Pump{[] { StandInControl::drainMainQueue(); }, timeout, std::chrono::milliseconds(2)}, done);
 }
 
 /** A property-list text of a dictionary whose values are texts. */

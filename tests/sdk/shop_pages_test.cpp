@@ -239,7 +239,7 @@ TEST_F(StoreTest, OpeningTheShopRedeliversFirst)
     orderContext("order-9");
     sdk::StorePurchases::create()->keepReceipt(kReceiptText);
     const auto shop = openShop();
-    ASSERT_TRUE(pumpUntil([] { return sdk::StorePurchases::pendingPurchases().empty(); }));
+    ASSERT_TRUE(pumpMainQueueUntil([] { return sdk::StorePurchases::pendingPurchases().empty(); }));
     const auto sent = bodies("/receipt");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(valueOf(sent[0], "orderID"), "order-9");
@@ -285,7 +285,7 @@ protected:
 TEST_F(SupportPageTest, HelpPageOpensForThePlayer)
 {
     const auto page = open(std::string("3"));
-    ASSERT_TRUE(pumpUntil([&] { return page->m_webView != nullptr; }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return page->m_webView != nullptr; }));
     EXPECT_EQ(queryOf(page->m_webView->currentURL(), m_server.url("/help?")),
               "vipLevel=3&serverCode=101&os=ios&passport=p1&roleID=55&ip=&gameCode=game&language=en&"
               "packageVersion=2.3&packageName=com.example.game&roleLevel=20&points=350");
@@ -348,7 +348,7 @@ TEST_F(SupportPageTest, FailedRequestsLeaveAWayOut)
         else
             answer("/session-a", row.a);
         const auto page = open(std::nullopt);
-        ASSERT_TRUE(pumpUntil([&] { return findAction(*page->view(), "blackButton") != nullptr; }));
+        ASSERT_TRUE(pumpMainQueueUntil([&] { return findAction(*page->view(), "blackButton") != nullptr; }));
         m_server.settle();
         EXPECT_EQ(m_server.requestsFor("/user-b").size(), row.bSent ? 1u : 0u);
         EXPECT_EQ(page->m_webView, nullptr);
@@ -360,7 +360,7 @@ TEST_F(SupportPageTest, FailedRequestsLeaveAWayOut)
 TEST_F(SupportPageTest, ClosesOnItsOwnPagesMessage)
 {
     const auto page = open(std::nullopt);
-    ASSERT_TRUE(pumpUntil([&] { return page->m_webView != nullptr; }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return page->m_webView != nullptr; }));
     EXPECT_EQ(decodeForm(queryOf(page->m_webView->currentURL(), m_server.url("/help?")))[0],
               (std::pair<std::string, std::string>("vipLevel", "")));
     SdkStandInControl::failNavigation(*page->m_webView, "offline");
@@ -415,7 +415,7 @@ TEST_F(PayHandlerTest, PayAnswersWithTheShopsOutcome)
     EXPECT_EQ(shops[0]->m_itemName, "Sword & Shield");
     EXPECT_EQ(shops[0]->m_roleId, "9");
     ASSERT_TRUE(pageSays(*shops[0], "pay"));
-    ASSERT_TRUE(pumpUntil([&] { return answers() == "returned,returned,ok,ok"; })) << answers();
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return answers() == "returned,returned,ok,ok"; })) << answers();
     // Later outcomes reach nobody.
     sdk::NotificationCenter::post(sdk::WebShopPage::kFailedNotification);
     StandInControl::drainMainQueue();
@@ -465,11 +465,11 @@ TEST_F(StoreTest, ServerLoginStartsOneStepTimer)
             names.push_back(valueOf(body, "entype"));
         return names;
     };
-    ASSERT_TRUE(pumpUntil([&] { return steps().size() == 2; }));
+    ASSERT_TRUE(pumpMainQueueUntil([&] { return steps().size() == 2; }));
     EXPECT_EQ(steps(), (std::vector<std::string>{"upd_chserver", "upd_chserver"}));
     for (int tick = 1; tick <= 2; ++tick) {
         StandInControl::advanceMainQueueClock(sdk::InGameStepTimer::kIntervalSeconds);
-        ASSERT_TRUE(pumpUntil([&] {
+        ASSERT_TRUE(pumpMainQueueUntil([&] {
             const std::vector<std::string> sent = steps();
             return static_cast<int>(std::count(sent.begin(), sent.end(), "upd_game")) == tick;
         }));

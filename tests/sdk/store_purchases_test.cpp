@@ -143,7 +143,7 @@ TEST_F(StoreTest, PurchaseRoadEndsInOneOutcome)
 
         EXPECT_EQ(notes(), row.notes);
         // Uploads run on threads of their own.
-        pumpUntil([&] { return events().size() >= row.events.size(); }, std::chrono::seconds(5));
+        pumpMainQueueUntil([&] { return events().size() >= row.events.size(); }, std::chrono::seconds(5));
         EXPECT_EQ(sdk::StorePurchases::pendingPurchases().size(), row.pending);
         EXPECT_EQ(counter(), row.pending ? "1" : "none");
         EXPECT_EQ(purchaseLog(), row.log);
@@ -272,7 +272,7 @@ TEST_F(StoreTest, RedeliveryKeepsEveryPaidPurchaseUntilItIsConfirmed)
         sdk::StorePurchases::create()->redeliver();
         ASSERT_TRUE(m_server.waitForRequests(1)) << "a paid purchase is always sent again";
         m_server.settle();
-        ASSERT_TRUE(pumpUntil([&] {
+        ASSERT_TRUE(pumpMainQueueUntil([&] {
             return sdk::StorePurchases::pendingPurchases().empty() != row.kept && counter() == row.after;
         })) << counter();
         EXPECT_EQ(m_server.requestsFor("/receipt").size(), 1u);
@@ -306,7 +306,7 @@ TEST_F(StoreTest, TwoUndeliveredPurchasesAreBothKeptAndDeliveredApart)
     });
     sdk::StorePurchases::create()->redeliver();
     // Both re-deliveries run at once: wait for order-1's refusal too, not only for order-2's delivery.
-    ASSERT_TRUE(pumpUntil([] {
+    ASSERT_TRUE(pumpMainQueueUntil([] {
         const std::vector<SdkValue> left = sdk::StorePurchases::pendingPurchases();
         return left.size() == 1 && left[0].find("cishu") && left[0].find("cishu")->textForm() == "2";
     }));

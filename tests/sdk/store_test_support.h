@@ -158,7 +158,7 @@ protected:
     /** Pumps the main queue until a note with the prefix was posted. */
     bool waitForNote(const std::string& prefix)
     {
-        return pumpUntil([&] {
+        return pumpMainQueueUntil([&] {
             for (const std::string& note : m_notes) {
                 if (note.compare(0, prefix.size(), prefix) == 0)
                     return true;

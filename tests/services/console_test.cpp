@@ -4,6 +4,7 @@
 #include "gx/base/base64.h"
 #include "gx/base/log.h"
 #include "gx/base/memory_pool.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/console_client.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,8 +92,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(writableDirectory().empty());
-        m_previousWritablePath = FileUtils::getInstance()->getWritablePath();
-        FileUtils::getInstance()->setWritablePath(writableDirectory());
+        m_writablePath.emplace(writableDirectory());
         m_console = new Console();
         m_console->addCommand(echo("a", "A"));
         m_console->addCommand(echo("b", "B"));
@@ -102,7 +103,7 @@ protected:
     {
         m_console->release();
         Console::setMainThreadPoster(nullptr);
-        FileUtils::getInstance()->setWritablePath(m_previousWritablePath);
+        m_writablePath.reset();
     }
 
     bool listen()
@@ -124,7 +125,7 @@ protected:
 
     Console* m_console = nullptr;
     int m_port = 0;
-    std::string m_previousWritablePath;
+    std::optional<test::ScopedWritablePath> m_writablePath;
 };
 
 TEST_F(ConsoleTest, AnswersCommandLines)
@@ -560,8 +561,7 @@ TEST(ConsoleUtility, SendsWholeBuffersButNeverAPromptBuffer)
 TEST(ConsoleLogFile, OpensAnEmptyDebugLogAndClosesItWithTheConsole)
 {
     ASSERT_FALSE(writableDirectory().empty());
-    const std::string previous = FileUtils::getInstance()->getWritablePath();
-    FileUtils::getInstance()->setWritablePath(writableDirectory());
+    const test::ScopedWritablePath writablePath(writableDirectory());
     const std::string path = writableDirectory() + "debug.log";
     std::ofstream(path) << "lines of an earlier run\n";
 
@@ -579,7 +579,6 @@ TEST(ConsoleLogFile, OpensAnEmptyDebugLogAndClosesItWithTheConsole)
     EXPECT_EQ(nullptr, detail::logFile());
     gx::log("after the console");
     EXPECT_EQ("first 1\n" + longest + "\n", readFile(path));
-    FileUtils::getInstance()->setWritablePath(previous);
 }
 
 } // namespace

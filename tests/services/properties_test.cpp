@@ -8,6 +8,7 @@
 #include "gx/base/math/vec3.h"
 #include "gx/base/math/vec4.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/game_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +47,11 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_dir.path().empty());
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot(m_dir.path());
+        test::openGameFolder(m_dir.path());
     }
     void TearDown() override
     {
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot("");
+        test::closeGameFolder();
     }
 
     // Writes the text as "p.properties" and parses it with the id path appended to the URL.

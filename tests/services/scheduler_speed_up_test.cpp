@@ -3,6 +3,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/files/linux/file_utils_linux.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/game_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,7 @@ std::string channelPlist(const std::string& versionElement)
 TEST(SchedulerSpeedUp, FollowsTheChannelVersion)
 {
     test::TempDir root;
-    FileUtils::destroyInstance();
-    FileUtilsLinux::setResourceRoot(root.path());
+    test::openGameFolder(root.path());
 
     const struct
     {
@@ -56,8 +56,7 @@ TEST(SchedulerSpeedUp, FollowsTheChannelVersion)
         EXPECT_EQ(c.expected, scheduler.getTimeScale()) << c.name;
     }
 
-    FileUtils::destroyInstance();
-    FileUtilsLinux::setResourceRoot("");
+    test::closeGameFolder();
 }
 
 } // namespace

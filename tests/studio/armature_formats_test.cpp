@@ -13,6 +13,7 @@
 #include "tests/studio/armature_fixture.h"
 #include "tests/studio/armature_formats.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/scheduler_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +41,10 @@ protected:
     // Runs frames until the file's armature is registered, at most 30 s (a loaded machine under a sanitizer).
     bool pumpUntilRegistered(const std::string& filePath)
     {
-        for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
-            gx::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
-            if (DataReaderHelper::getInstance()->getPendingCount() == 0 &&
-                !m_manager->getFileRegistration(filePath).armatureNames.empty())
-                return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
+        return gx::test::pumpUntil(gx::test::schedulerPump(1.0f / 60.0f, 30s), [&] {
+            return DataReaderHelper::getInstance()->getPendingCount() == 0 &&
+                   !m_manager->getFileRegistration(filePath).armatureNames.empty();
+        });
     }
     void expectHeroRegistered(const std::string& filePath)
     {

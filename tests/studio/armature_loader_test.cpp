@@ -12,6 +12,7 @@
 #include "gx/scene/sprite_frame_cache.h"
 #include "tests/studio/armature_fixture.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/pump_until.h"
 
 #include <gtest/gtest.h>
 
@@ -129,13 +130,7 @@ protected:
     // Runs frames until done, at most 30 s (a loaded machine under ThreadSanitizer needs seconds for a batch).
     bool pumpUntil(const std::function<bool()>& done)
     {
-        for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
-            frame();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
+        return gx::test::pumpUntil(gx::test::Pump{[this] { frame(); }, 30s}, done);
     }
     bool collecting() const
     {

@@ -22,9 +22,14 @@ ScreenDirector::~ScreenDirector()
 {
     PoolManager::getInstance()->getCurrentPool()->clear();
     m_view.reset();
+    purgeDirector();
+}
+
+void purgeDirector()
+{
     Director::setExitHook([] {});
-    m_director->end();
-    m_director->mainLoop();
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
     Director::setExitHook(nullptr);
 }
 

@@ -39,4 +39,7 @@ private:
     Director* m_director = nullptr;
 };
 
+/** Ends the director without ending the process, so the next test makes a fresh one that has drawn nothing. */
+void purgeDirector();
+
 } // namespace gx::test

@@ -8,6 +8,7 @@
 #include "gx/base/data.h"
 #include "gx/base/utils.h"
 #include "gx/update/difflist.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/http/patch_service.h"
 #include "tests/support/http/test_certificates.h"
@@ -101,9 +102,7 @@ protected:
     void freshFileUtils()
     {
         drainWorkers();
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot(m_root.path());
-        FileUtils::getInstance()->setWritablePath(m_writable.path());
+        gx::test::openGameFolder(m_root.path(), m_writable.path());
     }
 
     /** The search paths and reads of a relaunch: a fresh file singleton and a new updater. */
@@ -679,8 +678,7 @@ TEST_F(UpdaterTest, PatchFoldersGoInFrontAndTheirListsAreMapped)
         {"a corrupt marker", {3, 4}, 4, true, 4, {3, 4}, "patch 3", true, 3},
     };
     for (const auto& c : cases) {
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot(m_root.path());
+        gx::test::openGameFolder(m_root.path());
         FileUtils* files = FileUtils::getInstance();
         files->setWritablePath(m_writable.path());
         files->removeDirectory(storage);

@@ -536,10 +536,7 @@ TEST_F(UpdaterServiceTest, OnLuaErrorStepsUntilCompleteThenFinishesOnce)
     ASSERT_TRUE(pumpUntil([&completions] { return completions > 0; }));
     EXPECT_EQ(updater->getState(), int32_t(State::COMPLETE));
     const size_t requests = m_server.requestsFor("/version").size();
-    for (int frame = 0; frame < 30; ++frame) {
-        Director::getInstance()->getScheduler()->update(0.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    pumpFrames(30);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(m_server.requestsFor("/version").size(), requests) << "the chain ended";
 }
@@ -560,15 +557,9 @@ TEST_F(UpdaterServiceTest, OnLuaSuccessDuringRetriesEndsThemWithOneCompletion)
 
     updater->onLuaSuccess();
     ASSERT_TRUE(pumpUntil([&completions] { return completions > 0; }));
-    for (int frame = 0; frame < 30; ++frame) {
-        Director::getInstance()->getScheduler()->update(0.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    pumpFrames(30);
     const size_t requests = m_server.requestsFor("/version").size();
-    for (int frame = 0; frame < 30; ++frame) {
-        Director::getInstance()->getScheduler()->update(0.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    pumpFrames(30);
     EXPECT_EQ(completions, 1) << "the retries ran the completion again";
     EXPECT_EQ(m_server.requestsFor("/version").size(), requests) << "the retries went on after the answer";
 }

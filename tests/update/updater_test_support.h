@@ -16,9 +16,11 @@
 #include "gx/update/event_listener_assets_manager_ex.h"
 #include "gx/update/updater_config.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/http/loopback_http_server.h"
 #include "tests/support/http/patch_service.h"
 #include "tests/support/patch_fixture.h"
+#include "tests/support/scheduler_pump.h"
 #include "tests/support/settings_environment.h"
 #include "tests/support/version_service.h"
 
@@ -64,16 +66,13 @@ class UpdaterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot(m_root.path());
-        FileUtils::getInstance()->setWritablePath(m_writable.path());
+        gx::test::openGameFolder(m_root.path(), m_writable.path());
         forgetInstalledVersion();
     }
     void TearDown() override
     {
         PoolManager::getInstance()->getCurrentPool()->clear();
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot("");
+        gx::test::closeGameFolder();
     }
 
     TempDir m_root;
@@ -269,17 +268,16 @@ protected:
      *  maxFrames frames. */
     bool pumpUntil(const std::function<bool()>& done, float dt = 0.0f, int maxFrames = -1)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        Scheduler* scheduler = Director::getInstance()->getScheduler();
-        for (int frame = 0; !done(); ++frame) {
-            if (std::chrono::steady_clock::now() > deadline || (maxFrames >= 0 && frame >= maxFrames))
-                return false;
+        gx::test::Pump pump = gx::test::schedulerPump(dt);
+        pump.round = [this, dt, frame = pump.round] {
             m_time += dt;
-            scheduler->update(dt);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+            frame();
+        };
+        pump.maxRounds = maxFrames;
+        return done() || gx::test::pumpUntil(pump, done);
     }
+    /** Runs count scheduler frames, for checks that nothing more happens. */
+    void pumpFrames(int count) { pumpUntil([] { return false; }, 0.0f, count); }
 
     /** Waits until the task pool's file and update workers have run everything queued so far; their completions
      *  are then queued on the scheduler. */

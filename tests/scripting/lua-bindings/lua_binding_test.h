@@ -4,12 +4,10 @@
 // error text without the position prefix.
 
 #include "gx/base/autorelease_pool.h"
-#include "gx/base/script_engine_manager.h"
 #include "gx/director/director.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
-#include "gx/scripting/lua/lua_engine.h"
-#include "gx/scripting/lua/lua_stack.h"
+#include "tests/support/lua_engine_host.h"
 
 #include <lua.hpp>
 
@@ -21,48 +19,24 @@
 
 namespace gx::test {
 
-class LuaBindingTest : public ::testing::Test
+class LuaBindingTest : public ::testing::Test, public LuaEngineHost
 {
 protected:
     void SetUp() override
     {
         Director::getInstance();
-        registerLuaModules();
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        LuaEngine* engine = LuaEngine::getInstance();
-        ASSERT_NE(engine, nullptr);
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        m_stack = engine->getLuaStack();
-        L = m_stack->getLuaState();
+        installLuaEngine(registerLuaModules);
     }
 
     void TearDown() override
     {
-        EXPECT_EQ(lua_gettop(L), 0) << "the stack must be balanced";
-        ScriptEngineManager::getInstance()->removeScriptEngine();
+        removeLuaEngine();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
     /** Runs the snippet as the body of a function inside a script call (engine assertions raise there) and
      *  answers tostring of its result, or its error text without "snippet:<line>: ". */
-    std::string outcome(const std::string& snippet)
-    {
-        const std::string code = "local ok, result = pcall(function()\n" + snippet + "\nend)\n__outcome = tostring(result)";
-        EXPECT_EQ(luaL_loadbuffer(L, code.data(), code.size(), "=snippet"), 0) << lua_tostring(L, -1);
-        m_stack->executeFunction(0);
-        lua_getglobal(L, "__outcome"); // stack: outcome
-        std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no outcome)";
-        lua_pop(L, 1);
-        lua_pushnil(L);
-        lua_setglobal(L, "__outcome");
-        const std::string prefix = "snippet:";
-        if (text.compare(0, prefix.size(), prefix) == 0) {
-            const size_t end = text.find(": ", prefix.size());
-            if (end != std::string::npos)
-                text.erase(0, end + 2);
-        }
-        return text;
-    }
+    std::string outcome(const std::string& snippet) { return snippetOutcome(snippet, SnippetResults::first); }
 
     /** Checks each snippet's outcome against the text beside it. */
     void expectRows(const std::vector<std::pair<std::string, std::string>>& rows)
@@ -88,9 +62,6 @@ protected:
         lua_pop(L, 1);
         return object;
     }
-
-    LuaStack* m_stack = nullptr;
-    lua_State* L = nullptr;
 };
 
 } // namespace gx::test

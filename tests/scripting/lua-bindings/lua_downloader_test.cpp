@@ -5,12 +5,14 @@
 #include "tests/files/file_test_support.h"
 #include "tests/network/network_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/http/loopback_http_server.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace gx {
@@ -25,9 +27,8 @@ protected:
     {
         LuaBindingTest::SetUp();
         ASSERT_TRUE(m_server.isRunning());
-        m_previousWritable = FileUtils::getInstance()->getWritablePath();
         m_dir.write("writable/keep.txt", "keep");
-        FileUtils::getInstance()->setWritablePath(m_dir.at("writable/"));
+        m_writablePath.emplace(m_dir.at("writable/"));
         run("events = {}\n"
             "function record(...) events[#events + 1] = table.concat({...}, ' ') end\n"
             "function describe(task) return task.identifier .. '|' .. task.requestURL .. '|' .. task.storagePath end");
@@ -39,7 +40,7 @@ protected:
     void TearDown() override
     {
         run("d = nil collectgarbage() collectgarbage()");
-        FileUtils::getInstance()->setWritablePath(m_previousWritable);
+        m_writablePath.reset();
         LuaBindingTest::TearDown();
     }
 
@@ -56,7 +57,7 @@ protected:
     test::LoopbackHttpServer m_server;
 
 private:
-    std::string m_previousWritable;
+    std::optional<test::ScopedWritablePath> m_writablePath;
 };
 
 TEST_F(LuaDownloaderTest, ConstructionArgumentsAndReceiversAreChecked)

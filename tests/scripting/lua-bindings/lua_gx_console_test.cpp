@@ -6,7 +6,9 @@
 #include "gx/director/director.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/console_client.h"
+#include "tests/support/scheduler_pump.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -38,8 +41,7 @@ protected:
     void SetUp() override
     {
         LuaBindingTest::SetUp();
-        m_savedWritablePath = FileUtils::getInstance()->getWritablePath();
-        FileUtils::getInstance()->setWritablePath(m_dir.path());
+        m_writablePath.emplace(m_dir.path());
         m_console = new Console();
         const int fd = test::makeListener(&m_port);
         ASSERT_TRUE(fd >= 0 && m_console->listenOnFileDescriptor(fd));
@@ -53,7 +55,7 @@ protected:
         run("console = nil got = nil mark = nil collectgarbage()");
         if (m_console)
             m_console->release();
-        FileUtils::getInstance()->setWritablePath(m_savedWritablePath);
+        m_writablePath.reset();
         LuaBindingTest::TearDown();
     }
 
@@ -69,18 +71,13 @@ protected:
     // Runs the main thread's queue until the script global `got` is set, bounded.
     bool pumpUntilGot()
     {
-        Scheduler* scheduler = Director::getInstance()->getScheduler();
-        for (int i = 0; i < 2000; ++i) {
-            scheduler->update(0.0f);
-            if (outcome("return got ~= nil") == "true")
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        test::Pump pump = test::schedulerPump();
+        pump.maxRounds = 2000;
+        return test::pumpUntil(pump, [this] { return outcome("return got ~= nil") == "true"; });
     }
 
     test::TempDir m_dir;
-    std::string m_savedWritablePath;
+    std::optional<test::ScopedWritablePath> m_writablePath;
     Console* m_console = nullptr;
     int m_port = 0;
 };

@@ -16,6 +16,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +48,7 @@ protected:
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
                      "<key>app_version</key><string>1.0.0</string><key>patch</key><string>3</string>"
                      "</dict>\n</plist>\n");
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot(m_root.path());
-        FileUtils::getInstance()->setWritablePath(m_writable.path());
+        test::openGameFolder(m_root.path(), m_writable.path());
         for (const char* name : {update::UpdaterConfig::kStoredAppVersion, update::UpdaterConfig::kStoredPatch})
             UserDefault::getInstance()->deleteValueForKey(update::hashedKey(name).c_str());
         LuaBindingTest::SetUp();
@@ -64,8 +63,7 @@ protected:
         if (m_launched)
             m_launched->release();
         PoolManager::getInstance()->getCurrentPool()->clear();
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot("");
+        test::closeGameFolder();
     }
 
     // The updater as the launch makes it: the instance, with a completion function; the script global u.

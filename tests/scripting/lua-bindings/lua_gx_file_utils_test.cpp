@@ -6,6 +6,7 @@
 #include "gx/base/scheduler.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/base/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,7 @@ protected:
         m_tree.write("res/back/only.png", "only");
         m_tree.write("w/a.txt", "a");
         m_tree.write("outside/keep.txt", "keep");
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot(m_tree.at("res/"));
-        FileUtils::getInstance()->setWritablePath(m_tree.at("w/"));
+        test::openGameFolder(m_tree.at("res/"), m_tree.at("w/"));
         run("fu = gx.FileUtils:getInstance() r = '" + m_tree.at("res/") + "' w = fu:getWritablePath() outside = '" +
             m_tree.at("outside/") + "'");
     }
@@ -49,8 +48,7 @@ protected:
     {
         run("fu = nil");
         LuaBindingTest::TearDown();
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot("");
+        test::closeGameFolder();
     }
 
     void expectRows(const std::vector<Row>& rows)

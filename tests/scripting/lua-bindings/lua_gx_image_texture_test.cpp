@@ -10,6 +10,7 @@
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/image_encoders.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace gx {
@@ -35,8 +37,7 @@ protected:
     void SetUp() override
     {
         LuaScreenTest::SetUp();
-        m_previousWritablePath = FileUtils::getInstance()->getWritablePath();
-        FileUtils::getInstance()->setWritablePath(m_dir.at("w/"));
+        m_writablePath.emplace(m_dir.at("w/"));
         m_dir.makeDirectory("w");
         // Two pixels: one half transparent, one fully transparent.
         m_dir.write("pair.png", bytesOf(test::encodePng(2, 1, test::PngColour::Rgba, {200, 100, 50, 128, 10, 20, 30, 0})));
@@ -47,7 +48,7 @@ protected:
     {
         run("dir = nil img = nil");
         Image::setPNGPremultipliedAlphaEnabled(true);
-        FileUtils::getInstance()->setWritablePath(m_previousWritablePath);
+        m_writablePath.reset();
         LuaScreenTest::TearDown();
     }
 
@@ -58,7 +59,7 @@ protected:
     }
 
     test::TempDir m_dir;
-    std::string m_previousWritablePath;
+    std::optional<test::ScopedWritablePath> m_writablePath;
 };
 
 TEST_F(LuaGxImageTest, DefaultsAndDecodingByContent)

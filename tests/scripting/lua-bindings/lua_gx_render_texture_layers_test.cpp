@@ -7,12 +7,14 @@
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace gx {
@@ -25,19 +27,18 @@ protected:
     {
         LuaScreenTest::SetUp();
         GX_REQUIRE_GL(openScreen(64, 64));
-        m_previousWritablePath = FileUtils::getInstance()->getWritablePath();
         m_dir.makeDirectory("w");
-        FileUtils::getInstance()->setWritablePath(m_dir.at("w/"));
+        m_writablePath.emplace(m_dir.at("w/"));
     }
     void TearDown() override
     {
         run("rt = nil img = nil collectgarbage()");
-        FileUtils::getInstance()->setWritablePath(m_previousWritablePath);
+        m_writablePath.reset();
         LuaScreenTest::TearDown();
     }
 
     test::TempDir m_dir;
-    std::string m_previousWritablePath;
+    std::optional<test::ScopedWritablePath> m_writablePath;
 };
 
 std::array<int, 4> pixelOf(const Image& image, int x, int y)

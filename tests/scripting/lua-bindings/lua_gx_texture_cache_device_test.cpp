@@ -15,6 +15,7 @@
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/image_encoders.h"
+#include "tests/support/scheduler_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -169,11 +170,10 @@ TEST_F(LuaGxTextureCacheTest, AsyncLoadsAnswerEachFunctionOnce)
 {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     const auto pumpUntil = [&](const std::string& check) {
-        for (int i = 0; i < 2000 && outcome(check) != "true"; ++i) {
-            scheduler->update(0.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return outcome(check) == "true";
+        test::Pump pump = test::schedulerPump();
+        pump.maxRounds = 2000;
+        const auto holds = [&] { return outcome(check) == "true"; };
+        return holds() || test::pumpUntil(pump, holds);
     };
     run("heard = {} weak = setmetatable({}, {__mode = 'k'}) "
         "function listen(tag) local f = function(t) heard[#heard + 1] = tag .. ' ' .. tolua.type(t) end "

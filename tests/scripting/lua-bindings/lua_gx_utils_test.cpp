@@ -6,6 +6,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/pump_until.h"
 #include "tests/support/base/requirements.h"
 
 #include <gmock/gmock.h>
@@ -50,10 +51,11 @@ protected:
     void drawUntilHeard(int n)
     {
         const std::string check = "return #heard >= " + std::to_string(n);
-        for (int i = 0; i < 2000 && outcome(check) != "true"; ++i) {
-            m_screen->drawFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const auto heard = [&] { return outcome(check) == "true"; };
+        test::Pump frames{[this] { m_screen->drawFrame(); }, std::chrono::minutes(10)};
+        frames.maxRounds = 2000;
+        if (!heard())
+            test::pumpUntil(frames, heard);
     }
 
     test::TempDir m_dir;

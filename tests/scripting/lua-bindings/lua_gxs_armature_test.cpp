@@ -11,6 +11,7 @@
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/studio/armature_fixture.h"
 #include "tests/support/base/requirements.h"
+#include "tests/support/scheduler_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -421,11 +422,9 @@ TEST_F(LuaGxsArmatureTest, AsynchronousLoadingReportsProgress)
 {
     run("progress = {} m:addArmatureFileInfoAsync('hero.json', function(p) progress[#progress + 1] = p end)");
     auto* helper = studio::DataReaderHelper::getInstance();
-    for (auto until = std::chrono::steady_clock::now() + 10s;
-         std::chrono::steady_clock::now() < until && outcome("return #progress") == "0";) {
-        Director::getInstance()->getScheduler()->update(1.0f / 60);
-        std::this_thread::sleep_for(1ms);
-    }
+    const auto reported = [&] { return outcome("return #progress") != "0"; };
+    if (!reported())
+        test::pumpUntil(test::schedulerPump(1.0f / 60, 10s), reported);
     EXPECT_EQ(0u, helper->getPendingCount());
     expectRows({
         {"return table.concat(progress, ',') .. ' ' .. tolua.type(m:getArmatureData('hero'))", "1 gxs.ArmatureData"},
@@ -445,11 +444,9 @@ TEST_F(LuaGxsArmatureTest, AsynchronousLoadingReportsProgress)
     run("progress = {} m:addArmatureFileInfoAsync('b/hero.json', function(p) progress[#progress + 1] = 'b ' .. p end) "
         "m:addArmatureFileInfoAsync('c/hero.json', function(p) progress[#progress + 1] = 'c ' .. p end)");
     EXPECT_EQ(outcome("return #progress"), "0") << "reports arrive on a later frame";
-    for (auto until = std::chrono::steady_clock::now() + 10s;
-         std::chrono::steady_clock::now() < until && outcome("return #progress") != "2";) {
-        Director::getInstance()->getScheduler()->update(1.0f / 60);
-        std::this_thread::sleep_for(1ms);
-    }
+    const auto bothReported = [&] { return outcome("return #progress") == "2"; };
+    if (!bothReported())
+        test::pumpUntil(test::schedulerPump(1.0f / 60, 10s), bothReported);
     EXPECT_EQ(outcome("return table.concat(progress, ',')"), "b 0.5,c 1");
 }
 

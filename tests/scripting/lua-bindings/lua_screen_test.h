@@ -44,10 +44,7 @@ protected:
             m_screen.reset();
             return;
         }
-        Director::setExitHook([] {});
-        Director::getInstance()->end();
-        Director::getInstance()->mainLoop();
-        Director::setExitHook(nullptr);
+        purgeDirector();
     }
 
     /** Installs a GL view of width × height points over a pbuffer; false when there is no GL ES 2 here. */

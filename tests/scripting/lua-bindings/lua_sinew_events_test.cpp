@@ -15,6 +15,7 @@
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/image_encoders.h"
+#include "tests/support/scheduler_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -294,11 +295,11 @@ TEST_F(LuaSinewEventsTest, AudioFinishCallbackRunsOnceWithIdAndPath)
         "id = gxexp.AudioEngine:play2d(path)\n"
         "gxexp.AudioEngine:setFinishCallback(id, function(i, p) finished[#finished + 1] = i .. ' ' .. p end)\n"
         "gxexp.AudioEngine:setFinishCallback(12345, function() finished[#finished + 1] = 'unknown' end)");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (outcome("return #finished") == "0" && std::chrono::steady_clock::now() < until) {
-        Director::getInstance()->getScheduler()->update(0.05f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test::Pump pump = test::schedulerPump(0.05f, std::chrono::seconds(5));
+    pump.pause = std::chrono::milliseconds(10);
+    const auto finished = [&] { return outcome("return #finished") != "0"; };
+    if (!finished())
+        test::pumpUntil(pump, finished);
     for (int i = 0; i < 5; ++i)
         Director::getInstance()->getScheduler()->update(0.05f);
     EXPECT_EQ(outcome("return #finished .. ' ' .. tostring(finished[1])"), "1 " + outcome("return id") + " " + path);

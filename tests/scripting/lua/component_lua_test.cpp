@@ -5,6 +5,7 @@
 #include "gx/scene/node.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua/lua_engine_classes.h"
+#include "tests/support/base/game_folder.h"
 
 #include <lua.hpp>
 
@@ -21,15 +22,13 @@ class ComponentLuaTest : public test::LuaEngineClassTest
 protected:
     void SetUp() override
     {
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot(m_root.path());
+        test::openGameFolder(m_root.path());
         test::LuaEngineClassTest::SetUp();
     }
     void TearDown() override
     {
         test::LuaEngineClassTest::TearDown();
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot("");
+        test::closeGameFolder();
     }
 
     ComponentLua* component(const std::string& file, const std::string& script, const char* name = "script")

@@ -38,9 +38,10 @@ std::string toHex(const std::string& bytes)
 class LuaAesTest : public test::LuaClassTest
 {
 protected:
+    LuaAesTest() : test::LuaClassTest(registerLuaModules) {}
+
     void SetUp() override
     {
-        registerLuaModules();
         test::LuaClassTest::SetUp();
         ASSERT_EQ(run("aes = require 'aes' return aes._VERSION"), "LuaAES 1.0");
     }

@@ -16,6 +16,8 @@
 #include "gx/events/event_listener_mouse.h"
 #include "gx/events/event_listener_touch.h"
 #include "gx/events/touch.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/director/director.h"
 #include "gx/scene/component.h"
 #include "gx/scene/layer.h"
 #include "gx/scene/node.h"
@@ -23,10 +25,8 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "gx/scripting/lua/component_lua.h"
-#include "gx/scripting/lua/lua_engine.h"
-#include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/lua_types.h"
-#include "gx/scripting/lua/tolua_fix.h"
+#include "tests/support/lua_engine_host.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -91,7 +91,7 @@ inline void registerLuaEngineClasses(lua_State* L)
 }
 
 /** The director running a scene, with the Lua engine as script engine; start() and finish() bracket a test. */
-class LuaEngineScene
+class LuaEngineScene : public LuaEngineHost
 {
 public:
     void start()
@@ -121,13 +121,9 @@ public:
      *  classes still missing and the core patches again. */
     void installEngine()
     {
-        registerLuaModules();
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        LuaEngine* engine = LuaEngine::getInstance();
-        ASSERT_NE(engine, nullptr);
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        m_stack = engine->getLuaStack();
-        L = m_stack->getLuaState();
+        installLuaEngine(registerLuaModules);
+        if (::testing::Test::HasFatalFailure())
+            return;
         registerLuaEngineClasses(L);
         register_core_manual_extensions(L);
         // note(...) appends its arguments, joined by spaces, to the call log.
@@ -144,37 +140,11 @@ public:
         m_scene = m_director->getRunningScene();
     }
 
-    /** Stores the object in a global. */
-    void pushAs(const char* global, Ref* object, const char* type)
-    {
-        m_stack->pushObject(object, type);
-        lua_setglobal(L, global);
-    }
-
     /**
      * Runs the snippet as a function body inside a script call (as the game's scripts run) and answers tostring of
      * its first result, several results joined by spaces, or its error text without the "snippet:<line>: " prefix.
      */
-    std::string outcome(const std::string& snippet)
-    {
-        const std::string code = "local r = {pcall(function()\n" + snippet +
-                                 "\nend)} local t = {} for i = 2, table.maxn(r) do t[#t + 1] = tostring(r[i]) end "
-                                 "__outcome = table.concat(t, ' ')";
-        EXPECT_EQ(luaL_loadbuffer(L, code.data(), code.size(), "=snippet"), 0) << lua_tostring(L, -1);
-        m_stack->executeFunction(0);
-        lua_getglobal(L, "__outcome"); // stack: outcome
-        std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no outcome)";
-        lua_pop(L, 1);
-        lua_pushnil(L);
-        lua_setglobal(L, "__outcome");
-        const std::string prefix = "snippet:";
-        if (text.compare(0, prefix.size(), prefix) == 0) {
-            const size_t end = text.find(": ", prefix.size());
-            if (end != std::string::npos)
-                text.erase(0, end + 2);
-        }
-        return text;
-    }
+    std::string outcome(const std::string& snippet) { return snippetOutcome(snippet, SnippetResults::all); }
 
     /** Runs code that must not fail, through the stack. */
     void run(const std::string& code)
@@ -191,15 +161,6 @@ public:
         std::string text = lua_tostring(L, -1);
         lua_pop(L, 1);
         return text;
-    }
-
-    /** Whether a function is stored under the handler id. */
-    bool holdsFunction(int handler)
-    {
-        toluafix_get_function_by_refid(L, handler);
-        const bool held = lua_isfunction(L, -1);
-        lua_pop(L, 1);
-        return held;
     }
 
     /** The number of functions held under handler ids. */
@@ -220,8 +181,6 @@ public:
     Director* m_director = nullptr;
     EventDispatcher* m_dispatcher = nullptr;
     Scene* m_scene = nullptr;
-    LuaStack* m_stack = nullptr;
-    lua_State* L = nullptr;
 };
 
 class LuaEngineClassTest : public ::testing::Test, public LuaEngineScene

@@ -73,9 +73,10 @@ end
 class LuaEngineTest : public test::LuaClassTest
 {
 protected:
+    LuaEngineTest() : test::LuaClassTest(registerLuaModules) {}
+
     void SetUp() override
     {
-        registerLuaModules();
         test::LuaClassTest::SetUp();
         prepareState();
     }
@@ -108,14 +109,6 @@ protected:
     }
 
     std::string calls() { return run("return calls"); }
-
-    bool holdsFunction(int handler)
-    {
-        toluafix_get_function_by_refid(L, handler);
-        const bool held = lua_isfunction(L, -1);
-        lua_pop(L, 1);
-        return held;
-    }
 
     LuaEngine* m_engine = nullptr;
 };

@@ -16,9 +16,10 @@ namespace {
 class LuaLz4Test : public test::LuaClassTest
 {
 protected:
+    LuaLz4Test() : test::LuaClassTest(registerLuaModules) {}
+
     void SetUp() override
     {
-        registerLuaModules();
         test::LuaClassTest::SetUp();
         // The game's state opens no FFI; a host that gives it to scripts gets compress_ffi.
         lua_getglobal(L, "package");

@@ -22,9 +22,10 @@ constexpr const char kProbe[] = "GXBridgeProbe";
 class LuaObjcBridgeTest : public test::LuaClassTest
 {
 protected:
+    LuaObjcBridgeTest() : test::LuaClassTest(registerLuaModules) {}
+
     void SetUp() override
     {
-        registerLuaModules();
         test::LuaClassTest::SetUp();
         m_received.reset();
         auto record = [this](const PlatformDictionary* argument) {

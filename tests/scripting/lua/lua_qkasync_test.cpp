@@ -7,6 +7,7 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "tests/scripting/lua/lua_test_classes.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/pump_until.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,10 @@ end
 class LuaQkasyncTest : public test::LuaClassTest
 {
 protected:
+    LuaQkasyncTest() : test::LuaClassTest(registerLuaModules) {}
+
     void SetUp() override
     {
-        registerLuaModules();
         m_scheduler = Director::getInstance()->getScheduler();
         ASSERT_NE(m_scheduler, nullptr);
         test::LuaClassTest::SetUp();
@@ -64,13 +66,7 @@ protected:
     // Runs the main thread's queue until the condition holds; false after the cap.
     bool pumpUntil(const std::function<bool()>& condition)
     {
-        for (auto waited = 0ms; waited < 20000ms; waited += 5ms) {
-            m_scheduler->update(0.0f);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+        return test::pumpUntil(test::Pump{[this] { m_scheduler->update(0.0f); }, 20000ms, 5ms}, condition);
     }
 
     std::string result() { return run("return result"); }

@@ -16,10 +16,11 @@ namespace {
 class LuaQkdumpTest : public test::LuaClassTest
 {
 protected:
+    LuaQkdumpTest() : test::LuaClassTest(registerLuaModules) {}
+
     void SetUp() override
     {
         detail::resetCrashDump();
-        registerLuaModules();
         test::LuaClassTest::SetUp();
         ASSERT_EQ(run("qkdump = require 'qkdump' return qkdump._VERSION"), "LuaDump 1.0");
     }

@@ -41,9 +41,10 @@ TEST(QkrandGenerator, SeededStatesRunAsTheStandardMersenneTwister)
 class LuaQkrandTest : public test::LuaClassTest
 {
 protected:
+    LuaQkrandTest() : test::LuaClassTest(registerLuaModules) {}
+
     void SetUp() override
     {
-        registerLuaModules();
         test::LuaClassTest::SetUp();
         ASSERT_EQ(run("q = require 'qkrand' "
                       "function draws(n, f) local t = {} for i = 1, n do t[i] = f() end return table.concat(t, ',') end "

@@ -9,6 +9,7 @@
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua/lua_test_classes.h"
+#include "tests/support/base/game_folder.h"
 #include "tests/support/base/log_capture.h"
 
 #include <lua.hpp>
@@ -30,8 +31,7 @@ class LuaStackTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot(m_root.path());
+        test::openGameFolder(m_root.path());
         luaLoadWithoutExtension = false;
         m_stack = LuaStack::create();
         ASSERT_NE(m_stack, nullptr);
@@ -44,8 +44,7 @@ protected:
         m_stack->release();
         PoolManager::getInstance()->getCurrentPool()->clear();
         luaLoadWithoutExtension = false;
-        FileUtils::destroyInstance();
-        FileUtilsLinux::setResourceRoot("");
+        test::closeGameFolder();
     }
 
     std::string globalText(const char* name)

@@ -3,12 +3,10 @@
 // generated code does, and a fixture running them in an installed Lua engine.
 
 #include "gx/base/autorelease_pool.h"
-#include "gx/base/script_engine_manager.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
-#include "gx/scripting/lua/lua_engine.h"
-#include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/lua_types.h"
 #include "tests/support/base/counting_ref.h"
+#include "tests/support/lua_engine_host.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -128,10 +126,12 @@ inline void registerLuaTestClasses(lua_State* L)
 }
 
 // The Lua engine installed as the process's script engine, so that dying objects reach it, with the test
-// classes registered.
-class LuaClassTest : public ::testing::Test
+// classes registered; given registerLuaModules, its states also get every start-up module.
+class LuaClassTest : public ::testing::Test, public LuaEngineHost
 {
 protected:
+    explicit LuaClassTest(void (*registerModules)() = nullptr) : m_registerModules(registerModules) {}
+
     void SetUp() override
     {
         CountingRef::deaths().clear();
@@ -139,44 +139,23 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_EQ(lua_gettop(L), 0) << "the stack must be balanced";
-        ScriptEngineManager::getInstance()->removeScriptEngine();
+        removeLuaEngine();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
     // Installs a new engine with a new state, as the launch does after the content update.
     void installEngine()
     {
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        LuaEngine* engine = LuaEngine::getInstance();
-        ASSERT_NE(engine, nullptr);
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        m_stack = engine->getLuaStack();
-        L = m_stack->getLuaState();
-        registerLuaTestClasses(L);
+        installLuaEngine(m_registerModules);
+        if (!::testing::Test::HasFatalFailure())
+            registerLuaTestClasses(L);
     }
 
-    // Pushes the object and stores it in a global.
-    void pushAs(const char* global, Ref* object, const char* type)
-    {
-        m_stack->pushObject(object, type);
-        lua_setglobal(L, global);
-    }
+    // Runs a chunk; its first result as text (a type name for others), or the error message.
+    std::string run(const std::string& code) { return chunkResult(code); }
 
-    // Runs a chunk; its first result as text, or the error message.
-    std::string run(const char* code)
-    {
-        std::string text;
-        if (luaL_loadstring(L, code) == 0 && lua_pcall(L, 0, 1, 0) == 0)
-            text = lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
-        else
-            text = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return text;
-    }
-
-    LuaStack* m_stack = nullptr;
-    lua_State* L = nullptr;
+private:
+    void (*m_registerModules)();
 };
 
 } // namespace gx::test
