@@ -1,6 +1,6 @@
-#include "gx/audio/audio_decoder.h"
+#include "gx/audio/engine/audio_decoder.h"
 
-#include "gx/audio/internal/audio_print.h"
+#include "gx/audio/engine/internal/audio_print.h"
 #include "gx/platform/audio_file.h"
 #include "gx/base/string_utils.h"
 

@@ -1,6 +1,6 @@
-#include "gx/audio/cd_audio_data.h"
+#include "gx/audio/simple/audio_data.h"
 
-#include "gx/audio/cd_sound_engine.h"
+#include "gx/audio/simple/sound_engine.h"
 #include "gx/files/file_utils.h"
 #include "gx/platform/audio_file.h"
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-namespace gx::cd {
+namespace gx::simple_audio {
 namespace {
 
 bool equalsIgnoringCase(const std::string& a, const char* b)
@@ -36,7 +36,7 @@ bool readAllFrames(AudioFile& file, uint32_t channels, uint32_t bytesPerSample, 
     if (file.lengthFrames(frames) != 0 || frames < 0)
         return false;
     const uint64_t bytes = static_cast<uint64_t>(frames) * channels * bytesPerSample;
-    if (bytes > kCDMaxAudioDataBytes)
+    if (bytes > kMaxAudioDataBytes)
         return false;
     pcm.assign(static_cast<size_t>(frames) * channels, 0);
     uint32_t read = 0;
@@ -48,7 +48,7 @@ bool readAllFrames(AudioFile& file, uint32_t channels, uint32_t bytesPerSample, 
 
 // One or two channels of PCM. As stored: only 8- or 16-bit little-endian integer PCM, kept at its sample size (8-bit
 // stays unsigned, as OpenAL's 8-bit formats are); otherwise anything the platform decodes, as 16-bit.
-bool loadPcm(const std::string& path, bool asStored, CDAudioData& out)
+bool loadPcm(const std::string& path, bool asStored, AudioData& out)
 {
     int status = 0;
     std::unique_ptr<AudioFile> file = openAudioFile(path.c_str(), status);
@@ -74,15 +74,15 @@ bool loadPcm(const std::string& path, bool asStored, CDAudioData& out)
         std::memcpy(out.bytes.data(), pcm.data(), out.bytes.size());
     }
     const bool stereo = format.channels > 1;
-    out.format = bytesPerSample == 2 ? (stereo ? kCDFormatStereo16 : kCDFormatMono16)
-                                     : (stereo ? kCDFormatStereo8 : kCDFormatMono8);
+    out.format = bytesPerSample == 2 ? (stereo ? kFormatStereo16 : kFormatMono16)
+                                     : (stereo ? kFormatStereo8 : kFormatMono8);
     out.frequency = static_cast<int>(format.sampleRate);
     return true;
 }
 
 } // namespace
 
-std::string CDUtilities::fullPathFromRelativePath(const std::string& path)
+std::string Utilities::fullPathFromRelativePath(const std::string& path)
 {
     if (!path.empty() && path[0] == '/')
         return path;
@@ -93,7 +93,7 @@ std::string CDUtilities::fullPathFromRelativePath(const std::string& path)
     return files->isFileExist(inRoot) ? inRoot : path;
 }
 
-bool loadOpenALAudioData(const std::string& path, CDAudioData& out)
+bool loadOpenALAudioData(const std::string& path, AudioData& out)
 {
     const std::string extension = pathExtension(path);
     if (!extension.empty() && !equalsIgnoringCase(extension, "wav"))
@@ -101,22 +101,22 @@ bool loadOpenALAudioData(const std::string& path, CDAudioData& out)
     return loadLinearPcmFile(path, out);
 }
 
-bool loadLinearPcmFile(const std::string& path, CDAudioData& out)
+bool loadLinearPcmFile(const std::string& path, AudioData& out)
 {
     return loadPcm(path, true, out);
 }
 
-bool loadConvertedAudioFile(const std::string& path, CDAudioData& out)
+bool loadConvertedAudioFile(const std::string& path, AudioData& out)
 {
     return loadPcm(path, false, out);
 }
 
-CDBufferManager::CDBufferManager(CDSoundEngine* soundEngine) : _soundEngine(soundEngine)
+BufferManager::BufferManager(SoundEngine* soundEngine) : _soundEngine(soundEngine)
 {
     _loadedBuffers.reserve(64);
 }
 
-int CDBufferManager::bufferForFile(const std::string& filePath, bool create)
+int BufferManager::bufferForFile(const std::string& filePath, bool create)
 {
     auto it = _loadedBuffers.find(filePath);
     if (it != _loadedBuffers.end())
@@ -138,7 +138,7 @@ int CDBufferManager::bufferForFile(const std::string& filePath, bool create)
     return soundId;
 }
 
-void CDBufferManager::releaseBufferForFile(const std::string& filePath)
+void BufferManager::releaseBufferForFile(const std::string& filePath)
 {
     const int soundId = bufferForFile(filePath, false);
     if (soundId == -1)
@@ -148,4 +148,4 @@ void CDBufferManager::releaseBufferForFile(const std::string& filePath)
     _freedBuffers.push_back(soundId);
 }
 
-} // namespace gx::cd
+} // namespace gx::simple_audio
