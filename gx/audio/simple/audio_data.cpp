@@ -29,54 +29,36 @@ std::string pathExtension(const std::string& path)
     return path.substr(dot + 1);
 }
 
-// Reads every frame as 16-bit samples; false when the size would pass the cap or a read fails.
-bool readAllFrames(AudioFile& file, uint32_t channels, uint32_t bytesPerSample, std::vector<int16_t>& pcm)
-{
-    int64_t frames = 0;
-    if (file.lengthFrames(frames) != 0 || frames < 0)
-        return false;
-    const uint64_t bytes = static_cast<uint64_t>(frames) * channels * bytesPerSample;
-    if (bytes > kMaxAudioDataBytes)
-        return false;
-    pcm.assign(static_cast<size_t>(frames) * channels, 0);
-    uint32_t read = 0;
-    if (frames > 0 && file.read(static_cast<uint32_t>(frames), pcm.data(), read) != 0)
-        return false;
-    pcm.resize(static_cast<size_t>(read) * channels);
-    return true;
-}
-
 // One or two channels of PCM. As stored: only 8- or 16-bit little-endian integer PCM, kept at its sample size (8-bit
 // stays unsigned, as OpenAL's 8-bit formats are); otherwise anything the platform decodes, as 16-bit.
 bool loadPcm(const std::string& path, bool asStored, AudioData& out)
 {
+    const auto check = [asStored](const AudioFileFormat& format) -> uint32_t {
+        if (format.channels > 2 || format.channels < 1)
+            return 0;
+        const bool plainSize = format.bitsPerChannel == 8 || format.bitsPerChannel == 16;
+        if (asStored && (!format.linearPcm || format.bigEndian || !plainSize))
+            return 0;
+        return asStored ? format.bitsPerChannel / 8 : 2;
+    };
+    AudioFilePcm pcm;
     int status = 0;
-    std::unique_ptr<AudioFile> file = openAudioFile(path.c_str(), status);
-    if (!file)
+    if (readAudioFilePcm(path.c_str(), kMaxAudioDataBytes, check, pcm, status) != AudioPcmStep::NONE)
         return false;
-    AudioFileFormat format;
-    if (file->fileFormat(format) != 0 || format.channels > 2 || format.channels < 1)
-        return false;
-    const bool plainSize = format.bitsPerChannel == 8 || format.bitsPerChannel == 16;
-    if (asStored && (!format.linearPcm || format.bigEndian || !plainSize))
-        return false;
-    const uint32_t bytesPerSample = asStored ? format.bitsPerChannel / 8 : 2;
-    std::vector<int16_t> pcm;
-    if (file->setClientFormat(format.sampleRate, format.channels) != 0 ||
-        !readAllFrames(*file, format.channels, bytesPerSample, pcm))
-        return false;
+    const uint32_t bytesPerSample = pcm.keptBytesPerSample;
+    const std::vector<int16_t>& samples = pcm.samples;
     if (bytesPerSample == 1) {
-        out.bytes.resize(pcm.size());
-        for (size_t i = 0; i < pcm.size(); ++i)
-            out.bytes[i] = static_cast<uint8_t>((pcm[i] >> 8) + 128);
+        out.bytes.resize(samples.size());
+        for (size_t i = 0; i < samples.size(); ++i)
+            out.bytes[i] = static_cast<uint8_t>((samples[i] >> 8) + 128);
     } else {
-        out.bytes.resize(pcm.size() * 2);
-        std::memcpy(out.bytes.data(), pcm.data(), out.bytes.size());
+        out.bytes.resize(samples.size() * 2);
+        std::memcpy(out.bytes.data(), samples.data(), out.bytes.size());
     }
-    const bool stereo = format.channels > 1;
+    const bool stereo = pcm.format.channels > 1;
     out.format = bytesPerSample == 2 ? (stereo ? kFormatStereo16 : kFormatMono16)
                                      : (stereo ? kFormatStereo8 : kFormatMono8);
-    out.frequency = static_cast<int>(format.sampleRate);
+    out.frequency = static_cast<int>(pcm.format.sampleRate);
     return true;
 }
 
