@@ -12,7 +12,7 @@ import sys
 SOURCE_SUFFIXES = ('.h', '.hpp', '.c', '.cpp', '.mm')
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]((?:gx|sdk|app)/[^">]+)[">]')
 # Folders that hold several layers' folders: their children are the folders.
-SPLIT_ROOTS = ('gx', 'gx/studio', 'gx/scripting', 'sdk')
+SPLIT_ROOTS = ('gx', 'gx/audio', 'gx/studio', 'gx/scripting', 'sdk')
 
 
 def folder_of(path):

@@ -2,8 +2,8 @@
 #include "app/app_delegate.h"
 #include "app/linux/app_controller.h"
 #include "app/linux/client_run.h"
-#include "gx/audio/audio_engine.h"
-#include "gx/audio/simple_audio_engine.h"
+#include "gx/audio/engine/audio_engine.h"
+#include "gx/audio/simple/simple_audio_engine.h"
 #include "gx/files/linux/file_utils_linux.h"
 #include "gx/platform/gl_view.h"
 #include "gx/platform/gx_director_caller.h"
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
     // the director still lives: the audio engine's teardown reaches for the director, and one made again after
     // the purge would empty debug.log.
     gx::experimental::AudioEngine::end();
-    GxSound::SimpleAudioEngine::end();
+    gx::simple_audio::SimpleAudioEngine::end();
     // The director's purge tears the engine down; here it returns to main instead of ending the process.
     gx::Director::setExitHook([] {});
     director->end();
@@ -204,6 +204,6 @@ int main(int argc, char** argv)
     gx::GXDirectorCaller::destroy();
     // Sound a script started during the purge ends too.
     gx::experimental::AudioEngine::end();
-    GxSound::SimpleAudioEngine::end();
+    gx::simple_audio::SimpleAudioEngine::end();
     return status;
 }

@@ -2,7 +2,7 @@
 // - the heap a static cache of a 5 s stereo tone needs while it decodes, against a streaming cache of a 60 s one (the
 //   counters are the engine's own allocations; a static cache's sound then lives in OpenAL's buffer, al_buffer_bytes);
 // - how long the main thread is blocked releasing a cache whose read task has finished, against one still decoding.
-#include "gx/audio/audio_cache.h"
+#include "gx/audio/engine/audio_cache.h"
 
 #include "tests/audio/audio_fixtures.h"
 #include "tests/audio/audio_loopback.h"

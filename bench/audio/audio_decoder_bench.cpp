@@ -1,6 +1,6 @@
 // Decoding throughput of one 10 s stereo tone stored as WAV (the baseline: no decoding beyond a copy), FLAC, Ogg
 // Vorbis and MP3, read in the 4,096-frame blocks a stream uses.
-#include "gx/audio/audio_decoder.h"
+#include "gx/audio/engine/audio_decoder.h"
 
 #include "tests/audio/audio_fixtures.h"
 

@@ -2,7 +2,7 @@
 // - time from play2d until the id is PLAYING, for a sound whose data is already cached against a first play that
 //   decodes the file on a worker thread;
 // - process CPU per wall second while 24 streams play (24 rotation threads) against 24 static sounds.
-#include "gx/audio/audio_engine.h"
+#include "gx/audio/engine/audio_engine.h"
 
 #include "gx/base/scheduler.h"
 #include "gx/director/director.h"

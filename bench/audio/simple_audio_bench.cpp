@@ -2,10 +2,10 @@
 // - a play straight on the sound engine (buffer id in hand: a fixed number of OpenAL calls) against a play through
 //   the front (the file's full path looked up, then the buffer manager's path lookup);
 // - the main thread's time to load 20 effects synchronously against handing them to the loader thread.
-#include "gx/audio/cd_audio_data.h"
-#include "gx/audio/cd_simple_audio_engine.h"
-#include "gx/audio/cd_sound_engine.h"
-#include "gx/audio/simple_audio_engine.h"
+#include "gx/audio/simple/audio_data.h"
+#include "gx/audio/simple/platform_audio_engine.h"
+#include "gx/audio/simple/sound_engine.h"
+#include "gx/audio/simple/simple_audio_engine.h"
 #include "tests/audio/audio_fixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -27,22 +27,22 @@ void play(benchmark::State& state, bool throughFront)
 {
     setenv("ALSOFT_DRIVERS", "null", 0);
     const std::string path = effectPath(0);
-    auto* front = GxSound::SimpleAudioEngine::getInstance();
+    auto* front = gx::simple_audio::SimpleAudioEngine::getInstance();
     front->preloadEffect(path.c_str());
-    gx::cd::SimpleAudioEngine* engine = gx::cd::SimpleAudioEngine::sharedEngine();
+    gx::simple_audio::PlatformAudioEngine* engine = gx::simple_audio::PlatformAudioEngine::sharedEngine();
     const int soundId = engine->bufferManager()->bufferForFile(path, false);
     unsigned refused = 0;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
             const uint32_t source = throughFront ? front->playEffect(path.c_str(), false, 1.0f, 0.0f, 1.0f)
                                                  : engine->soundEngine()->playSound(soundId, 0, 1.0f, 0.0f, 1.0f, false);
-            refused += source == gx::cd::kCDResultMuted || source == gx::cd::kCDResultNoSource;
+            refused += source == gx::simple_audio::kResultMuted || source == gx::simple_audio::kResultNoSource;
         }
     }
     state.counters["refused"] = refused;
     state.counters["per_play_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    GxSound::SimpleAudioEngine::end();
+    gx::simple_audio::SimpleAudioEngine::end();
 }
 
 void load(benchmark::State& state, bool asynchronous)
@@ -51,10 +51,10 @@ void load(benchmark::State& state, bool asynchronous)
     std::vector<std::string> paths;
     for (int i = 0; i < kEffects; ++i)
         paths.push_back(effectPath(i));
-    gx::cd::CDSoundEngine engine;
+    gx::simple_audio::SoundEngine engine;
     for (auto _ : state) {
         if (asynchronous) {
-            std::vector<gx::cd::CDBufferLoadRequest> requests;
+            std::vector<gx::simple_audio::BufferLoadRequest> requests;
             for (int i = 0; i < kEffects; ++i)
                 requests.push_back({paths[static_cast<size_t>(i)], i});
             engine.loadBuffersAsynchronously(std::move(requests));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace gx {
 
@@ -40,6 +41,60 @@ public:
 
 /** Opens a sound file by its full path; null with a non-zero status when it cannot be read. */
 std::unique_ptr<AudioFile> openAudioFile(const char* path, int& outStatus);
+
+/** Where opening or reading a file for PCM stopped; NONE when nothing failed. */
+enum class AudioPcmStep
+{
+    NONE,
+    OPEN,
+    FILE_FORMAT,
+    FORMAT_REFUSED,
+    CLIENT_FORMAT,
+    LENGTH,
+    TOO_LONG,
+    READ,
+};
+
+/**
+ * Judges a file's stored format before anything is decoded: the bytes one sample takes once the caller keeps it (what a
+ * size limit counts), or 0 to refuse the file.
+ */
+using AudioFormatCheck = std::function<uint32_t(const AudioFileFormat& stored)>;
+
+/** A file opened for 16-bit PCM at its own rate and channel count. */
+struct AudioPcmSource
+{
+    std::unique_ptr<AudioFile> file;
+    AudioFileFormat format;
+    /** The length the file reports, which may be 0 or less for a broken file. */
+    int64_t frames = 0;
+    /** What the format check answered. */
+    uint32_t keptBytesPerSample = 0;
+};
+
+/**
+ * Opens a file, reads its stored format, lets `check` judge it, asks for 16-bit PCM at the stored rate and channel
+ * count and reads the length. The step that failed, with the target's status in outStatus (0 for a refused format), or
+ * NONE; on failure no file is left open.
+ */
+AudioPcmStep openAudioFileForPcm(const char* path, const AudioFormatCheck& check, AudioPcmSource& out, int& outStatus);
+
+/** A whole file as interleaved 16-bit PCM. */
+struct AudioFilePcm
+{
+    AudioFileFormat format;
+    std::vector<int16_t> samples;
+    /** Frames read: samples.size() / channels. */
+    uint32_t frames = 0;
+    uint32_t keptBytesPerSample = 0;
+};
+
+/**
+ * The one whole-file read: opens as openAudioFileForPcm does, refuses (TOO_LONG) a negative length or one whose samples
+ * at the kept size would pass maxBytes, then reads every frame. A file may end before its reported length.
+ */
+AudioPcmStep readAudioFilePcm(const char* path, uint64_t maxBytes, const AudioFormatCheck& check, AudioFilePcm& out,
+                              int& outStatus);
 
 namespace detail {
 

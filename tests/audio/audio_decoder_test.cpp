@@ -1,4 +1,4 @@
-#include "gx/audio/audio_decoder.h"
+#include "gx/audio/engine/audio_decoder.h"
 
 #include "gx/platform/audio_file.h"
 #include "tests/audio/audio_fixtures.h"

@@ -1,6 +1,6 @@
-#include "gx/audio/audio_engine.h"
-#include "gx/audio/cd_sound_engine.h"
-#include "gx/audio/simple_audio_engine.h"
+#include "gx/audio/engine/audio_engine.h"
+#include "gx/audio/simple/sound_engine.h"
+#include "gx/audio/simple/simple_audio_engine.h"
 
 #include "gx/events/event_dispatcher.h"
 #include "gx/platform/application_notices.h"
@@ -61,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        GxSound::SimpleAudioEngine::end();
+        gx::simple_audio::SimpleAudioEngine::end();
         AudioEngine::end();
         AudioEngine::setMaxAudioInstance(AudioEngine::kMaxSources);
         AudioEngine::setEnabled(true);
@@ -508,11 +508,11 @@ TEST_F(AudioEngineTest, PlaysAlongsideTheSimpleEngine)
     // Each engine on a loopback device of its own; both hand out source name 1 first.
     ASSERT_TRUE(AudioEngine::lazyInit());
     ALCdevice* experimentalDevice = m_device;
-    auto* simple = GxSound::SimpleAudioEngine::getInstance();
+    auto* simple = gx::simple_audio::SimpleAudioEngine::getInstance();
     unsigned effect = simple->playEffect(m_long.c_str(), true, 1.0f, 0.0f, 1.0f);
     ALCdevice* simpleDevice = m_device;
     ASSERT_NE(simpleDevice, experimentalDevice);
-    ASSERT_NE(effect, cd::kCDResultMuted);
+    ASSERT_NE(effect, simple_audio::kResultMuted);
     const int id = AudioEngine::play2d(m_long, true);
     ASSERT_TRUE(waitPlaying(id));
     // A first block takes in what changed (OpenAL fades stops out), the second is measured.

@@ -2,7 +2,7 @@
 // An OpenAL loopback device opened through the engine's device seam: sound time advances only when a test renders,
 // so what a source plays can be checked sample by sample.
 
-#include "gx/audio/audio_device.h"
+#include "gx/audio/engine/audio_device.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>

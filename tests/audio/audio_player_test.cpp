@@ -1,6 +1,6 @@
-#include "gx/audio/audio_player.h"
+#include "gx/audio/engine/audio_player.h"
 
-#include "gx/audio/audio_cache.h"
+#include "gx/audio/engine/audio_cache.h"
 #include "gx/base/scheduler.h"
 #include "tests/audio/audio_fixtures.h"
 #include "tests/audio/audio_loopback.h"

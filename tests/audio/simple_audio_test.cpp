@@ -1,13 +1,13 @@
 // The simple audio engine: the sound engine's sources and buffers, the buffer manager's ids, the file loaders, the
 // audio manager's modes, music and interruptions, the modifiers, and the front's gate. Sound runs on loopback devices
 // (sound time moves only when a test renders), music on the stand-in player, which tests end at once.
-#include "gx/audio/cd_audio_data.h"
-#include "gx/audio/cd_audio_manager.h"
-#include "gx/audio/cd_notices.h"
-#include "gx/audio/cd_property_modifiers.h"
-#include "gx/audio/cd_simple_audio_engine.h"
-#include "gx/audio/cd_sound_engine.h"
-#include "gx/audio/simple_audio_engine.h"
+#include "gx/audio/simple/audio_data.h"
+#include "gx/audio/simple/audio_manager.h"
+#include "gx/audio/simple/notices.h"
+#include "gx/audio/simple/property_modifiers.h"
+#include "gx/audio/simple/platform_audio_engine.h"
+#include "gx/audio/simple/sound_engine.h"
+#include "gx/audio/simple/simple_audio_engine.h"
 #include "gx/platform/application_notices.h"
 #include "gx/platform/audio_session.h"
 #include "gx/platform/linux/stand_in_control.h"
@@ -27,7 +27,7 @@
 namespace gx::test {
 namespace {
 
-using namespace gx::cd;
+using namespace gx::simple_audio;
 
 constexpr int kRate = 44100;
 // Below this peak a block counts as silent (the mixer's filters leave a sample or two of residue).
@@ -69,9 +69,9 @@ protected:
     }
     void TearDown() override
     {
-        GxSound::SimpleAudioEngine::end();
-        CDAudioManager::end();
-        CDAudioManager::setSleepFunction(nullptr);
+        gx::simple_audio::SimpleAudioEngine::end();
+        AudioManager::end();
+        AudioManager::setSleepFunction(nullptr);
         experimental::detail::setAudioDeviceOpener(nullptr);
         StandInControl::setSystemVersion("11.0");
         StandInControl::resetAudioSession();
@@ -105,12 +105,12 @@ protected:
 
 TEST_F(SimpleAudioTest, SourcesGoRoundRobinAndThe33rdPlayCutsOffTheFirst)
 {
-    CDSoundEngine engine;
+    SoundEngine engine;
     ASSERT_TRUE(engine.functioning());
-    ASSERT_EQ(engine.sourceTotal(), kCDMaxSources);
+    ASSERT_EQ(engine.sourceTotal(), kMaxSources);
     ASSERT_TRUE(engine.loadBuffer(0, m_long));
     std::vector<uint32_t> names;
-    for (int i = 0; i < kCDMaxSources; ++i)
+    for (int i = 0; i < kMaxSources; ++i)
         names.push_back(engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, false));
     std::vector<uint32_t> sorted = names;
     std::sort(sorted.begin(), sorted.end());
@@ -124,7 +124,7 @@ TEST_F(SimpleAudioTest, SourcesGoRoundRobinAndThe33rdPlayCutsOffTheFirst)
 
 TEST_F(SimpleAudioTest, NonInterruptibleGroupsAndLockedSourcesAreNeverTaken)
 {
-    CDSoundEngine engine;
+    SoundEngine engine;
     ASSERT_TRUE(engine.loadBuffer(0, m_long));
     const int groups[] = {2, 30};
     ASSERT_TRUE(engine.defineSourceGroups(groups, 2));
@@ -133,17 +133,17 @@ TEST_F(SimpleAudioTest, NonInterruptibleGroupsAndLockedSourcesAreNeverTaken)
     const uint32_t second = engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, false);
     EXPECT_NE(first, second);
     EXPECT_EQ(engine.sourceGroupNextIndex(0), 0);
-    EXPECT_EQ(engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kCDResultNoSource);
+    EXPECT_EQ(engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kResultNoSource);
     EXPECT_EQ(engine.sourceGroupNextIndex(0), 0) << "a refused play leaves the next index where it was";
     engine.stopSound(second);
     EXPECT_EQ(engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, false), second);
 
     // Group 1: every source held by a sound source; the play finds none, and a released one comes back.
-    std::vector<std::unique_ptr<CDSoundSource>> held;
+    std::vector<std::unique_ptr<SoundSource>> held;
     for (int i = 0; i < 30; ++i)
         held.push_back(engine.soundSourceForSound(0, 1));
     ASSERT_NE(held.back(), nullptr);
-    EXPECT_EQ(engine.playSound(0, 1, 1.0f, 0.0f, 1.0f, false), kCDResultNoSource);
+    EXPECT_EQ(engine.playSound(0, 1, 1.0f, 0.0f, 1.0f, false), kResultNoSource);
     EXPECT_EQ(engine.soundSourceForSound(0, 1), nullptr);
     const uint32_t released = held[7]->sourceId();
     held[7].reset();
@@ -152,7 +152,7 @@ TEST_F(SimpleAudioTest, NonInterruptibleGroupsAndLockedSourcesAreNeverTaken)
 
 TEST_F(SimpleAudioTest, BadGroupsAndIdsAreRefused)
 {
-    CDSoundEngine engine;
+    SoundEngine engine;
     ASSERT_TRUE(engine.loadBuffer(0, m_tone));
     const int tooMany[] = {20, 13};
     EXPECT_FALSE(engine.defineSourceGroups(tooMany, 2));
@@ -166,16 +166,16 @@ TEST_F(SimpleAudioTest, BadGroupsAndIdsAreRefused)
     {
         int buffer, group;
         uint32_t expected;
-    } rows[] = {{-1, 0, kCDResultMuted},  {99999, 0, kCDResultMuted},     {5, 0, kCDResultMuted},
-                {0, -1, kCDResultNoSource}, {0, 3, kCDResultNoSource}, {0, 1, kCDResultNoSource}};
+    } rows[] = {{-1, 0, kResultMuted},  {99999, 0, kResultMuted},     {5, 0, kResultMuted},
+                {0, -1, kResultNoSource}, {0, 3, kResultNoSource}, {0, 1, kResultNoSource}};
     for (const auto& row : rows)
         EXPECT_EQ(engine.playSound(row.buffer, row.group, 1.0f, 0.0f, 1.0f, false), row.expected)
             << row.buffer << "/" << row.group;
     EXPECT_FALSE(engine.loadBuffer(-1, m_tone));
     EXPECT_FALSE(engine.unloadBuffer(500));
     // Reserved and stale names reach OpenAL as unknown names and change nothing.
-    engine.stopSound(kCDResultMuted);
-    engine.pauseSound(kCDResultNoSource);
+    engine.stopSound(kResultMuted);
+    engine.pauseSound(kResultNoSource);
     engine.resumeSound(123456);
 }
 
@@ -186,7 +186,7 @@ TEST_F(SimpleAudioTest, BufferTableGrowsInStepsOfSixteen)
         int id, total;
     } rows[] = {{63, 64}, {64, 80}, {80, 96}, {95, 96}};
     for (const auto& row : rows) {
-        CDSoundEngine engine;
+        SoundEngine engine;
         EXPECT_TRUE(engine.loadBuffer(row.id, m_tone)) << row.id;
         EXPECT_EQ(engine.bufferTotal(), row.total) << row.id;
         EXPECT_TRUE(engine.validateBufferId(row.id));
@@ -195,7 +195,7 @@ TEST_F(SimpleAudioTest, BufferTableGrowsInStepsOfSixteen)
 
 TEST_F(SimpleAudioTest, ReloadingALoadedIdStopsTheSourcesPlayingIt)
 {
-    CDSoundEngine engine;
+    SoundEngine engine;
     ASSERT_TRUE(engine.loadBuffer(3, m_long));
     const uint32_t source = engine.playSound(3, 0, 1.0f, 0.0f, 1.0f, true);
     ASSERT_EQ(sourceState(source), AL_PLAYING);
@@ -208,16 +208,16 @@ TEST_F(SimpleAudioTest, ReloadingALoadedIdStopsTheSourcesPlayingIt)
 
 TEST_F(SimpleAudioTest, BufferDurationsByFormat)
 {
-    CDSoundEngine engine;
+    SoundEngine engine;
     std::vector<uint8_t> data(176400, 128);
     const struct
     {
         int format, bytes;
         float seconds;
-    } rows[] = {{kCDFormatMono16, 88200, 1.0f},
-                {kCDFormatMono8, 44100, 1.0f},
-                {kCDFormatStereo8, 44100, 0.5f},
-                {kCDFormatStereo16, 176400, 1.0f}};
+    } rows[] = {{kFormatMono16, 88200, 1.0f},
+                {kFormatMono8, 44100, 1.0f},
+                {kFormatStereo8, 44100, 0.5f},
+                {kFormatStereo16, 176400, 1.0f}};
     for (const auto& row : rows) {
         ASSERT_TRUE(engine.loadBufferFromData(1, data.data(), row.format, row.bytes, kRate)) << row.format;
         EXPECT_FLOAT_EQ(engine.bufferDurationInSeconds(1), row.seconds) << row.format;
@@ -232,7 +232,7 @@ TEST_F(SimpleAudioTest, BufferDurationsByFormat)
 
 TEST_F(SimpleAudioTest, MasterGainSurvivesMuteAndMutedEngineIsSilent)
 {
-    CDSoundEngine engine;
+    SoundEngine engine;
     ASSERT_TRUE(engine.getGainWorks());
     ASSERT_TRUE(engine.loadBuffer(0, m_long));
     engine.setMasterGain(0.5f);
@@ -254,27 +254,27 @@ TEST_F(SimpleAudioTest, WithoutADeviceOrAContextTheEngineDoesNotFunction)
     for (bool noContext : {false, true}) {
         m_noDevice = !noContext;
         m_noContext = noContext;
-        CDSoundEngine engine;
+        SoundEngine engine;
         EXPECT_FALSE(engine.functioning()) << noContext;
         EXPECT_EQ(engine.openALContext(), nullptr);
         EXPECT_FALSE(engine.loadBuffer(0, m_tone));
-        EXPECT_EQ(engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kCDResultMuted);
+        EXPECT_EQ(engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kResultMuted);
         EXPECT_EQ(engine.soundSourceForSound(0, 0), nullptr);
     }
     // A device comes back: the next load starts the engine.
     m_noDevice = false;
     m_noContext = false;
-    CDSoundEngine engine;
+    SoundEngine engine;
     EXPECT_TRUE(engine.functioning());
 }
 
 TEST_F(SimpleAudioTest, AsynchronousLoadsPostTheirNoticeFromTheLoaderThread)
 {
-    CDSoundEngine engine;
+    SoundEngine engine;
     std::mutex mutex;
     std::condition_variable done;
     bool posted = false;
-    const int observer = CDNotices::addObserver(kCDN_AsynchLoadComplete, [&] {
+    const int observer = Notices::addObserver(kNoticeAsynchLoadComplete, [&] {
         std::lock_guard<std::mutex> lock(mutex);
         posted = true;
         done.notify_all();
@@ -285,20 +285,20 @@ TEST_F(SimpleAudioTest, AsynchronousLoadsPostTheirNoticeFromTheLoaderThread)
         ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(5), [&] { return posted; }));
     }
     engine.waitForAsynchronousLoads();
-    CDNotices::removeObserver(observer);
+    Notices::removeObserver(observer);
     EXPECT_FLOAT_EQ(engine.asynchLoadProgress(), 1.0f);
     EXPECT_TRUE(engine.validateBufferId(0));
     EXPECT_FALSE(engine.validateBufferId(1));
     EXPECT_TRUE(engine.validateBufferId(70));
-    EXPECT_NE(engine.playSound(70, 0, 1.0f, 0.0f, 1.0f, false), kCDResultMuted);
+    EXPECT_NE(engine.playSound(70, 0, 1.0f, 0.0f, 1.0f, false), kResultMuted);
 }
 
 // ---- Buffer manager and loaders
 
 TEST_F(SimpleAudioTest, BufferIdsAreRecycledLastFreedFirst)
 {
-    CDSoundEngine engine;
-    CDBufferManager manager(&engine);
+    SoundEngine engine;
+    BufferManager manager(&engine);
     const std::string missing = m_prefix + "missing.wav";
     EXPECT_EQ(manager.bufferForFile(missing, true), -1);
     EXPECT_EQ(manager.nextBufferId(), 1);
@@ -333,34 +333,34 @@ TEST_F(SimpleAudioTest, LoaderRoutingAndFormats)
         bool loads;
         int alFormat;
     } rows[] = {
-        {"mono8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, true, kCDFormatMono8},
-        {"stereo8.WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, true, kCDFormatStereo8},
-        {"mono16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, true, kCDFormatMono16},
+        {"mono8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, true, kFormatMono8},
+        {"stereo8.WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, true, kFormatStereo8},
+        {"mono16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, true, kFormatMono16},
         {"deep.WAV", wav24, 1, false, 0},
-        {"deep.caf", wav24, 1, true, kCDFormatMono16},
+        {"deep.caf", wav24, 1, true, kFormatMono16},
         {"rifx.wav", rifx, 1, false, 0},
-        {"rifx.m4a", rifx, 2, true, kCDFormatStereo16},
+        {"rifx.m4a", rifx, 2, true, kFormatStereo16},
         {"six.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, false, 0},
         {"six.ogg", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, false, 0},
-        {"stereo.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, true, kCDFormatStereo16},
-        {"mono.mp3", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, true, kCDFormatMono16},
+        {"stereo.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, true, kFormatStereo16},
+        {"mono.mp3", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, true, kFormatMono16},
     };
     for (const auto& row : rows) {
         const std::string path = tone(row.name, row.channels, 4410, row.format);
         ASSERT_FALSE(path.empty()) << row.name;
-        CDAudioData data;
+        AudioData data;
         EXPECT_EQ(loadOpenALAudioData(path, data), row.loads) << row.name;
         if (!row.loads)
             continue;
         EXPECT_EQ(data.format, row.alFormat) << row.name;
         EXPECT_EQ(data.frequency, kRate);
-        const int bytesPerFrame = (row.alFormat == kCDFormatMono8 ? 1 : row.alFormat == kCDFormatStereo16 ? 4 : 2);
+        const int bytesPerFrame = (row.alFormat == kFormatMono8 ? 1 : row.alFormat == kFormatStereo16 ? 4 : 2);
         EXPECT_EQ(data.bytes.size(), 4410u * bytesPerFrame) << row.name;
     }
     // 8-bit data stays unsigned as stored: silence is 128.
     const std::string silent = writePcm(m_prefix + "silent8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, kRate, 1,
                                         std::vector<short>(10, 0));
-    CDAudioData data;
+    AudioData data;
     ASSERT_TRUE(loadOpenALAudioData(silent, data));
     EXPECT_EQ(data.bytes, std::vector<uint8_t>(10, 128));
 }
@@ -372,7 +372,7 @@ TEST_F(SimpleAudioTest, OversizedEffectsAreRefusedBeforeAnyAllocation)
     // 2^31 frames of stereo 16-bit: 16 GiB, which 32-bit arithmetic would wrap to 0.
     proto.reportedFrames = int64_t{1} << 31;
     FakeAudioFileOpener opener(proto);
-    CDAudioData data;
+    AudioData data;
     EXPECT_FALSE(loadOpenALAudioData("huge.wav", data));
     EXPECT_FALSE(loadOpenALAudioData("huge.caf", data));
     EXPECT_TRUE(data.bytes.empty());
@@ -380,9 +380,9 @@ TEST_F(SimpleAudioTest, OversizedEffectsAreRefusedBeforeAnyAllocation)
 
 TEST_F(SimpleAudioTest, RelativePathsResolveUnderTheResourceRoot)
 {
-    EXPECT_EQ(CDUtilities::fullPathFromRelativePath(""), "");
-    EXPECT_EQ(CDUtilities::fullPathFromRelativePath("/abs/none.wav"), "/abs/none.wav");
-    EXPECT_EQ(CDUtilities::fullPathFromRelativePath("no/such/file.wav"), "no/such/file.wav");
+    EXPECT_EQ(Utilities::fullPathFromRelativePath(""), "");
+    EXPECT_EQ(Utilities::fullPathFromRelativePath("/abs/none.wav"), "/abs/none.wav");
+    EXPECT_EQ(Utilities::fullPathFromRelativePath("no/such/file.wav"), "no/such/file.wav");
 }
 
 // ---- Audio manager and music
@@ -397,17 +397,17 @@ TEST_F(SimpleAudioTest, ModesPickTheCategoryAndWhetherMusicPlays)
         Category category;
         bool willPlay;
     } rows[] = {
-        {kCDModeEffectsOnly, false, Category::AMBIENT, false},
-        {kCDModeEffectsAndMusic, false, Category::SOLO_AMBIENT, true},
-        {kCDModeMusicUnlessOtherAudio, false, Category::SOLO_AMBIENT, true},
-        {kCDModeMusicUnlessOtherAudio, true, Category::AMBIENT, false},
-        {kCDModeMediaPlayback, true, Category::PLAYBACK, true},
-        {kCDModePlayAndRecord, false, Category::PLAY_AND_RECORD, true},
+        {kModeEffectsOnly, false, Category::AMBIENT, false},
+        {kModeEffectsAndMusic, false, Category::SOLO_AMBIENT, true},
+        {kModeMusicUnlessOtherAudio, false, Category::SOLO_AMBIENT, true},
+        {kModeMusicUnlessOtherAudio, true, Category::AMBIENT, false},
+        {kModeMediaPlayback, true, Category::PLAYBACK, true},
+        {kModePlayAndRecord, false, Category::PLAY_AND_RECORD, true},
         {99, true, Category::AMBIENT, false},
     };
     for (const auto& row : rows) {
         StandInControl::setOtherAudioPlaying(row.otherAudio);
-        CDAudioManager manager(row.mode);
+        AudioManager manager(row.mode);
         EXPECT_EQ(StandInControl::audioSessionCategory(), static_cast<int>(row.category)) << row.mode;
         EXPECT_EQ(manager.willPlayBackgroundMusic(), row.willPlay) << row.mode;
         manager.playBackgroundMusic(m_long, false);
@@ -417,7 +417,7 @@ TEST_F(SimpleAudioTest, ModesPickTheCategoryAndWhetherMusicPlays)
 
 TEST_F(SimpleAudioTest, OtherAudioAndMutedRouteThroughTheOldInterface)
 {
-    CDAudioManager manager(kCDModeEffectsOnly);
+    AudioManager manager(kModeEffectsOnly);
     StandInControl::setOtherAudioPlaying(true);
     for (const char* version : {"11.0", "6.1"}) {
         StandInControl::setSystemVersion(version);
@@ -432,7 +432,7 @@ TEST_F(SimpleAudioTest, OtherAudioAndMutedRouteThroughTheOldInterface)
 
 TEST_F(SimpleAudioTest, MusicTransportInTheDefaultModeAndInAMusicMode)
 {
-    CDAudioManager quiet(kCDModeEffectsOnly);
+    AudioManager quiet(kModeEffectsOnly);
     quiet.playBackgroundMusic(m_long, true);
     EXPECT_FALSE(quiet.isBackgroundMusicPlaying());
     EXPECT_EQ(quiet.backgroundMusic()->numberOfLoops(), -1);
@@ -443,7 +443,7 @@ TEST_F(SimpleAudioTest, MusicTransportInTheDefaultModeAndInAMusicMode)
     EXPECT_TRUE(quiet.isBackgroundMusicPlaying());
     quiet.stopBackgroundMusic();
 
-    CDAudioManager music(kCDModeEffectsAndMusic);
+    AudioManager music(kModeEffectsAndMusic);
     music.playBackgroundMusic(m_long, false);
     EXPECT_TRUE(music.isBackgroundMusicPlaying());
     music.stopBackgroundMusic();
@@ -471,9 +471,9 @@ TEST_F(SimpleAudioTest, MusicTransportInTheDefaultModeAndInAMusicMode)
 
 TEST_F(SimpleAudioTest, DisablingAndMutingMusic)
 {
-    CDAudioManager manager(kCDModeEffectsAndMusic);
+    AudioManager manager(kModeEffectsAndMusic);
     manager.playBackgroundMusic(m_long, true);
-    CDLongAudioSource* music = manager.backgroundMusic();
+    LongAudioSource* music = manager.backgroundMusic();
     music->setVolume(0.4f);
     manager.setMute(true);
     EXPECT_FLOAT_EQ(music->audioSourcePlayer()->volume(), 0.0f);
@@ -494,12 +494,12 @@ TEST_F(SimpleAudioTest, DisablingAndMutingMusic)
 
 TEST_F(SimpleAudioTest, InterruptionsMoveTheSessionAndTheContext)
 {
-    CDAudioManager manager(kCDModeEffectsOnly);
-    CDSoundEngine* engine = manager.soundEngine();
+    AudioManager manager(kModeEffectsOnly);
+    SoundEngine* engine = manager.soundEngine();
     ASSERT_TRUE(manager.audioSessionSetActive(true));
-    ASSERT_TRUE(engine->loadBufferFromData(0, std::vector<short>(100).data(), kCDFormatMono16, 200, kRate));
+    ASSERT_TRUE(engine->loadBufferFromData(0, std::vector<short>(100).data(), kFormatMono16, 200, kRate));
     int sleeps = 0;
-    CDAudioManager::setSleepFunction([&sleeps](double seconds) {
+    AudioManager::setSleepFunction([&sleeps](double seconds) {
         EXPECT_DOUBLE_EQ(seconds, 0.5);
         ++sleeps;
     });
@@ -516,10 +516,10 @@ TEST_F(SimpleAudioTest, InterruptionsMoveTheSessionAndTheContext)
     // While interrupted a play fails without a context; the bad-context notice resumes the session.
     StandInControl::failAudioSessionActivation(0, 0);
     alcMakeContextCurrent(nullptr);
-    EXPECT_EQ(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kCDResultNoSource);
+    EXPECT_EQ(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kResultNoSource);
     EXPECT_TRUE(StandInControl::isAudioSessionActive());
     EXPECT_EQ(alcGetCurrentContext(), engine->openALContext());
-    EXPECT_NE(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kCDResultNoSource);
+    EXPECT_NE(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kResultNoSource);
 
     // Eleven failed activations: ten waits, then the context comes back all the same.
     StandInControl::postAudioInterruption(true);
@@ -532,8 +532,8 @@ TEST_F(SimpleAudioTest, InterruptionsMoveTheSessionAndTheContext)
 
 TEST_F(SimpleAudioTest, ResignAndBecomeActiveWithThePauseBehaviour)
 {
-    CDAudioManager manager(kCDModeEffectsAndMusic);
-    manager.setResignBehavior(kCDResignPause, true);
+    AudioManager manager(kModeEffectsAndMusic);
+    manager.setResignBehavior(kResignPause, true);
     manager.playBackgroundMusic(m_long, true);
     ASSERT_TRUE(manager.isBackgroundMusicPlaying());
     ApplicationNotices::post(ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
@@ -548,36 +548,36 @@ TEST_F(SimpleAudioTest, ResignAndBecomeActiveWithThePauseBehaviour)
 
 TEST_F(SimpleAudioTest, MusicPlaysAgainAfterAnInterruptionOnlyWhereTheModePlaysMusic)
 {
-    for (int mode : {kCDModeEffectsAndMusic, kCDModeEffectsOnly}) {
-        CDAudioManager::configure(mode);
-        CDAudioManager* manager = CDAudioManager::sharedManager();
+    for (int mode : {kModeEffectsAndMusic, kModeEffectsOnly}) {
+        AudioManager::configure(mode);
+        AudioManager* manager = AudioManager::sharedManager();
         manager->playBackgroundMusic(m_long, true);
         manager->rewindBackgroundMusic();
         ASSERT_TRUE(manager->isBackgroundMusicPlaying()) << mode;
         StandInControl::postAudioInterruption(true);
         EXPECT_FALSE(manager->isBackgroundMusicPlaying()) << mode;
         StandInControl::postAudioInterruption(false);
-        EXPECT_EQ(manager->isBackgroundMusicPlaying(), mode == kCDModeEffectsAndMusic) << mode;
-        CDAudioManager::end();
+        EXPECT_EQ(manager->isBackgroundMusicPlaying(), mode == kModeEffectsAndMusic) << mode;
+        AudioManager::end();
     }
 }
 
 TEST_F(SimpleAudioTest, AsynchronousStartPostsItsNotice)
 {
-    if (CDAudioManager::sharedManagerState() != kCDManagerUninitialised)
+    if (AudioManager::sharedManagerState() != kManagerUninitialised)
         GTEST_SKIP() << "the state never returns to 0 in a process: run alone (as CTest does)";
     std::atomic<int> posted{0};
-    const int observer = CDNotices::addObserver(kCDN_AudioManagerInitialised, [&posted] { ++posted; });
-    CDAudioManager::initAsynchronously(kCDModeEffectsAndMusic);
-    CDAudioManager::initAsynchronously(kCDModeEffectsOnly); // not in state 0: ignored
-    CDAudioManager* manager = CDAudioManager::sharedManager();
-    EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerInitialised);
+    const int observer = Notices::addObserver(kNoticeAudioManagerInitialised, [&posted] { ++posted; });
+    AudioManager::initAsynchronously(kModeEffectsAndMusic);
+    AudioManager::initAsynchronously(kModeEffectsOnly); // not in state 0: ignored
+    AudioManager* manager = AudioManager::sharedManager();
+    EXPECT_EQ(AudioManager::sharedManagerState(), kManagerInitialised);
     EXPECT_TRUE(manager->willPlayBackgroundMusic()) << "the configured mode";
-    CDAudioManager::end();
+    AudioManager::end();
     EXPECT_EQ(posted.load(), 1);
-    EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerInitialised) << "end leaves the state";
-    CDNotices::removeObserver(observer);
-    CDAudioManager::configure(kCDModeEffectsOnly);
+    EXPECT_EQ(AudioManager::sharedManagerState(), kManagerInitialised) << "end leaves the state";
+    Notices::removeObserver(observer);
+    AudioManager::configure(kModeEffectsOnly);
 }
 
 // A game that never ends the manager leaves it to the exit handlers, which destroy it after the notice registry
@@ -588,8 +588,8 @@ TEST(SimpleAudioExit, AManagerLeftRunningEndsWithTheProcess)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            CDAudioManager::configure(kCDModeEffectsAndMusic);
-            CDAudioManager::sharedManager();
+            AudioManager::configure(kModeEffectsAndMusic);
+            AudioManager::sharedManager();
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
@@ -604,24 +604,24 @@ TEST_F(SimpleAudioTest, InterpolationCurves)
         int type;
         float start, end, t, expected;
     } rows[] = {
-        {kCDInterpolationLinear, 0, 1, 0.5f, 0.5f},       {kCDInterpolationSmooth, 0, 1, 0.5f, 0.5f},
-        {kCDInterpolationSmooth, 0, 1, 0.25f, 0.15625f},  {kCDInterpolationExponential, 0, 1, 0.0f, 0.0f},
-        {kCDInterpolationExponential, 0, 1, 0.5f, 0.030250f}, {kCDInterpolationExponential, 1, 0, 0.5f, 0.031250f},
-        {kCDInterpolationLinear, 0, 1, 1.0f, 1.0f},       {kCDInterpolationSmooth, 0, 1, 1.0f, 1.0f},
-        {kCDInterpolationExponential, 0, 1, 1.0f, 1.0f},  {7, 0, 1, 0.5f, 0.0f},
-        {7, 0, 1, 1.0f, 1.0f},                            {kCDInterpolationLinear, 2, 4, std::nanf(""), 4.0f},
+        {kInterpolationLinear, 0, 1, 0.5f, 0.5f},       {kInterpolationSmooth, 0, 1, 0.5f, 0.5f},
+        {kInterpolationSmooth, 0, 1, 0.25f, 0.15625f},  {kInterpolationExponential, 0, 1, 0.0f, 0.0f},
+        {kInterpolationExponential, 0, 1, 0.5f, 0.030250f}, {kInterpolationExponential, 1, 0, 0.5f, 0.031250f},
+        {kInterpolationLinear, 0, 1, 1.0f, 1.0f},       {kInterpolationSmooth, 0, 1, 1.0f, 1.0f},
+        {kInterpolationExponential, 0, 1, 1.0f, 1.0f},  {7, 0, 1, 0.5f, 0.0f},
+        {7, 0, 1, 1.0f, 1.0f},                            {kInterpolationLinear, 2, 4, std::nanf(""), 4.0f},
     };
     for (const auto& row : rows) {
-        CDFloatInterpolator curve(row.type, row.start, row.end);
+        FloatInterpolator curve(row.type, row.start, row.end);
         EXPECT_NEAR(curve.interpolate(row.t), row.expected, 1e-6) << row.type << " at " << row.t;
     }
 }
 
 TEST_F(SimpleAudioTest, SoundSourceMuteFaderAndGroups)
 {
-    CDSoundEngine engine;
+    SoundEngine engine;
     ASSERT_TRUE(engine.loadBuffer(0, m_long));
-    std::unique_ptr<CDSoundSource> source = engine.soundSourceForSound(0, 0);
+    std::unique_ptr<SoundSource> source = engine.soundSourceForSound(0, 0);
     ASSERT_NE(source, nullptr);
     EXPECT_NEAR(source->durationInSeconds(), 4.0f, 1e-4);
     source->setGain(0.4f);
@@ -637,7 +637,7 @@ TEST_F(SimpleAudioTest, SoundSourceMuteFaderAndGroups)
 
     ASSERT_TRUE(source->play());
     EXPECT_TRUE(source->isPlaying());
-    CDSoundSourceFader fader(source.get(), kCDInterpolationLinear, 1.0f, 0.0f);
+    SoundSourceFader fader(source.get(), kInterpolationLinear, 1.0f, 0.0f);
     fader.setEndValue(0.2f);
     EXPECT_FLOAT_EQ(fader.endValue(), 0.2f);
     fader.modify(0.5f);
@@ -648,7 +648,7 @@ TEST_F(SimpleAudioTest, SoundSourceMuteFaderAndGroups)
     EXPECT_FALSE(source->isPlaying());
 
     // A group passes its switches on; a target added to a muted group is muted at once.
-    CDAudioInterruptTargetGroup group;
+    AudioInterruptTargetGroup group;
     group.setMute(true);
     group.addAudioInterruptTarget(source.get());
     EXPECT_TRUE(source->mute());
@@ -658,7 +658,7 @@ TEST_F(SimpleAudioTest, SoundSourceMuteFaderAndGroups)
     group.setEnabled(true);
     EXPECT_FALSE(source->enabled());
 
-    CDSoundEngineFader engineFader(&engine, kCDInterpolationLinear, 1.0f, 0.0f);
+    SoundEngineFader engineFader(&engine, kInterpolationLinear, 1.0f, 0.0f);
     engineFader.modify(0.75f);
     EXPECT_NEAR(engine.masterGain(), 0.25f, 1e-6);
 }
@@ -667,7 +667,7 @@ TEST_F(SimpleAudioTest, SoundSourceMuteFaderAndGroups)
 
 TEST_F(SimpleAudioTest, FrontIsGatedUntilTheFirstLoadOrPlay)
 {
-    auto* front = GxSound::SimpleAudioEngine::getInstance();
+    auto* front = gx::simple_audio::SimpleAudioEngine::getInstance();
     ASSERT_NE(front, nullptr);
     EXPECT_FLOAT_EQ(front->getBackgroundMusicVolume(), 0.0f);
     EXPECT_FLOAT_EQ(front->getEffectsVolume(), 0.0f);
@@ -680,18 +680,18 @@ TEST_F(SimpleAudioTest, FrontIsGatedUntilTheFirstLoadOrPlay)
     front->unloadEffect(m_tone.c_str());
     EXPECT_EQ(m_opens.load(), 0);
     EXPECT_EQ(StandInControl::audioSessionCategory(), -1);
-    EXPECT_FALSE(cd::SimpleAudioEngine::exists());
-    GxSound::SimpleAudioEngine::end();
-    GxSound::SimpleAudioEngine::end();
-    EXPECT_FALSE(cd::SimpleAudioEngine::exists());
+    EXPECT_FALSE(simple_audio::PlatformAudioEngine::exists());
+    gx::simple_audio::SimpleAudioEngine::end();
+    gx::simple_audio::SimpleAudioEngine::end();
+    EXPECT_FALSE(simple_audio::PlatformAudioEngine::exists());
 
-    front = GxSound::SimpleAudioEngine::getInstance();
+    front = gx::simple_audio::SimpleAudioEngine::getInstance();
     EXPECT_EQ(front->playEffect((m_prefix + "missing.wav").c_str(), false, 1.0f, 0.0f, 1.0f), 267312043u);
     EXPECT_EQ(m_opens.load(), 1);
     EXPECT_TRUE(StandInControl::isAudioSessionAmbient());
     const unsigned id = front->playEffect(m_long.c_str(), true, 1.0f, 0.0f, 1.0f);
-    EXPECT_NE(id, cd::kCDResultMuted);
-    EXPECT_NE(id, cd::kCDResultNoSource);
+    EXPECT_NE(id, simple_audio::kResultMuted);
+    EXPECT_NE(id, simple_audio::kResultNoSource);
     EXPECT_GT(renderPeak(), 1000);
     front->pauseEffect(id);
     EXPECT_LT(renderPeak(), kSilence);
@@ -714,12 +714,12 @@ TEST_F(SimpleAudioTest, FrontIsGatedUntilTheFirstLoadOrPlay)
     EXPECT_FALSE(front->isBackgroundMusicPlaying());
     EXPECT_FALSE(front->willPlayBackgroundMusic());
 
-    GxSound::SimpleAudioEngine::end();
-    EXPECT_FALSE(cd::SimpleAudioEngine::exists());
+    gx::simple_audio::SimpleAudioEngine::end();
+    EXPECT_FALSE(simple_audio::PlatformAudioEngine::exists());
     EXPECT_EQ(StandInControl::liveMusicPlayers(), 0);
-    GxSound::SimpleAudioEngine::end();
-    front = GxSound::SimpleAudioEngine::getInstance();
-    EXPECT_NE(front->playEffect(m_tone.c_str(), false, 1.0f, 0.0f, 1.0f), cd::kCDResultMuted);
+    gx::simple_audio::SimpleAudioEngine::end();
+    front = gx::simple_audio::SimpleAudioEngine::getInstance();
+    EXPECT_NE(front->playEffect(m_tone.c_str(), false, 1.0f, 0.0f, 1.0f), simple_audio::kResultMuted);
     EXPECT_EQ(m_opens.load(), 2) << "the next play starts the whole stack again";
 }
 

@@ -10,7 +10,7 @@
 #include "gx/studio/armature/armature_animation.h"
 #include "gx/studio/format/binary_document.h"
 #include "gx/studio/loader/studio_object_types.h"
-#include "gx/audio/simple_audio_engine.h"
+#include "gx/audio/simple/simple_audio_engine.h"
 #include "gx/particles/particle_system_quad.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/object_factory.h"
@@ -126,7 +126,7 @@ protected:
     }
     void TearDown() override
     {
-        GxSound::SimpleAudioEngine::end();
+        gx::simple_audio::SimpleAudioEngine::end();
         // Armatures go before the data they were built from.
         PoolManager::getInstance()->getCurrentPool()->clear();
         ArmatureFixture::TearDown();
@@ -364,7 +364,7 @@ TEST_F(StudioComponentsTest, AudioEntriesPlayMusicOrPreloadEffects)
 TEST_F(StudioComponentsTest, StopBeforeStartLeavesOtherEffectsPlaying)
 {
     const std::string path = m_dir.path() + "tone.wav";
-    GxSound::SimpleAudioEngine* engine = GxSound::SimpleAudioEngine::getInstance();
+    gx::simple_audio::SimpleAudioEngine* engine = gx::simple_audio::SimpleAudioEngine::getInstance();
     const unsigned other = engine->playEffect(path.c_str(), true, 1.0f, 0.0f, 1.0f);
     ASSERT_EQ(AL_PLAYING, sourceState(other));
 

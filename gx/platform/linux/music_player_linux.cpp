@@ -22,7 +22,7 @@ namespace gx {
 namespace {
 
 // A track longer than this (as 16-bit PCM) is refused rather than held in memory.
-constexpr int64_t kMaxTrackBytes = int64_t{256} << 20;
+constexpr uint64_t kMaxTrackBytes = uint64_t{256} << 20;
 constexpr double kPollSeconds = 0.05;
 constexpr int kErrorNoOutput = -100;
 constexpr int kErrorFormat = -101;
@@ -172,30 +172,25 @@ struct PlatformMusicPlayer::Impl
 
 std::unique_ptr<PlatformMusicPlayer> PlatformMusicPlayer::create(const std::string& path, int& outError)
 {
-    outError = 0;
-    std::unique_ptr<AudioFile> file = openAudioFile(path.c_str(), outError);
-    if (!file)
-        return nullptr;
-    AudioFileFormat format;
-    int64_t frames = 0;
-    if ((outError = file->fileFormat(format)) != 0)
-        return nullptr;
-    if (format.channels < 1 || format.channels > 2 || !(format.sampleRate >= 1.0)) {
+    const auto check = [](const AudioFileFormat& format) -> uint32_t {
+        return format.channels < 1 || format.channels > 2 || !(format.sampleRate >= 1.0) ? 0 : 2;
+    };
+    AudioFilePcm track;
+    switch (readAudioFilePcm(path.c_str(), kMaxTrackBytes, check, track, outError)) {
+    case AudioPcmStep::NONE:
+        break;
+    case AudioPcmStep::FORMAT_REFUSED:
         outError = kErrorFormat;
         return nullptr;
-    }
-    if ((outError = file->setClientFormat(format.sampleRate, format.channels)) != 0 ||
-        (outError = file->lengthFrames(frames)) != 0)
-        return nullptr;
-    if (frames < 0 || frames * 2 * static_cast<int64_t>(format.channels) > kMaxTrackBytes) {
+    case AudioPcmStep::TOO_LONG:
         outError = kErrorTooLong;
         return nullptr;
-    }
-    std::vector<int16_t> pcm(static_cast<size_t>(frames) * format.channels);
-    uint32_t read = 0;
-    if (frames > 0 && (outError = file->read(static_cast<uint32_t>(frames), pcm.data(), read)) != 0)
+    default:
         return nullptr;
-    pcm.resize(static_cast<size_t>(read) * format.channels);
+    }
+    const AudioFileFormat& format = track.format;
+    const std::vector<int16_t>& pcm = track.samples;
+    const uint32_t read = track.frames;
 
     if (!acquireOutput()) {
         outError = kErrorNoOutput;

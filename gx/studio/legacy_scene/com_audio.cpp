@@ -1,6 +1,6 @@
 #include "gx/studio/legacy_scene/com_audio.h"
 
-#include "gx/audio/simple_audio_engine.h"
+#include "gx/audio/simple/simple_audio_engine.h"
 #include "gx/studio/legacy_scene/component_serial_data.h"
 #include "gx/studio/legacy_scene/internal/component_entry.h"
 #include "gx/base/create_ref.h"
@@ -10,7 +10,7 @@
 namespace studio {
 namespace {
 
-using GxSound::SimpleAudioEngine;
+using gx::simple_audio::SimpleAudioEngine;
 
 // The shared engine is null only when it could not be allocated; every call then does nothing.
 template <typename R, typename... Params, typename... Args>

@@ -10,8 +10,8 @@
 namespace studio {
 
 /**
- * Forwards to GxSound::SimpleAudioEngine's shared instance. As a playable (the "playable_extension" of a studio
- * audio entry), start plays the stored file as an effect and stop stops that effect; stop before any start calls
+ * Forwards to gx::simple_audio::SimpleAudioEngine's shared instance. As a playable (the "playable_extension" of a
+ * studio audio entry), start plays the stored file as an effect and stop stops that effect; stop before any start calls
  * nothing. Leaving the scene or its node stops the music and every effect.
  */
 class ComAudio : public gx::Component, public gx::PlayableProtocol

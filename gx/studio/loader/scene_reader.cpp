@@ -1,6 +1,6 @@
 #include "gx/studio/loader/scene_reader.h"
 
-#include "gx/audio/simple_audio_engine.h"
+#include "gx/audio/simple/simple_audio_engine.h"
 #include "gx/studio/loader/com_render.h"
 #include "gx/studio/legacy_scene/component_serial_data.h"
 #include "gx/studio/format/dictionary_helper.h"
@@ -123,7 +123,7 @@ void SceneReader::destroyInstance()
 {
     DictionaryHelper::destroyInstance();
     TriggerMng::destroyInstance();
-    GxSound::SimpleAudioEngine::end();
+    gx::simple_audio::SimpleAudioEngine::end();
     delete s_sharedReader;
     s_sharedReader = nullptr;
 }

@@ -1,6 +1,6 @@
 // gxexp.AudioEngine and gxexp.AudioProfile from scripts: the play2d forms and counts, preload's single form, profiles
 // made in Lua and looked up by name, a restart after endToLua, and a profile the engine freed.
-#include "gx/audio/audio_engine.h"
+#include "gx/audio/engine/audio_engine.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The studio components of module gxs from scripts: their entries and count texts, the overloads that end in the
 // count text on a wrong type, endToLua for the reserved word, components pushed as gx.Ref arriving under their own
 // class, and the components at work on real nodes.
-#include "gx/audio/simple_audio_engine.h"
+#include "gx/audio/simple/simple_audio_engine.h"
 #include "tests/audio/audio_fixtures.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/binding_manifest_checks.h"
@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         run("a = nil c = nil r = nil n = nil collectgarbage()");
-        GxSound::SimpleAudioEngine::end();
+        gx::simple_audio::SimpleAudioEngine::end();
         LuaBindingTest::TearDown();
     }
     test::TempDir m_folder;

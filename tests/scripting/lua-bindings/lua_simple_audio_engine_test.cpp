@@ -1,6 +1,6 @@
 // gx.SimpleAudioEngine from scripts: the short names, their argument counts and the texts that keep the engine's
 // names, the reserved effect ids, the gate before the first load, and a userdata kept past destroyInstance.
-#include "gx/audio/simple_audio_engine.h"
+#include "gx/audio/simple/simple_audio_engine.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         run("SAE = nil engine = nil kept = nil collectgarbage()");
-        GxSound::SimpleAudioEngine::end();
+        gx::simple_audio::SimpleAudioEngine::end();
         LuaBindingTest::TearDown();
     }
 };
@@ -87,13 +87,13 @@ TEST_F(LuaSimpleAudioEngineTest, CallsAndTheirCounts)
 TEST_F(LuaSimpleAudioEngineTest, AKeptEngineIsCutOffByDestroyInstance)
 {
     run("kept = engine engine:preloadEffect(path) SAE:destroyInstance()");
-    EXPECT_FALSE(GxSound::SimpleAudioEngine::isStarted());
+    EXPECT_FALSE(gx::simple_audio::SimpleAudioEngine::isStarted());
     EXPECT_NE(outcome("return kept:getEffectsVolume()").find("invalid 'cobj'"), std::string::npos)
         << outcome("return kept:getEffectsVolume()");
     // A new front starts the engine again.
     EXPECT_EQ(outcome("engine = SAE:getInstance() engine:preloadEffect(path) return engine:getEffectsVolume()"),
               "1");
-    EXPECT_TRUE(GxSound::SimpleAudioEngine::isStarted());
+    EXPECT_TRUE(gx::simple_audio::SimpleAudioEngine::isStarted());
 }
 
 } // namespace

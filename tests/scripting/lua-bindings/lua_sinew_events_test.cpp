@@ -1,7 +1,7 @@
 // Skeleton animations from scripts: create by file kind, the event tables a looping animation sends, replacing and
 // removing handlers, events raised on a worker (they reach Lua on the main thread, only while the node runs), the
 // animation calls' plain answers, two-number setBlendFunc, and the audio engine's one-shot finish callback.
-#include "gx/audio/audio_engine.h"
+#include "gx/audio/engine/audio_engine.h"
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/scheduler.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_sinew_manual.h"

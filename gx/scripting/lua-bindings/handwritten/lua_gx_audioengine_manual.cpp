@@ -3,7 +3,7 @@
 // freed (AudioEngine:endToLua) raises the receiver text.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_audioengine_manual.h"
 
-#include "gx/audio/audio_engine.h"
+#include "gx/audio/engine/audio_engine.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"

@@ -1,6 +1,6 @@
-#include "gx/audio/audio_engine.h"
+#include "gx/audio/engine/audio_engine.h"
 
-#include "gx/audio/audio_engine_impl.h"
+#include "gx/audio/engine/audio_engine_impl.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/unusable_file_report.h"
 #include "gx/base/log.h"

@@ -1,4 +1,4 @@
-#include "gx/audio/audio_device.h"
+#include "gx/audio/engine/audio_device.h"
 
 #include <AL/alc.h>
 

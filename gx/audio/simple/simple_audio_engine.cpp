@@ -1,6 +1,6 @@
-#include "gx/audio/simple_audio_engine.h"
+#include "gx/audio/simple/simple_audio_engine.h"
 
-#include "gx/audio/cd_simple_audio_engine.h"
+#include "gx/audio/simple/platform_audio_engine.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/unusable_file_report.h"
 #include "gx/base/script_engine_manager.h"
@@ -9,7 +9,7 @@
 #include <string>
 #include <typeinfo>
 
-namespace GxSound {
+namespace gx::simple_audio {
 namespace {
 
 SimpleAudioEngine* s_instance = nullptr;
@@ -30,15 +30,15 @@ std::string soundPath(const char* filePath)
 }
 
 // The platform side, made on first use; each call that starts the engine sets the flag first.
-gx::cd::SimpleAudioEngine* started()
+gx::simple_audio::PlatformAudioEngine* started()
 {
     s_started = true;
-    return gx::cd::SimpleAudioEngine::sharedEngine();
+    return gx::simple_audio::PlatformAudioEngine::sharedEngine();
 }
 
-gx::cd::SimpleAudioEngine* ifStarted()
+gx::simple_audio::PlatformAudioEngine* ifStarted()
 {
-    return s_started ? gx::cd::SimpleAudioEngine::sharedEngine() : nullptr;
+    return s_started ? gx::simple_audio::PlatformAudioEngine::sharedEngine() : nullptr;
 }
 
 // Minimum then maximum, written so that NaN becomes 1.
@@ -62,7 +62,7 @@ void SimpleAudioEngine::end()
     delete s_instance;
     s_instance = nullptr;
     if (s_started)
-        gx::cd::SimpleAudioEngine::end();
+        gx::simple_audio::PlatformAudioEngine::end();
     s_started = false;
 }
 
@@ -203,4 +203,4 @@ void SimpleAudioEngine::unloadEffect(const char* filePath)
         engine->unloadEffect(path);
 }
 
-} // namespace GxSound
+} // namespace gx::simple_audio

@@ -1,7 +1,7 @@
-#include "gx/audio/audio_cache.h"
+#include "gx/audio/engine/audio_cache.h"
 
-#include "gx/audio/audio_decoder.h"
-#include "gx/audio/internal/audio_print.h"
+#include "gx/audio/engine/audio_decoder.h"
+#include "gx/audio/engine/internal/audio_print.h"
 #include "gx/base/scheduler.h"
 
 #include <AL/al.h>

@@ -1,9 +1,9 @@
 #pragma once
-// gx::cd::CDAudioManager: the simple audio engine's owner of sound. It picks the audio session category from a mode,
-// owns the effect engine, keeps two long audio sources (channel 0 plays the background music) and suspends and
+// gx::simple_audio::AudioManager: the simple audio engine's owner of sound. It picks the audio session category from a
+// mode, owns the effect engine, keeps two long audio sources (channel 0 plays the background music) and suspends and
 // restores the engine's context around audio-session interruptions.
 
-#include "gx/audio/cd_sound_engine.h"
+#include "gx/audio/simple/sound_engine.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,50 +15,50 @@ namespace gx {
 class PlatformMusicPlayer;
 }
 
-namespace gx::cd {
+namespace gx::simple_audio {
 
-enum CDAudioManagerMode : int
+enum AudioManagerMode : int
 {
-    kCDModeEffectsOnly = 0,
-    kCDModeEffectsAndMusic = 1,
-    kCDModeMusicUnlessOtherAudio = 2,
-    kCDModeMediaPlayback = 3,
-    kCDModePlayAndRecord = 4,
+    kModeEffectsOnly = 0,
+    kModeEffectsAndMusic = 1,
+    kModeMusicUnlessOtherAudio = 2,
+    kModeMediaPlayback = 3,
+    kModePlayAndRecord = 4,
 };
 
-enum CDAudioManagerState : int
+enum AudioManagerState : int
 {
-    kCDManagerUninitialised = 0,
-    kCDManagerInitialising = 1,
-    kCDManagerInitialised = 2,
+    kManagerUninitialised = 0,
+    kManagerInitialising = 1,
+    kManagerInitialised = 2,
 };
 
-enum CDResignBehavior : int
+enum ResignBehavior : int
 {
-    kCDResignKeepPlaying = 0,
-    kCDResignPause = 1,
-    kCDResignStop = 2,
+    kResignKeepPlaying = 0,
+    kResignPause = 1,
+    kResignStop = 2,
 };
 
-class CDLongAudioSource;
+class LongAudioSource;
 
 /** Told when a long audio source finishes or changes its file. */
-class CDLongAudioSourceDelegate
+class LongAudioSourceDelegate
 {
 public:
-    virtual ~CDLongAudioSourceDelegate() = default;
-    virtual void cdAudioSourceDidFinishPlaying(CDLongAudioSource*) {}
-    virtual void cdAudioSourceFileDidChange(CDLongAudioSource*) {}
+    virtual ~LongAudioSourceDelegate() = default;
+    virtual void cdAudioSourceDidFinishPlaying(LongAudioSource*) {}
+    virtual void cdAudioSourceFileDidChange(LongAudioSource*) {}
 };
 
 /** A whole file played through the platform's music player. */
-class CDLongAudioSource : public CDAudioInterruptProtocol
+class LongAudioSource : public AudioInterruptProtocol
 {
 public:
-    CDLongAudioSource();
-    ~CDLongAudioSource() override;
-    CDLongAudioSource(const CDLongAudioSource&) = delete;
-    CDLongAudioSource& operator=(const CDLongAudioSource&) = delete;
+    LongAudioSource();
+    ~LongAudioSource() override;
+    LongAudioSource(const LongAudioSource&) = delete;
+    LongAudioSource& operator=(const LongAudioSource&) = delete;
 
     void load(const std::string& filePath);
     void play();
@@ -78,8 +78,8 @@ public:
 
     PlatformMusicPlayer* audioSourcePlayer() const { return _player.get(); }
     const std::string& audioSourceFilePath() const { return _filePath; }
-    CDLongAudioSourceDelegate* delegate() const { return _delegate; }
-    void setDelegate(CDLongAudioSourceDelegate* delegate) { _delegate = delegate; }
+    LongAudioSourceDelegate* delegate() const { return _delegate; }
+    void setDelegate(LongAudioSourceDelegate* delegate) { _delegate = delegate; }
     bool backgroundMusic() const { return _backgroundMusic; }
     void setBackgroundMusic(bool backgroundMusic) { _backgroundMusic = backgroundMusic; }
     bool paused() const { return _paused; }
@@ -103,7 +103,7 @@ private:
     std::string _filePath;
     int64_t _numberOfLoops = 0;
     float _volume = 1.0f;
-    CDLongAudioSourceDelegate* _delegate = nullptr;
+    LongAudioSourceDelegate* _delegate = nullptr;
     bool _mute = false;
     bool _enabled = true;
     bool _backgroundMusic = false;
@@ -114,11 +114,11 @@ private:
     int _state = 0;
 };
 
-class CDAudioManager : public CDLongAudioSourceDelegate, public CDAudioInterruptProtocol
+class AudioManager : public LongAudioSourceDelegate, public AudioInterruptProtocol
 {
 public:
     /** The shared manager, made on first call in the configured mode (0 unless configured). */
-    static CDAudioManager* sharedManager();
+    static AudioManager* sharedManager();
     static int sharedManagerState();
     /** Takes effect only before the manager exists. */
     static void configure(int mode);
@@ -129,13 +129,13 @@ public:
     /** Test seam: how the reactivation retries wait (0.5 s each); empty restores the real sleep. */
     static void setSleepFunction(std::function<void(double seconds)> sleep);
 
-    explicit CDAudioManager(int mode);
-    ~CDAudioManager() override;
-    CDAudioManager(const CDAudioManager&) = delete;
-    CDAudioManager& operator=(const CDAudioManager&) = delete;
+    explicit AudioManager(int mode);
+    ~AudioManager() override;
+    AudioManager(const AudioManager&) = delete;
+    AudioManager& operator=(const AudioManager&) = delete;
 
-    CDSoundEngine* soundEngine() const { return _soundEngine.get(); }
-    CDLongAudioSource* backgroundMusic() const { return _backgroundMusic; }
+    SoundEngine* soundEngine() const { return _soundEngine.get(); }
+    LongAudioSource* backgroundMusic() const { return _backgroundMusic; }
     bool willPlayBackgroundMusic() const { return _willPlayBackgroundMusic; }
     int mode() const { return _mode; }
 
@@ -145,8 +145,8 @@ public:
     bool audioSessionSetActive(bool active);
     bool isOtherAudioPlaying() const;
     bool isDeviceMuted() const;
-    CDLongAudioSource* audioSourceForChannel(int channel);
-    CDLongAudioSource* audioSourceLoad(const std::string& filePath, int channel);
+    LongAudioSource* audioSourceForChannel(int channel);
+    LongAudioSource* audioSourceLoad(const std::string& filePath, int channel);
 
     void preloadBackgroundMusic(const std::string& filePath);
     void playBackgroundMusic(const std::string& filePath, bool loop);
@@ -162,7 +162,7 @@ public:
     void setEnabled(bool enabled) override;
 
     void setBackgroundMusicCompletionListener(std::function<void()> listener);
-    void cdAudioSourceDidFinishPlaying(CDLongAudioSource* source) override;
+    void cdAudioSourceDidFinishPlaying(LongAudioSource* source) override;
 
     void setResignBehavior(int behavior, bool autoHandle);
     void applicationWillResignActive();
@@ -176,9 +176,9 @@ public:
     void badAlContextHandler();
 
 private:
-    std::unique_ptr<CDSoundEngine> _soundEngine;
-    CDLongAudioSource* _backgroundMusic = nullptr;
-    std::vector<std::unique_ptr<CDLongAudioSource>> _audioSourceChannels;
+    std::unique_ptr<SoundEngine> _soundEngine;
+    LongAudioSource* _backgroundMusic = nullptr;
+    std::vector<std::unique_ptr<LongAudioSource>> _audioSourceChannels;
     int _mode = 0;
     std::function<void()> _completionListener;
     bool _willPlayBackgroundMusic = false;
@@ -188,10 +188,10 @@ private:
     bool _audioSessionActive = false;
     bool _enabled = true;
     bool _isObservingAppEvents = false;
-    int _resignBehavior = kCDResignKeepPlaying;
+    int _resignBehavior = kResignKeepPlaying;
     int _interruptionObserver = 0;
     int _badContextObserver = 0;
     std::vector<int> _appObservers;
 };
 
-} // namespace gx::cd
+} // namespace gx::simple_audio

@@ -1,4 +1,4 @@
-#include "gx/audio/internal/audio_print.h"
+#include "gx/audio/engine/internal/audio_print.h"
 
 #include "gx/base/problem_log.h"
 

@@ -7,44 +7,44 @@
 #include <unordered_map>
 #include <vector>
 
-namespace gx::cd {
+namespace gx::simple_audio {
 
-class CDSoundEngine;
+class SoundEngine;
 
 /** Effect files whose PCM would be larger than this are refused. */
-constexpr uint64_t kCDMaxAudioDataBytes = uint64_t{32} << 20;
+constexpr uint64_t kMaxAudioDataBytes = uint64_t{32} << 20;
 
-class CDUtilities
+class Utilities
 {
 public:
-    CDUtilities() = delete;
+    Utilities() = delete;
     /** An absolute path as it is; else the file under the resource root when it is there; else the path as given. */
     static std::string fullPathFromRelativePath(const std::string& path);
 };
 
 /** PCM ready for an OpenAL buffer. */
-struct CDAudioData
+struct AudioData
 {
     std::vector<uint8_t> bytes;
-    /** kCDFormatMono8 .. kCDFormatStereo16. */
+    /** kFormatMono8 .. kFormatStereo16. */
     int format = 0;
     int frequency = 0;
 };
 
 /** "wav" in any case or no extension: the linear-PCM loader; any other extension: the converting loader. */
-bool loadOpenALAudioData(const std::string& path, CDAudioData& out);
+bool loadOpenALAudioData(const std::string& path, AudioData& out);
 /** 8- or 16-bit little-endian integer PCM, one or two channels, as stored. */
-bool loadLinearPcmFile(const std::string& path, CDAudioData& out);
+bool loadLinearPcmFile(const std::string& path, AudioData& out);
 /** Anything the platform decodes, as 16-bit PCM, one or two channels. */
-bool loadConvertedAudioFile(const std::string& path, CDAudioData& out);
+bool loadConvertedAudioFile(const std::string& path, AudioData& out);
 
 /** Maps paths to buffer ids of one sound engine. Ids grow from 0 and are reused last-freed first. */
-class CDBufferManager
+class BufferManager
 {
 public:
-    explicit CDBufferManager(CDSoundEngine* soundEngine);
-    CDBufferManager(const CDBufferManager&) = delete;
-    CDBufferManager& operator=(const CDBufferManager&) = delete;
+    explicit BufferManager(SoundEngine* soundEngine);
+    BufferManager(const BufferManager&) = delete;
+    BufferManager& operator=(const BufferManager&) = delete;
 
     /** The id loaded for the exact path text; with create, loads it on first use; -1 when none can be had. */
     int bufferForFile(const std::string& filePath, bool create);
@@ -55,8 +55,8 @@ public:
 private:
     std::unordered_map<std::string, int> _loadedBuffers;
     std::vector<int> _freedBuffers;
-    CDSoundEngine* _soundEngine;
+    SoundEngine* _soundEngine;
     int _nextBufferId = 0;
 };
 
-} // namespace gx::cd
+} // namespace gx::simple_audio

@@ -1,65 +1,65 @@
-#include "gx/audio/cd_property_modifiers.h"
+#include "gx/audio/simple/property_modifiers.h"
 
-#include "gx/audio/cd_audio_manager.h"
+#include "gx/audio/simple/audio_manager.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace gx::cd {
+namespace gx::simple_audio {
 
-CDAudioInterruptTargetGroup::CDAudioInterruptTargetGroup()
+AudioInterruptTargetGroup::AudioInterruptTargetGroup()
 {
     _children.reserve(32);
 }
 
-void CDAudioInterruptTargetGroup::addAudioInterruptTarget(CDAudioInterruptProtocol* target)
+void AudioInterruptTargetGroup::addAudioInterruptTarget(AudioInterruptProtocol* target)
 {
     target->setMute(_mute);
     target->setEnabled(_enabled);
     _children.push_back(target);
 }
 
-void CDAudioInterruptTargetGroup::removeAudioInterruptTarget(CDAudioInterruptProtocol* target)
+void AudioInterruptTargetGroup::removeAudioInterruptTarget(AudioInterruptProtocol* target)
 {
     _children.erase(std::remove(_children.begin(), _children.end(), target), _children.end());
 }
 
-void CDAudioInterruptTargetGroup::setMute(bool mute)
+void AudioInterruptTargetGroup::setMute(bool mute)
 {
     if (mute == _mute)
         return;
     _mute = mute;
-    for (CDAudioInterruptProtocol* child : _children)
+    for (AudioInterruptProtocol* child : _children)
         child->setMute(mute);
 }
 
-void CDAudioInterruptTargetGroup::setEnabled(bool enabled)
+void AudioInterruptTargetGroup::setEnabled(bool enabled)
 {
     if (enabled == _enabled)
         return;
     _enabled = enabled;
-    for (CDAudioInterruptProtocol* child : _children)
+    for (AudioInterruptProtocol* child : _children)
         child->setEnabled(enabled);
 }
 
-CDFloatInterpolator::CDFloatInterpolator(int type, float startValue, float endValue)
+FloatInterpolator::FloatInterpolator(int type, float startValue, float endValue)
     : _start(startValue), _end(endValue), _type(type)
 {
 }
 
-float CDFloatInterpolator::interpolate(float t) const
+float FloatInterpolator::interpolate(float t) const
 {
     if (!(t < 1.0f))
         return _end;
     switch (_type) {
-    case kCDInterpolationLinear:
+    case kInterpolationLinear:
         return _start + (_end - _start) * t;
-    case kCDInterpolationSmooth: {
+    case kInterpolationSmooth: {
         const double td = t;
         const auto s = static_cast<float>((3.0 - 2.0 * td) * td * td);
         return _start + (_end - _start) * s;
     }
-    case kCDInterpolationExponential:
+    case kInterpolationExponential:
         if (_end > _start) {
             const float e = t == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f)) - 0.001f;
             return _start + e * (_end - _start);
@@ -70,12 +70,12 @@ float CDFloatInterpolator::interpolate(float t) const
     }
 }
 
-CDPropertyModifier::CDPropertyModifier(int interpolationType, float startValue, float endValue)
+PropertyModifier::PropertyModifier(int interpolationType, float startValue, float endValue)
     : _interpolator(interpolationType, startValue, endValue), _startValue(startValue), _endValue(endValue)
 {
 }
 
-void CDPropertyModifier::modify(float t)
+void PropertyModifier::modify(float t)
 {
     if (t < 1.0f) {
         setTargetProperty(_interpolator.interpolate(t));
@@ -86,31 +86,31 @@ void CDPropertyModifier::modify(float t)
         stopTarget();
 }
 
-void CDPropertyModifier::setStartValue(float value)
+void PropertyModifier::setStartValue(float value)
 {
     _startValue = value;
     _interpolator.setStart(value);
 }
 
-void CDPropertyModifier::setEndValue(float value)
+void PropertyModifier::setEndValue(float value)
 {
     _endValue = value;
     _interpolator.setEnd(value);
 }
 
-void CDLongAudioSourceFader::setTargetProperty(float value)
+void LongAudioSourceFader::setTargetProperty(float value)
 {
     _target->setVolume(value);
 }
 
-float CDLongAudioSourceFader::getTargetProperty()
+float LongAudioSourceFader::getTargetProperty()
 {
     return _target->volume();
 }
 
-void CDLongAudioSourceFader::stopTarget()
+void LongAudioSourceFader::stopTarget()
 {
     _target->pause();
 }
 
-} // namespace gx::cd
+} // namespace gx::simple_audio

@@ -1,8 +1,8 @@
-#include "gx/audio/cd_sound_engine.h"
+#include "gx/audio/simple/sound_engine.h"
 
-#include "gx/audio/audio_device.h"
-#include "gx/audio/cd_audio_data.h"
-#include "gx/audio/cd_notices.h"
+#include "gx/audio/engine/audio_device.h"
+#include "gx/audio/simple/audio_data.h"
+#include "gx/audio/simple/notices.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <utility>
 
-namespace gx::cd {
+namespace gx::simple_audio {
 namespace {
 
 constexpr float kGainProbe = 0.7f;
@@ -45,14 +45,14 @@ public:
 
 } // namespace
 
-CDSoundEngine::CDSoundEngine()
+SoundEngine::SoundEngine()
 {
     _asynchLoadProgress = 0.0f;
-    _buffers.resize(kCDInitialBuffers);
+    _buffers.resize(kInitialBuffers);
     lazyInitOpenAL();
 }
 
-CDSoundEngine::~CDSoundEngine()
+SoundEngine::~SoundEngine()
 {
     waitForAsynchronousLoads();
     makeContextCurrent();
@@ -75,13 +75,13 @@ CDSoundEngine::~CDSoundEngine()
         alcCloseDevice(static_cast<ALCdevice*>(_device));
 }
 
-void CDSoundEngine::setMixerSampleRate(float hertz)
+void SoundEngine::setMixerSampleRate(float hertz)
 {
     s_mixerRate = hertz;
     s_mixerRateSet = true;
 }
 
-int CDSoundEngine::lastAlError()
+int SoundEngine::lastAlError()
 {
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR)
@@ -89,13 +89,13 @@ int CDSoundEngine::lastAlError()
     return error;
 }
 
-void CDSoundEngine::makeContextCurrent() const
+void SoundEngine::makeContextCurrent() const
 {
     if (_context && !_suspended && alcGetCurrentContext() != _context)
         alcMakeContextCurrent(alContext(_context));
 }
 
-void CDSoundEngine::suspendContext()
+void SoundEngine::suspendContext()
 {
     _suspended = true;
     if (alcGetCurrentContext() != nullptr) {
@@ -104,7 +104,7 @@ void CDSoundEngine::suspendContext()
     }
 }
 
-void CDSoundEngine::resumeContext()
+void SoundEngine::resumeContext()
 {
     _suspended = false;
     if (alcGetCurrentContext() == nullptr && _context) {
@@ -113,14 +113,14 @@ void CDSoundEngine::resumeContext()
     }
 }
 
-bool CDSoundEngine::contextSuspended() const
+bool SoundEngine::contextSuspended() const
 {
     return _suspended;
 }
 
 // ---- Start-up
 
-void CDSoundEngine::lazyInitOpenAL()
+void SoundEngine::lazyInitOpenAL()
 {
     if (_functioning)
         return;
@@ -137,7 +137,7 @@ void CDSoundEngine::lazyInitOpenAL()
     testGetGain();
 }
 
-bool CDSoundEngine::initOpenAL()
+bool SoundEngine::initOpenAL()
 {
     if (!s_mixerRateSet) {
         s_mixerRate = kDefaultMixerRate;
@@ -165,20 +165,20 @@ bool CDSoundEngine::initOpenAL()
     return true;
 }
 
-void CDSoundEngine::generateBuffers(int first, int last)
+void SoundEngine::generateBuffers(int first, int last)
 {
     alGetError();
     for (int i = first; i <= last; ++i) {
         alGenBuffers(1, &_buffers[static_cast<size_t>(i)].bufferId);
-        _buffers[static_cast<size_t>(i)].loadState = alGetError() != AL_NO_ERROR ? kCDBufferFailed : kCDBufferEmpty;
+        _buffers[static_cast<size_t>(i)].loadState = alGetError() != AL_NO_ERROR ? kBufferFailed : kBufferEmpty;
     }
 }
 
-void CDSoundEngine::generateSources()
+void SoundEngine::generateSources()
 {
     _sourceTotal = 0;
     alGetError();
-    while (_sourceTotal < kCDMaxSources) {
+    while (_sourceTotal < kMaxSources) {
         SourceInfo& info = _sources[_sourceTotal];
         alGenSources(1, &info.sourceId);
         if (lastAlError() != AL_NO_ERROR)
@@ -189,11 +189,11 @@ void CDSoundEngine::generateSources()
         info.usable = true;
         ++_sourceTotal;
     }
-    for (int i = _sourceTotal; i < kCDMaxSources; ++i)
+    for (int i = _sourceTotal; i < kMaxSources; ++i)
         _sources[i].usable = false;
 }
 
-void CDSoundEngine::testGetGain()
+void SoundEngine::testGetGain()
 {
     if (_sourceTotal == 0)
         return;
@@ -207,7 +207,7 @@ void CDSoundEngine::testGetGain()
 
 // ---- State
 
-float CDSoundEngine::masterGain()
+float SoundEngine::masterGain()
 {
     if (_mute)
         return _preMuteGain;
@@ -217,7 +217,7 @@ float CDSoundEngine::masterGain()
     return gain;
 }
 
-void CDSoundEngine::setMasterGain(float gain)
+void SoundEngine::setMasterGain(float gain)
 {
     if (_mute) {
         _preMuteGain = gain;
@@ -227,12 +227,12 @@ void CDSoundEngine::setMasterGain(float gain)
     alListenerf(AL_GAIN, gain);
 }
 
-bool CDSoundEngine::mute() const
+bool SoundEngine::mute() const
 {
     return _mute;
 }
 
-void CDSoundEngine::setMute(bool mute)
+void SoundEngine::setMute(bool mute)
 {
     if (mute == _mute)
         return;
@@ -247,12 +247,12 @@ void CDSoundEngine::setMute(bool mute)
     }
 }
 
-bool CDSoundEngine::enabled() const
+bool SoundEngine::enabled() const
 {
     return _enabled;
 }
 
-void CDSoundEngine::setEnabled(bool enabled)
+void SoundEngine::setEnabled(bool enabled)
 {
     if (enabled == _enabled)
         return;
@@ -261,47 +261,47 @@ void CDSoundEngine::setEnabled(bool enabled)
         stopAllSounds();
 }
 
-void* CDSoundEngine::openALContext() const
+void* SoundEngine::openALContext() const
 {
     return _context;
 }
 
-int CDSoundEngine::lastErrorCode() const
+int SoundEngine::lastErrorCode() const
 {
     return _lastErrorCode;
 }
 
-bool CDSoundEngine::functioning() const
+bool SoundEngine::functioning() const
 {
     return _functioning;
 }
 
-float CDSoundEngine::asynchLoadProgress() const
+float SoundEngine::asynchLoadProgress() const
 {
     return _asynchLoadProgress;
 }
 
-void CDSoundEngine::setAsynchLoadProgress(float progress)
+void SoundEngine::setAsynchLoadProgress(float progress)
 {
     _asynchLoadProgress = progress;
 }
 
-bool CDSoundEngine::getGainWorks() const
+bool SoundEngine::getGainWorks() const
 {
     return _getGainWorks;
 }
 
-int CDSoundEngine::sourceTotal() const
+int SoundEngine::sourceTotal() const
 {
     return _sourceTotal;
 }
 
-uint64_t CDSoundEngine::sourceGroupTotal() const
+uint64_t SoundEngine::sourceGroupTotal() const
 {
     return _sourceGroups.size();
 }
 
-int CDSoundEngine::bufferTotal() const
+int SoundEngine::bufferTotal() const
 {
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
     return static_cast<int>(_buffers.size());
@@ -309,12 +309,12 @@ int CDSoundEngine::bufferTotal() const
 
 // ---- Buffers
 
-bool CDSoundEngine::validBufferIndex(int soundId) const
+bool SoundEngine::validBufferIndex(int soundId) const
 {
     return soundId >= 0 && soundId < static_cast<int>(_buffers.size());
 }
 
-bool CDSoundEngine::resizeBuffers(int total)
+bool SoundEngine::resizeBuffers(int total)
 {
     const int old = static_cast<int>(_buffers.size());
     _buffers.resize(static_cast<size_t>(total));
@@ -322,18 +322,18 @@ bool CDSoundEngine::resizeBuffers(int total)
     return true;
 }
 
-bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
+bool SoundEngine::loadBuffer(int soundId, const std::string& filePath)
 {
-    const std::string fullPath = CDUtilities::fullPathFromRelativePath(filePath);
+    const std::string fullPath = Utilities::fullPathFromRelativePath(filePath);
     if (fullPath.empty())
         return false;
-    CDAudioData data;
+    AudioData data;
     const bool decoded = loadOpenALAudioData(fullPath, data);
     return loadBufferFromData(soundId, decoded ? data.bytes.data() : nullptr, data.format,
                               static_cast<int>(data.bytes.size()), data.frequency);
 }
 
-bool CDSoundEngine::loadBufferFromData(int soundId, const void* data, int format, int size, int frequency)
+bool SoundEngine::loadBufferFromData(int soundId, const void* data, int format, int size, int frequency)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
     lazyInitOpenAL();
@@ -342,32 +342,32 @@ bool CDSoundEngine::loadBufferFromData(int soundId, const void* data, int format
     makeContextCurrent();
     if (soundId >= static_cast<int>(_buffers.size())) {
         const int needed = soundId + 1 - static_cast<int>(_buffers.size());
-        const int grow = (needed + kCDBufferGrowth - 1) / kCDBufferGrowth * kCDBufferGrowth;
+        const int grow = (needed + kBufferGrowth - 1) / kBufferGrowth * kBufferGrowth;
         if (!resizeBuffers(static_cast<int>(_buffers.size()) + grow))
             return false;
     }
     BufferInfo& buffer = _buffers[static_cast<size_t>(soundId)];
     if (!data) {
-        buffer.loadState = kCDBufferFailed;
+        buffer.loadState = kBufferFailed;
         return false;
     }
-    if (buffer.loadState != kCDBufferEmpty && !unloadBuffer(soundId))
+    if (buffer.loadState != kBufferEmpty && !unloadBuffer(soundId))
         return false;
     BufferInfo& fresh = _buffers[static_cast<size_t>(soundId)];
     alGetError();
     alBufferData(fresh.bufferId, format, data, size, frequency);
     if (lastAlError() != AL_NO_ERROR) {
-        fresh.loadState = kCDBufferFailed;
+        fresh.loadState = kBufferFailed;
         return false;
     }
     fresh.format = format;
     fresh.sizeInBytes = size;
     fresh.frequencyInHertz = frequency;
-    fresh.loadState = kCDBufferLoaded;
+    fresh.loadState = kBufferLoaded;
     return true;
 }
 
-void CDSoundEngine::loadBuffersAsynchronously(std::vector<CDBufferLoadRequest> requests)
+void SoundEngine::loadBuffersAsynchronously(std::vector<BufferLoadRequest> requests)
 {
     std::lock_guard<std::mutex> lock(_asynchMutex);
     // One loader at a time, owned and joined by the engine, so no load outlives it.
@@ -377,23 +377,23 @@ void CDSoundEngine::loadBuffersAsynchronously(std::vector<CDBufferLoadRequest> r
     _loader = std::thread([this, requests = std::move(requests)] {
         ThreadContextBinding bound(_context);
         setAsynchLoadProgress(0.0f);
-        for (const CDBufferLoadRequest& request : requests) {
+        for (const BufferLoadRequest& request : requests) {
             loadBuffer(request.soundId, request.filePath);
             setAsynchLoadProgress(asynchLoadProgress() + 1.0f / static_cast<float>(requests.size()));
         }
         setAsynchLoadProgress(1.0f);
-        CDNotices::post(kCDN_AsynchLoadComplete);
+        Notices::post(kNoticeAsynchLoadComplete);
     });
 }
 
-void CDSoundEngine::waitForAsynchronousLoads()
+void SoundEngine::waitForAsynchronousLoads()
 {
     std::lock_guard<std::mutex> lock(_asynchMutex);
     if (_loader.joinable())
         _loader.join();
 }
 
-bool CDSoundEngine::unloadBuffer(int soundId)
+bool SoundEngine::unloadBuffer(int soundId)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
     if (!validBufferIndex(soundId))
@@ -412,25 +412,25 @@ bool CDSoundEngine::unloadBuffer(int soundId)
     alGetError();
     alDeleteBuffers(1, &buffer.bufferId);
     if (lastAlError() != AL_NO_ERROR) {
-        buffer.loadState = kCDBufferFailed;
+        buffer.loadState = kBufferFailed;
         return false;
     }
     alGenBuffers(1, &buffer.bufferId);
     if (lastAlError() != AL_NO_ERROR) {
-        buffer.loadState = kCDBufferFailed;
+        buffer.loadState = kBufferFailed;
         return false;
     }
-    buffer.loadState = kCDBufferEmpty;
+    buffer.loadState = kBufferEmpty;
     return true;
 }
 
-bool CDSoundEngine::validateBufferId(int soundId)
+bool SoundEngine::validateBufferId(int soundId)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
-    return validBufferIndex(soundId) && _buffers[static_cast<size_t>(soundId)].loadState == kCDBufferLoaded;
+    return validBufferIndex(soundId) && _buffers[static_cast<size_t>(soundId)].loadState == kBufferLoaded;
 }
 
-float CDSoundEngine::bufferDurationInSeconds(int soundId)
+float SoundEngine::bufferDurationInSeconds(int soundId)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
     if (!validateBufferId(soundId))
@@ -438,14 +438,14 @@ float CDSoundEngine::bufferDurationInSeconds(int soundId)
     const BufferInfo& buffer = _buffers[static_cast<size_t>(soundId)];
     float factor = 0.0f;
     switch (buffer.format) {
-    case kCDFormatMono8:
+    case kFormatMono8:
         factor = 1.0f;
         break;
-    case kCDFormatMono16:
-    case kCDFormatStereo8:
+    case kFormatMono16:
+    case kFormatStereo8:
         factor = 0.5f;
         break;
-    case kCDFormatStereo16:
+    case kFormatStereo16:
         factor = 0.25f;
         break;
     default:
@@ -454,13 +454,13 @@ float CDSoundEngine::bufferDurationInSeconds(int soundId)
     return factor * static_cast<float>(buffer.sizeInBytes) / static_cast<float>(buffer.frequencyInHertz);
 }
 
-int CDSoundEngine::bufferSizeInBytes(int soundId)
+int SoundEngine::bufferSizeInBytes(int soundId)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
     return validateBufferId(soundId) ? _buffers[static_cast<size_t>(soundId)].sizeInBytes : -1;
 }
 
-int CDSoundEngine::bufferFrequencyInHertz(int soundId)
+int SoundEngine::bufferFrequencyInHertz(int soundId)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
     return validateBufferId(soundId) ? _buffers[static_cast<size_t>(soundId)].frequencyInHertz : -1;
@@ -468,7 +468,7 @@ int CDSoundEngine::bufferFrequencyInHertz(int soundId)
 
 // ---- Source groups
 
-bool CDSoundEngine::setUpSourceGroups(const int* definitions, int total)
+bool SoundEngine::setUpSourceGroups(const int* definitions, int total)
 {
     _sourceGroups.assign(static_cast<size_t>(total), SourceGroup{});
     int first = 0;
@@ -481,7 +481,7 @@ bool CDSoundEngine::setUpSourceGroups(const int* definitions, int total)
     return true;
 }
 
-bool CDSoundEngine::redefineSourceGroups(const int* definitions, int total)
+bool SoundEngine::redefineSourceGroups(const int* definitions, int total)
 {
     // Refused: a negative count or more sources than the engine has (slots would name sources that do not exist).
     int sum = 0;
@@ -499,22 +499,22 @@ bool CDSoundEngine::redefineSourceGroups(const int* definitions, int total)
     return setUpSourceGroups(definitions, total);
 }
 
-bool CDSoundEngine::defineSourceGroups(const std::vector<double>& definitions)
+bool SoundEngine::defineSourceGroups(const std::vector<double>& definitions)
 {
     std::vector<int> counts;
     for (double d : definitions)
-        counts.push_back(std::isfinite(d) && d >= 0.0 && d <= kCDMaxSources ? static_cast<int>(d) : 0);
+        counts.push_back(std::isfinite(d) && d >= 0.0 && d <= kMaxSources ? static_cast<int>(d) : 0);
     return defineSourceGroups(counts.data(), static_cast<int>(counts.size()));
 }
 
-bool CDSoundEngine::defineSourceGroups(const int* definitions, int total)
+bool SoundEngine::defineSourceGroups(const int* definitions, int total)
 {
     if (total < 0 || (total > 0 && !definitions))
         return false;
     return redefineSourceGroups(definitions, total);
 }
 
-void CDSoundEngine::lockSource(int sourceIndex, bool lock)
+void SoundEngine::lockSource(int sourceIndex, bool lock)
 {
     for (SourceGroup& group : _sourceGroups) {
         for (int& slot : group.slotStates) {
@@ -526,13 +526,13 @@ void CDSoundEngine::lockSource(int sourceIndex, bool lock)
     }
 }
 
-void CDSoundEngine::setSourceGroupNonInterruptible(int groupId, bool nonInterruptible)
+void SoundEngine::setSourceGroupNonInterruptible(int groupId, bool nonInterruptible)
 {
     if (groupId >= 0 && groupId < static_cast<int>(_sourceGroups.size()))
         _sourceGroups[static_cast<size_t>(groupId)].nonInterruptible = nonInterruptible;
 }
 
-void CDSoundEngine::setSourceGroupEnabled(int groupId, bool silenced)
+void SoundEngine::setSourceGroupEnabled(int groupId, bool silenced)
 {
     if (groupId < 0 || groupId >= static_cast<int>(_sourceGroups.size()))
         return;
@@ -541,14 +541,14 @@ void CDSoundEngine::setSourceGroupEnabled(int groupId, bool silenced)
         stopSourceGroup(groupId);
 }
 
-bool CDSoundEngine::sourceGroupEnabled(int groupId)
+bool SoundEngine::sourceGroupEnabled(int groupId)
 {
     if (groupId < 0 || groupId >= static_cast<int>(_sourceGroups.size()))
         return false;
     return _sourceGroups[static_cast<size_t>(groupId)].silenced;
 }
 
-void CDSoundEngine::stopSourceGroup(int groupId)
+void SoundEngine::stopSourceGroup(int groupId)
 {
     if (!_functioning || groupId < 0 || groupId >= static_cast<int>(_sourceGroups.size()))
         return;
@@ -558,22 +558,22 @@ void CDSoundEngine::stopSourceGroup(int groupId)
     alGetError();
 }
 
-int CDSoundEngine::sourceGroupNextIndex(int groupId) const
+int SoundEngine::sourceGroupNextIndex(int groupId) const
 {
     if (groupId < 0 || groupId >= static_cast<int>(_sourceGroups.size()))
         return -1;
     return _sourceGroups[static_cast<size_t>(groupId)].nextIndex;
 }
 
-uint32_t CDSoundEngine::sourceIndexForSourceGroup(int groupId)
+uint32_t SoundEngine::sourceIndexForSourceGroup(int groupId)
 {
     if (groupId < 0 || groupId >= static_cast<int>(_sourceGroups.size()))
-        return kCDResultNoSource;
+        return kResultNoSource;
     SourceGroup& group = _sourceGroups[static_cast<size_t>(groupId)];
     const int slotCount = static_cast<int>(group.slotStates.size());
     if (slotCount == 0)
-        return kCDResultNoSource;
-    uint32_t chosen = kCDResultNoSource;
+        return kResultNoSource;
+    uint32_t chosen = kResultNoSource;
     group.scanIndex = group.nextIndex;
     for (;;) {
         const int slot = group.slotStates[static_cast<size_t>(group.scanIndex)];
@@ -597,21 +597,21 @@ uint32_t CDSoundEngine::sourceIndexForSourceGroup(int groupId)
 
 // ---- Playing
 
-uint32_t CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop)
+uint32_t SoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop)
 {
     // Under the buffer lock: a load on the loader thread may grow the table or detach sources meanwhile.
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
     if (!_enabled || !_functioning || !validBufferIndex(soundId) ||
-        _buffers[static_cast<size_t>(soundId)].loadState != kCDBufferLoaded)
-        return kCDResultMuted;
+        _buffers[static_cast<size_t>(soundId)].loadState != kBufferLoaded)
+        return kResultMuted;
     const ALuint bufferName = _buffers[static_cast<size_t>(soundId)].bufferId;
     if (sourceGroupId >= 0 && sourceGroupId < static_cast<int>(_sourceGroups.size()) &&
         _sourceGroups[static_cast<size_t>(sourceGroupId)].silenced)
-        return kCDResultMuted;
+        return kResultMuted;
     makeContextCurrent();
     const uint32_t index = sourceIndexForSourceGroup(sourceGroupId);
-    if (index == kCDResultNoSource)
-        return kCDResultNoSource;
+    if (index == kResultNoSource)
+        return kResultNoSource;
     SourceInfo& source = _sources[index];
     alGetError();
     if (isSourcePlaying(source.sourceId))
@@ -630,11 +630,11 @@ uint32_t CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, f
     }
     _lastErrorCode = error;
     if (alcGetCurrentContext() == nullptr)
-        CDNotices::post(kCDN_BadAlContext);
-    return kCDResultNoSource;
+        Notices::post(kNoticeBadAlContext);
+    return kResultNoSource;
 }
 
-void CDSoundEngine::stopSound(uint32_t sourceId)
+void SoundEngine::stopSound(uint32_t sourceId)
 {
     if (!_functioning)
         return;
@@ -643,7 +643,7 @@ void CDSoundEngine::stopSound(uint32_t sourceId)
     alGetError();
 }
 
-void CDSoundEngine::pauseSound(uint32_t sourceId)
+void SoundEngine::pauseSound(uint32_t sourceId)
 {
     if (!_functioning)
         return;
@@ -652,7 +652,7 @@ void CDSoundEngine::pauseSound(uint32_t sourceId)
     alGetError();
 }
 
-void CDSoundEngine::resumeSound(uint32_t sourceId)
+void SoundEngine::resumeSound(uint32_t sourceId)
 {
     if (!_functioning)
         return;
@@ -664,7 +664,7 @@ void CDSoundEngine::resumeSound(uint32_t sourceId)
     alGetError();
 }
 
-void CDSoundEngine::stopAllSounds()
+void SoundEngine::stopAllSounds()
 {
     makeContextCurrent();
     for (int i = 0; i < _sourceTotal; ++i)
@@ -672,27 +672,27 @@ void CDSoundEngine::stopAllSounds()
     alGetError();
 }
 
-void CDSoundEngine::pauseAllSounds()
+void SoundEngine::pauseAllSounds()
 {
     for (int i = 0; i < _sourceTotal; ++i)
         pauseSound(_sources[i].sourceId);
 }
 
-void CDSoundEngine::resumeAllSounds()
+void SoundEngine::resumeAllSounds()
 {
     for (int i = 0; i < _sourceTotal; ++i)
         resumeSound(_sources[i].sourceId);
 }
 
-std::unique_ptr<CDSoundSource> CDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId)
+std::unique_ptr<SoundSource> SoundEngine::soundSourceForSound(int soundId, int sourceGroupId)
 {
     if (!_functioning)
         return nullptr;
     makeContextCurrent();
     const uint32_t index = sourceIndexForSourceGroup(sourceGroupId);
-    if (index == kCDResultNoSource)
+    if (index == kResultNoSource)
         return nullptr;
-    auto source = std::make_unique<CDSoundSource>(_sources[index].sourceId, static_cast<int>(index), this);
+    auto source = std::make_unique<SoundSource>(_sources[index].sourceId, static_cast<int>(index), this);
     lockSource(static_cast<int>(index), true);
     if (!soundSourceAttachToBuffer(source.get(), soundId))
         return nullptr;
@@ -703,11 +703,11 @@ std::unique_ptr<CDSoundSource> CDSoundEngine::soundSourceForSound(int soundId, i
     return source;
 }
 
-bool CDSoundEngine::soundSourceAttachToBuffer(CDSoundSource* source, int soundId)
+bool SoundEngine::soundSourceAttachToBuffer(SoundSource* source, int soundId)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
     // Only a loaded buffer: an id past the table or never loaded has no name worth attaching.
-    if (!validBufferIndex(soundId) || _buffers[static_cast<size_t>(soundId)].loadState != kCDBufferLoaded)
+    if (!validBufferIndex(soundId) || _buffers[static_cast<size_t>(soundId)].loadState != kBufferLoaded)
         return false;
     const ALuint bufferName = _buffers[static_cast<size_t>(soundId)].bufferId;
     makeContextCurrent();
@@ -723,14 +723,14 @@ bool CDSoundEngine::soundSourceAttachToBuffer(CDSoundSource* source, int soundId
     return true;
 }
 
-void CDSoundEngine::soundSourcePreRelease(CDSoundSource* source)
+void SoundEngine::soundSourcePreRelease(SoundSource* source)
 {
     lockSource(source->sourceIndex(), false);
 }
 
-// ---- CDSoundSource
+// ---- SoundSource
 
-CDSoundSource::CDSoundSource(uint32_t sourceId, int sourceIndex, CDSoundEngine* engine)
+SoundSource::SoundSource(uint32_t sourceId, int sourceIndex, SoundEngine* engine)
     : _sourceId(sourceId), _sourceIndex(sourceIndex), _engine(engine)
 {
     _engine->makeContextCurrent();
@@ -738,12 +738,12 @@ CDSoundSource::CDSoundSource(uint32_t sourceId, int sourceIndex, CDSoundEngine* 
     alGetError();
 }
 
-CDSoundSource::~CDSoundSource()
+SoundSource::~SoundSource()
 {
     _engine->soundSourcePreRelease(this);
 }
 
-float CDSoundSource::pitch()
+float SoundSource::pitch()
 {
     _engine->makeContextCurrent();
     ALfloat value = 0.0f;
@@ -752,14 +752,14 @@ float CDSoundSource::pitch()
     return value;
 }
 
-void CDSoundSource::setPitch(float pitch)
+void SoundSource::setPitch(float pitch)
 {
     _engine->makeContextCurrent();
     alSourcef(_sourceId, AL_PITCH, pitch);
     _lastError = alGetError();
 }
 
-float CDSoundSource::gain()
+float SoundSource::gain()
 {
     if (_mute)
         return _preMuteGain;
@@ -770,7 +770,7 @@ float CDSoundSource::gain()
     return value;
 }
 
-void CDSoundSource::setGain(float gain)
+void SoundSource::setGain(float gain)
 {
     if (_mute) {
         _preMuteGain = gain;
@@ -781,7 +781,7 @@ void CDSoundSource::setGain(float gain)
     _lastError = alGetError();
 }
 
-float CDSoundSource::pan()
+float SoundSource::pan()
 {
     _engine->makeContextCurrent();
     ALfloat x = 0.0f, y = 0.0f, z = 0.0f;
@@ -790,14 +790,14 @@ float CDSoundSource::pan()
     return x;
 }
 
-void CDSoundSource::setPan(float pan)
+void SoundSource::setPan(float pan)
 {
     _engine->makeContextCurrent();
     alSource3f(_sourceId, AL_POSITION, pan, 0.0f, 0.0f);
     _lastError = alGetError();
 }
 
-bool CDSoundSource::looping()
+bool SoundSource::looping()
 {
     _engine->makeContextCurrent();
     ALint value = 0;
@@ -806,14 +806,14 @@ bool CDSoundSource::looping()
     return value != 0;
 }
 
-void CDSoundSource::setLooping(bool looping)
+void SoundSource::setLooping(bool looping)
 {
     _engine->makeContextCurrent();
     alSourcei(_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     _lastError = alGetError();
 }
 
-bool CDSoundSource::isPlaying()
+bool SoundSource::isPlaying()
 {
     _engine->makeContextCurrent();
     const bool playing = isSourcePlaying(_sourceId);
@@ -821,7 +821,7 @@ bool CDSoundSource::isPlaying()
     return playing;
 }
 
-bool CDSoundSource::transport(void (*operation)(unsigned))
+bool SoundSource::transport(void (*operation)(unsigned))
 {
     _engine->makeContextCurrent();
     operation(_sourceId);
@@ -829,43 +829,43 @@ bool CDSoundSource::transport(void (*operation)(unsigned))
     return _lastError == AL_NO_ERROR;
 }
 
-bool CDSoundSource::play()
+bool SoundSource::play()
 {
     if (!_enabled)
         return false;
     if (transport([](unsigned s) { alSourcePlay(s); }))
         return true;
     if (alcGetCurrentContext() == nullptr)
-        CDNotices::post(kCDN_BadAlContext);
+        Notices::post(kNoticeBadAlContext);
     return false;
 }
 
-bool CDSoundSource::stop()
+bool SoundSource::stop()
 {
     return transport([](unsigned s) { alSourceStop(s); });
 }
 
-bool CDSoundSource::pause()
+bool SoundSource::pause()
 {
     return transport([](unsigned s) { alSourcePause(s); });
 }
 
-bool CDSoundSource::rewind()
+bool SoundSource::rewind()
 {
     return transport([](unsigned s) { alSourceRewind(s); });
 }
 
-void CDSoundSource::setSoundId(int soundId)
+void SoundSource::setSoundId(int soundId)
 {
     _engine->soundSourceAttachToBuffer(this, soundId);
 }
 
-float CDSoundSource::durationInSeconds()
+float SoundSource::durationInSeconds()
 {
     return _engine->bufferDurationInSeconds(_soundId);
 }
 
-void CDSoundSource::setMute(bool mute)
+void SoundSource::setMute(bool mute)
 {
     if (mute == _mute)
         return;
@@ -879,7 +879,7 @@ void CDSoundSource::setMute(bool mute)
     }
 }
 
-void CDSoundSource::setEnabled(bool enabled)
+void SoundSource::setEnabled(bool enabled)
 {
     if (enabled == _enabled)
         return;
@@ -888,4 +888,4 @@ void CDSoundSource::setEnabled(bool enabled)
         stop();
 }
 
-} // namespace gx::cd
+} // namespace gx::simple_audio

@@ -1,6 +1,6 @@
 #pragma once
-// gx::cd::CDSoundEngine: short sounds held whole in OpenAL buffers, played on a fixed pool of at most 32 sources that
-// source groups hand out round-robin. The engine owns its device and context and makes that context current at the
+// gx::simple_audio::SoundEngine: short sounds held whole in OpenAL buffers, played on a fixed pool of at most 32
+// sources that source groups hand out round-robin. The engine owns its device and context and makes that context current at the
 // start of every operation, so another OpenAL user in the process does not receive its calls.
 
 #include <atomic>
@@ -12,55 +12,55 @@
 #include <thread>
 #include <vector>
 
-namespace gx::cd {
+namespace gx::simple_audio {
 
 /** What a play answers when nothing plays: the engine is off, not functioning or the buffer is not loaded. */
-constexpr uint32_t kCDResultMuted = 0xFEEDBAB;
+constexpr uint32_t kResultMuted = 0xFEEDBAB;
 /** What a play answers when no source could be had or the play failed. */
-constexpr uint32_t kCDResultNoSource = 0xFEEDFAC;
+constexpr uint32_t kResultNoSource = 0xFEEDFAC;
 
-constexpr int kCDBufferEmpty = 0;
-constexpr int kCDBufferLoaded = 1;
-constexpr int kCDBufferFailed = 2;
+constexpr int kBufferEmpty = 0;
+constexpr int kBufferLoaded = 1;
+constexpr int kBufferFailed = 2;
 
-constexpr int kCDMaxSources = 32;
-constexpr int kCDInitialBuffers = 64;
-constexpr int kCDBufferGrowth = 16;
+constexpr int kMaxSources = 32;
+constexpr int kInitialBuffers = 64;
+constexpr int kBufferGrowth = 16;
 
 /** OpenAL's PCM formats. */
-constexpr int kCDFormatMono8 = 0x1100;
-constexpr int kCDFormatMono16 = 0x1101;
-constexpr int kCDFormatStereo8 = 0x1102;
-constexpr int kCDFormatStereo16 = 0x1103;
+constexpr int kFormatMono8 = 0x1100;
+constexpr int kFormatMono16 = 0x1101;
+constexpr int kFormatStereo8 = 0x1102;
+constexpr int kFormatStereo16 = 0x1103;
 
 /** Anything that follows mute and enabled switches. */
-class CDAudioInterruptProtocol
+class AudioInterruptProtocol
 {
 public:
-    virtual ~CDAudioInterruptProtocol() = default;
+    virtual ~AudioInterruptProtocol() = default;
     virtual bool mute() const = 0;
     virtual void setMute(bool mute) = 0;
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
 };
 
-struct CDBufferLoadRequest
+struct BufferLoadRequest
 {
     std::string filePath;
     int soundId = -1;
 };
 
-class CDSoundSource;
+class SoundSource;
 
-class CDSoundEngine : public CDAudioInterruptProtocol
+class SoundEngine : public AudioInterruptProtocol
 {
 public:
     /** Opens the device and context, generates 64 buffer names and up to 32 sources (not functioning without a
      *  device: later loads try again). */
-    CDSoundEngine();
-    ~CDSoundEngine() override;
-    CDSoundEngine(const CDSoundEngine&) = delete;
-    CDSoundEngine& operator=(const CDSoundEngine&) = delete;
+    SoundEngine();
+    ~SoundEngine() override;
+    SoundEngine(const SoundEngine&) = delete;
+    SoundEngine& operator=(const SoundEngine&) = delete;
 
     /** The output rate engines made later ask for (44100 until set). */
     static void setMixerSampleRate(float hertz);
@@ -89,7 +89,7 @@ public:
     /** Hands PCM to the buffer id; the caller keeps the data. */
     bool loadBufferFromData(int soundId, const void* data, int format, int size, int frequency);
     /** Loads the requests in order on the engine's loader thread, then posts "kCDN_AsynchLoadComplete" there. */
-    void loadBuffersAsynchronously(std::vector<CDBufferLoadRequest> requests);
+    void loadBuffersAsynchronously(std::vector<BufferLoadRequest> requests);
     /** Waits until the loader thread is done (the destructor does too). */
     void waitForAsynchronousLoads();
     bool unloadBuffer(int soundId);
@@ -114,7 +114,7 @@ public:
 
     // ---- Playing
 
-    /** The source name the sound plays on, kCDResultMuted or kCDResultNoSource. */
+    /** The source name the sound plays on, kResultMuted or kResultNoSource. */
     uint32_t playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop);
     void stopSound(uint32_t sourceId);
     void pauseSound(uint32_t sourceId);
@@ -123,12 +123,12 @@ public:
     void pauseAllSounds();
     void resumeAllSounds();
     /** A source for the caller's exclusive use with the buffer attached; null when none can be had. */
-    std::unique_ptr<CDSoundSource> soundSourceForSound(int soundId, int sourceGroupId);
+    std::unique_ptr<SoundSource> soundSourceForSound(int soundId, int sourceGroupId);
 
-    // ---- Used by CDSoundSource and the audio manager
+    // ---- Used by SoundSource and the audio manager
 
-    bool soundSourceAttachToBuffer(CDSoundSource* source, int soundId);
-    void soundSourcePreRelease(CDSoundSource* source);
+    bool soundSourceAttachToBuffer(SoundSource* source, int soundId);
+    void soundSourcePreRelease(SoundSource* source);
     void lockSource(int sourceIndex, bool lock);
     /** Makes the engine's context current unless an interruption suspended it. */
     void makeContextCurrent() const;
@@ -141,7 +141,7 @@ private:
     struct BufferInfo
     {
         uint32_t bufferId = 0;
-        int loadState = kCDBufferEmpty;
+        int loadState = kBufferEmpty;
         int format = 0;
         int sizeInBytes = 0;
         int frequencyInHertz = 0;
@@ -174,7 +174,7 @@ private:
     int lastAlError();
 
     std::vector<BufferInfo> _buffers;
-    SourceInfo _sources[kCDMaxSources];
+    SourceInfo _sources[kMaxSources];
     std::vector<SourceGroup> _sourceGroups;
     void* _device = nullptr;
     void* _context = nullptr;
@@ -194,13 +194,13 @@ private:
 };
 
 /** One OpenAL source held for its owner's exclusive use; destroying it gives the source back to the groups. */
-class CDSoundSource : public CDAudioInterruptProtocol
+class SoundSource : public AudioInterruptProtocol
 {
 public:
-    CDSoundSource(uint32_t sourceId, int sourceIndex, CDSoundEngine* engine);
-    ~CDSoundSource() override;
-    CDSoundSource(const CDSoundSource&) = delete;
-    CDSoundSource& operator=(const CDSoundSource&) = delete;
+    SoundSource(uint32_t sourceId, int sourceIndex, SoundEngine* engine);
+    ~SoundSource() override;
+    SoundSource(const SoundSource&) = delete;
+    SoundSource& operator=(const SoundSource&) = delete;
 
     float pitch();
     void setPitch(float pitch);
@@ -234,11 +234,11 @@ private:
     int _lastError = 0;
     uint32_t _sourceId;
     int _sourceIndex;
-    CDSoundEngine* _engine;
+    SoundEngine* _engine;
     int _soundId = -1;
     float _preMuteGain = 1.0f;
     bool _enabled = true;
     bool _mute = false;
 };
 
-} // namespace gx::cd
+} // namespace gx::simple_audio

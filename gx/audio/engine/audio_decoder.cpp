@@ -1,6 +1,6 @@
-#include "gx/audio/audio_decoder.h"
+#include "gx/audio/engine/audio_decoder.h"
 
-#include "gx/audio/internal/audio_print.h"
+#include "gx/audio/engine/internal/audio_print.h"
 #include "gx/platform/audio_file.h"
 #include "gx/base/string_utils.h"
 
@@ -49,44 +49,53 @@ bool AudioDecoder::open(const char* path)
     if (GX_DECODER_CHECK(fileURL == nullptr, 62, "fileURL == nullptr", "Converting path to CFURLRef failed!\n"))
         return false;
 
+    // The format checks print their own reasons; the other steps are told apart below.
+    const auto check = [path](const AudioFileFormat& fileFormat) -> uint32_t {
+        if (GX_DECODER_CHECK(fileFormat.channels > 2, 73, "fileFormat.mChannelsPerFrame > 2",
+                             "Unsupported Format, channel count is greater than stereo!\n"))
+            return 0;
+        // A rate below 1 Hz makes every duration and block size meaningless.
+        if (GX_DECODER_CHECK(fileFormat.sampleRate < 1.0 || fileFormat.channels == 0, 74,
+                             "fileFormat.mSampleRate < 1", "Unsupported Format, sample rate %g with %u channels: %s\n",
+                             fileFormat.sampleRate, fileFormat.channels, path))
+            return 0;
+        return 2;
+    };
+    AudioPcmSource source;
     int status = 0;
-    m_file = openAudioFile(fileURL, status);
-    if (!m_file && status == 0)
-        status = -1;
-    if (GX_DECODER_CHECK(status != noErr, 65, "status != noErr", "ExtAudioFileOpenURL FAILED, Error = %d\n", status))
+    switch (openAudioFileForPcm(fileURL, check, source, status)) {
+    case AudioPcmStep::NONE:
+        break;
+    case AudioPcmStep::OPEN:
+        if (status == noErr)
+            status = -1;
+        (void)GX_DECODER_CHECK(status != noErr, 65, "status != noErr", "ExtAudioFileOpenURL FAILED, Error = %d\n",
+                               status);
         return fail();
-
-    AudioFileFormat fileFormat;
-    status = m_file->fileFormat(fileFormat);
-    if (GX_DECODER_CHECK(status != noErr, 72, "status != noErr",
-                         "ExtAudioFileGetProperty(kExtAudioFileProperty_"
-                         "FileDataFormat) FAILED, Error = %d\n",
-                         status))
+    case AudioPcmStep::FILE_FORMAT:
+        (void)GX_DECODER_CHECK(status != noErr, 72, "status != noErr",
+                               "ExtAudioFileGetProperty(kExtAudioFileProperty_"
+                               "FileDataFormat) FAILED, Error = %d\n",
+                               status);
         return fail();
-    if (GX_DECODER_CHECK(fileFormat.channels > 2, 73, "fileFormat.mChannelsPerFrame > 2",
-                         "Unsupported Format, channel count is greater than stereo!\n"))
+    case AudioPcmStep::CLIENT_FORMAT:
+        (void)GX_DECODER_CHECK(status != noErr, 92, "status != noErr",
+                               "ExtAudioFileSetProperty FAILED, Error = %d\n", status);
         return fail();
-    // A rate below 1 Hz makes every duration and block size meaningless.
-    if (GX_DECODER_CHECK(fileFormat.sampleRate < 1.0 || fileFormat.channels == 0, 74, "fileFormat.mSampleRate < 1",
-                         "Unsupported Format, sample rate %g with %u channels: %s\n", fileFormat.sampleRate,
-                         fileFormat.channels, path))
+    case AudioPcmStep::LENGTH:
+        (void)GX_DECODER_CHECK(status != noErr, 98, "status != noErr",
+                               "ExtAudioFileGetProperty(kExtAudioFileProperty_"
+                               "FileLengthFrames) FAILED, Error = %d\n",
+                               status);
         return fail();
-
-    m_sampleRate = static_cast<uint32_t>(fileFormat.sampleRate);
-    m_channelCount = fileFormat.channels;
+    default:
+        return fail();
+    }
+    m_file = std::move(source.file);
+    m_sampleRate = static_cast<uint32_t>(source.format.sampleRate);
+    m_channelCount = source.format.channels;
     m_bytesPerFrame = 2 * m_channelCount;
-    status = m_file->setClientFormat(fileFormat.sampleRate, m_channelCount);
-    if (GX_DECODER_CHECK(status != noErr, 92, "status != noErr", "ExtAudioFileSetProperty FAILED, Error = %d\n",
-                         status))
-        return fail();
-
-    int64_t totalFrames = 0;
-    status = m_file->lengthFrames(totalFrames);
-    if (GX_DECODER_CHECK(status != noErr, 98, "status != noErr",
-                         "ExtAudioFileGetProperty(kExtAudioFileProperty_"
-                         "FileLengthFrames) FAILED, Error = %d\n",
-                         status))
-        return fail();
+    const int64_t totalFrames = source.frames;
     if (GX_DECODER_CHECK(totalFrames <= 0, 99, "totalFrames <= 0",
                          "Total frames is 0, it's an invalid audio file: %s\n", path))
         return fail();

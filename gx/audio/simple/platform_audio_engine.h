@@ -1,31 +1,31 @@
 #pragma once
-// gx::cd::SimpleAudioEngine: the platform side of the simple audio engine. Music goes to the audio manager, effects to
-// its sound engine through a buffer manager of its own.
+// gx::simple_audio::PlatformAudioEngine: the platform side of the simple audio engine. Music goes to the audio manager,
+// effects to its sound engine through a buffer manager of its own.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace gx::cd {
+namespace gx::simple_audio {
 
-class CDAudioManager;
-class CDBufferManager;
-class CDSoundEngine;
-class CDSoundSource;
+class AudioManager;
+class BufferManager;
+class SoundEngine;
+class SoundSource;
 
-class SimpleAudioEngine
+class PlatformAudioEngine
 {
 public:
     /** Made on first call (with the shared audio manager and its sound engine). */
-    static SimpleAudioEngine* sharedEngine();
+    static PlatformAudioEngine* sharedEngine();
     /** Shuts the shared audio manager down and destroys the engine; a later sharedEngine starts again. */
     static void end();
     /** Whether the shared engine exists. */
     static bool exists();
 
-    ~SimpleAudioEngine();
-    SimpleAudioEngine(const SimpleAudioEngine&) = delete;
-    SimpleAudioEngine& operator=(const SimpleAudioEngine&) = delete;
+    ~PlatformAudioEngine();
+    PlatformAudioEngine(const PlatformAudioEngine&) = delete;
+    PlatformAudioEngine& operator=(const PlatformAudioEngine&) = delete;
 
     void preloadBackgroundMusic(const std::string& filePath);
     void playBackgroundMusic(const std::string& filePath);
@@ -57,20 +57,20 @@ public:
     float effectsVolume();
     void setEffectsVolume(float volume);
     /** A source for the caller's exclusive use with the file's buffer attached, or null. */
-    std::unique_ptr<CDSoundSource> soundSourceForFile(const std::string& filePath);
+    std::unique_ptr<SoundSource> soundSourceForFile(const std::string& filePath);
 
-    CDAudioManager* audioManager() const { return _audioManager; }
-    CDSoundEngine* soundEngine() const { return _soundEngine; }
-    CDBufferManager* bufferManager() const { return _bufferManager.get(); }
+    AudioManager* audioManager() const { return _audioManager; }
+    SoundEngine* soundEngine() const { return _soundEngine; }
+    BufferManager* bufferManager() const { return _bufferManager.get(); }
 
 private:
-    SimpleAudioEngine();
+    PlatformAudioEngine();
 
-    CDAudioManager* _audioManager;
-    CDSoundEngine* _soundEngine;
-    std::unique_ptr<CDBufferManager> _bufferManager;
+    AudioManager* _audioManager;
+    SoundEngine* _soundEngine;
+    std::unique_ptr<BufferManager> _bufferManager;
     bool _mute = false;
     bool _enabled = true;
 };
 
-} // namespace gx::cd
+} // namespace gx::simple_audio

@@ -4,24 +4,24 @@
 #include <functional>
 #include <string>
 
-namespace gx::cd {
+namespace gx::simple_audio {
 
 /** A play failed while no OpenAL context was current. */
-extern const char* const kCDN_BadAlContext;
+extern const char* const kNoticeBadAlContext;
 /** The loader thread finished a batch of buffer loads. */
-extern const char* const kCDN_AsynchLoadComplete;
+extern const char* const kNoticeAsynchLoadComplete;
 /** The shared audio manager exists. */
-extern const char* const kCDN_AudioManagerInitialised;
+extern const char* const kNoticeAudioManagerInitialised;
 
 /** Thread-safe; observers run on the posting thread, outside the list's lock. */
-class CDNotices
+class Notices
 {
 public:
-    CDNotices() = delete;
+    Notices() = delete;
     /** The id removes the observer (never 0). */
     static int addObserver(const std::string& name, std::function<void()> observer);
     static void removeObserver(int observerID);
     static void post(const std::string& name);
 };
 
-} // namespace gx::cd
+} // namespace gx::simple_audio

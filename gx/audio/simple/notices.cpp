@@ -1,15 +1,15 @@
-#include "gx/audio/cd_notices.h"
+#include "gx/audio/simple/notices.h"
 
 #include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-namespace gx::cd {
+namespace gx::simple_audio {
 
-const char* const kCDN_BadAlContext = "kCDN_BadAlContext";
-const char* const kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
-const char* const kCDN_AudioManagerInitialised = "kCDN_AudioManagerInitialised";
+const char* const kNoticeBadAlContext = "kCDN_BadAlContext";
+const char* const kNoticeAsynchLoadComplete = "kCDN_AsynchLoadComplete";
+const char* const kNoticeAudioManagerInitialised = "kCDN_AudioManagerInitialised";
 
 namespace {
 
@@ -29,7 +29,7 @@ Observers& observers()
 
 } // namespace
 
-int CDNotices::addObserver(const std::string& name, std::function<void()> observer)
+int Notices::addObserver(const std::string& name, std::function<void()> observer)
 {
     Observers& o = observers();
     std::lock_guard<std::mutex> lock(o.mutex);
@@ -38,14 +38,14 @@ int CDNotices::addObserver(const std::string& name, std::function<void()> observ
     return id;
 }
 
-void CDNotices::removeObserver(int observerID)
+void Notices::removeObserver(int observerID)
 {
     Observers& o = observers();
     std::lock_guard<std::mutex> lock(o.mutex);
     o.entries.erase(observerID);
 }
 
-void CDNotices::post(const std::string& name)
+void Notices::post(const std::string& name)
 {
     std::vector<std::function<void()>> called;
     {
@@ -59,4 +59,4 @@ void CDNotices::post(const std::string& name)
         observer();
 }
 
-} // namespace gx::cd
+} // namespace gx::simple_audio

@@ -1,7 +1,7 @@
-#include "gx/audio/cd_audio_manager.h"
+#include "gx/audio/simple/audio_manager.h"
 
-#include "gx/audio/cd_audio_data.h"
-#include "gx/audio/cd_notices.h"
+#include "gx/audio/simple/audio_data.h"
+#include "gx/audio/simple/notices.h"
 #include "gx/platform/application_notices.h"
 #include "gx/platform/audio_session.h"
 #include "gx/platform/device.h"
@@ -16,17 +16,17 @@
 #include <mutex>
 #include <thread>
 
-namespace gx::cd {
+namespace gx::simple_audio {
 namespace {
 
 constexpr int kReactivationRetries = 10;
 constexpr double kReactivationWait = 0.5;
 
 std::recursive_mutex s_classMutex;
-std::unique_ptr<CDAudioManager> s_sharedManager;
-int s_configuredMode = kCDModeEffectsOnly;
+std::unique_ptr<AudioManager> s_sharedManager;
+int s_configuredMode = kModeEffectsOnly;
 bool s_configured = false;
-int s_state = kCDManagerUninitialised;
+int s_state = kManagerUninitialised;
 std::thread s_initThread;
 
 std::function<void(double)>& sleepFunction()
@@ -45,25 +45,25 @@ void sleepFor(double seconds)
 
 } // namespace
 
-// ---- CDLongAudioSource
+// ---- LongAudioSource
 
 // Hears the platform player on the source's behalf.
-class CDLongAudioSource::PlayerEvents : public PlatformMusicPlayer::Delegate
+class LongAudioSource::PlayerEvents : public PlatformMusicPlayer::Delegate
 {
 public:
-    explicit PlayerEvents(CDLongAudioSource* source) : m_source(source) {}
+    explicit PlayerEvents(LongAudioSource* source) : m_source(source) {}
     void musicPlayerDidFinishPlaying(PlatformMusicPlayer*, bool) override { m_source->playerDidFinishPlaying(); }
     void musicPlayerEndInterruption(PlatformMusicPlayer*) override { m_source->playerEndInterruption(); }
 
 private:
-    CDLongAudioSource* m_source;
+    LongAudioSource* m_source;
 };
 
-CDLongAudioSource::CDLongAudioSource() : _events(std::make_unique<PlayerEvents>(this)) {}
+LongAudioSource::LongAudioSource() : _events(std::make_unique<PlayerEvents>(this)) {}
 
-CDLongAudioSource::~CDLongAudioSource() = default;
+LongAudioSource::~LongAudioSource() = default;
 
-void CDLongAudioSource::load(const std::string& filePath)
+void LongAudioSource::load(const std::string& filePath)
 {
     if (_state == 1 && filePath == _filePath) {
         // The same track again starts it from the beginning (rewind plays).
@@ -73,7 +73,7 @@ void CDLongAudioSource::load(const std::string& filePath)
         _player.reset();
         _filePath = filePath;
         int error = 0;
-        _player = PlatformMusicPlayer::create(CDUtilities::fullPathFromRelativePath(filePath), error);
+        _player = PlatformMusicPlayer::create(Utilities::fullPathFromRelativePath(filePath), error);
         if (_player) {
             _player->prepareToPlay();
             _player->setDelegate(_events.get());
@@ -88,7 +88,7 @@ void CDLongAudioSource::load(const std::string& filePath)
     _state = 1;
 }
 
-void CDLongAudioSource::play()
+void LongAudioSource::play()
 {
     if (!_enabled)
         return;
@@ -99,7 +99,7 @@ void CDLongAudioSource::play()
         _player->play();
 }
 
-void CDLongAudioSource::stop()
+void LongAudioSource::stop()
 {
     _paused = false;
     _stopped = true;
@@ -107,14 +107,14 @@ void CDLongAudioSource::stop()
         _player->stop();
 }
 
-void CDLongAudioSource::pause()
+void LongAudioSource::pause()
 {
     _paused = true;
     if (_player)
         _player->pause();
 }
 
-void CDLongAudioSource::rewind()
+void LongAudioSource::rewind()
 {
     _paused = false;
     if (_player) {
@@ -124,7 +124,7 @@ void CDLongAudioSource::rewind()
     _stopped = false;
 }
 
-void CDLongAudioSource::resume()
+void LongAudioSource::resume()
 {
     if (_stopped)
         return;
@@ -133,26 +133,26 @@ void CDLongAudioSource::resume()
         _player->play();
 }
 
-bool CDLongAudioSource::isPlaying() const
+bool LongAudioSource::isPlaying() const
 {
     return _state == 1 && _player && _player->isPlaying();
 }
 
-void CDLongAudioSource::setVolume(float volume)
+void LongAudioSource::setVolume(float volume)
 {
     _volume = volume;
     if (_state == 1 && _player && !_mute)
         _player->setVolume(volume);
 }
 
-void CDLongAudioSource::setNumberOfLoops(int64_t loops)
+void LongAudioSource::setNumberOfLoops(int64_t loops)
 {
     if (_player)
         _player->setNumberOfLoops(loops);
     _numberOfLoops = loops;
 }
 
-void CDLongAudioSource::setMute(bool mute)
+void LongAudioSource::setMute(bool mute)
 {
     if (mute == _mute)
         return;
@@ -161,7 +161,7 @@ void CDLongAudioSource::setMute(bool mute)
     _mute = mute;
 }
 
-void CDLongAudioSource::setEnabled(bool enabled)
+void LongAudioSource::setEnabled(bool enabled)
 {
     if (enabled == _enabled)
         return;
@@ -174,15 +174,15 @@ void CDLongAudioSource::setEnabled(bool enabled)
         _player->setCurrentTime(0.0);
 }
 
-void CDLongAudioSource::playerDidFinishPlaying()
+void LongAudioSource::playerDidFinishPlaying()
 {
     if (_delegate)
         _delegate->cdAudioSourceDidFinishPlaying(this);
 }
 
-void CDLongAudioSource::playerEndInterruption()
+void LongAudioSource::playerEndInterruption()
 {
-    CDAudioManager* manager = CDAudioManager::sharedManagerState() == kCDManagerInitialised && s_sharedManager
+    AudioManager* manager = AudioManager::sharedManagerState() == kManagerInitialised && s_sharedManager
                                   ? s_sharedManager.get()
                                   : nullptr;
     // Without a shared manager there is nobody to say music may play.
@@ -192,50 +192,50 @@ void CDLongAudioSource::playerEndInterruption()
         _player->play();
 }
 
-// ---- CDAudioManager, class side
+// ---- AudioManager, class side
 
-CDAudioManager* CDAudioManager::sharedManager()
+AudioManager* AudioManager::sharedManager()
 {
     std::lock_guard<std::recursive_mutex> lock(s_classMutex);
     if (!s_sharedManager) {
         if (!s_configured)
-            s_configuredMode = kCDModeEffectsOnly;
-        s_sharedManager = std::make_unique<CDAudioManager>(s_configuredMode);
-        s_state = kCDManagerInitialised;
-        CDNotices::post(kCDN_AudioManagerInitialised);
+            s_configuredMode = kModeEffectsOnly;
+        s_sharedManager = std::make_unique<AudioManager>(s_configuredMode);
+        s_state = kManagerInitialised;
+        Notices::post(kNoticeAudioManagerInitialised);
     }
     return s_sharedManager.get();
 }
 
-int CDAudioManager::sharedManagerState()
+int AudioManager::sharedManagerState()
 {
     std::lock_guard<std::recursive_mutex> lock(s_classMutex);
     return s_state;
 }
 
-void CDAudioManager::configure(int mode)
+void AudioManager::configure(int mode)
 {
     std::lock_guard<std::recursive_mutex> lock(s_classMutex);
     s_configuredMode = mode;
     s_configured = true;
 }
 
-void CDAudioManager::initAsynchronously(int mode)
+void AudioManager::initAsynchronously(int mode)
 {
     std::lock_guard<std::recursive_mutex> lock(s_classMutex);
-    if (s_state != kCDManagerUninitialised)
+    if (s_state != kManagerUninitialised)
         return;
-    s_state = kCDManagerInitialising;
+    s_state = kManagerInitialising;
     configure(mode);
     // Joined by end, so the start never runs into a torn-down manager.
     s_initThread = std::thread([] { sharedManager(); });
 }
 
-void CDAudioManager::end()
+void AudioManager::end()
 {
     if (s_initThread.joinable() && s_initThread.get_id() != std::this_thread::get_id())
         s_initThread.join();
-    std::unique_ptr<CDAudioManager> manager;
+    std::unique_ptr<AudioManager> manager;
     {
         std::lock_guard<std::recursive_mutex> lock(s_classMutex);
         manager = std::move(s_sharedManager);
@@ -243,34 +243,34 @@ void CDAudioManager::end()
     manager.reset();
 }
 
-void CDAudioManager::setSleepFunction(std::function<void(double)> sleep)
+void AudioManager::setSleepFunction(std::function<void(double)> sleep)
 {
     sleepFunction() = std::move(sleep);
 }
 
-// ---- CDAudioManager, instance side
+// ---- AudioManager, instance side
 
-CDAudioManager::CDAudioManager(int mode) : _mode(mode)
+AudioManager::AudioManager(int mode) : _mode(mode)
 {
     _interruptionObserver = AudioSession::addInterruptionObserver([this](AudioSession::Interruption type) {
         handleInterruption(static_cast<int>(type));
     });
     setMode(mode);
-    _soundEngine = std::make_unique<CDSoundEngine>();
-    _audioSourceChannels.push_back(std::make_unique<CDLongAudioSource>());
-    _audioSourceChannels.push_back(std::make_unique<CDLongAudioSource>());
+    _soundEngine = std::make_unique<SoundEngine>();
+    _audioSourceChannels.push_back(std::make_unique<LongAudioSource>());
+    _audioSourceChannels.push_back(std::make_unique<LongAudioSource>());
     _backgroundMusic = _audioSourceChannels[0].get();
     _backgroundMusic->setBackgroundMusic(true);
     _backgroundMusic->setDelegate(this);
-    _badContextObserver = CDNotices::addObserver(kCDN_BadAlContext, [this] { badAlContextHandler(); });
+    _badContextObserver = Notices::addObserver(kNoticeBadAlContext, [this] { badAlContextHandler(); });
 }
 
-CDAudioManager::~CDAudioManager()
+AudioManager::~AudioManager()
 {
     stopBackgroundMusic();
     _soundEngine.reset();
     AudioSession::removeInterruptionObserver(_interruptionObserver);
-    CDNotices::removeObserver(_badContextObserver);
+    Notices::removeObserver(_badContextObserver);
     for (int id : _appObservers)
         ApplicationNotices::removeObserver(id);
     audioSessionSetActive(false);
@@ -278,24 +278,24 @@ CDAudioManager::~CDAudioManager()
     _audioSourceChannels.clear();
 }
 
-void CDAudioManager::setMode(int mode)
+void AudioManager::setMode(int mode)
 {
     _mode = mode;
     AudioSession::Category category;
     switch (mode) {
-    case kCDModeEffectsOnly:
+    case kModeEffectsOnly:
         category = AudioSession::Category::AMBIENT;
         _willPlayBackgroundMusic = false;
         break;
-    case kCDModeEffectsAndMusic:
+    case kModeEffectsAndMusic:
         category = AudioSession::Category::SOLO_AMBIENT;
         _willPlayBackgroundMusic = true;
         break;
-    case kCDModeMediaPlayback:
+    case kModeMediaPlayback:
         category = AudioSession::Category::PLAYBACK;
         _willPlayBackgroundMusic = true;
         break;
-    case kCDModePlayAndRecord:
+    case kModePlayAndRecord:
         category = AudioSession::Category::PLAY_AND_RECORD;
         _willPlayBackgroundMusic = true;
         break;
@@ -309,12 +309,12 @@ void CDAudioManager::setMode(int mode)
     audioSessionSetCategory(static_cast<int>(category));
 }
 
-bool CDAudioManager::audioSessionSetCategory(int category)
+bool AudioManager::audioSessionSetCategory(int category)
 {
     return AudioSession::setCategory(static_cast<AudioSession::Category>(category));
 }
 
-bool CDAudioManager::audioSessionSetActive(bool active)
+bool AudioManager::audioSessionSetActive(bool active)
 {
     int error = 0;
     if (!AudioSession::setActive(active, error))
@@ -323,7 +323,7 @@ bool CDAudioManager::audioSessionSetActive(bool active)
     return true;
 }
 
-bool CDAudioManager::isOtherAudioPlaying() const
+bool AudioManager::isOtherAudioPlaying() const
 {
     if (std::atof(Device::getSystemVersion().c_str()) > 7.0)
         return AudioSession::isOtherAudioPlaying();
@@ -331,30 +331,30 @@ bool CDAudioManager::isOtherAudioPlaying() const
     return AudioSession::getLegacyProperty(AudioSession::kPropertyOtherAudioIsPlaying, other) == 0 && other != 0;
 }
 
-bool CDAudioManager::isDeviceMuted() const
+bool AudioManager::isDeviceMuted() const
 {
     std::string route;
     return AudioSession::getLegacyProperty(AudioSession::kPropertyAudioRoute, route) != 0 || route.empty();
 }
 
-CDLongAudioSource* CDAudioManager::audioSourceForChannel(int channel)
+LongAudioSource* AudioManager::audioSourceForChannel(int channel)
 {
     return _audioSourceChannels.at(static_cast<size_t>(channel)).get();
 }
 
-CDLongAudioSource* CDAudioManager::audioSourceLoad(const std::string& filePath, int channel)
+LongAudioSource* AudioManager::audioSourceLoad(const std::string& filePath, int channel)
 {
-    CDLongAudioSource* source = audioSourceForChannel(channel);
+    LongAudioSource* source = audioSourceForChannel(channel);
     source->load(filePath);
     return source;
 }
 
-void CDAudioManager::preloadBackgroundMusic(const std::string& filePath)
+void AudioManager::preloadBackgroundMusic(const std::string& filePath)
 {
     _backgroundMusic->load(filePath);
 }
 
-void CDAudioManager::playBackgroundMusic(const std::string& filePath, bool loop)
+void AudioManager::playBackgroundMusic(const std::string& filePath, bool loop)
 {
     _backgroundMusic->load(filePath);
     _backgroundMusic->setNumberOfLoops(loop ? -1 : 0);
@@ -362,33 +362,33 @@ void CDAudioManager::playBackgroundMusic(const std::string& filePath, bool loop)
         _backgroundMusic->play();
 }
 
-void CDAudioManager::stopBackgroundMusic()
+void AudioManager::stopBackgroundMusic()
 {
     _backgroundMusic->stop();
 }
 
-void CDAudioManager::pauseBackgroundMusic()
+void AudioManager::pauseBackgroundMusic()
 {
     _backgroundMusic->pause();
 }
 
-void CDAudioManager::resumeBackgroundMusic()
+void AudioManager::resumeBackgroundMusic()
 {
     if (_willPlayBackgroundMusic && !_mute && _backgroundMusic->paused())
         _backgroundMusic->resume();
 }
 
-void CDAudioManager::rewindBackgroundMusic()
+void AudioManager::rewindBackgroundMusic()
 {
     _backgroundMusic->rewind();
 }
 
-bool CDAudioManager::isBackgroundMusicPlaying() const
+bool AudioManager::isBackgroundMusicPlaying() const
 {
     return _backgroundMusic->isPlaying();
 }
 
-void CDAudioManager::setMute(bool mute)
+void AudioManager::setMute(bool mute)
 {
     if (mute == _mute)
         return;
@@ -398,7 +398,7 @@ void CDAudioManager::setMute(bool mute)
         channel->setMute(mute);
 }
 
-void CDAudioManager::setEnabled(bool enabled)
+void AudioManager::setEnabled(bool enabled)
 {
     if (enabled == _enabled)
         return;
@@ -408,18 +408,18 @@ void CDAudioManager::setEnabled(bool enabled)
         channel->setEnabled(enabled);
 }
 
-void CDAudioManager::setBackgroundMusicCompletionListener(std::function<void()> listener)
+void AudioManager::setBackgroundMusicCompletionListener(std::function<void()> listener)
 {
     _completionListener = std::move(listener);
 }
 
-void CDAudioManager::cdAudioSourceDidFinishPlaying(CDLongAudioSource*)
+void AudioManager::cdAudioSourceDidFinishPlaying(LongAudioSource*)
 {
     if (_completionListener)
         _completionListener();
 }
 
-void CDAudioManager::setResignBehavior(int behavior, bool autoHandle)
+void AudioManager::setResignBehavior(int behavior, bool autoHandle)
 {
     if (autoHandle && !_isObservingAppEvents) {
         using Notice = ApplicationNotices::Notice;
@@ -434,14 +434,14 @@ void CDAudioManager::setResignBehavior(int behavior, bool autoHandle)
     _resignBehavior = behavior;
 }
 
-void CDAudioManager::applicationWillResignActive()
+void AudioManager::applicationWillResignActive()
 {
     _resigned = true;
     audioSessionSetCategory(static_cast<int>(AudioSession::Category::AMBIENT));
-    if (_resignBehavior == kCDResignStop) {
+    if (_resignBehavior == kResignStop) {
         for (auto& channel : _audioSourceChannels)
             channel->stop();
-    } else if (_resignBehavior == kCDResignPause) {
+    } else if (_resignBehavior == kResignPause) {
         for (auto& channel : _audioSourceChannels) {
             if (channel->systemPaused())
                 continue;
@@ -457,13 +457,13 @@ void CDAudioManager::applicationWillResignActive()
     }
 }
 
-void CDAudioManager::applicationDidBecomeActive()
+void AudioManager::applicationDidBecomeActive()
 {
     if (!_resigned)
         return;
     _resigned = false;
     setMode(_mode);
-    if (_resignBehavior != kCDResignPause || !_willPlayBackgroundMusic)
+    if (_resignBehavior != kResignPause || !_willPlayBackgroundMusic)
         return;
     for (auto& channel : _audioSourceChannels) {
         if (!channel->systemPaused())
@@ -473,12 +473,12 @@ void CDAudioManager::applicationDidBecomeActive()
     }
 }
 
-void CDAudioManager::applicationWillTerminate()
+void AudioManager::applicationWillTerminate()
 {
     stopBackgroundMusic();
 }
 
-void CDAudioManager::handleInterruption(int type)
+void AudioManager::handleInterruption(int type)
 {
     if (type == 1)
         audioSessionInterrupted();
@@ -488,7 +488,7 @@ void CDAudioManager::handleInterruption(int type)
         log("Audio Session Interruption Notification case default.");
 }
 
-void CDAudioManager::audioSessionInterrupted()
+void AudioManager::audioSessionInterrupted()
 {
     if (_interrupted)
         return;
@@ -497,7 +497,7 @@ void CDAudioManager::audioSessionInterrupted()
     _soundEngine->suspendContext();
 }
 
-void CDAudioManager::audioSessionResumed()
+void AudioManager::audioSessionResumed()
 {
     if (!_interrupted)
         return;
@@ -510,10 +510,10 @@ void CDAudioManager::audioSessionResumed()
     _soundEngine->resumeContext();
 }
 
-void CDAudioManager::badAlContextHandler()
+void AudioManager::badAlContextHandler()
 {
     if (_interrupted && alcGetCurrentContext() == nullptr)
         audioSessionResumed();
 }
 
-} // namespace gx::cd
+} // namespace gx::simple_audio

@@ -3,21 +3,21 @@
 // curves, and modifiers that drive one property of a sound source, the sound engine or a long audio source along such
 // a curve, one step per call of modify (the caller keeps the clock).
 
-#include "gx/audio/cd_sound_engine.h"
+#include "gx/audio/simple/sound_engine.h"
 
 #include <vector>
 
-namespace gx::cd {
+namespace gx::simple_audio {
 
-class CDLongAudioSource;
+class LongAudioSource;
 
-class CDAudioInterruptTargetGroup : public CDAudioInterruptProtocol
+class AudioInterruptTargetGroup : public AudioInterruptProtocol
 {
 public:
-    CDAudioInterruptTargetGroup();
+    AudioInterruptTargetGroup();
     /** Gives the target the group's mute and enabled values, then adds it (not owned). */
-    void addAudioInterruptTarget(CDAudioInterruptProtocol* target);
-    void removeAudioInterruptTarget(CDAudioInterruptProtocol* target);
+    void addAudioInterruptTarget(AudioInterruptProtocol* target);
+    void removeAudioInterruptTarget(AudioInterruptProtocol* target);
     bool mute() const override { return _mute; }
     void setMute(bool mute) override;
     bool enabled() const override { return _enabled; }
@@ -26,20 +26,20 @@ public:
 private:
     bool _mute = false;
     bool _enabled = true;
-    std::vector<CDAudioInterruptProtocol*> _children;
+    std::vector<AudioInterruptProtocol*> _children;
 };
 
-enum CDInterpolationType : int
+enum InterpolationType : int
 {
-    kCDInterpolationLinear = 0,
-    kCDInterpolationSmooth = 1,
-    kCDInterpolationExponential = 2,
+    kInterpolationLinear = 0,
+    kInterpolationSmooth = 1,
+    kInterpolationExponential = 2,
 };
 
-class CDFloatInterpolator
+class FloatInterpolator
 {
 public:
-    CDFloatInterpolator(int type, float startValue, float endValue);
+    FloatInterpolator(int type, float startValue, float endValue);
     /** t from 0 to 1; from 1 on (and NaN) the end value; an unknown type gives 0 below 1. */
     float interpolate(float t) const;
     float start() const { return _start; }
@@ -56,11 +56,11 @@ private:
 };
 
 /** Drives nothing by itself: the subclasses name the property. */
-class CDPropertyModifier
+class PropertyModifier
 {
 public:
-    CDPropertyModifier(int interpolationType, float startValue, float endValue);
-    virtual ~CDPropertyModifier() = default;
+    PropertyModifier(int interpolationType, float startValue, float endValue);
+    virtual ~PropertyModifier() = default;
 
     /** Below 1: the interpolated value; from 1 on: the end value, and the target stops when asked to. */
     void modify(float t);
@@ -79,7 +79,7 @@ protected:
     virtual void stopTarget() {}
 
 private:
-    CDFloatInterpolator _interpolator;
+    FloatInterpolator _interpolator;
     float _startValue;
     float _endValue;
     bool _stopTargetWhenComplete = false;
@@ -87,11 +87,11 @@ private:
 
 /** A modifier on one target, which must outlive it. */
 template <typename Target>
-class CDTargetModifier : public CDPropertyModifier
+class TargetModifier : public PropertyModifier
 {
 public:
-    CDTargetModifier(Target* target, int interpolationType, float startValue, float endValue)
-        : CDPropertyModifier(interpolationType, startValue, endValue), _target(target)
+    TargetModifier(Target* target, int interpolationType, float startValue, float endValue)
+        : PropertyModifier(interpolationType, startValue, endValue), _target(target)
     {
     }
     Target* target() const { return _target; }
@@ -100,10 +100,10 @@ protected:
     Target* _target;
 };
 
-class CDSoundSourceFader : public CDTargetModifier<CDSoundSource>
+class SoundSourceFader : public TargetModifier<SoundSource>
 {
 public:
-    using CDTargetModifier::CDTargetModifier;
+    using TargetModifier::TargetModifier;
 
 protected:
     void setTargetProperty(float value) override { _target->setGain(value); }
@@ -111,10 +111,10 @@ protected:
     void stopTarget() override { _target->stop(); }
 };
 
-class CDSoundSourcePanner : public CDTargetModifier<CDSoundSource>
+class SoundSourcePanner : public TargetModifier<SoundSource>
 {
 public:
-    using CDTargetModifier::CDTargetModifier;
+    using TargetModifier::TargetModifier;
 
 protected:
     void setTargetProperty(float value) override { _target->setPan(value); }
@@ -122,10 +122,10 @@ protected:
     void stopTarget() override { _target->stop(); }
 };
 
-class CDSoundSourcePitchBender : public CDTargetModifier<CDSoundSource>
+class SoundSourcePitchBender : public TargetModifier<SoundSource>
 {
 public:
-    using CDTargetModifier::CDTargetModifier;
+    using TargetModifier::TargetModifier;
 
 protected:
     void setTargetProperty(float value) override { _target->setPitch(value); }
@@ -133,10 +133,10 @@ protected:
     void stopTarget() override { _target->stop(); }
 };
 
-class CDSoundEngineFader : public CDTargetModifier<CDSoundEngine>
+class SoundEngineFader : public TargetModifier<SoundEngine>
 {
 public:
-    using CDTargetModifier::CDTargetModifier;
+    using TargetModifier::TargetModifier;
 
 protected:
     void setTargetProperty(float value) override { _target->setMasterGain(value); }
@@ -144,10 +144,10 @@ protected:
     void stopTarget() override { _target->stopAllSounds(); }
 };
 
-class CDLongAudioSourceFader : public CDTargetModifier<CDLongAudioSource>
+class LongAudioSourceFader : public TargetModifier<LongAudioSource>
 {
 public:
-    using CDTargetModifier::CDTargetModifier;
+    using TargetModifier::TargetModifier;
 
 protected:
     void setTargetProperty(float value) override;
@@ -155,4 +155,4 @@ protected:
     void stopTarget() override;
 };
 
-} // namespace gx::cd
+} // namespace gx::simple_audio

@@ -1,10 +1,10 @@
 #pragma once
-// GxSound::SimpleAudioEngine: the front of the simple audio engine (one background music track and short effects),
-// called by scripts and the studio's audio component. It starts nothing by itself: the audio session, the OpenAL
-// device and the platform side come into being on the first load or play, and until then every other call does
+// gx::simple_audio::SimpleAudioEngine: the front of the simple audio engine (one background music track and short
+// effects), called by scripts and the studio's audio component. It starts nothing by itself: the audio session, the
+// OpenAL device and the platform side come into being on the first load or play, and until then every other call does
 // nothing or answers zero.
 
-namespace GxSound {
+namespace gx::simple_audio {
 
 class SimpleAudioEngine
 {
@@ -51,4 +51,4 @@ public:
     SimpleAudioEngine& operator=(const SimpleAudioEngine&) = delete;
 };
 
-} // namespace GxSound
+} // namespace gx::simple_audio

@@ -2,7 +2,7 @@
 // The OpenAL back end of AudioEngine: the device and context, 24 sources, one decoded cache per path and one player
 // per live id.
 
-#include "gx/audio/audio_cache.h"
+#include "gx/audio/engine/audio_cache.h"
 #include "gx/base/ref.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "gx/audio/one_shot_timer.h"
+#include "gx/audio/engine/one_shot_timer.h"
 
 #include "gx/base/scheduler.h"
 

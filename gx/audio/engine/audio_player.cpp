@@ -1,8 +1,8 @@
-#include "gx/audio/audio_player.h"
+#include "gx/audio/engine/audio_player.h"
 
-#include "gx/audio/audio_cache.h"
-#include "gx/audio/audio_decoder.h"
-#include "gx/audio/internal/audio_print.h"
+#include "gx/audio/engine/audio_cache.h"
+#include "gx/audio/engine/audio_decoder.h"
+#include "gx/audio/engine/internal/audio_print.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
