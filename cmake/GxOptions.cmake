@@ -62,6 +62,9 @@ endif()
 # uninitialised-use analysis misfires on the standard library's own code (std::regex) under sanitizers at -O1.
 if(NOT GX_SANITIZE STREQUAL "" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   target_compile_options(gx_build_flags INTERFACE -O1 -Wno-maybe-uninitialized)
+  # Their test code compiles unoptimised: instrumenting the assertion macros' expansions at -O1 is where most of a
+  # sanitizer tree's compile time goes, and the instrumentation checks the same at -O0 (the engine stays at -O1).
+  target_compile_options(gx_test_flags INTERFACE -O0)
 endif()
 
 if(GX_SANITIZE STREQUAL "address")

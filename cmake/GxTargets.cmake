@@ -61,6 +61,27 @@ function(gx_add_subsystem name)
   add_library(gx::${name} ALIAS gx_${name})
 endfunction()
 
+# Unity builds compile a test program's files in batches, so the test framework's and the engine's headers are
+# parsed and their inline code is compiled once per batch instead of once per file. A file whose file-local names
+# clash with a neighbour's is listed in tests/unity_alone.txt and compiles on its own.
+option(GX_UNITY_BUILD "Compile test programs in batches of files" ON)
+set(GX_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch in a unity build")
+file(STRINGS "${PROJECT_SOURCE_DIR}/tests/unity_alone.txt" _gx_unity_alone REGEX "^[^#]")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PROJECT_SOURCE_DIR}/tests/unity_alone.txt")
+function(_gx_unity target)
+  if(NOT GX_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GX_UNITY_BATCH_SIZE})
+  foreach(_source IN LISTS ARGN)
+    file(RELATIVE_PATH _relative "${PROJECT_SOURCE_DIR}" "${_source}")
+    if(_relative IN_LIST _gx_unity_alone)
+      set_source_files_properties("${_source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # gx_add_test_area(<name> LIBS targets...) in tests/<area>/CMakeLists.txt (or a subfolder with its own
 # executable): one GoogleTest executable gx_<name>_tests from *_test.cpp, labelled <name>. LIBS names the layer
 # under test and a support library: gx_test_support_base (ground and files) or gx_test_support (the engine).
@@ -77,6 +98,7 @@ function(gx_add_test_area name)
     list(APPEND _sources "${CMAKE_BINARY_DIR}/tsan_default_options.cpp")
   endif()
   add_executable(gx_${name}_tests ${_sources})
+  _gx_unity(gx_${name}_tests ${_sources})
   target_link_libraries(gx_${name}_tests PRIVATE ${ARG_LIBS}
                         GTest::gtest GTest::gmock GTest::gtest_main gx_test_flags)
   # Tests keep their per-user folders (user defaults, writable data, caches) inside the build tree, never in the
