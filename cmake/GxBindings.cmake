@@ -52,8 +52,6 @@ function(gx_add_lua_bindings target folder)
     COMMENT "Generating the Lua module ${_module}"
     VERBATIM)
   target_sources(${target} PRIVATE ${_units})
-  # Every unit defines the same file-local argument tables: never batched into one unity source.
-  set_source_files_properties(${_units} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(${target} PUBLIC "${_root}")
   set_property(GLOBAL PROPERTY GX_LUA_MANIFEST_${_gx_MANIFEST} "${_out}/lua_${_module}_auto_manifest.json")
 endfunction()

@@ -63,23 +63,53 @@ endfunction()
 
 # Unity builds compile a test program's files in batches, so the test framework's and the engine's headers are
 # parsed and their inline code is compiled once per batch instead of once per file. A file whose file-local names
-# clash with a neighbour's is listed in tests/unity_alone.txt and compiles on its own.
+# clash with a neighbour's is listed in tests/unity_alone.txt and compiles on its own. The batches are written here,
+# not by CMake's own unity support, so that they include their files by relative paths: a clone in another folder
+# then shares the compiler cache.
 option(GX_UNITY_BUILD "Compile test programs in batches of files" ON)
 set(GX_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch in a unity build")
 file(STRINGS "${PROJECT_SOURCE_DIR}/tests/unity_alone.txt" _gx_unity_alone REGEX "^[^#]")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              "${PROJECT_SOURCE_DIR}/tests/unity_alone.txt")
-function(_gx_unity target)
+# _gx_unity_sources(<out_var> <name> sources...): the sources to compile, batches first.
+function(_gx_unity_sources out_var name)
   if(NOT GX_UNITY_BUILD)
+    set(${out_var} ${ARGN} PARENT_SCOPE)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GX_UNITY_BATCH_SIZE})
+  set(_alone)
+  set(_batched)
   foreach(_source IN LISTS ARGN)
     file(RELATIVE_PATH _relative "${PROJECT_SOURCE_DIR}" "${_source}")
-    if(_relative IN_LIST _gx_unity_alone)
-      set_source_files_properties("${_source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    string(FIND "${_source}" "${CMAKE_BINARY_DIR}/" _generated)
+    if(_relative IN_LIST _gx_unity_alone OR _relative MATCHES "^\\.\\." OR _generated EQUAL 0)
+      list(APPEND _alone "${_source}")
+    else()
+      list(APPEND _batched "${_relative}")
     endif()
   endforeach()
+  set(_units)
+  set(_content "")
+  set(_count 0)
+  set(_batch 0)
+  list(LENGTH _batched _total)
+  set(_unity_dir "${CMAKE_CURRENT_BINARY_DIR}/unity")
+  foreach(_relative IN LISTS _batched)
+    file(RELATIVE_PATH _include "${_unity_dir}" "${PROJECT_SOURCE_DIR}/${_relative}")
+    string(APPEND _content "#include \"${_include}\"\n")
+    math(EXPR _count "${_count} + 1")
+    list(FIND _batched "${_relative}" _index)
+    math(EXPR _index "${_index} + 1")
+    if(_count EQUAL GX_UNITY_BATCH_SIZE OR _index EQUAL _total)
+      set(_unit "${_unity_dir}/${name}_${_batch}.cpp")
+      file(CONFIGURE OUTPUT "${_unit}" CONTENT "${_content}" @ONLY)
+      list(APPEND _units "${_unit}")
+      math(EXPR _batch "${_batch} + 1")
+      set(_content "")
+      set(_count 0)
+    endif()
+  endforeach()
+  set(${out_var} ${_units} ${_alone} PARENT_SCOPE)
 endfunction()
 
 # gx_add_test_area(<name> LIBS targets...) in tests/<area>/CMakeLists.txt (or a subfolder with its own
@@ -97,8 +127,8 @@ function(gx_add_test_area name)
                    "${CMAKE_BINARY_DIR}/tsan_default_options.cpp" @ONLY)
     list(APPEND _sources "${CMAKE_BINARY_DIR}/tsan_default_options.cpp")
   endif()
+  _gx_unity_sources(_sources ${name} ${_sources})
   add_executable(gx_${name}_tests ${_sources})
-  _gx_unity(gx_${name}_tests ${_sources})
   target_link_libraries(gx_${name}_tests PRIVATE ${ARG_LIBS}
                         GTest::gtest GTest::gmock GTest::gtest_main gx_test_flags)
   # Tests keep their per-user folders (user defaults, writable data, caches) inside the build tree, never in the
