@@ -117,6 +117,16 @@ endfunction()
 function(gx_add_test_area name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   _gx_glob_sources(_sources "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  if(DEFINED GX_SANITIZED_TEST_SOURCES)
+    set(_selected)
+    foreach(_source IN LISTS _sources)
+      file(RELATIVE_PATH _relative "${PROJECT_SOURCE_DIR}" "${_source}")
+      if(_relative IN_LIST GX_SANITIZED_TEST_SOURCES)
+        list(APPEND _selected "${_source}")
+      endif()
+    endforeach()
+    set(_sources ${_selected})
+  endif()
   if(NOT _sources)
     return()
   endif()
@@ -130,6 +140,9 @@ function(gx_add_test_area name)
   add_executable(gx_${name}_tests ${_sources})
   target_link_libraries(gx_${name}_tests PRIVATE ${ARG_LIBS}
                         GTest::gtest GTest::gmock GTest::gtest_main gx_test_flags)
+  # Every test is a process of its own: a position-dependent program starts without relocating itself, which in a
+  # sanitizer tree's large programs is half of what starting costs.
+  target_link_options(gx_${name}_tests PRIVATE -no-pie)
   # Tests keep their per-user folders (user defaults, writable data, caches) inside the build tree, never in the
   # home of whoever runs them. One variable: a list here would be split on its way into the test files.
   set(_home "${CMAKE_BINARY_DIR}/test-home")
