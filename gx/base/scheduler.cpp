@@ -700,8 +700,8 @@ void Scheduler::update(float dt)
     // Script entries, from the last to the first. A dropped entry's slot closes at the next read by position, so
     // dropping many from a long list costs one pass, not one shift each. The walk reads by slot: a tick that adds
     // an entry closes only slots behind the walk, and past the end (a tick cleared them all) reads null.
-    // Any read by position first closes the slots the last walk emptied, so this walk starts from live entries.
-    static_cast<void>(m_scriptHandlerEntries.begin());
+    // The slots the last walk emptied close first, so this walk starts from live entries.
+    m_scriptHandlerEntries.settle();
     for (size_t i = m_scriptHandlerEntries.slotCount(); i-- > 0;) {
         SchedulerScriptHandlerEntry* entry = m_scriptHandlerEntries.slotAt(i);
         if (!entry)

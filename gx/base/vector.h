@@ -252,6 +252,19 @@ public:
     std::size_t slotCount() const { return m_data.size(); }
     /** The object at the slot, null for an emptied one; does not close the gaps eraseLater left. */
     value_type slotAt(std::size_t slot) const { return slot < m_data.size() ? m_data[slot] : nullptr; }
+    /** Closes the gaps eraseLater left, keeping the order of the rest; every access by position does it first. */
+    void settle() const
+    {
+        if (m_emptied == 0)
+            return;
+        std::size_t kept = 0;
+        for (value_type object : m_data) {
+            if (object)
+                m_data[kept++] = object;
+        }
+        m_data.resize(kept);
+        m_emptied = 0;
+    }
 
 private:
     // Converting here, not in the class body, lets the Vector be declared over forward-declared classes.
@@ -269,19 +282,6 @@ private:
         }
     }
 
-    // Closes the gaps eraseLater left, keeping the order of the rest.
-    void settle() const
-    {
-        if (m_emptied == 0)
-            return;
-        std::size_t kept = 0;
-        for (value_type object : m_data) {
-            if (object)
-                m_data[kept++] = object;
-        }
-        m_data.resize(kept);
-        m_emptied = 0;
-    }
 
     // Mutable: reading by position closes the gaps first, which changes no element the reader can see.
     mutable std::vector<value_type> m_data;
