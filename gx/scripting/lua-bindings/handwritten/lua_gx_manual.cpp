@@ -1,5 +1,6 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_class_patch.h"
 
 namespace gx {
@@ -8,8 +9,10 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
 {
     // One row per class and concern, in patching order. A row's functions join it when they are built; the
     // comment names what the row will hold.
-    static const std::vector<LuaClassPatch> rows = {
-        {"gx.Node", detail::luaNodeManualFunctions()},
+    static const std::vector<LuaClassPatch> rows = [] {
+        // The described rows first; the rows still built by their files follow.
+        std::vector<LuaClassPatch> all = hand::coreClassExtensions();
+        const std::vector<LuaClassPatch> built = {
         // Looked up, nothing added.
         {"gx.Scene", {}},
         {"gx.Layer", detail::luaLayerManualFunctions()},
@@ -68,7 +71,10 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
         detail::luaPropertiesManualPatch(),
         detail::luaAutoPolygonManualPatch(),
         detail::luaPolygonInfoManualPatch(),
-    };
+        };
+        all.insert(all.end(), built.begin(), built.end());
+        return all;
+    }();
     return rows;
 }
 

@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""Reads the hand-written entries' description and writes their declarations and patch tables.
+
+    hand_entries.py ENTRIES --out DIR --include-dir PREFIX
+
+ENTRIES (gx/scripting/lua-bindings/handwritten/entries.ref) describes each hand-written entry once. Besides the
+lines the reference shows (tools/bindgen/reference.py), it holds:
+
+    patch coreClassExtensions     the entries below, up to the next patch line, are installed by the patch table
+                                  of that name (a table may be opened again further down), one row per class in
+                                  order of first appearance, functions in line order; `patch none` (and the top
+                                  of the file): installed by code of their own
+    class gx.Properties collector=gx_Properties_collect
+                                  the collector a patched class receives (a hand-written function of that name)
+      = cName Count expected [SelfText] [text="..."] [fn=name]
+                                  an indented line under an entry's first line: the names its error texts quote
+                                  (LuaBindingNames: cName, the wrong-count text LuaArgCountText::Count with the
+                                  count it expects, the null-receiver text), the count text's first string when it
+                                  is not the Lua name, and the function when it is not the default. `= fn=name`
+                                  alone names only the function.
+
+An entry's function is gx::hand::<Class>_<entry> (dots of the class as underscores: gx_Node_registerScriptHandler),
+a field's gx::hand::<Class>_<field>_get and _set; its names constant gx::hand::names::<the same>. DIR receives
+lua_hand_entries.h (those declarations and the tables) and lua_hand_entries.cpp (the tables' rows).
+"""
+
+import argparse
+import os
+import re
+import shlex
+import sys
+
+HAND_LINE = re.compile(r'^(\S+?)([.:])(\w+)\s*\((.*?)\)\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$')
+FIELD_LINE = re.compile(r'^(\S+?)\.(\w+)\s+:\s*(\w+)(\s*,\s*read-only)?\s*(?:--\s*(.*))?$')
+PATCH_LINE = re.compile(r'^patch\s+(\w+)$')
+CLASS_LINE = re.compile(r'^class\s+(\S+)\s+collector=(\w+)$')
+COUNT_TEXTS = {'Newline', 'SpaceNewline', 'NewlineSpace', 'Bare', 'LeadingSpace', 'NoHas', 'InNode', 'OfClass',
+               'QuotedName', 'QuotedNameIn', 'FunctionOfClass', 'FunctionOfClassNoHas'}
+SELF_TEXTS = {'TypeMismatch', 'TypeMismatchNewline', 'InvalidSelf', 'InvalidSelfNewline', 'InvalidCobj',
+              'InvalidCobjNewline', 'InvalidArguments'}
+
+
+class DescriptionError(Exception):
+    pass
+
+
+class Entry:
+    """One Lua key of a class or table: its reference lines (forms) and, when patched, how it is installed."""
+
+    def __init__(self, cls, separator, name, form, text, where, kind):
+        self.cls, self.separator, self.name, self.where, self.kind = cls, separator, name, where, kind
+        self.forms = [form]
+        self.text = text
+        self.table = None      # the patch table installing it
+        self.names = None      # (cName, count text, expected, self text, first string)
+        self.function = None   # when not the default
+        self.read_only = False
+
+    @property
+    def stem(self):
+        return '%s_%s' % (re.sub(r'\W', '_', self.cls), self.name)
+
+    def functions(self):
+        """(C function, setter or None): the setter only for a writable field."""
+        if self.kind.startswith('field'):
+            return self.stem + '_get', None if self.read_only else self.stem + '_set'
+        return self.function or self.stem, None
+
+
+class Description:
+    def __init__(self):
+        self.classes = {}     # {Lua class: {entry: Entry}} in file order
+        self.tables = []      # patch table names in file order
+        self.collectors = {}  # {(table, Lua class): function}
+
+
+def parse_binding(where, entry, rest):
+    try:
+        words = shlex.split(rest)
+    except ValueError as error:
+        raise DescriptionError('%s: %s' % (where, error))
+    options = {}
+    plain = []
+    for word in words:
+        key, eq, value = word.partition('=')
+        if eq and key in ('text', 'fn'):
+            options[key] = value
+        else:
+            plain.append(word)
+    if plain:
+        if len(plain) not in (3, 4) or plain[1] not in COUNT_TEXTS or not plain[2].isdigit() or \
+                (len(plain) == 4 and plain[3] not in SELF_TEXTS):
+            raise DescriptionError('%s: expected \'= cName Count expected [SelfText] [text="..."] [fn=name]\''
+                                   % where)
+        entry.names = (plain[0], plain[1], int(plain[2]), plain[3] if len(plain) == 4 else None,
+                       options.get('text', '%s%s%s' % (entry.cls, entry.separator, entry.name)))
+    elif 'text' in options:
+        raise DescriptionError('%s: text= needs the names it belongs to' % where)
+    if 'fn' in options:
+        entry.function = options['fn']
+
+
+def read(path, display=None):
+    """The description; a malformed line raises DescriptionError naming the file and line."""
+    display = display or path
+    description = Description()
+    table = None
+    last = None
+    with open(path, encoding='utf-8') as f:
+        for number, raw in enumerate(f.read().splitlines(), 1):
+            where = '%s:%d' % (display, number)
+            stripped = raw.strip()
+            if not stripped or stripped.startswith('#'):
+                continue
+            if stripped.startswith('='):
+                if not raw[0].isspace() or last is None:
+                    raise DescriptionError('%s: an indented \'= ...\' line belongs under an entry' % where)
+                if last.names or last.function:
+                    raise DescriptionError('%s: %s%s%s is bound twice' % (where, last.cls, last.separator, last.name))
+                parse_binding(where, last, stripped[1:].strip())
+                continue
+            line = stripped.split('#', 1)[0].strip()
+            patch = PATCH_LINE.match(line)
+            if patch:
+                table = None if patch.group(1) == 'none' else patch.group(1)
+                if table and table not in description.tables:
+                    description.tables.append(table)
+                last = None
+                continue
+            collector = CLASS_LINE.match(line)
+            if collector:
+                if not table:
+                    raise DescriptionError('%s: a class line belongs to a patch table' % where)
+                description.collectors[(table, collector.group(1))] = collector.group(2)
+                last = None
+                continue
+            field = FIELD_LINE.match(line)
+            if field:
+                cls, name, kind, read_only, text = field.groups()
+                entries = description.classes.setdefault(cls, {})
+                if name in entries:
+                    raise DescriptionError('%s: %s.%s is described twice' % (where, cls, name))
+                last = Entry(cls, '.', name, kind, (text or '').strip(), where,
+                             'field, read-only' if read_only else 'field')
+                last.read_only = bool(read_only)
+                last.table = table
+                entries[name] = last
+                continue
+            match = HAND_LINE.match(line)
+            if not match:
+                raise DescriptionError("%s: expected 'gx.Class:entry (arguments) [-> result] [-- text]', "
+                                       "'gx.Class.field : kind [, read-only] [-- text]', 'patch table' or "
+                                       "'class gx.Class collector=function'" % where)
+            cls, separator, name, params, result, text = match.groups()
+            form = '(%s)%s' % (params.strip(), ' -> %s' % result if result else '')
+            entries = description.classes.setdefault(cls, {})
+            if name in entries:
+                entry = entries[name]
+                if entry.table != table:
+                    raise DescriptionError('%s: %s%s%s belongs to patch %s above' % (where, cls, separator, name,
+                                                                                     entry.table or 'none'))
+                entry.forms.append(form)
+                if text:
+                    entry.text = (entry.text + ' ' + text).strip()
+                last = entry
+            else:
+                last = Entry(cls, separator, name, form, (text or '').strip(), where, 'hand-written')
+                last.table = table
+                entries[name] = last
+    return description
+
+
+def c_string(text):
+    return '"%s"' % text.replace('\\', '\\\\').replace('"', '\\"')
+
+
+def patched(description):
+    return [e for entries in description.classes.values() for e in entries.values() if e.table or e.names]
+
+
+def header_text(description, source):
+    out = ['#pragma once',
+           '// Generated by tools/bindgen/hand_entries.py: the hand-written entries\' functions, the names their error',
+           '// texts quote, and the patch tables that install them. From %s; edit that, not this file.' % source, '',
+           '#include "gx/scripting/lua/lua_binding_checks.h"', '#include "gx/scripting/lua/lua_class_patch.h"', '',
+           '#include <vector>', '', 'struct lua_State;', '', 'namespace gx {', 'namespace hand {', '']
+    for entry in patched(description):
+        getter, setter = entry.functions()
+        if entry.table or entry.function:
+            out.append('int %s(lua_State* L); // %s%s%s' % (getter, entry.cls, entry.separator, entry.name))
+            if setter:
+                out.append('int %s(lua_State* L);' % setter)
+    for (table, cls), collector in description.collectors.items():
+        out.append('int %s(lua_State* L); // %s collector' % (collector, cls))
+    out += ['', 'namespace names {']
+    for entry in patched(description):
+        if not entry.names:
+            continue
+        c_name, count, expected, self_text, first = entry.names
+        fields = [c_string(c_name), c_string(first), 'LuaArgCountText::%s' % count, str(expected)]
+        if self_text:
+            fields.append('LuaErrorText::%s' % self_text)
+        out.append('constexpr LuaBindingNames %s{%s};' % (entry.stem, ', '.join(fields)))
+    out += ['} // namespace names', '']
+    for table in description.tables:
+        out.append('/** The class patches of %s, in patching order. */' % table)
+        out.append('const std::vector<LuaClassPatch>& %s();' % table)
+    out += ['', '} // namespace hand', '} // namespace gx', '']
+    return '\n'.join(out)
+
+
+def source_text(description, source, include):
+    out = ['// Generated by tools/bindgen/hand_entries.py from %s; edit that, not this file.' % source,
+           '#include "%s"' % include, '', 'namespace gx {', 'namespace hand {', '']
+    for table in description.tables:
+        rows = {}
+        for entries in description.classes.values():
+            for entry in entries.values():
+                if entry.table == table:
+                    rows.setdefault(entry.cls, []).append(entry)
+        for (owner, cls) in description.collectors:
+            if owner == table and cls not in rows:
+                rows[cls] = []
+        out += ['const std::vector<LuaClassPatch>& %s()' % table, '{',
+                '    static const std::vector<LuaClassPatch> rows = {']
+        for cls, entries in rows.items():
+            functions = ['{%s, %s}' % (c_string(e.name), e.functions()[0]) for e in entries
+                         if not e.kind.startswith('field')]
+            variables = ['{%s, %s, %s}' % (c_string(e.name), *[f or 'nullptr' for f in e.functions()])
+                         for e in entries if e.kind.startswith('field')]
+            collector = description.collectors.get((table, cls))
+            out.append('        {%s,' % c_string(cls))
+            for items in (functions, variables):
+                out.append('         {%s},' % ''.join('\n          %s,' % item for item in items))
+            out.append('         %s},' % (collector or 'nullptr'))
+        out += ['    };', '    return rows;', '}', '']
+    out += ['} // namespace hand', '} // namespace gx', '']
+    return '\n'.join(out)
+
+
+def write_if_changed(path, text):
+    if os.path.exists(path):
+        with open(path, encoding='utf-8') as f:
+            if f.read() == text:
+                return
+    tmp = path + '.tmp'
+    with open(tmp, 'w', encoding='utf-8') as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('entries')
+    parser.add_argument('--out', required=True)
+    parser.add_argument('--include-dir', required=True)
+    parser.add_argument('--source', help='the path the generated files name (default: ENTRIES)')
+    options = parser.parse_args()
+    source = options.source or options.entries
+    try:
+        description = read(options.entries, source)
+    except DescriptionError as error:
+        print('hand_entries: %s' % error, file=sys.stderr)
+        return 1
+    os.makedirs(options.out, exist_ok=True)
+    write_if_changed(os.path.join(options.out, 'lua_hand_entries.h'), header_text(description, source))
+    write_if_changed(os.path.join(options.out, 'lua_hand_entries.cpp'),
+                     source_text(description, source, '%s/lua_hand_entries.h' % options.include_dir))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
