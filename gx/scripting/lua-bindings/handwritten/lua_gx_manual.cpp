@@ -15,7 +15,6 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
         const std::vector<LuaClassPatch> built = {
         // Looked up, nothing added.
         {"gx.Scene", {}},
-        {"gx.Layer", detail::luaLayerManualFunctions()},
         {"gx.MenuItem", detail::luaMenuItemManualFunctions()},
         {"gx.MenuItemImage", detail::luaMenuItemImageManualFunctions()},
         {"gx.MenuItemLabel", detail::luaMenuItemLabelManualFunctions()},

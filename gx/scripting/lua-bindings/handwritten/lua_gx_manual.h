@@ -34,7 +34,6 @@ namespace detail {
  *  than scripts may (gxb::guards::kMostNestedActions). */
 void luaRefuseDeepNesting(lua_State* L, const LuaBindingNames& names, const Vector<FiniteTimeAction*>& actions);
 // The functions of the rows, from the files that build them.
-std::vector<LuaPatchFunction> luaLayerManualFunctions();
 std::vector<LuaPatchFunction> luaEventListenerKeyboardFunctions();
 std::vector<LuaPatchFunction> luaEventListenerTouchOneByOneFunctions();
 std::vector<LuaPatchFunction> luaEventListenerTouchAllAtOnceFunctions();
