@@ -15,13 +15,6 @@ const std::vector<LuaClassPatch>& coreClassExtensions()
         const std::vector<LuaClassPatch> built = {
         // Looked up, nothing added.
         {"gx.Scene", {}},
-        {"gx.MenuItem", detail::luaMenuItemManualFunctions()},
-        {"gx.MenuItemImage", detail::luaMenuItemImageManualFunctions()},
-        {"gx.MenuItemLabel", detail::luaMenuItemLabelManualFunctions()},
-        {"gx.MenuItemFont", detail::luaMenuItemFontManualFunctions()},
-        {"gx.MenuItemSprite", detail::luaMenuItemSpriteManualFunctions()},
-        {"gx.MenuItemToggle", detail::luaMenuItemToggleManualFunctions()},
-        {"gx.Menu", detail::luaMenuManualFunctions()},
         {"gx.Scheduler", detail::luaSchedulerManualFunctions()},
         {"gx.Sequence", detail::luaSequenceManualFunctions()},
         {"gx.CallFunc", detail::luaCallFuncManualFunctions()},

@@ -41,13 +41,6 @@ std::vector<LuaPatchFunction> luaEventListenerMouseFunctions();
 std::vector<LuaPatchFunction> luaEventListenerCustomFunctions();
 std::vector<LuaPatchFunction> luaEventListenerAccelerationFunctions();
 std::vector<LuaPatchFunction> luaEventListenerFocusFunctions();
-std::vector<LuaPatchFunction> luaMenuItemManualFunctions();
-std::vector<LuaPatchFunction> luaMenuItemImageManualFunctions();
-std::vector<LuaPatchFunction> luaMenuItemLabelManualFunctions();
-std::vector<LuaPatchFunction> luaMenuItemFontManualFunctions();
-std::vector<LuaPatchFunction> luaMenuItemSpriteManualFunctions();
-std::vector<LuaPatchFunction> luaMenuItemToggleManualFunctions();
-std::vector<LuaPatchFunction> luaMenuManualFunctions();
 // Drawing, sprites, GL programs, files, labels, tile maps and device queries.
 std::vector<LuaPatchFunction> luaDrawNodePolygonFunctions();
 std::vector<LuaPatchFunction> luaDrawNodePointListFunctions();
