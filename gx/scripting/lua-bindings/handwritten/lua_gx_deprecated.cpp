@@ -1,5 +1,7 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_deprecated.h"
 
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
+
 #include "gx/actions/action_interval.h"
 #include "gx/base/boxed_number.h"
 #include "gx/base/boxed_string.h"
@@ -338,7 +340,7 @@ int sequenceCreate(lua_State* L)
 {
     tolua_Error error{};
     if (!staticWithArray(L, "Sequence", &error))
-        return detail::luaSequenceManualFunctions().front().function(L);
+        return hand::gx_Sequence_create(L);
     const Vector<FiniteTimeAction*> actions = arrayElements<FiniteTimeAction>(L, 2);
     detail::luaRefuseDeepNesting(L, kSequenceWithArray, actions);
     toluafix_push_object(L, Sequence::create(actions), "gx.Sequence");
