@@ -6,6 +6,9 @@
 ENTRIES (gx/scripting/lua-bindings/handwritten/entries.ref) describes each hand-written entry once. Besides the
 lines the reference shows (tools/bindgen/reference.py), it holds:
 
+    {gx.Sprite gx.DrawNode}:setBlendFunc (...)
+                                  one entry several classes receive, described once (each class still gets its
+                                  own function, gx::hand::gx_Sprite_setBlendFunc)
     patch coreClassExtensions     the entries below, up to the next patch line, are installed by the patch table
                                   of that name (a table may be opened again further down), one row per class in
                                   order of first appearance, functions in line order; `patch none` (and the top
@@ -30,7 +33,7 @@ import re
 import shlex
 import sys
 
-HAND_LINE = re.compile(r'^(\S+?)([.:])(\w+)\s*\((.*?)\)\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$')
+HAND_LINE = re.compile(r'^(\{[^}]*\}|\S+?)([.:])(\w+)\s*\((.*?)\)\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$')
 FIELD_LINE = re.compile(r'^(\S+?)\.(\w+)\s+:\s*(\w+)(\s*,\s*read-only)?\s*(?:--\s*(.*))?$')
 PATCH_LINE = re.compile(r'^patch\s+(\w+)$')
 CLASS_LINE = re.compile(r'^class\s+(\S+)\s+collector=(\w+)$')
@@ -105,7 +108,7 @@ def read(path, display=None):
     display = display or path
     description = Description()
     table = None
-    last = None
+    last = []
     with open(path, encoding='utf-8') as f:
         for number, raw in enumerate(f.read().splitlines(), 1):
             where = '%s:%d' % (display, number)
@@ -113,11 +116,13 @@ def read(path, display=None):
             if not stripped or stripped.startswith('#'):
                 continue
             if stripped.startswith('='):
-                if not raw[0].isspace() or last is None:
+                if not raw[0].isspace() or not last:
                     raise DescriptionError('%s: an indented \'= ...\' line belongs under an entry' % where)
-                if last.names or last.function:
-                    raise DescriptionError('%s: %s%s%s is bound twice' % (where, last.cls, last.separator, last.name))
-                parse_binding(where, last, stripped[1:].strip())
+                for entry in last:
+                    if entry.names or entry.function:
+                        raise DescriptionError('%s: %s%s%s is bound twice' % (where, entry.cls, entry.separator,
+                                                                               entry.name))
+                    parse_binding(where, entry, stripped[1:].strip())
                 continue
             line = stripped.split('#', 1)[0].strip()
             patch = PATCH_LINE.match(line)
@@ -125,14 +130,14 @@ def read(path, display=None):
                 table = None if patch.group(1) == 'none' else patch.group(1)
                 if table and table not in description.tables:
                     description.tables.append(table)
-                last = None
+                last = []
                 continue
             collector = CLASS_LINE.match(line)
             if collector:
                 if not table:
                     raise DescriptionError('%s: a class line belongs to a patch table' % where)
                 description.collectors[(table, collector.group(1))] = collector.group(2)
-                last = None
+                last = []
                 continue
             field = FIELD_LINE.match(line)
             if field:
@@ -140,33 +145,40 @@ def read(path, display=None):
                 entries = description.classes.setdefault(cls, {})
                 if name in entries:
                     raise DescriptionError('%s: %s.%s is described twice' % (where, cls, name))
-                last = Entry(cls, '.', name, kind, (text or '').strip(), where,
-                             'field, read-only' if read_only else 'field')
-                last.read_only = bool(read_only)
-                last.table = table
-                entries[name] = last
+                field_entry = Entry(cls, '.', name, kind, (text or '').strip(), where,
+                                    'field, read-only' if read_only else 'field')
+                field_entry.read_only = bool(read_only)
+                field_entry.table = table
+                entries[name] = field_entry
+                last = [field_entry]
                 continue
             match = HAND_LINE.match(line)
             if not match:
                 raise DescriptionError("%s: expected 'gx.Class:entry (arguments) [-> result] [-- text]', "
                                        "'gx.Class.field : kind [, read-only] [-- text]', 'patch table' or "
                                        "'class gx.Class collector=function'" % where)
-            cls, separator, name, params, result, text = match.groups()
+            owners, separator, name, params, result, text = match.groups()
             form = '(%s)%s' % (params.strip(), ' -> %s' % result if result else '')
-            entries = description.classes.setdefault(cls, {})
-            if name in entries:
-                entry = entries[name]
-                if entry.table != table:
-                    raise DescriptionError('%s: %s%s%s belongs to patch %s above' % (where, cls, separator, name,
-                                                                                     entry.table or 'none'))
-                entry.forms.append(form)
-                if text:
-                    entry.text = (entry.text + ' ' + text).strip()
-                last = entry
-            else:
-                last = Entry(cls, separator, name, form, (text or '').strip(), where, 'hand-written')
-                last.table = table
-                entries[name] = last
+            # {gx.A gx.B}:entry: one entry that several classes receive, each under its own function.
+            classes = owners[1:-1].split() if owners.startswith('{') else [owners]
+            if not classes:
+                raise DescriptionError('%s: no class in %s' % (where, owners))
+            last = []
+            for cls in classes:
+                entries = description.classes.setdefault(cls, {})
+                if name in entries:
+                    entry = entries[name]
+                    if entry.table != table:
+                        raise DescriptionError('%s: %s%s%s belongs to patch %s above' % (where, cls, separator, name,
+                                                                                         entry.table or 'none'))
+                    entry.forms.append(form)
+                    if text:
+                        entry.text = (entry.text + ' ' + text).strip()
+                else:
+                    entry = Entry(cls, separator, name, form, (text or '').strip(), where, 'hand-written')
+                    entry.table = table
+                    entries[name] = entry
+                last.append(entry)
     return description
 
 

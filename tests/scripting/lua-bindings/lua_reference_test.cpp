@@ -40,13 +40,17 @@ std::set<std::string> describedEntries()
 {
     std::set<std::string> described;
     std::ifstream in(GX_HAND_WRITTEN_ENTRIES);
-    // "Class:entry (", "Class.entry (" or a field "Class.field : kind".
-    const std::regex line(R"(^(\S+?)[.:](\w+)(\s*\(|\s+:\s))");
+    // "Class:entry (", "Class.entry (", "{ClassA ClassB}:entry (" or a field "Class.field : kind".
+    const std::regex line(R"(^(\{[^}]*\}|\S+?)[.:](\w+)(\s*\(|\s+:\s))");
+    const std::regex word(R"([^\s{}]+)");
     std::string text;
     std::smatch match;
     while (std::getline(in, text)) {
-        if (!text.empty() && text[0] != '#' && std::regex_search(text, match, line))
-            described.insert(match[1].str() + "/" + match[2].str());
+        if (text.empty() || text[0] == '#' || !std::regex_search(text, match, line))
+            continue;
+        const std::string owners = match[1].str();
+        for (auto it = std::sregex_iterator(owners.begin(), owners.end(), word); it != std::sregex_iterator(); ++it)
+            described.insert(it->str() + "/" + match[2].str());
     }
     return described;
 }
