@@ -24,11 +24,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+
+#include <stdlib.h>
 
 namespace gx {
 namespace {
@@ -259,6 +263,69 @@ TEST_F(LuaReference, EveryModuleReachedThroughRequireIsDescribedFunctionByFuncti
         EXPECT_EQ(missing, "") << "describe these in " << GX_REQUIRED_MODULES << " and run tools/bindgen/reference.py";
         EXPECT_EQ(gone, "") << "described in " << GX_REQUIRED_MODULES << " but not in the module";
     }
+}
+
+// The description of the hand-written entries is what the build reads: a malformed one stops the build with its
+// line, and a good one gives each entry its function, its names and its place in its patch table.
+std::string readHandEntriesFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(HandEntries, TheGeneratorRefusesBadLinesAndWritesTheTablesInOrder)
+{
+    char base[] = "/tmp/gx_hand_entries_XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string dir = base;
+    struct Case
+    {
+        const char* text;
+        const char* expected; // in the error output, or "succeeded"
+    };
+    const Case cases[] = {
+        {"  = c Newline 1\n", "e.ref:1: an indented '= ...' line belongs under an entry"},
+        {"a.B:f ()\n  = c Sideways 1\n", "e.ref:2: expected '= cName Count expected"},
+        {"a.B:f ()\n  = c Newline one\n", "e.ref:2: expected '= cName Count expected"},
+        {"a.B:f ()\n  = c Newline 1 Loud\n", "e.ref:2: expected '= cName Count expected"},
+        {"a.B:f ()\n  = c Newline 1\n  = d Bare 0\n", "e.ref:3: a.B:f is bound twice"},
+        {"a.B:f ()\n  = text=x\n", "e.ref:2: text= needs the names"},
+        {"patch t\na.B:f ()\npatch none\na.B:f (int x)\n", "e.ref:4: a.B:f belongs to patch t above"},
+        {"a.B.x : int\na.B.x : int\n", "e.ref:2: a.B.x is described twice"},
+        {"class a.B collector=c\n", "e.ref:1: a class line belongs to a patch table"},
+        {"a.B f ()\n", "e.ref:1: expected 'gx.Class:entry"},
+        {"patch t\na.B:f ()\n{a.C a.B}:g (int x)\n  = lua_g Newline 1 InvalidSelf text=\"g\"\n", "succeeded"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        std::ofstream(dir + "/e.ref") << row.text;
+        const std::string command = std::string(GX_PYTHON) + " " + GX_HAND_ENTRIES_GENERATOR + " " + dir +
+                                    "/e.ref --out " + dir + "/out --include-dir m --source e.ref 2>" + dir + "/errors";
+        const int status = std::system(command.c_str());
+        const std::string errors = readHandEntriesFile(dir + "/errors");
+        if (std::string(row.expected) == "succeeded") {
+            EXPECT_EQ(status, 0) << errors;
+        } else {
+            EXPECT_NE(status, 0);
+            EXPECT_NE(errors.find(row.expected), std::string::npos) << errors;
+        }
+    }
+
+    // The last case: a.B gets f then g, a.C gets g, each class its own function; the names quote the C name.
+    const std::string header = readHandEntriesFile(dir + "/out/lua_hand_entries.h");
+    const std::string source = readHandEntriesFile(dir + "/out/lua_hand_entries.cpp");
+    for (const char* declared : {"int a_B_f(lua_State* L);", "int a_B_g(lua_State* L);", "int a_C_g(lua_State* L);",
+                                 "constexpr LuaBindingNames a_C_g{\"lua_g\", \"g\", LuaArgCountText::Newline, 1, "
+                                 "LuaErrorText::InvalidSelf};",
+                                 "const std::vector<LuaClassPatch>& t();"})
+        EXPECT_NE(header.find(declared), std::string::npos) << declared << "\n" << header;
+    const size_t f = source.find("{\"f\", a_B_f}");
+    const size_t g = source.find("{\"g\", a_B_g}");
+    EXPECT_NE(f, std::string::npos) << source;
+    EXPECT_NE(g, std::string::npos) << source;
+    EXPECT_LT(f, g) << "line order is patching order";
+    EXPECT_NE(source.find("{\"g\", a_C_g}"), std::string::npos) << source;
+    std::system(("rm -rf " + dir).c_str());
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_event_listeners.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"
 #include "gx/base/script_event.h"
@@ -14,6 +12,7 @@
 #include "gx/events/event_listener_mouse.h"
 #include "gx/events/event_listener_touch.h"
 #include "gx/events/event_mouse.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
@@ -219,7 +218,8 @@ const KindNames& namesOf();
 template <>
 const KindNames& namesOf<KeyboardKind>()
 {
-    static constexpr KindNames names{hand::names::gx_EventListenerKeyboard_create, hand::names::gx_EventListenerKeyboard_registerScriptHandler,
+    static constexpr KindNames names{hand::names::gx_EventListenerKeyboard_create,
+                                     hand::names::gx_EventListenerKeyboard_registerScriptHandler,
                                      hand::names::gx_EventListenerKeyboard_clone};
     return names;
 }
@@ -227,7 +227,8 @@ const KindNames& namesOf<KeyboardKind>()
 template <>
 const KindNames& namesOf<TouchOneByOneKind>()
 {
-    static constexpr KindNames names{hand::names::gx_EventListenerTouchOneByOne_create, hand::names::gx_EventListenerTouchOneByOne_registerScriptHandler,
+    static constexpr KindNames names{hand::names::gx_EventListenerTouchOneByOne_create,
+                                     hand::names::gx_EventListenerTouchOneByOne_registerScriptHandler,
                                      hand::names::gx_EventListenerTouchOneByOne_clone};
     return names;
 }
@@ -235,7 +236,8 @@ const KindNames& namesOf<TouchOneByOneKind>()
 template <>
 const KindNames& namesOf<TouchAllAtOnceKind>()
 {
-    static constexpr KindNames names{hand::names::gx_EventListenerTouchAllAtOnce_create, hand::names::gx_EventListenerTouchAllAtOnce_registerScriptHandler,
+    static constexpr KindNames names{hand::names::gx_EventListenerTouchAllAtOnce_create,
+                                     hand::names::gx_EventListenerTouchAllAtOnce_registerScriptHandler,
                                      hand::names::gx_EventListenerTouchAllAtOnce_clone};
     return names;
 }
@@ -243,7 +245,8 @@ const KindNames& namesOf<TouchAllAtOnceKind>()
 template <>
 const KindNames& namesOf<MouseKind>()
 {
-    static constexpr KindNames names{hand::names::gx_EventListenerMouse_create, hand::names::gx_EventListenerMouse_registerScriptHandler,
+    static constexpr KindNames names{hand::names::gx_EventListenerMouse_create,
+                                     hand::names::gx_EventListenerMouse_registerScriptHandler,
                                      hand::names::gx_EventListenerMouse_clone};
     return names;
 }
@@ -251,7 +254,8 @@ const KindNames& namesOf<MouseKind>()
 template <>
 const KindNames& namesOf<FocusKind>()
 {
-    static constexpr KindNames names{hand::names::gx_EventListenerFocus_create, hand::names::gx_EventListenerFocus_registerScriptHandler,
+    static constexpr KindNames names{hand::names::gx_EventListenerFocus_create,
+                                     hand::names::gx_EventListenerFocus_registerScriptHandler,
                                      hand::names::gx_EventListenerFocus_clone};
     return names;
 }
@@ -412,7 +416,8 @@ int gx_EventListenerCustom_create(lua_State* L)
     // tolua++'s string check lets nil through: it names the empty event.
     const char* name = lua_tostring(L, 2);
     EventListenerCustom* listener = LuaEventListenerCustom::create(name ? name : "");
-    luaCaptureObjectHandler(L, 3, names::gx_EventListenerCustom_create.cName, static_cast<Ref*>(listener), HandlerType::EVENT_CUSTOM);
+    luaCaptureObjectHandler(L, 3, names::gx_EventListenerCustom_create.cName, static_cast<Ref*>(listener),
+                            HandlerType::EVENT_CUSTOM);
     toluafix_push_object(L, listener, "gx.EventListenerCustom");
     return 1;
 }
@@ -427,7 +432,8 @@ int gx_EventListenerAcceleration_create(lua_State* L)
     if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error))
         return luaBindingTypeError(L, names::gx_EventListenerAcceleration_create, &error);
     EventListenerAcceleration* listener = LuaEventListenerAcceleration::create();
-    luaCaptureObjectHandler(L, 2, names::gx_EventListenerAcceleration_create.cName, static_cast<Ref*>(listener), HandlerType::EVENT_ACC);
+    luaCaptureObjectHandler(L, 2, names::gx_EventListenerAcceleration_create.cName, static_cast<Ref*>(listener),
+                            HandlerType::EVENT_ACC);
     toluafix_push_object(L, listener, "gx.EventListenerAcceleration");
     return 1;
 }

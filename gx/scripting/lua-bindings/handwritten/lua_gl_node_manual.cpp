@@ -7,6 +7,7 @@
 #include "gx/scene/draw_primitives.h"
 #include "gx/scene/gl_node.h"
 #include "gx/scripting/lua-bindings/generated/lua_gl_auto.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/point_tables.h"
 #include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
@@ -73,35 +74,6 @@ int setShaderProgram(lua_State* L)
         return luaBindingError(L, LuaErrorText::InvalidSelf, cName);
     void** program = static_cast<void**>(lua_touserdata(L, 2));
     node->setGLProgram(program && *program ? static_cast<GLProgram*>(static_cast<Ref*>(*program)) : nullptr);
-    return 0;
-}
-
-int registerScriptDrawHandler(lua_State* L)
-{
-    const char* cName = "registerScriptDrawHandler";
-    tolua_Error error{};
-    if (!isNilOr(L, 1, kGLNode, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
-    if (lua_gettop(L) >= 2 && lua_isnil(L, 2)) {
-        luaFillError(&error, 2, "value");
-        return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
-    }
-    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error) || !tolua_isnoobj(L, 3, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
-    // A receiver holding no node gets no handler: the id would have no owner to release it.
-    if (GLNode* node = nodeAt1(L))
-        luaCaptureObjectHandler(L, 2, cName, static_cast<Ref*>(node), HandlerType::GL_NODE_DRAW);
-    return 0;
-}
-
-int unregisterScriptDrawHandler(lua_State* L)
-{
-    const char* cName = "unregisterScriptDrawHandler";
-    tolua_Error error{};
-    if (!isNilOr(L, 1, kGLNode, &error) || !tolua_isnoobj(L, 2, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
-    if (GLNode* node = nodeAt1(L))
-        ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<Ref*>(node), HandlerType::GL_NODE_DRAW);
     return 0;
 }
 
@@ -331,6 +303,39 @@ bool callDrawHandler(GLNode* node, const Mat4& transform, uint32_t flags)
 
 } // namespace
 
+namespace hand {
+
+int gx_GLNode_registerScriptDrawHandler(lua_State* L)
+{
+    const char* cName = "registerScriptDrawHandler";
+    tolua_Error error{};
+    if (!isNilOr(L, 1, kGLNode, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
+    if (lua_gettop(L) >= 2 && lua_isnil(L, 2)) {
+        luaFillError(&error, 2, "value");
+        return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
+    }
+    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error) || !tolua_isnoobj(L, 3, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
+    // A receiver holding no node gets no handler: the id would have no owner to release it.
+    if (GLNode* node = nodeAt1(L))
+        luaCaptureObjectHandler(L, 2, cName, static_cast<Ref*>(node), HandlerType::GL_NODE_DRAW);
+    return 0;
+}
+
+int gx_GLNode_unregisterScriptDrawHandler(lua_State* L)
+{
+    const char* cName = "unregisterScriptDrawHandler";
+    tolua_Error error{};
+    if (!isNilOr(L, 1, kGLNode, &error) || !tolua_isnoobj(L, 2, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
+    if (GLNode* node = nodeAt1(L))
+        ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<Ref*>(node), HandlerType::GL_NODE_DRAW);
+    return 0;
+}
+
+} // namespace hand
+
 } // namespace gx
 
 int register_opengl_bindings(lua_State* L)
@@ -358,10 +363,6 @@ int register_opengl_bindings(lua_State* L)
 int register_glnode_manual(lua_State* L)
 {
     gx::GLNode::setDrawHandlerCall(gx::callDrawHandler);
-    gx::luaPatchClass(L, {gx::kGLNode,
-                          {
-                              {"registerScriptDrawHandler", gx::registerScriptDrawHandler},
-                              {"unregisterScriptDrawHandler", gx::unregisterScriptDrawHandler},
-                          }});
+    gx::luaPatchClasses(L, gx::hand::glNodeClassExtensions());
     return 1;
 }

@@ -2,8 +2,6 @@
 // Bezier moves from point tables, call actions running a Lua function, and the reverse of camera and grid actions.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/actions/action_camera.h"
 #include "gx/actions/action_interval.h"
 #include "gx/actions/cardinal_spline.h"
@@ -12,6 +10,7 @@
 #include "gx/actions/property_actions.h"
 #include "gx/base/log.h"
 #include "gx/scene/node.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/point_tables.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/variadic_objects.h"
 #include "gx/scripting/lua-bindings/runtime/binding_runtime.h"

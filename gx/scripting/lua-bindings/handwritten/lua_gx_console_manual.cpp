@@ -1,9 +1,8 @@
-// gx.Console's hand-written functions: hand::gx_Console_wait, hand::gx_Console_send to a client, and commands written in Lua.
+// gx.Console's hand-written functions: wait, send to a client, and commands written in Lua.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/base/value.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -59,7 +58,8 @@ int gx_Console_send(lua_State* L)
         return luaArgCountError(L, names::gx_Console_send, argc);
     int fd = 0;
     std::string text;
-    if (!luaval_to_int32(L, 2, &fd, names::gx_Console_send.luaName) || !luaval_to_std_string(L, 3, &text, names::gx_Console_send.luaName))
+    if (!luaval_to_int32(L, 2, &fd, names::gx_Console_send.luaName) ||
+        !luaval_to_std_string(L, 3, &text, names::gx_Console_send.luaName))
         return 0;
     // Never raises SIGPIPE: a client that has gone does not end the game.
     Console::Utility::sendToConsole(fd, text.data(), text.size());

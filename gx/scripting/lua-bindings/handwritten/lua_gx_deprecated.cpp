@@ -1,7 +1,5 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_deprecated.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/actions/action_interval.h"
 #include "gx/base/boxed_number.h"
 #include "gx/base/boxed_string.h"
@@ -18,6 +16,7 @@
 #include "gx/scripting/lua-bindings/generated/deprecated/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/generated/lua_deprecated_auto.h"
 #include "gx/scripting/lua-bindings/generated/lua_gx_auto_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"

@@ -2,8 +2,6 @@
 // and setBlendFunc with two plain numbers on the eight drawable classes.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/particles/particle_batch_node.h"
 #include "gx/particles/particle_system.h"
 #include "gx/scene/atlas_node.h"
@@ -13,6 +11,7 @@
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/scripting/lua-bindings/generated/lua_gx_auto_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/point_tables.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
@@ -79,10 +78,10 @@ template <typename T>
 int setBlendFunc(lua_State* L, const char* luaName, const char* context, LuaCFunction generated)
 {
     if (lua_gettop(L) == 3)
-        return detail::luaSetBlendFuncWithNumbers(L, luaName, context, kSetBlendFunc,
-                                                  [](void* object, const BlendFunc& blendFunc) {
-                                                      static_cast<T*>(static_cast<Ref*>(object))->setBlendFunc(blendFunc);
-                                                  });
+        return detail::luaSetBlendFuncWithNumbers(
+            L, luaName, context, kSetBlendFunc, [](void* object, const BlendFunc& blendFunc) {
+                static_cast<T*>(static_cast<Ref*>(object))->setBlendFunc(blendFunc);
+            });
     return generated(L);
 }
 
@@ -218,17 +217,20 @@ int gx_LayerColor_setBlendFunc(lua_State* L)
 
 int gx_ParticleSystem_setBlendFunc(lua_State* L)
 {
-    return setBlendFunc<ParticleSystem>(L, "gx.ParticleSystem", "gx.ParticleSystem:setBlendFunc", &lua_gx_ParticleSystem_setBlendFunc);
+    return setBlendFunc<ParticleSystem>(L, "gx.ParticleSystem", "gx.ParticleSystem:setBlendFunc",
+                                        &lua_gx_ParticleSystem_setBlendFunc);
 }
 
 int gx_SpriteBatchNode_setBlendFunc(lua_State* L)
 {
-    return setBlendFunc<SpriteBatchNode>(L, "gx.SpriteBatchNode", "gx.SpriteBatchNode:setBlendFunc", &lua_gx_SpriteBatchNode_setBlendFunc);
+    return setBlendFunc<SpriteBatchNode>(L, "gx.SpriteBatchNode", "gx.SpriteBatchNode:setBlendFunc",
+                                         &lua_gx_SpriteBatchNode_setBlendFunc);
 }
 
 int gx_MotionStreak_setBlendFunc(lua_State* L)
 {
-    return setBlendFunc<MotionStreak>(L, "gx.MotionStreak", "gx.MotionStreak:setBlendFunc", &lua_gx_MotionStreak_setBlendFunc);
+    return setBlendFunc<MotionStreak>(L, "gx.MotionStreak", "gx.MotionStreak:setBlendFunc",
+                                      &lua_gx_MotionStreak_setBlendFunc);
 }
 
 int gx_AtlasNode_setBlendFunc(lua_State* L)
@@ -238,7 +240,8 @@ int gx_AtlasNode_setBlendFunc(lua_State* L)
 
 int gx_ParticleBatchNode_setBlendFunc(lua_State* L)
 {
-    return setBlendFunc<ParticleBatchNode>(L, "gx.ParticleBatchNode", "gx.ParticleBatchNode:setBlendFunc", &lua_gx_ParticleBatchNode_setBlendFunc);
+    return setBlendFunc<ParticleBatchNode>(L, "gx.ParticleBatchNode", "gx.ParticleBatchNode:setBlendFunc",
+                                           &lua_gx_ParticleBatchNode_setBlendFunc);
 }
 
 } // namespace hand

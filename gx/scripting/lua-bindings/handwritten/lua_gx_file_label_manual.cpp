@@ -1,8 +1,6 @@
 // Files, user defaults, labels and tile maps for scripts: a file's text and bytes, the user-default store, both
-// hand::gx_Label_createWithTTF forms of labels, tile properties by GID and a layer's GIDs read one by one or set from a table.
+// createWithTTF forms of labels, tile properties by GID and a layer's GIDs read one by one or set from a table.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
-
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 
 #include "gx/base/boxed_string.h"
 #include "gx/base/data.h"
@@ -10,6 +8,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/scene/label.h"
 #include "gx/scene/ttf_config.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -136,9 +135,10 @@ int gx_TMXTiledMap_getPropertiesForGID(lua_State* L)
 
 int gx_TMXLayer_getTileGIDAt(lua_State* L)
 {
-    return detail::luaTileGIDAt(L, kTMXLayer, names::gx_TMXLayer_getTileGIDAt, [](void* layer, const Vec2& cell, uint32_t* flags) {
-        return static_cast<TMXLayer*>(static_cast<Ref*>(layer))->getTileGIDAt(cell, flags);
-    });
+    return detail::luaTileGIDAt(L, kTMXLayer, names::gx_TMXLayer_getTileGIDAt,
+                                [](void* layer, const Vec2& cell, uint32_t* flags) {
+                                    return static_cast<TMXLayer*>(static_cast<Ref*>(layer))->getTileGIDAt(cell, flags);
+                                });
 }
 
 int gx_TMXLayer_setTiles(lua_State* L)

@@ -2,10 +2,9 @@
 // tables, uniform and attribute lookups as tables; a texture's parameters from four numbers.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/texture_2d.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -95,12 +94,18 @@ int setUniformArray(lua_State* L, const UniformArray<Element>& setter)
     return 1;
 }
 
-constexpr UniformArray<float> kMatrix2fv{hand::names::gx_GLProgram_setUniformLocationWithMatrix2fv, 4, &GLProgram::setUniformLocationWithMatrix2fv};
-constexpr UniformArray<float> kMatrix3fv{hand::names::gx_GLProgram_setUniformLocationWithMatrix3fv, 9, &GLProgram::setUniformLocationWithMatrix3fv};
-constexpr UniformArray<float> kMatrix4fv{hand::names::gx_GLProgram_setUniformLocationWithMatrix4fv, 16, &GLProgram::setUniformLocationWithMatrix4fv};
-constexpr UniformArray<int32_t> k2iv{hand::names::gx_GLProgram_setUniformLocationWith2iv, 2, &GLProgram::setUniformLocationWith2iv};
-constexpr UniformArray<int32_t> k3iv{hand::names::gx_GLProgram_setUniformLocationWith3iv, 3, &GLProgram::setUniformLocationWith3iv};
-constexpr UniformArray<int32_t> k4iv{hand::names::gx_GLProgram_setUniformLocationWith4iv, 4, &GLProgram::setUniformLocationWith4iv};
+constexpr UniformArray<float> kMatrix2fv{hand::names::gx_GLProgram_setUniformLocationWithMatrix2fv, 4,
+                                         &GLProgram::setUniformLocationWithMatrix2fv};
+constexpr UniformArray<float> kMatrix3fv{hand::names::gx_GLProgram_setUniformLocationWithMatrix3fv, 9,
+                                         &GLProgram::setUniformLocationWithMatrix3fv};
+constexpr UniformArray<float> kMatrix4fv{hand::names::gx_GLProgram_setUniformLocationWithMatrix4fv, 16,
+                                         &GLProgram::setUniformLocationWithMatrix4fv};
+constexpr UniformArray<int32_t> k2iv{hand::names::gx_GLProgram_setUniformLocationWith2iv, 2,
+                                     &GLProgram::setUniformLocationWith2iv};
+constexpr UniformArray<int32_t> k3iv{hand::names::gx_GLProgram_setUniformLocationWith3iv, 3,
+                                     &GLProgram::setUniformLocationWith3iv};
+constexpr UniformArray<int32_t> k4iv{hand::names::gx_GLProgram_setUniformLocationWith4iv, 4,
+                                     &GLProgram::setUniformLocationWith4iv};
 
 } // namespace
 

@@ -2,8 +2,6 @@
 // kept in a dictionary that is the layer's user object.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/base/boxed_dictionary.h"
 #include "gx/base/boxed_number.h"
 #include "gx/base/log.h"
@@ -17,6 +15,7 @@
 #include "gx/events/event_listener_touch.h"
 #include "gx/platform/device.h"
 #include "gx/scene/layer.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -318,8 +317,8 @@ int gx_Layer_registerScriptTouchHandler(lua_State* L)
 
 int gx_Layer_unregisterScriptTouchHandler(lua_State* L)
 {
-    return unregisterHandler(L, names::gx_Layer_unregisterScriptTouchHandler, {kTouchListenerAllAtOnce, kTouchListenerOneByOne},
-                             HandlerType::TOUCHES);
+    return unregisterHandler(L, names::gx_Layer_unregisterScriptTouchHandler,
+                             {kTouchListenerAllAtOnce, kTouchListenerOneByOne}, HandlerType::TOUCHES);
 }
 
 int gx_Layer_registerScriptKeypadHandler(lua_State* L)
@@ -329,7 +328,8 @@ int gx_Layer_registerScriptKeypadHandler(lua_State* L)
 
 int gx_Layer_unregisterScriptKeypadHandler(lua_State* L)
 {
-    return unregisterHandler(L, names::gx_Layer_unregisterScriptKeypadHandler, {kKeyboardListener}, HandlerType::KEYPAD);
+    return unregisterHandler(L, names::gx_Layer_unregisterScriptKeypadHandler, {kKeyboardListener},
+                             HandlerType::KEYPAD);
 }
 
 int gx_Layer_registerScriptAccelerateHandler(lua_State* L)
@@ -339,7 +339,8 @@ int gx_Layer_registerScriptAccelerateHandler(lua_State* L)
 
 int gx_Layer_unregisterScriptAccelerateHandler(lua_State* L)
 {
-    return unregisterHandler(L, names::gx_Layer_unregisterScriptAccelerateHandler, {kAccListener}, HandlerType::ACCELEROMETER);
+    return unregisterHandler(L, names::gx_Layer_unregisterScriptAccelerateHandler, {kAccListener},
+                             HandlerType::ACCELEROMETER);
 }
 
 int gx_Layer_setTouchEnabled(lua_State* L)
@@ -369,7 +370,8 @@ int gx_Layer_setTouchMode(lua_State* L)
 
 int gx_Layer_getTouchMode(lua_State* L)
 {
-    return readState(L, names::gx_Layer_getTouchMode, [L](const LayerInputState& s) { lua_pushinteger(L, s.intAt(kTouchMode)); });
+    return readState(L, names::gx_Layer_getTouchMode,
+                     [L](const LayerInputState& s) { lua_pushinteger(L, s.intAt(kTouchMode)); });
 }
 
 int gx_Layer_setSwallowsTouches(lua_State* L)

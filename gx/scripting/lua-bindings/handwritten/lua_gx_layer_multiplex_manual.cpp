@@ -1,10 +1,9 @@
 // gx.LayerMultiplex:create from a list of layers given as arguments.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/base/log.h"
 #include "gx/scene/layer.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"

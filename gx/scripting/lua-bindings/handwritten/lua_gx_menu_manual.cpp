@@ -2,10 +2,9 @@
 // a tap reaches only the Lua handler), and rows or columns laid out from counts.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/menu/menu.h"
 #include "gx/menu/menu_item.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/variadic_objects.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
@@ -113,7 +112,8 @@ int gx_MenuItem_registerScriptTapHandler(lua_State* L)
     if (argc != 1)
         return luaArgCountError(L, names::gx_MenuItem_registerScriptTapHandler, argc);
     // Replaces (and releases) the item's earlier handler; called with (tag, item) on each activation.
-    luaCaptureObjectHandler(L, 2, names::gx_MenuItem_registerScriptTapHandler.cName, handlerKey(self), HandlerType::MENU_CLICKED);
+    luaCaptureObjectHandler(L, 2, names::gx_MenuItem_registerScriptTapHandler.cName, handlerKey(self),
+                            HandlerType::MENU_CLICKED);
     return 0;
 }
 

@@ -1,9 +1,8 @@
 // gx.OrbitCamera:sphericalRadius: the camera's spherical coordinates as three numbers.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/actions/action_camera.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
 

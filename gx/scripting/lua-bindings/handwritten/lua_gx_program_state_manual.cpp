@@ -2,9 +2,8 @@
 // buffer bound when the state is applied, never a client-memory address.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/renderer/gl_program_state.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -25,7 +24,8 @@ namespace hand {
 
 int gx_GLProgramState_setVertexAttribPointer(lua_State* L)
 {
-    GLProgramState* self = luaBindingSelf<GLProgramState>(L, "gx.GLProgramState", names::gx_GLProgramState_setVertexAttribPointer);
+    GLProgramState* self =
+        luaBindingSelf<GLProgramState>(L, "gx.GLProgramState", names::gx_GLProgramState_setVertexAttribPointer);
     const int argc = luaArgumentCount(L);
     if (argc != 6)
         return luaArgCountError(L, names::gx_GLProgramState_setVertexAttribPointer, argc);

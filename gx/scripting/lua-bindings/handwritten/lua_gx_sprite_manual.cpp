@@ -3,12 +3,11 @@
 // node's descendants as a list.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/scene/auto_polygon.h"
 #include "gx/scene/polygon_info.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -57,7 +56,7 @@ PolygonInfo* polygonInfoAt(lua_State* L, int index)
 
 // ---- Section: sprites
 
-// Receiver, count and the polygon info of hand::gx_Sprite_initWithPolygon and hand::gx_Sprite_setPolygonInfo.
+// Receiver, count and the polygon info of initWithPolygon and setPolygonInfo.
 PolygonInfo* polygonArgument(lua_State* L, const LuaBindingNames& names, Sprite** outSelf)
 {
     *outSelf = luaBindingSelf<Sprite>(L, kSprite, names);

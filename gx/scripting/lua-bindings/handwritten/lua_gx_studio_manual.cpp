@@ -4,6 +4,7 @@
 // gxs.CustomGUIReader:create(className, create, properties), which defines a widget class for older UI files.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_studio_manual.h"
 
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/member_checks.h"
 #include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
 
@@ -62,50 +63,7 @@ using studio::timeline::Frame;
 constexpr const char kCacheClass[] = "gxs.ActionTimelineCache";
 constexpr const char kActionClass[] = "gxs.ActionTimeline";
 
-constexpr LuaBindingNames kGetInstance{"lua_gx_studio_ActionTimelineCache_getInstance",
-                                       "gxs.ActionTimelineCache:getInstance", LuaArgCountText::NewlineSpace, 0};
-// Its type text quotes the bare name, its receiver text the C name.
-constexpr LuaBindingNames kSetFrameEvent{"setFrameEventCallFunc", "setFrameEventCallFunc",
-                                         LuaArgCountText::FunctionOfClass, 1};
 constexpr const char kSetFrameEventCName[] = "lua_gx_ActionTimeline_setFrameEventCallFunc";
-
-int getInstance(lua_State* L)
-{
-    luaBindingClassTable(L, kCacheClass, kGetInstance.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 0)
-        return luaArgCountError(L, kGetInstance, argc);
-    // Borrowed, not tracked: the cache's destructor cuts this userdata off.
-    object_to_luaval<ActionTimelineCache>(L, kCacheClass, ActionTimelineCache::getInstance());
-    return 1;
-}
-
-int setFrameEventCallFunc(lua_State* L)
-{
-    tolua_Error error{};
-    if (!gx::luaCheckUsertype(L, 1, kActionClass, &error))
-        return luaBindingTypeError(L, kSetFrameEvent, &error);
-    auto* action = luaBindingSelf<ActionTimeline>(L, kActionClass, kSetFrameEventCName,
-                                                  LuaErrorText::InvalidSelfNewline);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, LuaArgCountText::FunctionOfClass, kSetFrameEvent.luaName, argc, 1,
-                                "ActionTimeline");
-    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error))
-        return luaBindingTypeError(L, kSetFrameEvent, &error);
-    // The action owns the function: it is released when the action dies, and the callback fetches the engine's
-    // stack when it runs (the state may have been replaced since).
-    const int handler = luaCaptureCustomHandler(L, 2, kSetFrameEvent.cName, static_cast<Ref*>(action));
-    if (handler == 0)
-        return 0;
-    action->setFrameEventCallFunc([handler](Frame* frame) {
-        luaCallHandler(handler, [frame](LuaStack& stack) {
-            stack.pushObject(frame, "gxs.Frame");
-            return 1;
-        });
-    });
-    return 0;
-}
 
 // ---- Armatures
 
@@ -161,70 +119,6 @@ int setAnimationListener(lua_State* L, const LuaMemberNames& entry, Install inst
     if (!holder.empty())
         install(animation, holder);
     return 0;
-}
-
-int animationSetMovementEventCallFunc(lua_State* L)
-{
-    return setAnimationListener(L, kMovementEvent, [](auto* animation, const auto& holder) {
-        animation->setMovementEventCallFunc(
-            [holder](studio::Armature* armature, studio::MovementEventType type, const std::string& movementID) {
-                ArmatureMovementData movement{armature, static_cast<int>(type), movementID};
-                ArmatureScriptEventData record{ArmatureScriptEventData::kMovementEvent, &movement};
-                holder.at(0)->dispatch(&record);
-            });
-    });
-}
-
-int animationSetFrameEventCallFunc(lua_State* L)
-{
-    return setAnimationListener(L, kFrameEvent, [](auto* animation, const auto& holder) {
-        animation->setFrameEventCallFunc(
-            [holder](studio::Bone* bone, const std::string& eventName, int originFrameIndex, int currentFrameIndex) {
-                ArmatureFrameData frame{bone, eventName, originFrameIndex, currentFrameIndex};
-                ArmatureScriptEventData record{ArmatureScriptEventData::kFrameEvent, &frame};
-                holder.at(0)->dispatch(&record);
-            });
-    });
-}
-
-// (configFile, listener) or (imageFile, plistFile, configFile, listener): the loader holds the wrapper until it has
-// reported the progress once.
-int addArmatureFileInfoAsync(lua_State* L)
-{
-    auto* manager = luaMemberReceiver<studio::ArmatureDataManager>(L, kLoadAsync);
-    const int argc = luaArgumentCount(L);
-    if (argc != 2 && argc != 4)
-        return luaMemberCountError(L, kLoadAsync, argc);
-    tolua_Error error{};
-    std::string paths[3];
-    for (int i = 0; i < argc - 1; ++i)
-        if (!tolua_isstring(L, 2 + i, 0, &error) || !luaval_to_std_string(L, 2 + i, &paths[i], kLoadAsync.typeName))
-            return luaBindingError(L, LuaErrorText::TypeMismatch, kLoadAsync.typeName, &error);
-    Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, argc + 1, kLoadAsync);
-    if (holder.empty())
-        return 0;
-    const auto callback = static_cast<studio::ArmatureDataManager::LoadSelector>(&LuaArmatureWrapper::asyncLoadCallback);
-    if (argc == 2)
-        manager->addArmatureFileInfoAsync(paths[0], holder.at(0), callback);
-    else
-        manager->addArmatureFileInfoAsync(paths[0], paths[1], paths[2], holder.at(0), callback);
-    return 0;
-}
-
-int setIgnoreMovementBoneData(lua_State* L)
-{
-    auto* bone = luaMemberSelf<studio::Bone>(L, kSetIgnore);
-    tolua_Error error{};
-    if (!tolua_isboolean(L, 2, 0, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetIgnore.typeName, &error);
-    bone->setIgnoreMovementBoneData(lua_toboolean(L, 2) != 0);
-    return 0;
-}
-
-int getIgnoreMovementBoneData(lua_State* L)
-{
-    lua_pushboolean(L, luaMemberSelf<studio::Bone>(L, kGetIgnore)->getIgnoreMovementBoneData());
-    return 1;
 }
 
 // ---- Script-defined widget classes
@@ -298,23 +192,121 @@ int createCustomGUIReader(lua_State* L)
 
 } // namespace
 
+namespace hand {
+
+int gxs_ArmatureAnimation_setMovementEventCallFunc(lua_State* L)
+{
+    return setAnimationListener(L, kMovementEvent, [](auto* animation, const auto& holder) {
+        animation->setMovementEventCallFunc(
+            [holder](studio::Armature* armature, studio::MovementEventType type, const std::string& movementID) {
+                ArmatureMovementData movement{armature, static_cast<int>(type), movementID};
+                ArmatureScriptEventData record{ArmatureScriptEventData::kMovementEvent, &movement};
+                holder.at(0)->dispatch(&record);
+            });
+    });
+}
+
+int gxs_ArmatureAnimation_setFrameEventCallFunc(lua_State* L)
+{
+    return setAnimationListener(L, kFrameEvent, [](auto* animation, const auto& holder) {
+        animation->setFrameEventCallFunc(
+            [holder](studio::Bone* bone, const std::string& eventName, int originFrameIndex, int currentFrameIndex) {
+                ArmatureFrameData frame{bone, eventName, originFrameIndex, currentFrameIndex};
+                ArmatureScriptEventData record{ArmatureScriptEventData::kFrameEvent, &frame};
+                holder.at(0)->dispatch(&record);
+            });
+    });
+}
+
+// (configFile, listener) or (imageFile, plistFile, configFile, listener): the loader holds the wrapper until it has
+// reported the progress once.
+int gxs_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L)
+{
+    auto* manager = luaMemberReceiver<studio::ArmatureDataManager>(L, kLoadAsync);
+    const int argc = luaArgumentCount(L);
+    if (argc != 2 && argc != 4)
+        return luaMemberCountError(L, kLoadAsync, argc);
+    tolua_Error error{};
+    std::string paths[3];
+    for (int i = 0; i < argc - 1; ++i)
+        if (!tolua_isstring(L, 2 + i, 0, &error) || !luaval_to_std_string(L, 2 + i, &paths[i], kLoadAsync.typeName))
+            return luaBindingError(L, LuaErrorText::TypeMismatch, kLoadAsync.typeName, &error);
+    Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, argc + 1, kLoadAsync);
+    if (holder.empty())
+        return 0;
+    const auto callback =
+        static_cast<studio::ArmatureDataManager::LoadSelector>(&LuaArmatureWrapper::asyncLoadCallback);
+    if (argc == 2)
+        manager->addArmatureFileInfoAsync(paths[0], holder.at(0), callback);
+    else
+        manager->addArmatureFileInfoAsync(paths[0], paths[1], paths[2], holder.at(0), callback);
+    return 0;
+}
+
+int gxs_Bone_setIgnoreMovementBoneData(lua_State* L)
+{
+    auto* bone = luaMemberSelf<studio::Bone>(L, kSetIgnore);
+    tolua_Error error{};
+    if (!tolua_isboolean(L, 2, 0, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetIgnore.typeName, &error);
+    bone->setIgnoreMovementBoneData(lua_toboolean(L, 2) != 0);
+    return 0;
+}
+
+int gxs_Bone_getIgnoreMovementBoneData(lua_State* L)
+{
+    lua_pushboolean(L, luaMemberSelf<studio::Bone>(L, kGetIgnore)->getIgnoreMovementBoneData());
+    return 1;
+}
+
+int gxs_ActionTimelineCache_getInstance(lua_State* L)
+{
+    luaBindingClassTable(L, kCacheClass, names::gxs_ActionTimelineCache_getInstance.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 0)
+        return luaArgCountError(L, names::gxs_ActionTimelineCache_getInstance, argc);
+    // Borrowed, not tracked: the cache's destructor cuts this userdata off.
+    object_to_luaval<ActionTimelineCache>(L, kCacheClass, ActionTimelineCache::getInstance());
+    return 1;
+}
+
+int gxs_ActionTimeline_setFrameEventCallFunc(lua_State* L)
+{
+    tolua_Error error{};
+    if (!gx::luaCheckUsertype(L, 1, kActionClass, &error))
+        return luaBindingTypeError(L, names::gxs_ActionTimeline_setFrameEventCallFunc, &error);
+    auto* action = luaBindingSelf<ActionTimeline>(L, kActionClass, kSetFrameEventCName,
+                                                  LuaErrorText::InvalidSelfNewline);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, LuaArgCountText::FunctionOfClass,
+                                names::gxs_ActionTimeline_setFrameEventCallFunc.luaName, argc, 1, "ActionTimeline");
+    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error))
+        return luaBindingTypeError(L, names::gxs_ActionTimeline_setFrameEventCallFunc, &error);
+    // The action owns the function: it is released when the action dies, and the callback fetches the engine's
+    // stack when it runs (the state may have been replaced since).
+    const int handler =
+        luaCaptureCustomHandler(L, 2, names::gxs_ActionTimeline_setFrameEventCallFunc.cName, static_cast<Ref*>(action));
+    if (handler == 0)
+        return 0;
+    action->setFrameEventCallFunc([handler](Frame* frame) {
+        luaCallHandler(handler, [frame](LuaStack& stack) {
+            stack.pushObject(frame, "gxs.Frame");
+            return 1;
+        });
+    });
+    return 0;
+}
+
+} // namespace hand
+
 } // namespace gx
 
 int register_studio_manual_extensions(lua_State* L)
 {
     if (!L)
         return 0;
-    gx::luaPatchClasses(L, {
-                               {gx::kAnimationClass,
-                                {{"setMovementEventCallFunc", gx::animationSetMovementEventCallFunc},
-                                 {"setFrameEventCallFunc", gx::animationSetFrameEventCallFunc}}},
-                               {gx::kManagerClass, {{"addArmatureFileInfoAsync", gx::addArmatureFileInfoAsync}}},
-                               {gx::kBoneClass,
-                                {{"setIgnoreMovementBoneData", gx::setIgnoreMovementBoneData},
-                                 {"getIgnoreMovementBoneData", gx::getIgnoreMovementBoneData}}},
-                               {gx::kCacheClass, {{"getInstance", gx::getInstance}}},
-                               {gx::kActionClass, {{"setFrameEventCallFunc", gx::setFrameEventCallFunc}}},
-                           });
+    gx::luaPatchClasses(L, gx::hand::studioClassExtensions());
     return 1;
 }
 

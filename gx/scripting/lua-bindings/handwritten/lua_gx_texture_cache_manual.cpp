@@ -2,10 +2,9 @@
 // function (and unbound) under keys of their own.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -66,16 +65,20 @@ int gx_TextureCache_removeLongTimeUnusedTexturesWithCallback(lua_State* L)
     double seconds = 600.0;
     if (argc < 1 || argc > 3)
         return luaArgCountError(L, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback, argc);
-    if ((argc >= 2 && !luaval_to_int32(L, 3, &limit, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.luaName)) ||
-        (argc == 3 && !luaval_to_number(L, 4, &seconds, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.luaName)))
-        return luaBindingError(L, LuaErrorText::InvalidArguments, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.cName);
+    if ((argc >= 2 &&
+         !luaval_to_int32(L, 3, &limit, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.luaName)) ||
+        (argc == 3 &&
+         !luaval_to_number(L, 4, &seconds, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.luaName)))
+        return luaBindingError(L, LuaErrorText::InvalidArguments,
+                               names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.cName);
     if (!self) {
         lua_pushnumber(L, 0);
         return 1;
     }
 
     // One owner for the call: released when the purge returns, also when a Lua error unwinds this frame.
-    ScopedLuaHandler handler(luaCaptureFunction(L, 2, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.cName));
+    ScopedLuaHandler handler(
+        luaCaptureFunction(L, 2, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.cName));
     const int id = handler.get();
     auto predicate = [id](float idleSeconds, Texture2D* texture) {
         return luaCallHandler(id, [idleSeconds, texture](LuaStack& stack) {
@@ -95,8 +98,9 @@ int gx_TextureCache_addImageAsync(lua_State* L)
     TextureCache* self = luaBindingSelf<TextureCache>(L, kTextureCache, names::gx_TextureCache_addImageAsync);
     const int argc = luaArgumentCount(L);
     if (argc < 2 || argc > 4)
-        return luaArgCountError(L, names::gx_TextureCache_addImageAsync.countText, names::gx_TextureCache_addImageAsync.luaName, argc, names::gx_TextureCache_addImageAsync.expected,
-                                "TextureCache");
+        return luaArgCountError(L, names::gx_TextureCache_addImageAsync.countText,
+                                names::gx_TextureCache_addImageAsync.luaName, argc,
+                                names::gx_TextureCache_addImageAsync.expected, "TextureCache");
     tolua_Error error{};
     // nil passes the boolean check and counts as false.
     const bool typed = tolua_isstring(L, 2, 0, &error) && toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &error) &&
@@ -110,7 +114,8 @@ int gx_TextureCache_addImageAsync(lua_State* L)
 
     // The load callback owns the id: released once the cache has answered and let the callback go, or when it
     // drops the request unanswered (unbind, quit). Called on the main thread; the stack is fetched then.
-    auto handler = std::make_shared<ScopedLuaHandler>(luaCaptureFunction(L, 3, names::gx_TextureCache_addImageAsync.cName));
+    auto handler =
+        std::make_shared<ScopedLuaHandler>(luaCaptureFunction(L, 3, names::gx_TextureCache_addImageAsync.cName));
     auto loaded = [handler](Texture2D* texture) {
         luaCallHandler(handler->get(), [texture](LuaStack& stack) {
             pushTexture(stack, texture);

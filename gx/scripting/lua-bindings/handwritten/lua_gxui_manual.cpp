@@ -1,6 +1,7 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gxui_manual.h"
 
 #include "gx/scene/camera.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/member_checks.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/sender_callbacks.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
@@ -91,72 +92,6 @@ int addSenderAndTypeListener(lua_State* L)
     return 0;
 }
 
-int addTouchListener(lua_State* L)
-{
-    ui::Widget* self = nullptr;
-    const int handler = captureListener(L, kTouchListener, &self);
-    if (handler != 0)
-        self->addTouchEventListener(luaSenderAndType<ui::Widget::TouchEventType>(handler));
-    return 0;
-}
-
-int addClickListener(lua_State* L)
-{
-    ui::Widget* self = nullptr;
-    const int handler = captureListener(L, kClickListener, &self);
-    if (handler == 0)
-        return 0;
-    self->addClickEventListener([handler](Ref* sender) {
-        luaCallHandler(handler, [sender](LuaStack& stack) {
-            stack.pushObject(sender, "gx.Ref");
-            return 1;
-        });
-    });
-    return 0;
-}
-
-int addRadioButtonListener(lua_State* L)
-{
-    ui::RadioButton* self = nullptr;
-    const int handler = captureListener(L, kRadioButtonListener, &self);
-    if (handler == 0)
-        return 0;
-    self->addEventListener([handler](ui::RadioButton* button, ui::RadioButton::EventType type) {
-        luaCallHandler(handler, [button, type](LuaStack& stack) {
-            stack.pushObject(button, "gxui.RadioButton");
-            stack.pushInt(static_cast<int>(type));
-            return 2;
-        });
-    });
-    return 0;
-}
-
-int addRadioGroupListener(lua_State* L)
-{
-    ui::RadioButtonGroup* self = nullptr;
-    const int handler = captureListener(L, kRadioGroupListener, &self);
-    if (handler == 0)
-        return 0;
-    self->addEventListener([handler](ui::RadioButton* button, int index, ui::RadioButtonGroup::EventType type) {
-        luaCallHandler(handler, [button, index, type](LuaStack& stack) {
-            stack.pushObject(button, "gxui.RadioButton");
-            stack.pushInt(index);
-            stack.pushInt(static_cast<int>(type));
-            return 3;
-        });
-    });
-    return 0;
-}
-
-int addListViewScrollListener(lua_State* L)
-{
-    ui::ListView* self = nullptr;
-    const int handler = captureListener(L, kListViewScrollListener, &self);
-    if (handler != 0)
-        static_cast<ui::ScrollView*>(self)->addEventListener(luaSenderAndType<ui::ScrollView::EventType>(handler));
-    return 0;
-}
-
 // ---- Section: disable entries
 
 constexpr LuaMemberNames kScrollViewDisable =
@@ -168,78 +103,14 @@ constexpr LuaMemberNames kListViewScrollDisable =
     luaMethodNames("gxui.ListView", "disableScrollViewEventListener",
                    "lua_gx_ListView_disableScrollViewEventListener", "ListView", 0);
 
-// Ids captured earlier stay with the widget until it dies.
-int disableScrollViewListener(lua_State* L)
-{
-    luaMemberSelf<ui::ScrollView>(L, kScrollViewDisable)->addEventListener(ui::ScrollView::ScrollViewCallback());
-    return 0;
-}
-
-int disableListViewListener(lua_State* L)
-{
-    luaMemberSelf<ui::ListView>(L, kListViewDisable)->addEventListener(ui::ListView::ListViewCallback());
-    return 0;
-}
-
-int disableListViewScrollListener(lua_State* L)
-{
-    ui::ScrollView* self = luaMemberSelf<ui::ListView>(L, kListViewScrollDisable);
-    self->addEventListener(ui::ScrollView::ScrollViewCallback());
-    return 0;
-}
-
 // ---- Section: hit test and margin
 
-constexpr LuaBindingNames kHitTest{"lua_gx_ui_Widget_hitTest", "gxui.Widget:hitTest", Count::SpaceNewline, 1};
-
-int hitTest(lua_State* L)
-{
-    auto* self = luaBindingSelf<ui::Widget>(L, "gxui.Widget", kHitTest);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, kHitTest, argc);
-    Vec2 point;
-    if (!luaval_to_vec2(L, 2, &point, kHitTest.luaName))
-        return luaBindingError(L, LuaErrorText::InvalidArguments, kHitTest.cName);
-    lua_pushboolean(L, self->hitTest(point, Camera::getVisitingCamera(), nullptr));
-    return 1;
-}
 
 constexpr LuaMemberNames kSetMargin =
     luaMethodNames("gxui.LayoutParameter", "setMargin", "lua_gx_LayoutParameter_setMargin", "LayoutParameter", 1);
 constexpr LuaMemberNames kGetMargin =
     luaMethodNames("gxui.LayoutParameter", "getMargin", "lua_gx_LayoutParameter_getMargin", "LayoutParameter", 0);
 constexpr const char* kMarginFields[] = {"left", "top", "right", "bottom"};
-
-int setMargin(lua_State* L)
-{
-    auto* self = luaMemberSelf<ui::LayoutParameter>(L, kSetMargin);
-    tolua_Error error{};
-    if (!tolua_istable(L, 2, 0, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetMargin.typeName, &error);
-    float values[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        // Plain reads: a field from a metatable counts; nil and values without a number give 0.
-        lua_getfield(L, 2, kMarginFields[i]);
-        values[i] = static_cast<float>(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-    }
-    self->setMargin(ui::Margin(values[0], values[1], values[2], values[3]));
-    return 0;
-}
-
-int getMargin(lua_State* L)
-{
-    const ui::Margin& margin = luaMemberSelf<ui::LayoutParameter>(L, kGetMargin)->getMargin();
-    const float values[4] = {margin.left, margin.top, margin.right, margin.bottom};
-    lua_newtable(L);
-    for (int i = 0; i < 4; ++i) {
-        lua_pushstring(L, kMarginFields[i]);
-        lua_pushnumber(L, values[i]);
-        lua_rawset(L, -3);
-    }
-    return 1;
-}
 
 // ---- Section: the edit box's script handler
 
@@ -259,33 +130,52 @@ constexpr LuaMemberNames kEditBoxUnregister{"gxui.EditBox",
                                             "EditBox ",
                                             0};
 
-int registerEditBoxHandler(lua_State* L)
-{
-    auto* self = luaMemberSelf<ui::EditBox>(L, kEditBoxRegister);
-    // The box owns the id: it releases it on the next registration, on unregister and when it dies.
-    self->registerScriptEditBoxHandler(luaCaptureFunction(L, 2, kEditBoxRegister.cName));
-    return 0;
-}
-
-int unregisterEditBoxHandler(lua_State* L)
-{
-    luaMemberSelf<ui::EditBox>(L, kEditBoxUnregister)->unregisterScriptEditBoxHandler();
-    return 0;
-}
-
 // ---- Section: rich-text links
 
-constexpr LuaBindingNames kOpenUrl{"lua_gx_ui_RichText_setOpenUrlHandler", "gxui.RichText:setOpenUrlHandler",
-                                   Count::SpaceNewline, 1};
 
-int setOpenUrlHandler(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int gxui_CheckBox_addEventListener(lua_State* L)
 {
-    auto* self = luaBindingSelf<ui::RichText>(L, "gxui.RichText", kOpenUrl);
+    return addSenderAndTypeListener<ui::CheckBox, ui::CheckBox::EventType, kCheckBoxListener>(L);
+}
+
+int gxui_Slider_addEventListener(lua_State* L)
+{
+    return addSenderAndTypeListener<ui::Slider, ui::Slider::EventType, kSliderListener>(L);
+}
+
+int gxui_TextField_addEventListener(lua_State* L)
+{
+    return addSenderAndTypeListener<ui::TextField, ui::TextField::EventType, kTextFieldListener>(L);
+}
+
+int gxui_PageView_addEventListener(lua_State* L)
+{
+    return addSenderAndTypeListener<ui::PageView, ui::PageView::EventType, kPageViewListener>(L);
+}
+
+int gxui_ScrollView_addEventListener(lua_State* L)
+{
+    return addSenderAndTypeListener<ui::ScrollView, ui::ScrollView::EventType, kScrollViewListener>(L);
+}
+
+int gxui_ListView_addEventListener(lua_State* L)
+{
+    return addSenderAndTypeListener<ui::ListView, ui::ListView::EventType, kListViewListener>(L);
+}
+
+int gxui_RichText_setOpenUrlHandler(lua_State* L)
+{
+    auto* self = luaBindingSelf<ui::RichText>(L, "gxui.RichText", names::gxui_RichText_setOpenUrlHandler);
     const int argc = luaArgumentCount(L);
     if (argc != 1)
-        return luaArgCountError(L, kOpenUrl, argc);
+        return luaArgCountError(L, names::gxui_RichText_setOpenUrlHandler, argc);
     // Owned by the rich text, so that it dies with it rather than living for the state's life.
-    const int handler = luaCaptureCustomHandler(L, 2, kOpenUrl.cName, static_cast<Ref*>(self));
+    const int handler =
+        luaCaptureCustomHandler(L, 2, names::gxui_RichText_setOpenUrlHandler.cName, static_cast<Ref*>(self));
     if (handler == 0)
         return 0;
     self->setOpenUrlHandler([handler](const std::string& url) {
@@ -297,7 +187,150 @@ int setOpenUrlHandler(lua_State* L)
     return 0;
 }
 
-} // namespace
+int gxui_Widget_addTouchEventListener(lua_State* L)
+{
+    ui::Widget* self = nullptr;
+    const int handler = captureListener(L, kTouchListener, &self);
+    if (handler != 0)
+        self->addTouchEventListener(luaSenderAndType<ui::Widget::TouchEventType>(handler));
+    return 0;
+}
+
+int gxui_Widget_addClickEventListener(lua_State* L)
+{
+    ui::Widget* self = nullptr;
+    const int handler = captureListener(L, kClickListener, &self);
+    if (handler == 0)
+        return 0;
+    self->addClickEventListener([handler](Ref* sender) {
+        luaCallHandler(handler, [sender](LuaStack& stack) {
+            stack.pushObject(sender, "gx.Ref");
+            return 1;
+        });
+    });
+    return 0;
+}
+
+int gxui_Widget_hitTest(lua_State* L)
+{
+    auto* self = luaBindingSelf<ui::Widget>(L, "gxui.Widget", names::gxui_Widget_hitTest);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, names::gxui_Widget_hitTest, argc);
+    Vec2 point;
+    if (!luaval_to_vec2(L, 2, &point, names::gxui_Widget_hitTest.luaName))
+        return luaBindingError(L, LuaErrorText::InvalidArguments, names::gxui_Widget_hitTest.cName);
+    lua_pushboolean(L, self->hitTest(point, Camera::getVisitingCamera(), nullptr));
+    return 1;
+}
+
+int gxui_RadioButton_addEventListener(lua_State* L)
+{
+    ui::RadioButton* self = nullptr;
+    const int handler = captureListener(L, kRadioButtonListener, &self);
+    if (handler == 0)
+        return 0;
+    self->addEventListener([handler](ui::RadioButton* button, ui::RadioButton::EventType type) {
+        luaCallHandler(handler, [button, type](LuaStack& stack) {
+            stack.pushObject(button, "gxui.RadioButton");
+            stack.pushInt(static_cast<int>(type));
+            return 2;
+        });
+    });
+    return 0;
+}
+
+int gxui_RadioButtonGroup_addEventListener(lua_State* L)
+{
+    ui::RadioButtonGroup* self = nullptr;
+    const int handler = captureListener(L, kRadioGroupListener, &self);
+    if (handler == 0)
+        return 0;
+    self->addEventListener([handler](ui::RadioButton* button, int index, ui::RadioButtonGroup::EventType type) {
+        luaCallHandler(handler, [button, index, type](LuaStack& stack) {
+            stack.pushObject(button, "gxui.RadioButton");
+            stack.pushInt(index);
+            stack.pushInt(static_cast<int>(type));
+            return 3;
+        });
+    });
+    return 0;
+}
+
+// Ids captured earlier stay with the widget until it dies.
+int gxui_ScrollView_disableEventListener(lua_State* L)
+{
+    luaMemberSelf<ui::ScrollView>(L, kScrollViewDisable)->addEventListener(ui::ScrollView::ScrollViewCallback());
+    return 0;
+}
+
+int gxui_ListView_addScrollViewEventListener(lua_State* L)
+{
+    ui::ListView* self = nullptr;
+    const int handler = captureListener(L, kListViewScrollListener, &self);
+    if (handler != 0)
+        static_cast<ui::ScrollView*>(self)->addEventListener(luaSenderAndType<ui::ScrollView::EventType>(handler));
+    return 0;
+}
+
+int gxui_ListView_disableEventListener(lua_State* L)
+{
+    luaMemberSelf<ui::ListView>(L, kListViewDisable)->addEventListener(ui::ListView::ListViewCallback());
+    return 0;
+}
+
+int gxui_ListView_disableScrollViewEventListener(lua_State* L)
+{
+    ui::ScrollView* self = luaMemberSelf<ui::ListView>(L, kListViewScrollDisable);
+    self->addEventListener(ui::ScrollView::ScrollViewCallback());
+    return 0;
+}
+
+int gxui_LayoutParameter_setMargin(lua_State* L)
+{
+    auto* self = luaMemberSelf<ui::LayoutParameter>(L, kSetMargin);
+    tolua_Error error{};
+    if (!tolua_istable(L, 2, 0, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetMargin.typeName, &error);
+    float values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        // Plain reads: a field from a metatable counts; nil and values without a number give 0.
+        lua_getfield(L, 2, kMarginFields[i]);
+        values[i] = static_cast<float>(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    self->setMargin(ui::Margin(values[0], values[1], values[2], values[3]));
+    return 0;
+}
+
+int gxui_LayoutParameter_getMargin(lua_State* L)
+{
+    const ui::Margin& margin = luaMemberSelf<ui::LayoutParameter>(L, kGetMargin)->getMargin();
+    const float values[4] = {margin.left, margin.top, margin.right, margin.bottom};
+    lua_newtable(L);
+    for (int i = 0; i < 4; ++i) {
+        lua_pushstring(L, kMarginFields[i]);
+        lua_pushnumber(L, values[i]);
+        lua_rawset(L, -3);
+    }
+    return 1;
+}
+
+int gxui_EditBox_registerScriptEditBoxHandler(lua_State* L)
+{
+    auto* self = luaMemberSelf<ui::EditBox>(L, kEditBoxRegister);
+    // The box owns the id: it releases it on the next registration, on unregister and when it dies.
+    self->registerScriptEditBoxHandler(luaCaptureFunction(L, 2, kEditBoxRegister.cName));
+    return 0;
+}
+
+int gxui_EditBox_unregisterScriptEditBoxHandler(lua_State* L)
+{
+    luaMemberSelf<ui::EditBox>(L, kEditBoxUnregister)->unregisterScriptEditBoxHandler();
+    return 0;
+}
+
+} // namespace hand
 
 } // namespace gx
 
@@ -306,40 +339,7 @@ int register_ui_manual_extensions(lua_State* L)
     if (!L)
         return 0;
     using namespace gx;
-    luaPatchClasses(
-        L, {
-               {"gxui.Widget",
-                {{"addTouchEventListener", addTouchListener},
-                 {"addClickEventListener", addClickListener},
-                 {"hitTest", hitTest}}},
-               {"gxui.CheckBox",
-                {{"addEventListener",
-                  addSenderAndTypeListener<ui::CheckBox, ui::CheckBox::EventType, kCheckBoxListener>}}},
-               {"gxui.RadioButton", {{"addEventListener", addRadioButtonListener}}},
-               {"gxui.RadioButtonGroup", {{"addEventListener", addRadioGroupListener}}},
-               {"gxui.Slider",
-                {{"addEventListener", addSenderAndTypeListener<ui::Slider, ui::Slider::EventType, kSliderListener>}}},
-               {"gxui.TextField",
-                {{"addEventListener",
-                  addSenderAndTypeListener<ui::TextField, ui::TextField::EventType, kTextFieldListener>}}},
-               {"gxui.PageView",
-                {{"addEventListener",
-                  addSenderAndTypeListener<ui::PageView, ui::PageView::EventType, kPageViewListener>}}},
-               {"gxui.ScrollView",
-                {{"addEventListener",
-                  addSenderAndTypeListener<ui::ScrollView, ui::ScrollView::EventType, kScrollViewListener>},
-                 {"disableEventListener", disableScrollViewListener}}},
-               {"gxui.ListView",
-                {{"addEventListener",
-                  addSenderAndTypeListener<ui::ListView, ui::ListView::EventType, kListViewListener>},
-                 {"addScrollViewEventListener", addListViewScrollListener},
-                 {"disableEventListener", disableListViewListener},
-                 {"disableScrollViewEventListener", disableListViewScrollListener}}},
-               {"gxui.LayoutParameter", {{"setMargin", setMargin}, {"getMargin", getMargin}}},
-               {"gxui.EditBox",
-                {{"registerScriptEditBoxHandler", registerEditBoxHandler},
-                 {"unregisterScriptEditBoxHandler", unregisterEditBoxHandler}}},
-           });
+    luaPatchClasses(L, hand::uiClassExtensions());
     return 1;
 }
 
@@ -347,6 +347,6 @@ int register_richtext_manual(lua_State* L)
 {
     if (!L)
         return 0;
-    gx::luaPatchClass(L, {"gxui.RichText", {{"setOpenUrlHandler", gx::setOpenUrlHandler}}});
+    gx::luaPatchClasses(L, gx::hand::richTextClassExtensions());
     return 1;
 }
