@@ -294,7 +294,11 @@ TEST(HandEntries, TheGeneratorRefusesBadLinesAndWritesTheTablesInOrder)
         {"a.B.x : int\na.B.x : int\n", "e.ref:2: a.B.x is described twice"},
         {"class a.B collector=c\n", "e.ref:1: a class line belongs to a patch table"},
         {"a.B f ()\n", "e.ref:1: expected 'gx.Class:entry"},
-        {"patch t\na.B:f ()\n{a.C a.B}:g (int x)\n  = lua_g Newline 1 InvalidSelf text=\"g\"\n", "succeeded"},
+        {"a.B:f ()\n  = member c Newline\n", "e.ref:2: expected '= member cName Count expected"},
+        {"a.B:f ()\n  = c Newline 1 detail=\"B\"\n", "e.ref:2: type= and detail= belong to a member line"},
+        {"patch t\na.B:f ()\n  = member lua_f OfClass 2 detail=\"B \"\n{a.C a.B}:g (int x)\n"
+         "  = lua_g Newline 1 InvalidSelf text=\"g\"\n",
+         "succeeded"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.text);
@@ -311,7 +315,7 @@ TEST(HandEntries, TheGeneratorRefusesBadLinesAndWritesTheTablesInOrder)
         }
     }
 
-    // The last case: a.B gets f then g, a.C gets g, each class its own function; the names quote the C name.
+    // The last case: a.B gets f (with member texts) then g, a.C gets g, each class its own function.
     const std::string header = readHandEntriesFile(dir + "/out/lua_hand_entries.h");
     const std::string source = readHandEntriesFile(dir + "/out/lua_hand_entries.cpp");
     for (const char* declared : {"int a_B_f(lua_State* L);", "int a_B_g(lua_State* L);", "int a_C_g(lua_State* L);",
@@ -319,6 +323,11 @@ TEST(HandEntries, TheGeneratorRefusesBadLinesAndWritesTheTablesInOrder)
                                  "LuaErrorText::InvalidSelf};",
                                  "const std::vector<LuaClassPatch>& t();"})
         EXPECT_NE(header.find(declared), std::string::npos) << declared << "\n" << header;
+    const std::string members = readHandEntriesFile(dir + "/out/lua_hand_member_names.h");
+    EXPECT_NE(members.find("constexpr detail::LuaMemberNames a_B_f{\"a.B\", \"f\", \"lua_f\", "
+                           "LuaArgCountText::OfClass, \"f\", \"B \", 2};"),
+              std::string::npos)
+        << members;
     const size_t f = source.find("{\"f\", a_B_f}");
     const size_t g = source.find("{\"g\", a_B_g}");
     EXPECT_NE(f, std::string::npos) << source;

@@ -9,6 +9,7 @@
 #include "gx/extension/scroll_view.h"
 #include "gx/extension/table_view_cell.h"
 #include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_member_names.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/member_checks.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/network_arguments.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
@@ -50,19 +51,10 @@ using update::EventListenerAssetsManagerEx;
 // gx.EventListenerAssetsManagerEx:create(manager, f): the updater's events reach a script function.
 constexpr const char kListenerClass[] = "gx.EventListenerAssetsManagerEx";
 
-
 // ---- Section: control events
 
 // Bits 0 to 8 of a mask stand for the nine control events, handler types 7 to 15.
 constexpr int kControlEventBits = 9;
-
-constexpr LuaMemberNames kRegisterControl{"gx.Control", "tolua_gx_Control_registerControlEventHandler",
-                                          "tolua_gx_Control_registerControlEventHandler", Count::OfClass,
-                                          "gx.Control:registerControlEventHandler", "Control", 2};
-// The texts scripts have always seen: another C name, and two blanks in "Control  has".
-constexpr LuaMemberNames kUnregisterControl{"gx.Control", "tolua_gx_control_unregisterControlEventHandler",
-                                            "tolua_gx_control_unregisterControlEventHandler", Count::OfClass,
-                                            "gx.Control:unregisterControlEventHandler", "Control ", 1};
 
 HandlerType controlType(int bit)
 {
@@ -110,45 +102,8 @@ int unregisterViewHandler(lua_State* L, Ref* view, const LuaMemberNames& names)
     return 0;
 }
 
-// ---- Section: gx.ScrollView
-
-constexpr LuaMemberNames kScrollSetDelegate{"gx.ScrollView", "setDelegate",       "tolua_gx_ScrollView_setDelegate",
-                                            Count::FunctionOfClassNoHas, "setDelegate", "ScrollView", 0};
-constexpr LuaMemberNames kScrollRegister{"gx.ScrollView",
-                                         "tolua_gx_ScrollView_registerScriptHandler",
-                                         "tolua_gx_ScrollView_registerScriptHandler",
-                                         Count::OfClass,
-                                         "gx.ScrollView:registerScriptHandler",
-                                         "ScrollView",
-                                         2};
-constexpr LuaMemberNames kScrollUnregister{"gx.ScrollView",
-                                           "tolua_gx_ScrollView_unregisterScriptHandler",
-                                           "tolua_gx_ScrollView_unregisterScriptHandler",
-                                           Count::OfClass,
-                                           "gx.ScrollView:unregisterScriptHandler",
-                                           "ScrollView ",
-                                           1};
-
 // ---- Section: gx.TableView
 
-constexpr LuaMemberNames kTableSetDelegate{"gx.TableView", "setDelegate",       "lua_gx_TableView_setDelegate",
-                                           Count::FunctionOfClassNoHas, "setDelegate", "TableView", 0};
-constexpr LuaMemberNames kTableSetDataSource{"gx.TableView", "setDataSource",       "lua_gx_TableView_setDataSource",
-                                             Count::FunctionOfClassNoHas, "setDataSource", "TableView", 0};
-constexpr LuaMemberNames kTableRegister{"gx.TableView",
-                                        "tolua_gx_TableView_registerScriptHandler",
-                                        "tolua_gx_TableView_registerScriptHandler",
-                                        Count::Newline,
-                                        "gx.TableView:registerScriptHandler",
-                                        nullptr,
-                                        2};
-constexpr LuaMemberNames kTableUnregister{"gx.TableView",
-                                          "lua_gx_TableView_unregisterScriptHandler",
-                                          "lua_gx_TableView_unregisterScriptHandler",
-                                          Count::Newline,
-                                          "gx.TableView:unregisterScriptHandler",
-                                          nullptr,
-                                          1};
 constexpr const char kDelegateKey[] = "TableViewDelegate";
 constexpr const char kDataSourceKey[] = "TableViewDataSource";
 
@@ -239,12 +194,13 @@ namespace hand {
 
 int gx_Control_registerControlEventHandler(lua_State* L)
 {
-    auto* self = luaMemberSelf<Control>(L, kRegisterControl);
+    auto* self = luaMemberSelf<Control>(L, names::gx_Control_registerControlEventHandler);
     tolua_Error error{};
     if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error) || !tolua_isnumber(L, 3, 0, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kRegisterControl.cName, &error);
+        return luaBindingError(L, LuaErrorText::TypeMismatch, names::gx_Control_registerControlEventHandler.cName,
+                               &error);
     int events = 0;
-    luaval_to_int32(L, 3, &events, kRegisterControl.countName);
+    luaval_to_int32(L, 3, &events, names::gx_Control_registerControlEventHandler.countName);
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     int handler = 0;
     for (int bit = 0; bit < kControlEventBits; ++bit) {
@@ -263,12 +219,13 @@ int gx_Control_registerControlEventHandler(lua_State* L)
 
 int gx_Control_unregisterControlEventHandler(lua_State* L)
 {
-    auto* self = luaMemberSelf<Control>(L, kUnregisterControl);
+    auto* self = luaMemberSelf<Control>(L, names::gx_Control_unregisterControlEventHandler);
     tolua_Error error{};
     if (!tolua_isnumber(L, 2, 0, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kUnregisterControl.cName, &error);
+        return luaBindingError(L, LuaErrorText::TypeMismatch, names::gx_Control_unregisterControlEventHandler.cName,
+                               &error);
     int events = 0;
-    luaval_to_int32(L, 2, &events, kUnregisterControl.countName);
+    luaval_to_int32(L, 2, &events, names::gx_Control_unregisterControlEventHandler.countName);
     // Only the lowest event named goes, however many bits are set.
     for (int bit = 0; bit < kControlEventBits; ++bit) {
         if ((events & (1 << bit)) != 0) {
@@ -281,7 +238,7 @@ int gx_Control_unregisterControlEventHandler(lua_State* L)
 
 int gx_ScrollView_setDelegate(lua_State* L)
 {
-    auto* self = luaMemberSelf<ScrollView>(L, kScrollSetDelegate);
+    auto* self = luaMemberSelf<ScrollView>(L, names::gx_ScrollView_setDelegate);
     // A table view is its own scroll delegate and keeps its adapters in its user object: replacing either would
     // leave it calling freed adapters.
     if (dynamic_cast<TableView*>(self)) {
@@ -301,25 +258,27 @@ int gx_ScrollView_setDelegate(lua_State* L)
 
 int gx_ScrollView_registerScriptHandler(lua_State* L)
 {
-    return registerViewHandler(L, luaMemberSelf<ScrollView>(L, kScrollRegister), kScrollRegister);
+    return registerViewHandler(L, luaMemberSelf<ScrollView>(L, names::gx_ScrollView_registerScriptHandler),
+                               names::gx_ScrollView_registerScriptHandler);
 }
 
 int gx_ScrollView_unregisterScriptHandler(lua_State* L)
 {
-    return unregisterViewHandler(L, luaMemberSelf<ScrollView>(L, kScrollUnregister), kScrollUnregister);
+    return unregisterViewHandler(L, luaMemberSelf<ScrollView>(L, names::gx_ScrollView_unregisterScriptHandler),
+                                 names::gx_ScrollView_unregisterScriptHandler);
 }
 
 int gx_TableView_setDelegate(lua_State* L)
 {
     return installTableAdapter<LUA_TableViewDelegate>(
-        L, kTableSetDelegate, "gx.TableView:setDelegate", kDelegateKey,
+        L, names::gx_TableView_setDelegate, "gx.TableView:setDelegate", kDelegateKey,
         [](TableView* view, LUA_TableViewDelegate* delegate) { view->setDelegate(delegate, delegate); });
 }
 
 int gx_TableView_setDataSource(lua_State* L)
 {
     return installTableAdapter<LUA_TableViewDataSource>(
-        L, kTableSetDataSource, "gx.TableView:setDataSource", kDataSourceKey,
+        L, names::gx_TableView_setDataSource, "gx.TableView:setDataSource", kDataSourceKey,
         [](TableView* view, LUA_TableViewDataSource* source) { view->setDataSource(source, source); });
 }
 
@@ -362,12 +321,14 @@ int gx_TableView_create(lua_State* L)
 
 int gx_TableView_registerScriptHandler(lua_State* L)
 {
-    return registerViewHandler(L, luaMemberSelf<TableView>(L, kTableRegister), kTableRegister);
+    return registerViewHandler(L, luaMemberSelf<TableView>(L, names::gx_TableView_registerScriptHandler),
+                               names::gx_TableView_registerScriptHandler);
 }
 
 int gx_TableView_unregisterScriptHandler(lua_State* L)
 {
-    return unregisterViewHandler(L, luaMemberSelf<TableView>(L, kTableUnregister), kTableUnregister);
+    return unregisterViewHandler(L, luaMemberSelf<TableView>(L, names::gx_TableView_unregisterScriptHandler),
+                                 names::gx_TableView_unregisterScriptHandler);
 }
 
 int gx_EventListenerAssetsManagerEx_create(lua_State* L)

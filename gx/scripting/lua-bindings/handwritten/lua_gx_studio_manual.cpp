@@ -5,6 +5,7 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_studio_manual.h"
 
 #include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_member_names.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/member_checks.h"
 #include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
 
@@ -75,22 +76,6 @@ using detail::LuaMemberNames;
 using detail::luaMemberCountError;
 using detail::luaMemberReceiver;
 using detail::luaMemberSelf;
-using detail::luaMethodNames;
-
-// The type text quotes the bare name, the receiver text the C name, the count text names the class.
-constexpr LuaMemberNames kMovementEvent =
-    luaMethodNames(kAnimationClass, "setMovementEventCallFunc", "lua_gx_ArmatureAnimation_setMovementEventCallFunc",
-                   "ArmatureAnimation", 1);
-constexpr LuaMemberNames kFrameEvent =
-    luaMethodNames(kAnimationClass, "setFrameEventCallFunc", "lua_gx_ArmatureAnimation_setFrameEventCallFunc",
-                   "ArmatureAnimation", 1);
-constexpr LuaMemberNames kLoadAsync =
-    luaMethodNames(kManagerClass, "addArmatureFileInfoAsync",
-                   "lua_gx_ArmatureDataManager_addArmatureFileInfoAsyncCallFunc", "ArmatureDataManager", 2);
-constexpr LuaMemberNames kSetIgnore = luaMethodNames(kBoneClass, "setIgnoreMovementBoneData",
-                                                     "lua_gx_extension_Bone_setIgnoreMovementBoneData", "Bone ", 1);
-constexpr LuaMemberNames kGetIgnore = luaMethodNames(kBoneClass, "getIgnoreMovementBoneData",
-                                                     "lua_gx_extension_Bone_getIgnoreMovementBoneData", "Bone ", 0);
 
 // A new wrapper holding the function at index as its armature handler; the vector keeps it alive.
 Vector<LuaArmatureWrapper*> captureOnWrapper(lua_State* L, int index, const LuaMemberNames& entry)
@@ -196,42 +181,49 @@ namespace hand {
 
 int gxs_ArmatureAnimation_setMovementEventCallFunc(lua_State* L)
 {
-    return setAnimationListener(L, kMovementEvent, [](auto* animation, const auto& holder) {
-        animation->setMovementEventCallFunc(
-            [holder](studio::Armature* armature, studio::MovementEventType type, const std::string& movementID) {
-                ArmatureMovementData movement{armature, static_cast<int>(type), movementID};
-                ArmatureScriptEventData record{ArmatureScriptEventData::kMovementEvent, &movement};
-                holder.at(0)->dispatch(&record);
-            });
-    });
+    return setAnimationListener(
+        L, names::gxs_ArmatureAnimation_setMovementEventCallFunc, [](auto* animation, const auto& holder) {
+            animation->setMovementEventCallFunc(
+                [holder](studio::Armature* armature, studio::MovementEventType type, const std::string& movementID) {
+                    ArmatureMovementData movement{armature, static_cast<int>(type), movementID};
+                    ArmatureScriptEventData record{ArmatureScriptEventData::kMovementEvent, &movement};
+                    holder.at(0)->dispatch(&record);
+                });
+        });
 }
 
 int gxs_ArmatureAnimation_setFrameEventCallFunc(lua_State* L)
 {
-    return setAnimationListener(L, kFrameEvent, [](auto* animation, const auto& holder) {
-        animation->setFrameEventCallFunc(
-            [holder](studio::Bone* bone, const std::string& eventName, int originFrameIndex, int currentFrameIndex) {
+    return setAnimationListener(
+        L, names::gxs_ArmatureAnimation_setFrameEventCallFunc, [](auto* animation, const auto& holder) {
+            animation->setFrameEventCallFunc([holder](studio::Bone* bone, const std::string& eventName,
+                                                      int originFrameIndex, int currentFrameIndex) {
                 ArmatureFrameData frame{bone, eventName, originFrameIndex, currentFrameIndex};
                 ArmatureScriptEventData record{ArmatureScriptEventData::kFrameEvent, &frame};
                 holder.at(0)->dispatch(&record);
             });
-    });
+        });
 }
 
 // (configFile, listener) or (imageFile, plistFile, configFile, listener): the loader holds the wrapper until it has
 // reported the progress once.
 int gxs_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L)
 {
-    auto* manager = luaMemberReceiver<studio::ArmatureDataManager>(L, kLoadAsync);
+    auto* manager =
+        luaMemberReceiver<studio::ArmatureDataManager>(L, names::gxs_ArmatureDataManager_addArmatureFileInfoAsync);
     const int argc = luaArgumentCount(L);
     if (argc != 2 && argc != 4)
-        return luaMemberCountError(L, kLoadAsync, argc);
+        return luaMemberCountError(L, names::gxs_ArmatureDataManager_addArmatureFileInfoAsync, argc);
     tolua_Error error{};
     std::string paths[3];
     for (int i = 0; i < argc - 1; ++i)
-        if (!tolua_isstring(L, 2 + i, 0, &error) || !luaval_to_std_string(L, 2 + i, &paths[i], kLoadAsync.typeName))
-            return luaBindingError(L, LuaErrorText::TypeMismatch, kLoadAsync.typeName, &error);
-    Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, argc + 1, kLoadAsync);
+        if (!tolua_isstring(L, 2 + i, 0, &error) ||
+            !luaval_to_std_string(L, 2 + i, &paths[i],
+                                  names::gxs_ArmatureDataManager_addArmatureFileInfoAsync.typeName))
+            return luaBindingError(L, LuaErrorText::TypeMismatch,
+                                   names::gxs_ArmatureDataManager_addArmatureFileInfoAsync.typeName, &error);
+    Vector<LuaArmatureWrapper*> holder =
+        captureOnWrapper(L, argc + 1, names::gxs_ArmatureDataManager_addArmatureFileInfoAsync);
     if (holder.empty())
         return 0;
     const auto callback =
@@ -245,17 +237,19 @@ int gxs_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L)
 
 int gxs_Bone_setIgnoreMovementBoneData(lua_State* L)
 {
-    auto* bone = luaMemberSelf<studio::Bone>(L, kSetIgnore);
+    auto* bone = luaMemberSelf<studio::Bone>(L, names::gxs_Bone_setIgnoreMovementBoneData);
     tolua_Error error{};
     if (!tolua_isboolean(L, 2, 0, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetIgnore.typeName, &error);
+        return luaBindingError(L, LuaErrorText::TypeMismatch, names::gxs_Bone_setIgnoreMovementBoneData.typeName,
+                               &error);
     bone->setIgnoreMovementBoneData(lua_toboolean(L, 2) != 0);
     return 0;
 }
 
 int gxs_Bone_getIgnoreMovementBoneData(lua_State* L)
 {
-    lua_pushboolean(L, luaMemberSelf<studio::Bone>(L, kGetIgnore)->getIgnoreMovementBoneData());
+    lua_pushboolean(
+        L, luaMemberSelf<studio::Bone>(L, names::gxs_Bone_getIgnoreMovementBoneData)->getIgnoreMovementBoneData());
     return 1;
 }
 
