@@ -13,6 +13,8 @@ lines the reference shows (tools/bindgen/reference.py), it holds:
                                   of that name (a table may be opened again further down), one row per class in
                                   order of first appearance, functions in line order; `patch none` (and the top
                                   of the file): installed by code of their own
+    functions utilsFunctions      the same for a list of plain functions ({name, function}, in line order) that
+                                  a registration sets into a table of its own
     class gx.Properties collector=gx_Properties_collect
                                   the collector a patched class receives (a hand-written function of that name)
       = cName Count expected [SelfText] [text="..."] [fn=name]
@@ -37,7 +39,7 @@ import sys
 
 HAND_LINE = re.compile(r'^(\{[^}]*\}|\S+?)([.:])(\w+)\s*\((.*?)\)\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$')
 FIELD_LINE = re.compile(r'^(\S+?)\.(\w+)\s+:\s*(\w+)(\s*,\s*read-only)?\s*(?:--\s*(.*))?$')
-PATCH_LINE = re.compile(r'^patch\s+(\w+)$')
+PATCH_LINE = re.compile(r'^(patch|functions)\s+(\w+)$')
 CLASS_LINE = re.compile(r'^class\s+(\S+)\s+collector=(\w+)$')
 COUNT_TEXTS = {'Newline', 'SpaceNewline', 'NewlineSpace', 'Bare', 'LeadingSpace', 'NoHas', 'InNode', 'OfClass',
                'QuotedName', 'QuotedNameIn', 'FunctionOfClass', 'FunctionOfClassNoHas'}
@@ -64,7 +66,8 @@ class Entry:
 
     @property
     def stem(self):
-        return '%s_%s' % (re.sub(r'\W', '_', self.cls), self.name)
+        # `_G` would make a reserved name: leading underscores go.
+        return '%s_%s' % (re.sub(r'\W', '_', self.cls).lstrip('_'), self.name)
 
     def functions(self):
         """(C function, setter or None): the setter only for a writable field."""
@@ -77,6 +80,7 @@ class Description:
     def __init__(self):
         self.classes = {}     # {Lua class: {entry: Entry}} in file order
         self.tables = []      # patch table names in file order
+        self.lists = []       # function list names in file order
         self.collectors = {}  # {(table, Lua class): function}
 
 
@@ -144,14 +148,19 @@ def read(path, display=None):
             line = stripped.split('#', 1)[0].strip()
             patch = PATCH_LINE.match(line)
             if patch:
-                table = None if patch.group(1) == 'none' else patch.group(1)
-                if table and table not in description.tables:
-                    description.tables.append(table)
+                kind, table = patch.groups()
+                table = None if table == 'none' and kind == 'patch' else table
+                names = description.tables if kind == 'patch' else description.lists
+                other = description.lists if kind == 'patch' else description.tables
+                if table in other:
+                    raise DescriptionError('%s: %s is both a patch table and a function list' % (where, table))
+                if table and table not in names:
+                    names.append(table)
                 last = []
                 continue
             collector = CLASS_LINE.match(line)
             if collector:
-                if not table:
+                if not table or table in description.lists:
                     raise DescriptionError('%s: a class line belongs to a patch table' % where)
                 description.collectors[(table, collector.group(1))] = collector.group(2)
                 last = []
@@ -252,6 +261,9 @@ def header_text(description, source):
     for table in description.tables:
         out.append('/** The class patches of %s, in patching order. */' % table)
         out.append('const std::vector<LuaClassPatch>& %s();' % table)
+    for table in description.lists:
+        out.append('/** The functions of %s, in registration order. */' % table)
+        out.append('const std::vector<LuaPatchFunction>& %s();' % table)
     out += ['', '} // namespace hand', '} // namespace gx', '']
     return '\n'.join(out)
 
@@ -280,6 +292,13 @@ def source_text(description, source, include):
             for items in (functions, variables):
                 out.append('         {%s},' % ''.join('\n          %s,' % item for item in items))
             out.append('         %s},' % (collector or 'nullptr'))
+        out += ['    };', '    return rows;', '}', '']
+    for table in description.lists:
+        rows = ['{%s, %s}' % (c_string(e.name), e.functions()[0]) for entries in description.classes.values()
+                for e in entries.values() if e.table == table]
+        out += ['const std::vector<LuaPatchFunction>& %s()' % table, '{',
+                '    static const std::vector<LuaPatchFunction> rows = {']
+        out += ['        %s,' % row for row in rows]
         out += ['    };', '    return rows;', '}', '']
     out += ['} // namespace hand', '} // namespace gx', '']
     return '\n'.join(out)
