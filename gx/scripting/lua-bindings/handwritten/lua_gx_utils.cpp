@@ -1,8 +1,6 @@
 // gx.utils: table functions over gx::utils, called with a colon on the table (gx.utils:gettime()).
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_utils.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/base/log.h"
 #include "gx/base/scheduler.h"
 #include "gx/director/director.h"
@@ -11,6 +9,7 @@
 #include "gx/renderer/image.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"

@@ -2,14 +2,13 @@
 // "#ferror" text), then converts; a table that does not convert (a matrix not of 16 entries) returns nothing.
 #include "gx/scripting/lua-bindings/handwritten/lua_math_globals.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-
 #include "gx/base/math/mat4.h"
 #include "gx/base/math/math_util.h"
 #include "gx/base/math/quaternion.h"
 #include "gx/base/math/vec2.h"
 #include "gx/base/math/vec3.h"
 #include "gx/base/math/vec4.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 

@@ -1,15 +1,14 @@
 // The Lua entries of gx.WebSocket over the host's object.
 #include "gx/scripting/lua-bindings/handwritten/lua_network_entries.h"
 
-#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
-#include "gx/scripting/lua/lua_class_patch.h"
-
 #include "gx/base/boxed_string.h"
 #include "gx/base/log.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/network_arguments.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_deprecated.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
+#include "gx/scripting/lua/lua_class_patch.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 #include "gx/scripting/lua/lua_stack.h"
