@@ -148,33 +148,6 @@ void applyReaderProperties(int handler, const std::string& classType, ui::Widget
     });
 }
 
-// (className, createHandler, propsHandler): the reader lives for the rest of the process, since the object factory
-// and the GUI reader keep pointing to it.
-int createCustomGUIReader(lua_State* L)
-{
-    luaBindingClassTable(L, kReaderClass, kCreateReader.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 3)
-        return luaArgCountError(L, kCreateReader, argc);
-    tolua_Error error{};
-    std::string className;
-    if (!tolua_isstring(L, 2, 0, &error) || !luaval_to_std_string(L, 2, &className, kCreateReader.luaName))
-        return luaBindingTypeError(L, kCreateReader, &error);
-    // Both are checked before either is captured: a refused call holds no id.
-    for (int index = 3; index <= 4; ++index)
-        if (!toluafix_isfunction(L, index, "LUA_FUNCTION", 0, &error))
-            return luaBindingTypeError(L, kCreateReader, &error);
-    const int createHandler = luaCaptureFunction(L, 3, kCreateReader.cName);
-    const int propsHandler = luaCaptureFunction(L, 4, kCreateReader.cName);
-    studio::CustomGUIReader* reader = studio::CustomGUIReader::create(className, createHandler, propsHandler);
-    if (!reader) {
-        luaReleaseHandler(createHandler);
-        luaReleaseHandler(propsHandler);
-    }
-    object_to_luaval<studio::CustomGUIReader>(L, kReaderClass, reader);
-    return 1;
-}
-
 } // namespace
 
 namespace hand {
@@ -292,6 +265,33 @@ int gxs_ActionTimeline_setFrameEventCallFunc(lua_State* L)
     return 0;
 }
 
+// (className, createHandler, propsHandler): the reader lives for the rest of the process, since the object factory
+// and the GUI reader keep pointing to it.
+int gxs_CustomGUIReader_create(lua_State* L)
+{
+    luaBindingClassTable(L, kReaderClass, kCreateReader.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 3)
+        return luaArgCountError(L, kCreateReader, argc);
+    tolua_Error error{};
+    std::string className;
+    if (!tolua_isstring(L, 2, 0, &error) || !luaval_to_std_string(L, 2, &className, kCreateReader.luaName))
+        return luaBindingTypeError(L, kCreateReader, &error);
+    // Both are checked before either is captured: a refused call holds no id.
+    for (int index = 3; index <= 4; ++index)
+        if (!toluafix_isfunction(L, index, "LUA_FUNCTION", 0, &error))
+            return luaBindingTypeError(L, kCreateReader, &error);
+    const int createHandler = luaCaptureFunction(L, 3, kCreateReader.cName);
+    const int propsHandler = luaCaptureFunction(L, 4, kCreateReader.cName);
+    studio::CustomGUIReader* reader = studio::CustomGUIReader::create(className, createHandler, propsHandler);
+    if (!reader) {
+        luaReleaseHandler(createHandler);
+        luaReleaseHandler(propsHandler);
+    }
+    object_to_luaval<studio::CustomGUIReader>(L, kReaderClass, reader);
+    return 1;
+}
+
 } // namespace hand
 
 } // namespace gx
@@ -320,8 +320,10 @@ int register_custom_gui_reader(lua_State* L)
     tolua_module(L, "gxs", 0);
     tolua_beginmodule(L, "gxs"); // stack: globals, gxs
     gx::registerLuaClass<studio::CustomGUIReader>(L, gx::kReaderClass, "CustomGUIReader", "gx.Ref");
-    static constexpr gxb::Function kFunctions[] = {{"create", gx::createCustomGUIReader}};
-    gxb::addFunctions(L, "CustomGUIReader", kFunctions);
+    tolua_beginmodule(L, "CustomGUIReader"); // stack: globals, gxs, class
+    for (const gx::LuaPatchFunction& function : gx::hand::customGUIReaderFunctions())
+        tolua_function(L, function.name, function.function);
+    tolua_endmodule(L);
     tolua_endmodule(L);
     tolua_endmodule(L);
     lua_settop(L, top);
