@@ -110,8 +110,6 @@ int setAnimationListener(lua_State* L, const LuaMemberNames& entry, Install inst
 
 constexpr const char kReaderClass[] = "gxs.CustomGUIReader";
 constexpr const char kWidgetClass[] = "gxui.Widget";
-constexpr LuaBindingNames kCreateReader{"lua_gx_CustomGUIReader_create", "gxs.CustomGUIReader:create",
-                                        LuaArgCountText::Bare, 3};
 
 // The reader's create function: the widget it returns, or null (logged) when it returns anything else.
 Ref* createReaderWidget(int handler, const std::string& className)
@@ -269,20 +267,21 @@ int gxs_ActionTimeline_setFrameEventCallFunc(lua_State* L)
 // and the GUI reader keep pointing to it.
 int gxs_CustomGUIReader_create(lua_State* L)
 {
-    luaBindingClassTable(L, kReaderClass, kCreateReader.cName);
+    luaBindingClassTable(L, kReaderClass, names::gxs_CustomGUIReader_create.cName);
     const int argc = luaArgumentCount(L);
     if (argc != 3)
-        return luaArgCountError(L, kCreateReader, argc);
+        return luaArgCountError(L, names::gxs_CustomGUIReader_create, argc);
     tolua_Error error{};
     std::string className;
-    if (!tolua_isstring(L, 2, 0, &error) || !luaval_to_std_string(L, 2, &className, kCreateReader.luaName))
-        return luaBindingTypeError(L, kCreateReader, &error);
+    if (!tolua_isstring(L, 2, 0, &error) ||
+        !luaval_to_std_string(L, 2, &className, names::gxs_CustomGUIReader_create.luaName))
+        return luaBindingTypeError(L, names::gxs_CustomGUIReader_create, &error);
     // Both are checked before either is captured: a refused call holds no id.
     for (int index = 3; index <= 4; ++index)
         if (!toluafix_isfunction(L, index, "LUA_FUNCTION", 0, &error))
-            return luaBindingTypeError(L, kCreateReader, &error);
-    const int createHandler = luaCaptureFunction(L, 3, kCreateReader.cName);
-    const int propsHandler = luaCaptureFunction(L, 4, kCreateReader.cName);
+            return luaBindingTypeError(L, names::gxs_CustomGUIReader_create, &error);
+    const int createHandler = luaCaptureFunction(L, 3, names::gxs_CustomGUIReader_create.cName);
+    const int propsHandler = luaCaptureFunction(L, 4, names::gxs_CustomGUIReader_create.cName);
     studio::CustomGUIReader* reader = studio::CustomGUIReader::create(className, createHandler, propsHandler);
     if (!reader) {
         luaReleaseHandler(createHandler);
