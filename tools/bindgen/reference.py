@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bindgen  # noqa: E402
+import hand_entries  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 MODULES = 'gx/scripting/lua-bindings/descriptions'
@@ -37,7 +38,6 @@ NUMBER_TABLES = [
 ]
 MODULE_LINE = re.compile(r'^module\s+(\S+)\s*(?:--\s*(.*))?$')
 HAND_LINE = re.compile(r'^(\S+?)([.:])(\w+)\s*\((.*?)\)\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$')
-FIELD_LINE = re.compile(r'^(\S+?)\.(\w+)\s+:\s*(\w+)(\s*,\s*read-only)?\s*(?:--\s*(.*))?$')
 
 
 class HandEntry:
@@ -47,37 +47,11 @@ class HandEntry:
 
 
 def read_hand_written(path):
-    """{Lua class: {entry: HandEntry}} in file order; a malformed line raises DescriptionError."""
-    classes = {}
-    with open(path, encoding='utf-8') as f:
-        for number, raw in enumerate(f.read().splitlines(), 1):
-            line = raw.split('#', 1)[0].strip() if not raw.lstrip().startswith('#') else ''
-            if not line:
-                continue
-            where = '%s:%d' % (os.path.relpath(path, ROOT), number)
-            field = FIELD_LINE.match(line)
-            if field:
-                cls, name, kind, read_only, text = field.groups()
-                entries = classes.setdefault(cls, {})
-                if name in entries:
-                    raise bindgen.DescriptionError('%s: %s.%s is described twice' % (where, cls, name))
-                entries[name] = HandEntry(cls, '.', name, [kind], (text or '').strip(), where,
-                                          'field, read-only' if read_only else 'field')
-                continue
-            match = HAND_LINE.match(line)
-            if not match:
-                raise bindgen.DescriptionError("%s: expected 'gx.Class:entry (arguments) [-> result] [-- text]' or "
-                                               "'gx.Class.field : kind [, read-only] [-- text]'" % where)
-            cls, separator, name, params, result, text = match.groups()
-            form = '(%s)%s' % (params.strip(), ' -> %s' % result if result else '')
-            entries = classes.setdefault(cls, {})
-            if name in entries:
-                entries[name].forms.append(form)
-                if text:
-                    entries[name].text = (entries[name].text + ' ' + text).strip()
-            else:
-                entries[name] = HandEntry(cls, separator, name, [form], (text or '').strip(), where)
-    return classes
+    """{Lua class: {entry: Entry}} in file order, from the description the build also reads (hand_entries.py)."""
+    try:
+        return hand_entries.read(path, os.path.relpath(path, ROOT)).classes
+    except hand_entries.DescriptionError as error:
+        raise bindgen.DescriptionError(str(error))
 
 
 def read_required(path):

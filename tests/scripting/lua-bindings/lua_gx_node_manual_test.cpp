@@ -4,6 +4,7 @@
 
 #include "gx/base/scheduler.h"
 #include "gx/scene/node.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "gx/scripting/lua/lua_class_patch.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
@@ -181,11 +182,18 @@ TEST(LuaNodeManual, StartUpPatchesTheGeneratedNodeClass)
     lua_State* L = stack->getLuaState();
     lua_getfield(L, LUA_REGISTRYINDEX, "gx.Node"); // stack: class
     ASSERT_TRUE(lua_istable(L, -1)) << "the generated module registers gx.Node";
-    for (const LuaPatchFunction& entry : detail::luaNodeManualFunctions()) {
-        lua_getfield(L, -1, entry.name); // stack: class, function
-        EXPECT_EQ(lua_tocfunction(L, -1), entry.function) << entry.name;
-        lua_pop(L, 1);
+    size_t checked = 0;
+    for (const LuaClassPatch& row : hand::coreClassExtensions()) {
+        if (std::string(row.luaName) != "gx.Node")
+            continue;
+        for (const LuaPatchFunction& entry : row.functions) {
+            lua_getfield(L, -1, entry.name); // stack: class, function
+            EXPECT_EQ(lua_tocfunction(L, -1), entry.function) << entry.name;
+            lua_pop(L, 1);
+            ++checked;
+        }
     }
+    EXPECT_GT(checked, 0u) << "the described patch rows hold gx.Node's entries";
     lua_pop(L, 1);
     stack->release();
 }

@@ -24,11 +24,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+
+#include <stdlib.h>
 
 namespace gx {
 namespace {
@@ -40,13 +44,17 @@ std::set<std::string> describedEntries()
 {
     std::set<std::string> described;
     std::ifstream in(GX_HAND_WRITTEN_ENTRIES);
-    // "Class:entry (", "Class.entry (" or a field "Class.field : kind".
-    const std::regex line(R"(^(\S+?)[.:](\w+)(\s*\(|\s+:\s))");
+    // "Class:entry (", "Class.entry (", "{ClassA ClassB}:entry (" or a field "Class.field : kind".
+    const std::regex line(R"(^(\{[^}]*\}|\S+?)[.:](\w+)(\s*\(|\s+:\s))");
+    const std::regex word(R"([^\s{}]+)");
     std::string text;
     std::smatch match;
     while (std::getline(in, text)) {
-        if (!text.empty() && text[0] != '#' && std::regex_search(text, match, line))
-            described.insert(match[1].str() + "/" + match[2].str());
+        if (text.empty() || text[0] == '#' || !std::regex_search(text, match, line))
+            continue;
+        const std::string owners = match[1].str();
+        for (auto it = std::sregex_iterator(owners.begin(), owners.end(), word); it != std::sregex_iterator(); ++it)
+            described.insert(it->str() + "/" + match[2].str());
     }
     return described;
 }
@@ -255,6 +263,78 @@ TEST_F(LuaReference, EveryModuleReachedThroughRequireIsDescribedFunctionByFuncti
         EXPECT_EQ(missing, "") << "describe these in " << GX_REQUIRED_MODULES << " and run tools/bindgen/reference.py";
         EXPECT_EQ(gone, "") << "described in " << GX_REQUIRED_MODULES << " but not in the module";
     }
+}
+
+// The description of the hand-written entries is what the build reads: a malformed one stops the build with its
+// line, and a good one gives each entry its function, its names and its place in its patch table.
+std::string readHandEntriesFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(HandEntries, TheGeneratorRefusesBadLinesAndWritesTheTablesInOrder)
+{
+    char base[] = "/tmp/gx_hand_entries_XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string dir = base;
+    struct Case
+    {
+        const char* text;
+        const char* expected; // in the error output, or "succeeded"
+    };
+    const Case cases[] = {
+        {"  = c Newline 1\n", "e.ref:1: an indented '= ...' line belongs under an entry"},
+        {"a.B:f ()\n  = c Sideways 1\n", "e.ref:2: expected '= cName Count expected"},
+        {"a.B:f ()\n  = c Newline one\n", "e.ref:2: expected '= cName Count expected"},
+        {"a.B:f ()\n  = c Newline 1 Loud\n", "e.ref:2: expected '= cName Count expected"},
+        {"a.B:f ()\n  = c Newline 1\n  = d Bare 0\n", "e.ref:3: a.B:f is bound twice"},
+        {"a.B:f ()\n  = text=x\n", "e.ref:2: text= needs the names"},
+        {"patch t\na.B:f ()\npatch none\na.B:f (int x)\n", "e.ref:4: a.B:f belongs to patch t above"},
+        {"a.B.x : int\na.B.x : int\n", "e.ref:2: a.B.x is described twice"},
+        {"class a.B collector=c\n", "e.ref:1: a class line belongs to a patch table"},
+        {"a.B f ()\n", "e.ref:1: expected 'gx.Class:entry"},
+        {"a.B:f ()\n  = member c Newline\n", "e.ref:2: expected '= member cName Count expected"},
+        {"a.B:f ()\n  = c Newline 1 detail=\"B\"\n", "e.ref:2: type= and detail= belong to a member line"},
+        {"patch t\na.B:f ()\n  = member lua_f OfClass 2 detail=\"B \"\n{a.C a.B}:g (int x)\n"
+         "  = lua_g Newline 1 InvalidSelf text=\"g\"\n",
+         "succeeded"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        std::ofstream(dir + "/e.ref") << row.text;
+        const std::string command = std::string(GX_PYTHON) + " " + GX_HAND_ENTRIES_GENERATOR + " " + dir +
+                                    "/e.ref --out " + dir + "/out --include-dir m --source e.ref 2>" + dir + "/errors";
+        const int status = std::system(command.c_str());
+        const std::string errors = readHandEntriesFile(dir + "/errors");
+        if (std::string(row.expected) == "succeeded") {
+            EXPECT_EQ(status, 0) << errors;
+        } else {
+            EXPECT_NE(status, 0);
+            EXPECT_NE(errors.find(row.expected), std::string::npos) << errors;
+        }
+    }
+
+    // The last case: a.B gets f (with member texts) then g, a.C gets g, each class its own function.
+    const std::string header = readHandEntriesFile(dir + "/out/lua_hand_entries.h");
+    const std::string source = readHandEntriesFile(dir + "/out/lua_hand_entries.cpp");
+    for (const char* declared : {"int a_B_f(lua_State* L);", "int a_B_g(lua_State* L);", "int a_C_g(lua_State* L);",
+                                 "constexpr LuaBindingNames a_C_g{\"lua_g\", \"g\", LuaArgCountText::Newline, 1, "
+                                 "LuaErrorText::InvalidSelf};",
+                                 "const std::vector<LuaClassPatch>& t();"})
+        EXPECT_NE(header.find(declared), std::string::npos) << declared << "\n" << header;
+    const std::string members = readHandEntriesFile(dir + "/out/lua_hand_member_names.h");
+    EXPECT_NE(members.find("constexpr detail::LuaMemberNames a_B_f{\"a.B\", \"f\", \"lua_f\", "
+                           "LuaArgCountText::OfClass, \"f\", \"B \", 2};"),
+              std::string::npos)
+        << members;
+    const size_t f = source.find("{\"f\", a_B_f}");
+    const size_t g = source.find("{\"g\", a_B_g}");
+    EXPECT_NE(f, std::string::npos) << source;
+    EXPECT_NE(g, std::string::npos) << source;
+    EXPECT_LT(f, g) << "line order is patching order";
+    EXPECT_NE(source.find("{\"g\", a_C_g}"), std::string::npos) << source;
+    std::system(("rm -rf " + dir).c_str());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "gx/files/path_check.h"
 #include "gx/network/downloader.h"
 #include "gx/network/http_client.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/network_arguments.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
@@ -13,6 +14,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -147,8 +149,72 @@ uint32_t hintNumber(lua_State* L, int table, const char* field, uint32_t fallbac
     return value;
 }
 
+// The three setters: store the function in the callback table, and connect the native event.
+int setCallback(lua_State* L, const char* name, void (*connect)(DownloaderBox*))
+{
+    DownloaderBox* box = checkBox(L);
+    if (lua_gettop(L) != 2)
+        return 0;
+    luaL_argcheck(L, lua_isfunction(L, 2), 2, "should be a function");
+    lua_pushlightuserdata(L, box);    // stack: self, f, key
+    lua_rawget(L, LUA_REGISTRYINDEX); // stack: self, f, callbacks or nil
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return 0;
+    }
+    lua_pushvalue(L, 2);       // stack: self, f, callbacks, f
+    lua_setfield(L, -2, name); // stack: self, f, callbacks
+    lua_pop(L, 1);
+    connect(box);
+    return 0;
+}
+
+int toString(lua_State* L)
+{
+    lua_pushliteral(L, "[gx.Downloader]");
+    return 1;
+}
+
+// Destroying the downloader first ends its transfers and silences its callbacks; then its table goes.
+int collect(lua_State* L)
+{
+    auto* box = static_cast<DownloaderBox*>(luaL_checkudata(L, 1, kMetatable));
+    if (box->alive) {
+        box->alive = false;
+        box->downloader().~Downloader();
+    }
+    lua_pushlightuserdata(L, box);    // stack: self, key
+    lua_pushnil(L);                   // stack: self, key, nil
+    lua_rawset(L, LUA_REGISTRYINDEX); // stack: self
+    return 0;
+}
+
+// The entries come from the description; the metatable adds its two metamethods.
+const luaL_Reg kMetamethods[] = {
+    {"__gc", collect},
+    {"__tostring", toString},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kNoFunctions[] = {
+    {nullptr, nullptr},
+};
+
+// Sets each function into the table on top of the stack, in order.
+void setFunctions(lua_State* L, const std::vector<gx::LuaPatchFunction>& functions)
+{
+    for (const gx::LuaPatchFunction& function : functions) {
+        lua_pushcfunction(L, function.function); // stack: table, function
+        lua_setfield(L, -2, function.name);      // stack: table
+    }
+}
+
+} // namespace
+
+namespace gx::hand {
+
 // gx.Downloader.new([hints])
-int newDownloader(lua_State* L)
+int gx_Downloader_new(lua_State* L)
 {
     DownloaderHints hints;
     const int count = lua_gettop(L);
@@ -179,7 +245,7 @@ int newDownloader(lua_State* L)
 }
 
 // downloader:createDownloadDataTask(url [, identifier])
-int createDownloadDataTask(lua_State* L)
+int gx_Downloader_createDownloadDataTask(lua_State* L)
 {
     DownloaderBox* box = checkBox(L);
     if (lua_gettop(L) < 2)
@@ -194,7 +260,7 @@ int createDownloadDataTask(lua_State* L)
 }
 
 // downloader:createDownloadFileTask(url, storagePath [, identifier])
-int createDownloadFileTask(lua_State* L)
+int gx_Downloader_createDownloadFileTask(lua_State* L)
 {
     DownloaderBox* box = checkBox(L);
     if (lua_gettop(L) < 3)
@@ -216,78 +282,22 @@ int createDownloadFileTask(lua_State* L)
     return 1;
 }
 
-// The three setters: store the function in the callback table, and connect the native event.
-int setCallback(lua_State* L, const char* name, void (*connect)(DownloaderBox*))
-{
-    DownloaderBox* box = checkBox(L);
-    if (lua_gettop(L) != 2)
-        return 0;
-    luaL_argcheck(L, lua_isfunction(L, 2), 2, "should be a function");
-    lua_pushlightuserdata(L, box);    // stack: self, f, key
-    lua_rawget(L, LUA_REGISTRYINDEX); // stack: self, f, callbacks or nil
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return 0;
-    }
-    lua_pushvalue(L, 2);       // stack: self, f, callbacks, f
-    lua_setfield(L, -2, name); // stack: self, f, callbacks
-    lua_pop(L, 1);
-    connect(box);
-    return 0;
-}
-
-int setOnFileTaskSuccess(lua_State* L)
+int gx_Downloader_setOnFileTaskSuccess(lua_State* L)
 {
     return setCallback(L, "setOnFileTaskSuccess", connectFileSuccess);
 }
 
-int setOnTaskProgress(lua_State* L)
+int gx_Downloader_setOnTaskProgress(lua_State* L)
 {
     return setCallback(L, "setOnTaskProgress", connectProgress);
 }
 
-int setOnTaskError(lua_State* L)
+int gx_Downloader_setOnTaskError(lua_State* L)
 {
     return setCallback(L, "setOnTaskError", connectError);
 }
 
-int toString(lua_State* L)
-{
-    lua_pushliteral(L, "[gx.Downloader]");
-    return 1;
-}
-
-// Destroying the downloader first ends its transfers and silences its callbacks; then its table goes.
-int collect(lua_State* L)
-{
-    auto* box = static_cast<DownloaderBox*>(luaL_checkudata(L, 1, kMetatable));
-    if (box->alive) {
-        box->alive = false;
-        box->downloader().~Downloader();
-    }
-    lua_pushlightuserdata(L, box);    // stack: self, key
-    lua_pushnil(L);                   // stack: self, key, nil
-    lua_rawset(L, LUA_REGISTRYINDEX); // stack: self
-    return 0;
-}
-
-const luaL_Reg kMethods[] = {
-    {"createDownloadDataTask", createDownloadDataTask},
-    {"createDownloadFileTask", createDownloadFileTask},
-    {"setOnFileTaskSuccess", setOnFileTaskSuccess},
-    {"setOnTaskProgress", setOnTaskProgress},
-    {"setOnTaskError", setOnTaskError},
-    {"__gc", collect},
-    {"__tostring", toString},
-    {nullptr, nullptr},
-};
-
-const luaL_Reg kFunctions[] = {
-    {"new", newDownloader},
-    {nullptr, nullptr},
-};
-
-} // namespace
+} // namespace gx::hand
 
 int register_downloader(lua_State* L)
 {
@@ -295,9 +305,11 @@ int register_downloader(lua_State* L)
     luaL_newmetatable(L, kMetatable); // stack: metatable
     lua_pushvalue(L, -1);             // stack: metatable, metatable
     lua_setfield(L, -2, "__index");   // stack: metatable
-    luaL_register(L, nullptr, kMethods);
+    luaL_register(L, nullptr, kMetamethods);
+    setFunctions(L, gx::hand::downloaderMethods());
     lua_pop(L, 1);
-    luaL_register(L, "gx.Downloader", kFunctions); // stack: gx.Downloader
+    luaL_register(L, "gx.Downloader", kNoFunctions); // stack: gx.Downloader
+    setFunctions(L, gx::hand::downloaderFunctions());
     lua_settop(L, top);
     return 1;
 }

@@ -12,6 +12,7 @@
 #include "gx/events/event_listener_mouse.h"
 #include "gx/events/event_listener_touch.h"
 #include "gx/events/event_mouse.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
@@ -211,69 +212,51 @@ struct KindNames
     LuaBindingNames clone;
 };
 
-constexpr LuaBindingNames memberNames(const char* cName, const char* luaName, int expected)
-{
-    return {cName, luaName, Count::Newline, expected, LuaErrorText::InvalidSelfNewline};
-}
-
 template <typename Kind>
 const KindNames& namesOf();
 
-// The keyboard's create reports 1 expected, and the multi-touch create quotes its registerScriptHandler: the texts
-// scripts have always seen.
 template <>
 const KindNames& namesOf<KeyboardKind>()
 {
-    static constexpr KindNames names{
-        {"tolua_gx_EventListenerKeyboard_create", "gx.EventListenerKeyboard:create", Count::Newline, 1},
-        memberNames("tolua_gx_EventListenerKeyboard_registerScriptHandler",
-                    "gx.EventListenerKeyboard:registerScriptHandler", 2),
-        memberNames("tolua_gx_EventListenerKeyboard_clone", "gx.EventListenerKeyboard:clone", 0)};
+    static constexpr KindNames names{hand::names::gx_EventListenerKeyboard_create,
+                                     hand::names::gx_EventListenerKeyboard_registerScriptHandler,
+                                     hand::names::gx_EventListenerKeyboard_clone};
     return names;
 }
 
 template <>
 const KindNames& namesOf<TouchOneByOneKind>()
 {
-    static constexpr KindNames names{
-        {"tolua_gx_EventListenerTouchOneByOne_create", "gx.EventListenerTouchOneByOne:create", Count::Newline, 0},
-        memberNames("tolua_gx_EventListenerTouchOneByOne_registerScriptHandler",
-                    "gx.EventListenerTouchOneByOne:registerScriptHandler", 2),
-        memberNames("tolua_gx_EventListenerTouchOneByOne_clone", "gx.EventListenerTouchOneByOne:clone", 0)};
+    static constexpr KindNames names{hand::names::gx_EventListenerTouchOneByOne_create,
+                                     hand::names::gx_EventListenerTouchOneByOne_registerScriptHandler,
+                                     hand::names::gx_EventListenerTouchOneByOne_clone};
     return names;
 }
 
 template <>
 const KindNames& namesOf<TouchAllAtOnceKind>()
 {
-    static constexpr KindNames names{
-        {"tolua_gx_EventListenerTouchAllAtOnce_create", "gx.EventListenerTouchAllAtOnce:registerScriptHandler",
-         Count::Newline, 0},
-        memberNames("tolua_gx_EventListenerTouchAllAtOnce_registerScriptHandler",
-                    "gx.EventListenerTouchAllAtOnce:registerScriptHandler", 2),
-        memberNames("tolua_gx_EventListenerTouchAllAtOnce_clone", "gx.EventListenerTouchAllAtOnce:clone", 0)};
+    static constexpr KindNames names{hand::names::gx_EventListenerTouchAllAtOnce_create,
+                                     hand::names::gx_EventListenerTouchAllAtOnce_registerScriptHandler,
+                                     hand::names::gx_EventListenerTouchAllAtOnce_clone};
     return names;
 }
 
 template <>
 const KindNames& namesOf<MouseKind>()
 {
-    static constexpr KindNames names{
-        {"tolua_gx_EventListenerMouse_create", "gx.EventListenerMouse:create", Count::Newline, 0},
-        memberNames("tolua_gx_EventListenerMouse_registerScriptHandler",
-                    "gx.EventListenerMouse:registerScriptHandler", 2),
-        memberNames("tolua_gx_EventListenerMouse_clone", "gx.EventListenerMouse:clone", 0)};
+    static constexpr KindNames names{hand::names::gx_EventListenerMouse_create,
+                                     hand::names::gx_EventListenerMouse_registerScriptHandler,
+                                     hand::names::gx_EventListenerMouse_clone};
     return names;
 }
 
 template <>
 const KindNames& namesOf<FocusKind>()
 {
-    static constexpr KindNames names{
-        {"tolua_gx_EventListenerFocus_create", "gx.EventListenerFocus:create", Count::Newline, 0},
-        memberNames("tolua_gx_EventListenerFocus_registerScriptHandler",
-                    "gx.EventListenerFocus:registerScriptHandler", 1),
-        memberNames("tolua_gx_EventListenerFocus_clone", "gx.EventListenerFocus:clone", 0)};
+    static constexpr KindNames names{hand::names::gx_EventListenerFocus_create,
+                                     hand::names::gx_EventListenerFocus_registerScriptHandler,
+                                     hand::names::gx_EventListenerFocus_clone};
     return names;
 }
 
@@ -344,20 +327,119 @@ int cloneListener(lua_State* L)
     return 1;
 }
 
-template <typename Kind>
-std::vector<LuaPatchFunction> kindFunctions()
+// ---- Section: custom and acceleration listeners
+
+
+} // namespace
+
+namespace hand {
+
+int gx_EventListenerKeyboard_create(lua_State* L)
 {
-    return {
-        {"create", createListener<Kind>},
-        {"registerScriptHandler", registerScriptHandler<Kind>},
-        {"clone", cloneListener<Kind>},
-    };
+    return createListener<KeyboardKind>(L);
 }
 
-// ---- Section: the focus listener
+int gx_EventListenerKeyboard_registerScriptHandler(lua_State* L)
+{
+    return registerScriptHandler<KeyboardKind>(L);
+}
+
+int gx_EventListenerKeyboard_clone(lua_State* L)
+{
+    return cloneListener<KeyboardKind>(L);
+}
+
+int gx_EventListenerTouchOneByOne_create(lua_State* L)
+{
+    return createListener<TouchOneByOneKind>(L);
+}
+
+int gx_EventListenerTouchOneByOne_registerScriptHandler(lua_State* L)
+{
+    return registerScriptHandler<TouchOneByOneKind>(L);
+}
+
+int gx_EventListenerTouchOneByOne_clone(lua_State* L)
+{
+    return cloneListener<TouchOneByOneKind>(L);
+}
+
+int gx_EventListenerTouchAllAtOnce_create(lua_State* L)
+{
+    return createListener<TouchAllAtOnceKind>(L);
+}
+
+int gx_EventListenerTouchAllAtOnce_registerScriptHandler(lua_State* L)
+{
+    return registerScriptHandler<TouchAllAtOnceKind>(L);
+}
+
+int gx_EventListenerTouchAllAtOnce_clone(lua_State* L)
+{
+    return cloneListener<TouchAllAtOnceKind>(L);
+}
+
+int gx_EventListenerMouse_create(lua_State* L)
+{
+    return createListener<MouseKind>(L);
+}
+
+int gx_EventListenerMouse_registerScriptHandler(lua_State* L)
+{
+    return registerScriptHandler<MouseKind>(L);
+}
+
+int gx_EventListenerMouse_clone(lua_State* L)
+{
+    return cloneListener<MouseKind>(L);
+}
+
+int gx_EventListenerFocus_create(lua_State* L)
+{
+    return createListener<FocusKind>(L);
+}
+
+int gx_EventListenerFocus_clone(lua_State* L)
+{
+    return cloneListener<FocusKind>(L);
+}
+
+int gx_EventListenerCustom_create(lua_State* L)
+{
+    luaBindingClassTable(L, "gx.EventListenerCustom", names::gx_EventListenerCustom_create.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 2)
+        return luaArgCountError(L, names::gx_EventListenerCustom_create, argc);
+    tolua_Error error{};
+    if (!tolua_isstring(L, 2, 0, &error) || !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &error))
+        return luaBindingTypeError(L, names::gx_EventListenerCustom_create, &error);
+    // tolua++'s string check lets nil through: it names the empty event.
+    const char* name = lua_tostring(L, 2);
+    EventListenerCustom* listener = LuaEventListenerCustom::create(name ? name : "");
+    luaCaptureObjectHandler(L, 3, names::gx_EventListenerCustom_create.cName, static_cast<Ref*>(listener),
+                            HandlerType::EVENT_CUSTOM);
+    toluafix_push_object(L, listener, "gx.EventListenerCustom");
+    return 1;
+}
+
+int gx_EventListenerAcceleration_create(lua_State* L)
+{
+    luaBindingClassTable(L, "gx.EventListenerAcceleration", names::gx_EventListenerAcceleration_create.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, names::gx_EventListenerAcceleration_create, argc);
+    tolua_Error error{};
+    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error))
+        return luaBindingTypeError(L, names::gx_EventListenerAcceleration_create, &error);
+    EventListenerAcceleration* listener = LuaEventListenerAcceleration::create();
+    luaCaptureObjectHandler(L, 2, names::gx_EventListenerAcceleration_create.cName, static_cast<Ref*>(listener),
+                            HandlerType::EVENT_ACC);
+    toluafix_push_object(L, listener, "gx.EventListenerAcceleration");
+    return 1;
+}
 
 // Its one handler takes no type: create and clone are the kinds' own.
-int registerFocusHandler(lua_State* L)
+int gx_EventListenerFocus_registerScriptHandler(lua_State* L)
 {
     const LuaBindingNames& names = namesOf<FocusKind>().registerScriptHandler;
     auto* self = luaBindingSelf<EventListenerFocus>(L, FocusKind::kLuaName, names);
@@ -369,46 +451,7 @@ int registerFocusHandler(lua_State* L)
     return 0;
 }
 
-// ---- Section: custom and acceleration listeners
-
-constexpr LuaBindingNames kCustomCreate{"tolua_gx_LuaEventListenerCustom_create", "gx.EventListenerCustom:create",
-                                        Count::Newline, 2};
-constexpr LuaBindingNames kAccelerationCreate{"tolua_gx_LuaEventListenerAcceleration_create",
-                                              "gx.EventListenerAcceleration:create", Count::Newline, 1};
-
-int createCustomListener(lua_State* L)
-{
-    luaBindingClassTable(L, "gx.EventListenerCustom", kCustomCreate.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 2)
-        return luaArgCountError(L, kCustomCreate, argc);
-    tolua_Error error{};
-    if (!tolua_isstring(L, 2, 0, &error) || !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &error))
-        return luaBindingTypeError(L, kCustomCreate, &error);
-    // tolua++'s string check lets nil through: it names the empty event.
-    const char* name = lua_tostring(L, 2);
-    EventListenerCustom* listener = LuaEventListenerCustom::create(name ? name : "");
-    luaCaptureObjectHandler(L, 3, kCustomCreate.cName, static_cast<Ref*>(listener), HandlerType::EVENT_CUSTOM);
-    toluafix_push_object(L, listener, "gx.EventListenerCustom");
-    return 1;
-}
-
-int createAccelerationListener(lua_State* L)
-{
-    luaBindingClassTable(L, "gx.EventListenerAcceleration", kAccelerationCreate.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, kAccelerationCreate, argc);
-    tolua_Error error{};
-    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error))
-        return luaBindingTypeError(L, kAccelerationCreate, &error);
-    EventListenerAcceleration* listener = LuaEventListenerAcceleration::create();
-    luaCaptureObjectHandler(L, 2, kAccelerationCreate.cName, static_cast<Ref*>(listener), HandlerType::EVENT_ACC);
-    toluafix_push_object(L, listener, "gx.EventListenerAcceleration");
-    return 1;
-}
-
-} // namespace
+} // namespace hand
 
 EventListenerCustom* LuaEventListenerCustom::create(const EventListener::ListenerID& eventName)
 {
@@ -469,55 +512,12 @@ void cloneFocusHandler(EventListenerFocus* source, EventListenerFocus* copy)
     cloneHandler<FocusKind>(source, copy, FocusKind::kFirst);
 }
 
-namespace detail {
-
-std::vector<LuaPatchFunction> luaEventListenerKeyboardFunctions()
-{
-    return kindFunctions<KeyboardKind>();
-}
-
-std::vector<LuaPatchFunction> luaEventListenerTouchOneByOneFunctions()
-{
-    return kindFunctions<TouchOneByOneKind>();
-}
-
-std::vector<LuaPatchFunction> luaEventListenerTouchAllAtOnceFunctions()
-{
-    return kindFunctions<TouchAllAtOnceKind>();
-}
-
-std::vector<LuaPatchFunction> luaEventListenerMouseFunctions()
-{
-    return kindFunctions<MouseKind>();
-}
-
-std::vector<LuaPatchFunction> luaEventListenerCustomFunctions()
-{
-    return {{"create", createCustomListener}};
-}
-
-std::vector<LuaPatchFunction> luaEventListenerAccelerationFunctions()
-{
-    return {{"create", createAccelerationListener}};
-}
-
-std::vector<LuaPatchFunction> luaEventListenerFocusFunctions()
-{
-    return {
-        {"create", createListener<FocusKind>},
-        {"registerScriptHandler", registerFocusHandler},
-        {"clone", cloneListener<FocusKind>},
-    };
-}
-
-} // namespace detail
-
 } // namespace gx
 
 int register_eventlistenerfocus_manual(lua_State* L)
 {
     if (!L)
         return 0;
-    gx::luaPatchClass(L, {"gx.EventListenerFocus", gx::detail::luaEventListenerFocusFunctions()});
+    gx::luaPatchClasses(L, gx::hand::focusListenerExtensions());
     return 1;
 }

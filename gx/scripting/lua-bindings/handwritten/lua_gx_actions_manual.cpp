@@ -10,6 +10,7 @@
 #include "gx/actions/property_actions.h"
 #include "gx/base/log.h"
 #include "gx/scene/node.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/point_tables.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/variadic_objects.h"
 #include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
@@ -39,21 +40,6 @@ using Count = LuaArgCountText;
 
 constexpr const char kFiniteTimeAction[] = "gx.FiniteTimeAction";
 
-constexpr LuaBindingNames kSequenceCreate{"tolua_gx_Sequence_create", "gx.Sequence:create", Count::Newline, 1};
-constexpr LuaBindingNames kSpawnCreate{"tolua_gx_Spawn_create", "gx.Spawn:create", Count::Newline, 1};
-constexpr LuaBindingNames kCardinalSplineByCreate{"lua_gx_CardinalSplineBy_create", "gx.CardinalSplineBy:create",
-                                                  Count::Newline, 3};
-constexpr LuaBindingNames kCatmullRomByCreate{"tolua_gx_CatmullRomBy_create", "gx.CatmullRomBy:create",
-                                              Count::Newline, 2};
-constexpr LuaBindingNames kCatmullRomToCreate{"tolua_gx_CatmullRomTo_create", "gx.CatmullRomTo:create",
-                                              Count::Newline, 2};
-constexpr LuaBindingNames kBezierByCreate{"tolua_gx_BezierBy_create", "gx.BezierBy:create", Count::Newline, 2};
-constexpr LuaBindingNames kBezierToCreate{"tolua_gx_BezierTo_create", "gx.BezierTo:create", Count::Newline, 2};
-constexpr LuaBindingNames kCallFuncCreate{"tolua_gx_CallFunc_create", "gx.CallFunc:create", Count::Newline, 1};
-constexpr LuaBindingNames kActionCameraReverse{"tolua_gx_ActionCamera_reverse", "gx.ActionCamera:reverse",
-                                               Count::SpaceNewline, 0};
-constexpr LuaBindingNames kGridActionReverse{"tolua_gx_GridAction_reverse", "gx.GridAction:reverse",
-                                             Count::SpaceNewline, 0};
 
 // ---- Section: sequences and spawns
 
@@ -78,16 +64,6 @@ int createComposite(lua_State* L, const char* luaClass, const LuaBindingNames& n
     // The engine refuses an empty list: nil.
     toluafix_push_object(L, Composite::create(actions), luaClass);
     return 1;
-}
-
-int createSequence(lua_State* L)
-{
-    return createComposite<Sequence>(L, "gx.Sequence", kSequenceCreate);
-}
-
-int createSpawn(lua_State* L)
-{
-    return createComposite<Spawn>(L, "gx.Spawn", kSpawnCreate);
 }
 
 // ---- Section: splines and Bezier moves
@@ -125,24 +101,6 @@ int pushSpline(lua_State* L, const LuaBindingNames& names, int argc, const char*
     return luaArgCountError(L, names, argc);
 }
 
-int createCardinalSplineBy(lua_State* L)
-{
-    const LuaBindingNames& names = kCardinalSplineByCreate;
-    const char* luaClass = "gx.CardinalSplineBy";
-    luaBindingClassTable(L, luaClass, names.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 3)
-        return luaArgCountError(L, names, argc);
-    float duration = 0;
-    Points points;
-    double tension = 0;
-    if (!readDurationAndPoints(L, names, &duration, &points) || !luaval_to_number(L, 4, &tension, names.luaName))
-        return 0;
-    return pushSpline(L, names, argc, luaClass, points, [duration, tension](PointArray* array) {
-        return CardinalSplineBy::create(duration, array, static_cast<float>(tension));
-    });
-}
-
 template <typename Spline>
 int createCatmullRom(lua_State* L, const char* luaClass, const LuaBindingNames& names)
 {
@@ -156,16 +114,6 @@ int createCatmullRom(lua_State* L, const char* luaClass, const LuaBindingNames& 
         return 0;
     return pushSpline(L, names, argc, luaClass, points,
                       [duration](PointArray* array) { return Spline::create(duration, array); });
-}
-
-int createCatmullRomBy(lua_State* L)
-{
-    return createCatmullRom<CatmullRomBy>(L, "gx.CatmullRomBy", kCatmullRomByCreate);
-}
-
-int createCatmullRomTo(lua_State* L)
-{
-    return createCatmullRom<CatmullRomTo>(L, "gx.CatmullRomTo", kCatmullRomToCreate);
 }
 
 // Points 1 and 2 are the control points and point 3 the end; fewer than three give nothing, more are ignored.
@@ -189,16 +137,6 @@ int createBezier(lua_State* L, const char* luaClass, const LuaBindingNames& name
         return luaArgCountError(L, names, argc);
     toluafix_push_object(L, action, luaClass);
     return 1;
-}
-
-int createBezierBy(lua_State* L)
-{
-    return createBezier<BezierBy>(L, "gx.BezierBy", kBezierByCreate);
-}
-
-int createBezierTo(lua_State* L)
-{
-    return createBezier<BezierTo>(L, "gx.BezierTo", kBezierToCreate);
 }
 
 // ---- Section: call actions
@@ -259,9 +197,35 @@ LuaCallFunc::ScriptCallback callFuncCallback(std::shared_ptr<CallFuncTable> tabl
     };
 }
 
-int createCallFunc(lua_State* L)
+// ---- Section: reverse
+
+// The reverse of these actions is a time reversal around a copy, an interval action of no bound class: pushed under
+// the receiver's class it would reach that class's entries as a wrong-typed pointer, so only a result that is of
+// the receiver's class goes under its name.
+template <typename T>
+int reverseOf(lua_State* L, const char* luaClass, const LuaBindingNames& names)
 {
-    const LuaBindingNames& names = kCallFuncCreate;
+    T* self = luaBindingSelf<T>(L, luaClass, names);
+    const int argc = luaArgumentCount(L);
+    if (argc != 0)
+        return luaArgCountError(L, names, argc);
+    ActionInterval* reversed = self->reverse();
+    toluafix_push_object(L, reversed, dynamic_cast<T*>(reversed) ? luaClass : "gx.ActionInterval");
+    return 1;
+}
+
+} // namespace
+
+namespace hand {
+
+int gx_Sequence_create(lua_State* L)
+{
+    return createComposite<Sequence>(L, "gx.Sequence", names::gx_Sequence_create);
+}
+
+int gx_CallFunc_create(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_CallFunc_create;
     luaBindingClassTable(L, "gx.CallFunc", names.cName);
     const int argc = luaArgumentCount(L);
     if (argc < 1 || argc > 2)
@@ -283,34 +247,60 @@ int createCallFunc(lua_State* L)
     return 1;
 }
 
-// ---- Section: reverse
-
-// The reverse of these actions is a time reversal around a copy, an interval action of no bound class: pushed under
-// the receiver's class it would reach that class's entries as a wrong-typed pointer, so only a result that is of
-// the receiver's class goes under its name.
-template <typename T>
-int reverseOf(lua_State* L, const char* luaClass, const LuaBindingNames& names)
+int gx_Spawn_create(lua_State* L)
 {
-    T* self = luaBindingSelf<T>(L, luaClass, names);
+    return createComposite<Spawn>(L, "gx.Spawn", names::gx_Spawn_create);
+}
+
+int gx_CardinalSplineBy_create(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_CardinalSplineBy_create;
+    const char* luaClass = "gx.CardinalSplineBy";
+    luaBindingClassTable(L, luaClass, names.cName);
     const int argc = luaArgumentCount(L);
-    if (argc != 0)
+    if (argc != 3)
         return luaArgCountError(L, names, argc);
-    ActionInterval* reversed = self->reverse();
-    toluafix_push_object(L, reversed, dynamic_cast<T*>(reversed) ? luaClass : "gx.ActionInterval");
-    return 1;
+    float duration = 0;
+    Points points;
+    double tension = 0;
+    if (!readDurationAndPoints(L, names, &duration, &points) || !luaval_to_number(L, 4, &tension, names.luaName))
+        return 0;
+    return pushSpline(L, names, argc, luaClass, points, [duration, tension](PointArray* array) {
+        return CardinalSplineBy::create(duration, array, static_cast<float>(tension));
+    });
 }
 
-int reverseActionCamera(lua_State* L)
+int gx_CatmullRomBy_create(lua_State* L)
 {
-    return reverseOf<ActionCamera>(L, "gx.ActionCamera", kActionCameraReverse);
+    return createCatmullRom<CatmullRomBy>(L, "gx.CatmullRomBy", names::gx_CatmullRomBy_create);
 }
 
-int reverseGridAction(lua_State* L)
+int gx_CatmullRomTo_create(lua_State* L)
 {
-    return reverseOf<GridAction>(L, "gx.GridAction", kGridActionReverse);
+    return createCatmullRom<CatmullRomTo>(L, "gx.CatmullRomTo", names::gx_CatmullRomTo_create);
 }
 
-} // namespace
+int gx_BezierBy_create(lua_State* L)
+{
+    return createBezier<BezierBy>(L, "gx.BezierBy", names::gx_BezierBy_create);
+}
+
+int gx_BezierTo_create(lua_State* L)
+{
+    return createBezier<BezierTo>(L, "gx.BezierTo", names::gx_BezierTo_create);
+}
+
+int gx_ActionCamera_reverse(lua_State* L)
+{
+    return reverseOf<ActionCamera>(L, "gx.ActionCamera", names::gx_ActionCamera_reverse);
+}
+
+int gx_GridAction_reverse(lua_State* L)
+{
+    return reverseOf<GridAction>(L, "gx.GridAction", names::gx_GridAction_reverse);
+}
+
+} // namespace hand
 
 namespace detail {
 
@@ -327,56 +317,6 @@ void luaRefuseDeepNesting(lua_State* L, const LuaBindingNames& names, const Vect
         return;
     log("%s: the actions would nest more than %d levels deep", names.luaName, gxb::guards::kMostNestedActions);
     luaBindingError(L, LuaErrorText::InvalidArguments, names.cName);
-}
-
-std::vector<LuaPatchFunction> luaSequenceManualFunctions()
-{
-    return {{"create", createSequence}};
-}
-
-std::vector<LuaPatchFunction> luaCallFuncManualFunctions()
-{
-    return {{"create", createCallFunc}};
-}
-
-std::vector<LuaPatchFunction> luaSpawnManualFunctions()
-{
-    return {{"create", createSpawn}};
-}
-
-std::vector<LuaPatchFunction> luaCardinalSplineByManualFunctions()
-{
-    return {{"create", createCardinalSplineBy}};
-}
-
-std::vector<LuaPatchFunction> luaCatmullRomByManualFunctions()
-{
-    return {{"create", createCatmullRomBy}};
-}
-
-std::vector<LuaPatchFunction> luaCatmullRomToManualFunctions()
-{
-    return {{"create", createCatmullRomTo}};
-}
-
-std::vector<LuaPatchFunction> luaBezierByManualFunctions()
-{
-    return {{"create", createBezierBy}};
-}
-
-std::vector<LuaPatchFunction> luaBezierToManualFunctions()
-{
-    return {{"create", createBezierTo}};
-}
-
-std::vector<LuaPatchFunction> luaActionCameraManualFunctions()
-{
-    return {{"reverse", reverseActionCamera}};
-}
-
-std::vector<LuaPatchFunction> luaGridActionManualFunctions()
-{
-    return {{"reverse", reverseGridAction}};
 }
 
 } // namespace detail

@@ -4,6 +4,7 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_audioengine_manual.h"
 
 #include "gx/audio/engine/audio_engine.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -26,34 +27,6 @@ using experimental::AudioProfile;
 
 constexpr const char kEngineClass[] = "gxexp.AudioEngine";
 constexpr const char kProfileClass[] = "gxexp.AudioProfile";
-constexpr LuaBindingNames kSetFinishCallback{"lua_gx_audioengine_AudioEngine_setFinishCallback",
-                                             "gxexp.AudioEngine:setFinishCallback", LuaArgCountText::NewlineSpace, 2};
-
-int lua_gx_audioengine_AudioEngine_setFinishCallback(lua_State* L)
-{
-    luaBindingClassTable(L, kEngineClass, kSetFinishCallback.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 2)
-        return luaArgCountError(L, kSetFinishCallback, argc);
-    int audioID = 0;
-    if (!luaval_to_int32(L, 2, &audioID, kSetFinishCallback.luaName))
-        return 0;
-    const int handler = luaCaptureFunction(L, 3, kSetFinishCallback.cName);
-    // The id is released once the callback has run, or when the engine drops it with a sound that never finished
-    // (stopped, uncached, or no such sound at all): no id outlives its sound.
-    auto owner = std::make_shared<ScopedLuaHandler>(handler);
-    if (AudioEngine::getState(audioID) == AudioEngine::AudioState::ERROR)
-        return 0;
-    AudioEngine::setFinishCallback(audioID, [owner](int id, const std::string& path) {
-        const std::shared_ptr<ScopedLuaHandler> held = owner;
-        luaCallHandler(held->get(), [id, &path](LuaStack& stack) {
-            stack.pushInt(id);
-            stack.pushString(path.c_str(), static_cast<int>(path.size()));
-            return 2;
-        });
-    });
-    return 0;
-}
 
 // The receiver's record, with the variable's texts: "#ferror in function '<cName>'." for a foreign value,
 // "invalid 'self' in function '<cName>'\n" for a freed record.
@@ -74,13 +47,43 @@ bool setterValue(lua_State* L, const char* cName, bool string)
     return true;
 }
 
-int lua_get_AudioProfile_name(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int gxexp_AudioEngine_setFinishCallback(lua_State* L)
+{
+    luaBindingClassTable(L, kEngineClass, names::gxexp_AudioEngine_setFinishCallback.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 2)
+        return luaArgCountError(L, names::gxexp_AudioEngine_setFinishCallback, argc);
+    int audioID = 0;
+    if (!luaval_to_int32(L, 2, &audioID, names::gxexp_AudioEngine_setFinishCallback.luaName))
+        return 0;
+    const int handler = luaCaptureFunction(L, 3, names::gxexp_AudioEngine_setFinishCallback.cName);
+    // The id is released once the callback has run, or when the engine drops it with a sound that never finished
+    // (stopped, uncached, or no such sound at all): no id outlives its sound.
+    auto owner = std::make_shared<ScopedLuaHandler>(handler);
+    if (AudioEngine::getState(audioID) == AudioEngine::AudioState::ERROR)
+        return 0;
+    AudioEngine::setFinishCallback(audioID, [owner](int id, const std::string& path) {
+        const std::shared_ptr<ScopedLuaHandler> held = owner;
+        luaCallHandler(held->get(), [id, &path](LuaStack& stack) {
+            stack.pushInt(id);
+            stack.pushString(path.c_str(), static_cast<int>(path.size()));
+            return 2;
+        });
+    });
+    return 0;
+}
+
+int gxexp_AudioProfile_name_get(lua_State* L)
 {
     lua_pushstring(L, profileSelf(L, "lua_get_AudioProfile_name")->name.c_str());
     return 1;
 }
 
-int lua_set_AudioProfile_name(lua_State* L)
+int gxexp_AudioProfile_name_set(lua_State* L)
 {
     if (!setterValue(L, "lua_set_AudioProfile_name", true))
         return 0;
@@ -90,13 +93,13 @@ int lua_set_AudioProfile_name(lua_State* L)
     return 0;
 }
 
-int lua_get_AudioProfile_maxInstances(lua_State* L)
+int gxexp_AudioProfile_maxInstances_get(lua_State* L)
 {
     lua_pushnumber(L, profileSelf(L, "lua_get_AudioProfile_maxInstances")->maxInstances);
     return 1;
 }
 
-int lua_set_AudioProfile_maxInstances(lua_State* L)
+int gxexp_AudioProfile_maxInstances_set(lua_State* L)
 {
     if (!setterValue(L, "lua_set_AudioProfile_maxInstances", false))
         return 0;
@@ -109,13 +112,13 @@ int lua_set_AudioProfile_maxInstances(lua_State* L)
     return 0;
 }
 
-int lua_get_AudioProfile_minDelay(lua_State* L)
+int gxexp_AudioProfile_minDelay_get(lua_State* L)
 {
     lua_pushnumber(L, profileSelf(L, "lua_get_AudioProfile_minDelay")->minDelay);
     return 1;
 }
 
-int lua_set_AudioProfile_minDelay(lua_State* L)
+int gxexp_AudioProfile_minDelay_set(lua_State* L)
 {
     if (!setterValue(L, "lua_set_AudioProfile_minDelay", false))
         return 0;
@@ -123,23 +126,13 @@ int lua_set_AudioProfile_minDelay(lua_State* L)
     return 0;
 }
 
-} // namespace
+} // namespace hand
 } // namespace gx
 
 int register_audioengine_manual(lua_State* L)
 {
     if (!L)
         return 0;
-    gx::luaPatchClasses(L, {
-                               {gx::kProfileClass,
-                                {},
-                                {
-                                    {"name", gx::lua_get_AudioProfile_name, gx::lua_set_AudioProfile_name},
-                                    {"maxInstances", gx::lua_get_AudioProfile_maxInstances,
-                                     gx::lua_set_AudioProfile_maxInstances},
-                                    {"minDelay", gx::lua_get_AudioProfile_minDelay, gx::lua_set_AudioProfile_minDelay},
-                                }},
-                               {gx::kEngineClass, {{"setFinishCallback", gx::lua_gx_audioengine_AudioEngine_setFinishCallback}}},
-                           });
+    gx::luaPatchClasses(L, gx::hand::audioEngineClassExtensions());
     return 1;
 }

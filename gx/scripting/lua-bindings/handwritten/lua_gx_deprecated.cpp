@@ -16,6 +16,7 @@
 #include "gx/scripting/lua-bindings/generated/deprecated/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/generated/lua_deprecated_auto.h"
 #include "gx/scripting/lua-bindings/generated/lua_gx_auto_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
@@ -143,50 +144,6 @@ int withoutArguments(lua_State* L, const char* name)
     if (!tolua_isnoobj(L, 1, &error))
         return raiseMismatch(L, name, error);
     Call();
-    return 0;
-}
-
-int pushMatrix(lua_State* L)
-{
-    return withoutArguments<kmGLPushMatrix>(L, "kmGLPushMatrix");
-}
-
-int popMatrix(lua_State* L)
-{
-    return withoutArguments<kmGLPopMatrix>(L, "kmGLPopMatrix");
-}
-
-int translate(lua_State* L)
-{
-    tolua_Error error{};
-    if (!tolua_isnumber(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) || !tolua_isnumber(L, 3, 0, &error) ||
-        !tolua_isnoobj(L, 4, &error))
-        return raiseMismatch(L, "kmGLTranslatef", error);
-    kmGLTranslatef(static_cast<float>(lua_tonumber(L, 1)), static_cast<float>(lua_tonumber(L, 2)),
-                   static_cast<float>(lua_tonumber(L, 3)));
-    return 0;
-}
-
-// Elements 1 to 16 of the table fill the matrix in its column-major order; missing ones keep the identity's
-// values, and further ones are not read (a matrix has 16).
-int loadMatrix(lua_State* L)
-{
-    tolua_Error error{};
-    if (!tolua_istable(L, 1, 0, &error) || !tolua_isnoobj(L, 2, &error))
-        return raiseMismatch(L, "kmGLLoadMatrix", error);
-    Mat4 matrix = Mat4::IDENTITY;
-    const int count = static_cast<int>(std::min<size_t>(lua_objlen(L, 1), 16));
-    for (int i = 1; i <= count; ++i) {
-        lua_pushnumber(L, i);
-        lua_gettable(L, 1); // stack: matrix, element
-        if (!tolua_isnumber(L, -1, 0, &error)) {
-            lua_pop(L, 1);
-            return raiseMismatch(L, "kmGLLoadMatrix", error);
-        }
-        matrix.m[i - 1] = static_cast<float>(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-    }
-    kmGLLoadMatrix(matrix);
     return 0;
 }
 
@@ -338,7 +295,7 @@ int sequenceCreate(lua_State* L)
 {
     tolua_Error error{};
     if (!staticWithArray(L, "Sequence", &error))
-        return detail::luaSequenceManualFunctions().front().function(L);
+        return hand::gx_Sequence_create(L);
     const Vector<FiniteTimeAction*> actions = arrayElements<FiniteTimeAction>(L, 2);
     detail::luaRefuseDeepNesting(L, kSequenceWithArray, actions);
     toluafix_push_object(L, Sequence::create(actions), "gx.Sequence");
@@ -412,6 +369,54 @@ void replaceCast(lua_State* L)
 
 } // namespace
 
+namespace hand {
+
+int G_kmGLPushMatrix(lua_State* L)
+{
+    return withoutArguments<kmGLPushMatrix>(L, "kmGLPushMatrix");
+}
+
+int G_kmGLPopMatrix(lua_State* L)
+{
+    return withoutArguments<kmGLPopMatrix>(L, "kmGLPopMatrix");
+}
+
+int G_kmGLTranslatef(lua_State* L)
+{
+    tolua_Error error{};
+    if (!tolua_isnumber(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) || !tolua_isnumber(L, 3, 0, &error) ||
+        !tolua_isnoobj(L, 4, &error))
+        return raiseMismatch(L, "kmGLTranslatef", error);
+    kmGLTranslatef(static_cast<float>(lua_tonumber(L, 1)), static_cast<float>(lua_tonumber(L, 2)),
+                   static_cast<float>(lua_tonumber(L, 3)));
+    return 0;
+}
+
+// Elements 1 to 16 of the table fill the matrix in its column-major order; missing ones keep the identity's
+// values, and further ones are not read (a matrix has 16).
+int G_kmGLLoadMatrix(lua_State* L)
+{
+    tolua_Error error{};
+    if (!tolua_istable(L, 1, 0, &error) || !tolua_isnoobj(L, 2, &error))
+        return raiseMismatch(L, "kmGLLoadMatrix", error);
+    Mat4 matrix = Mat4::IDENTITY;
+    const int count = static_cast<int>(std::min<size_t>(lua_objlen(L, 1), 16));
+    for (int i = 1; i <= count; ++i) {
+        lua_pushnumber(L, i);
+        lua_gettable(L, 1); // stack: matrix, element
+        if (!tolua_isnumber(L, -1, 0, &error)) {
+            lua_pop(L, 1);
+            return raiseMismatch(L, "kmGLLoadMatrix", error);
+        }
+        matrix.m[i - 1] = static_cast<float>(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    kmGLLoadMatrix(matrix);
+    return 0;
+}
+
+} // namespace hand
+
 const __Array* luaArrayAt(lua_State* L, int index)
 {
     void** block = static_cast<void**>(lua_touserdata(L, index));
@@ -447,10 +452,8 @@ int register_deprecated_bindings(lua_State* L)
     register_deprecated_auto_bindings(L);
     register_deprecated_label_bindings(L);
     tolua_beginmodule(L, nullptr); // stack: globals
-    tolua_function(L, "kmGLPushMatrix", pushMatrix);
-    tolua_function(L, "kmGLTranslatef", translate);
-    tolua_function(L, "kmGLPopMatrix", popMatrix);
-    tolua_function(L, "kmGLLoadMatrix", loadMatrix);
+    for (const LuaPatchFunction& function : hand::matrixGlobalFunctions())
+        tolua_function(L, function.name, function.function);
     tolua_endmodule(L);
     lua_settop(L, top);
     return 0;

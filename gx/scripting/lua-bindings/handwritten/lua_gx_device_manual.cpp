@@ -6,6 +6,7 @@
 #include "gx/platform/application.h"
 #include "gx/platform/gl_view.h"
 #include "gx/scene/camera.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -23,36 +24,40 @@ namespace {
 using Count = LuaArgCountText;
 using Platform = ApplicationProtocol::Platform;
 
-constexpr LuaBindingNames kIsIOS64bit{"lua_gx_Application_isIOS64bit", "gx.Application:isIOS64bit",
-                                      Count::SpaceNewline, 0};
-constexpr LuaBindingNames kIs64BitIOSDevice{"lua_gx_Application_is64BitIOSDevice", "gx.Application:is64BitIOSDevice",
-                                            Count::SpaceNewline, 0};
-constexpr LuaBindingNames kGetAllTouches{"lua_gx_GLView_getAllTouches", "gx.GLView:getAllTouches", Count::SpaceNewline,
-                                         0};
-constexpr LuaBindingNames kUnproject{"lua_gx_Camera_unproject", "gx.Camera:unproject", Count::SpaceNewline, 3};
 
 // ---- Section: platform
 
 // The receiver is checked, then the application singleton answers: platform values 3 to 5 are 64-bit devices and
 // 4 and 5 run 64-bit code.
-template <const LuaBindingNames& Names, int Lowest>
-int askPlatform(lua_State* L)
+int askPlatform(lua_State* L, const LuaBindingNames& names, int lowest)
 {
-    luaBindingSelf<Application>(L, "gx.Application", Names);
+    luaBindingSelf<Application>(L, "gx.Application", names);
     const int argc = luaArgumentCount(L);
     if (argc != 0)
-        return luaArgCountError(L, Names, argc);
+        return luaArgCountError(L, names, argc);
     Application* application = Application::getInstance();
     const int platform = application ? static_cast<int>(application->getTargetPlatform()) : 0;
-    lua_pushboolean(L, platform >= Lowest && platform <= static_cast<int>(Platform::OS_IPAD));
+    lua_pushboolean(L, platform >= lowest && platform <= static_cast<int>(Platform::OS_IPAD));
     return 1;
 }
 
-// ---- Section: views
+} // namespace
 
-int getAllTouches(lua_State* L)
+namespace hand {
+
+int gx_Application_isIOS64bit(lua_State* L)
 {
-    const LuaBindingNames& names = kGetAllTouches;
+    return askPlatform(L, names::gx_Application_isIOS64bit, 4);
+}
+
+int gx_Application_is64BitIOSDevice(lua_State* L)
+{
+    return askPlatform(L, names::gx_Application_is64BitIOSDevice, 3);
+}
+
+int gx_GLView_getAllTouches(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_GLView_getAllTouches;
     auto* self = luaBindingSelf<GLView>(L, "gx.GLView", names);
     const int argc = luaArgumentCount(L);
     if (argc != 0)
@@ -69,9 +74,9 @@ int getAllTouches(lua_State* L)
     return 1;
 }
 
-int unproject(lua_State* L)
+int gx_Camera_unproject(lua_State* L)
 {
-    const LuaBindingNames& names = kUnproject;
+    const LuaBindingNames& names = names::gx_Camera_unproject;
     auto* self = luaBindingSelf<Camera>(L, "gx.Camera", names);
     const int argc = luaArgumentCount(L);
     if (argc == 1) {
@@ -95,25 +100,6 @@ int unproject(lua_State* L)
     return luaArgCountError(L, names, argc);
 }
 
-} // namespace
-
-namespace detail {
-
-std::vector<LuaPatchFunction> luaApplicationManualFunctions()
-{
-    return {{"isIOS64bit", &askPlatform<kIsIOS64bit, 4>}, {"is64BitIOSDevice", &askPlatform<kIs64BitIOSDevice, 3>}};
-}
-
-std::vector<LuaPatchFunction> luaGLViewManualFunctions()
-{
-    return {{"getAllTouches", &getAllTouches}};
-}
-
-std::vector<LuaPatchFunction> luaCameraManualFunctions()
-{
-    return {{"unproject", &unproject}};
-}
-
-} // namespace detail
+} // namespace hand
 
 } // namespace gx

@@ -11,6 +11,7 @@
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/scripting/lua-bindings/generated/lua_gx_auto_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/point_tables.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
@@ -33,18 +34,6 @@ using detail::LuaPoints;
 
 constexpr const char kDrawNode[] = "gx.DrawNode";
 
-constexpr LuaBindingNames kDrawSolidPoly{"lua_gx_DrawNode_drawSolidPoly", "gx.DrawNode:drawSolidPoly",
-                                         Count::SpaceNewline, 3, LuaErrorText::InvalidSelf};
-constexpr LuaBindingNames kDrawPoly{"lua_gx_DrawNode_drawPoly", "gx.DrawNode:drawPoly", Count::SpaceNewline, 4,
-                                    LuaErrorText::InvalidSelf};
-constexpr LuaBindingNames kDrawPoints{"lua_gx_DrawNode_drawPoints", "gx.DrawNode:drawPoints", Count::SpaceNewline, 3,
-                                      LuaErrorText::InvalidSelf};
-constexpr LuaBindingNames kDrawCardinalSpline{"lua_gx_DrawNode_drawCardinalSpline", "gx.DrawNode:drawCardinalSpline",
-                                              Count::SpaceNewline, 4, LuaErrorText::InvalidSelf};
-constexpr LuaBindingNames kDrawCatmullRom{"lua_gx_DrawNode_drawCatmullRom", "gx.DrawNode:drawCatmullRom",
-                                          Count::SpaceNewline, 3, LuaErrorText::InvalidSelf};
-constexpr LuaBindingNames kDrawPolygon{"tolua_gx_DrawNode_drawPolygon", "gx.DrawNode:drawPolygon", Count::Newline,
-                                       5, LuaErrorText::InvalidSelfNewline};
 constexpr const char kSetBlendFunc[] = "tolua_gx_setBlendFunc";
 
 // ---- Section: point lists
@@ -61,63 +50,6 @@ unsigned int pointCount(lua_State* L, const LuaBindingNames& names, int argc)
 bool pointListAt2(lua_State* L, const LuaBindingNames& names, unsigned int count, LuaPoints* outPoints)
 {
     return detail::luaCountedPointTable(L, 2, count, names.cName, names.luaName, outPoints);
-}
-
-int drawSolidPoly(lua_State* L)
-{
-    const LuaBindingNames& names = kDrawSolidPoly;
-    auto* self = luaBindingSelf<DrawNode>(L, kDrawNode, names);
-    const int argc = luaArgumentCount(L);
-    if (argc != 3)
-        return luaArgCountError(L, names, argc);
-    LuaPoints points;
-    Color4F color;
-    if (!pointListAt2(L, names, pointCount(L, names, argc), &points) ||
-        !luaval_to_color4f(L, 4, &color, names.luaName))
-        return 0;
-    self->drawSolidPoly(points.data.get(), static_cast<unsigned int>(points.count), color);
-    return 0;
-}
-
-int drawPoly(lua_State* L)
-{
-    const LuaBindingNames& names = kDrawPoly;
-    auto* self = luaBindingSelf<DrawNode>(L, kDrawNode, names);
-    const int argc = luaArgumentCount(L);
-    if (argc != 4)
-        return luaArgCountError(L, names, argc);
-    LuaPoints points;
-    bool closed = false;
-    Color4F color;
-    if (!pointListAt2(L, names, pointCount(L, names, argc), &points) ||
-        !luaval_to_boolean(L, 4, &closed, names.luaName) || !luaval_to_color4f(L, 5, &color, names.luaName))
-        return 0;
-    self->drawPoly(points.data.get(), static_cast<unsigned int>(points.count), closed, color);
-    return 0;
-}
-
-int drawPoints(lua_State* L)
-{
-    const LuaBindingNames& names = kDrawPoints;
-    auto* self = luaBindingSelf<DrawNode>(L, kDrawNode, names);
-    const int argc = luaArgumentCount(L);
-    if (argc != 3 && argc != 4)
-        return luaArgCountError(L, names, argc);
-    LuaPoints points;
-    if (!pointListAt2(L, names, pointCount(L, names, argc), &points))
-        return 0;
-    const auto count = static_cast<unsigned int>(points.count);
-    Color4F color;
-    if (argc == 3) {
-        if (luaval_to_color4f(L, 4, &color, names.luaName))
-            self->drawPoints(points.data.get(), count, color);
-        return 0;
-    }
-    // tolua++'s number read: anything else is 0.
-    const auto pointSize = static_cast<float>(tolua_tonumber(L, 4, 0));
-    if (luaval_to_color4f(L, 5, &color, names.luaName))
-        self->drawPoints(points.data.get(), count, pointSize, color);
-    return 0;
 }
 
 // Spline draws, after the receiver check: the whole point table at 2, then draw(point array) with the remaining
@@ -138,35 +70,28 @@ int drawSpline(lua_State* L, const LuaBindingNames& names, int expected, Draw dr
     return 0;
 }
 
-int drawCardinalSpline(lua_State* L)
+// ---- Section: setBlendFunc (source, destination)
+
+// Exactly receiver and two values: the two-number setter; any other call goes to the generated one-table form.
+// Reference-counted objects are held as their Ref*.
+template <typename T>
+int setBlendFunc(lua_State* L, const char* luaName, const char* context, LuaCFunction generated)
 {
-    const LuaBindingNames& names = kDrawCardinalSpline;
-    auto* self = luaBindingSelf<DrawNode>(L, kDrawNode, names);
-    return drawSpline(L, names, 4, [&](PointArray* array) {
-        double tension = 0;
-        unsigned int segments = 0;
-        Color4F color;
-        if (luaval_to_number(L, 3, &tension, names.luaName) && luaval_to_uint32(L, 4, &segments, names.luaName) &&
-            luaval_to_color4f(L, 5, &color, names.luaName))
-            self->drawCardinalSpline(array, static_cast<float>(tension), segments, color);
-    });
+    if (lua_gettop(L) == 3)
+        return detail::luaSetBlendFuncWithNumbers(
+            L, luaName, context, kSetBlendFunc, [](void* object, const BlendFunc& blendFunc) {
+                static_cast<T*>(static_cast<Ref*>(object))->setBlendFunc(blendFunc);
+            });
+    return generated(L);
 }
 
-int drawCatmullRom(lua_State* L)
-{
-    const LuaBindingNames& names = kDrawCatmullRom;
-    auto* self = luaBindingSelf<DrawNode>(L, kDrawNode, names);
-    return drawSpline(L, names, 3, [&](PointArray* array) {
-        unsigned int segments = 0;
-        Color4F color;
-        if (luaval_to_uint32(L, 3, &segments, names.luaName) && luaval_to_color4f(L, 4, &color, names.luaName))
-            self->drawCatmullRom(array, segments, color);
-    });
-}
+} // namespace
 
-int drawPolygon(lua_State* L)
+namespace hand {
+
+int gx_DrawNode_drawPolygon(lua_State* L)
 {
-    const LuaBindingNames& names = kDrawPolygon;
+    const LuaBindingNames& names = names::gx_DrawNode_drawPolygon;
     auto* self = luaBindingSelf<DrawNode>(L, kDrawNode, names);
     const int argc = luaArgumentCount(L);
     if (argc != 5)
@@ -192,55 +117,134 @@ int drawPolygon(lua_State* L)
     return 0;
 }
 
-// ---- Section: setBlendFunc (source, destination)
-
-/** One class of the family: its Lua name, its generated one-table setter and the two-number setter. */
-struct BlendClass
+int gx_DrawNode_drawSolidPoly(lua_State* L)
 {
-    const char* luaName;
-    const char* context; // "<luaName>:setBlendFunc"
-    int (*generated)(lua_State*);
-    void (*set)(void* object, const BlendFunc& blendFunc);
-};
-
-// Reference-counted objects are held as their Ref*.
-template <typename T>
-void setBlendOn(void* object, const BlendFunc& blendFunc)
-{
-    static_cast<T*>(static_cast<Ref*>(object))->setBlendFunc(blendFunc);
+    const LuaBindingNames& names = names::gx_DrawNode_drawSolidPoly;
+    auto* self = luaBindingSelf<DrawNode>(L, kDrawNode, names);
+    const int argc = luaArgumentCount(L);
+    if (argc != 3)
+        return luaArgCountError(L, names, argc);
+    LuaPoints points;
+    Color4F color;
+    if (!pointListAt2(L, names, pointCount(L, names, argc), &points) ||
+        !luaval_to_color4f(L, 4, &color, names.luaName))
+        return 0;
+    self->drawSolidPoly(points.data.get(), static_cast<unsigned int>(points.count), color);
+    return 0;
 }
 
-constexpr BlendClass kBlendClasses[] = {
-    {"gx.DrawNode", "gx.DrawNode:setBlendFunc", &lua_gx_DrawNode_setBlendFunc, &setBlendOn<DrawNode>},
-    {"gx.Sprite", "gx.Sprite:setBlendFunc", &lua_gx_Sprite_setBlendFunc, &setBlendOn<Sprite>},
-    {"gx.LayerColor", "gx.LayerColor:setBlendFunc", &lua_gx_LayerColor_setBlendFunc, &setBlendOn<LayerColor>},
-    {"gx.ParticleSystem", "gx.ParticleSystem:setBlendFunc", &lua_gx_ParticleSystem_setBlendFunc,
-     &setBlendOn<ParticleSystem>},
-    {"gx.SpriteBatchNode", "gx.SpriteBatchNode:setBlendFunc", &lua_gx_SpriteBatchNode_setBlendFunc,
-     &setBlendOn<SpriteBatchNode>},
-    {"gx.MotionStreak", "gx.MotionStreak:setBlendFunc", &lua_gx_MotionStreak_setBlendFunc,
-     &setBlendOn<MotionStreak>},
-    {"gx.AtlasNode", "gx.AtlasNode:setBlendFunc", &lua_gx_AtlasNode_setBlendFunc, &setBlendOn<AtlasNode>},
-    {"gx.ParticleBatchNode", "gx.ParticleBatchNode:setBlendFunc", &lua_gx_ParticleBatchNode_setBlendFunc,
-     &setBlendOn<ParticleBatchNode>},
-};
-
-// Exactly receiver and two values: the two-number setter; any other call goes to the generated one-table form.
-template <int N>
-int setBlendFunc(lua_State* L)
+int gx_DrawNode_drawPoly(lua_State* L)
 {
-    const BlendClass& blend = kBlendClasses[N];
-    if (lua_gettop(L) == 3)
-        return detail::luaSetBlendFuncWithNumbers(L, blend.luaName, blend.context, kSetBlendFunc, blend.set);
-    return blend.generated(L);
+    const LuaBindingNames& names = names::gx_DrawNode_drawPoly;
+    auto* self = luaBindingSelf<DrawNode>(L, kDrawNode, names);
+    const int argc = luaArgumentCount(L);
+    if (argc != 4)
+        return luaArgCountError(L, names, argc);
+    LuaPoints points;
+    bool closed = false;
+    Color4F color;
+    if (!pointListAt2(L, names, pointCount(L, names, argc), &points) ||
+        !luaval_to_boolean(L, 4, &closed, names.luaName) || !luaval_to_color4f(L, 5, &color, names.luaName))
+        return 0;
+    self->drawPoly(points.data.get(), static_cast<unsigned int>(points.count), closed, color);
+    return 0;
 }
 
-constexpr LuaCFunction kBlendDispatchers[] = {&setBlendFunc<0>, &setBlendFunc<1>, &setBlendFunc<2>,
-                                              &setBlendFunc<3>, &setBlendFunc<4>, &setBlendFunc<5>,
-                                              &setBlendFunc<6>, &setBlendFunc<7>};
-static_assert(std::size(kBlendDispatchers) == std::size(kBlendClasses));
+int gx_DrawNode_drawCardinalSpline(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_DrawNode_drawCardinalSpline;
+    auto* self = luaBindingSelf<DrawNode>(L, kDrawNode, names);
+    return drawSpline(L, names, 4, [&](PointArray* array) {
+        double tension = 0;
+        unsigned int segments = 0;
+        Color4F color;
+        if (luaval_to_number(L, 3, &tension, names.luaName) && luaval_to_uint32(L, 4, &segments, names.luaName) &&
+            luaval_to_color4f(L, 5, &color, names.luaName))
+            self->drawCardinalSpline(array, static_cast<float>(tension), segments, color);
+    });
+}
 
-} // namespace
+int gx_DrawNode_drawCatmullRom(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_DrawNode_drawCatmullRom;
+    auto* self = luaBindingSelf<DrawNode>(L, kDrawNode, names);
+    return drawSpline(L, names, 3, [&](PointArray* array) {
+        unsigned int segments = 0;
+        Color4F color;
+        if (luaval_to_uint32(L, 3, &segments, names.luaName) && luaval_to_color4f(L, 4, &color, names.luaName))
+            self->drawCatmullRom(array, segments, color);
+    });
+}
+
+int gx_DrawNode_drawPoints(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_DrawNode_drawPoints;
+    auto* self = luaBindingSelf<DrawNode>(L, kDrawNode, names);
+    const int argc = luaArgumentCount(L);
+    if (argc != 3 && argc != 4)
+        return luaArgCountError(L, names, argc);
+    LuaPoints points;
+    if (!pointListAt2(L, names, pointCount(L, names, argc), &points))
+        return 0;
+    const auto count = static_cast<unsigned int>(points.count);
+    Color4F color;
+    if (argc == 3) {
+        if (luaval_to_color4f(L, 4, &color, names.luaName))
+            self->drawPoints(points.data.get(), count, color);
+        return 0;
+    }
+    // tolua++'s number read: anything else is 0.
+    const auto pointSize = static_cast<float>(tolua_tonumber(L, 4, 0));
+    if (luaval_to_color4f(L, 5, &color, names.luaName))
+        self->drawPoints(points.data.get(), count, pointSize, color);
+    return 0;
+}
+
+int gx_DrawNode_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<DrawNode>(L, "gx.DrawNode", "gx.DrawNode:setBlendFunc", &lua_gx_DrawNode_setBlendFunc);
+}
+
+int gx_Sprite_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<Sprite>(L, "gx.Sprite", "gx.Sprite:setBlendFunc", &lua_gx_Sprite_setBlendFunc);
+}
+
+int gx_LayerColor_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<LayerColor>(L, "gx.LayerColor", "gx.LayerColor:setBlendFunc", &lua_gx_LayerColor_setBlendFunc);
+}
+
+int gx_ParticleSystem_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<ParticleSystem>(L, "gx.ParticleSystem", "gx.ParticleSystem:setBlendFunc",
+                                        &lua_gx_ParticleSystem_setBlendFunc);
+}
+
+int gx_SpriteBatchNode_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<SpriteBatchNode>(L, "gx.SpriteBatchNode", "gx.SpriteBatchNode:setBlendFunc",
+                                         &lua_gx_SpriteBatchNode_setBlendFunc);
+}
+
+int gx_MotionStreak_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<MotionStreak>(L, "gx.MotionStreak", "gx.MotionStreak:setBlendFunc",
+                                      &lua_gx_MotionStreak_setBlendFunc);
+}
+
+int gx_AtlasNode_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<AtlasNode>(L, "gx.AtlasNode", "gx.AtlasNode:setBlendFunc", &lua_gx_AtlasNode_setBlendFunc);
+}
+
+int gx_ParticleBatchNode_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<ParticleBatchNode>(L, "gx.ParticleBatchNode", "gx.ParticleBatchNode:setBlendFunc",
+                                           &lua_gx_ParticleBatchNode_setBlendFunc);
+}
+
+} // namespace hand
 
 namespace detail {
 
@@ -264,29 +268,6 @@ int luaSetBlendFuncWithNumbers(lua_State* L, const char* luaName, const char* co
         return 0;
     set(object, {static_cast<uint32_t>(source), static_cast<uint32_t>(destination)});
     return 0;
-}
-
-std::vector<LuaPatchFunction> luaDrawNodePolygonFunctions()
-{
-    return {{"drawPolygon", &drawPolygon}};
-}
-
-std::vector<LuaPatchFunction> luaDrawNodePointListFunctions()
-{
-    return {
-        {"drawSolidPoly", &drawSolidPoly},       {"drawPoly", &drawPoly},
-        {"drawCardinalSpline", &drawCardinalSpline}, {"drawCatmullRom", &drawCatmullRom},
-        {"drawPoints", &drawPoints},
-    };
-}
-
-std::vector<LuaPatchFunction> luaBlendFuncFunctions(const char* luaClass)
-{
-    for (size_t i = 0; i < std::size(kBlendClasses); ++i) {
-        if (std::strcmp(kBlendClasses[i].luaName, luaClass) == 0)
-            return {{"setBlendFunc", kBlendDispatchers[i]}};
-    }
-    return {};
 }
 
 } // namespace detail

@@ -1,6 +1,7 @@
 // gxexp.TMXLayer:getTileGIDAt(position [, flags]): the tile's GID and, when asked, its flip flags.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_experimental_manual.h"
 
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -12,23 +13,26 @@ namespace {
 
 constexpr const char kLayerClass[] = "gxexp.TMXLayer";
 
-constexpr LuaBindingNames kGetTileGIDAt{"lua_gx_experimental_TMXLayer_getTileGIDAt", "gxexp.TMXLayer:getTileGIDAt",
-                                        LuaArgCountText::SpaceNewline, 1};
-
-int getTileGIDAt(lua_State* L)
-{
-    return detail::luaTileGIDAt(L, kLayerClass, kGetTileGIDAt, [](void* layer, const Vec2& cell, uint32_t* flags) {
-        return static_cast<experimental::TMXLayer*>(static_cast<Ref*>(layer))->getTileGIDAt(cell, flags);
-    });
-}
 
 } // namespace
+
+namespace hand {
+
+int gxexp_TMXLayer_getTileGIDAt(lua_State* L)
+{
+    return detail::luaTileGIDAt(
+        L, kLayerClass, names::gxexp_TMXLayer_getTileGIDAt, [](void* layer, const Vec2& cell, uint32_t* flags) {
+            return static_cast<experimental::TMXLayer*>(static_cast<Ref*>(layer))->getTileGIDAt(cell, flags);
+        });
+}
+
+} // namespace hand
 
 } // namespace gx
 
 int register_experimental_manual(lua_State* L)
 {
     if (L)
-        gx::luaPatchClass(L, {gx::kLayerClass, {{"getTileGIDAt", gx::getTileGIDAt}}});
+        gx::luaPatchClasses(L, gx::hand::experimentalClassExtensions());
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "gx/extension/control.h"
 #include "gx/extension/scroll_view.h"
 #include "gx/extension/table_view_cell.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_member_names.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/member_checks.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/network_arguments.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
@@ -49,101 +51,14 @@ using update::EventListenerAssetsManagerEx;
 // gx.EventListenerAssetsManagerEx:create(manager, f): the updater's events reach a script function.
 constexpr const char kListenerClass[] = "gx.EventListenerAssetsManagerEx";
 
-constexpr LuaBindingNames kCreate{"lua_gx_Extension_EventListenerAssetsManagerEx_create", "create",
-                                  LuaArgCountText::SpaceNewline, 2};
-
-int createListener(lua_State* L)
-{
-    luaBindingClassTable(L, kListenerClass, kCreate.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 2)
-        return luaArgCountError(L, kCreate, argc);
-    tolua_Error error{};
-    if (!gx::luaCheckUsertype(L, 2, "gx.AssetsManagerEx", &error) ||
-        !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &error))
-        return luaBindingTypeError(L, kCreate, &error);
-    AssetsManagerEx* manager = nullptr;
-    luaval_to_object<AssetsManagerEx>(L, 2, "gx.AssetsManagerEx", &manager, kCreate.cName);
-
-    auto* listener = new EventListenerAssetsManagerEx();
-    // The listener owns the function: it is released when the listener dies, not kept for the state's life.
-    const int handler = luaCaptureCustomHandler(L, 3, kCreate.cName, static_cast<Ref*>(listener));
-    const bool made = handler != 0 && listener->init(manager, [handler](EventAssetsManagerEx* event) {
-        // The stack is fetched when the event arrives: the state may have been replaced since.
-        luaCallHandler(handler, [event](LuaStack& stack) {
-            stack.pushObject(event, "gx.EventAssetsManagerEx");
-            return 1;
-        });
-    });
-    if (!made) {
-        ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(static_cast<Ref*>(listener));
-        listener->release();
-        lua_pushnil(L);
-        return 1;
-    }
-    listener->autorelease();
-    object_to_luaval<EventListenerAssetsManagerEx>(L, kListenerClass, listener);
-    return 1;
-}
-
 // ---- Section: control events
 
 // Bits 0 to 8 of a mask stand for the nine control events, handler types 7 to 15.
 constexpr int kControlEventBits = 9;
 
-constexpr LuaMemberNames kRegisterControl{"gx.Control", "tolua_gx_Control_registerControlEventHandler",
-                                          "tolua_gx_Control_registerControlEventHandler", Count::OfClass,
-                                          "gx.Control:registerControlEventHandler", "Control", 2};
-// The texts scripts have always seen: another C name, and two blanks in "Control  has".
-constexpr LuaMemberNames kUnregisterControl{"gx.Control", "tolua_gx_control_unregisterControlEventHandler",
-                                            "tolua_gx_control_unregisterControlEventHandler", Count::OfClass,
-                                            "gx.Control:unregisterControlEventHandler", "Control ", 1};
-
 HandlerType controlType(int bit)
 {
     return static_cast<HandlerType>(static_cast<int>(HandlerType::CONTROL_EVENT_FIRST) + bit);
-}
-
-int registerControlEventHandler(lua_State* L)
-{
-    auto* self = luaMemberSelf<Control>(L, kRegisterControl);
-    tolua_Error error{};
-    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error) || !tolua_isnumber(L, 3, 0, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kRegisterControl.cName, &error);
-    int events = 0;
-    luaval_to_int32(L, 3, &events, kRegisterControl.countName);
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
-    int handler = 0;
-    for (int bit = 0; bit < kControlEventBits; ++bit) {
-        if ((events & (1 << bit)) == 0)
-            continue;
-        // Each event gets its own id for the function: unregistering one event must not release the others'.
-        const int id = handler == 0 ? toluafix_ref_function(L, 2, 0)
-                                    : (engine ? engine->reallocateScriptHandler(handler) : 0);
-        if (id <= 0)
-            continue;
-        handler = id;
-        ScriptHandlerMgr::getInstance()->addObjectHandler(static_cast<Ref*>(self), id, controlType(bit));
-    }
-    return 0;
-}
-
-int unregisterControlEventHandler(lua_State* L)
-{
-    auto* self = luaMemberSelf<Control>(L, kUnregisterControl);
-    tolua_Error error{};
-    if (!tolua_isnumber(L, 2, 0, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kUnregisterControl.cName, &error);
-    int events = 0;
-    luaval_to_int32(L, 2, &events, kUnregisterControl.countName);
-    // Only the lowest event named goes, however many bits are set.
-    for (int bit = 0; bit < kControlEventBits; ++bit) {
-        if ((events & (1 << bit)) != 0) {
-            ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<Ref*>(self), controlType(bit));
-            break;
-        }
-    }
-    return 0;
 }
 
 // ---- Section: script handlers of scroll and table views
@@ -187,75 +102,8 @@ int unregisterViewHandler(lua_State* L, Ref* view, const LuaMemberNames& names)
     return 0;
 }
 
-// ---- Section: gx.ScrollView
-
-constexpr LuaMemberNames kScrollSetDelegate{"gx.ScrollView", "setDelegate",       "tolua_gx_ScrollView_setDelegate",
-                                            Count::FunctionOfClassNoHas, "setDelegate", "ScrollView", 0};
-constexpr LuaMemberNames kScrollRegister{"gx.ScrollView",
-                                         "tolua_gx_ScrollView_registerScriptHandler",
-                                         "tolua_gx_ScrollView_registerScriptHandler",
-                                         Count::OfClass,
-                                         "gx.ScrollView:registerScriptHandler",
-                                         "ScrollView",
-                                         2};
-constexpr LuaMemberNames kScrollUnregister{"gx.ScrollView",
-                                           "tolua_gx_ScrollView_unregisterScriptHandler",
-                                           "tolua_gx_ScrollView_unregisterScriptHandler",
-                                           Count::OfClass,
-                                           "gx.ScrollView:unregisterScriptHandler",
-                                           "ScrollView ",
-                                           1};
-
-int scrollViewSetDelegate(lua_State* L)
-{
-    auto* self = luaMemberSelf<ScrollView>(L, kScrollSetDelegate);
-    // A table view is its own scroll delegate and keeps its adapters in its user object: replacing either would
-    // leave it calling freed adapters.
-    if (dynamic_cast<TableView*>(self)) {
-        log("gx.ScrollView:setDelegate: a table view takes its delegate from gx.TableView:setDelegate; nothing "
-            "changes");
-        return 0;
-    }
-    auto* delegate = new (std::nothrow) LuaScrollViewDelegate();
-    if (!delegate)
-        return 0;
-    // The view holds it as well: a script may replace the user object.
-    self->setDelegate(delegate, delegate);
-    self->setUserObject(delegate);
-    delegate->release();
-    return 0;
-}
-
-int scrollViewRegisterHandler(lua_State* L)
-{
-    return registerViewHandler(L, luaMemberSelf<ScrollView>(L, kScrollRegister), kScrollRegister);
-}
-
-int scrollViewUnregisterHandler(lua_State* L)
-{
-    return unregisterViewHandler(L, luaMemberSelf<ScrollView>(L, kScrollUnregister), kScrollUnregister);
-}
-
 // ---- Section: gx.TableView
 
-constexpr LuaMemberNames kTableSetDelegate{"gx.TableView", "setDelegate",       "lua_gx_TableView_setDelegate",
-                                           Count::FunctionOfClassNoHas, "setDelegate", "TableView", 0};
-constexpr LuaMemberNames kTableSetDataSource{"gx.TableView", "setDataSource",       "lua_gx_TableView_setDataSource",
-                                             Count::FunctionOfClassNoHas, "setDataSource", "TableView", 0};
-constexpr LuaMemberNames kTableRegister{"gx.TableView",
-                                        "tolua_gx_TableView_registerScriptHandler",
-                                        "tolua_gx_TableView_registerScriptHandler",
-                                        Count::Newline,
-                                        "gx.TableView:registerScriptHandler",
-                                        nullptr,
-                                        2};
-constexpr LuaMemberNames kTableUnregister{"gx.TableView",
-                                          "lua_gx_TableView_unregisterScriptHandler",
-                                          "lua_gx_TableView_unregisterScriptHandler",
-                                          Count::Newline,
-                                          "gx.TableView:unregisterScriptHandler",
-                                          nullptr,
-                                          1};
 constexpr const char kDelegateKey[] = "TableViewDelegate";
 constexpr const char kDataSourceKey[] = "TableViewDataSource";
 
@@ -294,67 +142,6 @@ int installTableAdapter(lua_State* L, const LuaMemberNames& names, const char* l
     dictionary->setObject(adapter, key);
     adapter->release();
     return 0;
-}
-
-int tableViewSetDelegate(lua_State* L)
-{
-    return installTableAdapter<LUA_TableViewDelegate>(
-        L, kTableSetDelegate, "gx.TableView:setDelegate", kDelegateKey,
-        [](TableView* view, LUA_TableViewDelegate* delegate) { view->setDelegate(delegate, delegate); });
-}
-
-int tableViewSetDataSource(lua_State* L)
-{
-    return installTableAdapter<LUA_TableViewDataSource>(
-        L, kTableSetDataSource, "gx.TableView:setDataSource", kDataSourceKey,
-        [](TableView* view, LUA_TableViewDataSource* source) { view->setDataSource(source, source); });
-}
-
-int tableViewCreate(lua_State* L)
-{
-    luaBindingClassTable(L, "gx.TableView", "create");
-    const int argc = luaArgumentCount(L);
-    if (argc != 1 && argc != 2)
-        return luaArgCountError(L, Count::FunctionOfClassNoHas, "create", argc, 1, "TableView");
-    Node* container = nullptr;
-    if (argc == 2) {
-        tolua_Error error{};
-        if (!gx::luaCheckUsertype(L, 3, "gx.Node", &error))
-            return luaBindingError(L, LuaErrorText::TypeMismatch, "create", &error);
-        luaval_to_object<Node>(L, 3, "gx.Node", &container, "gx.TableView:create");
-    }
-    Size size;
-    // A size that does not convert stays 0 by 0.
-    if (!luaval_to_size(L, 2, &size, "gx.TableView:create"))
-        size = Size::ZERO;
-    auto* source = new (std::nothrow) LUA_TableViewDataSource();
-    if (!source)
-        return 0;
-    TableView* view = argc == 1 ? TableView::create(source, size) : TableView::create(source, size, container);
-    __Dictionary* dictionary = view ? __Dictionary::create() : nullptr;
-    if (!dictionary) {
-        if (view)
-            view->setDataSource(nullptr);
-        source->release();
-        return 0;
-    }
-    dictionary->setObject(source, kDataSourceKey);
-    view->setUserObject(dictionary);
-    view->setDataSource(source, source);
-    source->release();
-    view->reloadData();
-    toluafix_push_object(L, view, "gx.TableView");
-    return 1;
-}
-
-int tableViewRegisterHandler(lua_State* L)
-{
-    return registerViewHandler(L, luaMemberSelf<TableView>(L, kTableRegister), kTableRegister);
-}
-
-int tableViewUnregisterHandler(lua_State* L)
-{
-    return unregisterViewHandler(L, luaMemberSelf<TableView>(L, kTableUnregister), kTableUnregister);
 }
 
 // ---- Section: the adapters' calls
@@ -402,6 +189,185 @@ float finiteNumber(lua_State* L, int index)
 }
 
 } // namespace
+
+namespace hand {
+
+int gx_Control_registerControlEventHandler(lua_State* L)
+{
+    auto* self = luaMemberSelf<Control>(L, names::gx_Control_registerControlEventHandler);
+    tolua_Error error{};
+    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error) || !tolua_isnumber(L, 3, 0, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatch, names::gx_Control_registerControlEventHandler.cName,
+                               &error);
+    int events = 0;
+    luaval_to_int32(L, 3, &events, names::gx_Control_registerControlEventHandler.countName);
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    int handler = 0;
+    for (int bit = 0; bit < kControlEventBits; ++bit) {
+        if ((events & (1 << bit)) == 0)
+            continue;
+        // Each event gets its own id for the function: unregistering one event must not release the others'.
+        const int id = handler == 0 ? toluafix_ref_function(L, 2, 0)
+                                    : (engine ? engine->reallocateScriptHandler(handler) : 0);
+        if (id <= 0)
+            continue;
+        handler = id;
+        ScriptHandlerMgr::getInstance()->addObjectHandler(static_cast<Ref*>(self), id, controlType(bit));
+    }
+    return 0;
+}
+
+int gx_Control_unregisterControlEventHandler(lua_State* L)
+{
+    auto* self = luaMemberSelf<Control>(L, names::gx_Control_unregisterControlEventHandler);
+    tolua_Error error{};
+    if (!tolua_isnumber(L, 2, 0, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatch, names::gx_Control_unregisterControlEventHandler.cName,
+                               &error);
+    int events = 0;
+    luaval_to_int32(L, 2, &events, names::gx_Control_unregisterControlEventHandler.countName);
+    // Only the lowest event named goes, however many bits are set.
+    for (int bit = 0; bit < kControlEventBits; ++bit) {
+        if ((events & (1 << bit)) != 0) {
+            ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<Ref*>(self), controlType(bit));
+            break;
+        }
+    }
+    return 0;
+}
+
+int gx_ScrollView_setDelegate(lua_State* L)
+{
+    auto* self = luaMemberSelf<ScrollView>(L, names::gx_ScrollView_setDelegate);
+    // A table view is its own scroll delegate and keeps its adapters in its user object: replacing either would
+    // leave it calling freed adapters.
+    if (dynamic_cast<TableView*>(self)) {
+        log("gx.ScrollView:setDelegate: a table view takes its delegate from gx.TableView:setDelegate; nothing "
+            "changes");
+        return 0;
+    }
+    auto* delegate = new (std::nothrow) LuaScrollViewDelegate();
+    if (!delegate)
+        return 0;
+    // The view holds it as well: a script may replace the user object.
+    self->setDelegate(delegate, delegate);
+    self->setUserObject(delegate);
+    delegate->release();
+    return 0;
+}
+
+int gx_ScrollView_registerScriptHandler(lua_State* L)
+{
+    return registerViewHandler(L, luaMemberSelf<ScrollView>(L, names::gx_ScrollView_registerScriptHandler),
+                               names::gx_ScrollView_registerScriptHandler);
+}
+
+int gx_ScrollView_unregisterScriptHandler(lua_State* L)
+{
+    return unregisterViewHandler(L, luaMemberSelf<ScrollView>(L, names::gx_ScrollView_unregisterScriptHandler),
+                                 names::gx_ScrollView_unregisterScriptHandler);
+}
+
+int gx_TableView_setDelegate(lua_State* L)
+{
+    return installTableAdapter<LUA_TableViewDelegate>(
+        L, names::gx_TableView_setDelegate, "gx.TableView:setDelegate", kDelegateKey,
+        [](TableView* view, LUA_TableViewDelegate* delegate) { view->setDelegate(delegate, delegate); });
+}
+
+int gx_TableView_setDataSource(lua_State* L)
+{
+    return installTableAdapter<LUA_TableViewDataSource>(
+        L, names::gx_TableView_setDataSource, "gx.TableView:setDataSource", kDataSourceKey,
+        [](TableView* view, LUA_TableViewDataSource* source) { view->setDataSource(source, source); });
+}
+
+int gx_TableView_create(lua_State* L)
+{
+    luaBindingClassTable(L, "gx.TableView", "create");
+    const int argc = luaArgumentCount(L);
+    if (argc != 1 && argc != 2)
+        return luaArgCountError(L, Count::FunctionOfClassNoHas, "create", argc, 1, "TableView");
+    Node* container = nullptr;
+    if (argc == 2) {
+        tolua_Error error{};
+        if (!gx::luaCheckUsertype(L, 3, "gx.Node", &error))
+            return luaBindingError(L, LuaErrorText::TypeMismatch, "create", &error);
+        luaval_to_object<Node>(L, 3, "gx.Node", &container, "gx.TableView:create");
+    }
+    Size size;
+    // A size that does not convert stays 0 by 0.
+    if (!luaval_to_size(L, 2, &size, "gx.TableView:create"))
+        size = Size::ZERO;
+    auto* source = new (std::nothrow) LUA_TableViewDataSource();
+    if (!source)
+        return 0;
+    TableView* view = argc == 1 ? TableView::create(source, size) : TableView::create(source, size, container);
+    __Dictionary* dictionary = view ? __Dictionary::create() : nullptr;
+    if (!dictionary) {
+        if (view)
+            view->setDataSource(nullptr);
+        source->release();
+        return 0;
+    }
+    dictionary->setObject(source, kDataSourceKey);
+    view->setUserObject(dictionary);
+    view->setDataSource(source, source);
+    source->release();
+    view->reloadData();
+    toluafix_push_object(L, view, "gx.TableView");
+    return 1;
+}
+
+int gx_TableView_registerScriptHandler(lua_State* L)
+{
+    return registerViewHandler(L, luaMemberSelf<TableView>(L, names::gx_TableView_registerScriptHandler),
+                               names::gx_TableView_registerScriptHandler);
+}
+
+int gx_TableView_unregisterScriptHandler(lua_State* L)
+{
+    return unregisterViewHandler(L, luaMemberSelf<TableView>(L, names::gx_TableView_unregisterScriptHandler),
+                                 names::gx_TableView_unregisterScriptHandler);
+}
+
+int gx_EventListenerAssetsManagerEx_create(lua_State* L)
+{
+    luaBindingClassTable(L, kListenerClass, names::gx_EventListenerAssetsManagerEx_create.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 2)
+        return luaArgCountError(L, names::gx_EventListenerAssetsManagerEx_create, argc);
+    tolua_Error error{};
+    if (!gx::luaCheckUsertype(L, 2, "gx.AssetsManagerEx", &error) ||
+        !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &error))
+        return luaBindingTypeError(L, names::gx_EventListenerAssetsManagerEx_create, &error);
+    AssetsManagerEx* manager = nullptr;
+    luaval_to_object<AssetsManagerEx>(L, 2, "gx.AssetsManagerEx", &manager,
+                                      names::gx_EventListenerAssetsManagerEx_create.cName);
+
+    auto* listener = new EventListenerAssetsManagerEx();
+    // The listener owns the function: it is released when the listener dies, not kept for the state's life.
+    const int handler =
+        luaCaptureCustomHandler(L, 3, names::gx_EventListenerAssetsManagerEx_create.cName, static_cast<Ref*>(listener));
+    const bool made = handler != 0 && listener->init(manager, [handler](EventAssetsManagerEx* event) {
+        // The stack is fetched when the event arrives: the state may have been replaced since.
+        luaCallHandler(handler, [event](LuaStack& stack) {
+            stack.pushObject(event, "gx.EventAssetsManagerEx");
+            return 1;
+        });
+    });
+    if (!made) {
+        ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(static_cast<Ref*>(listener));
+        listener->release();
+        lua_pushnil(L);
+        return 1;
+    }
+    listener->autorelease();
+    object_to_luaval<EventListenerAssetsManagerEx>(L, kListenerClass, listener);
+    return 1;
+}
+
+} // namespace hand
 
 void LuaScrollViewDelegate::scrollViewDidScroll(ScrollView* view)
 {
@@ -502,21 +468,6 @@ int register_extension_manual(lua_State* L)
     if (!L)
         return 0;
     using namespace gx;
-    luaPatchClasses(L, {
-                           {"gx.Control",
-                            {{"registerControlEventHandler", registerControlEventHandler},
-                             {"unregisterControlEventHandler", unregisterControlEventHandler}}},
-                           {"gx.ScrollView",
-                            {{"setDelegate", scrollViewSetDelegate},
-                             {"registerScriptHandler", scrollViewRegisterHandler},
-                             {"unregisterScriptHandler", scrollViewUnregisterHandler}}},
-                           {"gx.TableView",
-                            {{"setDelegate", tableViewSetDelegate},
-                             {"setDataSource", tableViewSetDataSource},
-                             {"create", tableViewCreate},
-                             {"registerScriptHandler", tableViewRegisterHandler},
-                             {"unregisterScriptHandler", tableViewUnregisterHandler}}},
-                           {kListenerClass, {{"create", createListener}}},
-                       });
+    luaPatchClasses(L, hand::extensionClassExtensions());
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/scene/label.h"
 #include "gx/scene/ttf_config.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -35,19 +36,6 @@ constexpr const char kLabel[] = "gx.Label";
 constexpr const char kTMXTiledMap[] = "gx.TMXTiledMap";
 constexpr const char kTMXLayer[] = "gx.TMXLayer";
 
-constexpr LuaBindingNames kGetStringFromFile{"tolua_gx_FileUtils_getStringFromFile", "gx.FileUtils:getStringFromFile",
-                                             Count::Newline, 1, LuaErrorText::InvalidSelfNewline};
-constexpr LuaBindingNames kGetDataFromFile{"tolua_gx_FileUtils_getDataFromFile", "gx.FileUtils:getDataFromFile",
-                                           Count::Newline, 1, LuaErrorText::InvalidSelfNewline};
-constexpr LuaBindingNames kUserDefaultGetInstance{"tolua_gx_UserDefault_getInstance", "gx.UserDefault:getInstance",
-                                                  Count::Newline, 0};
-constexpr LuaBindingNames kCreateWithTTF{"lua_gx_Label_createWithTTF", "gx.Label:createWithTTF", Count::NewlineSpace,
-                                         2};
-constexpr LuaBindingNames kGetPropertiesForGID{"lua_gx_TMXTiledMap_getPropertiesForGID",
-                                               "gx.TMXTiledMap:getPropertiesForGID", Count::SpaceNewline, 1};
-constexpr LuaBindingNames kGetTileGIDAt{"lua_gx_TMXLayer_getTileGIDAt", "gx.TMXLayer:getTileGIDAt",
-                                        Count::SpaceNewline, 1};
-constexpr LuaBindingNames kSetTiles{"lua_gx_TMXLayer_setTiles", "gx.TMXLayer:setTiles", Count::SpaceNewline, 1};
 
 // ---- Section: files and user defaults
 
@@ -63,38 +51,6 @@ std::string fileNameArgument(lua_State* L, const LuaBindingNames& names)
     return name;
 }
 
-int getStringFromFile(lua_State* L)
-{
-    const std::string name = fileNameArgument(L, kGetStringFromFile);
-    // A missing or empty file gives "".
-    const __String* text = __String::createWithContentsOfFile(FileUtils::getInstance()->fullPathForFilename(name));
-    lua_pushstring(L, text ? text->getCString() : "");
-    return 1;
-}
-
-int getDataFromFile(lua_State* L)
-{
-    const std::string name = fileNameArgument(L, kGetDataFromFile);
-    const Data data = FileUtils::getInstance()->getDataFromFile(name);
-    if (data.isNull())
-        lua_pushnil(L);
-    else
-        lua_pushlstring(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
-    return 1;
-}
-
-int userDefaultGetInstance(lua_State* L)
-{
-    const LuaBindingNames& names = kUserDefaultGetInstance;
-    luaBindingClassTable(L, "gx.UserDefault", names.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 0)
-        return luaArgCountError(L, names, argc);
-    // The store is no Ref: pushed as it is, never owned by Lua.
-    gx::luaPushBorrowed(L, UserDefault::getInstance(), "gx.UserDefault");
-    return 1;
-}
-
 // ---- Section: labels
 
 int optionalInt(lua_State* L, int index, int absent)
@@ -105,7 +61,7 @@ int optionalInt(lua_State* L, int index, int absent)
 // (ttfConfig, text [, hAlignment [, maxLineWidth]])
 int createWithTTFConfig(lua_State* L)
 {
-    const LuaBindingNames& names = kCreateWithTTF;
+    const LuaBindingNames& names = hand::names::gx_Label_createWithTTF;
     luaBindingClassTable(L, kLabel, names.cName);
     const int argc = luaArgumentCount(L);
     if (argc < 2 || argc > 4)
@@ -123,33 +79,45 @@ int createWithTTFConfig(lua_State* L)
     return 1;
 }
 
-// (text, fontFile, fontSize [, dimensions [, hAlignment [, vAlignment]]]); every other call is the configuration
-// form's.
-int createWithTTF(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int gx_FileUtils_getStringFromFile(lua_State* L)
 {
-    const int argc = luaArgumentCount(L);
-    tolua_Error error{};
-    const bool plain = tolua_isusertable(L, 1, kLabel, 0, &error) && argc >= 3 && argc <= 6 &&
-                       tolua_isstring(L, 2, 0, &error) && tolua_isstring(L, 3, 0, &error) &&
-                       tolua_isnumber(L, 4, 0, &error) && tolua_istable(L, 5, 1, &error) &&
-                       tolua_isnumber(L, 6, 1, &error) && tolua_isnumber(L, 7, 1, &error);
-    if (!plain)
-        return createWithTTFConfig(L);
-    Size dimensions = Size::ZERO;
-    if (lua_istable(L, 5))
-        luaval_to_size(L, 5, &dimensions, kCreateWithTTF.luaName);
-    Label* label = Label::createWithTTF(lua_tostring(L, 2), lua_tostring(L, 3), static_cast<float>(lua_tonumber(L, 4)),
-                                        dimensions, static_cast<TextHAlignment>(optionalInt(L, 6, 0)),
-                                        static_cast<TextVAlignment>(optionalInt(L, 7, 0)));
-    toluafix_push_object(L, label, kLabel);
+    const std::string name = fileNameArgument(L, names::gx_FileUtils_getStringFromFile);
+    // A missing or empty file gives "".
+    const __String* text = __String::createWithContentsOfFile(FileUtils::getInstance()->fullPathForFilename(name));
+    lua_pushstring(L, text ? text->getCString() : "");
     return 1;
 }
 
-// ---- Section: tile maps
-
-int getPropertiesForGID(lua_State* L)
+int gx_FileUtils_getDataFromFile(lua_State* L)
 {
-    const LuaBindingNames& names = kGetPropertiesForGID;
+    const std::string name = fileNameArgument(L, names::gx_FileUtils_getDataFromFile);
+    const Data data = FileUtils::getInstance()->getDataFromFile(name);
+    if (data.isNull())
+        lua_pushnil(L);
+    else
+        lua_pushlstring(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    return 1;
+}
+
+int gx_UserDefault_getInstance(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_UserDefault_getInstance;
+    luaBindingClassTable(L, "gx.UserDefault", names.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 0)
+        return luaArgCountError(L, names, argc);
+    // The store is no Ref: pushed as it is, never owned by Lua.
+    gx::luaPushBorrowed(L, UserDefault::getInstance(), "gx.UserDefault");
+    return 1;
+}
+
+int gx_TMXTiledMap_getPropertiesForGID(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_TMXTiledMap_getPropertiesForGID;
     auto* self = luaBindingSelf<TMXTiledMap>(L, kTMXTiledMap, names);
     const int argc = luaArgumentCount(L);
     if (argc != 1)
@@ -165,16 +133,17 @@ int getPropertiesForGID(lua_State* L)
     return 1;
 }
 
-int getTileGIDAt(lua_State* L)
+int gx_TMXLayer_getTileGIDAt(lua_State* L)
 {
-    return detail::luaTileGIDAt(L, kTMXLayer, kGetTileGIDAt, [](void* layer, const Vec2& cell, uint32_t* flags) {
-        return static_cast<TMXLayer*>(static_cast<Ref*>(layer))->getTileGIDAt(cell, flags);
-    });
+    return detail::luaTileGIDAt(L, kTMXLayer, names::gx_TMXLayer_getTileGIDAt,
+                                [](void* layer, const Vec2& cell, uint32_t* flags) {
+                                    return static_cast<TMXLayer*>(static_cast<Ref*>(layer))->getTileGIDAt(cell, flags);
+                                });
 }
 
-int setTiles(lua_State* L)
+int gx_TMXLayer_setTiles(lua_State* L)
 {
-    const LuaBindingNames& names = kSetTiles;
+    const LuaBindingNames& names = names::gx_TMXLayer_setTiles;
     auto* self = luaBindingSelf<TMXLayer>(L, kTMXLayer, names);
     const int argc = luaArgumentCount(L);
     if (argc != 1)
@@ -206,30 +175,31 @@ int setTiles(lua_State* L)
     return 1;
 }
 
-} // namespace
+// (text, fontFile, fontSize [, dimensions [, hAlignment [, vAlignment]]]); every other call is the configuration
+// form's.
+int gx_Label_createWithTTF(lua_State* L)
+{
+    const int argc = luaArgumentCount(L);
+    tolua_Error error{};
+    const bool plain = tolua_isusertable(L, 1, kLabel, 0, &error) && argc >= 3 && argc <= 6 &&
+                       tolua_isstring(L, 2, 0, &error) && tolua_isstring(L, 3, 0, &error) &&
+                       tolua_isnumber(L, 4, 0, &error) && tolua_istable(L, 5, 1, &error) &&
+                       tolua_isnumber(L, 6, 1, &error) && tolua_isnumber(L, 7, 1, &error);
+    if (!plain)
+        return createWithTTFConfig(L);
+    Size dimensions = Size::ZERO;
+    if (lua_istable(L, 5))
+        luaval_to_size(L, 5, &dimensions, names::gx_Label_createWithTTF.luaName);
+    Label* label = Label::createWithTTF(lua_tostring(L, 2), lua_tostring(L, 3), static_cast<float>(lua_tonumber(L, 4)),
+                                        dimensions, static_cast<TextHAlignment>(optionalInt(L, 6, 0)),
+                                        static_cast<TextVAlignment>(optionalInt(L, 7, 0)));
+    toluafix_push_object(L, label, kLabel);
+    return 1;
+}
+
+} // namespace hand
 
 namespace detail {
-
-std::vector<LuaPatchFunction> luaFileUtilsManualFunctions()
-{
-    return {{"getStringFromFile", &getStringFromFile}, {"getDataFromFile", &getDataFromFile}};
-}
-
-std::vector<LuaPatchFunction> luaUserDefaultManualFunctions()
-{
-    return {{"getInstance", &userDefaultGetInstance}};
-}
-
-std::vector<LuaPatchFunction> luaLabelManualFunctions()
-{
-    // Set twice: the second stays, and hands every call that is not its own form to the first.
-    return {{"createWithTTF", &createWithTTFConfig}, {"createWithTTF", &createWithTTF}};
-}
-
-std::vector<LuaPatchFunction> luaTMXTiledMapManualFunctions()
-{
-    return {{"getPropertiesForGID", &getPropertiesForGID}};
-}
 
 // A coordinate outside the layer reads 0 with no flags: the layer checks it.
 int luaTileGIDAt(lua_State* L, const char* luaClass, const LuaBindingNames& names, TileGIDReader read)
@@ -252,11 +222,6 @@ int luaTileGIDAt(lua_State* L, const char* luaClass, const LuaBindingNames& name
     lua_pushnumber(L, gid);
     lua_pushnumber(L, argc == 2 ? static_cast<int32_t>(flags) : 0);
     return 2;
-}
-
-std::vector<LuaPatchFunction> luaTMXLayerManualFunctions()
-{
-    return {{"getTileGIDAt", &getTileGIDAt}, {"setTiles", &setTiles}};
 }
 
 } // namespace detail

@@ -4,6 +4,7 @@
 
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/texture_2d.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -33,109 +34,8 @@ constexpr const char kTexture2D[] = "gx.Texture2D";
 // to read past the array (64-bit product, so 0x10000000 units of 16 cannot wrap to 0).
 constexpr uint64_t kMaxUniformNumbers = 65536;
 
-constexpr LuaBindingNames kCreate{"tolua_gx_GLProgram_create", "gx.GLProgram:create", Count::NoHas, 2};
-constexpr LuaBindingNames kGetProgram{"tolua_gx_GLProgram_getProgram", "gx.GLProgram:getProgram", Count::Newline, 0,
-                                      LuaErrorText::InvalidSelfNewline};
-// Its texts quote getProgram's C name.
-constexpr LuaBindingNames kSetUniformF32{"tolua_gx_GLProgram_getProgram", "gx.GLProgram:setUniformLocationF32",
-                                         Count::LeadingSpace, 2, LuaErrorText::InvalidSelfNewline};
-constexpr LuaBindingNames kGetUniform{"lua_gx_GLProgram_getUniform", "gx.GLProgram:getUniform:getUniform",
-                                      Count::SpaceNewline, 1};
-constexpr LuaBindingNames kGetVertexAttrib{"lua_gx_GLProgram_getVertexAttrib", "gx.GLProgram:getVertexAttrib",
-                                           Count::SpaceNewline, 1};
 constexpr const char kSetTexParametersType[] = "setTexParameters";
 constexpr const char kSetTexParametersSelf[] = "tolua_gx_Texture2D_setTexParameters";
-
-// ---- Section: creation and values
-
-int create(lua_State* L)
-{
-    const LuaBindingNames& names = kCreate;
-    luaBindingClassTable(L, kGLProgram, names.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 2)
-        return luaArgCountError(L, names, argc);
-    // Not tested: a name that does not convert stays empty and the program is made all the same.
-    std::string vertexFile;
-    std::string fragmentFile;
-    luaval_to_std_string(L, 2, &vertexFile, names.luaName);
-    luaval_to_std_string(L, 3, &fragmentFile, names.luaName);
-    auto* program = new (std::nothrow) GLProgram();
-    if (!program)
-        return 0;
-    program->autorelease();
-    program->initWithFilenames(vertexFile, fragmentFile);
-    toluafix_push_object(L, program, kGLProgram);
-    return 1;
-}
-
-int getProgram(lua_State* L)
-{
-    const LuaBindingNames& names = kGetProgram;
-    auto* self = luaBindingSelf<GLProgram>(L, kGLProgram, names);
-    const int argc = luaArgumentCount(L);
-    if (argc != 0)
-        return luaArgCountError(L, names, argc);
-    lua_pushnumber(L, self->getProgram());
-    return 1;
-}
-
-int setUniformLocationF32(lua_State* L)
-{
-    const LuaBindingNames& names = kSetUniformF32;
-    auto* self = luaBindingSelf<GLProgram>(L, kGLProgram, names);
-    const int argc = luaArgumentCount(L);
-    if (argc < 2 || argc > 5)
-        return luaArgCountError(L, names, argc);
-    tolua_Error error{};
-    for (int index = 2; index <= argc + 1; ++index) {
-        if (!tolua_isnumber(L, index, 0, &error))
-            return luaBindingTypeError(L, names, &error);
-    }
-    const auto location = static_cast<int32_t>(lua_tointeger(L, 2));
-    auto f = [L](int index) { return static_cast<float>(lua_tonumber(L, index)); };
-    switch (argc) {
-    case 2: self->setUniformLocationF32(location, f(3)); break;
-    case 3: self->setUniformLocationF32(location, f(3), f(4)); break;
-    case 4: self->setUniformLocationF32(location, f(3), f(4), f(5)); break;
-    default: self->setUniformLocationF32(location, f(3), f(4), f(5), f(6)); break;
-    }
-    return 0;
-}
-
-int getUniform(lua_State* L)
-{
-    const LuaBindingNames& names = kGetUniform;
-    auto* self = luaBindingSelf<GLProgram>(L, kGLProgram, names);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, names, argc);
-    std::string name;
-    if (!luaval_to_std_string(L, 2, &name, "gx.GLProgram:getUniform"))
-        return 0;
-    if (const UniformInfo* uniform = self->getUniform(name))
-        uniform_to_luaval(L, *uniform);
-    else
-        lua_pushnil(L);
-    return 1;
-}
-
-int getVertexAttrib(lua_State* L)
-{
-    const LuaBindingNames& names = kGetVertexAttrib;
-    auto* self = luaBindingSelf<GLProgram>(L, kGLProgram, names);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, names, argc);
-    std::string name;
-    if (!luaval_to_std_string(L, 2, &name, names.luaName))
-        return 0;
-    if (const VertexAttribInfo* attribute = self->getVertexAttrib(name))
-        vertexattrib_to_luaval(L, *attribute);
-    else
-        lua_pushnil(L);
-    return 1;
-}
 
 // ---- Section: uniform arrays from number tables
 
@@ -194,34 +94,113 @@ int setUniformArray(lua_State* L, const UniformArray<Element>& setter)
     return 1;
 }
 
-constexpr UniformArray<float> kMatrix2fv{{"lua_gx_GLProgram_setUniformLocationWithMatrix2fv",
-                                          "gx.GLProgram:setUniformLocationWithMatrix2fv", Count::SpaceNewline, 3},
-                                         4, &GLProgram::setUniformLocationWithMatrix2fv};
-constexpr UniformArray<float> kMatrix3fv{{"lua_gx_GLProgram_setUniformLocationWithMatrix3fv",
-                                          "gx.GLProgram:setUniformLocationWithMatrix3fv", Count::SpaceNewline, 3},
-                                         9, &GLProgram::setUniformLocationWithMatrix3fv};
-constexpr UniformArray<float> kMatrix4fv{{"lua_gx_GLProgram_setUniformLocationWithMatrix4fv",
-                                          "gx.GLProgram:setUniformLocationWithMatrix4fv", Count::SpaceNewline, 3},
-                                         16, &GLProgram::setUniformLocationWithMatrix4fv};
-constexpr UniformArray<int32_t> k2iv{{"lua_gx_GLProgram_setUniformLocationWith2iv",
-                                      "gx.GLProgram:setUniformLocationWith2iv", Count::SpaceNewline, 3},
-                                     2, &GLProgram::setUniformLocationWith2iv};
-constexpr UniformArray<int32_t> k3iv{{"lua_gx_GLProgram_setUniformLocationWith3iv",
-                                      "gx.GLProgram:setUniformLocationWith3iv", Count::SpaceNewline, 3},
-                                     3, &GLProgram::setUniformLocationWith3iv};
-constexpr UniformArray<int32_t> k4iv{{"lua_gx_GLProgram_setUniformLocationWith4iv",
-                                      "gx.GLProgram:setUniformLocationWith4iv", Count::SpaceNewline, 3},
-                                     4, &GLProgram::setUniformLocationWith4iv};
+constexpr UniformArray<float> kMatrix2fv{hand::names::gx_GLProgram_setUniformLocationWithMatrix2fv, 4,
+                                         &GLProgram::setUniformLocationWithMatrix2fv};
+constexpr UniformArray<float> kMatrix3fv{hand::names::gx_GLProgram_setUniformLocationWithMatrix3fv, 9,
+                                         &GLProgram::setUniformLocationWithMatrix3fv};
+constexpr UniformArray<float> kMatrix4fv{hand::names::gx_GLProgram_setUniformLocationWithMatrix4fv, 16,
+                                         &GLProgram::setUniformLocationWithMatrix4fv};
+constexpr UniformArray<int32_t> k2iv{hand::names::gx_GLProgram_setUniformLocationWith2iv, 2,
+                                     &GLProgram::setUniformLocationWith2iv};
+constexpr UniformArray<int32_t> k3iv{hand::names::gx_GLProgram_setUniformLocationWith3iv, 3,
+                                     &GLProgram::setUniformLocationWith3iv};
+constexpr UniformArray<int32_t> k4iv{hand::names::gx_GLProgram_setUniformLocationWith4iv, 4,
+                                     &GLProgram::setUniformLocationWith4iv};
 
-template <const auto& Setter>
-int setUniformArrayEntry(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int gx_GLProgram_create(lua_State* L)
 {
-    return setUniformArray(L, Setter);
+    const LuaBindingNames& names = names::gx_GLProgram_create;
+    luaBindingClassTable(L, kGLProgram, names.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 2)
+        return luaArgCountError(L, names, argc);
+    // Not tested: a name that does not convert stays empty and the program is made all the same.
+    std::string vertexFile;
+    std::string fragmentFile;
+    luaval_to_std_string(L, 2, &vertexFile, names.luaName);
+    luaval_to_std_string(L, 3, &fragmentFile, names.luaName);
+    auto* program = new (std::nothrow) GLProgram();
+    if (!program)
+        return 0;
+    program->autorelease();
+    program->initWithFilenames(vertexFile, fragmentFile);
+    toluafix_push_object(L, program, kGLProgram);
+    return 1;
 }
 
-// ---- Section: texture parameters
+int gx_GLProgram_getProgram(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_GLProgram_getProgram;
+    auto* self = luaBindingSelf<GLProgram>(L, kGLProgram, names);
+    const int argc = luaArgumentCount(L);
+    if (argc != 0)
+        return luaArgCountError(L, names, argc);
+    lua_pushnumber(L, self->getProgram());
+    return 1;
+}
 
-int setTexParameters(lua_State* L)
+int gx_GLProgram_setUniformLocationF32(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_GLProgram_setUniformLocationF32;
+    auto* self = luaBindingSelf<GLProgram>(L, kGLProgram, names);
+    const int argc = luaArgumentCount(L);
+    if (argc < 2 || argc > 5)
+        return luaArgCountError(L, names, argc);
+    tolua_Error error{};
+    for (int index = 2; index <= argc + 1; ++index) {
+        if (!tolua_isnumber(L, index, 0, &error))
+            return luaBindingTypeError(L, names, &error);
+    }
+    const auto location = static_cast<int32_t>(lua_tointeger(L, 2));
+    auto f = [L](int index) { return static_cast<float>(lua_tonumber(L, index)); };
+    switch (argc) {
+    case 2: self->setUniformLocationF32(location, f(3)); break;
+    case 3: self->setUniformLocationF32(location, f(3), f(4)); break;
+    case 4: self->setUniformLocationF32(location, f(3), f(4), f(5)); break;
+    default: self->setUniformLocationF32(location, f(3), f(4), f(5), f(6)); break;
+    }
+    return 0;
+}
+
+int gx_GLProgram_getUniform(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_GLProgram_getUniform;
+    auto* self = luaBindingSelf<GLProgram>(L, kGLProgram, names);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, names, argc);
+    std::string name;
+    if (!luaval_to_std_string(L, 2, &name, "gx.GLProgram:getUniform"))
+        return 0;
+    if (const UniformInfo* uniform = self->getUniform(name))
+        uniform_to_luaval(L, *uniform);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int gx_GLProgram_getVertexAttrib(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_GLProgram_getVertexAttrib;
+    auto* self = luaBindingSelf<GLProgram>(L, kGLProgram, names);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, names, argc);
+    std::string name;
+    if (!luaval_to_std_string(L, 2, &name, names.luaName))
+        return 0;
+    if (const VertexAttribInfo* attribute = self->getVertexAttrib(name))
+        vertexattrib_to_luaval(L, *attribute);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int gx_Texture2D_setTexParameters(lua_State* L)
 {
     if (!lua_isnil(L, 1) && !luaIsUsertype(L, 1, kTexture2D)) {
         tolua_Error error{};
@@ -247,38 +226,36 @@ int setTexParameters(lua_State* L)
     return 0;
 }
 
-} // namespace
-
-namespace detail {
-
-std::vector<LuaPatchFunction> luaGLProgramValueFunctions()
+int gx_GLProgram_setUniformLocationWithMatrix2fv(lua_State* L)
 {
-    return {
-        {"create", &create},
-        {"getProgram", &getProgram},
-        {"setUniformLocationF32", &setUniformLocationF32},
-        {"getUniform", &getUniform},
-    };
+    return setUniformArray(L, kMatrix2fv);
 }
 
-std::vector<LuaPatchFunction> luaGLProgramArrayFunctions()
+int gx_GLProgram_setUniformLocationWithMatrix3fv(lua_State* L)
 {
-    return {
-        {"setUniformLocationWithMatrix2fv", &setUniformArrayEntry<kMatrix2fv>},
-        {"setUniformLocationWithMatrix3fv", &setUniformArrayEntry<kMatrix3fv>},
-        {"setUniformLocationWithMatrix4fv", &setUniformArrayEntry<kMatrix4fv>},
-        {"setUniformLocationWith2iv", &setUniformArrayEntry<k2iv>},
-        {"setUniformLocationWith3iv", &setUniformArrayEntry<k3iv>},
-        {"setUniformLocationWith4iv", &setUniformArrayEntry<k4iv>},
-        {"getVertexAttrib", &getVertexAttrib},
-    };
+    return setUniformArray(L, kMatrix3fv);
 }
 
-std::vector<LuaPatchFunction> luaTexture2DManualFunctions()
+int gx_GLProgram_setUniformLocationWithMatrix4fv(lua_State* L)
 {
-    return {{"setTexParameters", &setTexParameters}};
+    return setUniformArray(L, kMatrix4fv);
 }
 
-} // namespace detail
+int gx_GLProgram_setUniformLocationWith2iv(lua_State* L)
+{
+    return setUniformArray(L, k2iv);
+}
+
+int gx_GLProgram_setUniformLocationWith3iv(lua_State* L)
+{
+    return setUniformArray(L, k3iv);
+}
+
+int gx_GLProgram_setUniformLocationWith4iv(lua_State* L)
+{
+    return setUniformArray(L, k4iv);
+}
+
+} // namespace hand
 
 } // namespace gx

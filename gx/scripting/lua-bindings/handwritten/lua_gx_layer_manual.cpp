@@ -15,6 +15,7 @@
 #include "gx/events/event_listener_touch.h"
 #include "gx/platform/device.h"
 #include "gx/scene/layer.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -35,7 +36,6 @@ namespace gx {
 namespace {
 
 using HandlerType = ScriptHandlerMgr::HandlerType;
-using Count = LuaArgCountText;
 
 // ---- Section: the input state
 
@@ -212,42 +212,6 @@ void rebuildTouchListeners(Layer* layer, LayerInputState* state)
 
 constexpr const char kLayer[] = "gx.Layer";
 
-constexpr LuaBindingNames layerNames(const char* cName, const char* luaName, int expected)
-{
-    return {cName, luaName, Count::Newline, expected, LuaErrorText::InvalidSelfNewline};
-}
-
-constexpr LuaBindingNames kRegisterTouch = layerNames("tolua_gx_Layer_registerScriptTouchHandler",
-                                                      "gx.Layer:registerScriptTouchHandler", 1);
-constexpr LuaBindingNames kUnregisterTouch = layerNames("tolua_gx_Layer_unregisterScriptTouchHandler",
-                                                        "gx.Layer:unregisterScriptTouchHandler", 0);
-constexpr LuaBindingNames kRegisterKeypad = layerNames("tolua_gx_Layer_registerScriptKeypadHandler",
-                                                       "gx.Layer:registerScriptKeypadHandler", 1);
-constexpr LuaBindingNames kUnregisterKeypad = layerNames("tolua_gx_Layer_unregisterScriptKeypadHandler",
-                                                         "gx.Layer:unregisterScriptKeypadHandler", 0);
-constexpr LuaBindingNames kRegisterAccelerate = layerNames("tolua_gx_Layer_registerScriptAccelerateHandler",
-                                                           "gx.Layer:registerScriptAccelerateHandler", 1);
-constexpr LuaBindingNames kUnregisterAccelerate = layerNames("tolua_gx_Layer_unregisterScriptAccelerateHandler",
-                                                             "gx.Layer:unregisterScriptAccelerateHandler", 0);
-constexpr LuaBindingNames kSetTouchEnabled = layerNames("lua_gx_Layer_setTouchEnabled", "gx.Layer:setTouchEnabled", 1);
-constexpr LuaBindingNames kIsTouchEnabled = layerNames("lua_gx_Layer_isTouchEnabled", "gx.Layer:isTouchEnabled", 0);
-constexpr LuaBindingNames kSetTouchMode = layerNames("lua_gx_Layer_setTouchMode", "gx.Layer:setTouchMode", 1);
-constexpr LuaBindingNames kGetTouchMode = layerNames("lua_gx_Layer_getTouchMode", "gx.Layer:getTouchMode", 0);
-constexpr LuaBindingNames kSetSwallowsTouches = layerNames("lua_gx_Layer_setSwallowsTouches",
-                                                           "gx.Layer:setSwallowsTouches", 1);
-constexpr LuaBindingNames kIsSwallowsTouches = layerNames("lua_gx_Layer_isSwallowsTouches",
-                                                          "gx.Layer:isSwallowsTouches", 0);
-constexpr LuaBindingNames kSetKeyboardEnabled = layerNames("lua_gx_Layer_setKeyboardEnabled",
-                                                           "gx.Layer:setKeyboardEnabled", 1);
-constexpr LuaBindingNames kIsKeyboardEnabled = layerNames("lua_gx_Layer_isKeyboardEnabled",
-                                                          "gx.Layer:isKeyboardEnabled", 0);
-constexpr LuaBindingNames kSetAccelerometerEnabled = layerNames("lua_gx_Layer_setAccelerometerEnabled",
-                                                                "gx.Layer:setAccelerometerEnabled", 1);
-constexpr LuaBindingNames kIsAccelerometerEnabled = layerNames("lua_gx_Layer_isAccelerometerEnabled",
-                                                               "gx.Layer:isAccelerometerEnabled", 0);
-constexpr LuaBindingNames kSetAccelerometerInterval = layerNames("lua_gx_Layer_setAccelerometerInterval",
-                                                                 "gx.Layer:setAccelerometerInterval", 1);
-
 // Receiver and exact count: the layer (the Lua error is raised otherwise).
 Layer* layerWithCount(lua_State* L, const LuaBindingNames& names)
 {
@@ -284,19 +248,55 @@ void checkFunction(lua_State* L, int index, const LuaBindingNames& names)
         luaBindingTypeError(L, names, &error);
 }
 
-int registerScriptTouchHandler(lua_State* L)
+// The three unregister functions: the listener(s) leave the dispatcher, the handler is released.
+int unregisterHandler(lua_State* L, const LuaBindingNames& names, std::initializer_list<const char*> keys,
+                      HandlerType type)
 {
-    Layer* self = luaBindingSelf<Layer>(L, kLayer, kRegisterTouch);
+    Layer* self = layerWithCount(L, names);
+    LayerInputState* state = inputStateOf(self, false, names.luaName);
+    for (const char* key : keys)
+        detachStoredListener(self, state, key);
+    ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<Ref*>(self), type);
+    return 0;
+}
+
+int registerHandler(lua_State* L, const LuaBindingNames& names, HandlerType type)
+{
+    Layer* self = layerWithCount(L, names);
+    checkFunction(L, 2, names);
+    ScriptHandlerMgr::getInstance()->addObjectHandler(static_cast<Ref*>(self), toluafix_ref_function(L, 2, 0), type);
+    return 0;
+}
+
+// The readers answer nothing until the layer has an input state.
+template <typename Push>
+int readState(lua_State* L, const LuaBindingNames& names, Push push)
+{
+    Layer* self = layerWithCount(L, names);
+    LayerInputState* state = inputStateOf(self, false, names.luaName);
+    if (!state)
+        return 0;
+    push(*state);
+    return 1;
+}
+
+} // namespace
+
+namespace hand {
+
+int gx_Layer_registerScriptTouchHandler(lua_State* L)
+{
+    Layer* self = luaBindingSelf<Layer>(L, kLayer, names::gx_Layer_registerScriptTouchHandler);
     const int argc = luaArgumentCount(L);
     if (argc < 1 || argc > 4)
-        return luaArgCountError(L, kRegisterTouch, argc);
-    checkFunction(L, 2, kRegisterTouch);
-    const bool isMultiTouches = argc >= 2 ? booleanArgument(L, 3, kRegisterTouch) : false;
-    const int priority = argc >= 3 ? integerArgument(L, 4, kRegisterTouch) : 0;
-    const bool swallowsTouches = argc >= 4 ? booleanArgument(L, 5, kRegisterTouch) : true;
+        return luaArgCountError(L, names::gx_Layer_registerScriptTouchHandler, argc);
+    checkFunction(L, 2, names::gx_Layer_registerScriptTouchHandler);
+    const bool isMultiTouches = argc >= 2 ? booleanArgument(L, 3, names::gx_Layer_registerScriptTouchHandler) : false;
+    const int priority = argc >= 3 ? integerArgument(L, 4, names::gx_Layer_registerScriptTouchHandler) : 0;
+    const bool swallowsTouches = argc >= 4 ? booleanArgument(L, 5, names::gx_Layer_registerScriptTouchHandler) : true;
     const int handler = toluafix_ref_function(L, 2, 0);
 
-    if (LayerInputState* state = inputStateOf(self, true, kRegisterTouch.luaName)) {
+    if (LayerInputState* state = inputStateOf(self, true, names::gx_Layer_registerScriptTouchHandler.luaName)) {
         const int mode = isMultiTouches ? Layer::kTouchesAllAtOnce : Layer::kTouchesOneByOne;
         if (mode != state->intAt(kTouchMode)) {
             state->setInt(kTouchMode, mode);
@@ -315,64 +315,52 @@ int registerScriptTouchHandler(lua_State* L)
     return 0;
 }
 
-// The three unregister functions: the listener(s) leave the dispatcher, the handler is released.
-int unregisterHandler(lua_State* L, const LuaBindingNames& names, std::initializer_list<const char*> keys,
-                      HandlerType type)
+int gx_Layer_unregisterScriptTouchHandler(lua_State* L)
 {
-    Layer* self = layerWithCount(L, names);
-    LayerInputState* state = inputStateOf(self, false, names.luaName);
-    for (const char* key : keys)
-        detachStoredListener(self, state, key);
-    ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<Ref*>(self), type);
+    return unregisterHandler(L, names::gx_Layer_unregisterScriptTouchHandler,
+                             {kTouchListenerAllAtOnce, kTouchListenerOneByOne}, HandlerType::TOUCHES);
+}
+
+int gx_Layer_registerScriptKeypadHandler(lua_State* L)
+{
+    return registerHandler(L, names::gx_Layer_registerScriptKeypadHandler, HandlerType::KEYPAD);
+}
+
+int gx_Layer_unregisterScriptKeypadHandler(lua_State* L)
+{
+    return unregisterHandler(L, names::gx_Layer_unregisterScriptKeypadHandler, {kKeyboardListener},
+                             HandlerType::KEYPAD);
+}
+
+int gx_Layer_registerScriptAccelerateHandler(lua_State* L)
+{
+    return registerHandler(L, names::gx_Layer_registerScriptAccelerateHandler, HandlerType::ACCELEROMETER);
+}
+
+int gx_Layer_unregisterScriptAccelerateHandler(lua_State* L)
+{
+    return unregisterHandler(L, names::gx_Layer_unregisterScriptAccelerateHandler, {kAccListener},
+                             HandlerType::ACCELEROMETER);
+}
+
+int gx_Layer_setTouchEnabled(lua_State* L)
+{
+    Layer* self = layerWithCount(L, names::gx_Layer_setTouchEnabled);
+    setTouchEnabledForLayer(self, booleanArgument(L, 2, names::gx_Layer_setTouchEnabled));
     return 0;
 }
 
-int unregisterScriptTouchHandler(lua_State* L)
+int gx_Layer_isTouchEnabled(lua_State* L)
 {
-    return unregisterHandler(L, kUnregisterTouch, {kTouchListenerAllAtOnce, kTouchListenerOneByOne},
-                             HandlerType::TOUCHES);
+    return readState(L, names::gx_Layer_isTouchEnabled,
+                     [L](const LayerInputState& s) { lua_pushboolean(L, s.boolAt(kTouchEnabled)); });
 }
 
-int registerHandler(lua_State* L, const LuaBindingNames& names, HandlerType type)
+int gx_Layer_setTouchMode(lua_State* L)
 {
-    Layer* self = layerWithCount(L, names);
-    checkFunction(L, 2, names);
-    ScriptHandlerMgr::getInstance()->addObjectHandler(static_cast<Ref*>(self), toluafix_ref_function(L, 2, 0), type);
-    return 0;
-}
-
-int registerScriptKeypadHandler(lua_State* L)
-{
-    return registerHandler(L, kRegisterKeypad, HandlerType::KEYPAD);
-}
-
-int unregisterScriptKeypadHandler(lua_State* L)
-{
-    return unregisterHandler(L, kUnregisterKeypad, {kKeyboardListener}, HandlerType::KEYPAD);
-}
-
-int registerScriptAccelerateHandler(lua_State* L)
-{
-    return registerHandler(L, kRegisterAccelerate, HandlerType::ACCELEROMETER);
-}
-
-int unregisterScriptAccelerateHandler(lua_State* L)
-{
-    return unregisterHandler(L, kUnregisterAccelerate, {kAccListener}, HandlerType::ACCELEROMETER);
-}
-
-int setTouchEnabled(lua_State* L)
-{
-    Layer* self = layerWithCount(L, kSetTouchEnabled);
-    setTouchEnabledForLayer(self, booleanArgument(L, 2, kSetTouchEnabled));
-    return 0;
-}
-
-int setTouchMode(lua_State* L)
-{
-    Layer* self = layerWithCount(L, kSetTouchMode);
-    const int mode = integerArgument(L, 2, kSetTouchMode);
-    LayerInputState* state = inputStateOf(self, true, kSetTouchMode.luaName);
+    Layer* self = layerWithCount(L, names::gx_Layer_setTouchMode);
+    const int mode = integerArgument(L, 2, names::gx_Layer_setTouchMode);
+    LayerInputState* state = inputStateOf(self, true, names::gx_Layer_setTouchMode.luaName);
     if (state && mode != state->intAt(kTouchMode)) {
         state->setInt(kTouchMode, mode);
         rebuildTouchListeners(self, state);
@@ -380,11 +368,17 @@ int setTouchMode(lua_State* L)
     return 0;
 }
 
-int setSwallowsTouches(lua_State* L)
+int gx_Layer_getTouchMode(lua_State* L)
 {
-    Layer* self = layerWithCount(L, kSetSwallowsTouches);
-    const bool swallows = booleanArgument(L, 2, kSetSwallowsTouches);
-    LayerInputState* state = inputStateOf(self, true, kSetSwallowsTouches.luaName);
+    return readState(L, names::gx_Layer_getTouchMode,
+                     [L](const LayerInputState& s) { lua_pushinteger(L, s.intAt(kTouchMode)); });
+}
+
+int gx_Layer_setSwallowsTouches(lua_State* L)
+{
+    Layer* self = layerWithCount(L, names::gx_Layer_setSwallowsTouches);
+    const bool swallows = booleanArgument(L, 2, names::gx_Layer_setSwallowsTouches);
+    LayerInputState* state = inputStateOf(self, true, names::gx_Layer_setSwallowsTouches.luaName);
     if (state && swallows != (state->intAt(kSwallowTouches) != 0)) {
         state->setInt(kSwallowTouches, swallows ? 1 : 0);
         rebuildTouchListeners(self, state);
@@ -392,11 +386,17 @@ int setSwallowsTouches(lua_State* L)
     return 0;
 }
 
-int setKeyboardEnabled(lua_State* L)
+int gx_Layer_isSwallowsTouches(lua_State* L)
 {
-    Layer* self = layerWithCount(L, kSetKeyboardEnabled);
-    const bool enabled = booleanArgument(L, 2, kSetKeyboardEnabled);
-    LayerInputState* state = inputStateOf(self, true, kSetKeyboardEnabled.luaName);
+    return readState(L, names::gx_Layer_isSwallowsTouches,
+                     [L](const LayerInputState& s) { lua_pushboolean(L, s.intAt(kSwallowTouches) != 0); });
+}
+
+int gx_Layer_setKeyboardEnabled(lua_State* L)
+{
+    Layer* self = layerWithCount(L, names::gx_Layer_setKeyboardEnabled);
+    const bool enabled = booleanArgument(L, 2, names::gx_Layer_setKeyboardEnabled);
+    LayerInputState* state = inputStateOf(self, true, names::gx_Layer_setKeyboardEnabled.luaName);
     if (!state)
         return 0;
     state->setBool(kKeyboardEnabled, enabled);
@@ -416,11 +416,17 @@ int setKeyboardEnabled(lua_State* L)
     return 0;
 }
 
-int setAccelerometerEnabled(lua_State* L)
+int gx_Layer_isKeyboardEnabled(lua_State* L)
 {
-    Layer* self = layerWithCount(L, kSetAccelerometerEnabled);
-    const bool enabled = booleanArgument(L, 2, kSetAccelerometerEnabled);
-    LayerInputState* state = inputStateOf(self, true, kSetAccelerometerEnabled.luaName);
+    return readState(L, names::gx_Layer_isKeyboardEnabled,
+                     [L](const LayerInputState& s) { lua_pushboolean(L, s.boolAt(kKeyboardEnabled)); });
+}
+
+int gx_Layer_setAccelerometerEnabled(lua_State* L)
+{
+    Layer* self = layerWithCount(L, names::gx_Layer_setAccelerometerEnabled);
+    const bool enabled = booleanArgument(L, 2, names::gx_Layer_setAccelerometerEnabled);
+    LayerInputState* state = inputStateOf(self, true, names::gx_Layer_setAccelerometerEnabled.luaName);
     if (!state)
         return 0;
     state->setBool(kAccelerometerEnabled, enabled);
@@ -439,12 +445,18 @@ int setAccelerometerEnabled(lua_State* L)
     return 0;
 }
 
-int setAccelerometerInterval(lua_State* L)
+int gx_Layer_isAccelerometerEnabled(lua_State* L)
 {
-    layerWithCount(L, kSetAccelerometerInterval);
+    return readState(L, names::gx_Layer_isAccelerometerEnabled,
+                     [L](const LayerInputState& s) { lua_pushboolean(L, s.boolAt(kAccelerometerEnabled)); });
+}
+
+int gx_Layer_setAccelerometerInterval(lua_State* L)
+{
+    layerWithCount(L, names::gx_Layer_setAccelerometerInterval);
     tolua_Error error{};
     if (!tolua_isnumber(L, 2, 0, &error))
-        return luaBindingTypeError(L, kSetAccelerometerInterval, &error);
+        return luaBindingTypeError(L, names::gx_Layer_setAccelerometerInterval, &error);
     // Seconds beyond a float's range become infinite (which the device refuses) rather than undefined.
     const double seconds = lua_tonumber(L, 2);
     const bool fits = std::fabs(seconds) <= static_cast<double>(std::numeric_limits<float>::max());
@@ -452,48 +464,7 @@ int setAccelerometerInterval(lua_State* L)
     return 0;
 }
 
-// The readers answer nothing until the layer has an input state.
-template <typename Push>
-int readState(lua_State* L, const LuaBindingNames& names, Push push)
-{
-    Layer* self = layerWithCount(L, names);
-    LayerInputState* state = inputStateOf(self, false, names.luaName);
-    if (!state)
-        return 0;
-    push(*state);
-    return 1;
-}
-
-int isTouchEnabled(lua_State* L)
-{
-    return readState(L, kIsTouchEnabled,
-                     [L](const LayerInputState& s) { lua_pushboolean(L, s.boolAt(kTouchEnabled)); });
-}
-
-int getTouchMode(lua_State* L)
-{
-    return readState(L, kGetTouchMode, [L](const LayerInputState& s) { lua_pushinteger(L, s.intAt(kTouchMode)); });
-}
-
-int isSwallowsTouches(lua_State* L)
-{
-    return readState(L, kIsSwallowsTouches,
-                     [L](const LayerInputState& s) { lua_pushboolean(L, s.intAt(kSwallowTouches) != 0); });
-}
-
-int isKeyboardEnabled(lua_State* L)
-{
-    return readState(L, kIsKeyboardEnabled,
-                     [L](const LayerInputState& s) { lua_pushboolean(L, s.boolAt(kKeyboardEnabled)); });
-}
-
-int isAccelerometerEnabled(lua_State* L)
-{
-    return readState(L, kIsAccelerometerEnabled,
-                     [L](const LayerInputState& s) { lua_pushboolean(L, s.boolAt(kAccelerometerEnabled)); });
-}
-
-} // namespace
+} // namespace hand
 
 void setTouchEnabledForLayer(Layer* layer, bool enabled)
 {
@@ -527,32 +498,5 @@ void setTouchEnabledForLayer(Layer* layer, bool enabled)
     registerListener(layer, state, listener, state->intAt(kPriority));
     state->setObject(listener, oneAtATime ? kTouchListenerOneByOne : kTouchListenerAllAtOnce);
 }
-
-namespace detail {
-
-std::vector<LuaPatchFunction> luaLayerManualFunctions()
-{
-    return {
-        {"registerScriptTouchHandler", registerScriptTouchHandler},
-        {"unregisterScriptTouchHandler", unregisterScriptTouchHandler},
-        {"registerScriptKeypadHandler", registerScriptKeypadHandler},
-        {"unregisterScriptKeypadHandler", unregisterScriptKeypadHandler},
-        {"registerScriptAccelerateHandler", registerScriptAccelerateHandler},
-        {"unregisterScriptAccelerateHandler", unregisterScriptAccelerateHandler},
-        {"setTouchEnabled", setTouchEnabled},
-        {"isTouchEnabled", isTouchEnabled},
-        {"setTouchMode", setTouchMode},
-        {"getTouchMode", getTouchMode},
-        {"setSwallowsTouches", setSwallowsTouches},
-        {"isSwallowsTouches", isSwallowsTouches},
-        {"setKeyboardEnabled", setKeyboardEnabled},
-        {"isKeyboardEnabled", isKeyboardEnabled},
-        {"setAccelerometerEnabled", setAccelerometerEnabled},
-        {"isAccelerometerEnabled", isAccelerometerEnabled},
-        {"setAccelerometerInterval", setAccelerometerInterval},
-    };
-}
-
-} // namespace detail
 
 } // namespace gx

@@ -3,6 +3,7 @@
 
 #include "gx/base/log.h"
 #include "gx/scene/layer.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -14,14 +15,16 @@ namespace gx {
 
 namespace {
 
-constexpr LuaBindingNames kLayerMultiplexCreate{"tolua_gx_LayerMultiplex_create", "gx.LayerMultiplex:create",
-                                                LuaArgCountText::Newline, 1};
+
+} // namespace
+
+namespace hand {
 
 // Values that are not userdata are skipped; userdata must be engine objects (else a Lua error), and objects that
 // are not layers are skipped with a log line. No layer at all gives nil: the multiplex needs one to show.
-int createLayerMultiplex(lua_State* L)
+int gx_LayerMultiplex_create(lua_State* L)
 {
-    const LuaBindingNames& names = kLayerMultiplexCreate;
+    const LuaBindingNames& names = names::gx_LayerMultiplex_create;
     luaBindingClassTable(L, "gx.LayerMultiplex", names.cName);
     const int argc = luaArgumentCount(L);
     if (argc < 1)
@@ -49,15 +52,6 @@ int createLayerMultiplex(lua_State* L)
     return 1;
 }
 
-} // namespace
-
-namespace detail {
-
-std::vector<LuaPatchFunction> luaLayerMultiplexManualFunctions()
-{
-    return {{"create", createLayerMultiplex}};
-}
-
-} // namespace detail
+} // namespace hand
 
 } // namespace gx

@@ -4,6 +4,7 @@
 
 #include "gx/menu/menu.h"
 #include "gx/menu/menu_item.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/variadic_objects.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
@@ -28,22 +29,6 @@ constexpr const char kMenuItem[] = "gx.MenuItem";
 constexpr const char kMenu[] = "gx.Menu";
 constexpr const char kNode[] = "gx.Node";
 
-constexpr LuaBindingNames kRegisterTapHandler{"tolua_gx_MenuItem_registerScriptTapHandler",
-                                              "gx.MenuItem:registerScriptTapHandler", Count::Newline, 1,
-                                              LuaErrorText::InvalidCobjNewline};
-constexpr LuaBindingNames kUnregisterTapHandler{"tolua_gx_MenuItem_unregisterScriptTapHandler",
-                                                "gx.MenuItem:unregisterScriptTapHandler", Count::Newline, 0,
-                                                LuaErrorText::InvalidCobjNewline};
-constexpr LuaBindingNames kMenuItemImageCreate{"tolua_gx_MenuItemImage_create", "gx.MenuItemImage:create",
-                                               Count::Newline, 0};
-constexpr LuaBindingNames kMenuItemLabelCreate{"tolua_gx_MenuItemLabel_create", "gx.MenuItemLabel:create",
-                                               Count::Newline, 1};
-constexpr LuaBindingNames kMenuItemFontCreate{"tolua_gx_MenuItemFont_create", "gx.MenuItemFont:create",
-                                              Count::Newline, 1};
-constexpr LuaBindingNames kMenuItemSpriteCreate{"tolua_gx_MenuItemSprite_create", "gx.MenuItemSprite:create",
-                                                Count::Newline, 3};
-constexpr LuaBindingNames kMenuItemToggleCreate{"tolua_gx_MenuItemToggle_create", "gx.MenuItemToggle:create",
-                                                Count::Newline, 1};
 constexpr const char kMenuCreate[] = "tolua_gx_Menu_create";
 
 /** An align function's texts: the type check and the count quote other names than the null receiver. */
@@ -68,29 +53,6 @@ Ref* handlerKey(MenuItem* item)
     return item;
 }
 
-// ---- Section: tap handlers
-
-int registerScriptTapHandler(lua_State* L)
-{
-    auto* self = luaBindingSelf<MenuItem>(L, kMenuItem, kRegisterTapHandler);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, kRegisterTapHandler, argc);
-    // Replaces (and releases) the item's earlier handler; called with (tag, item) on each activation.
-    luaCaptureObjectHandler(L, 2, kRegisterTapHandler.cName, handlerKey(self), HandlerType::MENU_CLICKED);
-    return 0;
-}
-
-int unregisterScriptTapHandler(lua_State* L)
-{
-    auto* self = luaBindingSelf<MenuItem>(L, kMenuItem, kUnregisterTapHandler);
-    const int argc = luaArgumentCount(L);
-    if (argc != 0)
-        return luaArgCountError(L, kUnregisterTapHandler, argc);
-    ScriptHandlerMgr::getInstance()->removeObjectHandler(handlerKey(self), HandlerType::MENU_CLICKED);
-    return 0;
-}
-
 // ---- Section: items
 
 // tolua++'s string check passes numbers (read as their text) and nil (read as "").
@@ -109,29 +71,6 @@ bool stringsAt(lua_State* L, int first, int last, tolua_Error* outError)
     return true;
 }
 
-int createMenuItemImage(lua_State* L)
-{
-    const LuaBindingNames& names = kMenuItemImageCreate;
-    luaBindingClassTable(L, "gx.MenuItemImage", names.cName, LuaErrorText::TypeMismatchNewline);
-    const int argc = luaArgumentCount(L);
-    MenuItemImage* item = nullptr;
-    tolua_Error error{};
-    if (argc == 0) {
-        item = MenuItemImage::create();
-    } else if (argc == 2 && stringsAt(L, 2, 3, &error)) {
-        item = MenuItemImage::create(stringAt(L, 2), stringAt(L, 3));
-    } else if (argc == 3) {
-        if (!stringsAt(L, 2, 4, &error))
-            return luaBindingError(L, LuaErrorText::TypeMismatchNewline, names.cName, &error);
-        item = MenuItemImage::create(stringAt(L, 2), stringAt(L, 3), stringAt(L, 4));
-    } else {
-        // Two arguments that are not both strings end here too.
-        return luaArgCountError(L, names, argc);
-    }
-    toluafix_push_object(L, item, "gx.MenuItemImage");
-    return 1;
-}
-
 // The node argument at index: nil gives null, which the items take as "no image" or "no label".
 bool nodeAt(lua_State* L, int index, Node** outNode, tolua_Error* outError)
 {
@@ -141,91 +80,7 @@ bool nodeAt(lua_State* L, int index, Node** outNode, tolua_Error* outError)
     return false;
 }
 
-int createMenuItemLabel(lua_State* L)
-{
-    const LuaBindingNames& names = kMenuItemLabelCreate;
-    luaBindingClassTable(L, "gx.MenuItemLabel", names.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, names, argc);
-    Node* label = nullptr;
-    tolua_Error error{};
-    if (!nodeAt(L, 2, &label, &error))
-        return luaBindingTypeError(L, names, &error);
-    toluafix_push_object(L, MenuItemLabel::create(label), "gx.MenuItemLabel");
-    return 1;
-}
-
-int createMenuItemFont(lua_State* L)
-{
-    const LuaBindingNames& names = kMenuItemFontCreate;
-    luaBindingClassTable(L, "gx.MenuItemFont", names.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, names, argc);
-    tolua_Error error{};
-    if (!tolua_isstring(L, 2, 0, &error))
-        return luaBindingTypeError(L, names, &error);
-    toluafix_push_object(L, MenuItemFont::create(stringAt(L, 2)), "gx.MenuItemFont");
-    return 1;
-}
-
-int createMenuItemSprite(lua_State* L)
-{
-    const LuaBindingNames& names = kMenuItemSpriteCreate;
-    luaBindingClassTable(L, "gx.MenuItemSprite", names.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 2 && argc != 3)
-        return luaArgCountError(L, names, argc);
-    Node* images[3] = {};
-    tolua_Error error{};
-    for (int i = 0; i < argc; ++i) {
-        if (!nodeAt(L, i + 2, &images[i], &error))
-            return luaBindingTypeError(L, names, &error);
-    }
-    toluafix_push_object(L, MenuItemSprite::create(images[0], images[1], images[2]), "gx.MenuItemSprite");
-    return 1;
-}
-
-int createMenuItemToggle(lua_State* L)
-{
-    const LuaBindingNames& names = kMenuItemToggleCreate;
-    luaBindingClassTable(L, "gx.MenuItemToggle", names.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc < 1)
-        return luaArgCountError(L, names, argc);
-    Vector<MenuItem*> items;
-    tolua_Error error{};
-    if (!detail::luaArgumentObjects(L, argc, kMenuItem, &items, &error))
-        return luaBindingTypeError(L, names, &error);
-    MenuItemToggle* toggle = MenuItemToggle::create();
-    if (toggle) {
-        for (MenuItem* item : items)
-            toggle->addSubItem(item);
-        // Past the end when no item was given: the toggle ignores it and selects nothing.
-        toggle->setSelectedIndex(0);
-    }
-    toluafix_push_object(L, toggle, "gx.MenuItemToggle");
-    return 1;
-}
-
 // ---- Section: menus
-
-int createMenu(lua_State* L)
-{
-    luaBindingClassTable(L, kMenu, kMenuCreate, LuaErrorText::TypeMismatchNewline);
-    const int argc = luaArgumentCount(L);
-    if (argc == 0) {
-        toluafix_push_object(L, Menu::create(), kMenu);
-        return 1;
-    }
-    Vector<MenuItem*> items;
-    tolua_Error error{};
-    if (!detail::luaArgumentObjects(L, argc, kMenuItem, &items, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatchNewline, kMenuCreate, &error);
-    toluafix_push_object(L, Menu::createWithArray(items), kMenu);
-    return 1;
-}
 
 int alignItems(lua_State* L, const AlignNames& names)
 {
@@ -246,62 +101,149 @@ int alignItems(lua_State* L, const AlignNames& names)
     return 0;
 }
 
-int alignItemsInRows(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int gx_MenuItem_registerScriptTapHandler(lua_State* L)
+{
+    auto* self = luaBindingSelf<MenuItem>(L, kMenuItem, names::gx_MenuItem_registerScriptTapHandler);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, names::gx_MenuItem_registerScriptTapHandler, argc);
+    // Replaces (and releases) the item's earlier handler; called with (tag, item) on each activation.
+    luaCaptureObjectHandler(L, 2, names::gx_MenuItem_registerScriptTapHandler.cName, handlerKey(self),
+                            HandlerType::MENU_CLICKED);
+    return 0;
+}
+
+int gx_MenuItem_unregisterScriptTapHandler(lua_State* L)
+{
+    auto* self = luaBindingSelf<MenuItem>(L, kMenuItem, names::gx_MenuItem_unregisterScriptTapHandler);
+    const int argc = luaArgumentCount(L);
+    if (argc != 0)
+        return luaArgCountError(L, names::gx_MenuItem_unregisterScriptTapHandler, argc);
+    ScriptHandlerMgr::getInstance()->removeObjectHandler(handlerKey(self), HandlerType::MENU_CLICKED);
+    return 0;
+}
+
+int gx_MenuItemImage_create(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_MenuItemImage_create;
+    luaBindingClassTable(L, "gx.MenuItemImage", names.cName, LuaErrorText::TypeMismatchNewline);
+    const int argc = luaArgumentCount(L);
+    MenuItemImage* item = nullptr;
+    tolua_Error error{};
+    if (argc == 0) {
+        item = MenuItemImage::create();
+    } else if (argc == 2 && stringsAt(L, 2, 3, &error)) {
+        item = MenuItemImage::create(stringAt(L, 2), stringAt(L, 3));
+    } else if (argc == 3) {
+        if (!stringsAt(L, 2, 4, &error))
+            return luaBindingError(L, LuaErrorText::TypeMismatchNewline, names.cName, &error);
+        item = MenuItemImage::create(stringAt(L, 2), stringAt(L, 3), stringAt(L, 4));
+    } else {
+        // Two arguments that are not both strings end here too.
+        return luaArgCountError(L, names, argc);
+    }
+    toluafix_push_object(L, item, "gx.MenuItemImage");
+    return 1;
+}
+
+int gx_MenuItemLabel_create(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_MenuItemLabel_create;
+    luaBindingClassTable(L, "gx.MenuItemLabel", names.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, names, argc);
+    Node* label = nullptr;
+    tolua_Error error{};
+    if (!nodeAt(L, 2, &label, &error))
+        return luaBindingTypeError(L, names, &error);
+    toluafix_push_object(L, MenuItemLabel::create(label), "gx.MenuItemLabel");
+    return 1;
+}
+
+int gx_MenuItemFont_create(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_MenuItemFont_create;
+    luaBindingClassTable(L, "gx.MenuItemFont", names.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, names, argc);
+    tolua_Error error{};
+    if (!tolua_isstring(L, 2, 0, &error))
+        return luaBindingTypeError(L, names, &error);
+    toluafix_push_object(L, MenuItemFont::create(stringAt(L, 2)), "gx.MenuItemFont");
+    return 1;
+}
+
+int gx_MenuItemSprite_create(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_MenuItemSprite_create;
+    luaBindingClassTable(L, "gx.MenuItemSprite", names.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 2 && argc != 3)
+        return luaArgCountError(L, names, argc);
+    Node* images[3] = {};
+    tolua_Error error{};
+    for (int i = 0; i < argc; ++i) {
+        if (!nodeAt(L, i + 2, &images[i], &error))
+            return luaBindingTypeError(L, names, &error);
+    }
+    toluafix_push_object(L, MenuItemSprite::create(images[0], images[1], images[2]), "gx.MenuItemSprite");
+    return 1;
+}
+
+int gx_MenuItemToggle_create(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_MenuItemToggle_create;
+    luaBindingClassTable(L, "gx.MenuItemToggle", names.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc < 1)
+        return luaArgCountError(L, names, argc);
+    Vector<MenuItem*> items;
+    tolua_Error error{};
+    if (!detail::luaArgumentObjects(L, argc, kMenuItem, &items, &error))
+        return luaBindingTypeError(L, names, &error);
+    MenuItemToggle* toggle = MenuItemToggle::create();
+    if (toggle) {
+        for (MenuItem* item : items)
+            toggle->addSubItem(item);
+        // Past the end when no item was given: the toggle ignores it and selects nothing.
+        toggle->setSelectedIndex(0);
+    }
+    toluafix_push_object(L, toggle, "gx.MenuItemToggle");
+    return 1;
+}
+
+int gx_Menu_create(lua_State* L)
+{
+    luaBindingClassTable(L, kMenu, kMenuCreate, LuaErrorText::TypeMismatchNewline);
+    const int argc = luaArgumentCount(L);
+    if (argc == 0) {
+        toluafix_push_object(L, Menu::create(), kMenu);
+        return 1;
+    }
+    Vector<MenuItem*> items;
+    tolua_Error error{};
+    if (!detail::luaArgumentObjects(L, argc, kMenuItem, &items, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatchNewline, kMenuCreate, &error);
+    toluafix_push_object(L, Menu::createWithArray(items), kMenu);
+    return 1;
+}
+
+int gx_Menu_alignItemsInRows(lua_State* L)
 {
     return alignItems(L, kAlignItemsInRows);
 }
 
-int alignItemsInColumns(lua_State* L)
+int gx_Menu_alignItemsInColumns(lua_State* L)
 {
     return alignItems(L, kAlignItemsInColumns);
 }
 
-} // namespace
-
-namespace detail {
-
-std::vector<LuaPatchFunction> luaMenuItemManualFunctions()
-{
-    return {
-        {"registerScriptTapHandler", registerScriptTapHandler},
-        {"unregisterScriptTapHandler", unregisterScriptTapHandler},
-    };
-}
-
-std::vector<LuaPatchFunction> luaMenuItemImageManualFunctions()
-{
-    return {{"create", createMenuItemImage}};
-}
-
-std::vector<LuaPatchFunction> luaMenuItemLabelManualFunctions()
-{
-    return {{"create", createMenuItemLabel}};
-}
-
-std::vector<LuaPatchFunction> luaMenuItemFontManualFunctions()
-{
-    return {{"create", createMenuItemFont}};
-}
-
-std::vector<LuaPatchFunction> luaMenuItemSpriteManualFunctions()
-{
-    return {{"create", createMenuItemSprite}};
-}
-
-std::vector<LuaPatchFunction> luaMenuItemToggleManualFunctions()
-{
-    return {{"create", createMenuItemToggle}};
-}
-
-std::vector<LuaPatchFunction> luaMenuManualFunctions()
-{
-    return {
-        {"create", createMenu},
-        {"alignItemsInRows", alignItemsInRows},
-        {"alignItemsInColumns", alignItemsInColumns},
-    };
-}
-
-} // namespace detail
+} // namespace hand
 
 } // namespace gx

@@ -2,6 +2,7 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
 #include "gx/actions/action_camera.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
 
@@ -12,19 +13,21 @@ namespace gx {
 
 namespace {
 
-constexpr LuaBindingNames kSphericalRadius{"lua_gx_OrbitCamera_sphericalRadius", "gx.OrbitCamera:sphericalRadius",
-                                           LuaArgCountText::SpaceNewline, 3};
 
-int sphericalRadius(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int gx_OrbitCamera_sphericalRadius(lua_State* L)
 {
-    OrbitCamera* self = luaBindingSelf<OrbitCamera>(L, "gx.OrbitCamera", kSphericalRadius);
+    OrbitCamera* self = luaBindingSelf<OrbitCamera>(L, "gx.OrbitCamera", names::gx_OrbitCamera_sphericalRadius);
     const int argc = luaArgumentCount(L);
     if (argc != 3)
-        return luaArgCountError(L, kSphericalRadius, argc);
+        return luaArgCountError(L, names::gx_OrbitCamera_sphericalRadius, argc);
     for (int index = 2; index <= 4; ++index) {
         tolua_Error error{};
         if (!tolua_isnumber(L, index, 0, &error))
-            return luaBindingTypeError(L, kSphericalRadius, &error);
+            return luaBindingTypeError(L, names::gx_OrbitCamera_sphericalRadius, &error);
     }
     // The values passed in are overwritten: the answer is the camera's.
     float radius = static_cast<float>(lua_tonumber(L, 2));
@@ -37,15 +40,6 @@ int sphericalRadius(lua_State* L)
     return 3;
 }
 
-} // namespace
-
-namespace detail {
-
-std::vector<LuaPatchFunction> luaOrbitCameraManualFunctions()
-{
-    return {{"sphericalRadius", sphericalRadius}};
-}
-
-} // namespace detail
+} // namespace hand
 
 } // namespace gx

@@ -3,6 +3,7 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
 #include "gx/renderer/gl_program_state.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -16,17 +17,19 @@ namespace gx {
 
 namespace {
 
-constexpr LuaBindingNames kSetVertexAttribPointer{"lua_gx_GLProgramState_setVertexAttribPointer",
-                                                  "gx.GLProgramState:setVertexAttribPointer",
-                                                  LuaArgCountText::SpaceNewline, 6};
 
-int setVertexAttribPointer(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int gx_GLProgramState_setVertexAttribPointer(lua_State* L)
 {
-    GLProgramState* self = luaBindingSelf<GLProgramState>(L, "gx.GLProgramState", kSetVertexAttribPointer);
+    GLProgramState* self =
+        luaBindingSelf<GLProgramState>(L, "gx.GLProgramState", names::gx_GLProgramState_setVertexAttribPointer);
     const int argc = luaArgumentCount(L);
     if (argc != 6)
-        return luaArgCountError(L, kSetVertexAttribPointer, argc);
-    const char* context = kSetVertexAttribPointer.luaName;
+        return luaArgCountError(L, names::gx_GLProgramState_setVertexAttribPointer, argc);
+    const char* context = names::gx_GLProgramState_setVertexAttribPointer.luaName;
     std::string name;
     int size = 0;
     unsigned int type = 0;
@@ -44,15 +47,6 @@ int setVertexAttribPointer(lua_State* L)
     return 1;
 }
 
-} // namespace
-
-namespace detail {
-
-std::vector<LuaPatchFunction> luaGLProgramStateManualFunctions()
-{
-    return {{"setVertexAttribPointer", setVertexAttribPointer}};
-}
-
-} // namespace detail
+} // namespace hand
 
 } // namespace gx

@@ -2,6 +2,7 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 
 #include "gx/base/scheduler.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -18,23 +19,21 @@ using Count = LuaArgCountText;
 
 constexpr const char kScheduler[] = "gx.Scheduler";
 
-constexpr LuaBindingNames kScheduleScriptFunc{"tolua_gx_Scheduler_scheduleScriptFunc",
-                                              "gx.Scheduler:scheduleScriptFunc", Count::Newline, 3,
-                                              LuaErrorText::InvalidSelfNewline};
-constexpr LuaBindingNames kUnscheduleScriptEntry{"tolua_gx_Scheduler_unscheduleScriptEntry",
-                                                 "gx.Scheduler:unscheduleScriptEntry", Count::Newline, 1,
-                                                 LuaErrorText::InvalidSelfNewline};
 
-int scheduleScriptFunc(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int gx_Scheduler_scheduleScriptFunc(lua_State* L)
 {
-    auto* self = luaBindingSelf<Scheduler>(L, kScheduler, kScheduleScriptFunc);
+    auto* self = luaBindingSelf<Scheduler>(L, kScheduler, names::gx_Scheduler_scheduleScriptFunc);
     const int argc = luaArgumentCount(L);
     if (argc != 3)
-        return luaArgCountError(L, kScheduleScriptFunc, argc);
+        return luaArgCountError(L, names::gx_Scheduler_scheduleScriptFunc, argc);
     tolua_Error error{};
     if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error) || !tolua_isnumber(L, 3, 0, &error) ||
         !tolua_isboolean(L, 4, 0, &error))
-        return luaBindingTypeError(L, kScheduleScriptFunc, &error);
+        return luaBindingTypeError(L, names::gx_Scheduler_scheduleScriptFunc, &error);
     const auto interval = static_cast<float>(tolua_tonumber(L, 3, 0));
     const bool paused = lua_toboolean(L, 4) != 0;
     // The entry owns the id from here and releases it when it is destroyed.
@@ -42,34 +41,22 @@ int scheduleScriptFunc(lua_State* L)
     return 1;
 }
 
-int unscheduleScriptEntry(lua_State* L)
+int gx_Scheduler_unscheduleScriptEntry(lua_State* L)
 {
-    auto* self = luaBindingSelf<Scheduler>(L, kScheduler, kUnscheduleScriptEntry);
+    auto* self = luaBindingSelf<Scheduler>(L, kScheduler, names::gx_Scheduler_unscheduleScriptEntry);
     const int argc = luaArgumentCount(L);
     if (argc != 1)
-        return luaArgCountError(L, kUnscheduleScriptEntry, argc);
+        return luaArgCountError(L, names::gx_Scheduler_unscheduleScriptEntry, argc);
     tolua_Error error{};
     if (!tolua_isnumber(L, 2, 0, &error))
-        return luaBindingTypeError(L, kUnscheduleScriptEntry, &error);
+        return luaBindingTypeError(L, names::gx_Scheduler_unscheduleScriptEntry, &error);
     unsigned int entryId = 0;
-    luaval_to_uint32(L, 2, &entryId, kUnscheduleScriptEntry.luaName);
+    luaval_to_uint32(L, 2, &entryId, names::gx_Scheduler_unscheduleScriptEntry.luaName);
     // Removed at the scheduler's next update; an id that names no entry changes nothing.
     self->unscheduleScriptEntry(static_cast<int>(entryId));
     return 0;
 }
 
-} // namespace
-
-namespace detail {
-
-std::vector<LuaPatchFunction> luaSchedulerManualFunctions()
-{
-    return {
-        {"scheduleScriptFunc", scheduleScriptFunc},
-        {"unscheduleScriptEntry", unscheduleScriptEntry},
-    };
-}
-
-} // namespace detail
+} // namespace hand
 
 } // namespace gx

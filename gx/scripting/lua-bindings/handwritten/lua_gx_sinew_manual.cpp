@@ -4,6 +4,7 @@
 
 #include "gx/base/log.h"
 #include "gx/base/math/saturating_cast.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/generated/lua_sn_auto_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_manual.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
@@ -43,16 +44,9 @@ constexpr HandlerType kHandlerTypes[kEventTypeCount] = {
     HandlerType::EVENT_SINEW_ANIMATION_DISPOSE,  HandlerType::EVENT_SINEW_ANIMATION_EVENT,
 };
 
-constexpr LuaBindingNames kCreate{"createWithFile", "createWithFile", LuaArgCountText::FunctionOfClass, 2};
 constexpr const char kRegisterName[] = "registerSinewEventHandler";
 constexpr const char kUnregisterName[] = "unregisterScriptHandler";
 constexpr const char kSetBlendFuncName[] = "setBlendFunc";
-constexpr LuaBindingNames kAddAnimation{"lua_gx_sinew_SkeletonAnimation_addAnimation", "addAnimation",
-                                        LuaArgCountText::SpaceNewline, 3};
-constexpr LuaBindingNames kSetAnimation{"lua_gx_sinew_SkeletonAnimation_setAnimation", "setAnimation",
-                                        LuaArgCountText::SpaceNewline, 3};
-constexpr LuaBindingNames kFindAnimation{"lua_gx_sinew_SkeletonAnimation_findAnimation", "findAnimation",
-                                         LuaArgCountText::SpaceNewline, 1};
 
 bool isEventType(int type)
 {
@@ -130,24 +124,6 @@ void setListener(SkeletonAnimation* node, int eventType, int handler)
 
 // ---- Entries
 
-int create(lua_State* L)
-{
-    luaBindingClassTable(L, kClass, kCreate.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 2 && argc != 3)
-        return luaArgCountError(L, LuaArgCountText::FunctionOfClass, kCreate.luaName, argc, 2, "SkeletonAnimation");
-    tolua_Error error{};
-    if (!tolua_isstring(L, 2, 0, &error) || !tolua_isstring(L, 3, 0, &error) ||
-        (argc == 3 && !tolua_isnumber(L, 4, 0, &error)))
-        return luaBindingTypeError(L, kCreate, &error);
-    const std::string skeletonFile = lua_tostring(L, 2);
-    const std::string atlasFile = lua_tostring(L, 3);
-    const float scale = argc == 3 ? static_cast<float>(lua_tonumber(L, 4)) : 1.0f;
-    LuaSkeletonAnimation* node = LuaSkeletonAnimation::createWithFile(skeletonFile, atlasFile, scale);
-    toluafix_push_object(L, node, kClass);
-    return 1;
-}
-
 // Receiver, function, number and nothing more; null for a receiver whose node is gone.
 SkeletonAnimation* handlerReceiver(lua_State* L, const char* cName, bool withFunction)
 {
@@ -163,7 +139,42 @@ SkeletonAnimation* handlerReceiver(lua_State* L, const char* cName, bool withFun
     return static_cast<SkeletonAnimation*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
 }
 
-int registerSinewEventHandler(lua_State* L)
+void setBlendOnSkeleton(void* object, const BlendFunc& blendFunc)
+{
+    static_cast<SkeletonAnimation*>(static_cast<Ref*>(object))->setBlendFunc(blendFunc);
+}
+
+// trackIndex, name and loop from index 2; false when one does not convert.
+bool trackArguments(lua_State* L, const char* context, int* trackIndex, std::string* name, bool* loop)
+{
+    return luaval_to_int32(L, 2, trackIndex, context) && luaval_to_std_string(L, 3, name, context) &&
+           luaval_to_boolean(L, 4, loop, context);
+}
+
+} // namespace
+
+namespace hand {
+
+int sn_SkeletonAnimation_create(lua_State* L)
+{
+    luaBindingClassTable(L, kClass, names::sn_SkeletonAnimation_create.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 2 && argc != 3)
+        return luaArgCountError(L, LuaArgCountText::FunctionOfClass, names::sn_SkeletonAnimation_create.luaName, argc,
+                                2, "SkeletonAnimation");
+    tolua_Error error{};
+    if (!tolua_isstring(L, 2, 0, &error) || !tolua_isstring(L, 3, 0, &error) ||
+        (argc == 3 && !tolua_isnumber(L, 4, 0, &error)))
+        return luaBindingTypeError(L, names::sn_SkeletonAnimation_create, &error);
+    const std::string skeletonFile = lua_tostring(L, 2);
+    const std::string atlasFile = lua_tostring(L, 3);
+    const float scale = argc == 3 ? static_cast<float>(lua_tonumber(L, 4)) : 1.0f;
+    LuaSkeletonAnimation* node = LuaSkeletonAnimation::createWithFile(skeletonFile, atlasFile, scale);
+    toluafix_push_object(L, node, kClass);
+    return 1;
+}
+
+int sn_SkeletonAnimation_registerSinewEventHandler(lua_State* L)
 {
     SkeletonAnimation* node = handlerReceiver(L, kRegisterName, true);
     if (!node)
@@ -179,7 +190,7 @@ int registerSinewEventHandler(lua_State* L)
     return 0;
 }
 
-int unregisterSinewEventHandler(lua_State* L)
+int sn_SkeletonAnimation_unregisterSinewEventHandler(lua_State* L)
 {
     SkeletonAnimation* node = handlerReceiver(L, kUnregisterName, false);
     if (!node)
@@ -193,12 +204,7 @@ int unregisterSinewEventHandler(lua_State* L)
     return 0;
 }
 
-void setBlendOnSkeleton(void* object, const BlendFunc& blendFunc)
-{
-    static_cast<SkeletonAnimation*>(static_cast<Ref*>(object))->setBlendFunc(blendFunc);
-}
-
-int setBlendFunc(lua_State* L)
+int sn_SkeletonAnimation_setBlendFunc(lua_State* L)
 {
     if (lua_gettop(L) == 3)
         return detail::luaSetBlendFuncWithNumbers(L, kClass, "sn.SkeletonAnimation:setBlendFunc", kSetBlendFuncName,
@@ -206,19 +212,12 @@ int setBlendFunc(lua_State* L)
     return lua_gx_sinew_SkeletonRenderer_setBlendFunc(L);
 }
 
-// trackIndex, name and loop from index 2; false when one does not convert.
-bool trackArguments(lua_State* L, const char* context, int* trackIndex, std::string* name, bool* loop)
+int sn_SkeletonAnimation_addAnimation(lua_State* L)
 {
-    return luaval_to_int32(L, 2, trackIndex, context) && luaval_to_std_string(L, 3, name, context) &&
-           luaval_to_boolean(L, 4, loop, context);
-}
-
-int addAnimation(lua_State* L)
-{
-    auto* node = luaBindingSelf<SkeletonAnimation>(L, kClass, kAddAnimation);
+    auto* node = luaBindingSelf<SkeletonAnimation>(L, kClass, names::sn_SkeletonAnimation_addAnimation);
     const int argc = luaArgumentCount(L);
     if (argc != 3 && argc != 4)
-        return luaArgCountError(L, kAddAnimation, argc);
+        return luaArgCountError(L, names::sn_SkeletonAnimation_addAnimation, argc);
     const char* context = "sn.SkeletonAnimation:addAnimation";
     int trackIndex = 0;
     std::string name;
@@ -231,12 +230,12 @@ int addAnimation(lua_State* L)
     return 1;
 }
 
-int setAnimation(lua_State* L)
+int sn_SkeletonAnimation_setAnimation(lua_State* L)
 {
-    auto* node = luaBindingSelf<SkeletonAnimation>(L, kClass, kSetAnimation);
+    auto* node = luaBindingSelf<SkeletonAnimation>(L, kClass, names::sn_SkeletonAnimation_setAnimation);
     const int argc = luaArgumentCount(L);
     if (argc != 3)
-        return luaArgCountError(L, kSetAnimation, argc);
+        return luaArgCountError(L, names::sn_SkeletonAnimation_setAnimation, argc);
     int trackIndex = 0;
     std::string name;
     bool loop = false;
@@ -246,19 +245,19 @@ int setAnimation(lua_State* L)
     return 1;
 }
 
-int findAnimation(lua_State* L)
+int sn_SkeletonAnimation_findAnimation(lua_State* L)
 {
-    auto* node = luaBindingSelf<SkeletonAnimation>(L, kClass, kFindAnimation);
+    auto* node = luaBindingSelf<SkeletonAnimation>(L, kClass, names::sn_SkeletonAnimation_findAnimation);
     const int argc = luaArgumentCount(L);
     if (argc != 1)
-        return luaArgCountError(L, kFindAnimation, argc);
+        return luaArgCountError(L, names::sn_SkeletonAnimation_findAnimation, argc);
     std::string name;
     luaval_to_std_string(L, 2, &name, "sn.SkeletonAnimation:findAnimation");
     lua_pushboolean(L, node->findAnimation(name) != nullptr);
     return 1;
 }
 
-} // namespace
+} // namespace hand
 
 LuaSkeletonAnimation* LuaSkeletonAnimation::createWithFile(const std::string& skeletonFile,
                                                            const std::string& atlasFile, float scale)
@@ -304,18 +303,7 @@ int register_sinew_manual(lua_State* L)
 {
     if (!L)
         return 0;
-    gx::luaPatchClasses(L, {
-                               {gx::kClass,
-                                {
-                                    {"create", gx::create},
-                                    {"registerSinewEventHandler", gx::registerSinewEventHandler},
-                                    {"unregisterSinewEventHandler", gx::unregisterSinewEventHandler},
-                                    {"setBlendFunc", gx::setBlendFunc},
-                                    {"addAnimation", gx::addAnimation},
-                                    {"setAnimation", gx::setAnimation},
-                                    {"findAnimation", gx::findAnimation},
-                                }},
-                           });
+    gx::luaPatchClasses(L, gx::hand::sinewClassExtensions());
     gx::luaTypeNameByTypeId[typeid(gx::LuaSkeletonAnimation).name()] = gx::kClass;
     gx::luaTypeNameByClassName["SkeletonAnimation"] = gx::kClass;
     return 1;

@@ -7,6 +7,7 @@
 #include "gx/scene/polygon_info.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -25,7 +26,6 @@ namespace gx {
 
 namespace {
 
-using Count = LuaArgCountText;
 
 constexpr const char kSprite[] = "gx.Sprite";
 constexpr const char kPolygonInfo[] = "gx.PolygonInfo";
@@ -33,18 +33,7 @@ constexpr const char kAutoPolygon[] = "gx.AutoPolygon";
 constexpr const char kProperties[] = "gx.Properties";
 constexpr const char kSpriteBatchNode[] = "gx.SpriteBatchNode";
 
-constexpr LuaBindingNames kCreate{"lua_gx_Sprite_create", "gx.Sprite:create", Count::Bare, 2};
-constexpr LuaBindingNames kInitWithPolygon{"lua_gx_Sprite_initWithPolygon", "gx.Sprite:initWithPolygon",
-                                           Count::SpaceNewline, 1};
-constexpr LuaBindingNames kSetPolygonInfo{"lua_gx_Sprite_setPolygonInfo", "gx.Sprite:setPolygonInfo",
-                                          Count::SpaceNewline, 1};
-constexpr LuaBindingNames kGeneratePolygon{"lua_gx_AutoPolygon_generatePolygon", "gx.AutoPolygon:generatePolygon",
-                                           Count::NewlineSpace, 1};
-constexpr LuaBindingNames kCreateNonRefCounted{"lua_gx_Properties_createNonRefCounted",
-                                               "gx.Properties:createNonRefCounted", Count::NewlineSpace, 1};
-// The type check and the null receiver quote different C names.
-constexpr LuaBindingNames kGetDescendants{"lua_gx_SpriteBatchNode_getDescendants",
-                                          "gx.SpriteBatchNode:getDescendants", Count::SpaceNewline, 0};
+// The type check and the null receiver of getDescendants quote different C names.
 constexpr const char kGetDescendantsSelf[] = "tolua_gx_SpriteBatchNode_getDescendants";
 
 /** Pushes a new plain object for Lua to own: its class's collector deletes it. Nil (and the object deleted) when
@@ -67,9 +56,33 @@ PolygonInfo* polygonInfoAt(lua_State* L, int index)
 
 // ---- Section: sprites
 
-int create(lua_State* L)
+// Receiver, count and the polygon info of initWithPolygon and setPolygonInfo.
+PolygonInfo* polygonArgument(lua_State* L, const LuaBindingNames& names, Sprite** outSelf)
 {
-    const LuaBindingNames& names = kCreate;
+    *outSelf = luaBindingSelf<Sprite>(L, kSprite, names);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        luaArgCountError(L, names, argc);
+    PolygonInfo* info = polygonInfoAt(L, 2);
+    if (!info)
+        luaBindingError(L, LuaErrorText::InvalidArguments, names.cName);
+    return info;
+}
+
+// ---- Section: polygon infos
+
+PolygonInfo* polygonInfoSelf(lua_State* L, const char* cName)
+{
+    return luaBindingSelf<PolygonInfo>(L, kPolygonInfo, cName, LuaErrorText::InvalidSelfNewline);
+}
+
+} // namespace
+
+namespace hand {
+
+int gx_Sprite_create(lua_State* L)
+{
+    const LuaBindingNames& names = names::gx_Sprite_create;
     luaBindingClassTable(L, kSprite, names.cName);
     const int argc = luaArgumentCount(L);
     Sprite* sprite = nullptr;
@@ -91,42 +104,27 @@ int create(lua_State* L)
     return 1;
 }
 
-// Receiver, count and the polygon info of initWithPolygon and setPolygonInfo.
-PolygonInfo* polygonArgument(lua_State* L, const LuaBindingNames& names, Sprite** outSelf)
-{
-    *outSelf = luaBindingSelf<Sprite>(L, kSprite, names);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        luaArgCountError(L, names, argc);
-    PolygonInfo* info = polygonInfoAt(L, 2);
-    if (!info)
-        luaBindingError(L, LuaErrorText::InvalidArguments, names.cName);
-    return info;
-}
-
-int initWithPolygon(lua_State* L)
+int gx_Sprite_initWithPolygon(lua_State* L)
 {
     Sprite* self = nullptr;
-    const PolygonInfo* info = polygonArgument(L, kInitWithPolygon, &self);
+    const PolygonInfo* info = polygonArgument(L, names::gx_Sprite_initWithPolygon, &self);
     lua_pushboolean(L, self->initWithPolygon(*info));
     return 1;
 }
 
-int setPolygonInfo(lua_State* L)
+int gx_Sprite_setPolygonInfo(lua_State* L)
 {
     Sprite* self = nullptr;
-    const PolygonInfo* info = polygonArgument(L, kSetPolygonInfo, &self);
+    const PolygonInfo* info = polygonArgument(L, names::gx_Sprite_setPolygonInfo, &self);
     // The sprite copies the info: collecting the userdata later leaves the sprite as it is.
     self->setPolygonInfo(*info);
     lua_settop(L, 1);
     return 1;
 }
 
-// ---- Section: polygon infos
-
-int generatePolygon(lua_State* L)
+int gx_AutoPolygon_generatePolygon(lua_State* L)
 {
-    const LuaBindingNames& names = kGeneratePolygon;
+    const LuaBindingNames& names = names::gx_AutoPolygon_generatePolygon;
     luaBindingClassTable(L, kAutoPolygon, names.cName);
     const int argc = luaArgumentCount(L);
     if (argc < 1 || argc > 4)
@@ -149,18 +147,13 @@ int generatePolygon(lua_State* L)
     return 1;
 }
 
-PolygonInfo* polygonInfoSelf(lua_State* L, const char* cName)
-{
-    return luaBindingSelf<PolygonInfo>(L, kPolygonInfo, cName, LuaErrorText::InvalidSelfNewline);
-}
-
-int getRect(lua_State* L)
+int gx_PolygonInfo_rect_get(lua_State* L)
 {
     rect_to_luaval(L, polygonInfoSelf(L, "lua_gx_get_PolygonInfo_rect")->getRect());
     return 1;
 }
 
-int setRect(lua_State* L)
+int gx_PolygonInfo_rect_set(lua_State* L)
 {
     constexpr const char* cName = "lua_gx_set_PolygonInfo_rect";
     PolygonInfo* self = polygonInfoSelf(L, cName);
@@ -175,14 +168,14 @@ int setRect(lua_State* L)
     return 0;
 }
 
-int getFilename(lua_State* L)
+int gx_PolygonInfo_filename_get(lua_State* L)
 {
     const std::string& filename = polygonInfoSelf(L, "lua_gx_get_PolygonInfo_filename")->getFilename();
     lua_pushlstring(L, filename.data(), filename.size());
     return 1;
 }
 
-int setFilename(lua_State* L)
+int gx_PolygonInfo_filename_set(lua_State* L)
 {
     PolygonInfo* self = polygonInfoSelf(L, "lua_gx_set_PolygonInfo_filename");
     if (lua_gettop(L) != 2)
@@ -193,11 +186,9 @@ int setFilename(lua_State* L)
     return 0;
 }
 
-// ---- Section: property files
-
-int createNonRefCounted(lua_State* L)
+int gx_Properties_createNonRefCounted(lua_State* L)
 {
-    const LuaBindingNames& names = kCreateNonRefCounted;
+    const LuaBindingNames& names = names::gx_Properties_createNonRefCounted;
     luaBindingClassTable(L, kProperties, names.cName);
     const int argc = luaArgumentCount(L);
     if (argc != 1)
@@ -214,11 +205,9 @@ int createNonRefCounted(lua_State* L)
     return 1;
 }
 
-// ---- Section: batch nodes
-
-int getDescendants(lua_State* L)
+int gx_SpriteBatchNode_getDescendants(lua_State* L)
 {
-    const LuaBindingNames& names = kGetDescendants;
+    const LuaBindingNames& names = names::gx_SpriteBatchNode_getDescendants;
     if (!lua_isnil(L, 1) && !luaIsUsertype(L, 1, kSpriteBatchNode)) {
         tolua_Error error{};
         luaFillError(&error, 1, kSpriteBatchNode);
@@ -242,41 +231,22 @@ int getDescendants(lua_State* L)
     return 1;
 }
 
-} // namespace
-
-namespace detail {
-
-std::vector<LuaPatchFunction> luaSpriteManualFunctions()
+// Objects of these classes that Lua owns are deleted when collected.
+int gx_Properties_collect(lua_State* L)
 {
-    return {{"initWithPolygon", &initWithPolygon}, {"setPolygonInfo", &setPolygonInfo}, {"create", &create}};
+    return luaCollectorDelete<Properties>(L);
 }
 
-std::vector<LuaPatchFunction> luaSpriteBatchNodeManualFunctions()
+int gx_AutoPolygon_collect(lua_State* L)
 {
-    std::vector<LuaPatchFunction> functions{{"getDescendants", &getDescendants}};
-    for (const LuaPatchFunction& function : luaBlendFuncFunctions(kSpriteBatchNode))
-        functions.push_back(function);
-    return functions;
+    return luaCollectorDelete<AutoPolygon>(L);
 }
 
-LuaClassPatch luaPropertiesManualPatch()
+int gx_PolygonInfo_collect(lua_State* L)
 {
-    return {kProperties, {{"createNonRefCounted", &createNonRefCounted}}, {}, &luaCollectorDelete<Properties>};
+    return luaCollectorDelete<PolygonInfo>(L);
 }
 
-LuaClassPatch luaAutoPolygonManualPatch()
-{
-    return {kAutoPolygon, {{"generatePolygon", &generatePolygon}}, {}, &luaCollectorDelete<AutoPolygon>};
-}
-
-LuaClassPatch luaPolygonInfoManualPatch()
-{
-    return {kPolygonInfo,
-            {},
-            {{"rect", &getRect, &setRect}, {"filename", &getFilename, &setFilename}},
-            &luaCollectorDelete<PolygonInfo>};
-}
-
-} // namespace detail
+} // namespace hand
 
 } // namespace gx

@@ -4,6 +4,8 @@
 // gxs.CustomGUIReader:create(className, create, properties), which defines a widget class for older UI files.
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_studio_manual.h"
 
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_member_names.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/member_checks.h"
 #include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
 
@@ -62,50 +64,7 @@ using studio::timeline::Frame;
 constexpr const char kCacheClass[] = "gxs.ActionTimelineCache";
 constexpr const char kActionClass[] = "gxs.ActionTimeline";
 
-constexpr LuaBindingNames kGetInstance{"lua_gx_studio_ActionTimelineCache_getInstance",
-                                       "gxs.ActionTimelineCache:getInstance", LuaArgCountText::NewlineSpace, 0};
-// Its type text quotes the bare name, its receiver text the C name.
-constexpr LuaBindingNames kSetFrameEvent{"setFrameEventCallFunc", "setFrameEventCallFunc",
-                                         LuaArgCountText::FunctionOfClass, 1};
 constexpr const char kSetFrameEventCName[] = "lua_gx_ActionTimeline_setFrameEventCallFunc";
-
-int getInstance(lua_State* L)
-{
-    luaBindingClassTable(L, kCacheClass, kGetInstance.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 0)
-        return luaArgCountError(L, kGetInstance, argc);
-    // Borrowed, not tracked: the cache's destructor cuts this userdata off.
-    object_to_luaval<ActionTimelineCache>(L, kCacheClass, ActionTimelineCache::getInstance());
-    return 1;
-}
-
-int setFrameEventCallFunc(lua_State* L)
-{
-    tolua_Error error{};
-    if (!gx::luaCheckUsertype(L, 1, kActionClass, &error))
-        return luaBindingTypeError(L, kSetFrameEvent, &error);
-    auto* action = luaBindingSelf<ActionTimeline>(L, kActionClass, kSetFrameEventCName,
-                                                  LuaErrorText::InvalidSelfNewline);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, LuaArgCountText::FunctionOfClass, kSetFrameEvent.luaName, argc, 1,
-                                "ActionTimeline");
-    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error))
-        return luaBindingTypeError(L, kSetFrameEvent, &error);
-    // The action owns the function: it is released when the action dies, and the callback fetches the engine's
-    // stack when it runs (the state may have been replaced since).
-    const int handler = luaCaptureCustomHandler(L, 2, kSetFrameEvent.cName, static_cast<Ref*>(action));
-    if (handler == 0)
-        return 0;
-    action->setFrameEventCallFunc([handler](Frame* frame) {
-        luaCallHandler(handler, [frame](LuaStack& stack) {
-            stack.pushObject(frame, "gxs.Frame");
-            return 1;
-        });
-    });
-    return 0;
-}
 
 // ---- Armatures
 
@@ -117,22 +76,6 @@ using detail::LuaMemberNames;
 using detail::luaMemberCountError;
 using detail::luaMemberReceiver;
 using detail::luaMemberSelf;
-using detail::luaMethodNames;
-
-// The type text quotes the bare name, the receiver text the C name, the count text names the class.
-constexpr LuaMemberNames kMovementEvent =
-    luaMethodNames(kAnimationClass, "setMovementEventCallFunc", "lua_gx_ArmatureAnimation_setMovementEventCallFunc",
-                   "ArmatureAnimation", 1);
-constexpr LuaMemberNames kFrameEvent =
-    luaMethodNames(kAnimationClass, "setFrameEventCallFunc", "lua_gx_ArmatureAnimation_setFrameEventCallFunc",
-                   "ArmatureAnimation", 1);
-constexpr LuaMemberNames kLoadAsync =
-    luaMethodNames(kManagerClass, "addArmatureFileInfoAsync",
-                   "lua_gx_ArmatureDataManager_addArmatureFileInfoAsyncCallFunc", "ArmatureDataManager", 2);
-constexpr LuaMemberNames kSetIgnore = luaMethodNames(kBoneClass, "setIgnoreMovementBoneData",
-                                                     "lua_gx_extension_Bone_setIgnoreMovementBoneData", "Bone ", 1);
-constexpr LuaMemberNames kGetIgnore = luaMethodNames(kBoneClass, "getIgnoreMovementBoneData",
-                                                     "lua_gx_extension_Bone_getIgnoreMovementBoneData", "Bone ", 0);
 
 // A new wrapper holding the function at index as its armature handler; the vector keeps it alive.
 Vector<LuaArmatureWrapper*> captureOnWrapper(lua_State* L, int index, const LuaMemberNames& entry)
@@ -163,76 +106,10 @@ int setAnimationListener(lua_State* L, const LuaMemberNames& entry, Install inst
     return 0;
 }
 
-int animationSetMovementEventCallFunc(lua_State* L)
-{
-    return setAnimationListener(L, kMovementEvent, [](auto* animation, const auto& holder) {
-        animation->setMovementEventCallFunc(
-            [holder](studio::Armature* armature, studio::MovementEventType type, const std::string& movementID) {
-                ArmatureMovementData movement{armature, static_cast<int>(type), movementID};
-                ArmatureScriptEventData record{ArmatureScriptEventData::kMovementEvent, &movement};
-                holder.at(0)->dispatch(&record);
-            });
-    });
-}
-
-int animationSetFrameEventCallFunc(lua_State* L)
-{
-    return setAnimationListener(L, kFrameEvent, [](auto* animation, const auto& holder) {
-        animation->setFrameEventCallFunc(
-            [holder](studio::Bone* bone, const std::string& eventName, int originFrameIndex, int currentFrameIndex) {
-                ArmatureFrameData frame{bone, eventName, originFrameIndex, currentFrameIndex};
-                ArmatureScriptEventData record{ArmatureScriptEventData::kFrameEvent, &frame};
-                holder.at(0)->dispatch(&record);
-            });
-    });
-}
-
-// (configFile, listener) or (imageFile, plistFile, configFile, listener): the loader holds the wrapper until it has
-// reported the progress once.
-int addArmatureFileInfoAsync(lua_State* L)
-{
-    auto* manager = luaMemberReceiver<studio::ArmatureDataManager>(L, kLoadAsync);
-    const int argc = luaArgumentCount(L);
-    if (argc != 2 && argc != 4)
-        return luaMemberCountError(L, kLoadAsync, argc);
-    tolua_Error error{};
-    std::string paths[3];
-    for (int i = 0; i < argc - 1; ++i)
-        if (!tolua_isstring(L, 2 + i, 0, &error) || !luaval_to_std_string(L, 2 + i, &paths[i], kLoadAsync.typeName))
-            return luaBindingError(L, LuaErrorText::TypeMismatch, kLoadAsync.typeName, &error);
-    Vector<LuaArmatureWrapper*> holder = captureOnWrapper(L, argc + 1, kLoadAsync);
-    if (holder.empty())
-        return 0;
-    const auto callback = static_cast<studio::ArmatureDataManager::LoadSelector>(&LuaArmatureWrapper::asyncLoadCallback);
-    if (argc == 2)
-        manager->addArmatureFileInfoAsync(paths[0], holder.at(0), callback);
-    else
-        manager->addArmatureFileInfoAsync(paths[0], paths[1], paths[2], holder.at(0), callback);
-    return 0;
-}
-
-int setIgnoreMovementBoneData(lua_State* L)
-{
-    auto* bone = luaMemberSelf<studio::Bone>(L, kSetIgnore);
-    tolua_Error error{};
-    if (!tolua_isboolean(L, 2, 0, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetIgnore.typeName, &error);
-    bone->setIgnoreMovementBoneData(lua_toboolean(L, 2) != 0);
-    return 0;
-}
-
-int getIgnoreMovementBoneData(lua_State* L)
-{
-    lua_pushboolean(L, luaMemberSelf<studio::Bone>(L, kGetIgnore)->getIgnoreMovementBoneData());
-    return 1;
-}
-
 // ---- Script-defined widget classes
 
 constexpr const char kReaderClass[] = "gxs.CustomGUIReader";
 constexpr const char kWidgetClass[] = "gxui.Widget";
-constexpr LuaBindingNames kCreateReader{"lua_gx_CustomGUIReader_create", "gxs.CustomGUIReader:create",
-                                        LuaArgCountText::Bare, 3};
 
 // The reader's create function: the widget it returns, or null (logged) when it returns anything else.
 Ref* createReaderWidget(int handler, const std::string& className)
@@ -269,24 +146,142 @@ void applyReaderProperties(int handler, const std::string& classType, ui::Widget
     });
 }
 
+} // namespace
+
+namespace hand {
+
+int gxs_ArmatureAnimation_setMovementEventCallFunc(lua_State* L)
+{
+    return setAnimationListener(
+        L, names::gxs_ArmatureAnimation_setMovementEventCallFunc, [](auto* animation, const auto& holder) {
+            animation->setMovementEventCallFunc(
+                [holder](studio::Armature* armature, studio::MovementEventType type, const std::string& movementID) {
+                    ArmatureMovementData movement{armature, static_cast<int>(type), movementID};
+                    ArmatureScriptEventData record{ArmatureScriptEventData::kMovementEvent, &movement};
+                    holder.at(0)->dispatch(&record);
+                });
+        });
+}
+
+int gxs_ArmatureAnimation_setFrameEventCallFunc(lua_State* L)
+{
+    return setAnimationListener(
+        L, names::gxs_ArmatureAnimation_setFrameEventCallFunc, [](auto* animation, const auto& holder) {
+            animation->setFrameEventCallFunc([holder](studio::Bone* bone, const std::string& eventName,
+                                                      int originFrameIndex, int currentFrameIndex) {
+                ArmatureFrameData frame{bone, eventName, originFrameIndex, currentFrameIndex};
+                ArmatureScriptEventData record{ArmatureScriptEventData::kFrameEvent, &frame};
+                holder.at(0)->dispatch(&record);
+            });
+        });
+}
+
+// (configFile, listener) or (imageFile, plistFile, configFile, listener): the loader holds the wrapper until it has
+// reported the progress once.
+int gxs_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L)
+{
+    auto* manager =
+        luaMemberReceiver<studio::ArmatureDataManager>(L, names::gxs_ArmatureDataManager_addArmatureFileInfoAsync);
+    const int argc = luaArgumentCount(L);
+    if (argc != 2 && argc != 4)
+        return luaMemberCountError(L, names::gxs_ArmatureDataManager_addArmatureFileInfoAsync, argc);
+    tolua_Error error{};
+    std::string paths[3];
+    for (int i = 0; i < argc - 1; ++i)
+        if (!tolua_isstring(L, 2 + i, 0, &error) ||
+            !luaval_to_std_string(L, 2 + i, &paths[i],
+                                  names::gxs_ArmatureDataManager_addArmatureFileInfoAsync.typeName))
+            return luaBindingError(L, LuaErrorText::TypeMismatch,
+                                   names::gxs_ArmatureDataManager_addArmatureFileInfoAsync.typeName, &error);
+    Vector<LuaArmatureWrapper*> holder =
+        captureOnWrapper(L, argc + 1, names::gxs_ArmatureDataManager_addArmatureFileInfoAsync);
+    if (holder.empty())
+        return 0;
+    const auto callback =
+        static_cast<studio::ArmatureDataManager::LoadSelector>(&LuaArmatureWrapper::asyncLoadCallback);
+    if (argc == 2)
+        manager->addArmatureFileInfoAsync(paths[0], holder.at(0), callback);
+    else
+        manager->addArmatureFileInfoAsync(paths[0], paths[1], paths[2], holder.at(0), callback);
+    return 0;
+}
+
+int gxs_Bone_setIgnoreMovementBoneData(lua_State* L)
+{
+    auto* bone = luaMemberSelf<studio::Bone>(L, names::gxs_Bone_setIgnoreMovementBoneData);
+    tolua_Error error{};
+    if (!tolua_isboolean(L, 2, 0, &error))
+        return luaBindingError(L, LuaErrorText::TypeMismatch, names::gxs_Bone_setIgnoreMovementBoneData.typeName,
+                               &error);
+    bone->setIgnoreMovementBoneData(lua_toboolean(L, 2) != 0);
+    return 0;
+}
+
+int gxs_Bone_getIgnoreMovementBoneData(lua_State* L)
+{
+    lua_pushboolean(
+        L, luaMemberSelf<studio::Bone>(L, names::gxs_Bone_getIgnoreMovementBoneData)->getIgnoreMovementBoneData());
+    return 1;
+}
+
+int gxs_ActionTimelineCache_getInstance(lua_State* L)
+{
+    luaBindingClassTable(L, kCacheClass, names::gxs_ActionTimelineCache_getInstance.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 0)
+        return luaArgCountError(L, names::gxs_ActionTimelineCache_getInstance, argc);
+    // Borrowed, not tracked: the cache's destructor cuts this userdata off.
+    object_to_luaval<ActionTimelineCache>(L, kCacheClass, ActionTimelineCache::getInstance());
+    return 1;
+}
+
+int gxs_ActionTimeline_setFrameEventCallFunc(lua_State* L)
+{
+    tolua_Error error{};
+    if (!gx::luaCheckUsertype(L, 1, kActionClass, &error))
+        return luaBindingTypeError(L, names::gxs_ActionTimeline_setFrameEventCallFunc, &error);
+    auto* action = luaBindingSelf<ActionTimeline>(L, kActionClass, kSetFrameEventCName,
+                                                  LuaErrorText::InvalidSelfNewline);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, LuaArgCountText::FunctionOfClass,
+                                names::gxs_ActionTimeline_setFrameEventCallFunc.luaName, argc, 1, "ActionTimeline");
+    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error))
+        return luaBindingTypeError(L, names::gxs_ActionTimeline_setFrameEventCallFunc, &error);
+    // The action owns the function: it is released when the action dies, and the callback fetches the engine's
+    // stack when it runs (the state may have been replaced since).
+    const int handler =
+        luaCaptureCustomHandler(L, 2, names::gxs_ActionTimeline_setFrameEventCallFunc.cName, static_cast<Ref*>(action));
+    if (handler == 0)
+        return 0;
+    action->setFrameEventCallFunc([handler](Frame* frame) {
+        luaCallHandler(handler, [frame](LuaStack& stack) {
+            stack.pushObject(frame, "gxs.Frame");
+            return 1;
+        });
+    });
+    return 0;
+}
+
 // (className, createHandler, propsHandler): the reader lives for the rest of the process, since the object factory
 // and the GUI reader keep pointing to it.
-int createCustomGUIReader(lua_State* L)
+int gxs_CustomGUIReader_create(lua_State* L)
 {
-    luaBindingClassTable(L, kReaderClass, kCreateReader.cName);
+    luaBindingClassTable(L, kReaderClass, names::gxs_CustomGUIReader_create.cName);
     const int argc = luaArgumentCount(L);
     if (argc != 3)
-        return luaArgCountError(L, kCreateReader, argc);
+        return luaArgCountError(L, names::gxs_CustomGUIReader_create, argc);
     tolua_Error error{};
     std::string className;
-    if (!tolua_isstring(L, 2, 0, &error) || !luaval_to_std_string(L, 2, &className, kCreateReader.luaName))
-        return luaBindingTypeError(L, kCreateReader, &error);
+    if (!tolua_isstring(L, 2, 0, &error) ||
+        !luaval_to_std_string(L, 2, &className, names::gxs_CustomGUIReader_create.luaName))
+        return luaBindingTypeError(L, names::gxs_CustomGUIReader_create, &error);
     // Both are checked before either is captured: a refused call holds no id.
     for (int index = 3; index <= 4; ++index)
         if (!toluafix_isfunction(L, index, "LUA_FUNCTION", 0, &error))
-            return luaBindingTypeError(L, kCreateReader, &error);
-    const int createHandler = luaCaptureFunction(L, 3, kCreateReader.cName);
-    const int propsHandler = luaCaptureFunction(L, 4, kCreateReader.cName);
+            return luaBindingTypeError(L, names::gxs_CustomGUIReader_create, &error);
+    const int createHandler = luaCaptureFunction(L, 3, names::gxs_CustomGUIReader_create.cName);
+    const int propsHandler = luaCaptureFunction(L, 4, names::gxs_CustomGUIReader_create.cName);
     studio::CustomGUIReader* reader = studio::CustomGUIReader::create(className, createHandler, propsHandler);
     if (!reader) {
         luaReleaseHandler(createHandler);
@@ -296,7 +291,7 @@ int createCustomGUIReader(lua_State* L)
     return 1;
 }
 
-} // namespace
+} // namespace hand
 
 } // namespace gx
 
@@ -304,17 +299,7 @@ int register_studio_manual_extensions(lua_State* L)
 {
     if (!L)
         return 0;
-    gx::luaPatchClasses(L, {
-                               {gx::kAnimationClass,
-                                {{"setMovementEventCallFunc", gx::animationSetMovementEventCallFunc},
-                                 {"setFrameEventCallFunc", gx::animationSetFrameEventCallFunc}}},
-                               {gx::kManagerClass, {{"addArmatureFileInfoAsync", gx::addArmatureFileInfoAsync}}},
-                               {gx::kBoneClass,
-                                {{"setIgnoreMovementBoneData", gx::setIgnoreMovementBoneData},
-                                 {"getIgnoreMovementBoneData", gx::getIgnoreMovementBoneData}}},
-                               {gx::kCacheClass, {{"getInstance", gx::getInstance}}},
-                               {gx::kActionClass, {{"setFrameEventCallFunc", gx::setFrameEventCallFunc}}},
-                           });
+    gx::luaPatchClasses(L, gx::hand::studioClassExtensions());
     return 1;
 }
 
@@ -334,8 +319,10 @@ int register_custom_gui_reader(lua_State* L)
     tolua_module(L, "gxs", 0);
     tolua_beginmodule(L, "gxs"); // stack: globals, gxs
     gx::registerLuaClass<studio::CustomGUIReader>(L, gx::kReaderClass, "CustomGUIReader", "gx.Ref");
-    static constexpr gxb::Function kFunctions[] = {{"create", gx::createCustomGUIReader}};
-    gxb::addFunctions(L, "CustomGUIReader", kFunctions);
+    tolua_beginmodule(L, "CustomGUIReader"); // stack: globals, gxs, class
+    for (const gx::LuaPatchFunction& function : gx::hand::customGUIReaderFunctions())
+        tolua_function(L, function.name, function.function);
+    tolua_endmodule(L);
     tolua_endmodule(L);
     tolua_endmodule(L);
     lua_settop(L, top);

@@ -3,6 +3,7 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_studioloader_manual.h"
 
 #include "gx/scene/node.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -24,23 +25,6 @@ namespace {
 
 constexpr const char kLoaderClass[] = "gx.StudioLoader";
 
-constexpr LuaBindingNames kCreateTimeline{"lua_gx_StudioLoader_createTimeline", "gx.StudioLoader:createTimeline",
-                                          LuaArgCountText::NewlineSpace, 1};
-constexpr LuaBindingNames kCreateNode{"lua_gx_studioloader_StudioLoader_createNode", "gx.StudioLoader:createNode",
-                                      LuaArgCountText::Bare, 1};
-
-int createTimeline(lua_State* L)
-{
-    luaBindingClassTable(L, kLoaderClass, kCreateTimeline.cName);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, kCreateTimeline, argc);
-    std::string file;
-    if (!luaval_to_std_string(L, 2, &file, kCreateTimeline.luaName))
-        return 0;
-    object_to_luaval<studio::timeline::ActionTimeline>(L, "gxs.ActionTimeline", StudioLoader::createTimeline(file));
-    return 1;
-}
 
 // (file, handler): the handler runs with each node during the load; the root it yields then owns the handler's
 // id, and a load that yields no node releases it.
@@ -48,8 +32,8 @@ int createNodeWithHandler(lua_State* L, const std::string& file)
 {
     tolua_Error error{};
     if (!toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &error))
-        return luaBindingTypeError(L, kCreateNode, &error);
-    ScopedLuaHandler handler(luaCaptureFunction(L, 3, kCreateNode.cName));
+        return luaBindingTypeError(L, hand::names::gx_StudioLoader_createNode, &error);
+    ScopedLuaHandler handler(luaCaptureFunction(L, 3, hand::names::gx_StudioLoader_createNode.cName));
     const int id = handler.get();
     Node* root = StudioLoader::getInstance()->createNode(file, [id](Ref* node) {
         if (!node)
@@ -66,21 +50,38 @@ int createNodeWithHandler(lua_State* L, const std::string& file)
     return 1;
 }
 
-int createNode(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int gx_StudioLoader_createTimeline(lua_State* L)
 {
-    luaBindingClassTable(L, kLoaderClass, kCreateNode.cName);
+    luaBindingClassTable(L, kLoaderClass, names::gx_StudioLoader_createTimeline.cName);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, names::gx_StudioLoader_createTimeline, argc);
+    std::string file;
+    if (!luaval_to_std_string(L, 2, &file, names::gx_StudioLoader_createTimeline.luaName))
+        return 0;
+    object_to_luaval<studio::timeline::ActionTimeline>(L, "gxs.ActionTimeline", StudioLoader::createTimeline(file));
+    return 1;
+}
+
+int gx_StudioLoader_createNode(lua_State* L)
+{
+    luaBindingClassTable(L, kLoaderClass, names::gx_StudioLoader_createNode.cName);
     const int argc = luaArgumentCount(L);
     std::string file;
-    if ((argc == 1 || argc == 2) && luaval_to_std_string(L, 2, &file, kCreateNode.luaName)) {
+    if ((argc == 1 || argc == 2) && luaval_to_std_string(L, 2, &file, names::gx_StudioLoader_createNode.luaName)) {
         if (argc == 2)
             return createNodeWithHandler(L, file);
         object_to_luaval<Node>(L, "gx.Node", StudioLoader::getInstance()->createNode(file));
         return 1;
     }
-    return luaArgCountError(L, kCreateNode, argc);
+    return luaArgCountError(L, names::gx_StudioLoader_createNode, argc);
 }
 
-} // namespace
+} // namespace hand
 
 } // namespace gx
 
@@ -88,6 +89,6 @@ int register_studioloader_manual(lua_State* L)
 {
     if (!L)
         return 0;
-    gx::luaPatchClass(L, {gx::kLoaderClass, {{"createTimeline", gx::createTimeline}, {"createNode", gx::createNode}}});
+    gx::luaPatchClasses(L, gx::hand::studioLoaderClassExtensions());
     return 1;
 }

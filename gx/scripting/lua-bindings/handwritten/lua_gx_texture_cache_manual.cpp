@@ -4,6 +4,7 @@
 
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -28,13 +29,6 @@ constexpr const char kTexture[] = "gx.Texture2D";
 // Keys of loads asked for by scripts, so that unbinding from a script drops only scripts' callbacks.
 constexpr const char kLuaKeyPrefix[] = "[lua]";
 
-// Expects 1: it accepts 1, 2 or 3 arguments.
-constexpr LuaBindingNames kPurge{"lua_gx_TextureCache_removeLongTimeUnusedTexturesWithCallback",
-                                 "gx.TextureCache:removeLongTimeUnusedTexturesWithCallback", Count::SpaceNewline, 1};
-constexpr LuaBindingNames kAddImageAsync{"lua_gx_TextureCache_addImageAsync", "gx.TextureCache:addImageAsync",
-                                         Count::OfClass, 2, LuaErrorText::InvalidSelfNewline};
-constexpr LuaBindingNames kUnbindImageAsync{"lua_gx_TextureCache_unbindImageAsync",
-                                            "gx.TextureCache:unbindImageAsync", Count::SpaceNewline, 1};
 
 void pushTexture(LuaStack& stack, Texture2D* texture)
 {
@@ -51,32 +45,40 @@ std::string stringAt(lua_State* L, int index)
     return text;
 }
 
-int removeLongTimeUnusedTexturesWithCallback(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int gx_TextureCache_removeLongTimeUnusedTexturesWithCallback(lua_State* L)
 {
     // The receiver is type-checked; one whose cache is gone purges nothing.
     TextureCache* self = nullptr;
     tolua_Error error{};
     if (!luaval_to_object<TextureCache>(L, 1, kTextureCache, &self)) {
         luaFillError(&error, 1, kTextureCache);
-        return luaBindingTypeError(L, kPurge, &error);
+        return luaBindingTypeError(L, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback, &error);
     }
     if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error))
-        return luaBindingTypeError(L, kPurge, &error);
+        return luaBindingTypeError(L, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback, &error);
     const int argc = luaArgumentCount(L);
     int limit = 0;
     double seconds = 600.0;
     if (argc < 1 || argc > 3)
-        return luaArgCountError(L, kPurge, argc);
-    if ((argc >= 2 && !luaval_to_int32(L, 3, &limit, kPurge.luaName)) ||
-        (argc == 3 && !luaval_to_number(L, 4, &seconds, kPurge.luaName)))
-        return luaBindingError(L, LuaErrorText::InvalidArguments, kPurge.cName);
+        return luaArgCountError(L, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback, argc);
+    if ((argc >= 2 &&
+         !luaval_to_int32(L, 3, &limit, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.luaName)) ||
+        (argc == 3 &&
+         !luaval_to_number(L, 4, &seconds, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.luaName)))
+        return luaBindingError(L, LuaErrorText::InvalidArguments,
+                               names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.cName);
     if (!self) {
         lua_pushnumber(L, 0);
         return 1;
     }
 
     // One owner for the call: released when the purge returns, also when a Lua error unwinds this frame.
-    ScopedLuaHandler handler(luaCaptureFunction(L, 2, kPurge.cName));
+    ScopedLuaHandler handler(
+        luaCaptureFunction(L, 2, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.cName));
     const int id = handler.get();
     auto predicate = [id](float idleSeconds, Texture2D* texture) {
         return luaCallHandler(id, [idleSeconds, texture](LuaStack& stack) {
@@ -91,27 +93,29 @@ int removeLongTimeUnusedTexturesWithCallback(lua_State* L)
     return 1;
 }
 
-int addImageAsync(lua_State* L)
+int gx_TextureCache_addImageAsync(lua_State* L)
 {
-    TextureCache* self = luaBindingSelf<TextureCache>(L, kTextureCache, kAddImageAsync);
+    TextureCache* self = luaBindingSelf<TextureCache>(L, kTextureCache, names::gx_TextureCache_addImageAsync);
     const int argc = luaArgumentCount(L);
     if (argc < 2 || argc > 4)
-        return luaArgCountError(L, kAddImageAsync.countText, kAddImageAsync.luaName, argc, kAddImageAsync.expected,
-                                "TextureCache");
+        return luaArgCountError(L, names::gx_TextureCache_addImageAsync.countText,
+                                names::gx_TextureCache_addImageAsync.luaName, argc,
+                                names::gx_TextureCache_addImageAsync.expected, "TextureCache");
     tolua_Error error{};
     // nil passes the boolean check and counts as false.
     const bool typed = tolua_isstring(L, 2, 0, &error) && toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &error) &&
                        (argc < 3 || tolua_isstring(L, 4, 0, &error)) &&
                        (argc < 4 || tolua_isboolean(L, 5, 0, &error));
     if (!typed)
-        return luaBindingTypeError(L, kAddImageAsync, &error);
+        return luaBindingTypeError(L, names::gx_TextureCache_addImageAsync, &error);
     const std::string path = stringAt(L, 2);
     const std::string key = kLuaKeyPrefix + (argc >= 3 ? stringAt(L, 4) : path);
     const bool toBack = argc < 4 || lua_toboolean(L, 5) != 0;
 
     // The load callback owns the id: released once the cache has answered and let the callback go, or when it
     // drops the request unanswered (unbind, quit). Called on the main thread; the stack is fetched then.
-    auto handler = std::make_shared<ScopedLuaHandler>(luaCaptureFunction(L, 3, kAddImageAsync.cName));
+    auto handler =
+        std::make_shared<ScopedLuaHandler>(luaCaptureFunction(L, 3, names::gx_TextureCache_addImageAsync.cName));
     auto loaded = [handler](Texture2D* texture) {
         luaCallHandler(handler->get(), [texture](LuaStack& stack) {
             pushTexture(stack, texture);
@@ -122,35 +126,20 @@ int addImageAsync(lua_State* L)
     return 0;
 }
 
-int unbindImageAsync(lua_State* L)
+int gx_TextureCache_unbindImageAsync(lua_State* L)
 {
-    TextureCache* self = luaBindingSelf<TextureCache>(L, kTextureCache, kUnbindImageAsync);
+    TextureCache* self = luaBindingSelf<TextureCache>(L, kTextureCache, names::gx_TextureCache_unbindImageAsync);
     const int argc = luaArgumentCount(L);
     if (argc != 1)
-        return luaArgCountError(L, kUnbindImageAsync, argc);
+        return luaArgCountError(L, names::gx_TextureCache_unbindImageAsync, argc);
     std::string key;
-    if (!luaval_to_std_string(L, 2, &key, kUnbindImageAsync.luaName))
-        return luaBindingError(L, LuaErrorText::InvalidArguments, kUnbindImageAsync.cName);
+    if (!luaval_to_std_string(L, 2, &key, names::gx_TextureCache_unbindImageAsync.luaName))
+        return luaBindingError(L, LuaErrorText::InvalidArguments, names::gx_TextureCache_unbindImageAsync.cName);
     self->unbindImageAsync(kLuaKeyPrefix + key);
     lua_settop(L, 1); // stack: self
     return 1;
 }
 
-} // namespace
-
-namespace detail {
-
-std::vector<LuaPatchFunction> luaTextureCacheCallbackFunctions()
-{
-    return {{"removeLongTimeUnusedTexturesWithCallback", removeLongTimeUnusedTexturesWithCallback},
-            {"addImageAsync", addImageAsync}};
-}
-
-std::vector<LuaPatchFunction> luaTextureCacheUnbindFunctions()
-{
-    return {{"unbindImageAsync", unbindImageAsync}};
-}
-
-} // namespace detail
+} // namespace hand
 
 } // namespace gx

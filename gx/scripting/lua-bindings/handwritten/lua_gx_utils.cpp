@@ -9,6 +9,7 @@
 #include "gx/renderer/image.h"
 #include "gx/scene/node.h"
 #include "gx/scene/sprite.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
@@ -84,7 +85,11 @@ float numberOr(lua_State* L, int index, float fallback)
     return lua_gettop(L) >= index ? static_cast<float>(lua_tonumber(L, index)) : fallback;
 }
 
-int captureScreen(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int gx_utils_captureScreen(lua_State* L)
 {
     luaBindingTable(L, kCaptureScreen);
     tolua_Error error{};
@@ -116,7 +121,7 @@ int captureScreen(lua_State* L)
     return 0;
 }
 
-int findChildren(lua_State* L)
+int gx_utils_findChildren(lua_State* L)
 {
     luaBindingTable(L, kFindChildren);
     Node* node = checkNode(L, 2, kFindChildren);
@@ -133,7 +138,7 @@ int findChildren(lua_State* L)
     return 1;
 }
 
-int findChild(lua_State* L)
+int gx_utils_findChild(lua_State* L)
 {
     luaBindingTable(L, kFindChild);
     Node* node = checkNode(L, 2, kFindChild);
@@ -150,7 +155,7 @@ int findChild(lua_State* L)
     return 1;
 }
 
-int getCascadeBoundingBox(lua_State* L)
+int gx_utils_getCascadeBoundingBox(lua_State* L)
 {
     luaBindingTable(L, kGetCascadeBoundingBox);
     Node* node = checkNode(L, 2, kGetCascadeBoundingBox);
@@ -158,7 +163,7 @@ int getCascadeBoundingBox(lua_State* L)
     return 1;
 }
 
-int getFileMD5Hash(lua_State* L)
+int gx_utils_getFileMD5Hash(lua_State* L)
 {
     luaBindingTable(L, kGetFileMD5Hash);
     checkString(L, 2, kGetFileMD5Hash);
@@ -167,7 +172,7 @@ int getFileMD5Hash(lua_State* L)
     return 1;
 }
 
-int captureNode(lua_State* L)
+int gx_utils_captureNode(lua_State* L)
 {
     luaBindingTable(L, kCaptureNode);
     Node* node = checkNode(L, 2, kCaptureNode);
@@ -177,7 +182,7 @@ int captureNode(lua_State* L)
     return 1;
 }
 
-int captureNodeSprite(lua_State* L)
+int gx_utils_captureNodeSprite(lua_State* L)
 {
     luaBindingTable(L, kCaptureNodeSprite);
     Node* node = checkNode(L, 2, kCaptureNodeSprite);
@@ -192,21 +197,21 @@ int captureNodeSprite(lua_State* L)
     return 1;
 }
 
-int gettime(lua_State* L)
+int gx_utils_gettime(lua_State* L)
 {
     luaBindingTable(L, kGettime);
     lua_pushnumber(L, utils::gettime());
     return 1;
 }
 
-int getTimeInMilliseconds(lua_State* L)
+int gx_utils_getTimeInMilliseconds(lua_State* L)
 {
     luaBindingTable(L, kGetTimeInMilliseconds);
     lua_pushnumber(L, static_cast<lua_Number>(utils::getTimeInMilliseconds()));
     return 1;
 }
 
-} // namespace
+} // namespace hand
 
 } // namespace gx
 
@@ -221,15 +226,8 @@ int register_utils_module(lua_State* L)
     tolua_beginmodule(L, "gx"); // stack: globals, gx
     tolua_module(L, "utils", 0);
     tolua_beginmodule(L, "utils"); // stack: globals, gx, utils
-    tolua_function(L, "captureScreen", gx::captureScreen);
-    tolua_function(L, "findChildren", gx::findChildren);
-    tolua_function(L, "findChild", gx::findChild);
-    tolua_function(L, "getCascadeBoundingBox", gx::getCascadeBoundingBox);
-    tolua_function(L, "getFileMD5Hash", gx::getFileMD5Hash);
-    tolua_function(L, "captureNode", gx::captureNode);
-    tolua_function(L, "captureNodeSprite", gx::captureNodeSprite);
-    tolua_function(L, "gettime", gx::gettime);
-    tolua_function(L, "getTimeInMilliseconds", gx::getTimeInMilliseconds);
+    for (const gx::LuaPatchFunction& function : gx::hand::utilsFunctions())
+        tolua_function(L, function.name, function.function);
     tolua_endmodule(L);
     tolua_endmodule(L);
     tolua_endmodule(L);

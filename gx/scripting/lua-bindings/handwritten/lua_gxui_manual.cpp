@@ -1,6 +1,8 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_gxui_manual.h"
 
 #include "gx/scene/camera.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_member_names.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/member_checks.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/sender_callbacks.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
@@ -36,7 +38,6 @@ using Count = LuaArgCountText;
 
 using detail::LuaMemberNames;
 using detail::luaMemberSelf;
-using detail::luaMethodNames;
 
 /**
  * Checks a listener entry and captures its function on the widget (way D): the id lives until the widget dies,
@@ -55,31 +56,6 @@ using detail::luaSenderAndType;
 
 // ---- Section: the listener entries
 
-constexpr LuaMemberNames kCheckBoxListener =
-    luaMethodNames("gxui.CheckBox", "addEventListener", "lua_gx_CheckBox_addEventListener", "CheckBox", 1);
-constexpr LuaMemberNames kTouchListener =
-    luaMethodNames("gxui.Widget", "addTouchEventListener", "lua_gx_Widget_addTouchEventListener", "Widget", 1);
-constexpr LuaMemberNames kClickListener =
-    luaMethodNames("gxui.Widget", "addClickEventListener", "lua_gx_Widget_addClickEventListener", "Widget", 1);
-constexpr LuaMemberNames kRadioButtonListener =
-    luaMethodNames("gxui.RadioButton", "addEventListener", "lua_gx_RadioButton_addEventListener", "RadioButton", 1);
-constexpr LuaMemberNames kRadioGroupListener =
-    luaMethodNames("gxui.RadioButtonGroup", "addEventListener", "lua_gx_RadioButtonGroup_addEventListener",
-                   "RadioButtonGroup", 1);
-constexpr LuaMemberNames kSliderListener =
-    luaMethodNames("gxui.Slider", "addEventListener", "lua_gx_Slider_addEventListener", "Slider", 1);
-constexpr LuaMemberNames kTextFieldListener =
-    luaMethodNames("gxui.TextField", "addEventListener", "lua_gx_TextField_addEventListener", "TextField", 1);
-constexpr LuaMemberNames kPageViewListener =
-    luaMethodNames("gxui.PageView", "addEventListener", "lua_gx_PageView_addEventListener", "PageView", 1);
-constexpr LuaMemberNames kScrollViewListener =
-    luaMethodNames("gxui.ScrollView", "addEventListener", "lua_gx_ScrollView_addEventListener", "ScrollView", 1);
-constexpr LuaMemberNames kListViewListener =
-    luaMethodNames("gxui.ListView", "addEventListener", "lua_gx_ListView_addEventListener", "ListView", 1);
-constexpr LuaMemberNames kListViewScrollListener =
-    luaMethodNames("gxui.ListView", "addScrollViewEventListener", "lua_gx_ListView_addScrollViewEventListener",
-                   "ListView", 1);
-
 /** The entries whose callback takes (sender, event type): one per widget class and its event enumeration. */
 template <typename T, typename Event, const LuaMemberNames& Names>
 int addSenderAndTypeListener(lua_State* L)
@@ -91,19 +67,80 @@ int addSenderAndTypeListener(lua_State* L)
     return 0;
 }
 
-int addTouchListener(lua_State* L)
+// ---- Section: hit test and margin
+
+constexpr const char* kMarginFields[] = {"left", "top", "right", "bottom"};
+
+// ---- Section: rich-text links
+
+} // namespace
+
+namespace hand {
+
+int gxui_CheckBox_addEventListener(lua_State* L)
+{
+    return addSenderAndTypeListener<ui::CheckBox, ui::CheckBox::EventType, names::gxui_CheckBox_addEventListener>(L);
+}
+
+int gxui_Slider_addEventListener(lua_State* L)
+{
+    return addSenderAndTypeListener<ui::Slider, ui::Slider::EventType, names::gxui_Slider_addEventListener>(L);
+}
+
+int gxui_TextField_addEventListener(lua_State* L)
+{
+    return addSenderAndTypeListener<ui::TextField, ui::TextField::EventType, names::gxui_TextField_addEventListener>(L);
+}
+
+int gxui_PageView_addEventListener(lua_State* L)
+{
+    return addSenderAndTypeListener<ui::PageView, ui::PageView::EventType, names::gxui_PageView_addEventListener>(L);
+}
+
+int gxui_ScrollView_addEventListener(lua_State* L)
+{
+    return addSenderAndTypeListener<ui::ScrollView, ui::ScrollView::EventType, names::gxui_ScrollView_addEventListener>(
+        L);
+}
+
+int gxui_ListView_addEventListener(lua_State* L)
+{
+    return addSenderAndTypeListener<ui::ListView, ui::ListView::EventType, names::gxui_ListView_addEventListener>(L);
+}
+
+int gxui_RichText_setOpenUrlHandler(lua_State* L)
+{
+    auto* self = luaBindingSelf<ui::RichText>(L, "gxui.RichText", names::gxui_RichText_setOpenUrlHandler);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, names::gxui_RichText_setOpenUrlHandler, argc);
+    // Owned by the rich text, so that it dies with it rather than living for the state's life.
+    const int handler =
+        luaCaptureCustomHandler(L, 2, names::gxui_RichText_setOpenUrlHandler.cName, static_cast<Ref*>(self));
+    if (handler == 0)
+        return 0;
+    self->setOpenUrlHandler([handler](const std::string& url) {
+        luaCallHandler(handler, [&url](LuaStack& stack) {
+            stack.pushString(url.data(), static_cast<int>(url.size()));
+            return 1;
+        });
+    });
+    return 0;
+}
+
+int gxui_Widget_addTouchEventListener(lua_State* L)
 {
     ui::Widget* self = nullptr;
-    const int handler = captureListener(L, kTouchListener, &self);
+    const int handler = captureListener(L, names::gxui_Widget_addTouchEventListener, &self);
     if (handler != 0)
         self->addTouchEventListener(luaSenderAndType<ui::Widget::TouchEventType>(handler));
     return 0;
 }
 
-int addClickListener(lua_State* L)
+int gxui_Widget_addClickEventListener(lua_State* L)
 {
     ui::Widget* self = nullptr;
-    const int handler = captureListener(L, kClickListener, &self);
+    const int handler = captureListener(L, names::gxui_Widget_addClickEventListener, &self);
     if (handler == 0)
         return 0;
     self->addClickEventListener([handler](Ref* sender) {
@@ -115,10 +152,23 @@ int addClickListener(lua_State* L)
     return 0;
 }
 
-int addRadioButtonListener(lua_State* L)
+int gxui_Widget_hitTest(lua_State* L)
+{
+    auto* self = luaBindingSelf<ui::Widget>(L, "gxui.Widget", names::gxui_Widget_hitTest);
+    const int argc = luaArgumentCount(L);
+    if (argc != 1)
+        return luaArgCountError(L, names::gxui_Widget_hitTest, argc);
+    Vec2 point;
+    if (!luaval_to_vec2(L, 2, &point, names::gxui_Widget_hitTest.luaName))
+        return luaBindingError(L, LuaErrorText::InvalidArguments, names::gxui_Widget_hitTest.cName);
+    lua_pushboolean(L, self->hitTest(point, Camera::getVisitingCamera(), nullptr));
+    return 1;
+}
+
+int gxui_RadioButton_addEventListener(lua_State* L)
 {
     ui::RadioButton* self = nullptr;
-    const int handler = captureListener(L, kRadioButtonListener, &self);
+    const int handler = captureListener(L, names::gxui_RadioButton_addEventListener, &self);
     if (handler == 0)
         return 0;
     self->addEventListener([handler](ui::RadioButton* button, ui::RadioButton::EventType type) {
@@ -131,10 +181,10 @@ int addRadioButtonListener(lua_State* L)
     return 0;
 }
 
-int addRadioGroupListener(lua_State* L)
+int gxui_RadioButtonGroup_addEventListener(lua_State* L)
 {
     ui::RadioButtonGroup* self = nullptr;
-    const int handler = captureListener(L, kRadioGroupListener, &self);
+    const int handler = captureListener(L, names::gxui_RadioButtonGroup_addEventListener, &self);
     if (handler == 0)
         return 0;
     self->addEventListener([handler](ui::RadioButton* button, int index, ui::RadioButtonGroup::EventType type) {
@@ -148,75 +198,43 @@ int addRadioGroupListener(lua_State* L)
     return 0;
 }
 
-int addListViewScrollListener(lua_State* L)
+// Ids captured earlier stay with the widget until it dies.
+int gxui_ScrollView_disableEventListener(lua_State* L)
+{
+    luaMemberSelf<ui::ScrollView>(L, names::gxui_ScrollView_disableEventListener)
+        ->addEventListener(ui::ScrollView::ScrollViewCallback());
+    return 0;
+}
+
+int gxui_ListView_addScrollViewEventListener(lua_State* L)
 {
     ui::ListView* self = nullptr;
-    const int handler = captureListener(L, kListViewScrollListener, &self);
+    const int handler = captureListener(L, names::gxui_ListView_addScrollViewEventListener, &self);
     if (handler != 0)
         static_cast<ui::ScrollView*>(self)->addEventListener(luaSenderAndType<ui::ScrollView::EventType>(handler));
     return 0;
 }
 
-// ---- Section: disable entries
-
-constexpr LuaMemberNames kScrollViewDisable =
-    luaMethodNames("gxui.ScrollView", "disableEventListener", "lua_gx_ScrollView_disableEventListener",
-                   "ScrollView", 0);
-constexpr LuaMemberNames kListViewDisable =
-    luaMethodNames("gxui.ListView", "disableEventListener", "lua_gx_ListView_disableEventListener", "ListView", 0);
-constexpr LuaMemberNames kListViewScrollDisable =
-    luaMethodNames("gxui.ListView", "disableScrollViewEventListener",
-                   "lua_gx_ListView_disableScrollViewEventListener", "ListView", 0);
-
-// Ids captured earlier stay with the widget until it dies.
-int disableScrollViewListener(lua_State* L)
+int gxui_ListView_disableEventListener(lua_State* L)
 {
-    luaMemberSelf<ui::ScrollView>(L, kScrollViewDisable)->addEventListener(ui::ScrollView::ScrollViewCallback());
+    luaMemberSelf<ui::ListView>(L, names::gxui_ListView_disableEventListener)
+        ->addEventListener(ui::ListView::ListViewCallback());
     return 0;
 }
 
-int disableListViewListener(lua_State* L)
+int gxui_ListView_disableScrollViewEventListener(lua_State* L)
 {
-    luaMemberSelf<ui::ListView>(L, kListViewDisable)->addEventListener(ui::ListView::ListViewCallback());
-    return 0;
-}
-
-int disableListViewScrollListener(lua_State* L)
-{
-    ui::ScrollView* self = luaMemberSelf<ui::ListView>(L, kListViewScrollDisable);
+    ui::ScrollView* self = luaMemberSelf<ui::ListView>(L, names::gxui_ListView_disableScrollViewEventListener);
     self->addEventListener(ui::ScrollView::ScrollViewCallback());
     return 0;
 }
 
-// ---- Section: hit test and margin
-
-constexpr LuaBindingNames kHitTest{"lua_gx_ui_Widget_hitTest", "gxui.Widget:hitTest", Count::SpaceNewline, 1};
-
-int hitTest(lua_State* L)
+int gxui_LayoutParameter_setMargin(lua_State* L)
 {
-    auto* self = luaBindingSelf<ui::Widget>(L, "gxui.Widget", kHitTest);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, kHitTest, argc);
-    Vec2 point;
-    if (!luaval_to_vec2(L, 2, &point, kHitTest.luaName))
-        return luaBindingError(L, LuaErrorText::InvalidArguments, kHitTest.cName);
-    lua_pushboolean(L, self->hitTest(point, Camera::getVisitingCamera(), nullptr));
-    return 1;
-}
-
-constexpr LuaMemberNames kSetMargin =
-    luaMethodNames("gxui.LayoutParameter", "setMargin", "lua_gx_LayoutParameter_setMargin", "LayoutParameter", 1);
-constexpr LuaMemberNames kGetMargin =
-    luaMethodNames("gxui.LayoutParameter", "getMargin", "lua_gx_LayoutParameter_getMargin", "LayoutParameter", 0);
-constexpr const char* kMarginFields[] = {"left", "top", "right", "bottom"};
-
-int setMargin(lua_State* L)
-{
-    auto* self = luaMemberSelf<ui::LayoutParameter>(L, kSetMargin);
+    auto* self = luaMemberSelf<ui::LayoutParameter>(L, names::gxui_LayoutParameter_setMargin);
     tolua_Error error{};
     if (!tolua_istable(L, 2, 0, &error))
-        return luaBindingError(L, LuaErrorText::TypeMismatch, kSetMargin.typeName, &error);
+        return luaBindingError(L, LuaErrorText::TypeMismatch, names::gxui_LayoutParameter_setMargin.typeName, &error);
     float values[4] = {};
     for (int i = 0; i < 4; ++i) {
         // Plain reads: a field from a metatable counts; nil and values without a number give 0.
@@ -228,9 +246,10 @@ int setMargin(lua_State* L)
     return 0;
 }
 
-int getMargin(lua_State* L)
+int gxui_LayoutParameter_getMargin(lua_State* L)
 {
-    const ui::Margin& margin = luaMemberSelf<ui::LayoutParameter>(L, kGetMargin)->getMargin();
+    const ui::Margin& margin =
+        luaMemberSelf<ui::LayoutParameter>(L, names::gxui_LayoutParameter_getMargin)->getMargin();
     const float values[4] = {margin.left, margin.top, margin.right, margin.bottom};
     lua_newtable(L);
     for (int i = 0; i < 4; ++i) {
@@ -241,63 +260,22 @@ int getMargin(lua_State* L)
     return 1;
 }
 
-// ---- Section: the edit box's script handler
-
-// The texts scripts have always seen hold two blanks: "EditBox  has".
-constexpr LuaMemberNames kEditBoxRegister{"gxui.EditBox",
-                                          "tolua_gx_EditBox_registerScriptEditBoxHandler",
-                                          "tolua_gx_EditBox_registerScriptEditBoxHandler",
-                                          Count::OfClass,
-                                          "gxui.EditBox:registerScriptEditBoxHandler",
-                                          "EditBox ",
-                                          1};
-constexpr LuaMemberNames kEditBoxUnregister{"gxui.EditBox",
-                                            "tolua_gx_EditBox_unregisterScriptEditBoxHandler",
-                                            "tolua_gx_EditBox_unregisterScriptEditBoxHandler",
-                                            Count::OfClass,
-                                            "gxui.EditBox:unregisterScriptEditBoxHandler",
-                                            "EditBox ",
-                                            0};
-
-int registerEditBoxHandler(lua_State* L)
+int gxui_EditBox_registerScriptEditBoxHandler(lua_State* L)
 {
-    auto* self = luaMemberSelf<ui::EditBox>(L, kEditBoxRegister);
+    auto* self = luaMemberSelf<ui::EditBox>(L, names::gxui_EditBox_registerScriptEditBoxHandler);
     // The box owns the id: it releases it on the next registration, on unregister and when it dies.
-    self->registerScriptEditBoxHandler(luaCaptureFunction(L, 2, kEditBoxRegister.cName));
+    self->registerScriptEditBoxHandler(
+        luaCaptureFunction(L, 2, names::gxui_EditBox_registerScriptEditBoxHandler.cName));
     return 0;
 }
 
-int unregisterEditBoxHandler(lua_State* L)
+int gxui_EditBox_unregisterScriptEditBoxHandler(lua_State* L)
 {
-    luaMemberSelf<ui::EditBox>(L, kEditBoxUnregister)->unregisterScriptEditBoxHandler();
+    luaMemberSelf<ui::EditBox>(L, names::gxui_EditBox_unregisterScriptEditBoxHandler)->unregisterScriptEditBoxHandler();
     return 0;
 }
 
-// ---- Section: rich-text links
-
-constexpr LuaBindingNames kOpenUrl{"lua_gx_ui_RichText_setOpenUrlHandler", "gxui.RichText:setOpenUrlHandler",
-                                   Count::SpaceNewline, 1};
-
-int setOpenUrlHandler(lua_State* L)
-{
-    auto* self = luaBindingSelf<ui::RichText>(L, "gxui.RichText", kOpenUrl);
-    const int argc = luaArgumentCount(L);
-    if (argc != 1)
-        return luaArgCountError(L, kOpenUrl, argc);
-    // Owned by the rich text, so that it dies with it rather than living for the state's life.
-    const int handler = luaCaptureCustomHandler(L, 2, kOpenUrl.cName, static_cast<Ref*>(self));
-    if (handler == 0)
-        return 0;
-    self->setOpenUrlHandler([handler](const std::string& url) {
-        luaCallHandler(handler, [&url](LuaStack& stack) {
-            stack.pushString(url.data(), static_cast<int>(url.size()));
-            return 1;
-        });
-    });
-    return 0;
-}
-
-} // namespace
+} // namespace hand
 
 } // namespace gx
 
@@ -306,40 +284,7 @@ int register_ui_manual_extensions(lua_State* L)
     if (!L)
         return 0;
     using namespace gx;
-    luaPatchClasses(
-        L, {
-               {"gxui.Widget",
-                {{"addTouchEventListener", addTouchListener},
-                 {"addClickEventListener", addClickListener},
-                 {"hitTest", hitTest}}},
-               {"gxui.CheckBox",
-                {{"addEventListener",
-                  addSenderAndTypeListener<ui::CheckBox, ui::CheckBox::EventType, kCheckBoxListener>}}},
-               {"gxui.RadioButton", {{"addEventListener", addRadioButtonListener}}},
-               {"gxui.RadioButtonGroup", {{"addEventListener", addRadioGroupListener}}},
-               {"gxui.Slider",
-                {{"addEventListener", addSenderAndTypeListener<ui::Slider, ui::Slider::EventType, kSliderListener>}}},
-               {"gxui.TextField",
-                {{"addEventListener",
-                  addSenderAndTypeListener<ui::TextField, ui::TextField::EventType, kTextFieldListener>}}},
-               {"gxui.PageView",
-                {{"addEventListener",
-                  addSenderAndTypeListener<ui::PageView, ui::PageView::EventType, kPageViewListener>}}},
-               {"gxui.ScrollView",
-                {{"addEventListener",
-                  addSenderAndTypeListener<ui::ScrollView, ui::ScrollView::EventType, kScrollViewListener>},
-                 {"disableEventListener", disableScrollViewListener}}},
-               {"gxui.ListView",
-                {{"addEventListener",
-                  addSenderAndTypeListener<ui::ListView, ui::ListView::EventType, kListViewListener>},
-                 {"addScrollViewEventListener", addListViewScrollListener},
-                 {"disableEventListener", disableListViewListener},
-                 {"disableScrollViewEventListener", disableListViewScrollListener}}},
-               {"gxui.LayoutParameter", {{"setMargin", setMargin}, {"getMargin", getMargin}}},
-               {"gxui.EditBox",
-                {{"registerScriptEditBoxHandler", registerEditBoxHandler},
-                 {"unregisterScriptEditBoxHandler", unregisterEditBoxHandler}}},
-           });
+    luaPatchClasses(L, hand::uiClassExtensions());
     return 1;
 }
 
@@ -347,6 +292,6 @@ int register_richtext_manual(lua_State* L)
 {
     if (!L)
         return 0;
-    gx::luaPatchClass(L, {"gxui.RichText", {{"setOpenUrlHandler", gx::setOpenUrlHandler}}});
+    gx::luaPatchClasses(L, gx::hand::richTextClassExtensions());
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "gx/base/math/vec2.h"
 #include "gx/base/math/vec3.h"
 #include "gx/base/math/vec4.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 
@@ -67,7 +68,11 @@ int pushMat4(lua_State* L, const Mat4& matrix)
     return 1;
 }
 
-int mat4_getInversed(lua_State* L)
+} // namespace
+
+namespace hand {
+
+int G_mat4_getInversed(lua_State* L)
 {
     checkArgs(L, "mat4_getInversed", {T});
     Mat4 matrix;
@@ -76,7 +81,7 @@ int mat4_getInversed(lua_State* L)
     return pushMat4(L, matrix.getInversed());
 }
 
-int mat4_transformVector(lua_State* L)
+int G_mat4_transformVector(lua_State* L)
 {
     constexpr const char* cName = "mat4_transformVector";
     const int argc = lua_gettop(L);
@@ -103,7 +108,7 @@ int mat4_transformVector(lua_State* L)
     return 0;
 }
 
-int mat4_decompose(lua_State* L)
+int G_mat4_decompose(lua_State* L)
 {
     checkArgs(L, "mat4_decompose", {T, Arg::TableOrNil, Arg::TableOrNil, Arg::TableOrNil});
     Mat4 matrix;
@@ -136,7 +141,7 @@ int mat4_decompose(lua_State* L)
     return 1;
 }
 
-int mat4_multiply(lua_State* L)
+int G_mat4_multiply(lua_State* L)
 {
     checkArgs(L, "mat4_multiply", {T, T});
     Mat4 left;
@@ -147,7 +152,7 @@ int mat4_multiply(lua_State* L)
     return pushMat4(L, left);
 }
 
-int mat4_translate(lua_State* L)
+int G_mat4_translate(lua_State* L)
 {
     if (lua_gettop(L) != 2)
         return 0;
@@ -160,7 +165,7 @@ int mat4_translate(lua_State* L)
     return pushMat4(L, matrix);
 }
 
-int mat4_createRotationZ(lua_State* L)
+int G_mat4_createRotationZ(lua_State* L)
 {
     if (lua_gettop(L) != 2)
         return 0;
@@ -173,7 +178,7 @@ int mat4_createRotationZ(lua_State* L)
     return pushMat4(L, matrix);
 }
 
-int mat4_setIdentity(lua_State* L)
+int G_mat4_setIdentity(lua_State* L)
 {
     if (lua_gettop(L) != 1)
         return 0;
@@ -184,7 +189,7 @@ int mat4_setIdentity(lua_State* L)
     return pushMat4(L, Mat4::IDENTITY);
 }
 
-int mat4_createTranslation(lua_State* L)
+int G_mat4_createTranslation(lua_State* L)
 {
     constexpr const char* cName = "tolua_gx_Mat4_createTranslation";
     const int argc = lua_gettop(L);
@@ -205,7 +210,7 @@ int mat4_createTranslation(lua_State* L)
     return 0;
 }
 
-int mat4_createRotation(lua_State* L)
+int G_mat4_createRotation(lua_State* L)
 {
     constexpr const char* cName = "tolua_gx_Mat4_createRotation";
     constexpr const char* context = "gx.Mat4.createRotation";
@@ -230,7 +235,7 @@ int mat4_createRotation(lua_State* L)
     return 0;
 }
 
-int vec3_cross(lua_State* L)
+int G_vec3_cross(lua_State* L)
 {
     constexpr const char* cName = "MathUtil_gcrossVec3";
     const int argc = lua_gettop(L);
@@ -248,7 +253,7 @@ int vec3_cross(lua_State* L)
     return 1;
 }
 
-int vec2_isLineIntersect(lua_State* L)
+int G_vec2_isLineIntersect(lua_State* L)
 {
     if (lua_gettop(L) != 4) {
         lua_pushboolean(L, 0);
@@ -271,7 +276,7 @@ int vec2_isLineIntersect(lua_State* L)
     return 3;
 }
 
-int gx_mathutils_random(lua_State* L)
+int G_gx_mathutils_random(lua_State* L)
 {
     // In single precision, as scripts have always seen it: the largest values round up to 1.0.
     const float value = static_cast<float>(std::rand()) / 2147483648.0f;
@@ -279,7 +284,7 @@ int gx_mathutils_random(lua_State* L)
     return 1;
 }
 
-} // namespace
+} // namespace hand
 
 } // namespace gx
 
@@ -290,18 +295,8 @@ int register_math_globals(lua_State* L)
     tolua_open(L);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr); // stack: globals
-    tolua_function(L, "mat4_getInversed", gx::mat4_getInversed);
-    tolua_function(L, "mat4_transformVector", gx::mat4_transformVector);
-    tolua_function(L, "mat4_decompose", gx::mat4_decompose);
-    tolua_function(L, "mat4_multiply", gx::mat4_multiply);
-    tolua_function(L, "mat4_translate", gx::mat4_translate);
-    tolua_function(L, "mat4_createRotationZ", gx::mat4_createRotationZ);
-    tolua_function(L, "mat4_setIdentity", gx::mat4_setIdentity);
-    tolua_function(L, "mat4_createTranslation", gx::mat4_createTranslation);
-    tolua_function(L, "mat4_createRotation", gx::mat4_createRotation);
-    tolua_function(L, "vec3_cross", gx::vec3_cross);
-    tolua_function(L, "vec2_isLineIntersect", gx::vec2_isLineIntersect);
-    tolua_function(L, "gx_mathutils_random", gx::gx_mathutils_random);
+    for (const gx::LuaPatchFunction& function : gx::hand::mathGlobalFunctions())
+        tolua_function(L, function.name, function.function);
     tolua_endmodule(L);
     return 0;
 }

@@ -3,10 +3,12 @@
 
 #include "gx/base/boxed_string.h"
 #include "gx/base/log.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/network_arguments.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_gx_deprecated.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
+#include "gx/scripting/lua/lua_class_patch.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 #include "gx/scripting/lua/lua_stack.h"
@@ -50,9 +52,23 @@ LuaWebSocket* selfOf(lua_State* L, const char* name, int arguments)
     return static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
 }
 
+// The handler type of the script's kind at the index (kind + 16, the fraction cut off). A kind whose type the
+// registry cannot hold raises a Lua error before any function is captured.
+gx::ScriptHandlerMgr::HandlerType handlerTypeAt(lua_State* L, int index)
+{
+    const lua_Number kind = lua_tonumber(L, index);
+    constexpr lua_Number first = static_cast<int>(gx::ScriptHandlerMgr::HandlerType::WEBSOCKET_OPEN);
+    constexpr lua_Number end = static_cast<int>(gx::ScriptHandlerMgr::HandlerType::EVENT_CUSTOM_BEGAN);
+    if (!(kind > -first - 1 && kind < end - first))
+        luaL_error(L, "gx.WebSocket: the handler kind %f is out of range", kind);
+    return static_cast<gx::ScriptHandlerMgr::HandlerType>(static_cast<int>(kind) + static_cast<int>(first));
+}
+
 } // namespace
 
-int lua_gx_WebSocket_create(lua_State* L)
+namespace gx::hand {
+
+int gx_WebSocket_create(lua_State* L)
 {
     const char* name = "create";
     const int count = lua_gettop(L);
@@ -83,7 +99,7 @@ int lua_gx_WebSocket_create(lua_State* L)
     return pushNew(L, gx::detail::scriptTextAt(L, 2), protocols, ca);
 }
 
-int lua_gx_WebSocket_createByAProtocol(lua_State* L)
+int gx_WebSocket_createByAProtocol(lua_State* L)
 {
     const char* name = "createByAProtocol";
     gx::luaBindingClassTable(L, kClass, name);
@@ -96,7 +112,7 @@ int lua_gx_WebSocket_createByAProtocol(lua_State* L)
     return pushNew(L, gx::detail::scriptTextAt(L, 2), {gx::detail::scriptTextAt(L, 3)}, std::string());
 }
 
-int lua_gx_WebSocket_createByProtocolArray(lua_State* L)
+int gx_WebSocket_createByProtocolArray(lua_State* L)
 {
     const char* name = "createByProtocolArray";
     tolua_Error error{};
@@ -122,21 +138,21 @@ int lua_gx_WebSocket_createByProtocolArray(lua_State* L)
     return pushNew(L, gx::detail::scriptTextAt(L, 2), protocols, std::string());
 }
 
-int lua_gx_WebSocket_getReadyState(lua_State* L)
+int gx_WebSocket_getReadyState(lua_State* L)
 {
     LuaWebSocket* self = selfOf(L, "getReadyState", 0);
     lua_pushnumber(L, self ? static_cast<int>(self->getReadyState()) : -1);
     return 1;
 }
 
-int lua_gx_WebSocket_close(lua_State* L)
+int gx_WebSocket_close(lua_State* L)
 {
     if (LuaWebSocket* self = selfOf(L, "getReadyState", 0))
         self->closeAsync();
     return 0;
 }
 
-int lua_gx_WebSocket_sendString(lua_State* L)
+int gx_WebSocket_sendString(lua_State* L)
 {
     const char* name = "sendString";
     LuaWebSocket* self = selfOf(L, name, 1);
@@ -154,35 +170,7 @@ int lua_gx_WebSocket_sendString(lua_State* L)
     return 0;
 }
 
-int lua_get_WebSocket_url(lua_State* L)
-{
-    LuaWebSocket* self = selfOf(L, "sendString", -1);
-    const std::string url = self ? self->getUrl() : std::string();
-    lua_pushlstring(L, url.data(), url.size());
-    return 1;
-}
-
-int lua_get_WebSocket_protocol(lua_State* L)
-{
-    LuaWebSocket* self = selfOf(L, "sendString", -1);
-    const std::string protocol = self ? self->getProtocol() : std::string();
-    lua_pushlstring(L, protocol.data(), protocol.size());
-    return 1;
-}
-
-// The handler type of the script's kind at the index (kind + 16, the fraction cut off). A kind whose type the
-// registry cannot hold raises a Lua error before any function is captured.
-gx::ScriptHandlerMgr::HandlerType handlerTypeAt(lua_State* L, int index)
-{
-    const lua_Number kind = lua_tonumber(L, index);
-    constexpr lua_Number first = static_cast<int>(gx::ScriptHandlerMgr::HandlerType::WEBSOCKET_OPEN);
-    constexpr lua_Number end = static_cast<int>(gx::ScriptHandlerMgr::HandlerType::EVENT_CUSTOM_BEGAN);
-    if (!(kind > -first - 1 && kind < end - first))
-        luaL_error(L, "gx.WebSocket: the handler kind %f is out of range", kind);
-    return static_cast<gx::ScriptHandlerMgr::HandlerType>(static_cast<int>(kind) + static_cast<int>(first));
-}
-
-int lua_gx_WebSocket_registerScriptHandler(lua_State* L)
+int gx_WebSocket_registerScriptHandler(lua_State* L)
 {
     const char* name = "registerScriptHandler";
     LuaWebSocket* self = selfOf(L, name, 2);
@@ -195,7 +183,7 @@ int lua_gx_WebSocket_registerScriptHandler(lua_State* L)
     return 0;
 }
 
-int lua_gx_WebSocket_unregisterScriptHandler(lua_State* L)
+int gx_WebSocket_unregisterScriptHandler(lua_State* L)
 {
     const char* name = "unregisterScriptHandler";
     LuaWebSocket* self = selfOf(L, name, 1);
@@ -206,36 +194,35 @@ int lua_gx_WebSocket_unregisterScriptHandler(lua_State* L)
     return 0;
 }
 
+int gx_WebSocket_url_get(lua_State* L)
+{
+    LuaWebSocket* self = selfOf(L, "sendString", -1);
+    const std::string url = self ? self->getUrl() : std::string();
+    lua_pushlstring(L, url.data(), url.size());
+    return 1;
+}
+
+int gx_WebSocket_protocol_get(lua_State* L)
+{
+    LuaWebSocket* self = selfOf(L, "sendString", -1);
+    const std::string protocol = self ? self->getProtocol() : std::string();
+    lua_pushlstring(L, protocol.data(), protocol.size());
+    return 1;
+}
+
+} // namespace gx::hand
+
 int register_websocket(lua_State* L)
 {
     gx::detail::openGxModule(L, kClass); // stack: globals, gx
     gx::registerLuaClass<LuaWebSocket>(L, kClass, "WebSocket", "", &gx::luaCollectorDelete<LuaWebSocket>);
-    tolua_beginmodule(L, "WebSocket"); // stack: globals, gx, class
-    tolua_function(L, "create", lua_gx_WebSocket_create);
-    tolua_function(L, "createByAProtocol", lua_gx_WebSocket_createByAProtocol);
-    tolua_function(L, "createByProtocolArray", lua_gx_WebSocket_createByProtocolArray);
-    tolua_function(L, "getReadyState", lua_gx_WebSocket_getReadyState);
-    tolua_function(L, "close", lua_gx_WebSocket_close);
-    tolua_function(L, "sendString", lua_gx_WebSocket_sendString);
-    tolua_variable(L, "url", lua_get_WebSocket_url, nullptr);
-    tolua_variable(L, "protocol", lua_get_WebSocket_protocol, nullptr);
-    tolua_endmodule(L); // stack: globals, gx
     gx::detail::closeGxModule(L);
+    gx::luaPatchClasses(L, gx::hand::webSocketClassExtensions());
     return 1;
 }
 
 int register_websocket_handlers(lua_State* L)
 {
-    lua_pushstring(L, kClass); // stack: name
-    lua_rawget(L, LUA_REGISTRYINDEX); // stack: class or other
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "registerScriptHandler"); // stack: class, key
-        lua_pushcfunction(L, lua_gx_WebSocket_registerScriptHandler); // stack: class, key, function
-        lua_rawset(L, -3); // stack: class
-        lua_pushstring(L, "unregisterScriptHandler"); // stack: class, key
-        lua_pushcfunction(L, lua_gx_WebSocket_unregisterScriptHandler); // stack: class, key, function
-        lua_rawset(L, -3); // stack: class
-    }
-    lua_pop(L, 1);
+    gx::luaPatchClasses(L, gx::hand::webSocketHandlerExtensions());
     return 1;
 }

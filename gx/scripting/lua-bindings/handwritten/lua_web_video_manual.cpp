@@ -1,5 +1,6 @@
 #include "gx/scripting/lua-bindings/handwritten/lua_web_video_manual.h"
 
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/sender_callbacks.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -18,21 +19,6 @@ namespace {
 
 using experimental::ui::VideoPlayer;
 using experimental::ui::WebView;
-
-constexpr LuaBindingNames webViewNames(const char* cName, const char* luaName)
-{
-    return {cName, luaName, LuaArgCountText::NewlineSpace, 1, LuaErrorText::InvalidSelfNewline};
-}
-
-constexpr LuaBindingNames kShouldStart = webViewNames("lua_gx_experimental_WebView_setOnShouldStartLoading",
-                                                      "gxexp.WebView:setOnShouldStartLoading");
-constexpr LuaBindingNames kDidFinish = webViewNames("lua_gx_experimental_WebView_setOnDidFinishLoading",
-                                                    "gxexp.WebView:setOnDidFinishLoading");
-constexpr LuaBindingNames kDidFail =
-    webViewNames("lua_gx_experimental_WebView_setOnDidFailLoading", "gxexp.WebView:setOnDidFailLoading");
-// The null-receiver text names this entry, as its table of texts does.
-constexpr LuaBindingNames kVideoListener = webViewNames("lua_gx_experimental_VideoPlayer_addEventListener",
-                                                        "gxexp.VideoPlayer:addEventListener");
 
 /** Receiver and count checks, then the function captured on the web view (way D): it dies with the view. */
 int captureWebViewHandler(lua_State* L, const LuaBindingNames& names, WebView** self)
@@ -54,10 +40,24 @@ int callPageHandler(int handler, WebView* sender, const std::string& url)
     });
 }
 
-int setOnShouldStartLoading(lua_State* L)
+int setPageCallback(lua_State* L, const LuaBindingNames& names,
+                    void (WebView::*setter)(const WebView::WebViewCallback&))
 {
     WebView* self = nullptr;
-    const int handler = captureWebViewHandler(L, kShouldStart, &self);
+    const int handler = captureWebViewHandler(L, names, &self);
+    if (handler != 0)
+        (self->*setter)([handler](WebView* sender, const std::string& url) { callPageHandler(handler, sender, url); });
+    return 0;
+}
+
+} // namespace
+
+namespace hand {
+
+int gxexp_WebView_setOnShouldStartLoading(lua_State* L)
+{
+    WebView* self = nullptr;
+    const int handler = captureWebViewHandler(L, names::gxexp_WebView_setOnShouldStartLoading, &self);
     if (handler == 0)
         return 0;
     // Only true or a nonzero number lets the page load; nothing, false or a failing handler blocks it.
@@ -66,30 +66,31 @@ int setOnShouldStartLoading(lua_State* L)
     return 0;
 }
 
-template <const LuaBindingNames& Names, void (WebView::*Setter)(const WebView::WebViewCallback&)>
-int setPageCallback(lua_State* L)
+int gxexp_WebView_setOnDidFinishLoading(lua_State* L)
 {
-    WebView* self = nullptr;
-    const int handler = captureWebViewHandler(L, Names, &self);
-    if (handler != 0)
-        (self->*Setter)([handler](WebView* sender, const std::string& url) { callPageHandler(handler, sender, url); });
-    return 0;
+    return setPageCallback(L, names::gxexp_WebView_setOnDidFinishLoading, &WebView::setOnDidFinishLoading);
 }
 
-int addVideoListener(lua_State* L)
+int gxexp_WebView_setOnDidFailLoading(lua_State* L)
 {
-    auto* self = luaBindingSelf<VideoPlayer>(L, "gxexp.VideoPlayer", kVideoListener);
+    return setPageCallback(L, names::gxexp_WebView_setOnDidFailLoading, &WebView::setOnDidFailLoading);
+}
+
+int gxexp_VideoPlayer_addEventListener(lua_State* L)
+{
+    auto* self = luaBindingSelf<VideoPlayer>(L, "gxexp.VideoPlayer", names::gxexp_VideoPlayer_addEventListener);
     const int argc = luaArgumentCount(L);
     if (argc != 1)
-        return luaArgCountError(L, kVideoListener, argc);
+        return luaArgCountError(L, names::gxexp_VideoPlayer_addEventListener, argc);
     // Owned by the player, so that replaced functions go with it rather than living for the state's life.
-    const int handler = luaCaptureCustomHandler(L, 2, kVideoListener.cName, static_cast<Ref*>(self));
+    const int handler =
+        luaCaptureCustomHandler(L, 2, names::gxexp_VideoPlayer_addEventListener.cName, static_cast<Ref*>(self));
     if (handler != 0)
         self->addEventListener(detail::luaSenderAndType<VideoPlayer::EventType>(handler));
     return 0;
 }
 
-} // namespace
+} // namespace hand
 
 } // namespace gx
 
@@ -97,11 +98,7 @@ int register_webview_manual(lua_State* L)
 {
     if (!L)
         return 0;
-    using namespace gx;
-    luaPatchClass(L, {"gxexp.WebView",
-                      {{"setOnShouldStartLoading", setOnShouldStartLoading},
-                       {"setOnDidFinishLoading", setPageCallback<kDidFinish, &WebView::setOnDidFinishLoading>},
-                       {"setOnDidFailLoading", setPageCallback<kDidFail, &WebView::setOnDidFailLoading>}}});
+    gx::luaPatchClasses(L, gx::hand::webViewClassExtensions());
     return 1;
 }
 
@@ -109,6 +106,6 @@ int register_videoplayer_manual(lua_State* L)
 {
     if (!L)
         return 0;
-    gx::luaPatchClass(L, {"gxexp.VideoPlayer", {{"addEventListener", gx::addVideoListener}}});
+    gx::luaPatchClasses(L, gx::hand::videoPlayerClassExtensions());
     return 1;
 }

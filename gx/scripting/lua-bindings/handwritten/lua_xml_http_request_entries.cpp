@@ -4,6 +4,7 @@
 #include "gx/network/http_client.h"
 #include "gx/network/http_request.h"
 #include "gx/network/http_response.h"
+#include "gx/scripting/lua-bindings/generated/lua_hand_entries.h"
 #include "gx/scripting/lua-bindings/handwritten/internal/network_arguments.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_class_patch.h"
@@ -38,7 +39,9 @@ int countError(lua_State* L, const char* name, int count, int expected)
 
 } // namespace
 
-int lua_gx_XMLHttpRequest_new(lua_State* L)
+namespace gx::hand {
+
+int gx_XMLHttpRequest_new(lua_State* L)
 {
     const int argc = gx::luaArgumentCount(L);
     if (argc != 0)
@@ -49,7 +52,7 @@ int lua_gx_XMLHttpRequest_new(lua_State* L)
     return 1;
 }
 
-int lua_gx_XMLHttpRequest_open(lua_State* L)
+int gx_XMLHttpRequest_open(lua_State* L)
 {
     const char* cName = "lua_gx_XMLHttpRequest_open";
     LuaMinXmlHttpRequest* self = selfOf(L, cName);
@@ -67,7 +70,7 @@ int lua_gx_XMLHttpRequest_open(lua_State* L)
     return 0;
 }
 
-int lua_gx_XMLHttpRequest_send(lua_State* L)
+int gx_XMLHttpRequest_send(lua_State* L)
 {
     const char* cName = "lua_gx_XMLHttpRequest_send";
     LuaMinXmlHttpRequest* self = selfOf(L, cName);
@@ -82,7 +85,7 @@ int lua_gx_XMLHttpRequest_send(lua_State* L)
     return 0;
 }
 
-int lua_gx_XMLHttpRequest_abort(lua_State* L)
+int gx_XMLHttpRequest_abort(lua_State* L)
 {
     LuaMinXmlHttpRequest* self = selfOf(L, "lua_gx_XMLHttpRequest_send");
     if (lua_gettop(L) == 1)
@@ -90,7 +93,7 @@ int lua_gx_XMLHttpRequest_abort(lua_State* L)
     return 0;
 }
 
-int lua_gx_XMLHttpRequest_setRequestHeader(lua_State* L)
+int gx_XMLHttpRequest_setRequestHeader(lua_State* L)
 {
     const char* cName = "lua_gx_XMLHttpRequest_setRequestHeader";
     LuaMinXmlHttpRequest* self = selfOf(L, cName);
@@ -105,7 +108,7 @@ int lua_gx_XMLHttpRequest_setRequestHeader(lua_State* L)
     return 0;
 }
 
-int lua_gx_XMLHttpRequest_getAllResponseHeaders(lua_State* L)
+int gx_XMLHttpRequest_getAllResponseHeaders(lua_State* L)
 {
     LuaMinXmlHttpRequest* self = selfOf(L, "lua_gx_XMLHttpRequest_getAllResponseHeaders");
     const int argc = gx::luaArgumentCount(L);
@@ -116,7 +119,7 @@ int lua_gx_XMLHttpRequest_getAllResponseHeaders(lua_State* L)
     return 1;
 }
 
-int lua_gx_XMLHttpRequest_getResponseHeader(lua_State* L)
+int gx_XMLHttpRequest_getResponseHeader(lua_State* L)
 {
     const char* cName = "lua_gx_XMLHttpRequest_getAllResponseHeaders";
     LuaMinXmlHttpRequest* self = selfOf(L, cName);
@@ -134,7 +137,7 @@ int lua_gx_XMLHttpRequest_getResponseHeader(lua_State* L)
     return 1;
 }
 
-int lua_gx_XMLHttpRequest_registerScriptHandler(lua_State* L)
+int gx_XMLHttpRequest_registerScriptHandler(lua_State* L)
 {
     const char* cName = "lua_gx_XMLHttpRequest_registerScriptHandler";
     LuaMinXmlHttpRequest* self = selfOf(L, cName);
@@ -145,7 +148,7 @@ int lua_gx_XMLHttpRequest_registerScriptHandler(lua_State* L)
     return 0;
 }
 
-int lua_gx_XMLHttpRequest_unregisterScriptHandler(lua_State* L)
+int gx_XMLHttpRequest_unregisterScriptHandler(lua_State* L)
 {
     LuaMinXmlHttpRequest* self = selfOf(L, "lua_gx_XMLHttpRequest_unregisterScriptHandler");
     const int argc = gx::luaArgumentCount(L);
@@ -155,15 +158,13 @@ int lua_gx_XMLHttpRequest_unregisterScriptHandler(lua_State* L)
     return 0;
 }
 
-// ---- Variables
-
-int lua_get_XMLHttpRequest_responseType(lua_State* L)
+int gx_XMLHttpRequest_responseType_get(lua_State* L)
 {
     lua_pushnumber(L, selfOf(L, "lua_get_XMLHttpRequest_responseType")->responseType());
     return 1;
 }
 
-int lua_set_XMLHttpRequest_responseType(lua_State* L)
+int gx_XMLHttpRequest_responseType_set(lua_State* L)
 {
     LuaMinXmlHttpRequest* self = selfOf(L, "lua_set_XMLHttpRequest_responseType");
     const int argc = gx::luaArgumentCount(L);
@@ -175,13 +176,13 @@ int lua_set_XMLHttpRequest_responseType(lua_State* L)
     return 0;
 }
 
-int lua_get_XMLHttpRequest_withCredentials(lua_State* L)
+int gx_XMLHttpRequest_withCredentials_get(lua_State* L)
 {
     lua_pushboolean(L, selfOf(L, "lua_get_XMLHttpRequest_withCredentials")->withCredentials());
     return 1;
 }
 
-int lua_set_XMLHttpRequest_withCredentials(lua_State* L)
+int gx_XMLHttpRequest_withCredentials_set(lua_State* L)
 {
     LuaMinXmlHttpRequest* self = selfOf(L, "lua_set_XMLHttpRequest_withCredentials");
     const int argc = gx::luaArgumentCount(L);
@@ -193,13 +194,13 @@ int lua_set_XMLHttpRequest_withCredentials(lua_State* L)
     return 0;
 }
 
-int lua_get_XMLHttpRequest_timeout(lua_State* L)
+int gx_XMLHttpRequest_timeout_get(lua_State* L)
 {
     lua_pushnumber(L, selfOf(L, "lua_get_XMLHttpRequest_timeout")->timeout());
     return 1;
 }
 
-int lua_set_XMLHttpRequest_timeout(lua_State* L)
+int gx_XMLHttpRequest_timeout_set(lua_State* L)
 {
     LuaMinXmlHttpRequest* self = selfOf(L, "lua_set_XMLHttpRequest_timeout");
     const int argc = gx::luaArgumentCount(L);
@@ -211,33 +212,33 @@ int lua_set_XMLHttpRequest_timeout(lua_State* L)
     return 0;
 }
 
-int lua_get_XMLHttpRequest_readyState(lua_State* L)
+int gx_XMLHttpRequest_readyState_get(lua_State* L)
 {
     lua_pushnumber(L, selfOf(L, "lua_get_XMLHttpRequest_readyState")->readyState());
     return 1;
 }
 
-int lua_get_XMLHttpRequest_status(lua_State* L)
+int gx_XMLHttpRequest_status_get(lua_State* L)
 {
     lua_pushnumber(L, selfOf(L, "lua_get_XMLHttpRequest_status")->status());
     return 1;
 }
 
-int lua_get_XMLHttpRequest_statusText(lua_State* L)
+int gx_XMLHttpRequest_statusText_get(lua_State* L)
 {
     const std::string& text = selfOf(L, "lua_get_XMLHttpRequest_statusText")->statusText();
     lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
 
-int lua_get_XMLHttpRequest_responseText(lua_State* L)
+int gx_XMLHttpRequest_responseText_get(lua_State* L)
 {
     const std::string& data = selfOf(L, "lua_get_XMLHttpRequest_responseText")->responseData();
     lua_pushlstring(L, data.data(), data.size());
     return 1;
 }
 
-int lua_get_XMLHttpRequest_response(lua_State* L)
+int gx_XMLHttpRequest_response_get(lua_State* L)
 {
     LuaMinXmlHttpRequest* self = selfOf(L, "lua_get_XMLHttpRequest_response");
     const std::string& data = self->responseData();
@@ -252,27 +253,15 @@ int lua_get_XMLHttpRequest_response(lua_State* L)
     return 1;
 }
 
+} // namespace gx::hand
+
+// ---- Variables
+
 int register_xmlhttprequest(lua_State* L)
 {
     gx::detail::openGxModule(L, kClass); // stack: globals, gx
     gx::registerLuaClass<LuaMinXmlHttpRequest>(L, kClass, "XMLHttpRequest", "gx.Ref", &gx::luaCollectorRelease);
     gx::detail::closeGxModule(L);
-    gx::luaPatchClass(L,
-        {kClass,
-            {{"new", &lua_gx_XMLHttpRequest_new}, {"open", &lua_gx_XMLHttpRequest_open},
-                {"send", &lua_gx_XMLHttpRequest_send}, {"abort", &lua_gx_XMLHttpRequest_abort},
-                {"setRequestHeader", &lua_gx_XMLHttpRequest_setRequestHeader},
-                {"getAllResponseHeaders", &lua_gx_XMLHttpRequest_getAllResponseHeaders},
-                {"getResponseHeader", &lua_gx_XMLHttpRequest_getResponseHeader},
-                {"registerScriptHandler", &lua_gx_XMLHttpRequest_registerScriptHandler},
-                {"unregisterScriptHandler", &lua_gx_XMLHttpRequest_unregisterScriptHandler}},
-            {{"responseType", &lua_get_XMLHttpRequest_responseType, &lua_set_XMLHttpRequest_responseType},
-                {"withCredentials", &lua_get_XMLHttpRequest_withCredentials, &lua_set_XMLHttpRequest_withCredentials},
-                {"timeout", &lua_get_XMLHttpRequest_timeout, &lua_set_XMLHttpRequest_timeout},
-                {"readyState", &lua_get_XMLHttpRequest_readyState, nullptr},
-                {"status", &lua_get_XMLHttpRequest_status, nullptr},
-                {"statusText", &lua_get_XMLHttpRequest_statusText, nullptr},
-                {"responseText", &lua_get_XMLHttpRequest_responseText, nullptr},
-                {"response", &lua_get_XMLHttpRequest_response, nullptr}}});
+    gx::luaPatchClasses(L, gx::hand::xmlHttpRequestClassExtensions());
     return 1;
 }
