@@ -63,14 +63,14 @@ endfunction()
 
 # Unity builds compile a test program's files in batches, so the test framework's and the engine's headers are
 # parsed and their inline code is compiled once per batch instead of once per file. A file whose file-local names
-# clash with a neighbour's is listed in tests/unity_alone.txt and compiles on its own. The batches are written here,
+# clash with a neighbour's is listed in cmake/unity_alone.txt and compiles on its own. The batches are written here,
 # not by CMake's own unity support, so that they include their files by relative paths: a clone in another folder
 # then shares the compiler cache.
 option(GX_UNITY_BUILD "Compile test programs in batches of files" ON)
 set(GX_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch in a unity build")
-file(STRINGS "${PROJECT_SOURCE_DIR}/tests/unity_alone.txt" _gx_unity_alone REGEX "^[^#]")
+file(STRINGS "${PROJECT_SOURCE_DIR}/cmake/unity_alone.txt" _gx_unity_alone REGEX "^[^#]")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             "${PROJECT_SOURCE_DIR}/tests/unity_alone.txt")
+             "${PROJECT_SOURCE_DIR}/cmake/unity_alone.txt")
 # _gx_unity_sources(<out_var> <name> sources...): the sources to compile, batches first.
 function(_gx_unity_sources out_var name)
   if(NOT GX_UNITY_BUILD)
