@@ -55,23 +55,28 @@ function(gx_add_subsystem name)
     add_library(gx::${name} ALIAS gx_${name})
     return()
   endif()
+  _gx_unity_sources(_sources gx_${name} ${_sources})
   add_library(gx_${name} STATIC ${_sources})
   target_include_directories(gx_${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(gx_${name} PUBLIC ${ARG_DEPS} PRIVATE gx_build_flags ${ARG_PRIVATE_DEPS})
   add_library(gx::${name} ALIAS gx_${name})
 endfunction()
 
-# Unity builds compile a test program's files in batches, so the test framework's and the engine's headers are
-# parsed and their inline code is compiled once per batch instead of once per file. A file whose file-local names
-# clash with a neighbour's is listed in tests/unity_alone.txt and compiles on its own. The batches are written here,
-# not by CMake's own unity support, so that they include their files by relative paths: a clone in another folder
-# then shares the compiler cache.
-option(GX_UNITY_BUILD "Compile test programs in batches of files" ON)
+# Unity builds compile the libraries' and test programs' files in batches, so the engine's (and the test framework's)
+# headers are parsed and their inline code is compiled once per batch instead of once per file. A file whose
+# file-local names clash with a neighbour's is listed in cmake/unity_alone.txt and compiles on its own; an entry
+# ending in "/" keeps a whole folder alone. C files and files generated in the build tree always compile alone. The
+# batches are written here, not by CMake's own unity support, so that they include their files by relative paths: a
+# clone in another folder then shares the compiler cache.
+option(GX_UNITY_BUILD "Compile libraries and test programs in batches of files" ON)
 set(GX_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch in a unity build")
-file(STRINGS "${PROJECT_SOURCE_DIR}/tests/unity_alone.txt" _gx_unity_alone REGEX "^[^#]")
+file(STRINGS "${PROJECT_SOURCE_DIR}/cmake/unity_alone.txt" _gx_unity_alone REGEX "^[^#]")
+set(_gx_unity_alone_dirs ${_gx_unity_alone})
+list(FILTER _gx_unity_alone_dirs INCLUDE REGEX "/$")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             "${PROJECT_SOURCE_DIR}/tests/unity_alone.txt")
-# _gx_unity_sources(<out_var> <name> sources...): the sources to compile, batches first.
+             "${PROJECT_SOURCE_DIR}/cmake/unity_alone.txt")
+# _gx_unity_sources(<out_var> <name> sources...): the sources to compile, batches first. <name> names the batch
+# files (unity/<name>_<n>.cpp in the current build folder); each target passes its own.
 function(_gx_unity_sources out_var name)
   if(NOT GX_UNITY_BUILD)
     set(${out_var} ${ARGN} PARENT_SCOPE)
@@ -82,7 +87,18 @@ function(_gx_unity_sources out_var name)
   foreach(_source IN LISTS ARGN)
     file(RELATIVE_PATH _relative "${PROJECT_SOURCE_DIR}" "${_source}")
     string(FIND "${_source}" "${CMAKE_BINARY_DIR}/" _generated)
-    if(_relative IN_LIST _gx_unity_alone OR _relative MATCHES "^\\.\\." OR _generated EQUAL 0)
+    set(_keep_alone FALSE)
+    if(_relative IN_LIST _gx_unity_alone OR NOT _relative MATCHES "\\.cpp$" OR _relative MATCHES "^\\.\\."
+       OR _generated EQUAL 0)
+      set(_keep_alone TRUE)
+    endif()
+    foreach(_dir IN LISTS _gx_unity_alone_dirs)
+      string(FIND "${_relative}" "${_dir}" _at)
+      if(_at EQUAL 0)
+        set(_keep_alone TRUE)
+      endif()
+    endforeach()
+    if(_keep_alone)
       list(APPEND _alone "${_source}")
     else()
       list(APPEND _batched "${_relative}")

@@ -12,7 +12,7 @@ namespace gx::extension {
 
 namespace {
 
-constexpr uint8_t kDisabledOpacity = 128;
+constexpr uint8_t kDisabledPickerOpacity = 128;
 constexpr int kBoxPos = 35;
 
 } // namespace
@@ -140,7 +140,7 @@ void ControlSaturationBrightnessPicker::setEnabled(bool enabled)
 {
     Control::setEnabled(enabled);
     if (m_slider)
-        m_slider->setOpacity(enabled ? 255 : kDisabledOpacity);
+        m_slider->setOpacity(enabled ? 255 : kDisabledPickerOpacity);
 }
 
 bool ControlSaturationBrightnessPicker::onTouchBegan(Touch* touch, Event* /*event*/)

@@ -13,7 +13,7 @@ namespace gx::extension {
 namespace {
 
 const Color3B kPressedThumb(166, 166, 166);
-constexpr uint8_t kDisabledOpacity = 128;
+constexpr uint8_t kDisabledSwitchOpacity = 128;
 constexpr float kSlideDuration = 0.2f;
 constexpr float kStencilAlphaThreshold = 0.1f;
 
@@ -242,7 +242,7 @@ void ControlSwitch::setEnabled(bool enabled)
     // The base keeps the state in step: a disabled switch must not report NORMAL.
     Control::setEnabled(enabled);
     if (m_switchSprite)
-        m_switchSprite->setOpacity(enabled ? 255 : kDisabledOpacity);
+        m_switchSprite->setOpacity(enabled ? 255 : kDisabledSwitchOpacity);
 }
 
 Vec2 ControlSwitch::locationFromTouch(Touch* touch)

@@ -21,7 +21,7 @@ namespace gx {
 
 namespace {
 
-constexpr int64_t kMaxLineLength = 2047;
+constexpr int64_t kMaxPropertyLineLength = 2047;
 constexpr size_t kMaxVariableNameLength = 255;
 // Deeper nesting would only come from a broken or hostile file, and each level is a stack frame here.
 constexpr int kMaxDepth = 64;
@@ -322,7 +322,7 @@ void Properties::takeLine(std::string& line)
 {
     const char* bytes = reinterpret_cast<const char*>(m_data->getBytes());
     const int64_t start = *m_dataIdx;
-    const int64_t limit = std::min(m_data->getSize(), start + kMaxLineLength);
+    const int64_t limit = std::min(m_data->getSize(), start + kMaxPropertyLineLength);
     const char* feed = static_cast<const char*>(std::memchr(bytes + start, '\n', size_t(limit - start)));
     const int64_t end = feed != nullptr ? int64_t(feed - bytes) : limit;
     *m_dataIdx = end;

@@ -30,7 +30,7 @@ constexpr const char kOrderRefusedMessage[] = "The order was refused";
 // What a navigation the page itself stopped reports; it is no failure of the shop.
 constexpr const char kCancelledNavigation[] = "cancelled";
 
-std::string textOf(const std::optional<SdkValue>& value)
+std::string shopValueText(const std::optional<SdkValue>& value)
 {
     return SdkValue::textForm(value ? &*value : nullptr);
 }
@@ -87,7 +87,7 @@ std::optional<std::string> WebShopPage::shopAddress(const std::string& passport,
         .add("level", record.find("glevel"))
         .add("target", agreed && *agreed == "1" ? "2" : "1")
         .add("desc", itemName)
-        .add("version", textOf(sdk::Bundle::infoValue("CFBundleShortVersionString")))
+        .add("version", shopValueText(sdk::Bundle::infoValue("CFBundleShortVersionString")))
         .add("passport", passport)
         .add("DeviceID", DeviceModel().modelName())
         .add("onid", KeychainSlots::deviceId());

@@ -27,7 +27,7 @@ namespace gx {
 namespace {
 
 constexpr int kLargestDescriptor = 1023;
-constexpr const char kTraceback[] = "__G__TRACKBACK__";
+constexpr const char kQkasyncTraceback[] = "__G__TRACKBACK__";
 
 using Clock = std::chrono::steady_clock;
 
@@ -171,7 +171,7 @@ void callNow(lua_State* L, int numArgs)
     }
     // A state the engine does not own (a test's, or one being replaced): the same call by hand.
     const int base = lua_gettop(L) - numArgs - 1;
-    lua_getglobal(L, kTraceback); // stack: function, args..., traceback
+    lua_getglobal(L, kQkasyncTraceback); // stack: function, args..., traceback
     int handlerIndex = 0;
     if (lua_isfunction(L, -1)) {
         lua_insert(L, base + 1);  // stack: traceback, function, args...
@@ -346,7 +346,7 @@ int selectSockets(lua_State* L)
     return 1;
 }
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kQkasyncFunctions[] = {
     {"new_selector", newSelector},
     {"select", selectSockets},
     {nullptr, nullptr},
@@ -358,6 +358,6 @@ constexpr luaL_Reg kFunctions[] = {
 
 int luaopen_qkasync(lua_State* L)
 {
-    luaL_register(L, "qkasync", gx::kFunctions); // stack: qkasync
+    luaL_register(L, "qkasync", gx::kQkasyncFunctions); // stack: qkasync
     return 1;
 }

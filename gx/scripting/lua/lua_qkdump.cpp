@@ -37,7 +37,7 @@ int sendException(lua_State* L)
     return 0;
 }
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kQkdumpFunctions[] = {
     {"setUserInfo", setUserInfo},
     {"sendException", sendException},
     {nullptr, nullptr},
@@ -49,7 +49,7 @@ constexpr luaL_Reg kFunctions[] = {
 
 int luaopen_qkdump(lua_State* L)
 {
-    luaL_register(L, "qkdump", gx::kFunctions); // stack: qkdump
+    luaL_register(L, "qkdump", gx::kQkdumpFunctions); // stack: qkdump
     lua_pushliteral(L, "LuaDump 1.0");
     lua_setfield(L, -2, "_VERSION");
     lua_pushliteral(L, "Copyright (C) the gx developers");

@@ -195,7 +195,7 @@ int objRandomcount(lua_State* L)
     return 1;
 }
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kQkrandFunctions[] = {
     {"randomseed", randomseed},
     {"random", randomDraw},
     {"randomcount", randomcount},
@@ -250,7 +250,7 @@ int luaopen_qkrand(lua_State* L)
 {
     // The opening state names the default generator; each function carries it as an upvalue.
     lua_pushlightuserdata(L, L);                        // stack: key
-    luaL_openlib(L, "qkrand", gx::kFunctions, 1);        // stack: qkrand
+    luaL_openlib(L, "qkrand", gx::kQkrandFunctions, 1);        // stack: qkrand
     lua_pushliteral(L, "LuaRandom 2.0");                // stack: qkrand, version
     lua_setfield(L, -2, "_VERSION");
     lua_pushliteral(L, "Copyright (C) the gx developers");
