@@ -576,7 +576,8 @@ def parse_function(module, where, word, rest, functions):
         close_at = matching_paren(where, rest, open_at)
         tail = re.match(r'^\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$', rest[close_at + 1:])
         if not tail:
-            fail(where, "expected '-> what it returns' and/or '-- text' after the checks")
+            fail(where, "a manual line has no call (its code is hand-written): after the checks come only "
+                        "'-> what it returns' and '-- text'")
         shown_result, note = tail.group(1), (tail.group(2) or '').strip()
         rest = rest[:close_at + 1]
     params, given_result, call = parse_signature(where, rest, open_at)
@@ -596,8 +597,6 @@ def parse_function(module, where, word, rest, functions):
                 fail(where, 'a generated table function has no defaults')
     if not manual and len(params) > MAX_ARGS:
         fail(where, 'at most %d parameters' % MAX_ARGS)
-    if manual and (call or given_result):
-        fail(where, 'a manual line has no result or call: its code is hand-written')
     if result not in TABLE_RESULTS:
         fail(where, "result '%s' is none of %s" % (result, ', '.join(sorted(TABLE_RESULTS))))
     names = [p.name for p in params]
