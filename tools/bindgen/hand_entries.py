@@ -17,12 +17,14 @@ lines the reference shows (tools/bindgen/reference.py), it holds:
                                   a registration sets into a table of its own
     class gx.Properties collector=gx_Properties_collect
                                   the collector a patched class receives (a hand-written function of that name)
-      = cName Count expected [SelfText] [text="..."] [fn=name]
+      = cName Count expected [SelfText] [text="..."] [fn=name] [also=key,...]
                                   an indented line under an entry's first line: the names its error texts quote
                                   (LuaBindingNames: cName, the wrong-count text LuaArgCountText::Count with the
                                   count it expects, the null-receiver text), the count text's first string when it
                                   is not the Lua name, and the function when it is not the default. `= fn=name`
-                                  alone names only the function.
+                                  alone names only the function. `also=` (function lists only) installs the
+                                  entry's function under more keys, right after it (`also=.call` makes the table
+                                  callable).
 
 An entry's function is gx::hand::<Class>_<entry> (dots of the class as underscores: gx_Node_registerScriptHandler),
 a field's gx::hand::<Class>_<field>_get and _set; its names constant gx::hand::names::<the same>. DIR receives
@@ -62,6 +64,7 @@ class Entry:
         self.names = None      # (cName, count text, expected, self text, first string)
         self.member = None     # (cName, count text, expected, type text, first string, detail)
         self.function = None   # when not the default
+        self.also = []         # more keys a function list installs the function under
         self.read_only = False
 
     @property
@@ -93,7 +96,7 @@ def parse_binding(where, entry, rest):
     plain = []
     for word in words:
         key, eq, value = word.partition('=')
-        if eq and key in ('text', 'fn', 'type', 'detail'):
+        if eq and key in ('text', 'fn', 'type', 'detail', 'also'):
             options[key] = value
         else:
             plain.append(word)
@@ -122,6 +125,10 @@ def parse_binding(where, entry, rest):
         raise DescriptionError('%s: text= needs the names it belongs to' % where)
     if 'fn' in options:
         entry.function = options['fn']
+    if 'also' in options:
+        entry.also = options['also'].split(',')
+        if not all(re.match(r'^\.?\w+$', key) for key in entry.also):
+            raise DescriptionError('%s: also= takes keys separated by commas' % where)
 
 
 def read(path, display=None):
@@ -140,7 +147,7 @@ def read(path, display=None):
                 if not raw[0].isspace() or not last:
                     raise DescriptionError('%s: an indented \'= ...\' line belongs under an entry' % where)
                 for entry in last:
-                    if entry.names or entry.member or entry.function:
+                    if entry.names or entry.member or entry.function or entry.also:
                         raise DescriptionError('%s: %s%s%s is bound twice' % (where, entry.cls, entry.separator,
                                                                                entry.name))
                     parse_binding(where, entry, stripped[1:].strip())
@@ -205,6 +212,10 @@ def read(path, display=None):
                     entry.table = table
                     entries[name] = entry
                 last.append(entry)
+    for entries in description.classes.values():
+        for entry in entries.values():
+            if entry.also and entry.table not in description.lists:
+                raise DescriptionError('%s: also= belongs to an entry of a function list' % entry.where)
     return description
 
 
@@ -240,9 +251,11 @@ def header_text(description, source):
            '// texts quote, and the patch tables that install them. From %s; edit that, not this file.' % source, '',
            '#include "gx/scripting/lua/lua_binding_checks.h"', '#include "gx/scripting/lua/lua_class_patch.h"', '',
            '#include <vector>', '', 'struct lua_State;', '', 'namespace gx {', 'namespace hand {', '']
+    declared = set()
     for entry in patched(description):
         getter, setter = entry.functions()
-        if entry.table or entry.function:
+        if (entry.table or entry.function) and getter not in declared:
+            declared.add(getter)
             out.append('int %s(lua_State* L); // %s%s%s' % (getter, entry.cls, entry.separator, entry.name))
             if setter:
                 out.append('int %s(lua_State* L);' % setter)
@@ -294,8 +307,8 @@ def source_text(description, source, include):
             out.append('         %s},' % (collector or 'nullptr'))
         out += ['    };', '    return rows;', '}', '']
     for table in description.lists:
-        rows = ['{%s, %s}' % (c_string(e.name), e.functions()[0]) for entries in description.classes.values()
-                for e in entries.values() if e.table == table]
+        rows = ['{%s, %s}' % (c_string(key), e.functions()[0]) for entries in description.classes.values()
+                for e in entries.values() if e.table == table for key in [e.name] + e.also]
         out += ['const std::vector<LuaPatchFunction>& %s()' % table, '{',
                 '    static const std::vector<LuaPatchFunction> rows = {']
         out += ['        %s,' % row for row in rows]
