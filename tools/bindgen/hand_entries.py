@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads the hand-written entries' description and writes their declarations and patch tables.
 
-    hand_entries.py ENTRIES --out DIR --include-dir PREFIX
+    hand_entries.py ENTRIES --out DIR --include-dir PREFIX [--host]
 
 ENTRIES (gx/scripting/lua-bindings/handwritten/entries.ref) describes each hand-written entry once. Besides the
 lines the reference shows (tools/bindgen/reference.py), it holds:
@@ -15,6 +15,9 @@ lines the reference shows (tools/bindgen/reference.py), it holds:
                                   of the file): installed by code of their own
     functions utilsFunctions      the same for a list of plain functions ({name, function}, in line order) that
                                   a registration sets into a table of its own
+    functions printFunctions host a list the Lua host (gx/scripting/lua, below the bindings) installs: written
+                                  with --host into lua_host_entries.h and .cpp, for the host to include, and
+                                  left out of the bindings' files
     class gx.Properties collector=gx_Properties_collect
                                   the collector a patched class receives (a hand-written function of that name)
       = cName Count expected [SelfText] [text="..."] [fn=name] [also=key,...]
@@ -41,7 +44,7 @@ import sys
 
 HAND_LINE = re.compile(r'^(\{[^}]*\}|\S+?)([.:])(\w+)\s*\((.*?)\)\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$')
 FIELD_LINE = re.compile(r'^(\S+?)\.(\w+)\s+:\s*(\w+)(\s*,\s*read-only)?\s*(?:--\s*(.*))?$')
-PATCH_LINE = re.compile(r'^(patch|functions)\s+(\w+)$')
+PATCH_LINE = re.compile(r'^(patch|functions)\s+(\w+)(\s+host)?$')
 CLASS_LINE = re.compile(r'^class\s+(\S+)\s+collector=(\w+)$')
 COUNT_TEXTS = {'Newline', 'SpaceNewline', 'NewlineSpace', 'Bare', 'LeadingSpace', 'NoHas', 'InNode', 'OfClass',
                'QuotedName', 'QuotedNameIn', 'FunctionOfClass', 'FunctionOfClassNoHas'}
@@ -85,6 +88,7 @@ class Description:
         self.tables = []      # patch table names in file order
         self.lists = []       # function list names in file order
         self.collectors = {}  # {(table, Lua class): function}
+        self.host_lists = []  # the function lists the Lua host installs (written with --host)
 
 
 def parse_binding(where, entry, rest):
@@ -155,7 +159,11 @@ def read(path, display=None):
             line = stripped.split('#', 1)[0].strip()
             patch = PATCH_LINE.match(line)
             if patch:
-                kind, table = patch.groups()
+                kind, table, host = patch.groups()
+                if host and (kind != 'functions' or table in description.lists):
+                    raise DescriptionError('%s: host belongs to the first line of a function list' % where)
+                if host:
+                    description.host_lists.append(table)
                 table = None if table == 'none' and kind == 'patch' else table
                 names = description.tables if kind == 'patch' else description.lists
                 other = description.lists if kind == 'patch' else description.tables
@@ -317,6 +325,19 @@ def source_text(description, source, include):
     return '\n'.join(out)
 
 
+def part(description, host):
+    """The host's lists alone (host) or everything else: each part is written into the files of its own layer."""
+    kept = Description()
+    for cls, entries in description.classes.items():
+        chosen = {name: e for name, e in entries.items() if (e.table in description.host_lists) == host}
+        if chosen:
+            kept.classes[cls] = chosen
+    kept.lists = [table for table in description.lists if (table in description.host_lists) == host]
+    if not host:
+        kept.tables, kept.collectors = description.tables, description.collectors
+    return kept
+
+
 def write_if_changed(path, text):
     if os.path.exists(path):
         with open(path, encoding='utf-8') as f:
@@ -334,6 +355,8 @@ def main():
     parser.add_argument('--out', required=True)
     parser.add_argument('--include-dir', required=True)
     parser.add_argument('--source', help='the path the generated files name (default: ENTRIES)')
+    parser.add_argument('--host', action='store_true',
+                        help='write only lua_host_entries.h and .cpp: the lists marked host')
     options = parser.parse_args()
     source = options.source or options.entries
     try:
@@ -342,6 +365,13 @@ def main():
         print('hand_entries: %s' % error, file=sys.stderr)
         return 1
     os.makedirs(options.out, exist_ok=True)
+    if options.host:
+        host = part(description, True)
+        write_if_changed(os.path.join(options.out, 'lua_host_entries.h'), header_text(host, source))
+        write_if_changed(os.path.join(options.out, 'lua_host_entries.cpp'),
+                         source_text(host, source, '%s/lua_host_entries.h' % options.include_dir))
+        return 0
+    description = part(description, False)
     write_if_changed(os.path.join(options.out, 'lua_hand_entries.h'), header_text(description, source))
     write_if_changed(os.path.join(options.out, 'lua_hand_member_names.h'), member_header_text(description, source))
     write_if_changed(os.path.join(options.out, 'lua_hand_entries.cpp'),
