@@ -446,6 +446,6 @@ int register_objc_bridge(lua_State* L)
         lua_pushcfunction(L, function.function); // stack: bridge, function
         lua_setfield(L, -2, function.name);      // stack: bridge
     }
-    lua_setglobal(L, "LuaObjcBridge");               // stack: (as before)
+    lua_setglobal(L, "LuaObjcBridge"); // stack: (as before)
     return 1;
 }
