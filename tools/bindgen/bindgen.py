@@ -44,9 +44,10 @@ may give `functions=N` (the total), and its files hold, in registration order,
 
     function name error=E (params) [-> result] [: call]     a generated function; E is the name its texts quote
                                                              and the call is E(args) unless given
-    manual   name error=E (checks)                           a hand-written function lua_<module>_<name>, listed
+    manual   name error=E (checks) [-> R] [-- text]          a hand-written function lua_<module>_<name>, listed
                                                              for the order and the manifest: each check is
-                                                             `number|string|boolean|table name [= nil]`
+                                                             `number|string|boolean|table name [= nil]`; R (free
+                                                             text) and the text are what the reference shows
 
 A table function checks every argument by its kind (a number, a string or nil, a boolean or nil) and that nothing
 follows the last one, and raises "#ferror in function 'E'." with the record of the failed check; there is no
@@ -224,6 +225,7 @@ class TableFunction:
     def __init__(self, module, name, error, params, result, call, manual, where):
         self.module, self.name, self.error, self.params, self.result, self.call, self.manual, self.where = \
             module, name, error, params, result, call, manual, where
+        self.shown_result, self.note = None, ''  # a manual function's result and text, for the reference
 
     @property
     def c_function(self):
@@ -567,9 +569,19 @@ def parse_function(module, where, word, rest, functions):
     attrs = parse_attrs(where, head[1:], ('error',))
     if 'error' not in attrs:
         fail(where, '%s line needs error=<the name its texts quote>' % word)
+    manual = word == 'manual'
+    shown_result, note = None, ''
+    if manual:
+        # What a manual function returns is the hand-written code's; the line says it for the reference alone.
+        close_at = matching_paren(where, rest, open_at)
+        tail = re.match(r'^\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$', rest[close_at + 1:])
+        if not tail:
+            fail(where, "a manual line has no call (its code is hand-written): after the checks come only "
+                        "'-> what it returns' and '-- text'")
+        shown_result, note = tail.group(1), (tail.group(2) or '').strip()
+        rest = rest[:close_at + 1]
     params, given_result, call = parse_signature(where, rest, open_at)
     result = given_result or 'none'
-    manual = word == 'manual'
     if len(params) > MAX_ARGS + 2:
         fail(where, 'at most %d parameters' % (MAX_ARGS + 2))
     for n, p in enumerate(params):
@@ -585,8 +597,6 @@ def parse_function(module, where, word, rest, functions):
                 fail(where, 'a generated table function has no defaults')
     if not manual and len(params) > MAX_ARGS:
         fail(where, 'at most %d parameters' % MAX_ARGS)
-    if manual and (call or given_result):
-        fail(where, 'a manual line has no result or call: its code is hand-written')
     if result not in TABLE_RESULTS:
         fail(where, "result '%s' is none of %s" % (result, ', '.join(sorted(TABLE_RESULTS))))
     names = [p.name for p in params]
@@ -595,6 +605,7 @@ def parse_function(module, where, word, rest, functions):
     if any(f.name == head[0] for f in module.functions):
         fail(where, "function '%s' is listed twice" % head[0])
     function = TableFunction(module, head[0], attrs['error'], params, result, call, manual, where)
+    function.shown_result, function.note = shown_result, note
     module.functions.append(function)
     functions.append(function)
 

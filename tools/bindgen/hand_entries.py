@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads the hand-written entries' description and writes their declarations and patch tables.
 
-    hand_entries.py ENTRIES --out DIR --include-dir PREFIX
+    hand_entries.py ENTRIES --out DIR --include-dir PREFIX [--host]
 
 ENTRIES (gx/scripting/lua-bindings/handwritten/entries.ref) describes each hand-written entry once. Besides the
 lines the reference shows (tools/bindgen/reference.py), it holds:
@@ -15,14 +15,19 @@ lines the reference shows (tools/bindgen/reference.py), it holds:
                                   of the file): installed by code of their own
     functions utilsFunctions      the same for a list of plain functions ({name, function}, in line order) that
                                   a registration sets into a table of its own
+    functions printFunctions host a list the Lua host (gx/scripting/lua, below the bindings) installs: written
+                                  with --host into lua_host_entries.h and .cpp, for the host to include, and
+                                  left out of the bindings' files
     class gx.Properties collector=gx_Properties_collect
                                   the collector a patched class receives (a hand-written function of that name)
-      = cName Count expected [SelfText] [text="..."] [fn=name]
+      = cName Count expected [SelfText] [text="..."] [fn=name] [also=key,...]
                                   an indented line under an entry's first line: the names its error texts quote
                                   (LuaBindingNames: cName, the wrong-count text LuaArgCountText::Count with the
                                   count it expects, the null-receiver text), the count text's first string when it
                                   is not the Lua name, and the function when it is not the default. `= fn=name`
-                                  alone names only the function.
+                                  alone names only the function. `also=` (function lists only) installs the
+                                  entry's function under more keys, right after it (`also=.call` makes the table
+                                  callable).
 
 An entry's function is gx::hand::<Class>_<entry> (dots of the class as underscores: gx_Node_registerScriptHandler),
 a field's gx::hand::<Class>_<field>_get and _set; its names constant gx::hand::names::<the same>. DIR receives
@@ -39,7 +44,7 @@ import sys
 
 HAND_LINE = re.compile(r'^(\{[^}]*\}|\S+?)([.:])(\w+)\s*\((.*?)\)\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$')
 FIELD_LINE = re.compile(r'^(\S+?)\.(\w+)\s+:\s*(\w+)(\s*,\s*read-only)?\s*(?:--\s*(.*))?$')
-PATCH_LINE = re.compile(r'^(patch|functions)\s+(\w+)$')
+PATCH_LINE = re.compile(r'^(patch|functions)\s+(\w+)(\s+host)?$')
 CLASS_LINE = re.compile(r'^class\s+(\S+)\s+collector=(\w+)$')
 COUNT_TEXTS = {'Newline', 'SpaceNewline', 'NewlineSpace', 'Bare', 'LeadingSpace', 'NoHas', 'InNode', 'OfClass',
                'QuotedName', 'QuotedNameIn', 'FunctionOfClass', 'FunctionOfClassNoHas'}
@@ -62,6 +67,7 @@ class Entry:
         self.names = None      # (cName, count text, expected, self text, first string)
         self.member = None     # (cName, count text, expected, type text, first string, detail)
         self.function = None   # when not the default
+        self.also = []         # more keys a function list installs the function under
         self.read_only = False
 
     @property
@@ -82,6 +88,7 @@ class Description:
         self.tables = []      # patch table names in file order
         self.lists = []       # function list names in file order
         self.collectors = {}  # {(table, Lua class): function}
+        self.host_lists = []  # the function lists the Lua host installs (written with --host)
 
 
 def parse_binding(where, entry, rest):
@@ -93,7 +100,7 @@ def parse_binding(where, entry, rest):
     plain = []
     for word in words:
         key, eq, value = word.partition('=')
-        if eq and key in ('text', 'fn', 'type', 'detail'):
+        if eq and key in ('text', 'fn', 'type', 'detail', 'also'):
             options[key] = value
         else:
             plain.append(word)
@@ -122,6 +129,10 @@ def parse_binding(where, entry, rest):
         raise DescriptionError('%s: text= needs the names it belongs to' % where)
     if 'fn' in options:
         entry.function = options['fn']
+    if 'also' in options:
+        entry.also = options['also'].split(',')
+        if not all(re.match(r'^\.?\w+$', key) for key in entry.also):
+            raise DescriptionError('%s: also= takes keys separated by commas' % where)
 
 
 def read(path, display=None):
@@ -140,7 +151,7 @@ def read(path, display=None):
                 if not raw[0].isspace() or not last:
                     raise DescriptionError('%s: an indented \'= ...\' line belongs under an entry' % where)
                 for entry in last:
-                    if entry.names or entry.member or entry.function:
+                    if entry.names or entry.member or entry.function or entry.also:
                         raise DescriptionError('%s: %s%s%s is bound twice' % (where, entry.cls, entry.separator,
                                                                                entry.name))
                     parse_binding(where, entry, stripped[1:].strip())
@@ -148,7 +159,11 @@ def read(path, display=None):
             line = stripped.split('#', 1)[0].strip()
             patch = PATCH_LINE.match(line)
             if patch:
-                kind, table = patch.groups()
+                kind, table, host = patch.groups()
+                if host and (kind != 'functions' or table in description.lists):
+                    raise DescriptionError('%s: host belongs to the first line of a function list' % where)
+                if host:
+                    description.host_lists.append(table)
                 table = None if table == 'none' and kind == 'patch' else table
                 names = description.tables if kind == 'patch' else description.lists
                 other = description.lists if kind == 'patch' else description.tables
@@ -205,6 +220,10 @@ def read(path, display=None):
                     entry.table = table
                     entries[name] = entry
                 last.append(entry)
+    for entries in description.classes.values():
+        for entry in entries.values():
+            if entry.also and entry.table not in description.lists:
+                raise DescriptionError('%s: also= belongs to an entry of a function list' % entry.where)
     return description
 
 
@@ -240,9 +259,11 @@ def header_text(description, source):
            '// texts quote, and the patch tables that install them. From %s; edit that, not this file.' % source, '',
            '#include "gx/scripting/lua/lua_binding_checks.h"', '#include "gx/scripting/lua/lua_class_patch.h"', '',
            '#include <vector>', '', 'struct lua_State;', '', 'namespace gx {', 'namespace hand {', '']
+    declared = set()
     for entry in patched(description):
         getter, setter = entry.functions()
-        if entry.table or entry.function:
+        if (entry.table or entry.function) and getter not in declared:
+            declared.add(getter)
             out.append('int %s(lua_State* L); // %s%s%s' % (getter, entry.cls, entry.separator, entry.name))
             if setter:
                 out.append('int %s(lua_State* L);' % setter)
@@ -294,14 +315,27 @@ def source_text(description, source, include):
             out.append('         %s},' % (collector or 'nullptr'))
         out += ['    };', '    return rows;', '}', '']
     for table in description.lists:
-        rows = ['{%s, %s}' % (c_string(e.name), e.functions()[0]) for entries in description.classes.values()
-                for e in entries.values() if e.table == table]
+        rows = ['{%s, %s}' % (c_string(key), e.functions()[0]) for entries in description.classes.values()
+                for e in entries.values() if e.table == table for key in [e.name] + e.also]
         out += ['const std::vector<LuaPatchFunction>& %s()' % table, '{',
                 '    static const std::vector<LuaPatchFunction> rows = {']
         out += ['        %s,' % row for row in rows]
         out += ['    };', '    return rows;', '}', '']
     out += ['} // namespace hand', '} // namespace gx', '']
     return '\n'.join(out)
+
+
+def part(description, host):
+    """The host's lists alone (host) or everything else: each part is written into the files of its own layer."""
+    kept = Description()
+    for cls, entries in description.classes.items():
+        chosen = {name: e for name, e in entries.items() if (e.table in description.host_lists) == host}
+        if chosen:
+            kept.classes[cls] = chosen
+    kept.lists = [table for table in description.lists if (table in description.host_lists) == host]
+    if not host:
+        kept.tables, kept.collectors = description.tables, description.collectors
+    return kept
 
 
 def write_if_changed(path, text):
@@ -321,6 +355,8 @@ def main():
     parser.add_argument('--out', required=True)
     parser.add_argument('--include-dir', required=True)
     parser.add_argument('--source', help='the path the generated files name (default: ENTRIES)')
+    parser.add_argument('--host', action='store_true',
+                        help='write only lua_host_entries.h and .cpp: the lists marked host')
     options = parser.parse_args()
     source = options.source or options.entries
     try:
@@ -329,6 +365,13 @@ def main():
         print('hand_entries: %s' % error, file=sys.stderr)
         return 1
     os.makedirs(options.out, exist_ok=True)
+    if options.host:
+        host = part(description, True)
+        write_if_changed(os.path.join(options.out, 'lua_host_entries.h'), header_text(host, source))
+        write_if_changed(os.path.join(options.out, 'lua_host_entries.cpp'),
+                         source_text(host, source, '%s/lua_host_entries.h' % options.include_dir))
+        return 0
+    description = part(description, False)
     write_if_changed(os.path.join(options.out, 'lua_hand_entries.h'), header_text(description, source))
     write_if_changed(os.path.join(options.out, 'lua_hand_member_names.h'), member_header_text(description, source))
     write_if_changed(os.path.join(options.out, 'lua_hand_entries.cpp'),

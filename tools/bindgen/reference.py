@@ -215,8 +215,8 @@ def hand_row(lua, entry):
 
 
 def function_section(module, hand_entries):
-    """The functions of a table module, in registration order; a hand-written one shows its checks unless
-    the hand-written list describes it."""
+    """The functions of a table module, in registration order; a hand-written one shows its checks and what its
+    manual line says it returns, unless the hand-written list describes it."""
     out = ['## Functions', '', '| entry | kind | arguments -> result |', '|---|---|---|']
     unknown = sorted(set(hand_entries) - {f.name for f in module.functions})
     if unknown:
@@ -228,8 +228,11 @@ def function_section(module, hand_entries):
         params = ', '.join('%s %s%s' % (p.kind_word, p.name, ' = %s' % p.default if p.default is not None else '')
                            for p in function.params)
         result = '' if function.result == 'none' else ' -> %s' % function.result
-        out.append('| `%s.%s` | %s | `(%s)%s` |' % (module.table, function.name,
-                                                   'hand-written' if function.manual else 'function', params, result))
+        if function.manual and function.shown_result:
+            result = ' -> %s' % function.shown_result
+        out.append('| `%s.%s` | %s | `(%s)%s`%s |' % (module.table, function.name,
+                                                     'hand-written' if function.manual else 'function', params, result,
+                                                     '<br>' + function.note if function.note else ''))
     out.append('')
     return out
 

@@ -3,6 +3,7 @@
 #include "gx/platform/platform_class_runtime.h"
 #include "gx/base/log.h"
 #include "gx/base/problem_log.h"
+#include "gx/scripting/lua/generated/lua_host_entries.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/base/math/saturating_cast.h"
@@ -296,7 +297,9 @@ std::string nameAt(lua_State* L, int index)
     return std::string(text, length);
 }
 
-int callStaticMethod(lua_State* L)
+} // namespace
+
+int hand::LuaObjcBridge_callStaticMethod(lua_State* L)
 {
     if (lua_gettop(L) != 3 || !isName(L, 1) || !isName(L, 2))
         return answer(L, kWrongArguments);
@@ -347,8 +350,6 @@ int callStaticMethod(lua_State* L)
     }
     return 2;
 }
-
-} // namespace
 
 // ---- Bridge function ids
 
@@ -440,9 +441,11 @@ int register_objc_bridge(lua_State* L)
 {
     if (!L)
         return 1;
-    lua_newtable(L);                                 // stack: bridge
-    lua_pushcfunction(L, gx::callStaticMethod);      // stack: bridge, callStaticMethod
-    lua_setfield(L, -2, "callStaticMethod");         // stack: bridge
-    lua_setglobal(L, "LuaObjcBridge");               // stack: (as before)
+    lua_newtable(L); // stack: bridge
+    for (const gx::LuaPatchFunction& function : gx::hand::objcBridgeFunctions()) {
+        lua_pushcfunction(L, function.function); // stack: bridge, function
+        lua_setfield(L, -2, function.name);      // stack: bridge
+    }
+    lua_setglobal(L, "LuaObjcBridge"); // stack: (as before)
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "gx/base/script_engine_protocol.h"
 #include "gx/base/script_event.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
+#include "gx/scripting/lua/generated/lua_host_entries.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
@@ -170,7 +171,9 @@ bool handlerTypeAt(lua_State* L, int index, int* outType)
     return true;
 }
 
-int getInstance(lua_State* L)
+} // namespace
+
+int gx::hand::ScriptHandlerMgr_getInstance(lua_State* L)
 {
     tolua_Error error{};
     if (!tolua_isusertable(L, 1, kClassName, 0, &error) || !tolua_isnoobj(L, 2, &error)) {
@@ -181,7 +184,7 @@ int getInstance(lua_State* L)
     return 1;
 }
 
-int registerScriptHandler(lua_State* L)
+int gx::hand::ScriptHandlerMgr_registerScriptHandler(lua_State* L)
 {
     tolua_Error error{};
     if (!isUsertype(L, 1, kClassName, &error) || !isUsertype(L, 2, "gx.Ref", &error) ||
@@ -213,7 +216,7 @@ int registerScriptHandler(lua_State* L)
     return 1;
 }
 
-int unregisterScriptHandler(lua_State* L)
+int gx::hand::ScriptHandlerMgr_unregisterScriptHandler(lua_State* L)
 {
     tolua_Error error{};
     if (!isUsertype(L, 1, kClassName, &error) || !isUsertype(L, 2, "gx.Ref", &error) ||
@@ -235,7 +238,7 @@ int unregisterScriptHandler(lua_State* L)
     return 1;
 }
 
-int removeObjectAllHandlers(lua_State* L)
+int gx::hand::ScriptHandlerMgr_removeObjectAllHandlers(lua_State* L)
 {
     tolua_Error error{};
     if (!isUsertype(L, 1, kClassName, &error) || !isUsertype(L, 2, "gx.Ref", &error) ||
@@ -255,8 +258,6 @@ int removeObjectAllHandlers(lua_State* L)
     return 1;
 }
 
-} // namespace
-
 int register_script_handler_mgr(lua_State* L)
 {
     tolua_module(L, nullptr, 0);
@@ -265,10 +266,8 @@ int register_script_handler_mgr(lua_State* L)
     // No collector: Lua must never delete the singleton.
     gx::registerLuaClass<ScriptHandlerMgr>(L, kClassName, kClassName, "", nullptr);
     tolua_beginmodule(L, kClassName);
-    tolua_function(L, "getInstance", getInstance);
-    tolua_function(L, "registerScriptHandler", registerScriptHandler);
-    tolua_function(L, "unregisterScriptHandler", unregisterScriptHandler);
-    tolua_function(L, "removeObjectAllHandlers", removeObjectAllHandlers);
+    for (const gx::LuaPatchFunction& function : gx::hand::scriptHandlerMgrFunctions())
+        tolua_function(L, function.name, function.function);
     tolua_endmodule(L);
     tolua_endmodule(L);
     return 1;

@@ -7,6 +7,7 @@
 #include "gx/base/log.h"
 #include "gx/base/math/saturating_cast.h"
 #include "gx/base/problem_log.h"
+#include "gx/scripting/lua/generated/lua_host_entries.h"
 #include "gx/scripting/lua/lua_error_count.h"
 #include "gx/scripting/lua/lua_types.h"
 #include "gx/scripting/lua/tolua_fix.h"
@@ -83,12 +84,6 @@ void interruptHook(lua_State* L, lua_Debug*)
 {
     lua_sethook(L, nullptr, 0, 0);
     luaL_error(L, "interrupted");
-}
-
-// Script output through print is silenced: the game's scripts print freely and the device has nowhere to show it.
-int silentPrint(lua_State*)
-{
-    return 0;
 }
 
 void openLibraries(lua_State* L)
@@ -183,6 +178,12 @@ std::vector<LuaStack::CFunction>& moduleRegistrations()
 
 } // namespace
 
+// Script output through print is silenced: the game's scripts print freely and the device has nowhere to show it.
+int hand::G_print(lua_State*)
+{
+    return 0;
+}
+
 // ---- Creation
 
 void LuaStack::addModuleRegistration(CFunction registration)
@@ -242,10 +243,10 @@ bool LuaStack::init()
     toluafix_open(L);
     s_interruptible.store(L);
 
-    lua_pushcfunction(L, silentPrint); // stack: print
-    lua_setglobal(L, "print");
-    lua_pushcfunction(L, silentPrint); // stack: release_print
-    lua_setglobal(L, "release_print");
+    for (const LuaPatchFunction& function : hand::printFunctions()) {
+        lua_pushcfunction(L, function.function); // stack: function
+        lua_setglobal(L, function.name);
+    }
 
     // The registrations below fill the map again for this state's classes.
     luaTypeNameByTypeId.clear();

@@ -343,6 +343,12 @@ TEST(Bindgen, RefusesBadDescriptionsWithFileAndLine)
          "c.bind:1: function line needs error="},
         {"module m register=r prefix=p namespace=n form=table\n", "manual f error=glF (table t = nil, number n)\n",
          "c.bind:1: only the last check may be optional"},
+        // A manual line may say what it returns and add a text (the reference shows them), but has no call.
+        {"module m register=r prefix=p namespace=n form=table\n",
+         "manual f error=glF (number n) -> number size, string name -- n: \"\" when GL does not answer\n",
+         "succeeded"},
+        {"module m register=r prefix=p namespace=n form=table\n", "manual f error=glF (number n) : g(n)\n",
+         "c.bind:1: a manual line has no call"},
         {"module m register=r prefix=p namespace=n form=table functions=2\n", "function f error=glF ()\n",
          "module.bind:1: 1 functions described, 2 declared"},
         {"module m register=r prefix=p namespace=n form=table\n", "class m.A\n",

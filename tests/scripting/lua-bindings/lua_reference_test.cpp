@@ -296,6 +296,10 @@ TEST(HandEntries, TheGeneratorRefusesBadLinesAndWritesTheTablesInOrder)
         {"a.B f ()\n", "e.ref:1: expected 'gx.Class:entry"},
         {"a.B:f ()\n  = member c Newline\n", "e.ref:2: expected '= member cName Count expected"},
         {"a.B:f ()\n  = c Newline 1 detail=\"B\"\n", "e.ref:2: type= and detail= belong to a member line"},
+        {"patch t\na.B:f ()\n  = also=.call\n", "e.ref:2: also= belongs to an entry of a function list"},
+        {"functions l\na.B:f ()\n  = also=.call,x-y\n", "e.ref:3: also= takes keys separated by commas"},
+        {"patch t host\na.B:f ()\n", "e.ref:1: host belongs to the first line of a function list"},
+        {"functions l\na.B:f ()\nfunctions l host\n", "e.ref:3: host belongs to the first line of a function list"},
         {"patch t\na.B:f ()\n  = member lua_f OfClass 2 detail=\"B \"\n{a.C a.B}:g (int x)\n"
          "  = lua_g Newline 1 InvalidSelf text=\"g\"\n",
          "succeeded"},
@@ -334,6 +338,32 @@ TEST(HandEntries, TheGeneratorRefusesBadLinesAndWritesTheTablesInOrder)
     EXPECT_NE(g, std::string::npos) << source;
     EXPECT_LT(f, g) << "line order is patching order";
     EXPECT_NE(source.find("{\"g\", a_C_g}"), std::string::npos) << source;
+
+    // A function list: one function under its own key, the keys also= adds and the key of an entry naming it.
+    std::ofstream(dir + "/e.ref") << "functions l\na.B:new ()\n  = also=.call\na.B:new_local ()\n  = fn=a_B_new\n";
+    ASSERT_EQ(std::system((std::string(GX_PYTHON) + " " + GX_HAND_ENTRIES_GENERATOR + " " + dir + "/e.ref --out " +
+                           dir + "/out --include-dir m --source e.ref").c_str()),
+              0);
+    EXPECT_NE(readHandEntriesFile(dir + "/out/lua_hand_entries.cpp")
+                  .find("{\"new\", a_B_new},\n        {\".call\", a_B_new},\n        {\"new_local\", a_B_new},\n    };"),
+              std::string::npos)
+        << readHandEntriesFile(dir + "/out/lua_hand_entries.cpp");
+    const std::string listHeader = readHandEntriesFile(dir + "/out/lua_hand_entries.h");
+    EXPECT_EQ(listHeader.find("int a_B_new("), listHeader.rfind("int a_B_new(")) << "declared once\n" << listHeader;
+
+    // A host list goes only into the host's files (--host), the rest only into the bindings' files.
+    std::ofstream(dir + "/e.ref") << "functions l host\na.B:f ()\nfunctions k\na.B:g ()\n";
+    const std::string generate =
+        std::string(GX_PYTHON) + " " + GX_HAND_ENTRIES_GENERATOR + " " + dir + "/e.ref --include-dir m --source e.ref";
+    ASSERT_EQ(std::system((generate + " --out " + dir + "/host --host").c_str()), 0);
+    ASSERT_EQ(std::system((generate + " --out " + dir + "/bindings").c_str()), 0);
+    const std::string hostSource = readHandEntriesFile(dir + "/host/lua_host_entries.cpp");
+    const std::string bindingsSource = readHandEntriesFile(dir + "/bindings/lua_hand_entries.cpp");
+    EXPECT_NE(hostSource.find("{\"f\", a_B_f}"), std::string::npos) << hostSource;
+    EXPECT_EQ(hostSource.find("a_B_g"), std::string::npos) << hostSource;
+    EXPECT_NE(bindingsSource.find("{\"g\", a_B_g}"), std::string::npos) << bindingsSource;
+    EXPECT_EQ(bindingsSource.find("a_B_f"), std::string::npos) << bindingsSource;
+    EXPECT_EQ(readHandEntriesFile(dir + "/bindings/lua_hand_entries.h").find("a_B_f"), std::string::npos);
     std::system(("rm -rf " + dir).c_str());
 }
 

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace gx {
 
@@ -92,7 +93,9 @@ bool readNumbers(lua_State* L, const char* luaClass, float (&values)[N])
     return false;
 }
 
-int newPoint(lua_State* L)
+} // namespace
+
+int hand::GXPoint_new(lua_State* L)
 {
     float v[2];
     readNumbers(L, "GXPoint", v);
@@ -100,7 +103,7 @@ int newPoint(lua_State* L)
     return 1;
 }
 
-int newRect(lua_State* L)
+int hand::GXRect_new(lua_State* L)
 {
     float v[4];
     readNumbers(L, "GXRect", v);
@@ -108,7 +111,7 @@ int newRect(lua_State* L)
     return 1;
 }
 
-int newSize(lua_State* L)
+int hand::GXSize_new(lua_State* L)
 {
     float v[2];
     readNumbers(L, "GXSize", v);
@@ -116,16 +119,17 @@ int newSize(lua_State* L)
     return 1;
 }
 
-// A class with no objects of its own: its table carries the constructor as new, new_local and .call (which makes
+namespace {
+
+// A class with no objects of its own: its table carries the constructor under each key of its list (.call makes
 // the table callable: GXPoint(3, 4)).
-void registerValueClass(lua_State* L, const char* name, lua_CFunction constructor)
+void registerValueClass(lua_State* L, const char* name, const std::vector<LuaPatchFunction>& constructors)
 {
     tolua_usertype(L, name);
     tolua_cclass(L, name, name, "", nullptr);
     tolua_beginmodule(L, name);
-    tolua_function(L, "new", constructor);
-    tolua_function(L, "new_local", constructor);
-    tolua_function(L, ".call", constructor);
+    for (const LuaPatchFunction& function : constructors)
+        tolua_function(L, function.name, function.function);
     tolua_endmodule(L);
 }
 
@@ -444,9 +448,9 @@ int register_deprecated_bindings(lua_State* L)
     tolua_open(L);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr); // stack: globals
-    registerValueClass(L, "GXPoint", newPoint);
-    registerValueClass(L, "GXRect", newRect);
-    registerValueClass(L, "GXSize", newSize);
+    registerValueClass(L, "GXPoint", hand::pointConstructors());
+    registerValueClass(L, "GXRect", hand::rectConstructors());
+    registerValueClass(L, "GXSize", hand::sizeConstructors());
     tolua_endmodule(L);
     lua_settop(L, top);
     register_deprecated_auto_bindings(L);

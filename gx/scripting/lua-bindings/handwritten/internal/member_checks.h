@@ -20,13 +20,6 @@ struct LuaMemberNames
     int expected;
 };
 
-/** The names of an entry whose type and count texts quote the bare method and whose count text names the class. */
-constexpr LuaMemberNames luaMethodNames(const char* luaClass, const char* method, const char* cName,
-                                        const char* detail, int expected)
-{
-    return {luaClass, method, cName, LuaArgCountText::FunctionOfClass, method, detail, expected};
-}
-
 /** Receiver check alone, for entries that take more than one count; the receiver's native object (never null). */
 template <typename T>
 T* luaMemberReceiver(lua_State* L, const LuaMemberNames& names)
