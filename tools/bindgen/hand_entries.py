@@ -42,6 +42,9 @@ import re
 import shlex
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bindgen  # noqa: E402
+
 HAND_LINE = re.compile(r'^(\{[^}]*\}|\S+?)([.:])(\w+)\s*\((.*?)\)\s*(?:->\s*(.*?))?\s*(?:--\s*(.*))?$')
 FIELD_LINE = re.compile(r'^(\S+?)\.(\w+)\s+:\s*(\w+)(\s*,\s*read-only)?\s*(?:--\s*(.*))?$')
 PATCH_LINE = re.compile(r'^(patch|functions)\s+(\w+)(\s+host)?$')
@@ -338,17 +341,6 @@ def part(description, host):
     return kept
 
 
-def write_if_changed(path, text):
-    if os.path.exists(path):
-        with open(path, encoding='utf-8') as f:
-            if f.read() == text:
-                return
-    tmp = path + '.tmp'
-    with open(tmp, 'w', encoding='utf-8') as f:
-        f.write(text)
-    os.replace(tmp, path)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('entries')
@@ -365,17 +357,20 @@ def main():
         print('hand_entries: %s' % error, file=sys.stderr)
         return 1
     os.makedirs(options.out, exist_ok=True)
+    written = []
+
+    def write(name, text):
+        bindgen.write_if_changed(os.path.join(options.out, name), text, written)
+
     if options.host:
         host = part(description, True)
-        write_if_changed(os.path.join(options.out, 'lua_host_entries.h'), header_text(host, source))
-        write_if_changed(os.path.join(options.out, 'lua_host_entries.cpp'),
-                         source_text(host, source, '%s/lua_host_entries.h' % options.include_dir))
+        write('lua_host_entries.h', header_text(host, source))
+        write('lua_host_entries.cpp', source_text(host, source, '%s/lua_host_entries.h' % options.include_dir))
         return 0
     description = part(description, False)
-    write_if_changed(os.path.join(options.out, 'lua_hand_entries.h'), header_text(description, source))
-    write_if_changed(os.path.join(options.out, 'lua_hand_member_names.h'), member_header_text(description, source))
-    write_if_changed(os.path.join(options.out, 'lua_hand_entries.cpp'),
-                     source_text(description, source, '%s/lua_hand_entries.h' % options.include_dir))
+    write('lua_hand_entries.h', header_text(description, source))
+    write('lua_hand_member_names.h', member_header_text(description, source))
+    write('lua_hand_entries.cpp', source_text(description, source, '%s/lua_hand_entries.h' % options.include_dir))
     return 0
 
 
