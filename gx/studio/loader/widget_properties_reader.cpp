@@ -265,6 +265,7 @@ Widget* WidgetPropertiesReader0300::createWidgetFromBinary(BinaryDocument* loade
     float designWidth = 0.0f;
     float designHeight = 0.0f;
     const BinaryNode* animation = nullptr;
+    bool hasTree = false;
     for (const BinaryNode& child : detail::BinaryChildren(*root, *loader)) {
         const char* key = child.getName(loader);
         if (is(key, "textures")) {
@@ -276,12 +277,15 @@ Widget* WidgetPropertiesReader0300::createWidgetFromBinary(BinaryDocument* loade
             designHeight = static_cast<float>(gx::utils::atof(child.getValueText(loader)));
         } else if (is(key, "widgetTree") && child.getType(loader) == 3) {
             // The design size as seen so far: keys that follow the tree come too late.
+            hasTree = true;
             widget = widgetFromBinary(loader, &child);
             applyDesignSize(widget, designWidth, designHeight);
         } else if (is(key, "animation") && !animation) {
             animation = &child;
         }
     }
+    if (!hasTree)
+        gx::log("GUIReader: \"%s\" has no widgetTree", fileName ? fileName : "");
     if (animation)
         ActionManagerEx::getInstance()->initWithBinary(fileName ? fileName : "", widget, loader, animation);
     return widget;
