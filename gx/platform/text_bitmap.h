@@ -30,10 +30,24 @@ enum class TextAlign : uint8_t
 int getMaxTextBitmapSize();
 
 /**
+ * The most pixels one text bitmap or glyph image may hold, whatever the side limit: a 4,096-pixel square, 64 MB of
+ * RGBA. GL may take sides far longer than a phone can spare the memory for; no label needs more.
+ */
+constexpr int64_t kMaxTextBitmapPixels = int64_t{4096} * 4096;
+
+/** Whether a text bitmap or glyph image of these sides may be made: each side and the area within the limits above. */
+inline bool textBitmapFits(int64_t width, int64_t height)
+{
+    const int64_t side = getMaxTextBitmapSize();
+    return width >= 0 && height >= 0 && width <= side && height <= side && width * height <= kMaxTextBitmapPixels;
+}
+
+/**
  * Draws UTF-8 text with the definition's font, box, colours, stroke and overflow into width × height × 4 bytes of
  * premultiplied RGBA, rows from the top, and sets the out values (0, 0, false on failure). Empty data when there is
  * nothing to draw: no text, no usable font, invalid UTF-8, a font size of 0 or less, an empty measured size, or a
- * bitmap wider or taller than getMaxTextBitmapSize.
+ * bitmap, or a glyph's square at the font size with its stroke, that textBitmapFits refuses (logged, before anything
+ * that size is allocated).
  */
 Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
                            int& outHeight, bool& outHasPremultipliedAlpha);

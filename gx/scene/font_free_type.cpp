@@ -8,6 +8,7 @@
 #include "gx/base/string_utils.h"
 #include "gx/base/create_ref.h"
 #include "gx/director/director.h"
+#include "gx/platform/text_bitmap.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/internal/distance_transform.h"
 
@@ -15,6 +16,7 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 #include FT_STROKER_H
 
 #include <algorithm>
@@ -98,6 +100,26 @@ const char* const kBasicCollection =
 float contentScaleFactor()
 {
     return Director::getInstance()->getContentScaleFactor();
+}
+
+// Renders the loaded glyph unless its outline covers more than a glyph image may: a font file's glyph can reach far
+// past its em square, and FreeType would allocate all of it at once.
+bool renderWithinLimits(FT_GlyphSlot slot, uint32_t code, const std::string& fontName)
+{
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        // Whole pixels, with one to spare at each end for the rounding.
+        const int64_t width = ((int64_t{box.xMax} + 63) >> 6) - (int64_t{box.xMin} >> 6) + 2;
+        const int64_t height = ((int64_t{box.yMax} + 63) >> 6) - (int64_t{box.yMin} >> 6) + 2;
+        if (!textBitmapFits(width, height)) {
+            log("FontFreeType: glyph U+%04X of \"%s\" covers %lldx%lld pixels, beyond the largest glyph image",
+                static_cast<unsigned>(code), fontName.c_str(), static_cast<long long>(width),
+                static_cast<long long>(height));
+            return false;
+        }
+    }
+    return FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0;
 }
 
 } // namespace
@@ -317,10 +339,10 @@ unsigned char* FontFreeType::getGlyphBitmap(uint32_t code, long& outWidth, long&
                                             int& xAdvance)
 {
     const FT_Face face = m_handles ? m_handles->face : nullptr;
-    FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;
+    FT_Int32 flags = FT_LOAD_NO_AUTOHINT;
     if (m_distanceFieldEnabled)
         flags |= FT_LOAD_NO_HINTING;
-    if (!face || FT_Load_Char(face, code, flags) != 0) {
+    if (!face || FT_Load_Char(face, code, flags) != 0 || !renderWithinLimits(face->glyph, code, m_fontName)) {
         outRect.size.width = 0.0f;
         outRect.size.height = 0.0f;
         xAdvance = 0;

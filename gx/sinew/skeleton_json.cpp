@@ -73,10 +73,10 @@ public:
         m_data = snSkeletonData_create();
         if (m_data == nullptr)
             return failNull("Out of memory", nullptr);
-        readHeader();
-        if (!readBones() || !readSlots() || !readIk() || !readTransform() || !readPaths() || !readSkins()
-            || !resolveLinkedMeshes(m_data, m_self->attachmentLoader, m_self->linkedMeshes,
-                                    m_self->linkedMeshCount, &m_self->error)
+        if (!readHeader() || !readBones() || !readSlots() || !readIk() || !readTransform() || !readPaths()
+            || !readSkins()
+            || !resolveLinkedMeshes(m_data, m_self->attachmentLoader, m_self->linkedMeshes, m_self->linkedMeshCount,
+                                    &m_self->error)
             || !readEvents() || !readAnimations())
             return nullptr;
         snSkeletonData* data = m_data;
@@ -97,19 +97,42 @@ private:
     }
     bool missing(const char* key) { return fail("Missing or invalid key: ", key); }
 
-    /** The member key of object, when it is of type; else null (a failure when required). */
-    Json* member(Json* object, const char* key, int type, bool required, bool* ok)
+    static constexpr int kAnyKind = -1;
+
+    /**
+     * value when it is of type and so is each of its entries (unless entryType is kAnyKind); else null, and the file
+     * fails on the entry's own key, or on key. Every walk goes through here first: only an object's entries have
+     * names, and only an entry of the right kind has the children the walk takes.
+     */
+    Json* checked(Json* value, int type, int entryType, const char* key)
     {
+        if (value->type != type) {
+            missing(key);
+            return nullptr;
+        }
+        for (Json* entry = value->child; entryType != kAnyKind && entry != nullptr; entry = entry->next) {
+            if (entry->type != entryType) {
+                missing(entry->name != nullptr ? entry->name : key);
+                return nullptr;
+            }
+        }
+        return value;
+    }
+
+    /** The member key of object, checked as above; null when absent (a failure when required) or once *ok is false. */
+    Json* member(Json* object, const char* key, int type, bool required, bool* ok, int entryType = kAnyKind)
+    {
+        if (!*ok)
+            return nullptr;
         Json* item = Json_getItem(object, key);
         if (item == nullptr) {
             if (required)
                 *ok = missing(key);
             return nullptr;
         }
-        if (item->type != type) {
-            *ok = missing(key);
-            return nullptr;
-        }
+        item = checked(item, type, entryType, key);
+        if (item == nullptr)
+            *ok = false;
         return item;
     }
 
@@ -123,6 +146,19 @@ private:
         return item->valueString;
     }
 
+    /** The text under key: fallback when absent, null for a JSON null; another kind fails the file (*ok false). */
+    const char* optionalText(Json* object, const char* key, const char* fallback, bool* ok)
+    {
+        Json* item = Json_getItem(object, key);
+        if (item == nullptr)
+            return fallback;
+        if (item->type == Json_String)
+            return item->valueString;
+        if (item->type != Json_NULL && *ok)
+            *ok = missing(key);
+        return nullptr;
+    }
+
     template <class T>
     bool allocList(T**& list, int& count, int size)
     {
@@ -133,15 +169,17 @@ private:
         return true;
     }
 
-    void readHeader()
+    bool readHeader()
     {
-        Json* skeleton = Json_getItem(m_root, "skeleton");
-        if (skeleton == nullptr || skeleton->type != Json_Object)
-            return;
-        m_data->hash = copyText(Json_getString(skeleton, "hash", nullptr));
-        m_data->version = copyText(Json_getString(skeleton, "sinew", nullptr));
+        bool ok = true;
+        Json* skeleton = member(m_root, "skeleton", Json_Object, false, &ok);
+        if (skeleton == nullptr)
+            return ok;
+        m_data->hash = copyText(optionalText(skeleton, "hash", nullptr, &ok));
+        m_data->version = copyText(optionalText(skeleton, "sinew", nullptr, &ok));
         m_data->width = Json_getFloat(skeleton, "width", 0);
         m_data->height = Json_getFloat(skeleton, "height", 0);
+        return ok;
     }
 
     bool readBones()
@@ -155,8 +193,13 @@ private:
             const char* name = requiredText(map, "name");
             if (name == nullptr)
                 return false;
+            bool ok = true;
+            const char* parentName = optionalText(map, "parent", nullptr, &ok);
+            const char* mode = optionalText(map, "transform", "normal", &ok);
+            if (!ok)
+                return false;
             snBoneData* parent = nullptr;
-            if (const char* parentName = Json_getString(map, "parent", nullptr)) {
+            if (parentName != nullptr) {
                 parent = snSkeletonData_findBone(m_data, parentName);
                 if (parent == nullptr)
                     return fail("Parent bone not found: ", parentName);
@@ -173,7 +216,6 @@ private:
             bone->scaleY = Json_getFloat(map, "scaleY", 1);
             bone->shearX = Json_getFloat(map, "shearX", 0);
             bone->shearY = Json_getFloat(map, "shearY", 0);
-            const char* mode = Json_getString(map, "transform", "normal");
             static const char* const kModes[] = {"normal", "onlyTranslation", "noRotationOrReflection", "noScale",
                                                  "noScaleOrReflection"};
             bone->transformMode = SN_TRANSFORMMODE_NORMAL;
@@ -208,16 +250,22 @@ private:
             if (slot == nullptr)
                 return fail("Out of memory", nullptr);
             m_data->slots[i] = slot;
-            if (const char* colour = Json_getString(map, "color", nullptr))
+            bool ok = true;
+            const char* colour = optionalText(map, "color", nullptr, &ok);
+            const char* dark = optionalText(map, "dark", nullptr, &ok);
+            const char* attachment = optionalText(map, "attachment", nullptr, &ok);
+            const char* blend = optionalText(map, "blend", "normal", &ok);
+            if (!ok)
+                return false;
+            if (colour != nullptr)
                 readColour(colour, &slot->color.r, 4);
-            if (const char* dark = Json_getString(map, "dark", nullptr)) {
+            if (dark != nullptr) {
                 slot->darkColor = snColor_create();
                 if (slot->darkColor == nullptr)
                     return fail("Out of memory", nullptr);
                 readColour(dark, &slot->darkColor->r, 4);
             }
-            snSlotData_setAttachmentName(slot, Json_getString(map, "attachment", nullptr));
-            const char* blend = Json_getString(map, "blend", "normal");
+            snSlotData_setAttachmentName(slot, attachment);
             static const char* const kBlends[] = {"normal", "additive", "multiply", "screen"};
             slot->blendMode = SN_BLEND_MODE_NORMAL;
             for (int b = 0; blend != nullptr && b < 4; ++b) {
@@ -345,12 +393,15 @@ private:
                 data->target = snSkeletonData_findSlot(m_data, target);
                 if (data->target == nullptr)
                     return fail("Target slot not found: ", target);
-                data->positionMode = modeOf(Json_getString(map, "positionMode", "percent"), kPositions, 2,
+                bool ok = true;
+                data->positionMode = modeOf(optionalText(map, "positionMode", "percent", &ok), kPositions, 2,
                                             SN_POSITION_MODE_FIXED);
-                data->spacingMode = modeOf(Json_getString(map, "spacingMode", "length"), kSpacings, 3,
+                data->spacingMode = modeOf(optionalText(map, "spacingMode", "length", &ok), kSpacings, 3,
                                            SN_SPACING_MODE_LENGTH);
-                data->rotateMode = modeOf(Json_getString(map, "rotateMode", "tangent"), kRotates, 3,
+                data->rotateMode = modeOf(optionalText(map, "rotateMode", "tangent", &ok), kRotates, 3,
                                           SN_ROTATE_MODE_TANGENT);
+                if (!ok)
+                    return false;
                 data->offsetRotation = Json_getFloat(map, "rotation", 0);
                 data->position = Json_getFloat(map, "position", 0);
                 if (data->positionMode == SN_POSITION_MODE_FIXED)
@@ -457,8 +508,10 @@ private:
         mesh->trianglesCount = i;
         snMeshAttachment_updateUVs(mesh);
         mesh->hullLength = Json_getInt(map, "hull", 0);
-        Json* edges = Json_getItem(map, "edges");
-        if (edges != nullptr && edges->type == Json_Array) {
+        Json* edges = member(map, "edges", Json_Array, false, &ok);
+        if (!ok)
+            return false;
+        if (edges != nullptr) {
             mesh->edges = allocArray<int>(edges->size + 1);
             if (mesh->edges == nullptr)
                 return fail("Out of memory", nullptr);
@@ -474,9 +527,15 @@ private:
     bool readAttachment(snSkin* skin, int slotIndex, Json* map)
     {
         const char* key = map->name;
-        const char* name = Json_getString(map, "name", key);
-        const char* path = Json_getString(map, "path", name);
-        const char* typeText = Json_getString(map, "type", "region");
+        bool ok = true;
+        const char* name = optionalText(map, "name", key, &ok);
+        const char* path = optionalText(map, "path", name, &ok);
+        const char* typeText = optionalText(map, "type", "region", &ok);
+        const char* colour = optionalText(map, "color", nullptr, &ok);
+        const char* skinName = optionalText(map, "skin", nullptr, &ok);
+        const char* end = optionalText(map, "end", nullptr, &ok);
+        if (!ok)
+            return false;
         if (name == nullptr)
             return missing("name");
         if (typeText == nullptr)
@@ -515,7 +574,7 @@ private:
             region->rotation = Json_getFloat(map, "rotation", 0);
             region->width = Json_getFloat(map, "width", 32) * m_scale;
             region->height = Json_getFloat(map, "height", 32) * m_scale;
-            if (const char* colour = Json_getString(map, "color", nullptr))
+            if (colour != nullptr)
                 readColour(colour, &region->color.r, 4);
             snRegionAttachment_updateOffset(region);
             snAttachmentLoader_configureAttachment(loader, attachment);
@@ -526,7 +585,7 @@ private:
             auto* mesh = reinterpret_cast<snMeshAttachment*>(attachment);
             if (mesh->path == nullptr)
                 mesh->path = copyText(path);
-            if (const char* colour = Json_getString(map, "color", nullptr))
+            if (colour != nullptr)
                 readColour(colour, &mesh->color.r, 4);
             mesh->width = Json_getFloat(map, "width", 32) * m_scale;
             mesh->height = Json_getFloat(map, "height", 32) * m_scale;
@@ -535,7 +594,7 @@ private:
                     return missing("parent");
                 mesh->inheritDeform = Json_getInt(map, "deform", 1);
                 if (!addLinkedMesh(&m_self->linkedMeshes, &m_self->linkedMeshCount, &m_self->linkedMeshCapacity,
-                                   mesh, Json_getString(map, "skin", nullptr), slotIndex, parentItem->valueString))
+                                   mesh, skinName, slotIndex, parentItem->valueString))
                     return fail("Out of memory", nullptr);
                 return true;
             }
@@ -552,7 +611,7 @@ private:
             if (!readVertices(map, reinterpret_cast<snVertexAttachment*>(attachment), vertexCount * 2))
                 return false;
             if (type == SN_ATTACHMENT_CLIPPING) {
-                if (const char* end = Json_getString(map, "end", nullptr))
+                if (end != nullptr)
                     reinterpret_cast<snClippingAttachment*>(attachment)->endSlot = snSkeletonData_findSlot(m_data, end);
             }
             snAttachmentLoader_configureAttachment(loader, attachment);
@@ -589,7 +648,7 @@ private:
     bool readSkins()
     {
         bool ok = true;
-        Json* skins = member(m_root, "skins", Json_Object, false, &ok);
+        Json* skins = member(m_root, "skins", Json_Object, false, &ok, Json_Object);
         if (skins == nullptr)
             return ok;
         if (!allocList(m_data->skins, m_data->skinsCount, skins->size))
@@ -602,11 +661,13 @@ private:
             m_data->skins[i] = skin;
             if (std::strcmp(skinMap->name, "default") == 0)
                 m_data->defaultSkin = skin;
+            if (checked(skinMap, Json_Object, Json_Object, skinMap->name) == nullptr)
+                return false;
             for (Json* slotMap = skinMap->child; slotMap != nullptr; slotMap = slotMap->next) {
                 const int slotIndex = snSkeletonData_findSlotIndex(m_data, slotMap->name);
+                if (checked(slotMap, Json_Object, Json_Object, slotMap->name) == nullptr)
+                    return false;
                 for (Json* map = slotMap->child; map != nullptr; map = map->next) {
-                    if (map->type != Json_Object)
-                        return missing(map->name != nullptr ? map->name : "skins");
                     if (!readAttachment(skin, slotIndex, map))
                         return false;
                 }
@@ -618,7 +679,7 @@ private:
     bool readEvents()
     {
         bool ok = true;
-        Json* events = member(m_root, "events", Json_Object, false, &ok);
+        Json* events = member(m_root, "events", Json_Object, false, &ok, Json_Object);
         if (events == nullptr)
             return ok;
         if (!allocList(m_data->events, m_data->eventsCount, events->size))
@@ -631,7 +692,9 @@ private:
             m_data->events[i] = data;
             data->intValue = Json_getInt(map, "int", 0);
             data->floatValue = Json_getFloat(map, "float", 0);
-            data->stringValue = copyText(Json_getString(map, "string", nullptr));
+            data->stringValue = copyText(optionalText(map, "string", nullptr, &ok));
+            if (!ok)
+                return false;
         }
         return true;
     }
@@ -639,7 +702,7 @@ private:
     bool readAnimations()
     {
         bool ok = true;
-        Json* animations = member(m_root, "animations", Json_Object, false, &ok);
+        Json* animations = member(m_root, "animations", Json_Object, false, &ok, Json_Object);
         if (animations == nullptr)
             return ok;
         if (!allocList(m_data->animations, m_data->animationsCount, animations->size))
@@ -653,14 +716,12 @@ private:
         return true;
     }
 
-    // Timelines. Each group's frames are an array with at least one frame.
+    // Timelines. Each group's frames are an array of objects, at least one.
 
     Json* frames(Json* timelineMap)
     {
-        if (timelineMap->type != Json_Array) {
-            missing(timelineMap->name);
+        if (checked(timelineMap, Json_Array, Json_Object, timelineMap->name) == nullptr)
             return nullptr;
-        }
         if (timelineMap->size == 0) {
             fail("Timeline without frames: ", timelineMap->name);
             return nullptr;
@@ -921,6 +982,8 @@ private:
             const snSkin* skin = snSkeletonData_findSkin(m_data, skinMap->name);
             if (skin == nullptr)
                 return fail("Skin not found: ", skinMap->name);
+            if (checked(skinMap, Json_Object, Json_Object, skinMap->name) == nullptr)
+                return false;
             for (Json* slotMap = skinMap->child; slotMap != nullptr; slotMap = slotMap->next) {
                 const int slotIndex = snSkeletonData_findSlotIndex(m_data, slotMap->name);
                 if (slotIndex < 0)
@@ -955,8 +1018,10 @@ private:
         bool ok = true;
         for (Json* frameMap = array->child; ok && frameMap != nullptr; frameMap = frameMap->next, ++f) {
             std::memset(frame, 0, sizeof(float) * static_cast<size_t>(length));
-            Json* vertices = Json_getItem(frameMap, "vertices");
-            if (vertices != nullptr && vertices->type == Json_Array) {
+            Json* vertices = member(frameMap, "vertices", Json_Array, false, &ok);
+            if (!ok)
+                break;
+            if (vertices != nullptr) {
                 const int offset = Json_getInt(frameMap, "offset", 0);
                 if (offset < 0 || vertices->size > length - offset) {
                     ok = fail("Invalid deform frame: ", map->name);
@@ -991,8 +1056,11 @@ private:
             const float at = time(frame);
             if (at > list.duration && frame->next == nullptr)
                 list.duration = at;
-            Json* offsets = Json_getItem(frame, "offsets");
-            if (offsets == nullptr || offsets->type != Json_Array) {
+            bool ok = true;
+            Json* offsets = member(frame, "offsets", Json_Array, false, &ok, Json_Object);
+            if (!ok)
+                return false;
+            if (offsets == nullptr) {
                 snDrawOrderTimeline_setFrame(timeline, f, at, nullptr);
                 continue;
             }
@@ -1005,11 +1073,11 @@ private:
             int* order = buffer + count * 2;
             int k = 0;
             for (Json* offset = offsets->child; offset != nullptr; offset = offset->next, ++k) {
-                const char* slotName = Json_getString(offset, "slot", nullptr);
+                const char* slotName = optionalText(offset, "slot", nullptr, &ok);
                 slots[k] = snSkeletonData_findSlotIndex(m_data, slotName);
                 if (slots[k] < 0) {
                     _snFree(buffer);
-                    return fail("Slot not found: ", slotName != nullptr ? slotName : "");
+                    return ok ? fail("Slot not found: ", slotName != nullptr ? slotName : "") : false;
                 }
                 amounts[k] = Json_getInt(offset, "offset", 0);
             }
@@ -1033,16 +1101,20 @@ private:
             return fail("Out of memory", nullptr);
         int f = 0;
         for (Json* frame = array->child; frame != nullptr; frame = frame->next, ++f) {
-            const char* name = Json_getString(frame, "name", nullptr);
-            snEventData* data = snSkeletonData_findEvent(m_data, name);
+            bool ok = true;
+            const char* name = optionalText(frame, "name", nullptr, &ok);
+            snEventData* data = ok ? snSkeletonData_findEvent(m_data, name) : nullptr;
             if (data == nullptr)
-                return fail("Event not found: ", name != nullptr ? name : "");
+                return ok ? fail("Event not found: ", name != nullptr ? name : "") : false;
+            const char* text = optionalText(frame, "string", data->stringValue, &ok);
+            if (!ok)
+                return false;
             snEvent* event = snEvent_create(data, time(frame));
             if (event == nullptr)
                 return fail("Out of memory", nullptr);
             event->intValue = Json_getInt(frame, "int", data->intValue);
             event->floatValue = Json_getFloat(frame, "float", data->floatValue);
-            event->stringValue = copyText(Json_getString(frame, "string", data->stringValue));
+            event->stringValue = copyText(text);
             snEventTimeline_setFrame(timeline, f, event);
             if (event->time > list.duration && frame->next == nullptr)
                 list.duration = event->time;
@@ -1053,16 +1125,19 @@ private:
     snAnimation* readAnimation(Json* root)
     {
         TimelineList list;
-        Json* slots = Json_getItem(root, "slots");
-        Json* bones = Json_getItem(root, "bones");
-        Json* ik = Json_getItem(root, "ik");
-        Json* transform = Json_getItem(root, "transform");
-        Json* paths = Json_getItem(root, "paths");
-        Json* deform = Json_getItem(root, "deform");
+        // Groups keyed by slot, bone, constraint or skin hold objects of timelines; ik and transform hold the
+        // timelines themselves, which frames() checks as it does draw order and events.
+        bool ok = true;
+        Json* slots = member(root, "slots", Json_Object, false, &ok, Json_Object);
+        Json* bones = member(root, "bones", Json_Object, false, &ok, Json_Object);
+        Json* ik = member(root, "ik", Json_Object, false, &ok);
+        Json* transform = member(root, "transform", Json_Object, false, &ok);
+        Json* paths = member(root, "paths", Json_Object, false, &ok, Json_Object);
+        Json* deform = member(root, "deform", Json_Object, false, &ok, Json_Object);
         Json* drawOrder = Json_getItem(root, "drawOrder");
         Json* events = Json_getItem(root, "events");
-        if ((slots != nullptr && !readSlotTimelines(slots, list)) || (bones != nullptr && !readBoneTimelines(bones, list))
-            || !readConstraintTimelines(ik, transform, list) || (paths != nullptr && !readPathTimelines(paths, list))
+        if (!ok || (slots != nullptr && !readSlotTimelines(slots, list))
+            || (bones != nullptr && !readBoneTimelines(bones, list)) || !readConstraintTimelines(ik, transform, list) || (paths != nullptr && !readPathTimelines(paths, list))
             || (deform != nullptr && !readDeformTimelines(deform, list))
             || (drawOrder != nullptr && !readDrawOrderTimeline(drawOrder, root->name, list))
             || (events != nullptr && !readEventTimeline(events, list)))

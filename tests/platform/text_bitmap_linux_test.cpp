@@ -1,6 +1,10 @@
 #include "gx/platform/text_bitmap.h"
 
 #include "gx/scene/font_definition.h"
+#include "tests/files/file_test_support.h"
+#include "tests/support/base/largest_allocation.h"
+#include "tests/support/base/log_capture.h"
+#include "tests/support/test_font.h"
 
 #include <gtest/gtest.h>
 
@@ -449,6 +453,55 @@ TEST(TextBitmap, BadInputGivesEmptyData)
     EXPECT_EQ(shrunk.width, 100);
     EXPECT_EQ(shrunk.height, 20);
     EXPECT_FALSE(inkOf(shrunk).empty());
+}
+
+// A scene file's label asked for a 331 MB bitmap, and a stroke of 32768 made FreeType fill a gigabyte for one glyph:
+// every size is checked against the limits of a text bitmap before anything that large is allocated.
+TEST(Regression, Issue160_TextBitmapsAndGlyphsBeyondTheLimitsAreRefusedWithALogLine)
+{
+    // A glyph whose outline reaches 500 ems past its origin while it advances by one em.
+    test::TempDir dir;
+    test::TestFont font;
+    font.glyphs = {test::TestGlyph{'A', 0, 0, 32000, 32000, 64}, test::TestGlyph{'a', 0, 0, 20, 20, 64}};
+    ASSERT_TRUE(font.writeTo(dir.at("far.ttf")));
+    const auto stroked = [](int fontSize, float strokeSize) {
+        FontDefinition definition = definitionOf(fontSize);
+        definition.stroke.strokeEnabled = true;
+        definition.stroke.strokeSize = strokeSize;
+        return definition;
+    };
+    FontDefinition farFont = definitionOf(64);
+    farFont.fontName = dir.at("far.ttf");
+    const struct
+    {
+        const char* text;
+        FontDefinition definition;
+        bool drawn;
+        const char* logged;
+    } cases[] = {
+        {"Text Label", definitionOf(8212), false, "font size 8212 makes glyphs beyond the largest text bitmap"},
+        {"x", definitionOf(100000), false, "font size 100000 makes glyphs beyond the largest text bitmap"},
+        {"Text Label", stroked(20, 32768.0f), false, "font size 20 with a stroke of 32768 makes glyphs beyond"},
+        {"x", stroked(20, std::numeric_limits<float>::infinity()), false, "with a stroke of inf makes glyphs"},
+        {"text", definitionOf(20, 5000.0f, 10.0f), false, "a box of 5000 x 10 points is beyond the largest"},
+        {"WWWWWWWW", definitionOf(1000), false, "at font size 1000 is beyond the largest text bitmap"},
+        {"aAa", farFont, true, "1 glyphs of \""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        const Bitmap bitmap = render(c.text, c.definition);
+        EXPECT_EQ(!bitmap.data.isNull(), c.drawn);
+        EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+        // A text bitmap holds at most 4096 x 4096 RGBA pixels.
+        EXPECT_LE(largest.bytes(), size_t{64} << 20);
+    }
+    // Its other glyphs are drawn: ink in the middle of the first "a", none in the left-out "A" beside it.
+    const Bitmap drawn = render("aA", farFont);
+    ASSERT_FALSE(drawn.data.isNull());
+    EXPECT_GT(drawn.alpha(10, drawn.height - 20), 0);
+    EXPECT_EQ(drawn.alpha(74, drawn.height - 20), 0);
 }
 
 TEST(TextBitmap, CharactersMissingFromTheFontStillDraw)

@@ -43,6 +43,7 @@
 #include "tests/scene/font_test_support.h"
 #include "tests/scene/label_test_support.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/base/requirements.h"
@@ -449,6 +450,61 @@ TEST(Regression, GlyphLargerThanAPageIsInvalid)
         << log.text();
     EXPECT_FALSE(atlas->prepareLetterDefinitions(U"H")) << "asked once";
     atlas->release();
+}
+
+// A TrueType glyph's bitmap was rendered before its size was known: a font file whose outline reaches far past its
+// em made FreeType fill a gigabyte for one glyph. The box is checked before rendering.
+TEST(Regression, Issue160_GlyphsReachingFarPastTheirEmAreLeftOutBeforeRendering)
+{
+    test::FontScope scope;
+    ASSERT_TRUE(scope.isValid());
+    // "H" advances by one em but covers 500 ems each way at font size 64.
+    const test::TestFont font = test::squareFont({test::TestGlyph{'H', 0, 0, 32000, 32000, 64}, test::square('a', 20)});
+    FontAtlas* atlas = freshFontAtlas(scope.write(font, "far.ttf"), 64);
+    ASSERT_NE(nullptr, atlas);
+    test::LogCapture log;
+    test::LargestAllocation largest;
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(U"Ha"));
+    LetterDefinition definition;
+    EXPECT_FALSE(atlas->getLetterDefinition('H', definition));
+    EXPECT_TRUE(atlas->getLetterDefinition('a', definition));
+    EXPECT_NE(std::string::npos, log.text().find("glyph U+0048 of \"" + scope.dir().at("far.ttf") + "\" covers"))
+        << log.text();
+    EXPECT_LE(largest.bytes(), size_t{64} << 20);
+    atlas->release();
+}
+
+// System-font labels of any size or text are measured first; a texture beyond the largest text bitmap is refused
+// with a log line, and the label stays without size.
+TEST(Regression, Issue160_SystemFontLabelsBeyondTheLargestTextBitmapAreRefusedWithALogLine)
+{
+    test::LabelScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    const struct
+    {
+        const char* text;
+        float fontSize;
+        float outline;
+        const char* logged;
+    } cases[] = {
+        {"x", 100000.0f, 0.0f, "font size 100000 makes glyphs beyond the largest text bitmap"},
+        {"WWWWWWWW", 2000.0f, 0.0f, "at font size 2000 is beyond the largest text bitmap"},
+        {"x", 20.0f, 30000.0f, "font size 20 with a stroke of 30000 makes glyphs beyond"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        Label* label = Label::createWithSystemFont(c.text, "", c.fontSize);
+        ASSERT_NE(nullptr, label);
+        if (c.outline > 0.0f)
+            label->enableOutline(Color4B::RED, static_cast<int>(c.outline));
+        EXPECT_TRUE(label->getContentSize().equals(Size::ZERO));
+        EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+        EXPECT_LE(largest.bytes(), size_t{64} << 20);
+    }
+    Label* fits = Label::createWithSystemFont("x", "", 20.0f);
+    EXPECT_GT(fits->getContentSize().width, 0.0f);
 }
 
 TEST(Regression, GbFacesConvertCharactersOneByOne)

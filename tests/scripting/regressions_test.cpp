@@ -12,6 +12,7 @@
 #include "tests/scripting/lua/lua_engine_classes.h"
 #include "tests/support/base/game_folder.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/test_font.h"
 
 #include <lua.hpp>
 
@@ -403,6 +404,39 @@ TEST(Regression, Issue146_ScriptNumbersReachNoUndefinedConversion)
     EXPECT_NE(scene.outcome("return gx.Downloader.new({timeoutInSeconds = 1e300})").find("from 0 to"),
               std::string::npos);
     scene.finish();
+}
+
+// A label asking for a texture no device can hold is refused with a log line, and the script goes on.
+TEST(Regression, Issue160_HugeLabelsFromScriptsAreRefusedWithALogLine)
+{
+    test::TempDir root;
+    test::TestFont font;
+    font.glyphs = {test::TestGlyph{'x', 0, 0, 20, 20, 64}};
+    ASSERT_TRUE(font.writeTo(root.at("font.ttf")));
+    test::openGameFolder(root.path());
+    test::LuaEngineScene scene;
+    scene.start();
+    const struct
+    {
+        const char* create;
+        const char* logged;
+    } cases[] = {
+        {"gx.Label:createWithSystemFont('x', '', 100000)",
+         "font size 100000 makes glyphs beyond the largest text bitmap"},
+        {"gx.Label:createWithTTF('x', 'font.ttf', 100000)", "font size 100000.00 of \"font.ttf\" is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.create);
+        test::LogCapture log;
+        // An empty label, without size.
+        EXPECT_EQ(scene.outcome(std::string("local s = ") + c.create + ":getContentSize() "
+                                "return s.width .. ' ' .. s.height"),
+                  "0 0");
+        EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+        EXPECT_EQ(scene.outcome("return 'goes on'"), "goes on");
+    }
+    scene.finish();
+    test::closeGameFolder();
 }
 
 } // namespace

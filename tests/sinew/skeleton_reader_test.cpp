@@ -247,6 +247,98 @@ TEST(SinewSkeletonJson, DamagedFilesFailWithTheirErrorText)
     }
 }
 
+// A bone timeline group that was an array handed the reader entries without names, and comparing a null name
+// crashed. Every group, entry, frame list and text is checked for its kind before the reader walks or keeps it.
+TEST(Regression, Issue160_SkeletonJsonValuesOfTheWrongKindFailTheRead)
+{
+    gx::test::RecordingAtlasCallbacks callbacks;
+    gx::test::LogCapture log;
+    const std::string basic = fixture("rig-basic.json");
+    const std::string constraints = fixture("rig-constraints.json");
+    // Members of the walk animation, put before its draw order.
+    const auto walkGets = [](const char* members) { return std::string(members) + R"( "drawOrder": [)"; };
+    struct Case {
+        const std::string& file;
+        std::string from;
+        std::string to;
+        const char* error; // null: the file still reads
+    };
+    const Case cases[] = {
+        // Animation groups, their entries and their frames.
+        {basic, R"("bones": {)", R"("bones": { "root": [1], )", "Missing or invalid key: root"},
+        {basic, R"("bones": {)", R"("bones": [1], "unused": {)", "Missing or invalid key: bones"},
+        {basic, R"("shear": [ { "time": 0.25, "x": 5 } ])", R"("shear": [ 5 ])", "Missing or invalid key: shear"},
+        {basic, R"("slots": {)", R"("slots": { "s2": [ [1] ], )", "Missing or invalid key: s2"},
+        {basic, R"("color": [ { "time": 0, "color": "ffffffff" }, )", R"("color": [ "ffffffff", )",
+         "Missing or invalid key: color"},
+        {basic, R"("drawOrder": [)", walkGets(R"("ik": [ 1 ],)"), "Missing or invalid key: ik"},
+        {basic, R"("drawOrder": [)", walkGets(R"("transform": "t",)"), "Missing or invalid key: transform"},
+        {basic, R"("drawOrder": [)", walkGets(R"("paths": [ 1 ],)"), "Missing or invalid key: paths"},
+        {basic, R"("drawOrder": [)", walkGets(R"("paths": { "p": [ 1 ] },)"), "Missing or invalid key: p"},
+        {basic, R"("drawOrder": [)", walkGets(R"("deform": [ 1 ],)"), "Missing or invalid key: deform"},
+        {basic, R"("drawOrder": [)", walkGets(R"("deform": { "default": [ 1 ] },)"), "Missing or invalid key: default"},
+        {basic, R"("drawOrder": [)", walkGets(R"("deform": { "default": { "hand": [ 1 ] } },)"),
+         "Missing or invalid key: hand"},
+        {basic, R"("drawOrder": [)", walkGets(R"("deform": { "default": { "hand": { "box": [ 1 ] } } },)"),
+         "Missing or invalid key: box"},
+        {basic, R"("drawOrder": [)",
+         walkGets(R"("deform": { "default": { "hand": { "box": [ { "vertices": "0 1" } ] } } },)"),
+         "Missing or invalid key: vertices"},
+        {basic, R"({ "time": 0.4 })", "5", "Missing or invalid key: drawOrder"},
+        {basic, R"([ { "slot": "s3", "offset": -2 } ])", R"({ "slot": "s3" })", "Missing or invalid key: offsets"},
+        {basic, R"([ { "slot": "s3", "offset": -2 } ])", R"([ "s3" ])", "Missing or invalid key: offsets"},
+        {basic, R"({ "slot": "s3", "offset": -2 })", R"({ "slot": 3, "offset": -2 })", "Missing or invalid key: slot"},
+        {basic, R"({ "time": 0.3, "name": "step" })", R"([ 0.3, "step" ])", "Missing or invalid key: events"},
+        {basic, R"({ "time": 0.3, "name": "step" })", R"({ "time": 0.3, "name": 1 })", "Missing or invalid key: name"},
+        {basic, R"("string": "right")", R"("string": 7)", "Missing or invalid key: string"},
+        {basic, R"("walk": {)", R"("run": [ 1 ], "walk": {)", "Missing or invalid key: run"},
+        {constraints, R"("ik": { "reach": [)", R"("ik": { "reach": [ 1, )", "Missing or invalid key: reach"},
+        {constraints, R"("transform": { "world": [)", R"("transform": { "world": [ 2, )",
+         "Missing or invalid key: world"},
+        {constraints, R"("paths": {)", R"("paths": { "along": [ 1 ], )", "Missing or invalid key: along"},
+        {constraints, R"("spacing": [ { "time": 0, "spacing": 1 } ])", R"("spacing": [ 1 ])",
+         "Missing or invalid key: spacing"},
+        // Setup records, skins, attachments and events.
+        {basic, R"("skeleton": {)", R"("skeleton": [ 1 ], "unused": {)", "Missing or invalid key: skeleton"},
+        {basic, R"("hash": "rb01")", R"("hash": 1)", "Missing or invalid key: hash"},
+        {basic, R"("parent": "root", "length": 40)", R"("parent": 1, "length": 40)", "Missing or invalid key: parent"},
+        {basic, R"("transform": "noScale")", R"("transform": 2)", "Missing or invalid key: transform"},
+        {basic, R"("color": "ff000080")", R"("color": 255)", "Missing or invalid key: color"},
+        {basic, R"("attachment": "quad", "blend")", R"("attachment": [], "blend")",
+         "Missing or invalid key: attachment"},
+        {basic, R"("blend": "additive")", R"("blend": 1)", "Missing or invalid key: blend"},
+        {constraints, R"("spacingMode": "percent")", R"("spacingMode": 1)", "Missing or invalid key: spacingMode"},
+        {basic, R"("alt": { "body": { "quad": { "width": 40, "height": 20 } } })", R"("alt": [ 1 ])",
+         "Missing or invalid key: alt"},
+        {basic, R"("alt": { "body": { "quad": { "width": 40, "height": 20 } } })",
+         R"("alt": { "body": [ { "width": 40 } ] })", "Missing or invalid key: body"},
+        {basic, R"("path": "quad")", R"("path": 1)", "Missing or invalid key: path"},
+        {basic, R"("type": "boundingbox")", R"("type": 1)", "Missing or invalid key: type"},
+        {basic, R"("height": 10, "x": 1)", R"("height": 10, "x": 1, "color": 5)", "Missing or invalid key: color"},
+        {basic, R"("triangles": [0, 1, 0],)", R"("triangles": [0, 1, 0], "edges": 4,)",
+         "Missing or invalid key: edges"},
+        {basic, R"("events": { "step": { "int": 3, "string": "left" } })", R"("events": { "step": 3 })",
+         "Missing or invalid key: step"},
+        {basic, R"("string": "left")", R"("string": ["left"])", "Missing or invalid key: string"},
+        // A JSON null stands for no text where the text may be absent.
+        {basic, R"("attachment": "quad", "blend")", R"("attachment": null, "blend")", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = c.file;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        const JsonRead result = readJson(text);
+        if (c.error == nullptr) {
+            EXPECT_NE(result.data, nullptr) << result.error;
+            continue;
+        }
+        EXPECT_EQ(result.data, nullptr);
+        EXPECT_EQ(result.error, c.error);
+    }
+}
+
 using BinaryWriter = gx::test::SkeletonByteWriter;
 
 /** Two bones, a slot with a bounding box, an empty extra skin, an event and an animation of rotate and event keys. */

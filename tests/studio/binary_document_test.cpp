@@ -2,6 +2,7 @@
 // files that fail the read or read as empty nodes without touching memory outside the body.
 #include "gx/studio/format/binary_document.h"
 
+#include "gx/studio/format/internal/binary_children.h"
 #include "tests/studio/gx_data_writer.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,53 @@ TEST(BinaryDocument, NestingDeeperThanTheLimitFailsTheRead)
     BinaryDocument deep, ok;
     EXPECT_FALSE(read(deep, gxFile(encodeGxBody(nested(BinaryDocument::kMaxDepth + 1)), true)));
     EXPECT_TRUE(read(ok, gxFile(encodeGxBody(nested(BinaryDocument::kMaxDepth)), true)));
+}
+
+// The "null" rule compared five bytes whatever the text's length: a shorter text ending the body was read past it.
+TEST(Regression, Issue160_TextsEndingTheBodyAreReadWithinIt)
+{
+    const GxBody good = encodeGxBody(kTree);
+    BinaryDocument probe;
+    ASSERT_TRUE(read(probe, gxFile(good, false)));
+    const size_t labelRecord = recordOf(probe, good, child(probe, probe.getRootNode(), "label"));
+    const struct
+    {
+        const char* text;
+        const char* read;
+    } rows[] = {{"n", "n"}, {"nu", "nu"}, {"nul", "nul"}, {"null", ""}, {"nulls", "nulls"}, {"", ""}};
+    for (const auto& row : rows) {
+        GxBody body = good;
+        body.putU32(labelRecord + 8, static_cast<uint32_t>(body.bytes.size() - body.stringOffset));
+        body.bytes += row.text;
+        body.bytes += '\0';
+        for (bool compressed : {false, true}) {
+            BinaryDocument loader;
+            ASSERT_TRUE(read(loader, gxFile(body, compressed))) << row.text;
+            EXPECT_STREQ(child(loader, loader.getRootNode(), "label")->getValueText(&loader), row.read) << row.text;
+        }
+    }
+}
+
+// Readers walk children through BinaryChildren: no position they compute reaches outside the node table.
+TEST(Regression, Issue160_ChildPositionsPastTheLastReadAsAnEmptyRecord)
+{
+    BinaryDocument loader;
+    ASSERT_TRUE(read(loader, gxFile(encodeGxBody(kTree), false)));
+    const BinaryNode* root = loader.getRootNode();
+    const studio::detail::BinaryChildren children(*root, loader);
+    ASSERT_EQ(children.size(), root->getChildNum());
+    EXPECT_STREQ(children[0].getName(&loader), "name");
+    for (const int position : {-1, children.size(), children.size() + 1, 1 << 30}) {
+        EXPECT_EQ(children.at(position), nullptr) << position;
+        const BinaryNode& past = children[position];
+        EXPECT_EQ(past.getType(&loader), 0) << position;
+        EXPECT_STREQ(past.getName(&loader), "") << position;
+        EXPECT_STREQ(past.getValueText(&loader), "") << position;
+        EXPECT_EQ(past.getChildNum(), 0) << position;
+        EXPECT_EQ(past.getChildArray(&loader), nullptr) << position;
+    }
+    EXPECT_EQ(studio::detail::BinaryChildren::of(nullptr, &loader).size(), 0);
+    EXPECT_EQ(studio::detail::BinaryChildren::of(root, nullptr).size(), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "gx/platform/native_text_input.h"
 
+#include "gx/base/log.h"
 #include "gx/base/memory_pool.h"
 #include "gx/base/string_utils.h"
 #include "gx/director/configuration.h"
@@ -593,10 +594,12 @@ struct TextRect
     int horizontal = 1;
 };
 
-// Draws the laid-out lines in the text rectangle; a stroker turns each glyph into its outline band.
-void drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, int64_t fontSize,
-                const TextRect& rect, const PremultipliedColor& color, FT_Stroker stroker)
+// Draws the laid-out lines in the text rectangle; a stroker turns each glyph into its outline band. Returns how
+// many glyphs were too large to rasterise.
+int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, int64_t fontSize,
+               const TextRect& rect, const PremultipliedColor& color, FT_Stroker stroker)
 {
+    int tooLarge = 0;
     const double size = static_cast<double>(fontSize);
     FT_Face sizedFace = nullptr;
     for (size_t lineIndex = 0; lineIndex < layout.lines.size(); ++lineIndex) {
@@ -635,6 +638,14 @@ void drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, 
                 FT_Done_Glyph(image);
                 continue;
             }
+            // A font file's glyph may reach far past its em square; FreeType would allocate all of it at once.
+            FT_BBox box;
+            FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_PIXELS, &box);
+            if (!textBitmapFits(int64_t{box.xMax} - box.xMin + 2, int64_t{box.yMax} - box.yMin + 2)) {
+                ++tooLarge;
+                FT_Done_Glyph(image);
+                continue;
+            }
             // Sub-pixel placement: the whole pixel goes into the bitmap position, the fraction into the outline.
             const double pixelX = std::floor(originX);
             const double pixelY = std::floor(baseline);
@@ -649,6 +660,7 @@ void drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, 
             FT_Done_Glyph(image);
         }
     }
+    return tooLarge;
 }
 
 // A float side as the device's truncation to unsigned makes it: negative or NaN gives 0, too large saturates.
@@ -682,8 +694,12 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     const uint64_t constraintWidth = truncateSide(definition.dimensions.width);
     const uint64_t constraintHeight = truncateSide(definition.dimensions.height);
     // The bitmap takes a constrained side as it is: one past the limit can never be made.
-    if (constraintWidth > maxSide || constraintHeight > maxSide)
+    if (constraintWidth > maxSide || constraintHeight > maxSide) {
+        log("getTextureDataForText: a box of %llu x %llu points is beyond the largest text bitmap (%llu a side)",
+            static_cast<unsigned long long>(constraintWidth), static_cast<unsigned long long>(constraintHeight),
+            static_cast<unsigned long long>(maxSide));
         return Data();
+    }
 
     std::u32string characters;
     if (!StringUtils::UTF8ToUTF32(text, characters))
@@ -725,15 +741,36 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
         measuredWidth = std::ceil(layout.width);
         measuredHeight = std::ceil(layout.height);
     }
-    // A glyph larger than the biggest bitmap is never drawn: FreeType would rasterise all of it.
-    if (!(measuredWidth > 0.0) || !(measuredHeight > 0.0) || fontSize <= 0 ||
-        static_cast<uint64_t>(fontSize) > maxSide)
+    if (!(measuredWidth > 0.0) || !(measuredHeight > 0.0) || fontSize <= 0)
         return Data();
+    // FreeType rasterises a glyph whole, wherever the bitmap cuts it: the em square at the size, grown by the
+    // stroke, must be an image a text bitmap may be.
+    const bool stroked = definition.stroke.strokeEnabled && definition.stroke.strokeSize > 0.0f;
+    const double glyphSide =
+        static_cast<double>(fontSize) + (stroked ? std::ceil(static_cast<double>(definition.stroke.strokeSize)) : 0.0);
+    if (!(glyphSide <= static_cast<double>(maxSide)) ||
+        !textBitmapFits(static_cast<int64_t>(glyphSide), static_cast<int64_t>(glyphSide))) {
+        if (stroked)
+            log("getTextureDataForText: font size %lld with a stroke of %g makes glyphs beyond the largest text "
+                "bitmap",
+                static_cast<long long>(fontSize), static_cast<double>(definition.stroke.strokeSize));
+        else
+            log("getTextureDataForText: font size %lld makes glyphs beyond the largest text bitmap",
+                static_cast<long long>(fontSize));
+        return Data();
+    }
 
     const uint64_t width = constraintWidth > 0 ? constraintWidth : static_cast<uint64_t>(measuredWidth);
     const uint64_t height = constraintHeight > 0 ? constraintHeight : static_cast<uint64_t>(measuredHeight);
-    if (width > maxSide || height > maxSide)
+    if (width > maxSide || height > maxSide ||
+        !textBitmapFits(static_cast<int64_t>(width), static_cast<int64_t>(height))) {
+        log("getTextureDataForText: %llu x %llu pixels at font size %lld is beyond the largest text bitmap (%llu a "
+            "side, %lld pixels)",
+            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+            static_cast<long long>(fontSize), static_cast<unsigned long long>(maxSide),
+            static_cast<long long>(kMaxTextBitmapPixels));
         return Data();
+    }
 
     double offsetX = 0.0;
     if (horizontal == 2)
@@ -746,7 +783,7 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     else if (vertical == 3)
         offsetY = (static_cast<double>(height) - measuredHeight) / 2.0;
 
-    // Both sides are capped above, so the byte count is far inside 64 bits.
+    // Both sides and the area are capped above, so the byte count is far inside 64 bits.
     const uint64_t byteCount = width * height * 4;
     auto* pixels = static_cast<unsigned char*>(MemoryPool::callocate(static_cast<size_t>(byteCount), 1));
     if (!pixels)
@@ -754,7 +791,8 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     Canvas canvas(pixels, static_cast<int>(width), static_cast<int>(height));
     const TextRect rect{offsetX, offsetY, measuredWidth, horizontal};
 
-    if (definition.stroke.strokeEnabled && definition.stroke.strokeSize > 0.0f) {
+    int tooLarge = 0;
+    if (stroked) {
         // The device takes the stroke as a share of the font size; at that size it is strokeSize points wide.
         const double strokePercent = definition.stroke.strokeSize / static_cast<double>(fontSize) * 100.0;
         int64_t strokeFontSize = fontSize;
@@ -771,15 +809,19 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
             const double lineWidth = strokePercent * static_cast<double>(strokeFontSize) / 100.0;
             FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(lineWidth / 2.0 * 64.0)),
                            FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
-            drawLayout(canvas, shaped, *strokeLayout, strokeFontSize, rect,
-                       premultiply(definition.stroke.strokeColor, definition.stroke.strokeAlpha), stroker);
+            tooLarge += drawLayout(canvas, shaped, *strokeLayout, strokeFontSize, rect,
+                                   premultiply(definition.stroke.strokeColor, definition.stroke.strokeAlpha), stroker);
             FT_Stroker_Done(stroker);
         }
     }
 
     // The fill goes over the stroke.
-    drawLayout(canvas, shaped, layout, fontSize, rect, premultiply(definition.fontFillColor, definition.fontAlpha),
-               nullptr);
+    tooLarge += drawLayout(canvas, shaped, layout, fontSize, rect,
+                           premultiply(definition.fontFillColor, definition.fontAlpha), nullptr);
+    if (tooLarge > 0)
+        log("getTextureDataForText: %d glyphs of \"%s\" at font size %lld reach beyond the largest text bitmap and "
+            "are left out",
+            tooLarge, definition.fontName.c_str(), static_cast<long long>(fontSize));
 
     Data data;
     data.fastSet(pixels, static_cast<int64_t>(byteCount));

@@ -117,7 +117,8 @@ const char* BinaryNode::getValueText(const BinaryDocument* loader) const
     if (text == nullptr)
         return "";
     // A string stored as "null" stands for no text; answering "" leaves the body untouched, so reads stay const.
-    if (text[0] == 'n' && std::memcmp(text, "null", 5) == 0 && getType(loader) == 5)
+    // Compared up to the text's own end: a shorter text may be the last bytes of the pool.
+    if (std::strcmp(text, "null") == 0 && getType(loader) == 5)
         return "";
     return text;
 }

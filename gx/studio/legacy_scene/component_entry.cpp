@@ -3,6 +3,7 @@
 #include "gx/studio/legacy_scene/component_serial_data.h"
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
+#include "gx/studio/format/internal/binary_children.h"
 #include "gx/files/file_utils.h"
 
 #include <rapidjson/document.h>
@@ -64,15 +65,12 @@ bool readBinary(const ComponentSerialData& record, ComponentEntry& out)
         return false;
     out.name = children[kName].getValueText(loader);
     out.hasName = !out.name.empty();
-    const BinaryNode* fileData = children + kFileData;
-    if (!loader->holdsNode(fileData) || fileData->getChildNum() < 3)
-        return false;
-    const BinaryNode* file = fileData->getChildArray(loader);
-    if (!file)
+    const BinaryChildren file(children[kFileData], *loader);
+    if (file.size() < 3)
         return false;
     // Child 4 holds at least three children, so path and plist are present (perhaps empty).
     out.hasPath = true;
-    out.path = file->getValueText(loader);
+    out.path = file[0].getValueText(loader);
     out.hasPlist = true;
     out.plistFile = file[1].getValueText(loader);
     out.resourceType = std::atoi(file[2].getValueText(loader));

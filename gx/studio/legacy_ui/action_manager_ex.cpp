@@ -3,6 +3,7 @@
 #include "gx/studio/legacy_ui/action_object.h"
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
+#include "gx/studio/format/internal/binary_children.h"
 
 #include <rapidjson/document.h>
 
@@ -66,18 +67,12 @@ void ActionManagerEx::initWithDictionary(const char* jsonName, const rapidjson::
 void ActionManagerEx::initWithBinary(const char* file, gx::Ref* root, BinaryDocument* loader, const BinaryNode* node)
 {
     gx::Vector<ActionObject*> list;
-    const BinaryNode* actions = nullptr;
-    if (loader != nullptr && node != nullptr && node->getChildNum() > 0) {
-        const BinaryNode* first = node->getChildArray(loader);
-        if (first != nullptr && std::strcmp(first->getName(loader), "actionlist") == 0)
-            actions = first;
-    }
-    if (actions != nullptr) {
-        const BinaryNode* items = actions->getChildArray(loader);
-        for (int i = 0; i < actions->getChildNum(); ++i) {
+    const BinaryNode* first = detail::BinaryChildren::of(node, loader).at(0);
+    if (first != nullptr && std::strcmp(first->getName(loader), "actionlist") == 0) {
+        for (const BinaryNode& item : detail::BinaryChildren(*first, *loader)) {
             auto* action = new ActionObject();
             action->autorelease();
-            action->initWithBinary(loader, &items[i], root);
+            action->initWithBinary(loader, &item, root);
             list.pushBack(action);
         }
     }

@@ -3,6 +3,7 @@
 #include "gx/actions/action_interval.h"
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
+#include "gx/studio/format/internal/binary_children.h"
 #include "gx/base/utils.h"
 #include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/node.h"
@@ -157,13 +158,12 @@ void ActionNode::initWithBinary(BinaryDocument* loader, const BinaryNode* node, 
     if (loader == nullptr || node == nullptr)
         return;
     const BinaryNode* frameList = nullptr;
-    const BinaryNode* children = node->getChildArray(loader);
-    for (int i = 0; i < node->getChildNum(); ++i) {
-        const char* key = children[i].getName(loader);
+    for (const BinaryNode& child : detail::BinaryChildren(*node, *loader)) {
+        const char* key = child.getName(loader);
         if (std::strcmp(key, "ActionTag") == 0)
-            setActionTag(textToInt(children[i].getValueText(loader)));
+            setActionTag(textToInt(child.getValueText(loader)));
         else if (std::strcmp(key, "actionframelist") == 0)
-            frameList = &children[i];
+            frameList = &child;
     }
 
     if (frameList != nullptr) {
@@ -171,13 +171,10 @@ void ActionNode::initWithBinary(BinaryDocument* loader, const BinaryNode* node, 
         // carry over from the record before.
         int frameIndex = 0, easingType = 0;
         float x = 0.0f, scaleX = 0.0f;
-        const BinaryNode* records = frameList->getChildArray(loader);
-        for (int r = 0; r < frameList->getChildNum(); ++r) {
+        for (const BinaryNode& record : detail::BinaryChildren(*frameList, *loader)) {
             std::vector<float> parameters;
             int red = 0, green = 255, blue = 255;
-            const BinaryNode* fields = records[r].getChildArray(loader);
-            for (int f = 0; f < records[r].getChildNum(); ++f) {
-                const BinaryNode& field = fields[f];
+            for (const BinaryNode& field : detail::BinaryChildren(record, *loader)) {
                 const char* key = field.getName(loader);
                 const char* value = field.getValueText(loader);
                 if (std::strcmp(key, "frameid") == 0) {
@@ -185,9 +182,8 @@ void ActionNode::initWithBinary(BinaryDocument* loader, const BinaryNode* node, 
                 } else if (std::strcmp(key, "tweenType") == 0) {
                     easingType = textToInt(value);
                 } else if (std::strcmp(key, "tweenParameter") == 0) {
-                    const BinaryNode* items = field.getChildArray(loader);
-                    for (int p = 0; p < field.getChildNum(); ++p)
-                        parameters.push_back(textToFloat(items[p].getValueText(loader)));
+                    for (const BinaryNode& item : detail::BinaryChildren(field, *loader))
+                        parameters.push_back(textToFloat(item.getValueText(loader)));
                 } else if (std::strcmp(key, "positionx") == 0) {
                     x = textToFloat(value);
                 } else if (std::strcmp(key, "positiony") == 0) {

@@ -4,6 +4,7 @@
 #include "gx/studio/legacy_ui/action_node.h"
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
+#include "gx/studio/format/internal/binary_children.h"
 #include "gx/base/ref_guard.h"
 #include "gx/base/scheduler.h"
 #include "gx/director/internal/release_and_clear.h"
@@ -84,10 +85,9 @@ void ActionObject::initWithBinary(BinaryDocument* loader, const BinaryNode* node
     if (loader == nullptr || node == nullptr)
         return;
     const BinaryNode* tracks = nullptr;
-    const BinaryNode* children = node->getChildArray(loader);
-    for (int i = 0; i < node->getChildNum(); ++i) {
-        const char* key = children[i].getName(loader);
-        const char* value = children[i].getValueText(loader);
+    for (const BinaryNode& child : detail::BinaryChildren(*node, *loader)) {
+        const char* key = child.getName(loader);
+        const char* value = child.getValueText(loader);
         if (std::strcmp(key, "name") == 0)
             setName(value);
         else if (std::strcmp(key, "loop") == 0)
@@ -95,16 +95,15 @@ void ActionObject::initWithBinary(BinaryDocument* loader, const BinaryNode* node
         else if (std::strcmp(key, "unittime") == 0)
             m_unitTime = validUnitTime(static_cast<float>(gx::utils::atof(value)));
         else if (std::strcmp(key, "actionnodelist") == 0)
-            tracks = &children[i];
+            tracks = &child;
     }
     if (tracks == nullptr)
         return;
     int longest = 0;
-    const BinaryNode* items = tracks->getChildArray(loader);
-    for (int i = 0; i < tracks->getChildNum(); ++i) {
+    for (const BinaryNode& item : detail::BinaryChildren(*tracks, *loader)) {
         auto* track = new ActionNode();
         track->autorelease();
-        track->initWithBinary(loader, &items[i], root);
+        track->initWithBinary(loader, &item, root);
         longest = std::max(longest, addReadTrack(track));
     }
     m_totalTime = m_unitTime * static_cast<float>(longest);

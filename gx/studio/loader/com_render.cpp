@@ -6,6 +6,7 @@
 #include "gx/studio/legacy_scene/component_serial_data.h"
 #include "gx/studio/loader/gui_reader.h"
 #include "gx/studio/format/binary_document.h"
+#include "gx/studio/format/internal/binary_children.h"
 #include "gx/studio/legacy_scene/internal/component_entry.h"
 #include "gx/files/file_utils.h"
 #include "gx/particles/particle_system_quad.h"
@@ -63,16 +64,13 @@ std::string binaryArmatureName(const std::string& filePath)
     // 3: an object.
     if (!root || root->getType(&loader) != 3)
         return {};
-    const BinaryNode* children = root->getChildArray(&loader);
-    for (int i = 0; children && i < root->getChildNum(); ++i) {
-        const BinaryNode& child = children[i];
-        if (std::strcmp(child.getName(&loader), "armature_data") != 0 || child.getChildNum() < 1)
+    for (const BinaryNode& child : detail::BinaryChildren(*root, loader)) {
+        if (std::strcmp(child.getName(&loader), "armature_data") != 0)
             continue;
-        const BinaryNode* first = child.getChildArray(&loader);
-        const BinaryNode* fields = first ? first->getChildArray(&loader) : nullptr;
-        for (int j = 0; fields && j < first->getChildNum(); ++j) {
-            if (std::strcmp(fields[j].getName(&loader), "name") == 0 && fields[j].getValueText(&loader)[0] != '\0')
-                return fields[j].getValueText(&loader);
+        const BinaryNode* first = detail::BinaryChildren(child, loader).at(0);
+        for (const BinaryNode& field : detail::BinaryChildren::of(first, &loader)) {
+            if (std::strcmp(field.getName(&loader), "name") == 0 && field.getValueText(&loader)[0] != '\0')
+                return field.getValueText(&loader);
         }
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
+#include "gx/studio/format/internal/binary_children.h"
 #include "gx/studio/loader/studio_object_types.h"
 #include "gx/studio/loader/ui_file_directory.h"
 #include "gx/studio/loader/widget_properties_reader.h"
@@ -147,10 +148,9 @@ gx::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
         return nullptr;
     }
     const char* versionText = "";
-    const BinaryNode* children = root->getChildArray(&loader);
-    for (int i = 0; children && i < root->getChildNum(); ++i) {
-        if (std::strcmp(children[i].getName(&loader), "version") == 0) {
-            versionText = children[i].getValueText(&loader);
+    for (const BinaryNode& child : detail::BinaryChildren(*root, loader)) {
+        if (std::strcmp(child.getName(&loader), "version") == 0) {
+            versionText = child.getValueText(&loader);
             break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
+#include "gx/studio/format/internal/binary_children.h"
 #include "gx/studio/loader/internal/layout_block.h"
 #include "gx/studio/loader/internal/reader_support.h"
 #include "gx/ui/scroll_view.h"
@@ -69,10 +70,9 @@ void ScrollViewReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument
     LayoutReader::setPropsFromBinary(view, loader, options);
     // An inner size component that no key sets keeps the view's own.
     gx::Size inner = view->getInnerContainerSize();
-    const BinaryNode* children = loader && options ? options->getChildArray(loader) : nullptr;
-    for (int i = 0; children && i < options->getChildNum(); ++i) {
-        const char* key = children[i].getName(loader);
-        const char* value = children[i].getValueText(loader);
+    for (const BinaryNode& child : detail::BinaryChildren::of(options, loader)) {
+        const char* key = child.getName(loader);
+        const char* value = child.getValueText(loader);
         if (is(key, "innerWidth"))
             inner.width = textToFloat(value);
         else if (is(key, "innerHeight"))

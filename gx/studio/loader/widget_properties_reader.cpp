@@ -4,6 +4,7 @@
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/loader/gui_reader.h"
 #include "gx/studio/format/binary_document.h"
+#include "gx/studio/format/internal/binary_children.h"
 #include "gx/studio/loader/studio_object_types.h"
 #include "gx/studio/loader/widget_reader.h"
 #include "gx/studio/loader/widget_reader_protocol.h"
@@ -79,12 +80,9 @@ void applyDesignSize(Widget* widget, float width, float height)
 // The value of the options node's first child keyed "customProperty"; null when there is none.
 const char* customPropertyText(BinaryDocument* loader, const BinaryNode* options)
 {
-    if (!options)
-        return nullptr;
-    const BinaryNode* fields = options->getChildArray(loader);
-    for (int i = 0; fields && i < options->getChildNum(); ++i) {
-        if (is(fields[i].getName(loader), "customProperty"))
-            return fields[i].getValueText(loader);
+    for (const BinaryNode& field : detail::BinaryChildren::of(options, loader)) {
+        if (is(field.getName(loader), "customProperty"))
+            return field.getValueText(loader);
     }
     return nullptr;
 }
@@ -267,26 +265,27 @@ Widget* WidgetPropertiesReader0300::createWidgetFromBinary(BinaryDocument* loade
     float designWidth = 0.0f;
     float designHeight = 0.0f;
     const BinaryNode* animation = nullptr;
-    const BinaryNode* children = root->getChildArray(loader);
-    for (int i = 0; children && i < root->getChildNum(); ++i) {
-        const BinaryNode& child = children[i];
+    bool hasTree = false;
+    for (const BinaryNode& child : detail::BinaryChildren(*root, *loader)) {
         const char* key = child.getName(loader);
         if (is(key, "textures")) {
-            const BinaryNode* sheets = child.getChildArray(loader);
-            for (int j = 0; sheets && j < child.getChildNum(); ++j)
-                gx::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheets[j].getValueText(loader));
+            for (const BinaryNode& sheet : detail::BinaryChildren(child, *loader))
+                gx::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet.getValueText(loader));
         } else if (is(key, "designWidth")) {
             designWidth = static_cast<float>(gx::utils::atof(child.getValueText(loader)));
         } else if (is(key, "designHeight")) {
             designHeight = static_cast<float>(gx::utils::atof(child.getValueText(loader)));
         } else if (is(key, "widgetTree") && child.getType(loader) == 3) {
             // The design size as seen so far: keys that follow the tree come too late.
+            hasTree = true;
             widget = widgetFromBinary(loader, &child);
             applyDesignSize(widget, designWidth, designHeight);
         } else if (is(key, "animation") && !animation) {
             animation = &child;
         }
     }
+    if (!hasTree)
+        gx::log("GUIReader: \"%s\" has no widgetTree", fileName ? fileName : "");
     if (animation)
         ActionManagerEx::getInstance()->initWithBinary(fileName ? fileName : "", widget, loader, animation);
     return widget;
@@ -307,19 +306,18 @@ Widget* WidgetPropertiesReader0300::widgetFromBinary(BinaryDocument* loader, con
     Widget* widget = nullptr;
     const BinaryNode* childrenNode = nullptr;
     const BinaryNode* options = nullptr;
-    const BinaryNode* fields = node->getChildArray(loader);
-    for (int i = 0; fields && i < node->getChildNum(); ++i) {
-        const char* key = fields[i].getName(loader);
+    for (const BinaryNode& field : detail::BinaryChildren(*node, *loader)) {
+        const char* key = field.getName(loader);
         if (is(key, "classname")) {
-            const char* value = fields[i].getValueText(loader);
+            const char* value = field.getValueText(loader);
             if (*value) {
                 className = value;
                 widget = createGUI(className);
             }
         } else if (is(key, "children")) {
-            childrenNode = &fields[i];
+            childrenNode = &field;
         } else if (is(key, "options")) {
-            options = &fields[i];
+            options = &field;
         }
     }
     if (!widget)
@@ -334,11 +332,10 @@ Widget* WidgetPropertiesReader0300::widgetFromBinary(BinaryDocument* loader, con
     }
 
     if (childrenNode && childrenNode->getType(loader) == 4) {
-        const BinaryNode* children = childrenNode->getChildArray(loader);
-        for (int i = 0; children && i < childrenNode->getChildNum(); ++i) {
-            if (children[i].getType(loader) != 3)
+        for (const BinaryNode& entry : detail::BinaryChildren(*childrenNode, *loader)) {
+            if (entry.getType(loader) != 3)
                 continue;
-            if (Widget* child = widgetFromBinary(loader, &children[i], depth + 1))
+            if (Widget* child = widgetFromBinary(loader, &entry, depth + 1))
                 attachChild(widget, child);
         }
     }

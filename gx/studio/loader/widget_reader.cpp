@@ -2,6 +2,7 @@
 
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
+#include "gx/studio/format/internal/binary_children.h"
 #include "gx/studio/loader/internal/common_options.h"
 #include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/studio/loader/ui_file_directory.h"
@@ -23,23 +24,6 @@ namespace {
 using gx::ui::Widget;
 using detail::is;
 using detail::orEmpty;
-
-/** The children of a binary node as a range; empty for a null loader or node. */
-struct Children
-{
-    const BinaryNode* first = nullptr;
-    int count = 0;
-
-    Children(BinaryDocument* loader, const BinaryNode* node)
-    {
-        if (!loader || !node)
-            return;
-        first = node->getChildArray(loader);
-        count = first ? node->getChildNum() : 0;
-    }
-    const BinaryNode* begin() const { return first; }
-    const BinaryNode* end() const { return first + count; }
-};
 
 /** Kind 1 names a sheet frame as stored; kind 0 a file beside the UI file being read. */
 std::string resourcePath(const std::string& name, int32_t kind)
@@ -215,7 +199,7 @@ void WidgetReader::setPropsFromBinary(Widget* widget, BinaryDocument* loader, co
     if (!widget)
         return;
     beginPendingProperties(widget);
-    for (const BinaryNode& child : Children(loader, options))
+    for (const BinaryNode& child : detail::BinaryChildren::of(options, loader))
         applyBinaryBasicKey(widget, loader, &child);
     applyPendingProperties(widget);
 }
@@ -345,7 +329,7 @@ void WidgetReader::applyBinaryLayoutParameter(Widget* widget, BinaryDocument* lo
         return;
     gx::ui::Margin margin;
     int kind = -1;
-    for (const BinaryNode& child : Children(loader, parameter)) {
+    for (const BinaryNode& child : detail::BinaryChildren::of(parameter, loader)) {
         const char* key = child.getName(loader);
         const char* value = child.getValueText(loader);
         if (is(key, "type"))
@@ -378,12 +362,12 @@ void WidgetReader::applyBinaryLayoutParameter(Widget* widget, BinaryDocument* lo
 WidgetReader::BinaryResource WidgetReader::readBinaryResource(BinaryDocument* loader, const BinaryNode* resource)
 {
     BinaryResource result;
-    const Children children(loader, resource);
-    if (children.count < 3)
+    const detail::BinaryChildren children = detail::BinaryChildren::of(resource, loader);
+    if (children.size() < 3)
         return result;
-    result.path = children.first[0].getValueText(loader);
-    result.plistFile = children.first[1].getValueText(loader);
-    result.kind = textToInt(children.first[2].getValueText(loader));
+    result.path = children[0].getValueText(loader);
+    result.plistFile = children[1].getValueText(loader);
+    result.kind = textToInt(children[2].getValueText(loader));
     return result;
 }
 
@@ -418,7 +402,7 @@ WidgetReader::ResolvedResource WidgetReader::resolveBinaryResource(BinaryDocumen
 void WidgetReader::forEachOwnBinaryKey(Widget* widget, BinaryDocument* loader, const BinaryNode* options,
                                        const OwnBinaryKey& ownKey)
 {
-    for (const BinaryNode& child : Children(loader, options)) {
+    for (const BinaryNode& child : detail::BinaryChildren::of(options, loader)) {
         const char* key = child.getName(loader);
         const char* value = child.getValueText(loader);
         if (!applyBinaryBasicKey(widget, loader, &child) && !applyBinaryColorKey(widget, key, value))
