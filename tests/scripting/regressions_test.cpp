@@ -274,7 +274,7 @@ TEST(Regression, Issue146_EntriesCheckTheRealClassOfAnObject)
         {"local p = gxexp.AudioEngine:getDefaultProfile() debug.setmetatable(p, gx.Node) p:setPosition(1, 2)",
          "lua_gx_Node_setPosition"},
         {"local n = gx.Node:create() debug.setmetatable(n, gxexp.AudioProfile) return n.name",
-         "argument #1 is 'gxexp.AudioProfile'"},
+         "argument #1 is 'gx.Node'; 'gxexp.AudioProfile' expected"},
         {"local n = gx.Node:create() debug.setmetatable(n, gx.Texture2D) return gx.Sprite:createWithTexture(n)",
          "gx.Sprite:createWithTexture has wrong number of arguments"},
         {"local n = gx.Node:create() debug.setmetatable(n, gx.Texture2D) return n:getPixelsWide()",
@@ -291,6 +291,39 @@ TEST(Regression, Issue146_EntriesCheckTheRealClassOfAnObject)
          "return s:getTag() .. ' ' .. tostring(s.unknownName)",
          "nil"},
         {"local n = gx.Node:create() n:setPosition(3, 4) return n:getPositionX()", "3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(scene.outcome(c.snippet).find(c.expected), std::string::npos)
+            << c.snippet << "\n" << scene.outcome(c.snippet);
+    scene.finish();
+}
+
+// A refusal of an object given another class's metatable named that class as what was found ("argument #1 is
+// 'gx.Label'; 'gx.Label' expected"). It names the class the object really is, on every road a check reports by:
+// generated receivers and arguments, hand-written entries, value userdata, and objects of a subclass.
+TEST(Regression, Issue159_AWrongTypeRefusalNamesTheObjectsRealClass)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    const struct
+    {
+        const char* snippet;
+        const char* expected;
+    } cases[] = {
+        {"local node = gx.Node:create() debug.setmetatable(node, getmetatable(gx.Label:create())) "
+         "node:setString('x')",
+         "argument #1 is 'gx.Node'; 'gx.Label' expected"},
+        {"local s = gx.Sprite:create() debug.setmetatable(s, gx.Label) s:setString('x')",
+         "argument #1 is 'gx.Sprite'; 'gx.Label' expected"},
+        {"local p = gxexp.AudioEngine:getDefaultProfile() debug.setmetatable(p, gx.Node) "
+         "ScriptHandlerMgr:getInstance():registerScriptHandler(p, print, 0)",
+         "argument #2 is 'gxexp.AudioProfile'; 'gx.Ref' expected"},
+        {"local p = gxexp.AudioEngine:getDefaultProfile() debug.setmetatable(p, gx.Node) p:setPosition(1, 2)",
+         "argument #1 is 'gxexp.AudioProfile'; 'gx.Node' expected"},
+        {"local n = gx.Node:create() debug.setmetatable(n, sn.SkeletonAnimation) n:setAnimation(0, 'a', true)",
+         "argument #1 is 'gx.Node'; 'sn.SkeletonAnimation' expected"},
+        // What no push made keeps the name its metatable gives.
+        {"gx.Node.setTag(gx.Node, 1)", "argument #1 is 'class gx.Node'; 'gx.Node' expected"},
     };
     for (const auto& c : cases)
         EXPECT_NE(scene.outcome(c.snippet).find(c.expected), std::string::npos)
