@@ -369,8 +369,8 @@ void TableView::reloadData()
     if (m_reloading) {
         if (!m_loggedNestedReload) {
             m_loggedNestedReload = true;
-            logProblem("gx.TableView: reloadData called from a handler the table's own reload calls; the inner "
-                       "reload is refused (it would reload again for every cell, without end)");
+            logProblem("gx.TableView: reloadData called from a handler the table's own reload calls (will-recycle, "
+                       "cell, size, count or scroll); the inner reload is refused, as reloading from there never ends");
         }
         return;
     }

@@ -181,6 +181,78 @@ TEST(Regression, AScriptCallingItselfBackThroughTheEngineStopsAtTheNestingLimit)
     test::closeGameFolder();
 }
 
+// A handler that raises its own event more than once multiplies the calls at every level: under the nesting limit
+// alone, two a level ran for ever, and every refused call at the bottom logged its own error (420,000 in 40 s). One
+// outermost call now makes a bounded number of calls inside its nested calls: the first past it fails as a Lua error
+// naming the loop, the rest (and any further refusal at the nesting limit) fail quietly, and scripts go on.
+TEST(Regression, Issue159_HandlersRaisingTheirOwnEventsMoreThanOnceStopWithOneError)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    scene.pushAs("scene", scene.m_scene, "gx.Scene");
+    const struct
+    {
+        const char* shape;
+        const char* code;
+    } shapes[] = {
+        {"a custom listener dispatching its own event twice",
+         "local dispatcher = gx.Director:getInstance():getEventDispatcher() "
+         "local listener = gx.EventListenerCustom:create('again', function() calls = calls + 1 "
+         "  dispatcher:dispatchCustomEvent('again') dispatcher:dispatchCustomEvent('again') end) "
+         "dispatcher:addEventListenerWithFixedPriority(listener, 1) "
+         "dispatcher:dispatchCustomEvent('again') "
+         "dispatcher:removeEventListener(listener)"},
+        {"an enumerateChildren predicate that enumerates twice",
+         "local root, child = gx.Node:create(), gx.Node:create() child:setName('x') root:addChild(child) "
+         "local function visit() calls = calls + 1 root:enumerateChildren('x', visit) "
+         "  root:enumerateChildren('x', visit) return false end "
+         "root:enumerateChildren('x', visit)"},
+        {"a list view's selection handler selecting twice",
+         "local list = gxui.ListView:create() for i = 1, 3 do list:pushBackCustomItem(gxui.Widget:create()) end "
+         "list:addEventListener(function() calls = calls + 1 list:setCurSelectedIndex(0) "
+         "  list:setCurSelectedIndex(1) end) "
+         "list:setCurSelectedIndex(2)"},
+        {"a table view's cell handler updating the cells in sight",
+         "local t = gx.TableView:create({width = 100, height = 100}) scene:addChild(t) "
+         "t:registerScriptHandler(function() return 100, 40 end, 6) "
+         "t:registerScriptHandler(function() return 10 end, 8) "
+         "t:registerScriptHandler(function(view) calls = calls + 1 view:updateCellAtIndex(0) "
+         "  view:updateCellAtIndex(1) return view:dequeueCell() or gx.TableViewCell:create() end, 7) "
+         "t:reloadData() t:removeFromParent()"},
+        {"a table view's size handler inserting a cell",
+         "local t = gx.TableView:create({width = 100, height = 100}) scene:addChild(t) local count = 3 "
+         "t:registerScriptHandler(function(view) calls = calls + 1 count = count + 1 view:insertCellAtIndex(0) "
+         "  return 100, 40 end, 6) "
+         "t:registerScriptHandler(function() return count end, 8) "
+         "t:registerScriptHandler(function(view) return view:dequeueCell() or gx.TableViewCell:create() end, 7) "
+         "t:reloadData() t:removeFromParent()"},
+    };
+    for (const auto& c : shapes) {
+        test::LogCapture log;
+        scene.run(std::string("calls = 0 ") + c.code + " finished = true");
+        // Bounded work: the calls made stay under the limit, whatever the shape's fan-out.
+        EXPECT_EQ(scene.outcome("return finished, calls > 100 and calls <= 131072"), "true true") << c.shape;
+        const std::string text = log.text();
+        const size_t refusal = text.find("too many calls from the engine into scripts inside one call");
+        EXPECT_NE(refusal, std::string::npos) << c.shape << ": " << text.substr(0, 400);
+        EXPECT_EQ(text.find("too many calls from the engine", refusal + 1), std::string::npos)
+            << c.shape << ": reported once";
+        const size_t tooDeep = text.find("too many nested calls");
+        EXPECT_TRUE(tooDeep == std::string::npos ||
+                    text.find("too many nested calls", tooDeep + 1) == std::string::npos)
+            << c.shape << ": the nesting limit's refusal, if any, is reported once";
+        scene.run("finished = nil");
+    }
+    // The next outermost call starts with a fresh allowance.
+    EXPECT_EQ(scene.outcome("local n = 0 local l = gx.EventListenerCustom:create('e', function() n = n + 1 end) "
+                            "local d = gx.Director:getInstance():getEventDispatcher() "
+                            "d:addEventListenerWithFixedPriority(l, 1) d:dispatchCustomEvent('e') "
+                            "d:removeEventListener(l) return n"),
+              "1");
+    scene.m_pool->clear();
+    scene.finish();
+}
+
 // Script failures were invisible: with no "__G__TRACKBACK__" nothing reported them. Each failure is now one
 // "Lua error: " entry in the log, with the traceback of a run-time error; a script that defines the handler gets
 // everything, compile errors too, and nothing is logged.
