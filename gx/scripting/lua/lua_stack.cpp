@@ -600,7 +600,7 @@ int LuaStack::refuseWhenPastLimits(int numArgs)
         m_callsInsideNested = 0;
         m_refusedTooDeep = false;
         m_refusedFanOut = false;
-    } else if (m_callFromLua >= 2) {
+    } else if (m_callFromLua >= 2 && m_callsInsideNested <= kMaxCallsInsideNestedCalls) {
         ++m_callsInsideNested;
     }
     const bool fanOut = m_callsInsideNested > kMaxCallsInsideNestedCalls;
@@ -610,7 +610,10 @@ int LuaStack::refuseWhenPastLimits(int numArgs)
     // One error a kind names the loop: a loop that fans out would otherwise report every call its levels make.
     bool& refused = fanOut ? m_refusedFanOut : m_refusedTooDeep;
     if (refused) {
-        fanOut ? pushFanOutRefusal(m_state) : pushNestingRefusal(m_state); // stack: message
+        if (fanOut)
+            pushFanOutRefusal(m_state); // stack: message
+        else
+            pushNestingRefusal(m_state); // stack: message
         return -1;
     }
     refused = true;
