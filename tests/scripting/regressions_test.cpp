@@ -231,7 +231,7 @@ TEST(Regression, Issue159_HandlersRaisingTheirOwnEventsMoreThanOnceStopWithOneEr
         test::LogCapture log;
         scene.run(std::string("calls = 0 ") + c.code + " finished = true");
         // Bounded work: the calls made stay under the limit, whatever the shape's fan-out.
-        EXPECT_EQ(scene.outcome("return finished, calls > 100 and calls <= 131072"), "true true") << c.shape;
+        EXPECT_EQ(scene.outcome("return finished, calls > 100 and calls <= 65536"), "true true") << c.shape;
         const std::string text = log.text();
         const size_t refusal = text.find("too many calls from the engine into scripts inside one call");
         EXPECT_NE(refusal, std::string::npos) << c.shape << ": " << text.substr(0, 400);

@@ -40,7 +40,7 @@ constexpr int kMaxNestedCalls = 200;
 // Calls from native code into Lua that one outermost call may make while two or more such calls run. A handler
 // that raises its own event (or another handler's) more than once multiplies the calls at every level: under the
 // depth limit alone, two a level would be 2^200 calls.
-constexpr int kMaxCallsInsideNestedCalls = 1 << 17;
+constexpr int kMaxCallsInsideNestedCalls = 1 << 16;
 
 // Message handler when the script defines no "__G__TRACKBACK__": the message with the traceback of where it was
 // raised, for the log.
