@@ -129,51 +129,65 @@ TEST(Regression, ScriptsReleaseOnlyTheReferencesTheyTook)
     scene.finish();
 }
 
+// A loop through the engine, as code that counts its handler calls in the global "calls".
+struct LoopShape
+{
+    const char* shape;
+    const char* code;
+};
+
+// Runs each loop as one outermost call: the script goes on after it, the loop made more than fewest and at most most
+// calls, the refusal that cut it is logged once, and neither limit's refusal more than once.
+void expectLoopsCutOnce(test::LuaEngineScene& scene, const std::vector<LoopShape>& loops, const std::string& refusal,
+                        int fewest, int most)
+{
+    for (const LoopShape& loop : loops) {
+        test::LogCapture log;
+        scene.run(std::string("calls = 0 ") + loop.code + " finished = true");
+        EXPECT_EQ(scene.outcome("return finished, calls > " + std::to_string(fewest) + " and calls <= " +
+                                std::to_string(most)),
+                  "true true")
+            << loop.shape << ": " << scene.outcome("return calls");
+        const std::string text = log.text();
+        EXPECT_NE(text.find(refusal), std::string::npos) << loop.shape << ": " << text.substr(0, 400);
+        for (const char* limit : {"too many nested calls", "too many calls from the engine"}) {
+            EXPECT_EQ(text.find(limit), text.rfind(limit)) << loop.shape << ": " << limit << " reported once";
+        }
+        scene.run("finished = nil");
+    }
+}
+
 // A script that calls itself back through the engine: each shape once ran the native stack out (SIGSEGV). The
 // innermost call now fails as a Lua error naming the cause, every outer level returns, and scripts go on.
 TEST(Regression, AScriptCallingItselfBackThroughTheEngineStopsAtTheNestingLimit)
 {
     test::TempDir root;
     test::openGameFolder(root.path());
-    root.write("itself.lua", "depth = depth + 1 gx.ComponentLua:create('itself.lua') return {}");
+    root.write("itself.lua", "calls = calls + 1 gx.ComponentLua:create('itself.lua') return {}");
     test::LuaEngineScene scene;
     scene.start();
     scene.pushAs("scene", scene.m_scene, "gx.Scene");
-    const struct
-    {
-        const char* shape;
-        const char* code;
-    } shapes[] = {
+    const std::vector<LoopShape> loops = {
         {"a custom listener dispatching its own event",
          "local dispatcher = gx.Director:getInstance():getEventDispatcher() "
          "local listener = gx.EventListenerCustom:create('again', function() "
-         "  depth = depth + 1 dispatcher:dispatchCustomEvent('again') end) "
+         "  calls = calls + 1 dispatcher:dispatchCustomEvent('again') end) "
          "dispatcher:addEventListenerWithFixedPriority(listener, 1) "
          "dispatcher:dispatchCustomEvent('again') "
          "dispatcher:removeEventListener(listener)"},
         {"an enter handler adding a child with the same handler",
          "local function attach(node) "
          "  node:registerScriptHandler(function(event) "
-         "    if event == 'enter' then depth = depth + 1 local child = gx.Node:create() attach(child) "
+         "    if event == 'enter' then calls = calls + 1 local child = gx.Node:create() attach(child) "
          "      node:addChild(child) end end) end "
          "local chain = gx.Node:create() attach(chain) scene:addChild(chain) chain:removeFromParent()"},
         {"a component script that makes a component of itself", "gx.ComponentLua:create('itself.lua')"},
         {"an enumerateChildren predicate that enumerates again",
          "local root, child = gx.Node:create(), gx.Node:create() child:setName('x') root:addChild(child) "
-         "local function visit() depth = depth + 1 root:enumerateChildren('x', visit) return false end "
+         "local function visit() calls = calls + 1 root:enumerateChildren('x', visit) return false end "
          "root:enumerateChildren('x', visit)"},
     };
-    for (const auto& c : shapes) {
-        test::LogCapture log;
-        scene.run(std::string("depth = 0 ") + c.code + " finished = true");
-        EXPECT_EQ(scene.outcome("return finished, depth > 100 and depth < 1000"), "true true") << c.shape;
-        const std::string text = log.text();
-        const size_t refusal = text.find("too many nested calls from the engine into scripts");
-        EXPECT_NE(refusal, std::string::npos) << c.shape << ": " << text.substr(0, 400);
-        EXPECT_EQ(text.find("too many nested calls", refusal + 1), std::string::npos)
-            << c.shape << ": only the innermost call fails";
-        scene.run("finished = nil");
-    }
+    expectLoopsCutOnce(scene, loops, "too many nested calls from the engine into scripts", 100, 999);
     // Calls at rest are not limited by what came before.
     EXPECT_EQ(scene.outcome("return 'still running'"), "still running");
     scene.m_pool->clear();
@@ -190,11 +204,7 @@ TEST(Regression, Issue159_HandlersRaisingTheirOwnEventsMoreThanOnceStopWithOneEr
     test::LuaEngineScene scene;
     scene.start();
     scene.pushAs("scene", scene.m_scene, "gx.Scene");
-    const struct
-    {
-        const char* shape;
-        const char* code;
-    } shapes[] = {
+    const std::vector<LoopShape> loops = {
         {"a custom listener dispatching its own event twice",
          "local dispatcher = gx.Director:getInstance():getEventDispatcher() "
          "local listener = gx.EventListenerCustom:create('again', function() calls = calls + 1 "
@@ -227,22 +237,8 @@ TEST(Regression, Issue159_HandlersRaisingTheirOwnEventsMoreThanOnceStopWithOneEr
          "t:registerScriptHandler(function(view) return view:dequeueCell() or gx.TableViewCell:create() end, 7) "
          "t:reloadData() t:removeFromParent()"},
     };
-    for (const auto& c : shapes) {
-        test::LogCapture log;
-        scene.run(std::string("calls = 0 ") + c.code + " finished = true");
-        // Bounded work: the calls made stay under the limit, whatever the shape's fan-out.
-        EXPECT_EQ(scene.outcome("return finished, calls > 100 and calls <= 65536"), "true true") << c.shape;
-        const std::string text = log.text();
-        const size_t refusal = text.find("too many calls from the engine into scripts inside one call");
-        EXPECT_NE(refusal, std::string::npos) << c.shape << ": " << text.substr(0, 400);
-        EXPECT_EQ(text.find("too many calls from the engine", refusal + 1), std::string::npos)
-            << c.shape << ": reported once";
-        const size_t tooDeep = text.find("too many nested calls");
-        EXPECT_TRUE(tooDeep == std::string::npos ||
-                    text.find("too many nested calls", tooDeep + 1) == std::string::npos)
-            << c.shape << ": the nesting limit's refusal, if any, is reported once";
-        scene.run("finished = nil");
-    }
+    // Bounded work: whatever a loop's fan-out, its calls stay within the limit.
+    expectLoopsCutOnce(scene, loops, "too many calls from the engine into scripts inside one call", 100, 65536);
     // The next outermost call starts with a fresh allowance.
     EXPECT_EQ(scene.outcome("local n = 0 local l = gx.EventListenerCustom:create('e', function() n = n + 1 end) "
                             "local d = gx.Director:getInstance():getEventDispatcher() "
