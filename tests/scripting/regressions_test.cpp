@@ -359,25 +359,9 @@ TEST(Regression, Issue146_EntriesCheckTheRealClassOfAnObject)
          "return s:getTag() .. ' ' .. tostring(s.unknownName)",
          "nil"},
         {"local n = gx.Node:create() n:setPosition(3, 4) return n:getPositionX()", "3"},
-    };
-    for (const auto& c : cases)
-        EXPECT_NE(scene.outcome(c.snippet).find(c.expected), std::string::npos)
-            << c.snippet << "\n" << scene.outcome(c.snippet);
-    scene.finish();
-}
-
-// A refusal of an object given another class's metatable named that class as what was found ("argument #1 is
-// 'gx.Label'; 'gx.Label' expected"). It names the class the object really is, on every road a check reports by:
-// generated receivers and arguments, hand-written entries, value userdata, and objects of a subclass.
-TEST(Regression, Issue159_AWrongTypeRefusalNamesTheObjectsRealClass)
-{
-    test::LuaEngineScene scene;
-    scene.start();
-    const struct
-    {
-        const char* snippet;
-        const char* expected;
-    } cases[] = {
+        // Issue 159: a refusal named the metatable's class as what it found ("argument #1 is 'gx.Label'; 'gx.Label'
+        // expected"). It names the class the object really is, on every road a check reports by: generated
+        // receivers, hand-written entries and arguments, value userdata and objects of a subclass.
         {"local node = gx.Node:create() debug.setmetatable(node, getmetatable(gx.Label:create())) "
          "node:setString('x')",
          "argument #1 is 'gx.Node'; 'gx.Label' expected"},
