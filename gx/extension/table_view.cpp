@@ -3,6 +3,7 @@
 #include "gx/events/touch.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
+#include "gx/base/problem_log.h"
 #include "gx/base/ref_guard.h"
 
 #include <algorithm>
@@ -363,6 +364,17 @@ void TableView::removeCellAtIndex(int64_t idx)
 
 void TableView::reloadData()
 {
+    // A handler the reload calls (recycle, cell, size, count, scroll) that reloads again would reload once for
+    // every cell at every level: the inner reload is refused.
+    if (m_reloading) {
+        if (!m_loggedNestedReload) {
+            m_loggedNestedReload = true;
+            logProblem("gx.TableView: reloadData called from a handler the table's own reload calls (will-recycle, "
+                       "cell, size, count or scroll); the inner reload is refused, as reloading from there never ends");
+        }
+        return;
+    }
+    m_reloading = true;
     m_oldDirection = Direction::NONE;
     // Taken out first: the delegate hears each recycling and may reach the table meanwhile.
     std::vector<TableViewCell*> used;
@@ -381,6 +393,7 @@ void TableView::reloadData()
     _updateContentSize();
     if (cellCount() > 0)
         scrollViewDidScroll(this);
+    m_reloading = false;
 }
 
 void TableView::removeAllChildrenWithCleanup(bool cleanup)

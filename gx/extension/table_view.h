@@ -81,7 +81,8 @@ public:
     void insertCellAtIndex(int64_t idx);
     /** Recycles the cell at the index (the data source still counts it); later cells move down by one. */
     void removeCellAtIndex(int64_t idx);
-    /** Recycles every cell, measures the cells again, returns to the start and fills the view. */
+    /** Recycles every cell, measures the cells again, returns to the start and fills the view. Refused, with a log
+     *  line, from inside a reload of this table (from a handler it calls). */
     void reloadData();
     /** A recycled cell, autoreleased, or null when none waits. */
     TableViewCell* dequeueCell();
@@ -144,6 +145,8 @@ private:
     // A data source's fault is logged once per table, not once a frame.
     bool m_loggedNegativeCount = false;
     bool m_loggedNullCell = false;
+    bool m_loggedNestedReload = false;
+    bool m_reloading = false;
 };
 
 } // namespace gx::extension

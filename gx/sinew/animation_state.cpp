@@ -11,10 +11,12 @@
 #include "gx/sinew/internal/timeline.h"
 #include "gx/sinew/skeleton.h"
 #include "gx/base/log.h"
+#include "gx/base/problem_log.h"
 
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 // ---- The event queue
 //
@@ -34,6 +36,8 @@ struct snEventQueue {
     int objectsCount;
     int objectsCapacity;
     int drainDisabled; // boolean: notifications wait for the operation that set it
+    // Booleans: each way a drain cuts listeners that keep notifying themselves is reported once per state.
+    int reportedRoundsCut, reportedFanOutCut;
 };
 
 using namespace sinew::detail;
@@ -47,6 +51,12 @@ constexpr int kInitialEntryArrays = 16;
 constexpr float kNoTrackEnd = 2147483648.0f;
 // Rounds of notifications queued by listeners that one drain delivers.
 constexpr int kMaxDrainRounds = 16;
+// Notifications queued by listeners that one drain delivers, over all its rounds: listeners that each set two
+// animations double the notifications every round, so the rounds alone would allow tens of thousands.
+constexpr int kMaxListenerNotifications = 1024;
+// Entries one track's current entry may mix from; the oldest beyond are ended. Mixing walks the chain recursively,
+// and setting animations faster than they mix out (from a listener, say) would otherwise grow it without bound.
+constexpr int kMaxMixingFrom = 64;
 
 /** How a timeline of an entry mixes, from what the entries around it animate. */
 enum TimelineMode {
@@ -126,11 +136,32 @@ void disposeEntry(snTrackEntry* entry)
     _snFree(entry);
 }
 
+/** The kinds of notification set in mask, for a log line: "start", "interrupt and end". */
+std::string kindNames(unsigned mask)
+{
+    static const char* const kKinds[] = {"start", "interrupt", "end", "complete", "dispose", "event"};
+    std::string names;
+    int left = 0;
+    for (unsigned bits = mask; bits != 0; bits &= bits - 1)
+        ++left;
+    for (int kind = 0; kind <= SN_ANIMATION_EVENT; ++kind) {
+        if ((mask & (1u << kind)) == 0)
+            continue;
+        --left;
+        if (!names.empty())
+            names += left == 0 ? " and " : ", ";
+        names += kKinds[kind];
+    }
+    return names;
+}
+
 /**
  * Delivers the queued notifications in order; end is followed by dispose, and dispose frees the entry. What listeners
  * queue meanwhile is delivered in the same drain, one round after another, up to kMaxDrainRounds rounds: a start
  * handler that sets another animation queues a new start every round, and past the bound the rest waits for the next
- * drain instead of keeping this loop running for ever.
+ * drain instead of keeping this loop running for ever. Listeners that queue more than one notification for each
+ * they hear grow every round; past kMaxListenerNotifications the rest are dropped unheard (their entries freed), as
+ * waiting would only hand the next drain more than this one had.
  */
 void drain(snAnimationState* state)
 {
@@ -140,14 +171,21 @@ void drain(snAnimationState* state)
     queue->drainDisabled = 1;
     int roundEnd = queue->objectsCount;
     int round = 1;
+    int fromListeners = 0;
+    int dropped = 0;
+    unsigned loopingKinds = 0; // bit per kind whose listeners queued more
     int i = 0;
     // Listeners may queue more (and so move the items): read through the queue each time.
     for (; i < queue->objectsCount; i += 2) {
-        if (i == roundEnd) {
+        if (i == roundEnd && dropped == 0) {
             if (round == kMaxDrainRounds) {
-                gx::log("snAnimationState: listeners still queue notifications after %d rounds; the rest wait for "
-                        "the next drain",
-                        kMaxDrainRounds);
+                if (!queue->reportedRoundsCut) {
+                    queue->reportedRoundsCut = 1;
+                    gx::logProblem("snAnimationState: listeners still queue notifications after %d rounds (%s "
+                                   "listeners set animations that notify them again); the rest wait for the next "
+                                   "drain",
+                                   kMaxDrainRounds, kindNames(loopingKinds).c_str());
+                }
                 break;
             }
             ++round;
@@ -155,24 +193,41 @@ void drain(snAnimationState* state)
         }
         const auto type = static_cast<snEventType>(queue->objects[i].type);
         snTrackEntry* entry = queue->objects[i + 1].entry;
+        const bool heard = dropped == 0 && (round == 1 || ++fromListeners <= kMaxListenerNotifications);
+        if (!heard)
+            ++dropped;
+        const int queued = queue->objectsCount;
         switch (type) {
         case SN_ANIMATION_EVENT:
-            notify(state, type, entry, queue->objects[i + 2].event);
+            if (heard)
+                notify(state, type, entry, queue->objects[i + 2].event);
             ++i;
             break;
         case SN_ANIMATION_END:
-            notify(state, type, entry, nullptr);
-            notify(state, SN_ANIMATION_DISPOSE, entry, nullptr);
+            if (heard) {
+                notify(state, type, entry, nullptr);
+                notify(state, SN_ANIMATION_DISPOSE, entry, nullptr);
+            }
             disposeEntry(entry);
             break;
         case SN_ANIMATION_DISPOSE:
-            notify(state, type, entry, nullptr);
+            if (heard)
+                notify(state, type, entry, nullptr);
             disposeEntry(entry);
             break;
         default:
-            notify(state, type, entry, nullptr);
+            if (heard)
+                notify(state, type, entry, nullptr);
             break;
         }
+        if (queue->objectsCount > queued)
+            loopingKinds |= 1u << type;
+    }
+    if (dropped > 0 && !queue->reportedFanOutCut) {
+        queue->reportedFanOutCut = 1;
+        gx::logProblem("snAnimationState: %s listeners set animations that notify them again without end: more than "
+                       "%d notifications in one drain; the other %d are dropped unheard",
+                       kindNames(loopingKinds).c_str(), kMaxListenerNotifications, dropped);
     }
     const int left = queue->objectsCount - i;
     if (left > 0)
@@ -283,6 +338,20 @@ void disposeNext(snAnimationState* self, snTrackEntry* entry)
     entry->next = nullptr;
 }
 
+/** Ends (without mixing) the entries of entry's mixing-from chain past the first depth. */
+void endMixingFromBeyond(snAnimationState* self, snTrackEntry* entry, int depth)
+{
+    for (int kept = 0; entry != nullptr && kept < depth; ++kept)
+        entry = entry->mixingFrom;
+    if (entry == nullptr)
+        return;
+    while (snTrackEntry* from = entry->mixingFrom) {
+        queueNotification(self, SN_ANIMATION_END, from);
+        entry->mixingFrom = nullptr;
+        entry = from;
+    }
+}
+
 /** Makes current the track's entry, mixing from the one it replaces. */
 void setCurrent(snAnimationState* self, int index, snTrackEntry* current, bool interrupt)
 {
@@ -299,6 +368,7 @@ void setCurrent(snAnimationState* self, int index, snTrackEntry* current, bool i
             current->interruptAlpha *= reached < 1.0f ? reached : 1.0f;
         }
         from->timelinesRotationCount = 0;
+        endMixingFromBeyond(self, current, kMaxMixingFrom);
     }
     queueNotification(self, SN_ANIMATION_START, current);
 }
@@ -896,12 +966,7 @@ void snAnimationState_clearTrack(snAnimationState* self, int trackIndex)
         return;
     queueNotification(self, SN_ANIMATION_END, current);
     disposeNext(self, current);
-    snTrackEntry* entry = current;
-    while (snTrackEntry* from = entry->mixingFrom) {
-        queueNotification(self, SN_ANIMATION_END, from);
-        entry->mixingFrom = nullptr;
-        entry = from;
-    }
+    endMixingFromBeyond(self, current, 0);
     self->tracks[trackIndex] = nullptr;
     drain(self);
 }

@@ -130,56 +130,124 @@ TEST(Regression, ScriptsReleaseOnlyTheReferencesTheyTook)
     scene.finish();
 }
 
+// A loop through the engine, as code that counts its handler calls in the global "calls".
+struct LoopShape
+{
+    const char* shape;
+    const char* code;
+};
+
+// Runs each loop as one outermost call: the script goes on after it, the loop made more than fewest and at most most
+// calls, the refusal that cut it is logged once, and neither limit's refusal more than once.
+void expectLoopsCutOnce(test::LuaEngineScene& scene, const std::vector<LoopShape>& loops, const std::string& refusal,
+                        int fewest, int most)
+{
+    for (const LoopShape& loop : loops) {
+        test::LogCapture log;
+        scene.run(std::string("calls = 0 ") + loop.code + " finished = true");
+        EXPECT_EQ(scene.outcome("return finished, calls > " + std::to_string(fewest) + " and calls <= " +
+                                std::to_string(most)),
+                  "true true")
+            << loop.shape << ": " << scene.outcome("return calls");
+        const std::string text = log.text();
+        EXPECT_NE(text.find(refusal), std::string::npos) << loop.shape << ": " << text.substr(0, 400);
+        for (const char* limit : {"too many nested calls", "too many calls from the engine"}) {
+            EXPECT_EQ(text.find(limit), text.rfind(limit)) << loop.shape << ": " << limit << " reported once";
+        }
+        scene.run("finished = nil");
+    }
+}
+
 // A script that calls itself back through the engine: each shape once ran the native stack out (SIGSEGV). The
 // innermost call now fails as a Lua error naming the cause, every outer level returns, and scripts go on.
 TEST(Regression, AScriptCallingItselfBackThroughTheEngineStopsAtTheNestingLimit)
 {
     test::TempDir root;
     test::openGameFolder(root.path());
-    root.write("itself.lua", "depth = depth + 1 gx.ComponentLua:create('itself.lua') return {}");
+    root.write("itself.lua", "calls = calls + 1 gx.ComponentLua:create('itself.lua') return {}");
     test::LuaEngineScene scene;
     scene.start();
     scene.pushAs("scene", scene.m_scene, "gx.Scene");
-    const struct
-    {
-        const char* shape;
-        const char* code;
-    } shapes[] = {
+    const std::vector<LoopShape> loops = {
         {"a custom listener dispatching its own event",
          "local dispatcher = gx.Director:getInstance():getEventDispatcher() "
          "local listener = gx.EventListenerCustom:create('again', function() "
-         "  depth = depth + 1 dispatcher:dispatchCustomEvent('again') end) "
+         "  calls = calls + 1 dispatcher:dispatchCustomEvent('again') end) "
          "dispatcher:addEventListenerWithFixedPriority(listener, 1) "
          "dispatcher:dispatchCustomEvent('again') "
          "dispatcher:removeEventListener(listener)"},
         {"an enter handler adding a child with the same handler",
          "local function attach(node) "
          "  node:registerScriptHandler(function(event) "
-         "    if event == 'enter' then depth = depth + 1 local child = gx.Node:create() attach(child) "
+         "    if event == 'enter' then calls = calls + 1 local child = gx.Node:create() attach(child) "
          "      node:addChild(child) end end) end "
          "local chain = gx.Node:create() attach(chain) scene:addChild(chain) chain:removeFromParent()"},
         {"a component script that makes a component of itself", "gx.ComponentLua:create('itself.lua')"},
         {"an enumerateChildren predicate that enumerates again",
          "local root, child = gx.Node:create(), gx.Node:create() child:setName('x') root:addChild(child) "
-         "local function visit() depth = depth + 1 root:enumerateChildren('x', visit) return false end "
+         "local function visit() calls = calls + 1 root:enumerateChildren('x', visit) return false end "
          "root:enumerateChildren('x', visit)"},
     };
-    for (const auto& c : shapes) {
-        test::LogCapture log;
-        scene.run(std::string("depth = 0 ") + c.code + " finished = true");
-        EXPECT_EQ(scene.outcome("return finished, depth > 100 and depth < 1000"), "true true") << c.shape;
-        const std::string text = log.text();
-        const size_t refusal = text.find("too many nested calls from the engine into scripts");
-        EXPECT_NE(refusal, std::string::npos) << c.shape << ": " << text.substr(0, 400);
-        EXPECT_EQ(text.find("too many nested calls", refusal + 1), std::string::npos)
-            << c.shape << ": only the innermost call fails";
-        scene.run("finished = nil");
-    }
+    expectLoopsCutOnce(scene, loops, "too many nested calls from the engine into scripts", 100, 999);
     // Calls at rest are not limited by what came before.
     EXPECT_EQ(scene.outcome("return 'still running'"), "still running");
     scene.m_pool->clear();
     scene.finish();
     test::closeGameFolder();
+}
+
+// A handler that raises its own event more than once multiplies the calls at every level: under the nesting limit
+// alone, two a level ran for ever, and every refused call at the bottom logged its own error (420,000 in 40 s). One
+// outermost call now makes a bounded number of calls inside its nested calls: the first past it fails as a Lua error
+// naming the loop, the rest (and any further refusal at the nesting limit) fail quietly, and scripts go on.
+TEST(Regression, Issue159_HandlersRaisingTheirOwnEventsMoreThanOnceStopWithOneError)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    scene.pushAs("scene", scene.m_scene, "gx.Scene");
+    const std::vector<LoopShape> loops = {
+        {"a custom listener dispatching its own event twice",
+         "local dispatcher = gx.Director:getInstance():getEventDispatcher() "
+         "local listener = gx.EventListenerCustom:create('again', function() calls = calls + 1 "
+         "  dispatcher:dispatchCustomEvent('again') dispatcher:dispatchCustomEvent('again') end) "
+         "dispatcher:addEventListenerWithFixedPriority(listener, 1) "
+         "dispatcher:dispatchCustomEvent('again') "
+         "dispatcher:removeEventListener(listener)"},
+        {"an enumerateChildren predicate that enumerates twice",
+         "local root, child = gx.Node:create(), gx.Node:create() child:setName('x') root:addChild(child) "
+         "local function visit() calls = calls + 1 root:enumerateChildren('x', visit) "
+         "  root:enumerateChildren('x', visit) return false end "
+         "root:enumerateChildren('x', visit)"},
+        {"a list view's selection handler selecting twice",
+         "local list = gxui.ListView:create() for i = 1, 3 do list:pushBackCustomItem(gxui.Widget:create()) end "
+         "list:addEventListener(function() calls = calls + 1 list:setCurSelectedIndex(0) "
+         "  list:setCurSelectedIndex(1) end) "
+         "list:setCurSelectedIndex(2)"},
+        {"a table view's cell handler updating the cells in sight",
+         "local t = gx.TableView:create({width = 100, height = 100}) scene:addChild(t) "
+         "t:registerScriptHandler(function() return 100, 40 end, 6) "
+         "t:registerScriptHandler(function() return 10 end, 8) "
+         "t:registerScriptHandler(function(view) calls = calls + 1 view:updateCellAtIndex(0) "
+         "  view:updateCellAtIndex(1) return view:dequeueCell() or gx.TableViewCell:create() end, 7) "
+         "t:reloadData() t:removeFromParent()"},
+        {"a table view's size handler inserting a cell",
+         "local t = gx.TableView:create({width = 100, height = 100}) scene:addChild(t) local count = 3 "
+         "t:registerScriptHandler(function(view) calls = calls + 1 count = count + 1 view:insertCellAtIndex(0) "
+         "  return 100, 40 end, 6) "
+         "t:registerScriptHandler(function() return count end, 8) "
+         "t:registerScriptHandler(function(view) return view:dequeueCell() or gx.TableViewCell:create() end, 7) "
+         "t:reloadData() t:removeFromParent()"},
+    };
+    // Bounded work: whatever a loop's fan-out, its calls stay within the limit.
+    expectLoopsCutOnce(scene, loops, "too many calls from the engine into scripts inside one call", 100, 65536);
+    // The next outermost call starts with a fresh allowance.
+    EXPECT_EQ(scene.outcome("local n = 0 local l = gx.EventListenerCustom:create('e', function() n = n + 1 end) "
+                            "local d = gx.Director:getInstance():getEventDispatcher() "
+                            "d:addEventListenerWithFixedPriority(l, 1) d:dispatchCustomEvent('e') "
+                            "d:removeEventListener(l) return n"),
+              "1");
+    scene.m_pool->clear();
+    scene.finish();
 }
 
 // Script failures were invisible: with no "__G__TRACKBACK__" nothing reported them. Each failure is now one
@@ -275,7 +343,7 @@ TEST(Regression, Issue146_EntriesCheckTheRealClassOfAnObject)
         {"local p = gxexp.AudioEngine:getDefaultProfile() debug.setmetatable(p, gx.Node) p:setPosition(1, 2)",
          "lua_gx_Node_setPosition"},
         {"local n = gx.Node:create() debug.setmetatable(n, gxexp.AudioProfile) return n.name",
-         "argument #1 is 'gxexp.AudioProfile'"},
+         "argument #1 is 'gx.Node'; 'gxexp.AudioProfile' expected"},
         {"local n = gx.Node:create() debug.setmetatable(n, gx.Texture2D) return gx.Sprite:createWithTexture(n)",
          "gx.Sprite:createWithTexture has wrong number of arguments"},
         {"local n = gx.Node:create() debug.setmetatable(n, gx.Texture2D) return n:getPixelsWide()",
@@ -292,6 +360,23 @@ TEST(Regression, Issue146_EntriesCheckTheRealClassOfAnObject)
          "return s:getTag() .. ' ' .. tostring(s.unknownName)",
          "nil"},
         {"local n = gx.Node:create() n:setPosition(3, 4) return n:getPositionX()", "3"},
+        // Issue 159: a refusal named the metatable's class as what it found ("argument #1 is 'gx.Label'; 'gx.Label'
+        // expected"). It names the class the object really is, on every road a check reports by: generated
+        // receivers, hand-written entries and arguments, value userdata and objects of a subclass.
+        {"local node = gx.Node:create() debug.setmetatable(node, getmetatable(gx.Label:create())) "
+         "node:setString('x')",
+         "argument #1 is 'gx.Node'; 'gx.Label' expected"},
+        {"local s = gx.Sprite:create() debug.setmetatable(s, gx.Label) s:setString('x')",
+         "argument #1 is 'gx.Sprite'; 'gx.Label' expected"},
+        {"local p = gxexp.AudioEngine:getDefaultProfile() debug.setmetatable(p, gx.Node) "
+         "ScriptHandlerMgr:getInstance():registerScriptHandler(p, print, 0)",
+         "argument #2 is 'gxexp.AudioProfile'; 'gx.Ref' expected"},
+        {"local p = gxexp.AudioEngine:getDefaultProfile() debug.setmetatable(p, gx.Node) p:setPosition(1, 2)",
+         "argument #1 is 'gxexp.AudioProfile'; 'gx.Node' expected"},
+        {"local n = gx.Node:create() debug.setmetatable(n, sn.SkeletonAnimation) n:setAnimation(0, 'a', true)",
+         "argument #1 is 'gx.Node'; 'sn.SkeletonAnimation' expected"},
+        // What no push made keeps the name its metatable gives.
+        {"gx.Node.setTag(gx.Node, 1)", "argument #1 is 'class gx.Node'; 'gx.Node' expected"},
     };
     for (const auto& c : cases)
         EXPECT_NE(scene.outcome(c.snippet).find(c.expected), std::string::npos)

@@ -371,6 +371,81 @@ TEST(SinewAnimationState, ListenersThatSetAnimationsFromTheirOwnNotificationsLea
     }
 }
 
+TEST(SinewAnimationState, ListenersThatSetAnAnimationForEachInterruptAndEndAreCutWithinOneDrain)
+{
+    // Each interrupt or end heard sets an animation over an entry never applied, which queues an interrupt and an end
+    // again: the notifications double every round, and the round bound alone let about 2^16 listener calls run.
+    gx::test::LogCapture log;
+    int heard = 0;
+    int made = 0;
+    int disposed = 0;
+    {
+        Player p;
+        bool looping = true;
+        p.react = [&](snEventType type, snTrackEntry*) {
+            disposed += type == SN_ANIMATION_DISPOSE ? 1 : 0;
+            if (!looping || (type != SN_ANIMATION_INTERRUPT && type != SN_ANIMATION_END))
+                return;
+            ++heard;
+            snAnimation* next = type == SN_ANIMATION_INTERRUPT ? p.idle : p.walk;
+            made += snAnimationState_setAnimation(p.state, 0, next, 0) != nullptr ? 1 : 0;
+        };
+        made += snAnimationState_setAnimation(p.state, 0, p.walk, 0) != nullptr ? 1 : 0;
+        p.step(0.1f);
+        made += snAnimationState_setAnimation(p.state, 0, p.walk, 0) != nullptr ? 1 : 0;
+        EXPECT_GT(heard, 512) << "the loop fans out";
+        EXPECT_LE(heard, 1024 + 16) << "one drain hears at most 1024 notifications queued by listeners";
+        const std::string cut = "snAnimationState: interrupt and end listeners set animations that notify them again "
+                                "without end: more than 1024 notifications in one drain; the other ";
+        EXPECT_NE(log.text().find(cut), std::string::npos) << log.text();
+
+        // The dropped notifications do not come back: later drains hear only what their own operations queue.
+        for (int frame = 0; frame < 3; ++frame) {
+            const int before = heard;
+            p.step(0.1f);
+            EXPECT_LE(heard - before, 2 * (1024 + 16)) << "frame " << frame;
+        }
+        looping = false;
+        p.step(0.1f);
+        ASSERT_NE(p.state->tracks[0], nullptr);
+        EXPECT_EQ(log.text().find(cut), log.text().rfind(cut)) << "reported once";
+        snAnimationState_dispose(p.state);
+        p.state = nullptr;
+    }
+    // Entries whose end was dropped are freed unheard (the sanitizer runs check that none is lost or freed twice).
+    EXPECT_GT(disposed, 0);
+    EXPECT_LE(disposed, made);
+}
+
+TEST(SinewAnimationState, ATrackMixesFromABoundedChainOfEntries)
+{
+    // Each animation set over one applied mixes from it; set faster than the mixes end, the chain (walked recursively
+    // by every update and apply) grew by one each time.
+    Player p;
+    snAnimationStateData_setMix(p.mixes, p.walk, p.idle, 1.0f);
+    snAnimationStateData_setMix(p.mixes, p.idle, p.walk, 1.0f);
+    int disposed = 0;
+    p.react = [&](snEventType type, snTrackEntry*) { disposed += type == SN_ANIMATION_DISPOSE ? 1 : 0; };
+    constexpr int kSets = 5000;
+    for (int i = 0; i < kSets; ++i) {
+        ASSERT_NE(snAnimationState_setAnimation(p.state, 0, i % 2 == 0 ? p.walk : p.idle, 1), nullptr);
+        p.step(0.0f);
+    }
+    auto chainLength = [&p] {
+        int length = 0;
+        for (const snTrackEntry* entry = p.state->tracks[0]; entry != nullptr; entry = entry->mixingFrom)
+            ++length;
+        return length;
+    };
+    EXPECT_GT(chainLength(), 10);
+    EXPECT_LE(chainLength(), 1 + 64);
+    // The oldest were ended on the way; the rest end as their mixes do.
+    EXPECT_EQ(disposed, kSets - chainLength());
+    p.frames(30, 0.1f);
+    EXPECT_EQ(chainLength(), 1);
+    EXPECT_EQ(disposed, kSets - 1);
+}
+
 TEST(SinewAnimationState, RefusesTrackIndicesOutsideTheTracks)
 {
     Player p;

@@ -153,8 +153,6 @@ def overload_text(overload):
     return '(%s)%s' % (params, shown)
 
 
-def entry_call(cls_lua, form, name):
-    return '%s%s%s' % (cls_lua, '.' if form == 'new' else ':', name)
 
 
 def page(module, notes, hand, extra, numbers):
@@ -201,7 +199,8 @@ def class_section(lua, base, note, rows, hand_entries):
         if key in hand_names:
             continue  # the hand-written entry replaces the generated one
         kind = {'new': 'constructor', 'static': 'static', 'method': 'method'}[form]
-        out.append('| `%s` | %s | %s |' % (entry_call(lua, form, key), kind, '<br>'.join(forms)))
+        # Every generated entry, constructors too, takes its object or class table first: a colon call.
+        out.append('| `%s:%s` | %s | %s |' % (lua, key, kind, '<br>'.join(forms)))
     for name, entry in hand_entries.items():
         out.append(hand_row(lua, entry))
     out.append('')

@@ -120,8 +120,9 @@ int luaBindingError(lua_State* L, LuaErrorText text, const char* cName, const to
         const int index = record.index < 0 && record.index > LUA_REGISTRYINDEX
                               ? lua_gettop(L) + record.index + 1
                               : record.index;
-        // Index 0 names no argument (a record that blames the call as a whole) and no stack slot.
-        const char* found = index == 0 ? "[no object]" : tolua_typename(L, index); // stack: ... [found]
+        // Index 0 names no argument (a record that blames the call as a whole) and no stack slot. An object is
+        // named by its real class: a script may have given it another class's metatable.
+        const char* found = index == 0 ? "[no object]" : luaPushRealTypeName(L, index); // stack: ... [found]
         lua_pushfstring(L, kErrorFormats[static_cast<size_t>(text)] + 2, orEmpty(cName)); // stack: ... found, text
         lua_pushfstring(L,
                         record.array ? "%s\n     argument #%d is array of '%s'; array of '%s' expected.\n"

@@ -64,8 +64,9 @@ std::string luaArgCountMessage(LuaArgCountText text, const char* name, int count
 /**
  * Raises the text for binding cName as a Lua error with the caller's position in front, as luaL_error does. The
  * type-mismatch forms render the record as tolua_error does: "error in function '<cName>'.\n     argument #n is
- * '<found>'; '<expected>' expected.\n" (tolua++'s name of what was found, "[no object]" for nothing); the others
- * take no record. Does not return; the int lets a binding write `return luaBindingError(...)`.
+ * '<found>'; '<expected>' expected.\n" (the real class of an object, else tolua++'s name of what was found,
+ * "[no object]" for nothing); the others take no record. Does not return; the int lets a binding write
+ * `return luaBindingError(...)`.
  */
 int luaBindingError(lua_State* L, LuaErrorText text, const char* cName, const tolua_Error* error = nullptr);
 /** Raises the wrong-count text (see luaArgCountMessage) with the caller's position in front. Does not return. */

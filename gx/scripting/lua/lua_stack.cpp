@@ -37,6 +37,10 @@ constexpr const char kTracebackHeader[] = "\nstack traceback:";
 // (a dispatcher, a node's enter, a binding): a script that calls itself back through the engine would otherwise
 // run the process out of stack long before Lua's own limits stop it.
 constexpr int kMaxNestedCalls = 200;
+// Calls from native code into Lua that one outermost call may make while two or more such calls run. A handler
+// that raises its own event (or another handler's) more than once multiplies the calls at every level: under the
+// depth limit alone, two a level would be 2^200 calls.
+constexpr int kMaxCallsInsideNestedCalls = 1 << 16;
 
 // Message handler when the script defines no "__G__TRACKBACK__": the message with the traceback of where it was
 // raised, for the log.
@@ -67,12 +71,33 @@ int runScriptTraceback(lua_State* L)
     return 1;
 }
 
-// Stands in for a call past the nesting limit, so that call fails as a Lua error, reported as any other.
+// The texts of the two refusals, pushed.
+void pushNestingRefusal(lua_State* L)
+{
+    lua_pushfstring(L, "too many nested calls from the engine into scripts (more than %d): a script calls itself back "
+                       "through the engine without end",
+                    kMaxNestedCalls);
+}
+
+void pushFanOutRefusal(lua_State* L)
+{
+    lua_pushfstring(L, "too many calls from the engine into scripts inside one call (more than %d inside nested "
+                       "calls): handlers call back into the engine, each call raising more of them, without end; "
+                       "the rest are refused",
+                    kMaxCallsInsideNestedCalls);
+}
+
+// Stand in for the first call past a limit, so that call fails as a Lua error, reported as any other.
 int refuseNestedCall(lua_State* L)
 {
-    return luaL_error(L, "too many nested calls from the engine into scripts (more than %d): a script calls itself "
-                         "back through the engine without end",
-                      kMaxNestedCalls);
+    pushNestingRefusal(L);
+    return lua_error(L);
+}
+
+int refuseFanOut(lua_State* L)
+{
+    pushFanOutRefusal(L);
+    return lua_error(L);
 }
 
 // The state interruptScripts hooks: the last one opened and not yet closed. A signal handler reads it, so it is an
@@ -569,18 +594,38 @@ int LuaStack::executeFunction(int numArgs)
     return result;
 }
 
-int LuaStack::refuseWhenTooDeep(int numArgs)
+int LuaStack::refuseWhenPastLimits(int numArgs)
 {
-    if (m_callFromLua < kMaxNestedCalls)
+    if (m_callFromLua == 0) {
+        m_callsInsideNested = 0;
+        m_refusedTooDeep = false;
+        m_refusedFanOut = false;
+    } else if (m_callFromLua >= 2 && m_callsInsideNested <= kMaxCallsInsideNestedCalls) {
+        ++m_callsInsideNested;
+    }
+    const bool fanOut = m_callsInsideNested > kMaxCallsInsideNestedCalls;
+    if (!fanOut && m_callFromLua < kMaxNestedCalls)
         return numArgs;
     lua_pop(m_state, numArgs + 1);
-    lua_pushcfunction(m_state, refuseNestedCall); // stack: refusal
+    // One error a kind names the loop: a loop that fans out would otherwise report every call its levels make.
+    bool& refused = fanOut ? m_refusedFanOut : m_refusedTooDeep;
+    if (refused) {
+        if (fanOut)
+            pushFanOutRefusal(m_state); // stack: message
+        else
+            pushNestingRefusal(m_state); // stack: message
+        return -1;
+    }
+    refused = true;
+    lua_pushcfunction(m_state, fanOut ? refuseFanOut : refuseNestedCall); // stack: refusal
     return 0;
 }
 
 int LuaStack::callWithoutHandler(int numArgs, int numResults)
 {
-    numArgs = refuseWhenTooDeep(numArgs);
+    numArgs = refuseWhenPastLimits(numArgs);
+    if (numArgs < 0)
+        return LUA_ERRRUN; // stack: message
     ++m_callFromLua;
     const int status = lua_pcall(m_state, numArgs, numResults, 0); // stack: results or message
     --m_callFromLua;
@@ -592,7 +637,12 @@ int LuaStack::callWithoutHandler(int numArgs, int numResults)
 bool LuaStack::protectedCall(int numArgs, int numResults)
 {
     lua_State* L = m_state;
-    numArgs = refuseWhenTooDeep(numArgs);
+    numArgs = refuseWhenPastLimits(numArgs);
+    if (numArgs < 0) {
+        m_lastCallFailed = true;
+        m_lastError = lua_tostring(L, -1); // stack: message (where the message handler would be)
+        return false;
+    }
     lua_getglobal(L, kTraceback); // stack: function, args..., traceback
     const bool scriptHandler = lua_isfunction(L, -1);
     lua_pop(L, 1);

@@ -20,7 +20,9 @@ extern bool luaLoadWithoutExtension;
  * Owns one Lua state. Every call into Lua is one protected call that installs the global "__G__TRACKBACK__" as
  * message handler, so Lua errors end there and never reach native code; when the script defines none, the error
  * and its traceback are logged ("Lua error: ..."), as are chunks that do not compile. Calls from native code nest
- * a bounded number of levels deep: a deeper one fails as a Lua error.
+ * a bounded number of levels deep, and one outermost call makes a bounded number of calls inside its nested calls:
+ * past either limit the first call fails as a Lua error and the later ones, until the outermost call returns, fail
+ * quietly.
  */
 class LuaStack : public Ref
 {
@@ -153,15 +155,21 @@ private:
     // handler, or with one that logs the error and its traceback when the script defines none; past the nesting
     // limit a refusal runs in its place. Leaves the handler, then the results (true) or nothing (false).
     bool protectedCall(int numArgs, int numResults);
-    // Past the nesting limit, replaces the function and its arguments with a refusal that raises the error; the
-    // argument count left to call with.
-    int refuseWhenTooDeep(int numArgs);
+    // Past the nesting limit, or past the limit of calls inside nested calls, replaces the function and its
+    // arguments with a refusal that raises the error; the argument count left to call with. -1, with the error
+    // message in their place, for a call refused quietly: the outermost call already reported that refusal.
+    int refuseWhenPastLimits(int numArgs);
     // Hands the compile error on top of the stack (popped) to "__G__TRACKBACK__", or logs it.
     void reportCompileError();
 
     lua_State* m_state = nullptr;
     // Protected calls through this stack that are still running.
     int m_callFromLua = 0;
+    // Since the outermost running call began: the calls made while two or more ran, and whether a call was
+    // refused for each limit.
+    int m_callsInsideNested = 0;
+    bool m_refusedTooDeep = false;
+    bool m_refusedFanOut = false;
     bool m_lastCallFailed = false;
     std::string m_lastError;
 };

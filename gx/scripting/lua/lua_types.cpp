@@ -650,9 +650,19 @@ void hideCollector(lua_State* L)
     lua_rawset(L, -3);
 }
 
-const char* classNameOf(const Mark& mark)
+// The class the object of a marked userdata really is: a reference-counted one's dynamic type (when a class was
+// registered for it), else the class it was pushed as.
+const char* classNameOf(const Mark& mark, const void* object)
 {
-    return mark.record ? mark.record->luaName.c_str() : "userdata";
+    if (!mark.record)
+        return "userdata";
+    const char* pushedAs = mark.record->luaName.c_str();
+    return mark.record->holdsRef && object ? lua_type_name_of(static_cast<const Ref*>(object), pushedAs) : pushedAs;
+}
+
+const void* objectAt(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TUSERDATA ? *static_cast<void**>(lua_touserdata(L, index)) : nullptr;
 }
 
 // tolua.takeownership: Lua may only free what a script's constructor made for it (and gave away with
@@ -665,7 +675,7 @@ int takeOwnership(lua_State* L)
     const Mark mark = markOf(L, 1);
     if (!mark.madeByScript)
         return luaL_error(L, "tolua.takeownership: this %s belongs to the engine; Lua cannot free it",
-                          classNameOf(mark));
+                          classNameOf(mark, objectAt(L, 1)));
     lua_pushboolean(L, tolua_register_gc(L, 1) != 0);
     return 1;
 }
@@ -674,11 +684,11 @@ int takeOwnership(lua_State* L)
 // as the deprecated cast answers. Upvalue 1 is the cast it checks for.
 int checkedCast(lua_State* L)
 {
-    if (lua_type(L, 1) == LUA_TUSERDATA && *static_cast<void**>(lua_touserdata(L, 1)) && lua_isstring(L, 2)) {
+    if (objectAt(L, 1) && lua_isstring(L, 2)) {
         const char* target = lua_tostring(L, 2);
         const Mark mark = markOf(L, 1);
         if (!findClass(target) || !luaHoldsObjectOf(L, 1, target)) {
-            log("tolua.cast: this %s is not a %s", classNameOf(mark), target);
+            log("tolua.cast: this %s is not a %s", classNameOf(mark, objectAt(L, 1)), target);
             lua_pushnil(L);
             return 1;
         }
@@ -696,6 +706,18 @@ int checkedCast(lua_State* L)
 }
 
 } // namespace
+
+const char* luaPushRealTypeName(lua_State* L, int index)
+{
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+        index = lua_gettop(L) + index + 1;
+    const void* object = objectAt(L, index);
+    const Mark mark = object ? markOf(L, index) : Mark{};
+    if (!mark.record)
+        return tolua_typename(L, index);
+    lua_pushstring(L, classNameOf(mark, object));
+    return lua_tostring(L, -1);
+}
 
 bool luaHoldsObjectOf(lua_State* L, int index, const char* luaName)
 {

@@ -45,6 +45,10 @@ bool luaClassHoldsRef(const char* luaName);
  */
 bool luaHoldsObjectOf(lua_State* L, int index, const char* luaName);
 
+/** Pushes (and answers) the name of what the value at the index is, for an error text: the real class of userdata a
+ *  gx push made, whatever metatable a script gave it, else tolua++'s name of the value. */
+const char* luaPushRealTypeName(lua_State* L, int index);
+
 /** Pushes a new object for Lua to own as userdata of class luaName: the class's collector frees it when the userdata
  *  is collected. Only such objects may be given to Lua again by tolua.takeownership. */
 void luaPushOwned(lua_State* L, void* object, const char* luaName);

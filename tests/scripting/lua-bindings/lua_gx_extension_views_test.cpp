@@ -118,6 +118,46 @@ TEST_F(LuaGxExtensionViewsTest, DelegateEventsFlowOnlyAfterSetDelegate)
     EXPECT_EQ(outcome("return table.concat(seen, ',')"), "scroll gx.TableView");
 }
 
+TEST_F(LuaGxExtensionViewsTest, AReloadAskedForByAHandlerOfTheTablesOwnReloadIsRefused)
+{
+    // Issue 159: a will-recycle handler that reloads made every recycling reload again, each level fanning out over
+    // the cells in sight, without end. Whichever handler of the reload asks, the inner reload is refused once logged.
+    const struct
+    {
+        const char* what;
+        int number;
+        const char* body;
+    } cases[] = {
+        {"will recycle", 5, ""},
+        {"cell", 7, "return view:dequeueCell() or gx.TableViewCell:create()"},
+        {"size", 6, "return 100, 40"},
+        {"count", 8, "return 10"},
+        {"scroll", 0, ""},
+    };
+    for (const auto& c : cases) {
+        makeTable("return 100, 40", "return view:dequeueCell() or gx.TableViewCell:create()", "return 10");
+        auto* table = global<extension::TableView>("t");
+        ASSERT_NE(table, nullptr);
+        const size_t inSight = table->getContainer()->getChildrenCount();
+        ASSERT_GT(inSight, 1u) << c.what;
+        test::LogCapture log;
+        run("n = 0 again = true t:setDelegate() t:registerScriptHandler(function(view) n = n + 1 "
+            "if again then view:reloadData() end " + std::string(c.body) + " end, " + std::to_string(c.number) +
+            ") t:reloadData()");
+        EXPECT_EQ(outcome("return n > 0 and n <= 100"), "true") << c.what << ": " << outcome("return n");
+        const std::string refusal = "gx.TableView: reloadData called from a handler the table's own reload calls";
+        EXPECT_NE(log.text().find(refusal), std::string::npos) << c.what << ": " << log.text().substr(0, 400);
+        EXPECT_EQ(log.text().find(refusal), log.text().rfind(refusal)) << c.what << ": logged once";
+        EXPECT_EQ(table->getContainer()->getChildrenCount(), inSight) << c.what << ": the outer reload fills the view";
+
+        // A reload at rest is no inner one.
+        run("again = false t:reloadData()");
+        EXPECT_EQ(table->getContainer()->getChildrenCount(), inSight) << c.what;
+        EXPECT_EQ(log.text().find(refusal), log.text().rfind(refusal)) << c.what;
+        run("t:release() t = nil");
+    }
+}
+
 TEST_F(LuaGxExtensionViewsTest, ScrollViewDelegateCallsHandlersZeroAndOne)
 {
     run("s = gx.ScrollView:create({width = 100, height = 100}) s:retain() seen = {} "

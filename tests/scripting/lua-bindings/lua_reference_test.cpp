@@ -2,6 +2,7 @@
 // the engine's script state holds a function that the generated registrations alone do not put there (a class, a
 // table or a global of its own, or a generated entry replaced): every such entry must be on the list, and every
 // entry on the list must exist, so the reference can neither miss a hand-written entry nor describe a gone one.
+// Each entry is listed as it is called: with a colon when it takes its object, class or table first.
 #include "gx/scripting/lua-bindings/generated/deprecated/lua_gx_auto.h"
 #include "gx/scripting/lua-bindings/generated/lua_audioengine_auto.h"
 #include "gx/scripting/lua-bindings/generated/lua_deprecated_auto.h"
@@ -17,7 +18,11 @@
 #include "gx/scripting/lua-bindings/generated/lua_video_auto.h"
 #include "gx/scripting/lua-bindings/generated/lua_webview_auto.h"
 #include "gx/scripting/lua/lua_preload_modules.h"
+#include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
+#include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/game_folder.h"
+#include "tests/support/base/requirements.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -30,8 +35,11 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <stdlib.h>
 
 namespace gx {
@@ -263,6 +271,138 @@ TEST_F(LuaReference, EveryModuleReachedThroughRequireIsDescribedFunctionByFuncti
         EXPECT_EQ(missing, "") << "describe these in " << GX_REQUIRED_MODULES << " and run tools/bindgen/reference.py";
         EXPECT_EQ(gone, "") << "described in " << GX_REQUIRED_MODULES << " but not in the module";
     }
+}
+
+// A row of a reference page: the entry as the page says to call it, its kind and its first argument list.
+struct ListedEntry
+{
+    std::string page;
+    std::string call;
+    std::string kind;
+    std::string arguments;
+};
+
+std::vector<ListedEntry> listedEntries()
+{
+    std::vector<ListedEntry> entries;
+    DIR* folder = opendir(GX_LUA_REFERENCE_DIR);
+    if (!folder)
+        return entries;
+    const std::regex row(R"(^\| `([^`]+)` \| ([a-z-]+) \| `\(([^)]*)\))");
+    while (const dirent* file = readdir(folder)) {
+        const std::string name = file->d_name;
+        if (name.size() < 4 || name.compare(name.size() - 3, 3, ".md") != 0)
+            continue;
+        std::ifstream in(std::string(GX_LUA_REFERENCE_DIR) + "/" + name);
+        std::string text;
+        std::smatch match;
+        while (std::getline(in, text)) {
+            if (std::regex_search(text, match, row))
+                entries.push_back({name, match[1].str(), match[2].str(), match[3].str()});
+        }
+    }
+    closedir(folder);
+    return entries;
+}
+
+// A value of each argument kind the plain tables' hand-written entries take.
+const std::map<std::string, std::string>& argumentValues()
+{
+    static const std::map<std::string, std::string> values = {
+        {"int", "1"},
+        {"uint", "1"},
+        {"float", "1"},
+        {"double", "1"},
+        {"number", "1"},
+        {"bool", "false"},
+        {"string", "'reference.txt'"},
+        {"function", "function() end"},
+        {"table", "{}"},
+        {"ValueMap", "{}"},
+        {"Vec2", "{x = 1, y = 1}"},
+        {"[Vec2]", "{{x = 1, y = 1}, {x = 2, y = 2}}"},
+        {"Color4F", "{r = 1, g = 1, b = 1, a = 1}"},
+        {"gx.Node", "gx.Node:create()"},
+        {"gx.Ref", "gx.Node:create()"},
+    };
+    return values;
+}
+
+// The call of a listed entry with a value for each argument that has no default; empty, with a failure, for a kind
+// argumentValues lacks.
+std::string callWithArguments(const ListedEntry& entry)
+{
+    std::string arguments;
+    std::stringstream list(entry.arguments);
+    std::string argument;
+    while (std::getline(list, argument, ',')) {
+        std::stringstream words(argument);
+        std::string kind;
+        words >> kind;
+        if (kind.empty() || argument.find('=') != std::string::npos)
+            continue;
+        const auto value = argumentValues().find(kind);
+        if (value == argumentValues().end()) {
+            ADD_FAILURE() << entry.call << ": give the kind " << kind << " a value in argumentValues";
+            return std::string();
+        }
+        arguments += (arguments.empty() ? "" : ", ") + value->second;
+    }
+    return entry.call + "(" + arguments + ")";
+}
+
+class LuaReferenceCalls : public test::LuaScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaScreenTest::SetUp();
+        GX_REQUIRE_GL(openScreen(64, 64));
+        runSceneGlobal();
+    }
+
+    // Whether the registry holds a class of that name (its entries take an object or the class table).
+    bool isClass(const std::string& table)
+    {
+        lua_getfield(L, LUA_REGISTRYINDEX, table.c_str()); // stack: class or nil
+        const bool found = lua_istable(L, -1);
+        lua_pop(L, 1);
+        return found;
+    }
+};
+
+// The pages listed constructors and gx.utils' functions with a dot, but each takes its class or table first: called as
+// listed they failed ("wrong number of arguments: -1", "argument #1 is ...; 'table' expected"). Called exactly as its
+// row lists it, every constructor makes an object of its class and every function of a plain table runs.
+TEST_F(LuaReferenceCalls, Issue159_EachEntryIsListedAsItIsCalled)
+{
+    const std::vector<ListedEntry> entries = listedEntries();
+    ASSERT_GT(entries.size(), 3000u) << "cannot read the pages in " << GX_LUA_REFERENCE_DIR;
+    // A screen capture the calls ask for is written here, at the frame drawn last.
+    test::TempDir writable;
+    test::ScopedWritablePath writing(writable.path());
+    int constructors = 0;
+    int functions = 0;
+    for (const ListedEntry& entry : entries) {
+        const size_t split = entry.call.find_last_of(".:");
+        const std::string table = entry.call.substr(0, split);
+        if (entry.kind == "constructor" && entry.arguments.empty()) {
+            ++constructors;
+            EXPECT_EQ(outcome("return tolua.type(" + entry.call + "())"), table) << entry.page << ": " << entry.call;
+        } else if (entry.kind == "hand-written" && table != "_G" && table != "gl" && !isClass(table)) {
+            // Globals are called by name alone; the gl functions are GL's, and change state the engine caches.
+            ++functions;
+            const std::string call = callWithArguments(entry);
+            const std::string result = outcome("local ok, message = pcall(function() return " + call +
+                                               " end) return ok or message");
+            EXPECT_EQ(result.find("argument #"), std::string::npos) << entry.page << ": " << call << ": " << result;
+            EXPECT_EQ(result.find("wrong number of arguments"), std::string::npos)
+                << entry.page << ": " << call << ": " << result;
+        }
+    }
+    EXPECT_GT(constructors, 300);
+    EXPECT_GT(functions, 20);
+    m_screen->drawFrame();
 }
 
 // The description of the hand-written entries is what the build reads: a malformed one stops the build with its

@@ -13,6 +13,7 @@
 #include "gx/sinew/skeleton_worker_pool.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_screen_test.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/image_encoders.h"
 #include "tests/support/scheduler_pump.h"
@@ -40,6 +41,18 @@ constexpr const char kBeatSkeleton[] = R"({
     "bones": {"root": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.5, "angle": 10}]}},
     "events": [{"time": 0.25, "name": "beat", "int": 4, "float": 0.5}]
   }}
+})";
+
+// "flap" and "glide" on the beat skeleton's slot and attachment.
+constexpr const char kBirdSkeleton[] = R"({
+  "skeleton": {"hash": "bird", "sinew": "3.6.53"},
+  "bones": [{"name": "root"}],
+  "slots": [{"name": "body", "bone": "root", "attachment": "quad"}],
+  "skins": {"default": {"body": {"quad": {"width": 4, "height": 4}}}},
+  "animations": {
+    "flap": {"bones": {"root": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.5, "angle": 10}]}}},
+    "glide": {"bones": {"root": {"translate": [{"time": 0, "x": 0, "y": 0}, {"time": 1, "x": 5, "y": 0}]}}}
+  }
 })";
 
 class LuaSinewEventsTest : public test::LuaScreenTest
@@ -165,6 +178,39 @@ TEST_F(LuaSinewEventsTest, HandlersThatSetAnimationsFromTheirOwnEventsLeaveTheCl
         EXPECT_EQ(outcome("return n .. ' ' .. tostring(a:isRunning())"), "0 true");
         run("a:removeFromParent() a = nil first = nil collectgarbage()");
     }
+}
+
+TEST_F(LuaSinewEventsTest, InterruptAndEndHandlersThatEachSetAnAnimationEndEveryDrainWithOneLine)
+{
+    // Issue 159's script: each handler call queued an interrupt and an end again, so the calls doubled every round
+    // of a drain and the client never returned from the second setAnimation.
+    m_dir.write("bird.json", kBirdSkeleton);
+    test::LogCapture log;
+    run("n = 0 a = sn.SkeletonAnimation:create('" + m_dir.at("bird.json") + "', atlas) scene:addChild(a)\n"
+        "a:registerSinewEventHandler(function(e) n = n + 1 a:setAnimation(0, 'glide', false) end, 1)\n"
+        "a:registerSinewEventHandler(function(e) n = n + 1 a:setAnimation(0, 'flap', false) end, 2)\n"
+        "a:setAnimation(0, 'flap', false) a:setAnimation(0, 'flap', false)");
+    // A drain hears at most 1024 notifications that listeners queued, besides what its operation queued (at most
+    // the 64 entries a track mixes from, each ended); the second setAnimation drains, then its update and apply.
+    constexpr int kMostInADrain = 1024 + 2 * 64;
+    EXPECT_EQ(outcome("return n > 0 and n <= 2 * 3 * " + std::to_string(kMostInADrain)), "true")
+        << outcome("return n");
+    for (int frame = 0; frame < 10; ++frame) {
+        run("before = n");
+        drawFrames(1); // the node's update and apply drain
+        EXPECT_EQ(outcome("return n - before <= 2 * " + std::to_string(kMostInADrain)), "true")
+            << "frame " << frame << ": " << outcome("return n - before");
+    }
+    const std::string text = log.text();
+    const std::string cut = "snAnimationState: interrupt and end listeners set animations that notify them again "
+                            "without end";
+    EXPECT_NE(text.find(cut), std::string::npos) << text.substr(0, 600);
+    EXPECT_EQ(text.find(cut), text.rfind(cut)) << "one line for the node";
+
+    run("a:unregisterSinewEventHandler(1) a:unregisterSinewEventHandler(2) n = 0");
+    drawFrames(3);
+    EXPECT_EQ(outcome("return n .. ' ' .. tostring(a:isRunning())"), "0 true");
+    run("a:removeFromParent() a = nil before = nil collectgarbage()");
 }
 
 TEST_F(LuaSinewEventsTest, CallsAnswerPlainValuesAndCheckTheirArguments)
