@@ -87,6 +87,10 @@ Armature::~Armature()
     linked.swap(m_linkedAnimations);
     for (ArmatureAnimation* animation : linked)
         animation->init(nullptr);
+    std::vector<Bone*> bones;
+    bones.swap(m_linkedBones);
+    for (Bone* bone : bones)
+        bone->setArmature(nullptr);
     linkParentBone(nullptr);
     gx::detail::releaseAndClear(m_animation);
     gx::detail::releaseAndClear(m_armatureData);

@@ -44,6 +44,7 @@ ArmatureAnimation::~ArmatureAnimation()
 {
     init(nullptr);
     gx::detail::releaseAndClear(m_animationData);
+    gx::detail::releaseAndClear(m_movementData);
     gx::detail::releaseAndClear(m_userObject);
     for (QueuedFrameEvent* event : m_frameEventQueue)
         releaseRecord(event);
@@ -141,7 +142,7 @@ void ArmatureAnimation::play(const std::string& movementName, int durationTo, in
     MovementData* movement = m_animationData->getMovement(movementName);
     if (!movement)
         return;
-    m_movementData = movement;
+    gx::detail::setRetained(m_movementData, movement);
     m_rawDuration = movement->duration;
     m_movementID = movementName;
     m_processScale = m_speedScale * movement->scale;
@@ -170,7 +171,7 @@ void ArmatureAnimation::play(const std::string& movementName, int durationTo, in
         if (track && !track->frameList.empty()) {
             if (!tween)
                 continue;
-            m_tweenList.push_back(tween);
+            m_tweenList.pushBack(tween);
             track->duration = static_cast<float>(movement->duration);
             tween->play(track, durationTo, durationTween, loop, easing);
             tween->setProcessScale(m_processScale);

@@ -11,6 +11,7 @@
 #include "gx/base/math/affine_transform.h"
 #include "gx/director/internal/release_and_clear.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -53,6 +54,10 @@ Bone::~Bone()
     nested.swap(m_nestedArmatures);
     for (Armature* armature : nested)
         armature->setParentBone(nullptr);
+    linkArmature(nullptr);
+    // The tween may outlive the bone in an animation's list: it must not write into the pose deleted here.
+    if (m_tween)
+        m_tween->forgetBone();
     delete m_tweenData;
     gx::detail::releaseAndClear(m_tween);
     delete m_displayManager;
@@ -71,7 +76,10 @@ bool Bone::init(const std::string& name)
     setName(name);
     delete m_tweenData;
     m_tweenData = new FrameData();
-    // Held with its single reference; its init hides the display until a key frame or the set-up chooses one.
+    // Held with its single reference; its init hides the display until a key frame or the set-up chooses one. The
+    // tween replaced may live on in an animation's list, without this bone.
+    if (m_tween)
+        m_tween->forgetBone();
     gx::detail::releaseAndClear(m_tween);
     m_tween = new Tween();
     m_tween->init(this);
@@ -99,9 +107,25 @@ void Bone::setBoneData(BoneData* boneData)
         m_displayManager->loadDisplayList(boneData);
 }
 
+void Bone::linkArmature(Armature* armature)
+{
+    if (armature == m_armature)
+        return;
+    if (m_armature) {
+        std::vector<Bone*>& linked = m_armature->m_linkedBones;
+        linked.erase(std::remove(linked.begin(), linked.end(), this), linked.end());
+        // Particle displays point at the armature that placed them, without being its children.
+        if (m_displayManager)
+            m_displayManager->detachParticlesFrom(m_armature);
+    }
+    if (armature)
+        armature->m_linkedBones.push_back(this);
+    m_armature = armature;
+}
+
 void Bone::setArmature(Armature* armature)
 {
-    m_armature = armature;
+    linkArmature(armature);
     if (!armature) {
         m_armatureParentBone = nullptr;
         return;
