@@ -36,11 +36,13 @@
 #include "gx/scene/label_protocol.h"
 #include "gx/scene/node.h"
 #include "gx/scene/node_grid.h"
+#include "gx/scene/protected_node.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/ttf_config.h"
 #include "gx/scripting/lua-bindings/runtime/armature_guards.h"
 #include "gx/scripting/lua-bindings/runtime/timeline_guards.h"
+#include "gx/scripting/lua-bindings/runtime/widget_guards.h"
 #include "gx/scripting/lua/component_lua.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
@@ -830,6 +832,11 @@ bool timelineOfReceiverFrame(const Call& call, int slot)
     return nilOrHolding<studio::timeline::Timeline>(call, slot, [&](const studio::timeline::Timeline* timeline) {
         return timeline->getFrames().contains(call.self<studio::timeline::Frame>());
     });
+}
+
+bool plainProtectedNode(const Call& call, int)
+{
+    return call.rawSelf() && typeid(*call.self<gx::ProtectedNode>()) == typeid(gx::ProtectedNode);
 }
 
 bool batchHoldingReceiver(const Call& call, int slot)
