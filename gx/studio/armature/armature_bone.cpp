@@ -8,12 +8,15 @@
 #include "gx/studio/armature/display_manager.h"
 #include "gx/studio/armature/pose_math.h"
 #include "gx/studio/armature/tween.h"
+#include "gx/base/log.h"
 #include "gx/base/math/affine_transform.h"
 #include "gx/director/internal/release_and_clear.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 namespace studio {
 
@@ -21,6 +24,24 @@ namespace {
 
 // Degrees to radians in single precision, as the records' files were written with it.
 constexpr float kDegreesToRadians = 0.017453292f;
+
+// Whether bone is target or lists it among its child bones, however deep; each bone is looked at once.
+bool listsBone(const Bone* bone, const Bone* target)
+{
+    std::vector<const Bone*> pending{bone};
+    std::unordered_set<const Bone*> seen;
+    while (!pending.empty()) {
+        const Bone* next = pending.back();
+        pending.pop_back();
+        if (next == target)
+            return true;
+        if (!seen.insert(next).second)
+            continue;
+        for (const Bone* child : next->getChildBones())
+            pending.push_back(child);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -238,7 +259,11 @@ gx::Mat4 Bone::getNodeToWorldTransform() const
 
 void Bone::addChildBone(Bone* child)
 {
-    if (!child || child == this)
+    if (!child)
+        return;
+    // Updates and transforms recurse into child bones: a loop through the lists would never end.
+    GX_ASSERT(!listsBone(child, this), "Bone::addChildBone: a bone cannot be its own child bone, however deep");
+    if (listsBone(child, this))
         return;
     if (m_childBones.empty())
         m_childBones.reserve(4);

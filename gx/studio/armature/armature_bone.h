@@ -72,7 +72,8 @@ public:
     /** Stores the parent link only; not retained. */
     void setParentBone(Bone* parent) { m_parentBone = parent; }
     Bone* getParentBone() const { return m_parentBone; }
-    /** Appends the child (retained) once and links it to this bone. */
+    /** Appends the child (retained) once and links it to this bone; refused for this bone or one that lists it
+     *  among its child bones, however deep. */
     void addChildBone(Bone* child);
     /** Unlinks the child (and with recursion its whole subtree) and releases it. */
     void removeChildBone(Bone* child, bool recursion);
