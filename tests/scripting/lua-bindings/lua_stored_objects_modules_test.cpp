@@ -113,22 +113,20 @@ TEST_F(LuaStoredModuleObjectsTest, Issue159_EntriesKeepNoObjectNothingHolds)
          "tl:setNode(gx.Node:create()) check = function() local r = tolua.type(tl:getNode()) .. ' ' .. "
          "tolua.type(f:getNode()) tl:gotoFrame(0) tl:release() return r end",
          "nil", "gx.Node gx.Node"},
-        // An armature's animation keeps playing a bone that left, a bone's tween a script's track, and a movement
-        // whose animation data was replaced.
+        // An armature's animation keeps playing a bone that left, and a movement whose animation data went while
+        // a bone's tween plays a track of another movement of it.
         {"local a = gxs.Armature:create('hero') scene:addChild(a) a:getAnimation():play('walk') a:update(0.1) "
          "a:removeBone(a:getBone('arm'), false) "
          "check = function() a:update(0.1) return a:getAnimation():getCurrentMovementID() end",
          "nil", "walk"},
-        {"local a = gxs.Armature:create('hero') scene:addChild(a) a:getAnimation():play('walk') "
-         "local track = gxs.MovementBoneData:create() track:addFrameData(gxs.FrameData:create()) "
-         "track:addFrameData(gxs.FrameData:create()) a:getBone('arm'):getTween():play(track, 0, 10, 1, 0) "
-         "check = function() a:update(0.1) return a:getAnimation():getCurrentMovementID() end",
-         "nil", "walk"},
         {"local a = gxs.Armature:create('hero') scene:addChild(a) local animation = a:getAnimation() "
-         "animation:play('walk') animation:setAnimationData(gxs.AnimationData:create()) "
+         "local data = gxs.ArmatureDataManager:getInstance():getAnimationData('hero') animation:play('hit') "
+         "animation:play('walk') "
+         "a:getBone('arm'):getTween():play(data:getMovement('hit'):getMovementBoneData('hand'), 0, 10, 1, 0) "
+         "animation:setAnimationData(gxs.AnimationData:create()) "
          "gxs.ArmatureDataManager:getInstance():removeAnimationData('hero') "
-         "check = function() a:update(0.1) animation:gotoAndPlay(1) animation:setSpeedScale(2) "
-         "return animation:getCurrentMovementID() end",
+         "check = function() a:getBone('arm'):getTween():gotoAndPlay(0) a:update(0.1) animation:gotoAndPlay(1) "
+         "animation:setSpeedScale(2) return animation:getCurrentMovementID() end",
          "nil", "walk"},
         // A tween a script makes holds its bone; its animation counts only while it is the armature's.
         {"local a = gxs.Armature:create('hero') a:retain() local t = gxs.Tween:create(a:getBone('hand')) "
@@ -155,6 +153,12 @@ TEST_F(LuaStoredModuleObjectsTest, Issue159_EntriesKeepNoObjectNothingHolds)
          "check = function() local r = tostring(b:getArmature()) b:release() return r end "
          "return tolua.type(b:getArmature())",
          "gxs.Armature", "nil"},
+        // Child-bone lists never loop: updates recurse through them.
+        {"local a = gxs.Armature:create() scene:addChild(a) local b1, b2, b3 = gxs.Bone:create('b1'), "
+         "gxs.Bone:create('b2'), gxs.Bone:create('b3') a:addBone(b1, '') a:addBone(b2, '') b1:addChildBone(b3) "
+         "b2:addChildBone(b3) check = function() a:update(0.1) return 'updated' end b3:addChildBone(b1)",
+         "ASSERT FAILED ON LUA EXECUTE: Bone::addChildBone: a bone cannot be its own child bone, however deep",
+         "updated"},
         // An updater event holds its updater; the scene reader the scene it read last.
         {"local e = gx.EventAssetsManagerEx:new('n', gx.AssetsManagerEx:new(gx.FileUtils:getInstance()"
          ":getWritablePath() .. 'issue159_updater'), 0) e:retain() "
