@@ -5,9 +5,9 @@
 #include "gx/studio/armature/armature_bone.h"
 #include "gx/studio/armature/display_manager.h"
 #include "gx/studio/armature/tween.h"
+#include "gx/studio/armature/internal/armature_links.h"
 #include "gx/director/internal/release_and_clear.h"
 
-#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -55,14 +55,9 @@ ArmatureAnimation::~ArmatureAnimation()
 bool ArmatureAnimation::init(Armature* armature)
 {
     // Both sides keep the link uncounted: the armature's list lets it clear this link when it ends first.
-    if (armature != m_armature) {
-        if (m_armature) {
-            std::vector<ArmatureAnimation*>& linked = m_armature->m_linkedAnimations;
-            linked.erase(std::remove(linked.begin(), linked.end(), this), linked.end());
-        }
-        if (armature)
-            armature->m_linkedAnimations.push_back(this);
-    }
+    if (armature != m_armature)
+        detail::moveLink<ArmatureAnimation>(this, m_armature ? &m_armature->m_linkedAnimations : nullptr,
+                                            armature ? &armature->m_linkedAnimations : nullptr);
     m_armature = armature;
     m_tweenList.clear();
     return true;

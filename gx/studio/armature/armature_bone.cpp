@@ -8,14 +8,14 @@
 #include "gx/studio/armature/display_manager.h"
 #include "gx/studio/armature/pose_math.h"
 #include "gx/studio/armature/tween.h"
+#include "gx/studio/armature/internal/armature_links.h"
 #include "gx/base/log.h"
 #include "gx/base/math/affine_transform.h"
 #include "gx/director/internal/release_and_clear.h"
+#include "gx/scene/node_reach.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 namespace studio {
@@ -25,22 +25,13 @@ namespace {
 // Degrees to radians in single precision, as the records' files were written with it.
 constexpr float kDegreesToRadians = 0.017453292f;
 
-// Whether bone is target or lists it among its child bones, however deep; each bone is looked at once.
+// Whether target is bone or hangs below it, through child bones (or node children).
 bool listsBone(const Bone* bone, const Bone* target)
 {
-    std::vector<const Bone*> pending{bone};
-    std::unordered_set<const Bone*> seen;
-    while (!pending.empty()) {
-        const Bone* next = pending.back();
-        pending.pop_back();
-        if (next == target)
-            return true;
-        if (!seen.insert(next).second)
-            continue;
-        for (const Bone* child : next->getChildBones())
-            pending.push_back(child);
-    }
-    return false;
+    return gx::reachesThrough(bone, target, [](const gx::Node* next, std::vector<const gx::Node*>& pending) {
+        if (const auto* hanging = dynamic_cast<const Bone*>(next))
+            pending.insert(pending.end(), hanging->getChildBones().begin(), hanging->getChildBones().end());
+    });
 }
 
 } // namespace
@@ -132,15 +123,11 @@ void Bone::linkArmature(Armature* armature)
 {
     if (armature == m_armature)
         return;
-    if (m_armature) {
-        std::vector<Bone*>& linked = m_armature->m_linkedBones;
-        linked.erase(std::remove(linked.begin(), linked.end(), this), linked.end());
-        // Particle displays point at the armature that placed them, without being its children.
-        if (m_displayManager)
-            m_displayManager->detachParticlesFrom(m_armature);
-    }
-    if (armature)
-        armature->m_linkedBones.push_back(this);
+    // Particle displays point at the armature that placed them, without being its children.
+    if (m_armature && m_displayManager)
+        m_displayManager->detachParticlesFrom(m_armature);
+    detail::moveLink<Bone>(this, m_armature ? &m_armature->m_linkedBones : nullptr,
+                           armature ? &armature->m_linkedBones : nullptr);
     m_armature = armature;
 }
 
