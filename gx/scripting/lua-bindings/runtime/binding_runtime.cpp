@@ -822,7 +822,8 @@ bool rootOfReceiverTimelineNode(const Call& call, int slot)
 
 bool actionOfReceiverTimeline(const Call& call, int slot)
 {
-    return nilOrHolding<studio::timeline::ActionTimeline>(call, slot, [&](const studio::timeline::ActionTimeline* action) {
+    using studio::timeline::ActionTimeline;
+    return nilOrHolding<ActionTimeline>(call, slot, [&](const ActionTimeline* action) {
         return action->getTimelines().contains(call.self<studio::timeline::Timeline>());
     });
 }
