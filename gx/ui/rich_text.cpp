@@ -638,8 +638,8 @@ std::string RichText::stringWithColor4B(const Color4B& color)
 
 const std::string ListenerComponent::COMPONENT_NAME = "gx_ui_UIRichText_ListenerComponent";
 
-ListenerComponent::ListenerComponent(RichText* richText, Node* parent, const std::string& url)
-    : m_richText(richText), m_dispatcher(richText->getEventDispatcher()), m_parent(parent), m_url(url)
+ListenerComponent::ListenerComponent(RichText* richText, const std::string& url)
+    : m_richText(richText), m_dispatcher(richText->getEventDispatcher()), m_url(url)
 {
     setName(COMPONENT_NAME);
     m_touchListener = EventListenerTouchOneByOne::create();
@@ -661,9 +661,9 @@ ListenerComponent::~ListenerComponent()
     m_touchListener->release();
 }
 
-ListenerComponent* ListenerComponent::create(RichText* richText, Node* parent, const std::string& url)
+ListenerComponent* ListenerComponent::create(RichText* richText, const std::string& url)
 {
-    auto* component = new (std::nothrow) ListenerComponent(richText, parent, url);
+    auto* component = new (std::nothrow) ListenerComponent(richText, url);
     if (component)
         component->autorelease();
     return component;
@@ -671,8 +671,12 @@ ListenerComponent* ListenerComponent::create(RichText* richText, Node* parent, c
 
 bool ListenerComponent::isInside(Touch* touch) const
 {
-    const Vec2 point = m_parent->convertTouchToNodeSpace(touch);
-    const Size& size = m_parent->getContentSize();
+    // The owner, not the node the link was made for: that node may be gone while a script keeps the component.
+    const Node* owner = getOwner();
+    if (!owner)
+        return false;
+    const Vec2 point = owner->convertTouchToNodeSpace(touch);
+    const Size& size = owner->getContentSize();
     return point.x >= 0.0f && point.y >= 0.0f && point.x <= size.width && point.y <= size.height;
 }
 

@@ -422,14 +422,15 @@ class ListenerComponent : public Component
 public:
     static const std::string COMPONENT_NAME;
 
-    /** Neither the rich text nor the node is retained. Autoreleased, or null. */
-    static ListenerComponent* create(RichText* richText, Node* parent, const std::string& url);
+    /** The rich text is not retained; the link takes touches inside the node that owns the component, and none
+     *  once it has no owner (a script may keep the component past it). Autoreleased, or null. */
+    static ListenerComponent* create(RichText* richText, const std::string& url);
     ~ListenerComponent() override;
 
     const std::string& getUrl() const { return m_url; }
 
 private:
-    ListenerComponent(RichText* richText, Node* parent, const std::string& url);
+    ListenerComponent(RichText* richText, const std::string& url);
 
     bool onTouchBegan(Touch* touch, Event* event);
     void onTouchEnded(Touch* touch, Event* event);
@@ -438,7 +439,6 @@ private:
     RichText* m_richText = nullptr;
     // The director's, which outlives every node.
     EventDispatcher* m_dispatcher = nullptr;
-    Node* m_parent = nullptr;
     std::string m_url;
     EventListenerTouchOneByOne* m_touchListener = nullptr;
 };

@@ -191,7 +191,7 @@ void RichText::pushToContainer(Node* renderer)
 
 void RichText::addLinkComponent(Node* renderer, const std::string& url)
 {
-    if (ListenerComponent* component = ListenerComponent::create(this, renderer, url))
+    if (ListenerComponent* component = ListenerComponent::create(this, url))
         renderer->addComponent(component);
 }
 

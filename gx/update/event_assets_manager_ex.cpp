@@ -1,5 +1,7 @@
 #include "gx/update/event_assets_manager_ex.h"
 
+#include "gx/update/assets_manager_ex.h"
+
 namespace gx::update {
 
 EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsManagerEx* manager, EventCode code,
@@ -16,9 +18,16 @@ EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsM
       m_percent(percent),
       m_percentByFile(percentByFile)
 {
+    // A script may make and keep an event of its own: the updater it names must outlive it.
+    if (m_manager)
+        m_manager->retain();
 }
 
-EventAssetsManagerEx::~EventAssetsManagerEx() = default;
+EventAssetsManagerEx::~EventAssetsManagerEx()
+{
+    if (m_manager)
+        m_manager->release();
+}
 
 void EventAssetsManagerEx::setExtraInfo(int32_t totalBytes, int32_t totalFiles)
 {

@@ -40,7 +40,7 @@ public:
     void setExtraInfo(int32_t totalBytes, int32_t totalFiles);
 
     EventCode getEventCode() const { return m_code; }
-    /** The sending updater; not owned. */
+    /** The sending updater, held while the event lives. */
     AssetsManagerEx* getAssetsManagerEx() const { return m_manager; }
     const std::string& getMessage() const { return m_message; }
     /** "@version", "@check", an asset name or empty. */

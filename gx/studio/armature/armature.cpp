@@ -8,6 +8,7 @@
 #include "gx/studio/armature/display_manager.h"
 #include "gx/studio/armature/armature_skin.h"
 #include "gx/studio/armature/tween.h"
+#include "gx/studio/armature/internal/armature_links.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/texture_2d.h"
@@ -87,6 +88,10 @@ Armature::~Armature()
     linked.swap(m_linkedAnimations);
     for (ArmatureAnimation* animation : linked)
         animation->init(nullptr);
+    std::vector<Bone*> bones;
+    bones.swap(m_linkedBones);
+    for (Bone* bone : bones)
+        bone->setArmature(nullptr);
     linkParentBone(nullptr);
     gx::detail::releaseAndClear(m_animation);
     gx::detail::releaseAndClear(m_armatureData);
@@ -314,12 +319,8 @@ void Armature::linkParentBone(Bone* bone)
 {
     if (bone == m_parentBone)
         return;
-    if (m_parentBone) {
-        std::vector<Armature*>& nested = m_parentBone->m_nestedArmatures;
-        nested.erase(std::remove(nested.begin(), nested.end(), this), nested.end());
-    }
-    if (bone)
-        bone->m_nestedArmatures.push_back(this);
+    detail::moveLink<Armature>(this, m_parentBone ? &m_parentBone->m_nestedArmatures : nullptr,
+                               bone ? &bone->m_nestedArmatures : nullptr);
     m_parentBone = bone;
 }
 

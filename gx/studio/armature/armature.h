@@ -127,6 +127,9 @@ private:
     // Every animation whose armature is this one (its own, and any a script made for it): their links are
     // uncounted, so this armature clears them when it ends, and an animation that ends first leaves the list.
     std::vector<ArmatureAnimation*> m_linkedAnimations;
+    // Every bone whose armature is this one, listed by name or not (another bone of its name may have taken its
+    // place): their links are uncounted, so this armature clears them when it ends.
+    std::vector<Bone*> m_linkedBones;
 };
 
 } // namespace studio

@@ -5,9 +5,9 @@
 #include "gx/studio/armature/armature_bone.h"
 #include "gx/studio/armature/display_manager.h"
 #include "gx/studio/armature/tween.h"
+#include "gx/studio/armature/internal/armature_links.h"
 #include "gx/director/internal/release_and_clear.h"
 
-#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -44,6 +44,7 @@ ArmatureAnimation::~ArmatureAnimation()
 {
     init(nullptr);
     gx::detail::releaseAndClear(m_animationData);
+    gx::detail::releaseAndClear(m_movementData);
     gx::detail::releaseAndClear(m_userObject);
     for (QueuedFrameEvent* event : m_frameEventQueue)
         releaseRecord(event);
@@ -54,14 +55,9 @@ ArmatureAnimation::~ArmatureAnimation()
 bool ArmatureAnimation::init(Armature* armature)
 {
     // Both sides keep the link uncounted: the armature's list lets it clear this link when it ends first.
-    if (armature != m_armature) {
-        if (m_armature) {
-            std::vector<ArmatureAnimation*>& linked = m_armature->m_linkedAnimations;
-            linked.erase(std::remove(linked.begin(), linked.end(), this), linked.end());
-        }
-        if (armature)
-            armature->m_linkedAnimations.push_back(this);
-    }
+    if (armature != m_armature)
+        detail::moveLink<ArmatureAnimation>(this, m_armature ? &m_armature->m_linkedAnimations : nullptr,
+                                            armature ? &armature->m_linkedAnimations : nullptr);
     m_armature = armature;
     m_tweenList.clear();
     return true;
@@ -141,7 +137,7 @@ void ArmatureAnimation::play(const std::string& movementName, int durationTo, in
     MovementData* movement = m_animationData->getMovement(movementName);
     if (!movement)
         return;
-    m_movementData = movement;
+    gx::detail::setRetained(m_movementData, movement);
     m_rawDuration = movement->duration;
     m_movementID = movementName;
     m_processScale = m_speedScale * movement->scale;
@@ -170,7 +166,7 @@ void ArmatureAnimation::play(const std::string& movementName, int durationTo, in
         if (track && !track->frameList.empty()) {
             if (!tween)
                 continue;
-            m_tweenList.push_back(tween);
+            m_tweenList.pushBack(tween);
             track->duration = static_cast<float>(movement->duration);
             tween->play(track, durationTo, durationTween, loop, easing);
             tween->setProcessScale(m_processScale);

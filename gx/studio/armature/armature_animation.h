@@ -2,6 +2,7 @@
 // studio::ArmatureAnimation: plays the movements of one armature and reports their events.
 
 #include "gx/studio/armature/frame_clock.h"
+#include "gx/base/vector.h"
 
 #include <deque>
 #include <functional>
@@ -104,7 +105,8 @@ public:
     void queueMovementEvent(Armature* armature, MovementEventType type, const std::string& movementID);
     bool isIgnoreFrameEvent() const { return m_ignoreFrameEvent; }
 
-    const std::vector<Tween*>& getTweenList() const { return m_tweenList; }
+    /** The tweens of the movement being played, each held: a bone may leave the armature and go meanwhile. */
+    const gx::Vector<Tween*>& getTweenList() const { return m_tweenList; }
     /** The armature it plays (null when none, or once that armature has ended). */
     Armature* getArmature() const { return m_armature; }
 
@@ -115,11 +117,12 @@ protected:
 
     AnimationData* m_animationData = nullptr;
     float m_speedScale = 1.0f;
+    // Held: the animation data it came from may be replaced while it plays.
     MovementData* m_movementData = nullptr;
     Armature* m_armature = nullptr;
     std::string m_movementID;
     int m_toIndex = 0;
-    std::vector<Tween*> m_tweenList;
+    gx::Vector<Tween*> m_tweenList;
     bool m_ignoreFrameEvent = false;
     std::deque<QueuedFrameEvent*> m_frameEventQueue;
     std::deque<QueuedMovementEvent*> m_movementEventQueue;

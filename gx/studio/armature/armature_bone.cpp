@@ -8,11 +8,15 @@
 #include "gx/studio/armature/display_manager.h"
 #include "gx/studio/armature/pose_math.h"
 #include "gx/studio/armature/tween.h"
+#include "gx/studio/armature/internal/armature_links.h"
+#include "gx/base/log.h"
 #include "gx/base/math/affine_transform.h"
 #include "gx/director/internal/release_and_clear.h"
+#include "gx/scene/node_reach.h"
 
 #include <cstdint>
 #include <new>
+#include <vector>
 
 namespace studio {
 
@@ -20,6 +24,15 @@ namespace {
 
 // Degrees to radians in single precision, as the records' files were written with it.
 constexpr float kDegreesToRadians = 0.017453292f;
+
+// Whether target is bone or hangs below it, through child bones (or node children).
+bool listsBone(const Bone* bone, const Bone* target)
+{
+    return gx::reachesThrough(bone, target, [](const gx::Node* next, std::vector<const gx::Node*>& pending) {
+        if (const auto* hanging = dynamic_cast<const Bone*>(next))
+            pending.insert(pending.end(), hanging->getChildBones().begin(), hanging->getChildBones().end());
+    });
+}
 
 } // namespace
 
@@ -53,6 +66,10 @@ Bone::~Bone()
     nested.swap(m_nestedArmatures);
     for (Armature* armature : nested)
         armature->setParentBone(nullptr);
+    linkArmature(nullptr);
+    // The tween may outlive the bone in an animation's list: it must not write into the pose deleted here.
+    if (m_tween)
+        m_tween->forgetBone();
     delete m_tweenData;
     gx::detail::releaseAndClear(m_tween);
     delete m_displayManager;
@@ -71,7 +88,10 @@ bool Bone::init(const std::string& name)
     setName(name);
     delete m_tweenData;
     m_tweenData = new FrameData();
-    // Held with its single reference; its init hides the display until a key frame or the set-up chooses one.
+    // Held with its single reference; its init hides the display until a key frame or the set-up chooses one. The
+    // tween replaced may live on in an animation's list, without this bone.
+    if (m_tween)
+        m_tween->forgetBone();
     gx::detail::releaseAndClear(m_tween);
     m_tween = new Tween();
     m_tween->init(this);
@@ -99,9 +119,21 @@ void Bone::setBoneData(BoneData* boneData)
         m_displayManager->loadDisplayList(boneData);
 }
 
+void Bone::linkArmature(Armature* armature)
+{
+    if (armature == m_armature)
+        return;
+    // Particle displays point at the armature that placed them, without being its children.
+    if (m_armature && m_displayManager)
+        m_displayManager->detachParticlesFrom(m_armature);
+    detail::moveLink<Bone>(this, m_armature ? &m_armature->m_linkedBones : nullptr,
+                           armature ? &armature->m_linkedBones : nullptr);
+    m_armature = armature;
+}
+
 void Bone::setArmature(Armature* armature)
 {
-    m_armature = armature;
+    linkArmature(armature);
     if (!armature) {
         m_armatureParentBone = nullptr;
         return;
@@ -214,7 +246,11 @@ gx::Mat4 Bone::getNodeToWorldTransform() const
 
 void Bone::addChildBone(Bone* child)
 {
-    if (!child || child == this)
+    if (!child)
+        return;
+    // Updates and transforms recurse into child bones: a loop through the lists would never end.
+    GX_ASSERT(!listsBone(child, this), "Bone::addChildBone: a bone cannot be its own child bone, however deep");
+    if (listsBone(child, this))
         return;
     if (m_childBones.empty())
         m_childBones.reserve(4);

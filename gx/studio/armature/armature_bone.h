@@ -65,13 +65,15 @@ public:
     /** Retained; names the bone and takes the record's z order. Null is ignored. */
     virtual void setBoneData(BoneData* boneData);
     virtual BoneData* getBoneData() const { return m_boneData; }
-    /** Not retained; takes the armature's data version and outer bone. */
+    /** Not retained (the armature clears the link when it ends); takes the armature's data version and outer
+     *  bone. */
     virtual void setArmature(Armature* armature);
     virtual Armature* getArmature() const { return m_armature; }
     /** Stores the parent link only; not retained. */
     void setParentBone(Bone* parent) { m_parentBone = parent; }
     Bone* getParentBone() const { return m_parentBone; }
-    /** Appends the child (retained) once and links it to this bone. */
+    /** Appends the child (retained) once and links it to this bone; refused for this bone or one that lists it
+     *  among its child bones, however deep. */
     void addChildBone(Bone* child);
     /** Unlinks the child (and with recursion its whole subtree) and releases it. */
     void removeChildBone(Bone* child, bool recursion);
@@ -115,6 +117,8 @@ protected:
     friend class Armature;
     /** Carries the parent's world pose into this bone's world info. */
     void inheritParentTransform(const Bone* parent);
+    /** Makes armature the bone's armature, moving the bone to its list of linked bones. */
+    void linkArmature(Armature* armature);
 
     BoneData* m_boneData = nullptr;
     Armature* m_armature = nullptr;

@@ -10,6 +10,7 @@
 #include "gx/particles/particle_system_quad.h"
 #include "gx/base/math/affine_transform.h"
 #include "gx/base/math/mat4.h"
+#include "gx/base/ref_guard.h"
 #include "gx/director/internal/release_and_clear.h"
 
 #include <new>
@@ -28,6 +29,14 @@ int typeOf(const DecorativeDisplay* display)
 std::string textureName(const std::string& displayName)
 {
     return DisplayData::changeDisplayToTexture(displayName);
+}
+
+/** A particle display points at the armature without being its child, so the armature never clears that link: a
+ *  particle placed in the armature loses it. Compared, never followed: the armature may be gone already. */
+void unplaceParticle(gx::Node* node, const gx::Node* armature)
+{
+    if (armature && node && node->getParent() == armature && dynamic_cast<gx::ParticleSystemQuad*>(node))
+        node->setParent(nullptr);
 }
 
 /** Takes the node out of the scene graph and gives it the bone's armature as parent pointer only. */
@@ -55,18 +64,8 @@ DisplayManager::DisplayManager() = default;
 
 DisplayManager::~DisplayManager()
 {
-    // A particle display points at the armature without being its child, so the armature never clears that link;
-    // a particle that outlives its bone (held by a script) must not keep it. Compared, never followed: the
-    // armature may be gone already.
-    Armature* armature = m_bone ? m_bone->getArmature() : nullptr;
-    for (DecorativeDisplay* display : m_displayList) {
-        gx::Node* node = display->getDisplay();
-        if (armature && node && node->getParent() == armature && dynamic_cast<gx::ParticleSystemQuad*>(node))
-            node->setParent(nullptr);
-        // Nor may a skin that outlives it keep the bone.
-        if (auto* skin = dynamic_cast<Skin*>(node); skin && skin->getBone() == m_bone)
-            skin->setBone(nullptr);
-    }
+    for (DecorativeDisplay* display : m_displayList)
+        letGo(display->getDisplay());
     m_displayList.clear();
     if (m_displayRenderNode) {
         m_displayRenderNode->removeFromParentAndCleanup(true);
@@ -90,8 +89,25 @@ bool DisplayManager::init(Bone* bone)
     return true;
 }
 
+void DisplayManager::letGo(gx::Node* node)
+{
+    if (!node)
+        return;
+    unplaceParticle(node, m_bone ? m_bone->getArmature() : nullptr);
+    if (auto* skin = dynamic_cast<Skin*>(node); skin && skin->getBone() == m_bone)
+        skin->setBone(nullptr);
+}
+
+void DisplayManager::detachParticlesFrom(const gx::Node* armature)
+{
+    for (DecorativeDisplay* display : m_displayList)
+        unplaceParticle(display->getDisplay(), armature);
+}
+
 void DisplayManager::loadDisplayList(BoneData* boneData)
 {
+    for (DecorativeDisplay* display : m_displayList)
+        letGo(display->getDisplay());
     m_displayList.clear();
     if (!boneData)
         return;
@@ -120,7 +136,11 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index)
     DecorativeDisplay* display = entryFor(index);
     if (!display)
         return;
+    gx::Node* replaced = display->getDisplay();
+    gx::RefGuard keep(replaced);
     addDisplayByType(m_bone, display, displayData);
+    if (display->getDisplay() != replaced)
+        letGo(replaced);
     if (index == m_displayIndex) {
         m_displayIndex = -1;
         changeDisplayWithIndex(index, false);
@@ -164,6 +184,8 @@ void DisplayManager::addDisplay(gx::Node* node, int index)
     } else {
         data = DisplayData::create();
     }
+    if (display->getDisplay() != node)
+        letGo(display->getDisplay());
     display->setDisplay(node);
     display->setDisplayData(data);
     if (index == m_displayIndex) {
@@ -180,6 +202,7 @@ void DisplayManager::removeDisplay(int index)
         setCurrentDisplay(nullptr);
         m_displayIndex = -1;
     }
+    letGo(m_displayList.at(static_cast<std::size_t>(index))->getDisplay());
     m_displayList.erase(static_cast<std::size_t>(index));
 }
 

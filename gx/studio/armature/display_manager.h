@@ -46,6 +46,9 @@ public:
     void addDisplay(gx::Node* display, int index);
     /** Removes the entry; the current index is not moved down. */
     void removeDisplay(int index);
+    /** Particle displays whose parent pointer is armature (set when they were added) lose it: the bone has left
+     *  that armature, which may go. */
+    void detachParticlesFrom(const gx::Node* armature);
     /** Shows the entry at index; an index outside the list hides the display. force keeps key frames from
      *  changing it until the next call without force. */
     void changeDisplayWithIndex(int index, bool force);
@@ -100,6 +103,9 @@ public:
 private:
     /** The entry at index, or a new one appended when index is outside the list. */
     DecorativeDisplay* entryFor(int index);
+    /** The node leaves this manager's list: a skin forgets the bone, a particle the armature it was placed in. Both
+     *  links are uncounted, and the node may outlive them (a script may keep it). */
+    void letGo(gx::Node* node);
 
     gx::Vector<DecorativeDisplay*> m_displayList;
     gx::Node* m_displayRenderNode = nullptr;

@@ -8,6 +8,7 @@
 #include "gx/studio/armature/display_manager.h"
 #include "gx/studio/armature/internal/armature_reading.h"
 #include "gx/studio/armature/pose_math.h"
+#include "gx/director/internal/release_and_clear.h"
 
 #include <climits>
 #include <cmath>
@@ -40,6 +41,8 @@ Tween::Tween() = default;
 
 Tween::~Tween()
 {
+    forgetBone();
+    gx::detail::releaseAndClear(m_movementBoneData);
     delete m_fromFrame;
     delete m_deltaFrame;
 }
@@ -50,13 +53,46 @@ bool Tween::init(Bone* bone)
     m_fromFrame = new FrameData();
     delete m_deltaFrame;
     m_deltaFrame = new FrameData();
+    // A bone keeps only the tween it made itself; any other tween could outlive the bone it moves.
+    const bool holds = bone && bone->getTween() != this;
+    if (holds)
+        bone->retain();
+    forgetBone();
+    m_holdsBone = holds;
     m_bone = bone;
-    m_tweenData = bone ? bone->getTweenData() : nullptr;
-    if (m_tweenData)
-        m_tweenData->displayIndex = -1;
+    if (FrameData* pose = tweenData())
+        pose->displayIndex = -1;
     Armature* armature = bone ? bone->getArmature() : nullptr;
     m_animation = armature ? armature->getAnimation() : nullptr;
     return true;
+}
+
+void Tween::forgetBone()
+{
+    Bone* bone = m_bone;
+    const bool held = m_holdsBone;
+    m_bone = nullptr;
+    m_holdsBone = false;
+    m_animation = nullptr;
+    if (held)
+        bone->release();
+}
+
+FrameData* Tween::tweenData() const
+{
+    return m_bone ? m_bone->getTweenData() : nullptr;
+}
+
+void Tween::setMovementBoneData(MovementBoneData* data)
+{
+    gx::detail::setRetained(m_movementBoneData, data);
+}
+
+ArmatureAnimation* Tween::getAnimation() const
+{
+    // Compared, never followed: only the bone's armature's own animation is known to be alive.
+    const Armature* armature = m_bone ? m_bone->getArmature() : nullptr;
+    return armature && armature->getAnimation() == m_animation ? m_animation : nullptr;
 }
 
 void Tween::resetSegment()
@@ -74,7 +110,8 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
     resetSegment();
     const bool differentTrack = movementBoneData != m_movementBoneData;
     setMovementBoneData(movementBoneData);
-    if (!m_bone || !m_tweenData || !movementBoneData || movementBoneData->frameList.empty()) {
+    FrameData* const pose = tweenData();
+    if (!pose || !movementBoneData || movementBoneData->frameList.empty()) {
         // Nothing to move through: the clock stays still.
         stop();
         return;
@@ -82,19 +119,19 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
     m_rawDuration = static_cast<int>(movementBoneData->duration);
 
     FrameData* first = movementBoneData->frameList.at(0);
-    m_tweenData->displayIndex = first->displayIndex;
+    pose->displayIndex = first->displayIndex;
 
     Armature* armature = m_bone->getArmature();
     const ArmatureData* armatureData = armature ? armature->getArmatureData() : nullptr;
     if (armatureData && armatureData->dataVersion >= Bone::kVersionCombined && m_bone->getBoneData()) {
-        PoseMath::subtractPose(*m_tweenData, *m_bone->getBoneData());
-        m_tweenData->scaleX += 1.0f;
-        m_tweenData->scaleY += 1.0f;
+        PoseMath::subtractPose(*pose, *m_bone->getBoneData());
+        pose->scaleX += 1.0f;
+        pose->scaleY += 1.0f;
     }
 
     if (m_rawDuration == 0) {
         m_loopType = SINGLE_FRAME;
-        setSegment(durationTo == 0 ? first : m_tweenData, first, true);
+        setSegment(durationTo == 0 ? first : pose, first, true);
         m_frameTweenEasing = 0;
     } else if (movementBoneData->frameList.size() > 1) {
         // The track's scale comes from the file: the product is held inside the int range.
@@ -102,11 +139,11 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
         if (loop != 0 && movementBoneData->delay != 0.0f) {
             const float percent = locateKeyFrame(1.0f - movementBoneData->delay);
             applyTween(percent, m_deltaFrame);
-            setSegment(m_tweenData, m_deltaFrame, true);
+            setSegment(pose, m_deltaFrame, true);
         } else if (!differentTrack || durationTo == 0) {
             setSegment(first, first, true);
         } else {
-            setSegment(m_tweenData, first, true);
+            setSegment(pose, first, true);
         }
     }
     applyTween(0.0f, nullptr);
@@ -133,7 +170,7 @@ void Tween::gotoAndPause(int frameIndex)
 
 void Tween::updateHandler()
 {
-    if (!m_movementBoneData || !m_tweenData)
+    if (!m_movementBoneData || !tweenData())
         return;
     float p = m_currentPercent;
     bool searchKeyFrames = true;
@@ -241,8 +278,9 @@ float Tween::locateKeyFrame(float percent)
             m_segmentStart = from->frameIndex;
             m_toIndex = m_fromIndex + 1 >= n ? 0 : m_fromIndex + 1;
             to = frames.at(static_cast<std::size_t>(m_toIndex));
-            if (!from->eventName.empty() && m_animation && !m_animation->isIgnoreFrameEvent())
-                m_animation->queueFrameEvent(m_bone, from->eventName, from->frameIndex, static_cast<int>(t));
+            ArmatureAnimation* animation = getAnimation();
+            if (!from->eventName.empty() && animation && !animation->isIgnoreFrameEvent())
+                animation->queueFrameEvent(m_bone, from->eventName, from->frameIndex, static_cast<int>(t));
             const float fromIndex = static_cast<float>(from->frameIndex);
             if (t == fromIndex || (m_passedLastFrame && m_fromIndex == n - 1) ||
                 (fromIndex <= t && t < static_cast<float>(to->frameIndex)))
@@ -277,9 +315,10 @@ void Tween::setSegment(FrameData* from, FrameData* to, bool limit)
         m_fromFrame->copy(from);
         m_deltaFrame->subtract(from, to, limit);
     }
-    if (!from->isTween && m_tweenData) {
-        m_tweenData->copy(from);
-        m_tweenData->isTween = true;
+    FrameData* const pose = tweenData();
+    if (!from->isTween && pose) {
+        pose->copy(from);
+        pose->isTween = true;
     }
     enterKeyFrame(from);
 }
@@ -287,7 +326,7 @@ void Tween::setSegment(FrameData* from, FrameData* to, bool limit)
 FrameData* Tween::applyTween(float percent, FrameData* node)
 {
     if (!node)
-        node = m_tweenData;
+        node = tweenData();
     if (!node || !m_fromFrame || !m_deltaFrame)
         return node;
     if (!m_fromFrame->isTween)
@@ -331,8 +370,8 @@ void Tween::enterKeyFrame(FrameData* keyFrame)
     DisplayManager* displays = m_bone->getDisplayManager();
     if (displays && !displays->isForceChangeDisplay())
         displays->changeDisplayWithIndex(keyFrame->displayIndex, false);
-    if (m_tweenData)
-        m_tweenData->zOrder = keyFrame->zOrder;
+    if (FrameData* pose = tweenData())
+        pose->zOrder = keyFrame->zOrder;
     m_bone->updateZOrder();
     m_bone->setBlendFunc(keyFrame->blendFunc);
     Armature* child = m_bone->getChildArmature();

@@ -25,8 +25,11 @@ public:
     Tween();
     ~Tween() override;
 
-    /** Takes the bone's tween data (hidden) and its armature's animation, if any; always true. */
+    /** Takes the bone's tween data (hidden) and its armature's animation, if any; always true. A tween that is not
+     *  the bone's own holds the bone. */
     virtual bool init(Bone* bone);
+    /** The bone is going or has replaced this tween: the tween moves nothing from now on. */
+    void forgetBone();
     /** Starts the track: a blend-in of durationTo frames, then durationTween frames once or looping. */
     virtual void play(MovementBoneData* movementBoneData, int durationTo, int durationTween, int loop,
                       int tweenEasing);
@@ -35,13 +38,16 @@ public:
     virtual void gotoAndPlay(int frameIndex);
     virtual void gotoAndPause(int frameIndex);
 
-    virtual void setMovementBoneData(MovementBoneData* data) { m_movementBoneData = data; }
+    /** Held: the track may be a script's, or its records may be replaced while the tween plays it. */
+    virtual void setMovementBoneData(MovementBoneData* data);
     virtual MovementBoneData* getMovementBoneData() const { return m_movementBoneData; }
-    /** The animation that hears frame events; not retained. */
     /** The bone it moves (null before init). */
     Bone* getBone() const { return m_bone; }
+    /** The animation that hears frame events; not retained. */
     virtual void setAnimation(ArmatureAnimation* animation) { m_animation = animation; }
-    virtual ArmatureAnimation* getAnimation() const { return m_animation; }
+    /** Null unless it is still the animation of the bone's armature: that animation may have been replaced or
+     *  have gone with its armature. */
+    virtual ArmatureAnimation* getAnimation() const;
 
 protected:
     void updateHandler() override;
@@ -55,9 +61,10 @@ protected:
     virtual void enterKeyFrame(FrameData* keyFrame);
 
     void resetSegment();
+    /** The pose the tween writes: its bone's tween data, which the bone replaces when it is initialised again. */
+    FrameData* tweenData() const;
 
     MovementBoneData* m_movementBoneData = nullptr;
-    FrameData* m_tweenData = nullptr;
     FrameData* m_fromFrame = nullptr;
     FrameData* m_deltaFrame = nullptr;
     Bone* m_bone = nullptr;
@@ -68,6 +75,8 @@ protected:
     int m_toIndex = 0;
     ArmatureAnimation* m_animation = nullptr;
     bool m_passedLastFrame = false;
+    /** A tween that is not its bone's own holds that bone with a count. */
+    bool m_holdsBone = false;
 };
 
 } // namespace studio

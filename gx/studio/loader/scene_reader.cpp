@@ -14,6 +14,7 @@
 #include "gx/base/object_factory.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/utils.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/component.h"
 #include "gx/base/vector.h"
 #include "gx/scene/node.h"
@@ -135,21 +136,28 @@ SceneReader::SceneReader()
 
 SceneReader::~SceneReader()
 {
+    gx::detail::releaseAndClear(m_node);
     gx::ScriptEngineManager::removePlainObject(this, typeid(SceneReader).name());
 }
 
 gx::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, AttachComponentType attachType)
 {
-    m_node = nullptr;
+    gx::detail::releaseAndClear(m_node);
     // A director purge since the last load may have emptied the factory.
     registerObjectTypes();
     const std::string extension = gx::FileUtils::getInstance()->getFileExtension(fileName);
+    gx::Node* node = nullptr;
     if (extension == ".json")
-        return readJson(fileName, attachType);
-    if (extension == ".gsb")
-        return readBinary(fileName, attachType);
-    gx::log("read file [%s] error!\n", fileName.c_str());
-    return nullptr;
+        node = readJson(fileName, attachType);
+    else if (extension == ".gsb")
+        node = readBinary(fileName, attachType);
+    else
+        gx::log("read file [%s] error!\n", fileName.c_str());
+    // Held until the next load: getNodeByTag searches it after its caller may have let it go.
+    m_node = node;
+    if (m_node)
+        m_node->retain();
+    return node;
 }
 
 gx::Node* SceneReader::readJson(const std::string& fileName, AttachComponentType attachType)

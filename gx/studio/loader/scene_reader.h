@@ -51,7 +51,8 @@ public:
 
     /**
      * The scene's root node (autoreleased), or null. The extension, lowered, picks the road: ".json" or ".gsb"; any
-     * other is refused with "read file [name] error!". The file's triggers are parsed after its tree.
+     * other is refused with "read file [name] error!". The file's triggers are parsed after its tree. The reader
+     * holds the root until the next load or its end.
      */
     gx::Node* createNodeWithSceneFile(const std::string& fileName,
                                       AttachComponentType attachType = AttachComponentType::EMPTY_NODE);

@@ -1,9 +1,11 @@
 #include "gx/studio/timeline/action_timeline.h"
 
+#include "gx/studio/timeline/action_timeline_node.h"
 #include "gx/studio/timeline/com_extension_data.h"
 #include "gx/base/log.h"
 #include "gx/scene/node.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -76,11 +78,18 @@ ActionTimeline::ActionTimeline() = default;
 
 ActionTimeline::~ActionTimeline()
 {
+    for (ActionTimelineNode* node : m_carriers)
+        node->m_action = nullptr;
     // Timelines a script keeps alive must not point back at a dead action, nor keep its nodes.
     for (Timeline* timeline : m_timelineList) {
         timeline->setActionTimeline(nullptr);
         timeline->setNode(nullptr);
     }
+}
+
+void ActionTimeline::unlinkCarrier(const ActionTimelineNode* node)
+{
+    m_carriers.erase(std::remove(m_carriers.begin(), m_carriers.end(), node), m_carriers.end());
 }
 
 bool ActionTimeline::init()

@@ -12,6 +12,8 @@
 
 namespace studio::timeline {
 
+class ActionTimelineNode;
+
 /** A named range of frames, with a callback run when the play reaches its end. */
 struct AnimationInfo
 {
@@ -136,6 +138,11 @@ protected:
     std::map<std::string, AnimationInfo> m_animationInfos;
 
 private:
+    friend class ActionTimelineNode;
+    void unlinkCarrier(const ActionTimelineNode* node);
+
+    // Nodes that name this action without a reference: they forget it when it is destroyed.
+    std::vector<ActionTimelineNode*> m_carriers;
     // Reused by walks that do not nest, so a steady step allocates nothing.
     std::vector<Timeline*> m_walkBuffer;
     int m_walkDepth = 0;

@@ -1,5 +1,7 @@
 #include "gx/studio/timeline/action_timeline_node.h"
 
+#include "gx/studio/timeline/action_timeline.h"
+
 #include <new>
 
 namespace studio::timeline {
@@ -18,18 +20,56 @@ ActionTimelineNode* ActionTimelineNode::create(gx::Node* root, ActionTimeline* a
     return node;
 }
 
+ActionTimelineNode::~ActionTimelineNode()
+{
+    setActionTimeline(nullptr);
+}
+
 bool ActionTimelineNode::init(gx::Node* root, ActionTimeline* action)
 {
-    m_root = root;
-    m_action = action;
-    if (m_root) {
+    setActionTimeline(action);
+    m_root = nullptr;
+    if (root) {
         // Held across the move: the old parent may hold its last reference.
-        m_root->retain();
-        m_root->removeFromParentAndCleanup(false); // moved, not discarded: its actions keep running
-        addChild(m_root);
-        m_root->release();
+        root->retain();
+        root->removeFromParentAndCleanup(false); // moved, not discarded: its actions keep running
+        addChild(root);
+        // A root that could not join (this node or one of its ancestors) is not recorded.
+        if (getChildren().contains(root))
+            m_root = root;
+        root->release();
     }
     return true;
+}
+
+void ActionTimelineNode::setActionTimeline(ActionTimeline* action)
+{
+    if (action == m_action)
+        return;
+    if (m_action)
+        m_action->unlinkCarrier(this);
+    m_action = action;
+    if (action)
+        action->m_carriers.push_back(this);
+}
+
+void ActionTimelineNode::removeChild(gx::Node* child, bool cleanup)
+{
+    gx::Node::removeChild(child, cleanup);
+    if (child && child == m_root)
+        forgetRootUnlessChild();
+}
+
+void ActionTimelineNode::removeAllChildrenWithCleanup(bool cleanup)
+{
+    gx::Node::removeAllChildrenWithCleanup(cleanup);
+    forgetRootUnlessChild();
+}
+
+void ActionTimelineNode::forgetRootUnlessChild()
+{
+    if (m_root && !getChildren().contains(m_root))
+        m_root = nullptr;
 }
 
 } // namespace studio::timeline

@@ -36,10 +36,13 @@
 #include "gx/scene/label_protocol.h"
 #include "gx/scene/node.h"
 #include "gx/scene/node_grid.h"
+#include "gx/scene/protected_node.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/scene/ttf_config.h"
 #include "gx/scripting/lua-bindings/runtime/armature_guards.h"
+#include "gx/scripting/lua-bindings/runtime/timeline_guards.h"
+#include "gx/scripting/lua-bindings/runtime/widget_guards.h"
 #include "gx/scripting/lua/component_lua.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
@@ -52,7 +55,9 @@
 #include "gx/studio/armature/display_manager.h"
 #include "gx/studio/armature/tween.h"
 #include "gx/studio/timeline/action_timeline.h"
+#include "gx/studio/timeline/action_timeline_node.h"
 #include "gx/studio/timeline/node_timeline.h"
+#include "gx/studio/timeline/timeline_frame.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -806,6 +811,33 @@ bool animationOfReceiverTween(const Call& call, int slot)
         const studio::Armature* armature = bone ? bone->getArmature() : nullptr;
         return armature && armature->getAnimation() == animation;
     });
+}
+
+bool rootOfReceiverTimelineNode(const Call& call, int slot)
+{
+    return nilOrHolding<gx::Node>(call, slot, [&](const gx::Node* root) {
+        return call.self<studio::timeline::ActionTimelineNode>()->getChildren().contains(root);
+    });
+}
+
+bool actionOfReceiverTimeline(const Call& call, int slot)
+{
+    using studio::timeline::ActionTimeline;
+    return nilOrHolding<ActionTimeline>(call, slot, [&](const ActionTimeline* action) {
+        return action->getTimelines().contains(call.self<studio::timeline::Timeline>());
+    });
+}
+
+bool timelineOfReceiverFrame(const Call& call, int slot)
+{
+    return nilOrHolding<studio::timeline::Timeline>(call, slot, [&](const studio::timeline::Timeline* timeline) {
+        return timeline->getFrames().contains(call.self<studio::timeline::Frame>());
+    });
+}
+
+bool plainProtectedNode(const Call& call, int)
+{
+    return call.rawSelf() && typeid(*call.self<gx::ProtectedNode>()) == typeid(gx::ProtectedNode);
 }
 
 bool batchHoldingReceiver(const Call& call, int slot)
