@@ -648,6 +648,11 @@ void Node::setParent(Node* parent)
     setTransformChanged();
 }
 
+bool Node::holdsChild(const Node* child) const
+{
+    return child && m_children.contains(child);
+}
+
 Scene* Node::getScene() const
 {
     if (!m_parent)

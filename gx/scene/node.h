@@ -213,6 +213,9 @@ public:
     virtual size_t getChildrenCount() const { return m_children.size(); }
     /** Sets the parent (not retained); refuses the node itself and its descendants. */
     virtual void setParent(Node* parent);
+    /** Whether the child is in one of this node's own child lists: the lists whose removals, and whose owner's
+     *  destruction, clear the child's parent link. getChildren may show another node's list instead. */
+    virtual bool holdsChild(const Node* child) const;
     /** Whether node is this node or one of its ancestors: a node that may not go below this one. */
     bool isSelfOrAncestor(const Node* node) const;
     /** Levels a tree may have, its root included. Visiting, entering, exiting, cleaning up and freeing a tree recurse
