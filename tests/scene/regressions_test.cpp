@@ -110,6 +110,23 @@ TEST(Regression, CamerasAndScenesLinkedByHandForgetEachOtherWhenEitherDies)
     scene->release();
 }
 
+// A draw or touch callback may free the camera a pass goes through; the static answer must not outlive it.
+TEST(Regression, Issue159_AFreedCameraIsNoLongerTheVisitingOne)
+{
+    test::ScreenDirector screen(16.0f, 16.0f);
+    Camera* visiting = Camera::create();
+    Camera* other = Camera::create();
+    visiting->retain();
+    other->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    Camera::setVisitingCamera(visiting);
+    other->release();
+    EXPECT_EQ(visiting, Camera::getVisitingCamera()) << "another camera's end changes nothing";
+    visiting->release();
+    EXPECT_EQ(nullptr, Camera::getVisitingCamera());
+}
+
 // Logs "<callback>:<name>" and may run a step on update.
 class StepComponent : public Component
 {
