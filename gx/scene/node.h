@@ -222,8 +222,9 @@ public:
      *  once per level, a few hundred bytes of stack each (several times that under sanitizers), and a device's main
      *  thread may have 1 MB. */
     static constexpr int kMaxTreeDepth = 1000;
-    /** Whether the child with its subtree may go below this node without the tree passing kMaxTreeDepth levels;
-     *  logs the refusal under the function's name when not. */
+    /** Whether the child with its subtree may go below this node: the tree stays within kMaxTreeDepth levels, and
+     *  the child's tree does not lead back to this node through a link other than a parent's (a stencil, a grid's
+     *  target), which would make the walks endless. Logs the refusal under the function's name when not. */
     bool hasRoomBelow(const Node* child, const char* function) const;
     virtual Node* getParent() { return m_parent; }
     virtual const Node* getParent() const { return m_parent; }

@@ -27,6 +27,7 @@
 #include "gx/scene/layer_color.h"
 #include "gx/scene/motion_streak.h"
 #include "gx/scene/node.h"
+#include "gx/scene/node_grid.h"
 #include "gx/scene/parallax_node.h"
 #include "gx/scene/progress_timer.h"
 #include "gx/scene/protected_node.h"
@@ -125,6 +126,54 @@ TEST(Regression, Issue159_AFreedCameraIsNoLongerTheVisitingOne)
     EXPECT_EQ(visiting, Camera::getVisitingCamera()) << "another camera's end changes nothing";
     visiting->release();
     EXPECT_EQ(nullptr, Camera::getVisitingCamera());
+}
+
+// A node grid visits its target inside itself: itself, an ancestor, or a target that later takes the grid below it
+// would make the visit endless.
+TEST(Regression, Issue159_ANodeGridsTargetNeverLeadsBackToTheGrid)
+{
+    test::ScreenDirector screen(16.0f, 16.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    Scene* scene = Scene::create();
+    screen.run(scene);
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    NodeGrid* grid = NodeGrid::create();
+    parent->addChild(grid);
+
+    test::LogCapture log;
+    for (Node* ancestor : std::initializer_list<Node*>{grid, parent, scene})
+        grid->setTarget(ancestor);
+    EXPECT_NE(std::string::npos, log.text().find("NodeGrid::setTarget: the node grid or one of its ancestors"));
+
+    // A target that would later hold the grid below it: the grid is refused there.
+    Node* target = Node::create();
+    grid->setTarget(target);
+    grid->retain();
+    grid->removeFromParent();
+    target->addChild(grid);
+    EXPECT_EQ(nullptr, grid->getParent());
+    parent->addChild(grid);
+    grid->release();
+    // A target whose tree leads back to the grid through another grid's target, or through a stencil.
+    NodeGrid* outer = NodeGrid::create();
+    outer->setTarget(grid);
+    Node* holder = Node::create();
+    holder->addChild(outer);
+    grid->setTarget(holder);
+    EXPECT_EQ(target, grid->getTarget());
+    ClippingNode* clipping = ClippingNode::create(holder);
+    grid->setTarget(clipping);
+    EXPECT_EQ(target, grid->getTarget());
+    EXPECT_NE(std::string::npos, log.text().find("NodeGrid::setTarget: the child's tree leads back to this node"));
+    // And a grid below a stencil, whose target would be the clipping node.
+    Node* stencil = Node::create();
+    NodeGrid* below = NodeGrid::create();
+    stencil->addChild(below);
+    clipping->setStencil(stencil);
+    below->setTarget(clipping);
+    EXPECT_EQ(nullptr, below->getTarget());
+    screen.drawFrame();
 }
 
 // Logs "<callback>:<name>" and may run a step on update.
