@@ -128,16 +128,29 @@ TEST(Regression, Issue159_AFreedCameraIsNoLongerTheVisitingOne)
     EXPECT_EQ(nullptr, Camera::getVisitingCamera());
 }
 
+// A scene running on the screen with one node below it: where stencils and grid targets must not lead back up.
+struct SceneAndParent
+{
+    Scene* scene;
+    Node* parent;
+};
+
+SceneAndParent runSceneWithParent(test::ScreenDirector& screen)
+{
+    Scene* scene = Scene::create();
+    screen.run(scene);
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    return {scene, parent};
+}
+
 // A node grid visits its target inside itself: itself, an ancestor, or a target that later takes the grid below it
 // would make the visit endless.
 TEST(Regression, Issue159_ANodeGridsTargetNeverLeadsBackToTheGrid)
 {
     test::ScreenDirector screen(16.0f, 16.0f);
     GX_REQUIRE_GL(screen.isValid());
-    Scene* scene = Scene::create();
-    screen.run(scene);
-    Node* parent = Node::create();
-    scene->addChild(parent);
+    const auto [scene, parent] = runSceneWithParent(screen);
     NodeGrid* grid = NodeGrid::create();
     parent->addChild(grid);
 
@@ -1355,10 +1368,7 @@ TEST(Regression, StencilsAreRetainedFirstAndNeverAnAncestor)
 {
     test::ScreenDirector screen(16.0f, 16.0f);
     GX_REQUIRE_GL(screen.isValid());
-    Scene* scene = Scene::create();
-    screen.run(scene);
-    Node* parent = Node::create();
-    scene->addChild(parent);
+    const auto [scene, parent] = runSceneWithParent(screen);
     ClippingNode* clipping = ClippingNode::create();
     parent->addChild(clipping);
     clipping->addChild(Node::create());
