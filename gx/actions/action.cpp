@@ -39,16 +39,22 @@ void unname(const Node* node, Action* action)
         actions.erase(named);
 }
 
-// Points the slot at the node, keeping the list of naming actions in step.
+// One of the action's links moves from one node to another, keeping the list of naming actions in step.
+void moveNaming(Action* action, const Node* from, const Node* to)
+{
+    if (from == to)
+        return;
+    if (from)
+        unname(from, action);
+    if (to)
+        ++namingActions()[to][action];
+}
+
+// Points the slot at the node.
 void aim(Action* action, Node*& slot, Node* node)
 {
-    if (slot == node)
-        return;
-    if (slot)
-        unname(slot, action);
+    moveNaming(action, slot, node);
     slot = node;
-    if (node)
-        ++namingActions()[node][action];
 }
 
 } // namespace
@@ -88,6 +94,11 @@ void Action::nodeDestroyed(const Node* node)
     actions.erase(named);
     for (Action* action : naming)
         action->forgetNode(node);
+}
+
+void Action::relinkNode(const Node* from, const Node* to)
+{
+    moveNaming(this, from, to);
 }
 
 void Action::forgetNode(const Node* node)

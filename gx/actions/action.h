@@ -69,6 +69,9 @@ public:
 protected:
     /** The node is being destroyed: the action forgets it wherever it holds it. */
     virtual void forgetNode(const Node* node);
+    /** A link of a derived class moves from one node to another (either may be null): the action is listed as
+     *  naming the new one, so that its destruction reaches forgetNode. The derived destructor moves it to null. */
+    void relinkNode(const Node* from, const Node* to);
 
     // Written through setTarget and setOriginalTarget only (nulled directly only by forgetNode): they keep the
     // list of actions naming each node.

@@ -30,9 +30,22 @@ void ProgressActionBase::startWithTarget(Node* target)
         log("ProgressTo/ProgressFromTo: the target is neither a progress timer nor a loading bar; ignored");
 }
 
-float ProgressActionBase::readPercent() const
+ProgressActionBase::Display ProgressActionBase::currentDisplay() const
 {
     switch (m_display) {
+    case Display::Bar:
+        return s_barAccess && m_target && s_barAccess->isBar(m_target) ? Display::Bar : Display::None;
+    case Display::Timer:
+        return dynamic_cast<ProgressTimer*>(m_target) ? Display::Timer : Display::None;
+    case Display::None:
+        break;
+    }
+    return Display::None;
+}
+
+float ProgressActionBase::readPercent() const
+{
+    switch (currentDisplay()) {
     case Display::Bar:
         return s_barAccess ? s_barAccess->getPercent(m_target) : 0.0f;
     case Display::Timer:
@@ -45,7 +58,7 @@ float ProgressActionBase::readPercent() const
 
 void ProgressActionBase::writePercent(float percent)
 {
-    switch (m_display) {
+    switch (currentDisplay()) {
     case Display::Bar:
         if (s_barAccess)
             s_barAccess->setPercent(m_target, percent);

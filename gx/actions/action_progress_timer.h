@@ -30,6 +30,10 @@ protected:
     void writePercent(float percent);
 
     enum class Display { None, Timer, Bar };
+    /** The kind found at start while the target still is one: a script may give the action another target, and a
+     *  dying node clears it. */
+    Display currentDisplay() const;
+
     Display m_display = Display::None;
 };
 

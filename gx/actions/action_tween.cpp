@@ -37,16 +37,16 @@ ActionTween* ActionTween::reverse() const
 void ActionTween::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
-    m_delegate = dynamic_cast<ActionTweenDelegate*>(target);
-    if (target && !m_delegate)
+    if (target && !dynamic_cast<ActionTweenDelegate*>(target))
         log("ActionTween: the target does not take tweened values; ignored");
     m_delta = m_to - m_from;
 }
 
 void ActionTween::update(float dt)
 {
-    if (m_delegate)
-        m_delegate->updateTweenAction(m_to - m_delta * (1.0f - dt), m_key);
+    // Found through the target at each update: a dying node clears the target, but a kept copy would dangle.
+    if (auto* delegate = dynamic_cast<ActionTweenDelegate*>(m_target))
+        delegate->updateTweenAction(m_to - m_delta * (1.0f - dt), m_key);
 }
 
 } // namespace gx

@@ -34,7 +34,6 @@ protected:
     float m_from = 0.0f;
     float m_to = 0.0f;
     float m_delta = 0.0f;
-    ActionTweenDelegate* m_delegate = nullptr;
 };
 
 } // namespace gx

@@ -44,18 +44,29 @@ bool GridAction::fitsGrid(GridBase* grid) const
     return false;
 }
 
+GridAction::~GridAction()
+{
+    setGridNode(nullptr);
+}
+
+void GridAction::setGridNode(NodeGrid* node)
+{
+    relinkNode(m_gridNodeTarget, node);
+    m_gridNodeTarget = node;
+}
+
 void GridAction::startWithTarget(Node* target)
 {
     auto* node = dynamic_cast<NodeGrid*>(target);
     if (!node) {
         log("GridAction: the target is not a NodeGrid; the effect does not start");
         setTarget(nullptr);
-        m_gridNodeTarget = nullptr;
+        setGridNode(nullptr);
         m_done = true;
         return;
     }
     ActionInterval::startWithTarget(target);
-    m_gridNodeTarget = node;
+    setGridNode(node);
 
     GridBase* current = node->getGrid();
     if (current && current->getReuseGrid() > 0) {
@@ -88,7 +99,7 @@ void GridAction::forgetNode(const Node* node)
 
 void GridAction::stop()
 {
-    m_gridNodeTarget = nullptr;
+    setGridNode(nullptr);
     ActionInterval::stop();
 }
 

@@ -41,16 +41,21 @@ public:
 
 protected:
     GridAction() = default;
+    ~GridAction() override;
     void forgetNode(const Node* node) override;
     /** Whether the grid is of the kind this action's updates write. */
     bool fitsGrid(GridBase* grid) const;
 
     Size m_gridSize;
-    // Not retained: the action manager holds the node while the action runs.
+    // Not retained: the action manager holds the node while the action runs. Written through setGridNode only, so
+    // that the node's destruction clears it even after a script gave the action other targets.
     NodeGrid* m_gridNodeTarget = nullptr;
     // Which grid kind the updates write; set by the mesh and tile bases.
     enum class GridKind : unsigned char { None, Mesh, Tiles };
     GridKind m_gridKind = GridKind::None;
+
+private:
+    void setGridNode(NodeGrid* node);
 };
 
 /** A grid action on a Grid3D: one vertex per grid point. */

@@ -5,6 +5,7 @@
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"
 #include "gx/base/script_event.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/label.h"
 #include "gx/scene/node_reach.h"
 #include "gx/scene/label_protocol.h"
@@ -131,6 +132,11 @@ MenuItemLabel* MenuItemLabel::create(Node* label, const MenuCallback& callback)
     return detail::finishCreate(new (std::nothrow) MenuItemLabel(), &MenuItemLabel::initWithLabel, label, callback);
 }
 
+MenuItemLabel::~MenuItemLabel()
+{
+    detail::releaseAndClear(m_label);
+}
+
 bool MenuItemLabel::initWithLabel(Node* label, const MenuCallback& callback)
 {
     initWithCallback(callback);
@@ -154,7 +160,7 @@ void MenuItemLabel::setLabel(Node* label)
     }
     if (m_label)
         removeChild(m_label, true);
-    m_label = label;
+    detail::setRetained(m_label, label);
 }
 
 void MenuItemLabel::setString(const std::string& text)
@@ -307,6 +313,13 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disab
                                 selected, disabled, callback);
 }
 
+MenuItemSprite::~MenuItemSprite()
+{
+    detail::releaseAndClear(m_normalImage);
+    detail::releaseAndClear(m_selectedImage);
+    detail::releaseAndClear(m_disabledImage);
+}
+
 bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, const MenuCallback& callback)
 {
     initWithCallback(callback);
@@ -328,7 +341,7 @@ void MenuItemSprite::replaceImage(Node*& slot, Node* image)
     }
     if (slot)
         removeChild(slot, true);
-    slot = image;
+    detail::setRetained(slot, image);
 }
 
 void MenuItemSprite::setNormalImage(Node* image)

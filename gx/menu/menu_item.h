@@ -85,11 +85,14 @@ public:
 
     // Public so scripts can make an uninitialised one.
     MenuItemLabel() = default;
+    ~MenuItemLabel() override;
 
 protected:
     Color3B m_colorBackup{0, 0, 0};
     float m_originalScale = 0.0f;
     Color3B m_disabledColor{0, 0, 0};
+    // Retained: a script may take the label out of the children (or it may never have joined them), and the item
+    // still reads it.
     Node* m_label = nullptr;
 };
 
@@ -158,11 +161,13 @@ public:
 
     // Public so scripts can make an uninitialised one.
     MenuItemSprite() = default;
+    ~MenuItemSprite() override;
 
 protected:
     /** Shows the image that fits the enabled flag. */
     virtual void refreshImageVisibility();
 
+    // Retained, as the label item's label is.
     Node* m_normalImage = nullptr;
     Node* m_selectedImage = nullptr;
     Node* m_disabledImage = nullptr;

@@ -84,6 +84,9 @@ Camera::~Camera()
 {
     // A camera given a scene by hand, outside its tree, must not stay in that scene's list.
     setScene(nullptr);
+    // Nor be answered as the visiting camera once a draw or touch callback freed it.
+    if (s_visitingCamera == this)
+        s_visitingCamera = nullptr;
     if (m_frameBuffer)
         m_frameBuffer->release();
     if (m_clearBrush)

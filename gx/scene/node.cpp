@@ -547,8 +547,14 @@ bool Node::hasRoomBelow(const Node* child, const char* function) const
     while (!level.empty() && levels <= room) {
         ++levels;
         next.clear();
-        for (const Node* node : level)
+        for (const Node* node : level) {
+            // A tree leading to one of this node's ancestors leads on to this node, or past the room.
+            if (node == this) {
+                log("%s: the child's tree leads back to this node; the child is not added", function);
+                return false;
+            }
             node->appendTreeChildren(next);
+        }
         level.swap(next);
     }
     if (levels <= room)
@@ -646,6 +652,11 @@ void Node::setParent(Node* parent)
     m_parent = parent;
     detail::advanceSceneOrderGeneration();
     setTransformChanged();
+}
+
+bool Node::holdsChild(const Node* child) const
+{
+    return child && m_children.contains(child);
 }
 
 Scene* Node::getScene() const

@@ -213,14 +213,18 @@ public:
     virtual size_t getChildrenCount() const { return m_children.size(); }
     /** Sets the parent (not retained); refuses the node itself and its descendants. */
     virtual void setParent(Node* parent);
+    /** Whether the child is in one of this node's own child lists: the lists whose removals, and whose owner's
+     *  destruction, clear the child's parent link. getChildren may show another node's list instead. */
+    virtual bool holdsChild(const Node* child) const;
     /** Whether node is this node or one of its ancestors: a node that may not go below this one. */
     bool isSelfOrAncestor(const Node* node) const;
     /** Levels a tree may have, its root included. Visiting, entering, exiting, cleaning up and freeing a tree recurse
      *  once per level, a few hundred bytes of stack each (several times that under sanitizers), and a device's main
      *  thread may have 1 MB. */
     static constexpr int kMaxTreeDepth = 1000;
-    /** Whether the child with its subtree may go below this node without the tree passing kMaxTreeDepth levels;
-     *  logs the refusal under the function's name when not. */
+    /** Whether the child with its subtree may go below this node: the tree stays within kMaxTreeDepth levels, and
+     *  the child's tree does not lead back to this node through a link other than a parent's (a stencil, a grid's
+     *  target), which would make the walks endless. Logs the refusal under the function's name when not. */
     bool hasRoomBelow(const Node* child, const char* function) const;
     virtual Node* getParent() { return m_parent; }
     virtual const Node* getParent() const { return m_parent; }

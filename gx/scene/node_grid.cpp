@@ -4,6 +4,7 @@
 #include "gx/scene/draw_order_merger.h"
 #include "gx/renderer/renderer.h"
 #include "gx/base/create_ref.h"
+#include "gx/base/log.h"
 #include "gx/director/director.h"
 #include "gx/director/internal/release_and_clear.h"
 
@@ -49,7 +50,21 @@ void NodeGrid::setGrid(GridBase* grid)
 
 void NodeGrid::setTarget(Node* target)
 {
+    // The target is visited inside this node: one above it would visit itself without end.
+    if (target && isSelfOrAncestor(target)) {
+        log("NodeGrid::setTarget: the node grid or one of its ancestors cannot be its target");
+        return;
+    }
+    if (target && !hasRoomBelow(target, "NodeGrid::setTarget"))
+        return;
     detail::setRetained(m_gridTarget, target);
+}
+
+void NodeGrid::appendTreeChildren(std::vector<Node*>& out) const
+{
+    Node::appendTreeChildren(out);
+    if (m_gridTarget)
+        out.push_back(m_gridTarget);
 }
 
 void NodeGrid::onGridBeginDraw()

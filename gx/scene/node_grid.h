@@ -7,6 +7,7 @@
 #include "gx/scene/node.h"
 
 #include <string>
+#include <vector>
 
 namespace gx {
 
@@ -33,7 +34,8 @@ public:
     GridBase* getGrid() const { return m_nodeGrid; }
     /** Retains the new grid before releasing the old one. */
     void setGrid(GridBase* grid);
-    /** A node visited inside the grid without being a child; retained like the grid. */
+    /** A node visited inside the grid without being a child; retained like the grid. The node grid itself, its
+     *  ancestors and a tree too deep to go below it are refused (logged). */
     void setTarget(Node* target);
     Node* getTarget() const { return m_gridTarget; }
     /** The area the grid actions cover. */
@@ -45,6 +47,8 @@ public:
     std::string getDescription() const override;
 
 protected:
+    /** The children and the target. */
+    void appendTreeChildren(std::vector<Node*>& out) const override;
     void onGridBeginDraw();
     void onGridEndDraw();
 

@@ -106,6 +106,11 @@ void ProtectedNode::appendTreeChildren(std::vector<Node*>& out) const
     out.insert(out.end(), m_protectedChildren.begin(), m_protectedChildren.end());
 }
 
+bool ProtectedNode::holdsChild(const Node* child) const
+{
+    return Node::holdsChild(child) || (child && m_protectedChildren.contains(child));
+}
+
 Node* ProtectedNode::getProtectedChildByTag(int tag)
 {
     for (Node* child : m_protectedChildren) {

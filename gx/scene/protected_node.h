@@ -39,6 +39,8 @@ public:
     /** When a reorder is pending, sorts the protected children by local z-order then arrival. */
     virtual void sortAllProtectedChildren();
 
+    /** The ordinary or the protected children. */
+    bool holdsChild(const Node* child) const override;
     /** Also copied to every protected child, changed or not. */
     void setGlobalZOrder(float globalZOrder) override;
     void setCameraMask(uint16_t mask, bool applyChildren = true) override;

@@ -27,6 +27,7 @@
 #include "gx/scene/layer_color.h"
 #include "gx/scene/motion_streak.h"
 #include "gx/scene/node.h"
+#include "gx/scene/node_grid.h"
 #include "gx/scene/parallax_node.h"
 #include "gx/scene/progress_timer.h"
 #include "gx/scene/protected_node.h"
@@ -109,6 +110,84 @@ TEST(Regression, CamerasAndScenesLinkedByHandForgetEachOtherWhenEitherDies)
     kept->release();
     EXPECT_TRUE(scene->getCameras().empty());
     scene->release();
+}
+
+// A draw or touch callback may free the camera a pass goes through; the static answer must not outlive it.
+TEST(Regression, Issue159_AFreedCameraIsNoLongerTheVisitingOne)
+{
+    test::ScreenDirector screen(16.0f, 16.0f);
+    Camera* visiting = Camera::create();
+    Camera* other = Camera::create();
+    visiting->retain();
+    other->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    Camera::setVisitingCamera(visiting);
+    other->release();
+    EXPECT_EQ(visiting, Camera::getVisitingCamera()) << "another camera's end changes nothing";
+    visiting->release();
+    EXPECT_EQ(nullptr, Camera::getVisitingCamera());
+}
+
+// A scene running on the screen with one node below it: where stencils and grid targets must not lead back up.
+struct SceneAndParent
+{
+    Scene* scene;
+    Node* parent;
+};
+
+SceneAndParent runSceneWithParent(test::ScreenDirector& screen)
+{
+    Scene* scene = Scene::create();
+    screen.run(scene);
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    return {scene, parent};
+}
+
+// A node grid visits its target inside itself: itself, an ancestor, or a target that later takes the grid below it
+// would make the visit endless.
+TEST(Regression, Issue159_ANodeGridsTargetNeverLeadsBackToTheGrid)
+{
+    test::ScreenDirector screen(16.0f, 16.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    const auto [scene, parent] = runSceneWithParent(screen);
+    NodeGrid* grid = NodeGrid::create();
+    parent->addChild(grid);
+
+    test::LogCapture log;
+    for (Node* ancestor : std::initializer_list<Node*>{grid, parent, scene})
+        grid->setTarget(ancestor);
+    EXPECT_NE(std::string::npos, log.text().find("NodeGrid::setTarget: the node grid or one of its ancestors"));
+
+    // A target that would later hold the grid below it: the grid is refused there.
+    Node* target = Node::create();
+    grid->setTarget(target);
+    grid->retain();
+    grid->removeFromParent();
+    target->addChild(grid);
+    EXPECT_EQ(nullptr, grid->getParent());
+    parent->addChild(grid);
+    grid->release();
+    // A target whose tree leads back to the grid through another grid's target, or through a stencil.
+    NodeGrid* outer = NodeGrid::create();
+    outer->setTarget(grid);
+    Node* holder = Node::create();
+    holder->addChild(outer);
+    grid->setTarget(holder);
+    EXPECT_EQ(target, grid->getTarget());
+    ClippingNode* clipping = ClippingNode::create(holder);
+    grid->setTarget(clipping);
+    EXPECT_EQ(target, grid->getTarget());
+    EXPECT_NE(std::string::npos, log.text().find("NodeGrid::setTarget: the child's tree leads back to this node"));
+    // And a grid below a stencil, whose target would be the clipping node.
+    Node* stencil = Node::create();
+    NodeGrid* below = NodeGrid::create();
+    stencil->addChild(below);
+    clipping->setStencil(stencil);
+    below->setTarget(clipping);
+    EXPECT_EQ(nullptr, below->getTarget());
+    screen.drawFrame();
 }
 
 // Logs "<callback>:<name>" and may run a step on update.
@@ -1345,10 +1424,7 @@ TEST(Regression, StencilsAreRetainedFirstAndNeverAnAncestor)
 {
     test::ScreenDirector screen(16.0f, 16.0f);
     GX_REQUIRE_GL(screen.isValid());
-    Scene* scene = Scene::create();
-    screen.run(scene);
-    Node* parent = Node::create();
-    scene->addChild(parent);
+    const auto [scene, parent] = runSceneWithParent(screen);
     ClippingNode* clipping = ClippingNode::create();
     parent->addChild(clipping);
     clipping->addChild(Node::create());

@@ -852,6 +852,27 @@ bool batchHoldingReceiver(const Call& call, int slot)
     return std::find(sprites.begin(), sprites.end(), sprite) != sprites.end();
 }
 
+bool parentHoldingReceiver(const Call& call, int slot)
+{
+    if (slot < 0 || call.kind(slot) != Kind::Object || !call.rawSelf())
+        return false;
+    const auto* node = call.self<gx::Node>();
+    const gx::Node* parent = node->getParent();
+    const auto* wanted = call.obj<gx::Node>(slot);
+    if (!wanted)
+        return !parent || !parent->holdsChild(node);
+    // The node itself and its descendants are left to the engine, which refuses them with its own error.
+    return wanted == parent || wanted->holdsChild(node) || wanted->isSelfOrAncestor(node);
+}
+
+bool particleBatchHoldingReceiver(const Call& call, int slot)
+{
+    return nilOrHolding<gx::ParticleBatchNode>(call, slot, [&](const gx::ParticleBatchNode* batch) {
+        const auto* system = call.self<gx::ParticleSystem>();
+        return system->getBatchNode() == batch || batch->holdsChild(system);
+    });
+}
+
 bool descendantPlace(const Call& call, int slot)
 {
     if (slot < 0 || call.kind(slot) != Kind::SSize || !call.rawSelf())

@@ -485,6 +485,13 @@ bool holdsReceiver(const Call& call, int slot);
 /** The batch-node argument is nil, the receiver's (a sprite's) batch node, or lists the receiver among the sprites
  *  it draws: a sprite pointing at a batch that does not list it would keep the pointer once the batch is gone. */
 bool batchHoldingReceiver(const Call& call, int slot);
+/** The node argument holds the receiver (a node) in its own child list, or is the receiver's parent already; nil
+ *  only while no parent holds the receiver. A parent link that no child list backs is never cleared, so it would
+ *  outlive the parent. The receiver itself and its descendants pass: the engine refuses them with its own error. */
+bool parentHoldingReceiver(const Call& call, int slot);
+/** The particle batch argument is nil, the receiver's (a particle system's) batch node, or one of its children: a
+ *  batch clears the link only of the systems it holds. */
+bool particleBatchHoldingReceiver(const Call& call, int slot);
 /** The ssize argument is -1 (no quad) or, for a receiver sprite drawn into a texture atlas, the index of a quad
  *  the atlas holds: the sprite later writes its quad there. */
 bool atlasIndex(const Call& call, int slot);
