@@ -79,7 +79,8 @@ public:
 
     // ---- Frame loop
 
-    /** Runs one frame with the caller's delta time in seconds. */
+    /** Runs one frame with the caller's delta time in seconds. Both forms, like drawScene, are refused (a Lua error
+     *  or a log line) from inside a frame: from a callback, draw handler or exit handler one runs. */
     void mainLoop(float dt);
     /** Runs one frame: a pending purge or restart, else draws the scene and clears the autorelease pool. */
     void mainLoop();
@@ -317,6 +318,10 @@ private:
 
     Director();
 
+    // drawScene's frame, run once the check that no frame runs has passed.
+    void drawFrame();
+    // True, with a Lua error or a log line giving the message, while a frame runs.
+    bool refuseNestedFrame(const char* message) const;
     void computeDeltaTime();
     std::chrono::steady_clock::time_point now() const;
     // A running animation takes a new interval at once; a stopped one when it starts.
@@ -335,6 +340,8 @@ private:
 
     bool m_purgeDirectorInNextLoop = false;
     bool m_restartDirectorInNextLoop = false;
+    // Set while a frame (a draw, a restart or the purge) runs: one started from inside it is refused.
+    bool m_inFrame = false;
 
     MatrixStack m_modelViewMatrixStack;
     std::vector<MatrixStack> m_projectionMatrixStackList;

@@ -6,10 +6,13 @@
 #include "gx/base/scheduler.h"
 #include "gx/services/console.h"
 #include "gx/director/director.h"
+#include "gx/events/event_listener_custom.h"
+#include "gx/renderer/custom_command.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/game_folder.h"
 #include "tests/support/base/pump_until.h"
 #include "tests/support/console_client.h"
+#include "tests/support/director_test_support.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
 
@@ -127,6 +130,266 @@ TEST(Regression, PurgeStopsTextureLoadsBeforeTheFileLayerGoes)
     EXPECT_EQ(1, exits);
     EXPECT_TRUE(configuredLayer);
     FileUtils::destroyInstance();
+}
+
+// A node whose draw runs a function when the renderer reaches it, as a script's draw handler runs.
+class DrawCallbackNode : public Node
+{
+public:
+    static DrawCallbackNode* create(std::function<void()> onDraw)
+    {
+        auto* node = new DrawCallbackNode(std::move(onDraw));
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override
+    {
+        m_command.init(getGlobalZOrder(), transform, flags);
+        m_command.func = m_onDraw;
+        renderer->addCommand(&m_command);
+    }
+
+private:
+    explicit DrawCallbackNode(std::function<void()> onDraw) : m_onDraw(std::move(onDraw)) {}
+    CustomCommand m_command;
+    std::function<void()> m_onDraw;
+};
+
+// A node whose update runs a function first, as a script's update handler runs.
+class UpdateCallbackNode : public Node
+{
+public:
+    static UpdateCallbackNode* create(std::function<void()> onUpdate)
+    {
+        auto* node = new UpdateCallbackNode(std::move(onUpdate));
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void update(float delta) override
+    {
+        m_onUpdate();
+        Node::update(delta);
+    }
+
+private:
+    explicit UpdateCallbackNode(std::function<void()> onUpdate) : m_onUpdate(std::move(onUpdate)) {}
+    std::function<void()> m_onUpdate;
+};
+
+// A frame started from inside a frame (a draw handler calling drawScene, a capture's callback run by the after-draw
+// event) switched scenes under the outer draw, which went on walking the cameras of the scene it freed. A frame
+// started inside a frame is refused; and what a frame's handlers may still do, pop every scene or replace the
+// notification node, frees nothing the frame is walking.
+TEST(Regression, Issue159_AFrameStartedInsideAFrameIsRefusedAndWhatTheFrameWalksLives)
+{
+    test::HeadlessGL gl(64, 64);
+    GX_REQUIRE_GL(gl.isValid());
+    int exits = 0;
+    Director::setExitHook([&exits] { ++exits; });
+    test::RecordingScriptEngine* engine = test::RecordingScriptEngine::install();
+    Director* director = Director::getInstance();
+    test::CallLog log;
+    director->setOpenGLView(test::LoggingGLView::create(64.0f, 64.0f, &log));
+    constexpr float kFrame = 1.0f / 60.0f;
+    const std::string refused = "called from inside a frame";
+
+    enum class Road
+    {
+        DrawHandler,
+        AfterDraw,
+        Update,
+    };
+    const struct
+    {
+        const char* what;
+        Road road;
+        // Run inside the frame with the scene to switch to.
+        std::function<void(Scene* next)> act;
+        bool refusal;
+        // After the next frame: the scene switched to ("next"), the first one, none, or the director "ended".
+        const char* runningAfter;
+    } cases[] = {
+        {"a draw handler replaces the scene and draws", Road::DrawHandler,
+         [&](Scene* next) {
+             director->replaceScene(next);
+             director->drawScene();
+         },
+         true, "next"},
+        {"a draw handler replaces the scene and runs a frame", Road::DrawHandler,
+         [&](Scene* next) {
+             director->replaceScene(next);
+             director->mainLoop(kFrame);
+         },
+         true, "next"},
+        {"a draw handler ends the director and runs a frame", Road::DrawHandler,
+         [&](Scene*) {
+             director->end();
+             director->mainLoop();
+         },
+         true, "ended"},
+        {"a draw handler pops every scene", Road::DrawHandler,
+         [&](Scene*) { director->popToSceneStackLevel(0); }, false, "none"},
+        {"an after-draw listener replaces the scene and draws", Road::AfterDraw,
+         [&](Scene* next) {
+             director->replaceScene(next);
+             director->drawScene();
+         },
+         true, "next"},
+        {"a function posted to the frame's update draws", Road::Update,
+         [&](Scene*) { director->drawScene(); }, true, "first"},
+    };
+    for (const auto& c : cases) {
+        engine->asserts.clear();
+        Scene* first = Scene::create();
+        Scene* next = Scene::create();
+        next->retain();
+        bool acted = false;
+        const auto actOnce = [&] {
+            if (!acted) {
+                acted = true;
+                c.act(next);
+            }
+        };
+        EventListenerCustom* listener = nullptr;
+        if (c.road == Road::DrawHandler)
+            first->addChild(DrawCallbackNode::create(actOnce));
+        else if (c.road == Road::AfterDraw)
+            listener = director->getEventDispatcher()->addCustomEventListener("director_after_draw",
+                                                                              [&](EventCustom*) { actOnce(); });
+        else
+            director->getScheduler()->performFunctionInGxThread(actOnce);
+        director->runWithScene(first);
+        drainPool();
+        director->mainLoop(kFrame);
+        EXPECT_TRUE(acted) << c.what;
+        if (listener)
+            director->getEventDispatcher()->removeEventListener(listener);
+        const bool sawRefusal = std::any_of(engine->asserts.begin(), engine->asserts.end(),
+                                            [&](const std::string& text) { return text.find(refused) != std::string::npos; });
+        EXPECT_EQ(sawRefusal, c.refusal) << c.what;
+        EXPECT_EQ(exits, 0) << c.what;
+        // Only the director holds it now, if anything: a scene must not outlive the director it was made for.
+        next->release();
+        director->mainLoop(kFrame);
+        std::string after = "ended";
+        if (exits == 0) {
+            const Scene* running = director->getRunningScene();
+            after = running == next ? "next" : running == first ? "first" : running ? "other" : "none";
+            director->popToSceneStackLevel(0);
+        } else {
+            // The director ended at the next frame, as asked: a fresh one for the next case.
+            exits = 0;
+            engine = test::RecordingScriptEngine::install();
+            director = Director::getInstance();
+            director->setOpenGLView(test::LoggingGLView::create(64.0f, 64.0f, &log));
+        }
+        EXPECT_EQ(after, c.runningAfter) << c.what;
+        drainPool();
+    }
+
+    // The notification node's update handler replaces it: the node lives through its update and is not drawn.
+    bool replaced = false;
+    auto* notification = UpdateCallbackNode::create([&] {
+        replaced = true;
+        director->setNotificationNode(nullptr);
+    });
+    director->setNotificationNode(notification);
+    drainPool();
+    director->mainLoop(kFrame);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(director->getNotificationNode(), nullptr);
+
+    drainPool();
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(exits, 1);
+    Director::setExitHook(nullptr);
+}
+
+// An enter or exit handler that popped every scene freed the scene the director was entering or leaving, in the
+// middle of its calls (during a switch, a pop and the purge). The scene lives through its calls.
+TEST(Regression, Issue159_AHandlerPoppingEverySceneFreesNoSceneInTheMiddleOfItsCalls)
+{
+    test::HeadlessGL gl(64, 64);
+    GX_REQUIRE_GL(gl.isValid());
+    int exits = 0;
+    Director::setExitHook([&exits] { ++exits; });
+    test::RecordingScriptEngine::install();
+    Director* director = Director::getInstance();
+    test::CallLog log;
+    director->setOpenGLView(test::LoggingGLView::create(64.0f, 64.0f, &log));
+    constexpr float kFrame = 1.0f / 60.0f;
+    const auto popEverything = [&] { director->popToSceneStackLevel(0); };
+    // A new child of the scene, whose handlers the case sets.
+    const auto childOf = [](Scene* scene) {
+        Node* child = Node::create();
+        scene->addChild(child);
+        return child;
+    };
+
+    const struct
+    {
+        const char* what;
+        // Sets the handlers, then asks for what the next frame does (the test lets its reference to the second
+        // scene go before that frame).
+        std::function<void(Scene* first, Scene* second)> arrange;
+        bool ends;
+    } cases[] = {
+        {"the scene left pops every scene as its exit starts",
+         [&](Scene* first, Scene* second) {
+             childOf(first)->setonExitTransitionDidStartCallback(popEverything);
+             director->replaceScene(second);
+         },
+         false},
+        {"the scene left pops every scene as it exits",
+         [&](Scene* first, Scene* second) {
+             childOf(first)->setOnExitCallback(popEverything);
+             director->replaceScene(second);
+         },
+         false},
+        {"the scene entered pops every scene as it enters",
+         [&](Scene*, Scene* second) {
+             childOf(second)->setOnEnterCallback(popEverything);
+             director->replaceScene(second);
+         },
+         false},
+        {"the scene popped pops every scene as it exits",
+         [&](Scene*, Scene* second) {
+             director->pushScene(second);
+             director->mainLoop(kFrame);
+             childOf(second)->setOnExitCallback(popEverything);
+             director->getScheduler()->performFunctionInGxThread([&] { director->popToSceneStackLevel(1); });
+         },
+         false},
+        {"the running scene pops every scene as the purge exits it",
+         [&](Scene* first, Scene*) {
+             childOf(first)->setOnExitCallback(popEverything);
+             director->end();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        Scene* first = Scene::create();
+        Scene* second = Scene::create();
+        second->retain();
+        director->runWithScene(first);
+        drainPool();
+        director->mainLoop(kFrame);
+        c.arrange(first, second);
+        second->release();
+        drainPool();
+        director->mainLoop(kFrame);
+        EXPECT_EQ(exits, c.ends ? 1 : 0) << c.what;
+        if (exits == 0) {
+            director->mainLoop(kFrame);
+            EXPECT_EQ(director->getRunningScene(), nullptr) << c.what;
+            director->popToSceneStackLevel(0);
+            drainPool();
+        }
+    }
+    Director::setExitHook(nullptr);
 }
 
 // ---- Console
