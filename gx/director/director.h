@@ -88,6 +88,8 @@ public:
     void drawScene();
     /** Asks for a purge (reset and end of the process) in the next main-loop pass. */
     void end();
+    /** True from end() (or popping the last scene) until the purge it asked for. */
+    bool isEnding() const { return m_purgeDirectorInNextLoop; }
     /** Asks for a restart (reset and fresh start of the scripts) in the next main-loop pass. */
     void restart();
 
