@@ -179,6 +179,10 @@ Director::~Director()
     if (m_actionManager)
         m_actionManager->removeAllActions();
     detail::setMainThreadScheduler(nullptr);
+    // No frame runs again: what was posted to the scheduler is dropped, giving back what it holds (a task's
+    // completion holds the scheduler itself, which it would otherwise keep alive for good).
+    if (m_scheduler)
+        m_scheduler->removeAllFunctionsToBePerformedInGxThread();
     releaseAndClear(m_scheduler);
     releaseAndClear(m_actionManager);
 

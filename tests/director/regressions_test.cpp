@@ -7,7 +7,10 @@
 #include "gx/services/console.h"
 #include "gx/director/director.h"
 #include "gx/events/event_listener_custom.h"
+#include "gx/network/http_client.h"
+#include "gx/network/http_request.h"
 #include "gx/renderer/custom_command.h"
+#include "gx/base/async_task_pool.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/game_folder.h"
 #include "tests/support/base/pump_until.h"
@@ -15,6 +18,7 @@
 #include "tests/support/director_test_support.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
+#include "tests/network/network_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -390,6 +394,77 @@ TEST(Regression, Issue159_AHandlerPoppingEverySceneFreesNoSceneInTheMiddleOfItsC
         }
     }
     Director::setExitHook(nullptr);
+}
+
+// A task still running when the director was purged posted its completion, which held the scheduler it waited in
+// for good: the leak check at exit reported both. And a response delivered as the purge came kept its records. What
+// the purge leaves posted never runs, and lets go of what it holds.
+TEST(Regression, Issue159_WorkPostedAsThePurgeComesLetsGoOfWhatItHolds)
+{
+    test::HeadlessGL gl(4, 4);
+    ASSERT_TRUE(gl.isValid());
+    int exits = 0;
+    Director::setExitHook([&exits] { ++exits; });
+
+    // A task the purge's stop of the pool waits for.
+    Director* director = Director::getInstance();
+    bool destroyed = false;
+    auto* scheduler = new WatchedScheduler(&destroyed);
+    director->setScheduler(scheduler);
+    scheduler->release();
+    drainPool();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool released = false;
+    bool completed = false;
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::FILE_IO, [&completed](void*) { completed = true; }, nullptr,
+        [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            started = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        },
+        scheduler);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return started; }));
+    }
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    });
+    director->end();
+    director->mainLoop();
+    releaser.join();
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(destroyed) << "the completion kept the scheduler alive";
+
+    // A response posted before the purge: its request (and the callback's captures) go with it.
+    director = Director::getInstance();
+    auto marker = std::make_shared<int>(0);
+    auto* request = new network::HttpRequest();
+    request->setRequestType(network::HttpRequest::Type::GET);
+    request->setUrl("http://127.0.0.1:" + std::to_string(test::unusedPort()) + "/");
+    request->setResponseCallback([marker](network::HttpClient*, network::HttpResponse*) { ++*marker; });
+    network::HttpClient* client = network::HttpClient::getInstance();
+    client->sendImmediate(request);
+    request->release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client->getRunningRequestCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(client->getRunningRequestCount(), 0);
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(exits, 2);
+    EXPECT_EQ(*marker, 0) << "delivered after the purge";
+    EXPECT_EQ(marker.use_count(), 1) << "the request outlived the purge";
+    Director::setExitHook(nullptr);
+    FileUtils::destroyInstance();
 }
 
 // ---- Console
