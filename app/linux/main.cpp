@@ -8,6 +8,7 @@
 #include "gx/platform/gl_view.h"
 #include "gx/platform/gx_director_caller.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/platform/linux/gx_es2_renderer_linux.h"
 #include "gx/platform/linux/input_replay_linux.h"
 #include "gx/renderer/renderer.h"
 #include "gx/base/problem_log.h"
@@ -31,6 +32,17 @@ namespace {
 
 // The application singleton exists before main, as on the device.
 AppDelegate s_sharedApplication;
+
+} // namespace
+
+// AddressSanitizer builds: the client draws through Mesa as the test programs do (see kMesaSanitizerOptions); the
+// tests that start it do not pass their options on.
+extern "C" const char* __asan_default_options()
+{
+    return gx::detail::kMesaSanitizerOptions;
+}
+
+namespace {
 
 std::atomic<bool> s_stopRequested{false};
 
