@@ -86,6 +86,45 @@ TEST(Regression, SchedulerReplacedFromItsOwnUpdateLivesUntilTheFrameEnds)
     original->release();
 }
 
+// Holds a worker thread in the middle of its work until the director's purge is under way.
+class PurgeGate
+{
+public:
+    // On the worker: waits until the purge lets it go.
+    void hold()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+    // On the main thread: whether the worker got there in time.
+    bool waitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_held; });
+    }
+    // Purges the director, letting the worker go a moment after the purge starts waiting for it.
+    void purge(Director* director)
+    {
+        std::thread releaser([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+            m_changed.notify_all();
+        });
+        director->end();
+        director->mainLoop();
+        releaser.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
 // A purge destroyed the file layer while a texture loading thread could still be reading through it; the thread then
 // read through a fresh, unconfigured one (or a dangling one). The threads are stopped before the file layer goes.
 TEST(Regression, PurgeStopsTextureLoadsBeforeTheFileLayerGoes)
@@ -101,33 +140,16 @@ TEST(Regression, PurgeStopsTextureLoadsBeforeTheFileLayerGoes)
     FileUtils::getInstance()->addSearchPath(dir.path());
 
     // The loading thread waits in the hook until released, then looks at the file layer it is about to read through.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false;
-    bool released = false;
+    PurgeGate gate;
     bool configuredLayer = false;
     detail::setTextureLoadHook([&](const std::string&) {
-        std::unique_lock<std::mutex> lock(mutex);
-        entered = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
+        gate.hold();
         const std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
         configuredLayer = std::find(paths.begin(), paths.end(), dir.path()) != paths.end();
     });
     director->getTextureCache()->addImageAsync("a.png", nullptr);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return entered; }));
-    }
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
-    });
-    director->end();
-    director->mainLoop();
-    releaser.join();
+    ASSERT_TRUE(gate.waitHeld());
+    gate.purge(director);
     detail::setTextureLoadHook(nullptr);
     Director::setExitHook(nullptr);
 
@@ -413,33 +435,13 @@ TEST(Regression, Issue159_WorkPostedAsThePurgeComesLetsGoOfWhatItHolds)
     director->setScheduler(scheduler);
     scheduler->release();
     drainPool();
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool started = false;
-    bool released = false;
+    PurgeGate gate;
     bool completed = false;
     AsyncTaskPool::getInstance()->enqueue(
-        AsyncTaskPool::TaskType::FILE_IO, [&completed](void*) { completed = true; }, nullptr,
-        [&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            started = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return released; });
-        },
+        AsyncTaskPool::TaskType::FILE_IO, [&completed](void*) { completed = true; }, nullptr, [&gate] { gate.hold(); },
         scheduler);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return started; }));
-    }
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
-    });
-    director->end();
-    director->mainLoop();
-    releaser.join();
+    ASSERT_TRUE(gate.waitHeld());
+    gate.purge(director);
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(completed);
     EXPECT_TRUE(destroyed) << "the completion kept the scheduler alive";
