@@ -110,8 +110,10 @@ std::string clientUsage(const char* program)
         text, sizeof(text),
         "usage: %s [--frames N | --forever] [--capture DIR [--capture-every N]] [--fixed-clock] [--size WxH]\n"
         "          [--input FILE | --no-input] [--help]\n"
-        "  --frames N         run N frames, then report and exit (default %d)\n"
-        "  --forever          run until interrupted (SIGINT or SIGTERM)\n"
+        "  --frames N         run N frames, then report and exit (default %d); a game that ends the run itself\n"
+        "                     (it pops its last scene) is reported as it ends\n"
+        "  --forever          run until interrupted (SIGINT or SIGTERM: the run stops after the frame and is\n"
+        "                     reported; a second one stops it at once)\n"
         "  --capture DIR      write the frames the game draws as DIR/frame-NNNNN.png (NNNNN counts from the frame\n"
         "                     the game's scripts start in)\n"
         "  --capture-every N  a frame every N game frames (default %d)\n"
@@ -126,7 +128,8 @@ std::string clientUsage(const char* program)
         "GX_WRITABLE_PATH (default: a per-user directory), which one client uses at a time.\n"
         "Exit status: 0 when the run ends, 2 when the client did not start (a bad option, an unusable\n"
         "GX_RESOURCE_ROOT, a writable folder in use), 3 when the game's start script failed, 4 when the game\n"
-        "could not start (no updater script, the updater's start script failed, or no Lua state).\n",
+        "could not start (no updater script, the updater's start script failed, or no Lua state), 130 or 143\n"
+        "when a second SIGINT or SIGTERM stopped it at once (no summary line).\n",
         program, ClientOptions::kDefaultFrames, ClientOptions::kDefaultCaptureEvery, ClientOptions::kDefaultInput);
     return text;
 }

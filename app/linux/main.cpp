@@ -8,6 +8,7 @@
 #include "gx/platform/gl_view.h"
 #include "gx/platform/gx_director_caller.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/platform/linux/gx_es2_renderer_linux.h"
 #include "gx/platform/linux/input_replay_linux.h"
 #include "gx/renderer/renderer.h"
 #include "gx/base/problem_log.h"
@@ -32,18 +33,39 @@ namespace {
 // The application singleton exists before main, as on the device.
 AppDelegate s_sharedApplication;
 
+} // namespace
+
+// AddressSanitizer builds: the client draws through Mesa as the test programs do (see kMesaSanitizerOptions); the
+// tests that start it do not pass their options on.
+extern "C" const char* __asan_default_options()
+{
+    return gx::detail::kMesaSanitizerOptions;
+}
+
+namespace {
+
 std::atomic<bool> s_stopRequested{false};
 
+// Only write(2) is safe in a signal handler.
+void writeFromHandler(const char* text, size_t length)
+{
+    const ssize_t written = ::write(STDERR_FILENO, text, length);
+    (void)written;
+}
+
 // The first request stops the run after the frame, interrupting a script that runs now so that a loop in one cannot
-// hold the frame for ever; a second ends the process at once (a loop the JIT compiled runs no interrupt hook).
+// hold the frame for ever; a second ends the process at once (a loop the JIT compiled runs no interrupt hook, so
+// the first one says so rather than leave the user waiting in silence).
 void requestStop(int signal)
 {
     if (s_stopRequested.exchange(true)) {
         static const char kMessage[] = "gx-client: stopped at once by a second stop request\n";
-        const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
-        (void)written;
+        writeFromHandler(kMessage, sizeof(kMessage) - 1);
         ::_exit(128 + signal);
     }
+    static const char kMessage[] = "stop requested: the run stops after this frame; a second SIGINT or SIGTERM "
+                                   "stops it at once\n";
+    writeFromHandler(kMessage, sizeof(kMessage) - 1);
     gx::LuaStack::interruptScripts();
 }
 
@@ -155,8 +177,16 @@ int main(int argc, char** argv)
         });
     }
 
+    // The game may end the run itself (it pops its last scene or calls Director:endToLua): the loop stops before the
+    // pass that would purge the director, and the run is reported and torn down as any other.
+    const auto stop = [director] { return s_stopRequested.load() || director->isEnding(); };
+    // An end asked for by a main-queue callback is purged in the pass that ran the callback, inside the loop. The
+    // purge then returns here instead of ending the process, and the run is reported from the last frame's figures.
+    bool purgedInLoop = false;
+    gx::Director::setExitHook([&purgedInLoop] { purgedInLoop = true; });
     int framesRun = 0;
-    const auto stop = [] { return s_stopRequested.load(); };
+    unsigned int framesDrawn = 0;
+    size_t drawCalls = 0;
     while (options.forever || framesRun < options.frames) {
         ++frame;
         if (gameStartFrame >= 0) {
@@ -165,45 +195,53 @@ int main(int argc, char** argv)
             if (capture && capture->isDue(frame - gameStartFrame))
                 director->setDirtyDraw();
         }
-        if (controller.runMainLoop(1, stop) == 0)
+        const int fired = controller.runMainLoop(1, stop);
+        if (purgedInLoop || fired == 0)
             break;
         ++framesRun;
+        framesDrawn = director->getTotalFrames();
+        const gx::Renderer* renderer = director->getRenderer();
+        drawCalls = renderer ? renderer->getDrawnBatches() : 0;
     }
+    const bool gameEnded = purgedInLoop || director->isEnding();
     // An interrupt that found no script running must not fail the scripts that tear the game down.
     gx::LuaStack::clearInterrupt();
 
-    const gx::Renderer* renderer = director->getRenderer();
     std::string captured;
     if (capture)
         captured = ", " + std::to_string(capture->getWrittenCount()) + " frames captured in " + capture->getDir();
-    std::string report = s_sharedApplication.getGameReport();
+    // The game's Lua state goes with a purged director.
+    std::string report = purgedInLoop ? std::string() : s_sharedApplication.getGameReport();
     if (!report.empty())
         report = ", " + report;
     // The count of script errors ends the line, so a job can require a clean run: a failing handler does not stop
     // the game.
     std::printf("gx-client: %d frames run, %u drawn, %zu draw calls in the last frame, update: %s, %d start scripts "
-                "run, game started: %s%s%s, Lua errors: %d\n",
-                framesRun, director->getTotalFrames(), renderer ? renderer->getDrawnBatches() : size_t(0),
-                s_sharedApplication.getUpdateResult().c_str(), s_sharedApplication.getStartScriptRuns(),
-                s_sharedApplication.describeGameStart().c_str(), report.c_str(), captured.c_str(),
-                gx::luaErrorCount());
+                "run, game started: %s%s%s%s, Lua errors: %d\n",
+                framesRun, framesDrawn, drawCalls, s_sharedApplication.getUpdateResult().c_str(),
+                s_sharedApplication.getStartScriptRuns(), s_sharedApplication.describeGameStart().c_str(),
+                report.c_str(), captured.c_str(), gameEnded ? ", game ended: by the script" : "", gx::luaErrorCount());
     std::fflush(stdout);
     const int status = exitStatusOf(s_sharedApplication.getGameStart());
 
     gx::utils::setClockSource(nullptr);
     gx::setFrameDrawnHook(nullptr);
-    // The game's sound ends with the run, which closes the audio device before the process ends. It ends while
-    // the director still lives: the audio engine's teardown reaches for the director, and one made again after
-    // the purge would empty debug.log.
-    gx::experimental::AudioEngine::end();
-    gx::simple_audio::SimpleAudioEngine::end();
-    // The director's purge tears the engine down; here it returns to main instead of ending the process.
-    gx::Director::setExitHook([] {});
-    director->end();
-    director->mainLoop();
+    if (!purgedInLoop) {
+        // The game's sound ends with the run, which closes the audio device before the process ends. It ends while
+        // the director still lives: the audio engine's teardown reaches for the director, and one made again after
+        // the purge would empty debug.log. For the same reason a director purged in the loop leaves the sound to
+        // the process's end.
+        gx::experimental::AudioEngine::end();
+        gx::simple_audio::SimpleAudioEngine::end();
+        // The director's purge tears the engine down; the exit hook makes it return here.
+        director->end();
+        director->mainLoop();
+    }
     gx::GXDirectorCaller::destroy();
-    // Sound a script started during the purge ends too.
-    gx::experimental::AudioEngine::end();
-    gx::simple_audio::SimpleAudioEngine::end();
+    if (!purgedInLoop) {
+        // Sound a script started during the purge ends too.
+        gx::experimental::AudioEngine::end();
+        gx::simple_audio::SimpleAudioEngine::end();
+    }
     return status;
 }

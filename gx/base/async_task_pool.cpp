@@ -77,12 +77,9 @@ void postCompletion(QueuedTask& record)
     // The callback's captures are destroyed on the main thread, after it has run, not by the worker's copies.
     auto holder = std::make_shared<AsyncTaskPool::TaskCallback>(std::move(record.callback));
     record.scheduler = nullptr;
-    // A completion dropped unrun (its scheduler's queue cleared) keeps the reference: nothing on the main thread
-    // would see it go.
-    scheduler->performFunctionInGxThread([holder, param, scheduler]() {
+    detail::performHoldingReference(scheduler, [holder, param]() {
         AsyncTaskPool::TaskCallback callback = std::move(*holder);
         callback(param);
-        scheduler->autorelease();
     });
 }
 

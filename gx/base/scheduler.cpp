@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -632,9 +633,14 @@ void Scheduler::performFunctionInGxThread(const std::function<void()>& function)
 
 void Scheduler::removeAllFunctionsToBePerformedInGxThread()
 {
-    std::lock_guard<std::mutex> lock(m_performMutex);
-    m_functionsToPerform.clear();
-    m_hasFunctionsToPerform.store(false, std::memory_order_release);
+    // Dropped unlocked: what a function holds may give back a reference to this scheduler as it goes.
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_performMutex);
+        dropped.swap(m_functionsToPerform);
+        m_functionsToPerform.reserve(kPostedFunctionsCapacity);
+        m_hasFunctionsToPerform.store(false, std::memory_order_release);
+    }
 }
 
 // ---- Scheduler: the frame step
@@ -755,6 +761,29 @@ bool detail::postToMainThread(std::function<void()> function)
         return false;
     s_mainScheduler->performFunctionInGxThread(function);
     return true;
+}
+
+void detail::performHoldingReference(Scheduler* scheduler, std::function<void()> function)
+{
+    // Shared by the copies of the queued function; the last copy to go gives the reference back if it never ran.
+    // Counts are the main thread's: dropped on another thread, the reference is kept, as nothing there may let go.
+    struct Held
+    {
+        explicit Held(Scheduler* scheduler) : scheduler(scheduler) {}
+        ~Held()
+        {
+            if (scheduler && detail::isMainThread())
+                scheduler->release();
+        }
+        Scheduler* scheduler;
+    };
+    auto held = std::make_shared<Held>(scheduler);
+    scheduler->performFunctionInGxThread([held, function = std::move(function)] {
+        function();
+        // It runs inside the scheduler's update: the reference goes when the frame's pool drains.
+        held->scheduler->autorelease();
+        held->scheduler = nullptr;
+    });
 }
 
 } // namespace gx

@@ -261,6 +261,10 @@ void setMainThreadScheduler(Scheduler* scheduler);
 Scheduler* mainThreadScheduler();
 /** Queues the function on the main thread's scheduler; safe from any thread. False (function dropped) without one. */
 bool postToMainThread(std::function<void()> function);
+/** Queues the function on the scheduler, handing it a reference the caller took on that scheduler (from any thread):
+ *  given back after the function runs, or as the scheduler drops it unrun on the main thread (the director's purge
+ *  drops what will never run), so the function never keeps alive the scheduler it waits in. */
+void performHoldingReference(Scheduler* scheduler, std::function<void()> function);
 } // namespace detail
 
 } // namespace gx

@@ -25,6 +25,7 @@
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/log.h"
 #include "gx/base/object_factory.h"
+#include "gx/base/ref_guard.h"
 #include "gx/base/scheduler.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"
@@ -63,6 +64,12 @@ constexpr int kSystemPriority = INT_MIN;
 constexpr size_t kSceneStackReserve = 15;
 // After this many unmarked frames the dirty-draw rule starts skipping.
 constexpr int32_t kIdleFramesBeforeSkipping = 10;
+// A frame started from inside another (by a callback, draw handler or exit handler the outer one runs) would switch
+// or free the scene the outer one is walking, or purge the director under it.
+constexpr const char* kNestedMainLoop = "Director::mainLoop: called from inside a frame (a callback or draw handler "
+                                        "it runs); a frame runs to its end before the next starts";
+constexpr const char* kNestedDrawScene = "Director::drawScene: called from inside a frame (a callback or draw "
+                                         "handler it runs); a frame runs to its end before the next starts";
 // 1 ÷ (1/60 as a float) is 59.999996; the slack keeps the skip bound at the whole frame count it stands for.
 constexpr float kFrameRateSlack = 0.001f;
 
@@ -78,6 +85,19 @@ ScriptEngineProtocol* scriptEngine()
 {
     return ScriptEngineManager::getInstance()->getScriptEngine();
 }
+
+// Marks a frame as running for its scope.
+class FrameScope
+{
+public:
+    explicit FrameScope(bool& inFrame) : m_inFrame(inFrame) { m_inFrame = true; }
+    ~FrameScope() { m_inFrame = false; }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+
+private:
+    bool& m_inFrame;
+};
 
 } // namespace
 
@@ -159,6 +179,10 @@ Director::~Director()
     if (m_actionManager)
         m_actionManager->removeAllActions();
     detail::setMainThreadScheduler(nullptr);
+    // No frame runs again: what was posted to the scheduler is dropped, giving back what it holds (a task's
+    // completion holds the scheduler itself, which it would otherwise keep alive for good).
+    if (m_scheduler)
+        m_scheduler->removeAllFunctionsToBePerformedInGxThread();
     releaseAndClear(m_scheduler);
     releaseAndClear(m_actionManager);
 
@@ -194,6 +218,8 @@ Director::~Director()
 
 void Director::mainLoop(float dt)
 {
+    if (refuseNestedFrame(kNestedMainLoop))
+        return;
     // A negative, NaN or infinite step would poison every timer and action downstream.
     if (!(dt >= 0.0f) || std::isinf(dt)) {
         GX_ASSERT(false, "Director::mainLoop: delta time must be a finite number of seconds, not negative");
@@ -206,18 +232,32 @@ void Director::mainLoop(float dt)
 
 void Director::mainLoop()
 {
+    if (refuseNestedFrame(kNestedMainLoop))
+        return;
     detail::lookAgainForOldUserDefaultsFile();
     if (m_purgeDirectorInNextLoop) {
         m_purgeDirectorInNextLoop = false;
+        // Never cleared: the purge ends with this director. Exit handlers it runs cannot start a frame.
+        m_inFrame = true;
         purgeDirector();
     } else if (m_restartDirectorInNextLoop) {
         m_restartDirectorInNextLoop = false;
+        const FrameScope frame(m_inFrame);
         restartDirector();
     } else if (!m_invalid) {
-        drawScene();
+        const FrameScope frame(m_inFrame);
+        drawFrame();
         // Skipped frames clear the pool too, so objects autoreleased during their update do not pile up.
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
+}
+
+bool Director::refuseNestedFrame(const char* message) const
+{
+    if (!m_inFrame)
+        return false;
+    GX_ASSERT(false, message);
+    return true;
 }
 
 std::chrono::steady_clock::time_point Director::now() const
@@ -250,6 +290,14 @@ void Director::dispatchDirectorEvent(EventCustom* event)
 }
 
 void Director::drawScene()
+{
+    if (refuseNestedFrame(kNestedDrawScene))
+        return;
+    const FrameScope frame(m_inFrame);
+    drawFrame();
+}
+
+void Director::drawFrame()
 {
     computeDeltaTime();
 
@@ -293,17 +341,23 @@ void Director::drawScene()
 
     pushMatrix(MATRIX_STACK_TYPE::kModelView);
 
-    if (m_runningScene) {
+    if (Scene* scene = m_runningScene) {
+        // A handler the draw runs may pop every scene: the scene drawn lives until its draw ends.
+        const RefGuard drawn(scene);
         if (m_renderer)
             m_renderer->clearDrawStats();
         if (m_glView && m_renderer)
-            m_glView->renderScene(m_runningScene, m_renderer);
+            m_glView->renderScene(scene, m_renderer);
         dispatchDirectorEvent(m_eventAfterVisit);
     }
 
-    if (m_notificationNode) {
-        m_notificationNode->update(m_deltaTime);
-        m_notificationNode->visit(m_renderer, Mat4::IDENTITY, 0);
+    if (Node* notification = m_notificationNode) {
+        // Its update handler may replace it: the node lives through the update, and only the installed one is
+        // drawn.
+        const RefGuard updated(notification);
+        notification->update(m_deltaTime);
+        if (notification == m_notificationNode)
+            notification->visit(m_renderer, Mat4::IDENTITY, 0);
     }
 
     m_frameRate = 1.0f / m_deltaTime;
@@ -536,10 +590,14 @@ void Director::popToSceneStackLevel(int level)
 
     while (m_scenesStack.size() > target) {
         Scene* current = m_scenesStack.back();
+        // An exit handler may pop scenes itself: the scene lives through its calls and leaves the stack only if it
+        // is still on top.
+        const RefGuard held(current);
         if (current->isRunning())
             current->onExit();
         current->cleanup();
-        m_scenesStack.popBack();
+        if (m_scenesStack.back() == current)
+            m_scenesStack.popBack();
     }
 
     m_nextScene = m_scenesStack.back();
@@ -553,11 +611,14 @@ void Director::setNextScene()
     const bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene) != nullptr;
     const bool newIsTransition = dynamic_cast<TransitionScene*>(m_nextScene) != nullptr;
 
-    // A transition drives both scenes itself, so the outgoing one gets no exit calls here.
+    // A transition drives both scenes itself, so the outgoing one gets no exit calls here. Its handlers may pop
+    // every scene, which lets the director's reference go: the scene lives through its calls.
     if (!newIsTransition) {
-        if (m_runningScene) {
-            m_runningScene->onExitTransitionDidStart();
-            m_runningScene->onExit();
+        Scene* leaving = m_runningScene;
+        const RefGuard held(leaving);
+        if (leaving) {
+            leaving->onExitTransitionDidStart();
+            leaving->onExit();
         }
         if (m_sendCleanupToScene && m_runningScene)
             m_runningScene->cleanup();
@@ -567,9 +628,11 @@ void Director::setNextScene()
     m_nextScene = nullptr;
     setRetained(m_runningScene, next);
 
-    if (!runningIsTransition && m_runningScene) {
-        m_runningScene->onEnter();
-        m_runningScene->onEnterTransitionDidFinish();
+    if (Scene* entering = runningIsTransition ? nullptr : m_runningScene) {
+        const RefGuard held(entering);
+        entering->onEnter();
+        if (entering == m_runningScene)
+            entering->onEnterTransitionDidFinish();
     }
 
     dispatchDirectorEvent(m_afterSetNextScene);
@@ -579,12 +642,13 @@ void Director::setNextScene()
 
 void Director::reset(bool keepFileSetUp)
 {
-    if (m_runningScene) {
-        m_runningScene->onExit();
-        m_runningScene->cleanup();
-        m_runningScene->release();
+    if (Scene* running = m_runningScene) {
+        // An exit handler may pop every scene, which lets the director's reference go.
+        const RefGuard held(running);
+        running->onExit();
+        running->cleanup();
     }
-    m_runningScene = nullptr;
+    releaseAndClear(m_runningScene);
     m_nextScene = nullptr;
 
     dispatchDirectorEvent(m_eventResetDirector);

@@ -79,7 +79,8 @@ public:
 
     // ---- Frame loop
 
-    /** Runs one frame with the caller's delta time in seconds. */
+    /** Runs one frame with the caller's delta time in seconds. Both forms, like drawScene, are refused (a Lua error
+     *  or a log line) from inside a frame: from a callback, draw handler or exit handler one runs. */
     void mainLoop(float dt);
     /** Runs one frame: a pending purge or restart, else draws the scene and clears the autorelease pool. */
     void mainLoop();
@@ -87,6 +88,8 @@ public:
     void drawScene();
     /** Asks for a purge (reset and end of the process) in the next main-loop pass. */
     void end();
+    /** True from end() (or popping the last scene) until the purge it asked for. */
+    bool isEnding() const { return m_purgeDirectorInNextLoop; }
     /** Asks for a restart (reset and fresh start of the scripts) in the next main-loop pass. */
     void restart();
 
@@ -317,6 +320,10 @@ private:
 
     Director();
 
+    // drawScene's frame, run once the check that no frame runs has passed.
+    void drawFrame();
+    // True, with a Lua error or a log line giving the message, while a frame runs.
+    bool refuseNestedFrame(const char* message) const;
     void computeDeltaTime();
     std::chrono::steady_clock::time_point now() const;
     // A running animation takes a new interval at once; a stopped one when it starts.
@@ -335,6 +342,8 @@ private:
 
     bool m_purgeDirectorInNextLoop = false;
     bool m_restartDirectorInNextLoop = false;
+    // Set while a frame (a draw, a restart or the purge) runs: one started from inside it is refused.
+    bool m_inFrame = false;
 
     MatrixStack m_modelViewMatrixStack;
     std::vector<MatrixStack> m_projectionMatrixStackList;

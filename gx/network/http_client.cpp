@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -309,7 +310,13 @@ void HttpClient::post(HttpRequest* request, HttpResponse* response)
         gx::log("HttpClient: no scheduler; the response to %s is dropped", urlForLog(request->getUrl()).c_str());
         return;
     }
-    m_scheduler->performFunctionInGxThread([this, request, response] { deliver(request, response); });
+    // The records go with the last copy of the delivery: after it ran, or unrun when the scheduler drops it (the
+    // director's purge), on the main thread either way.
+    std::shared_ptr<void> records(nullptr, [request, response](void*) {
+        response->release();
+        request->release();
+    });
+    m_scheduler->performFunctionInGxThread([this, request, response, records] { deliver(request, response); });
 }
 
 void HttpClient::deliver(HttpRequest* request, HttpResponse* response)
@@ -318,8 +325,6 @@ void HttpClient::deliver(HttpRequest* request, HttpResponse* response)
         callback(this, response);
     else if (request->getTarget() && request->getSelector())
         (request->getTarget()->*request->getSelector())(this, response);
-    response->release();
-    request->release();
 }
 
 } // namespace gx::network

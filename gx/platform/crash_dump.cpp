@@ -93,13 +93,8 @@ private:
             }
             const bool sent = sendExceptionReport(job.baseAddress, job.exceptionText, job.parameters,
                                                   CrashDump::kExceptionUploadTimeout, &m_cancel);
-            if (job.scheduler) {
-                Scheduler* scheduler = job.scheduler;
-                scheduler->performFunctionInGxThread([onDone = std::move(job.onDone), sent, scheduler] {
-                    onDone(sent);
-                    scheduler->release();
-                });
-            }
+            if (job.scheduler)
+                detail::performHoldingReference(job.scheduler, [onDone = std::move(job.onDone), sent] { onDone(sent); });
         }
     }
 

@@ -41,15 +41,23 @@ inline std::vector<std::string> writableSettings(const TempDir& dir)
             "GX_CACHE_PATH=" + dir.at("caches/")};
 }
 
+/** A stop request sent to a client run: the signal, seconds after the client printed the text (after its start when
+ *  the text is empty). */
+struct StopRequest
+{
+    int signal = SIGTERM;
+    std::string afterPrinted;
+    double seconds = 0.5;
+};
+
 /**
  * Runs the client with the arguments, in this process's environment without GX_RESOURCE_ROOT and GX_VERSION_URL
- * (the bundled sample, no update service) plus the settings ("NAME=value"). When stopAfterSeconds is above 0 it is
- * sent SIGTERM then, as a player stops a run of --forever (when stopWhenPrinted is given, secondsAfterPrinted after
- * the client printed it instead); a run still going after two minutes is killed.
+ * (the bundled sample, no update service) plus the settings ("NAME=value"), and sends it the stop requests in
+ * order, as a player stops a run of --forever; a run still going after two minutes is killed.
  */
 inline ClientProcess runClientProcess(const std::vector<std::string>& arguments,
-                                      const std::vector<std::string>& settings, double stopAfterSeconds = 0,
-                                      const std::string& stopWhenPrinted = "", double secondsAfterPrinted = 0.5)
+                                      const std::vector<std::string>& settings,
+                                      const std::vector<StopRequest>& stops)
 {
     constexpr double kLongestRunSeconds = 120;
     ClientProcess run;
@@ -88,7 +96,7 @@ inline ClientProcess runClientProcess(const std::vector<std::string>& arguments,
     }
 
     const auto start = std::chrono::steady_clock::now();
-    bool stopped = false;
+    size_t stopsSent = 0;
     bool killed = false;
     double printedAt = -1;
     for (;;) {
@@ -101,14 +109,18 @@ inline ClientProcess runClientProcess(const std::vector<std::string>& arguments,
             run.output.append(buffer, static_cast<size_t>(got));
         }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (printedAt < 0 && !stopWhenPrinted.empty() && run.output.find(stopWhenPrinted) != std::string::npos)
-            printedAt = elapsed;
-        // Once printed, a while more: what the client printed it before has begun.
-        const bool due = stopWhenPrinted.empty() ? elapsed >= stopAfterSeconds
-                                                 : printedAt >= 0 && elapsed >= printedAt + secondsAfterPrinted;
-        if (stopAfterSeconds > 0 && !stopped && due) {
-            ::kill(pid, SIGTERM);
-            stopped = true;
+        if (stopsSent < stops.size()) {
+            const StopRequest& next = stops[stopsSent];
+            if (next.afterPrinted.empty())
+                printedAt = 0;
+            else if (printedAt < 0 && run.output.find(next.afterPrinted) != std::string::npos)
+                printedAt = elapsed;
+            // Once printed, a while more: what the client printed it before has begun.
+            if (printedAt >= 0 && elapsed >= printedAt + next.seconds) {
+                ::kill(pid, next.signal);
+                ++stopsSent;
+                printedAt = -1;
+            }
         }
         if (!killed && elapsed >= kLongestRunSeconds) {
             ::kill(pid, SIGKILL);
@@ -124,6 +136,18 @@ inline ClientProcess runClientProcess(const std::vector<std::string>& arguments,
         run.peakKilobytes = usage.ru_maxrss;
     }
     return run;
+}
+
+/** The same with at most one stop request: SIGTERM stopAfterSeconds after the start when that is above 0 (when
+ *  stopWhenPrinted is given, secondsAfterPrinted after the client printed it instead). */
+inline ClientProcess runClientProcess(const std::vector<std::string>& arguments,
+                                      const std::vector<std::string>& settings, double stopAfterSeconds = 0,
+                                      const std::string& stopWhenPrinted = "", double secondsAfterPrinted = 0.5)
+{
+    std::vector<StopRequest> stops;
+    if (stopAfterSeconds > 0)
+        stops.push_back({SIGTERM, stopWhenPrinted, stopWhenPrinted.empty() ? stopAfterSeconds : secondsAfterPrinted});
+    return runClientProcess(arguments, settings, stops);
 }
 
 /** Runs the client for frames frames over the bundled sample, with its writable folders under writable, the test

@@ -521,5 +521,113 @@ TEST_F(Regression, TheSummarySaysRefusedWhenTheServiceAnsweredAndOfflineWhenNoth
     }
 }
 
+// The lines every game script below starts with: a scene of its own, running.
+constexpr const char kOwnScene[] = "local d = gx.Director:getInstance()\n"
+                                   "local scene = gx.Scene:create()\n"
+                                   "if d:getRunningScene() then d:replaceScene(scene) else d:runWithScene(scene) end\n";
+
+// Runs the game script as a game's src/main.lua on the client, with the arguments.
+ClientProcess runGame(const std::string& script, const std::vector<std::string>& arguments,
+                      const std::vector<StopRequest>& stops = {})
+{
+    TempDir game;
+    game.makeDirectory("res");
+    game.write("updater/main.lua", "gx.AssetsManagerEx:getInstance():onLuaSuccess()");
+    game.write("src/main.lua", script);
+    TempDir writable;
+    std::vector<std::string> settings = writableSettings(writable);
+    settings.push_back("GX_RESOURCE_ROOT=" + game.path());
+    return runClientProcess(arguments, settings, stops);
+}
+
+const std::vector<std::string> kScriptRun = {"--frames", "150", "--fixed-clock", "--no-input", "--size", "480x320"};
+
+// A drawScene from inside a frame (from a capture's callback, which a failed capture calls inside the draw, or from
+// a draw handler) switched scenes under the draw, which went on walking the cameras of the scene it had freed. The
+// call is refused with a Lua error, and the game goes on.
+TEST_F(Regression, Issue159_AScriptStartingAFrameInsideAFrameGetsALuaError)
+{
+    const struct
+    {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"captures whose callbacks switch scenes and draw",
+         "gx.utils:captureScreen(function() d:replaceScene(gx.Scene:create()) end, 'a.png')\n"
+         "gx.utils:captureScreen(function()\n"
+         "  gx.utils:captureScreen(function() d:drawScene() end, 'c.png')\n"
+         "end, 'b.png')\n"},
+        {"a draw handler that switches scenes and draws",
+         "local n = gx.GLNode:create()\n"
+         "n:registerScriptDrawHandler(function() d:replaceScene(gx.Scene:create()) d:drawScene() end)\n"
+         "scene:addChild(n)\n"},
+        {"a draw handler that switches scenes and runs a frame",
+         "local n = gx.GLNode:create()\n"
+         "n:registerScriptDrawHandler(function() d:replaceScene(gx.Scene:create()) d:mainLoop(1 / 60) end)\n"
+         "scene:addChild(n)\n"},
+    };
+    for (const auto& c : cases) {
+        const ClientProcess run = runGame(std::string(kOwnScene) + c.script, kScriptRun);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find("150 frames run"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find("game started: yes"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_EQ(summaryOf(run).find("Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find("Lua error: "), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find("called from inside a frame"), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+// A game that popped its only scene, or called endToLua, ended the client with status 0 and no summary line: a job
+// checking the line failed with nothing to explain it. The run is reported, and the line says the game ended it.
+TEST_F(Regression, Issue159_TheSummarySaysWhenTheGameEndedTheRun)
+{
+    for (const char* call : {"d:popScene()", "d:endToLua()"}) {
+        for (const bool later : {false, true}) {
+            // At once in the start script, or from a callback of the fifth frame.
+            const std::string ending = later ? std::string("local frames = 0\n"
+                                                           "d:getScheduler():scheduleScriptFunc(function()\n"
+                                                           "  frames = frames + 1\n"
+                                                           "  if frames == 5 then ") +
+                                                   call + " end\nend, 0, false)\n"
+                                             : std::string(call) + "\n";
+            const std::string what = std::string(call) + (later ? " later" : " at once");
+            const ClientProcess run = runGame(std::string(kOwnScene) + "gameReport = 'level 3'\n" + ending, kScriptRun);
+            const std::string summary = summaryOf(run);
+            EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
+            EXPECT_NE(summary.find(", game started: yes, level 3, game ended: by the script, Lua errors: 0"),
+                      std::string::npos)
+                << what << "\n" << run.output;
+            EXPECT_EQ(summary.find("150 frames run"), std::string::npos) << what << "\n" << run.output;
+            EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << what << "\n" << run.output;
+        }
+    }
+}
+
+// A first SIGINT or SIGTERM while a loop the JIT compiled runs (which no interrupt hook reaches) printed nothing, and
+// the user waited without a word. The first request says the run stops after the frame and that a second one stops
+// it at once; the second does, with the status of its signal.
+TEST_F(Regression, Issue159_AFirstStopRequestSaysWhatItDoesAndASecondStopsTheRunAtOnce)
+{
+    const std::string script = "local started = false\n"
+                               "d:getScheduler():scheduleScriptFunc(function()\n"
+                               "  if not started then started = true error('the loop starts') end\n"
+                               "  local x = 0\n"
+                               "  while true do x = x + 1 end\n"
+                               "end, 0, false)\n";
+    const char* const firstLine =
+        "stop requested: the run stops after this frame; a second SIGINT or SIGTERM stops it at once\n";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const ClientProcess run =
+            runGame(std::string(kOwnScene) + script, {"--forever", "--no-input"},
+                    {{signal, "the loop starts", 1.0}, {signal, "stop requested: ", 0.5}});
+        EXPECT_EQ(run.status, 128 + signal) << run.output;
+        EXPECT_NE(run.output.find(firstLine), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(firstLine), run.output.rfind(firstLine)) << "said once\n" << run.output;
+        EXPECT_NE(run.output.find("gx-client: stopped at once by a second stop request\n"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(summaryOf(run).find("frames run"), std::string::npos) << run.output;
+    }
+}
+
 } // namespace
 } // namespace gx::test

@@ -6,12 +6,19 @@
 #include "gx/base/scheduler.h"
 #include "gx/services/console.h"
 #include "gx/director/director.h"
+#include "gx/events/event_listener_custom.h"
+#include "gx/network/http_client.h"
+#include "gx/network/http_request.h"
+#include "gx/renderer/custom_command.h"
+#include "gx/base/async_task_pool.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/game_folder.h"
 #include "tests/support/base/pump_until.h"
 #include "tests/support/console_client.h"
+#include "tests/support/director_test_support.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
+#include "tests/network/network_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +86,45 @@ TEST(Regression, SchedulerReplacedFromItsOwnUpdateLivesUntilTheFrameEnds)
     original->release();
 }
 
+// Holds a worker thread in the middle of its work until the director's purge is under way.
+class PurgeGate
+{
+public:
+    // On the worker: waits until the purge lets it go.
+    void hold()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+    // On the main thread: whether the worker got there in time.
+    bool waitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_held; });
+    }
+    // Purges the director, letting the worker go a moment after the purge starts waiting for it.
+    void purge(Director* director)
+    {
+        std::thread releaser([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+            m_changed.notify_all();
+        });
+        director->end();
+        director->mainLoop();
+        releaser.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
 // A purge destroyed the file layer while a texture loading thread could still be reading through it; the thread then
 // read through a fresh, unconfigured one (or a dangling one). The threads are stopped before the file layer goes.
 TEST(Regression, PurgeStopsTextureLoadsBeforeTheFileLayerGoes)
@@ -94,38 +140,332 @@ TEST(Regression, PurgeStopsTextureLoadsBeforeTheFileLayerGoes)
     FileUtils::getInstance()->addSearchPath(dir.path());
 
     // The loading thread waits in the hook until released, then looks at the file layer it is about to read through.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false;
-    bool released = false;
+    PurgeGate gate;
     bool configuredLayer = false;
     detail::setTextureLoadHook([&](const std::string&) {
-        std::unique_lock<std::mutex> lock(mutex);
-        entered = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
+        gate.hold();
         const std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
         configuredLayer = std::find(paths.begin(), paths.end(), dir.path()) != paths.end();
     });
     director->getTextureCache()->addImageAsync("a.png", nullptr);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return entered; }));
-    }
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
-    });
-    director->end();
-    director->mainLoop();
-    releaser.join();
+    ASSERT_TRUE(gate.waitHeld());
+    gate.purge(director);
     detail::setTextureLoadHook(nullptr);
     Director::setExitHook(nullptr);
 
     EXPECT_EQ(1, exits);
     EXPECT_TRUE(configuredLayer);
+    FileUtils::destroyInstance();
+}
+
+// A node whose draw runs a function when the renderer reaches it, as a script's draw handler runs.
+class DrawCallbackNode : public Node
+{
+public:
+    static DrawCallbackNode* create(std::function<void()> onDraw)
+    {
+        auto* node = new DrawCallbackNode(std::move(onDraw));
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override
+    {
+        m_command.init(getGlobalZOrder(), transform, flags);
+        m_command.func = m_onDraw;
+        renderer->addCommand(&m_command);
+    }
+
+private:
+    explicit DrawCallbackNode(std::function<void()> onDraw) : m_onDraw(std::move(onDraw)) {}
+    CustomCommand m_command;
+    std::function<void()> m_onDraw;
+};
+
+// A node whose update runs a function first, as a script's update handler runs.
+class UpdateCallbackNode : public Node
+{
+public:
+    static UpdateCallbackNode* create(std::function<void()> onUpdate)
+    {
+        auto* node = new UpdateCallbackNode(std::move(onUpdate));
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void update(float delta) override
+    {
+        m_onUpdate();
+        Node::update(delta);
+    }
+
+private:
+    explicit UpdateCallbackNode(std::function<void()> onUpdate) : m_onUpdate(std::move(onUpdate)) {}
+    std::function<void()> m_onUpdate;
+};
+
+// A frame started from inside a frame (a draw handler calling drawScene, a capture's callback run by the after-draw
+// event) switched scenes under the outer draw, which went on walking the cameras of the scene it freed. A frame
+// started inside a frame is refused; and what a frame's handlers may still do, pop every scene or replace the
+// notification node, frees nothing the frame is walking.
+TEST(Regression, Issue159_AFrameStartedInsideAFrameIsRefusedAndWhatTheFrameWalksLives)
+{
+    test::HeadlessGL gl(64, 64);
+    GX_REQUIRE_GL(gl.isValid());
+    int exits = 0;
+    Director::setExitHook([&exits] { ++exits; });
+    test::RecordingScriptEngine* engine = test::RecordingScriptEngine::install();
+    Director* director = Director::getInstance();
+    test::CallLog log;
+    director->setOpenGLView(test::LoggingGLView::create(64.0f, 64.0f, &log));
+    constexpr float kFrame = 1.0f / 60.0f;
+    const std::string refused = "called from inside a frame";
+
+    enum class Road
+    {
+        DrawHandler,
+        AfterDraw,
+        Update,
+    };
+    const struct
+    {
+        const char* what;
+        Road road;
+        // Run inside the frame with the scene to switch to.
+        std::function<void(Scene* next)> act;
+        bool refusal;
+        // After the next frame: the scene switched to ("next"), the first one, none, or the director "ended".
+        const char* runningAfter;
+    } cases[] = {
+        {"a draw handler replaces the scene and draws", Road::DrawHandler,
+         [&](Scene* next) {
+             director->replaceScene(next);
+             director->drawScene();
+         },
+         true, "next"},
+        {"a draw handler replaces the scene and runs a frame", Road::DrawHandler,
+         [&](Scene* next) {
+             director->replaceScene(next);
+             director->mainLoop(kFrame);
+         },
+         true, "next"},
+        {"a draw handler ends the director and runs a frame", Road::DrawHandler,
+         [&](Scene*) {
+             director->end();
+             director->mainLoop();
+         },
+         true, "ended"},
+        {"a draw handler pops every scene", Road::DrawHandler,
+         [&](Scene*) { director->popToSceneStackLevel(0); }, false, "none"},
+        {"an after-draw listener replaces the scene and draws", Road::AfterDraw,
+         [&](Scene* next) {
+             director->replaceScene(next);
+             director->drawScene();
+         },
+         true, "next"},
+        {"a function posted to the frame's update draws", Road::Update,
+         [&](Scene*) { director->drawScene(); }, true, "first"},
+    };
+    for (const auto& c : cases) {
+        engine->asserts.clear();
+        Scene* first = Scene::create();
+        Scene* next = Scene::create();
+        next->retain();
+        bool acted = false;
+        const auto actOnce = [&] {
+            if (!acted) {
+                acted = true;
+                c.act(next);
+            }
+        };
+        EventListenerCustom* listener = nullptr;
+        if (c.road == Road::DrawHandler)
+            first->addChild(DrawCallbackNode::create(actOnce));
+        else if (c.road == Road::AfterDraw)
+            listener = director->getEventDispatcher()->addCustomEventListener("director_after_draw",
+                                                                              [&](EventCustom*) { actOnce(); });
+        else
+            director->getScheduler()->performFunctionInGxThread(actOnce);
+        director->runWithScene(first);
+        drainPool();
+        director->mainLoop(kFrame);
+        EXPECT_TRUE(acted) << c.what;
+        if (listener)
+            director->getEventDispatcher()->removeEventListener(listener);
+        const bool sawRefusal = std::any_of(engine->asserts.begin(), engine->asserts.end(),
+                                            [&](const std::string& text) { return text.find(refused) != std::string::npos; });
+        EXPECT_EQ(sawRefusal, c.refusal) << c.what;
+        EXPECT_EQ(exits, 0) << c.what;
+        // Only the director holds it now, if anything: a scene must not outlive the director it was made for.
+        next->release();
+        director->mainLoop(kFrame);
+        std::string after = "ended";
+        if (exits == 0) {
+            const Scene* running = director->getRunningScene();
+            after = running == next ? "next" : running == first ? "first" : running ? "other" : "none";
+            director->popToSceneStackLevel(0);
+        } else {
+            // The director ended at the next frame, as asked: a fresh one for the next case.
+            exits = 0;
+            engine = test::RecordingScriptEngine::install();
+            director = Director::getInstance();
+            director->setOpenGLView(test::LoggingGLView::create(64.0f, 64.0f, &log));
+        }
+        EXPECT_EQ(after, c.runningAfter) << c.what;
+        drainPool();
+    }
+
+    // The notification node's update handler replaces it: the node lives through its update and is not drawn.
+    bool replaced = false;
+    auto* notification = UpdateCallbackNode::create([&] {
+        replaced = true;
+        director->setNotificationNode(nullptr);
+    });
+    director->setNotificationNode(notification);
+    drainPool();
+    director->mainLoop(kFrame);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(director->getNotificationNode(), nullptr);
+
+    drainPool();
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(exits, 1);
+    Director::setExitHook(nullptr);
+}
+
+// An enter or exit handler that popped every scene freed the scene the director was entering or leaving, in the
+// middle of its calls (during a switch, a pop and the purge). The scene lives through its calls.
+TEST(Regression, Issue159_AHandlerPoppingEverySceneFreesNoSceneInTheMiddleOfItsCalls)
+{
+    test::HeadlessGL gl(64, 64);
+    GX_REQUIRE_GL(gl.isValid());
+    int exits = 0;
+    Director::setExitHook([&exits] { ++exits; });
+    test::RecordingScriptEngine::install();
+    Director* director = Director::getInstance();
+    test::CallLog log;
+    director->setOpenGLView(test::LoggingGLView::create(64.0f, 64.0f, &log));
+    constexpr float kFrame = 1.0f / 60.0f;
+    const auto popEverything = [&] { director->popToSceneStackLevel(0); };
+    // A new child of the scene, whose handlers the case sets.
+    const auto childOf = [](Scene* scene) {
+        Node* child = Node::create();
+        scene->addChild(child);
+        return child;
+    };
+
+    const struct
+    {
+        const char* what;
+        // Sets the handlers, then asks for what the next frame does (the test lets its reference to the second
+        // scene go before that frame).
+        std::function<void(Scene* first, Scene* second)> arrange;
+        bool ends;
+    } cases[] = {
+        {"the scene left pops every scene as its exit starts",
+         [&](Scene* first, Scene* second) {
+             childOf(first)->setonExitTransitionDidStartCallback(popEverything);
+             director->replaceScene(second);
+         },
+         false},
+        {"the scene left pops every scene as it exits",
+         [&](Scene* first, Scene* second) {
+             childOf(first)->setOnExitCallback(popEverything);
+             director->replaceScene(second);
+         },
+         false},
+        {"the scene entered pops every scene as it enters",
+         [&](Scene*, Scene* second) {
+             childOf(second)->setOnEnterCallback(popEverything);
+             director->replaceScene(second);
+         },
+         false},
+        {"the scene popped pops every scene as it exits",
+         [&](Scene*, Scene* second) {
+             director->pushScene(second);
+             director->mainLoop(kFrame);
+             childOf(second)->setOnExitCallback(popEverything);
+             director->getScheduler()->performFunctionInGxThread([&] { director->popToSceneStackLevel(1); });
+         },
+         false},
+        {"the running scene pops every scene as the purge exits it",
+         [&](Scene* first, Scene*) {
+             childOf(first)->setOnExitCallback(popEverything);
+             director->end();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        Scene* first = Scene::create();
+        Scene* second = Scene::create();
+        second->retain();
+        director->runWithScene(first);
+        drainPool();
+        director->mainLoop(kFrame);
+        c.arrange(first, second);
+        second->release();
+        drainPool();
+        director->mainLoop(kFrame);
+        EXPECT_EQ(exits, c.ends ? 1 : 0) << c.what;
+        if (exits == 0) {
+            director->mainLoop(kFrame);
+            EXPECT_EQ(director->getRunningScene(), nullptr) << c.what;
+            director->popToSceneStackLevel(0);
+            drainPool();
+        }
+    }
+    Director::setExitHook(nullptr);
+}
+
+// A task still running when the director was purged posted its completion, which held the scheduler it waited in
+// for good: the leak check at exit reported both. And a response delivered as the purge came kept its records. What
+// the purge leaves posted never runs, and lets go of what it holds.
+TEST(Regression, Issue159_WorkPostedAsThePurgeComesLetsGoOfWhatItHolds)
+{
+    test::HeadlessGL gl(4, 4);
+    ASSERT_TRUE(gl.isValid());
+    int exits = 0;
+    Director::setExitHook([&exits] { ++exits; });
+
+    // A task the purge's stop of the pool waits for.
+    Director* director = Director::getInstance();
+    bool destroyed = false;
+    auto* scheduler = new WatchedScheduler(&destroyed);
+    director->setScheduler(scheduler);
+    scheduler->release();
+    drainPool();
+    PurgeGate gate;
+    bool completed = false;
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::FILE_IO, [&completed](void*) { completed = true; }, nullptr, [&gate] { gate.hold(); },
+        scheduler);
+    ASSERT_TRUE(gate.waitHeld());
+    gate.purge(director);
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(destroyed) << "the completion kept the scheduler alive";
+
+    // A response posted before the purge: its request (and the callback's captures) go with it.
+    director = Director::getInstance();
+    auto marker = std::make_shared<int>(0);
+    auto* request = new network::HttpRequest();
+    request->setRequestType(network::HttpRequest::Type::GET);
+    request->setUrl("http://127.0.0.1:" + std::to_string(test::unusedPort()) + "/");
+    request->setResponseCallback([marker](network::HttpClient*, network::HttpResponse*) { ++*marker; });
+    network::HttpClient* client = network::HttpClient::getInstance();
+    client->sendImmediate(request);
+    request->release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client->getRunningRequestCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(client->getRunningRequestCount(), 0);
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(exits, 2);
+    EXPECT_EQ(*marker, 0) << "delivered after the purge";
+    EXPECT_EQ(marker.use_count(), 1) << "the request outlived the purge";
+    Director::setExitHook(nullptr);
     FileUtils::destroyInstance();
 }
 

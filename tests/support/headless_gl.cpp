@@ -5,18 +5,17 @@
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/base/math/mat4.h"
 #include "gx/director/director.h"
+#include "gx/platform/linux/gx_es2_renderer_linux.h"
 #include "gx/scene/draw_primitives.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
-// AddressSanitizer builds: Mesa's driver threads take dynamic TLS blocks, and the sanitizer's tracking of such
-// blocks reads a made-up header in front of any block lying 16 bytes past a page, then the leak check crashes on
-// the range it found there. Untracked, the blocks are still ordinary heap blocks the leak check reaches.
+// AddressSanitizer builds: see kMesaSanitizerOptions.
 extern "C" const char* __asan_default_options()
 {
-    return "intercept_tls_get_addr=0";
+    return gx::detail::kMesaSanitizerOptions;
 }
 
 namespace gx::test {

@@ -11,6 +11,15 @@ namespace gx {
 
 struct GXEAGLLayer;
 
+namespace detail {
+/** What a program drawing through Mesa gives AddressSanitizer, from its __asan_default_options: Mesa's driver
+ *  threads take dynamic TLS blocks, and the sanitizer's tracking of such blocks reads a made-up header in front of any
+ *  block lying 16 bytes past a page, then the leak check crashes on the range it found there (whether one lies there
+ *  depends on how the driver threads' allocations interleave with the others'). Untracked, the blocks are still
+ *  ordinary heap blocks the leak check reaches. */
+inline constexpr const char* kMesaSanitizerOptions = "intercept_tls_get_addr=0";
+} // namespace detail
+
 /**
  * A GL ES 2 context made current on its own 1 × 1 pbuffer. Nothing is drawn into the pbuffer: frames go to the
  * renderer's frame buffer object, as they do on the device, so the pbuffer only anchors the context.

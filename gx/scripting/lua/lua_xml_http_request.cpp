@@ -12,6 +12,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -84,11 +85,12 @@ void LuaMinXmlHttpRequest::send(const std::string& body)
         headers.push_back(entry.first + ": " + entry.second);
     if (!headers.empty())
         request->setHeaders(headers);
-    retain(); // given back by the completion
-    request->setResponseCallback([this](network::HttpClient*, network::HttpResponse* response) {
-        onResponse(response);
-        release();
-    });
+    // The transfer holds this object until the last copy of its callback goes: after the response, or unanswered
+    // when the engine drops the delivery (the director's purge).
+    retain();
+    std::shared_ptr<LuaMinXmlHttpRequest> self(this, [](LuaMinXmlHttpRequest* held) { held->release(); });
+    request->setResponseCallback(
+        [self](network::HttpClient*, network::HttpResponse* response) { self->onResponse(response); });
     network::HttpClient::getInstance()->sendImmediate(request);
     request->release();
 }
