@@ -608,6 +608,9 @@ TEST_F(Regression, Issue159_TheSummarySaysWhenTheGameEndedTheRun)
 // it at once; the second does, with the status of its signal.
 TEST_F(Regression, Issue159_AFirstStopRequestSaysWhatItDoesAndASecondStopsTheRunAtOnce)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer hands a program its signals only at calls it makes, and a compiled loop makes none";
+#endif
     const std::string script = "local started = false\n"
                                "d:getScheduler():scheduleScriptFunc(function()\n"
                                "  if not started then started = true error('the loop starts') end\n"
