@@ -125,12 +125,16 @@ TEST_F(LoginCompletionTest, TheGameIsToldOrTheBlockingNoticeShows)
         }
         controller.completion().completeLogin(sessionReply("p1", "Alice"), "alice", "pw1", "1");
         StandInControl::drainMainQueue();
-        ASSERT_TRUE(m_server.waitFor([](const std::vector<HttpRequest>& requests) {
+        // The view event and, when the game is told, its login report travel on transfers of their own: either may
+        // reach the server last on a busy machine.
+        ASSERT_TRUE(m_server.waitFor([blocking](const std::vector<HttpRequest>& requests) {
+            bool viewed = false;
+            bool reported = blocking;
             for (const HttpRequest& r : requests) {
-                if (r.path == "/events" && r.body.find("gc_overView") != std::string::npos)
-                    return true;
+                viewed = viewed || (r.path == "/events" && r.body.find("gc_overView") != std::string::npos);
+                reported = reported || (r.path == "/steps" && r.body.find("upd_login") != std::string::npos);
             }
-            return false;
+            return viewed && reported;
         }));
         m_server.settle();
         EXPECT_EQ(m_gameInfo.size(), blocking ? 0u : 1u);
