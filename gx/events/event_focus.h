@@ -9,7 +9,7 @@ namespace ui {
 class Widget;
 }
 
-/** A focus change (type FOCUS) between two widgets; neither is counted and either may be null. */
+/** A focus change (type FOCUS) between two widgets, each held while the event lives; either may be null. */
 class EventFocus : public Event
 {
 public:
