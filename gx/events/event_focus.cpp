@@ -1,21 +1,19 @@
 #include "gx/events/event_focus.h"
 
-#include "gx/ui/widget.h"
-
 namespace gx {
 
-EventFocus::EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)
-    : Event(Type::FOCUS), m_widgetGetFocus(widgetGetFocus), m_widgetLoseFocus(widgetLoseFocus)
+EventFocus::EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus, Ref* holdLose, Ref* holdGet)
+    : Event(Type::FOCUS), m_widgetGetFocus(widgetGetFocus), m_widgetLoseFocus(widgetLoseFocus), m_holdGet(holdGet),
+      m_holdLose(holdLose)
 {
-    // A script may build and keep an event of its own: the widgets it names must outlive it.
-    for (ui::Widget* widget : {m_widgetGetFocus, m_widgetLoseFocus})
+    for (Ref* widget : {m_holdGet, m_holdLose})
         if (widget)
             widget->retain();
 }
 
 EventFocus::~EventFocus()
 {
-    for (ui::Widget* widget : {m_widgetGetFocus, m_widgetLoseFocus})
+    for (Ref* widget : {m_holdGet, m_holdLose})
         if (widget)
             widget->release();
 }
