@@ -116,6 +116,21 @@ void Menu::addChild(Node* child, int localZOrder, const std::string& name)
     Layer::addChild(child, localZOrder, name);
 }
 
+Menu::~Menu()
+{
+    setSelectedWithCamera(nullptr);
+}
+
+void Menu::setSelectedWithCamera(const Camera* camera)
+{
+    // Held: a script may free the camera during the touch, and the moves go on hit-testing through it.
+    if (camera)
+        const_cast<Camera*>(camera)->retain();
+    if (m_selectedWithCamera)
+        const_cast<Camera*>(m_selectedWithCamera)->release();
+    m_selectedWithCamera = camera;
+}
+
 void Menu::removeChild(Node* child, bool cleanup)
 {
     if (child && child == m_selectedItem)
@@ -186,7 +201,7 @@ bool Menu::onTouchBegan(Touch* touch, Event* /*event*/)
     if (!m_selectedItem)
         return false;
     m_state = State::TRACKING_TOUCH;
-    m_selectedWithCamera = camera;
+    setSelectedWithCamera(camera);
     m_selectedItem->selected();
     return true;
 }
@@ -214,7 +229,7 @@ void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/)
         item->release();
     }
     m_state = State::WAITING;
-    m_selectedWithCamera = nullptr;
+    setSelectedWithCamera(nullptr);
     release();
 }
 
@@ -224,6 +239,7 @@ void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/)
     if (m_selectedItem)
         m_selectedItem->unselected();
     m_state = State::WAITING;
+    setSelectedWithCamera(nullptr);
     release();
 }
 

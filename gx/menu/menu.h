@@ -79,12 +79,17 @@ public:
 
     // Public so scripts can make an uninitialised one.
     Menu() = default;
+    ~Menu() override;
 
 protected:
     bool m_enabled = false;
     State m_state = State::WAITING;
     MenuItem* m_selectedItem = nullptr;
+    /** Held while the touch it began lasts. */
     const Camera* m_selectedWithCamera = nullptr;
+
+private:
+    void setSelectedWithCamera(const Camera* camera);
 };
 
 } // namespace gx

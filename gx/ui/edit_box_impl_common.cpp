@@ -5,6 +5,7 @@
 #include "gx/base/script_engine_protocol.h"
 #include "gx/base/script_event.h"
 #include "gx/base/string_utils.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/label.h"
 #include "gx/ui/ui_helper.h"
@@ -31,7 +32,11 @@ EditBoxImplCommon::EditBoxImplCommon(EditBox* editBox)
 {
 }
 
-EditBoxImplCommon::~EditBoxImplCommon() = default;
+EditBoxImplCommon::~EditBoxImplCommon()
+{
+    detail::releaseAndClear(m_label);
+    detail::releaseAndClear(m_labelPlaceHolder);
+}
 
 bool EditBoxImplCommon::initWithSize(const Size& size)
 {
@@ -45,13 +50,14 @@ void EditBoxImplCommon::initInactiveLabels(const Size& size)
 {
     const std::string defaultFontName = getNativeDefaultFontName();
 
-    m_label = Label::create();
+    // Held: they are ordinary children of the box, which a script may remove while the box still writes to them.
+    detail::setRetained(m_label, Label::create());
     m_label->setAnchorPoint(Vec2(0.0f, 1.0f));
     m_label->setOverflow(Label::Overflow::CLAMP);
     m_label->setVisible(false);
     m_editBox->addChild(m_label, kLabelZOrder);
 
-    m_labelPlaceHolder = Label::create();
+    detail::setRetained(m_labelPlaceHolder, Label::create());
     m_labelPlaceHolder->setAnchorPoint(Vec2(0.0f, 1.0f));
     m_labelPlaceHolder->setTextColor(kPlaceholderGray);
     m_labelPlaceHolder->enableWrap(false);

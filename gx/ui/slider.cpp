@@ -3,6 +3,7 @@
 #include "gx/events/touch.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/ref_guard.h"
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/sprite.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/ui_helper.h"
@@ -63,7 +64,11 @@ Slider::Slider()
     setTouchEnabled(true);
 }
 
-Slider::~Slider() = default;
+Slider::~Slider()
+{
+    for (Sprite** ball : {&m_slidBallNormalRenderer, &m_slidBallPressedRenderer, &m_slidBallDisabledRenderer})
+        detail::releaseAndClear(*ball);
+}
 
 std::string Slider::getDescription() const
 {
@@ -74,14 +79,16 @@ void Slider::initRenderer()
 {
     m_barRenderer = Scale9Sprite::create();
     m_progressBarRenderer = Scale9Sprite::create();
-    m_slidBallNormalRenderer = Sprite::create();
-    m_slidBallPressedRenderer = Sprite::create();
-    m_slidBallDisabledRenderer = Sprite::create();
+    // The balls are held: they are ordinary children of the ball node, which a script may empty.
+    detail::setRetained(m_slidBallNormalRenderer, Sprite::create());
+    detail::setRetained(m_slidBallPressedRenderer, Sprite::create());
+    detail::setRetained(m_slidBallDisabledRenderer, Sprite::create());
     m_slidBallRenderer = Node::create();
     if (!m_barRenderer || !m_progressBarRenderer || !m_slidBallNormalRenderer || !m_slidBallPressedRenderer ||
         !m_slidBallDisabledRenderer || !m_slidBallRenderer) {
         m_barRenderer = m_progressBarRenderer = nullptr;
-        m_slidBallNormalRenderer = m_slidBallPressedRenderer = m_slidBallDisabledRenderer = nullptr;
+        for (Sprite** ball : {&m_slidBallNormalRenderer, &m_slidBallPressedRenderer, &m_slidBallDisabledRenderer})
+            detail::releaseAndClear(*ball);
         m_slidBallRenderer = nullptr;
         return;
     }

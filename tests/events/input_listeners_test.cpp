@@ -10,6 +10,7 @@
 #include "gx/events/event_listener_keyboard.h"
 #include "gx/events/event_listener_mouse.h"
 #include "gx/events/event_mouse.h"
+#include "gx/ui/widget.h"
 #include "tests/events/event_test_support.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,16 @@ using KeyCode = EventKeyboard::KeyCode;
 using MouseEventType = EventMouse::MouseEventType;
 using MouseButton = EventMouse::MouseButton;
 
-// Widgets are only compared as addresses; they are never looked into.
-ui::Widget* widget(std::uintptr_t address)
+// Widgets are only compared as addresses; a focus event holds them, so they are real ones, kept for the run.
+ui::Widget* keptWidget()
 {
-    return reinterpret_cast<ui::Widget*>(address);
+    auto* widget = ui::Widget::create();
+    widget->retain();
+    return widget;
 }
 
-ui::Widget* const kWidgetA = widget(0xA0);
-ui::Widget* const kWidgetB = widget(0xB0);
+ui::Widget* const kWidgetA = keptWidget();
+ui::Widget* const kWidgetB = keptWidget();
 
 std::string describeWidget(ui::Widget* w)
 {

@@ -2,7 +2,9 @@
 #include "gx/menu/menu.h"
 
 #include "gx/menu/menu_item.h"
+#include "gx/base/autorelease_pool.h"
 #include "gx/base/value.h"
+#include "gx/scene/camera.h"
 #include "tests/menu/menu_test_support.h"
 #include "tests/support/base/requirements.h"
 
@@ -173,6 +175,29 @@ TEST_F(MenuTouchTest, TouchSequencesSelectTrackAndActivate)
         c.sequence();
         EXPECT_EQ(c.expected, m_log);
     }
+}
+
+// A camera the touch began through may be freed before the touch moves: the menu hit-tests the rest of the touch
+// through it all the same, whichever camera's pass delivers the moves.
+TEST_F(MenuTouchTest, Issue164_TheCameraATouchBeganThroughLivesUntilTheTouchEnds)
+{
+    const TouchHolder fingerHolder = holdTouch(1);
+    Touch& finger = *fingerHolder;
+    // In front of the default camera: the touch begins through it, and moves on through the default one.
+    Camera* camera = Camera::create();
+    camera->setCameraFlag(2);
+    camera->setDepth(1);
+    m_scene->addChild(camera);
+    m_holder->setCameraMask(1 | 2);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    m_screen.drawFrame();
+
+    touch(finger, Code::BEGAN, kOnA);
+    // The scene held the camera's last reference.
+    camera->removeFromParent();
+    touch(finger, Code::MOVED, kOnB);
+    touch(finger, Code::ENDED, kOnB);
+    EXPECT_EQ(m_log, (MenuLog{"A.selected", "A.unselected", "B.selected", "B.unselected", "B.activate", "tap:B"}));
 }
 
 TEST_F(MenuTouchTest, ItemsAreHitThroughTheirTransformAndNeverWhenEmpty)

@@ -3,6 +3,7 @@
 #include "gx/studio/armature/armature_animation.h"
 #include "gx/studio/armature/armature_data_manager.h"
 #include "gx/studio/armature/armature_records.h"
+#include "gx/studio/armature/batch_node.h"
 #include "gx/studio/armature/armature_bone.h"
 #include "gx/studio/armature/collider_detector.h"
 #include "gx/studio/armature/display_manager.h"
@@ -82,6 +83,10 @@ Armature::Armature() = default;
 
 Armature::~Armature()
 {
+    for (gx::Node* node : m_placedDisplays)
+        if (node->getParent() == this)
+            node->setParent(nullptr);
+    m_placedDisplays.clear();
     releaseBones();
     // A script may keep an animation made for this armature: it must not play it afterwards.
     std::vector<ArmatureAnimation*> linked;
@@ -322,6 +327,30 @@ void Armature::linkParentBone(Bone* bone)
     detail::moveLink<Armature>(this, m_parentBone ? &m_parentBone->m_nestedArmatures : nullptr,
                                bone ? &bone->m_nestedArmatures : nullptr);
     m_parentBone = bone;
+}
+
+void Armature::setParent(gx::Node* parent)
+{
+    gx::Node::setParent(parent);
+    // A batch node is only ever the parent: an armature leaving it (by any road) forgets it.
+    if (m_batchNode && getParent() != m_batchNode)
+        m_batchNode = nullptr;
+}
+
+void Armature::placeDisplay(gx::Node* node)
+{
+    if (!m_placedDisplays.contains(node))
+        m_placedDisplays.pushBack(node);
+    node->setParent(this);
+}
+
+void Armature::unplaceDisplay(gx::Node* node)
+{
+    const std::ptrdiff_t index = m_placedDisplays.getIndex(node);
+    if (node->getParent() == this)
+        node->setParent(nullptr);
+    if (index >= 0)
+        m_placedDisplays.erase(static_cast<std::size_t>(index));
 }
 
 void Armature::setParentBone(Bone* bone)

@@ -95,9 +95,16 @@ public:
     virtual Bone* getParentBone() const { return m_parentBone; }
     virtual void setVersion(float version) { m_version = version; }
     virtual float getVersion() const { return m_version; }
-    /** Not retained. */
+    /** Not retained: only the batch node that is the parent, forgotten when the armature leaves it or it goes. */
     virtual void setBatchNode(BatchNode* batchNode) { m_batchNode = batchNode; }
     virtual BatchNode* getBatchNode() const { return m_batchNode; }
+    void setParent(gx::Node* parent) override;
+
+    /** For display managers: makes this armature the node's parent pointer, not its parent (the armature draws a
+     *  particle display itself). Held until unplaced or this armature ends, which clears the pointer. */
+    void placeDisplay(gx::Node* node);
+    /** The node placed here loses its parent pointer and this armature's hold. */
+    void unplaceDisplay(gx::Node* node);
 
 protected:
     Bone* buildBone(const std::string& boneName, std::unordered_set<std::string>& building);
@@ -130,6 +137,9 @@ private:
     // Every bone whose armature is this one, listed by name or not (another bone of its name may have taken its
     // place): their links are uncounted, so this armature clears them when it ends.
     std::vector<Bone*> m_linkedBones;
+    // Particle displays whose parent pointer is this armature without being its children (any display manager of
+    // a bone of it placed them there): held, and their parent cleared when this armature ends.
+    gx::Vector<gx::Node*> m_placedDisplays;
 };
 
 } // namespace studio

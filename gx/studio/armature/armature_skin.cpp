@@ -81,8 +81,6 @@ void Skin::setSkinData(const BaseData& data)
 void Skin::setBone(Bone* bone)
 {
     m_bone = bone;
-    if (bone && bone->getArmature())
-        m_armature = bone->getArmature();
 }
 
 void Skin::updateArmatureTransform()

@@ -66,7 +66,6 @@ private:
 
     BaseData m_skinData;
     Bone* m_bone = nullptr;
-    Armature* m_armature = nullptr;
     gx::Mat4 m_skinTransform;
     gx::Mat4 m_armatureTransform;
     bool m_placedByBone = false;

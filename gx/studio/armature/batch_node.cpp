@@ -25,7 +25,15 @@ BatchNode* BatchNode::create()
 }
 
 BatchNode::BatchNode() = default;
-BatchNode::~BatchNode() = default;
+
+BatchNode::~BatchNode()
+{
+    // Children outlive this node only through other holders; the base leaves them without a parent, and the
+    // armatures among them without this batch.
+    for (gx::Node* child : getChildren())
+        if (auto* armature = dynamic_cast<Armature*>(child); armature && armature->getBatchNode() == this)
+            armature->setBatchNode(nullptr);
+}
 
 bool BatchNode::init()
 {
@@ -36,7 +44,8 @@ bool BatchNode::init()
 
 void BatchNode::adopt(gx::Node* child)
 {
-    if (auto* armature = dynamic_cast<Armature*>(child))
+    // Only a child that joined: a refused addChild leaves the armature where it was.
+    if (auto* armature = dynamic_cast<Armature*>(child); armature && armature->getParent() == this)
         armature->setBatchNode(this);
 }
 

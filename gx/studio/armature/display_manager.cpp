@@ -31,12 +31,12 @@ std::string textureName(const std::string& displayName)
     return DisplayData::changeDisplayToTexture(displayName);
 }
 
-/** A particle display points at the armature without being its child, so the armature never clears that link: a
- *  particle placed in the armature loses it. Compared, never followed: the armature may be gone already. */
-void unplaceParticle(gx::Node* node, const gx::Node* armature)
+/** A particle display points at the armature without being its child: a particle placed in the armature loses
+ *  it. An armature clears the particles it still has as it ends, so one they point at is alive. */
+void unplaceParticle(gx::Node* node, Armature* armature)
 {
     if (armature && node && node->getParent() == armature && dynamic_cast<gx::ParticleSystemQuad*>(node))
-        node->setParent(nullptr);
+        armature->unplaceDisplay(node);
 }
 
 /** Takes the node out of the scene graph and gives it the bone's armature as parent pointer only. */
@@ -44,8 +44,8 @@ void detachParticle(Bone* bone, gx::Node* particle)
 {
     particle->removeFromParent();
     particle->cleanup();
-    if (bone && bone->getArmature())
-        particle->setParent(bone->getArmature());
+    if (Armature* armature = bone ? bone->getArmature() : nullptr)
+        armature->placeDisplay(particle);
 }
 
 } // namespace
@@ -77,6 +77,8 @@ DisplayManager::~DisplayManager()
 
 bool DisplayManager::init(Bone* bone)
 {
+    // The displays go while the bone they were made for is still the one their skins and particles point at.
+    loadDisplayList(nullptr);
     // A bone keeps only the manager it made itself; any other manager could outlive the bone it points at.
     const bool holds = bone && bone->getDisplayManager() != this;
     if (holds)
@@ -98,7 +100,7 @@ void DisplayManager::letGo(gx::Node* node)
         skin->setBone(nullptr);
 }
 
-void DisplayManager::detachParticlesFrom(const gx::Node* armature)
+void DisplayManager::detachParticlesFrom(Armature* armature)
 {
     for (DecorativeDisplay* display : m_displayList)
         unplaceParticle(display->getDisplay(), armature);
@@ -106,6 +108,11 @@ void DisplayManager::detachParticlesFrom(const gx::Node* armature)
 
 void DisplayManager::loadDisplayList(BoneData* boneData)
 {
+    // The shown entry goes with the list: nothing is shown until an entry of the new one is chosen.
+    if (m_currentDisplay) {
+        setCurrentDisplay(nullptr);
+        m_displayIndex = -1;
+    }
     for (DecorativeDisplay* display : m_displayList)
         letGo(display->getDisplay());
     m_displayList.clear();

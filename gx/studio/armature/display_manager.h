@@ -16,6 +16,7 @@ class Node;
 
 namespace studio {
 
+class Armature;
 class Bone;
 class DecorativeDisplay;
 class Skin;
@@ -48,7 +49,7 @@ public:
     void removeDisplay(int index);
     /** Particle displays whose parent pointer is armature (set when they were added) lose it: the bone has left
      *  that armature, which may go. */
-    void detachParticlesFrom(const gx::Node* armature);
+    void detachParticlesFrom(Armature* armature);
     /** Shows the entry at index; an index outside the list hides the display. force keeps key frames from
      *  changing it until the next call without force. */
     void changeDisplayWithIndex(int index, bool force);

@@ -81,6 +81,21 @@ protected:
         view->handleTouchesEnd(1, &id, &x, &y);
     }
 
+    // Each row stored in a running scene, then let go, touched and drawn before its reads.
+    void expectRowsKeepNothing(const std::vector<StoredRow>& rows)
+    {
+        for (const StoredRow& row : rows) {
+            runSceneGlobal();
+            EXPECT_EQ(outcome(row.stores), row.stored) << row.stores;
+            letGo();
+            swipe();
+            m_screen->drawFrame();
+            EXPECT_EQ(outcome(row.reads), row.read) << row.reads;
+            run("h = nil sb = nil");
+            letGo();
+        }
+    }
+
     test::TempDir m_dir;
 };
 
@@ -185,16 +200,28 @@ TEST_F(LuaGxStoredObjectsTest, Issue159_NoEntryKeepsAnObjectNothingHolds)
          "d:getEventDispatcher():addEventListenerWithSceneGraphPriority(l, gx.Node:create()) return 'listening'",
          "listening", "return 'touched'", "touched"},
     };
-    for (const StoredRow& row : rows) {
-        runSceneGlobal();
-        EXPECT_EQ(outcome(row.stores), row.stored) << row.stores;
-        letGo();
-        swipe();
-        m_screen->drawFrame();
-        EXPECT_EQ(outcome(row.reads), row.read) << row.reads;
-        run("h = nil sb = nil");
-        letGo();
-    }
+    expectRowsKeepNothing(rows);
+}
+
+// Links set by a second road: an event a script builds.
+TEST_F(LuaGxStoredObjectsTest, Issue164_LinksSetByASecondRoadKeepNoObjectNothingHolds)
+{
+    const std::vector<StoredRow> rows = {
+        // An event holds the widgets it names.
+        {"h = gx.EventFocus:new(gxui.Widget:create(), gxui.Button:create()) h:retain() return 'made'", "made",
+         "local seen local l = gx.EventListenerFocus:create() l:registerScriptHandler(function(lost, got) "
+         "seen = tolua.type(lost) .. ' ' .. tolua.type(got) end) "
+         "d:getEventDispatcher():addEventListenerWithFixedPriority(l, 1) d:getEventDispatcher():dispatchEvent(h) "
+         "d:getEventDispatcher():removeEventListener(l) h:release() return seen",
+         "gxui.Widget gxui.Button"},
+        {"h = gx.EventFocus:new(nil, gxui.Widget:create()) h:retain() return 'made'", "made",
+         "local seen local l = gx.EventListenerFocus:create() l:registerScriptHandler(function(lost, got) "
+         "seen = tostring(lost) .. ' ' .. tolua.type(got) end) "
+         "d:getEventDispatcher():addEventListenerWithFixedPriority(l, 1) d:getEventDispatcher():dispatchEvent(h) "
+         "d:getEventDispatcher():removeEventListener(l) h:release() return seen",
+         "nil gxui.Widget"},
+    };
+    expectRowsKeepNothing(rows);
 }
 
 } // namespace

@@ -68,20 +68,47 @@ protected:
         }
     }
 
+    // The hero armature and a scene file in the search paths, a running scene and the table of checks.
+    void prepareFiles()
+    {
+        m_files.write("hero.json", test::heroJson("1.2"));
+        m_files.write("hero.plist", test::heroPlist());
+        m_files.write("hero.png", test::rgbaPng(8, 8, [](int, int) { return Color4B::WHITE; }));
+        m_files.write("scene.json", R"({"classname": "GXNode", "objecttag": 1, "gameobjects": [
+        {"classname": "GXNode", "name": "child", "objecttag": 4}]})");
+        FileUtils::getInstance()->setSearchPaths({m_files.path()});
+        runSceneGlobal();
+        run("gxs.ArmatureDataManager:getInstance():addArmatureFileInfo('hero.json') checks = {}");
+    }
+
+    // Each row's snippet, then collection, frames and touches, then each row's check.
+    void expectRowsKeepNothing(const std::vector<Row>& rows)
+    {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            run("check = nil");
+            EXPECT_EQ(outcome(rows[i].snippet), rows[i].expected) << rows[i].snippet;
+            run("checks[" + std::to_string(i + 1) + "] = check");
+        }
+        collectAndDraw();
+        touchAround();
+        collectAndDraw();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].afterwards.empty())
+                continue;
+            EXPECT_EQ(outcome("return checks[" + std::to_string(i + 1) + "]()"), rows[i].afterwards)
+                << rows[i].snippet;
+        }
+        touchAround();
+        collectAndDraw();
+    }
+
     test::TempDir m_files;
 };
 
 TEST_F(LuaStoredModuleObjectsTest, Issue159_EntriesKeepNoObjectNothingHolds)
 {
     GX_REQUIRE_GL(openScreen(480, 320));
-    m_files.write("hero.json", test::heroJson("1.2"));
-    m_files.write("hero.plist", test::heroPlist());
-    m_files.write("hero.png", test::rgbaPng(8, 8, [](int, int) { return Color4B::WHITE; }));
-    m_files.write("scene.json", R"({"classname": "GXNode", "objecttag": 1, "gameobjects": [
-        {"classname": "GXNode", "name": "child", "objecttag": 4}]})");
-    FileUtils::getInstance()->setSearchPaths({m_files.path()});
-    runSceneGlobal();
-    run("gxs.ArmatureDataManager:getInstance():addArmatureFileInfo('hero.json') checks = {}");
+    prepareFiles();
 
     const std::vector<Row> rows = {
         // A timeline node keeps its root only as a child and forgets it when it leaves; it forgets its action when
@@ -197,21 +224,75 @@ TEST_F(LuaStoredModuleObjectsTest, Issue159_EntriesKeepNoObjectNothingHolds)
          "nil", "gx.Sprite"},
     };
 
-    for (size_t i = 0; i < rows.size(); ++i) {
-        run("check = nil");
-        EXPECT_EQ(outcome(rows[i].snippet), rows[i].expected) << rows[i].snippet;
-        run("checks[" + std::to_string(i + 1) + "] = check");
-    }
-    collectAndDraw();
-    touchAround();
-    collectAndDraw();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].afterwards.empty())
-            continue;
-        EXPECT_EQ(outcome("return checks[" + std::to_string(i + 1) + "]()"), rows[i].afterwards) << rows[i].snippet;
-    }
-    touchAround();
-    collectAndDraw();
+    expectRowsKeepNothing(rows);
+}
+
+// Links set by a second road: a batch's addChild, a display manager a script makes or initialises again, a bone given
+// new data, and the parts a composite node keeps as ordinary children that a script can remove.
+TEST_F(LuaStoredModuleObjectsTest, Issue164_LinksSetByASecondRoadKeepNoObjectNothingHolds)
+{
+    GX_REQUIRE_GL(openScreen(480, 320));
+    prepareFiles();
+
+    const std::vector<Row> rows = {
+        // An armature's batch node is the batch that holds it, however it joined or left.
+        {"local a = gxs.Armature:create('hero') a:retain() local b = gxs.BatchNode:create() b:addChild(a) "
+         "check = function() local r = tostring(a:getBatchNode()) a:release() return r end "
+         "return tolua.type(a:getBatchNode())",
+         "gxs.BatchNode", "nil"},
+        {"local a = gxs.Armature:create('hero') a:retain() local b = gxs.BatchNode:create() b:addChild(a) "
+         "b:removeAllChildren() check = function() local r = tostring(a:getBatchNode()) a:release() return r end "
+         "return tostring(a:getBatchNode())",
+         "nil", "nil"},
+        {"local b = gxs.BatchNode:create() scene:addChild(b) local a = gxs.Armature:create('hero') b:addChild(a) "
+         "check = function() return tostring(rawequal(a:getBatchNode(), b)) end",
+         "nil", "true"},
+        // A particle a script's display manager placed in its bone's armature loses it when the armature goes, or
+        // when the manager moves to another bone.
+        {"local p = gx.ParticleSystemQuad:createWithTotalParticles(5) p:retain() local a = gxs.Armature:create() "
+         "local b = gxs.Bone:create('b') a:addBone(b, '') local m = gxs.DisplayManager:create(b) m:retain() "
+         "m:addDisplay(p, 0) check = function() local r = tostring(p:getParent()) "
+         "p:convertToWorldSpace({x = 0, y = 0}) m:release() p:release() return r end "
+         "return tolua.type(p:getParent())",
+         "gxs.Armature", "nil"},
+        {"local p = gx.ParticleSystemQuad:createWithTotalParticles(5) p:retain() local a = gxs.Armature:create() "
+         "local b = gxs.Bone:create('b') a:addBone(b, '') local m = gxs.DisplayManager:create(b) m:retain() "
+         "m:addDisplay(p, 0) m:init(gxs.Bone:create('other')) check = function() local r = tostring(p:getParent()) "
+         "p:convertToWorldSpace({x = 0, y = 0}) m:release() p:release() return r end "
+         "return tostring(p:getParent())",
+         "nil", "nil"},
+        // A skin let go by a manager initialised again forgets the bone it had.
+        {"local m = gxs.DisplayManager:create(gxs.Bone:create('b')) m:retain() local s = gxs.Skin:create() "
+         "s:retain() m:addDisplay(s, 0) m:init(gxs.Bone:create('other')) check = function() "
+         "local r = tostring(s:getBone()) s:updateArmatureTransform() s:getNodeToWorldTransformAR() m:release() "
+         "s:release() return r end return tostring(s:getBone())",
+         "nil", "nil"},
+        // A bone given new data drops the display it showed with the old list.
+        {"local a = gxs.Armature:create('hero') scene:addChild(a) local bone = a:getBone('arm') "
+         "local shown = bone:getDisplayManager():getCurrentDisplayIndex() bone:setBoneData(gxs.BoneData:create()) "
+         "check = function() a:update(0.1) bone:changeDisplayWithIndex(0, true) "
+         "return bone:getDisplayManager():getCurrentDisplayIndex() end return shown",
+         "0", "-1"},
+        // An edit box's labels and a slider's balls are ordinary children: a script may remove them, and the
+        // widget goes on without reading freed parts.
+        {"local e = gxui.EditBox:create({width = 100, height = 30}, 'hero.png') e:setPosition({x = 240, y = 160}) "
+         "scene:addChild(e) e:setPlaceHolder('name') e:removeAllChildren() check = function() e:setText('x') "
+         "e:setPlaceHolder('y') e:setFontSize(12) e:setPlaceholderFontSize(12) "
+         "e:setFontColor({r = 1, g = 2, b = 3, a = 255}) e:setTextHorizontalAlignment(1) e:openKeyboard() e:setVisible(false) "
+         "e:setVisible(true) local r = e:getText() "
+         "e:initWithSizeAndTexture({width = 90, height = 30}, 'hero.png') return r .. ' ' .. e:getChildrenCount() "
+         "end",
+         "nil", "x 2"},
+        {"local s = gxui.Slider:create() s:loadBarTexture('hero.png') "
+         "s:loadSlidBallTextures('hero.png', 'hero.png', 'hero.png') s:setPosition({x = 240, y = 160}) "
+         "scene:addChild(s) s:getSlidBallRenderer():removeAllChildren() check = function() "
+         "s:loadSlidBallTextureNormal('hero.png') s:loadSlidBallTexturePressed('hero.png') "
+         "s:loadSlidBallTextureDisabled('hero.png') s:setPercent(50) s:setEnabled(false) s:setEnabled(true) "
+         "return tostring(s:getSlidBallNormalRenderer():getParent()) end",
+         "nil", "nil"},
+    };
+
+    expectRowsKeepNothing(rows);
 }
 
 } // namespace
