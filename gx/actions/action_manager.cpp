@@ -89,6 +89,24 @@ namespace {
 
 constexpr int64_t kInitialCapacity = 4;
 
+// A step reaching a script may call update again: the inner walk would step the action the outer one is in the
+// middle of and drop the hold on it.
+constexpr const char* kNestedUpdate = "ActionManager::update: called from inside its own update (an action or a "
+                                      "callback it steps); an update runs to its end before the next starts";
+
+// Marks an update as running for its scope.
+class UpdateScope
+{
+public:
+    explicit UpdateScope(bool& updating) : m_updating(updating) { m_updating = true; }
+    ~UpdateScope() { m_updating = false; }
+    UpdateScope(const UpdateScope&) = delete;
+    UpdateScope& operator=(const UpdateScope&) = delete;
+
+private:
+    bool& m_updating;
+};
+
 Action* actionAt(const gxArray* actions, int64_t index)
 {
     return static_cast<Action*>(actions->arr[index]);
@@ -458,6 +476,11 @@ void ActionManager::resumeTargets(const Vector<Node*>& targetsToResume)
 
 void ActionManager::update(float dt)
 {
+    if (m_updating) {
+        GX_ASSERT(false, kNestedUpdate);
+        return;
+    }
+    const UpdateScope scope(m_updating);
     for (TargetEntry* entry = m_targets; entry;) {
         m_currentTarget = entry;
         m_currentTargetSalvaged = false;

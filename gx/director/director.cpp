@@ -539,10 +539,12 @@ void Director::replaceScene(Scene* scene)
     if (scene == m_nextScene)
         return;
 
-    if (m_nextScene) {
-        if (m_nextScene->isRunning())
-            m_nextScene->onExit();
-        m_nextScene->cleanup();
+    if (Scene* pending = m_nextScene) {
+        // Its handlers may replace it in turn, which lets the stack's reference go: it lives through its calls.
+        const RefGuard held(pending);
+        if (pending->isRunning())
+            pending->onExit();
+        pending->cleanup();
         m_nextScene = nullptr;
     }
 
