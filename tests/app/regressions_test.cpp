@@ -699,10 +699,10 @@ TEST_F(Regression, Issue164_ALoopReenteredFromItsOwnCallbackRefusesOrSurvives)
          "  n:stopAllActions() end), gx.DelayTime:create(1)}))\n",
          "ActionManager::update: called from inside its own update"},
         {"a script's own action manager updated from a CallFunc it steps",
-         "local am = gx.ActionManager:new() am:retain() local n = gx.Node:create() scene:addChild(n)\n"
+         "local am = gx.ActionManager:new() local n = gx.Node:create() scene:addChild(n)\n"
          "am:addAction(gx.Sequence:create({gx.CallFunc:create(function() am:update(0) am:removeAllActions() end),\n"
          "  gx.DelayTime:create(1)}), n, false)\n"
-         "d:getScheduler():scheduleScriptFunc(function(dt) am:update(dt) end, 0, false)\n",
+         "am:update(0) am:update(0.1)\n",
          "ActionManager::update: called from inside its own update"},
         {"a custom event dispatched again from its own listener, which removes every listener",
          "local ed = d:getEventDispatcher() local depth = 0\n"
