@@ -4,6 +4,7 @@
 #include "gx/base/gx_array.h"
 #include "gx/base/log.h"
 #include "gx/base/memory_pool.h"
+#include "gx/base/scope_flag.h"
 #include "gx/scene/node.h"
 
 #include <uthash.h>
@@ -93,19 +94,6 @@ constexpr int64_t kInitialCapacity = 4;
 // middle of and drop the hold on it.
 constexpr const char* kNestedUpdate = "ActionManager::update: called from inside its own update (an action or a "
                                       "callback it steps); an update runs to its end before the next starts";
-
-// Marks an update as running for its scope.
-class UpdateScope
-{
-public:
-    explicit UpdateScope(bool& updating) : m_updating(updating) { m_updating = true; }
-    ~UpdateScope() { m_updating = false; }
-    UpdateScope(const UpdateScope&) = delete;
-    UpdateScope& operator=(const UpdateScope&) = delete;
-
-private:
-    bool& m_updating;
-};
 
 Action* actionAt(const gxArray* actions, int64_t index)
 {
@@ -480,7 +468,7 @@ void ActionManager::update(float dt)
         GX_ASSERT(false, kNestedUpdate);
         return;
     }
-    const UpdateScope scope(m_updating);
+    const ScopeFlag updating(m_updating);
     for (TargetEntry* entry = m_targets; entry;) {
         m_currentTarget = entry;
         m_currentTargetSalvaged = false;
