@@ -4,6 +4,7 @@
 #include "gx/base/gx_array.h"
 #include "gx/base/log.h"
 #include "gx/base/memory_pool.h"
+#include "gx/base/scope_flag.h"
 #include "gx/scene/node.h"
 
 #include <uthash.h>
@@ -88,6 +89,11 @@ struct ActionManager::TargetEntry
 namespace {
 
 constexpr int64_t kInitialCapacity = 4;
+
+// A step reaching a script may call update again: the inner walk would step the action the outer one is in the
+// middle of and drop the hold on it.
+constexpr const char* kNestedUpdate = "ActionManager::update: called from inside its own update (an action or a "
+                                      "callback it steps); an update runs to its end before the next starts";
 
 Action* actionAt(const gxArray* actions, int64_t index)
 {
@@ -458,6 +464,11 @@ void ActionManager::resumeTargets(const Vector<Node*>& targetsToResume)
 
 void ActionManager::update(float dt)
 {
+    if (m_updating) {
+        GX_ASSERT(false, kNestedUpdate);
+        return;
+    }
+    const ScopeFlag updating(m_updating);
     for (TargetEntry* entry = m_targets; entry;) {
         m_currentTarget = entry;
         m_currentTargetSalvaged = false;

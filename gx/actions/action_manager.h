@@ -55,7 +55,8 @@ public:
     virtual Vector<Node*> pauseAllRunningActions();
     /** resumeTarget for each node, in order. */
     virtual void resumeTargets(const Vector<Node*>& targetsToResume);
-    /** Steps every action of every unpaused target by the delta in seconds; stops and drops finished ones. */
+    /** Steps every action of every unpaused target by the delta in seconds; stops and drops finished ones. Refused
+     *  (a Lua error during a script call) from inside its own update. */
     virtual void update(float dt);
 
 private:
@@ -72,6 +73,7 @@ private:
     bool m_currentTargetSalvaged = false;
     /** The entry update visits next, kept valid when a destructor deletes it meanwhile. */
     TargetEntry* m_nextTarget = nullptr;
+    bool m_updating = false;
 };
 
 } // namespace gx

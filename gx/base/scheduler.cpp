@@ -4,6 +4,7 @@
 #include "gx/base/internal/scheduler_records.h"
 #include "gx/base/log.h"
 #include "gx/base/memory_pool.h"
+#include "gx/base/ref_guard.h"
 #include "gx/base/script_handler_entry.h"
 
 #include <cfloat>
@@ -150,8 +151,11 @@ bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, ScheduleSelecto
 
 void TimerTargetSelector::trigger(float dt)
 {
-    if (m_target && m_selector)
-        (m_target->*m_selector)(dt);
+    if (!m_target || !m_selector)
+        return;
+    // The member function may reach a script that drops the target's last reference; it ends on a live target.
+    const RefGuard held(m_target);
+    (m_target->*m_selector)(dt);
 }
 
 void TimerTargetSelector::cancel()
@@ -283,6 +287,11 @@ void Scheduler::unlinkEntry(detail::UpdateEntry* entry)
 
 void Scheduler::schedulePerFrame(const ScheduleCallback& callback, void* target, int priority, bool paused)
 {
+    addPerFrame(callback, target, nullptr, priority, paused);
+}
+
+void Scheduler::addPerFrame(const ScheduleCallback& callback, void* target, Ref* held, int priority, bool paused)
+{
     if (!target)
         return;
     auto found = m_hashForUpdates.find(target);
@@ -295,6 +304,7 @@ void Scheduler::schedulePerFrame(const ScheduleCallback& callback, void* target,
     auto* entry = new detail::UpdateEntry();
     entry->callback = callback;
     entry->target = target;
+    entry->held = held;
     entry->priority = priority;
     entry->paused = paused;
     insertEntry(listFor(priority), entry);
@@ -660,10 +670,19 @@ void Scheduler::update(float dt)
 
     // Per-frame updates. Removed entries stay linked until the deferred deletions below, so the
     // successor is read after each call: entries inserted behind the current one run in this walk.
+    // A counted target is held across its call: a script it reaches may drop the last reference while the
+    // target's update still has work to do on it.
     for (UpdateList* list : {&m_updatesNegList, &m_updates0List, &m_updatesPosList}) {
         for (detail::UpdateEntry* entry = list->head; entry; entry = entry->next) {
-            if (!entry->paused && !entry->markedForDeletion)
+            if (entry->paused || entry->markedForDeletion)
+                continue;
+            if (Ref* held = entry->held) {
+                held->retain();
                 entry->callback(dt);
+                held->release();
+            } else {
+                entry->callback(dt);
+            }
         }
     }
 

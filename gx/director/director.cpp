@@ -26,6 +26,7 @@
 #include "gx/base/log.h"
 #include "gx/base/object_factory.h"
 #include "gx/base/ref_guard.h"
+#include "gx/base/scope_flag.h"
 #include "gx/base/scheduler.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"
@@ -85,19 +86,6 @@ ScriptEngineProtocol* scriptEngine()
 {
     return ScriptEngineManager::getInstance()->getScriptEngine();
 }
-
-// Marks a frame as running for its scope.
-class FrameScope
-{
-public:
-    explicit FrameScope(bool& inFrame) : m_inFrame(inFrame) { m_inFrame = true; }
-    ~FrameScope() { m_inFrame = false; }
-    FrameScope(const FrameScope&) = delete;
-    FrameScope& operator=(const FrameScope&) = delete;
-
-private:
-    bool& m_inFrame;
-};
 
 } // namespace
 
@@ -242,10 +230,10 @@ void Director::mainLoop()
         purgeDirector();
     } else if (m_restartDirectorInNextLoop) {
         m_restartDirectorInNextLoop = false;
-        const FrameScope frame(m_inFrame);
+        const ScopeFlag frame(m_inFrame);
         restartDirector();
     } else if (!m_invalid) {
-        const FrameScope frame(m_inFrame);
+        const ScopeFlag frame(m_inFrame);
         drawFrame();
         // Skipped frames clear the pool too, so objects autoreleased during their update do not pile up.
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -293,7 +281,7 @@ void Director::drawScene()
 {
     if (refuseNestedFrame(kNestedDrawScene))
         return;
-    const FrameScope frame(m_inFrame);
+    const ScopeFlag frame(m_inFrame);
     drawFrame();
 }
 
@@ -539,10 +527,12 @@ void Director::replaceScene(Scene* scene)
     if (scene == m_nextScene)
         return;
 
-    if (m_nextScene) {
-        if (m_nextScene->isRunning())
-            m_nextScene->onExit();
-        m_nextScene->cleanup();
+    if (Scene* pending = m_nextScene) {
+        // Its handlers may replace it in turn, which lets the stack's reference go: it lives through its calls.
+        const RefGuard held(pending);
+        if (pending->isRunning())
+            pending->onExit();
+        pending->cleanup();
         m_nextScene = nullptr;
     }
 

@@ -8,6 +8,7 @@
 #include "gx/events/internal/listener_ids.h"
 #include "gx/events/touch.h"
 #include "gx/base/log.h"
+#include "gx/base/ref_guard.h"
 #include "gx/base/vector.h"
 #include "gx/director/director.h"
 #include "gx/scene/camera.h"
@@ -907,6 +908,8 @@ void EventDispatcher::dispatchEvent(Event* event)
     if (!m_isInputEnabled && event->getType() != Event::Type::CUSTOM)
         return;
 
+    // A listener may drop the last reference to this dispatcher; the walk goes on through its lists.
+    const RefGuard held(this);
     DispatchGuard guard(m_inDispatch);
     TargetRestore target(event);
 
@@ -1196,6 +1199,8 @@ void EventDispatcher::cancelForgottenTouches(const std::vector<Touch*>& touches)
     }
     if (event.getTouches().empty())
         return;
+    // The walk below reads the lists after the delivery, whose listeners may drop the last reference to this.
+    const RefGuard held(this);
     dispatchEvent(&event);
 
     // Whatever the delivery reached (input may be off), no listener held here keeps a forgotten touch claimed.

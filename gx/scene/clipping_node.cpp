@@ -8,6 +8,7 @@
 #include "gx/renderer/stencil_state_manager.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
+#include "gx/base/ref_guard.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_event.h"
 #include "gx/director/director.h"
@@ -26,6 +27,15 @@ void setProgramRecursively(Node* node, GLProgram* program)
     node->setGLProgram(program);
     for (Node* child : node->getChildren())
         setProgramRecursively(child, program);
+}
+
+// One life-cycle step of the stencil, held: its handlers may replace it, which drops the clipping node's reference.
+void stepStencil(Node* stencil, void (Node::*step)())
+{
+    if (!stencil)
+        return;
+    const RefGuard held(stencil);
+    (stencil->*step)();
 }
 
 // Steps run once per merged run of batched clippings: at its first record, or always when not merged.
@@ -100,6 +110,8 @@ void ClippingNode::setStencil(Node* stencil)
     }
     if (!stencil)
         return;
+    // Its enter handlers may replace it in turn: it lives to the end of the set.
+    const RefGuard held(stencil);
     if (isRunning()) {
         stencil->onEnter();
         if (m_transitionFinished)
@@ -154,8 +166,7 @@ void ClippingNode::onEnter()
     if (scriptHandledFirst(kNodeOnEnter))
         return;
     Node::onEnter();
-    if (m_stencil)
-        m_stencil->onEnter();
+    stepStencil(m_stencil, &Node::onEnter);
 }
 
 void ClippingNode::onEnterTransitionDidFinish()
@@ -163,16 +174,14 @@ void ClippingNode::onEnterTransitionDidFinish()
     if (scriptHandledFirst(kNodeOnEnterTransitionDidFinish))
         return;
     Node::onEnterTransitionDidFinish();
-    if (m_stencil)
-        m_stencil->onEnterTransitionDidFinish();
+    stepStencil(m_stencil, &Node::onEnterTransitionDidFinish);
 }
 
 void ClippingNode::onExitTransitionDidStart()
 {
     if (scriptHandledFirst(kNodeOnExitTransitionDidStart))
         return;
-    if (m_stencil)
-        m_stencil->onExitTransitionDidStart();
+    stepStencil(m_stencil, &Node::onExitTransitionDidStart);
     Node::onExitTransitionDidStart();
 }
 
@@ -180,8 +189,7 @@ void ClippingNode::onExit()
 {
     if (scriptHandledFirst(kNodeOnExit))
         return;
-    if (m_stencil)
-        m_stencil->onExit();
+    stepStencil(m_stencil, &Node::onExit);
     Node::onExit();
 }
 

@@ -10,6 +10,7 @@
 #include "gx/base/log.h"
 #include "gx/base/math/math_util.h"
 #include "gx/base/math/vec4.h"
+#include "gx/base/ref_guard.h"
 #include "gx/base/scheduler.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"
@@ -591,6 +592,8 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     child->setParent(this);
     child->updateOrderOfArrival();
 
+    // Its enter handlers may let the child go (a node removing itself as it enters): it lives to the end of the add.
+    const RefGuard held(child);
     if (m_running) {
         child->onEnter();
         // A child joining after the transition finished has nothing left to wait for.

@@ -1,4 +1,6 @@
 // Regression tests of the actions area: faults found while building it, run under AddressSanitizer too.
+#include "gx/actions/action_instant.h"
+#include "gx/actions/action_interval.h"
 #include "gx/actions/action_manager.h"
 #include "gx/actions/cardinal_spline.h"
 #include "gx/actions/grid_3d.h"
@@ -282,6 +284,44 @@ TEST(Regression, Issue148_StoppingByTagKeepsTheOrderAndTheCounts)
     node->release();
     // The probes write to the log as they go: the last one must go while the log is here.
     PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// An action manager's update called from inside a step of its own update (a CallFunc) stepped the running sequence
+// again and lost the hold on it, so stopping the node's actions freed the sequence under the outer step. The inner
+// update is refused, naming itself; the rest of the callback still runs, and another manager may be updated.
+TEST(Regression, Issue164_AnActionManagerUpdatedInsideItsOwnUpdateRefusesTheInnerOne)
+{
+    ActionManager* manager = Director::getInstance()->getActionManager();
+    ActionManager* other = new ActionManager();
+    Node* node = Node::create();
+    node->retain();
+    node->onEnter();
+    Node* second = Node::create();
+    second->retain();
+    int otherSteps = 0;
+    other->addAction(CallFunc::create([&] { ++otherSteps; }), second, false);
+    int calls = 0;
+    node->runAction(Sequence::create(CallFunc::create([&] {
+                                         ++calls;
+                                         manager->update(0.0f);
+                                         other->update(0.0f);
+                                         node->stopAllActions();
+                                     }),
+                                     DelayTime::create(1.0f), nullptr));
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    test::LogCapture log;
+    manager->update(0.0f);
+    manager->update(0.5f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(otherSteps, 1);
+    EXPECT_NE(log.text().find("ActionManager::update: called from inside its own update"), std::string::npos)
+        << log.text();
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
+    node->onExit();
+    node->release();
+    second->release();
+    other->release();
 }
 
 } // namespace

@@ -632,5 +632,97 @@ TEST_F(Regression, Issue159_AFirstStopRequestSaysWhatItDoesAndASecondStopsTheRun
     }
 }
 
+// A game script run on the client, and the refusal it must meet: none (a clean run), or a Lua error with this text.
+struct ScriptCase
+{
+    const char* what;
+    const char* script;
+    const char* refusal;
+};
+
+// Each script runs its frames to the summary line, with no Lua error or with its refusal among them.
+void expectEachScriptEndsItsFrames(const std::vector<ScriptCase>& cases)
+{
+    for (const ScriptCase& c : cases) {
+        const ClientProcess run = runGame(std::string(kOwnScene) + c.script, kScriptRun);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find("150 frames run"), std::string::npos) << c.what << "\n" << run.output;
+        if (!c.refusal) {
+            EXPECT_NE(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
+            continue;
+        }
+        EXPECT_EQ(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.refusal), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+// A script that frees an object from inside a callback the engine runs for that object: the engine went on with the
+// object after the call (a node's update reading its components, an added node's enter walk). Each run ends its
+// frames cleanly.
+TEST_F(Regression, Issue164_AnObjectFreedByItsOwnCallbackOutlivesTheCall)
+{
+    expectEachScriptEndsItsFrames({
+        {"a sprite's update handler removing the sprite",
+         "local n = gx.Sprite:create() scene:addChild(n)\n"
+         "n:scheduleUpdateWithPriorityLua(function() n:removeFromParent() end, 0)\n", nullptr},
+        {"a node's update handler removing the node at a negative priority",
+         "local n = gx.Node:create() scene:addChild(n)\n"
+         "n:scheduleUpdateWithPriorityLua(function() n:removeFromParent() end, -5)\n", nullptr},
+        {"an enter handler removing its node and giving back the script's reference",
+         "local n = gx.Node:create() n:retain()\n"
+         "n:registerScriptHandler(function(e) if e == 'enter' then n:removeFromParent() n:release() end end)\n"
+         "local s = d:getScheduler() local id\n"
+         "id = s:scheduleScriptFunc(function() s:unscheduleScriptEntry(id) scene:addChild(n) end, 0, false)\n",
+         nullptr},
+        {"a stencil's enter handler replacing the stencil and giving back the script's reference",
+         "local c = gx.ClippingNode:create() c:retain()\n"
+         "local st = gx.Node:create() st:retain()\n"
+         "st:registerScriptHandler(function(e)\n"
+         "  if e == 'enter' then c:setStencil(gx.Node:create()) st:release() end end)\n"
+         "c:setStencil(st)\n"
+         "local s = d:getScheduler() local id\n"
+         "id = s:scheduleScriptFunc(function() s:unscheduleScriptEntry(id)\n"
+         "  scene:addChild(c) c:release() end, 0, false)\n", nullptr},
+        {"a pending scene's cleanup handler replacing it in turn",
+         "local s2 = gx.Scene:create() s2:retain() local done = false\n"
+         "s2:registerScriptHandler(function(e)\n"
+         "  if e == 'cleanup' and not done then done = true d:replaceScene(gx.Scene:create()) end end)\n"
+         "local s = d:getScheduler() local id\n"
+         "id = s:scheduleScriptFunc(function() s:unscheduleScriptEntry(id)\n"
+         "  d:replaceScene(s2) s2:release() d:replaceScene(gx.Scene:create()) end, 0, false)\n", nullptr},
+        {"a CallFunc removing the node that runs it",
+         "local n = gx.Node:create() scene:addChild(n)\n"
+         "n:runAction(gx.Sequence:create({gx.CallFunc:create(function() n:removeFromParent() end),\n"
+         "  gx.DelayTime:create(1)}))\n", nullptr},
+    });
+}
+
+// An engine loop re-entered from a callback it runs: an action manager's update from inside a CallFunc that the same
+// update steps stepped and freed the sequence the outer update was in the middle of. The inner update is refused
+// with a Lua error naming it; what the callback does besides is kept, and the game goes on.
+TEST_F(Regression, Issue164_ALoopReenteredFromItsOwnCallbackRefusesOrSurvives)
+{
+    expectEachScriptEndsItsFrames({
+        {"the action manager's update from a CallFunc it steps",
+         "local n = gx.Node:create() scene:addChild(n)\n"
+         "n:runAction(gx.Sequence:create({gx.CallFunc:create(function() d:getActionManager():update(0)\n"
+         "  n:stopAllActions() end), gx.DelayTime:create(1)}))\n",
+         "ActionManager::update: called from inside its own update"},
+        {"a script's own action manager updated from a CallFunc it steps",
+         "local am = gx.ActionManager:new() local n = gx.Node:create() scene:addChild(n)\n"
+         "am:addAction(gx.Sequence:create({gx.CallFunc:create(function() am:update(0) am:removeAllActions() end),\n"
+         "  gx.DelayTime:create(1)}), n, false)\n"
+         "am:update(0) am:update(0.1)\n",
+         "ActionManager::update: called from inside its own update"},
+        {"a custom event dispatched again from its own listener, which removes every listener",
+         "local ed = d:getEventDispatcher() local depth = 0\n"
+         "ed:addEventListenerWithFixedPriority(gx.EventListenerCustom:create('again', function()\n"
+         "  depth = depth + 1 if depth < 3 then ed:dispatchCustomEvent('again') end\n"
+         "  ed:removeAllEventListeners() end), 1)\n"
+         "ed:dispatchCustomEvent('again')\n",
+         nullptr},
+    });
+}
+
 } // namespace
 } // namespace gx::test

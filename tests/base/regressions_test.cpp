@@ -398,5 +398,56 @@ TEST(Regression, Issue148_PerFramePrioritiesKeepTheirOrderAcrossRemovals)
     EXPECT_EQ(frame(), "n9 n3b n3c z p1 p2b p4 p4b p5c ");
 }
 
+// A counted target whose scheduled call drops its last reference (a bullet removing itself from its own update)
+// was freed while the call still ran: the rest of the call read freed memory. The scheduler holds the target across
+// each per-frame update and member-function timer; the target goes when the call is over.
+TEST(Regression, Issue164_AScheduledTargetOutlivesItsOwnCall)
+{
+    class Bullet : public Ref
+    {
+    public:
+        Bullet(Scheduler* scheduler, bool* gone) : m_scheduler(scheduler), m_gone(gone) {}
+        ~Bullet() override
+        {
+            m_scheduler->unscheduleAllForTarget(this);
+            *m_gone = true;
+        }
+        // The last reference goes first, then the call goes on with the object.
+        void update(float) { step(); }
+        void tick(float) { step(); }
+
+    private:
+        void step()
+        {
+            release();
+            ++m_steps;
+        }
+        Scheduler* m_scheduler;
+        bool* m_gone;
+        int m_steps = 0;
+    };
+    enum class Road { PerFrame, NegativePriority, Timer };
+    const std::pair<Road, const char*> cases[] = {
+        {Road::PerFrame, "per-frame update"},
+        {Road::NegativePriority, "per-frame update at a negative priority"},
+        {Road::Timer, "member-function timer"},
+    };
+    for (const auto& [road, what] : cases) {
+        SCOPED_TRACE(what);
+        Scheduler scheduler;
+        bool gone = false;
+        auto* bullet = new Bullet(&scheduler, &gone);
+        if (road == Road::Timer)
+            scheduler.schedule(static_cast<ScheduleSelector>(&Bullet::tick), bullet, 0.0f, false);
+        else
+            scheduler.scheduleUpdate(bullet, road == Road::PerFrame ? 0 : -3, false);
+        scheduler.update(0.0f);
+        scheduler.update(0.1f);
+        EXPECT_TRUE(gone);
+        // Nothing of it is left to call.
+        scheduler.update(0.1f);
+    }
+}
+
 } // namespace
 } // namespace gx

@@ -187,5 +187,28 @@ TEST_F(Regression, DeliveredEventNamesNoTargetAfterwards)
     node->removeFromParent();
 }
 
+// A listener that let go of the dispatcher delivering to it (the last reference) left the delivery walking the
+// freed dispatcher's lists. The dispatcher holds itself until the delivery is over.
+TEST_F(Regression, Issue164_ADispatcherReleasedByItsOwnListenerFinishesTheDelivery)
+{
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "from a nested delivery" : "from the delivery");
+        auto* dispatcher = new EventDispatcher();
+        dispatcher->setEnabled(true);
+        int calls = 0;
+        dispatcher->addCustomEventListener("go", [&](EventCustom*) {
+            ++calls;
+            if (nested && calls == 1)
+                dispatcher->dispatchCustomEvent("go");
+            else if (calls == (nested ? 2 : 1))
+                dispatcher->release();
+        });
+        // A second listener after it: the walk goes on past the release.
+        dispatcher->addCustomEventListener("go", [&](EventCustom*) { ++calls; });
+        dispatcher->dispatchCustomEvent("go");
+        EXPECT_EQ(calls, nested ? 4 : 2);
+    }
+}
+
 } // namespace
 } // namespace gx
