@@ -213,6 +213,39 @@ TEST_F(LuaSinewEventsTest, InterruptAndEndHandlersThatEachSetAnAnimationEndEvery
     run("a:removeFromParent() a = nil before = nil collectgarbage()");
 }
 
+TEST_F(LuaSinewEventsTest, Issue164_AHandlerInitialisingItsAnimationAgainGetsALuaError)
+{
+    // A new state freed the one whose notifications were being delivered, and the delivery went on in freed memory.
+    struct Case {
+        const char* what;
+        int type;
+        const char* sets;
+    };
+    const Case cases[] = {
+        {"start", 0, "a:setAnimation(0, 'walk', true)"},
+        {"interrupt", 1, "a:setAnimation(0, 'walk', true) a:setAnimation(0, 'walk', false)"},
+        {"event", 5, "a:setAnimation(0, 'walk', true)"},
+    };
+    const std::string refusal = "ASSERT FAILED ON LUA EXECUTE: SkeletonAnimation::initialize: called from a listener "
+                                "of the animation's own events";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("heard = {} errors = {} function __G__TRACKBACK__(m) errors[#errors + 1] = tostring(m) end "
+            "a = sn.SkeletonAnimation:create(skel, atlas) scene:addChild(a)\n"
+            "a:registerSinewEventHandler(function(e) hear(e) a:initialize() end, " +
+            std::to_string(c.type) + ")");
+        run(c.sets);
+        drawFrames(20);
+        EXPECT_EQ(outcome("return #heard > 0 and #errors == #heard"), "true") << outcome("return #heard");
+        EXPECT_EQ(outcome("return errors[1]").find(refusal), 0u) << outcome("return errors[1]");
+        // Outside its listeners the animation initialises as before, and plays on its new state.
+        run("a:unregisterSinewEventHandler(" + std::to_string(c.type) + ") errors = {} heard = {} a:initialize() "
+            "a:registerSinewEventHandler(hear, 0) a:setAnimation(0, 'walk', true)");
+        EXPECT_EQ(outcome("return table.concat(heard, ',') .. ' ' .. #errors"), "start 0 walk 0 0");
+        run("a:removeFromParent() a = nil __G__TRACKBACK__ = nil errors = nil collectgarbage()");
+    }
+}
+
 TEST_F(LuaSinewEventsTest, CallsAnswerPlainValuesAndCheckTheirArguments)
 {
     run("a = sn.SkeletonAnimation:create(skel, atlas, 2) scene:addChild(a)");
