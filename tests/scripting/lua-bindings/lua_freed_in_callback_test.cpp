@@ -50,9 +50,7 @@ protected:
         GX_REQUIRE_GL(openScreen(480, 320));
         m_dir.write("w.png", test::rgbaPng(16, 16, [](int, int) { return Color4B::WHITE; }));
         ASSERT_TRUE(test::writeColourPickerSheet(m_dir));
-        m_dir.write("hero.json", test::heroJson("1.2"));
-        m_dir.write("hero.plist", test::heroPlist());
-        m_dir.write("hero.png", test::rgbaPng(8, 8, [](int, int) { return Color4B::WHITE; }));
+        test::writeHero(m_dir, "");
         FileUtils::getInstance()->setSearchPaths({m_dir.path()});
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(extension::ControlColourPicker::kSheetPlist);
         runSceneGlobal();

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,17 @@ constexpr const char kBirdSkeleton[] = R"({
     "glide": {"bones": {"root": {"translate": [{"time": 0, "x": 0, "y": 0}, {"time": 1, "x": 5, "y": 0}]}}}
   }
 })";
+
+// A handler type and the calls that raise its event: a start, or an interrupt of a playing loop.
+struct RaisingCall {
+    const char* what;
+    int type;
+    const char* sets;
+};
+const RaisingCall kStartAndInterrupt[] = {
+    {"start", 0, "a:setAnimation(0, 'walk', true)"},
+    {"interrupt", 1, "a:setAnimation(0, 'walk', true) a:setAnimation(0, 'walk', false)"},
+};
 
 class LuaSinewEventsTest : public test::LuaScreenTest
 {
@@ -154,16 +166,7 @@ TEST_F(LuaSinewEventsTest, HandlersThatSetAnimationsFromTheirOwnEventsLeaveTheCl
 {
     // A start handler that sets an animation raises a new start, an interrupt handler a new interrupt: each call
     // returns, and what those handlers queue waits for the following drains.
-    struct Case {
-        const char* what;
-        int type;
-        const char* sets;
-    };
-    const Case cases[] = {
-        {"start", 0, "a:setAnimation(0, 'walk', true)"},
-        {"interrupt", 1, "a:setAnimation(0, 'walk', true) a:setAnimation(0, 'walk', false)"},
-    };
-    for (const Case& c : cases) {
+    for (const RaisingCall& c : kStartAndInterrupt) {
         SCOPED_TRACE(c.what);
         run("n = 0 a = sn.SkeletonAnimation:create(skel, atlas) scene:addChild(a)\n"
             "a:registerSinewEventHandler(function(e) n = n + 1 a:setAnimation(0, 'walk', true) end, " +
@@ -216,19 +219,11 @@ TEST_F(LuaSinewEventsTest, InterruptAndEndHandlersThatEachSetAnAnimationEndEvery
 TEST_F(LuaSinewEventsTest, Issue164_AHandlerInitialisingItsAnimationAgainGetsALuaError)
 {
     // A new state freed the one whose notifications were being delivered, and the delivery went on in freed memory.
-    struct Case {
-        const char* what;
-        int type;
-        const char* sets;
-    };
-    const Case cases[] = {
-        {"start", 0, "a:setAnimation(0, 'walk', true)"},
-        {"interrupt", 1, "a:setAnimation(0, 'walk', true) a:setAnimation(0, 'walk', false)"},
-        {"event", 5, "a:setAnimation(0, 'walk', true)"},
-    };
+    std::vector<RaisingCall> cases(std::begin(kStartAndInterrupt), std::end(kStartAndInterrupt));
+    cases.push_back({"event", 5, "a:setAnimation(0, 'walk', true)"});
     const std::string refusal = "ASSERT FAILED ON LUA EXECUTE: SkeletonAnimation::initialize: called from a listener "
                                 "of the animation's own events";
-    for (const Case& c : cases) {
+    for (const RaisingCall& c : cases) {
         SCOPED_TRACE(c.what);
         run("heard = {} errors = {} function __G__TRACKBACK__(m) errors[#errors + 1] = tostring(m) end "
             "a = sn.SkeletonAnimation:create(skel, atlas) scene:addChild(a)\n"
