@@ -45,8 +45,11 @@ Invocation::~Invocation() = default;
 
 void Invocation::invoke(Ref* sender)
 {
-    if (m_target && m_action)
-        (m_target->*m_action)(sender, m_controlEvent);
+    if (!m_target || !m_action)
+        return;
+    // The action may send events of its own whose handlers free the target; it reads the target after them.
+    RefGuard keep(m_target);
+    (m_target->*m_action)(sender, m_controlEvent);
 }
 
 // ---- Control

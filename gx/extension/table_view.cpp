@@ -413,6 +413,9 @@ void TableView::removeAllChildrenWithCleanup(bool cleanup)
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/)
 {
+    // The data source and delegate may remove the table; the walk reads it after each of their calls. Scheduled and
+    // action roads reach here with no other hold on the table.
+    RefGuard keep(this);
     const int64_t count = cellCount();
     if (count == 0)
         return;

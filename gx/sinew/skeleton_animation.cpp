@@ -59,7 +59,10 @@ void callIfSet(const std::function<void(Args...)>& listener, Args... args)
 
 void animationCallback(snAnimationState* state, snEventType type, snTrackEntry* entry, snEvent* event)
 {
-    static_cast<SkeletonAnimation*>(state->rendererObject)->onAnimationStateEvent(entry, type, event);
+    auto* node = static_cast<SkeletonAnimation*>(state->rendererObject);
+    ++node->m_listenersRunning;
+    node->onAnimationStateEvent(entry, type, event);
+    --node->m_listenersRunning;
 }
 
 // ---- Creation
@@ -117,6 +120,12 @@ void SkeletonAnimation::disposeState()
 
 void SkeletonAnimation::initialize()
 {
+    // A listener runs inside the state's delivery of its notifications: a new state would free the one delivering.
+    if (m_listenersRunning > 0) {
+        GX_ASSERT(false, "SkeletonAnimation::initialize: called from a listener of the animation's own events; the "
+                         "animation keeps its state");
+        return;
+    }
     SkeletonRenderer::initialize();
     if (m_skeleton == nullptr)
         return;

@@ -97,10 +97,13 @@ public:
     float getAccumulatedTime() const { return m_accumulatedTime; }
 
 private:
+    friend void animationCallback(snAnimationState* state, snEventType type, snTrackEntry* entry, snEvent* event);
+
     snTrackEntry* play(int trackIndex, const std::string& name, bool loop, float delay, bool add);
     void disposeState();
 
     snAnimationState* m_state = nullptr;
+    int m_listenersRunning = 0;
     bool m_ownsAnimationStateData = false;
     TrackEntryListener m_startListener;
     TrackEntryListener m_interruptListener;

@@ -76,13 +76,15 @@ inline std::string heroPlist()
                  plistKey("textureFileName", "string", "hero.png") + "</dict>");
 }
 
-/** Writes hero.json (at the version), hero.plist and hero.png into the folder (a prefix such as "anim/"). */
-inline void writeHero(const SpriteScreen& screen, const std::string& folder, const std::string& version = "1.2",
-                      const std::string& extra = std::string())
+/** Writes hero.json (at the version), hero.plist and hero.png into the folder (a prefix such as "anim/") of a screen's
+ *  files or a temporary folder. */
+template <typename Files>
+void writeHero(const Files& files, const std::string& folder, const std::string& version = "1.2",
+               const std::string& extra = std::string())
 {
-    screen.write(folder + "hero.json", heroJson(version, extra));
-    screen.write(folder + "hero.plist", heroPlist());
-    screen.write(folder + "hero.png", rgbaPng(8, 8, [](int, int) { return Color4B::WHITE; }));
+    files.write(folder + "hero.json", heroJson(version, extra));
+    files.write(folder + "hero.plist", heroPlist());
+    files.write(folder + "hero.png", rgbaPng(8, 8, [](int, int) { return Color4B::WHITE; }));
 }
 
 /** A screen, a search folder holding hero.json with its sheet in each of the given folders, and the data manager;

@@ -426,8 +426,9 @@ void Armature::update(float dt)
     if (!m_animation)
         return;
     m_animation->update(dt);
-    for (Bone* bone : m_topBones)
-        bone->update(dt);
+    // By index: the listeners of a nested armature, which a bone's update reaches, may add or remove bones.
+    for (std::size_t i = 0; i < m_topBones.size(); ++i)
+        m_topBones.at(i)->update(dt);
     m_armatureTransformDirty = false;
 }
 

@@ -440,7 +440,10 @@ void DisplayManager::updateDisplay(Bone* bone, float dt, bool dirty)
     gx::Node* node = manager ? manager->getDisplayRenderNode() : nullptr;
     if (!node)
         return;
-    switch (static_cast<DisplayType>(manager->getDisplayRenderNodeType())) {
+    const auto type = static_cast<DisplayType>(manager->getDisplayRenderNodeType());
+    // A nested armature's listeners may take it off the bone while it updates; it is read after.
+    gx::RefGuard keepNested(type == DisplayType::Armature ? node : nullptr);
+    switch (type) {
     case DisplayType::Sprite:
         if (dirty)
             if (auto* skin = dynamic_cast<Skin*>(node))

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,17 @@ constexpr const char kBirdSkeleton[] = R"({
     "glide": {"bones": {"root": {"translate": [{"time": 0, "x": 0, "y": 0}, {"time": 1, "x": 5, "y": 0}]}}}
   }
 })";
+
+// A handler type and the calls that raise its event: a start, or an interrupt of a playing loop.
+struct RaisingCall {
+    const char* what;
+    int type;
+    const char* sets;
+};
+const RaisingCall kStartAndInterrupt[] = {
+    {"start", 0, "a:setAnimation(0, 'walk', true)"},
+    {"interrupt", 1, "a:setAnimation(0, 'walk', true) a:setAnimation(0, 'walk', false)"},
+};
 
 class LuaSinewEventsTest : public test::LuaScreenTest
 {
@@ -154,16 +166,7 @@ TEST_F(LuaSinewEventsTest, HandlersThatSetAnimationsFromTheirOwnEventsLeaveTheCl
 {
     // A start handler that sets an animation raises a new start, an interrupt handler a new interrupt: each call
     // returns, and what those handlers queue waits for the following drains.
-    struct Case {
-        const char* what;
-        int type;
-        const char* sets;
-    };
-    const Case cases[] = {
-        {"start", 0, "a:setAnimation(0, 'walk', true)"},
-        {"interrupt", 1, "a:setAnimation(0, 'walk', true) a:setAnimation(0, 'walk', false)"},
-    };
-    for (const Case& c : cases) {
+    for (const RaisingCall& c : kStartAndInterrupt) {
         SCOPED_TRACE(c.what);
         run("n = 0 a = sn.SkeletonAnimation:create(skel, atlas) scene:addChild(a)\n"
             "a:registerSinewEventHandler(function(e) n = n + 1 a:setAnimation(0, 'walk', true) end, " +
@@ -211,6 +214,31 @@ TEST_F(LuaSinewEventsTest, InterruptAndEndHandlersThatEachSetAnAnimationEndEvery
     drawFrames(3);
     EXPECT_EQ(outcome("return n .. ' ' .. tostring(a:isRunning())"), "0 true");
     run("a:removeFromParent() a = nil before = nil collectgarbage()");
+}
+
+TEST_F(LuaSinewEventsTest, Issue164_AHandlerInitialisingItsAnimationAgainGetsALuaError)
+{
+    // A new state freed the one whose notifications were being delivered, and the delivery went on in freed memory.
+    std::vector<RaisingCall> cases(std::begin(kStartAndInterrupt), std::end(kStartAndInterrupt));
+    cases.push_back({"event", 5, "a:setAnimation(0, 'walk', true)"});
+    const std::string refusal = "ASSERT FAILED ON LUA EXECUTE: SkeletonAnimation::initialize: called from a listener "
+                                "of the animation's own events";
+    for (const RaisingCall& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("heard = {} errors = {} function __G__TRACKBACK__(m) errors[#errors + 1] = tostring(m) end "
+            "a = sn.SkeletonAnimation:create(skel, atlas) scene:addChild(a)\n"
+            "a:registerSinewEventHandler(function(e) hear(e) a:initialize() end, " +
+            std::to_string(c.type) + ")");
+        run(c.sets);
+        drawFrames(20);
+        EXPECT_EQ(outcome("return #heard > 0 and #errors == #heard"), "true") << outcome("return #heard");
+        EXPECT_EQ(outcome("return errors[1]").find(refusal), 0u) << outcome("return errors[1]");
+        // Outside its listeners the animation initialises as before, and plays on its new state.
+        run("a:unregisterSinewEventHandler(" + std::to_string(c.type) + ") errors = {} heard = {} a:initialize() "
+            "a:registerSinewEventHandler(hear, 0) a:setAnimation(0, 'walk', true)");
+        EXPECT_EQ(outcome("return table.concat(heard, ',') .. ' ' .. #errors"), "start 0 walk 0 0");
+        run("a:removeFromParent() a = nil __G__TRACKBACK__ = nil errors = nil collectgarbage()");
+    }
 }
 
 TEST_F(LuaSinewEventsTest, CallsAnswerPlainValuesAndCheckTheirArguments)
