@@ -1,5 +1,6 @@
-// Regressions of the tile maps: cell lookups on layers staggered along x, layers made from one description, and
-// the tile map atlas keeping to its own cell and its own quads.
+// Regressions of the tile maps: cell lookups on layers staggered along x, layers made from one description, the
+// tile map atlas keeping to its own cell and its own quads, and maps asking for more than one map may hold.
+#include "gx/files/file_utils.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/vertex_types.h"
@@ -9,12 +10,17 @@
 #include "gx/tilemap/tmx_layer.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tiled_map.h"
+#include "tests/files/file_test_support.h"
+#include "tests/support/base/largest_allocation.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"
 #include "tests/tilemap/tmx_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +178,75 @@ TEST(Regression, AnAtlasNodeDrawsNoMoreQuadsThanItsAtlasHolds)
     renderer->clearDrawStats();
     scene->render(renderer, Mat4::IDENTITY, nullptr);
     EXPECT_EQ(6u, renderer->getDrawnVertices());
+}
+
+// Each layer was capped, the map was not: 64 layers of 4 × 1,000,000 cells with empty data (a 2,944-byte file) held
+// a gigabyte of tiles, and so did one layer with many "data" elements or an external tileset named many times.
+// What a map asks for in all is capped; past a cap it is refused with a log line, and within it loads as before.
+TEST(Regression, Issue165_MapsAskingForMoreThanOneMapMayHoldAreRefusedWithALogLine)
+{
+    test::TempDir dir;
+    FileUtils::getInstance()->setSearchPaths({dir.path()});
+    const auto write = [&dir](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir.at(name), std::ios::binary) << bytes;
+    };
+    std::stringstream fixture;
+    fixture << std::ifstream(std::string(GX_TILEMAP_FIXTURES) + "/tile-map-64-layers-1gb.tmx").rdbuf();
+    const std::string layer = "<layer width=\"4\" height=\"1e6\"><data/></layer>";
+    const std::string rest = "<layer width=\"4\" height=\"194304\"><data/></layer>";
+    const auto repeated = [](const std::string& text, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i)
+            all += text;
+        return all;
+    };
+    const auto map = [](const std::string& body) {
+        return "<map width=\"4\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">" + body + "</map>";
+    };
+    // A tileset file of exactly 1 MiB: sixteen references reach the external cap, a seventeenth passes it.
+    const std::string tileset = "<tileset name=\"t\" tilewidth=\"8\" tileheight=\"8\"/><!--";
+    write("big.tsx", tileset + std::string((size_t{1} << 20) - tileset.size() - 3, 'x') + "-->");
+    const std::string reference = "<tileset firstgid=\"1\" source=\"big.tsx\"/>";
+    constexpr uint64_t kCap = TMXMapInfo::kMaxMapCells;
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        const char* logged; // null: the map loads
+        uint64_t cells;     // what a loaded map holds
+        size_t tilesets;
+    } cases[] = {
+        {"tile-map-64-layers-1gb.tmx", fixture.str(), "asks for more than 16777216 cells over all its layers", 0, 0},
+        // Four such layers and one of 4 × 194,304 cells: exactly the cap; one cell more is past it.
+        {"at-the-cap.tmx", map(repeated(layer, 4) + rest), nullptr, kCap, 0},
+        {"one-cell-more.tmx", map(repeated(layer, 4) + rest + "<layer width=\"1\" height=\"1\"><data/></layer>"),
+         "asks for more than 16777216 cells over all its layers", 0, 0},
+        {"data-again.tmx", map("<layer width=\"4\" height=\"1e6\">" + repeated("<data/>", 5) + "</layer>"),
+         "asks for more than 16777216 cells over all its layers", 0, 0},
+        {"sixteen-tilesets.tmx", map(repeated(reference, 16) + layer), nullptr, 4000000, 16},
+        {"seventeen-tilesets.tmx", map(repeated(reference, 17)),
+         "asks for more than 16777216 bytes of external tilesets", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, c.bytes);
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        auto* info = new TMXMapInfo();
+        const bool loaded = info->initWithTMXFile(c.file);
+        EXPECT_EQ(c.logged == nullptr, loaded);
+        if (c.logged) {
+            EXPECT_NE(std::string::npos, log.text().find(std::string("\"") + c.file + "\" " + c.logged)) << log.text();
+            EXPECT_TRUE(info->getLayers().empty());
+        }
+        EXPECT_EQ(c.cells, info->getCellsHeld());
+        EXPECT_LE(info->getCellsHeld(), kCap);
+        EXPECT_EQ(c.tilesets, info->getTilesets().size());
+        // No block beyond one layer's 16 MB of tiles.
+        EXPECT_LE(largest.bytes(), size_t{20} << 20);
+        info->release();
+    }
+    FileUtils::destroyInstance();
 }
 
 } // namespace
