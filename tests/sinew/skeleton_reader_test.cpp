@@ -8,6 +8,14 @@
 #include "gx/sinew/event_data.h"
 #include "gx/sinew/event_timeline.h"
 #include "gx/sinew/bone_timelines.h"
+#include "gx/sinew/constraint_timelines.h"
+#include "gx/sinew/ik_constraint.h"
+#include "gx/sinew/ik_constraint_data.h"
+#include "gx/sinew/path_constraint.h"
+#include "gx/sinew/path_constraint_data.h"
+#include "gx/sinew/slot.h"
+#include "gx/sinew/transform_constraint.h"
+#include "gx/sinew/transform_constraint_data.h"
 #include "gx/sinew/internal/math.h"
 #include "gx/sinew/json.h"
 #include "gx/sinew/mesh_attachment.h"
@@ -19,8 +27,10 @@
 #include "gx/sinew/slot_data.h"
 #include "gx/sinew/slot_timelines.h"
 #include "tests/sinew/sinew_test_support.h"
+#include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/sinew/byte_writer.h"
+#include "tests/support/sinew/plain_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -336,6 +347,131 @@ TEST(Regression, Issue160_SkeletonJsonValuesOfTheWrongKindFailTheRead)
         }
         EXPECT_EQ(result.data, nullptr);
         EXPECT_EQ(result.error, c.error);
+    }
+}
+
+// The fuzzed skeleton: 12,000 bones named "r", a bone "t", and one IK constraint naming "t" 40,000 times. Each name
+// was found by a scan of every bone, when read and again when a skeleton was built: bones × references. The same
+// shape reaches every list the readers resolve by name. Each case is read from JSON and from the binary made of it,
+// and a skeleton is built; duplicate names resolve to the first of that name.
+TEST(Regression, Issue165_NamesResolveToTheFirstOfTheirNameInEveryListAFileRefersTo)
+{
+    constexpr int kBones = 12000;
+    constexpr int kReferences = 40000;
+    const auto repeated = [](const std::string& item, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i)
+            all += (i > 0 ? "," : "") + item;
+        return all;
+    };
+    // kBones of each list named alike, then the one every reference names.
+    const std::string bones = "\"bones\":[" + repeated(R"({"name":"r"})", kBones) + R"(,{"name":"t"}])";
+    const std::string slots = "\"slots\":[" + repeated(R"({"name":"q","bone":"r"})", kBones) +
+                              R"(,{"name":"s","bone":"t"}])";
+    const std::string ik = "\"ik\":[" + repeated(R"({"name":"k","bones":[],"target":"r"})", kBones) +
+                           R"(,{"name":"c","bones":[],"target":"t"}])";
+    const std::string events = "\"events\":{" + repeated(R"("x":{})", kBones) + R"(,"e":{}})";
+    const std::string references = repeated(R"("t")", kReferences);
+    const auto constraint = [&](const char* key, const char* target) {
+        return std::string("\"") + key + "\":[{\"name\":\"c\",\"bones\":[" + references + "],\"target\":\"" + target +
+               "\"}]";
+    };
+    const auto animation = [](const std::string& members) { return "\"animations\":{\"a\":{" + members + "}}"; };
+    using Check = std::function<bool(const snSkeletonData*, const snSkeleton*)>;
+    // Every reference, in the data and in the skeleton, is to the last of its list.
+    const auto all = [](int count, const std::function<bool(int)>& isTheLast) {
+        for (int i = 0; i < count; ++i) {
+            if (!isTheLast(i))
+                return false;
+        }
+        return count > 0;
+    };
+    const auto constraintBones = [&](auto dataOf, auto posedOf) {
+        return Check([=](const snSkeletonData* data, const snSkeleton* skeleton) {
+            const auto* d = dataOf(data);
+            const auto* posed = posedOf(skeleton);
+            return all(kReferences, [&](int i) {
+                return d->bonesCount == kReferences && d->bones[i] == data->bones[kBones] &&
+                       posed->bones[i] == skeleton->bones[kBones];
+            });
+        });
+    };
+    const auto timelines = [&](auto indexOf) {
+        return Check([=](const snSkeletonData* data, const snSkeleton*) {
+            const snAnimation* a = data->animations[0];
+            return a->timelinesCount == kReferences &&
+                   all(kReferences, [&](int i) { return indexOf(a->timelines[i]) == kBones; });
+        });
+    };
+    const struct
+    {
+        const char* what;
+        std::string members;
+        Check resolved;
+    } cases[] = {
+        {"IK constraint bones", constraint("ik", "t"),
+         constraintBones([](const snSkeletonData* d) { return d->ikConstraints[0]; },
+                         [](const snSkeleton* s) { return s->ikConstraints[0]; })},
+        {"transform constraint bones", constraint("transform", "t"),
+         constraintBones([](const snSkeletonData* d) { return d->transformConstraints[0]; },
+                         [](const snSkeleton* s) { return s->transformConstraints[0]; })},
+        {"path constraint bones", constraint("path", "s"),
+         constraintBones([](const snSkeletonData* d) { return d->pathConstraints[0]; },
+                         [](const snSkeleton* s) { return s->pathConstraints[0]; })},
+        {"bone timelines", animation("\"bones\":{" + repeated(R"("t":{"rotate":[{"time":0}]})", kReferences) + "}"),
+         timelines([](const snTimeline* t) { return reinterpret_cast<const snRotateTimeline*>(t)->boneIndex; })},
+        {"slot timelines",
+         animation("\"slots\":{" + repeated(R"("s":{"color":[{"color":"ffffffff"}]})", kReferences) + "}"),
+         timelines([](const snTimeline* t) { return reinterpret_cast<const snColorTimeline*>(t)->slotIndex; })},
+        {"IK constraints of the same order and their timelines",
+         ik + "," + animation("\"ik\":{" + repeated(R"("c":[{"time":0}])", kReferences) + "}"),
+         timelines([](const snTimeline* t) {
+             return reinterpret_cast<const snIkConstraintTimeline*>(t)->ikConstraintIndex;
+         })},
+        {"event keys", events + "," + animation("\"events\":[" + repeated(R"({"name":"e"})", kReferences) + "]"),
+         [&](const snSkeletonData* data, const snSkeleton*) {
+             const auto* t = reinterpret_cast<const snEventTimeline*>(data->animations[0]->timelines[0]);
+             return t->framesCount == kReferences &&
+                    all(kReferences, [&](int i) { return t->events[i]->data == data->events[kBones]; });
+         }},
+    };
+    ReaderRig rig;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "{\"skeleton\":{}," + bones + "," + slots + "," + c.members + "}";
+        std::string error;
+        const std::vector<unsigned char> binary = gx::test::plainSkeletonFromJson(text, &error);
+        ASSERT_FALSE(binary.empty()) << error;
+        for (const bool fromBinary : {false, true}) {
+            SCOPED_TRACE(fromBinary ? "binary" : "JSON");
+            gx::test::LargestAllocation largest;
+            snSkeletonData* data = nullptr;
+            if (fromBinary) {
+                snSkeletonBinary* reader = snSkeletonBinary_create(&rig.loader->super);
+                data = snSkeletonBinary_readSkeletonData(reader, binary.data(), static_cast<int>(binary.size()));
+                error = reader->error != nullptr ? reader->error : "";
+                snSkeletonBinary_dispose(reader);
+            } else {
+                snSkeletonJson* reader = snSkeletonJson_createWithLoader(&rig.loader->super);
+                data = snSkeletonJson_readSkeletonDataWithLength(reader, text.data(), text.size());
+                error = reader->error != nullptr ? reader->error : "";
+                snSkeletonJson_dispose(reader);
+            }
+            ASSERT_NE(data, nullptr) << error;
+            snSkeleton* skeleton = snSkeleton_create(data);
+            ASSERT_NE(skeleton, nullptr);
+            EXPECT_TRUE(c.resolved(data, skeleton));
+            EXPECT_EQ(snSkeletonData_findBone(data, "r"), data->bones[0]);
+            EXPECT_EQ(snSkeletonData_findSlotIndex(data, "q"), 0);
+            EXPECT_EQ(snSkeleton_findBone(skeleton, "r"), skeleton->bones[0]);
+            EXPECT_EQ(snSkeleton_findBone(skeleton, "t"), skeleton->bones[kBones]);
+            EXPECT_EQ(snSkeleton_findSlot(skeleton, "s"), skeleton->slots[kBones]);
+            EXPECT_EQ(snSkeleton_findBone(skeleton, "u"), nullptr);
+            snSkeleton_dispose(skeleton);
+            snSkeletonData_dispose(data);
+            // Nothing near bones × references (gigabytes): the text and the reference lists are the largest.
+            EXPECT_LE(largest.bytes(), size_t{16} << 20);
+        }
     }
 }
 
