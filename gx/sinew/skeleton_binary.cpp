@@ -1023,6 +1023,8 @@ private:
         if (!ok())
             return false;
         const int length = deformFrameLength(attachment);
+        if (!m_keyFrameValues.take(n, length))
+            return fail(KeyFrameValues::kError, m_animation);
         snDeformTimeline* timeline = snDeformTimeline_create(n, length);
         if (!added(list, timeline, timeline != nullptr ? &timeline->super.super : nullptr))
             return false;
@@ -1062,6 +1064,8 @@ private:
         if (n == 0)
             return true;
         const int slotsCount = m_data->slotsCount;
+        if (!m_keyFrameValues.take(n, slotsCount))
+            return fail(KeyFrameValues::kError, m_animation);
         snDrawOrderTimeline* timeline = snDrawOrderTimeline_create(n, slotsCount);
         if (!added(list, timeline, timeline != nullptr ? &timeline->super : nullptr))
             return false;
@@ -1125,6 +1129,7 @@ private:
     snAnimation* readAnimation(const char* name)
     {
         TimelineList list;
+        m_animation = name;
         if (!readSlotTimelines(list) || !readBoneTimelines(list) || !readConstraintTimelines(list)
             || !readPathTimelines(list) || !readDeformTimelines(list) || !readDrawOrderTimeline(list)
             || !readEventTimeline(list))
@@ -1146,6 +1151,8 @@ private:
     snSkeletonData* m_data = nullptr;
     snSkeletonDataNames* m_names = nullptr; // m_data's
     AttachmentIndex m_attachments;          // m_data's skins, once read
+    KeyFrameValues m_keyFrameValues;
+    const char* m_animation = nullptr; // the one being read
     snSkin* m_defaultSkin = nullptr;
     bool m_nonessential = false;
 };

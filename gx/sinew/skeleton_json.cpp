@@ -1016,6 +1016,8 @@ private:
         if (array == nullptr)
             return false;
         const int length = deformFrameLength(attachment);
+        if (!m_keyFrameValues.take(array->size, length))
+            return fail(KeyFrameValues::kError, m_animation);
         snDeformTimeline* timeline = snDeformTimeline_create(array->size, length);
         if (timeline == nullptr || !list.add(&timeline->super.super, 0))
             return fail("Out of memory", nullptr);
@@ -1058,6 +1060,8 @@ private:
         if (array == nullptr)
             return false;
         const int slotsCount = m_data->slotsCount;
+        if (!m_keyFrameValues.take(array->size, slotsCount))
+            return fail(KeyFrameValues::kError, animationName);
         snDrawOrderTimeline* timeline = snDrawOrderTimeline_create(array->size, slotsCount);
         if (timeline == nullptr || !list.add(&timeline->super, 0))
             return fail("Out of memory", nullptr);
@@ -1135,6 +1139,7 @@ private:
     snAnimation* readAnimation(Json* root)
     {
         TimelineList list;
+        m_animation = root->name;
         // Groups keyed by slot, bone, constraint or skin hold objects of timelines; ik and transform hold the
         // timelines themselves, which frames() checks as it does draw order and events.
         bool ok = true;
@@ -1168,6 +1173,8 @@ private:
     snSkeletonData* m_data = nullptr;
     snSkeletonDataNames* m_names = nullptr; // m_data's
     AttachmentIndex m_attachments;          // m_data's skins, once read
+    KeyFrameValues m_keyFrameValues;
+    const char* m_animation = nullptr; // the one being read
 };
 
 } // namespace

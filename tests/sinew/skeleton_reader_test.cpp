@@ -539,6 +539,111 @@ std::vector<unsigned char> smallBinary(bool scrambled)
     return w.bytes;
 }
 
+// Each draw-order frame keeps an order of every slot and each deform frame every value of its attachment: a few
+// bytes of file could ask for gigabytes (8,193 slots and 8,193 frames of five bytes each in a 150 KB binary asked for
+// 268 MB). What one file's key frames store in all is capped at 2^26 values; past it the read fails by name.
+TEST(Regression, Issue165_KeyFramesStoringMoreThanOneFileMayHoldFailTheRead)
+{
+    constexpr int kCount = 8193; // frames, and values a frame: just past 2^26 together
+    const auto repeated = [](const std::string& item, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i)
+            all += (i > 0 ? "," : "") + item;
+        return all;
+    };
+    const std::string box = R"("skins":{"default":{"q":{"box":{"type":"boundingbox","vertexCount":)" +
+                            std::to_string((kCount + 1) / 2) + R"(,"vertices":[)" + repeated("0", kCount + 1) +
+                            "]}}}}";
+    // One bone "r", slots "q" on it, the members given, and an animation "a" of the members given.
+    const auto json = [&](int slots, const std::string& members, const std::string& animation) {
+        return R"({"bones":[{"name":"r"}],"slots":[)" + repeated(R"({"name":"q","bone":"r"})", slots) + "]" +
+               (members.empty() ? "" : "," + members) + R"(,"animations":{"a":{)" + animation + "}}}";
+    };
+    const std::string frames = "[" + repeated("{}", kCount) + "]";
+    // A binary of one bone "r", slots "q" on it, the default skin's box on slot 0 (or none), and one animation "a"
+    // with kCount frames of the draw order or of the box's deform.
+    const auto binary = [](int slots, bool deform) {
+        BinaryWriter w;
+        w.header("", "", 0, 0, false);
+        w.byte(0);
+        w.varint(1);
+        w.text("r");
+        for (int i = 0; i < 8; ++i)
+            w.f32(i == 3 || i == 4 ? 1.0f : 0.0f);
+        w.varint(0);
+        w.varint(static_cast<uint32_t>(slots));
+        for (int i = 0; i < slots; ++i) {
+            w.text("q");
+            w.varint(0);
+            for (int b = 0; b < 8; ++b)
+                w.byte(255);
+            w.text(nullptr);
+            w.varint(0);
+        }
+        w.varint(0), w.varint(0), w.varint(0); // ik, transform, path
+        w.varint(deform ? 1 : 0);              // the default skin's slots
+        if (deform) {
+            w.varint(0), w.varint(1);
+            w.text("box"), w.text(nullptr), w.byte(1);
+            w.varint((kCount + 1) / 2), w.byte(0);
+            for (int v = 0; v < kCount + 1; ++v)
+                w.f32(0);
+        }
+        w.varint(0); // other skins
+        w.varint(0); // events
+        w.varint(1);
+        w.text("a");
+        w.varint(0), w.varint(0), w.varint(0), w.varint(0), w.varint(0); // slots, bones, ik, transform, path
+        w.varint(deform ? 1 : 0);
+        if (deform)
+            w.varint(0), w.varint(1), w.varint(0), w.varint(1), w.text("box");
+        w.varint(kCount);
+        for (int f = 0; f < kCount; ++f) {
+            w.f32(static_cast<float>(f));
+            w.varint(0);
+            if (deform && f < kCount - 1)
+                w.byte(0);
+        }
+        if (deform)
+            w.varint(0); // draw order
+        w.varint(0);     // events
+        return w.bytes;
+    };
+    const struct
+    {
+        const char* what;
+        std::string json; // empty: the binary
+        std::vector<unsigned char> binary;
+    } cases[] = {
+        {"draw order", json(kCount, "", "\"drawOrder\":" + frames), {}},
+        {"draw order, binary", {}, binary(kCount, false)},
+        {"deform", json(1, box, R"("deform":{"default":{"q":{"box":)" + frames + "}}}"), {}},
+        {"deform, binary", {}, binary(1, true)},
+    };
+    ReaderRig rig;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gx::test::LargestAllocation largest;
+        snSkeletonData* data = nullptr;
+        std::string error;
+        if (c.json.empty()) {
+            snSkeletonBinary* reader = snSkeletonBinary_create(&rig.loader->super);
+            data = snSkeletonBinary_readSkeletonData(reader, c.binary.data(), static_cast<int>(c.binary.size()));
+            error = reader->error != nullptr ? reader->error : "";
+            snSkeletonBinary_dispose(reader);
+        } else {
+            snSkeletonJson* reader = snSkeletonJson_createWithLoader(&rig.loader->super);
+            data = snSkeletonJson_readSkeletonDataWithLength(reader, c.json.data(), c.json.size());
+            error = reader->error != nullptr ? reader->error : "";
+            snSkeletonJson_dispose(reader);
+        }
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(error, "Key frames store more than 67108864 values: a");
+        snSkeletonData_dispose(data);
+        EXPECT_LE(largest.bytes(), size_t{16} << 20);
+    }
+}
+
 struct BinaryRead {
     bool ok;
     std::string error;

@@ -46,6 +46,28 @@ struct TimelineList {
 };
 
 /**
+ * What the key frames of one file may store in all. A draw-order frame keeps an order of every slot and a deform frame
+ * every value of its attachment, so a few bytes of file could ask for gigabytes: kMax values (256 MB) at most.
+ */
+class KeyFrameValues
+{
+public:
+    static constexpr long long kMax = 1ll << 26;
+    /** The error text that goes before the animation's name. */
+    static constexpr const char* kError = "Key frames store more than 67108864 values: ";
+
+    /** Counts frames × valuesPerFrame; false once the file's total is past kMax. */
+    bool take(int frames, int valuesPerFrame)
+    {
+        m_taken += static_cast<long long>(frames) * valuesPerFrame;
+        return m_taken <= kMax;
+    }
+
+private:
+    long long m_taken = 0;
+};
+
+/**
  * Every skin's attachments by (skin, slot index, name), built once the skins are read: what the skin's own lookup
  * finds (the newest entry of a pair), in one probe however many attachments share its slots.
  */
