@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -247,6 +248,47 @@ TEST(Regression, Issue165_MapsAskingForMoreThanOneMapMayHoldAreRefusedWithALogLi
         info->release();
     }
     FileUtils::destroyInstance();
+}
+
+// Each layer walked the map's tilesets from the last: layers × tilesets. The first GIDs are now sorted once a map;
+// a layer still takes the last tileset, in the map's order, whose first GID its highest tile id reaches.
+TEST(Regression, Issue165_MapsChooseEachLayersTilesetAsTheWalkFromTheLastDid)
+{
+    const struct
+    {
+        std::vector<int> firstGids; // in the map's order
+        uint32_t gid;               // the layer's one tile
+        int expected;               // the tileset's position; -1: none (logged)
+    } cases[] = {
+        {{1, 5, 9}, 7, 1},
+        {{9, 5, 1}, 7, 2},
+        {{1, 5, 5}, 5, 2},
+        {{5, 1, 5}, 3, 1},
+        {{5, 1, 5}, 5, 2},
+        {{1, 9, 5, 9}, 9, 3},
+        {{10, 20}, 3, -1},
+        {{}, 3, -1},
+        {{1, 4}, 3 | kTMXTileHorizontalFlag | kTMXTileDiagonalFlag, 0}, // flip bits are no part of the id
+        {{1, -1, 2}, 5, 2},                                              // a negative first GID reaches no id
+        {{1, -1}, 5, 0},
+    };
+    for (const auto& c : cases) {
+        std::string tilesets;
+        for (const int firstGid : c.firstGids)
+            tilesets += "<tileset firstgid=\"" + std::to_string(std::max(firstGid, 0)) + "\"/>";
+        TMXMapInfo* info = TMXMapInfo::createWithXML(
+            test::mapDocument(1, 1, 8, tilesets + test::layerElement("l", 1, 1, {c.gid})), std::string());
+        ASSERT_NE(nullptr, info);
+        for (size_t i = 0; i < c.firstGids.size(); ++i)
+            info->getTilesets().at(i)->m_firstGid = c.firstGids[i];
+        test::LogCapture log;
+        TMXTilesetInfo* chosen = TMXTiledMap::tilesetForLayer(info->getLayers().at(0), info);
+        const ptrdiff_t position = chosen ? info->getTilesets().getIndex(chosen) : -1;
+        EXPECT_EQ(c.expected, position) << tilesets << " gid " << c.gid;
+        if (c.expected < 0) {
+            EXPECT_NE(std::string::npos, log.text().find("has no tileset for its tiles")) << log.text();
+        }
+    }
 }
 
 } // namespace
