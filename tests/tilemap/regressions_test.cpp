@@ -291,5 +291,38 @@ TEST(Regression, Issue165_MapsChooseEachLayersTilesetAsTheWalkFromTheLastDid)
     }
 }
 
+// A classic layer reserved quads for 35% of its cells, up to the atlas's 16,384, whatever tiles it had: a map of many
+// large layers holding one tile each reserved 1.5 MB of quads a layer. A layer reserves room for its tiles; the
+// atlas grows as cells are set.
+TEST(Regression, Issue165_ClassicLayersReserveRoomForTheirTilesNotTheirCells)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    screen.write("tiles.png", test::tilesetPng(8));
+    constexpr int kLayers = 16;
+    constexpr int kWidth = 256, kHeight = 183; // 46,848 cells: 35% of them is past the atlas's limit
+    std::string layers;
+    for (int i = 0; i < kLayers; ++i)
+        layers += "<layer name=\"l" + std::to_string(i) + "\" width=\"" + std::to_string(kWidth) + "\" height=\"" +
+                  std::to_string(kHeight) + "\"><data encoding=\"csv\">1</data></layer>";
+    TMXTiledMap* map = TMXTiledMap::createWithXML(
+        test::mapDocument(kWidth, kHeight, 8, test::tilesetElement("tiles.png", 1, 8, 32, 32) + layers),
+        screen.dir.path());
+    ASSERT_NE(nullptr, map);
+    ASSERT_EQ(static_cast<size_t>(kLayers), map->getChildren().size());
+    ssize_t reserved = 0;
+    for (Node* child : map->getChildren())
+        reserved += static_cast<TMXLayer*>(child)->getTextureAtlas()->getCapacity();
+    EXPECT_LE(reserved, 2 * kLayers);
+    // A cell set later still finds room.
+    TMXLayer* layer = map->getLayer("l0");
+    ASSERT_NE(nullptr, layer);
+    for (int x = 1; x < 40; ++x)
+        layer->setTileGID(2, Vec2(static_cast<float>(x), 0.0f));
+    EXPECT_EQ(1u, layer->getTileGIDAt(Vec2(0.0f, 0.0f)));
+    EXPECT_EQ(2u, layer->getTileGIDAt(Vec2(39.0f, 0.0f)));
+    EXPECT_EQ(40, layer->getTextureAtlas()->getTotalQuads());
+}
+
 } // namespace
 } // namespace gx
