@@ -211,6 +211,7 @@ bool TMXMapInfo::parseExternalTileset(const std::string& fullPath)
     // Each reference parses the file again: the map's total counts every one.
     m_externalTilesetBytes += static_cast<size_t>(buffer.size());
     if (m_externalTilesetBytes > kMaxExternalTilesetBytes) {
+        // Logged as a refusal, not as a file that cannot be read.
         refuse("bytes of external tilesets", kMaxExternalTilesetBytes);
         return true;
     }
