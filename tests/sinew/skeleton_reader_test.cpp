@@ -350,6 +350,34 @@ TEST(Regression, Issue160_SkeletonJsonValuesOfTheWrongKindFailTheRead)
     }
 }
 
+/** item, times over, joined by commas. */
+std::string repeated(const std::string& item, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += (i > 0 ? "," : "") + item;
+    return all;
+}
+
+/** Reads the JSON text, or the binary when the text is empty, through the rig's loader; *error := the reader's. */
+snSkeletonData* readForm(ReaderRig& rig, const std::string& json, const std::vector<unsigned char>& binary,
+                         std::string* error)
+{
+    snSkeletonData* data = nullptr;
+    if (json.empty()) {
+        snSkeletonBinary* reader = snSkeletonBinary_create(&rig.loader->super);
+        data = snSkeletonBinary_readSkeletonData(reader, binary.data(), static_cast<int>(binary.size()));
+        *error = reader->error != nullptr ? reader->error : "";
+        snSkeletonBinary_dispose(reader);
+    } else {
+        snSkeletonJson* reader = snSkeletonJson_createWithLoader(&rig.loader->super);
+        data = snSkeletonJson_readSkeletonDataWithLength(reader, json.data(), json.size());
+        *error = reader->error != nullptr ? reader->error : "";
+        snSkeletonJson_dispose(reader);
+    }
+    return data;
+}
+
 // The fuzzed skeleton: 12,000 bones named "r", a bone "t", and one IK constraint naming "t" 40,000 times. Each name
 // was found by a scan of every bone, when read and again when a skeleton was built: bones × references. The same
 // shape reaches every list the readers resolve by name. Each case is read from JSON and from the binary made of it,
@@ -358,12 +386,6 @@ TEST(Regression, Issue165_NamesResolveToTheFirstOfTheirNameInEveryListAFileRefer
 {
     constexpr int kBones = 12000;
     constexpr int kReferences = 40000;
-    const auto repeated = [](const std::string& item, int times) {
-        std::string all;
-        for (int i = 0; i < times; ++i)
-            all += (i > 0 ? "," : "") + item;
-        return all;
-    };
     // kBones of each list named alike, then the one every reference names.
     const std::string bones = "\"bones\":[" + repeated(R"({"name":"r"})", kBones) + R"(,{"name":"t"}])";
     const std::string slots = "\"slots\":[" + repeated(R"({"name":"q","bone":"r"})", kBones) +
@@ -445,18 +467,7 @@ TEST(Regression, Issue165_NamesResolveToTheFirstOfTheirNameInEveryListAFileRefer
         for (const bool fromBinary : {false, true}) {
             SCOPED_TRACE(fromBinary ? "binary" : "JSON");
             gx::test::LargestAllocation largest;
-            snSkeletonData* data = nullptr;
-            if (fromBinary) {
-                snSkeletonBinary* reader = snSkeletonBinary_create(&rig.loader->super);
-                data = snSkeletonBinary_readSkeletonData(reader, binary.data(), static_cast<int>(binary.size()));
-                error = reader->error != nullptr ? reader->error : "";
-                snSkeletonBinary_dispose(reader);
-            } else {
-                snSkeletonJson* reader = snSkeletonJson_createWithLoader(&rig.loader->super);
-                data = snSkeletonJson_readSkeletonDataWithLength(reader, text.data(), text.size());
-                error = reader->error != nullptr ? reader->error : "";
-                snSkeletonJson_dispose(reader);
-            }
+            snSkeletonData* data = readForm(rig, fromBinary ? std::string() : text, binary, &error);
             ASSERT_NE(data, nullptr) << error;
             snSkeleton* skeleton = snSkeleton_create(data);
             ASSERT_NE(skeleton, nullptr);
@@ -545,12 +556,6 @@ std::vector<unsigned char> smallBinary(bool scrambled)
 TEST(Regression, Issue165_KeyFramesStoringMoreThanOneFileMayHoldFailTheRead)
 {
     constexpr int kCount = 8193; // frames, and values a frame: just past 2^26 together
-    const auto repeated = [](const std::string& item, int times) {
-        std::string all;
-        for (int i = 0; i < times; ++i)
-            all += (i > 0 ? "," : "") + item;
-        return all;
-    };
     const std::string box = R"("skins":{"default":{"q":{"box":{"type":"boundingbox","vertexCount":)" +
                             std::to_string((kCount + 1) / 2) + R"(,"vertices":[)" + repeated("0", kCount + 1) +
                             "]}}}}";
@@ -624,19 +629,8 @@ TEST(Regression, Issue165_KeyFramesStoringMoreThanOneFileMayHoldFailTheRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         gx::test::LargestAllocation largest;
-        snSkeletonData* data = nullptr;
         std::string error;
-        if (c.json.empty()) {
-            snSkeletonBinary* reader = snSkeletonBinary_create(&rig.loader->super);
-            data = snSkeletonBinary_readSkeletonData(reader, c.binary.data(), static_cast<int>(c.binary.size()));
-            error = reader->error != nullptr ? reader->error : "";
-            snSkeletonBinary_dispose(reader);
-        } else {
-            snSkeletonJson* reader = snSkeletonJson_createWithLoader(&rig.loader->super);
-            data = snSkeletonJson_readSkeletonDataWithLength(reader, c.json.data(), c.json.size());
-            error = reader->error != nullptr ? reader->error : "";
-            snSkeletonJson_dispose(reader);
-        }
+        snSkeletonData* data = readForm(rig, c.json, c.binary, &error);
         EXPECT_EQ(data, nullptr);
         EXPECT_EQ(error, "Key frames store more than 67108864 values: a");
         snSkeletonData_dispose(data);
