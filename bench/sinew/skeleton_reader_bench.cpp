@@ -3,6 +3,13 @@
 // the plain binary made from it, BM_ReadScrambledBinary the same file scrambled (every 4-byte value unmixed through
 // the hook). per_100 is the time for 100 reads; data_bytes is what the memory pool holds for one read's data.
 // Expect scrambled within a few percent of plain, and JSON several times slower.
+//
+// Names a file refers to: BM_ReadReferences/N reads a JSON skeleton of N bones named "r", a bone "t" and an IK
+// constraint naming "t" N times, so bones and references grow together; BM_ReadSameSizeNoReferences/N reads a file
+// of the same bones and the same size whose constraint names no bone (the references' bytes are an unread member),
+// the baseline of the same run; BM_BuildReferences/N builds a posed skeleton from the first file's data.
+// per_reference is each row's time divided by N: it stays flat from 1,000 to 64,000 when every name costs one
+// lookup, and grew with N while each was a scan of the bones.
 
 #include "gx/sinew/attachment_loader.h"
 #include "gx/sinew/skeleton_binary.h"
@@ -12,6 +19,8 @@
 #include "tests/support/sinew/bare_attachment_loader.h"
 #include "tests/support/sinew/plain_writer.h"
 #include "tests/support/sinew/scrambler.h"
+
+#include "gx/sinew/skeleton.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,8 +110,86 @@ void BM_ReadScrambledBinary(benchmark::State& state)
     readBinary(state, true);
 }
 
+/** N bones "r", then "t", then an IK constraint whose bones are N references to "t", or (references false) no
+ *  bones and an unread member of the same bytes. */
+std::string referencesJson(int n, bool references)
+{
+    std::string text = "{\"skeleton\":{},\"bones\":[";
+    for (int i = 0; i < n; ++i)
+        text += "{\"name\":\"r\"},";
+    std::string names;
+    for (int i = 0; i < n; ++i)
+        names += i > 0 ? ",\"t\"" : "\"t\"";
+    text += "{\"name\":\"t\"}],\"ik\":[{\"name\":\"c\",\"target\":\"t\",";
+    text += references ? "\"bones\":[" + names + "]" : "\"bones\":[],\"x\":[" + names.substr(4) + "]";
+    return text + "}]}";
+}
+
+snSkeletonData* readReferences(snAttachmentLoader* loader, const std::string& text)
+{
+    snSkeletonJson* reader = snSkeletonJson_createWithLoader(loader);
+    snSkeletonData* data = snSkeletonJson_readSkeletonDataWithLength(reader, text.data(), text.size());
+    snSkeletonJson_dispose(reader);
+    return data;
+}
+
+void perReference(benchmark::State& state, const std::string& text)
+{
+    state.counters["file_bytes"] = static_cast<double>(text.size());
+    state.counters["per_reference"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void readReferencesBench(benchmark::State& state, bool references)
+{
+    const std::string text = referencesJson(static_cast<int>(state.range(0)), references);
+    snAttachmentLoader* loader = gx::test::createBareAttachmentLoader();
+    for (auto _ : state) {
+        snSkeletonData* data = readReferences(loader, text);
+        if (data == nullptr) {
+            state.SkipWithError("the skeleton did not read");
+            break;
+        }
+        snSkeletonData_dispose(data);
+    }
+    snAttachmentLoader_dispose(loader);
+    perReference(state, text);
+}
+
+void BM_ReadReferences(benchmark::State& state)
+{
+    readReferencesBench(state, true);
+}
+
+void BM_ReadSameSizeNoReferences(benchmark::State& state)
+{
+    readReferencesBench(state, false);
+}
+
+void BM_BuildReferences(benchmark::State& state)
+{
+    const std::string text = referencesJson(static_cast<int>(state.range(0)), true);
+    snAttachmentLoader* loader = gx::test::createBareAttachmentLoader();
+    snSkeletonData* data = readReferences(loader, text);
+    for (auto _ : state) {
+        snSkeleton* skeleton = data != nullptr ? snSkeleton_create(data) : nullptr;
+        if (skeleton == nullptr) {
+            state.SkipWithError("the skeleton was not built");
+            break;
+        }
+        snSkeleton_dispose(skeleton);
+    }
+    snSkeletonData_dispose(data);
+    snAttachmentLoader_dispose(loader);
+    perReference(state, text);
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadSameSizeNoReferences)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadReferences)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildReferences)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPlainBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadScrambledBinary)->Unit(benchmark::kMillisecond);

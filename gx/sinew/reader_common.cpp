@@ -6,6 +6,7 @@
 #include "gx/sinew/constraint_timelines.h"
 #include "gx/sinew/event_timeline.h"
 #include "gx/sinew/internal/memory.h"
+#include "gx/sinew/internal/name_table.h"
 #include "gx/sinew/internal/timeline.h"
 #include "gx/sinew/mesh_attachment.h"
 #include "gx/sinew/skeleton_data.h"
@@ -183,8 +184,73 @@ void clearLinkedMeshes(snLinkedMesh* meshes, int* count)
     *count = 0;
 }
 
-bool resolveLinkedMeshes(snSkeletonData* data, snAttachmentLoader* loader, snLinkedMesh* meshes, int count,
-                         char** error)
+AttachmentIndex::~AttachmentIndex()
+{
+    _snFree(m_slots);
+}
+
+uint32_t AttachmentIndex::hash(const snSkin* skin, int slotIndex, const char* name)
+{
+    uint64_t h = hashName(name) + static_cast<uint64_t>(static_cast<uint32_t>(slotIndex)) * 0x9e3779b97f4a7c15ull
+        + reinterpret_cast<uintptr_t>(skin) * 0xc2b2ae3d27d4eb4full;
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ull;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h);
+}
+
+bool AttachmentIndex::build(const snSkeletonData* data)
+{
+    long long entries = 0;
+    for (int i = 0; i < data->skinsCount; ++i) {
+        for (const snSkinEntry* e = data->skins[i] != nullptr ? data->skins[i]->entries : nullptr; e != nullptr;
+             e = e->next)
+            ++entries;
+    }
+    uint32_t size = 2;
+    while (size < entries * 2 && size < (1u << 30))
+        size *= 2;
+    _snFree(m_slots);
+    m_slots = allocZeroed<Filed>(static_cast<int>(size));
+    if (m_slots == nullptr)
+        return false;
+    m_mask = size - 1;
+    for (int i = 0; i < data->skinsCount; ++i) {
+        const snSkin* skin = data->skins[i];
+        // Entries run newest first, and the first filed under a pair stays: the skin's own lookup finds the newest.
+        for (const snSkinEntry* e = skin != nullptr ? skin->entries : nullptr; e != nullptr; e = e->next) {
+            if (e->name == nullptr)
+                continue;
+            for (uint32_t at = hash(skin, e->slotIndex, e->name) & m_mask;; at = (at + 1) & m_mask) {
+                Filed& filed = m_slots[at];
+                if (filed.entry == nullptr) {
+                    filed = Filed{skin, e};
+                    break;
+                }
+                if (filed.skin == skin && filed.entry->slotIndex == e->slotIndex
+                    && sameName(filed.entry->name, e->name))
+                    break;
+            }
+        }
+    }
+    return true;
+}
+
+snAttachment* AttachmentIndex::find(const snSkin* skin, int slotIndex, const char* name) const
+{
+    if (m_slots == nullptr || skin == nullptr || name == nullptr)
+        return nullptr;
+    for (uint32_t at = hash(skin, slotIndex, name) & m_mask;; at = (at + 1) & m_mask) {
+        const Filed& filed = m_slots[at];
+        if (filed.entry == nullptr)
+            return nullptr;
+        if (filed.skin == skin && filed.entry->slotIndex == slotIndex && sameName(filed.entry->name, name))
+            return filed.entry->attachment;
+    }
+}
+
+bool resolveLinkedMeshes(snSkeletonData* data, snAttachmentLoader* loader, const AttachmentIndex& attachments,
+                         snLinkedMesh* meshes, int count, char** error)
 {
     for (int i = 0; i < count; ++i) {
         const snLinkedMesh& linked = meshes[i];
@@ -193,7 +259,7 @@ bool resolveLinkedMeshes(snSkeletonData* data, snAttachmentLoader* loader, snLin
             setReaderError(error, "Skin not found: ", linked.skin != nullptr ? linked.skin : "default");
             return false;
         }
-        snAttachment* parent = snSkin_getAttachment(skin, linked.slotIndex, linked.parent);
+        snAttachment* parent = attachments.find(skin, linked.slotIndex, linked.parent);
         // Only a mesh can lend its arrays: anything else of that name is as good as missing.
         if (parent == nullptr || parent->type != SN_ATTACHMENT_MESH) {
             setReaderError(error, "Parent mesh not found: ", linked.parent);
@@ -206,9 +272,10 @@ bool resolveLinkedMeshes(snSkeletonData* data, snAttachmentLoader* loader, snLin
     return true;
 }
 
-snVertexAttachment* findVertexAttachment(const snSkin* skin, int slotIndex, const char* name)
+snVertexAttachment* findVertexAttachment(const AttachmentIndex& attachments, const snSkin* skin, int slotIndex,
+                                         const char* name)
 {
-    snAttachment* attachment = snSkin_getAttachment(skin, slotIndex, name);
+    snAttachment* attachment = attachments.find(skin, slotIndex, name);
     if (attachment == nullptr || attachment->type == SN_ATTACHMENT_REGION)
         return nullptr;
     return reinterpret_cast<snVertexAttachment*>(attachment);

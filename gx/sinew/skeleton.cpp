@@ -29,16 +29,32 @@ namespace {
 class UpdateCacheBuilder
 {
 public:
-    explicit UpdateCacheBuilder(snSkeleton* skeleton) : m_skeleton(skeleton)
+    explicit UpdateCacheBuilder(snSkeleton* skeleton)
+        : m_skeleton(skeleton),
+          m_constraintCount(skeleton->ikConstraintsCount + skeleton->transformConstraintsCount
+                            + skeleton->pathConstraintsCount)
     {
         m_stack = sinew::detail::allocArray<snBone*>(skeleton->bonesCount);
+        // One more than needed: none of them may come back null for an empty skeleton.
+        m_cached = sinew::detail::allocZeroed<unsigned char>(skeleton->bonesCount + 1);
+        m_marked = sinew::detail::allocZeroed<int>(skeleton->bonesCount + 1);
+        m_firstOfOrder = sinew::detail::allocArray<int>(m_constraintCount * 3 + 1);
     }
-    ~UpdateCacheBuilder() { _snFree(m_stack); }
+    ~UpdateCacheBuilder()
+    {
+        _snFree(m_stack);
+        _snFree(m_cached);
+        _snFree(m_marked);
+        _snFree(m_firstOfOrder);
+    }
 
     UpdateCacheBuilder(const UpdateCacheBuilder&) = delete;
     UpdateCacheBuilder& operator=(const UpdateCacheBuilder&) = delete;
 
-    bool ready() const { return m_stack != nullptr; }
+    bool ready() const
+    {
+        return m_stack != nullptr && m_cached != nullptr && m_marked != nullptr && m_firstOfOrder != nullptr;
+    }
 
     void build()
     {
@@ -48,40 +64,48 @@ public:
 
         // One constraint per order value: the first IK constraint with it, else the first transform constraint,
         // else the first path constraint. Any other constraint with that value is never placed.
-        const int constraintCount =
-            skeleton->ikConstraintsCount + skeleton->transformConstraintsCount + skeleton->pathConstraintsCount;
-        for (int order = 0; order < constraintCount; ++order) {
-            if (snIkConstraint* ik = firstWithOrder(skeleton->ikConstraints, skeleton->ikConstraintsCount, order))
-                sortIkConstraint(ik);
-            else if (snTransformConstraint* transform = firstWithOrder(
-                         skeleton->transformConstraints, skeleton->transformConstraintsCount, order))
-                sortTransformConstraint(transform);
-            else if (snPathConstraint* path =
-                         firstWithOrder(skeleton->pathConstraints, skeleton->pathConstraintsCount, order))
-                sortPathConstraint(path);
+        const int orders = m_constraintCount;
+        int* firstIk = m_firstOfOrder;
+        int* firstTransform = firstIk + orders;
+        int* firstPath = firstTransform + orders;
+        firstOfEachOrder(skeleton->ikConstraints, skeleton->ikConstraintsCount, firstIk, orders);
+        firstOfEachOrder(skeleton->transformConstraints, skeleton->transformConstraintsCount, firstTransform, orders);
+        firstOfEachOrder(skeleton->pathConstraints, skeleton->pathConstraintsCount, firstPath, orders);
+        for (int order = 0; order < orders; ++order) {
+            if (firstIk[order] >= 0)
+                sortIkConstraint(skeleton->ikConstraints[firstIk[order]]);
+            else if (firstTransform[order] >= 0)
+                sortTransformConstraint(skeleton->transformConstraints[firstTransform[order]]);
+            else if (firstPath[order] >= 0)
+                sortPathConstraint(skeleton->pathConstraints[firstPath[order]]);
         }
         for (int i = 0; i < skeleton->bonesCount; ++i)
             sortBone(skeleton->bones[i]);
     }
 
 private:
+    /** first[order] := the position of the first constraint with that order among orders, else -1: one pass, so
+     *  the order loop does not scan every list for every value. */
     template <class Constraint>
-    static Constraint* firstWithOrder(Constraint** constraints, int count, int order)
+    static void firstOfEachOrder(Constraint* const* constraints, int count, int* first, int orders)
     {
-        for (int i = 0; i < count; ++i) {
-            if (constraints[i]->data->order == order)
-                return constraints[i];
+        for (int order = 0; order < orders; ++order)
+            first[order] = -1;
+        for (int i = count - 1; i >= 0; --i) {
+            const int order = constraints[i]->data->order;
+            if (order >= 0 && order < orders)
+                first[order] = i;
         }
-        return nullptr;
     }
 
-    void addToCache(snUpdateKind kind, void* object)
+    bool addToCache(snUpdateKind kind, void* object)
     {
         snSkeleton* skeleton = m_skeleton;
         if (skeleton->updateCacheCount == skeleton->updateCacheCapacity &&
             !grow(skeleton->updateCache, skeleton->updateCacheCapacity))
-            return;
+            return false;
         skeleton->updateCache[skeleton->updateCacheCount++] = snUpdate{kind, object};
+        return true;
     }
 
     void addToReset(snBone* bone)
@@ -106,13 +130,18 @@ private:
         return true;
     }
 
-    bool isInCache(const void* object) const
+    /** The bone's position in the skeleton (its data's index), or -1 for a bone that is not one of them. */
+    int positionOf(const snBone* bone) const
     {
-        for (int i = 0; i < m_skeleton->updateCacheCount; ++i) {
-            if (m_skeleton->updateCache[i].object == object)
-                return true;
-        }
-        return false;
+        const int index = bone->data->index;
+        return index >= 0 && index < m_skeleton->bonesCount && m_skeleton->bones[index] == bone ? index : -1;
+    }
+
+    /** Whether the bone is in the cache: bones enter it only through sortBone, which marks them. */
+    bool isInCache(const snBone* bone) const
+    {
+        const int position = positionOf(bone);
+        return position >= 0 && m_cached[position] != 0;
     }
 
     /** Places the bone after its unsorted ancestors, each once. */
@@ -124,7 +153,9 @@ private:
         while (depth > 0) {
             snBone* b = m_stack[--depth];
             b->sorted = 1;
-            addToCache(SN_UPDATE_BONE, b);
+            const int position = positionOf(b);
+            if (addToCache(SN_UPDATE_BONE, b) && position >= 0)
+                m_cached[position] = 1;
         }
     }
 
@@ -203,11 +234,19 @@ private:
         markConstrained(constraint->bones, constraint->bonesCount);
     }
 
-    /** Descendants are placed again after the constraint; the constrained bones themselves are done. */
+    /** Descendants are placed again after the constraint; the constrained bones themselves are done. A bone the
+     *  list names again is reset once: between the resets nothing is placed, so another walk would change nothing. */
     void markConstrained(snBone* const* bones, int count)
     {
-        for (int i = 0; i < count; ++i)
+        ++m_markRound;
+        for (int i = 0; i < count; ++i) {
+            const int position = bones[i] != nullptr ? positionOf(bones[i]) : -1;
+            if (position >= 0 && m_marked[position] == m_markRound)
+                continue;
+            if (position >= 0)
+                m_marked[position] = m_markRound;
             resetBelow(bones[i]);
+        }
         for (int i = 0; i < count; ++i) {
             if (bones[i] != nullptr)
                 bones[i]->sorted = 1;
@@ -243,7 +282,12 @@ private:
     }
 
     snSkeleton* m_skeleton;
-    snBone** m_stack = nullptr; // scratch for sortBone and resetBelow
+    int m_constraintCount;
+    snBone** m_stack = nullptr;           // scratch for sortBone and resetBelow
+    unsigned char* m_cached = nullptr;    // by bone position: in the cache
+    int* m_marked = nullptr;              // by bone position: the markConstrained round that reset it last
+    int m_markRound = 0;
+    int* m_firstOfOrder = nullptr;        // by order: the first IK, transform and path constraint with it
 };
 
 template <class Constraint, class Data>
@@ -470,26 +514,17 @@ void snSkeleton_setSlotsToSetupPose(snSkeleton* self)
         snSlot_setToSetupPose(self->slots[i]);
 }
 
+// The skeleton's bones and slots stand where their data's do: the data finds the first of a name.
 snBone* snSkeleton_findBone(const snSkeleton* self, const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    for (int i = 0; i < self->bonesCount; ++i) {
-        if (sinew::detail::sameName(self->bones[i]->data->name, name))
-            return self->bones[i];
-    }
-    return nullptr;
+    const int index = snSkeletonData_findBoneIndex(self->data, name);
+    return index >= 0 && index < self->bonesCount ? self->bones[index] : nullptr;
 }
 
 snSlot* snSkeleton_findSlot(const snSkeleton* self, const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    for (int i = 0; i < self->slotsCount; ++i) {
-        if (sinew::detail::sameName(self->slots[i]->data->name, name))
-            return self->slots[i];
-    }
-    return nullptr;
+    const int index = snSkeletonData_findSlotIndex(self->data, name);
+    return index >= 0 && index < self->slotsCount ? self->slots[index] : nullptr;
 }
 
 int snSkeleton_setSkinByName(snSkeleton* self, const char* skinName)

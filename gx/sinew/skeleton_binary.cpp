@@ -14,6 +14,7 @@
 #include "gx/sinew/gx_attachment_loader.h"
 #include "gx/sinew/ik_constraint_data.h"
 #include "gx/sinew/internal/memory.h"
+#include "gx/sinew/internal/name_table.h"
 #include "gx/sinew/internal/reader_common.h"
 #include "gx/sinew/mesh_attachment.h"
 #include "gx/sinew/path_attachment.h"
@@ -92,7 +93,8 @@ public:
     {
         m_hook->begin(m_self->path != nullptr ? m_self->path : "", &m_in);
         m_data = snSkeletonData_create();
-        if (m_data == nullptr)
+        m_names = m_data != nullptr ? snSkeletonData_indexNames(m_data) : nullptr;
+        if (m_names == nullptr)
             return fail("Out of memory", nullptr), nullptr;
         char* hash = string();
         char* version = string();
@@ -109,7 +111,8 @@ public:
             _snFree(string());
         }
         if (!readBones() || !readSlots() || !readIk() || !readTransform() || !readPaths() || !readSkins()
-            || !resolveLinkedMeshes(m_data, m_self->attachmentLoader, m_self->linkedMeshes,
+            || !indexAttachments()
+            || !resolveLinkedMeshes(m_data, m_self->attachmentLoader, m_attachments, m_self->linkedMeshes,
                                     m_self->linkedMeshCount, &m_self->error)
             || !readEvents() || !readAnimations())
             return nullptr;
@@ -136,6 +139,7 @@ private:
         return false;
     }
     bool invalid(const char* what) { return fail("Invalid skeleton binary: ", what); }
+    bool indexAttachments() { return m_attachments.build(m_data) || fail("Out of memory", nullptr); }
 
     static char* emptyAsNull(char* text)
     {
@@ -205,6 +209,14 @@ private:
         return true;
     }
 
+    /** Indexes a section's records once it is read: lookups by name (skins of linked meshes, callers) then cost
+     *  one probe. */
+    template <class T>
+    bool indexed(NameTable& names, T* const* list, int listCount)
+    {
+        return indexNames(names, list, listCount) || fail("Out of memory", nullptr);
+    }
+
     // Setup sections.
 
     bool readBones()
@@ -240,7 +252,7 @@ private:
             if (!ok())
                 return false;
         }
-        return true;
+        return indexed(m_names->bones, m_data->bones, m_data->bonesCount);
     }
 
     bool readSlots()
@@ -275,7 +287,7 @@ private:
             if (!ok())
                 return false;
         }
-        return true;
+        return indexed(m_names->slots, m_data->slots, m_data->slotsCount);
     }
 
     bool readBoneList(snBoneData**& bones, int& bonesCount)
@@ -300,7 +312,7 @@ private:
 
     /** A constraint list: each entry's name, order and bones, then fill reads the rest of it. */
     template <class Data, class Fill>
-    bool readConstraints(Data**& list, int& listCount, Data* (*create)(const char*), Fill fill)
+    bool readConstraints(Data**& list, int& listCount, NameTable& names, Data* (*create)(const char*), Fill fill)
     {
         const int n = count();
         if (!ok() || !allocList(list, listCount, n))
@@ -315,12 +327,13 @@ private:
             if (!readBoneList(data->bones, data->bonesCount) || !fill(data) || !ok())
                 return false;
         }
-        return true;
+        return indexed(names, list, listCount);
     }
 
     bool readIk()
     {
-        return readConstraints(m_data->ikConstraints, m_data->ikConstraintsCount, snIkConstraintData_create,
+        return readConstraints(m_data->ikConstraints, m_data->ikConstraintsCount, m_names->ikConstraints,
+                               snIkConstraintData_create,
                                [this](snIkConstraintData* data) {
                                    if ((data->target = targetBone()) == nullptr)
                                        return false;
@@ -333,7 +346,8 @@ private:
     bool readTransform()
     {
         return readConstraints(m_data->transformConstraints, m_data->transformConstraintsCount,
-                               snTransformConstraintData_create, [this](snTransformConstraintData* data) {
+                               m_names->transformConstraints, snTransformConstraintData_create,
+                               [this](snTransformConstraintData* data) {
                                    if ((data->target = targetBone()) == nullptr)
                                        return false;
                                    data->local = boolean();
@@ -355,7 +369,8 @@ private:
     bool readPaths()
     {
         return readConstraints(
-            m_data->pathConstraints, m_data->pathConstraintsCount, snPathConstraintData_create,
+            m_data->pathConstraints, m_data->pathConstraintsCount, m_names->pathConstraints,
+            snPathConstraintData_create,
             [this](snPathConstraintData* data) {
                 const int target = index(m_data->slotsCount, "target slot index out of range");
                 if (!ok())
@@ -713,7 +728,7 @@ private:
             if (!good)
                 return false;
         }
-        return true;
+        return indexed(m_names->skins, m_data->skins, m_data->skinsCount);
     }
 
     bool readEvents()
@@ -733,7 +748,7 @@ private:
             if (!ok())
                 return false;
         }
-        return true;
+        return indexed(m_names->events, m_data->events, m_data->eventsCount);
     }
 
     bool readAnimations()
@@ -747,7 +762,7 @@ private:
             if (m_data->animations[i] == nullptr)
                 return false;
         }
-        return true;
+        return indexed(m_names->animations, m_data->animations, m_data->animationsCount);
     }
 
     // Timelines.
@@ -991,7 +1006,7 @@ private:
                     if (!ok())
                         return false;
                     snVertexAttachment* attachment =
-                        findVertexAttachment(m_data->skins[skinIndex], slotIndex, name.value);
+                        findVertexAttachment(m_attachments, m_data->skins[skinIndex], slotIndex, name.value);
                     if (attachment == nullptr)
                         return fail("Attachment not found: ", name.value != nullptr ? name.value : "");
                     if (!readDeformTimeline(attachment, slotIndex, list))
@@ -1008,6 +1023,8 @@ private:
         if (!ok())
             return false;
         const int length = deformFrameLength(attachment);
+        if (!m_keyFrameValues.take(n, length))
+            return fail(KeyFrameValues::kError, m_animation);
         snDeformTimeline* timeline = snDeformTimeline_create(n, length);
         if (!added(list, timeline, timeline != nullptr ? &timeline->super.super : nullptr))
             return false;
@@ -1047,6 +1064,8 @@ private:
         if (n == 0)
             return true;
         const int slotsCount = m_data->slotsCount;
+        if (!m_keyFrameValues.take(n, slotsCount))
+            return fail(KeyFrameValues::kError, m_animation);
         snDrawOrderTimeline* timeline = snDrawOrderTimeline_create(n, slotsCount);
         if (!added(list, timeline, timeline != nullptr ? &timeline->super : nullptr))
             return false;
@@ -1110,6 +1129,7 @@ private:
     snAnimation* readAnimation(const char* name)
     {
         TimelineList list;
+        m_animation = name;
         if (!readSlotTimelines(list) || !readBoneTimelines(list) || !readConstraintTimelines(list)
             || !readPathTimelines(list) || !readDeformTimelines(list) || !readDrawOrderTimeline(list)
             || !readEventTimeline(list))
@@ -1129,6 +1149,10 @@ private:
     float m_scale;
     snBinaryInput m_in{};
     snSkeletonData* m_data = nullptr;
+    snSkeletonDataNames* m_names = nullptr; // m_data's
+    AttachmentIndex m_attachments;          // m_data's skins, once read
+    KeyFrameValues m_keyFrameValues;
+    const char* m_animation = nullptr; // the one being read
     snSkin* m_defaultSkin = nullptr;
     bool m_nonessential = false;
 };

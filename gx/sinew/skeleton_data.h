@@ -15,6 +15,8 @@ struct snSkin;
 struct snSlotData;
 struct snTransformConstraintData;
 
+struct snSkeletonDataNames;
+
 struct snSkeletonData {
     char* version; // editor version, or null
     char* hash;    // content hash text, or null
@@ -48,6 +50,8 @@ struct snSkeletonData {
     int referenceCount;
     snAtlas* ownedAtlas;                       // disposed with the data, after the skins
     snAttachmentLoader* ownedAttachmentLoader; // disposed with the data, after the atlas
+
+    snSkeletonDataNames* names; // the readers' index of every list's names, or null (data made by hand: lookups scan)
 };
 
 /** Empty data with reference count 1. */
@@ -57,7 +61,8 @@ void snSkeletonData_retain(snSkeletonData* self);
 /** Drops a holder; the last one frees the data and everything it owns. Null is ignored. */
 void snSkeletonData_dispose(snSkeletonData* self);
 
-// The first record whose name equals name byte for byte, else null (also for a null name).
+// The first record whose name equals name byte for byte, else null (also for a null name); constant time on data
+// a reader made.
 snBoneData* snSkeletonData_findBone(const snSkeletonData* self, const char* name);
 snSlotData* snSkeletonData_findSlot(const snSkeletonData* self, const char* name);
 snSkin* snSkeletonData_findSkin(const snSkeletonData* self, const char* name);

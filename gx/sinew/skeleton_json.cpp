@@ -13,6 +13,7 @@
 #include "gx/sinew/gx_attachment_loader.h"
 #include "gx/sinew/ik_constraint_data.h"
 #include "gx/sinew/internal/memory.h"
+#include "gx/sinew/internal/name_table.h"
 #include "gx/sinew/internal/reader_common.h"
 #include "gx/sinew/internal/text.h"
 #include "gx/sinew/json.h"
@@ -71,12 +72,13 @@ public:
     snSkeletonData* read()
     {
         m_data = snSkeletonData_create();
-        if (m_data == nullptr)
+        m_names = m_data != nullptr ? snSkeletonData_indexNames(m_data) : nullptr;
+        if (m_names == nullptr)
             return failNull("Out of memory", nullptr);
         if (!readHeader() || !readBones() || !readSlots() || !readIk() || !readTransform() || !readPaths()
-            || !readSkins()
-            || !resolveLinkedMeshes(m_data, m_self->attachmentLoader, m_self->linkedMeshes, m_self->linkedMeshCount,
-                                    &m_self->error)
+            || !readSkins() || !indexAttachments()
+            || !resolveLinkedMeshes(m_data, m_self->attachmentLoader, m_attachments, m_self->linkedMeshes,
+                                    m_self->linkedMeshCount, &m_self->error)
             || !readEvents() || !readAnimations())
             return nullptr;
         snSkeletonData* data = m_data;
@@ -96,6 +98,7 @@ private:
         return nullptr;
     }
     bool missing(const char* key) { return fail("Missing or invalid key: ", key); }
+    bool indexAttachments() { return m_attachments.build(m_data) || fail("Out of memory", nullptr); }
 
     static constexpr int kAnyKind = -1;
 
@@ -169,6 +172,15 @@ private:
         return true;
     }
 
+    /** As above, with room in names for the records' names. */
+    template <class T>
+    bool allocList(T**& list, int& count, int size, NameTable& names)
+    {
+        if (!resetNameTable(names, size))
+            return fail("Out of memory", nullptr);
+        return allocList(list, count, size);
+    }
+
     bool readHeader()
     {
         bool ok = true;
@@ -186,7 +198,7 @@ private:
     {
         bool ok = true;
         Json* bones = member(m_root, "bones", Json_Array, true, &ok);
-        if (!ok || !allocList(m_data->bones, m_data->bonesCount, bones->size))
+        if (!ok || !allocList(m_data->bones, m_data->bonesCount, bones->size, m_names->bones))
             return false;
         int i = 0;
         for (Json* map = bones->child; map != nullptr; map = map->next, ++i) {
@@ -208,6 +220,7 @@ private:
             if (bone == nullptr)
                 return fail("Out of memory", nullptr);
             m_data->bones[i] = bone;
+            addName(m_names->bones, m_data->bones, i);
             bone->length = Json_getFloat(map, "length", 0) * m_scale;
             bone->x = Json_getFloat(map, "x", 0) * m_scale;
             bone->y = Json_getFloat(map, "y", 0) * m_scale;
@@ -235,7 +248,7 @@ private:
             return false;
         if (slots == nullptr)
             return true;
-        if (!allocList(m_data->slots, m_data->slotsCount, slots->size))
+        if (!allocList(m_data->slots, m_data->slotsCount, slots->size, m_names->slots))
             return false;
         int i = 0;
         for (Json* map = slots->child; map != nullptr; map = map->next, ++i) {
@@ -250,6 +263,7 @@ private:
             if (slot == nullptr)
                 return fail("Out of memory", nullptr);
             m_data->slots[i] = slot;
+            addName(m_names->slots, m_data->slots, i);
             bool ok = true;
             const char* colour = optionalText(map, "color", nullptr, &ok);
             const char* dark = optionalText(map, "dark", nullptr, &ok);
@@ -310,14 +324,14 @@ private:
      * fill reads the rest of it.
      */
     template <class Data, class Fill>
-    bool readConstraints(const char* key, Data**& list, int& count, Data* (*create)(const char*),
+    bool readConstraints(const char* key, Data**& list, int& count, NameTable& names, Data* (*create)(const char*),
                          const char* boneError, Fill fill)
     {
         bool ok = true;
         Json* array = member(m_root, key, Json_Array, false, &ok);
         if (array == nullptr)
             return ok;
-        if (!allocList(list, count, array->size))
+        if (!allocList(list, count, array->size, names))
             return false;
         int i = 0;
         for (Json* map = array->child; map != nullptr; map = map->next, ++i) {
@@ -328,6 +342,7 @@ private:
             if (data == nullptr)
                 return fail("Out of memory", nullptr);
             list[i] = data;
+            addName(names, list, i);
             data->order = Json_getInt(map, "order", 0);
             if (!readConstraintBones(map, data->bones, data->bonesCount, boneError) || !fill(map, data))
                 return false;
@@ -337,7 +352,8 @@ private:
 
     bool readIk()
     {
-        return readConstraints("ik", m_data->ikConstraints, m_data->ikConstraintsCount, snIkConstraintData_create,
+        return readConstraints("ik", m_data->ikConstraints, m_data->ikConstraintsCount, m_names->ikConstraints,
+                               snIkConstraintData_create,
                                "IK bone not found: ", [this](Json* map, snIkConstraintData* data) {
                                    data->target = targetBone(map);
                                    data->bendDirection = Json_getInt(map, "bendPositive", 1) ? 1 : -1;
@@ -350,7 +366,7 @@ private:
     {
         return readConstraints(
             "transform", m_data->transformConstraints, m_data->transformConstraintsCount,
-            snTransformConstraintData_create, "Transform bone not found: ",
+            m_names->transformConstraints, snTransformConstraintData_create, "Transform bone not found: ",
             [this](Json* map, snTransformConstraintData* data) {
                 data->target = targetBone(map);
                 data->local = Json_getInt(map, "local", 0);
@@ -385,7 +401,8 @@ private:
         static const char* const kSpacings[] = {"length", "fixed", "percent"};
         static const char* const kRotates[] = {"tangent", "chain", "chainScale"};
         return readConstraints(
-            "path", m_data->pathConstraints, m_data->pathConstraintsCount, snPathConstraintData_create,
+            "path", m_data->pathConstraints, m_data->pathConstraintsCount, m_names->pathConstraints,
+            snPathConstraintData_create,
             "Path bone not found: ", [this](Json* map, snPathConstraintData* data) {
                 const char* target = requiredText(map, "target");
                 if (target == nullptr)
@@ -651,7 +668,7 @@ private:
         Json* skins = member(m_root, "skins", Json_Object, false, &ok, Json_Object);
         if (skins == nullptr)
             return ok;
-        if (!allocList(m_data->skins, m_data->skinsCount, skins->size))
+        if (!allocList(m_data->skins, m_data->skinsCount, skins->size, m_names->skins))
             return false;
         int i = 0;
         for (Json* skinMap = skins->child; skinMap != nullptr; skinMap = skinMap->next, ++i) {
@@ -659,6 +676,7 @@ private:
             if (skin == nullptr)
                 return fail("Out of memory", nullptr);
             m_data->skins[i] = skin;
+            addName(m_names->skins, m_data->skins, i);
             if (std::strcmp(skinMap->name, "default") == 0)
                 m_data->defaultSkin = skin;
             if (checked(skinMap, Json_Object, Json_Object, skinMap->name) == nullptr)
@@ -682,7 +700,7 @@ private:
         Json* events = member(m_root, "events", Json_Object, false, &ok, Json_Object);
         if (events == nullptr)
             return ok;
-        if (!allocList(m_data->events, m_data->eventsCount, events->size))
+        if (!allocList(m_data->events, m_data->eventsCount, events->size, m_names->events))
             return false;
         int i = 0;
         for (Json* map = events->child; map != nullptr; map = map->next, ++i) {
@@ -690,6 +708,7 @@ private:
             if (data == nullptr)
                 return fail("Out of memory", nullptr);
             m_data->events[i] = data;
+            addName(m_names->events, m_data->events, i);
             data->intValue = Json_getInt(map, "int", 0);
             data->floatValue = Json_getFloat(map, "float", 0);
             data->stringValue = copyText(optionalText(map, "string", nullptr, &ok));
@@ -705,13 +724,14 @@ private:
         Json* animations = member(m_root, "animations", Json_Object, false, &ok, Json_Object);
         if (animations == nullptr)
             return ok;
-        if (!allocList(m_data->animations, m_data->animationsCount, animations->size))
+        if (!allocList(m_data->animations, m_data->animationsCount, animations->size, m_names->animations))
             return false;
         int i = 0;
         for (Json* map = animations->child; map != nullptr; map = map->next, ++i) {
             m_data->animations[i] = readAnimation(map);
             if (m_data->animations[i] == nullptr)
                 return false;
+            addName(m_names->animations, m_data->animations, i);
         }
         return true;
     }
@@ -881,20 +901,10 @@ private:
         return true;
     }
 
-    template <class Data>
-    static int findIndex(Data** list, int count, const char* name)
-    {
-        for (int i = 0; i < count; ++i) {
-            if (list[i] != nullptr && sameName(list[i]->name, name))
-                return i;
-        }
-        return -1;
-    }
-
     bool readConstraintTimelines(Json* ik, Json* transform, TimelineList& list)
     {
         for (Json* map = ik != nullptr ? ik->child : nullptr; map != nullptr; map = map->next) {
-            const int index = findIndex(m_data->ikConstraints, m_data->ikConstraintsCount, map->name);
+            const int index = findName(m_names->ikConstraints, m_data->ikConstraints, map->name);
             if (index < 0)
                 return fail("IK constraint not found: ", map->name);
             Json* array = frames(map);
@@ -910,7 +920,7 @@ private:
             });
         }
         for (Json* map = transform != nullptr ? transform->child : nullptr; map != nullptr; map = map->next) {
-            const int index = findIndex(m_data->transformConstraints, m_data->transformConstraintsCount, map->name);
+            const int index = findName(m_names->transformConstraints, m_data->transformConstraints, map->name);
             if (index < 0)
                 return fail("Transform constraint not found: ", map->name);
             Json* array = frames(map);
@@ -932,7 +942,7 @@ private:
     bool readPathTimelines(Json* paths, TimelineList& list)
     {
         for (Json* constraintMap = paths->child; constraintMap != nullptr; constraintMap = constraintMap->next) {
-            const int index = findIndex(m_data->pathConstraints, m_data->pathConstraintsCount, constraintMap->name);
+            const int index = findName(m_names->pathConstraints, m_data->pathConstraints, constraintMap->name);
             if (index < 0)
                 return fail("Path constraint not found: ", constraintMap->name);
             const snPathConstraintData* data = m_data->pathConstraints[index];
@@ -989,7 +999,7 @@ private:
                 if (slotIndex < 0)
                     return fail("Slot not found: ", slotMap->name);
                 for (Json* map = slotMap->child; map != nullptr; map = map->next) {
-                    snVertexAttachment* attachment = findVertexAttachment(skin, slotIndex, map->name);
+                    snVertexAttachment* attachment = findVertexAttachment(m_attachments, skin, slotIndex, map->name);
                     if (attachment == nullptr)
                         return fail("Attachment not found: ", map->name);
                     if (!readDeformTimeline(map, attachment, slotIndex, list))
@@ -1006,6 +1016,8 @@ private:
         if (array == nullptr)
             return false;
         const int length = deformFrameLength(attachment);
+        if (!m_keyFrameValues.take(array->size, length))
+            return fail(KeyFrameValues::kError, m_animation);
         snDeformTimeline* timeline = snDeformTimeline_create(array->size, length);
         if (timeline == nullptr || !list.add(&timeline->super.super, 0))
             return fail("Out of memory", nullptr);
@@ -1048,6 +1060,8 @@ private:
         if (array == nullptr)
             return false;
         const int slotsCount = m_data->slotsCount;
+        if (!m_keyFrameValues.take(array->size, slotsCount))
+            return fail(KeyFrameValues::kError, animationName);
         snDrawOrderTimeline* timeline = snDrawOrderTimeline_create(array->size, slotsCount);
         if (timeline == nullptr || !list.add(&timeline->super, 0))
             return fail("Out of memory", nullptr);
@@ -1125,6 +1139,7 @@ private:
     snAnimation* readAnimation(Json* root)
     {
         TimelineList list;
+        m_animation = root->name;
         // Groups keyed by slot, bone, constraint or skin hold objects of timelines; ik and transform hold the
         // timelines themselves, which frames() checks as it does draw order and events.
         bool ok = true;
@@ -1156,6 +1171,10 @@ private:
     Json* m_root;
     float m_scale;
     snSkeletonData* m_data = nullptr;
+    snSkeletonDataNames* m_names = nullptr; // m_data's
+    AttachmentIndex m_attachments;          // m_data's skins, once read
+    KeyFrameValues m_keyFrameValues;
+    const char* m_animation = nullptr; // the one being read
 };
 
 } // namespace

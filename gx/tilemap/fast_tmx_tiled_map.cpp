@@ -3,6 +3,7 @@
 #include "gx/base/create_ref.h"
 #include "gx/base/string_utils.h"
 #include "gx/tilemap/fast_tmx_layer.h"
+#include "gx/tilemap/internal/tmx_layer_common.h"
 #include "gx/tilemap/internal/tmx_lookups.h"
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
@@ -58,11 +59,12 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
     m_properties = mapInfo->getProperties();
     m_tileProperties = mapInfo->getTileProperties();
 
+    const detail::TmxTilesetChoice tilesets(mapInfo->getTilesets());
     int index = 0;
     for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
         if (!layerInfo->m_visible)
             continue;
-        TMXTilesetInfo* tileset = gx::TMXTiledMap::tilesetForLayer(layerInfo, mapInfo);
+        TMXTilesetInfo* tileset = tilesets.forLayer(*layerInfo);
         if (TMXLayer* layer = tileset ? TMXLayer::create(tileset, layerInfo, mapInfo) : nullptr) {
             layer->setupTiles();
             addChild(layer, index, index);

@@ -68,7 +68,11 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     if (!texture)
         return false;
     const Size& size = layerInfo->m_layerSize;
-    const auto capacity = static_cast<ssize_t>(size.width * size.height * 0.35f + 1.0f);
+    // Room for the tiles there are, never for more cells than hold one: a map of many large, nearly empty layers
+    // would otherwise reserve up to the atlas's limit for each. The atlas grows as cells are set.
+    const auto drawn = static_cast<ssize_t>(
+        std::count_if(layerInfo->m_tiles, layerInfo->m_tiles + count, [](uint32_t gid) { return gid != 0; }));
+    const auto capacity = std::min(static_cast<ssize_t>(size.width * size.height * 0.35f + 1.0f), drawn + 1);
     if (!SpriteBatchNode::initWithTexture(texture, capacity))
         return false;
     // A copy of our own: the description keeps its array, so any number of layers may be made from it.

@@ -1,6 +1,7 @@
 #include "gx/tilemap/tmx_map_info.h"
 
 #include "gx/files/file_utils.h"
+#include "gx/files/pooled_buffer.h"
 #include "gx/files/path_check.h"
 #include "gx/files/zip_utils.h"
 #include "gx/base/base64.h"
@@ -129,7 +130,7 @@ bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
         log("TMXMapInfo: \"%s\" is missing or empty", tmxFile.c_str());
         return false;
     }
-    return true;
+    return !m_refused;
 }
 
 bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& resourcePath)
@@ -143,7 +144,7 @@ bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& re
         log("TMXMapInfo: the TMX text holds no map (malformed XML or another document)");
         return false;
     }
-    return true;
+    return !m_refused;
 }
 
 bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
@@ -176,6 +177,51 @@ void TMXMapInfo::skipped(unsigned kind, const char* what)
     log("TMXMapInfo: %s skipped in %s", what, describe(m_TMXFileName).c_str());
 }
 
+void TMXMapInfo::refuse(const char* what, unsigned long long cap)
+{
+    log("TMXMapInfo: %s asks for more than %llu %s; the map is refused", describe(m_TMXFileName).c_str(), cap, what);
+    m_refused = true;
+    m_dataLayer = nullptr;
+    m_dataAttribs = 0;
+    m_storingCharacters = false;
+    m_currentString.clear();
+    m_layers.clear();
+    m_tilesets.clear();
+    m_objectGroups.clear();
+    m_properties.clear();
+    m_tileProperties.clear();
+}
+
+uint64_t TMXMapInfo::getCellsHeld() const
+{
+    uint64_t cells = 0;
+    for (const TMXLayerInfo* layer : m_layers) {
+        uint32_t count = 0;
+        if (layer->m_tiles && TMXLayerInfo::cellCount(layer->m_layerSize, &count))
+            cells += count;
+    }
+    return cells;
+}
+
+bool TMXMapInfo::parseExternalTileset(const std::string& fullPath)
+{
+    const allocator::PooledBuffer buffer = FileUtils::getInstance()->getBufferFromFile(fullPath);
+    if (buffer.empty())
+        return false;
+    // Each reference parses the file again: the map's total counts every one.
+    m_externalTilesetBytes += static_cast<size_t>(buffer.size());
+    if (m_externalTilesetBytes > kMaxExternalTilesetBytes) {
+        // Logged as a refusal, not as a file that cannot be read.
+        refuse("bytes of external tilesets", kMaxExternalTilesetBytes);
+        return true;
+    }
+    SAXParser parser;
+    if (!parser.init("UTF-8"))
+        return false;
+    parser.setDelegator(this);
+    return parser.parse(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(buffer.size()));
+}
+
 std::string TMXMapInfo::resolveSource(const std::string& source, const char* what) const
 {
     if (!staysInsideFolder(source)) {
@@ -194,7 +240,7 @@ std::string TMXMapInfo::resolveSource(const std::string& source, const char* wha
 
 void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts)
 {
-    if (!name)
+    if (!name || m_refused)
         return;
     ValueMap attributes;
     for (const char** pair = atts; pair && pair[0]; pair += 2) {
@@ -286,7 +332,7 @@ void TMXMapInfo::startTileset(const ValueMap& attributes)
         m_currentFirstGID = std::max(0, attribute(attributes, "firstgid").asInt());
         m_recordFirstGID = false;
         m_parsingExternalTileset = true;
-        if (m_externalTilesetFullPath.empty() || !parseXMLFile(m_externalTilesetFullPath))
+        if (m_externalTilesetFullPath.empty() || !parseExternalTileset(m_externalTilesetFullPath))
             log("TMXMapInfo: external tileset \"%s\" cannot be read", path.c_str());
         m_parsingExternalTileset = false;
         return;
@@ -389,8 +435,6 @@ void TMXMapInfo::startData(const ValueMap& attributes)
     int bits = 0;
     if (encoding.empty()) {
         bits = kTMXLayerAttribNone;
-        layer->adoptTiles(newTiles(layer, &count));
-        m_xmlTileIndex = 0;
     } else if (encoding == "base64") {
         bits = kTMXLayerAttribBase64;
         if (compression == "gzip")
@@ -402,6 +446,16 @@ void TMXMapInfo::startData(const ValueMap& attributes)
     } else {
         skipped(kSkipUnknownEncoding, "\"data\" of an unknown encoding");
         return;
+    }
+    // Every "data" element asks for its layer's cells anew (a layer may have several): the map's total counts each.
+    m_cellsAskedFor += count;
+    if (m_cellsAskedFor > kMaxMapCells) {
+        refuse("cells over all its layers", kMaxMapCells);
+        return;
+    }
+    if (bits == kTMXLayerAttribNone) {
+        layer->adoptTiles(newTiles(layer, &count));
+        m_xmlTileIndex = 0;
     }
     if (bits & (kTMXLayerAttribBase64 | kTMXLayerAttribCSV)) {
         m_storingCharacters = true;
@@ -521,7 +575,7 @@ void TMXMapInfo::startPoints(const ValueMap& attributes, const char* key)
 
 void TMXMapInfo::endElement(void* /*ctx*/, const char* name)
 {
-    if (!name)
+    if (!name || m_refused)
         return;
     const std::string element = name;
     if (element == "data") {

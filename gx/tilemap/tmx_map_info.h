@@ -63,11 +63,17 @@ enum
  * and long data cut, except compressed data, whose inflation stops at width × height × 4 bytes (more gives no GIDs);
  * layers over TMXLayerInfo::kMaxCells cells get no GIDs; "source" paths must stay inside the map's folder (no
  * absolute paths, no ".." above it); an external tileset cannot name another one. Bad input is logged (skipped
- * elements once per kind and parse).
+ * elements once per kind and parse). A map whose "data" elements ask for more than kMaxMapCells cells in all, or
+ * whose external tileset references read more than kMaxExternalTilesetBytes in all, is refused (no map info).
  */
 class TMXMapInfo : public Ref, public SAXDelegator
 {
 public:
+    /** Cells the "data" elements of one map may ask for over all its layers (each element its layer's cells). */
+    static constexpr uint64_t kMaxMapCells = 4ull * TMXLayerInfo::kMaxCells;
+    /** Bytes of external tileset files one map may read over all its references (a file named twice counts twice). */
+    static constexpr size_t kMaxExternalTilesetBytes = size_t{16} << 20;
+
     /** The file's map; null when the file is missing or empty. */
     static TMXMapInfo* create(const std::string& tmxFile);
     /** The text's map; image and tileset paths are taken from resourcePath. Null for empty text. */
@@ -101,6 +107,8 @@ public:
     void setTileSize(const Size& tileSize) { m_tileSize = tileSize; }
 
     const Vector<TMXLayerInfo*>& getLayers() const { return m_layers; }
+    /** The cells of every layer's GID array: what the map info holds for tiles, at most kMaxMapCells. */
+    uint64_t getCellsHeld() const;
     Vector<TMXLayerInfo*>& getLayers() { return m_layers; }
     void setLayers(const Vector<TMXLayerInfo*>& layers) { m_layers = layers; }
     const Vector<TMXTilesetInfo*>& getTilesets() const { return m_tilesets; }
@@ -168,6 +176,10 @@ private:
     std::string resolveSource(const std::string& source, const char* what) const;
     /** Logs a skipped element once per kind and parse. */
     void skipped(unsigned kind, const char* what);
+    /** Logs why the map is refused (naming the cap) and lets go of all it read; the rest of the parse is ignored. */
+    void refuse(const char* what, unsigned long long cap);
+    /** Parses an external tileset file when the map's external total stays within its cap; false otherwise. */
+    bool parseExternalTileset(const std::string& fullPath);
 
     int m_orientation = kTMXOrientationOrtho;
     int m_staggerAxis = kTMXStaggerAxisY;
@@ -200,6 +212,10 @@ private:
     bool m_parsingExternalTileset = false;
     bool m_sawMap = false;
     unsigned m_skippedKinds = 0;
+    // What the map asked for so far, against its caps; past one the map is refused.
+    uint64_t m_cellsAskedFor = 0;
+    size_t m_externalTilesetBytes = 0;
+    bool m_refused = false;
 };
 
 } // namespace gx

@@ -3,6 +3,7 @@
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
 #include "gx/base/string_utils.h"
+#include "gx/tilemap/internal/tmx_layer_common.h"
 #include "gx/tilemap/internal/tmx_lookups.h"
 #include "gx/tilemap/tmx_layer.h"
 #include "gx/tilemap/tmx_layer_info.h"
@@ -61,11 +62,12 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
     m_properties = mapInfo->getProperties();
     m_tileProperties = mapInfo->getTileProperties();
 
+    const detail::TmxTilesetChoice tilesets(mapInfo->getTilesets());
     int index = 0;
     for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
         if (!layerInfo->m_visible)
             continue;
-        if (TMXLayer* layer = parseLayer(layerInfo, mapInfo)) {
+        if (TMXLayer* layer = parseLayer(layerInfo, mapInfo, tilesets.forLayer(*layerInfo))) {
             addChild(layer, index, index);
             const Size& own = getContentSize();
             const Size& size = layer->getContentSize();
@@ -76,9 +78,8 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
     m_layerCount = index;
 }
 
-TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
+TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo, TMXTilesetInfo* tileset)
 {
-    TMXTilesetInfo* tileset = tilesetForLayer(layerInfo, mapInfo);
     if (!tileset)
         return nullptr;
     TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo);
@@ -89,28 +90,7 @@ TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 
 TMXTilesetInfo* TMXTiledMap::tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 {
-    uint32_t count = 0;
-    if (!layerInfo->m_tiles || !TMXLayerInfo::cellCount(layerInfo->m_layerSize, &count))
-        return nullptr;
-    // The last tileset that some cell reaches is the one a scan from the last tileset would stop at.
-    bool anyTile = false;
-    uint32_t highestId = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t gid = layerInfo->m_tiles[i];
-        if (gid != 0) {
-            anyTile = true;
-            highestId = std::max(highestId, gid & kTMXFlippedMask);
-        }
-    }
-    if (!anyTile)
-        return nullptr;
-    const Vector<TMXTilesetInfo*>& tilesets = mapInfo->getTilesets();
-    for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it) {
-        if (highestId >= static_cast<uint32_t>((*it)->m_firstGid))
-            return *it;
-    }
-    log("TMXTiledMap: layer \"%s\" has no tileset for its tiles", layerInfo->m_name.c_str());
-    return nullptr;
+    return detail::TmxTilesetChoice(mapInfo->getTilesets()).forLayer(*layerInfo);
 }
 
 TMXLayer* TMXTiledMap::getLayer(const std::string& layerName) const

@@ -64,7 +64,8 @@ public:
     /** The TMX file name, or the TMX text of a map made from text. */
     const std::string& getResourceFile() const { return m_tmxFile; }
 
-    /** The last tileset whose first GID some drawn cell reaches; null (logged) when none does. Both maps use it. */
+    /** The last tileset whose first GID some drawn cell reaches; null (logged) when none does. Both maps choose so,
+     *  sorting the tilesets once a map. */
     static TMXTilesetInfo* tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
 
     /** "<TMXTiledMap | Tag = %d, Layers = %d" with the number of children. */
@@ -72,7 +73,8 @@ public:
 
 protected:
     void buildWithMapInfo(TMXMapInfo* mapInfo);
-    TMXLayer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+    /** The layer drawn with tileset; null when there is none or the layer cannot be made. */
+    TMXLayer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo, TMXTilesetInfo* tileset);
 
     Size m_mapSize;
     Size m_tileSize;

@@ -8,6 +8,14 @@
 #include "gx/sinew/event_data.h"
 #include "gx/sinew/event_timeline.h"
 #include "gx/sinew/bone_timelines.h"
+#include "gx/sinew/constraint_timelines.h"
+#include "gx/sinew/ik_constraint.h"
+#include "gx/sinew/ik_constraint_data.h"
+#include "gx/sinew/path_constraint.h"
+#include "gx/sinew/path_constraint_data.h"
+#include "gx/sinew/slot.h"
+#include "gx/sinew/transform_constraint.h"
+#include "gx/sinew/transform_constraint_data.h"
 #include "gx/sinew/internal/math.h"
 #include "gx/sinew/json.h"
 #include "gx/sinew/mesh_attachment.h"
@@ -19,8 +27,10 @@
 #include "gx/sinew/slot_data.h"
 #include "gx/sinew/slot_timelines.h"
 #include "tests/sinew/sinew_test_support.h"
+#include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/sinew/byte_writer.h"
+#include "tests/support/sinew/plain_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -339,6 +350,142 @@ TEST(Regression, Issue160_SkeletonJsonValuesOfTheWrongKindFailTheRead)
     }
 }
 
+/** item, times over, joined by commas. */
+std::string repeated(const std::string& item, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += (i > 0 ? "," : "") + item;
+    return all;
+}
+
+/** Reads the JSON text, or the binary when the text is empty, through the rig's loader; *error := the reader's. */
+snSkeletonData* readForm(ReaderRig& rig, const std::string& json, const std::vector<unsigned char>& binary,
+                         std::string* error)
+{
+    snSkeletonData* data = nullptr;
+    if (json.empty()) {
+        snSkeletonBinary* reader = snSkeletonBinary_create(&rig.loader->super);
+        data = snSkeletonBinary_readSkeletonData(reader, binary.data(), static_cast<int>(binary.size()));
+        *error = reader->error != nullptr ? reader->error : "";
+        snSkeletonBinary_dispose(reader);
+    } else {
+        snSkeletonJson* reader = snSkeletonJson_createWithLoader(&rig.loader->super);
+        data = snSkeletonJson_readSkeletonDataWithLength(reader, json.data(), json.size());
+        *error = reader->error != nullptr ? reader->error : "";
+        snSkeletonJson_dispose(reader);
+    }
+    return data;
+}
+
+// The fuzzed skeleton: 12,000 bones named "r", a bone "t", and one IK constraint naming "t" 40,000 times. Each name
+// was found by a scan of every bone, when read and again when a skeleton was built: bones × references. The same
+// shape reaches every list the readers resolve by name. Each case is read from JSON and from the binary made of it,
+// and a skeleton is built; duplicate names resolve to the first of that name.
+TEST(Regression, Issue165_NamesResolveToTheFirstOfTheirNameInEveryListAFileRefersTo)
+{
+    constexpr int kBones = 12000;
+    constexpr int kReferences = 40000;
+    // kBones of each list named alike, then the one every reference names.
+    const std::string bones = "\"bones\":[" + repeated(R"({"name":"r"})", kBones) + R"(,{"name":"t"}])";
+    const std::string slots = "\"slots\":[" + repeated(R"({"name":"q","bone":"r"})", kBones) +
+                              R"(,{"name":"s","bone":"t"}])";
+    const std::string ik = "\"ik\":[" + repeated(R"({"name":"k","bones":[],"target":"r"})", kBones) +
+                           R"(,{"name":"c","bones":[],"target":"t"}])";
+    const std::string events = "\"events\":{" + repeated(R"("x":{})", kBones) + R"(,"e":{}})";
+    const std::string references = repeated(R"("t")", kReferences);
+    const auto constraint = [&](const char* key, const char* target) {
+        return std::string("\"") + key + "\":[{\"name\":\"c\",\"bones\":[" + references + "],\"target\":\"" + target +
+               "\"}]";
+    };
+    const auto animation = [](const std::string& members) { return "\"animations\":{\"a\":{" + members + "}}"; };
+    using Check = std::function<bool(const snSkeletonData*, const snSkeleton*)>;
+    // Every reference, in the data and in the skeleton, is to the last of its list.
+    const auto all = [](int count, const std::function<bool(int)>& isTheLast) {
+        for (int i = 0; i < count; ++i) {
+            if (!isTheLast(i))
+                return false;
+        }
+        return count > 0;
+    };
+    const auto constraintBones = [&](auto dataOf, auto posedOf) {
+        return Check([=](const snSkeletonData* data, const snSkeleton* skeleton) {
+            const auto* d = dataOf(data);
+            const auto* posed = posedOf(skeleton);
+            return all(kReferences, [&](int i) {
+                return d->bonesCount == kReferences && d->bones[i] == data->bones[kBones] &&
+                       posed->bones[i] == skeleton->bones[kBones];
+            });
+        });
+    };
+    const auto timelines = [&](auto indexOf) {
+        return Check([=](const snSkeletonData* data, const snSkeleton*) {
+            const snAnimation* a = data->animations[0];
+            return a->timelinesCount == kReferences &&
+                   all(kReferences, [&](int i) { return indexOf(a->timelines[i]) == kBones; });
+        });
+    };
+    const struct
+    {
+        const char* what;
+        std::string members;
+        Check resolved;
+    } cases[] = {
+        {"IK constraint bones", constraint("ik", "t"),
+         constraintBones([](const snSkeletonData* d) { return d->ikConstraints[0]; },
+                         [](const snSkeleton* s) { return s->ikConstraints[0]; })},
+        {"transform constraint bones", constraint("transform", "t"),
+         constraintBones([](const snSkeletonData* d) { return d->transformConstraints[0]; },
+                         [](const snSkeleton* s) { return s->transformConstraints[0]; })},
+        {"path constraint bones", constraint("path", "s"),
+         constraintBones([](const snSkeletonData* d) { return d->pathConstraints[0]; },
+                         [](const snSkeleton* s) { return s->pathConstraints[0]; })},
+        {"bone timelines", animation("\"bones\":{" + repeated(R"("t":{"rotate":[{"time":0}]})", kReferences) + "}"),
+         timelines([](const snTimeline* t) { return reinterpret_cast<const snRotateTimeline*>(t)->boneIndex; })},
+        {"slot timelines",
+         animation("\"slots\":{" + repeated(R"("s":{"color":[{"color":"ffffffff"}]})", kReferences) + "}"),
+         timelines([](const snTimeline* t) { return reinterpret_cast<const snColorTimeline*>(t)->slotIndex; })},
+        {"IK constraints of the same order and their timelines",
+         ik + "," + animation("\"ik\":{" + repeated(R"("c":[{"time":0}])", kReferences) + "}"),
+         timelines([](const snTimeline* t) {
+             return reinterpret_cast<const snIkConstraintTimeline*>(t)->ikConstraintIndex;
+         })},
+        {"event keys", events + "," + animation("\"events\":[" + repeated(R"({"name":"e"})", kReferences) + "]"),
+         [&](const snSkeletonData* data, const snSkeleton*) {
+             const auto* t = reinterpret_cast<const snEventTimeline*>(data->animations[0]->timelines[0]);
+             return t->framesCount == kReferences &&
+                    all(kReferences, [&](int i) { return t->events[i]->data == data->events[kBones]; });
+         }},
+    };
+    ReaderRig rig;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "{\"skeleton\":{}," + bones + "," + slots + "," + c.members + "}";
+        std::string error;
+        const std::vector<unsigned char> binary = gx::test::plainSkeletonFromJson(text, &error);
+        ASSERT_FALSE(binary.empty()) << error;
+        for (const bool fromBinary : {false, true}) {
+            SCOPED_TRACE(fromBinary ? "binary" : "JSON");
+            gx::test::LargestAllocation largest;
+            snSkeletonData* data = readForm(rig, fromBinary ? std::string() : text, binary, &error);
+            ASSERT_NE(data, nullptr) << error;
+            snSkeleton* skeleton = snSkeleton_create(data);
+            ASSERT_NE(skeleton, nullptr);
+            EXPECT_TRUE(c.resolved(data, skeleton));
+            EXPECT_EQ(snSkeletonData_findBone(data, "r"), data->bones[0]);
+            EXPECT_EQ(snSkeletonData_findSlotIndex(data, "q"), 0);
+            EXPECT_EQ(snSkeleton_findBone(skeleton, "r"), skeleton->bones[0]);
+            EXPECT_EQ(snSkeleton_findBone(skeleton, "t"), skeleton->bones[kBones]);
+            EXPECT_EQ(snSkeleton_findSlot(skeleton, "s"), skeleton->slots[kBones]);
+            EXPECT_EQ(snSkeleton_findBone(skeleton, "u"), nullptr);
+            snSkeleton_dispose(skeleton);
+            snSkeletonData_dispose(data);
+            // Nothing near bones × references (gigabytes): the text and the reference lists are the largest.
+            EXPECT_LE(largest.bytes(), size_t{16} << 20);
+        }
+    }
+}
+
 using BinaryWriter = gx::test::SkeletonByteWriter;
 
 /** Two bones, a slot with a bounding box, an empty extra skin, an event and an animation of rotate and event keys. */
@@ -401,6 +548,94 @@ std::vector<unsigned char> smallBinary(bool scrambled)
     w.f32(2);
     w.byte(0);
     return w.bytes;
+}
+
+// Each draw-order frame keeps an order of every slot and each deform frame every value of its attachment: a few
+// bytes of file could ask for gigabytes (8,193 slots and 8,193 frames of five bytes each in a 150 KB binary asked for
+// 268 MB). What one file's key frames store in all is capped at 2^26 values; past it the read fails by name.
+TEST(Regression, Issue165_KeyFramesStoringMoreThanOneFileMayHoldFailTheRead)
+{
+    constexpr int kCount = 8193; // frames, and values a frame: just past 2^26 together
+    const std::string box = R"("skins":{"default":{"q":{"box":{"type":"boundingbox","vertexCount":)" +
+                            std::to_string((kCount + 1) / 2) + R"(,"vertices":[)" + repeated("0", kCount + 1) +
+                            "]}}}}";
+    // One bone "r", slots "q" on it, the members given, and an animation "a" of the members given.
+    const auto json = [&](int slots, const std::string& members, const std::string& animation) {
+        return R"({"bones":[{"name":"r"}],"slots":[)" + repeated(R"({"name":"q","bone":"r"})", slots) + "]" +
+               (members.empty() ? "" : "," + members) + R"(,"animations":{"a":{)" + animation + "}}}";
+    };
+    const std::string frames = "[" + repeated("{}", kCount) + "]";
+    // A binary of one bone "r", slots "q" on it, the default skin's box on slot 0 (or none), and one animation "a"
+    // with kCount frames of the draw order or of the box's deform.
+    const auto binary = [](int slots, bool deform) {
+        BinaryWriter w;
+        w.header("", "", 0, 0, false);
+        w.byte(0);
+        w.varint(1);
+        w.text("r");
+        for (int i = 0; i < 8; ++i)
+            w.f32(i == 3 || i == 4 ? 1.0f : 0.0f);
+        w.varint(0);
+        w.varint(static_cast<uint32_t>(slots));
+        for (int i = 0; i < slots; ++i) {
+            w.text("q");
+            w.varint(0);
+            for (int b = 0; b < 8; ++b)
+                w.byte(255);
+            w.text(nullptr);
+            w.varint(0);
+        }
+        w.varint(0), w.varint(0), w.varint(0); // ik, transform, path
+        w.varint(deform ? 1 : 0);              // the default skin's slots
+        if (deform) {
+            w.varint(0), w.varint(1);
+            w.text("box"), w.text(nullptr), w.byte(1);
+            w.varint((kCount + 1) / 2), w.byte(0);
+            for (int v = 0; v < kCount + 1; ++v)
+                w.f32(0);
+        }
+        w.varint(0); // other skins
+        w.varint(0); // events
+        w.varint(1);
+        w.text("a");
+        w.varint(0), w.varint(0), w.varint(0), w.varint(0), w.varint(0); // slots, bones, ik, transform, path
+        w.varint(deform ? 1 : 0);
+        if (deform)
+            w.varint(0), w.varint(1), w.varint(0), w.varint(1), w.text("box");
+        w.varint(kCount);
+        for (int f = 0; f < kCount; ++f) {
+            w.f32(static_cast<float>(f));
+            w.varint(0);
+            if (deform && f < kCount - 1)
+                w.byte(0);
+        }
+        if (deform)
+            w.varint(0); // draw order
+        w.varint(0);     // events
+        return w.bytes;
+    };
+    const struct
+    {
+        const char* what;
+        std::string json; // empty: the binary
+        std::vector<unsigned char> binary;
+    } cases[] = {
+        {"draw order", json(kCount, "", "\"drawOrder\":" + frames), {}},
+        {"draw order, binary", {}, binary(kCount, false)},
+        {"deform", json(1, box, R"("deform":{"default":{"q":{"box":)" + frames + "}}}"), {}},
+        {"deform, binary", {}, binary(1, true)},
+    };
+    ReaderRig rig;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gx::test::LargestAllocation largest;
+        std::string error;
+        snSkeletonData* data = readForm(rig, c.json, c.binary, &error);
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(error, "Key frames store more than 67108864 values: a");
+        snSkeletonData_dispose(data);
+        EXPECT_LE(largest.bytes(), size_t{16} << 20);
+    }
 }
 
 struct BinaryRead {

@@ -1,5 +1,6 @@
-// Regressions of the tile maps: cell lookups on layers staggered along x, layers made from one description, and
-// the tile map atlas keeping to its own cell and its own quads.
+// Regressions of the tile maps: cell lookups on layers staggered along x, layers made from one description, the
+// tile map atlas keeping to its own cell and its own quads, and maps asking for more than one map may hold.
+#include "gx/files/file_utils.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/vertex_types.h"
@@ -9,12 +10,18 @@
 #include "gx/tilemap/tmx_layer.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tiled_map.h"
+#include "tests/files/file_test_support.h"
+#include "tests/support/base/largest_allocation.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"
 #include "tests/tilemap/tmx_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +179,149 @@ TEST(Regression, AnAtlasNodeDrawsNoMoreQuadsThanItsAtlasHolds)
     renderer->clearDrawStats();
     scene->render(renderer, Mat4::IDENTITY, nullptr);
     EXPECT_EQ(6u, renderer->getDrawnVertices());
+}
+
+// Each layer was capped, the map was not: 64 layers of 4 × 1,000,000 cells with empty data (a 2,944-byte file) held
+// a gigabyte of tiles, and so did one layer with many "data" elements or an external tileset named many times.
+// What a map asks for in all is capped; past a cap it is refused with a log line, and within it loads as before.
+TEST(Regression, Issue165_MapsAskingForMoreThanOneMapMayHoldAreRefusedWithALogLine)
+{
+    test::TempDir dir;
+    FileUtils::getInstance()->setSearchPaths({dir.path()});
+    const auto write = [&dir](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir.at(name), std::ios::binary) << bytes;
+    };
+    std::stringstream fixture;
+    fixture << std::ifstream(std::string(GX_TILEMAP_FIXTURES) + "/tile-map-64-layers-1gb.tmx").rdbuf();
+    const std::string layer = "<layer width=\"4\" height=\"1e6\"><data/></layer>";
+    const std::string rest = "<layer width=\"4\" height=\"194304\"><data/></layer>";
+    const auto repeated = [](const std::string& text, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i)
+            all += text;
+        return all;
+    };
+    const auto map = [](const std::string& body) {
+        return "<map width=\"4\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">" + body + "</map>";
+    };
+    // A tileset file of exactly 1 MiB: sixteen references reach the external cap, a seventeenth passes it.
+    const std::string tileset = "<tileset name=\"t\" tilewidth=\"8\" tileheight=\"8\"/><!--";
+    write("big.tsx", tileset + std::string((size_t{1} << 20) - tileset.size() - 3, 'x') + "-->");
+    const std::string reference = "<tileset firstgid=\"1\" source=\"big.tsx\"/>";
+    constexpr uint64_t kCap = TMXMapInfo::kMaxMapCells;
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        const char* logged; // null: the map loads
+        uint64_t cells;     // what a loaded map holds
+        size_t tilesets;
+    } cases[] = {
+        {"tile-map-64-layers-1gb.tmx", fixture.str(), "asks for more than 16777216 cells over all its layers", 0, 0},
+        // Four such layers and one of 4 × 194,304 cells: exactly the cap; one cell more is past it.
+        {"at-the-cap.tmx", map(repeated(layer, 4) + rest), nullptr, kCap, 0},
+        {"one-cell-more.tmx", map(repeated(layer, 4) + rest + "<layer width=\"1\" height=\"1\"><data/></layer>"),
+         "asks for more than 16777216 cells over all its layers", 0, 0},
+        {"data-again.tmx", map("<layer width=\"4\" height=\"1e6\">" + repeated("<data/>", 5) + "</layer>"),
+         "asks for more than 16777216 cells over all its layers", 0, 0},
+        {"sixteen-tilesets.tmx", map(repeated(reference, 16) + layer), nullptr, 4000000, 16},
+        {"seventeen-tilesets.tmx", map(repeated(reference, 17)),
+         "asks for more than 16777216 bytes of external tilesets", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, c.bytes);
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        auto* info = new TMXMapInfo();
+        const bool loaded = info->initWithTMXFile(c.file);
+        EXPECT_EQ(c.logged == nullptr, loaded);
+        if (c.logged) {
+            EXPECT_NE(std::string::npos, log.text().find(std::string("\"") + c.file + "\" " + c.logged)) << log.text();
+            EXPECT_TRUE(info->getLayers().empty());
+        }
+        EXPECT_EQ(c.cells, info->getCellsHeld());
+        EXPECT_LE(info->getCellsHeld(), kCap);
+        EXPECT_EQ(c.tilesets, info->getTilesets().size());
+        // No block beyond one layer's 16 MB of tiles.
+        EXPECT_LE(largest.bytes(), size_t{20} << 20);
+        info->release();
+    }
+    FileUtils::destroyInstance();
+}
+
+// Each layer walked the map's tilesets from the last: layers × tilesets. The first GIDs are now sorted once a map;
+// a layer still takes the last tileset, in the map's order, whose first GID its highest tile id reaches.
+TEST(Regression, Issue165_MapsChooseEachLayersTilesetAsTheWalkFromTheLastDid)
+{
+    const struct
+    {
+        std::vector<int> firstGids; // in the map's order
+        uint32_t gid;               // the layer's one tile
+        int expected;               // the tileset's position; -1: none (logged)
+    } cases[] = {
+        {{1, 5, 9}, 7, 1},
+        {{9, 5, 1}, 7, 2},
+        {{1, 5, 5}, 5, 2},
+        {{5, 1, 5}, 3, 1},
+        {{5, 1, 5}, 5, 2},
+        {{1, 9, 5, 9}, 9, 3},
+        {{10, 20}, 3, -1},
+        {{}, 3, -1},
+        {{1, 4}, 3 | kTMXTileHorizontalFlag | kTMXTileDiagonalFlag, 0}, // flip bits are no part of the id
+        {{1, -1, 2}, 5, 2},                                              // a negative first GID reaches no id
+        {{1, -1}, 5, 0},
+    };
+    for (const auto& c : cases) {
+        std::string tilesets;
+        for (const int firstGid : c.firstGids)
+            tilesets += "<tileset firstgid=\"" + std::to_string(std::max(firstGid, 0)) + "\"/>";
+        TMXMapInfo* info = TMXMapInfo::createWithXML(
+            test::mapDocument(1, 1, 8, tilesets + test::layerElement("l", 1, 1, {c.gid})), std::string());
+        ASSERT_NE(nullptr, info);
+        for (size_t i = 0; i < c.firstGids.size(); ++i)
+            info->getTilesets().at(i)->m_firstGid = c.firstGids[i];
+        test::LogCapture log;
+        TMXTilesetInfo* chosen = TMXTiledMap::tilesetForLayer(info->getLayers().at(0), info);
+        const ptrdiff_t position = chosen ? info->getTilesets().getIndex(chosen) : -1;
+        EXPECT_EQ(c.expected, position) << tilesets << " gid " << c.gid;
+        if (c.expected < 0) {
+            EXPECT_NE(std::string::npos, log.text().find("has no tileset for its tiles")) << log.text();
+        }
+    }
+}
+
+// A classic layer reserved quads for 35% of its cells, up to the atlas's 16,384, whatever tiles it had: a map of many
+// large layers holding one tile each reserved 1.5 MB of quads a layer. A layer reserves room for its tiles; the
+// atlas grows as cells are set.
+TEST(Regression, Issue165_ClassicLayersReserveRoomForTheirTilesNotTheirCells)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    screen.write("tiles.png", test::tilesetPng(8));
+    constexpr int kLayers = 16;
+    constexpr int kWidth = 256, kHeight = 183; // 46,848 cells: 35% of them is past the atlas's limit
+    std::string layers;
+    for (int i = 0; i < kLayers; ++i)
+        layers += "<layer name=\"l" + std::to_string(i) + "\" width=\"" + std::to_string(kWidth) + "\" height=\"" +
+                  std::to_string(kHeight) + "\"><data encoding=\"csv\">1</data></layer>";
+    TMXTiledMap* map = TMXTiledMap::createWithXML(
+        test::mapDocument(kWidth, kHeight, 8, test::tilesetElement("tiles.png", 1, 8, 32, 32) + layers),
+        screen.dir.path());
+    ASSERT_NE(nullptr, map);
+    ASSERT_EQ(static_cast<size_t>(kLayers), map->getChildren().size());
+    ssize_t reserved = 0;
+    for (Node* child : map->getChildren())
+        reserved += static_cast<TMXLayer*>(child)->getTextureAtlas()->getCapacity();
+    EXPECT_LE(reserved, 2 * kLayers);
+    // A cell set later still finds room.
+    TMXLayer* layer = map->getLayer("l0");
+    ASSERT_NE(nullptr, layer);
+    for (int x = 1; x < 40; ++x)
+        layer->setTileGID(2, Vec2(static_cast<float>(x), 0.0f));
+    EXPECT_EQ(1u, layer->getTileGIDAt(Vec2(0.0f, 0.0f)));
+    EXPECT_EQ(2u, layer->getTileGIDAt(Vec2(39.0f, 0.0f)));
+    EXPECT_EQ(40, layer->getTextureAtlas()->getTotalQuads());
 }
 
 } // namespace

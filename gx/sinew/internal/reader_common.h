@@ -5,7 +5,9 @@
 #include "gx/sinew/sinew_fwd.h"
 
 #include <cstddef>
+#include <cstdint>
 
+struct snSkinEntry;
 struct snVertexAttachment;
 
 /** A linked mesh waiting for its parent: both names are owned copies. */
@@ -43,6 +45,56 @@ struct TimelineList {
     snAnimation* finish(const char* name);
 };
 
+/**
+ * What the key frames of one file may store in all. A draw-order frame keeps an order of every slot and a deform frame
+ * every value of its attachment, so a few bytes of file could ask for gigabytes: kMax values (256 MB) at most.
+ */
+class KeyFrameValues
+{
+public:
+    static constexpr long long kMax = 1ll << 26;
+    /** The error text that goes before the animation's name. */
+    static constexpr const char* kError = "Key frames store more than 67108864 values: ";
+
+    /** Counts frames × valuesPerFrame; false once the file's total is past kMax. */
+    bool take(int frames, int valuesPerFrame)
+    {
+        m_taken += static_cast<long long>(frames) * valuesPerFrame;
+        return m_taken <= kMax;
+    }
+
+private:
+    long long m_taken = 0;
+};
+
+/**
+ * Every skin's attachments by (skin, slot index, name), built once the skins are read: what the skin's own lookup
+ * finds (the newest entry of a pair), in one probe however many attachments share its slots.
+ */
+class AttachmentIndex
+{
+public:
+    AttachmentIndex() = default;
+    AttachmentIndex(const AttachmentIndex&) = delete;
+    AttachmentIndex& operator=(const AttachmentIndex&) = delete;
+    ~AttachmentIndex();
+
+    /** Indexes the data's skins; false when out of memory. */
+    bool build(const snSkeletonData* data);
+    /** The attachment filed in skin under (slotIndex, name), or null (also for a null name). */
+    snAttachment* find(const snSkin* skin, int slotIndex, const char* name) const;
+
+private:
+    struct Filed {
+        const snSkin* skin;
+        const snSkinEntry* entry;
+    };
+    static uint32_t hash(const snSkin* skin, int slotIndex, const char* name);
+
+    Filed* m_slots = nullptr;
+    uint32_t m_mask = 0;
+};
+
 /** Appends to the pending linked meshes (capacity doubled, at least 8); false when out of memory. */
 bool addLinkedMesh(snLinkedMesh** meshes, int* count, int* capacity, snMeshAttachment* mesh, const char* skin,
                    int slotIndex, const char* parent);
@@ -52,11 +104,12 @@ void clearLinkedMeshes(snLinkedMesh* meshes, int* count);
  * Links every pending mesh to its parent, computes its uvs and configures it. On a missing skin or parent sets the
  * error ("Skin not found: ", "Parent mesh not found: ") and returns false.
  */
-bool resolveLinkedMeshes(snSkeletonData* data, snAttachmentLoader* loader, snLinkedMesh* meshes, int count,
-                         char** error);
+bool resolveLinkedMeshes(snSkeletonData* data, snAttachmentLoader* loader, const AttachmentIndex& attachments,
+                         snLinkedMesh* meshes, int count, char** error);
 
 /** The vertex attachment filed in skin under (slotIndex, name), or null when missing or of another kind. */
-snVertexAttachment* findVertexAttachment(const snSkin* skin, int slotIndex, const char* name);
+snVertexAttachment* findVertexAttachment(const AttachmentIndex& attachments, const snSkin* skin, int slotIndex,
+                                         const char* name);
 /** Values in one deform frame of attachment: offsets for a weighted one, positions otherwise. */
 int deformFrameLength(const snVertexAttachment* attachment);
 /** Adds the setup positions to a frame of an unweighted attachment; a weighted frame stays as it is. */

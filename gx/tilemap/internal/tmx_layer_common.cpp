@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace gx::detail {
 
@@ -30,6 +32,42 @@ Texture2D* tmxLayerTexture(const TMXTilesetInfo& tilesetInfo, const TMXLayerInfo
         log("TMXLayer: tileset image \"%s\" of layer \"%s\" does not load", tilesetInfo.m_sourceImage.c_str(),
             layerInfo.m_name.c_str());
     return texture;
+}
+
+TmxTilesetChoice::TmxTilesetChoice(const Vector<TMXTilesetInfo*>& tilesets) : m_tilesets(tilesets)
+{
+    m_lastReached.reserve(tilesets.size());
+    for (const TMXTilesetInfo* tileset : tilesets)
+        m_lastReached.emplace_back(static_cast<uint32_t>(tileset->m_firstGid), m_lastReached.size());
+    std::sort(m_lastReached.begin(), m_lastReached.end());
+    for (size_t i = 1; i < m_lastReached.size(); ++i)
+        m_lastReached[i].second = std::max(m_lastReached[i].second, m_lastReached[i - 1].second);
+}
+
+TMXTilesetInfo* TmxTilesetChoice::forLayer(const TMXLayerInfo& layerInfo) const
+{
+    uint32_t count = 0;
+    if (!layerInfo.m_tiles || !TMXLayerInfo::cellCount(layerInfo.m_layerSize, &count))
+        return nullptr;
+    bool anyTile = false;
+    uint32_t highestId = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t gid = layerInfo.m_tiles[i];
+        if (gid != 0) {
+            anyTile = true;
+            highestId = std::max(highestId, gid & kTMXFlippedMask);
+        }
+    }
+    if (!anyTile)
+        return nullptr;
+    // The last tileset in the map's order whose first GID is at most the highest id.
+    const auto reached = std::upper_bound(m_lastReached.begin(), m_lastReached.end(),
+                                          std::make_pair(highestId, static_cast<size_t>(-1)));
+    if (reached == m_lastReached.begin()) {
+        log("TMXTiledMap: layer \"%s\" has no tileset for its tiles", layerInfo.m_name.c_str());
+        return nullptr;
+    }
+    return m_tilesets.at(std::prev(reached)->second);
 }
 
 void placeTmxTileSprite(Sprite* sprite, const Vec2& position, uint32_t gid)
