@@ -294,6 +294,17 @@ void Bone::setChildArmature(Armature* armature)
     gx::detail::setRetained(m_childArmature, armature);
 }
 
+void Bone::appendTreeChildren(std::vector<gx::Node*>& out) const
+{
+    gx::Node::appendTreeChildren(out);
+    if (!m_displayManager)
+        return;
+    for (const DecorativeDisplay* display : m_displayManager->getDecorativeDisplayList()) {
+        if (gx::Node* node = display ? display->getDisplay() : nullptr)
+            out.push_back(node);
+    }
+}
+
 void Bone::addDisplay(DisplayData* displayData, int index)
 {
     if (m_displayManager)
