@@ -641,6 +641,13 @@ TEST_F(Regression, Issue164_AnObjectOfOneKindIsNeverHandledAsAnother)
          "'Arial', 12))\n"
          "rt:formatText()",
          nullptr},
+        // Copying a sprite record gives a plain display record the sprite kind; a bone's data listed it.
+        {"a plain display record of the sprite kind",
+         onSecondFrame("local dd = gxs.DisplayData:create() dd:copy(gxs.SpriteDisplayData:create())\n"
+                       "local bd = gxs.BoneData:create() bd:addDisplayData(dd)\n"
+                       "local a = gxs.Armature:create() scene:addChild(a) local b = gxs.Bone:create('b')\n"
+                       "a:addBone(b, '') b:setBoneData(bd) b:changeDisplayWithIndex(0, true)"),
+         nullptr},
     };
     for (const auto& c : cases)
         expectRefusedWithALuaError(c.what, c.script, c.error);

@@ -393,7 +393,12 @@ void DisplayManager::createArmatureDisplay(Bone* bone, DecorativeDisplay* displa
 
 void DisplayManager::createSpriteDisplay(Bone* bone, DecorativeDisplay* display)
 {
-    auto* data = static_cast<SpriteDisplayData*>(display->getDisplayData());
+    // A script can give a bone's data a record of another class that names the sprite kind (copied from one).
+    auto* data = dynamic_cast<SpriteDisplayData*>(display->getDisplayData());
+    if (!data) {
+        gx::log("DisplayManager: a sprite display needs a SpriteDisplayData record; the display shows nothing");
+        return;
+    }
     const std::string name = textureName(data->displayName);
     Skin* skin = name.empty() ? Skin::create() : Skin::createWithSpriteFrameName(name + ".png");
     display->setDisplay(skin);
