@@ -595,23 +595,32 @@ std::string onSecondFrame(const std::string& script)
            "end, 0, false)\n";
 }
 
-// A run of the script that the engine refused with a Lua error saying why (no error when that is null): the frames
-// all ran, with no sanitizer report and no signal.
-void expectRefusedWithALuaError(const char* what, const std::string& script, const char* error)
+// A game script, and the text of the Lua error the engine refuses it with (null: the script does no wrong).
+struct RefusedScript
 {
-    const ClientProcess run = runGame(std::string(kOwnScene) + script, kScriptRun);
-    EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
-    EXPECT_NE(summaryOf(run).find("150 frames run"), std::string::npos) << what << "\n" << run.output;
-    EXPECT_NE(summaryOf(run).find("game started: yes"), std::string::npos) << what << "\n" << run.output;
-    EXPECT_EQ(run.output.find("runtime error:"), std::string::npos) << what << "\n" << run.output;
-    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << what << "\n" << run.output;
-    if (!error) {
-        EXPECT_NE(summaryOf(run).find("Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
-        return;
+    const char* what;
+    std::string script;
+    const char* error;
+};
+
+// Each script's run: the frames all ran, with no sanitizer report and no signal, and the script's error was seen.
+void expectEachRefusedWithALuaError(const std::vector<RefusedScript>& cases)
+{
+    for (const auto& [what, script, error] : cases) {
+        const ClientProcess run = runGame(std::string(kOwnScene) + script, kScriptRun);
+        EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find("150 frames run"), std::string::npos) << what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find("game started: yes"), std::string::npos) << what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("runtime error:"), std::string::npos) << what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << what << "\n" << run.output;
+        if (!error) {
+            EXPECT_NE(summaryOf(run).find("Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
+            continue;
+        }
+        EXPECT_EQ(summaryOf(run).find("Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
+        EXPECT_NE(run.output.find("Lua error: "), std::string::npos) << what << "\n" << run.output;
+        EXPECT_NE(run.output.find(error), std::string::npos) << what << "\n" << run.output;
     }
-    EXPECT_EQ(summaryOf(run).find("Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
-    EXPECT_NE(run.output.find("Lua error: "), std::string::npos) << what << "\n" << run.output;
-    EXPECT_NE(run.output.find(error), std::string::npos) << what << "\n" << run.output;
 }
 
 // A bare rich element has the text kind's tag: the layout handled it as a text element and read past its end.
@@ -619,12 +628,7 @@ void expectRefusedWithALuaError(const char* what, const std::string& script, con
 TEST_F(Regression, Issue164_AnObjectOfOneKindIsNeverHandledAsAnother)
 {
     const char* const kBare = "the element is a bare RichElement, which shows nothing";
-    const struct
-    {
-        const char* what;
-        std::string script;
-        const char* error;
-    } cases[] = {
+    expectEachRefusedWithALuaError({
         {"a bare rich element pushed",
          onSecondFrame("local rt = gxui.RichText:create() scene:addChild(rt)\n"
                        "rt:pushBackElement(gxui.RichElement:new())"),
@@ -648,9 +652,7 @@ TEST_F(Regression, Issue164_AnObjectOfOneKindIsNeverHandledAsAnother)
                        "local a = gxs.Armature:create() scene:addChild(a) local b = gxs.Bone:create('b')\n"
                        "a:addBone(b, '') b:setBoneData(bd) b:changeDisplayWithIndex(0, true)"),
          nullptr},
-    };
-    for (const auto& c : cases)
-        expectRefusedWithALuaError(c.what, c.script, c.error);
+    });
 }
 
 // A transition added below its own outgoing scene (the running scene) drew, entered and exited itself through that
@@ -659,12 +661,7 @@ TEST_F(Regression, Issue164_NoLinkLeadsATreeBackToItself)
 {
     const char* const kLeadsBack = "the child's tree leads back to this node";
     const std::string kTransition = "local t = gx.TransitionFade:create(1, gx.Scene:create())\n";
-    const struct
-    {
-        const char* what;
-        std::string script;
-        const char* error;
-    } cases[] = {
+    expectEachRefusedWithALuaError({
         {"a transition as a child of its outgoing scene",
          onSecondFrame("scene:addChild(gx.TransitionFade:create(1, gx.Scene:create()))"), kLeadsBack},
         {"a page turn as a child of its outgoing scene",
@@ -708,9 +705,7 @@ TEST_F(Regression, Issue164_NoLinkLeadsATreeBackToItself)
          kLeadsBack},
         {"a transition that ends as it should", "d:replaceScene(gx.TransitionFade:create(0.1, gx.Scene:create()))",
          nullptr},
-    };
-    for (const auto& c : cases)
-        expectRefusedWithALuaError(c.what, c.script, c.error);
+    });
 }
 
 // A game that popped its only scene, or called endToLua, ended the client with status 0 and no summary line: a job
