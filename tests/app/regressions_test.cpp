@@ -703,6 +703,15 @@ TEST_F(Regression, Issue164_NoLinkLeadsATreeBackToItself)
                        "local n = gx.Node:create() scene:addChild(n) b:addDisplay(n, 0)\n"
                        "b:changeDisplayWithIndex(0, true) n:addChild(a)"),
          kLeadsBack},
+        {"a bone showing the armature it joins",
+         onSecondFrame("local a = gxs.Armature:create() scene:addChild(a) local b = gxs.Bone:create('b')\n"
+                       "b:addDisplay(a, 0) b:changeDisplayWithIndex(0, true) a:addBone(b, '')"),
+         kLeadsBack},
+        {"a child bone showing its parent bone's armature",
+         onSecondFrame("local a = gxs.Armature:create() scene:addChild(a) local p = gxs.Bone:create('p')\n"
+                       "a:addBone(p, '') local c = gxs.Bone:create('c') gxs.Armature:create():addBone(c, '')\n"
+                       "c:addDisplay(a, 0) c:changeDisplayWithIndex(0, true) p:addChildBone(c)"),
+         kLeadsBack},
         {"a transition that ends as it should", "d:replaceScene(gx.TransitionFade:create(0.1, gx.Scene:create()))",
          nullptr},
     });

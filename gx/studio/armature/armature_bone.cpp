@@ -256,6 +256,9 @@ void Bone::addChildBone(Bone* child)
         m_childBones.reserve(4);
     if (m_childBones.contains(child))
         return;
+    // Nor may a loop pass through displays: a child bone's display holding this bone's armature.
+    if (!hasRoomBelow(child, "Bone::addChildBone"))
+        return;
     m_childBones.pushBack(child);
     child->m_parentBone = this;
 }
@@ -297,6 +300,7 @@ void Bone::setChildArmature(Armature* armature)
 void Bone::appendTreeChildren(std::vector<gx::Node*>& out) const
 {
     gx::Node::appendTreeChildren(out);
+    out.insert(out.end(), m_childBones.begin(), m_childBones.end());
     if (!m_displayManager)
         return;
     for (const DecorativeDisplay* display : m_displayManager->getDecorativeDisplayList()) {

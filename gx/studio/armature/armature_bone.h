@@ -119,7 +119,8 @@ protected:
     void inheritParentTransform(const Bone* parent);
     /** Makes armature the bone's armature, moving the bone to its list of linked bones. */
     void linkArmature(Armature* armature);
-    /** The children, then the nodes of the bone's displays, which the armature draws and updates with the bone. */
+    /** The children, the child bones, then the nodes of the bone's displays: the armature updates and draws them
+     *  with the bone. */
     void appendTreeChildren(std::vector<gx::Node*>& out) const override;
 
     BoneData* m_boneData = nullptr;
