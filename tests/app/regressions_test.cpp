@@ -553,9 +553,9 @@ TEST_F(Regression, Issue159_AScriptStartingAFrameInsideAFrameGetsALuaError)
         const char* script;
     } cases[] = {
         // A capture's callback runs inside a frame: inside the draw when another capture is still being saved,
-        // else from the main-thread queue in a later frame's update, once its save is done; that may come after
-        // the last frame (issue 164). Only the second request's is certain to run: refused at once (one capture a
-        // frame), it runs in the next frame's update. Whichever runs gets the error.
+        // else from the main-thread queue in a later frame's update, once its save is done, which on a loaded
+        // machine may come after the last frame. Only the second request's is certain to run: refused at once (one
+        // capture a frame), it runs in the next frame's update. Whichever runs gets the error.
         {"captures whose callbacks switch scenes and draw",
          "local function switchAndDraw() d:replaceScene(gx.Scene:create()) d:drawScene() end\n"
          "gx.utils:captureScreen(switchAndDraw, 'a.png')\n"
