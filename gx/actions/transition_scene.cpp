@@ -48,6 +48,16 @@ bool reachesThroughScenes(const Node* node, const Node* target)
 
 } // namespace
 
+void TransitionScene::appendTreeChildren(std::vector<Node*>& out) const
+{
+    Scene::appendTreeChildren(out);
+    // Entered, drawn and exited with the transition: a transition below either would do so for ever.
+    if (m_inScene)
+        out.push_back(m_inScene);
+    if (m_outScene)
+        out.push_back(m_outScene);
+}
+
 bool TransitionScene::initWithDuration(float duration, Scene* scene)
 {
     if (!scene) {
@@ -59,10 +69,16 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
         GX_ASSERT(false, "TransitionScene: the incoming scene is the transition, an ancestor of it or holds it");
         return false;
     }
-    if (Scene* running = m_director->getRunningScene(); running && reachesThroughScenes(running, this)) {
+    Scene* running = m_director->getRunningScene();
+    if (running && reachesThroughScenes(running, this)) {
         GX_ASSERT(false, "TransitionScene: the transition lies inside the running scene");
         return false;
     }
+    // Both scenes hang below the transition: through a stencil, a grid's target or a render texture's sprite
+    // neither may lead back to it, nor make the tree too deep.
+    if (!hasRoomBelow(scene, "TransitionScene::initWithDuration") ||
+        (running && !hasRoomBelow(running, "TransitionScene::initWithDuration")))
+        return false;
     if (scene == m_director->getRunningScene()) {
         // Both halves of the life cycle would land on one scene, which would exit while it is shown.
         log("TransitionScene: the incoming scene is the running scene");

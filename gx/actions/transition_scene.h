@@ -5,6 +5,7 @@
 #include "gx/scene/scene.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace gx {
 
@@ -79,6 +80,8 @@ protected:
     Action* runTransitionAction(Node* target, Action* action);
     /** Stops every action started through runTransitionAction. */
     void stopTransitionActions();
+    /** The children, then the incoming and outgoing scenes. */
+    void appendTreeChildren(std::vector<Node*>& out) const override;
 
     Scene* m_inScene = nullptr;
     Scene* m_outScene = nullptr;

@@ -91,7 +91,7 @@ void ClippingNode::setStencil(Node* stencil)
         return;
     // The stencil is entered, visited and exited with this node: one above it would enter itself without end.
     if (stencil && isSelfOrAncestor(stencil)) {
-        log("ClippingNode::setStencil: the clipping node or one of its ancestors cannot be its stencil");
+        GX_ASSERT(false, "ClippingNode::setStencil: the clipping node or one of its ancestors cannot be its stencil");
         return;
     }
     if (stencil && !hasRoomBelow(stencil, "ClippingNode::setStencil"))

@@ -549,9 +549,12 @@ bool Node::hasRoomBelow(const Node* child, const char* function) const
         ++levels;
         next.clear();
         for (const Node* node : level) {
-            // A tree leading to one of this node's ancestors leads on to this node, or past the room.
+            // A tree leading to one of this node's ancestors leads on to this node, or past the room. A link that
+            // would make the walks endless is a failed check: a script sees it as a Lua error.
             if (node == this) {
-                log("%s: the child's tree leads back to this node; the child is not added", function);
+                const std::string message =
+                    std::string(function) + ": the child's tree leads back to this node; the child is not added";
+                GX_ASSERT(false, message.c_str());
                 return false;
             }
             node->appendTreeChildren(next);

@@ -52,7 +52,7 @@ void NodeGrid::setTarget(Node* target)
 {
     // The target is visited inside this node: one above it would visit itself without end.
     if (target && isSelfOrAncestor(target)) {
-        log("NodeGrid::setTarget: the node grid or one of its ancestors cannot be its target");
+        GX_ASSERT(false, "NodeGrid::setTarget: the node grid or one of its ancestors cannot be its target");
         return;
     }
     if (target && !hasRoomBelow(target, "NodeGrid::setTarget"))

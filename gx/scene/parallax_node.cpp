@@ -77,7 +77,8 @@ void ParallaxNode::addChild(Node* child, int z, const Vec2& ratio, const Vec2& o
 {
     // The ratio record points at the child without holding it: only a child this node really holds may get one.
     if (!child || child->getParent() || isSelfOrAncestor(child)) {
-        log("ParallaxNode::addChild: the child must exist, have no parent and not be this node or above it");
+        GX_ASSERT(false,
+                  "ParallaxNode::addChild: the child must exist, have no parent and not be this node or above it");
         return;
     }
     if (!hasRoomBelow(child, "ParallaxNode::addChild"))

@@ -74,7 +74,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
         return;
     }
     if (isSelfOrAncestor(child)) {
-        log("ProtectedNode::addProtectedChild: a node cannot be added to itself or its subtree");
+        GX_ASSERT(false, "ProtectedNode::addProtectedChild: a node cannot be added to itself or its subtree");
         return;
     }
     if (!hasRoomBelow(child, "ProtectedNode::addProtectedChild"))

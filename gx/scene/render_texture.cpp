@@ -324,7 +324,21 @@ void RenderTexture::setSprite(Sprite* sprite)
 {
     if (sprite == m_sprite)
         return;
+    // The sprite is visited inside this node: one above it, or leading back to it, would visit itself without end.
+    if (sprite && isSelfOrAncestor(sprite)) {
+        GX_ASSERT(false, "RenderTexture::setSprite: the render texture or one of its ancestors cannot be its sprite");
+        return;
+    }
+    if (sprite && !holdsChild(sprite) && !hasRoomBelow(sprite, "RenderTexture::setSprite"))
+        return;
     detail::setRetained(m_sprite, sprite);
+}
+
+void RenderTexture::appendTreeChildren(std::vector<Node*>& out) const
+{
+    Node::appendTreeChildren(out);
+    if (m_sprite && !holdsChild(m_sprite))
+        out.push_back(m_sprite);
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <vector>
 
 namespace gx {
 
@@ -97,7 +98,8 @@ public:
     bool isAutoDraw() const { return m_autoDraw; }
     void setAutoDraw(bool autoDraw) { m_autoDraw = autoDraw; }
     Sprite* getSprite() const { return m_sprite; }
-    /** Retains the sprite and releases the old one; the children are not changed. */
+    /** Retains the sprite and releases the old one; the children are not changed. The render texture, an ancestor
+     *  of it or a sprite whose tree leads back to it is refused (a failed check: a Lua error in a script's call). */
     void setSprite(Sprite* sprite);
     /** When set, begin keeps the current projection instead of fitting it to the texture. */
     void setKeepMatrix(bool keepMatrix) { m_keepMatrix = keepMatrix; }
@@ -114,6 +116,10 @@ public:
 
     /** Not initialised: no texture, frame buffer or sprite until initWithWidthAndHeight. */
     RenderTexture();
+
+protected:
+    /** The children, then the sprite when it is not one of them: it is visited with this node. */
+    void appendTreeChildren(std::vector<Node*>& out) const override;
 
 private:
     struct TextureSize

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace gx {
 
@@ -39,7 +40,8 @@ Sprite* batchChildSprite(const Node* parent, Node* child, const char* function)
         return nullptr;
     }
     if (parent->isSelfOrAncestor(child)) {
-        log("%s: a node cannot be added below itself", function);
+        const std::string message = std::string(function) + ": a node cannot be added below itself";
+        GX_ASSERT(false, message.c_str());
         return nullptr;
     }
     // Checked here, before the batch lists the sprite, so that Node::addChild refuses nothing after.

@@ -217,12 +217,47 @@ std::string RichText::getDescription() const
     return "RichText";
 }
 
-void RichText::insertElement(RichElement* element, int index)
+namespace {
+
+// Whether the element is of the class its type names. A bare RichElement says TEXT but holds no text: handled as
+// one, it would be read past its end.
+bool isOfItsType(const RichElement& element)
+{
+    switch (element.getType()) {
+    case RichElement::Type::TEXT:
+        return dynamic_cast<const RichElementText*>(&element) != nullptr;
+    case RichElement::Type::IMAGE:
+        return dynamic_cast<const RichElementImage*>(&element) != nullptr;
+    case RichElement::Type::CUSTOM:
+        return dynamic_cast<const RichElementCustomNode*>(&element) != nullptr;
+    case RichElement::Type::NEWLINE:
+        return dynamic_cast<const RichElementNewLine*>(&element) != nullptr;
+    }
+    return false;
+}
+
+// Refuses a missing element with a log line and a bare one with a failed check (a Lua error in a script's call).
+bool canShow(const RichElement* element, const char* function)
 {
     if (!element) {
-        gx::log("RichText::insertElement: no element");
-        return;
+        gx::log("%s: no element", function);
+        return false;
     }
+    if (isOfItsType(*element))
+        return true;
+    const std::string message = std::string(function) +
+                                ": the element is a bare RichElement, which shows nothing; make a RichElementText, "
+                                "RichElementImage, RichElementCustomNode or RichElementNewLine";
+    GX_ASSERT(false, message.c_str());
+    return false;
+}
+
+} // namespace
+
+void RichText::insertElement(RichElement* element, int index)
+{
+    if (!canShow(element, "RichText::insertElement"))
+        return;
     if (index < 0 || static_cast<std::size_t>(index) > m_richElements.size()) {
         gx::log("RichText::insertElement: index %d is outside 0..%zu", index, m_richElements.size());
         return;
@@ -233,10 +268,8 @@ void RichText::insertElement(RichElement* element, int index)
 
 void RichText::pushBackElement(RichElement* element)
 {
-    if (!element) {
-        gx::log("RichText::pushBackElement: no element");
+    if (!canShow(element, "RichText::pushBackElement"))
         return;
-    }
     m_richElements.pushBack(element);
     m_formatTextDirty = true;
 }

@@ -552,10 +552,16 @@ TEST_F(Regression, Issue159_AScriptStartingAFrameInsideAFrameGetsALuaError)
         const char* what;
         const char* script;
     } cases[] = {
+        // A capture's callback runs inside a frame: inside the draw when another capture is still being saved,
+        // else from the main-thread queue in a later frame's update, once its save is done, which on a loaded
+        // machine may come after the last frame. Only the second request's is certain to run: refused at once (one
+        // capture a frame), it runs in the next frame's update. Whichever runs gets the error.
         {"captures whose callbacks switch scenes and draw",
-         "gx.utils:captureScreen(function() d:replaceScene(gx.Scene:create()) end, 'a.png')\n"
+         "local function switchAndDraw() d:replaceScene(gx.Scene:create()) d:drawScene() end\n"
+         "gx.utils:captureScreen(switchAndDraw, 'a.png')\n"
          "gx.utils:captureScreen(function()\n"
-         "  gx.utils:captureScreen(function() d:drawScene() end, 'c.png')\n"
+         "  gx.utils:captureScreen(switchAndDraw, 'c.png')\n"
+         "  switchAndDraw()\n"
          "end, 'b.png')\n"},
         {"a draw handler that switches scenes and draws",
          "local n = gx.GLNode:create()\n"
@@ -575,6 +581,140 @@ TEST_F(Regression, Issue159_AScriptStartingAFrameInsideAFrameGetsALuaError)
         EXPECT_NE(run.output.find("Lua error: "), std::string::npos) << c.what << "\n" << run.output;
         EXPECT_NE(run.output.find("called from inside a frame"), std::string::npos) << c.what << "\n" << run.output;
     }
+}
+
+// Runs the script from a scheduled function on the second frame, when the game's scene is the running one.
+std::string onSecondFrame(const std::string& script)
+{
+    return "local frames = 0\n"
+           "d:getScheduler():scheduleScriptFunc(function()\n"
+           "  frames = frames + 1\n"
+           "  if frames == 2 then\n" +
+           script +
+           "\n  end\n"
+           "end, 0, false)\n";
+}
+
+// A game script, and the text of the Lua error the engine refuses it with (null: the script does no wrong).
+struct RefusedScript
+{
+    const char* what;
+    std::string script;
+    const char* error;
+};
+
+// Each script's run: the frames all ran, with no sanitizer report and no signal, and the script's error was seen.
+void expectEachRefusedWithALuaError(const std::vector<RefusedScript>& cases)
+{
+    for (const auto& [what, script, error] : cases) {
+        const ClientProcess run = runGame(std::string(kOwnScene) + script, kScriptRun);
+        EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find("150 frames run"), std::string::npos) << what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find("game started: yes"), std::string::npos) << what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("runtime error:"), std::string::npos) << what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << what << "\n" << run.output;
+        if (!error) {
+            EXPECT_NE(summaryOf(run).find("Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
+            continue;
+        }
+        EXPECT_EQ(summaryOf(run).find("Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
+        EXPECT_NE(run.output.find("Lua error: "), std::string::npos) << what << "\n" << run.output;
+        EXPECT_NE(run.output.find(error), std::string::npos) << what << "\n" << run.output;
+    }
+}
+
+// A bare rich element has the text kind's tag: the layout handled it as a text element and read past its end.
+// Every object whose kind a script sets or builds is checked for its real class before it is handled as that kind.
+TEST_F(Regression, Issue164_AnObjectOfOneKindIsNeverHandledAsAnother)
+{
+    const char* const kBare = "the element is a bare RichElement, which shows nothing";
+    expectEachRefusedWithALuaError({
+        {"a bare rich element pushed",
+         onSecondFrame("local rt = gxui.RichText:create() scene:addChild(rt)\n"
+                       "rt:pushBackElement(gxui.RichElement:new())"),
+         kBare},
+        {"a bare rich element inserted",
+         onSecondFrame("local rt = gxui.RichText:create() scene:addChild(rt)\n"
+                       "rt:insertElement(gxui.RichElement:new(), 0)"),
+         kBare},
+        {"a bare rich element among others, laid out without a size",
+         "local rt = gxui.RichText:create() rt:ignoreContentAdaptWithSize(true) scene:addChild(rt)\n"
+         "rt:pushBackElement(gxui.RichElementNewLine:create(1))\n"
+         "assert(not pcall(rt.pushBackElement, rt, gxui.RichElement:new()))\n"
+         "rt:pushBackElement(gxui.RichElementText:create(2, {r = 255, g = 255, b = 255, a = 255}, 255, 'x', "
+         "'Arial', 12))\n"
+         "rt:formatText()",
+         nullptr},
+        // Copying a sprite record gives a plain display record the sprite kind; a bone's data listed it.
+        {"a plain display record of the sprite kind",
+         onSecondFrame("local dd = gxs.DisplayData:create() dd:copy(gxs.SpriteDisplayData:create())\n"
+                       "local bd = gxs.BoneData:create() bd:addDisplayData(dd)\n"
+                       "local a = gxs.Armature:create() scene:addChild(a) local b = gxs.Bone:create('b')\n"
+                       "a:addBone(b, '') b:setBoneData(bd) b:changeDisplayWithIndex(0, true)"),
+         nullptr},
+    });
+}
+
+// A transition added below its own outgoing scene (the running scene) drew, entered and exited itself through that
+// scene until the stack ran out. No link a script makes may lead a tree back to itself: the walks would not end.
+TEST_F(Regression, Issue164_NoLinkLeadsATreeBackToItself)
+{
+    const char* const kLeadsBack = "the child's tree leads back to this node";
+    const std::string kTransition = "local t = gx.TransitionFade:create(1, gx.Scene:create())\n";
+    expectEachRefusedWithALuaError({
+        {"a transition as a child of its outgoing scene",
+         onSecondFrame("scene:addChild(gx.TransitionFade:create(1, gx.Scene:create()))"), kLeadsBack},
+        {"a page turn as a child of its outgoing scene",
+         onSecondFrame("scene:addChild(gx.TransitionPageTurn:create(1, gx.Scene:create(), false))"), kLeadsBack},
+        {"a grid transition as a child of its outgoing scene",
+         onSecondFrame("scene:addChild(gx.TransitionSplitCols:create(1, gx.Scene:create()))"), kLeadsBack},
+        {"a transition below a node that joins its outgoing scene",
+         onSecondFrame(kTransition + "local n = gx.Node:create() n:addChild(t) scene:addChild(n)"), kLeadsBack},
+        {"a transition as the stencil of a node that joins its outgoing scene",
+         onSecondFrame(kTransition + "scene:addChild(gx.ClippingNode:create(t))"), kLeadsBack},
+        {"a transition as the target of a node grid that joins its outgoing scene",
+         onSecondFrame(kTransition + "local g = gx.NodeGrid:create() g:setTarget(t) scene:addChild(g)"),
+         kLeadsBack},
+        {"a transition as a protected child of its outgoing scene's widget",
+         onSecondFrame(kTransition + "local w = gxui.Widget:create() scene:addChild(w) w:addProtectedChild(t)"),
+         kLeadsBack},
+        {"a transition in a parallax of its outgoing scene",
+         onSecondFrame(kTransition + "local p = gx.ParallaxNode:create() scene:addChild(p)\n"
+                                     "p:addChild(t, 0, {x = 1, y = 1}, {x = 0, y = 0})"),
+         kLeadsBack},
+        {"a transition taking its own holder in",
+         onSecondFrame("local x = gx.Scene:create() local t = gx.TransitionFade:create(1, x) x:addChild(t)\n"
+                       "d:replaceScene(t)"),
+         kLeadsBack},
+        {"a render texture's sprite holding the render texture",
+         onSecondFrame("local rt = gx.RenderTexture:create(8, 8) local s = gx.Sprite:create() rt:setSprite(s)\n"
+                       "scene:addChild(s) s:addChild(rt)"),
+         kLeadsBack},
+        {"a render texture's sprite above it",
+         onSecondFrame("local rt = gx.RenderTexture:create(8, 8) local s = gx.Sprite:create() scene:addChild(s)\n"
+                       "s:addChild(rt) rt:setSprite(s)"),
+         "the render texture or one of its ancestors cannot be its sprite"},
+        {"an armature's bone showing the scene that holds the armature",
+         onSecondFrame("local a = gxs.Armature:create() scene:addChild(a) local b = gxs.Bone:create('b')\n"
+                       "a:addBone(b, '') b:addDisplay(scene, 0) b:changeDisplayWithIndex(0, true)"),
+         "the bone or one of its ancestors cannot be its display"},
+        {"an armature's bone showing a node that later takes the armature in",
+         onSecondFrame("local a = gxs.Armature:create() local b = gxs.Bone:create('b') a:addBone(b, '')\n"
+                       "local n = gx.Node:create() scene:addChild(n) b:addDisplay(n, 0)\n"
+                       "b:changeDisplayWithIndex(0, true) n:addChild(a)"),
+         kLeadsBack},
+        {"a bone showing the armature it joins",
+         onSecondFrame("local a = gxs.Armature:create() scene:addChild(a) local b = gxs.Bone:create('b')\n"
+                       "b:addDisplay(a, 0) b:changeDisplayWithIndex(0, true) a:addBone(b, '')"),
+         kLeadsBack},
+        {"a child bone showing its parent bone's armature",
+         onSecondFrame("local a = gxs.Armature:create() scene:addChild(a) local p = gxs.Bone:create('p')\n"
+                       "a:addBone(p, '') local c = gxs.Bone:create('c') gxs.Armature:create():addBone(c, '')\n"
+                       "c:addDisplay(a, 0) c:changeDisplayWithIndex(0, true) p:addChildBone(c)"),
+         kLeadsBack},
+        {"a transition that ends as it should", "d:replaceScene(gx.TransitionFade:create(0.1, gx.Scene:create()))",
+         nullptr},
+    });
 }
 
 // A game that popped its only scene, or called endToLua, ended the client with status 0 and no summary line: a job

@@ -248,6 +248,16 @@ void Armature::addBone(Bone* bone, const std::string& parentName)
 {
     if (!bone)
         return;
+    // Checked before the bone is listed: a listed bone is updated even when it could not become a child, and one
+    // whose displays lead back to this armature would update it without end.
+    if (bone->getParent() != this) {
+        if (isSelfOrAncestor(bone)) {
+            GX_ASSERT(false, "Armature::addBone: the armature or one of its ancestors cannot be its bone");
+            return;
+        }
+        if (!hasRoomBelow(bone, "Armature::addBone"))
+            return;
+    }
     Bone* parent = parentName.empty() ? nullptr : m_boneDic.at(parentName);
     if (parent && parent != bone)
         parent->addChildBone(bone);

@@ -259,6 +259,9 @@ void Bone::addChildBone(Bone* child)
         m_childBones.reserve(4);
     if (m_childBones.contains(child))
         return;
+    // Nor may a loop pass through displays: a child bone's display holding this bone's armature.
+    if (!hasRoomBelow(child, "Bone::addChildBone"))
+        return;
     m_childBones.pushBack(child);
     child->m_parentBone = this;
 }
@@ -295,6 +298,18 @@ void Bone::setChildArmature(Armature* armature)
     if (!armature && m_childArmature)
         m_childArmature->setParentBone(nullptr);
     gx::detail::setRetained(m_childArmature, armature);
+}
+
+void Bone::appendTreeChildren(std::vector<gx::Node*>& out) const
+{
+    gx::Node::appendTreeChildren(out);
+    out.insert(out.end(), m_childBones.begin(), m_childBones.end());
+    if (!m_displayManager)
+        return;
+    for (const DecorativeDisplay* display : m_displayManager->getDecorativeDisplayList()) {
+        if (gx::Node* node = display ? display->getDisplay() : nullptr)
+            out.push_back(node);
+    }
 }
 
 void Bone::addDisplay(DisplayData* displayData, int index)

@@ -119,6 +119,9 @@ protected:
     void inheritParentTransform(const Bone* parent);
     /** Makes armature the bone's armature, moving the bone to its list of linked bones. */
     void linkArmature(Armature* armature);
+    /** The children, the child bones, then the nodes of the bone's displays: the armature updates and draws them
+     *  with the bone. */
+    void appendTreeChildren(std::vector<gx::Node*>& out) const override;
 
     BoneData* m_boneData = nullptr;
     Armature* m_armature = nullptr;

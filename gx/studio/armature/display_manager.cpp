@@ -8,6 +8,7 @@
 #include "gx/studio/armature/pose_math.h"
 #include "gx/studio/armature/armature_skin.h"
 #include "gx/particles/particle_system_quad.h"
+#include "gx/base/log.h"
 #include "gx/base/math/affine_transform.h"
 #include "gx/base/math/mat4.h"
 #include "gx/base/ref_guard.h"
@@ -156,6 +157,14 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index)
 
 void DisplayManager::addDisplay(gx::Node* node, int index)
 {
+    // The armature draws and updates the display with the bone: one above the bone, or leading back to it, would
+    // draw itself without end.
+    if (node && m_bone && m_bone->isSelfOrAncestor(node)) {
+        GX_ASSERT(false, "DisplayManager::addDisplay: the bone or one of its ancestors cannot be its display");
+        return;
+    }
+    if (node && m_bone && !m_bone->hasRoomBelow(node, "DisplayManager::addDisplay"))
+        return;
     DecorativeDisplay* display = entryFor(index);
     if (!display)
         return;
@@ -391,7 +400,12 @@ void DisplayManager::createArmatureDisplay(Bone* bone, DecorativeDisplay* displa
 
 void DisplayManager::createSpriteDisplay(Bone* bone, DecorativeDisplay* display)
 {
-    auto* data = static_cast<SpriteDisplayData*>(display->getDisplayData());
+    // A script can give a bone's data a record of another class that names the sprite kind (copied from one).
+    auto* data = dynamic_cast<SpriteDisplayData*>(display->getDisplayData());
+    if (!data) {
+        gx::log("DisplayManager: a sprite display needs a SpriteDisplayData record; the display shows nothing");
+        return;
+    }
     const std::string name = textureName(data->displayName);
     Skin* skin = name.empty() ? Skin::create() : Skin::createWithSpriteFrameName(name + ".png");
     display->setDisplay(skin);

@@ -98,7 +98,7 @@ gx::Ref* ButtonReader::createInstance()
 
 void ButtonReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* button = static_cast<Button*>(widget);
+    auto* button = widgetOfKind<Button>(widget, "ButtonReader");
     if (!button)
         return;
     WidgetReader::setPropsFromJsonDictionary(button, options);
@@ -130,7 +130,7 @@ void ButtonReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapi
 
 void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* button = static_cast<Button*>(widget);
+    auto* button = widgetOfKind<Button>(widget, "ButtonReader");
     if (!button)
         return;
     WidgetReader::setPropsFromBinary(button, loader, options);

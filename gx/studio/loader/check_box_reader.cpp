@@ -65,7 +65,7 @@ gx::Ref* CheckBoxReader::createInstance()
 
 void CheckBoxReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* box = static_cast<CheckBox*>(widget);
+    auto* box = widgetOfKind<CheckBox>(widget, "CheckBoxReader");
     if (!box)
         return;
     WidgetReader::setPropsFromJsonDictionary(box, options);
@@ -80,7 +80,7 @@ void CheckBoxReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const ra
 
 void CheckBoxReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* box = static_cast<CheckBox*>(widget);
+    auto* box = widgetOfKind<CheckBox>(widget, "CheckBoxReader");
     if (!box)
         return;
     beginPendingProperties(box);

@@ -55,7 +55,7 @@ gx::Ref* ImageViewReader::createInstance()
 
 void ImageViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* view = static_cast<ImageView*>(widget);
+    auto* view = widgetOfKind<ImageView>(widget, "ImageViewReader");
     if (!view)
         return;
     WidgetReader::setPropsFromJsonDictionary(view, options);
@@ -82,7 +82,7 @@ void ImageViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
 
 void ImageViewReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* view = static_cast<ImageView*>(widget);
+    auto* view = widgetOfKind<ImageView>(widget, "ImageViewReader");
     if (!view)
         return;
     WidgetReader::setPropsFromBinary(view, loader, options);

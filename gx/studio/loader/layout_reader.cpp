@@ -191,7 +191,7 @@ gx::Ref* LayoutReader::createInstance()
 
 void LayoutReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* panel = dynamic_cast<Layout*>(widget);
+    auto* panel = widgetOfKind<Layout>(widget, "LayoutReader");
     if (!panel)
         return;
     WidgetReader::setPropsFromJsonDictionary(panel, options);
@@ -238,7 +238,7 @@ void LayoutReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapi
 
 void LayoutReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* panel = dynamic_cast<Layout*>(widget);
+    auto* panel = widgetOfKind<Layout>(widget, "LayoutReader");
     if (!panel)
         return;
     WidgetReader::setPropsFromBinary(panel, loader, options);

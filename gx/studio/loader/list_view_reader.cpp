@@ -71,7 +71,7 @@ gx::Ref* ListViewReader::createInstance()
 
 void ListViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* list = dynamic_cast<ListView*>(widget);
+    auto* list = widgetOfKind<ListView>(widget, "ListViewReader");
     if (!list)
         return;
     ScrollViewReader::setPropsFromJsonDictionary(list, options);
@@ -83,7 +83,7 @@ void ListViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const ra
 
 void ListViewReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* list = dynamic_cast<ListView*>(widget);
+    auto* list = widgetOfKind<ListView>(widget, "ListViewReader");
     if (!list)
         return;
     ScrollViewReader::setPropsFromBinary(list, loader, options);

@@ -47,7 +47,7 @@ gx::Ref* LoadingBarReader::createInstance()
 
 void LoadingBarReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* bar = static_cast<LoadingBar*>(widget);
+    auto* bar = widgetOfKind<LoadingBar>(widget, "LoadingBarReader");
     if (!bar)
         return;
     WidgetReader::setPropsFromJsonDictionary(bar, options);
@@ -72,7 +72,7 @@ void LoadingBarReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const 
 
 void LoadingBarReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* bar = static_cast<LoadingBar*>(widget);
+    auto* bar = widgetOfKind<LoadingBar>(widget, "LoadingBarReader");
     if (!bar)
         return;
     beginPendingProperties(bar);

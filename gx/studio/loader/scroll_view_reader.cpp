@@ -50,7 +50,7 @@ gx::Ref* ScrollViewReader::createInstance()
 
 void ScrollViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* view = dynamic_cast<ScrollView*>(widget);
+    auto* view = widgetOfKind<ScrollView>(widget, "ScrollViewReader");
     if (!view)
         return;
     LayoutReader::setPropsFromJsonDictionary(view, options);
@@ -64,7 +64,7 @@ void ScrollViewReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const 
 
 void ScrollViewReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* view = dynamic_cast<ScrollView*>(widget);
+    auto* view = widgetOfKind<ScrollView>(widget, "ScrollViewReader");
     if (!view)
         return;
     LayoutReader::setPropsFromBinary(view, loader, options);

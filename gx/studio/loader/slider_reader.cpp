@@ -64,7 +64,7 @@ gx::Ref* SliderReader::createInstance()
 
 void SliderReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* slider = static_cast<Slider*>(widget);
+    auto* slider = widgetOfKind<Slider>(widget, "SliderReader");
     if (!slider)
         return;
     WidgetReader::setPropsFromJsonDictionary(slider, options);
@@ -85,7 +85,7 @@ void SliderReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapi
 
 void SliderReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* slider = static_cast<Slider*>(widget);
+    auto* slider = widgetOfKind<Slider>(widget, "SliderReader");
     if (!slider)
         return;
     beginPendingProperties(slider);

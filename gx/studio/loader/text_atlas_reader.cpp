@@ -54,7 +54,7 @@ gx::Ref* TextAtlasReader::createInstance()
 
 void TextAtlasReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* atlas = static_cast<TextAtlas*>(widget);
+    auto* atlas = widgetOfKind<TextAtlas>(widget, "TextAtlasReader");
     if (!atlas)
         return;
     WidgetReader::setPropsFromJsonDictionary(atlas, options);
@@ -72,7 +72,7 @@ void TextAtlasReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
 
 void TextAtlasReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* atlas = static_cast<TextAtlas*>(widget);
+    auto* atlas = widgetOfKind<TextAtlas>(widget, "TextAtlasReader");
     if (!atlas)
         return;
     beginPendingProperties(atlas);

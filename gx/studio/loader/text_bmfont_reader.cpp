@@ -50,7 +50,7 @@ gx::Ref* TextBMFontReader::createInstance()
 
 void TextBMFontReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* label = static_cast<TextBMFont*>(widget);
+    auto* label = widgetOfKind<TextBMFont>(widget, "TextBMFontReader");
     if (!label)
         return;
     WidgetReader::setPropsFromJsonDictionary(label, options);
@@ -65,7 +65,7 @@ void TextBMFontReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const 
 
 void TextBMFontReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* label = static_cast<TextBMFont*>(widget);
+    auto* label = widgetOfKind<TextBMFont>(widget, "TextBMFontReader");
     if (!label)
         return;
     beginPendingProperties(label);

@@ -68,7 +68,7 @@ gx::Ref* TextFieldReader::createInstance()
 
 void TextFieldReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* field = static_cast<TextField*>(widget);
+    auto* field = widgetOfKind<TextField>(widget, "TextFieldReader");
     if (!field)
         return;
     WidgetReader::setPropsFromJsonDictionary(field, options);
@@ -98,7 +98,7 @@ void TextFieldReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
 
 void TextFieldReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* field = static_cast<TextField*>(widget);
+    auto* field = widgetOfKind<TextField>(widget, "TextFieldReader");
     if (!field)
         return;
     beginPendingProperties(field);

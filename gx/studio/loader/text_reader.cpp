@@ -86,7 +86,7 @@ gx::Ref* TextReader::createInstance()
 
 void TextReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidjson::Value& options)
 {
-    auto* text = static_cast<Text*>(widget);
+    auto* text = widgetOfKind<Text>(widget, "TextReader");
     if (!text)
         return;
     WidgetReader::setPropsFromJsonDictionary(text, options);
@@ -109,7 +109,7 @@ void TextReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidj
 
 void TextReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
 {
-    auto* text = static_cast<Text*>(widget);
+    auto* text = widgetOfKind<Text>(widget, "TextReader");
     if (!text)
         return;
     beginPendingProperties(text);

@@ -6,6 +6,7 @@
 #include "gx/studio/loader/internal/common_options.h"
 #include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/studio/loader/ui_file_directory.h"
+#include "gx/base/log.h"
 #include "gx/base/utils.h"
 #include "gx/director/director.h"
 #include "gx/ui/layout_parameter.h"
@@ -490,6 +491,12 @@ void WidgetReader::applyLayoutComponentOptions(Widget* widget, const schema::Nod
 {
     if (options)
         detail::applyLayoutComponent(widget, options->layoutComponent());
+}
+
+void WidgetReader::logWidgetOfAnotherKind(const gx::ui::Widget& widget, const char* reader)
+{
+    gx::log("%s: the widget (%s) is not of the kind it reads; its properties are left out", reader,
+            widget.getDescription().c_str());
 }
 
 } // namespace studio

@@ -126,6 +126,17 @@ public:
 protected:
     /** Applies a verified table (shared by createNodeWithFlatBuffers and the derived readers). */
     void applyCommonOptions(gx::ui::Widget* widget, const schema::NodeCommonOptions* options);
+    /** The widget as the kind a derived reader sets, or null, logged under the reader's name, when it is of another
+     *  kind: a script's widget class may stand under an engine class's name and make any widget. */
+    template <class Kind>
+    static Kind* widgetOfKind(gx::ui::Widget* widget, const char* reader)
+    {
+        auto* kind = dynamic_cast<Kind*>(widget);
+        if (widget && !kind)
+            logWidgetOfAnotherKind(*widget, reader);
+        return kind;
+    }
+    static void logWidgetOfAnotherKind(const gx::ui::Widget& widget, const char* reader);
 
 private:
     void applyBinaryLayoutParameter(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* parameter);
