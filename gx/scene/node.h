@@ -224,7 +224,8 @@ public:
     static constexpr int kMaxTreeDepth = 1000;
     /** Whether the child with its subtree may go below this node: the tree stays within kMaxTreeDepth levels, and
      *  the child's tree does not lead back to this node through a link other than a parent's (a stencil, a grid's
-     *  target), which would make the walks endless. Logs the refusal under the function's name when not. */
+     *  target, a transition's scenes), which would make the walks endless. A tree leading back is a failed check (a
+     *  Lua error when a script called), a tree too deep a log line, both under the function's name. */
     bool hasRoomBelow(const Node* child, const char* function) const;
     virtual Node* getParent() { return m_parent; }
     virtual const Node* getParent() const { return m_parent; }
