@@ -12,6 +12,7 @@
 #include "gx/director/director.h"
 #include "gx/director/internal/release_and_clear.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,7 +185,8 @@ void TextureAtlas::refreshBuffers()
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    detail::setRetained(m_texture, texture);
+    // A queued quad command of the atlas's node may still bind the old texture.
+    Renderer::setRetainedUntilFlushed(Director::getInstance()->getRenderer(), m_texture, texture);
 }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads()
@@ -315,10 +317,16 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
         return true;
     const ssize_t oldCapacity = m_capacity;
     const size_t count = static_cast<size_t>(newCapacity);
-    // realloc of 0 bytes may free and answer null; keep one byte so null always means failure.
-    auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::realloc(m_quads, count ? kQuadBytes * count : 1));
-    if (quads)
+    // A new block, not a realloc: a queued quad command of the atlas's node reads the old quads until the flush.
+    // One byte at least, so null always means failure.
+    auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::malloc(count ? kQuadBytes * count : 1));
+    if (quads) {
+        if (m_quads)
+            std::memcpy(static_cast<void*>(quads), m_quads,
+                        kQuadBytes * static_cast<size_t>(std::min(oldCapacity, newCapacity)));
+        Renderer::freeAfterFlush(Director::getInstance()->getRenderer(), m_quads, std::free);
         m_quads = quads;
+    }
     auto* indices = static_cast<uint16_t*>(std::realloc(m_indices, count ? kQuadIndexBytes * count : 1));
     if (indices)
         m_indices = indices;

@@ -612,6 +612,9 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t fla
 void RenderTexture::drawOnce(bool renderOnly)
 {
     Renderer* renderer = m_director->getRenderer();
+    // Refused before the children are drawn: from inside a render nothing would draw them.
+    if (renderer && renderer->refuseNestedRender())
+        return;
     if (!renderOnly) {
         const bool autoDraw = m_autoDraw;
         m_autoDraw = true;
