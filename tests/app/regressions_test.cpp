@@ -618,7 +618,9 @@ TEST_F(Regression, Issue164_ADrawHandlerChangingWhatTheFrameDrawsFreesNothingUnd
     const std::string handler = "local g = gx.GLNode:create() scene:addChild(g, -1)\n"
                                 "local frames = 0\n"
                                 "local function once(f)\n"
-                                "  g:registerScriptDrawHandler(function() frames = frames + 1 if frames == 40 then f() end end)\n"
+                                "  g:registerScriptDrawHandler(function()\n"
+                                "    frames = frames + 1 if frames == 40 then f() end\n"
+                                "  end)\n"
                                 "end\n"
                                 "local cache = d:getTextureCache()\n";
     const struct
@@ -677,7 +679,8 @@ TEST_F(Regression, Issue164_ADrawHandlerChangingWhatTheFrameDrawsFreesNothingUnd
          false},
         {"a bitmap-font label's text and font",
          "local l = gx.Label:createWithBMFont('res/pixel.fnt', 'ab') scene:addChild(l, 1)\n"
-         "g:registerScriptDrawHandler(function() l:setString(string.rep('abc', 50)) l:setBMFontFilePath('res/pixel.fnt') end)\n",
+         "g:registerScriptDrawHandler(function()\n"
+         "  l:setString(string.rep('abc', 50)) l:setBMFontFilePath('res/pixel.fnt') end)\n",
          false},
         {"a sprite batch's atlas dropped",
          "local b = gx.SpriteBatchNode:create('res/spark.png') scene:addChild(b, 1)\n"
@@ -722,7 +725,8 @@ TEST_F(Regression, Issue164_ADrawHandlerChangingWhatTheFrameDrawsFreesNothingUnd
         EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << c.what << "\n" << run.output;
         if (c.refused) {
             EXPECT_EQ(summary.find("Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
-            EXPECT_NE(run.output.find("called from inside a render"), std::string::npos) << c.what << "\n" << run.output;
+            EXPECT_NE(run.output.find("called from inside a render"), std::string::npos)
+                << c.what << "\n" << run.output;
         } else {
             EXPECT_NE(summary.find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
         }
