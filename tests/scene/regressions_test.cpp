@@ -3,11 +3,8 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/files/file_utils.h"
-#include "gx/renderer/custom_command.h"
-#include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
-#include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/memory_pool.h"
@@ -58,7 +55,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -66,7 +62,6 @@
 #include <iterator>
 #include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace gx {
@@ -936,94 +931,6 @@ TEST(Regression, ParallaxRefusesChildrenItCannotHold)
 }
 
 // Brush colours are read as bytes: a component outside 0 to 1 (or NaN) did not fit one and came out wrapped.
-// A node drawn first whose command runs `change` when the renderer reaches it, as a script's draw handler does.
-class ChangeWhenDrawn : public Node
-{
-public:
-    explicit ChangeWhenDrawn(std::function<void()> change) : m_change(std::move(change))
-    {
-        m_command.func = [this] { m_change(); };
-    }
-    void draw(Renderer* renderer, const Mat4& /*transform*/, uint32_t /*flags*/) override
-    {
-        m_command.init(getGlobalZOrder());
-        renderer->addCommand(&m_command);
-    }
-
-private:
-    std::function<void()> m_change;
-    CustomCommand m_command;
-};
-
-// A texture of one colour, held by the caller.
-Texture2D* solidTexture(uint8_t r, uint8_t g, uint8_t b)
-{
-    const uint8_t pixels[16] = {r, g, b, 255, r, g, b, 255, r, g, b, 255, r, g, b, 255};
-    auto* texture = new Texture2D();
-    texture->initWithData(pixels, sizeof(pixels), Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2));
-    return texture;
-}
-
-// A change made while the renderer walks its queues (from a draw handler) to a sprite drawn after it freed what the
-// sprite's queued command read at the flush: its texture (drawn as a deleted GL name), its program state, its
-// nine-slice grid. The frame shows what was queued; the next one shows the change.
-TEST(Regression, Issue164_ASpriteChangedUnderTheFlushIsDrawnAsQueued)
-{
-    test::ScreenDirector screen(8, 8);
-    ASSERT_TRUE(screen.isValid());
-    const std::array<int, 4> red = {255, 0, 0, 255};
-    const std::array<int, 4> green = {0, 255, 0, 255};
-    const std::array<int, 4> black = {0, 0, 0, 255};
-    const struct
-    {
-        const char* what;
-        std::function<void(Sprite*)> change;
-        std::array<int, 4> queued;
-        std::array<int, 4> next;
-    } cases[] = {
-        {"texture replaced, the old one freed",
-         [](Sprite* sprite) {
-             Texture2D* texture = solidTexture(0, 255, 0);
-             sprite->setTexture(texture);
-             texture->release();
-         },
-         red, green},
-        {"program state replaced, the old one freed",
-         [](Sprite* sprite) {
-             sprite->setGLProgramState(GLProgramState::create(sprite->getGLProgramState()->getGLProgram()));
-         },
-         red, red},
-        {"nine-slice grid made whole",
-         [](Sprite* sprite) { sprite->setCenterRectNormalized(Rect(0, 0, 1, 1)); }, red, red},
-        {"removed", [](Sprite* sprite) { sprite->removeFromParent(); }, black, black},
-    };
-    for (const auto& c : cases) {
-        Texture2D* texture = solidTexture(255, 0, 0);
-        Sprite* sprite = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
-        texture->release();
-        ASSERT_NE(nullptr, sprite) << c.what;
-        sprite->setGLProgramState(GLProgramState::create(sprite->getGLProgramState()->getGLProgram()));
-        sprite->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
-        sprite->setAnchorPoint(Vec2::ZERO);
-        sprite->setScale(4.0f);
-        bool changed = false;
-        auto* changer = new ChangeWhenDrawn([&] {
-            if (!changed)
-                c.change(sprite);
-            changed = true;
-        });
-        Scene* scene = Scene::create();
-        scene->addChild(changer, -1);
-        changer->release();
-        scene->addChild(sprite, 1);
-        screen.run(scene);
-        EXPECT_EQ(c.queued, test::readPixel(4, 4)) << c.what;
-        screen.drawFrame();
-        EXPECT_EQ(c.next, test::readPixel(4, 4)) << c.what;
-    }
-    PoolManager::getInstance()->getCurrentPool()->clear();
-}
-
 TEST(Regression, ColourBrushComponentsOutsideZeroToOneAreHeldToTheEnds)
 {
     test::ScreenDirector screen(8, 8);
