@@ -369,6 +369,14 @@ void Renderer::releaseAfterFlush(Renderer* renderer, Ref* object)
         object->release();
 }
 
+void Renderer::keepUntilFlushed(Renderer* renderer, Ref* object)
+{
+    if (object && renderer && renderer->hasWaitingCommands()) {
+        object->retain();
+        renderer->m_releasedAfterFlush.push_back(object);
+    }
+}
+
 void Renderer::freeAfterFlush(Renderer* renderer, void* block, void (*free)(void*))
 {
     if (!block)

@@ -114,6 +114,9 @@ public:
     /** Takes over one reference to an object that queued commands may read: let go after the renderer's next
      *  flush while its commands wait or are drawn, at once otherwise (also without a renderer). */
     static void releaseAfterFlush(Renderer* renderer, Ref* object);
+    /** Holds the object (its owner may let go of it meanwhile) until the renderer's next flush while its commands
+     *  wait or are drawn; does nothing otherwise. */
+    static void keepUntilFlushed(Renderer* renderer, Ref* object);
     /** The same for a block of memory, handed to `free`. */
     static void freeAfterFlush(Renderer* renderer, void* block, void (*free)(void*));
     /** Stores value (either may be null) retained in slot; what slot held is let go as releaseAfterFlush says. For
