@@ -675,6 +675,9 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     if (renderer) {
         m_beforeDrawCommand.init(m_globalZOrder);
         renderer->addCommand(&m_beforeDrawCommand);
+        // Freed before its closing command ran (by a draw handler of its content), it would leave the state it set
+        // for the rest of the run: it stays until the flush.
+        Renderer::keepUntilFlushed(renderer, this);
     }
     const bool visibleByCamera = isVisitableByVisitingCamera();
     visitChildrenAround(renderer, flags, [&]() {

@@ -200,6 +200,9 @@ void ClippingNode::beforeStencil(Renderer* renderer, int index, int count)
         renderer->pushGroup(m_groupCommand.getRenderQueueID());
         m_beforeVisitCmd.init(m_globalZOrder);
         renderer->addCommand(&m_beforeVisitCmd);
+        // Freed before its closing command ran (by a draw handler of its content), it would leave the state it set
+        // for the rest of the run: it stays until the flush.
+        Renderer::keepUntilFlushed(renderer, this);
     }
     // Every visit: the stencil tree may have changed since the last.
     if (m_stencilStateManager->getAlphaThreshold() < 1.0f && m_stencil) {

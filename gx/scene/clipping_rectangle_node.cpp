@@ -68,6 +68,9 @@ void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransfor
     if (renderer) {
         m_beforeVisitCmdScissor.init(m_globalZOrder);
         renderer->addCommand(&m_beforeVisitCmdScissor);
+        // Freed before its closing command ran (by a draw handler of its content), it would leave the state it set
+        // for the rest of the run: it stays until the flush.
+        Renderer::keepUntilFlushed(renderer, this);
     }
     Node::visit(renderer, parentTransform, parentFlags);
     if (renderer) {

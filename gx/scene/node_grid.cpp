@@ -105,6 +105,9 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     m_gridBeginCommand.init(m_globalZOrder);
     m_gridBeginCommand.func = [this] { onGridBeginDraw(); };
     renderer->addCommand(&m_gridBeginCommand);
+    // Freed before its closing command ran (by a draw handler of its content), it would leave the state it set
+    // for the rest of the run: it stays until the flush.
+    Renderer::keepUntilFlushed(renderer, this);
 
     if (m_gridTarget)
         m_gridTarget->visit(renderer, m_modelViewTransform, flags);

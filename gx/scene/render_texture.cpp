@@ -408,6 +408,9 @@ void RenderTexture::begin()
     renderer->pushGroup(m_groupCommand.getRenderQueueID());
     m_beginCommand.init(m_globalZOrder);
     renderer->addCommand(&m_beginCommand);
+    // Freed before its closing command ran (by a draw handler of its content), it would leave the state it set
+    // for the rest of the run: it stays until the flush.
+    Renderer::keepUntilFlushed(renderer, this);
 }
 
 void RenderTexture::end()

@@ -569,6 +569,9 @@ void Layout::stencilBegin(Renderer* renderer, int index, int count)
     renderer->pushGroup(m_groupCommand.getRenderQueueID());
     m_beforeVisitCmdStencil.init(m_globalZOrder);
     renderer->addCommand(&m_beforeVisitCmdStencil);
+    // Freed before its closing command ran (by a draw handler of its content), it would leave the state it set
+    // for the rest of the run: it stays until the flush.
+    Renderer::keepUntilFlushed(renderer, this);
 }
 
 void Layout::stencilShapeDrawn(Renderer* renderer, int index, int count)
@@ -632,6 +635,8 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     if (renderer) {
         m_beforeVisitCmdScissor.init(m_globalZOrder);
         renderer->addCommand(&m_beforeVisitCmdScissor);
+        // As for the stencil.
+        Renderer::keepUntilFlushed(renderer, this);
     }
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
     if (renderer) {
