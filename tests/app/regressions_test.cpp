@@ -609,13 +609,16 @@ TEST_F(Regression, Issue159_TheSummarySaysWhenTheGameEndedTheRun)
 // A draw handler runs inside the renderer's walk of its queues, after the frame's other commands were queued. One
 // that made a render texture (a new render queue) moved the queues under the walk; one that captured a node, or drew
 // a render texture at once, started a render inside the render; and one that changed a node drawn after it freed
-// what that node's queued command read at the flush (its program state, its atlas or quads, its texture). A render
-// from inside a render is refused with a Lua error; the rest is drawn from what was queued, and nothing is freed
-// under the flush.
+// what that node's queued command read at the flush (its program state, its atlas or quads, its texture, a label's
+// batch node, the meshes and program state of a removed skeleton, whose commands its batch pool keeps). A render from
+// inside a render is refused with a Lua error; the rest is drawn from what was queued, and nothing is freed under the
+// flush.
 TEST_F(Regression, Issue164_ADrawHandlerChangingWhatTheFrameDrawsFreesNothingUnderTheFlush)
 {
-    // A GL node drawn first; `once` runs its change in the handler of the 40th frame, when particles are out.
-    const std::string handler = "local g = gx.GLNode:create() scene:addChild(g, -1)\n"
+    // A GL node drawn first; `once` runs its change in the handler of the 40th frame, when particles are out. Every
+    // frame is drawn: idle ones would otherwise be skipped, and the 40th draw never come.
+    const std::string handler = "d:setDirtyDrawEnable(false)\n"
+                                "local g = gx.GLNode:create() scene:addChild(g, -1)\n"
                                 "local frames = 0\n"
                                 "local function once(f)\n"
                                 "  g:registerScriptDrawHandler(function()\n"
@@ -678,9 +681,9 @@ TEST_F(Regression, Issue164_ADrawHandlerChangingWhatTheFrameDrawsFreesNothingUnd
          "once(function() l:setTextureAtlas(nil) end)\n",
          false},
         {"a bitmap-font label's text and font",
-         "local l = gx.Label:createWithBMFont('res/pixel.fnt', 'ab') scene:addChild(l, 1)\n"
+         "local l = gx.Label:createWithBMFont('res/pixel.fnt', 'AB') scene:addChild(l, 1)\n"
          "g:registerScriptDrawHandler(function()\n"
-         "  l:setString(string.rep('abc', 50)) l:setBMFontFilePath('res/pixel.fnt') end)\n",
+         "  l:setString(string.rep('ABC', 50)) l:setBMFontFilePath('res/pixel.fnt') end)\n",
          false},
         {"a sprite batch's atlas dropped",
          "local b = gx.SpriteBatchNode:create('res/spark.png') scene:addChild(b, 1)\n"
@@ -701,6 +704,33 @@ TEST_F(Regression, Issue164_ADrawHandlerChangingWhatTheFrameDrawsFreesNothingUnd
          "g:registerScriptDrawHandler(function() n:clear()\n"
          "  for i = 1, 300 do n:drawDot({x = i, y = i}, 5, {r = 1, g = 0, b = 0, a = 1}) end end)\n",
          false},
+        {"a bitmap-font label's effects and font changed",
+         "local l = gx.Label:createWithBMFont('res/pixel.fnt', 'AB') scene:addChild(l, 1)\n"
+         "once(function() l:enableShadow() l:setCharMap('res/pixel.png', 8, 8, 48) end)\n",
+         false},
+        {"a skeleton with a program state of its own removed",
+         "local prog = gx.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor_noMVP')\n"
+         "local k = sn.SkeletonAnimation:create('res/flyer.json', 'res/flyer.atlas', 1) scene:addChild(k, 1)\n"
+         "k:setGLProgramState(gx.GLProgramState:create(prog))\n"
+         "once(function() k:removeFromParent() end)\n",
+         false},
+        {"a fast tile layer's cells and program state changed, then its map removed",
+         "local prog = gx.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor_noMVP')\n"
+         "local map = gxexp.TMXTiledMap:create('res/level.tmx') scene:addChild(map, 1)\n"
+         "local layer = map:getLayer('ground')\n"
+         "layer:setGLProgramState(gx.GLProgramState:create(prog))\n"
+         "g:registerScriptDrawHandler(function()\n"
+         "  frames = frames + 1\n"
+         "  if frames < 40 then\n"
+         "    layer:setTileGID(frames % 2 + 1, {x = 0, y = 0})\n"
+         "    layer:setGLProgramState(gx.GLProgramState:create(prog))\n"
+         "  elseif frames == 40 then map:removeFromParent() end\n"
+         "end)\n",
+         false},
+        {"the GL node removing itself",
+         "scene:addChild(gx.Sprite:create('res/spark.png'), 1)\n"
+         "g:registerScriptDrawHandler(function() g:removeFromParent() end)\n",
+         false},
         {"the node removed",
          "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
          "once(function() s:removeFromParent() end)\n",
@@ -714,7 +744,8 @@ TEST_F(Regression, Issue164_ADrawHandlerChangingWhatTheFrameDrawsFreesNothingUnd
          "once(function() d:replaceScene(gx.Scene:create()) end)\n",
          false},
     };
-    const std::vector<std::string> files = {"spark.png", "ui_box.png", "pixel.png", "pixel.fnt", "sparks.plist"};
+    const std::vector<std::string> files = {"spark.png",  "ui_box.png",  "pixel.png", "pixel.fnt", "sparks.plist",
+                                            "flyer.json", "flyer.atlas", "flyer.png", "level.tmx", "tiles.png"};
     for (const auto& c : cases) {
         const ClientProcess run = runGame(std::string(kOwnScene) + handler + c.script, kScriptRun, {}, files);
         const std::string summary = summaryOf(run);
