@@ -675,9 +675,6 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     if (renderer) {
         m_beforeDrawCommand.init(m_globalZOrder);
         renderer->addCommand(&m_beforeDrawCommand);
-        // Freed before its closing command ran (by a draw handler of its content), it would leave the state it set
-        // for the rest of the run: it stays until the flush.
-        Renderer::keepUntilFlushed(renderer, this);
     }
     const bool visibleByCamera = isVisitableByVisitingCamera();
     visitChildrenAround(renderer, flags, [&]() {
@@ -693,6 +690,9 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
 
 void ScrollView::onBeforeDraw()
 {
+    // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
+    // rest of the run: it stays until the flush ends.
+    Renderer::keepUntilFlushed(getDrawingRenderer(), this);
     if (!m_clippingToBounds)
         return;
     m_scissorRestored = false;

@@ -69,7 +69,12 @@ bool ClippingNode::init(Node* stencil)
         return false;
     setStencil(stencil);
     StencilStateManager* manager = m_stencilStateManager.get();
-    m_beforeVisitCmd.func = [manager] { manager->beforeVisit(); };
+    m_beforeVisitCmd.func = [this, manager] {
+        // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
+        // rest of the run: it stays until the flush ends.
+        Renderer::keepUntilFlushed(getDrawingRenderer(), this);
+        manager->beforeVisit();
+    };
     m_afterDrawStencilCmd.func = [manager] { manager->afterDrawStencil(); };
     m_afterVisitCmd.func = [manager] { manager->afterVisit(); };
     return true;
@@ -200,9 +205,6 @@ void ClippingNode::beforeStencil(Renderer* renderer, int index, int count)
         renderer->pushGroup(m_groupCommand.getRenderQueueID());
         m_beforeVisitCmd.init(m_globalZOrder);
         renderer->addCommand(&m_beforeVisitCmd);
-        // Freed before its closing command ran (by a draw handler of its content), it would leave the state it set
-        // for the rest of the run: it stays until the flush.
-        Renderer::keepUntilFlushed(renderer, this);
     }
     // Every visit: the stencil tree may have changed since the last.
     if (m_stencilStateManager->getAlphaThreshold() < 1.0f && m_stencil) {

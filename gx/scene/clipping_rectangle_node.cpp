@@ -33,6 +33,9 @@ ClippingRectangleNode::~ClippingRectangleNode() = default;
 
 void ClippingRectangleNode::onBeforeVisitScissor()
 {
+    // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
+    // rest of the run: it stays until the flush ends.
+    Renderer::keepUntilFlushed(getDrawingRenderer(), this);
     if (!m_clippingEnabled)
         return;
     glEnable(GL_SCISSOR_TEST);
@@ -68,9 +71,6 @@ void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransfor
     if (renderer) {
         m_beforeVisitCmdScissor.init(m_globalZOrder);
         renderer->addCommand(&m_beforeVisitCmdScissor);
-        // Freed before its closing command ran (by a draw handler of its content), it would leave the state it set
-        // for the rest of the run: it stays until the flush.
-        Renderer::keepUntilFlushed(renderer, this);
     }
     Node::visit(renderer, parentTransform, parentFlags);
     if (renderer) {

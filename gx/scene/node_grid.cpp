@@ -69,6 +69,9 @@ void NodeGrid::appendTreeChildren(std::vector<Node*>& out) const
 
 void NodeGrid::onGridBeginDraw()
 {
+    // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
+    // rest of the run: it stays until the flush ends.
+    Renderer::keepUntilFlushed(getDrawingRenderer(), this);
     if (m_nodeGrid && m_nodeGrid->isActive())
         m_nodeGrid->beforeDraw();
 }
@@ -105,9 +108,6 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     m_gridBeginCommand.init(m_globalZOrder);
     m_gridBeginCommand.func = [this] { onGridBeginDraw(); };
     renderer->addCommand(&m_gridBeginCommand);
-    // Freed before its closing command ran (by a draw handler of its content), it would leave the state it set
-    // for the rest of the run: it stays until the flush.
-    Renderer::keepUntilFlushed(renderer, this);
 
     if (m_gridTarget)
         m_gridTarget->visit(renderer, m_modelViewTransform, flags);

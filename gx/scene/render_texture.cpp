@@ -408,9 +408,6 @@ void RenderTexture::begin()
     renderer->pushGroup(m_groupCommand.getRenderQueueID());
     m_beginCommand.init(m_globalZOrder);
     renderer->addCommand(&m_beginCommand);
-    // Freed before its closing command ran (by a draw handler of its content), it would leave the state it set
-    // for the rest of the run: it stays until the flush.
-    Renderer::keepUntilFlushed(renderer, this);
 }
 
 void RenderTexture::end()
@@ -482,6 +479,9 @@ void RenderTexture::clearStencil(int stencilValue)
 
 void RenderTexture::onBegin()
 {
+    // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
+    // rest of the run: it stays until the flush ends.
+    Renderer::keepUntilFlushed(getDrawingRenderer(), this);
     m_oldProjMatrix = m_director->getMatrix(StackType::kProjection);
     m_director->loadMatrix(StackType::kProjection, m_projectionMatrix);
     m_oldTransMatrix = m_director->getMatrix(StackType::kModelView);

@@ -1061,6 +1061,13 @@ TEST(Regression, Issue164_ANodeFreedByItsContentsDrawHandlerLeavesNoGLStateBehin
     test::ScreenDirector& screen = files.screen;
     const test::Pixel green{0, 255, 0, 255};
     const Size corner(8, 8);
+    const auto clippingLayout = [&](ui::Layout::ClippingType type) {
+        ui::Layout* layout = ui::Layout::create();
+        layout->setContentSize(corner);
+        layout->setClippingEnabled(true);
+        layout->setClippingType(type);
+        return layout;
+    };
     const struct
     {
         const char* what;
@@ -1087,22 +1094,8 @@ TEST(Regression, Issue164_ANodeFreedByItsContentsDrawHandlerLeavesNoGLStateBehin
              mesh->setActive(true);
              return grid;
          }},
-        {"layout clipping by scissor",
-         [&] {
-             ui::Layout* layout = ui::Layout::create();
-             layout->setContentSize(corner);
-             layout->setClippingEnabled(true);
-             layout->setClippingType(ui::Layout::ClippingType::SCISSOR);
-             return layout;
-         }},
-        {"layout clipping by stencil",
-         [&] {
-             ui::Layout* layout = ui::Layout::create();
-             layout->setContentSize(corner);
-             layout->setClippingEnabled(true);
-             layout->setClippingType(ui::Layout::ClippingType::STENCIL);
-             return layout;
-         }},
+        {"layout clipping by scissor", [&] { return clippingLayout(ui::Layout::ClippingType::SCISSOR); }},
+        {"layout clipping by stencil", [&] { return clippingLayout(ui::Layout::ClippingType::STENCIL); }},
         {"scroll view", [&] { return extension::ScrollView::create(corner); }},
     };
     for (const auto& c : cases) {
