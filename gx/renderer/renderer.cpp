@@ -352,8 +352,9 @@ bool Renderer::hasWaitingCommands() const
 {
     if (m_isRendering)
         return true;
+    // By the commands, not the dirty mark: a queue no render has cleared yet is marked without holding any.
     for (const RenderQueue& queue : m_renderGroups) {
-        if (queue.isDirty())
+        if (queue.size() != 0)
             return true;
     }
     return false;
