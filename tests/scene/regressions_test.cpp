@@ -966,6 +966,15 @@ private:
     CustomCommand m_command;
 };
 
+// Renders the running scene once more into the buffer that readPixel reads, and reads one pixel.
+test::Pixel renderAgainAndRead(test::ScreenDirector& screen, Scene* scene, int x, int y)
+{
+    Renderer* renderer = screen.renderer();
+    renderer->clear();
+    scene->render(renderer, Mat4::IDENTITY, nullptr);
+    return test::readPixel(x, y);
+}
+
 // A 2 × 2 texture of one colour; the caller holds it.
 Texture2D* solidTexture(uint8_t r, uint8_t g, uint8_t b)
 {
@@ -1036,12 +1045,7 @@ TEST(Regression, Issue164_ASpriteChangedDuringTheFlushIsDrawnWithWhatWasQueued)
         changer->release();
         scene->addChild(sprite, 1);
         screen.run(scene);
-        Renderer* renderer = screen.renderer();
-        const auto drawAndRead = [&] {
-            renderer->clear();
-            scene->render(renderer, Mat4::IDENTITY, nullptr);
-            return test::readPixel(32, 32);
-        };
+        const auto drawAndRead = [&] { return renderAgainAndRead(screen, scene, 32, 32); };
         EXPECT_TRUE(test::near(red, drawAndRead())) << c.what << ": before the change";
         changer->arm([&] { c.change(sprite); });
         EXPECT_TRUE(test::near(c.drawn, drawAndRead())) << c.what << ": the frame of the change";
@@ -1109,12 +1113,7 @@ TEST(Regression, Issue164_ANodeFreedByItsContentsDrawHandlerLeavesNoGLStateBehin
         LayerColor* cover = LayerColor::create(Color4B(255, 0, 0, 255), 64, 64);
         scene->addChild(cover, 2);
         screen.run(scene);
-        Renderer* renderer = screen.renderer();
-        const auto drawAndRead = [&] {
-            renderer->clear();
-            scene->render(renderer, Mat4::IDENTITY, nullptr);
-            return test::readPixel(48, 48);
-        };
+        const auto drawAndRead = [&] { return renderAgainAndRead(screen, scene, 48, 48); };
         drawAndRead();
         cover->setColor(Color3B(0, 255, 0));
         content->arm([container] { container->removeFromParent(); });
