@@ -93,6 +93,10 @@ void onFrameDrawn()
     if (state.pendingListener == nullptr)
         return;
     Director* director = Director::getInstance();
+    // The event sent from inside a render (by a draw handler or a capture's callback) would replace the function of
+    // the command that runs it; the request waits for the next frame's end.
+    if (director->getRenderer() != nullptr && director->getRenderer()->refuseNestedRender())
+        return;
     if (EventDispatcher* dispatcher = director->getEventDispatcher())
         dispatcher->removeEventListener(state.pendingListener);
     CaptureRequest request = std::move(state.pending);
@@ -155,6 +159,14 @@ void renderNow()
 {
     if (Renderer* renderer = Director::getInstance()->getRenderer())
         renderer->render();
+}
+
+// A capture from inside a render (a draw handler) would render the queues being walked from inside the walk: it is
+// refused before the node is moved.
+bool refusedInsideRender()
+{
+    const Renderer* renderer = Director::getInstance()->getRenderer();
+    return renderer != nullptr && renderer->refuseNestedRender();
 }
 
 } // namespace
@@ -244,7 +256,7 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
 
 Image* captureNode(Node* node, float scale)
 {
-    if (node == nullptr)
+    if (node == nullptr || refusedInsideRender())
         return nullptr;
     const Size size = node->getContentSize();
     Director::getInstance()->setNextDeltaTimeZero(true);
@@ -287,7 +299,7 @@ Image* captureNode(Node* node, float scale)
 
 Sprite* captureNodeSprite(Node* node, int32_t pixelFormat, float scale, float offsetX, float offsetY)
 {
-    if (node == nullptr)
+    if (node == nullptr || refusedInsideRender())
         return nullptr;
     const Size size = node->getContentSize();
     Director::getInstance()->setNextDeltaTimeZero(true);

@@ -690,6 +690,9 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
 
 void ScrollView::onBeforeDraw()
 {
+    // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
+    // rest of the run: it stays until the flush ends.
+    Renderer::keepUntilFlushed(getDrawingRenderer(), this);
     if (!m_clippingToBounds)
         return;
     m_scissorRestored = false;

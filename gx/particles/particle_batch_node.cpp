@@ -293,7 +293,8 @@ void ParticleBatchNode::setTextureAtlas(TextureAtlas* atlas)
         return;
     }
     // Held like the atlas of initWithTexture, which the destructor releases.
-    detail::setRetained(m_textureAtlas, atlas);
+    // The queued command draws the old atlas.
+    Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_textureAtlas, atlas);
 }
 
 Texture2D* ParticleBatchNode::getTexture() const

@@ -5,6 +5,7 @@
 #include "gx/files/zip_utils.h"
 #include "gx/particles/particle_batch_node.h"
 #include "gx/renderer/image.h"
+#include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_cache.h"
 #include "gx/base/base64.h"
@@ -12,7 +13,6 @@
 #include "gx/base/log.h"
 #include "gx/base/memory_pool.h"
 #include "gx/director/director.h"
-#include "gx/director/internal/release_and_clear.h"
 
 #include <algorithm>
 #include <cmath>
@@ -930,7 +930,8 @@ void ParticleSystem::setTexture(Texture2D* texture)
 {
     if (m_texture == texture)
         return;
-    detail::setRetained(m_texture, texture);
+    // The queued command may still bind the old texture.
+    Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_texture, texture);
     updateBlendFunc();
 }
 

@@ -81,8 +81,10 @@ ParticleSystemQuad::ParticleSystemQuad() = default;
 
 ParticleSystemQuad::~ParticleSystemQuad()
 {
+    // The command goes with the system: nothing reads the quads after this.
     if (!m_batchNode) {
-        freeMemory();
+        std::free(m_quads);
+        std::free(m_indices);
         deleteBuffers();
     }
 }
@@ -158,7 +160,8 @@ bool ParticleSystemQuad::allocMemory()
 
 void ParticleSystemQuad::freeMemory()
 {
-    std::free(m_quads);
+    // The queued command reads the quads until the flush.
+    Renderer::freeAfterFlush(getDrawingRenderer(), m_quads, std::free);
     std::free(m_indices);
     m_quads = nullptr;
     m_indices = nullptr;
@@ -441,9 +444,12 @@ void ParticleSystemQuad::setTotalParticles(int totalParticles)
         m_particleCount = 0;
         if (!m_batchNode) {
             const auto count = static_cast<size_t>(totalParticles);
-            auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::realloc(m_quads, count * kQuadBytes));
-            if (quads)
+            // A new block, not a realloc: the queued command reads the old quads until the flush. Nothing is kept.
+            auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::malloc(count * kQuadBytes));
+            if (quads) {
+                Renderer::freeAfterFlush(getDrawingRenderer(), m_quads, std::free);
                 m_quads = quads;
+            }
             auto* indices = static_cast<uint16_t*>(std::realloc(m_indices, count * kQuadIndices * sizeof(uint16_t)));
             if (indices)
                 m_indices = indices;

@@ -13,6 +13,7 @@
 #include "gx/renderer/triangles_command.h"
 #include "gx/renderer/vertex_types.h"
 #include "gx/base/log.h"
+#include "gx/base/ref.h"
 #include "gx/director/configuration.h"
 #include "gx/director/director.h"
 #include "gx/scene/camera.h"
@@ -32,6 +33,9 @@ constexpr int kInitialBatchCapacity = 500;
 constexpr int kStreamVertices = Renderer::kMaxBatchVertices;
 constexpr int kStreamIndices = Renderer::kMaxBatchIndices;
 constexpr size_t kQueuedTrianglesReserve = 64;
+// A render from inside a render would walk the queues being walked and run the command that called it again.
+constexpr const char* kNestedRender = "Renderer::render: called from inside a render (a draw handler or custom "
+                                      "command it runs); a render runs to its end before the next starts";
 
 // Logs every pending GL error, one line each; true when there was one.
 bool logGLErrors(const char* function, int line)
@@ -200,6 +204,7 @@ Renderer::~Renderer()
     // Commands that outlive the renderer must not try to leave it later.
     for (RenderQueue& queue : m_renderGroups)
         queue.clear();
+    letGoOfFlushed();
     m_groupCommandManager->release();
     m_beforeRenderEvent->release();
     if (m_quadbuffersVBO[0] != 0)
@@ -304,8 +309,18 @@ int Renderer::appendRenderQueue()
     return static_cast<int>(m_renderGroups.size() - 1);
 }
 
+bool Renderer::refuseNestedRender() const
+{
+    if (!m_isRendering)
+        return false;
+    GX_ASSERT(false, kNestedRender);
+    return true;
+}
+
 void Renderer::render()
 {
+    if (refuseNestedRender())
+        return;
     // Announced on every call, also before a GL view is assigned.
     if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher())
         dispatcher->dispatchEvent(m_beforeRenderEvent);
@@ -330,6 +345,62 @@ void Renderer::clean()
     m_queuedTriangleCommands.clear();
     m_filledVertex = 0;
     m_filledIndex = 0;
+    letGoOfFlushed();
+}
+
+bool Renderer::hasWaitingCommands() const
+{
+    if (m_isRendering)
+        return true;
+    // By the commands, not the dirty mark: a queue no render has cleared yet is marked without holding any.
+    for (const RenderQueue& queue : m_renderGroups) {
+        if (queue.size() != 0)
+            return true;
+    }
+    return false;
+}
+
+void Renderer::releaseAfterFlush(Renderer* renderer, Ref* object)
+{
+    if (!object)
+        return;
+    if (renderer && renderer->hasWaitingCommands())
+        renderer->m_releasedAfterFlush.push_back(object);
+    else
+        object->release();
+}
+
+void Renderer::keepUntilFlushed(Renderer* renderer, Ref* object)
+{
+    if (object && renderer && renderer->hasWaitingCommands()) {
+        object->retain();
+        renderer->m_releasedAfterFlush.push_back(object);
+    }
+}
+
+void Renderer::freeAfterFlush(Renderer* renderer, void* block, void (*free)(void*))
+{
+    if (!block)
+        return;
+    if (renderer && renderer->hasWaitingCommands())
+        renderer->m_freedAfterFlush.emplace_back(block, free);
+    else
+        free(block);
+}
+
+void Renderer::letGoOfFlushed()
+{
+    // Taken out first: a destructor run here may hand over more.
+    while (!m_releasedAfterFlush.empty() || !m_freedAfterFlush.empty()) {
+        std::vector<Ref*> objects;
+        objects.swap(m_releasedAfterFlush);
+        std::vector<std::pair<void*, void (*)(void*)>> blocks;
+        blocks.swap(m_freedAfterFlush);
+        for (Ref* object : objects)
+            object->release();
+        for (const auto& block : blocks)
+            block.second(block.first);
+    }
 }
 
 void Renderer::clear()

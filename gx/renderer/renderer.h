@@ -7,14 +7,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <stack>
+#include <utility>
 #include <vector>
 
 namespace gx {
 
 class EventCustom;
 class GroupCommandManager;
+class Ref;
 class RenderCommand;
 class TrianglesCommand;
 struct V3F_C4B_T2F;
@@ -100,10 +103,34 @@ public:
     /** The manager handing out render-queue ids to group commands. */
     GroupCommandManager* getGroupCommandManager() const { return m_groupCommandManager; }
 
-    /** Announces "renderer_before_render", then sorts and executes every queued command and empties the queues. */
+    /** Announces "renderer_before_render", then sorts and executes every queued command and empties the queues. A
+     *  render started from inside one (by a draw handler or custom command it runs) is refused. */
     void render();
-    /** Drops every queued command without drawing. */
+    /** While a render runs: refuses (a Lua error when a script called, or a log line) a render from inside it and
+     *  answers true; callers that change anything before they render ask first. */
+    bool refuseNestedRender() const;
+    /** Drops every queued command without drawing, and lets go of what was kept for them. */
     void clean();
+    /** Takes over one reference to an object that queued commands may read: let go after the renderer's next
+     *  flush while its commands wait or are drawn, at once otherwise (also without a renderer). */
+    static void releaseAfterFlush(Renderer* renderer, Ref* object);
+    /** Holds the object (its owner may let go of it meanwhile) until the renderer's next flush while its commands
+     *  wait or are drawn; does nothing otherwise. */
+    static void keepUntilFlushed(Renderer* renderer, Ref* object);
+    /** The same for a block of memory, handed to `free`. */
+    static void freeAfterFlush(Renderer* renderer, void* block, void (*free)(void*));
+    /** Stores value (either may be null) retained in slot; what slot held is let go as releaseAfterFlush says. For
+     *  the setters of what queued commands read. */
+    template <class T>
+    static void setRetainedUntilFlushed(Renderer* renderer, T*& slot, T* value)
+    {
+        if (value)
+            value->retain();
+        T* old = slot;
+        slot = value;
+        if (old)
+            releaseAfterFlush(renderer, old);
+    }
     /** Takes the command out of every queue and out of the draw being prepared; a command destroyed while it waits
      *  calls it. A group command's queue is emptied with it. */
     void withdraw(RenderCommand* command);
@@ -169,6 +196,8 @@ private:
     bool endBatchUpload(const BatchTarget& target);
     void discardBatchedTriangles();
     void drawBatchedTriangles();
+    bool hasWaitingCommands() const;
+    void letGoOfFlushed();
     void flush() { drawBatchedTriangles(); }
 
     Renderer(const Renderer&) = delete;
@@ -177,7 +206,8 @@ private:
     // First field: the director reads the clear colour through the renderer.
     Color4F m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::stack<int> m_commandGroupStack;
-    std::vector<RenderQueue> m_renderGroups;
+    // A deque: a command run by the walk may append a queue (a new group command) without moving those walked.
+    std::deque<RenderQueue> m_renderGroups;
     // Queues being visited, innermost last: a group command never re-enters one of them.
     std::vector<int> m_visitingQueues;
 
@@ -204,6 +234,9 @@ private:
     bool m_isRendering = false;
     bool m_isDepthTestFor2D = false;
     GroupCommandManager* m_groupCommandManager = nullptr;
+    // What setters replaced while commands that read it waited: let go once they are drawn.
+    std::vector<Ref*> m_releasedAfterFlush;
+    std::vector<std::pair<void*, void (*)(void*)>> m_freedAfterFlush;
     // "renderer_before_render", carrying this renderer; made once, dispatched by every render.
     EventCustom* m_beforeRenderEvent = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "gx/director/director.h"
 #include "gx/director/internal/release_and_clear.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +75,8 @@ TextureAtlas::TextureAtlas() = default;
 
 TextureAtlas::~TextureAtlas()
 {
-    releaseArrays();
+    // Replaced atlases are held until the flush: no queued command reads the quads of one that goes.
+    releaseArrays(nullptr);
     if (m_buffersVBO[0] != 0 || m_buffersVBO[1] != 0)
         glDeleteBuffers(2, m_buffersVBO);
     if (m_vao != 0) {
@@ -90,9 +92,9 @@ TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ssize_t capaci
                                 capacity);
 }
 
-void TextureAtlas::releaseArrays()
+void TextureAtlas::releaseArrays(Renderer* afterFlushOf)
 {
-    std::free(m_quads);
+    Renderer::freeAfterFlush(afterFlushOf, m_quads, std::free);
     std::free(m_indices);
     m_quads = nullptr;
     m_indices = nullptr;
@@ -117,7 +119,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
     m_indices = static_cast<uint16_t*>(std::calloc(static_cast<size_t>(capacity), kQuadIndexBytes));
     if ((!m_quads || !m_indices) && capacity > 0) {
         log("TextureAtlas::initWithTexture: no memory for %zd quads", capacity);
-        releaseArrays();
+        releaseArrays(nullptr);
         m_capacity = 0;
         detail::releaseAndClear(m_texture);
         return false;
@@ -184,7 +186,8 @@ void TextureAtlas::refreshBuffers()
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    detail::setRetained(m_texture, texture);
+    // A queued quad command of the atlas's node may still bind the old texture.
+    Renderer::setRetainedUntilFlushed(Director::getInstance()->getRenderer(), m_texture, texture);
 }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads()
@@ -315,16 +318,23 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
         return true;
     const ssize_t oldCapacity = m_capacity;
     const size_t count = static_cast<size_t>(newCapacity);
-    // realloc of 0 bytes may free and answer null; keep one byte so null always means failure.
-    auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::realloc(m_quads, count ? kQuadBytes * count : 1));
-    if (quads)
+    // A new block, not a realloc: a queued quad command of the atlas's node reads the old quads until the flush.
+    // One byte at least, so null always means failure.
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::malloc(count ? kQuadBytes * count : 1));
+    if (quads) {
+        if (m_quads)
+            std::memcpy(static_cast<void*>(quads), m_quads,
+                        kQuadBytes * static_cast<size_t>(std::min(oldCapacity, newCapacity)));
+        Renderer::freeAfterFlush(renderer, m_quads, std::free);
         m_quads = quads;
+    }
     auto* indices = static_cast<uint16_t*>(std::realloc(m_indices, count ? kQuadIndexBytes * count : 1));
     if (indices)
         m_indices = indices;
     if (!quads || !indices) {
         log("TextureAtlas::resizeCapacity: no memory for %zd quads", newCapacity);
-        releaseArrays();
+        releaseArrays(renderer);
         m_capacity = 0;
         m_totalQuads = 0;
         return false;

@@ -9,6 +9,7 @@
 
 namespace gx {
 
+class Renderer;
 class Texture2D;
 struct V3F_C4B_T2F_Quad;
 
@@ -91,7 +92,8 @@ private:
     void setupIndices();
     void setupVBOandVAO();
     void refreshBuffers();
-    void releaseArrays();
+    /** Frees the arrays; the quads after the renderer's flush when one is given (a queued command reads them). */
+    void releaseArrays(Renderer* afterFlushOf);
 
     uint16_t* m_indices = nullptr;
     uint32_t m_vao = 0;

@@ -75,7 +75,8 @@ void AtlasNode::setTexture(Texture2D* texture)
 
 void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas)
 {
-    detail::setRetained(m_textureAtlas, textureAtlas);
+    // The queued command reads the old atlas's quads.
+    Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_textureAtlas, textureAtlas);
 }
 
 void AtlasNode::updateBlendFunc()

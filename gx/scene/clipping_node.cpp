@@ -79,7 +79,12 @@ bool ClippingNode::init(Node* stencil)
         return false;
     setStencil(stencil);
     StencilStateManager* manager = m_stencilStateManager.get();
-    m_beforeVisitCmd.func = [manager] { manager->beforeVisit(); };
+    m_beforeVisitCmd.func = [this, manager] {
+        // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
+        // rest of the run: it stays until the flush ends.
+        Renderer::keepUntilFlushed(getDrawingRenderer(), this);
+        manager->beforeVisit();
+    };
     m_afterDrawStencilCmd.func = [manager] { manager->afterDrawStencil(); };
     m_afterVisitCmd.func = [manager] { manager->afterVisit(); };
     return true;

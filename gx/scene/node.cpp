@@ -6,6 +6,7 @@
 #include "gx/events/touch.h"
 #include "gx/scene/draw_order_merger.h"
 #include "gx/renderer/gl_program_state.h"
+#include "gx/renderer/renderer.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
 #include "gx/base/math/math_util.h"
@@ -1300,13 +1301,19 @@ void Node::markFrameDirty() const
         m_director->setDirtyDraw();
 }
 
+Renderer* Node::getDrawingRenderer() const
+{
+    return m_director ? m_director->getRenderer() : nullptr;
+}
+
 // ---- GL program
 
 void Node::setGLProgramState(GLProgramState* glProgramState)
 {
     if (glProgramState == m_glProgramState)
         return;
-    detail::setRetained(m_glProgramState, glProgramState);
+    // Commands queued for this node may still apply the old state.
+    Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_glProgramState, glProgramState);
     if (m_glProgramState)
         m_glProgramState->setNodeBinding(this);
 }
@@ -1324,7 +1331,7 @@ void Node::setGLProgram(GLProgram* glProgram)
         log("Node::setGLProgram: no program state for the program");
         return;
     }
-    detail::setRetained(m_glProgramState, state);
+    Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_glProgramState, state);
     m_glProgramState->setNodeBinding(this);
 }
 

@@ -493,6 +493,9 @@ void RenderTexture::clearStencil(int stencilValue)
 
 void RenderTexture::onBegin()
 {
+    // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
+    // rest of the run: it stays until the flush ends.
+    Renderer::keepUntilFlushed(getDrawingRenderer(), this);
     m_oldProjMatrix = m_director->getMatrix(StackType::kProjection);
     m_director->loadMatrix(StackType::kProjection, m_projectionMatrix);
     m_oldTransMatrix = m_director->getMatrix(StackType::kModelView);
@@ -626,6 +629,9 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t fla
 void RenderTexture::drawOnce(bool renderOnly)
 {
     Renderer* renderer = m_director->getRenderer();
+    // Refused before the children are drawn: from inside a render nothing would draw them.
+    if (renderer && renderer->refuseNestedRender())
+        return;
     if (!renderOnly) {
         const bool autoDraw = m_autoDraw;
         m_autoDraw = true;

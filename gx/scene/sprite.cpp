@@ -143,7 +143,8 @@ Sprite::~Sprite()
     // A batch node that still lists this sprite (or its stamped quad) must not keep the pointer.
     if (m_batchNode)
         m_batchNode->forgetSprite(this);
-    freeSlices();
+    // The command goes with the sprite: nothing reads the grid after this.
+    freeSlices(nullptr);
     if (m_debugDrawNode) {
         // The node dies with its children; the wire-frame only loses our reference.
         m_debugDrawNode->release();
@@ -287,7 +288,8 @@ void Sprite::setTexture(Texture2D* texture)
     if (!texture)
         texture = whiteTexture();
     if (m_renderMode != SpriteRenderMode::BatchQuad && texture != m_texture) {
-        detail::setRetained(m_texture, texture);
+        // The queued command may still bind the old texture.
+        Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_texture, texture);
         updateBlendFuncFromTexture();
     }
     markFrameDirty();
@@ -315,8 +317,18 @@ void Sprite::setVertexRect(const Rect& rect)
 
 void Sprite::setPolygonInfo(const PolygonInfo& info)
 {
-    m_polyInfo = info;
+    replacePolygonInfo(info);
     m_renderMode = SpriteRenderMode::Polygon;
+}
+
+void Sprite::replacePolygonInfo(const PolygonInfo& info)
+{
+    if (m_polyInfo.isVertsOwner()) {
+        if (auto* old = new (std::nothrow) PolygonInfo(std::move(m_polyInfo)))
+            Renderer::freeAfterFlush(getDrawingRenderer(), old,
+                                     [](void* mesh) { delete static_cast<PolygonInfo*>(mesh); });
+    }
+    m_polyInfo = info;
 }
 
 void Sprite::setStretchEnabled(bool enabled)
@@ -495,14 +507,14 @@ bool Sprite::allocateSlices()
     return true;
 }
 
-void Sprite::freeSlices()
+void Sprite::freeSlices(Renderer* afterFlushOf)
 {
     if (m_sliceVertices || m_sliceIndices) {
         // The polygon info must not keep pointing at the freed grid.
         if (m_polyInfo.getTriangles().verts == m_sliceVertices)
             m_polyInfo.setQuad(&m_quad);
-        MemoryPool::free(m_sliceVertices);
-        MemoryPool::free(m_sliceIndices);
+        Renderer::freeAfterFlush(afterFlushOf, m_sliceVertices, MemoryPool::free);
+        Renderer::freeAfterFlush(afterFlushOf, m_sliceIndices, MemoryPool::free);
         m_sliceVertices = nullptr;
         m_sliceIndices = nullptr;
     }
@@ -522,7 +534,7 @@ void Sprite::setCenterRectNormalized(const Rect& rectTopLeft)
         return;
     if (rect.equals(kWholeCenter)) {
         m_renderMode = SpriteRenderMode::Quad;
-        freeSlices();
+        freeSlices(getDrawingRenderer());
     } else if (m_renderMode != SpriteRenderMode::Slice9) {
         if (!allocateSlices()) {
             log("Sprite::setCenterRectNormalized: no memory for the nine slices");
@@ -704,7 +716,7 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame)
     m_rectRotated = newFrame->isRotated();
     setTextureRect(newFrame->getRect(), m_rectRotated, newFrame->getOriginalSize());
     if (newFrame->hasPolygonInfo()) {
-        m_polyInfo = newFrame->getPolygonInfo();
+        replacePolygonInfo(newFrame->getPolygonInfo());
         m_renderMode = SpriteRenderMode::Polygon;
         if (m_flippedX)
             applyFlipX();
@@ -846,7 +858,7 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode)
     if (spriteBatchNode) {
         // One quad per sprite in a batch: a nine-slice grid cannot come along.
         if (m_renderMode == SpriteRenderMode::Slice9) {
-            freeSlices();
+            freeSlices(getDrawingRenderer());
             m_centerRectNormalized = kWholeCenter;
         }
         m_renderMode = SpriteRenderMode::BatchQuad;

@@ -526,12 +526,15 @@ constexpr const char kOwnScene[] = "local d = gx.Director:getInstance()\n"
                                    "local scene = gx.Scene:create()\n"
                                    "if d:getRunningScene() then d:replaceScene(scene) else d:runWithScene(scene) end\n";
 
-// Runs the game script as a game's src/main.lua on the client, with the arguments.
+// Runs the game script as a game's src/main.lua on the client, with the arguments; the named files of the sample's
+// res/ folder are copied into the game's.
 ClientProcess runGame(const std::string& script, const std::vector<std::string>& arguments,
-                      const std::vector<StopRequest>& stops = {})
+                      const std::vector<StopRequest>& stops = {}, const std::vector<std::string>& sampleFiles = {})
 {
     TempDir game;
     game.makeDirectory("res");
+    for (const std::string& name : sampleFiles)
+        std::filesystem::copy_file(std::string(GX_SAMPLE_DIR) + "/res/" + name, game.at("res/" + name));
     game.write("updater/main.lua", "gx.AssetsManagerEx:getInstance():onLuaSuccess()");
     game.write("src/main.lua", script);
     TempDir writable;
@@ -739,6 +742,164 @@ TEST_F(Regression, Issue159_TheSummarySaysWhenTheGameEndedTheRun)
                 << what << "\n" << run.output;
             EXPECT_EQ(summary.find("150 frames run"), std::string::npos) << what << "\n" << run.output;
             EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << what << "\n" << run.output;
+        }
+    }
+}
+
+// A draw handler runs inside the renderer's walk of its queues, after the frame's other commands were queued. One
+// that made a render texture (a new render queue) moved the queues under the walk; one that captured a node, or drew
+// a render texture at once, started a render inside the render; and one that changed a node drawn after it freed
+// what that node's queued command read at the flush (its program state, its atlas or quads, its texture, a label's
+// batch node, the meshes and program state of a removed skeleton, whose commands its batch pool keeps). A render from
+// inside a render is refused with a Lua error; the rest is drawn from what was queued, and nothing is freed under the
+// flush.
+TEST_F(Regression, Issue164_ADrawHandlerChangingWhatTheFrameDrawsFreesNothingUnderTheFlush)
+{
+    // A GL node drawn first; `once` runs its change in the handler of the 40th frame, when particles are out. Every
+    // frame is drawn: idle ones would otherwise be skipped, and the 40th draw never come.
+    const std::string handler = "d:setDirtyDrawEnable(false)\n"
+                                "local g = gx.GLNode:create() scene:addChild(g, -1)\n"
+                                "local frames = 0\n"
+                                "local function once(f)\n"
+                                "  g:registerScriptDrawHandler(function()\n"
+                                "    frames = frames + 1 if frames == 40 then f() end\n"
+                                "  end)\n"
+                                "end\n"
+                                "local cache = d:getTextureCache()\n";
+    const struct
+    {
+        const char* what;
+        const char* script;
+        bool refused;
+    } cases[] = {
+        {"render textures made in the handler",
+         "g:registerScriptDrawHandler(function() for i = 1, 8 do gx.RenderTexture:create(8, 8) end end)\n", false},
+        {"a node captured in the handler",
+         "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
+         "g:registerScriptDrawHandler(function() gx.utils:captureNode(s) end)\n",
+         true},
+        {"a node captured as a sprite in the handler",
+         "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
+         "g:registerScriptDrawHandler(function() gx.utils:captureNodeSprite(s) end)\n",
+         true},
+        {"a render texture drawn at once in the handler",
+         "local rt = gx.RenderTexture:create(8, 8) rt:retain()\n"
+         "g:registerScriptDrawHandler(function() rt:drawOnce() end)\n",
+         true},
+        {"a program state replaced",
+         "local prog = gx.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor_noMVP')\n"
+         "local s = gx.Sprite:create('res/spark.png') s:setGLProgramState(gx.GLProgramState:create(prog))\n"
+         "scene:addChild(s, 1)\n"
+         "g:registerScriptDrawHandler(function() s:setGLProgramState(gx.GLProgramState:create(prog)) end)\n",
+         false},
+        {"a sprite's texture replaced and dropped",
+         "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
+         "once(function() local old = s:getTexture() s:setTexture(cache:addImage('res/ui_box.png'))\n"
+         "  cache:removeTexture(old) end)\n",
+         false},
+        {"a sprite frame from another texture",
+         "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
+         "once(function() local old = s:getTexture()\n"
+         "  s:setSpriteFrame(gx.SpriteFrame:create('res/ui_box.png', {x = 0, y = 0, width = 8, height = 8}))\n"
+         "  cache:removeTexture(old) end)\n",
+         false},
+        {"a nine-slice sprite made whole",
+         "local s = gx.Sprite:create('res/ui_box.png') scene:addChild(s, 1)\n"
+         "s:setCenterRectNormalized({x = 0.25, y = 0.25, width = 0.5, height = 0.5})\n"
+         "once(function() s:setCenterRectNormalized({x = 0, y = 0, width = 1, height = 1}) end)\n",
+         false},
+        {"a blend function",
+         "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
+         "g:registerScriptDrawHandler(function() s:setBlendFunc({src = 1, dst = 0}) end)\n",
+         false},
+        {"a character-map label's text grown",
+         "local l = gx.LabelAtlas:_create('12', 'res/pixel.png', 8, 8, 48) scene:addChild(l, 1)\n"
+         "once(function() l:setString(string.rep('1234567890', 20)) end)\n",
+         false},
+        {"an atlas node's atlas dropped",
+         "local l = gx.LabelAtlas:_create('12', 'res/pixel.png', 8, 8, 48) scene:addChild(l, 1)\n"
+         "once(function() l:setTextureAtlas(nil) end)\n",
+         false},
+        {"a bitmap-font label's text and font",
+         "local l = gx.Label:createWithBMFont('res/pixel.fnt', 'AB') scene:addChild(l, 1)\n"
+         "g:registerScriptDrawHandler(function()\n"
+         "  l:setString(string.rep('ABC', 50)) l:setBMFontFilePath('res/pixel.fnt') end)\n",
+         false},
+        {"a sprite batch's atlas dropped",
+         "local b = gx.SpriteBatchNode:create('res/spark.png') scene:addChild(b, 1)\n"
+         "b:addChild(gx.Sprite:createWithTexture(b:getTexture()))\n"
+         "once(function() b:setTextureAtlas(nil) end)\n",
+         false},
+        {"a particle system's total grown",
+         "local p = gx.ParticleSystemQuad:create('res/sparks.plist') scene:addChild(p, 1)\n"
+         "once(function() p:setTotalParticles(2000) end)\n",
+         false},
+        {"a particle system's texture replaced and dropped",
+         "local p = gx.ParticleSystemQuad:create('res/sparks.plist') scene:addChild(p, 1)\n"
+         "once(function() local old = p:getTexture() p:setTexture(cache:addImage('res/ui_box.png'))\n"
+         "  cache:removeTexture(old) end)\n",
+         false},
+        {"a draw node's buffers grown",
+         "local n = gx.DrawNode:create() scene:addChild(n, 1)\n"
+         "g:registerScriptDrawHandler(function() n:clear()\n"
+         "  for i = 1, 300 do n:drawDot({x = i, y = i}, 5, {r = 1, g = 0, b = 0, a = 1}) end end)\n",
+         false},
+        {"a bitmap-font label's effects and font changed",
+         "local l = gx.Label:createWithBMFont('res/pixel.fnt', 'AB') scene:addChild(l, 1)\n"
+         "once(function() l:enableShadow() l:setCharMap('res/pixel.png', 8, 8, 48) end)\n",
+         false},
+        {"a skeleton with a program state of its own removed",
+         "local prog = gx.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor_noMVP')\n"
+         "local k = sn.SkeletonAnimation:create('res/flyer.json', 'res/flyer.atlas', 1) scene:addChild(k, 1)\n"
+         "k:setGLProgramState(gx.GLProgramState:create(prog))\n"
+         "once(function() k:removeFromParent() end)\n",
+         false},
+        {"a fast tile layer's cells and program state changed, then its map removed",
+         "local prog = gx.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor_noMVP')\n"
+         "local map = gxexp.TMXTiledMap:create('res/level.tmx') scene:addChild(map, 1)\n"
+         "local layer = map:getLayer('ground')\n"
+         "layer:setGLProgramState(gx.GLProgramState:create(prog))\n"
+         "g:registerScriptDrawHandler(function()\n"
+         "  frames = frames + 1\n"
+         "  if frames < 40 then\n"
+         "    layer:setTileGID(frames % 2 + 1, {x = 0, y = 0})\n"
+         "    layer:setGLProgramState(gx.GLProgramState:create(prog))\n"
+         "  elseif frames == 40 then map:removeFromParent() end\n"
+         "end)\n",
+         false},
+        {"the GL node removing itself",
+         "scene:addChild(gx.Sprite:create('res/spark.png'), 1)\n"
+         "g:registerScriptDrawHandler(function() g:removeFromParent() end)\n",
+         false},
+        {"the node removed",
+         "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
+         "once(function() s:removeFromParent() end)\n",
+         false},
+        {"the node's parent removed and freed",
+         "local p = gx.Node:create() scene:addChild(p, 1) p:addChild(gx.Sprite:create('res/spark.png'))\n"
+         "once(function() p:removeFromParent() end)\n",
+         false},
+        {"the scene replaced",
+         "scene:addChild(gx.Sprite:create('res/spark.png'), 1)\n"
+         "once(function() d:replaceScene(gx.Scene:create()) end)\n",
+         false},
+    };
+    const std::vector<std::string> files = {"spark.png",  "ui_box.png",  "pixel.png", "pixel.fnt", "sparks.plist",
+                                            "flyer.json", "flyer.atlas", "flyer.png", "level.tmx", "tiles.png"};
+    for (const auto& c : cases) {
+        const ClientProcess run = runGame(std::string(kOwnScene) + handler + c.script, kScriptRun, {}, files);
+        const std::string summary = summaryOf(run);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_NE(summary.find("150 frames run"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_NE(summary.find("game started: yes"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << c.what << "\n" << run.output;
+        if (c.refused) {
+            EXPECT_EQ(summary.find("Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
+            EXPECT_NE(run.output.find("called from inside a render"), std::string::npos)
+                << c.what << "\n" << run.output;
+        } else {
+            EXPECT_NE(summary.find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
         }
     }
 }

@@ -3,18 +3,25 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/files/file_utils.h"
+#include "gx/renderer/custom_command.h"
+#include "gx/renderer/gl_program.h"
+#include "gx/renderer/gl_program_cache.h"
+#include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
+#include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/memory_pool.h"
 #include "gx/base/script_engine_manager.h"
+#include "gx/actions/grid_3d.h"
 #include "gx/director/director.h"
 #include "gx/scene/animation.h"
 #include "gx/scene/auto_polygon.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/camera_background_brush.h"
 #include "gx/scene/clipping_node.h"
+#include "gx/scene/clipping_rectangle_node.h"
 #include "gx/scene/component.h"
 #include "gx/scene/draw_node.h"
 #include "gx/scene/draw_primitives.h"
@@ -39,6 +46,8 @@
 #include "gx/scene/sprite_frame_cache.h"
 #include "gx/scene/text_field_ttf.h"
 #include "gx/scene/ttf_config.h"
+#include "gx/extension/scroll_view.h"
+#include "gx/ui/layout.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scene/bitmap_font_test_support.h"
 #include "tests/scene/font_test_support.h"
@@ -62,6 +71,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gx {
@@ -927,6 +937,189 @@ TEST(Regression, ParallaxRefusesChildrenItCannotHold)
     owner->release();
     parallax->setPosition(5, 5);
     parallax->visit(nullptr, Mat4::IDENTITY, 0);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A node drawn first whose command runs the change once armed, when the renderer reaches it: as a script's draw
+// handler does, after the commands of the nodes drawn later were queued.
+class ChangeWhenDrawn : public Node
+{
+public:
+    ChangeWhenDrawn() { m_command.func = [this] { runChange(); }; }
+    void arm(std::function<void()> change) { m_change = std::move(change); }
+    void draw(Renderer* renderer, const Mat4& /*transform*/, uint32_t /*flags*/) override
+    {
+        m_command.init(getGlobalZOrder());
+        renderer->addCommand(&m_command);
+    }
+
+private:
+    void runChange()
+    {
+        std::function<void()> change;
+        change.swap(m_change);
+        if (change)
+            change();
+    }
+
+    std::function<void()> m_change;
+    CustomCommand m_command;
+};
+
+// Renders the running scene once more into the buffer that readPixel reads, and reads one pixel.
+test::Pixel renderAgainAndRead(test::ScreenDirector& screen, Scene* scene, int x, int y)
+{
+    Renderer* renderer = screen.renderer();
+    renderer->clear();
+    scene->render(renderer, Mat4::IDENTITY, nullptr);
+    return test::readPixel(x, y);
+}
+
+// A 2 × 2 texture of one colour; the caller holds it.
+Texture2D* solidTexture(uint8_t r, uint8_t g, uint8_t b)
+{
+    const uint8_t pixels[16] = {r, g, b, 255, r, g, b, 255, r, g, b, 255, r, g, b, 255};
+    auto* texture = new Texture2D();
+    texture->initWithData(pixels, sizeof(pixels), Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2));
+    return texture;
+}
+
+// A change made during the flush (from a draw handler) to a sprite whose command was already queued freed what
+// that command read: its texture (drawn as a deleted GL name), its program state, its nine-slice grid. The frame
+// draws with the texture, program and blend that were queued, and the next frame shows the change.
+TEST(Regression, Issue164_ASpriteChangedDuringTheFlushIsDrawnWithWhatWasQueued)
+{
+    test::SpriteScreen files;
+    GX_REQUIRE_GL(files.isValid());
+    test::ScreenDirector& screen = files.screen;
+    const test::Pixel red{255, 0, 0, 255};
+    const test::Pixel green{0, 255, 0, 255};
+    const test::Pixel white{255, 255, 255, 255};
+    const test::Pixel black{0, 0, 0, 255};
+    const struct
+    {
+        const char* what;
+        std::function<void(Sprite*)> change;
+        test::Pixel drawn;
+        test::Pixel next;
+    } cases[] = {
+        {"texture replaced, the old one freed",
+         [](Sprite* sprite) {
+             Texture2D* texture = solidTexture(0, 255, 0);
+             sprite->setTexture(texture);
+             texture->release();
+         },
+         red, green},
+        {"frame of another texture, the old texture freed",
+         [](Sprite* sprite) {
+             Texture2D* texture = solidTexture(0, 255, 0);
+             sprite->setSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 2, 2)));
+             texture->release();
+         },
+         red, green},
+        {"program state of another program, the old state freed",
+         [](Sprite* sprite) {
+             sprite->setGLProgramState(GLProgramState::create(
+                 GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderPositionColorNoMVP)));
+         },
+         red, white},
+        {"nine-slice grid made whole", [](Sprite* sprite) { sprite->setCenterRectNormalized(Rect(0, 0, 1, 1)); },
+         red, red},
+        {"blend that keeps what is behind (zero, one)", [](Sprite* sprite) { sprite->setBlendFunc(BlendFunc(0, 1)); },
+         red, black},
+        {"removed", [](Sprite* sprite) { sprite->removeFromParent(); }, black, black},
+    };
+    for (const auto& c : cases) {
+        Texture2D* texture = solidTexture(255, 0, 0);
+        Sprite* sprite = Sprite::createWithTexture(texture, Rect(0, 0, 2, 2));
+        texture->release();
+        ASSERT_NE(nullptr, sprite) << c.what;
+        // A state of its own, which nothing else holds.
+        sprite->setGLProgramState(GLProgramState::create(sprite->getGLProgramState()->getGLProgram()));
+        sprite->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
+        sprite->setPosition(32, 32);
+        sprite->setScale(16.0f);
+        auto* changer = new ChangeWhenDrawn();
+        Scene* scene = Scene::create();
+        scene->addChild(changer, -1);
+        changer->release();
+        scene->addChild(sprite, 1);
+        screen.run(scene);
+        const auto drawAndRead = [&] { return renderAgainAndRead(screen, scene, 32, 32); };
+        EXPECT_TRUE(test::near(red, drawAndRead())) << c.what << ": before the change";
+        changer->arm([&] { c.change(sprite); });
+        EXPECT_TRUE(test::near(c.drawn, drawAndRead())) << c.what << ": the frame of the change";
+        EXPECT_TRUE(test::near(c.next, drawAndRead())) << c.what << ": the next frame";
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A node that brackets its content with GL state (a scissor, a stencil layer, a frame buffer and viewport) and was
+// freed by its content's draw handler never ran its closing command: the scissor test or the stencil layer stayed on
+// for the rest of the run (and the stencil layers ran out), or the rest of the frame was drawn into the freed target.
+// A green layer drawn after it covers the screen in the frame of the change and in the next one.
+TEST(Regression, Issue164_ANodeFreedByItsContentsDrawHandlerLeavesNoGLStateBehind)
+{
+    test::SpriteScreen files;
+    GX_REQUIRE_GL(files.isValid());
+    test::ScreenDirector& screen = files.screen;
+    const test::Pixel green{0, 255, 0, 255};
+    const Size corner(8, 8);
+    const auto clippingLayout = [&](ui::Layout::ClippingType type) {
+        ui::Layout* layout = ui::Layout::create();
+        layout->setContentSize(corner);
+        layout->setClippingEnabled(true);
+        layout->setClippingType(type);
+        return layout;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<Node*()> make;
+    } cases[] = {
+        {"scissor rectangle", [&] { return ClippingRectangleNode::create(Rect(Vec2::ZERO, corner)); }},
+        {"stencil",
+         [&] {
+             DrawNode* stencil = DrawNode::create();
+             stencil->drawSolidRect(Vec2::ZERO, Vec2(corner.width, corner.height), Color4F(1, 1, 1, 1));
+             return ClippingNode::create(stencil);
+         }},
+        {"render texture drawing its children",
+         [&] {
+             RenderTexture* texture = RenderTexture::create(8, 8);
+             texture->setAutoDraw(true);
+             return texture;
+         }},
+        {"node grid with an active grid",
+         [&] {
+             NodeGrid* grid = NodeGrid::create();
+             Grid3D* mesh = Grid3D::create(Size(1, 1));
+             grid->setGrid(mesh);
+             mesh->setActive(true);
+             return grid;
+         }},
+        {"layout clipping by scissor", [&] { return clippingLayout(ui::Layout::ClippingType::SCISSOR); }},
+        {"layout clipping by stencil", [&] { return clippingLayout(ui::Layout::ClippingType::STENCIL); }},
+        {"scroll view", [&] { return extension::ScrollView::create(corner); }},
+    };
+    for (const auto& c : cases) {
+        Node* container = c.make();
+        ASSERT_NE(nullptr, container) << c.what;
+        auto* content = new ChangeWhenDrawn();
+        container->addChild(content);
+        content->release();
+        Scene* scene = Scene::create();
+        scene->addChild(container, 1);
+        LayerColor* cover = LayerColor::create(Color4B(255, 0, 0, 255), 64, 64);
+        scene->addChild(cover, 2);
+        screen.run(scene);
+        const auto drawAndRead = [&] { return renderAgainAndRead(screen, scene, 48, 48); };
+        drawAndRead();
+        cover->setColor(Color3B(0, 255, 0));
+        content->arm([container] { container->removeFromParent(); });
+        EXPECT_TRUE(test::near(green, drawAndRead())) << c.what << ": the frame of the change";
+        EXPECT_TRUE(test::near(green, drawAndRead())) << c.what << ": the next frame";
+    }
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
