@@ -599,28 +599,30 @@ std::string onSecondFrame(const std::string& script)
 }
 
 // A game script, and the text of the Lua error the engine refuses it with (null: the script does no wrong).
-struct RefusedScript
+struct GameScript
 {
     const char* what;
     std::string script;
     const char* error;
 };
 
-// Each script's run: the frames all ran, with no sanitizer report and no signal, and the script's error was seen.
-void expectEachRefusedWithALuaError(const std::vector<RefusedScript>& cases)
+// Each script's run (with the named files of the sample's res/ folder): the frames all ran, with no sanitizer report
+// and no signal, and with no Lua error, or with the script's error seen.
+void expectEachScriptEndsItsFrames(const std::vector<GameScript>& cases,
+                                   const std::vector<std::string>& sampleFiles = {})
 {
     for (const auto& [what, script, error] : cases) {
-        const ClientProcess run = runGame(std::string(kOwnScene) + script, kScriptRun);
+        const ClientProcess run = runGame(std::string(kOwnScene) + script, kScriptRun, {}, sampleFiles);
         EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
         EXPECT_NE(summaryOf(run).find("150 frames run"), std::string::npos) << what << "\n" << run.output;
         EXPECT_NE(summaryOf(run).find("game started: yes"), std::string::npos) << what << "\n" << run.output;
-        EXPECT_EQ(run.output.find("runtime error:"), std::string::npos) << what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << what << "\n" << run.output;
         EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << what << "\n" << run.output;
         if (!error) {
-            EXPECT_NE(summaryOf(run).find("Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
+            EXPECT_NE(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
             continue;
         }
-        EXPECT_EQ(summaryOf(run).find("Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
+        EXPECT_EQ(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
         EXPECT_NE(run.output.find("Lua error: "), std::string::npos) << what << "\n" << run.output;
         EXPECT_NE(run.output.find(error), std::string::npos) << what << "\n" << run.output;
     }
@@ -631,7 +633,7 @@ void expectEachRefusedWithALuaError(const std::vector<RefusedScript>& cases)
 TEST_F(Regression, Issue164_AnObjectOfOneKindIsNeverHandledAsAnother)
 {
     const char* const kBare = "the element is a bare RichElement, which shows nothing";
-    expectEachRefusedWithALuaError({
+    expectEachScriptEndsItsFrames({
         {"a bare rich element pushed",
          onSecondFrame("local rt = gxui.RichText:create() scene:addChild(rt)\n"
                        "rt:pushBackElement(gxui.RichElement:new())"),
@@ -664,7 +666,7 @@ TEST_F(Regression, Issue164_NoLinkLeadsATreeBackToItself)
 {
     const char* const kLeadsBack = "the child's tree leads back to this node";
     const std::string kTransition = "local t = gx.TransitionFade:create(1, gx.Scene:create())\n";
-    expectEachRefusedWithALuaError({
+    expectEachScriptEndsItsFrames({
         {"a transition as a child of its outgoing scene",
          onSecondFrame("scene:addChild(gx.TransitionFade:create(1, gx.Scene:create()))"), kLeadsBack},
         {"a page turn as a child of its outgoing scene",
@@ -766,95 +768,76 @@ TEST_F(Regression, Issue164_ADrawHandlerChangingWhatTheFrameDrawsFreesNothingUnd
                                 "  end)\n"
                                 "end\n"
                                 "local cache = d:getTextureCache()\n";
-    const struct
-    {
-        const char* what;
-        const char* script;
-        bool refused;
-    } cases[] = {
-        {"render textures made in the handler",
-         "g:registerScriptDrawHandler(function() for i = 1, 8 do gx.RenderTexture:create(8, 8) end end)\n", false},
-        {"a node captured in the handler",
+    const char* const kNested = "called from inside a render";
+    const std::vector<std::string> files = {"spark.png",  "ui_box.png",  "pixel.png", "pixel.fnt", "sparks.plist",
+                                            "flyer.json", "flyer.atlas", "flyer.png", "level.tmx", "tiles.png"};
+    expectEachScriptEndsItsFrames({
+        {"render textures made in the handler", handler +
+         "g:registerScriptDrawHandler(function() for i = 1, 8 do gx.RenderTexture:create(8, 8) end end)\n", nullptr},
+        {"a node captured in the handler", handler +
          "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
-         "g:registerScriptDrawHandler(function() gx.utils:captureNode(s) end)\n",
-         true},
-        {"a node captured as a sprite in the handler",
+         "g:registerScriptDrawHandler(function() gx.utils:captureNode(s) end)\n", kNested},
+        {"a node captured as a sprite in the handler", handler +
          "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
-         "g:registerScriptDrawHandler(function() gx.utils:captureNodeSprite(s) end)\n",
-         true},
-        {"a render texture drawn at once in the handler",
+         "g:registerScriptDrawHandler(function() gx.utils:captureNodeSprite(s) end)\n", kNested},
+        {"a render texture drawn at once in the handler", handler +
          "local rt = gx.RenderTexture:create(8, 8) rt:retain()\n"
-         "g:registerScriptDrawHandler(function() rt:drawOnce() end)\n",
-         true},
-        {"a program state replaced",
+         "g:registerScriptDrawHandler(function() rt:drawOnce() end)\n", kNested},
+        {"a program state replaced", handler +
          "local prog = gx.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor_noMVP')\n"
          "local s = gx.Sprite:create('res/spark.png') s:setGLProgramState(gx.GLProgramState:create(prog))\n"
          "scene:addChild(s, 1)\n"
-         "g:registerScriptDrawHandler(function() s:setGLProgramState(gx.GLProgramState:create(prog)) end)\n",
-         false},
-        {"a sprite's texture replaced and dropped",
+         "g:registerScriptDrawHandler(function() s:setGLProgramState(gx.GLProgramState:create(prog)) end)\n", nullptr},
+        {"a sprite's texture replaced and dropped", handler +
          "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
          "once(function() local old = s:getTexture() s:setTexture(cache:addImage('res/ui_box.png'))\n"
-         "  cache:removeTexture(old) end)\n",
-         false},
-        {"a sprite frame from another texture",
+         "  cache:removeTexture(old) end)\n", nullptr},
+        {"a sprite frame from another texture", handler +
          "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
          "once(function() local old = s:getTexture()\n"
          "  s:setSpriteFrame(gx.SpriteFrame:create('res/ui_box.png', {x = 0, y = 0, width = 8, height = 8}))\n"
-         "  cache:removeTexture(old) end)\n",
-         false},
-        {"a nine-slice sprite made whole",
+         "  cache:removeTexture(old) end)\n", nullptr},
+        {"a nine-slice sprite made whole", handler +
          "local s = gx.Sprite:create('res/ui_box.png') scene:addChild(s, 1)\n"
          "s:setCenterRectNormalized({x = 0.25, y = 0.25, width = 0.5, height = 0.5})\n"
-         "once(function() s:setCenterRectNormalized({x = 0, y = 0, width = 1, height = 1}) end)\n",
-         false},
-        {"a blend function",
+         "once(function() s:setCenterRectNormalized({x = 0, y = 0, width = 1, height = 1}) end)\n", nullptr},
+        {"a blend function", handler +
          "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
-         "g:registerScriptDrawHandler(function() s:setBlendFunc({src = 1, dst = 0}) end)\n",
-         false},
-        {"a character-map label's text grown",
+         "g:registerScriptDrawHandler(function() s:setBlendFunc({src = 1, dst = 0}) end)\n", nullptr},
+        {"a character-map label's text grown", handler +
          "local l = gx.LabelAtlas:_create('12', 'res/pixel.png', 8, 8, 48) scene:addChild(l, 1)\n"
-         "once(function() l:setString(string.rep('1234567890', 20)) end)\n",
-         false},
-        {"an atlas node's atlas dropped",
+         "once(function() l:setString(string.rep('1234567890', 20)) end)\n", nullptr},
+        {"an atlas node's atlas dropped", handler +
          "local l = gx.LabelAtlas:_create('12', 'res/pixel.png', 8, 8, 48) scene:addChild(l, 1)\n"
-         "once(function() l:setTextureAtlas(nil) end)\n",
-         false},
-        {"a bitmap-font label's text and font",
+         "once(function() l:setTextureAtlas(nil) end)\n", nullptr},
+        {"a bitmap-font label's text and font", handler +
          "local l = gx.Label:createWithBMFont('res/pixel.fnt', 'AB') scene:addChild(l, 1)\n"
          "g:registerScriptDrawHandler(function()\n"
-         "  l:setString(string.rep('ABC', 50)) l:setBMFontFilePath('res/pixel.fnt') end)\n",
-         false},
-        {"a sprite batch's atlas dropped",
+         "  l:setString(string.rep('ABC', 50)) l:setBMFontFilePath('res/pixel.fnt') end)\n", nullptr},
+        {"a sprite batch's atlas dropped", handler +
          "local b = gx.SpriteBatchNode:create('res/spark.png') scene:addChild(b, 1)\n"
          "b:addChild(gx.Sprite:createWithTexture(b:getTexture()))\n"
-         "once(function() b:setTextureAtlas(nil) end)\n",
-         false},
-        {"a particle system's total grown",
+         "once(function() b:setTextureAtlas(nil) end)\n", nullptr},
+        {"a particle system's total grown", handler +
          "local p = gx.ParticleSystemQuad:create('res/sparks.plist') scene:addChild(p, 1)\n"
-         "once(function() p:setTotalParticles(2000) end)\n",
-         false},
-        {"a particle system's texture replaced and dropped",
+         "once(function() p:setTotalParticles(2000) end)\n", nullptr},
+        {"a particle system's texture replaced and dropped", handler +
          "local p = gx.ParticleSystemQuad:create('res/sparks.plist') scene:addChild(p, 1)\n"
          "once(function() local old = p:getTexture() p:setTexture(cache:addImage('res/ui_box.png'))\n"
-         "  cache:removeTexture(old) end)\n",
-         false},
-        {"a draw node's buffers grown",
+         "  cache:removeTexture(old) end)\n", nullptr},
+        {"a draw node's buffers grown", handler +
          "local n = gx.DrawNode:create() scene:addChild(n, 1)\n"
          "g:registerScriptDrawHandler(function() n:clear()\n"
-         "  for i = 1, 300 do n:drawDot({x = i, y = i}, 5, {r = 1, g = 0, b = 0, a = 1}) end end)\n",
-         false},
-        {"a bitmap-font label's effects and font changed",
+         "  for i = 1, 300 do n:drawDot({x = i, y = i}, 5, {r = 1, g = 0, b = 0, a = 1}) end end)\n", nullptr},
+        {"a bitmap-font label's effects and font changed", handler +
          "local l = gx.Label:createWithBMFont('res/pixel.fnt', 'AB') scene:addChild(l, 1)\n"
-         "once(function() l:enableShadow() l:setCharMap('res/pixel.png', 8, 8, 48) end)\n",
-         false},
-        {"a skeleton with a program state of its own removed",
+         "once(function() l:enableShadow() l:setCharMap('res/pixel.png', 8, 8, 48) end)\n", nullptr},
+        {"a skeleton with a program state of its own removed", handler +
          "local prog = gx.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor_noMVP')\n"
          "local k = sn.SkeletonAnimation:create('res/flyer.json', 'res/flyer.atlas', 1) scene:addChild(k, 1)\n"
          "k:setGLProgramState(gx.GLProgramState:create(prog))\n"
-         "once(function() k:removeFromParent() end)\n",
-         false},
-        {"a fast tile layer's cells and program state changed, then its map removed",
+         "once(function() k:removeFromParent() end)\n", nullptr},
+        {"a fast tile layer's cells and program state changed, then its map removed", handler +
          "local prog = gx.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor_noMVP')\n"
          "local map = gxexp.TMXTiledMap:create('res/level.tmx') scene:addChild(map, 1)\n"
          "local layer = map:getLayer('ground')\n"
@@ -865,43 +848,20 @@ TEST_F(Regression, Issue164_ADrawHandlerChangingWhatTheFrameDrawsFreesNothingUnd
          "    layer:setTileGID(frames % 2 + 1, {x = 0, y = 0})\n"
          "    layer:setGLProgramState(gx.GLProgramState:create(prog))\n"
          "  elseif frames == 40 then map:removeFromParent() end\n"
-         "end)\n",
-         false},
-        {"the GL node removing itself",
+         "end)\n", nullptr},
+        {"the GL node removing itself", handler +
          "scene:addChild(gx.Sprite:create('res/spark.png'), 1)\n"
-         "g:registerScriptDrawHandler(function() g:removeFromParent() end)\n",
-         false},
-        {"the node removed",
+         "g:registerScriptDrawHandler(function() g:removeFromParent() end)\n", nullptr},
+        {"the node removed", handler +
          "local s = gx.Sprite:create('res/spark.png') scene:addChild(s, 1)\n"
-         "once(function() s:removeFromParent() end)\n",
-         false},
-        {"the node's parent removed and freed",
+         "once(function() s:removeFromParent() end)\n", nullptr},
+        {"the node's parent removed and freed", handler +
          "local p = gx.Node:create() scene:addChild(p, 1) p:addChild(gx.Sprite:create('res/spark.png'))\n"
-         "once(function() p:removeFromParent() end)\n",
-         false},
-        {"the scene replaced",
+         "once(function() p:removeFromParent() end)\n", nullptr},
+        {"the scene replaced", handler +
          "scene:addChild(gx.Sprite:create('res/spark.png'), 1)\n"
-         "once(function() d:replaceScene(gx.Scene:create()) end)\n",
-         false},
-    };
-    const std::vector<std::string> files = {"spark.png",  "ui_box.png",  "pixel.png", "pixel.fnt", "sparks.plist",
-                                            "flyer.json", "flyer.atlas", "flyer.png", "level.tmx", "tiles.png"};
-    for (const auto& c : cases) {
-        const ClientProcess run = runGame(std::string(kOwnScene) + handler + c.script, kScriptRun, {}, files);
-        const std::string summary = summaryOf(run);
-        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
-        EXPECT_NE(summary.find("150 frames run"), std::string::npos) << c.what << "\n" << run.output;
-        EXPECT_NE(summary.find("game started: yes"), std::string::npos) << c.what << "\n" << run.output;
-        EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << c.what << "\n" << run.output;
-        EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << c.what << "\n" << run.output;
-        if (c.refused) {
-            EXPECT_EQ(summary.find("Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
-            EXPECT_NE(run.output.find("called from inside a render"), std::string::npos)
-                << c.what << "\n" << run.output;
-        } else {
-            EXPECT_NE(summary.find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
-        }
-    }
+         "once(function() d:replaceScene(gx.Scene:create()) end)\n", nullptr},
+    }, files);
 }
 
 // A first SIGINT or SIGTERM while a loop the JIT compiled runs (which no interrupt hook reaches) printed nothing, and
@@ -930,30 +890,6 @@ TEST_F(Regression, Issue159_AFirstStopRequestSaysWhatItDoesAndASecondStopsTheRun
         EXPECT_NE(run.output.find("gx-client: stopped at once by a second stop request\n"), std::string::npos)
             << run.output;
         EXPECT_EQ(summaryOf(run).find("frames run"), std::string::npos) << run.output;
-    }
-}
-
-// A game script run on the client, and the refusal it must meet: none (a clean run), or a Lua error with this text.
-struct ScriptCase
-{
-    const char* what;
-    const char* script;
-    const char* refusal;
-};
-
-// Each script runs its frames to the summary line, with no Lua error or with its refusal among them.
-void expectEachScriptEndsItsFrames(const std::vector<ScriptCase>& cases)
-{
-    for (const ScriptCase& c : cases) {
-        const ClientProcess run = runGame(std::string(kOwnScene) + c.script, kScriptRun);
-        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
-        EXPECT_NE(summaryOf(run).find("150 frames run"), std::string::npos) << c.what << "\n" << run.output;
-        if (!c.refusal) {
-            EXPECT_NE(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
-            continue;
-        }
-        EXPECT_EQ(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
-        EXPECT_NE(run.output.find(c.refusal), std::string::npos) << c.what << "\n" << run.output;
     }
 }
 
