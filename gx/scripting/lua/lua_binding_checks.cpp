@@ -187,20 +187,8 @@ void luaBindingTable(lua_State* L, const char* cName, LuaErrorText typeText)
 
 // ---- Section: the holds of a bound call
 
-namespace {
-thread_local LuaCallHolds* t_innermostCall = nullptr;
-} // namespace
-
-LuaCallHolds::LuaCallHolds() : m_outer(t_innermostCall)
+void LuaCallHolds::releaseAll()
 {
-    t_innermostCall = this;
-}
-
-LuaCallHolds::~LuaCallHolds()
-{
-    // Closed before the releases: one may destroy an object whose teardown reaches scripts, whose entries open calls
-    // of their own.
-    t_innermostCall = m_outer;
     for (int i = m_count; i-- > 0;)
         (i < kInline ? m_inline[i] : m_more[static_cast<size_t>(i - kInline)])->release();
 }
@@ -218,16 +206,10 @@ void LuaCallHolds::hold(Ref* object)
     ++m_count;
 }
 
-void LuaCallHolds::holdInCall(Ref* object)
-{
-    if (t_innermostCall)
-        t_innermostCall->hold(object);
-}
-
 unsigned int LuaCallHolds::heldInCalls(const Ref* object)
 {
     unsigned int holds = 0;
-    for (const LuaCallHolds* call = t_innermostCall; call; call = call->m_outer) {
+    for (const LuaCallHolds* call = s_innermost; call; call = call->m_outer) {
         for (int i = 0; i < call->m_count; ++i)
             holds += (i < kInline ? call->m_inline[i] : call->m_more[static_cast<size_t>(i - kInline)]) == object;
     }

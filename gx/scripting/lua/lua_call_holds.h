@@ -19,20 +19,37 @@ class Ref;
 class LuaCallHolds
 {
 public:
-    LuaCallHolds();
-    ~LuaCallHolds();
+    // Every bound call opens one: the open and the close are inline, the holds cost a reference each.
+    LuaCallHolds() : m_outer(s_innermost) { s_innermost = this; }
+    ~LuaCallHolds()
+    {
+        // Closed before the releases: one may destroy an object whose teardown reaches scripts, whose entries open
+        // calls of their own.
+        s_innermost = m_outer;
+        if (m_count != 0)
+            releaseAll();
+    }
     LuaCallHolds(const LuaCallHolds&) = delete;
     LuaCallHolds& operator=(const LuaCallHolds&) = delete;
 
     /** Holds the object until this call returns; nothing for null or for an object being destroyed. */
     void hold(Ref* object);
     /** Holds the object in the innermost open call; nothing outside every call. */
-    static void holdInCall(Ref* object);
+    static void holdInCall(Ref* object)
+    {
+        if (s_innermost)
+            s_innermost->hold(object);
+    }
     /** The holds of every open call on the object: references that are no owner's, which a script does not see. */
     static unsigned int heldInCalls(const Ref* object);
 
 private:
     static constexpr int kInline = 4;
+
+    void releaseAll();
+
+    // The innermost open call. Bindings run on the main thread only.
+    inline static LuaCallHolds* s_innermost = nullptr;
 
     LuaCallHolds* m_outer;
     int m_count = 0;

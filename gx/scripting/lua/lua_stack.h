@@ -23,8 +23,9 @@ extern bool luaLoadWithoutExtension;
  * and its traceback are logged ("Lua error: ..."), as are chunks that do not compile. Calls from native code nest
  * a bounded number of levels deep, and one outermost call makes a bounded number of calls inside its nested calls:
  * past either limit the first call fails as a Lua error and the later ones, until the outermost call returns, fail
- * quietly. The stack's own uses of the state run in protected calls too (see guarded): any of them may run the
- * collector, and a finalizer's error must neither stop the process nor unwind the engine.
+ * quietly. The engine's own uses of the state run in protected calls too, with the collector held (see guarded):
+ * a finalizer's error must neither stop the process nor unwind the engine; held off, finalizers run in script calls,
+ * whose errors they become.
  */
 class LuaStack : public Ref
 {
@@ -119,12 +120,12 @@ public:
     virtual bool handleAssert(const char* message);
 
     /**
-     * Runs work(L), the engine's own use of the state, in a protected call: an error raised inside it (a finalizer
-     * the collector runs at an allocation, a metamethod) is a script error like any other (reported as a failing
-     * call's, counted) and unwinds no engine code, however deep the engine is or however it got here (a destructor,
-     * a frame outside every script call). The numArgs values on top of the stack are work's own (its indices 1 to
-     * numArgs) and leave this stack; what work leaves on its stack takes their place. The count of values it left,
-     * or -1 after an error, when none is left.
+     * Runs work(L), the engine's own use of the state, in a protected call with the collector held, so no finalizer
+     * runs in it: an error raised inside it (a metamethod, an engine assertion, memory) is a script error like any
+     * other (reported as a failing call's, counted) and unwinds no engine code, however deep the engine is or
+     * however it got here (a destructor, a frame outside every script call). The numArgs values on top of the stack
+     * are work's own (its indices 1 to numArgs) and leave this stack; what work leaves on its stack takes their
+     * place. The count of values it left, or -1 after an error, when none is left. Work makes no script call.
      */
     template <class Work>
     int guarded(int numArgs, Work&& work) const
