@@ -265,22 +265,25 @@ std::string AppDelegate::getGameReport() const
     if (m_gameScript == ScriptRun::NotRun || m_gameScript == ScriptRun::NoLuaState)
         return std::string();
     auto* engine = dynamic_cast<gx::LuaEngine*>(gx::ScriptEngineManager::getInstance()->getScriptEngine());
-    lua_State* L = engine && engine->getLuaStack() ? engine->getLuaStack()->getLuaState() : nullptr;
-    if (!L)
+    const gx::LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
+    if (!stack)
         return std::string();
-    // Read raw: a game's strict-globals metatable must not raise here, outside any protected call.
-    lua_pushstring(L, "gameReport");   // stack: name
-    lua_rawget(L, LUA_GLOBALSINDEX);   // stack: report
     std::string report;
-    if (lua_type(L, -1) == LUA_TSTRING) {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        report.assign(text, std::min(length, kMaxReportBytes));
-        // One line: breaks in it would split the summary.
-        for (char& c : report)
-            c = (c == '\n' || c == '\r') ? ' ' : c;
-    }
-    lua_pop(L, 1); // stack: (empty)
+    // Read raw, and in a protected call: a game's strict-globals metatable must not raise here, nor a finalizer the
+    // collector runs at the push.
+    stack->guarded(0, [&](lua_State* L) {
+        lua_pushstring(L, "gameReport"); // stack: name
+        lua_rawget(L, LUA_GLOBALSINDEX); // stack: report
+        if (lua_type(L, -1) == LUA_TSTRING) {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, -1, &length);
+            report.assign(text, std::min(length, kMaxReportBytes));
+            // One line: breaks in it would split the summary.
+            for (char& c : report)
+                c = (c == '\n' || c == '\r') ? ' ' : c;
+        }
+        lua_pop(L, 1); // stack: (empty)
+    });
     return report;
 }
 

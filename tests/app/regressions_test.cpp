@@ -961,5 +961,57 @@ TEST_F(Regression, Issue164_ALoopReenteredFromItsOwnCallbackRefusesOrSurvives)
     });
 }
 
+// Finalizers that raise stopped the client: met by the engine's push of a scheduled function ("PANIC: unprotected
+// error in call to Lua API", status 1), or by an object's removal from Lua as it died inside the main chunk's calls
+// (std::terminate, SIGABRT). Neither left a summary line. A finalizer's error is now a script error like any other:
+// counted, shown, and the frames go on, wherever the collector runs it.
+TEST_F(Regression, Issue164_AFinalizersErrorIsCountedAndTheRunGoesOn)
+{
+    // raising(n): n proxies whose finalizers raise, left for the collector. The report is read at the end all the same.
+    const std::string raising = "gameReport = 'kept'\n"
+                                "local function raising(n) for i = 1, n do "
+                                "getmetatable(newproxy(true)).__gc = function() error('finalizer raised') end end end\n";
+    const struct
+    {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"made by a scheduled function each frame",
+         "d:getScheduler():scheduleScriptFunc(function() raising(300) end, 0, false)\n"},
+        {"made by the main chunk, met once the frames run",
+         "collectgarbage('stop') raising(3000) collectgarbage('restart')\n"
+         "d:getScheduler():scheduleScriptFunc(function() raising(100) end, 0, false)\n"},
+        {"left waiting at each frame's end, for the engine's next use of the state",
+         "d:getScheduler():scheduleScriptFunc(function() raising(8) pcall(collectgarbage) collectgarbage('restart') "
+         "end, 0, false)\n"},
+        {"left waiting after each draw handler, whose arguments the engine makes",
+         "local g = gx.GLNode:create() scene:addChild(g)\n"
+         "g:registerScriptDrawHandler(function() raising(8) pcall(collectgarbage) collectgarbage('restart') end)\n"},
+    };
+    for (const auto& c : cases) {
+        const ClientProcess run = runGame(std::string(kOwnScene) + raising + c.script, kScriptRun);
+        const std::string summary = summaryOf(run);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_NE(summary.find("150 frames run"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_NE(summary.find("game started: yes, kept, Lua errors: "), std::string::npos) << c.what << "\n"
+                                                                                           << run.output;
+        EXPECT_EQ(summary.find("Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find("finalizer raised"), std::string::npos) << c.what << "\n" << run.output;
+    }
+    // The loop left in the main chunk as it stands: the collector meets the errors inside the chunk, which then fails
+    // like any start script (status 3), or in a later frame, or not within the run. Whichever, the run is reported.
+    const ClientProcess run = runGame(std::string(kOwnScene) + "for i = 1, 3000 do\n"
+                                                               "  getmetatable(newproxy(true)).__gc = function() "
+                                                               "error('finalizer raised') end\n"
+                                                               "end\n",
+                                      kScriptRun);
+    EXPECT_TRUE(run.status == 0 || run.status == 3) << run.output;
+    EXPECT_NE(summaryOf(run), "") << run.output;
+    EXPECT_EQ(summaryOf(run).find("game started: no") != std::string::npos,
+              run.output.find("finalizer raised") != std::string::npos && run.status == 3)
+        << run.output;
+    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+}
+
 } // namespace
 } // namespace gx::test

@@ -5,7 +5,10 @@
 #include "gx/base/boxed_dictionary.h"
 #include "gx/base/autorelease_pool.h"
 #include "gx/scene/sprite.h"
+#include "gx/actions/action_manager.h"
+#include "gx/base/scheduler.h"
 #include "gx/scripting/lua/component_lua.h"
+#include "gx/scripting/lua/lua_error_count.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
 #include "tests/files/file_test_support.h"
@@ -520,6 +523,102 @@ TEST(Regression, Issue160_HugeLabelsFromScriptsAreRefusedWithALogLine)
         EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
         EXPECT_EQ(scene.outcome("return 'goes on'"), "goes on");
     }
+    scene.finish();
+    test::closeGameFolder();
+}
+
+// The engine's own uses of the Lua API ran outside any protected call: a finalizer the collector ran at one of their
+// allocations, or a metamethod of the globals, raised there and the process stopped ("PANIC: unprotected error in call
+// to Lua API", or, through Ref::~Ref, std::terminate). Each road below meets finalizers that raise, left waiting for
+// the next step of the collector: the engine's work is done, the error reaches the next script call as its own
+// (counted, logged), and nothing stops.
+TEST(Regression, Issue164_AFinalizersErrorIsAScriptErrorWhereverTheEngineMeetsIt)
+{
+    test::TempDir root;
+    test::openGameFolder(root.path());
+    test::LuaEngineScene scene;
+    scene.start();
+    LuaStack* stack = scene.m_stack;
+    scene.pushAs("scene", scene.m_scene, "gx.Scene");
+    // Finalizers left from before go first; of four that raise, one ends a full cycle and three wait, and the
+    // collector steps at the next allocation.
+    const char* const kWaiting = "repeat until pcall(collectgarbage) "
+                                 "for i = 1, 4 do getmetatable(newproxy(true)).__gc = function() "
+                                 "error('finalizer raised') end end "
+                                 "pcall(collectgarbage) collectgarbage('restart')";
+    Node* node = nullptr;
+    const auto runLua = [&scene](const char* code) { return [&scene, code] { scene.run(code); }; };
+    const struct
+    {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> road; // the engine's work, outside every script call
+        const char* check;
+        const char* expected;
+        std::function<void()> cleanup;
+    } roads[] = {
+        {"a scheduled function the scheduler calls",
+         runLua("ticks = 0 entry = d:getScheduler():scheduleScriptFunc(function() ticks = ticks + 1 end, 0, false)"),
+         [&] {
+             scene.m_director->getScheduler()->update(1.0f / 60);
+             scene.m_director->getScheduler()->update(1.0f / 60);
+         },
+         "return ticks > 0", "true",
+         runLua("d:getScheduler():unscheduleScriptEntry(entry)")},
+        {"a node's enter handler, given the event's name",
+         [&] {
+             node = Node::create();
+             scene.pushAs("n", node, "gx.Node");
+             scene.run("first = false n:registerScriptHandler(function(event) first = first or event end)");
+         },
+         [&] { scene.m_scene->addChild(node); }, "return first", "enter", [&] { node->removeFromParent(); }},
+        {"a custom listener, given its event",
+         runLua("got = false d:getEventDispatcher():addEventListenerWithFixedPriority("
+                "gx.EventListenerCustom:create('ping', function(event) got = event ~= nil end), 1)"),
+         [&] { scene.m_dispatcher->dispatchCustomEvent("ping"); }, "return got", "true",
+         runLua("d:getEventDispatcher():removeCustomEventListeners('ping')")},
+        {"a CallFunc, given its target",
+         runLua("called = false n = gx.Node:create() scene:addChild(n) "
+                "n:runAction(gx.CallFunc:create(function(target) called = target ~= nil end))"),
+         [&] { scene.m_director->getActionManager()->update(0); }, "return called", "true",
+         runLua("n:removeFromParent()")},
+        {"an object that dies outside every call, its userdata cut off",
+         [&] {
+             node = Node::create();
+             node->retain();
+             scene.pushAs("n", node, "gx.Node");
+             scene.m_pool->clear();
+         },
+         [&] { node->release(); }, "return (pcall(n.getTag, n))", "false", [] {}},
+        {"a chunk the engine runs, whose load steps the collector", [] {},
+         [&] { stack->executeString("loaded = true"); }, "return loaded", "true", runLua("loaded = nil")},
+        {"a global function the engine looks up, among globals that raise on unknown names",
+         runLua("setmetatable(_G, {__index = function(_, k) error('undefined ' .. k) end})"),
+         [&] { EXPECT_EQ(stack->executeGlobalFunction("missing"), 0); },
+         "return tostring(rawget(_G, 'missing'))", "nil", [] {}},
+    };
+    scene.run("d = gx.Director:getInstance()");
+    for (const auto& road : roads) {
+        road.prepare();
+        stack->executeString(kWaiting);
+        ASSERT_FALSE(stack->lastCallFailed()) << road.what << ": " << stack->lastError();
+        test::LogCapture log;
+        const int before = luaErrorCount();
+        road.road();
+        // The first allocation of the next script call meets a finalizer waiting: its error is the call's.
+        stack->executeString("local made = {} return 1");
+        EXPECT_NE(stack->lastError().find("finalizer raised"), std::string::npos) << road.what;
+        EXPECT_GT(luaErrorCount(), before) << road.what;
+        EXPECT_NE(log.text().find("Lua error: "), std::string::npos) << road.what;
+        EXPECT_EQ(lua_gettop(scene.L), 0) << road.what;
+        // Through the stack: the fixture's own loads would meet the finalizers still waiting outside any call.
+        stack->executeString("setmetatable(_G, nil) repeat until pcall(collectgarbage)");
+        EXPECT_EQ(scene.outcome(road.check), road.expected) << road.what;
+        road.cleanup();
+        scene.run("n = nil");
+    }
+    scene.run("d = nil scene = nil");
+    scene.m_pool->clear();
     scene.finish();
     test::closeGameFolder();
 }

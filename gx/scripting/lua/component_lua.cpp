@@ -75,8 +75,9 @@ bool endsWith(const std::string& text, const char* suffix)
 
 ComponentLua* ComponentLua::create(const std::string& scriptFileName)
 {
-    if (lua_State* L = currentState())
-        ensureRegistryTable(L);
+    // Protected, as every use of the state from here: the engine makes components outside script calls too.
+    if (LuaStack* stack = luaCurrentStack())
+        stack->guarded(0, [](lua_State* L) { ensureRegistryTable(L); });
     if (!isScriptName(scriptFileName)) {
         log("ComponentLua: \"%s\" names no script (empty, or 4 characters or fewer and no such file)",
             scriptFileName.c_str());
@@ -114,18 +115,18 @@ ComponentLua::ComponentLua(const std::string& scriptFileName) : m_scriptFileName
 
 ComponentLua::~ComponentLua()
 {
-    if (!m_loaded)
+    LuaStack* stack = luaCurrentStack();
+    if (!m_loaded || !stack)
         return;
-    lua_State* L = currentState();
-    if (!L)
-        return;
-    const int top = lua_gettop(L);
-    if (pushRegistryTable(L)) {
-        lua_pushstring(L, m_indexKey.c_str());
+    const std::string& key = m_indexKey;
+    stack->guarded(0, [&key](lua_State* L) {
+        if (!pushRegistryTable(L))
+            return;
+        lua_pushstring(L, key.c_str());
         lua_pushnil(L);
-        lua_rawset(L, -3); // stack: ... component
-    }
-    lua_settop(L, top);
+        lua_rawset(L, -3); // stack: component
+        lua_pop(L, 1);
+    });
 }
 
 bool ComponentLua::init()
@@ -150,26 +151,36 @@ void ComponentLua::loadScript()
         return;
     }
 
+    // The chunk is made and its table stored in protected calls, as every use of the state from here: the engine
+    // makes components outside script calls too.
     const int top = lua_gettop(L);
-    if (LuaStack::luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
-                                fullPath.c_str()) != 0) {
+    int status = 0;
+    const int made = stack->guarded(0, [&](lua_State* L) {
+        status = LuaStack::luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()),
+                                         static_cast<int>(data.getSize()), fullPath.c_str());
+        if (status != 0) {
+            logProblem("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "compile error");
+            lua_settop(L, 0);
+        }
+    }); // stack: chunk
+    if (status != 0)
         countLuaError();
-        logProblem("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "compile error");
-        lua_settop(L, top);
+    if (made != 1)
         return;
-    }
-    // stack: ... chunk
     // Counted with the stack's calls: a script that makes a component of itself stops at their depth limit.
-    if (stack->callWithoutHandler(0, 1) != 0) {
-        logProblem("ComponentLua: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "run error");
+    if (stack->callWithoutHandler(0, 1) != 0) { // stack: result or message
+        stack->guarded(1, [](lua_State* L) {
+            logProblem("ComponentLua: %s", lua_isstring(L, 1) ? lua_tostring(L, 1) : "run error");
+        });
         lua_settop(L, top);
         return;
     }
-    // stack: ... result
-    if (lua_istable(L, -1)) {
-        storeTable();
-        m_loaded = true;
-    }
+    stack->guarded(1, [this](lua_State* L) { // the result
+        if (lua_istable(L, 1)) {
+            storeTable();
+            m_loaded = true;
+        }
+    });
     lua_settop(L, top);
 }
 
@@ -213,25 +224,29 @@ void ComponentLua::callScriptFunction(const char* name, int numArgs, PushArgs pu
         return;
     lua_State* L = stack->getLuaState();
     const int top = lua_gettop(L);
-    if (!pushRegistryTable(L))
-        return;
-    lua_pushstring(L, m_indexKey.c_str());
-    lua_rawget(L, -2); // stack: ... component, table
-    if (!lua_istable(L, -1)) {
-        lua_settop(L, top);
-        return;
-    }
-    lua_pushstring(L, name);
-    lua_rawget(L, -2); // stack: ... component, table, function
-    if (!lua_isfunction(L, -1)) {
-        lua_settop(L, top);
-        return;
-    }
-    lua_replace(L, top + 1); // stack: ... function, table
-    lua_settop(L, top + 1);  // stack: ... function
-    toluafix_push_object(L, this, kLuaClass);
-    pushArgs(L);
-    stack->executeFunction(numArgs + 1);
+    // The function and its arguments are found and made in a protected call, as every use of the state from here.
+    const int pushed = stack->guarded(0, [this, name, &pushArgs](lua_State* L) {
+        if (!pushRegistryTable(L))
+            return;
+        lua_pushstring(L, m_indexKey.c_str());
+        lua_rawget(L, -2); // stack: component, table
+        if (!lua_istable(L, -1)) {
+            lua_settop(L, 0);
+            return;
+        }
+        lua_pushstring(L, name);
+        lua_rawget(L, -2); // stack: component, table, function
+        if (!lua_isfunction(L, -1)) {
+            lua_settop(L, 0);
+            return;
+        }
+        lua_replace(L, 1); // stack: function, table
+        lua_settop(L, 1);  // stack: function
+        toluafix_push_object(L, this, kLuaClass);
+        pushArgs(L);
+    });
+    if (pushed == numArgs + 2)
+        stack->executeFunction(numArgs + 1);
     lua_settop(L, top);
 }
 

@@ -9,6 +9,7 @@
 #include "gx/director/director.h"
 #include "gx/scene/node.h"
 #include "gx/scripting/lua/lua_stack.h"
+#include "gx/scripting/lua/tolua_fix.h"
 
 #include <lua.hpp>
 
@@ -134,14 +135,8 @@ int LuaEngine::executeGlobalFunction(const char* name)
 
 int LuaEngine::executeGlobalFunction(const char* name, int a, int b)
 {
-    if (!name)
+    if (!name || !pushGlobalFunction(name)) // stack: global
         return -1;
-    lua_State* L = m_stack->getLuaState();
-    lua_getglobal(L, name); // stack: global
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
-        return -1;
-    }
     m_stack->pushInt(a); // stack: global, a
     m_stack->pushInt(b); // stack: global, a, b
     const int result = m_stack->executeFunction(2);
@@ -158,15 +153,21 @@ bool LuaEngine::handleAssert(const char* message)
 
 bool LuaEngine::parseConfig(int configType, const std::string& text)
 {
-    lua_State* L = m_stack->getLuaState();
-    lua_getglobal(L, "__onParseConfig"); // stack: function
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
+    if (!pushGlobalFunction("__onParseConfig")) // stack: function
         return false;
-    }
     m_stack->pushInt(configType);                               // stack: function, type
     m_stack->pushString(text.data(), static_cast<int>(text.size())); // stack: function, type, text
     return m_stack->executeFunction(2) != 0;
+}
+
+bool LuaEngine::pushGlobalFunction(const char* name)
+{
+    // A metamethod of the globals runs: protected, as every use of the state from here.
+    return m_stack->guarded(0, [name](lua_State* L) {
+               lua_getglobal(L, name); // stack: global
+               if (!lua_isfunction(L, -1))
+                   lua_pop(L, 1);
+           }) == 1;
 }
 
 // ---- The engine's own calls
@@ -329,22 +330,23 @@ int LuaEngine::handleTouchesEvent(void* data)
     const int handler = handlerOf(touchesData->nativeObject, HandlerType::TOUCHES);
     if (handler == 0)
         return 0;
-    lua_State* L = m_stack->getLuaState();
     Director* director = Director::getInstance();
     m_stack->pushString(kTouchActionNames[action]);
-    lua_newtable(L); // stack: name, touches
-    int index = 1;
-    for (Touch* touch : touchesData->touches) {
-        if (!touch)
-            continue;
-        const Vec2 location = director->convertToGL(touch->getLocationInView());
-        lua_pushnumber(L, location.x); // stack: name, touches, x
-        lua_rawseti(L, -2, index++);
-        lua_pushnumber(L, location.y); // stack: name, touches, y
-        lua_rawseti(L, -2, index++);
-        lua_pushinteger(L, touch->getID()); // stack: name, touches, id
-        lua_rawseti(L, -2, index++);
-    }
+    m_stack->pushWith([director, touchesData](lua_State* L) {
+        lua_newtable(L); // stack: touches
+        int index = 1;
+        for (Touch* touch : touchesData->touches) {
+            if (!touch)
+                continue;
+            const Vec2 location = director->convertToGL(touch->getLocationInView());
+            lua_pushnumber(L, location.x); // stack: touches, x
+            lua_rawseti(L, -2, index++);
+            lua_pushnumber(L, location.y); // stack: touches, y
+            lua_rawseti(L, -2, index++);
+            lua_pushinteger(L, touch->getID()); // stack: touches, id
+            lua_rawseti(L, -2, index++);
+        }
+    }); // stack: name, touches
     return callHandler(handler, 2);
 }
 
@@ -547,14 +549,16 @@ int LuaEngine::handleListenerEvent(HandlerType type, ObjectScriptData* data)
         const int handler = handlerOf(data->nativeObject, type);
         if (handler == 0)
             return 0;
-        lua_newtable(L); // stack: touches
-        int index = 1;
-        for (Touch* touch : touchesData->touches) {
-            if (!touch)
-                continue;
-            m_stack->pushObject(touch, "gx.Touch"); // stack: touches, touch
-            lua_rawseti(L, -2, index++);
-        }
+        m_stack->pushWith([touchesData](lua_State* L) {
+            lua_newtable(L); // stack: touches
+            int index = 1;
+            for (Touch* touch : touchesData->touches) {
+                if (!touch)
+                    continue;
+                toluafix_push_object(L, touch, "gx.Touch"); // stack: touches, touch
+                lua_rawseti(L, -2, index++);
+            }
+        });
         m_stack->pushObject(touchesData->event, "gx.Event"); // stack: touches, event
         return callHandler(handler, 2);
     }

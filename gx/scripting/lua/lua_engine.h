@@ -178,6 +178,8 @@ private:
     LuaEngine() = default;
     bool init();
 
+    // Pushes the global function of that name; false (nothing pushed) when it is none.
+    bool pushGlobalFunction(const char* name);
     // Calls the handler with the numArgs values on top of the stack; the stack ends as executeFunctionByHandler
     // leaves it.
     int callHandler(int handler, int numArgs);

@@ -5,6 +5,8 @@
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_script_handler_mgr.h"
 
+#include <type_traits>
+
 struct lua_State;
 
 namespace gx {
@@ -43,7 +45,8 @@ LuaStack* luaCurrentStack();
 
 /**
  * Way C: on the current engine's stack, pushArgs(stack) pushes the arguments and returns their count, then the
- * handler runs; its integer result. 0 without an engine (nothing pushed).
+ * handler runs; its integer result. 0 without an engine (nothing pushed). The arguments are made in a protected call
+ * (LuaStack::guarded): after an error there (reported as any script error) the handler is not called, and 0.
  */
 template <typename PushArgs>
 int luaCallHandler(int handler, PushArgs&& pushArgs);
@@ -75,7 +78,9 @@ private:
 
 namespace detail {
 int luaCallHandlerOn(LuaStack* stack, int handler, int numArgs);
-}
+/** push(pushArgs, stack) in a protected call: the count it answered, or -1 after an error (nothing pushed). */
+int luaPushArguments(LuaStack* stack, int (*push)(void* pushArgs, LuaStack& stack), void* pushArgs);
+} // namespace detail
 
 template <typename PushArgs>
 int luaCallHandler(int handler, PushArgs&& pushArgs)
@@ -83,7 +88,11 @@ int luaCallHandler(int handler, PushArgs&& pushArgs)
     LuaStack* stack = luaCurrentStack();
     if (!stack)
         return 0;
-    return detail::luaCallHandlerOn(stack, handler, pushArgs(*stack));
+    using Callable = std::remove_reference_t<PushArgs>;
+    const int numArgs = detail::luaPushArguments(
+        stack, [](void* callable, LuaStack& on) { return (*static_cast<Callable*>(callable))(on); },
+        const_cast<void*>(static_cast<const void*>(&pushArgs)));
+    return numArgs < 0 ? 0 : detail::luaCallHandlerOn(stack, handler, numArgs);
 }
 
 } // namespace gx

@@ -391,7 +391,11 @@ int LuaObjcBridge::pushLuaFunctionById(int functionId)
 int LuaObjcBridge::releaseLuaFunctionById(int functionId)
 {
     LuaStack* stack = getStack();
-    return stack ? releaseOn(stack->getLuaState(), functionId) : 0;
+    int count = 0;
+    // Protected, as every use of the state from the platform's side.
+    if (stack)
+        stack->guarded(0, [functionId, &count](lua_State* L) { count = releaseOn(L, functionId); });
+    return count;
 }
 
 int LuaObjcBridge::callLuaGlobalFunctionWithString(const std::string& functionName, const std::string& text)
@@ -401,18 +405,29 @@ int LuaObjcBridge::callLuaGlobalFunctionWithString(const std::string& functionNa
         return -1;
     lua_State* L = stack->getLuaState();
     const int top = lua_gettop(L);
-    lua_getglobal(L, functionName.c_str()); // stack: global
-    if (!lua_isfunction(L, -1)) {
+    // The global and its argument are found and made in a protected call, as every use of the state from the
+    // platform's side.
+    const int pushed = stack->guarded(0, [&functionName, &text](lua_State* L) {
+        lua_getglobal(L, functionName.c_str()); // stack: global
+        if (!lua_isfunction(L, -1)) {
+            lua_settop(L, 0);
+            return;
+        }
+        lua_pushlstring(L, text.data(), text.size()); // stack: global, text
+    });
+    if (pushed != 2) {
         lua_settop(L, top);
         return -1;
     }
-    lua_pushlstring(L, text.data(), text.size()); // stack: global, text
     // Counted with the stack's calls, so a global that reaches native code calling it again stops at their limit.
     const int status = stack->callWithoutHandler(1, 1); // stack: result or message
     if (status != 0) {
         // The caller sees only a number: the script's author must see why.
-        const char* message = lua_tostring(L, -1);
-        gx::logProblem("Lua error: %s (in %s)", message ? message : "(error object is not a string)", functionName.c_str());
+        stack->guarded(1, [&functionName](lua_State* L) {
+            const char* message = lua_tostring(L, 1);
+            gx::logProblem("Lua error: %s (in %s)", message ? message : "(error object is not a string)",
+                           functionName.c_str());
+        });
     }
     const int result = status != 0 ? -status : toInteger(lua_tonumber(L, -1));
     lua_settop(L, top);
@@ -428,8 +443,8 @@ bool LuaObjcBridge::callLuaFunctionById(int functionId, const std::string& text)
     const int top = lua_gettop(L);
     if (pushLuaFunctionById(functionId) != -1) // stack: ids, function
         return false;
-    lua_remove(L, -2);                            // stack: function
-    lua_pushlstring(L, text.data(), text.size()); // stack: function, text
+    lua_remove(L, -2);                                              // stack: function
+    stack->pushString(text.data(), static_cast<int>(text.size())); // stack: function, text
     stack->executeFunction(1);
     lua_settop(L, top);
     return true;

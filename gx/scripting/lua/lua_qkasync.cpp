@@ -206,6 +206,46 @@ void waitForSockets(Selector* selector)
     }
 }
 
+// Pushes the callback's three arguments for the finished selection; nothing when the state that queued the wait
+// is gone (replaced with the engine), and with it its tables.
+void pushSelection(lua_State* L, const Selector& selector)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, selector.indexKey);    // stack: index
+    lua_getfield(L, LUA_REGISTRYINDEX, selector.readableKey); // stack: index, readable
+    lua_getfield(L, LUA_REGISTRYINDEX, selector.writableKey); // stack: index, readable, writable
+    if (!lua_istable(L, 1) || !lua_istable(L, 2) || !lua_istable(L, 3)) {
+        lua_settop(L, 0);
+        return;
+    }
+    const int index = 1;
+    const int readable = 2;
+    const int writable = 3;
+    if (selector.result > 0) {
+        int readCount = static_cast<int>(lua_objlen(L, readable));
+        int writeCount = static_cast<int>(lua_objlen(L, writable));
+        for (int d = 0; d <= selector.maxDescriptor; ++d) {
+            if (FD_ISSET(d, &selector.readSet)) {
+                lua_rawgeti(L, index, d);              // stack: ..., socket
+                lua_rawseti(L, readable, ++readCount); // stack: ...
+            }
+            if (FD_ISSET(d, &selector.writeSet)) {
+                lua_rawgeti(L, index, d);
+                lua_rawseti(L, writable, ++writeCount);
+            }
+        }
+        pushAssoc(L, readable); // stack: index, readable, writable, readable result
+        pushAssoc(L, writable); // stack: ..., readable result, writable result
+        lua_pushnil(L);         // stack: ..., readable result, writable result, nil
+    } else {
+        lua_pushnil(L);
+        lua_pushnil(L);
+        lua_pushstring(L, selector.result == 0 ? "timeout" : "failed"); // stack: ..., nil, nil, error
+    }
+    lua_remove(L, index);
+    lua_remove(L, index);
+    lua_remove(L, index); // stack: three arguments
+}
+
 // Main thread, after the wait: hands the result to the callback on the engine's current state.
 void complete(void* param)
 {
@@ -221,45 +261,13 @@ void complete(void* param)
     }
     lua_State* L = stack->getLuaState();
     const int top = lua_gettop(L);
-    lua_getfield(L, LUA_REGISTRYINDEX, selector->indexKey);    // stack: index
-    lua_getfield(L, LUA_REGISTRYINDEX, selector->readableKey); // stack: index, readable
-    lua_getfield(L, LUA_REGISTRYINDEX, selector->writableKey); // stack: index, readable, writable
-    // After the engine's replacement the state that queued the wait is gone, and so are its tables and callback.
-    if (!lua_istable(L, top + 1) || !lua_istable(L, top + 2) || !lua_istable(L, top + 3)) {
+    // The callback's arguments are made in a protected call, as every use of the state from here; none are made
+    // for a state that is gone.
+    const int made = stack->guarded(0, [selector](lua_State* L) { pushSelection(L, *selector); });
+    if (made == 0)
         gx::log("qkasync: a selection finished after its Lua state was replaced; its callback is dropped");
-        lua_settop(L, top);
-        if (handler != 0)
-            stack->removeScriptHandler(handler);
-        return;
-    }
-    const int index = top + 1;
-    const int readable = top + 2;
-    const int writable = top + 3;
-    if (selector->result > 0) {
-        int readCount = static_cast<int>(lua_objlen(L, readable));
-        int writeCount = static_cast<int>(lua_objlen(L, writable));
-        for (int d = 0; d <= selector->maxDescriptor; ++d) {
-            if (FD_ISSET(d, &selector->readSet)) {
-                lua_rawgeti(L, index, d);                 // stack: ..., socket
-                lua_rawseti(L, readable, ++readCount);    // stack: ...
-            }
-            if (FD_ISSET(d, &selector->writeSet)) {
-                lua_rawgeti(L, index, d);
-                lua_rawseti(L, writable, ++writeCount);
-            }
-        }
-        pushAssoc(L, readable); // stack: index, readable, writable, readable result
-        pushAssoc(L, writable); // stack: ..., readable result, writable result
-        lua_pushnil(L);         // stack: ..., readable result, writable result, nil
-    } else {
-        lua_pushnil(L);
-        lua_pushnil(L);
-        lua_pushstring(L, selector->result == 0 ? "timeout" : "failed"); // stack: ..., nil, nil, error
-    }
-    lua_remove(L, index);
-    lua_remove(L, index);
-    lua_remove(L, index); // stack: three arguments
-    stack->executeFunctionByHandler(handler, 3);
+    if (made == 3)
+        stack->executeFunctionByHandler(handler, 3);
     // One selection, one call: the id is not needed again.
     if (handler != 0)
         stack->removeScriptHandler(handler);

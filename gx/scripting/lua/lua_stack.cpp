@@ -53,22 +53,92 @@ int tracebackForLog(lua_State* L)
     return 1;
 }
 
-// Message handler that runs the script's "__G__TRACKBACK__" (looked up at each error, so no upvalue holds it) in a
-// protected call of its own: when the handler itself fails, the original message is logged with that failure and
-// stays the call's error, where Lua would keep only "error in error handling".
-int runScriptTraceback(lua_State* L)
+// The script's "__G__TRACKBACK__", looked up as a global at each use (so no upvalue holds it).
+int findScriptTraceback(lua_State* L)
 {
-    lua_settop(L, 1);             // stack: error
-    lua_getglobal(L, kTraceback); // stack: error, handler
-    lua_pushvalue(L, 1);          // stack: error, handler, error
-    if (lua_pcall(L, 1, 1, 0) == 0)
-        return 1;
-    const char* message = lua_tostring(L, 1);
-    const char* failure = lua_tostring(L, -1);
-    log("Lua error: %s (and __G__TRACKBACK__ failed: %s)", message ? message : "(error object is not a string)",
-        failure ? failure : "?");
-    lua_settop(L, 1);
+    lua_getglobal(L, kTraceback); // stack: handler
     return 1;
+}
+
+// Registry keys (their addresses) of what the stack's calls push without making anything: a push that allocates
+// may run the collector, and a finalizer's error there would escape every protected call.
+const char s_errorHandlerKey = 0;
+const char s_findTracebackKey = 0;
+const char s_sectionKey = 0;
+const char s_refuseNestedKey = 0;
+const char s_refuseFanOutKey = 0;
+const char s_nestingTextKey = 0;
+const char s_fanOutTextKey = 0;
+
+void pushRegistered(lua_State* L, const char* key)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX); // stack: ..., value
+}
+
+// An error value as text, converting nothing on the stack: a number's conversion would make a string there.
+std::string errorText(lua_State* L, int index, const char* otherwise = "(error object is not a string)")
+{
+    if (lua_type(L, index) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        return std::string(text, length);
+    }
+    if (lua_type(L, index) == LUA_TNUMBER) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%.14g", lua_tonumber(L, index));
+        return text;
+    }
+    return otherwise;
+}
+
+// Pushes the script's "__G__TRACKBACK__" when it defines one: true. The lookup runs protected: globals whose
+// metamethod raises on an unknown name define none.
+bool pushScriptTraceback(lua_State* L)
+{
+    pushRegistered(L, &s_findTracebackKey); // stack: findScriptTraceback
+    if (lua_pcall(L, 0, 1, 0) == 0 && lua_isfunction(L, -1))
+        return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+// Holds the collector for a scope, when it runs: a finalizer it ran there could raise into the engine's work.
+class CollectorHold
+{
+public:
+    explicit CollectorHold(lua_State* L) : m_state(L), m_held(lua_gc(L, LUA_GCISRUNNING, 0) != 0)
+    {
+        if (m_held)
+            lua_gc(L, LUA_GCSTOP, 0);
+    }
+    ~CollectorHold()
+    {
+        if (m_held)
+            lua_gc(m_state, LUA_GCRESTART, 0);
+    }
+    CollectorHold(const CollectorHold&) = delete;
+    CollectorHold& operator=(const CollectorHold&) = delete;
+
+private:
+    lua_State* m_state;
+    bool m_held;
+};
+
+// What runSection runs: the engine's own work on the state.
+struct Section
+{
+    void (*run)(void* work, lua_State* L);
+    void* work;
+};
+
+// Runs the section (index 1) on the values above it; what it leaves is the result.
+int runSection(lua_State* L)
+{
+    const Section section = *static_cast<const Section*>(lua_touserdata(L, 1));
+    lua_remove(L, 1); // stack: the section's values
+    section.run(section.work, L);
+    return lua_gettop(L);
 }
 
 // The texts of the two refusals, pushed.
@@ -256,6 +326,30 @@ LuaStack::~LuaStack()
     detail::forgetLuaTypeAnswers();
 }
 
+void LuaStack::registerCallFunctions(lua_State* L)
+{
+    const auto put = [L](const char* key) {
+        lua_pushlightuserdata(L, const_cast<char*>(key)); // stack: value, key
+        lua_insert(L, -2);                                // stack: key, value
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    };
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, reportError, 1);
+    put(&s_errorHandlerKey);
+    lua_pushcfunction(L, findScriptTraceback);
+    put(&s_findTracebackKey);
+    lua_pushcfunction(L, runSection);
+    put(&s_sectionKey);
+    lua_pushcfunction(L, refuseNestedCall);
+    put(&s_refuseNestedKey);
+    lua_pushcfunction(L, refuseFanOut);
+    put(&s_refuseFanOutKey);
+    pushNestingRefusal(L);
+    put(&s_nestingTextKey);
+    pushFanOutRefusal(L);
+    put(&s_fanOutTextKey);
+}
+
 bool LuaStack::init()
 {
     detail::forgetLuaTypeAnswers();
@@ -266,6 +360,7 @@ bool LuaStack::init()
     openLibraries(L);
     removeNativeAccess(L);
     toluafix_open(L);
+    registerCallFunctions(L);
     s_interruptible.store(L);
 
     for (const LuaPatchFunction& function : hand::printFunctions()) {
@@ -309,18 +404,22 @@ void countLuaError()
 
 void LuaStack::setSearchPathEmpty()
 {
-    lua_State* L = m_state;
-    lua_getglobal(L, "package");  // stack: package
-    lua_pushstring(L, "");        // stack: package, ""
-    lua_setfield(L, -2, "path");  // stack: package
-    lua_pop(L, 1);
+    guarded(0, [](lua_State* L) {
+        lua_getglobal(L, "package"); // stack: package
+        lua_pushstring(L, "");       // stack: package, ""
+        lua_setfield(L, -2, "path"); // stack: package
+        lua_pop(L, 1);
+    });
 }
 
 void LuaStack::addSearchPath(const char* path)
 {
-    if (!path)
-        return;
-    lua_State* L = m_state;
+    if (path)
+        guarded(0, [path](lua_State* L) { appendSearchPath(L, path); });
+}
+
+void LuaStack::appendSearchPath(lua_State* L, const char* path)
+{
     lua_getglobal(L, "package");                              // stack: package
     lua_getfield(L, -1, "path");                              // stack: package, path
     const char* current = lua_tostring(L, -1);
@@ -335,9 +434,12 @@ void LuaStack::addSearchPath(const char* path)
 
 void LuaStack::addLuaLoader(CFunction loader)
 {
-    if (!loader)
-        return;
-    lua_State* L = m_state;
+    if (loader)
+        guarded(0, [loader](lua_State* L) { insertLoader(L, loader); });
+}
+
+void LuaStack::insertLoader(lua_State* L, CFunction loader)
+{
     lua_getglobal(L, "package");     // stack: package
     lua_getfield(L, -1, "loaders");  // stack: package, loaders
     if (!lua_istable(L, -1)) {
@@ -359,24 +461,26 @@ int LuaStack::reload(const char* moduleName)
 {
     if (!moduleName || moduleName[0] == '\0')
         return 1;
-    lua_State* L = m_state;
-    const int top = lua_gettop(L);
-    lua_getglobal(L, "package");    // stack: package
-    lua_getfield(L, -1, "loaded");  // stack: package, loaded
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, moduleName); // stack: package, loaded, module
-        if (!lua_isnil(L, -1)) {
-            lua_pushnil(L);                  // stack: package, loaded, module, nil
-            lua_setfield(L, -3, moduleName); // stack: package, loaded, module
+    guarded(0, [moduleName](lua_State* L) {
+        lua_getglobal(L, "package");   // stack: package
+        lua_getfield(L, -1, "loaded"); // stack: package, loaded
+        if (lua_istable(L, -1)) {
+            lua_getfield(L, -1, moduleName); // stack: package, loaded, module
+            if (!lua_isnil(L, -1)) {
+                lua_pushnil(L);                  // stack: package, loaded, module, nil
+                lua_setfield(L, -3, moduleName); // stack: package, loaded, module
+            }
         }
-    }
-    lua_settop(L, top);
+        lua_settop(L, 0);
+    });
     const std::string code = std::string("require '") + moduleName + "'";
     return executeString(code.c_str());
 }
 
 // ---- Calls
 
+// The removals run from destructors, often outside every script call: they read and write the registry's tables
+// raw, by keys already made, so no collector step (and so no finalizer) and no metamethod runs in them.
 void LuaStack::removeScriptObjectByObject(Ref* object)
 {
     if (object)
@@ -399,10 +503,13 @@ void LuaStack::removeScriptHandler(int handler)
 
 int LuaStack::reallocateScriptHandler(int handler)
 {
-    if (!pushFunctionByHandler(handler)) // stack: function
-        return -1;
-    const int newHandler = toluafix_ref_function(m_state, -1, 0);
-    lua_pop(m_state, 1);
+    int newHandler = -1;
+    guarded(0, [handler, &newHandler](lua_State* L) {
+        toluafix_get_function_by_refid(L, handler); // stack: function or other
+        if (lua_isfunction(L, -1))
+            newHandler = toluafix_ref_function(L, -1, 0);
+        lua_pop(L, 1);
+    });
     return newHandler;
 }
 
@@ -410,7 +517,18 @@ int LuaStack::executeString(const char* code)
 {
     if (!code)
         return 0;
-    if (luaL_loadstring(m_state, code) != 0) { // stack: compile error
+    return runChunk([code](lua_State* L) { return luaL_loadstring(L, code); });
+}
+
+int LuaStack::runLoaded(int (*load)(void* loader, lua_State* L), void* loader)
+{
+    // lua_load steps the collector once the chunk is made, outside its own protection.
+    int status = 0;
+    if (guarded(0, [&](lua_State* L) { status = load(loader, L); }) != 1) { // stack: chunk or compile error
+        m_lastCallFailed = true;
+        return 0;
+    }
+    if (status != 0) {
         reportCompileError();
         return 0;
     }
@@ -438,24 +556,26 @@ int LuaStack::executeScriptFile(const char* filename)
     const Data data = files->getDataFromFile(fullPath);
     if (data.isNull() || data.getSize() > static_cast<int64_t>(INT_MAX))
         return 0;
-    if (luaLoadBuffer(m_state, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
-                      fullPath.c_str()) != 0) { // stack: compile error
-        reportCompileError();
-        return 0;
-    }
-    return executeFunction(0);
+    return runChunk([&data, &fullPath](lua_State* L) {
+        return luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
+                             fullPath.c_str());
+    });
 }
 
 int LuaStack::executeGlobalFunction(const char* functionName)
 {
-    if (!functionName)
+    if (!functionName || pushGlobalFunction(functionName) != 1) // stack: global
         return 0;
-    lua_getglobal(m_state, functionName); // stack: global
-    if (!lua_isfunction(m_state, -1)) {
-        lua_pop(m_state, 1);
-        return 0;
-    }
     return executeFunction(0);
+}
+
+int LuaStack::pushGlobalFunction(const char* name)
+{
+    return guarded(0, [name](lua_State* L) {
+        lua_getglobal(L, name); // stack: global
+        if (!lua_isfunction(L, -1))
+            lua_pop(L, 1);
+    });
 }
 
 void LuaStack::clean()
@@ -490,7 +610,7 @@ void LuaStack::pushBoolean(bool value)
 
 void LuaStack::pushString(const char* value)
 {
-    lua_pushstring(m_state, value);
+    pushWith([value](lua_State* L) { lua_pushstring(L, value); });
 }
 
 void LuaStack::pushString(const char* value, int length)
@@ -499,7 +619,7 @@ void LuaStack::pushString(const char* value, int length)
         lua_pushnil(m_state);
         return;
     }
-    lua_pushlstring(m_state, value, static_cast<size_t>(length));
+    pushWith([value, length](lua_State* L) { lua_pushlstring(L, value, static_cast<size_t>(length)); });
 }
 
 void LuaStack::pushNil()
@@ -509,69 +629,89 @@ void LuaStack::pushNil()
 
 void LuaStack::pushObject(Ref* object, const char* typeName)
 {
-    toluafix_push_object(m_state, object, typeName);
+    pushWith([object, typeName](lua_State* L) { toluafix_push_object(L, object, typeName); });
 }
 
-void LuaStack::pushLuaValue(const LuaValue& value)
-{
-    switch (value.getType()) {
-    case LuaValueType::Int:
-        pushInt(value.getInt());
-        break;
-    case LuaValueType::Float:
-        pushFloat(value.getFloat());
-        break;
-    case LuaValueType::Boolean:
-        pushBoolean(value.getBoolean());
-        break;
-    case LuaValueType::String: {
-        const std::string& text = value.getString();
-        lua_pushlstring(m_state, text.data(), text.size());
-        break;
-    }
-    case LuaValueType::Dict:
-        if (const LuaValueDict* dict = value.getDict())
-            pushLuaValueDict(*dict);
-        else
-            lua_newtable(m_state);
-        break;
-    case LuaValueType::Array:
-        if (const LuaValueArray* array = value.getArray())
-            pushLuaValueArray(*array);
-        else
-            lua_newtable(m_state);
-        break;
-    case LuaValueType::Object:
-        pushObject(value.getObject(), value.getObjectTypename().c_str());
-        break;
-    }
-}
+namespace {
 
-void LuaStack::pushLuaValueDict(const LuaValueDict& dict)
+void pushValue(lua_State* L, const LuaValue& value);
+
+void pushValueDict(lua_State* L, const LuaValueDict& dict)
 {
-    lua_State* L = m_state;
     lua_newtable(L); // stack: table
     for (const auto& entry : dict) {
         lua_pushlstring(L, entry.first.data(), entry.first.size()); // stack: table, key
-        pushLuaValue(entry.second);                                 // stack: table, key, value
+        pushValue(L, entry.second);                                 // stack: table, key, value
         lua_rawset(L, -3);                                          // stack: table
     }
 }
 
-void LuaStack::pushLuaValueArray(const LuaValueArray& array)
+void pushValueArray(lua_State* L, const LuaValueArray& array)
 {
-    lua_State* L = m_state;
     lua_newtable(L); // stack: table
     int index = 1;
     for (const LuaValue& element : array) {
-        pushLuaValue(element);       // stack: table, value
+        pushValue(L, element);       // stack: table, value
         lua_rawseti(L, -2, index++); // stack: table
     }
 }
 
+void pushValue(lua_State* L, const LuaValue& value)
+{
+    switch (value.getType()) {
+    case LuaValueType::Int:
+        lua_pushinteger(L, value.getInt());
+        break;
+    case LuaValueType::Float:
+        lua_pushnumber(L, value.getFloat());
+        break;
+    case LuaValueType::Boolean:
+        lua_pushboolean(L, value.getBoolean() ? 1 : 0);
+        break;
+    case LuaValueType::String: {
+        const std::string& text = value.getString();
+        lua_pushlstring(L, text.data(), text.size());
+        break;
+    }
+    case LuaValueType::Dict:
+        if (const LuaValueDict* dict = value.getDict())
+            pushValueDict(L, *dict);
+        else
+            lua_newtable(L);
+        break;
+    case LuaValueType::Array:
+        if (const LuaValueArray* array = value.getArray())
+            pushValueArray(L, *array);
+        else
+            lua_newtable(L);
+        break;
+    case LuaValueType::Object:
+        toluafix_push_object(L, value.getObject(), value.getObjectTypename().c_str());
+        break;
+    }
+}
+
+} // namespace
+
+void LuaStack::pushLuaValue(const LuaValue& value)
+{
+    pushWith([&value](lua_State* L) { pushValue(L, value); });
+}
+
+void LuaStack::pushLuaValueDict(const LuaValueDict& dict)
+{
+    pushWith([&dict](lua_State* L) { pushValueDict(L, dict); });
+}
+
+void LuaStack::pushLuaValueArray(const LuaValueArray& array)
+{
+    pushWith([&array](lua_State* L) { pushValueArray(L, array); });
+}
+
 bool LuaStack::pushFunctionByHandler(int handler)
 {
-    toluafix_get_function_by_refid(m_state, handler); // stack: function or nil
+    // Raw reads by keys already made, as the removals: nothing here can raise.
+    toluafix_get_function_by_refid(m_state, handler); // stack: function or other
     if (!lua_isfunction(m_state, -1)) {
         lua_pop(m_state, 1);
         return false;
@@ -610,14 +750,11 @@ int LuaStack::refuseWhenPastLimits(int numArgs)
     // One error a kind names the loop: a loop that fans out would otherwise report every call its levels make.
     bool& refused = fanOut ? m_refusedFanOut : m_refusedTooDeep;
     if (refused) {
-        if (fanOut)
-            pushFanOutRefusal(m_state); // stack: message
-        else
-            pushNestingRefusal(m_state); // stack: message
+        pushRegistered(m_state, fanOut ? &s_fanOutTextKey : &s_nestingTextKey); // stack: message
         return -1;
     }
     refused = true;
-    lua_pushcfunction(m_state, fanOut ? refuseFanOut : refuseNestedCall); // stack: refusal
+    pushRegistered(m_state, fanOut ? &s_refuseFanOutKey : &s_refuseNestedKey); // stack: refusal
     return 0;
 }
 
@@ -636,64 +773,110 @@ int LuaStack::callWithoutHandler(int numArgs, int numResults)
 
 bool LuaStack::protectedCall(int numArgs, int numResults)
 {
-    lua_State* L = m_state;
     numArgs = refuseWhenPastLimits(numArgs);
     if (numArgs < 0) {
         m_lastCallFailed = true;
-        m_lastError = lua_tostring(L, -1); // stack: message (where the message handler would be)
+        m_lastError = errorText(m_state, -1); // stack: message (where the message handler would be)
         return false;
     }
-    lua_getglobal(L, kTraceback); // stack: function, args..., traceback
-    const bool scriptHandler = lua_isfunction(L, -1);
-    lua_pop(L, 1);
-    lua_pushcfunction(L, scriptHandler ? runScriptTraceback : tracebackForLog); // stack: function, args..., handler
-    lua_insert(L, -(numArgs + 2)); // stack: handler, function, args...
-    const int handlerIndex = lua_gettop(L) - numArgs - 1;
-
     ++m_callFromLua;
-    const int status = lua_pcall(L, numArgs, numResults, handlerIndex); // stack: handler, results or message
+    const int status = callReporting(numArgs, numResults, &m_lastError); // stack: handler, results or nothing
     --m_callFromLua;
-
     m_lastCallFailed = status != 0;
-    if (status == 0) {
-        m_lastError.clear();
-        return true;
-    }
+    return status == 0;
+}
+
+int LuaStack::callReporting(int numArgs, int numResults, std::string* error) const
+{
+    lua_State* L = m_state;
+    pushRegistered(L, &s_errorHandlerKey); // stack: function, args..., handler
+    lua_insert(L, -(numArgs + 2));         // stack: handler, function, args...
+    const int handlerIndex = lua_gettop(L) - numArgs - 1;
+    // The handler says whether the script's own took the error; calls inside this one keep their answers apart.
+    const bool outerReported = m_reportedByScript;
+    m_reportedByScript = false;
+    const int status = lua_pcall(L, numArgs, numResults, handlerIndex); // stack: handler, results or message
+    const bool reportedByScript = m_reportedByScript;
+    m_reportedByScript = outerReported;
+    error->clear();
+    if (status == 0)
+        return 0;
     countLuaError();
-    const char* message = lua_tostring(L, -1);
-    m_lastError = message ? message : "(error object is not a string)";
+    *error = errorText(L, -1);
     // The script's handler alone reports what reached it; a failure of the handler itself (or of memory, which
     // skips it) is logged.
-    if (!scriptHandler || status != LUA_ERRRUN)
-        logProblem("Lua error: %s", m_lastError.c_str());
-    const size_t traceback = m_lastError.find(kTracebackHeader);
-    if (!scriptHandler && traceback != std::string::npos)
-        m_lastError.erase(traceback);
+    if (!reportedByScript || status != LUA_ERRRUN)
+        logProblem("Lua error: %s", error->c_str());
+    const size_t traceback = error->find(kTracebackHeader);
+    if (!reportedByScript && traceback != std::string::npos)
+        error->erase(traceback);
     lua_pop(L, 1); // stack: handler
-    return false;
+    return status;
+}
+
+int LuaStack::reportError(lua_State* L)
+{
+    auto* stack = static_cast<const LuaStack*>(lua_touserdata(L, lua_upvalueindex(1)));
+    // A finalizer's error in here would become "error in error handling" in place of the error being reported.
+    const CollectorHold hold(L);
+    lua_settop(L, 1); // stack: error
+    if (!pushScriptTraceback(L))
+        return tracebackForLog(L);
+    lua_pushvalue(L, 1); // stack: error, handler, error
+    // When the script's handler fails, the original message is logged with that failure and stays the call's
+    // error, where Lua would keep only "error in error handling".
+    if (lua_pcall(L, 1, 1, 0) != 0)
+        log("Lua error: %s (and __G__TRACKBACK__ failed: %s)", errorText(L, 1).c_str(), errorText(L, -1, "?").c_str());
+    stack->m_reportedByScript = true;
+    lua_settop(L, 1);
+    return 1;
+}
+
+int LuaStack::runGuarded(int numArgs, void (*run)(void* work, lua_State* L), void* work) const
+{
+    lua_State* L = m_state;
+    const int base = lua_gettop(L) - numArgs;
+    Section section{run, work};
+    pushRegistered(L, &s_sectionKey);   // stack: args..., runSection
+    lua_insert(L, base + 1);            // stack: runSection, args...
+    lua_pushlightuserdata(L, &section); // stack: runSection, args..., section
+    lua_insert(L, base + 2);            // stack: runSection, section, args...
+    std::string error;
+    int status = 0;
+    {
+        // Held off while the engine works, finalizers run in script calls, where their errors are the calls' own.
+        const CollectorHold hold(L);
+        status = callReporting(numArgs + 1, LUA_MULTRET, &error); // stack: handler, results or nothing
+    }
+    if (status != 0) {
+        lua_settop(L, base);
+        return -1;
+    }
+    lua_remove(L, base + 1); // stack: results
+    return lua_gettop(L) - base;
 }
 
 void LuaStack::reportCompileError()
 {
     lua_State* L = m_state;
-    const char* message = lua_tostring(L, -1);
     m_lastCallFailed = true;
     countLuaError();
-    m_lastError = message ? message : "(compile error)";
+    m_lastError = errorText(L, -1, "(compile error)");
     lua_pop(L, 1);
-    lua_getglobal(L, kTraceback); // stack: traceback
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
-        logProblem("Lua error: %s", m_lastError.c_str());
+    const std::string& message = m_lastError;
+    const int pushed = guarded(0, [&message](lua_State* L) {
+        if (pushScriptTraceback(L))                             // stack: traceback
+            lua_pushlstring(L, message.data(), message.size()); // stack: traceback, message
+    });
+    if (pushed != 2) {
+        logProblem("Lua error: %s", message.c_str());
         return;
     }
-    lua_pushlstring(L, m_lastError.data(), m_lastError.size()); // stack: traceback, message
     ++m_callFromLua;
     const int status = lua_pcall(L, 1, 0, 0); // stack: (nothing) or its error
     --m_callFromLua;
     if (status != 0) {
-        const char* failure = lua_tostring(L, -1);
-        logProblem("Lua error: %s (and __G__TRACKBACK__ failed: %s)", m_lastError.c_str(), failure ? failure : "?");
+        logProblem("Lua error: %s (and __G__TRACKBACK__ failed: %s)", message.c_str(), errorText(L, -1, "?").c_str());
         lua_pop(L, 1);
     }
 }
@@ -734,38 +917,42 @@ int LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResult
     if (numArgs < 0 || base < 0)
         return 0;
     const CallOutcome outcome = callHandler(handler, numArgs, std::max(numResults, 0));
-    if (outcome == CallOutcome::Called) {
-        // The last result first; values with no engine form are skipped, never appended as null.
-        for (int i = 0; i < numResults; ++i) {
-            switch (lua_type(L, -1)) {
-            case LUA_TBOOLEAN:
-                resultArray.addObject(__Bool::create(lua_toboolean(L, -1) != 0));
-                break;
-            case LUA_TNUMBER:
-                resultArray.addObject(__Double::create(lua_tonumber(L, -1)));
-                break;
-            case LUA_TSTRING: {
-                size_t length = 0;
-                const char* text = lua_tolstring(L, -1, &length);
-                resultArray.addObject(__String::create(std::string(text, length)));
-                break;
-            }
-            case LUA_TUSERDATA: {
-                // Only a live userdata of an engine class holds a Ref.
-                if (luaIsUsertype(L, -1, "gx.Ref")) {
-                    if (auto* object = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)))
-                        resultArray.addObject(object);
-                }
-                break;
-            }
-            default:
-                break;
-            }
-            lua_pop(L, 1);
-        }
-    }
+    if (outcome == CallOutcome::Called && numResults > 0)
+        guarded(numResults, [numResults, &resultArray](lua_State* L) { appendResults(L, numResults, resultArray); });
     lua_settop(L, base);
     return outcome == CallOutcome::Failed || (outcome == CallOutcome::Called && numResults <= 0) ? 0 : 1;
+}
+
+void LuaStack::appendResults(lua_State* L, int numResults, __Array& resultArray)
+{
+    // The last result first; values with no engine form are skipped, never appended as null.
+    for (int i = 0; i < numResults; ++i) {
+        switch (lua_type(L, -1)) {
+        case LUA_TBOOLEAN:
+            resultArray.addObject(__Bool::create(lua_toboolean(L, -1) != 0));
+            break;
+        case LUA_TNUMBER:
+            resultArray.addObject(__Double::create(lua_tonumber(L, -1)));
+            break;
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, -1, &length);
+            resultArray.addObject(__String::create(std::string(text, length)));
+            break;
+        }
+        case LUA_TUSERDATA: {
+            // Only a live userdata of an engine class holds a Ref.
+            if (luaIsUsertype(L, -1, "gx.Ref")) {
+                if (auto* object = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)))
+                    resultArray.addObject(object);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        lua_pop(L, 1);
+    }
 }
 
 int LuaStack::executeFunctionWithCallback(int handler, int numArgs, int numResults,
@@ -776,8 +963,9 @@ int LuaStack::executeFunctionWithCallback(int handler, int numArgs, int numResul
     if (numArgs < 0 || base < 0)
         return 0;
     const CallOutcome outcome = callHandler(handler, numArgs, std::max(numResults, 0));
+    // The results go to the callback on a stack of their own.
     if (outcome == CallOutcome::Called && numResults >= 1 && callback)
-        callback(L, numResults);
+        guarded(numResults, [numResults, &callback](lua_State* L) { callback(L, numResults); });
     lua_settop(L, base);
     return outcome == CallOutcome::Failed ? 0 : 1;
 }
@@ -843,7 +1031,10 @@ std::string findModuleFile(lua_State* L, const char* moduleName)
 
 std::string LuaStack::findModule(const char* moduleName) const
 {
-    return moduleName ? findModuleFile(m_state, moduleName) : std::string();
+    std::string found;
+    if (moduleName)
+        guarded(0, [moduleName, &found](lua_State* L) { found = findModuleFile(L, moduleName); });
+    return found;
 }
 
 int LuaStack::luaLoader(lua_State* L)

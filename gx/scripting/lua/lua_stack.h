@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 struct lua_State;
 
@@ -22,7 +23,9 @@ extern bool luaLoadWithoutExtension;
  * and its traceback are logged ("Lua error: ..."), as are chunks that do not compile. Calls from native code nest
  * a bounded number of levels deep, and one outermost call makes a bounded number of calls inside its nested calls:
  * past either limit the first call fails as a Lua error and the later ones, until the outermost call returns, fail
- * quietly.
+ * quietly. The engine's own uses of the state run in protected calls too, with the collector held (see guarded):
+ * a finalizer's error must neither stop the process nor unwind the engine; held off, finalizers run in script calls,
+ * whose errors they become.
  */
 class LuaStack : public Ref
 {
@@ -116,6 +119,29 @@ public:
     /** During a Lua call, raises "ASSERT FAILED ON LUA EXECUTE: <message>" there; false when no call runs. */
     virtual bool handleAssert(const char* message);
 
+    /**
+     * Runs work(L), the engine's own use of the state, in a protected call with the collector held, so no finalizer
+     * runs in it: an error raised inside it (a metamethod, an engine assertion, memory) is a script error like any
+     * other (reported as a failing call's, counted) and unwinds no engine code, however deep the engine is or
+     * however it got here (a destructor, a frame outside every script call). The numArgs values on top of the stack
+     * are work's own (its indices 1 to numArgs) and leave this stack; what work leaves on its stack takes their
+     * place. The count of values it left, or -1 after an error, when none is left. Work makes no script call.
+     */
+    template <class Work>
+    int guarded(int numArgs, Work&& work) const
+    {
+        using Callable = std::remove_reference_t<Work>;
+        return runGuarded(numArgs, [](void* callable, lua_State* L) { (*static_cast<Callable*>(callable))(L); },
+                          const_cast<void*>(static_cast<const void*>(&work)));
+    }
+    /** Pushes the one value push(L) makes, as guarded runs it; nil in its place after an error. */
+    template <class Push>
+    void pushWith(Push&& push)
+    {
+        if (guarded(0, push) < 0)
+            pushNil();
+    }
+
     /** Whether the last call through this stack (or the last chunk it compiled) failed; once a call that made
      *  nested calls returns, its own outcome is the one kept. */
     bool lastCallFailed() const { return m_lastCallFailed; }
@@ -148,12 +174,37 @@ private:
         Failed,
         Called,
     };
+    int runGuarded(int numArgs, void (*run)(void* work, lua_State* L), void* work) const;
+    // Runs the chunk load(L) makes (its Lua load status), or reports its compile error; its integer result.
+    template <class Load>
+    int runChunk(Load&& load)
+    {
+        using Callable = std::remove_reference_t<Load>;
+        return runLoaded([](void* loader, lua_State* L) { return (*static_cast<Callable*>(loader))(L); }, &load);
+    }
+    int runLoaded(int (*load)(void* loader, lua_State* L), void* loader);
+    // Every protected call: the function below its numArgs arguments runs with reportError as message handler. A
+    // failure is counted and, unless the script's handler reported it, logged. Leaves the handler, then the results
+    // or nothing; the status, with the error text (its traceback cut) in *error.
+    int callReporting(int numArgs, int numResults, std::string* error) const;
+    // Message handler of every protected call (upvalue 1: the stack): hands the error to the script's
+    // "__G__TRACKBACK__", looked up at each error and run in a protected call of its own, and notes that it did;
+    // without one, the error gets its traceback for the log.
+    static int reportError(lua_State* L);
+    // The functions and texts the calls push from the registry.
+    void registerCallFunctions(lua_State* L);
+    static void appendSearchPath(lua_State* L, const char* path);
+    static void insertLoader(lua_State* L, CFunction loader);
+    // Pushes the global function of that name: 1, or 0 (nothing pushed) when it is none.
+    int pushGlobalFunction(const char* name);
+    static void appendResults(lua_State* L, int numResults, __Array& resultArray);
+
     // Calls the handler's function under its numArgs arguments with the traceback handler, leaving the results
     // (or nothing, on failure) above whatever lay below the arguments, the handler possibly in between.
     CallOutcome callHandler(int handler, int numArgs, int numResults);
-    // The one protected call: the function below its numArgs arguments runs with "__G__TRACKBACK__" as message
-    // handler, or with one that logs the error and its traceback when the script defines none; past the nesting
-    // limit a refusal runs in its place. Leaves the handler, then the results (true) or nothing (false).
+    // A script call: the function below its numArgs arguments, through callReporting, counted and limited in depth
+    // (past the nesting limit a refusal runs in its place), its outcome kept as the last call's. Leaves the handler,
+    // then the results (true) or nothing (false).
     bool protectedCall(int numArgs, int numResults);
     // Past the nesting limit, or past the limit of calls inside nested calls, replaces the function and its
     // arguments with a refusal that raises the error; the argument count left to call with. -1, with the error
@@ -172,6 +223,8 @@ private:
     bool m_refusedFanOut = false;
     bool m_lastCallFailed = false;
     std::string m_lastError;
+    // Set by reportError when the script's "__G__TRACKBACK__" took the error of the running call.
+    mutable bool m_reportedByScript = false;
 };
 
 } // namespace gx

@@ -56,13 +56,14 @@ void LuaWebSocket::onMessage(network::WebSocket* ws, const network::WebSocket::P
 {
     const int handler = handlerFor(ws, HandlerType::WEBSOCKET_MESSAGE);
     LuaStack* stack = luaCurrentStack();
-    lua_State* L = stack ? stack->getLuaState() : nullptr;
-    if (handler <= 0 || !L || !data.bytes)
+    if (handler <= 0 || !stack || !data.bytes)
         return;
-    if (data.isBinary)
-        luaPushByteArray(L, reinterpret_cast<const unsigned char*>(data.bytes), static_cast<size_t>(data.length));
-    else
-        lua_pushlstring(L, data.bytes, static_cast<size_t>(data.length));
+    stack->pushWith([&data](lua_State* L) {
+        if (data.isBinary)
+            luaPushByteArray(L, reinterpret_cast<const unsigned char*>(data.bytes), static_cast<size_t>(data.length));
+        else
+            lua_pushlstring(L, data.bytes, static_cast<size_t>(data.length));
+    });
     stack->executeFunctionByHandler(handler, 1);
     stack->clean();
 }

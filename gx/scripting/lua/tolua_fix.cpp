@@ -22,6 +22,8 @@ constexpr const char* kUbox = "tolua_ubox";
 // class of its own dynamic type. A push found there is one table read; the full push below looks the class up by
 // the object's type name, checks the records and asks tolua++, about twenty times as long.
 const char s_pushCacheKey = 0;
+// Registry key (its address) of the string "tolua_ubox", kept for raw reads of class tables that push no new string.
+const char s_uboxNameKey = 0;
 
 // Process-wide and never reset: when the Lua engine is replaced, ids held by engine objects and script timers of
 // the old state must not name functions of the new one.
@@ -34,11 +36,12 @@ void createRegistryTable(lua_State* L, const char* name)
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// Pushes the registry table; false (nothing pushed) in a state that was opened without it.
+// Pushes the registry table; false (nothing pushed) in a state that was opened without it. Read by name without
+// pushing it: a push that makes a string may step the collector, whose finalizers may raise, and the removals below
+// run from destructors, where nothing may be left half done.
 bool pushRegistryTable(lua_State* L, const char* name)
 {
-    lua_pushstring(L, name);
-    lua_rawget(L, LUA_REGISTRYINDEX); // stack: ... table
+    lua_getfield(L, LUA_REGISTRYINDEX, name); // stack: ... table
     if (lua_istable(L, -1))
         return true;
     lua_pop(L, 1);
@@ -87,18 +90,17 @@ int cutOffUserdata(lua_State* L, const void* ptr, const char* luaName)
 {
     const int top = lua_gettop(L);
     // The class's userdata cache, else the registry's (tolua++ keeps one per class hierarchy).
-    lua_pushstring(L, luaName);
-    lua_rawget(L, LUA_REGISTRYINDEX); // stack: class
+    lua_getfield(L, LUA_REGISTRYINDEX, luaName); // stack: class
     if (lua_istable(L, -1)) {
-        lua_pushstring(L, kUbox);
-        lua_rawget(L, -2); // stack: class, ubox
+        lua_pushlightuserdata(L, const_cast<char*>(&s_uboxNameKey));
+        lua_rawget(L, LUA_REGISTRYINDEX); // stack: class, "tolua_ubox"
+        lua_rawget(L, -2);                // stack: class, ubox
     } else {
         lua_pushnil(L);
     }
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
-        lua_pushstring(L, kUbox);
-        lua_rawget(L, LUA_REGISTRYINDEX); // stack: class, ubox
+        lua_getfield(L, LUA_REGISTRYINDEX, kUbox); // stack: class, ubox
     }
     if (!lua_istable(L, -1)) {
         lua_settop(L, top);
@@ -180,6 +182,9 @@ void toluafix_open(lua_State* L)
     createRegistryTable(L, kRefidTypeMapping);
     createRegistryTable(L, kRefidFunctionMapping);
     createRegistryTable(L, kValueRoot);
+    lua_pushlightuserdata(L, const_cast<char*>(&s_uboxNameKey));
+    lua_pushstring(L, kUbox);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     toluafix_forget_pushes(L);
     lua_getglobal(L, "tolua"); // stack: tolua
     if (lua_istable(L, -1)) {

@@ -43,13 +43,6 @@ DownloaderBox* checkBox(lua_State* L)
     return box;
 }
 
-// The state of the engine now: the state may have been replaced since the callback was set.
-lua_State* currentState()
-{
-    gx::LuaStack* stack = gx::luaCurrentStack();
-    return stack ? stack->getLuaState() : nullptr;
-}
-
 void pushTaskTable(lua_State* L, const DownloadTask& task)
 {
     lua_createtable(L, 0, 3);                                                  // stack: task
@@ -78,16 +71,23 @@ bool pushCallback(lua_State* L, const void* key, const char* name)
     return false;
 }
 
-// Calls the function under the pushed arguments; a failure is logged for the script's author and dropped.
-// Through the stack's protected call, so the script's __G__TRACKBACK__ sees the error with its traceback.
-void callCallback(lua_State* L, int arguments, const char* name)
+// Calls the script's function stored under name for the downloader at key with the arguments pushArgs(L) makes,
+// on the engine's current state. The function and its arguments are found and made in a protected call, as every
+// use of the state from here; the call is the stack's, so the script's __G__TRACKBACK__ sees an error with its
+// traceback. A failure is logged for the script's author and dropped.
+template <class PushArgs>
+void callCallback(const void* key, const char* name, PushArgs pushArgs)
 {
     gx::LuaStack* stack = gx::luaCurrentStack();
-    if (!stack || stack->getLuaState() != L) {
-        lua_pop(L, arguments + 1);
+    if (!stack)
         return;
-    }
-    stack->executeFunction(arguments);
+    const int pushed = stack->guarded(0, [key, name, &pushArgs](lua_State* L) {
+        if (pushCallback(L, key, name))
+            pushArgs(L);
+    });
+    if (pushed < 1)
+        return;
+    stack->executeFunction(pushed - 1);
     if (stack->lastCallFailed())
         gx::log("gx.Downloader: the %s handler failed: %s", name, stack->lastError().c_str());
 }
@@ -95,25 +95,19 @@ void callCallback(lua_State* L, int arguments, const char* name)
 void connectFileSuccess(DownloaderBox* box)
 {
     box->downloader().onFileTaskSuccess = [box](const DownloadTask& task) {
-        lua_State* L = currentState();
-        if (!L || !pushCallback(L, box, "setOnFileTaskSuccess"))
-            return;
-        pushTaskTable(L, task);
-        callCallback(L, 1, "setOnFileTaskSuccess");
+        callCallback(box, "setOnFileTaskSuccess", [&task](lua_State* L) { pushTaskTable(L, task); });
     };
 }
 
 void connectProgress(DownloaderBox* box)
 {
     box->downloader().onTaskProgress = [box](const DownloadTask& task, int64_t now, int64_t total, int64_t expected) {
-        lua_State* L = currentState();
-        if (!L || !pushCallback(L, box, "setOnTaskProgress"))
-            return;
-        pushTaskTable(L, task);
-        lua_pushnumber(L, static_cast<lua_Number>(now));
-        lua_pushnumber(L, static_cast<lua_Number>(total));
-        lua_pushnumber(L, static_cast<lua_Number>(expected));
-        callCallback(L, 4, "setOnTaskProgress");
+        callCallback(box, "setOnTaskProgress", [&](lua_State* L) {
+            pushTaskTable(L, task);
+            lua_pushnumber(L, static_cast<lua_Number>(now));
+            lua_pushnumber(L, static_cast<lua_Number>(total));
+            lua_pushnumber(L, static_cast<lua_Number>(expected));
+        });
     };
 }
 
@@ -121,14 +115,12 @@ void connectError(DownloaderBox* box)
 {
     box->downloader().onTaskError = [box](const DownloadTask& task, int code, int internalCode,
                                           const std::string& text) {
-        lua_State* L = currentState();
-        if (!L || !pushCallback(L, box, "setOnTaskError"))
-            return;
-        pushTaskTable(L, task);
-        lua_pushnumber(L, code);
-        lua_pushnumber(L, internalCode);
-        lua_pushlstring(L, text.data(), text.size());
-        callCallback(L, 4, "setOnTaskError");
+        callCallback(box, "setOnTaskError", [&](lua_State* L) {
+            pushTaskTable(L, task);
+            lua_pushnumber(L, code);
+            lua_pushnumber(L, internalCode);
+            lua_pushlstring(L, text.data(), text.size());
+        });
     };
 }
 

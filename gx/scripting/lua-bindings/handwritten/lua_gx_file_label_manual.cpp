@@ -204,7 +204,7 @@ namespace detail {
 // A coordinate outside the layer reads 0 with no flags: the layer checks it.
 int luaTileGIDAt(lua_State* L, const char* luaClass, const LuaBindingNames& names, TileGIDReader read)
 {
-    void* self = luaBindingSelf(L, luaClass, names.cName, names.selfText);
+    Ref* self = luaBindingSelf<Ref>(L, luaClass, names.cName, names.selfText);
     const int argc = luaArgumentCount(L);
     if (argc != 1 && argc != 2)
         return luaArgCountError(L, names, argc);
