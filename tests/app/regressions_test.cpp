@@ -1013,5 +1013,36 @@ TEST_F(Regression, Issue164_AFinalizersErrorIsCountedAndTheRunGoesOn)
     EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
 }
 
+// Holding the collector around the engine's own work restarted its pace each time: one event a frame with an object
+// pushed for its listener made the collector start a cycle as soon as the last ended, and run 60% more cycles for the
+// same garbage. The engine's frequent pushes leave the pace alone; counted by a sentinel finalized once a cycle.
+TEST_F(Regression, Issue164_TheEnginesPushesLeaveTheCollectorsPaceAlone)
+{
+    const std::string script = "local cycles = 0 local sink = {}\n"
+                               "local function sentinel()\n"
+                               "  getmetatable(newproxy(true)).__gc = function() cycles = cycles + 1 sentinel() end\n"
+                               "end\n"
+                               "sentinel()\n"
+                               "local ed = d:getEventDispatcher()\n"
+                               "local listener = gx.EventListenerCustom:create('tick', function() end)\n"
+                               "ed:addEventListenerWithFixedPriority(listener, 1)\n"
+                               "d:getScheduler():scheduleScriptFunc(function()\n"
+                               "  for i = 1, 20000 do sink[i % 64] = {i} end\n"
+                               "  if dispatch then ed:dispatchCustomEvent('tick') end\n"
+                               "  gameReport = 'cycles ' .. cycles\n"
+                               "end, 0, false)\n";
+    int cycles[2] = {};
+    for (const bool dispatch : {false, true}) {
+        const ClientProcess run =
+            runGame(std::string(kOwnScene) + "dispatch = " + (dispatch ? "true\n" : "false\n") + script, kScriptRun);
+        const std::string summary = summaryOf(run);
+        const size_t at = summary.find("cycles ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        cycles[dispatch] = std::atoi(summary.c_str() + at + 7);
+    }
+    EXPECT_GT(cycles[false], 10);
+    EXPECT_LE(cycles[true], cycles[false] + cycles[false] / 10) << "cycles without events " << cycles[false];
+}
+
 } // namespace
 } // namespace gx::test

@@ -225,7 +225,7 @@ void ComponentLua::callScriptFunction(const char* name, int numArgs, PushArgs pu
     lua_State* L = stack->getLuaState();
     const int top = lua_gettop(L);
     // The function and its arguments are found and made in a protected call, as every use of the state from here.
-    const int pushed = stack->guarded(0, [this, name, &pushArgs](lua_State* L) {
+    const int pushed = stack->guardedPush([this, name, &pushArgs](lua_State* L) {
         if (!pushRegistryTable(L))
             return;
         lua_pushstring(L, m_indexKey.c_str());

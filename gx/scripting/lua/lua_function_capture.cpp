@@ -85,7 +85,7 @@ int luaCallHandlerOn(LuaStack* stack, int handler, int numArgs)
 int luaPushArguments(LuaStack* stack, int (*push)(void* pushArgs, LuaStack& stack), void* pushArgs)
 {
     int numArgs = 0;
-    if (stack->guarded(0, [&](lua_State*) { numArgs = push(pushArgs, *stack); }) < 0)
+    if (stack->guardedPush([&](lua_State*) { numArgs = push(pushArgs, *stack); }) < 0)
         return -1;
     return numArgs;
 }

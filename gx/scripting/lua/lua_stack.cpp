@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -832,21 +833,28 @@ int LuaStack::reportError(lua_State* L)
     return 1;
 }
 
-int LuaStack::runGuarded(int numArgs, void (*run)(void* work, lua_State* L), void* work) const
+int LuaStack::runGuarded(int numArgs, void (*run)(void* work, lua_State* L), void* work, bool paced) const
 {
     lua_State* L = m_state;
     const int base = lua_gettop(L) - numArgs;
     Section section{run, work};
-    pushRegistered(L, &s_sectionKey);   // stack: args..., runSection
-    lua_insert(L, base + 1);            // stack: runSection, args...
-    lua_pushlightuserdata(L, &section); // stack: runSection, args..., section
-    lua_insert(L, base + 2);            // stack: runSection, section, args...
-    std::string error;
-    int status = 0;
-    {
+    const auto attempt = [&](bool hold) {
+        pushRegistered(L, &s_sectionKey);   // stack: args..., runSection
+        lua_insert(L, base + 1);            // stack: runSection, args...
+        lua_pushlightuserdata(L, &section); // stack: runSection, args..., section
+        lua_insert(L, base + 2);            // stack: runSection, section, args...
+        std::string error;
         // Held off while the engine works, finalizers run in script calls, where their errors are the calls' own.
-        const CollectorHold hold(L);
-        status = callReporting(numArgs + 1, LUA_MULTRET, &error); // stack: handler, results or nothing
+        std::optional<CollectorHold> held;
+        if (hold)
+            held.emplace(L);
+        return callReporting(numArgs + 1, LUA_MULTRET, &error); // stack: handler, results or nothing
+    };
+    int status = attempt(!paced);
+    if (status != 0 && paced) {
+        // Only pushed onto its own stack, which the error took: the second run starts where the first did.
+        lua_settop(L, base);
+        status = attempt(true);
     }
     if (status != 0) {
         lua_settop(L, base);

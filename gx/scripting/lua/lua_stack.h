@@ -23,9 +23,9 @@ extern bool luaLoadWithoutExtension;
  * and its traceback are logged ("Lua error: ..."), as are chunks that do not compile. Calls from native code nest
  * a bounded number of levels deep, and one outermost call makes a bounded number of calls inside its nested calls:
  * past either limit the first call fails as a Lua error and the later ones, until the outermost call returns, fail
- * quietly. The engine's own uses of the state run in protected calls too, with the collector held (see guarded):
- * a finalizer's error must neither stop the process nor unwind the engine; held off, finalizers run in script calls,
- * whose errors they become.
+ * quietly. The engine's own uses of the state run in protected calls too, with the collector held (see guarded and
+ * guardedPush): a finalizer's error must neither stop the process nor unwind the engine; held off, finalizers run in
+ * script calls, whose errors they become.
  */
 class LuaStack : public Ref
 {
@@ -130,15 +130,22 @@ public:
     template <class Work>
     int guarded(int numArgs, Work&& work) const
     {
-        using Callable = std::remove_reference_t<Work>;
-        return runGuarded(numArgs, [](void* callable, lua_State* L) { (*static_cast<Callable*>(callable))(L); },
-                          const_cast<void*>(static_cast<const void*>(&work)));
+        return runGuarded(numArgs, thunk<Work>, const_cast<void*>(static_cast<const void*>(&work)), false);
     }
-    /** Pushes the one value push(L) makes, as guarded runs it; nil in its place after an error. */
+    /** As guarded, for work that only reads the state and pushes onto its own stack (stopped half-way, it changed
+     *  nothing): the engine's frequent pushes run with the collector at its own pace, since holding it would restart
+     *  its pace at every push. Should a finalizer raise in one (reported as guarded reports), it runs once more with
+     *  the collector held. */
+    template <class Work>
+    int guardedPush(Work&& work) const
+    {
+        return runGuarded(0, thunk<Work>, const_cast<void*>(static_cast<const void*>(&work)), true);
+    }
+    /** Pushes the one value push(L) makes, as guardedPush runs it; nil in its place after an error. */
     template <class Push>
     void pushWith(Push&& push)
     {
-        if (guarded(0, push) < 0)
+        if (guardedPush(push) < 0)
             pushNil();
     }
 
@@ -174,7 +181,13 @@ private:
         Failed,
         Called,
     };
-    int runGuarded(int numArgs, void (*run)(void* work, lua_State* L), void* work) const;
+    template <class Work>
+    static void thunk(void* callable, lua_State* L)
+    {
+        (*static_cast<std::remove_reference_t<Work>*>(callable))(L);
+    }
+    // paced: a first run without the collector held (guardedPush).
+    int runGuarded(int numArgs, void (*run)(void* work, lua_State* L), void* work, bool paced) const;
     // Runs the chunk load(L) makes (its Lua load status), or reports its compile error; its integer result.
     template <class Load>
     int runChunk(Load&& load)
