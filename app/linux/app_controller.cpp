@@ -1,5 +1,6 @@
 #include "app/linux/app_controller.h"
 
+#include "gx/base/turn.h"
 #include "gx/platform/application.h"
 #include "gx/platform/application_notices.h"
 #include "gx/platform/gl_view_impl.h"
@@ -44,6 +45,7 @@ AppController::~AppController() = default;
 
 bool AppController::didFinishLaunchingWithOptions(const gx::ValueMap& launchOptions)
 {
+    const gx::Turn turn;
     gx::Application* application = gx::Application::getInstance();
     if (application)
         application->initGLContextAttrs();
@@ -91,6 +93,7 @@ bool AppController::didFinishLaunchingWithOptions(const gx::ValueMap& launchOpti
 
 void AppController::applicationDidEnterBackground()
 {
+    const gx::Turn turn;
     if (gx::Application* application = gx::Application::getInstance())
         application->applicationDidEnterBackground();
     gx::GXDirectorCaller::getInstance()->appDidBecomeInactive();
@@ -98,6 +101,7 @@ void AppController::applicationDidEnterBackground()
 
 void AppController::applicationWillEnterForeground()
 {
+    const gx::Turn turn;
     if (gx::Application* application = gx::Application::getInstance())
         application->applicationWillEnterForeground();
     gx::GXDirectorCaller::getInstance()->appDidBecomeActive();
@@ -105,6 +109,7 @@ void AppController::applicationWillEnterForeground()
 
 void AppController::applicationDidBecomeActive()
 {
+    const gx::Turn turn;
     sdk::PublisherSdk().applicationDidBecomeActive(gx::Application::getInstance());
     gx::GXDirectorCaller::getInstance()->appDidBecomeActive();
     gx::ApplicationNotices::post(gx::ApplicationNotices::Notice::DID_BECOME_ACTIVE);
@@ -112,22 +117,26 @@ void AppController::applicationDidBecomeActive()
 
 void AppController::applicationWillResignActive()
 {
+    const gx::Turn turn;
     gx::ApplicationNotices::post(gx::ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
     gx::GXDirectorCaller::getInstance()->appDidBecomeInactive();
 }
 
 void AppController::applicationWillTerminate()
 {
+    const gx::Turn turn;
     gx::ApplicationNotices::post(gx::ApplicationNotices::Notice::WILL_TERMINATE);
 }
 
 bool AppController::openURL(const std::string& url, const gx::ValueMap& options)
 {
+    const gx::Turn turn;
     return sdk::PublisherSdk().openURL(gx::Application::getInstance(), url, options);
 }
 
 void AppController::userLogout()
 {
+    const gx::Turn turn;
     sdk::ScriptRequestHandlers::notifyLogout();
     auto alert = std::make_shared<sdk::AlertController>("登出成功", "success");
     alert->addAction(sdk::AlertAction{"OK", sdk::AlertAction::Style::Default, nullptr});

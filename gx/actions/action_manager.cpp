@@ -5,6 +5,7 @@
 #include "gx/base/log.h"
 #include "gx/base/memory_pool.h"
 #include "gx/base/scope_flag.h"
+#include "gx/base/turn.h"
 #include "gx/scene/node.h"
 
 #include <uthash.h>
@@ -464,6 +465,7 @@ void ActionManager::resumeTargets(const Vector<Node*>& targetsToResume)
 
 void ActionManager::update(float dt)
 {
+    const Turn turn;
     if (m_updating) {
         GX_ASSERT(false, kNestedUpdate);
         return;

@@ -37,6 +37,11 @@ void AutoreleasePool::clear()
     releasing.swap(m_managedObjects);
     for (Ref* object : releasing)
         object->release();
+    // The list keeps its capacity: a pool drained every frame does not regrow it every frame.
+    if (m_managedObjects.empty()) {
+        releasing.clear();
+        m_managedObjects.swap(releasing);
+    }
 }
 
 size_t AutoreleasePool::getPendingCount(const Ref* object) const

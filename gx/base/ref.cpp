@@ -3,6 +3,7 @@
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"
+#include "gx/base/turn.h"
 
 #include <atomic>
 
@@ -18,6 +19,8 @@ Ref::Ref() : m_objectId(s_lastObjectId.fetch_add(1, std::memory_order_relaxed) +
 
 Ref::~Ref()
 {
+    if (m_waitingForTurnEnd)
+        Turn::forget(this);
     if (m_luaId != 0) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine())
             engine->removeScriptObject(this);
@@ -32,8 +35,22 @@ void Ref::retain()
 
 void Ref::release()
 {
-    if (--m_referenceCount == 0)
-        delete this;
+    if (--m_referenceCount != 0)
+        return;
+    if (m_waitingForTurnEnd)
+        return;
+    if (Turn::destroyAtEnd(this)) {
+        m_waitingForTurnEnd = true;
+        return;
+    }
+    delete this;
+}
+
+void Ref::destroyIfUnused(Ref* object)
+{
+    object->m_waitingForTurnEnd = false;
+    if (object->m_referenceCount == 0)
+        delete object;
 }
 
 Ref* Ref::autorelease()

@@ -13,11 +13,12 @@ public:
 
     /** Adds one reference. */
     void retain();
-    /** Drops one reference; the last one destroys the object. */
+    /** Drops one reference; the last one destroys the object, when the outermost turn ends if one is open on this
+     *  thread (gx/base/turn.h), at once otherwise. */
     void release();
     /** Queues one release for the current autorelease pool's next clear; returns this object. */
     Ref* autorelease();
-    /** The current reference count. */
+    /** The current reference count; 0 for an object that waits for the turn's end to be destroyed. */
     unsigned int getReferenceCount() const { return m_referenceCount; }
 
     /** Process-unique id; the first object of a run gets 1. */
@@ -36,10 +37,16 @@ protected:
     Ref();
 
 private:
+    friend class Turn;
+    // Called when the outermost turn ends: destroys the object unless something took a reference meanwhile.
+    static void destroyIfUnused(Ref* object);
+
     unsigned int m_referenceCount = 1;
     unsigned int m_objectId;
     int m_luaId = 0;
     unsigned int m_scriptReferenceCount = 0;
+    // Listed for the turn's end: listed once however often its count falls to 0 and rises again meanwhile.
+    bool m_waitingForTurnEnd = false;
 
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;

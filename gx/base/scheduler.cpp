@@ -4,8 +4,8 @@
 #include "gx/base/internal/scheduler_records.h"
 #include "gx/base/log.h"
 #include "gx/base/memory_pool.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/script_handler_entry.h"
+#include "gx/base/turn.h"
 
 #include <cfloat>
 #include <climits>
@@ -59,10 +59,9 @@ TimerT* findTimer(const detail::TargetTimers* record, Matches matches, int64_t* 
 std::mutex s_mainSchedulerMutex;
 Scheduler* s_mainScheduler = nullptr;
 
-// Keeps the running timer alive until its step ends; update releases it then.
+// Stops the running timer's step; the update's turn keeps it until the step ends.
 void salvageCurrentTimer(detail::TargetTimers* record)
 {
-    record->currentTimer->retain();
     record->currentTimer->setAborted();
     record->currentTimerSalvaged = true;
 }
@@ -153,8 +152,6 @@ void TimerTargetSelector::trigger(float dt)
 {
     if (!m_target || !m_selector)
         return;
-    // The member function may reach a script that drops the target's last reference; it ends on a live target.
-    const RefGuard held(m_target);
     (m_target->*m_selector)(dt);
 }
 
@@ -287,10 +284,10 @@ void Scheduler::unlinkEntry(detail::UpdateEntry* entry)
 
 void Scheduler::schedulePerFrame(const ScheduleCallback& callback, void* target, int priority, bool paused)
 {
-    addPerFrame(callback, target, nullptr, priority, paused);
+    addPerFrame(callback, target, priority, paused);
 }
 
-void Scheduler::addPerFrame(const ScheduleCallback& callback, void* target, Ref* held, int priority, bool paused)
+void Scheduler::addPerFrame(const ScheduleCallback& callback, void* target, int priority, bool paused)
 {
     if (!target)
         return;
@@ -304,7 +301,6 @@ void Scheduler::addPerFrame(const ScheduleCallback& callback, void* target, Ref*
     auto* entry = new detail::UpdateEntry();
     entry->callback = callback;
     entry->target = target;
-    entry->held = held;
     entry->priority = priority;
     entry->paused = paused;
     insertEntry(listFor(priority), entry);
@@ -657,6 +653,7 @@ void Scheduler::removeAllFunctionsToBePerformedInGxThread()
 
 void Scheduler::update(float dt)
 {
+    const Turn turn;
     if (m_inUpdate) {
         GX_ASSERT(false, "Scheduler::update may not be called from inside Scheduler::update");
         return;
@@ -670,19 +667,10 @@ void Scheduler::update(float dt)
 
     // Per-frame updates. Removed entries stay linked until the deferred deletions below, so the
     // successor is read after each call: entries inserted behind the current one run in this walk.
-    // A counted target is held across its call: a script it reaches may drop the last reference while the
-    // target's update still has work to do on it.
     for (UpdateList* list : {&m_updatesNegList, &m_updates0List, &m_updatesPosList}) {
         for (detail::UpdateEntry* entry = list->head; entry; entry = entry->next) {
-            if (entry->paused || entry->markedForDeletion)
-                continue;
-            if (Ref* held = entry->held) {
-                held->retain();
+            if (!entry->paused && !entry->markedForDeletion)
                 entry->callback(dt);
-                held->release();
-            } else {
-                entry->callback(dt);
-            }
         }
     }
 
@@ -698,10 +686,7 @@ void Scheduler::update(float dt)
                 record->currentTimerSalvaged = false;
                 timer->update(dt);
                 record->currentTimer = nullptr;
-                if (record->currentTimerSalvaged) {
-                    record->currentTimerSalvaged = false;
-                    timer->release();
-                }
+                record->currentTimerSalvaged = false;
             }
         }
         detail::TargetTimers* next = record->next;
@@ -735,10 +720,7 @@ void Scheduler::update(float dt)
             m_scriptEntriesById.erase(entry->getEntryId());
             m_scriptHandlerEntries.eraseLater(i);
         } else if (!entry->isPaused()) {
-            // A tick may clear every script entry; its own timer is still running.
-            entry->retain();
             entry->getTimer()->update(dt);
-            entry->release();
         }
     }
     m_inUpdate = false;

@@ -158,15 +158,11 @@ public:
     /** Schedules a member-function timer that repeats forever without delay. */
     void schedule(ScheduleSelector selector, Ref* target, float interval, bool paused);
 
-    /** Calls target->update(dt) every frame at the given priority (lower runs first); a counted target is held
-     *  for each call. */
+    /** Calls target->update(dt) every frame at the given priority (lower runs first). */
     template <class T>
     void scheduleUpdate(T* target, int priority, bool paused)
     {
-        Ref* held = nullptr;
-        if constexpr (std::is_base_of_v<Ref, T>)
-            held = target;
-        addPerFrame([target](float dt) { target->update(dt); }, target, held, priority, paused);
+        addPerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
     }
     /** Calls the callback every frame at the given priority; a second call at the same priority is ignored. */
     void schedulePerFrame(const ScheduleCallback& callback, void* target, int priority, bool paused);
@@ -213,9 +209,7 @@ private:
         detail::UpdateEntry* tail = nullptr;
     };
 
-    // held, when not null, is the target as a counted object: kept alive across each call, as the call may reach
-    // a script that lets it go.
-    void addPerFrame(const ScheduleCallback& callback, void* target, Ref* held, int priority, bool paused);
+    void addPerFrame(const ScheduleCallback& callback, void* target, int priority, bool paused);
     UpdateList& listFor(int priority);
     void insertEntry(UpdateList& list, detail::UpdateEntry* entry);
     void unlinkEntry(detail::UpdateEntry* entry);

@@ -1,4 +1,5 @@
 #include "gx/director/director.h"
+#include "gx/base/turn.h"
 #include "gx/director/frame_drawn_hook.h"
 
 #include "gx/director/configuration.h"
@@ -25,7 +26,6 @@
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/log.h"
 #include "gx/base/object_factory.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/scope_flag.h"
 #include "gx/base/scheduler.h"
 #include "gx/base/script_engine_manager.h"
@@ -223,6 +223,8 @@ void Director::mainLoop()
     if (refuseNestedFrame(kNestedMainLoop))
         return;
     detail::lookAgainForOldUserDefaultsFile();
+    // A purge or restart tears the engine down in order, each object going as it is let go while the services its
+    // destructor reaches still stand: it runs outside any turn.
     if (m_purgeDirectorInNextLoop) {
         m_purgeDirectorInNextLoop = false;
         // Never cleared: the purge ends with this director. Exit handlers it runs cannot start a frame.
@@ -233,6 +235,8 @@ void Director::mainLoop()
         const ScopeFlag frame(m_inFrame);
         restartDirector();
     } else if (!m_invalid) {
+        // A main-loop pass is a turn: nothing its update, visit, render or flush reads is destroyed under it.
+        const Turn turn;
         const ScopeFlag frame(m_inFrame);
         drawFrame();
         // Skipped frames clear the pool too, so objects autoreleased during their update do not pile up.
@@ -281,6 +285,7 @@ void Director::drawScene()
 {
     if (refuseNestedFrame(kNestedDrawScene))
         return;
+    const Turn turn;
     const ScopeFlag frame(m_inFrame);
     drawFrame();
 }
@@ -330,8 +335,6 @@ void Director::drawFrame()
     pushMatrix(MATRIX_STACK_TYPE::kModelView);
 
     if (Scene* scene = m_runningScene) {
-        // A handler the draw runs may pop every scene: the scene drawn lives until its draw ends.
-        const RefGuard drawn(scene);
         if (m_renderer)
             m_renderer->clearDrawStats();
         if (m_glView && m_renderer)
@@ -340,9 +343,6 @@ void Director::drawFrame()
     }
 
     if (Node* notification = m_notificationNode) {
-        // Its update handler may replace it: the node lives through the update, and only the installed one is
-        // drawn.
-        const RefGuard updated(notification);
         notification->update(m_deltaTime);
         if (notification == m_notificationNode)
             notification->visit(m_renderer, Mat4::IDENTITY, 0);
@@ -528,8 +528,6 @@ void Director::replaceScene(Scene* scene)
         return;
 
     if (Scene* pending = m_nextScene) {
-        // Its handlers may replace it in turn, which lets the stack's reference go: it lives through its calls.
-        const RefGuard held(pending);
         if (pending->isRunning())
             pending->onExit();
         pending->cleanup();
@@ -580,9 +578,6 @@ void Director::popToSceneStackLevel(int level)
 
     while (m_scenesStack.size() > target) {
         Scene* current = m_scenesStack.back();
-        // An exit handler may pop scenes itself: the scene lives through its calls and leaves the stack only if it
-        // is still on top.
-        const RefGuard held(current);
         if (current->isRunning())
             current->onExit();
         current->cleanup();
@@ -601,11 +596,9 @@ void Director::setNextScene()
     const bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene) != nullptr;
     const bool newIsTransition = dynamic_cast<TransitionScene*>(m_nextScene) != nullptr;
 
-    // A transition drives both scenes itself, so the outgoing one gets no exit calls here. Its handlers may pop
-    // every scene, which lets the director's reference go: the scene lives through its calls.
+    // A transition drives both scenes itself, so the outgoing one gets no exit calls here.
     if (!newIsTransition) {
         Scene* leaving = m_runningScene;
-        const RefGuard held(leaving);
         if (leaving) {
             leaving->onExitTransitionDidStart();
             leaving->onExit();
@@ -619,7 +612,6 @@ void Director::setNextScene()
     setRetained(m_runningScene, next);
 
     if (Scene* entering = runningIsTransition ? nullptr : m_runningScene) {
-        const RefGuard held(entering);
         entering->onEnter();
         if (entering == m_runningScene)
             entering->onEnterTransitionDidFinish();
@@ -632,31 +624,37 @@ void Director::setNextScene()
 
 void Director::reset(bool keepFileSetUp)
 {
-    if (Scene* running = m_runningScene) {
-        // An exit handler may pop every scene, which lets the director's reference go.
-        const RefGuard held(running);
-        running->onExit();
-        running->cleanup();
+    // Nothing queued is drawn any more; dropping it ends the renderer's turn, so what the reset lets go goes in order.
+    if (m_renderer)
+        m_renderer->clean();
+    {
+        // The scenes' handlers run in a turn of their own: what they and the reset let go is destroyed when it
+        // ends, while the services below still stand.
+        const Turn turn;
+        if (Scene* running = m_runningScene) {
+            running->onExit();
+            running->cleanup();
+        }
+        releaseAndClear(m_runningScene);
+        m_nextScene = nullptr;
+
+        dispatchDirectorEvent(m_eventResetDirector);
+
+        if (m_scheduler)
+            m_scheduler->unscheduleAll();
+        if (m_eventDispatcher)
+            m_eventDispatcher->removeAllEventListeners();
+
+        if (m_notificationNode) {
+            m_notificationNode->onExit();
+            m_notificationNode->cleanup();
+            releaseAndClear(m_notificationNode);
+        }
+
+        while (!m_scenesStack.empty())
+            m_scenesStack.popBack();
+        m_invalid = true;
     }
-    releaseAndClear(m_runningScene);
-    m_nextScene = nullptr;
-
-    dispatchDirectorEvent(m_eventResetDirector);
-
-    if (m_scheduler)
-        m_scheduler->unscheduleAll();
-    if (m_eventDispatcher)
-        m_eventDispatcher->removeAllEventListeners();
-
-    if (m_notificationNode) {
-        m_notificationNode->onExit();
-        m_notificationNode->cleanup();
-        releaseAndClear(m_notificationNode);
-    }
-
-    while (!m_scenesStack.empty())
-        m_scenesStack.popBack();
-    m_invalid = true;
 
     releaseStatsLabels();
 

@@ -1,5 +1,6 @@
 #include "gx/events/event_dispatcher.h"
 
+#include "gx/base/turn.h"
 #include "gx/events/event_custom.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/events/event_listener_touch.h"
@@ -8,7 +9,6 @@
 #include "gx/events/internal/listener_ids.h"
 #include "gx/events/touch.h"
 #include "gx/base/log.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/vector.h"
 #include "gx/director/director.h"
 #include "gx/scene/camera.h"
@@ -129,25 +129,17 @@ private:
     Node* m_target;
 };
 
-// Names the listener's node as the event's current target and keeps it alive while the listener's callback runs:
-// a callback may free the node and then ask the event for it.
+// Names the listener's node as the event's current target while the listener's callback runs. The delivery's turn
+// keeps the node alive through the callback; one it let go no longer names it once the callback is done, as a
+// script may keep the event past the turn.
 class CurrentTarget
 {
 public:
-    CurrentTarget(Event* event, Node* node) : m_event(event), m_node(node)
-    {
-        if (m_node)
-            m_node->retain();
-        m_event->setCurrentTarget(m_node);
-    }
+    CurrentTarget(Event* event, Node* node) : m_event(event), m_node(node) { m_event->setCurrentTarget(m_node); }
     ~CurrentTarget()
     {
-        if (!m_node)
-            return;
-        // The last reference: the event must not go on naming a freed node.
-        if (m_node->getReferenceCount() == 1 && m_event->getCurrentTarget() == m_node)
+        if (m_node && m_node->getReferenceCount() == 0 && m_event->getCurrentTarget() == m_node)
             m_event->setCurrentTarget(nullptr);
-        m_node->release();
     }
     CurrentTarget(const CurrentTarget&) = delete;
     CurrentTarget& operator=(const CurrentTarget&) = delete;
@@ -899,6 +891,8 @@ EventDispatcher::EventListenerVector* EventDispatcher::getListeners(const EventL
 
 void EventDispatcher::dispatchEvent(Event* event)
 {
+    // A delivery calls out: it is a turn of its own when nothing outside opened one (a platform event).
+    const Turn turn;
     if (!event) {
         GX_ASSERT(false, "EventDispatcher::dispatchEvent: event must not be null");
         return;
@@ -908,8 +902,6 @@ void EventDispatcher::dispatchEvent(Event* event)
     if (!m_isInputEnabled && event->getType() != Event::Type::CUSTOM)
         return;
 
-    // A listener may drop the last reference to this dispatcher; the walk goes on through its lists.
-    const RefGuard held(this);
     DispatchGuard guard(m_inDispatch);
     TargetRestore target(event);
 
@@ -1199,8 +1191,6 @@ void EventDispatcher::cancelForgottenTouches(const std::vector<Touch*>& touches)
     }
     if (event.getTouches().empty())
         return;
-    // The walk below reads the lists after the delivery, whose listeners may drop the last reference to this.
-    const RefGuard held(this);
     dispatchEvent(&event);
 
     // Whatever the delivery reached (input may be off), no listener held here keeps a forgotten touch claimed.

@@ -4,7 +4,6 @@
 #include "gx/events/event_listener_touch.h"
 #include "gx/events/touch.h"
 #include "gx/base/create_ref.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"
 #include "gx/base/script_event.h"
@@ -47,8 +46,6 @@ void Invocation::invoke(Ref* sender)
 {
     if (!m_target || !m_action)
         return;
-    // The action may send events of its own whose handlers free the target; it reads the target after them.
-    RefGuard keep(m_target);
     (m_target->*m_action)(sender, m_controlEvent);
 }
 
@@ -122,8 +119,6 @@ void Control::setHighlighted(bool highlighted)
 
 void Control::sendActionsForControlEvents(EventType events)
 {
-    // An action may take the control out of the scene; it lives until the dispatch ends.
-    RefGuard keep(this);
     bool any = false;
     for (int bit = 0; bit < kEventBits; ++bit) {
         if (!hasBit(events, bit))

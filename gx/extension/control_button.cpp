@@ -4,7 +4,6 @@
 #include "gx/extension/control_utils.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
-#include "gx/base/ref_guard.h"
 #include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/label.h"
 #include "gx/scene/label_protocol.h"
@@ -253,8 +252,6 @@ void ControlButton::leaveOtherStates(Map<int, T*>& table, T* node, State state)
 
 void ControlButton::setTitleLabelForState(Node* label, State state)
 {
-    // The label may be held only by the table entry that is replaced below.
-    RefGuard keep(label);
     if (label)
         leaveOtherStates(m_titleLabelDispatchTable, label, state);
     if (Node* previous = m_titleLabelDispatchTable.at(key(state))) {
@@ -315,7 +312,6 @@ ui::Scale9Sprite* ControlButton::getBackgroundSpriteForState(State state)
 void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State state)
 {
     const Size oldPreferredSize = m_preferredSize;
-    RefGuard keep(sprite);
     if (sprite)
         leaveOtherStates(m_backgroundSpriteDispatchTable, sprite, state);
     if (ui::Scale9Sprite* previous = m_backgroundSpriteDispatchTable.at(key(state))) {

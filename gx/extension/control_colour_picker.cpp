@@ -140,11 +140,16 @@ bool ControlColourPicker::onTouchBegan(Touch* /*touch*/, Event* /*event*/)
 
 void ControlColourPicker::setcolourPicker(ControlSaturationBrightnessPicker* picker)
 {
+    // The part let go must no longer send its changes here: it may outlive this picker.
+    if (picker != m_colourPicker)
+        detachFrom(m_colourPicker);
     gx::detail::setRetained(m_colourPicker, picker);
 }
 
 void ControlColourPicker::setHuePicker(ControlHuePicker* picker)
 {
+    if (picker != m_huePicker)
+        detachFrom(m_huePicker);
     gx::detail::setRetained(m_huePicker, picker);
 }
 

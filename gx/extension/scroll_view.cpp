@@ -13,7 +13,6 @@
 #include "gx/renderer/renderer.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/scheduler.h"
 #include "gx/director/director.h"
 
@@ -346,7 +345,6 @@ void ScrollView::relocateContainer(bool animated)
 
 void ScrollView::deaccelerateScrolling(float /*dt*/)
 {
-    RefGuard guard(this);
     if (m_dragging) {
         unschedule(GX_SCHEDULE_SELECTOR(ScrollView::deaccelerateScrolling));
         return;
@@ -483,19 +481,15 @@ void ScrollView::setTouchEnabled(bool enabled)
         listener->setSwallowTouches(true);
         // Each callback holds the view: a delegate may remove it from the scene, dropping its last reference.
         listener->onTouchBegan = [this](Touch* touch, Event* event) {
-            RefGuard guard(this);
             return onTouchBegan(touch, event);
         };
         listener->onTouchMoved = [this](Touch* touch, Event* event) {
-            RefGuard guard(this);
             onTouchMoved(touch, event);
         };
         listener->onTouchEnded = [this](Touch* touch, Event* event) {
-            RefGuard guard(this);
             onTouchEnded(touch, event);
         };
         listener->onTouchCancelled = [this](Touch* touch, Event* event) {
-            RefGuard guard(this);
             onTouchCancelled(touch, event);
         };
         m_eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
@@ -690,9 +684,6 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
 
 void ScrollView::onBeforeDraw()
 {
-    // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
-    // rest of the run: it stays until the flush ends.
-    Renderer::keepUntilFlushed(getDrawingRenderer(), this);
     if (!m_clippingToBounds)
         return;
     m_scissorRestored = false;

@@ -4,7 +4,6 @@
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
 #include "gx/base/problem_log.h"
-#include "gx/base/ref_guard.h"
 
 #include <algorithm>
 #include <new>
@@ -413,9 +412,6 @@ void TableView::removeAllChildrenWithCleanup(bool cleanup)
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/)
 {
-    // The data source and delegate may remove the table; the walk reads it after each of their calls. Scheduled and
-    // action roads reach here with no other hold on the table.
-    RefGuard keep(this);
     const int64_t count = cellCount();
     if (count == 0)
         return;
@@ -523,7 +519,6 @@ void TableView::onTouchEnded(Touch* touch, Event* event)
             // Held across both calls: the delegate may end the touch's cell meanwhile. Released outside, the
             // cell is only unhighlighted; it would otherwise stay lit.
             TableViewCell* cell = m_touchedCell;
-            RefGuard guard(cell);
             m_tableViewDelegate->cellUnhighlighted(this, cell);
             if (box.containsPoint(touch->getLocation()))
                 m_tableViewDelegate->cellTouched(this, cell);

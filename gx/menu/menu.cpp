@@ -220,27 +220,20 @@ void Menu::onTouchMoved(Touch* touch, Event* /*event*/)
 
 void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/)
 {
-    // The item's callback may remove the menu.
-    retain();
     if (MenuItem* item = m_selectedItem) {
-        item->retain();
         item->unselected();
         item->activate();
-        item->release();
     }
     m_state = State::WAITING;
     setSelectedWithCamera(nullptr);
-    release();
 }
 
 void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/)
 {
-    retain();
     if (m_selectedItem)
         m_selectedItem->unselected();
     m_state = State::WAITING;
     setSelectedWithCamera(nullptr);
-    release();
 }
 
 // ---- Layouts

@@ -293,8 +293,7 @@ void ParticleBatchNode::setTextureAtlas(TextureAtlas* atlas)
         return;
     }
     // Held like the atlas of initWithTexture, which the destructor releases.
-    // The queued command draws the old atlas.
-    Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_textureAtlas, atlas);
+    detail::setRetained(m_textureAtlas, atlas);
 }
 
 Texture2D* ParticleBatchNode::getTexture() const

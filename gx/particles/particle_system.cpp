@@ -1,5 +1,6 @@
 #include "gx/particles/particle_system.h"
 
+#include "gx/director/internal/release_and_clear.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/unusable_file_report.h"
 #include "gx/files/zip_utils.h"
@@ -930,8 +931,7 @@ void ParticleSystem::setTexture(Texture2D* texture)
 {
     if (m_texture == texture)
         return;
-    // The queued command may still bind the old texture.
-    Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_texture, texture);
+    detail::setRetained(m_texture, texture);
     updateBlendFunc();
 }
 

@@ -1,5 +1,6 @@
 #include "gx/particles/particle_system_quad.h"
 
+#include "gx/base/turn.h"
 #include "gx/particles/particle_batch_node.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_program.h"
@@ -161,7 +162,7 @@ bool ParticleSystemQuad::allocMemory()
 void ParticleSystemQuad::freeMemory()
 {
     // The queued command reads the quads until the flush.
-    Renderer::freeAfterFlush(getDrawingRenderer(), m_quads, std::free);
+    freeAfterTurn(m_quads, std::free);
     std::free(m_indices);
     m_quads = nullptr;
     m_indices = nullptr;
@@ -447,7 +448,7 @@ void ParticleSystemQuad::setTotalParticles(int totalParticles)
             // A new block, not a realloc: the queued command reads the old quads until the flush. Nothing is kept.
             auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::malloc(count * kQuadBytes));
             if (quads) {
-                Renderer::freeAfterFlush(getDrawingRenderer(), m_quads, std::free);
+                freeAfterTurn(m_quads, std::free);
                 m_quads = quads;
             }
             auto* indices = static_cast<uint16_t*>(std::realloc(m_indices, count * kQuadIndices * sizeof(uint16_t)));

@@ -1,5 +1,6 @@
 #include "gx/platform/application.h"
 
+#include "gx/base/turn.h"
 #include "gx/platform/gx_director_caller.h"
 #include "gx/base/utils.h"
 
@@ -29,7 +30,13 @@ Application* Application::getInstance()
 
 int Application::run()
 {
-    if (applicationDidFinishLaunching())
+    bool launched = false;
+    {
+        // The launch and its start scripts are one turn; the frames each open their own.
+        const Turn turn;
+        launched = applicationDidFinishLaunching();
+    }
+    if (launched)
         GXDirectorCaller::getInstance()->startMainLoop();
     return 0;
 }

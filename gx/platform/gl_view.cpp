@@ -1,5 +1,6 @@
 #include "gx/platform/gl_view.h"
 
+#include "gx/base/turn.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_touch.h"
 #include "gx/events/touch.h"
@@ -336,6 +337,7 @@ void GLView::setViewName(const std::string& viewName)
 
 void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[])
 {
+    const Turn turn;
     if (num <= 0 || !ids || !xs || !ys)
         return;
 
@@ -375,6 +377,7 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
 void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[],
                                const float forces[], const float maxForces[])
 {
+    const Turn turn;
     if (num <= 0 || !ids || !xs || !ys)
         return;
 
@@ -403,11 +406,13 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
 
 void GLView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[])
 {
+    const Turn turn;
     finishTouches(*this, EventTouch::EventCode::ENDED, num, ids, xs, ys);
 }
 
 void GLView::handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[])
 {
+    const Turn turn;
     finishTouches(*this, EventTouch::EventCode::CANCELLED, num, ids, xs, ys);
 }
 

@@ -1,5 +1,6 @@
 #include "gx/renderer/renderer.h"
 
+#include "gx/base/turn.h"
 #include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/renderer/batch_command.h"
@@ -204,7 +205,7 @@ Renderer::~Renderer()
     // Commands that outlive the renderer must not try to leave it later.
     for (RenderQueue& queue : m_renderGroups)
         queue.clear();
-    letGoOfFlushed();
+    closeQueueTurn();
     m_groupCommandManager->release();
     m_beforeRenderEvent->release();
     if (m_quadbuffersVBO[0] != 0)
@@ -255,6 +256,12 @@ void Renderer::addCommand(RenderCommand* command)
         command->withdrawFromQueues();
     command->m_queuedIn = this;
     m_renderGroups[static_cast<size_t>(m_commandGroupStack.top())].push_back(command);
+    // From the first queued command to the flush is a turn: what the commands read (their nodes, textures,
+    // program states, vertices) outlives a release until they are drawn, wherever the queue was filled from.
+    if (!m_queueTurnOpen) {
+        m_queueTurnOpen = true;
+        Turn::open();
+    }
 }
 
 void Renderer::withdraw(RenderCommand* command)
@@ -345,62 +352,15 @@ void Renderer::clean()
     m_queuedTriangleCommands.clear();
     m_filledVertex = 0;
     m_filledIndex = 0;
-    letGoOfFlushed();
+    closeQueueTurn();
 }
 
-bool Renderer::hasWaitingCommands() const
+void Renderer::closeQueueTurn()
 {
-    if (m_isRendering)
-        return true;
-    // By the commands, not the dirty mark: a queue no render has cleared yet is marked without holding any.
-    for (const RenderQueue& queue : m_renderGroups) {
-        if (queue.size() != 0)
-            return true;
-    }
-    return false;
-}
-
-void Renderer::releaseAfterFlush(Renderer* renderer, Ref* object)
-{
-    if (!object)
+    if (!m_queueTurnOpen)
         return;
-    if (renderer && renderer->hasWaitingCommands())
-        renderer->m_releasedAfterFlush.push_back(object);
-    else
-        object->release();
-}
-
-void Renderer::keepUntilFlushed(Renderer* renderer, Ref* object)
-{
-    if (object && renderer && renderer->hasWaitingCommands()) {
-        object->retain();
-        renderer->m_releasedAfterFlush.push_back(object);
-    }
-}
-
-void Renderer::freeAfterFlush(Renderer* renderer, void* block, void (*free)(void*))
-{
-    if (!block)
-        return;
-    if (renderer && renderer->hasWaitingCommands())
-        renderer->m_freedAfterFlush.emplace_back(block, free);
-    else
-        free(block);
-}
-
-void Renderer::letGoOfFlushed()
-{
-    // Taken out first: a destructor run here may hand over more.
-    while (!m_releasedAfterFlush.empty() || !m_freedAfterFlush.empty()) {
-        std::vector<Ref*> objects;
-        objects.swap(m_releasedAfterFlush);
-        std::vector<std::pair<void*, void (*)(void*)>> blocks;
-        blocks.swap(m_freedAfterFlush);
-        for (Ref* object : objects)
-            object->release();
-        for (const auto& block : blocks)
-            block.second(block.first);
-    }
+    m_queueTurnOpen = false;
+    Turn::close();
 }
 
 void Renderer::clear()

@@ -111,26 +111,6 @@ public:
     bool refuseNestedRender() const;
     /** Drops every queued command without drawing, and lets go of what was kept for them. */
     void clean();
-    /** Takes over one reference to an object that queued commands may read: let go after the renderer's next
-     *  flush while its commands wait or are drawn, at once otherwise (also without a renderer). */
-    static void releaseAfterFlush(Renderer* renderer, Ref* object);
-    /** Holds the object (its owner may let go of it meanwhile) until the renderer's next flush while its commands
-     *  wait or are drawn; does nothing otherwise. */
-    static void keepUntilFlushed(Renderer* renderer, Ref* object);
-    /** The same for a block of memory, handed to `free`. */
-    static void freeAfterFlush(Renderer* renderer, void* block, void (*free)(void*));
-    /** Stores value (either may be null) retained in slot; what slot held is let go as releaseAfterFlush says. For
-     *  the setters of what queued commands read. */
-    template <class T>
-    static void setRetainedUntilFlushed(Renderer* renderer, T*& slot, T* value)
-    {
-        if (value)
-            value->retain();
-        T* old = slot;
-        slot = value;
-        if (old)
-            releaseAfterFlush(renderer, old);
-    }
     /** Takes the command out of every queue and out of the draw being prepared; a command destroyed while it waits
      *  calls it. A group command's queue is emptied with it. */
     void withdraw(RenderCommand* command);
@@ -196,8 +176,8 @@ private:
     bool endBatchUpload(const BatchTarget& target);
     void discardBatchedTriangles();
     void drawBatchedTriangles();
-    bool hasWaitingCommands() const;
-    void letGoOfFlushed();
+    // Closes the turn the first queued command opened, once nothing waits.
+    void closeQueueTurn();
     void flush() { drawBatchedTriangles(); }
 
     Renderer(const Renderer&) = delete;
@@ -234,9 +214,7 @@ private:
     bool m_isRendering = false;
     bool m_isDepthTestFor2D = false;
     GroupCommandManager* m_groupCommandManager = nullptr;
-    // What setters replaced while commands that read it waited: let go once they are drawn.
-    std::vector<Ref*> m_releasedAfterFlush;
-    std::vector<std::pair<void*, void (*)(void*)>> m_freedAfterFlush;
+    bool m_queueTurnOpen = false;
     // "renderer_before_render", carrying this renderer; made once, dispatched by every render.
     EventCustom* m_beforeRenderEvent = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "gx/renderer/texture_atlas.h"
 
+#include "gx/base/turn.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/renderer.h"
@@ -76,7 +77,7 @@ TextureAtlas::TextureAtlas() = default;
 TextureAtlas::~TextureAtlas()
 {
     // Replaced atlases are held until the flush: no queued command reads the quads of one that goes.
-    releaseArrays(nullptr);
+    releaseArrays();
     if (m_buffersVBO[0] != 0 || m_buffersVBO[1] != 0)
         glDeleteBuffers(2, m_buffersVBO);
     if (m_vao != 0) {
@@ -92,9 +93,9 @@ TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ssize_t capaci
                                 capacity);
 }
 
-void TextureAtlas::releaseArrays(Renderer* afterFlushOf)
+void TextureAtlas::releaseArrays()
 {
-    Renderer::freeAfterFlush(afterFlushOf, m_quads, std::free);
+    freeAfterTurn(m_quads, std::free);
     std::free(m_indices);
     m_quads = nullptr;
     m_indices = nullptr;
@@ -119,7 +120,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
     m_indices = static_cast<uint16_t*>(std::calloc(static_cast<size_t>(capacity), kQuadIndexBytes));
     if ((!m_quads || !m_indices) && capacity > 0) {
         log("TextureAtlas::initWithTexture: no memory for %zd quads", capacity);
-        releaseArrays(nullptr);
+        releaseArrays();
         m_capacity = 0;
         detail::releaseAndClear(m_texture);
         return false;
@@ -186,8 +187,7 @@ void TextureAtlas::refreshBuffers()
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    // A queued quad command of the atlas's node may still bind the old texture.
-    Renderer::setRetainedUntilFlushed(Director::getInstance()->getRenderer(), m_texture, texture);
+    detail::setRetained(m_texture, texture);
 }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads()
@@ -320,13 +320,12 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
     const size_t count = static_cast<size_t>(newCapacity);
     // A new block, not a realloc: a queued quad command of the atlas's node reads the old quads until the flush.
     // One byte at least, so null always means failure.
-    Renderer* renderer = Director::getInstance()->getRenderer();
     auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::malloc(count ? kQuadBytes * count : 1));
     if (quads) {
         if (m_quads)
             std::memcpy(static_cast<void*>(quads), m_quads,
                         kQuadBytes * static_cast<size_t>(std::min(oldCapacity, newCapacity)));
-        Renderer::freeAfterFlush(renderer, m_quads, std::free);
+        freeAfterTurn(m_quads, std::free);
         m_quads = quads;
     }
     auto* indices = static_cast<uint16_t*>(std::realloc(m_indices, count ? kQuadIndexBytes * count : 1));
@@ -334,7 +333,7 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
         m_indices = indices;
     if (!quads || !indices) {
         log("TextureAtlas::resizeCapacity: no memory for %zd quads", newCapacity);
-        releaseArrays(renderer);
+        releaseArrays();
         m_capacity = 0;
         m_totalQuads = 0;
         return false;

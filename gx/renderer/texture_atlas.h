@@ -92,8 +92,8 @@ private:
     void setupIndices();
     void setupVBOandVAO();
     void refreshBuffers();
-    /** Frees the arrays; the quads after the renderer's flush when one is given (a queued command reads them). */
-    void releaseArrays(Renderer* afterFlushOf);
+    /** Frees the arrays; the quads when the turn ends (a queued command reads them). */
+    void releaseArrays();
 
     uint16_t* m_indices = nullptr;
     uint32_t m_vao = 0;

@@ -75,8 +75,7 @@ void AtlasNode::setTexture(Texture2D* texture)
 
 void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas)
 {
-    // The queued command reads the old atlas's quads.
-    Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_textureAtlas, textureAtlas);
+    detail::setRetained(m_textureAtlas, textureAtlas);
 }
 
 void AtlasNode::updateBlendFunc()

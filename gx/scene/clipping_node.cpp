@@ -8,7 +8,6 @@
 #include "gx/renderer/stencil_state_manager.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_event.h"
 #include "gx/director/director.h"
@@ -34,7 +33,6 @@ void stepStencil(Node* stencil, void (Node::*step)())
 {
     if (!stencil)
         return;
-    const RefGuard held(stencil);
     (stencil->*step)();
 }
 
@@ -80,9 +78,6 @@ bool ClippingNode::init(Node* stencil)
     setStencil(stencil);
     StencilStateManager* manager = m_stencilStateManager.get();
     m_beforeVisitCmd.func = [this, manager] {
-        // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
-        // rest of the run: it stays until the flush ends.
-        Renderer::keepUntilFlushed(getDrawingRenderer(), this);
         manager->beforeVisit();
     };
     m_afterDrawStencilCmd.func = [manager] { manager->afterDrawStencil(); };
@@ -115,8 +110,6 @@ void ClippingNode::setStencil(Node* stencil)
     }
     if (!stencil)
         return;
-    // Its enter handlers may replace it in turn: it lives to the end of the set.
-    const RefGuard held(stencil);
     if (isRunning()) {
         stencil->onEnter();
         if (m_transitionFinished)

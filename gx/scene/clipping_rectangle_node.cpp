@@ -33,9 +33,6 @@ ClippingRectangleNode::~ClippingRectangleNode() = default;
 
 void ClippingRectangleNode::onBeforeVisitScissor()
 {
-    // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
-    // rest of the run: it stays until the flush ends.
-    Renderer::keepUntilFlushed(getDrawingRenderer(), this);
     if (!m_clippingEnabled)
         return;
     glEnable(GL_SCISSOR_TEST);

@@ -174,9 +174,6 @@ void Label::releaseBatchNodes()
         m_reusedLetter->setBatchNode(nullptr);
     for (auto& entry : m_letters)
         entry.second->setTextureAtlas(nullptr);
-    // The queued quad command reads the first one's atlas (and binds its texture) until the flush.
-    if (!m_batchNodes.empty())
-        Renderer::keepUntilFlushed(getDrawingRenderer(), m_batchNodes.at(0));
     m_batchNodes.clear();
 }
 

@@ -11,7 +11,6 @@
 #include "gx/base/log.h"
 #include "gx/base/math/math_util.h"
 #include "gx/base/math/vec4.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/scheduler.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"
@@ -596,8 +595,6 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     child->setParent(this);
     child->updateOrderOfArrival();
 
-    // Its enter handlers may let the child go (a node removing itself as it enters): it lives to the end of the add.
-    const RefGuard held(child);
     if (m_running) {
         child->onEnter();
         // A child joining after the transition finished has nothing left to wait for.
@@ -1301,19 +1298,13 @@ void Node::markFrameDirty() const
         m_director->setDirtyDraw();
 }
 
-Renderer* Node::getDrawingRenderer() const
-{
-    return m_director ? m_director->getRenderer() : nullptr;
-}
-
 // ---- GL program
 
 void Node::setGLProgramState(GLProgramState* glProgramState)
 {
     if (glProgramState == m_glProgramState)
         return;
-    // Commands queued for this node may still apply the old state.
-    Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_glProgramState, glProgramState);
+    detail::setRetained(m_glProgramState, glProgramState);
     if (m_glProgramState)
         m_glProgramState->setNodeBinding(this);
 }
@@ -1331,7 +1322,7 @@ void Node::setGLProgram(GLProgram* glProgram)
         log("Node::setGLProgram: no program state for the program");
         return;
     }
-    Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_glProgramState, state);
+    detail::setRetained(m_glProgramState, state);
     m_glProgramState->setNodeBinding(this);
 }
 

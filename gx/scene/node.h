@@ -477,9 +477,6 @@ protected:
     void drawOrRecord(DrawOrderMerger* batching, Renderer* renderer, uint32_t flags);
     /** Tells the director the frame must be drawn. */
     void markFrameDirty() const;
-    /** The director's renderer, which keeps what a setter replaces until the commands queued for this node are
-     *  drawn; null without one. */
-    Renderer* getDrawingRenderer() const;
     /** Appends the nodes that hang below this one in the tree: the children, and in subclasses those they keep in a
      *  list of their own. */
     virtual void appendTreeChildren(std::vector<Node*>& out) const;

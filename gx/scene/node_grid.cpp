@@ -69,9 +69,6 @@ void NodeGrid::appendTreeChildren(std::vector<Node*>& out) const
 
 void NodeGrid::onGridBeginDraw()
 {
-    // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
-    // rest of the run: it stays until the flush ends.
-    Renderer::keepUntilFlushed(getDrawingRenderer(), this);
     if (m_nodeGrid && m_nodeGrid->isActive())
         m_nodeGrid->beforeDraw();
 }

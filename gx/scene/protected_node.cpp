@@ -3,7 +3,6 @@
 #include "gx/scene/draw_order_merger.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_event.h"
 #include "gx/director/director.h"
@@ -90,8 +89,6 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
     child->setParent(this);
     child->updateOrderOfArrival();
 
-    // Its enter handlers may let the child go: it lives to the end of the add.
-    const RefGuard held(child);
     if (m_running) {
         child->onEnter();
         if (m_transitionFinished)

@@ -493,9 +493,6 @@ void RenderTexture::clearStencil(int stencilValue)
 
 void RenderTexture::onBegin()
 {
-    // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
-    // rest of the run: it stays until the flush ends.
-    Renderer::keepUntilFlushed(getDrawingRenderer(), this);
     m_oldProjMatrix = m_director->getMatrix(StackType::kProjection);
     m_director->loadMatrix(StackType::kProjection, m_projectionMatrix);
     m_oldTransMatrix = m_director->getMatrix(StackType::kModelView);

@@ -116,10 +116,12 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         return;
     Director* director = m_director;
     const Mat4 transform = getNodeToParentTransform();
-    // A copy: cameras entering or leaving during the visit edit the list.
+    // A copy: cameras entering or leaving during the visit edit the list. One a draw handler took out meanwhile is
+    // not drawn through (the turn keeps it alive until the frame ends).
     const std::vector<Camera*> cameras = getCameras();
     for (Camera* camera : cameras) {
-        if (!camera->isVisible())
+        const std::vector<Camera*>& current = getCameras();
+        if (!camera->isVisible() || std::find(current.begin(), current.end(), camera) == current.end())
             continue;
         Camera::setVisitingCamera(camera);
         for (unsigned int i = 0; i < multiViewCount; ++i) {

@@ -1,5 +1,6 @@
 #include "gx/scene/sprite.h"
 
+#include "gx/base/turn.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/scene/draw_order_merger.h"
 #include "gx/renderer/gl_program.h"
@@ -144,7 +145,7 @@ Sprite::~Sprite()
     if (m_batchNode)
         m_batchNode->forgetSprite(this);
     // The command goes with the sprite: nothing reads the grid after this.
-    freeSlices(nullptr);
+    freeSlices();
     if (m_debugDrawNode) {
         // The node dies with its children; the wire-frame only loses our reference.
         m_debugDrawNode->release();
@@ -288,8 +289,7 @@ void Sprite::setTexture(Texture2D* texture)
     if (!texture)
         texture = whiteTexture();
     if (m_renderMode != SpriteRenderMode::BatchQuad && texture != m_texture) {
-        // The queued command may still bind the old texture.
-        Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_texture, texture);
+        detail::setRetained(m_texture, texture);
         updateBlendFuncFromTexture();
     }
     markFrameDirty();
@@ -325,8 +325,7 @@ void Sprite::replacePolygonInfo(const PolygonInfo& info)
 {
     if (m_polyInfo.isVertsOwner()) {
         if (auto* old = new (std::nothrow) PolygonInfo(std::move(m_polyInfo)))
-            Renderer::freeAfterFlush(getDrawingRenderer(), old,
-                                     [](void* mesh) { delete static_cast<PolygonInfo*>(mesh); });
+            freeAfterTurn(old, [](void* mesh) { delete static_cast<PolygonInfo*>(mesh); });
     }
     m_polyInfo = info;
 }
@@ -507,14 +506,14 @@ bool Sprite::allocateSlices()
     return true;
 }
 
-void Sprite::freeSlices(Renderer* afterFlushOf)
+void Sprite::freeSlices()
 {
     if (m_sliceVertices || m_sliceIndices) {
         // The polygon info must not keep pointing at the freed grid.
         if (m_polyInfo.getTriangles().verts == m_sliceVertices)
             m_polyInfo.setQuad(&m_quad);
-        Renderer::freeAfterFlush(afterFlushOf, m_sliceVertices, MemoryPool::free);
-        Renderer::freeAfterFlush(afterFlushOf, m_sliceIndices, MemoryPool::free);
+        freeAfterTurn(m_sliceVertices, MemoryPool::free);
+        freeAfterTurn(m_sliceIndices, MemoryPool::free);
         m_sliceVertices = nullptr;
         m_sliceIndices = nullptr;
     }
@@ -534,7 +533,7 @@ void Sprite::setCenterRectNormalized(const Rect& rectTopLeft)
         return;
     if (rect.equals(kWholeCenter)) {
         m_renderMode = SpriteRenderMode::Quad;
-        freeSlices(getDrawingRenderer());
+        freeSlices();
     } else if (m_renderMode != SpriteRenderMode::Slice9) {
         if (!allocateSlices()) {
             log("Sprite::setCenterRectNormalized: no memory for the nine slices");
@@ -858,7 +857,7 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode)
     if (spriteBatchNode) {
         // One quad per sprite in a batch: a nine-slice grid cannot come along.
         if (m_renderMode == SpriteRenderMode::Slice9) {
-            freeSlices(getDrawingRenderer());
+            freeSlices();
             m_centerRectNormalized = kWholeCenter;
         }
         m_renderMode = SpriteRenderMode::BatchQuad;

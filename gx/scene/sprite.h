@@ -243,8 +243,8 @@ protected:
     void markTransformDirty();
     /** Allocates the slice arrays and writes the indices; false when memory runs out. */
     bool allocateSlices();
-    /** Frees the nine-slice grid, after the renderer's flush when one is given (its queued command reads it). */
-    void freeSlices(Renderer* afterFlushOf);
+    /** Frees the nine-slice grid when the turn ends (a queued command reads it). */
+    void freeSlices();
     /** Takes the mesh; the old one's arrays stay until the flush, since the queued command reads them. */
     void replacePolygonInfo(const PolygonInfo& info);
     /** Keeps a wire-frame of the drawn triangles as a child while show is set; removes it otherwise. */

@@ -158,8 +158,7 @@ void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas)
 {
     if (textureAtlas == m_textureAtlas)
         return;
-    // The queued command draws the old atlas.
-    Renderer::setRetainedUntilFlushed(getDrawingRenderer(), m_textureAtlas, textureAtlas);
+    detail::setRetained(m_textureAtlas, textureAtlas);
     // The sprites write their quads through their own pointer, which would dangle once the old atlas goes: those
     // stamped in by hand as well as the descendants.
     for (Sprite* sprite : m_descendants)

@@ -36,6 +36,12 @@ struct snEventQueue {
     int objectsCount;
     int objectsCapacity;
     int drainDisabled; // boolean: notifications wait for the operation that set it
+    // Operations of the state under way (a listener's call nests in the one delivering to it), and the entries
+    // ended meanwhile: freed when the outermost ends, since every operation under way may still read them.
+    int operations;
+    snTrackEntry** retired;
+    int retiredCount;
+    int retiredCapacity;
     // Booleans: each way a drain cuts listeners that keep notifying themselves is reported once per state.
     int reportedRoundsCut, reportedFanOutCut;
 };
@@ -77,10 +83,15 @@ snEventQueue* createQueue(snAnimationState* state)
     return queue;
 }
 
+void disposeEntry(snTrackEntry* entry);
+
 void disposeQueue(snEventQueue* queue)
 {
     if (queue == nullptr)
         return;
+    for (int i = 0; i < queue->retiredCount; ++i)
+        disposeEntry(queue->retired[i]);
+    _snFree(queue->retired);
     _snFree(queue->objects);
     _snFree(queue);
 }
@@ -135,6 +146,64 @@ void disposeEntry(snTrackEntry* entry)
     _snFree(entry->timelinesRotation);
     _snFree(entry);
 }
+
+/** Frees an entry a notification ended: at once between operations, else when the outermost operation ends. */
+void retireEntry(snEventQueue* queue, snTrackEntry* entry)
+{
+    if (queue->operations == 0) {
+        disposeEntry(entry);
+        return;
+    }
+    if (queue->retiredCount == queue->retiredCapacity) {
+        const int capacity = queue->retiredCapacity > 0 ? queue->retiredCapacity * 2 : kInitialEntryArrays;
+        snTrackEntry** retired = regrowZeroed(queue->retired, queue->retiredCount, capacity);
+        if (retired == nullptr) {
+            // Kept rather than freed under a caller that may still write it.
+            gx::logProblem("snAnimationState: no memory to list an ended track entry; it is kept");
+            return;
+        }
+        queue->retired = retired;
+        queue->retiredCapacity = capacity;
+    }
+    queue->retired[queue->retiredCount++] = entry;
+}
+
+/**
+ * One public operation of the state. Entries its listeners end stay allocated until the outermost operation ends:
+ * the operation (and every one it nests in) reads and writes the entries it holds after the listeners return.
+ */
+class Operation
+{
+public:
+    explicit Operation(snAnimationState* state) : m_queue(state->queue) { ++m_queue->operations; }
+    ~Operation()
+    {
+        if (--m_queue->operations != 0)
+            return;
+        // Freeing runs no listener, so nothing is retired meanwhile.
+        for (int i = 0; i < m_queue->retiredCount; ++i)
+            disposeEntry(m_queue->retired[i]);
+        m_queue->retiredCount = 0;
+    }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+    /** The entry an operation answers, or null when a listener ended it meanwhile and the outermost operation is
+     *  about to free it. */
+    snTrackEntry* answer(snTrackEntry* entry) const
+    {
+        if (entry == nullptr || m_queue->operations != 1)
+            return entry;
+        for (int i = 0; i < m_queue->retiredCount; ++i) {
+            if (m_queue->retired[i] == entry)
+                return nullptr;
+        }
+        return entry;
+    }
+
+private:
+    snEventQueue* m_queue;
+};
 
 /** The kinds of notification set in mask, for a log line: "start", "interrupt and end". */
 std::string kindNames(unsigned mask)
@@ -208,12 +277,12 @@ void drain(snAnimationState* state)
                 notify(state, type, entry, nullptr);
                 notify(state, SN_ANIMATION_DISPOSE, entry, nullptr);
             }
-            disposeEntry(entry);
+            retireEntry(queue, entry);
             break;
         case SN_ANIMATION_DISPOSE:
             if (heard)
                 notify(state, type, entry, nullptr);
-            disposeEntry(entry);
+            retireEntry(queue, entry);
             break;
         default:
             if (heard)
@@ -249,7 +318,7 @@ void disposeUndelivered(snAnimationState* state)
             ++i;
         } else if (type == SN_ANIMATION_END || type == SN_ANIMATION_DISPOSE) {
             notify(state, SN_ANIMATION_DISPOSE, entry, nullptr);
-            disposeEntry(entry);
+            retireEntry(queue, entry);
         }
     }
     queue->objectsCount = 0;
@@ -769,6 +838,7 @@ void snAnimationState_dispose(snAnimationState* self)
 
 void snAnimationState_update(snAnimationState* self, float delta)
 {
+    const Operation operation(self);
     delta *= self->timeScale;
     for (int i = 0; i < self->tracksCount; ++i) {
         snTrackEntry* current = self->tracks[i];
@@ -819,6 +889,7 @@ void snAnimationState_update(snAnimationState* self, float delta)
 
 int snAnimationState_apply(snAnimationState* self, snSkeleton* skeleton)
 {
+    const Operation operation(self);
     if (self->animationsChanged)
         computeTimelineModes(self);
 
@@ -867,6 +938,7 @@ snTrackEntry* snAnimationState_setAnimation(snAnimationState* self, int trackInd
 {
     if (!acceptsAnimation("snAnimationState_setAnimation", trackIndex, animation) || !expandToIndex(self, trackIndex))
         return nullptr;
+    const Operation operation(self);
     snTrackEntry* current = self->tracks[trackIndex];
     // Replaced before it was ever applied: it ends at once and the new entry mixes from what it mixed from.
     const bool neverApplied = current != nullptr && current->nextTrackLast == -1.0f;
@@ -888,7 +960,7 @@ snTrackEntry* snAnimationState_setAnimation(snAnimationState* self, int trackInd
     }
     setCurrent(self, trackIndex, entry, interrupt);
     drain(self);
-    return entry;
+    return operation.answer(entry);
 }
 
 snTrackEntry* snAnimationState_addAnimation(snAnimationState* self, int trackIndex, snAnimation* animation, int loop,
@@ -896,6 +968,7 @@ snTrackEntry* snAnimationState_addAnimation(snAnimationState* self, int trackInd
 {
     if (!acceptsAnimation("snAnimationState_addAnimation", trackIndex, animation) || !expandToIndex(self, trackIndex))
         return nullptr;
+    const Operation operation(self);
     snTrackEntry* last = self->tracks[trackIndex];
     while (last != nullptr && last->next != nullptr)
         last = last->next;
@@ -923,14 +996,16 @@ snTrackEntry* snAnimationState_addAnimation(snAnimationState* self, int trackInd
         }
     }
     entry->delay = delay;
-    return entry;
+    return operation.answer(entry);
 }
 
 snTrackEntry* snAnimationState_setEmptyAnimation(snAnimationState* self, int trackIndex, float mixDuration)
 {
     if (!acceptsTrack("snAnimationState_setEmptyAnimation", trackIndex))
         return nullptr;
-    return mixOutOver(snAnimationState_setAnimation(self, trackIndex, emptyAnimation(), 0), mixDuration);
+    const Operation operation(self);
+    return operation.answer(
+        mixOutOver(snAnimationState_setAnimation(self, trackIndex, emptyAnimation(), 0), mixDuration));
 }
 
 snTrackEntry* snAnimationState_addEmptyAnimation(snAnimationState* self, int trackIndex, float mixDuration,
@@ -940,11 +1015,14 @@ snTrackEntry* snAnimationState_addEmptyAnimation(snAnimationState* self, int tra
         return nullptr;
     if (delay <= 0.0f)
         delay -= mixDuration;
-    return mixOutOver(snAnimationState_addAnimation(self, trackIndex, emptyAnimation(), 0, delay), mixDuration);
+    const Operation operation(self);
+    return operation.answer(
+        mixOutOver(snAnimationState_addAnimation(self, trackIndex, emptyAnimation(), 0, delay), mixDuration));
 }
 
 void snAnimationState_setEmptyAnimations(snAnimationState* self, float mixDuration)
 {
+    const Operation operation(self);
     snEventQueue* queue = self->queue;
     const int wasDisabled = queue->drainDisabled;
     queue->drainDisabled = 1;
@@ -961,6 +1039,7 @@ void snAnimationState_clearTrack(snAnimationState* self, int trackIndex)
 {
     if (!acceptsTrack("snAnimationState_clearTrack", trackIndex) || trackIndex >= self->tracksCount)
         return;
+    const Operation operation(self);
     snTrackEntry* current = self->tracks[trackIndex];
     if (current == nullptr)
         return;
@@ -973,6 +1052,7 @@ void snAnimationState_clearTrack(snAnimationState* self, int trackIndex)
 
 void snAnimationState_clearTracks(snAnimationState* self)
 {
+    const Operation operation(self);
     snEventQueue* queue = self->queue;
     const int wasDisabled = queue->drainDisabled;
     queue->drainDisabled = 1;

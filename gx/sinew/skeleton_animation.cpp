@@ -17,30 +17,6 @@ namespace {
 // Stands for "queued"; only compared against null.
 snTrackEntry* const kQueued = reinterpret_cast<snTrackEntry*>(alignof(snTrackEntry));
 
-/**
- * Keeps the node alive while the state drains its listeners: a script that removes the node from inside one must
- * not free it halfway through. On a worker the task already holds the node, and counts stay main-thread only.
- */
-class Hold
-{
-public:
-    explicit Hold(gx::Ref* node) : m_node(SkeletonRenderer::isInNodeTask() ? nullptr : node)
-    {
-        if (m_node != nullptr)
-            m_node->retain();
-    }
-    ~Hold()
-    {
-        if (m_node != nullptr)
-            m_node->release();
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    gx::Ref* m_node;
-};
-
 /** What read gives for the bone, or 0 without one. */
 template <typename Read>
 float readBone(const snBone* bone, Read read)
@@ -162,7 +138,6 @@ void SkeletonAnimation::forceUpdate()
 {
     if (m_state == nullptr)
         return;
-    Hold hold(this);
     const float elapsed = m_accumulatedTime;
     if (isInNodeTask()) {
         // Node's update sends the script update event: that belongs to the main thread.
@@ -216,7 +191,6 @@ snTrackEntry* SkeletonAnimation::play(int trackIndex, const std::string& name, b
     }
     if (add)
         return snAnimationState_addAnimation(m_state, trackIndex, animation, loop, delay);
-    Hold hold(this);
     snTrackEntry* entry = snAnimationState_setAnimation(m_state, trackIndex, animation, loop);
     forceUpdate();
     return entry;
@@ -253,7 +227,6 @@ void SkeletonAnimation::clearTracks()
 {
     if (m_state == nullptr)
         return;
-    Hold hold(this);
     snAnimationState_clearTracks(m_state);
 }
 
@@ -261,7 +234,6 @@ void SkeletonAnimation::clearTrack(int trackIndex)
 {
     if (m_state == nullptr)
         return;
-    Hold hold(this);
     snAnimationState_clearTrack(m_state, trackIndex);
 }
 

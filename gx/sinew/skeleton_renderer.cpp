@@ -419,9 +419,6 @@ void SkeletonRenderer::draw(gx::Renderer* renderer, const gx::Mat4& transform, u
 {
     if (m_skeleton == nullptr)
         return;
-    // Its commands belong to the batch pool, not to the node: they read its meshes' indices and its program state
-    // until the flush, even when a draw handler frees it before.
-    gx::Renderer::keepUntilFlushed(renderer, this);
     if (isInThread()) {
         drawInThread(renderer, transform, flags);
         return;

@@ -1,6 +1,5 @@
 #include "gx/ui/abstract_check_button.h"
 
-#include "gx/base/ref_guard.h"
 #include "gx/scene/sprite.h"
 
 namespace gx::ui {
@@ -129,8 +128,6 @@ void AbstractCheckButton::setSelected(bool selected)
 
 void AbstractCheckButton::releaseUpEventSelecting()
 {
-    // The touch-ended and click callbacks may drop the last reference to the widget.
-    RefGuard keep(this);
     Widget::releaseUpEvent();
     if (m_isSelected)
         return;

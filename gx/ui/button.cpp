@@ -2,7 +2,6 @@
 
 #include "gx/actions/property_actions.h"
 #include "gx/base/create_ref.h"
-#include "gx/base/ref_guard.h"
 #include "gx/scene/label.h"
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/ui_helper.h"
@@ -244,7 +243,6 @@ void Button::setScale9Enabled(bool enabled)
 {
     if (m_scale9Enabled == enabled)
         return;
-    RefGuard keep(this);
     m_scale9Enabled = enabled;
     const auto type = enabled ? Scale9Sprite::RenderingType::SLICE : Scale9Sprite::RenderingType::SIMPLE;
     for (Scale9Sprite* renderer : {m_buttonNormalRenderer, m_buttonClickedRenderer, m_buttonDisabledRenderer}) {
@@ -471,7 +469,6 @@ void Button::setTitleLabel(Label* label)
 {
     if (!label || label == m_titleRenderer)
         return;
-    RefGuard keep(label);
     if (m_titleRenderer)
         removeProtectedChild(m_titleRenderer, true);
     m_titleRenderer = label;

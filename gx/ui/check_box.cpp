@@ -1,7 +1,6 @@
 #include "gx/ui/check_box.h"
 
 #include "gx/base/create_ref.h"
-#include "gx/base/ref_guard.h"
 
 namespace gx::ui {
 
@@ -40,8 +39,6 @@ std::string CheckBox::getDescription() const
 
 void CheckBox::onTouchEnded(Touch* touch, Event* event)
 {
-    // The touch-ended and click callbacks may drop the last reference to the box.
-    RefGuard keep(this);
     const bool highlighted = m_highlight;
     AbstractCheckButton::onTouchEnded(touch, event);
     if (!touch || !highlighted)
@@ -53,7 +50,6 @@ void CheckBox::onTouchEnded(Touch* touch, Event* event)
 
 void CheckBox::dispatchSelectChangedEvent(bool selected)
 {
-    RefGuard keep(this);
     const EventType type = selected ? EventType::SELECTED : EventType::UNSELECTED;
     // Copies: a callback may replace itself.
     if (CheckBoxCallback callback = m_checkBoxEventCallback)

@@ -1,10 +1,10 @@
 #include "gx/ui/edit_box_impl_common.h"
 
-#include "gx/base/ref_guard.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"
 #include "gx/base/script_event.h"
 #include "gx/base/string_utils.h"
+#include "gx/base/turn.h"
 #include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/label.h"
@@ -296,8 +296,9 @@ void EditBoxImplCommon::sendScriptEvent(const char* name)
 
 void EditBoxImplCommon::editBoxEditingDidBegin()
 {
+    // The text view's reports are platform events: each a turn, so handlers may remove the box.
+    const Turn turn;
     EditBox* box = m_editBox;
-    RefGuard guard(box);
     if (EditBoxDelegate* delegate = box->getDelegate())
         delegate->editBoxEditingDidBegin(box);
     sendScriptEvent("began");
@@ -305,9 +306,9 @@ void EditBoxImplCommon::editBoxEditingDidBegin()
 
 void EditBoxImplCommon::editBoxEditingChanged(const std::string& text)
 {
+    const Turn turn;
     m_text = text;
     EditBox* box = m_editBox;
-    RefGuard guard(box);
     if (EditBoxDelegate* delegate = box->getDelegate())
         delegate->editBoxTextChanged(box, text);
     sendScriptEvent("changed");
@@ -315,10 +316,9 @@ void EditBoxImplCommon::editBoxEditingChanged(const std::string& text)
 
 void EditBoxImplCommon::editBoxEditingDidEnd(const std::string& text, EditBoxDelegate::EditBoxEndAction action)
 {
+    const Turn turn;
     m_text = text;
     EditBox* box = m_editBox;
-    // Handlers may remove the box; it lives until this end is delivered in full.
-    RefGuard guard(box);
     if (EditBoxDelegate* delegate = box->getDelegate()) {
         delegate->editBoxEditingDidEndWithAction(box, action);
         delegate->editBoxEditingDidEnd(box);

@@ -76,8 +76,6 @@ Layout::Layout() : m_stencilStateManager(std::make_unique<StencilStateManager>()
     // Bound here, not in init: a panel made without init must not run empty commands.
     StencilStateManager* stencil = m_stencilStateManager.get();
     m_beforeVisitCmdStencil.func = [this, stencil] {
-        // As the scissor's opening command does.
-        Renderer::keepUntilFlushed(getDrawingRenderer(), this);
         stencil->beforeVisit();
     };
     m_afterDrawStencilCmd.func = [stencil] { stencil->afterDrawStencil(); };
@@ -538,9 +536,6 @@ const Rect& Layout::getClippingRect()
 
 void Layout::onBeforeVisitScissor()
 {
-    // Freed by a draw handler of its content before the closing command ran, it would leave what this sets for the
-    // rest of the run: it stays until the flush ends.
-    Renderer::keepUntilFlushed(getDrawingRenderer(), this);
     GLView* view = m_director ? m_director->getOpenGLView() : nullptr;
     if (!view)
         return;

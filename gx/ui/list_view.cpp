@@ -2,7 +2,6 @@
 
 #include "gx/scene/draw_order_merger.h"
 #include "gx/base/create_ref.h"
-#include "gx/base/ref_guard.h"
 #include "gx/ui/layout_parameter.h"
 
 #include <new>
@@ -85,7 +84,6 @@ std::string ListView::getDescription() const
 
 void ListView::onSizeChanged()
 {
-    RefGuard keep(this);
     ScrollView::onSizeChanged();
     requestDoLayout();
 }
@@ -153,7 +151,6 @@ void ListView::insertCustomItem(Widget* item, ssize_t index)
 {
     if (!item || index < 0 || index > getItemsCount())
         return;
-    RefGuard keep(this);
     if (m_curSelectedIndex != -1 && index <= m_curSelectedIndex)
         ++m_curSelectedIndex;
     m_items.insert(static_cast<std::size_t>(index), item);
@@ -202,8 +199,6 @@ void ListView::removeChild(Node* child, bool cleanup)
 {
     if (!child)
         return;
-    RefGuard keep(this);
-    RefGuard keepChild(child);
     if (auto* widget = dynamic_cast<Widget*>(child)) {
         const ssize_t index = getIndex(widget);
         if (m_curSelectedIndex != -1 && index != -1) {
@@ -231,7 +226,6 @@ void ListView::removeAllChildren()
 
 void ListView::removeAllChildrenWithCleanup(bool cleanup)
 {
-    RefGuard keep(this);
     ScrollView::removeAllChildrenWithCleanup(cleanup);
     m_curSelectedIndex = -1;
     clearShowCenter();
@@ -274,8 +268,6 @@ void ListView::swapItem(ssize_t index1, ssize_t index2)
     Widget* second = getItem(index2);
     if (index1 == index2 || !first || !second)
         return;
-    RefGuard keepFirst(first);
-    RefGuard keepSecond(second);
     if (m_curSelectedIndex == index1)
         m_curSelectedIndex = index2;
     else if (m_curSelectedIndex == index2)
@@ -320,7 +312,6 @@ void ListView::remedyLayoutParameter(Widget* item)
         parameter = LinearLayoutParameter::create();
     if (!parameter)
         return;
-    RefGuard keepParameter(parameter);
 
     using Linear = LinearLayoutParameter::LinearGravity;
     const ssize_t count = getItemsCount();
@@ -456,7 +447,6 @@ void ListView::addEventListener(const ListViewCallback& callback)
 
 void ListView::sendSelectionEvent(EventType type)
 {
-    RefGuard keep(this);
     // Copies: a callback may replace itself.
     if (ListViewCallback callback = m_listViewEventListener)
         callback(this, type);
@@ -486,7 +476,6 @@ void ListView::doLayout()
 {
     if (!m_refreshViewDirty || !m_innerContainer)
         return;
-    RefGuard keep(this);
 
     // Where the kept item lies relative to the view's centre, to put it back there after the layout.
     bool recentre = false;
@@ -630,7 +619,6 @@ void ListView::jumpToItem(ssize_t itemIndex, const Vec2& positionRatioInView, co
     Widget* item = getItem(itemIndex);
     if (!item)
         return;
-    RefGuard keep(this);
     clearShowCenter();
     doLayout();
     Vec2 destination = computeItemDestination(positionRatioInView, item, itemAnchorPoint);
@@ -673,77 +661,66 @@ void ListView::prepareJump()
 
 void ListView::jumpToBottom()
 {
-    RefGuard keep(this);
     prepareJump();
     ScrollView::jumpToBottom();
 }
 
 void ListView::jumpToTop()
 {
-    RefGuard keep(this);
     prepareJump();
     ScrollView::jumpToTop();
 }
 
 void ListView::jumpToLeft()
 {
-    RefGuard keep(this);
     prepareJump();
     ScrollView::jumpToLeft();
 }
 
 void ListView::jumpToRight()
 {
-    RefGuard keep(this);
     prepareJump();
     ScrollView::jumpToRight();
 }
 
 void ListView::jumpToTopLeft()
 {
-    RefGuard keep(this);
     prepareJump();
     ScrollView::jumpToTopLeft();
 }
 
 void ListView::jumpToTopRight()
 {
-    RefGuard keep(this);
     prepareJump();
     ScrollView::jumpToTopRight();
 }
 
 void ListView::jumpToBottomLeft()
 {
-    RefGuard keep(this);
     prepareJump();
     ScrollView::jumpToBottomLeft();
 }
 
 void ListView::jumpToBottomRight()
 {
-    RefGuard keep(this);
     prepareJump();
     ScrollView::jumpToBottomRight();
 }
 
 void ListView::jumpToPercentVertical(float percent)
 {
-    RefGuard keep(this);
     prepareJump();
     ScrollView::jumpToPercentVertical(percent);
 }
 
 void ListView::jumpToPercentHorizontal(float percent)
 {
-    RefGuard keep(this);
     prepareJump();
     ScrollView::jumpToPercentHorizontal(percent);
 }
 
 void ListView::jumpToPercentBothDirection(const Vec2& percent)
 {
-    RefGuard keep(this);
     prepareJump();
     ScrollView::jumpToPercentBothDirection(percent);
 }
@@ -763,7 +740,6 @@ void ListView::startMagneticScroll()
 
 void ListView::handleReleaseLogic(Touch* touch)
 {
-    RefGuard keep(this);
     ScrollView::handleReleaseLogic(touch);
     if (!m_autoScrolling)
         startMagneticScroll();
@@ -835,7 +811,6 @@ Vec2 ListView::getOutOfBoundaryAmount(const Vec2& addition)
 
 void ListView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
 {
-    RefGuard keep(this);
     ScrollView::interceptTouchEvent(type, sender, touch);
     if (!isTouchEnabled() || type == TouchEventType::MOVED || !sender)
         return;
@@ -894,7 +869,6 @@ void ListView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
 {
     if (!m_visible)
         return;
-    RefGuard keep(this);
     adaptRenderers();
     doLayout();
     if (isCullingHide())

@@ -1,7 +1,6 @@
 #include "gx/ui/page_view.h"
 
 #include "gx/base/create_ref.h"
-#include "gx/base/ref_guard.h"
 #include "gx/ui/page_view_indicator.h"
 
 #include <algorithm>
@@ -136,7 +135,6 @@ void PageView::addEventListener(const PageViewCallback& callback)
 
 void PageView::pageTurningEvent()
 {
-    RefGuard keep(this);
     // Copies: a callback may replace itself.
     if (PageViewCallback callback = m_pageViewEventListener)
         callback(this, EventType::TURNING);
@@ -156,7 +154,6 @@ void PageView::doLayout()
 {
     if (!m_refreshViewDirty)
         return;
-    RefGuard keep(this);
     ListView::doLayout();
     if (m_indicator) {
         trackCenterPage();
@@ -209,7 +206,6 @@ void PageView::handlePressLogic(Touch* touch)
 
 void PageView::handleReleaseLogic(Touch* touch)
 {
-    RefGuard keep(this);
     // The scroll view's release, not the list's: the list would start its own magnetic scroll.
     ScrollView::handleReleaseLogic(touch);
     if (m_items.empty())

@@ -2,7 +2,6 @@
 
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
-#include "gx/base/ref_guard.h"
 
 #include <algorithm>
 
@@ -69,7 +68,6 @@ void RadioButton::releaseUpEvent()
 
 void RadioButton::dispatchSelectChangedEvent(bool selected)
 {
-    RefGuard keep(this);
     const EventType type = selected ? EventType::SELECTED : EventType::UNSELECTED;
     // Copies: a callback may replace itself.
     if (RadioButtonCallback callback = m_radioButtonEventCallback)
@@ -149,7 +147,6 @@ void RadioButtonGroup::deselect()
     RadioButton* previous = m_selectedRadioButton;
     if (!previous)
         return;
-    RefGuard keep(previous);
     previous->setSelected(false);
     previous->dispatchSelectChangedEvent(false);
     if (m_selectedRadioButton == previous)
@@ -158,7 +155,6 @@ void RadioButtonGroup::deselect()
 
 void RadioButtonGroup::onChangedRadioButtonSelect(RadioButton* radioButton)
 {
-    RefGuard keep(this);
     if (radioButton != m_selectedRadioButton) {
         deselect();
         // The unselected callbacks may have taken the button away from the group.
@@ -184,7 +180,6 @@ void RadioButtonGroup::setSelectedButton(int index)
 
 void RadioButtonGroup::setSelectedButton(RadioButton* radioButton)
 {
-    RefGuard keep(this);
     setSelectedButtonWithoutEvent(radioButton);
     onChangedRadioButtonSelect(m_selectedRadioButton);
 }
@@ -204,7 +199,6 @@ void RadioButtonGroup::setSelectedButtonWithoutEvent(RadioButton* radioButton)
 {
     if ((!radioButton && !m_allowedNoSelection) || radioButton == m_selectedRadioButton)
         return;
-    RefGuard keep(this);
     if (!radioButton) {
         deselect();
         return;
@@ -234,8 +228,6 @@ void RadioButtonGroup::removeRadioButton(RadioButton* radioButton)
 {
     if (indexOf(radioButton) < 0)
         return;
-    RefGuard keep(this);
-    RefGuard keepButton(radioButton);
     if (radioButton->m_group == this)
         radioButton->linkGroup(nullptr);
     if (radioButton == m_selectedRadioButton)
@@ -252,7 +244,6 @@ void RadioButtonGroup::removeRadioButton(RadioButton* radioButton)
 
 void RadioButtonGroup::removeAllRadioButtons()
 {
-    RefGuard keep(this);
     while (!m_radioButtons.empty())
         removeRadioButton(m_radioButtons.front());
 }

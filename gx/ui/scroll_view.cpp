@@ -2,7 +2,6 @@
 
 #include "gx/actions/tween_function.h"
 #include "gx/base/create_ref.h"
-#include "gx/base/ref_guard.h"
 #include "gx/ui/scroll_view_bar.h"
 
 #include <algorithm>
@@ -95,7 +94,6 @@ void ScrollView::onEnter()
 
 void ScrollView::onExit()
 {
-    RefGuard keep(this);
     Layout::onExit();
     stopOverallScroll();
 }
@@ -227,7 +225,6 @@ const Vec2& ScrollView::getInnerContainerPosition() const
 
 void ScrollView::onSizeChanged()
 {
-    RefGuard keep(this);
     Layout::onSizeChanged();
     m_topBoundary = m_contentSize.height;
     m_rightBoundary = m_contentSize.width;
@@ -247,7 +244,6 @@ void ScrollView::setInnerContainerSize(const Size& size)
 {
     if (!m_innerContainer)
         return;
-    RefGuard keep(this);
     // Never smaller than the view; a size that is not a number counts as too small.
     const Size newSize(std::isfinite(size.width) && size.width >= m_contentSize.width ? size.width
                                                                                        : m_contentSize.width,
@@ -276,7 +272,6 @@ void ScrollView::setInnerContainerPosition(const Vec2& position)
 {
     if (!m_innerContainer || !isFinite(position) || position == m_innerContainer->getPosition())
         return;
-    RefGuard keep(this);
     m_innerContainer->setPosition(position);
     m_outOfBoundaryAmountDirty = true;
 
@@ -300,7 +295,6 @@ void ScrollView::moveInnerContainer(const Vec2& deltaMove, bool canStartBounceBa
 {
     if (!m_innerContainer)
         return;
-    RefGuard keep(this);
     setInnerContainerPosition(getInnerContainerPosition() + flattenByDirection(deltaMove));
     const Vec2 outOfBoundary = getOutOfBoundaryAmount();
     forEachScrollBar([&](ScrollViewBar* bar) { bar->refreshForScroll(outOfBoundary); });
@@ -393,7 +387,6 @@ bool ScrollView::bounceBackIfOutOfBoundary()
 
 void ScrollView::beginAutoScroll(const Vec2& deltaMove, float timeInSec, bool attenuated)
 {
-    RefGuard keep(this);
     const Vec2 delta = flattenByDirection(deltaMove);
     m_autoScrollTargetDelta = delta;
     m_autoScrolling = true;
@@ -456,7 +449,6 @@ float ScrollView::getAutoScrollStopEpsilon() const
 
 void ScrollView::advanceAutoScroll(float deltaTime)
 {
-    RefGuard keep(this);
     // Time never runs backwards: a negative or missing step advances nothing.
     const float step = deltaTime > 0.0f ? deltaTime : 0.0f;
     const float brakingFactor = needsAutoScrollBrake() ? kOutOfBoundaryBreakingFactor : 1.0f;
@@ -498,7 +490,6 @@ void ScrollView::stopScroll()
 {
     if (!m_scrolling)
         return;
-    RefGuard keep(this);
     forEachScrollBar([&](ScrollViewBar* bar) { bar->endTouch(); });
     m_scrolling = false;
     m_isPressed = false;
@@ -510,7 +501,6 @@ void ScrollView::stopAutoScroll()
 {
     if (!m_autoScrolling)
         return;
-    RefGuard keep(this);
     forEachScrollBar([&](ScrollViewBar* bar) { bar->endTouch(); });
     m_autoScrolling = false;
     m_autoScrollAttenuate = true;
@@ -521,7 +511,6 @@ void ScrollView::stopAutoScroll()
 
 void ScrollView::stopOverallScroll()
 {
-    RefGuard keep(this);
     stopScroll();
     stopAutoScroll();
 }
@@ -701,7 +690,6 @@ void ScrollView::addEventListener(const ScrollViewCallback& callback)
 
 void ScrollView::sendScrollEvent(EventType type)
 {
-    RefGuard keep(this);
     // Copies: a callback may replace itself.
     if (ScrollViewCallback callback = m_eventCallback)
         callback(this, type);

@@ -3,7 +3,6 @@
 #include "gx/events/touch.h"
 #include "gx/platform/device.h"
 #include "gx/platform/gl_view.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/utils.h"
 #include "gx/director/director.h"
 #include "gx/ui/scroll_view.h"
@@ -29,7 +28,6 @@ constexpr float kFallbackDPI = 160.0f;
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* event)
 {
-    RefGuard keep(this);
     const bool pass = Layout::onTouchBegan(touch, event);
     if (!isIntercepting() && m_hit)
         handlePressLogic(touch);
@@ -38,7 +36,6 @@ bool ScrollView::onTouchBegan(Touch* touch, Event* event)
 
 void ScrollView::onTouchMoved(Touch* touch, Event* event)
 {
-    RefGuard keep(this);
     Layout::onTouchMoved(touch, event);
     if (!isIntercepting())
         handleMoveLogic(touch);
@@ -46,7 +43,6 @@ void ScrollView::onTouchMoved(Touch* touch, Event* event)
 
 void ScrollView::onTouchEnded(Touch* touch, Event* event)
 {
-    RefGuard keep(this);
     Layout::onTouchEnded(touch, event);
     if (!isIntercepting())
         handleReleaseLogic(touch);
@@ -55,7 +51,6 @@ void ScrollView::onTouchEnded(Touch* touch, Event* event)
 
 void ScrollView::onTouchCancelled(Touch* touch, Event* event)
 {
-    RefGuard keep(this);
     Layout::onTouchCancelled(touch, event);
     if (!isIntercepting())
         handleReleaseLogic(touch);
@@ -64,7 +59,6 @@ void ScrollView::onTouchCancelled(Touch* touch, Event* event)
 
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
 {
-    RefGuard keep(this);
     if (!isTouchEnabled()) {
         Layout::interceptTouchEvent(type, sender, touch);
         return;
@@ -138,7 +132,6 @@ void ScrollView::handleMoveLogic(Touch* touch)
     // A step whose location is not a number is dropped.
     if (!std::isfinite(delta.x) || !std::isfinite(delta.y))
         return;
-    RefGuard keep(this);
     scrollInnerContainerBy(delta, false);
     recordTouchMove(delta);
 }
@@ -147,7 +140,6 @@ void ScrollView::handleReleaseLogic(Touch* touch)
 {
     if (!m_isPressed)
         return;
-    RefGuard keep(this);
     // Taken before the last step is recorded.
     const Vec2 velocity = estimateReleaseVelocity();
 
@@ -183,7 +175,6 @@ void ScrollView::scrollInnerContainerBy(const Vec2& deltaMove, bool edgeCheckOnl
 {
     if (!m_innerContainer)
         return;
-    RefGuard keep(this);
     // Only the axes the view scrolls along move or reach an edge: a sideways wobble of the finger on a vertical
     // view is no scroll.
     const Vec2 delta = flattenByDirection(deltaMove);

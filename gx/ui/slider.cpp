@@ -2,7 +2,6 @@
 
 #include "gx/events/touch.h"
 #include "gx/base/create_ref.h"
-#include "gx/base/ref_guard.h"
 #include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/sprite.h"
 #include "gx/ui/scale9_sprite.h"
@@ -319,7 +318,6 @@ int Slider::getPercentWithBallPos(const Vec2& point) const
 
 void Slider::percentChangedEvent(EventType event)
 {
-    RefGuard keep(this);
     // Copies: a callback may replace itself.
     if (SliderCallback callback = m_eventCallback)
         callback(this, event);
@@ -344,8 +342,6 @@ bool Slider::hitTest(const Vec2& point, const Camera* camera, Vec3* outHit) cons
 
 bool Slider::onTouchBegan(Touch* touch, Event* event)
 {
-    // Every callback below may drop the last reference to the slider.
-    RefGuard keep(this);
     const bool claimed = Widget::onTouchBegan(touch, event);
     if (m_hit) {
         setPercent(getPercentWithBallPos(m_touchBeganPosition));
@@ -358,7 +354,6 @@ void Slider::onTouchMoved(Touch* touch, Event* /*event*/)
 {
     if (!touch)
         return;
-    RefGuard keep(this);
     m_touchMovePosition = touch->getLocation();
     setPercent(getPercentWithBallPos(m_touchMovePosition));
     percentChangedEvent(EventType::ON_PERCENTAGE_CHANGED);
@@ -366,7 +361,6 @@ void Slider::onTouchMoved(Touch* touch, Event* /*event*/)
 
 void Slider::onTouchEnded(Touch* touch, Event* event)
 {
-    RefGuard keep(this);
     Widget::onTouchEnded(touch, event);
     percentChangedEvent(EventType::ON_PERCENTAGE_CHANGED);
     percentChangedEvent(EventType::ON_SLIDEBALL_UP);
@@ -374,7 +368,6 @@ void Slider::onTouchEnded(Touch* touch, Event* event)
 
 void Slider::onTouchCancelled(Touch* touch, Event* event)
 {
-    RefGuard keep(this);
     Widget::onTouchCancelled(touch, event);
     percentChangedEvent(EventType::ON_SLIDEBALL_CANCEL);
 }

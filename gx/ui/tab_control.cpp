@@ -2,7 +2,6 @@
 
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
-#include "gx/base/ref_guard.h"
 #include "gx/scene/label.h"
 #include "gx/scene/sprite.h"
 #include "gx/ui/layout.h"
@@ -188,8 +187,6 @@ void TabHeader::dispatchSelectChangedEvent(bool selected)
 {
     if (!m_tabView)
         return;
-    // The tab-changed callback may remove this header or destroy its tab control.
-    RefGuard keep(this);
     const EventType type = selected ? EventType::SELECTED : EventType::UNSELECTED;
     const int index = m_tabView->indexOfTabHeader(this);
     if (TabSelectedEvent event = m_tabSelectedEvent) {
@@ -358,8 +355,6 @@ void TabControl::setSelectTab(TabHeader* tabHeader)
 
 void TabControl::dispatchSelectedTabChanged(int tabIndex, TabHeader::EventType eventType)
 {
-    // The callback may release the last reference to the control.
-    RefGuard keep(this);
     TabItem* item = itemAt(tabIndex);
     if (eventType == TabHeader::EventType::SELECTED) {
         deactiveTabItem(m_selectedItem);

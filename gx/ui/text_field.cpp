@@ -2,7 +2,6 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/base/create_ref.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/string_utils.h"
 #include "gx/scene/font_definition.h"
 #include "gx/scene/ttf_config.h"
@@ -466,7 +465,6 @@ bool TextField::getDeleteBackward() const
 
 void TextField::sendEvent(EventType type)
 {
-    RefGuard keep(this);
     if (m_eventCallback)
         m_eventCallback(this, type);
     if (m_studioEventCallback)
@@ -475,7 +473,6 @@ void TextField::sendEvent(EventType type)
 
 void TextField::update(float /*dt*/)
 {
-    RefGuard keep(this);
     UIGXTextField* renderer = m_textFieldRenderer;
     if (!renderer)
         return;
@@ -518,7 +515,6 @@ bool TextField::hitTest(const Vec2& point, const Camera* camera, Vec3* /*outHit*
 
 bool TextField::onTouchBegan(Touch* touch, Event* event)
 {
-    RefGuard keep(this);
     const bool taken = Widget::onTouchBegan(touch, event);
     if (m_hit) {
         if (isFocusEnabled())

@@ -9,7 +9,6 @@
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_state.h"
 #include "gx/base/create_ref.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/script_event.h"
 #include "gx/director/director.h"
 #include "gx/scene/camera.h"
@@ -132,7 +131,6 @@ void Widget::FocusNavigationController::onNavigationKey(EventKeyboard::KeyCode k
     if (!m_enableFocusNavigation || !m_firstFocusedWidget || direction < 0 || direction > 3)
         return;
     Widget* first = m_firstFocusedWidget;
-    RefGuard keep(first);
     Widget* next = first->findNextFocusedWidget(static_cast<FocusDirection>(direction), first);
     // The search runs game callbacks, which may have switched navigation off (deleting this controller) or on
     // again: the controller in charge now takes the result.
@@ -330,7 +328,6 @@ bool Widget::isTouchable() const
 
 bool Widget::onTouchBegan(Touch* touch, Event* /*event*/)
 {
-    RefGuard keep(this);
     m_hit = false;
     if (touch && isTouchable()) {
         m_touchBeganPosition = touch->getLocation();
@@ -353,7 +350,6 @@ void Widget::onTouchMoved(Touch* touch, Event* /*event*/)
 {
     if (!touch)
         return;
-    RefGuard keep(this);
     m_touchMovePosition = touch->getLocation();
     setHighlighted(hitTest(m_touchMovePosition, m_touchBeganCamera, nullptr));
     if (m_propagateTouchEvents)
@@ -365,7 +361,6 @@ void Widget::onTouchEnded(Touch* touch, Event* /*event*/)
 {
     if (!touch)
         return;
-    RefGuard keep(this);
     m_touchEndPosition = touch->getLocation();
     if (m_propagateTouchEvents)
         propagateTouchEvent(TouchEventType::ENDED, this, touch);
@@ -379,7 +374,6 @@ void Widget::onTouchEnded(Touch* touch, Event* /*event*/)
 
 void Widget::onTouchCancelled(Touch* touch, Event* /*event*/)
 {
-    RefGuard keep(this);
     if (m_propagateTouchEvents)
         propagateTouchEvent(TouchEventType::CANCELED, this, touch);
     setHighlighted(false);
@@ -391,7 +385,6 @@ void Widget::propagateTouchEvent(TouchEventType type, Widget* sender, Touch* tou
     Widget* parent = getWidgetParent();
     if (!parent)
         return;
-    RefGuard keep(parent);
     parent->setTouchBeganCamera(m_touchBeganCamera);
     parent->interceptTouchEvent(type, sender, touch);
     parent->setTouchBeganCamera(nullptr);
@@ -404,7 +397,6 @@ void Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* tou
 
 void Widget::pushDownEvent()
 {
-    RefGuard keep(this);
     // A copy: the callback may replace itself.
     if (TouchCallback callback = m_touchEventCallback)
         callback(this, TouchEventType::BEGAN);
@@ -412,14 +404,12 @@ void Widget::pushDownEvent()
 
 void Widget::moveEvent()
 {
-    RefGuard keep(this);
     if (TouchCallback callback = m_touchEventCallback)
         callback(this, TouchEventType::MOVED);
 }
 
 void Widget::releaseUpEvent()
 {
-    RefGuard keep(this);
     if (m_focusEnabled)
         requestFocus();
     if (TouchCallback callback = m_touchEventCallback)
@@ -430,7 +420,6 @@ void Widget::releaseUpEvent()
 
 void Widget::cancelUpEvent()
 {
-    RefGuard keep(this);
     if (TouchCallback callback = m_touchEventCallback)
         callback(this, TouchEventType::CANCELED);
 }
@@ -907,9 +896,6 @@ void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
         widgetLoseFocus = s_focusedWidget;
     if (widgetGetFocus == widgetLoseFocus)
         return;
-    // The callbacks may remove either widget from the scene; both outlive this call.
-    RefGuard keepGetting(widgetGetFocus);
-    RefGuard keepLosing(widgetLoseFocus);
     if (widgetGetFocus) {
         if (FocusChangedCallback callback = widgetGetFocus->focusChangedCallback)
             callback(widgetLoseFocus, widgetGetFocus);

@@ -105,11 +105,12 @@ struct MutationCase
 };
 
 // Each case builds its entries, leaves the manager (and the test's nodes) as the only holders, then runs one update.
+// The update is a turn: what it lets go is destroyed when it ends, after every step.
 TEST_F(ActionManagerTest, ChangesMadeDuringAStepLeaveTheLoopSound)
 {
     using T = ActionManagerTest;
     const MutationCase cases[] = {
-        {"an action removing itself is freed after its step; the next one still steps",
+        {"an action removing itself is freed after the update; the next one still steps",
          [](T& t) {
              LogNode* n = t.node("n");
              ProbeAction* a = t.probe("a");
@@ -117,7 +118,7 @@ TEST_F(ActionManagerTest, ChangesMadeDuringAStepLeaveTheLoopSound)
              t.manager->addAction(t.probe("b"), n, false);
              a->onStep = [&t, a] { t.manager->removeAction(a); };
          },
-         "a.step a.destroyed b.step", 1},
+         "a.step b.step a.destroyed", 1},
         {"an action removing all of its node's actions",
          [](T& t) {
              LogNode* n = t.node("n");
@@ -136,7 +137,7 @@ TEST_F(ActionManagerTest, ChangesMadeDuringAStepLeaveTheLoopSound)
                  t.manager->addAction(p, n, false);
              b->onStep = [&t, a] { t.manager->removeAction(a); };
          },
-         "a.step b.step a.destroyed c.step", 2},
+         "a.step b.step c.step a.destroyed", 2},
         {"an action added to the current entry steps in the same frame",
          [](T& t) {
              LogNode* n = t.node("n");
@@ -200,7 +201,7 @@ TEST_F(ActionManagerTest, ChangesMadeDuringAStepLeaveTheLoopSound)
              n->onDeath = [&t, m] { t.manager->removeAllActionsFromTarget(m); };
              t.drop(n);
          },
-         "a.step a.destroyed n.destroyed x.destroyed", 0},
+         "a.step x.step a.destroyed n.destroyed x.destroyed", 0},
         {"the same action added twice steps twice",
          [](T& t) {
              LogNode* n = t.node("n");

@@ -164,8 +164,9 @@ TEST_F(TransitionSceneTest, HandsOverWithEachSceneGettingItsHalfOfTheLifeCycle)
             m_log.clear();
             m_director->popScene();
             frames(1);
-            EXPECT_EQ((CallLog{"B.onExitTransitionDidStart", "B.onExit", "B.cleanup", "B.destroyed", "A.onEnter",
-                               "A.onEnterTransitionDidFinish"}),
+            // B goes when the frame's turn ends, after A came back.
+            EXPECT_EQ((CallLog{"B.onExitTransitionDidStart", "B.onExit", "B.cleanup", "A.onEnter",
+                               "A.onEnterTransitionDidFinish", "B.destroyed"}),
                       lifeCycle());
             a->release();
         }

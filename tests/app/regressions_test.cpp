@@ -864,6 +864,75 @@ TEST_F(Regression, Issue164_ADrawHandlerChangingWhatTheFrameDrawsFreesNothingUnd
     }, files);
 }
 
+// The engine called out and the callee freed what the engine went on using: an inner action replaced from a CallFunc
+// its composite runs, a panel closed by its list view's scroll event while the visit walks it, a skeleton freed by a
+// draw handler drawn before it, a camera removed by a draw handler the first camera saw, a track entry freed by the
+// handlers its own addition notified. Nothing is destroyed before the turn that let it go ends: each run ends its
+// frames cleanly.
+TEST_F(Regression, Issue168_WhatTheEngineStillUsesOutlivesTheCallThatFreedIt)
+{
+    const std::vector<std::string> files = {"ui_button.png", "flyer.json", "flyer.atlas", "flyer.png"};
+    const std::string composite = "local n = gx.Node:create() scene:addChild(n)\n"
+                                  "local rep\n";
+    expectEachScriptEndsItsFrames(
+        {
+            {"a repeat's inner action replaced from a CallFunc it runs", composite +
+             "rep = gx.Repeat:create(gx.Sequence:create({gx.DelayTime:create(0.01),\n"
+             "  gx.CallFunc:create(function() rep:setInnerAction(gx.DelayTime:create(1)) end),\n"
+             "  gx.DelayTime:create(0.01)}), 5)\n"
+             "n:runAction(rep)\n", nullptr},
+            {"a repeat-forever's inner action replaced from a CallFunc it runs", composite +
+             "rep = gx.RepeatForever:create(gx.Sequence:create({gx.DelayTime:create(0.01),\n"
+             "  gx.CallFunc:create(function() rep:setInnerAction(gx.DelayTime:create(1)) end)}))\n"
+             "n:runAction(rep)\n", nullptr},
+            {"a speed's inner action replaced from a CallFunc it runs", composite +
+             "rep = gx.Speed:create(gx.Sequence:create({gx.DelayTime:create(0.01),\n"
+             "  gx.CallFunc:create(function() rep:setInnerAction(gx.DelayTime:create(1)) end),\n"
+             "  gx.DelayTime:create(0.01)}), 2)\n"
+             "n:runAction(rep)\n", nullptr},
+            {"a running sequence initialised again from a CallFunc it runs", composite +
+             "rep = gx.Sequence:create({gx.DelayTime:create(0.01),\n"
+             "  gx.CallFunc:create(function() rep:initWithTwoActions(gx.DelayTime:create(1), gx.DelayTime:create(1))\n"
+             "  end), gx.DelayTime:create(0.01)})\n"
+             "n:runAction(rep)\n", nullptr},
+            {"a list view's scroll event closing the panel that holds it",
+             "local panel = gx.Node:create() scene:addChild(panel)\n"
+             "local lv = gxui.ListView:create() lv:setContentSize({width = 200, height = 100}) panel:addChild(lv)\n"
+             "lv:addScrollViewEventListener(function() if panel then panel:removeFromParent() panel = nil end end)\n"
+             "local frame = 0\n"
+             "d:getScheduler():scheduleScriptFunc(function() frame = frame + 1\n"
+             "  if frame == 2 then for i = 1, 5 do local b = gxui.Button:create('res/ui_button.png')\n"
+             "    b:setScale9Enabled(true)\n"
+             "    b:setContentSize({width = 180, height = 40}) lv:pushBackCustomItem(b) end end end, 0, false)\n",
+             nullptr},
+            {"a skeleton visited first and drawn last, freed by a draw handler drawn before it",
+             "local sk = sn.SkeletonAnimation:create('res/flyer.json', 'res/flyer.atlas', 1) sk:setPosition(240, 160)\n"
+             "sk:setAnimation(0, 'flap', true) sk:setGlobalZOrder(10) scene:addChild(sk, -1)\n"
+             "local g = gx.GLNode:create() scene:addChild(g, 1)\n"
+             "local k = 0\n"
+             "g:registerScriptDrawHandler(function() k = k + 1\n"
+             "  if k == 5 then sk:removeFromParent() sk = nil collectgarbage() end end)\n", nullptr},
+            {"a second camera removed by a draw handler the first camera saw",
+             "local cam = gx.Camera:createOrthographic(480, 320, 1, 1000) cam:setCameraFlag(2) cam:setDepth(5)\n"
+             "scene:addChild(cam)\n"
+             "local g = gx.GLNode:create() scene:addChild(g)\n"
+             "local k = 0\n"
+             "g:registerScriptDrawHandler(function() k = k + 1\n"
+             "  if k == 3 and cam then cam:removeFromParent() cam = nil end end)\n", nullptr},
+            {"a skeleton's tracks cleared by the handlers its added animation notifies",
+             "local sk = sn.SkeletonAnimation:create('res/flyer.json', 'res/flyer.atlas', 1) scene:addChild(sk)\n"
+             "for t = 0, 5 do sk:registerSinewEventHandler(function() sk:clearTracks() end, t) end\n"
+             "sk:setAnimation(0, 'flap', true)\n"
+             "local frame = 0\n"
+             "d:getScheduler():scheduleScriptFunc(function() frame = frame + 1\n"
+             "  if frame == 4 then sk:addAnimation(0, 'glide', false, 0) end\n"
+             "  if frame == 6 then sk:setAnimation(0, 'flap', true) sk:addEmptyAnimation(0, 0.1, 0) end\n"
+             "  if frame == 8 then sk:setAnimation(0, 'flap', true) sk:setEmptyAnimation(0, 0.1) end\n"
+             "end, 0, false)\n", nullptr},
+        },
+        files);
+}
+
 // A first SIGINT or SIGTERM while a loop the JIT compiled runs (which no interrupt hook reaches) printed nothing, and
 // the user waited without a word. The first request says the run stops after the frame and that a second one stops
 // it at once; the second does, with the status of its signal.

@@ -117,7 +117,8 @@ public:
     std::vector<int> removedDuringTick;
 };
 
-// The ticking entry (and its timer, which still runs) outlives its tick; the others go at once.
+// The ticking entry (and its timer, which still runs) outlives its tick; the update is a turn, so the others go when
+// it ends too.
 TEST(Regression, ClearingScriptEntriesInsideATickKeepsTheTickingOne)
 {
     auto* engine = new ClearingScriptEngine();
@@ -132,7 +133,7 @@ TEST(Regression, ClearingScriptEntriesInsideATickKeepsTheTickingOne)
         engine->scheduler = &scheduler;
         scheduler.update(0.1f);  // entries tick from the last: 2 clears everything
         engine->scheduler = nullptr;
-        EXPECT_EQ(engine->removedDuringTick, std::vector<int>{1});
+        EXPECT_TRUE(engine->removedDuringTick.empty());
         EXPECT_EQ(engine->removedHandlers, (std::vector<int>{1, 2}));
         ASSERT_EQ(engine->ticks.size(), 1u);
         EXPECT_EQ(engine->ticks[0].handler, 2);

@@ -79,6 +79,7 @@ protected:
     std::map<std::string, LoggingScene*> m_scenes;
 };
 
+// A scene the frame lets go is destroyed when the frame's turn ends, after the scene that replaces it entered.
 TEST_F(DirectorScenes, SwitchesScenesWithTheirLifeCycleCalls)
 {
     struct Case
@@ -98,13 +99,13 @@ TEST_F(DirectorScenes, SwitchesScenesWithTheirLifeCycleCalls)
          {{"A", 1}, {"B", 2}}},
         {"run A frame push B frame pop frame",
          {"A.onEnter", "A.onEnterTransitionDidFinish", "A.onExitTransitionDidStart", "A.onExit", "B.onEnter",
-          "B.onEnterTransitionDidFinish", "B.onExitTransitionDidStart", "B.onExit", "B.cleanup", "B.destroyed",
-          "A.onEnter", "A.onEnterTransitionDidFinish"},
+          "B.onEnterTransitionDidFinish", "B.onExitTransitionDidStart", "B.onExit", "B.cleanup", "A.onEnter",
+          "A.onEnterTransitionDidFinish", "B.destroyed"},
          "A",
          {{"A", 2}}},
         {"run A frame replace B frame",
          {"A.onEnter", "A.onEnterTransitionDidFinish", "A.onExitTransitionDidStart", "A.onExit", "A.cleanup",
-          "A.destroyed", "B.onEnter", "B.onEnterTransitionDidFinish"},
+          "B.onEnter", "B.onEnterTransitionDidFinish", "A.destroyed"},
          "B",
          {{"B", 2}}},
         // The pending scene is dropped unentered (its last reference was the frame's autorelease); the running one

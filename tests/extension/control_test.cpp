@@ -3,6 +3,7 @@
 // sprites from frames).
 #include "gx/extension/control.h"
 
+#include "gx/base/turn.h"
 #include "gx/extension/control_utils.h"
 #include "gx/scene/sprite_frame.h"
 #include "gx/scene/sprite_frame_cache.h"
@@ -133,13 +134,17 @@ TEST_F(ControlBaseTest, ActionsMayChangeTargetsOrDropTheControlDuringADispatch)
     m_control->sendActionsForControlEvents(Ev::TOUCH_DOWN);
     EXPECT_EQ((ControlLog{"c:down", "script:1"}), takeLog());
 
-    // An action that takes the control out of the scene drops its last reference; the dispatch still ends.
+    // An action that takes the control out of the scene drops its last reference; the dispatch still ends, in the
+    // turn the dispatch runs in (a touch's, or a script's), when the control goes.
     m_screen.drawFrame();
     m_b.onCall = [&] { m_control->removeFromParent(); };
     m_control->addTargetWithActionForControlEvents(&m_b, recordAction(), Ev::TOUCH_UP_INSIDE);
     m_control->addTargetWithActionForControlEvents(&m_a, recordAction(), Ev::TOUCH_CANCEL);
     m_a.onCall = nullptr;
-    m_control->sendActionsForControlEvents(Ev::TOUCH_UP_INSIDE | Ev::TOUCH_CANCEL);
+    {
+        const Turn turn;
+        m_control->sendActionsForControlEvents(Ev::TOUCH_UP_INSIDE | Ev::TOUCH_CANCEL);
+    }
     m_control = nullptr;
     EXPECT_EQ((ControlLog{"b:up-in", "a:cancel", "script:160"}), takeLog());
 }

@@ -1027,7 +1027,8 @@ TEST(Regression, Issue164_ASpriteChangedDuringTheFlushIsDrawnWithWhatWasQueued)
          red, red},
         {"blend that keeps what is behind (zero, one)", [](Sprite* sprite) { sprite->setBlendFunc(BlendFunc(0, 1)); },
          red, black},
-        {"removed", [](Sprite* sprite) { sprite->removeFromParent(); }, black, black},
+        // The frame's turn keeps the node, and so its queued command, until the frame ends.
+        {"removed", [](Sprite* sprite) { sprite->removeFromParent(); }, red, black},
     };
     for (const auto& c : cases) {
         Texture2D* texture = solidTexture(255, 0, 0);
@@ -1482,7 +1483,9 @@ struct SavingScreen
 };
 
 // A render texture queued pointers to its own commands, and nothing kept them until the renderer ran: freed in the
-// same update, it left the queue freed commands, and its group handed out its queue id while still queued.
+// same update, it left the queue freed commands, and its group handed out its queue id while still queued. Its
+// queued commands keep the renderer's turn open: let go before its frame, it stays until they ran (its pass drawn,
+// the save it accepted written), and the next render texture draws only what it queues itself.
 TEST(Regression, ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
 {
     SavingScreen saving;
@@ -1499,15 +1502,12 @@ TEST(Regression, ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
     green->retain();
     PoolManager::getInstance()->getCurrentPool()->clear();
 
-    test::LogCapture log;
     doomed->beginWithClear(1, 0, 0, 1);
     green->visit();
     doomed->end();
-    EXPECT_TRUE(doomed->saveToFile("never.png"));
+    EXPECT_TRUE(doomed->saveToFile("kept.png"));
     doomed->removeFromParent();
-    EXPECT_NE(std::string::npos, log.text().find("\"" + writable.at("never.png") + "\" is not written"));
 
-    // The next render texture takes the gone group's queue id: only what it queues itself is drawn into it.
     RenderTexture* next = RenderTexture::create(8, 8);
     ASSERT_NE(nullptr, next);
     next->retain();
@@ -1520,7 +1520,7 @@ TEST(Regression, ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
         EXPECT_TRUE(test::near({0, 0, 255, 255}, {image->getData()[i * 4], image->getData()[i * 4 + 1],
                                                   image->getData()[i * 4 + 2], image->getData()[i * 4 + 3]}))
             << i;
-    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(writable.at("never.png")));
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(writable.at("kept.png")));
     image->release();
     next->release();
     green->release();

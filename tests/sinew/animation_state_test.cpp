@@ -337,9 +337,15 @@ TEST(SinewAnimationState, ListenersThatSetAnimationsFromTheirOwnNotificationsLea
                 if (type != c.kind || !restart)
                     return;
                 ++heard;
-                made += snAnimationState_setAnimation(p.state, 0, p.walk, 1) != nullptr ? 1 : 0;
+                ++made;
+                snAnimationState_setAnimation(p.state, 0, p.walk, 1);
             };
-            auto set = [&] { made += snAnimationState_setAnimation(p.state, 0, p.walk, 1) != nullptr ? 1 : 0; };
+            // Every call makes an entry (none is refused); one a listener ended before the call returned is answered
+            // as null.
+            auto set = [&] {
+                ++made;
+                snAnimationState_setAnimation(p.state, 0, p.walk, 1);
+            };
             for (int i = 0; i < c.sets; ++i)
                 set();
             const int firstDrain = heard;
@@ -697,3 +703,48 @@ TEST(SinewAnimationStateData, MixesArePerPairOverTheDefault)
 }
 
 } // namespace
+
+// Every operation that delivers notifications, with listeners that clear every track as they hear anything: the
+// entries they end stay allocated until the operation is done with them (it writes the new entry's delay and mix
+// after the delivery), and an operation whose own entry was ended answers null. Run under AddressSanitizer.
+TEST(SinewAnimationState, EntriesEndedByListenersOutliveTheOperationDeliveringToThem)
+{
+    const struct
+    {
+        const char* what;
+        std::function<snTrackEntry*(Player&)> operation;
+    } cases[] = {
+        {"set", [](Player& p) { return snAnimationState_setAnimation(p.state, 0, p.idle, 1); }},
+        {"add on an empty track", [](Player& p) { return snAnimationState_addAnimation(p.state, 1, p.idle, 0, 0.0f); }},
+        {"set empty", [](Player& p) { return snAnimationState_setEmptyAnimation(p.state, 0, 0.2f); }},
+        {"add empty", [](Player& p) { return snAnimationState_addEmptyAnimation(p.state, 1, 0.2f, 0.0f); }},
+        {"set empty everywhere",
+         [](Player& p) { snAnimationState_setEmptyAnimations(p.state, 0.2f); return nullptr; }},
+        {"clear", [](Player& p) { snAnimationState_clearTrack(p.state, 0); return nullptr; }},
+        {"apply past the end",
+         [](Player& p) {
+             snAnimationState_update(p.state, 5.0f);
+             snAnimationState_apply(p.state, p.skeleton);
+             return nullptr;
+         }},
+    };
+    for (const auto& c : cases) {
+        Player p;
+        snAnimationState_setAnimation(p.state, 0, p.walk, 0);
+        snAnimationState_update(p.state, 0.1f);
+        snAnimationState_apply(p.state, p.skeleton);
+        int cleared = 0;
+        p.react = [&p, &cleared](snEventType, snTrackEntry*) {
+            if (cleared++ < 4)
+                snAnimationState_clearTracks(p.state);
+        };
+        snTrackEntry* answered = c.operation(p);
+        EXPECT_GT(cleared, 0) << c.what << ": the listeners heard the operation";
+        EXPECT_EQ(answered, nullptr) << c.what << ": the entry the listeners ended is not handed out";
+        p.react = nullptr;
+        // The state goes on working.
+        EXPECT_NE(snAnimationState_setAnimation(p.state, 0, p.walk, 1), nullptr) << c.what;
+        snAnimationState_update(p.state, 0.5f);
+        snAnimationState_apply(p.state, p.skeleton);
+    }
+}

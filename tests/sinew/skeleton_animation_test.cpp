@@ -1,5 +1,6 @@
 #include "gx/sinew/skeleton_animation.h"
 
+#include "gx/base/turn.h"
 #include "gx/sinew/animation_state.h"
 #include "gx/sinew/bone.h"
 #include "gx/sinew/skeleton_worker_pool.h"
@@ -237,7 +238,11 @@ TEST_F(SinewSkeletonAnimation, AListenerThatRemovesTheNodeDoesNotFreeItMidCall)
                 node->removeFromParent(); // the scene held the only reference
             removed = true;
         });
-        c.act(node);
+        {
+            // Called as a script or the frame's update calls it: inside a turn, which keeps the node to its end.
+            const gx::Turn turn;
+            c.act(node);
+        }
         EXPECT_TRUE(removed) << c.name;
     }
 }

@@ -3,6 +3,7 @@
 // engine assertions reach it), and the ways the Lua fixtures run code in it and read the answer.
 
 #include "gx/base/script_engine_manager.h"
+#include "gx/base/turn.h"
 #include "gx/scripting/lua/lua_engine.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
@@ -51,10 +52,12 @@ public:
         ScriptEngineManager::getInstance()->removeScriptEngine();
     }
 
-    /** Runs a chunk; its first result as text, or the error message. A result that is not text answers its type
-     *  name, or nothing when typeNames is false. The stack is emptied. */
+    /** Runs a chunk as a turn; its first result as text, or the error message. A result that is not text answers
+     *  its type name, or nothing when typeNames is false. The stack is emptied. */
     std::string chunkResult(const std::string& code, bool typeNames = true)
     {
+        // A chunk the host runs is a turn, as the engine's own script calls are: what it lets go goes as it ends.
+        const Turn turn;
         std::string text;
         if (luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0)
             text = lua_isstring(L, -1) ? lua_tostring(L, -1) : typeNames ? luaL_typename(L, -1) : "";

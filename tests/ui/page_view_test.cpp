@@ -4,6 +4,7 @@
 #include "gx/ui/page_view.h"
 
 #include "gx/base/object_factory.h"
+#include "gx/base/turn.h"
 #include "gx/scene/sprite.h"
 #include "gx/ui/layout.h"
 #include "gx/ui/layout_component.h"
@@ -239,8 +240,12 @@ TEST_F(PageViewTest, ACallbackMayDropTheView)
     m_pages->scrollToPage(3, 0.1f);
     PageView* pages = m_pages;
     m_pages = nullptr;
-    for (int i = 0; i < 60 && m_turns.empty(); ++i)
-        pages->update(1.0f / 60.0f);
+    {
+        // Stepped as the scheduler's update steps it: inside a turn, which keeps the view to its end.
+        const Turn turn;
+        for (int i = 0; i < 60 && m_turns.empty(); ++i)
+            pages->update(1.0f / 60.0f);
+    }
     EXPECT_EQ(m_turns.size(), 1u);
 }
 

@@ -262,8 +262,9 @@ TEST_F(TabControlTest, DestroyedInsideCallbacks)
         });
         tap(centreOf(b));
         m_screen.drawFrame();
-        // A header taken out of its control (or whose control went) before the selection reports nothing.
-        const bool wentBeforeSelection = which == "header in click" || which == "control in click";
+        // A header taken out of its control before the selection reports nothing. A control the click took out of
+        // the scene lives until the tap's turn ends, and reports the selection the tap made.
+        const bool wentBeforeSelection = which == "header in click";
         EXPECT_EQ(m_log.empty(), wentBeforeSelection) << m_log.size();
         if (!controlGone)
             control->removeFromParent();

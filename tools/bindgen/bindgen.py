@@ -837,10 +837,8 @@ def write_if_changed(path, text, written):
     os.replace(tmp, path)
 
 
-def arg_item(module, kind, lua, where):
-    """One gxb::Arg: an object of a reference-counted class is held from its conversion through the call."""
-    if kind == 'Object':
-        return '{Kind::Object, "%s", gxb::counted<%s>}' % (lua, cpp_of(module, lua, where))
+def arg_item(kind, lua):
+    """One gxb::Arg."""
     return '{Kind::%s%s}' % (kind, ', "%s"' % lua if lua else '')
 
 
@@ -864,7 +862,7 @@ def unit_text(module, path, includes, sections):
                     if signature not in arg_arrays:
                         name = 'a_' + '__'.join(k + ('_' + c_name(lua) if lua else '') for k, lua in signature)
                         arg_arrays[signature] = name
-                        items = ', '.join(arg_item(module, k, lua, overload.where) for k, lua in signature)
+                        items = ', '.join(arg_item(k, lua) for k, lua in signature)
                         out.append('constexpr gxb::Arg %s[] = {%s};' % (name, items))
                     args_name = arg_arrays[signature]
                 callable_ = all(k != 'None' for k, _, _ in kinds)
@@ -880,9 +878,6 @@ def unit_text(module, path, includes, sections):
                                                   ', %s, %d' % (guard_name, len(guards)) if guards else ''))
             body.append('constexpr gxb::Trial k_%s[] = {%s};' % (tag, ', '.join(trials)))
             tail = ', gxb::Checks::Chained' if module.chained else ''
-            if entry.form == 'method':
-                # A receiver of a reference-counted class is held through its call.
-                tail = ', gxb::Checks::%s, gxb::counted<%s>' % ('Chained' if module.chained else 'Counted', cls.cpp)
             body.append('constexpr gxb::Entry e_%s = {"%s", "%s", "%s", gxb::Form::%s, %s, %d, '
                         'gx::LuaArgCountText::%s, k_%s, %d%s};'
                         % (tag, cls.lua, entry.text_name, entry.display,

@@ -17,8 +17,6 @@ struct UpdateEntry
     UpdateEntry* next = nullptr;
     ScheduleCallback callback;
     void* target = nullptr;
-    // The target as a counted object, held across each call; null for other targets.
-    Ref* held = nullptr;
     int priority = 0;
     bool paused = false;
     bool markedForDeletion = false;

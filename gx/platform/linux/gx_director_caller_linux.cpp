@@ -1,5 +1,6 @@
 #include "gx/platform/gx_director_caller.h"
 
+#include "gx/base/turn.h"
 #include "gx/platform/gl_view.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/gx_es2_renderer_linux.h"
@@ -134,8 +135,11 @@ void GXDirectorCaller::tick(double timestamp)
         return;
     ++m_busy;
     // The main dispatch queue runs at every fire, before the frame: also while the application is inactive or the
-    // director paused, as the device's main queue does.
-    detail::drainMainDispatchQueue();
+    // director paused, as the device's main queue does. Its functions are a turn; the frame opens its own.
+    {
+        const Turn turn;
+        detail::drainMainDispatchQueue();
+    }
     if (!m_displayLink || !m_active || m_destroyPending) {
         leave();
         return;

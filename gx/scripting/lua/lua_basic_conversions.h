@@ -6,7 +6,6 @@
 #include "gx/base/math/math_fwd.h"
 #include "gx/base/value.h"
 #include "gx/base/vector.h"
-#include "gx/scripting/lua/lua_call_holds.h"
 
 #include <sys/types.h>
 
@@ -230,8 +229,7 @@ void object_to_luaval(lua_State* L, const char* type, T* ret)
         detail::pushPlainObject(L, type, ret ? detail::runtimeTypeName(ret) : nullptr, static_cast<void*>(ret));
 }
 
-/** The object held by the value at lo when it is nil (null) or userdata of the class type or a subclass; a
- *  reference-counted one is held until the entry reading it returns (LuaCallHolds). */
+/** The object held by the value at lo when it is nil (null) or userdata of the class type or a subclass. */
 template <typename T>
 bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret, const char* funcName = "")
 {
@@ -240,12 +238,10 @@ bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret, const cha
     if (!ret || !detail::toObject(L, lo, type, &object))
         return false;
     // Reference-counted objects are pushed as their Ref*.
-    if constexpr (std::is_base_of_v<Ref, T>) {
-        LuaCallHolds::holdInCall(static_cast<Ref*>(object));
+    if constexpr (std::is_base_of_v<Ref, T>)
         *ret = static_cast<T*>(static_cast<Ref*>(object));
-    } else {
+    else
         *ret = static_cast<T*>(object);
-    }
     return true;
 }
 

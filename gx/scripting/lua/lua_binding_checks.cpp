@@ -1,7 +1,6 @@
 #include "gx/scripting/lua/lua_binding_checks.h"
 
 #include "gx/base/ref.h"
-#include "gx/scripting/lua/lua_call_holds.h"
 #include "gx/scripting/lua/lua_types.h"
 
 #include <lua.hpp>
@@ -183,37 +182,6 @@ void luaBindingTable(lua_State* L, const char* cName, LuaErrorText typeText)
     tolua_Error error{};
     if (!tolua_istable(L, 1, 0, &error))
         luaBindingError(L, typeText, cName, &error);
-}
-
-// ---- Section: the holds of a bound call
-
-void LuaCallHolds::releaseAll()
-{
-    for (int i = m_count; i-- > 0;)
-        (i < kInline ? m_inline[i] : m_more[static_cast<size_t>(i - kInline)])->release();
-}
-
-void LuaCallHolds::hold(Ref* object)
-{
-    // An object at count 0 is inside its own destructor: a hold would destroy it a second time.
-    if (!object || object->getReferenceCount() == 0)
-        return;
-    object->retain();
-    if (m_count < kInline)
-        m_inline[m_count] = object;
-    else
-        m_more.push_back(object);
-    ++m_count;
-}
-
-unsigned int LuaCallHolds::heldInCalls(const Ref* object)
-{
-    unsigned int holds = 0;
-    for (const LuaCallHolds* call = s_innermost; call; call = call->m_outer) {
-        for (int i = 0; i < call->m_count; ++i)
-            holds += (i < kInline ? call->m_inline[i] : call->m_more[static_cast<size_t>(i - kInline)]) == object;
-    }
-    return holds;
 }
 
 } // namespace gx

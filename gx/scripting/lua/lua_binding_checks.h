@@ -3,7 +3,6 @@
 // hand-written bindings and the generated binding runtime.
 
 #include "gx/base/ref.h"
-#include "gx/scripting/lua/lua_call_holds.h"
 
 #include <string>
 #include <type_traits>
@@ -107,20 +106,17 @@ inline int luaBindingTypeError(lua_State* L, const LuaBindingNames& names, const
     return luaBindingError(L, LuaErrorText::TypeMismatch, names.cName, error);
 }
 
-/** luaBindingSelf for engine class T (reference-counted classes are held as their Ref*); a reference-counted
- *  receiver is held until the entry returns (LuaCallHolds). */
+/** luaBindingSelf for engine class T (reference-counted classes are held as their Ref*). */
 template <typename T>
 T* luaBindingSelf(lua_State* L, const char* luaName, const char* cName,
                   LuaErrorText nullText = LuaErrorText::InvalidCobj,
                   LuaErrorText typeText = LuaErrorText::TypeMismatch)
 {
     void* object = luaBindingSelf(L, luaName, cName, nullText, typeText);
-    if constexpr (std::is_base_of_v<Ref, T>) {
-        LuaCallHolds::holdInCall(static_cast<Ref*>(object));
+    if constexpr (std::is_base_of_v<Ref, T>)
         return static_cast<T*>(static_cast<Ref*>(object));
-    } else {
+    else
         return static_cast<T*>(object);
-    }
 }
 
 /** Steps 1 and 2 of a member binding of engine class T on Lua class luaName, with the binding's texts. */

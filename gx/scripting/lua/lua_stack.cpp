@@ -1,5 +1,6 @@
 #include "gx/scripting/lua/lua_stack.h"
 
+#include "gx/base/turn.h"
 #include "gx/files/file_utils.h"
 #include "gx/base/boxed_array.h"
 #include "gx/base/boxed_number.h"
@@ -572,7 +573,8 @@ int LuaStack::executeGlobalFunction(const char* functionName)
 
 int LuaStack::pushGlobalFunction(const char* name)
 {
-    return guarded(0, [name](lua_State* L) {
+    // Run every frame by a paused director and the stats display: at the collector's own pace.
+    return guardedPush([name](lua_State* L) {
         lua_getglobal(L, name); // stack: global
         if (!lua_isfunction(L, -1))
             lua_pop(L, 1);
@@ -764,6 +766,8 @@ int LuaStack::callWithoutHandler(int numArgs, int numResults)
     numArgs = refuseWhenPastLimits(numArgs);
     if (numArgs < 0)
         return LUA_ERRRUN; // stack: message
+    // A script the host runs is a turn: nothing it drops is destroyed before it returns.
+    const Turn turn;
     ++m_callFromLua;
     const int status = lua_pcall(m_state, numArgs, numResults, 0); // stack: results or message
     --m_callFromLua;
@@ -780,6 +784,7 @@ bool LuaStack::protectedCall(int numArgs, int numResults)
         m_lastError = errorText(m_state, -1); // stack: message (where the message handler would be)
         return false;
     }
+    const Turn turn;
     ++m_callFromLua;
     const int status = callReporting(numArgs, numResults, &m_lastError); // stack: handler, results or nothing
     --m_callFromLua;

@@ -11,7 +11,6 @@
 #include "gx/studio/armature/internal/armature_links.h"
 #include "gx/base/log.h"
 #include "gx/base/math/affine_transform.h"
-#include "gx/base/ref_guard.h"
 #include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/node_reach.h"
 
@@ -151,8 +150,6 @@ void Bone::update(float dt)
     // Bare (never initialised) bones have nothing to compose.
     if (!m_tweenData || !m_worldInfo)
         return;
-    // A nested armature shown here reaches scripts, which may take this bone out of its armature meanwhile.
-    gx::RefGuard keep(this);
     if (m_parentBone)
         m_boneTransformDirty = m_boneTransformDirty || m_parentBone->isTransformDirty();
     if (m_armatureParentBone && !m_boneTransformDirty)

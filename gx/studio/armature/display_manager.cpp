@@ -11,7 +11,6 @@
 #include "gx/base/log.h"
 #include "gx/base/math/affine_transform.h"
 #include "gx/base/math/mat4.h"
-#include "gx/base/ref_guard.h"
 #include "gx/director/internal/release_and_clear.h"
 
 #include <new>
@@ -145,7 +144,6 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index)
     if (!display)
         return;
     gx::Node* replaced = display->getDisplay();
-    gx::RefGuard keep(replaced);
     addDisplayByType(m_bone, display, displayData);
     if (display->getDisplay() != replaced)
         letGo(replaced);
@@ -455,8 +453,6 @@ void DisplayManager::updateDisplay(Bone* bone, float dt, bool dirty)
     if (!node)
         return;
     const auto type = static_cast<DisplayType>(manager->getDisplayRenderNodeType());
-    // A nested armature's listeners may take it off the bone while it updates; it is read after.
-    gx::RefGuard keepNested(type == DisplayType::Armature ? node : nullptr);
     switch (type) {
     case DisplayType::Sprite:
         if (dirty)

@@ -5,7 +5,6 @@
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
 #include "gx/studio/format/internal/binary_children.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/scheduler.h"
 #include "gx/director/internal/release_and_clear.h"
 #include "gx/base/utils.h"
@@ -174,11 +173,8 @@ void ActionObject::simulationActionUpdate(float)
     for (ActionNode* node : m_actionNodes)
         if (!node->isActionDoneOnce())
             return;
-    // The callback may stop, replay or release this action, or replace the callback itself.
-    gx::RefGuard self(this);
     const unsigned stops = m_stops;
     if (m_callback != nullptr) {
-        gx::RefGuard callback(m_callback);
         m_callback->execute();
     }
     // A callback that stopped or restarted the action has settled what comes next.

@@ -62,10 +62,12 @@ TEST_F(LuaGxRenderTextureTest, APassDrawnInAFrameReadsBackAsAnImageTheScriptOwns
     for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {32, 32}, {63, 63}})
         EXPECT_EQ(pixelOf(*held, x, y), (std::array<int, 4>{255, 0, 0, 255})) << x << ", " << y;
 
-    // One reference, the script's: its release frees the image (LSan sees a leak otherwise).
+    // One reference, the script's: its release frees the image when the script's turn ends (LSan sees a leak
+    // otherwise).
     expectRows({
         {"return img:getReferenceCount()", "1"},
-        {"img:release() return img:getWidth()", "invalid 'cobj' in function 'lua_gx_Image_getWidth'"},
+        {"img:release() return img:getWidth()", "64"},
+        {"return img:getWidth()", "invalid 'cobj' in function 'lua_gx_Image_getWidth'"},
         {"local i = rt:newImage(false) local t = tolua.type(i) .. ' ' .. i:getWidth() i:release() return t",
          "gx.Image 64"},
     });

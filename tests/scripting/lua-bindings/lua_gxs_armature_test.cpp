@@ -291,33 +291,37 @@ TEST_F(LuaGxsArmatureTest, UncountedLinksNeverOutliveTheirTargets)
 TEST_F(LuaGxsArmatureTest, LinksMadeAtCreationEndWithTheArmatureOrBoneTheyName)
 {
     // Each link is made in one frame to an object only the holder keeps; in the next the holder drops it while the
-    // linked object (autoreleased, or retained by the script) lives on and is used.
+    // linked object (autoreleased, or retained by the script) lives on and is used, once the turn that let the
+    // holder's object go has ended.
     struct Case {
         const char* what;
         const char* made;
+        const char* dropped; // run in a turn of its own, when not null: the holder lets go of the linked object
         const char* used;
         const char* expected;
     };
     const Case cases[] = {
-        {"an animation made for an armature", "a = gxs.Armature:create('hero') holder:addChild(a)",
+        {"an animation made for an armature", "a = gxs.Armature:create('hero') holder:addChild(a)", nullptr,
          "local an = gxs.ArmatureAnimation:create(a) holder:removeAllChildren() an:play('walk') an:gotoAndPlay(1) "
          "return '[' .. an:getCurrentMovementID() .. ']'",
          "[]"},
         {"an armature's own animation set to play another",
          "a = gxs.Armature:create('hero') a:retain() b = gxs.Armature:create('hero') holder:addChild(b)",
-         "local an = a:getAnimation() an:init(b) holder:removeAllChildren() an:play('walk') a:update(0.1) "
+         "a:getAnimation():init(b) holder:removeAllChildren()",
+         "local an = a:getAnimation() an:play('walk') a:update(0.1) "
          "local r = '[' .. an:getCurrentMovementID() .. ']' a:release() return r",
          "[]"},
         {"an armature made for a bone",
          "p = gxs.Bone:create('p') holder:addChild(p)",
-         "local sub = gxs.Armature:create('sub', p) sub:retain() holder:removeAllChildren() "
+         "sub = gxs.Armature:create('sub', p) sub:retain() holder:removeAllChildren()",
          "local inner = gxs.Armature:create('sub', sub:getBone('core')) "
          "local r = tostring(sub:getParentBone()) .. ' ' .. tolua.type(inner) .. ' ' .. "
-         "tostring(inner:getParentBone() == sub:getBone('core')) sub:release() return r",
+         "tostring(inner:getParentBone() == sub:getBone('core')) sub:release() sub = nil return r",
          "nil gxs.Armature true"},
         {"an armature initialised for a bone",
          "p = gxs.Bone:create('p') holder:addChild(p) s = gxs.Armature:create() s:retain()",
-         "s:init('sub', p) holder:removeAllChildren() local r = tostring(s:getParentBone()) s:release() return r",
+         "s:init('sub', p) holder:removeAllChildren()",
+         "local r = tostring(s:getParentBone()) s:release() return r",
          "nil"},
     };
     run("m:addArmatureFileInfo('hero.json') holder = gx.Node:create() holder:retain()");
@@ -325,6 +329,8 @@ TEST_F(LuaGxsArmatureTest, LinksMadeAtCreationEndWithTheArmatureOrBoneTheyName)
         SCOPED_TRACE(c.what);
         run(c.made);
         PoolManager::getInstance()->getCurrentPool()->clear();
+        if (c.dropped)
+            run(c.dropped);
         EXPECT_EQ(outcome(c.used), c.expected);
         run("a = nil b = nil p = nil s = nil holder:removeAllChildren() collectgarbage()");
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -460,11 +466,14 @@ TEST_F(LuaGxsArmatureTest, DestroyedManagerAndBareArmatures)
     expectRows({
         {"local a = gxs.Armature:new() return tostring(a:getAnimation()) .. ' ' .. tostring(next(a:getBoneDic()))",
          "nil nil"},
-        {"local old = gxs.ArmatureDataManager:getInstance() local r = gxs.ArmatureDataManager:destroyInstance() "
+        {"oldManager = gxs.ArmatureDataManager:getInstance() local r = gxs.ArmatureDataManager:destroyInstance() "
          "local new = gxs.ArmatureDataManager:getInstance() "
-         "return tostring(rawequal(r, gxs.ArmatureDataManager)) .. ' ' .. tostring(rawequal(old, new)) .. ' ' .. "
-         "select(2, pcall(old.isAutoLoadSpriteFile, old))",
-         "true false invalid 'cobj' in function 'lua_gx_studio_ArmatureDataManager_isAutoLoadSpriteFile'"},
+         "return tostring(rawequal(r, gxs.ArmatureDataManager)) .. ' ' .. tostring(rawequal(oldManager, new)) .. ' ' "
+         ".. tostring(pcall(oldManager.isAutoLoadSpriteFile, oldManager))",
+         "true false true"},
+        // The old manager went when the script's turn ended.
+        {"local r = select(2, pcall(oldManager.isAutoLoadSpriteFile, oldManager)) oldManager = nil return r",
+         "invalid 'cobj' in function 'lua_gx_studio_ArmatureDataManager_isAutoLoadSpriteFile'"},
     });
 }
 

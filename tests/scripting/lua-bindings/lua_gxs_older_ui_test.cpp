@@ -231,9 +231,12 @@ TEST_F(LuaGxsOlderUiTest, RegistryByFileAndActionName)
     // makes a new registry.
     expectRows({
         {"return tostring(m:releaseActions():getActionByName('ui/a.json', 'walk'))", "nil"},
-        {"local old = m gxs.ActionManagerEx:destroyInstance() m = gxs.ActionManagerEx:getInstance() "
-         "return tostring(rawequal(old, m)) .. ' ' .. select(2, pcall(old.releaseActions, old))",
-         "false invalid 'cobj' in function 'lua_gx_studio_ActionManagerEx_releaseActions'"},
+        {"oldRegistry = m gxs.ActionManagerEx:destroyInstance() m = gxs.ActionManagerEx:getInstance() "
+         "return tostring(rawequal(oldRegistry, m))",
+         "false"},
+        // The old registry went when the script's turn ended.
+        {"local r = select(2, pcall(oldRegistry.releaseActions, oldRegistry)) oldRegistry = nil return r",
+         "invalid 'cobj' in function 'lua_gx_studio_ActionManagerEx_releaseActions'"},
         {"return gxs.ActionManagerEx:getInstance(1)",
          "gxs.ActionManagerEx:getInstance has wrong number of arguments: 1, was expecting 0\n "},
     });

@@ -459,8 +459,7 @@ TEST(HandEntries, TheGeneratorRefusesBadLinesAndWritesTheTablesInOrder)
         }
     }
 
-    // The last case: a.B gets f (with member texts) then g, a.C gets g, each class its own function, installed inside
-    // its call's holds.
+    // The last case: a.B gets f (with member texts) then g, a.C gets g, each class its own function.
     const std::string header = readHandEntriesFile(dir + "/out/lua_hand_entries.h");
     const std::string source = readHandEntriesFile(dir + "/out/lua_hand_entries.cpp");
     for (const char* declared : {"int a_B_f(lua_State* L);", "int a_B_g(lua_State* L);", "int a_C_g(lua_State* L);",
@@ -473,12 +472,12 @@ TEST(HandEntries, TheGeneratorRefusesBadLinesAndWritesTheTablesInOrder)
                            "LuaArgCountText::OfClass, \"f\", \"B \", 2};"),
               std::string::npos)
         << members;
-    const size_t f = source.find("{\"f\", luaHeldCall<a_B_f>}");
-    const size_t g = source.find("{\"g\", luaHeldCall<a_B_g>}");
+    const size_t f = source.find("{\"f\", a_B_f}");
+    const size_t g = source.find("{\"g\", a_B_g}");
     EXPECT_NE(f, std::string::npos) << source;
     EXPECT_NE(g, std::string::npos) << source;
     EXPECT_LT(f, g) << "line order is patching order";
-    EXPECT_NE(source.find("{\"g\", luaHeldCall<a_C_g>}"), std::string::npos) << source;
+    EXPECT_NE(source.find("{\"g\", a_C_g}"), std::string::npos) << source;
 
     // A function list: one function under its own key, the keys also= adds and the key of an entry naming it.
     std::ofstream(dir + "/e.ref") << "functions l\na.B:new ()\n  = also=.call\na.B:new_local ()\n  = fn=a_B_new\n";
@@ -486,8 +485,8 @@ TEST(HandEntries, TheGeneratorRefusesBadLinesAndWritesTheTablesInOrder)
                            dir + "/out --include-dir m --source e.ref").c_str()),
               0);
     EXPECT_NE(readHandEntriesFile(dir + "/out/lua_hand_entries.cpp")
-                  .find("{\"new\", luaHeldCall<a_B_new>},\n        {\".call\", luaHeldCall<a_B_new>},\n        "
-                        "{\"new_local\", luaHeldCall<a_B_new>},\n    };"),
+                  .find("{\"new\", a_B_new},\n        {\".call\", a_B_new},\n        "
+                        "{\"new_local\", a_B_new},\n    };"),
               std::string::npos)
         << readHandEntriesFile(dir + "/out/lua_hand_entries.cpp");
     const std::string listHeader = readHandEntriesFile(dir + "/out/lua_hand_entries.h");
@@ -501,9 +500,9 @@ TEST(HandEntries, TheGeneratorRefusesBadLinesAndWritesTheTablesInOrder)
     ASSERT_EQ(std::system((generate + " --out " + dir + "/bindings").c_str()), 0);
     const std::string hostSource = readHandEntriesFile(dir + "/host/lua_host_entries.cpp");
     const std::string bindingsSource = readHandEntriesFile(dir + "/bindings/lua_hand_entries.cpp");
-    EXPECT_NE(hostSource.find("{\"f\", luaHeldCall<a_B_f>}"), std::string::npos) << hostSource;
+    EXPECT_NE(hostSource.find("{\"f\", a_B_f}"), std::string::npos) << hostSource;
     EXPECT_EQ(hostSource.find("a_B_g"), std::string::npos) << hostSource;
-    EXPECT_NE(bindingsSource.find("{\"g\", luaHeldCall<a_B_g>}"), std::string::npos) << bindingsSource;
+    EXPECT_NE(bindingsSource.find("{\"g\", a_B_g}"), std::string::npos) << bindingsSource;
     EXPECT_EQ(bindingsSource.find("a_B_f"), std::string::npos) << bindingsSource;
     EXPECT_EQ(readHandEntriesFile(dir + "/bindings/lua_hand_entries.h").find("a_B_f"), std::string::npos);
     std::system(("rm -rf " + dir).c_str());

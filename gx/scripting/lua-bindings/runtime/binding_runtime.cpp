@@ -251,8 +251,6 @@ bool Call::convert(const Trial& trial, bool all)
         case Kind::Object:
             *static_cast<void**>(slot) = nullptr;
             converted = gx::detail::toObject(L, index, arg.luaClass, static_cast<void**>(slot));
-            if (arg.counted)
-                m_holds.hold(static_cast<Ref*>(*static_cast<void**>(slot)));
             break;
         case Kind::ObjectList: converted = appendToList(L, index, slot, arg.luaClass, name, &m_owned, n); break;
         case Kind::NilOnly: converted = lua_isnil(L, index); break;
@@ -274,13 +272,6 @@ void Call::destroySlots()
             m_owned = static_cast<std::uint16_t>(m_owned & ~bit);
         }
     }
-}
-
-void Call::holdSelf(void* self)
-{
-    m_self = self;
-    if (m_entry.countedSelf)
-        m_holds.hold(static_cast<Ref*>(self));
 }
 
 int Call::finish(const Trial& trial)
@@ -442,7 +433,7 @@ int run(lua_State* L, const Entry& entry)
                 continue;
             Call call(L, entry);
             if (entry.form == Form::Method)
-                call.holdSelf(gx::luaBindingSelf(L, entry.luaClass, entry.wrapper, gx::LuaErrorText::InvalidSelf));
+                call.setSelf(gx::luaBindingSelf(L, entry.luaClass, entry.wrapper, gx::LuaErrorText::InvalidSelf));
             if (trial->argc != 0 && !call.convert(*trial, true)) {
                 call.destroySlots();
                 return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, entry.wrapper);
@@ -454,7 +445,7 @@ int run(lua_State* L, const Entry& entry)
     const int argc = lua_gettop(L) - 1;
     Call call(L, entry);
     if (entry.form == Form::Method)
-        call.holdSelf(receiverOf(L, entry));
+        call.setSelf(receiverOf(L, entry));
     else if (entry.form == Form::Static)
         gx::luaBindingClassTable(L, entry.luaClass, entry.wrapper);
 
@@ -1201,7 +1192,7 @@ void scriptTook(Ref* object)
 
 unsigned int scriptReferenceCount(const Ref* object)
 {
-    return object->getReferenceCount() - gx::LuaCallHolds::heldInCalls(object);
+    return object->getReferenceCount();
 }
 
 void scriptRelease(Ref* object)

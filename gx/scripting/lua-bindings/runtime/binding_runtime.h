@@ -6,7 +6,6 @@
 #include "gx/base/vector.h"
 #include "gx/scripting/lua/lua_basic_conversions.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
-#include "gx/scripting/lua/lua_call_holds.h"
 #include "gx/scripting/lua/lua_types.h"
 
 #include <sys/types.h>
@@ -77,13 +76,7 @@ struct Arg
 {
     Kind kind;
     const char* luaClass = nullptr;
-    /** An Object of a reference-counted class: held from its conversion until the call returns. */
-    bool counted = false;
 };
-
-/** Whether userdata of T hold a gx::Ref: the objects a call holds (LuaCallHolds). */
-template <class T>
-inline constexpr bool counted = std::is_base_of_v<gx::Ref, T>;
 
 /** A refusal rule checked after the conversions: slot is the argument, kSelf the receiver, kCall the whole call. */
 struct Guard
@@ -142,8 +135,6 @@ struct Entry
     const Trial* trials;
     std::uint8_t trialCount;
     Checks checks = Checks::Counted;
-    /** A method of a reference-counted class: its receiver is held until the call returns. */
-    bool countedSelf = false;
 };
 
 /** Runs the entry on the state's arguments; raises its texts as Lua errors. */
@@ -424,16 +415,13 @@ private:
     static lua_State* engineState();
     static int engineTop(lua_State* engine);
     int takeLeft(lua_State* engine, int top);
-    // The receiver, held when its class is reference-counted.
-    void holdSelf(void* self);
+    void setSelf(void* self) { m_self = self; }
     bool convert(const Trial& trial, bool all);
     bool passesGuards(const Trial& trial);
     // The trial's guards, then its engine call; a refusal raises the invalid-arguments text.
     int finish(const Trial& trial);
     void destroySlots();
 
-    // Opened first, closed last: the objects read are held until the slots are gone and the call has returned.
-    gx::LuaCallHolds m_holds;
     const Entry& m_entry;
     void* m_self = nullptr;
     // Stack index of argument slot 0: after the receiver or class table, or 1 for a table function.
