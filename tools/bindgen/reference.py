@@ -274,7 +274,11 @@ def index(modules, required):
             'object itself (for chaining), a class name is an object (nil when there is none), no result is nil. '
             'A wrong argument, a wrong count or a released object raises a Lua error that names the entry. '
             '`Class.field : kind` is a field read and written as `object.field` (read-only ones only read); '
-            '`_G.name` is a global function, called as `name(...)`.', '']
+            '`_G.name` is a global function, called as `name(...)`.', '',
+            'An object whose last reference goes while the engine runs a script (a handler, a scheduled function, '
+            'the start script) lives until the engine is done with that script and everything that called it: '
+            'freeing an object from inside its own callback is safe, and its count, the `invalid \'cobj\'` error and '
+            'its finalizer come once that turn ends, as new objects live until the frame ends.', '']
     return '\n'.join(out)
 
 
