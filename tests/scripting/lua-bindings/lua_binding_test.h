@@ -4,6 +4,7 @@
 // error text without the position prefix.
 
 #include "gx/base/autorelease_pool.h"
+#include "gx/base/turn.h"
 #include "gx/director/director.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_module_register.h"
 #include "gx/scripting/lua-bindings/runtime/binding_runtime.h"
@@ -45,9 +46,10 @@ protected:
             EXPECT_EQ(outcome(snippet), expected) << snippet;
     }
 
-    /** Runs code that must not fail. */
+    /** Runs code that must not fail, as a turn (the host's script calls are turns). */
     void run(const std::string& code)
     {
+        const Turn turn;
         ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
         lua_settop(L, 0);
     }
