@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace gx::test {
@@ -265,19 +266,47 @@ TEST_F(ControlColourPickerTest, DisablingReachesBothParts)
     EXPECT_EQ(ControlLog{"c:value"}, tap(Vec2(-20, -10)));
 }
 
+// A part kept past its picker, let go with the picker or replaced through its setter first, no longer sends its
+// changes to the picker, which may be gone.
 TEST_F(ControlColourPickerTest, APartOutlivingThePickerCallsNobody)
 {
-    ControlColourPicker* picker = placedPicker();
-    ASSERT_NE(nullptr, picker);
-    ControlHuePicker* ring = picker->getHuePicker();
-    ring->retain();
-    picker->removeFromParent();
-    // Drawing a frame empties the pool: the picker goes.
-    m_screen.drawFrame();
-    m_log.clear();
-    ring->sendActionsForControlEvents(Ev::VALUE_CHANGED);
-    EXPECT_TRUE(m_log.empty());
-    ring->release();
+    const struct
+    {
+        const char* what;
+        std::function<Control*(ControlColourPicker*)> keepPart;
+    } cases[] = {
+        {"the ring, with the picker", [](ControlColourPicker* p) { return p->getHuePicker(); }},
+        {"the disc, with the picker", [](ControlColourPicker* p) { return p->getcolourPicker(); }},
+        {"the ring, replaced",
+         [](ControlColourPicker* p) {
+             Control* ring = p->getHuePicker();
+             ring->retain();
+             p->setHuePicker(nullptr);
+             ring->autorelease();
+             return ring;
+         }},
+        {"the disc, replaced",
+         [](ControlColourPicker* p) {
+             Control* disc = p->getcolourPicker();
+             disc->retain();
+             p->setcolourPicker(nullptr);
+             disc->autorelease();
+             return disc;
+         }},
+    };
+    for (const auto& c : cases) {
+        ControlColourPicker* picker = placedPicker();
+        ASSERT_NE(nullptr, picker) << c.what;
+        Control* part = c.keepPart(picker);
+        part->retain();
+        picker->removeFromParent();
+        // Drawing a frame empties the pool: the picker goes.
+        m_screen.drawFrame();
+        m_log.clear();
+        part->sendActionsForControlEvents(Ev::VALUE_CHANGED);
+        EXPECT_TRUE(m_log.empty()) << c.what;
+        part->release();
+    }
 }
 
 TEST_F(ControlColourPickerTest, MissingSheetOrImagesGiveNull)
