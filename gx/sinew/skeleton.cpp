@@ -15,6 +15,7 @@
 #include "gx/sinew/transform_constraint.h"
 #include "gx/sinew/transform_constraint_data.h"
 #include "gx/sinew/vertex_attachment.h"
+#include "gx/base/log.h"
 
 #include <cstring>
 
@@ -25,6 +26,11 @@ namespace {
 // Bones are placed after their parents, constraints after the bones they read, and the bones a constraint moves are
 // placed again after it when they are sorted anew. Sorting walks bone chains with an explicit stack of at most
 // bonesCount entries, so a deep hierarchy from a file cannot exhaust the call stack.
+//
+// Each constraint may place again every bone below the ones it moves, so constraints × chain length entries in all.
+// Bones placed for constraints count against kSnUpdateEntriesPerRecord entries per record; past that, constraints
+// place no bones and every bone left unsorted follows the last constraint. Resets walk, per bone, a list of its
+// sorted children, so a reset costs the bones it unsorts rather than every child of every bone it reaches.
 
 class UpdateCacheBuilder
 {
@@ -39,6 +45,19 @@ public:
         m_cached = sinew::detail::allocZeroed<unsigned char>(skeleton->bonesCount + 1);
         m_marked = sinew::detail::allocZeroed<int>(skeleton->bonesCount + 1);
         m_firstOfOrder = sinew::detail::allocArray<int>(m_constraintCount * 3 + 1);
+        m_firstSortedChild = sinew::detail::allocArray<int>(skeleton->bonesCount + 1);
+        m_nextSortedSibling = sinew::detail::allocArray<int>(skeleton->bonesCount + 1);
+        long long records = skeleton->bonesCount;
+        for (int i = 0; i < skeleton->ikConstraintsCount; ++i)
+            records += 1 + skeleton->ikConstraints[i]->bonesCount;
+        for (int i = 0; i < skeleton->transformConstraintsCount; ++i)
+            records += 1 + skeleton->transformConstraints[i]->bonesCount;
+        for (int i = 0; i < skeleton->pathConstraintsCount; ++i)
+            records += 1 + skeleton->pathConstraints[i]->bonesCount;
+        m_budget = records * kSnUpdateEntriesPerRecord;
+        // Bones whose data index is not their place are found only by walking every child.
+        for (int i = 0; i < skeleton->bonesCount; ++i)
+            m_listed = m_listed && positionOf(skeleton->bones[i]) == i;
     }
     ~UpdateCacheBuilder()
     {
@@ -46,6 +65,8 @@ public:
         _snFree(m_cached);
         _snFree(m_marked);
         _snFree(m_firstOfOrder);
+        _snFree(m_firstSortedChild);
+        _snFree(m_nextSortedSibling);
     }
 
     UpdateCacheBuilder(const UpdateCacheBuilder&) = delete;
@@ -53,14 +74,17 @@ public:
 
     bool ready() const
     {
-        return m_stack != nullptr && m_cached != nullptr && m_marked != nullptr && m_firstOfOrder != nullptr;
+        return m_stack != nullptr && m_cached != nullptr && m_marked != nullptr && m_firstOfOrder != nullptr &&
+               m_firstSortedChild != nullptr && m_nextSortedSibling != nullptr;
     }
 
     void build()
     {
         snSkeleton* skeleton = m_skeleton;
-        for (int i = 0; i < skeleton->bonesCount; ++i)
+        for (int i = 0; i < skeleton->bonesCount; ++i) {
             skeleton->bones[i]->sorted = 0;
+            m_firstSortedChild[i] = -1;
+        }
 
         // One constraint per order value: the first IK constraint with it, else the first transform constraint,
         // else the first path constraint. Any other constraint with that value is never placed.
@@ -79,6 +103,7 @@ public:
             else if (firstPath[order] >= 0)
                 sortPathConstraint(skeleton->pathConstraints[firstPath[order]]);
         }
+        m_finalPass = true;
         for (int i = 0; i < skeleton->bonesCount; ++i)
             sortBone(skeleton->bones[i]);
     }
@@ -144,15 +169,47 @@ private:
         return position >= 0 && m_cached[position] != 0;
     }
 
+    /** Whether constraints may still place depth more bones; the first time they may not, one log line. */
+    bool withinBudget(int depth)
+    {
+        if (m_finalPass)
+            return true;
+        if (!m_overBudget && m_skeleton->updateCacheCount + static_cast<long long>(depth) <= m_budget)
+            return true;
+        if (!m_overBudget) {
+            m_overBudget = true;
+            gx::log("snSkeleton_updateCache: the update order asks for more than %lld entries (%d for each bone and "
+                    "constraint entry); later constraints place no bones",
+                    m_budget, kSnUpdateEntriesPerRecord);
+        }
+        return false;
+    }
+
+    /** Sets the bone's sorted flag and lists it among its parent's sorted children. */
+    void markSorted(snBone* bone)
+    {
+        if (bone->sorted)
+            return;
+        bone->sorted = 1;
+        const int position = m_listed ? positionOf(bone) : -1;
+        const int parent = position >= 0 && bone->parent != nullptr ? positionOf(bone->parent) : -1;
+        if (parent < 0)
+            return;
+        m_nextSortedSibling[position] = m_firstSortedChild[parent];
+        m_firstSortedChild[parent] = position;
+    }
+
     /** Places the bone after its unsorted ancestors, each once. */
     void sortBone(snBone* bone)
     {
         int depth = 0;
         for (snBone* b = bone; b != nullptr && !b->sorted; b = b->parent)
             m_stack[depth++] = b;
+        if (depth == 0 || !withinBudget(depth))
+            return;
         while (depth > 0) {
             snBone* b = m_stack[--depth];
-            b->sorted = 1;
+            markSorted(b);
             const int position = positionOf(b);
             if (addToCache(SN_UPDATE_BONE, b) && position >= 0)
                 m_cached[position] = 1;
@@ -167,11 +224,23 @@ private:
         int top = 0;
         const snBone* current = bone;
         for (;;) {
-            for (int i = 0; i < current->childrenCount; ++i) {
-                snBone* child = current->children[i];
-                if (child->sorted) {
-                    child->sorted = 0;
-                    m_stack[top++] = child;
+            const int position = m_listed ? positionOf(current) : -1;
+            if (position >= 0) {
+                for (int child = m_firstSortedChild[position]; child >= 0; child = m_nextSortedSibling[child]) {
+                    snBone* b = m_skeleton->bones[child];
+                    if (b->sorted) {
+                        b->sorted = 0;
+                        m_stack[top++] = b;
+                    }
+                }
+                m_firstSortedChild[position] = -1;
+            } else {
+                for (int i = 0; i < current->childrenCount; ++i) {
+                    snBone* child = current->children[i];
+                    if (child->sorted) {
+                        child->sorted = 0;
+                        m_stack[top++] = child;
+                    }
                 }
             }
             if (top == 0)
@@ -195,7 +264,7 @@ private:
         addToCache(SN_UPDATE_IK_CONSTRAINT, constraint);
         resetBelow(parent);
         if (last != nullptr)
-            last->sorted = 1;
+            markSorted(last);
     }
 
     void sortTransformConstraint(snTransformConstraint* constraint)
@@ -249,7 +318,7 @@ private:
         }
         for (int i = 0; i < count; ++i) {
             if (bones[i] != nullptr)
-                bones[i]->sorted = 1;
+                markSorted(bones[i]);
         }
     }
 
@@ -288,6 +357,12 @@ private:
     int* m_marked = nullptr;              // by bone position: the markConstrained round that reset it last
     int m_markRound = 0;
     int* m_firstOfOrder = nullptr;        // by order: the first IK, transform and path constraint with it
+    int* m_firstSortedChild = nullptr;    // by bone position: its last child marked sorted, or -1
+    int* m_nextSortedSibling = nullptr;   // by bone position: the sorted child its parent listed before it, or -1
+    bool m_listed = true;                 // every bone at its data index: the sorted-children lists hold
+    long long m_budget = 0;               // entries the cache may reach while constraints place bones
+    bool m_overBudget = false;
+    bool m_finalPass = false;             // the pass placing every bone left, never refused
 };
 
 template <class Constraint, class Data>

@@ -21,6 +21,7 @@
 #include "gx/director/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/sprite.h"
+#include "gx/tilemap/fast_tmx_tiled_map.h"
 #include "gx/tilemap/internal/tmx_layer_common.h"
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
@@ -64,6 +65,14 @@ bool wideIndicesAvailable()
     return Configuration::getInstance()->checkForGLExtension("GL_OES_element_index_uint");
 }
 
+std::shared_ptr<detail::TmxQuadBudget> newQuadBudget(const std::string& mapFile)
+{
+    auto budget = std::make_shared<detail::TmxQuadBudget>();
+    budget->map = mapFile.empty() ? std::string("TMX text") : "\"" + mapFile + "\"";
+    budget->quadsLeft = static_cast<int64_t>(TMXTiledMap::kMaxMapQuadBytes / sizeof(V3F_C4B_T2F_Quad));
+    return budget;
+}
+
 } // namespace
 
 // ---- Section: creation
@@ -87,6 +96,8 @@ TMXLayer::~TMXLayer()
     if (m_texture)
         m_texture->release();
     MemoryPool::free(m_tiles);
+    if (m_quadBudget)
+        m_quadBudget->quadsLeft += m_quadsTaken;
 }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
@@ -104,6 +115,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
         log("TMXLayer: no memory for layer \"%s\"", layerInfo->m_name.c_str());
         return false;
     }
+    m_quadBudget = newQuadBudget(mapInfo->getTMXFileName());
     std::memcpy(tiles, layerInfo->m_tiles, static_cast<size_t>(count) * sizeof(uint32_t));
     texture->retain();
     m_texture = texture;
@@ -263,34 +275,56 @@ void TMXLayer::updateTotalQuads()
     const float scale = contentScale();
     const Size tileSize(m_tileSet->m_tileSize.width / scale, m_tileSet->m_tileSize.height / scale);
     const Size imageSize = m_tileSet->m_imageSize;
-    const int quadLimit = wideIndicesAvailable() ? std::numeric_limits<int>::max() / 6 : kMaxShortIndexedQuads;
+    const int indexLimit = wideIndicesAvailable() ? std::numeric_limits<int>::max() / 6 : kMaxShortIndexedQuads;
+    // This layer's quads go back to the map's budget before it takes what it builds now.
+    m_quadBudget->quadsLeft += m_quadsTaken;
+    m_quadsTaken = 0;
+    const int64_t quadLimit = std::min<int64_t>(indexLimit, m_quadBudget->quadsLeft);
 
-    m_tileToQuadIndex.assign(static_cast<size_t>(std::max<int64_t>(cellCount, 0)), -1);
+    // Ids below the tileset have no tile in it; the classic layer leaves them out too.
+    const auto drawn = [this](uint32_t gid) {
+        const uint32_t id = gid & kTMXFlippedMask;
+        return id != 0 && id >= static_cast<uint32_t>(m_tileSet->m_firstGid);
+    };
+    const int64_t usedCells = std::max<int64_t>(cellCount, 0);
+    const int64_t wanted = std::count_if(m_tiles, m_tiles + usedCells, drawn);
+    // Exactly the room the quads take: growing by doubling would ask for up to twice as much in one block.
+    const auto room = static_cast<size_t>(std::min(wanted, quadLimit));
+    m_tileToQuadIndex.assign(static_cast<size_t>(usedCells), -1);
     m_totalQuads.clear();
+    m_totalQuads.shrink_to_fit();
+    m_totalQuads.reserve(room);
     m_quadToCell.clear();
+    m_quadToCell.reserve(room);
     m_quadGroup.clear();
     std::map<int, int> quadsPerZ;
     std::vector<int> quadZ;
+    quadZ.reserve(room);
+    if (wanted > quadLimit) {
+        if (quadLimit < indexLimit) {
+            if (!m_quadBudget->logged) {
+                m_quadBudget->logged = true;
+                log("TMXTiledMap: %s asks for more than %zu bytes of tile quads over all its layers; the other tiles "
+                    "are not drawn",
+                    m_quadBudget->map.c_str(), TMXTiledMap::kMaxMapQuadBytes);
+            }
+        } else if (!m_loggedIndexLimit) {
+            m_loggedIndexLimit = true;
+            log("TMXLayer: layer \"%s\" has more than %d tiles and no 32-bit indices; the others are not drawn",
+                m_layerName.c_str(), indexLimit);
+        }
+    }
 
-    for (int64_t y = 0; y < height; ++y) {
+    for (int64_t y = 0; y < height && static_cast<int64_t>(m_totalQuads.size()) < quadLimit; ++y) {
         for (int64_t x = 0; x < width; ++x) {
             const int64_t cell = x + y * width;
             if (cell >= cellCount)
                 break;
             const uint32_t gid = m_tiles[cell];
-            const uint32_t id = gid & kTMXFlippedMask;
-            // Ids below the tileset have no tile in it; the classic layer leaves them out too.
-            if (id == 0 || id < static_cast<uint32_t>(m_tileSet->m_firstGid))
+            if (!drawn(gid))
                 continue;
-            if (static_cast<int>(m_totalQuads.size()) >= quadLimit) {
-                if (!m_loggedIndexLimit) {
-                    m_loggedIndexLimit = true;
-                    log("TMXLayer: layer \"%s\" has more than %d tiles and no 32-bit indices; the others are not "
-                        "drawn",
-                        m_layerName.c_str(), quadLimit);
-                }
-                continue;
-            }
+            if (static_cast<int64_t>(m_totalQuads.size()) >= quadLimit)
+                break;
             const auto quadIndex = static_cast<int>(m_totalQuads.size());
             m_tileToQuadIndex[static_cast<size_t>(cell)] = quadIndex;
             m_quadToCell.push_back(static_cast<int>(cell));
@@ -341,6 +375,8 @@ void TMXLayer::updateTotalQuads()
             m_totalQuads.push_back(quad);
         }
     }
+    m_quadsTaken = static_cast<int64_t>(m_totalQuads.size());
+    m_quadBudget->quadsLeft -= m_quadsTaken;
 
     // Groups in ascending z; each starts where the quads of all smaller z end.
     m_groups.clear();

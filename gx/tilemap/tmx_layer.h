@@ -26,7 +26,8 @@ class TMXTilesetInfo;
  * step.
  *
  * Cell coordinates are truncated to whole cells; coordinates outside the layer give null, 0 or nothing. One
- * texture atlas holds at most TextureAtlas::kMaxCapacity quads: cells beyond that are logged and not drawn.
+ * texture atlas holds at most TextureAtlas::kMaxCapacity quads: cells beyond that are logged once and not drawn,
+ * and setupTiles stops at the first of them.
  */
 class TMXLayer : public SpriteBatchNode
 {
@@ -123,6 +124,8 @@ protected:
     ssize_t atlasIndexForExistantZ(int z) const;
     /** Where the key would go: the first position holding a greater key. */
     ssize_t atlasIndexForNewZ(int z) const;
+    /** Whether the atlas holds all the quads it can; the first time it does, one log line. */
+    bool atlasFull();
     /** Inserts a quad and its key at index; false (nothing changed) when the atlas or the array cannot take it. */
     bool insertQuadAndKey(Sprite* tile, ssize_t index, int z);
 
