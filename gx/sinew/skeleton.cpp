@@ -28,9 +28,11 @@ namespace {
 // bonesCount entries, so a deep hierarchy from a file cannot exhaust the call stack.
 //
 // Each constraint may place again every bone below the ones it moves, so constraints × chain length entries in all.
-// Bones placed for constraints count against kSnUpdateEntriesPerRecord entries per record; past that, constraints
-// place no bones and every bone left unsorted follows the last constraint. Resets walk, per bone, a list of its
-// sorted children, so a reset costs the bones it unsorts rather than every child of every bone it reaches.
+// Bones placed, and path bone lists walked, for constraints count against kSnUpdateEntriesPerRecord per record (a
+// bone, a constraint, a bone a constraint or a path attachment names); past that, constraints place no bones and
+// every bone left unsorted follows the last constraint. Resets walk, per bone, a list of its sorted children, so a
+// reset costs the bones it unsorts rather than every child of every bone it reaches, and a path constraint visits
+// only its slot's path attachments.
 
 class UpdateCacheBuilder
 {
@@ -54,6 +56,8 @@ public:
             records += 1 + skeleton->transformConstraints[i]->bonesCount;
         for (int i = 0; i < skeleton->pathConstraintsCount; ++i)
             records += 1 + skeleton->pathConstraints[i]->bonesCount;
+        if (skeleton->pathConstraintsCount > 0)
+            records += indexPathAttachments();
         m_budget = records * kSnUpdateEntriesPerRecord;
         // Bones whose data index is not their place are found only by walking every child.
         for (int i = 0; i < skeleton->bonesCount; ++i)
@@ -67,6 +71,8 @@ public:
         _snFree(m_firstOfOrder);
         _snFree(m_firstSortedChild);
         _snFree(m_nextSortedSibling);
+        _snFree(m_pathStart);
+        _snFree(m_pathItems);
     }
 
     UpdateCacheBuilder(const UpdateCacheBuilder&) = delete;
@@ -75,7 +81,8 @@ public:
     bool ready() const
     {
         return m_stack != nullptr && m_cached != nullptr && m_marked != nullptr && m_firstOfOrder != nullptr &&
-               m_firstSortedChild != nullptr && m_nextSortedSibling != nullptr;
+               m_firstSortedChild != nullptr && m_nextSortedSibling != nullptr &&
+               (m_pathIndexed || m_skeleton->pathConstraintsCount == 0);
     }
 
     void build()
@@ -169,13 +176,16 @@ private:
         return position >= 0 && m_cached[position] != 0;
     }
 
-    /** Whether constraints may still place depth more bones; the first time they may not, one log line. */
-    bool withinBudget(int depth)
+    /** Whether constraints may still place or walk cost more bones (charged); the first time they may not, one
+     *  log line. */
+    bool withinBudget(long long cost)
     {
         if (m_finalPass)
             return true;
-        if (!m_overBudget && m_skeleton->updateCacheCount + static_cast<long long>(depth) <= m_budget)
+        if (!m_overBudget && m_spent + cost <= m_budget) {
+            m_spent += cost;
             return true;
+        }
         if (!m_overBudget) {
             m_overBudget = true;
             gx::log("snSkeleton_updateCache: the update order asks for more than %lld entries (%d for each bone and "
@@ -287,14 +297,19 @@ private:
         if (slot != nullptr) {
             const int slotIndex = slot->data->index;
             snBone* slotBone = slot->bone;
-            const snSkeletonData* data = m_skeleton->data;
             // Every attachment any skin can put on the slot counts, since a skin change keeps this order.
-            if (m_skeleton->skin != nullptr)
-                sortPathAttachmentsOf(m_skeleton->skin, slotIndex, slotBone);
-            if (data->defaultSkin != nullptr && data->defaultSkin != m_skeleton->skin)
-                sortPathAttachmentsOf(data->defaultSkin, slotIndex, slotBone);
-            for (int i = 0; i < data->skinsCount; ++i)
-                sortPathAttachmentsOf(data->skins[i], slotIndex, slotBone);
+            if (slotIndex >= 0 && slotIndex < m_skeleton->slotsCount) {
+                for (int i = m_pathStart[slotIndex]; i < m_pathStart[slotIndex + 1]; ++i)
+                    sortPathAttachment(m_pathItems[i], slotBone);
+            } else {
+                const snSkeletonData* data = m_skeleton->data;
+                if (m_skeleton->skin != nullptr)
+                    sortPathAttachmentsOf(m_skeleton->skin, slotIndex, slotBone);
+                if (data->defaultSkin != nullptr && data->defaultSkin != m_skeleton->skin)
+                    sortPathAttachmentsOf(data->defaultSkin, slotIndex, slotBone);
+                for (int i = 0; i < data->skinsCount; ++i)
+                    sortPathAttachmentsOf(data->skins[i], slotIndex, slotBone);
+            }
             sortPathAttachment(slot->attachment, slotBone);
         }
         for (int i = 0; i < constraint->bonesCount; ++i)
@@ -340,6 +355,10 @@ private:
             sortBone(slotBone);
             return;
         }
+        // Walking the list costs its length even where every bone is sorted: a slot many constraints target
+        // would otherwise cost constraints × list.
+        if (!withinBudget(path->bonesCount))
+            return;
         for (int i = 0; i < path->bonesCount;) {
             const int n = path->bones[i++];
             for (int j = 0; j < n && i < path->bonesCount; ++j) {
@@ -348,6 +367,53 @@ private:
                     sortBone(m_skeleton->bones[boneIndex]);
             }
         }
+    }
+
+    /** Every path attachment the skins can put on each slot, in the order the skins are walked (the current skin,
+     *  the default one, then every skin), so a path constraint visits its slot's and no other entries. Answers
+     *  the bones they name, which count among the records. */
+    long long indexPathAttachments()
+    {
+        const snSkeletonData* data = m_skeleton->data;
+        const int slots = m_skeleton->slotsCount;
+        m_pathStart = sinew::detail::allocZeroed<int>(slots + 2);
+        if (m_pathStart == nullptr)
+            return 0;
+        long long named = 0;
+        // Two passes: count each slot's paths, then place them after the counts of the slots before it.
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto visit = [&](const snSkin* skin) {
+                if (skin == nullptr)
+                    return;
+                for (const snSkinEntry* entry = skin->entries; entry != nullptr; entry = entry->next) {
+                    const snAttachment* attachment = entry->attachment;
+                    if (attachment == nullptr || attachment->type != SN_ATTACHMENT_PATH || entry->slotIndex < 0 ||
+                        entry->slotIndex >= slots)
+                        continue;
+                    if (pass == 0) {
+                        ++m_pathStart[entry->slotIndex + 2];
+                        named += reinterpret_cast<const snVertexAttachment*>(attachment)->bonesCount;
+                    } else {
+                        m_pathItems[m_pathStart[entry->slotIndex + 1]++] = attachment;
+                    }
+                }
+            };
+            visit(m_skeleton->skin);
+            if (data->defaultSkin != m_skeleton->skin)
+                visit(data->defaultSkin);
+            for (int i = 0; i < data->skinsCount; ++i)
+                visit(data->skins[i]);
+            if (pass == 0) {
+                for (int i = 2; i < slots + 2; ++i)
+                    m_pathStart[i] += m_pathStart[i - 1];
+                m_pathItems = sinew::detail::allocArray<const snAttachment*>(m_pathStart[slots + 1] + 1);
+                if (m_pathItems == nullptr)
+                    return 0;
+            }
+        }
+        // The second pass moved each slot's start to its end, which is where the next slot starts.
+        m_pathIndexed = true;
+        return named;
     }
 
     snSkeleton* m_skeleton;
@@ -360,7 +426,11 @@ private:
     int* m_firstSortedChild = nullptr;    // by bone position: its last child marked sorted, or -1
     int* m_nextSortedSibling = nullptr;   // by bone position: the sorted child its parent listed before it, or -1
     bool m_listed = true;                 // every bone at its data index: the sorted-children lists hold
-    long long m_budget = 0;               // entries the cache may reach while constraints place bones
+    long long m_budget = 0;               // bones constraints may place and walk in all
+    long long m_spent = 0;
+    int* m_pathStart = nullptr;           // by slot: where its path attachments start in m_pathItems (one more)
+    const snAttachment** m_pathItems = nullptr;
+    bool m_pathIndexed = false;
     bool m_overBudget = false;
     bool m_finalPass = false;             // the pass placing every bone left, never refused
 };

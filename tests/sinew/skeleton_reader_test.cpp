@@ -646,20 +646,32 @@ TEST(Regression, Issue165_KeyFramesStoringMoreThanOneFileMayHoldFailTheRead)
 TEST(Regression, Issue170_UpdateOrdersGrowWithTheFileNotWithConstraintsTimesChains)
 {
     // `chain` bones each the child of the last, `leaves` more children of the first, and IK constraints moving
-    // the first bone, aiming at the tip or, with leaves, at each leaf in turn.
-    const auto skeleton = [](int chain, int leaves, int constraints) {
+    // the first bone, aiming at the tip or, with leaves, at each leaf in turn; then path constraints moving the
+    // first bone along a slot's path while another slot has `otherPaths` path attachments.
+    const auto skeleton = [](int chain, int leaves, int iks, int paths = 0, int otherPaths = 0) {
         std::string text = R"({"skeleton":{},"bones":[{"name":"b0"})";
         for (int i = 1; i < chain; ++i)
             text += R"(,{"name":"b)" + std::to_string(i) + R"(","parent":"b)" + std::to_string(i - 1) + "\"}";
         for (int i = 0; i < leaves; ++i)
             text += R"(,{"name":"l)" + std::to_string(i) + R"(","parent":"b0"})";
         text += R"(],"ik":[)";
-        for (int i = 0; i < constraints; ++i) {
+        for (int i = 0; i < iks; ++i) {
             const std::string target = leaves > 0 ? "l" + std::to_string(i % leaves) : "b" + std::to_string(chain - 1);
             text += std::string(i > 0 ? "," : "") + R"({"name":"c)" + std::to_string(i) + R"(","order":)" +
                     std::to_string(i) + R"(,"bones":["b0"],"target":")" + target + "\"}";
         }
-        return text + "]}";
+        text += "]";
+        if (paths == 0)
+            return text + "}";
+        const std::string path = R"({"type":"path","vertexCount":3,"vertices":[0,0,1,0,2,0],"lengths":[2]})";
+        text += R"(,"slots":[{"name":"rail","bone":"b0","attachment":"p"},{"name":"other","bone":"b0"}],"path":[)";
+        for (int i = 0; i < paths; ++i)
+            text += std::string(i > 0 ? "," : "") + R"({"name":"p)" + std::to_string(i) + R"(","order":)" +
+                    std::to_string(iks + i) + R"(,"bones":["b0"],"target":"rail"})";
+        text += R"(],"skins":{"default":{"rail":{"p":)" + path + R"(},"other":{)";
+        for (int i = 0; i < otherPaths; ++i)
+            text += std::string(i > 0 ? "," : "") + "\"o" + std::to_string(i) + "\":" + path;
+        return text + "}}}}";
     };
     const struct
     {
@@ -674,6 +686,8 @@ TEST(Regression, Issue170_UpdateOrdersGrowWithTheFileNotWithConstraintsTimesChai
         {"just past it", skeleton(100, 0, 20), true, -1},
         // Each constraint places its leaf, then itself; the leaves follow the last: one root, 3 × 20,000 entries.
         {"a root of many children", skeleton(1, 20000, 20000), false, 60001},
+        // Each path constraint looked at every skin entry of every slot for those of its own.
+        {"path constraints and a skin of many paths", skeleton(1, 0, 0, 5000, 20000), false, 5001},
     };
     ReaderRig rig;
     for (const auto& c : cases) {
@@ -691,8 +705,11 @@ TEST(Regression, Issue170_UpdateOrdersGrowWithTheFileNotWithConstraintsTimesChai
             long long records = posed->bonesCount;
             for (int i = 0; i < posed->ikConstraintsCount; ++i)
                 records += 1 + posed->ikConstraints[i]->bonesCount;
+            for (int i = 0; i < posed->pathConstraintsCount; ++i)
+                records += 1 + posed->pathConstraints[i]->bonesCount;
+            const int constraintsPlaced = posed->ikConstraintsCount + posed->pathConstraintsCount;
             EXPECT_LE(posed->updateCacheCount,
-                      records * kSnUpdateEntriesPerRecord + posed->bonesCount + posed->ikConstraintsCount);
+                      records * kSnUpdateEntriesPerRecord + posed->bonesCount + constraintsPlaced);
             if (c.entries >= 0) {
                 EXPECT_EQ(posed->updateCacheCount, c.entries);
             }
@@ -708,7 +725,7 @@ TEST(Regression, Issue170_UpdateOrdersGrowWithTheFileNotWithConstraintsTimesChai
                 else
                     ++constraints;
             }
-            EXPECT_EQ(constraints, posed->ikConstraintsCount);
+            EXPECT_EQ(constraints, constraintsPlaced);
             for (int i = 0; i < posed->bonesCount; ++i) {
                 const snBone* parent = posed->bones[i]->parent;
                 ASSERT_GE(last[static_cast<size_t>(i)], 0) << i;
