@@ -212,6 +212,9 @@ private:
     /** Places the bone after its unsorted ancestors, each once. */
     void sortBone(snBone* bone)
     {
+        // Past the budget even the walk up the unsorted ancestors would cost constraints × chain length.
+        if (m_overBudget && !m_finalPass)
+            return;
         int depth = 0;
         for (snBone* b = bone; b != nullptr && !b->sorted; b = b->parent)
             m_stack[depth++] = b;
