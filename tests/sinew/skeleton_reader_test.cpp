@@ -638,6 +638,55 @@ TEST(Regression, Issue165_KeyFramesStoringMoreThanOneFileMayHoldFailTheRead)
     }
 }
 
+// A mesh named by many linked meshes: each shares the parent's vertices but keeps texture coordinates and drawn
+// vertices of its size, so a 4,096-vertex mesh and a few thousand one-line links asked for gigabytes. What one file's
+// linked meshes copy in all is capped at 2^22 values; past it the read fails by name, and at it the file loads.
+TEST(Regression, Issue170_LinkedMeshesCopyingMoreThanOneFileMayHoldFailTheRead)
+{
+    constexpr int kVertices = 4096; // 8,192 values a link: 512 links reach the cap
+    const auto file = [](int links) {
+        std::string text = R"({"skeleton":{},"bones":[{"name":"b"}],"slots":[{"name":"s","bone":"b"}],)"
+                           R"("skins":{"default":{"s":{"m":{"type":"mesh","path":"quad","hull":3,"triangles":[0,1,2],"uvs":[)" +
+                           repeated("0", 2 * kVertices) + R"(],"vertices":[)" + repeated("0", 2 * kVertices) + "]}";
+        for (int i = 0; i < links; ++i)
+            text += R"(,"l)" + std::to_string(i) + R"(":{"type":"linkedmesh","path":"quad","parent":"m"})";
+        return text + "}}}}";
+    };
+    const struct
+    {
+        int links;
+        const char* error; // null: the file loads
+    } cases[] = {
+        {512, nullptr},
+        {513, "Linked meshes copy more than 4194304 values: l512"},
+        {4000, "Linked meshes copy more than 4194304 values: l512"},
+    };
+    ReaderRig rig;
+    for (const auto& c : cases) {
+        const std::string json = file(c.links);
+        std::string error;
+        // The converter reads the JSON first: a refused file gives no binary, and the same error.
+        const std::vector<unsigned char> binary = gx::test::plainSkeletonFromJson(json, &error);
+        EXPECT_EQ(binary.empty(), c.error != nullptr);
+        if (c.error != nullptr) {
+            EXPECT_EQ(error, c.error);
+        }
+        for (const bool fromBinary : {false, true}) {
+            if (fromBinary && binary.empty())
+                continue;
+            SCOPED_TRACE(std::to_string(c.links) + (fromBinary ? " links, binary" : " links, JSON"));
+            gx::test::LargestAllocation largest;
+            snSkeletonData* data = readForm(rig, fromBinary ? std::string() : json, binary, &error);
+            EXPECT_EQ(data == nullptr, c.error != nullptr);
+            if (c.error != nullptr) {
+                EXPECT_EQ(error, c.error);
+            }
+            snSkeletonData_dispose(data);
+            EXPECT_LE(largest.bytes(), size_t{16} << 20);
+        }
+    }
+}
+
 // The fuzzed skeleton: 3,300 IK constraints each move the root of a 5,200-bone chain and aim at its tip (325 KB).
 // Each constraint placed the whole chain again: 17 million entries, 279 MB asked for in one block. Bones placed for
 // constraints now stop at kSnUpdateEntriesPerRecord entries per record, with one log line, and every bone left
