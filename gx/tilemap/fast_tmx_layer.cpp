@@ -286,8 +286,10 @@ void TMXLayer::updateTotalQuads()
         const uint32_t id = gid & kTMXFlippedMask;
         return id != 0 && id >= static_cast<uint32_t>(m_tileSet->m_firstGid);
     };
-    const int64_t usedCells = std::max<int64_t>(cellCount, 0);
-    const int64_t wanted = std::count_if(m_tiles, m_tiles + usedCells, drawn);
+    // A spent budget leaves the layer nothing to count or index: its cells are not drawn.
+    const int64_t usedCells = quadLimit > 0 ? std::max<int64_t>(cellCount, 0) : 0;
+    const int64_t wanted = quadLimit > 0 ? std::count_if(m_tiles, m_tiles + usedCells, drawn)
+                                         : std::any_of(m_tiles, m_tiles + std::max<int64_t>(cellCount, 0), drawn);
     // Exactly the room the quads take: growing by doubling would ask for up to twice as much in one block.
     const auto room = static_cast<size_t>(std::min(wanted, quadLimit));
     m_tileToQuadIndex.assign(static_cast<size_t>(usedCells), -1);
