@@ -196,13 +196,17 @@ private:
     }
 
     /** Sets the bone's sorted flag and lists it among its parent's sorted children. */
-    void markSorted(snBone* bone)
+    void markSorted(snBone* bone) { markSorted(bone, positionOf(bone)); }
+
+    /** The same for a bone whose position the caller has. */
+    void markSorted(snBone* bone, int position)
     {
         if (bone->sorted)
             return;
         bone->sorted = 1;
-        const int position = m_listed ? positionOf(bone) : -1;
-        const int parent = position >= 0 && bone->parent != nullptr ? positionOf(bone->parent) : -1;
+        if (!m_listed || position < 0 || bone->parent == nullptr)
+            return;
+        const int parent = positionOf(bone->parent);
         if (parent < 0)
             return;
         m_nextSortedSibling[position] = m_firstSortedChild[parent];
@@ -222,8 +226,8 @@ private:
             return;
         while (depth > 0) {
             snBone* b = m_stack[--depth];
-            markSorted(b);
             const int position = positionOf(b);
+            markSorted(b, position);
             if (addToCache(SN_UPDATE_BONE, b) && position >= 0)
                 m_cached[position] = 1;
         }
