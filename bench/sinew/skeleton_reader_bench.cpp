@@ -15,7 +15,8 @@
 // each move the root and aim the tip, so every constraint moves the whole chain again; BM_UpdateOrderBaseline/L the
 // same bones and constraints, each moving the tip and aiming at the root, which moves nothing below it.
 // per_record is each row's time divided by the bones and constraint entries: flat as L grows when the order is
-// built in linear time, and growing with L while each constraint placed the chain again.
+// built in linear time, and growing with L while each constraint placed the chain again; entries is the order's
+// length (L × 1,000 then, at most kSnUpdateEntriesPerRecord per record now).
 
 #include "gx/sinew/attachment_loader.h"
 #include "gx/sinew/skeleton_binary.h"
