@@ -21,7 +21,6 @@
 #include "gx/director/director.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/sprite.h"
-#include "gx/tilemap/fast_tmx_tiled_map.h"
 #include "gx/tilemap/internal/tmx_layer_common.h"
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
@@ -65,13 +64,6 @@ bool wideIndicesAvailable()
     return Configuration::getInstance()->checkForGLExtension("GL_OES_element_index_uint");
 }
 
-std::shared_ptr<detail::TmxQuadBudget> newQuadBudget(const std::string& mapFile)
-{
-    auto budget = std::make_shared<detail::TmxQuadBudget>();
-    budget->map = mapFile.empty() ? std::string("TMX text") : "\"" + mapFile + "\"";
-    budget->quadsLeft = static_cast<int64_t>(TMXTiledMap::kMaxMapQuadBytes / sizeof(V3F_C4B_T2F_Quad));
-    return budget;
-}
 
 } // namespace
 
@@ -115,7 +107,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
         log("TMXLayer: no memory for layer \"%s\"", layerInfo->m_name.c_str());
         return false;
     }
-    m_quadBudget = newQuadBudget(mapInfo->getTMXFileName());
+    m_quadBudget = std::make_shared<detail::TmxQuadBudget>(detail::tmxQuadBudget(mapInfo->getTMXFileName()));
     std::memcpy(tiles, layerInfo->m_tiles, static_cast<size_t>(count) * sizeof(uint32_t));
     texture->retain();
     m_texture = texture;
@@ -304,12 +296,7 @@ void TMXLayer::updateTotalQuads()
     quadZ.reserve(room);
     if (wanted > quadLimit) {
         if (quadLimit < indexLimit) {
-            if (!m_quadBudget->logged) {
-                m_quadBudget->logged = true;
-                log("TMXTiledMap: %s asks for more than %zu bytes of tile quads over all its layers; the other tiles "
-                    "are not drawn",
-                    m_quadBudget->map.c_str(), TMXTiledMap::kMaxMapQuadBytes);
-            }
+            detail::logTmxQuadBudgetSpent(*m_quadBudget);
         } else if (!m_loggedIndexLimit) {
             m_loggedIndexLimit = true;
             log("TMXLayer: layer \"%s\" has more than %d tiles and no 32-bit indices; the others are not drawn",

@@ -44,7 +44,7 @@ class TMXTiledMap;
  *
  * Cell coordinates are truncated to whole cells; coordinates outside the layer give null, 0 or nothing. Layers of
  * more than 16384 drawn cells use 32-bit indices where the GL has them; without them only the first 16384 cells
- * are drawn (logged once). The quads come out of a budget of TMXTiledMap::kMaxMapQuadBytes that the layers of one
+ * are drawn (logged once). The quads come out of a budget of TMXMapInfo::kMaxMapQuadBytes that the layers of one
  * map share (a layer made alone has its own): cells past it are not drawn (logged once for the map).
  */
 class TMXLayer : public Node

@@ -7,7 +7,6 @@
 #include "gx/scene/node.h"
 #include "gx/tilemap/tmx_object_group.h"
 
-#include <cstddef>
 #include <string>
 
 namespace gx {
@@ -22,16 +21,11 @@ class TMXLayer;
  * Built once from a map description as the classic map is: every visible layer takes the index of its place among
  * the visible layers (tag and local z-order), also when it is not made (no tiles, no tileset for its GIDs, or an
  * image that does not load). The content size covers every layer made. Its layers share one budget of
- * kMaxMapQuadBytes of quads, taken in the order they are first drawn.
+ * TMXMapInfo::kMaxMapQuadBytes of quads, taken in the order they are first drawn.
  */
 class TMXTiledMap : public Node
 {
 public:
-    /** Bytes of quads the layers of one map may build in all: about what the map's cells may hold (a quad of 96
-     *  bytes is kept twice, here and in GL, with its indices), and some hundred screens of tiles. Tiles past it
-     *  are logged once and not drawn. */
-    static constexpr size_t kMaxMapQuadBytes = size_t{32} << 20;
-
     /** Null when the file is missing or empty. */
     static TMXTiledMap* create(const std::string& tmxFile);
     /** Null when no description can be made; image and tileset paths are taken from resourcePath. */

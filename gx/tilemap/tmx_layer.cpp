@@ -254,6 +254,10 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid)
 
 bool TMXLayer::atlasFull()
 {
+    if (m_buildBudget && m_buildBudget->quadsLeft <= 0) {
+        detail::logTmxQuadBudgetSpent(*m_buildBudget);
+        return true;
+    }
     if (m_atlasIndexArray->num < TextureAtlas::kMaxCapacity)
         return false;
     if (!m_loggedFull) {
@@ -278,6 +282,8 @@ bool TMXLayer::insertQuadAndKey(Sprite* tile, ssize_t index, int z)
         m_textureAtlas->removeQuadAtIndex(index);
         return false;
     }
+    if (m_buildBudget)
+        --m_buildBudget->quadsLeft;
     return true;
 }
 

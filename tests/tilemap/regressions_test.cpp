@@ -339,8 +339,8 @@ std::string fixtureText(const std::string& name)
 // A layer turned each of its tiles into a quad, or set up each one's sprite: a fast map of one 1449 × 1449 layer
 // (11 KB) asked for 402 MB in one block when first drawn, 48 full 512 × 512 layers for 4 GB, and a classic layer
 // went on setting up the sprite of each of its 4 million tiles once its atlas of 16,384 quads was full (19 s for
-// two layers). A fast map's quads come out of one budget in bytes for the whole map, and a classic layer stops at a
-// full atlas; past either, one log line and the other tiles are left out. A map within them draws as before.
+// two layers). A map's quads come out of one budget in bytes for the whole map, and a classic layer stops at a full
+// atlas; past either, one log line and the other tiles are left out. A map within them draws as before.
 TEST(Regression, Issue170_LayersBuildNoMoreQuadsThanTheirBudgetsHold)
 {
     test::SpriteScreen screen;
@@ -348,7 +348,7 @@ TEST(Regression, Issue170_LayersBuildNoMoreQuadsThanTheirBudgetsHold)
     screen.write("tiles.png", test::tilesetPng(8));
     using FastMap = experimental::TMXTiledMap;
     using FastLayer = experimental::TMXLayer;
-    constexpr int kQuads = static_cast<int>(FastMap::kMaxMapQuadBytes / sizeof(V3F_C4B_T2F_Quad));
+    constexpr int kQuads = static_cast<int>(TMXMapInfo::kMaxMapQuadBytes / sizeof(V3F_C4B_T2F_Quad));
     static_assert(kQuads == 775 * 451, "the budget is a layer of 775 × 451 tiles");
     const auto full = [](const std::string& name, int width, int height) {
         return test::layerElement(name, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 1),
@@ -357,11 +357,16 @@ TEST(Regression, Issue170_LayersBuildNoMoreQuadsThanTheirBudgetsHold)
     const auto map = [](const std::string& layers) {
         return test::mapDocument(1, 1, 8, test::tilesetElement("tiles.png", 1, 8, 32, 32) + layers);
     };
-    // 48 full layers of 512 × 512: one data element, deflated once.
-    const std::string data = full("", 512, 512).substr(full("", 512, 512).find("<data"));
-    std::string layers48;
-    for (int i = 0; i < 48; ++i)
-        layers48 += "<layer name=\"l" + std::to_string(i) + "\" width=\"512\" height=\"512\">" + data;
+    // Full layers of one size, one data element deflated once.
+    const auto fullLayers = [&full](int count, int side) {
+        const std::string layer = full("", side, side);
+        const std::string data = layer.substr(layer.find("<data"));
+        std::string layers;
+        for (int i = 0; i < count; ++i)
+            layers += "<layer name=\"l" + std::to_string(i) + "\" width=\"" + std::to_string(side) + "\" height=\"" +
+                      std::to_string(side) + "\">" + data;
+        return layers;
+    };
     const char* const pastTheBudget = "asks for more than 33554432 bytes of tile quads over all its layers; the other "
                                       "tiles are not drawn";
     const char* const pastTheAtlas = "has more than 16384 tiles; the others are not drawn";
@@ -376,7 +381,7 @@ TEST(Regression, Issue170_LayersBuildNoMoreQuadsThanTheirBudgetsHold)
     } cases[] = {
         {"fast-tile-map-one-layer-402mb.tmx", fixtureText("fast-tile-map-one-layer-402mb.tmx"), true, pastTheBudget,
          1, kQuads},
-        {"fast-48-full-layers.tmx", map(layers48), true, pastTheBudget, 1, kQuads},
+        {"fast-48-full-layers.tmx", map(fullLayers(48, 512)), true, pastTheBudget, 1, kQuads},
         {"fast-at-the-budget.tmx", map(full("l", 775, 451)), true, nullptr, 0, kQuads},
         {"fast-one-tile-more.tmx", map(full("l", 775, 451) + full("m", 1, 1)), true, pastTheBudget, 1, kQuads},
         {"fast-within.tmx", map(full("l", 300, 300) + full("m", 300, 300)), true, nullptr, 0, 180000},
@@ -384,6 +389,8 @@ TEST(Regression, Issue170_LayersBuildNoMoreQuadsThanTheirBudgetsHold)
          2 * 16384},
         {"classic-at-the-atlas.tmx", map(full("l", 128, 128)), false, nullptr, 0, 16384},
         {"classic-one-tile-more.tmx", map(full("l", 128, 129)), false, pastTheAtlas, 1, 16384},
+        // Full atlases count against the map's budget too: 22 of them hold more than it.
+        {"classic-22-full-layers.tmx", map(fullLayers(22, 128)), false, pastTheBudget, 1, kQuads},
     };
     const auto count = [](const std::string& text, const std::string& what) {
         int n = 0;
@@ -417,7 +424,7 @@ TEST(Regression, Issue170_LayersBuildNoMoreQuadsThanTheirBudgetsHold)
         EXPECT_EQ(c.quads, quads);
         if (c.logged) {
             EXPECT_EQ(c.lines, count(log.text(), c.logged)) << log.text();
-            if (c.fast) {
+            if (c.logged == pastTheBudget) {
                 EXPECT_NE(std::string::npos, log.text().find(std::string("\"") + c.file + "\" " + c.logged));
             }
         } else {

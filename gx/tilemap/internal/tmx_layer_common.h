@@ -49,13 +49,18 @@ private:
  *  a quarter about its centre, mirrored when needed. */
 void placeTmxTileSprite(Sprite* sprite, const Vec2& position, uint32_t gid);
 
-/** The quads the buffer-drawn layers of one map may still build, shared by those layers; the first layer that finds
- *  it spent logs, once for the map. */
+/** The quads the layers of one map may still build, shared by those layers; the first layer that finds it spent
+ *  logs, once for the map. */
 struct TmxQuadBudget
 {
     std::string map;     // as the log line names it
     int64_t quadsLeft = 0;
     bool logged = false;
 };
+
+/** A full budget (TMXMapInfo::kMaxMapQuadBytes of quads) for the map read from the file (empty: from text). */
+TmxQuadBudget tmxQuadBudget(const std::string& mapFile);
+/** The one log line of a spent budget: once for it. */
+void logTmxQuadBudgetSpent(TmxQuadBudget& budget);
 
 } // namespace gx::detail
