@@ -10,6 +10,13 @@
 // the baseline of the same run; BM_BuildReferences/N builds a posed skeleton from the first file's data.
 // per_reference is each row's time divided by N: it stays flat from 1,000 to 64,000 when every name costs one
 // lookup, and grew with N while each was a scan of the bones.
+//
+// The update order: BM_UpdateOrderIkChains/L builds the order of a chain of L bones with 1,000 IK constraints that
+// each move the root and aim the tip, so every constraint moves the whole chain again; BM_UpdateOrderBaseline/L the
+// same bones and constraints, each moving the tip and aiming at the root, which moves nothing below it.
+// per_record is each row's time divided by the bones and constraint entries: flat as L grows when the order is
+// built in linear time, and growing with L while each constraint placed the chain again; entries is the order's
+// length (L × 1,000 then, at most kSnUpdateEntriesPerRecord per record now).
 
 #include "gx/sinew/attachment_loader.h"
 #include "gx/sinew/skeleton_binary.h"
@@ -185,8 +192,60 @@ void BM_BuildReferences(benchmark::State& state)
     perReference(state, text);
 }
 
+constexpr int kChainConstraints = 1000;
+
+/** A chain of `length` bones and kChainConstraints IK constraints of one bone: the root aiming the tip (moving the
+ *  chain), or the tip aiming the root (moving nothing). */
+std::string chainJson(int length, bool movingTheChain)
+{
+    std::string text = "{\"skeleton\":{},\"bones\":[{\"name\":\"b0\"}";
+    for (int i = 1; i < length; ++i)
+        text += ",{\"name\":\"b" + std::to_string(i) + "\",\"parent\":\"b" + std::to_string(i - 1) + "\"}";
+    const std::string root = "\"b0\"";
+    const std::string tip = "\"b" + std::to_string(length - 1) + "\"";
+    text += "],\"ik\":[";
+    for (int i = 0; i < kChainConstraints; ++i) {
+        text += i > 0 ? "," : "";
+        text += "{\"name\":\"c" + std::to_string(i) + "\",\"order\":" + std::to_string(i) + ",\"bones\":[" +
+                (movingTheChain ? root : tip) + "],\"target\":" + (movingTheChain ? tip : root) + "}";
+    }
+    return text + "]}";
+}
+
+void updateOrderBench(benchmark::State& state, bool movingTheChain)
+{
+    const int length = static_cast<int>(state.range(0));
+    snAttachmentLoader* loader = gx::test::createBareAttachmentLoader();
+    snSkeletonData* data = readReferences(loader, chainJson(length, movingTheChain));
+    snSkeleton* skeleton = data != nullptr ? snSkeleton_create(data) : nullptr;
+    if (skeleton == nullptr)
+        state.SkipWithError("the skeleton was not built");
+    else
+        for (auto _ : state)
+            snSkeleton_updateCache(skeleton);
+    state.counters["entries"] = skeleton != nullptr ? skeleton->updateCacheCount : 0;
+    state.counters["per_record"] =
+        benchmark::Counter(static_cast<double>(length + 2 * kChainConstraints),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    snSkeleton_dispose(skeleton);
+    snSkeletonData_dispose(data);
+    snAttachmentLoader_dispose(loader);
+}
+
+void BM_UpdateOrderIkChains(benchmark::State& state)
+{
+    updateOrderBench(state, true);
+}
+
+void BM_UpdateOrderBaseline(benchmark::State& state)
+{
+    updateOrderBench(state, false);
+}
+
 } // namespace
 
+BENCHMARK(BM_UpdateOrderBaseline)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateOrderIkChains)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadSameSizeNoReferences)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadReferences)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildReferences)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <new>
+#include <unordered_set>
 
 namespace gx {
 
@@ -128,12 +129,15 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
         if (sheets.getType() == Value::Type::VECTOR) {
             FileUtils* files = FileUtils::getInstance();
             SpriteFrameCache* frameCache = SpriteFrameCache::getInstance();
+            // A sheet that does not load is read again each time it is named: each name is taken once a file.
+            std::unordered_set<std::string> named;
             for (const Value& sheet : sheets.asValueVector()) {
                 if (sheet.getType() != Value::Type::STRING || sheet.asString().empty()) {
                     log("AnimationCache: %s names a sprite sheet that is not a file name; skipped", plist.c_str());
                     continue;
                 }
-                frameCache->addSpriteFramesWithFile(files->fullPathFromRelativeFile(sheet.asString(), plist));
+                if (named.insert(sheet.asString()).second)
+                    frameCache->addSpriteFramesWithFile(files->fullPathFromRelativeFile(sheet.asString(), plist));
             }
         } else {
             log("AnimationCache: %s has \"properties\" without a \"spritesheets\" array; no sheet loaded",

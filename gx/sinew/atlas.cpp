@@ -1,6 +1,7 @@
 #include "gx/sinew/atlas.h"
 
 #include "gx/sinew/internal/memory.h"
+#include "gx/sinew/internal/name_table.h"
 #include "gx/base/log.h"
 
 #include <climits>
@@ -352,6 +353,50 @@ void snAtlasPage_dispose(snAtlasPage* self)
     freeUnloadedPage(self);
 }
 
+/** Every skin attachment looks its region up: by name in one probe, not a scan of every region. */
+struct snAtlasNames {
+    snAtlasRegion** regions = nullptr; // file order
+    sinew::detail::NameTable table;
+};
+
+namespace {
+
+void freeNames(snAtlasNames* names)
+{
+    if (names == nullptr)
+        return;
+    sinew::detail::freeNameTable(names->table);
+    _snFree(names->regions);
+    _snFree(names);
+}
+
+/** The atlas's name index; without memory for it, none (lookups scan). */
+void indexRegions(snAtlas* atlas)
+{
+    int count = 0;
+    for (const snAtlasRegion* region = atlas->regions; region != nullptr; region = region->next)
+        ++count;
+    // Zeroed is its empty state.
+    auto* names = sinew::detail::allocZeroed<snAtlasNames>();
+    if (names == nullptr)
+        return;
+    names->regions = sinew::detail::allocArray<snAtlasRegion*>(count + 1);
+    if (names->regions == nullptr) {
+        freeNames(names);
+        return;
+    }
+    int position = 0;
+    for (snAtlasRegion* region = atlas->regions; region != nullptr; region = region->next)
+        names->regions[position++] = region;
+    if (!sinew::detail::indexNames(names->table, names->regions, count)) {
+        freeNames(names);
+        return;
+    }
+    atlas->names = names;
+}
+
+} // namespace
+
 snAtlas* snAtlas_create(const char* text, int length, const char* directory, void* rendererObject)
 {
     auto* atlas = sinew::detail::allocZeroed<snAtlas>();
@@ -399,6 +444,7 @@ snAtlas* snAtlas_create(const char* text, int length, const char* directory, voi
         if (!readRegion(reader, region))
             return failMalformed(atlas, reader);
     }
+    indexRegions(atlas);
     return atlas;
 }
 
@@ -433,9 +479,15 @@ snAtlasRegion* snAtlas_findRegion(const snAtlas* self, const char* name)
 {
     if (self == nullptr || name == nullptr)
         return nullptr;
-    for (snAtlasRegion* region = self->regions; region != nullptr; region = region->next) {
-        if (sinew::detail::sameName(region->name, name))
-            return region;
+    if (snAtlasNames* names = self->names) {
+        const int position = sinew::detail::findName(names->table, names->regions, name);
+        if (position >= 0)
+            return names->regions[position];
+    } else {
+        for (snAtlasRegion* region = self->regions; region != nullptr; region = region->next) {
+            if (sinew::detail::sameName(region->name, name))
+                return region;
+        }
     }
     for (const snAtlasRegion* region = self->regions; region != nullptr; region = region->next)
         gx::log("%s", region->name != nullptr ? region->name : "");
@@ -461,5 +513,6 @@ void snAtlas_dispose(snAtlas* self)
         _snFree(region);
         region = next;
     }
+    freeNames(self->names);
     _snFree(self);
 }

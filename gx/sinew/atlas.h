@@ -63,10 +63,13 @@ struct snAtlasRegion {
     snAtlasRegion* next;
 };
 
+struct snAtlasNames;
+
 struct snAtlas {
     snAtlasPage* pages;     // file order
     snAtlasRegion* regions; // file order
     void* rendererObject;
+    snAtlasNames* names;    // the first region of each name, made by snAtlas_create; null: lookups scan
 };
 
 /**

@@ -252,6 +252,7 @@ snAttachment* AttachmentIndex::find(const snSkin* skin, int slotIndex, const cha
 bool resolveLinkedMeshes(snSkeletonData* data, snAttachmentLoader* loader, const AttachmentIndex& attachments,
                          snLinkedMesh* meshes, int count, char** error)
 {
+    long long copied = 0;
     for (int i = 0; i < count; ++i) {
         const snLinkedMesh& linked = meshes[i];
         const snSkin* skin = linked.skin == nullptr ? data->defaultSkin : snSkeletonData_findSkin(data, linked.skin);
@@ -263,6 +264,11 @@ bool resolveLinkedMeshes(snSkeletonData* data, snAttachmentLoader* loader, const
         // Only a mesh can lend its arrays: anything else of that name is as good as missing.
         if (parent == nullptr || parent->type != SN_ATTACHMENT_MESH) {
             setReaderError(error, "Parent mesh not found: ", linked.parent);
+            return false;
+        }
+        copied += reinterpret_cast<const snVertexAttachment*>(parent)->worldVerticesLength;
+        if (copied > kMaxLinkedMeshValues) {
+            setReaderError(error, kLinkedMeshValuesError, linked.mesh->super.super.name);
             return false;
         }
         snMeshAttachment_setParentMesh(linked.mesh, reinterpret_cast<snMeshAttachment*>(parent));

@@ -15,6 +15,7 @@
 #include "gx/sinew/transform_constraint.h"
 #include "gx/sinew/transform_constraint_data.h"
 #include "gx/sinew/vertex_attachment.h"
+#include "gx/base/log.h"
 
 #include <cstring>
 
@@ -25,6 +26,13 @@ namespace {
 // Bones are placed after their parents, constraints after the bones they read, and the bones a constraint moves are
 // placed again after it when they are sorted anew. Sorting walks bone chains with an explicit stack of at most
 // bonesCount entries, so a deep hierarchy from a file cannot exhaust the call stack.
+//
+// Each constraint may place again every bone below the ones it moves, so constraints × chain length entries in all.
+// Bones placed, and path bone lists walked, for constraints count against kSnUpdateEntriesPerRecord per record (a
+// bone, a constraint, a bone a constraint or a path attachment names); past that, constraints place no bones and
+// every bone left unsorted follows the last constraint. Resets walk, per bone, a list of its sorted children, so a
+// reset costs the bones it unsorts rather than every child of every bone it reaches, and a path constraint visits
+// only its slot's path attachments.
 
 class UpdateCacheBuilder
 {
@@ -39,6 +47,21 @@ public:
         m_cached = sinew::detail::allocZeroed<unsigned char>(skeleton->bonesCount + 1);
         m_marked = sinew::detail::allocZeroed<int>(skeleton->bonesCount + 1);
         m_firstOfOrder = sinew::detail::allocArray<int>(m_constraintCount * 3 + 1);
+        m_firstSortedChild = sinew::detail::allocArray<int>(skeleton->bonesCount + 1);
+        m_nextSortedSibling = sinew::detail::allocArray<int>(skeleton->bonesCount + 1);
+        long long records = skeleton->bonesCount;
+        for (int i = 0; i < skeleton->ikConstraintsCount; ++i)
+            records += 1 + skeleton->ikConstraints[i]->bonesCount;
+        for (int i = 0; i < skeleton->transformConstraintsCount; ++i)
+            records += 1 + skeleton->transformConstraints[i]->bonesCount;
+        for (int i = 0; i < skeleton->pathConstraintsCount; ++i)
+            records += 1 + skeleton->pathConstraints[i]->bonesCount;
+        if (skeleton->pathConstraintsCount > 0)
+            records += indexPathAttachments();
+        m_budget = records * kSnUpdateEntriesPerRecord;
+        // Bones whose data index is not their place are found only by walking every child.
+        for (int i = 0; i < skeleton->bonesCount; ++i)
+            m_listed = m_listed && positionOf(skeleton->bones[i]) == i;
     }
     ~UpdateCacheBuilder()
     {
@@ -46,6 +69,10 @@ public:
         _snFree(m_cached);
         _snFree(m_marked);
         _snFree(m_firstOfOrder);
+        _snFree(m_firstSortedChild);
+        _snFree(m_nextSortedSibling);
+        _snFree(m_pathStart);
+        _snFree(m_pathItems);
     }
 
     UpdateCacheBuilder(const UpdateCacheBuilder&) = delete;
@@ -53,14 +80,18 @@ public:
 
     bool ready() const
     {
-        return m_stack != nullptr && m_cached != nullptr && m_marked != nullptr && m_firstOfOrder != nullptr;
+        return m_stack != nullptr && m_cached != nullptr && m_marked != nullptr && m_firstOfOrder != nullptr &&
+               m_firstSortedChild != nullptr && m_nextSortedSibling != nullptr &&
+               (m_pathIndexed || m_skeleton->pathConstraintsCount == 0);
     }
 
     void build()
     {
         snSkeleton* skeleton = m_skeleton;
-        for (int i = 0; i < skeleton->bonesCount; ++i)
+        for (int i = 0; i < skeleton->bonesCount; ++i) {
             skeleton->bones[i]->sorted = 0;
+            m_firstSortedChild[i] = -1;
+        }
 
         // One constraint per order value: the first IK constraint with it, else the first transform constraint,
         // else the first path constraint. Any other constraint with that value is never placed.
@@ -79,6 +110,7 @@ public:
             else if (firstPath[order] >= 0)
                 sortPathConstraint(skeleton->pathConstraints[firstPath[order]]);
         }
+        m_finalPass = true;
         for (int i = 0; i < skeleton->bonesCount; ++i)
             sortBone(skeleton->bones[i]);
     }
@@ -144,16 +176,58 @@ private:
         return position >= 0 && m_cached[position] != 0;
     }
 
+    /** Whether constraints may still place or walk cost more bones (charged); the first time they may not, one
+     *  log line. */
+    bool withinBudget(long long cost)
+    {
+        if (m_finalPass)
+            return true;
+        if (!m_overBudget && m_spent + cost <= m_budget) {
+            m_spent += cost;
+            return true;
+        }
+        if (!m_overBudget) {
+            m_overBudget = true;
+            gx::log("snSkeleton_updateCache: the update order asks for more than %lld entries (%d for each bone and "
+                    "constraint entry); later constraints place no bones",
+                    m_budget, kSnUpdateEntriesPerRecord);
+        }
+        return false;
+    }
+
+    /** Sets the bone's sorted flag and lists it among its parent's sorted children. */
+    void markSorted(snBone* bone) { markSorted(bone, positionOf(bone)); }
+
+    /** The same for a bone whose position the caller has. */
+    void markSorted(snBone* bone, int position)
+    {
+        if (bone->sorted)
+            return;
+        bone->sorted = 1;
+        if (!m_listed || position < 0 || bone->parent == nullptr)
+            return;
+        const int parent = positionOf(bone->parent);
+        if (parent < 0)
+            return;
+        m_nextSortedSibling[position] = m_firstSortedChild[parent];
+        m_firstSortedChild[parent] = position;
+    }
+
     /** Places the bone after its unsorted ancestors, each once. */
     void sortBone(snBone* bone)
     {
+        // Past the budget even the walk up the unsorted ancestors would cost constraints × chain length.
+        if (m_overBudget && !m_finalPass)
+            return;
         int depth = 0;
         for (snBone* b = bone; b != nullptr && !b->sorted; b = b->parent)
             m_stack[depth++] = b;
+        if (depth == 0 || !withinBudget(depth))
+            return;
         while (depth > 0) {
             snBone* b = m_stack[--depth];
-            b->sorted = 1;
             const int position = positionOf(b);
+            markSorted(b, position);
             if (addToCache(SN_UPDATE_BONE, b) && position >= 0)
                 m_cached[position] = 1;
         }
@@ -167,11 +241,23 @@ private:
         int top = 0;
         const snBone* current = bone;
         for (;;) {
-            for (int i = 0; i < current->childrenCount; ++i) {
-                snBone* child = current->children[i];
-                if (child->sorted) {
-                    child->sorted = 0;
-                    m_stack[top++] = child;
+            const int position = m_listed ? positionOf(current) : -1;
+            if (position >= 0) {
+                for (int child = m_firstSortedChild[position]; child >= 0; child = m_nextSortedSibling[child]) {
+                    snBone* b = m_skeleton->bones[child];
+                    if (b->sorted) {
+                        b->sorted = 0;
+                        m_stack[top++] = b;
+                    }
+                }
+                m_firstSortedChild[position] = -1;
+            } else {
+                for (int i = 0; i < current->childrenCount; ++i) {
+                    snBone* child = current->children[i];
+                    if (child->sorted) {
+                        child->sorted = 0;
+                        m_stack[top++] = child;
+                    }
                 }
             }
             if (top == 0)
@@ -195,7 +281,7 @@ private:
         addToCache(SN_UPDATE_IK_CONSTRAINT, constraint);
         resetBelow(parent);
         if (last != nullptr)
-            last->sorted = 1;
+            markSorted(last);
     }
 
     void sortTransformConstraint(snTransformConstraint* constraint)
@@ -218,14 +304,19 @@ private:
         if (slot != nullptr) {
             const int slotIndex = slot->data->index;
             snBone* slotBone = slot->bone;
-            const snSkeletonData* data = m_skeleton->data;
             // Every attachment any skin can put on the slot counts, since a skin change keeps this order.
-            if (m_skeleton->skin != nullptr)
-                sortPathAttachmentsOf(m_skeleton->skin, slotIndex, slotBone);
-            if (data->defaultSkin != nullptr && data->defaultSkin != m_skeleton->skin)
-                sortPathAttachmentsOf(data->defaultSkin, slotIndex, slotBone);
-            for (int i = 0; i < data->skinsCount; ++i)
-                sortPathAttachmentsOf(data->skins[i], slotIndex, slotBone);
+            if (slotIndex >= 0 && slotIndex < m_skeleton->slotsCount) {
+                for (int i = m_pathStart[slotIndex]; i < m_pathStart[slotIndex + 1]; ++i)
+                    sortPathAttachment(m_pathItems[i], slotBone);
+            } else {
+                const snSkeletonData* data = m_skeleton->data;
+                if (m_skeleton->skin != nullptr)
+                    sortPathAttachmentsOf(m_skeleton->skin, slotIndex, slotBone);
+                if (data->defaultSkin != nullptr && data->defaultSkin != m_skeleton->skin)
+                    sortPathAttachmentsOf(data->defaultSkin, slotIndex, slotBone);
+                for (int i = 0; i < data->skinsCount; ++i)
+                    sortPathAttachmentsOf(data->skins[i], slotIndex, slotBone);
+            }
             sortPathAttachment(slot->attachment, slotBone);
         }
         for (int i = 0; i < constraint->bonesCount; ++i)
@@ -249,7 +340,7 @@ private:
         }
         for (int i = 0; i < count; ++i) {
             if (bones[i] != nullptr)
-                bones[i]->sorted = 1;
+                markSorted(bones[i]);
         }
     }
 
@@ -271,6 +362,10 @@ private:
             sortBone(slotBone);
             return;
         }
+        // Walking the list costs its length even where every bone is sorted: a slot many constraints target
+        // would otherwise cost constraints × list.
+        if (!withinBudget(path->bonesCount))
+            return;
         for (int i = 0; i < path->bonesCount;) {
             const int n = path->bones[i++];
             for (int j = 0; j < n && i < path->bonesCount; ++j) {
@@ -281,6 +376,53 @@ private:
         }
     }
 
+    /** Every path attachment the skins can put on each slot, in the order the skins are walked (the current skin,
+     *  the default one, then every skin), so a path constraint visits its slot's and no other entries. Answers
+     *  the bones they name, which count among the records. */
+    long long indexPathAttachments()
+    {
+        const snSkeletonData* data = m_skeleton->data;
+        const int slots = m_skeleton->slotsCount;
+        m_pathStart = sinew::detail::allocZeroed<int>(slots + 2);
+        if (m_pathStart == nullptr)
+            return 0;
+        long long named = 0;
+        // Two passes: count each slot's paths, then place them after the counts of the slots before it.
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto visit = [&](const snSkin* skin) {
+                if (skin == nullptr)
+                    return;
+                for (const snSkinEntry* entry = skin->entries; entry != nullptr; entry = entry->next) {
+                    const snAttachment* attachment = entry->attachment;
+                    if (attachment == nullptr || attachment->type != SN_ATTACHMENT_PATH || entry->slotIndex < 0 ||
+                        entry->slotIndex >= slots)
+                        continue;
+                    if (pass == 0) {
+                        ++m_pathStart[entry->slotIndex + 2];
+                        named += reinterpret_cast<const snVertexAttachment*>(attachment)->bonesCount;
+                    } else {
+                        m_pathItems[m_pathStart[entry->slotIndex + 1]++] = attachment;
+                    }
+                }
+            };
+            visit(m_skeleton->skin);
+            if (data->defaultSkin != m_skeleton->skin)
+                visit(data->defaultSkin);
+            for (int i = 0; i < data->skinsCount; ++i)
+                visit(data->skins[i]);
+            if (pass == 0) {
+                for (int i = 2; i < slots + 2; ++i)
+                    m_pathStart[i] += m_pathStart[i - 1];
+                m_pathItems = sinew::detail::allocArray<const snAttachment*>(m_pathStart[slots + 1] + 1);
+                if (m_pathItems == nullptr)
+                    return 0;
+            }
+        }
+        // The second pass moved each slot's start to its end, which is where the next slot starts.
+        m_pathIndexed = true;
+        return named;
+    }
+
     snSkeleton* m_skeleton;
     int m_constraintCount;
     snBone** m_stack = nullptr;           // scratch for sortBone and resetBelow
@@ -288,6 +430,16 @@ private:
     int* m_marked = nullptr;              // by bone position: the markConstrained round that reset it last
     int m_markRound = 0;
     int* m_firstOfOrder = nullptr;        // by order: the first IK, transform and path constraint with it
+    int* m_firstSortedChild = nullptr;    // by bone position: its last child marked sorted, or -1
+    int* m_nextSortedSibling = nullptr;   // by bone position: the sorted child its parent listed before it, or -1
+    bool m_listed = true;                 // every bone at its data index: the sorted-children lists hold
+    long long m_budget = 0;               // bones constraints may place and walk in all
+    long long m_spent = 0;
+    int* m_pathStart = nullptr;           // by slot: where its path attachments start in m_pathItems (one more)
+    const snAttachment** m_pathItems = nullptr;
+    bool m_pathIndexed = false;
+    bool m_overBudget = false;
+    bool m_finalPass = false;             // the pass placing every bone left, never refused
 };
 
 template <class Constraint, class Data>

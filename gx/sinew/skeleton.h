@@ -13,6 +13,10 @@ struct snSkin;
 struct snSlot;
 struct snTransformConstraint;
 
+/** Entries the update order may reach, per bone and per constraint and bone it names, while constraints place bones
+ *  again: a pose needs each bone about once, and a rig's constraints seldom move more than a few chains again. */
+constexpr int kSnUpdateEntriesPerRecord = 8;
+
 /** What an update-cache entry computes. */
 enum snUpdateKind {
     SN_UPDATE_BONE,
@@ -64,7 +68,8 @@ struct snSkeleton {
 snSkeleton* snSkeleton_create(snSkeletonData* data);
 /** Frees everything the skeleton owns (never the data); null is ignored. */
 void snSkeleton_dispose(snSkeleton* self);
-/** Rebuilds the update order; only creation calls it, so a skin change keeps the order of the skins at creation. */
+/** Rebuilds the update order; only creation calls it, so a skin change keeps the order of the skins at creation.
+ *  Past kSnUpdateEntriesPerRecord entries per record, constraints place no bones again (logged once). */
 void snSkeleton_updateCache(snSkeleton* self);
 /** Computes every world transform and applies every constraint, in the update order. */
 void snSkeleton_updateWorldTransform(snSkeleton* self);

@@ -64,6 +64,7 @@ bool wideIndicesAvailable()
     return Configuration::getInstance()->checkForGLExtension("GL_OES_element_index_uint");
 }
 
+
 } // namespace
 
 // ---- Section: creation
@@ -87,6 +88,8 @@ TMXLayer::~TMXLayer()
     if (m_texture)
         m_texture->release();
     MemoryPool::free(m_tiles);
+    if (m_quadBudget)
+        m_quadBudget->quadsLeft += m_quadsTaken;
 }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
@@ -104,6 +107,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
         log("TMXLayer: no memory for layer \"%s\"", layerInfo->m_name.c_str());
         return false;
     }
+    m_quadBudget = std::make_shared<detail::TmxQuadBudget>(detail::tmxQuadBudget(mapInfo->getTMXFileName()));
     std::memcpy(tiles, layerInfo->m_tiles, static_cast<size_t>(count) * sizeof(uint32_t));
     texture->retain();
     m_texture = texture;
@@ -263,34 +267,53 @@ void TMXLayer::updateTotalQuads()
     const float scale = contentScale();
     const Size tileSize(m_tileSet->m_tileSize.width / scale, m_tileSet->m_tileSize.height / scale);
     const Size imageSize = m_tileSet->m_imageSize;
-    const int quadLimit = wideIndicesAvailable() ? std::numeric_limits<int>::max() / 6 : kMaxShortIndexedQuads;
+    const int indexLimit = wideIndicesAvailable() ? std::numeric_limits<int>::max() / 6 : kMaxShortIndexedQuads;
+    // This layer's quads go back to the map's budget before it takes what it builds now.
+    m_quadBudget->quadsLeft += m_quadsTaken;
+    m_quadsTaken = 0;
+    const int64_t quadLimit = std::min<int64_t>(indexLimit, m_quadBudget->quadsLeft);
 
-    m_tileToQuadIndex.assign(static_cast<size_t>(std::max<int64_t>(cellCount, 0)), -1);
+    // Ids below the tileset have no tile in it; the classic layer leaves them out too.
+    const auto drawn = [this](uint32_t gid) {
+        const uint32_t id = gid & kTMXFlippedMask;
+        return id != 0 && id >= static_cast<uint32_t>(m_tileSet->m_firstGid);
+    };
+    // A spent budget leaves the layer nothing to count or index: its cells are not drawn.
+    const int64_t usedCells = quadLimit > 0 ? std::max<int64_t>(cellCount, 0) : 0;
+    const int64_t wanted = quadLimit > 0 ? std::count_if(m_tiles, m_tiles + usedCells, drawn)
+                                         : std::any_of(m_tiles, m_tiles + std::max<int64_t>(cellCount, 0), drawn);
+    // Exactly the room the quads take: growing by doubling would ask for up to twice as much in one block.
+    const auto room = static_cast<size_t>(std::min(wanted, quadLimit));
+    m_tileToQuadIndex.assign(static_cast<size_t>(usedCells), -1);
     m_totalQuads.clear();
+    m_totalQuads.shrink_to_fit();
+    m_totalQuads.reserve(room);
     m_quadToCell.clear();
+    m_quadToCell.reserve(room);
     m_quadGroup.clear();
     std::map<int, int> quadsPerZ;
     std::vector<int> quadZ;
+    quadZ.reserve(room);
+    if (wanted > quadLimit) {
+        if (quadLimit < indexLimit) {
+            detail::logTmxQuadBudgetSpent(*m_quadBudget);
+        } else if (!m_loggedIndexLimit) {
+            m_loggedIndexLimit = true;
+            log("TMXLayer: layer \"%s\" has more than %d tiles and no 32-bit indices; the others are not drawn",
+                m_layerName.c_str(), indexLimit);
+        }
+    }
 
-    for (int64_t y = 0; y < height; ++y) {
+    for (int64_t y = 0; y < height && static_cast<int64_t>(m_totalQuads.size()) < quadLimit; ++y) {
         for (int64_t x = 0; x < width; ++x) {
             const int64_t cell = x + y * width;
             if (cell >= cellCount)
                 break;
             const uint32_t gid = m_tiles[cell];
-            const uint32_t id = gid & kTMXFlippedMask;
-            // Ids below the tileset have no tile in it; the classic layer leaves them out too.
-            if (id == 0 || id < static_cast<uint32_t>(m_tileSet->m_firstGid))
+            if (!drawn(gid))
                 continue;
-            if (static_cast<int>(m_totalQuads.size()) >= quadLimit) {
-                if (!m_loggedIndexLimit) {
-                    m_loggedIndexLimit = true;
-                    log("TMXLayer: layer \"%s\" has more than %d tiles and no 32-bit indices; the others are not "
-                        "drawn",
-                        m_layerName.c_str(), quadLimit);
-                }
-                continue;
-            }
+            if (static_cast<int64_t>(m_totalQuads.size()) >= quadLimit)
+                break;
             const auto quadIndex = static_cast<int>(m_totalQuads.size());
             m_tileToQuadIndex[static_cast<size_t>(cell)] = quadIndex;
             m_quadToCell.push_back(static_cast<int>(cell));
@@ -341,6 +364,8 @@ void TMXLayer::updateTotalQuads()
             m_totalQuads.push_back(quad);
         }
     }
+    m_quadsTaken = static_cast<int64_t>(m_totalQuads.size());
+    m_quadBudget->quadsLeft -= m_quadsTaken;
 
     // Groups in ascending z; each starts where the quads of all smaller z end.
     m_groups.clear();

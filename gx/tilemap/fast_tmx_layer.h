@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,13 @@ class TMXTilesetInfo;
 class VertexBuffer;
 class VertexData;
 
+namespace detail {
+struct TmxQuadBudget;
+} // namespace detail
+
 namespace experimental {
+
+class TMXTiledMap;
 
 /**
  * One quad per non-empty cell, written once into a vertex buffer; whenever the view, the transform or the cells
@@ -37,7 +44,8 @@ namespace experimental {
  *
  * Cell coordinates are truncated to whole cells; coordinates outside the layer give null, 0 or nothing. Layers of
  * more than 16384 drawn cells use 32-bit indices where the GL has them; without them only the first 16384 cells
- * are drawn (logged once).
+ * are drawn (logged once). The quads come out of a budget of TMXMapInfo::kMaxMapQuadBytes that the layers of one
+ * map share (a layer made alone has its own): cells past it are not drawn (logged once for the map).
  */
 class TMXLayer : public Node
 {
@@ -99,6 +107,8 @@ public:
     int getCommandCount() const { return m_commandsQueued; }
     /** Indices written by the last rebuild of the visible cells (6 per cell in view). */
     int getVisibleIndexCount() const { return m_visibleIndices; }
+    /** Quads built for the cells by the last rebuild, within the map's budget. */
+    int getQuadCount() const { return static_cast<int>(m_totalQuads.size()); }
 
     TMXLayer();
 
@@ -170,8 +180,14 @@ protected:
     bool m_loggedIndexLimit = false;
     int m_commandsQueued = 0;
     int m_visibleIndices = 0;
+    // The map's budget and what this layer's quads take of it.
+    std::shared_ptr<detail::TmxQuadBudget> m_quadBudget;
+    int64_t m_quadsTaken = 0;
 
 private:
+    // The map hands its layers one budget.
+    friend class TMXTiledMap;
+
     TMXLayer(const TMXLayer&) = delete;
     TMXLayer& operator=(const TMXLayer&) = delete;
 };

@@ -60,12 +60,18 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
     m_tileProperties = mapInfo->getTileProperties();
 
     const detail::TmxTilesetChoice tilesets(mapInfo->getTilesets());
+    // The first layer's quad budget is the map's: every other layer shares it.
+    std::shared_ptr<detail::TmxQuadBudget> quadBudget;
     int index = 0;
     for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
         if (!layerInfo->m_visible)
             continue;
         TMXTilesetInfo* tileset = tilesets.forLayer(*layerInfo);
         if (TMXLayer* layer = tileset ? TMXLayer::create(tileset, layerInfo, mapInfo) : nullptr) {
+            if (quadBudget)
+                layer->m_quadBudget = quadBudget;
+            else
+                quadBudget = layer->m_quadBudget;
             layer->setupTiles();
             addChild(layer, index, index);
             const Size& own = getContentSize();

@@ -20,7 +20,8 @@ class TMXLayer;
 /**
  * Built once from a map description as the classic map is: every visible layer takes the index of its place among
  * the visible layers (tag and local z-order), also when it is not made (no tiles, no tileset for its GIDs, or an
- * image that does not load). The content size covers every layer made.
+ * image that does not load). The content size covers every layer made. Its layers share one budget of
+ * TMXMapInfo::kMaxMapQuadBytes of quads, taken in the order they are first drawn.
  */
 class TMXTiledMap : public Node
 {

@@ -189,8 +189,13 @@ void TMXLayer::setupTiles()
             if (index < 0 || index >= static_cast<int64_t>(m_tileCount))
                 continue;
             const uint32_t gid = m_tiles[index];
-            if (gid != 0)
-                appendTileForGID(gid, Vec2(static_cast<float>(column), static_cast<float>(y)));
+            const uint32_t id = gid & kTMXFlippedMask;
+            if (id == 0 || id < static_cast<uint32_t>(m_tileSet->m_firstGid))
+                continue;
+            // Past a full atlas no tile is drawn: setting up each one's sprite would cost seconds for nothing.
+            if (atlasFull())
+                return;
+            appendTileForGID(gid, Vec2(static_cast<float>(column), static_cast<float>(y)));
         }
     }
 }
@@ -247,16 +252,26 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid)
     sprite->setOpacity(m_opacity);
 }
 
+bool TMXLayer::atlasFull()
+{
+    if (m_buildBudget && m_buildBudget->quadsLeft <= 0) {
+        detail::logTmxQuadBudgetSpent(*m_buildBudget);
+        return true;
+    }
+    if (m_atlasIndexArray->num < TextureAtlas::kMaxCapacity)
+        return false;
+    if (!m_loggedFull) {
+        m_loggedFull = true;
+        log("TMXLayer: layer \"%s\" has more than %zd tiles; the others are not drawn", m_layerName.c_str(),
+            TextureAtlas::kMaxCapacity);
+    }
+    return true;
+}
+
 bool TMXLayer::insertQuadAndKey(Sprite* tile, ssize_t index, int z)
 {
-    if (m_atlasIndexArray->num >= TextureAtlas::kMaxCapacity) {
-        if (!m_loggedFull) {
-            m_loggedFull = true;
-            log("TMXLayer: layer \"%s\" has more than %zd tiles; the others are not drawn", m_layerName.c_str(),
-                TextureAtlas::kMaxCapacity);
-        }
+    if (atlasFull())
         return false;
-    }
     const ssize_t quads = m_textureAtlas->getTotalQuads();
     insertQuadFromSprite(tile, index);
     if (m_textureAtlas->getTotalQuads() != quads + 1)
@@ -267,13 +282,15 @@ bool TMXLayer::insertQuadAndKey(Sprite* tile, ssize_t index, int z)
         m_textureAtlas->removeQuadAtIndex(index);
         return false;
     }
+    if (m_buildBudget)
+        --m_buildBudget->quadsLeft;
     return true;
 }
 
 void TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos)
 {
     const uint32_t id = gid & kTMXFlippedMask;
-    if (id == 0 || id < static_cast<uint32_t>(m_tileSet->m_firstGid))
+    if (id == 0 || id < static_cast<uint32_t>(m_tileSet->m_firstGid) || atlasFull())
         return;
     Sprite* tile = reusedTileWithRect(tileRectInPoints(gid, Director::getInstance()->getContentScaleFactor()));
     if (!tile)
@@ -289,7 +306,7 @@ void TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos)
     int y = 0;
     uint32_t index = 0;
     const uint32_t id = gid & kTMXFlippedMask;
-    if (id == 0 || id < static_cast<uint32_t>(m_tileSet->m_firstGid) || !cellAt(pos, &x, &y, &index))
+    if (id == 0 || id < static_cast<uint32_t>(m_tileSet->m_firstGid) || !cellAt(pos, &x, &y, &index) || atlasFull())
         return;
     Sprite* tile = reusedTileWithRect(tileRectInPoints(gid, Director::getInstance()->getContentScaleFactor()));
     if (!tile)

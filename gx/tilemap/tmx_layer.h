@@ -16,7 +16,12 @@ namespace gx {
 class Sprite;
 class TMXLayerInfo;
 class TMXMapInfo;
+class TMXTiledMap;
 class TMXTilesetInfo;
+
+namespace detail {
+struct TmxQuadBudget;
+} // namespace detail
 
 /**
  * A tile layer: the GIDs of its cells, one atlas quad per drawn cell and, in atlas order, the ascending keys of
@@ -26,7 +31,9 @@ class TMXTilesetInfo;
  * step.
  *
  * Cell coordinates are truncated to whole cells; coordinates outside the layer give null, 0 or nothing. One
- * texture atlas holds at most TextureAtlas::kMaxCapacity quads: cells beyond that are logged and not drawn.
+ * texture atlas holds at most TextureAtlas::kMaxCapacity quads: cells beyond that are logged once and not drawn,
+ * and setupTiles stops at the first of them. Set up by a map, the layers also share the map's budget of
+ * TMXMapInfo::kMaxMapQuadBytes of quads.
  */
 class TMXLayer : public SpriteBatchNode
 {
@@ -123,6 +130,8 @@ protected:
     ssize_t atlasIndexForExistantZ(int z) const;
     /** Where the key would go: the first position holding a greater key. */
     ssize_t atlasIndexForNewZ(int z) const;
+    /** Whether the atlas holds all the quads it can; the first time it does, one log line. */
+    bool atlasFull();
     /** Inserts a quad and its key at index; false (nothing changed) when the atlas or the array cannot take it. */
     bool insertQuadAndKey(Sprite* tile, ssize_t index, int z);
 
@@ -145,6 +154,12 @@ protected:
     int m_hexSideLength = 0;
     ValueMap m_properties;
     bool m_loggedFull = false;
+    // The map's quad budget while the map sets the layer up; null otherwise.
+    detail::TmxQuadBudget* m_buildBudget = nullptr;
+
+private:
+    // The map sets its layers up against one budget.
+    friend class TMXTiledMap;
 };
 
 } // namespace gx

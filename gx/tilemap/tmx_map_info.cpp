@@ -68,9 +68,10 @@ float wholeTiles(const Value& value)
     return number > 0.0f ? std::floor(number) : 0.0f;
 }
 
+// Each term is brought into int's range first: a long is as wide as a long long here, so their sum could overflow.
 int clampedSum(long a, long b)
 {
-    const long long sum = static_cast<long long>(a) + static_cast<long long>(b);
+    const long long sum = std::clamp<long long>(a, INT_MIN, INT_MAX) + std::clamp<long long>(b, INT_MIN, INT_MAX);
     return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 

@@ -73,6 +73,10 @@ public:
     static constexpr uint64_t kMaxMapCells = 4ull * TMXLayerInfo::kMaxCells;
     /** Bytes of external tileset files one map may read over all its references (a file named twice counts twice). */
     static constexpr size_t kMaxExternalTilesetBytes = size_t{16} << 20;
+    /** Bytes of quads the layers of one map may build in all: about what its cells may hold (a quad of 96 bytes is
+     *  kept twice, here and in GL, with its indices), and over a hundred screens of tiles. Tiles past it are logged
+     *  once for the map and not drawn. */
+    static constexpr size_t kMaxMapQuadBytes = size_t{32} << 20;
 
     /** The file's map; null when the file is missing or empty. */
     static TMXMapInfo* create(const std::string& tmxFile);

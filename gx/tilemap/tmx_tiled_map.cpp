@@ -63,11 +63,12 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
     m_tileProperties = mapInfo->getTileProperties();
 
     const detail::TmxTilesetChoice tilesets(mapInfo->getTilesets());
+    detail::TmxQuadBudget budget = detail::tmxQuadBudget(mapInfo->getTMXFileName());
     int index = 0;
     for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
         if (!layerInfo->m_visible)
             continue;
-        if (TMXLayer* layer = parseLayer(layerInfo, mapInfo, tilesets.forLayer(*layerInfo))) {
+        if (TMXLayer* layer = parseLayer(layerInfo, mapInfo, tilesets.forLayer(*layerInfo), &budget)) {
             addChild(layer, index, index);
             const Size& own = getContentSize();
             const Size& size = layer->getContentSize();
@@ -78,13 +79,17 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
     m_layerCount = index;
 }
 
-TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo, TMXTilesetInfo* tileset)
+TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo, TMXTilesetInfo* tileset,
+                                   detail::TmxQuadBudget* budget)
 {
     if (!tileset)
         return nullptr;
     TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo);
-    if (layer)
+    if (layer) {
+        layer->m_buildBudget = budget;
         layer->setupTiles();
+        layer->m_buildBudget = nullptr;
+    }
     return layer;
 }
 

@@ -17,6 +17,10 @@ class TMXLayerInfo;
 class TMXMapInfo;
 class TMXTilesetInfo;
 
+namespace detail {
+struct TmxQuadBudget;
+} // namespace detail
+
 /**
  * Built once from a map description: every visible layer takes the index of its place among the visible layers
  * (tag and local z-order), also when it is not made (no tiles, no tileset for its GIDs, or an image that does not
@@ -73,8 +77,10 @@ public:
 
 protected:
     void buildWithMapInfo(TMXMapInfo* mapInfo);
-    /** The layer drawn with tileset; null when there is none or the layer cannot be made. */
-    TMXLayer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo, TMXTilesetInfo* tileset);
+    /** The layer drawn with tileset, its tiles set up within the budget when given; null when there is no tileset
+     *  or the layer cannot be made. */
+    TMXLayer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo, TMXTilesetInfo* tileset,
+                         detail::TmxQuadBudget* budget = nullptr);
 
     Size m_mapSize;
     Size m_tileSize;

@@ -2,6 +2,7 @@
 // formats 1 and 2 (and the ones it refuses), and sprites showing a frame of a cached animation.
 #include "gx/scene/animation.h"
 
+#include "gx/files/file_utils.h"
 #include "gx/renderer/renderer.h"
 #include "gx/base/autorelease_pool.h"
 #include "gx/scene/animation_cache.h"
@@ -391,6 +392,38 @@ TEST_F(AnimationFileTest, SpriteShowsAFrameOfANamedAnimation)
     m_screen.renderer()->clear();
     scene->render(m_screen.renderer(), Mat4::IDENTITY, nullptr);
     EXPECT_TRUE(test::near({255, 0, 0, 255}, test::readPixel(32, 32)));
+}
+
+// An animation file added each sprite sheet as often as it named it, and a sheet that does not load is read again
+// each time: one sheet named 24,000 times was read 24,000 times. Each name is taken once a file.
+TEST(Regression, Issue170_AnimationFilesReadEachSheetTheyNameOnce)
+{
+    test::TempDir dir;
+    FileUtils::getInstance()->setSearchPaths({dir.path()});
+    dir.write("broken.plist", "not a property list");
+    // A sheet that is not a property list, and one that is not there: each read logs "sheet <path> is …".
+    for (const char* sheet : {"broken.plist", "missing.plist"}) {
+        SCOPED_TRACE(sheet);
+        std::string names;
+        for (int i = 0; i < 10000; ++i)
+            names += "<string>" + std::string(sheet) + "</string>";
+        dir.write("anims.plist", test::plist(test::plistKey("properties", "dict",
+                                                            test::plistKey("format", "integer", "2") +
+                                                                test::plistKey("spritesheets", "array", names)) +
+                                             test::plistKey("animations", "dict", "")));
+        AnimationCache::destroyInstance();
+        test::LogCapture log;
+        AnimationCache::getInstance()->addAnimationsWithFile("anims.plist");
+        const std::string text = log.text();
+        const std::string read = "/" + std::string(sheet) + " is ";
+        size_t lines = 0;
+        for (size_t at = text.find(read); at != std::string::npos; at = text.find(read, at + 1))
+            ++lines;
+        EXPECT_EQ(1u, lines) << text.substr(0, 400);
+    }
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    FileUtils::destroyInstance();
 }
 
 } // namespace

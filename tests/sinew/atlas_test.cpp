@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -341,6 +342,41 @@ TEST(SinewAtlas, AMissedRegionListsTheRegionNames)
     EXPECT_EQ(snAtlas_findRegion(empty, "first"), nullptr);
     EXPECT_EQ(log.text(), "");
     snAtlas_dispose(empty);
+}
+
+// Each skin attachment looked its region up by a scan of the atlas: a skeleton of 20,000 attachments over an atlas
+// of 20,000 regions cost 200 million name comparisons. A parsed atlas finds a region by name in one probe, still the
+// first region of that name; a miss still lists every region.
+TEST(Regression, Issue170_AtlasesFindEachRegionByNameInOneLookup)
+{
+    constexpr int kRegions = 20000;
+    const std::string page = "p.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
+    const std::string block = "\n  rotate: false\n  xy: 0, 0\n  size: 1, 1\n  orig: 1, 1\n  offset: 0, 0\n  index: -1\n";
+    std::string text = page;
+    for (int i = 0; i < kRegions; ++i)
+        text += "r" + std::to_string(i) + block;
+    text += "r7" + block; // a second "r7": the first is found
+    snAtlas* atlas = parse(text);
+    ASSERT_NE(atlas, nullptr);
+    const struct
+    {
+        std::string name;
+        int position; // -1: none
+    } cases[] = {{"r0", 0}, {"r7", 7}, {"r19999", kRegions - 1}, {"R7", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gx::test::LogCapture log;
+        EXPECT_EQ(snAtlas_findRegion(atlas, c.name.c_str()), c.position >= 0 ? region(atlas, c.position) : nullptr);
+        const std::string logged = log.text();
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), c.position >= 0 ? 0 : kRegions + 1);
+    }
+    for (int i = 0; i < kRegions; ++i) {
+        const std::string name = "r" + std::to_string(i);
+        const snAtlasRegion* found = snAtlas_findRegion(atlas, name.c_str());
+        ASSERT_NE(found, nullptr) << name;
+        ASSERT_EQ(found->name, name);
+    }
+    snAtlas_dispose(atlas);
 }
 
 } // namespace

@@ -638,6 +638,158 @@ TEST(Regression, Issue165_KeyFramesStoringMoreThanOneFileMayHoldFailTheRead)
     }
 }
 
+// A mesh named by many linked meshes: each shares the parent's vertices but keeps texture coordinates and drawn
+// vertices of its size, so a 4,096-vertex mesh and a few thousand one-line links asked for gigabytes. What one file's
+// linked meshes copy in all is capped at 2^22 values; past it the read fails by name, and at it the file loads.
+TEST(Regression, Issue170_LinkedMeshesCopyingMoreThanOneFileMayHoldFailTheRead)
+{
+    constexpr int kVertices = 4096; // 8,192 values a link: 512 links reach the cap
+    const auto file = [](int links) {
+        std::string text = R"({"skeleton":{},"bones":[{"name":"b"}],"slots":[{"name":"s","bone":"b"}],)"
+                           R"("skins":{"default":{"s":{"m":{"type":"mesh","path":"quad","hull":3,"triangles":[0,1,2],"uvs":[)" +
+                           repeated("0", 2 * kVertices) + R"(],"vertices":[)" + repeated("0", 2 * kVertices) + "]}";
+        for (int i = 0; i < links; ++i)
+            text += R"(,"l)" + std::to_string(i) + R"(":{"type":"linkedmesh","path":"quad","parent":"m"})";
+        return text + "}}}}";
+    };
+    const struct
+    {
+        int links;
+        const char* error; // null: the file loads
+    } cases[] = {
+        {512, nullptr},
+        {513, "Linked meshes copy more than 4194304 values: l512"},
+        {4000, "Linked meshes copy more than 4194304 values: l512"},
+    };
+    ReaderRig rig;
+    for (const auto& c : cases) {
+        const std::string json = file(c.links);
+        std::string error;
+        // The converter reads the JSON first: a refused file gives no binary, and the same error.
+        const std::vector<unsigned char> binary = gx::test::plainSkeletonFromJson(json, &error);
+        EXPECT_EQ(binary.empty(), c.error != nullptr);
+        if (c.error != nullptr) {
+            EXPECT_EQ(error, c.error);
+        }
+        for (const bool fromBinary : {false, true}) {
+            if (fromBinary && binary.empty())
+                continue;
+            SCOPED_TRACE(std::to_string(c.links) + (fromBinary ? " links, binary" : " links, JSON"));
+            gx::test::LargestAllocation largest;
+            snSkeletonData* data = readForm(rig, fromBinary ? std::string() : json, binary, &error);
+            EXPECT_EQ(data == nullptr, c.error != nullptr);
+            if (c.error != nullptr) {
+                EXPECT_EQ(error, c.error);
+            }
+            snSkeletonData_dispose(data);
+            EXPECT_LE(largest.bytes(), size_t{16} << 20);
+        }
+    }
+}
+
+// The fuzzed skeleton: 3,300 IK constraints each move the root of a 5,200-bone chain and aim at its tip (325 KB).
+// Each constraint placed the whole chain again: 17 million entries, 279 MB asked for in one block. Bones placed for
+// constraints now stop at kSnUpdateEntriesPerRecord entries per record, with one log line, and every bone left
+// follows the last constraint. Resets walk only the bones they unsort, so many constraints on a bone of many
+// children cost what the file holds. Orders within the budget are the same as before; read from JSON and binary.
+TEST(Regression, Issue170_UpdateOrdersGrowWithTheFileNotWithConstraintsTimesChains)
+{
+    // `chain` bones each the child of the last, `leaves` more children of the first, and IK constraints moving
+    // the first bone, aiming at the tip or, with leaves, at each leaf in turn; then path constraints moving the
+    // first bone along a slot's path while another slot has `otherPaths` path attachments.
+    const auto skeleton = [](int chain, int leaves, int iks, int paths = 0, int otherPaths = 0) {
+        std::string text = R"({"skeleton":{},"bones":[{"name":"b0"})";
+        for (int i = 1; i < chain; ++i)
+            text += R"(,{"name":"b)" + std::to_string(i) + R"(","parent":"b)" + std::to_string(i - 1) + "\"}";
+        for (int i = 0; i < leaves; ++i)
+            text += R"(,{"name":"l)" + std::to_string(i) + R"(","parent":"b0"})";
+        text += R"(],"ik":[)";
+        for (int i = 0; i < iks; ++i) {
+            const std::string target = leaves > 0 ? "l" + std::to_string(i % leaves) : "b" + std::to_string(chain - 1);
+            text += std::string(i > 0 ? "," : "") + R"({"name":"c)" + std::to_string(i) + R"(","order":)" +
+                    std::to_string(i) + R"(,"bones":["b0"],"target":")" + target + "\"}";
+        }
+        text += "]";
+        if (paths == 0)
+            return text + "}";
+        const std::string path = R"({"type":"path","vertexCount":3,"vertices":[0,0,1,0,2,0],"lengths":[2]})";
+        text += R"(,"slots":[{"name":"rail","bone":"b0","attachment":"p"},{"name":"other","bone":"b0"}],"path":[)";
+        for (int i = 0; i < paths; ++i)
+            text += std::string(i > 0 ? "," : "") + R"({"name":"p)" + std::to_string(i) + R"(","order":)" +
+                    std::to_string(iks + i) + R"(,"bones":["b0"],"target":"rail"})";
+        text += R"(],"skins":{"default":{"rail":{"p":)" + path + R"(},"other":{)";
+        for (int i = 0; i < otherPaths; ++i)
+            text += std::string(i > 0 ? "," : "") + "\"o" + std::to_string(i) + "\":" + path;
+        return text + "}}}}";
+    };
+    const struct
+    {
+        const char* what;
+        std::string json;
+        bool logged;
+        int entries; // -1: only bounded
+    } cases[] = {
+        {"the fuzzed file's shape", skeleton(5200, 0, 3300), true, -1},
+        // The chain, then the chain below the root again after each constraint: 10 + 3 × (1 + 9) entries.
+        {"within the budget", skeleton(10, 0, 3), false, 40},
+        {"just past it", skeleton(100, 0, 20), true, -1},
+        // Each constraint places its leaf, then itself; the leaves follow the last: one root, 3 × 20,000 entries.
+        {"a root of many children", skeleton(1, 20000, 20000), false, 60001},
+        // Each path constraint looked at every skin entry of every slot for those of its own.
+        {"path constraints and a skin of many paths", skeleton(1, 0, 0, 5000, 20000), false, 5001},
+    };
+    ReaderRig rig;
+    for (const auto& c : cases) {
+        std::string error;
+        const std::vector<unsigned char> binary = gx::test::plainSkeletonFromJson(c.json, &error);
+        ASSERT_FALSE(binary.empty()) << error;
+        for (const bool fromBinary : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (fromBinary ? ", binary" : ", JSON"));
+            gx::test::LogCapture log;
+            gx::test::LargestAllocation largest;
+            snSkeletonData* data = readForm(rig, fromBinary ? std::string() : c.json, binary, &error);
+            ASSERT_NE(data, nullptr) << error;
+            snSkeleton* posed = snSkeleton_create(data);
+            ASSERT_NE(posed, nullptr);
+            long long records = posed->bonesCount;
+            for (int i = 0; i < posed->ikConstraintsCount; ++i)
+                records += 1 + posed->ikConstraints[i]->bonesCount;
+            for (int i = 0; i < posed->pathConstraintsCount; ++i)
+                records += 1 + posed->pathConstraints[i]->bonesCount;
+            const int constraintsPlaced = posed->ikConstraintsCount + posed->pathConstraintsCount;
+            EXPECT_LE(posed->updateCacheCount,
+                      records * kSnUpdateEntriesPerRecord + posed->bonesCount + constraintsPlaced);
+            if (c.entries >= 0) {
+                EXPECT_EQ(posed->updateCacheCount, c.entries);
+            }
+            EXPECT_EQ(log.text().find("the update order asks for more than") != std::string::npos, c.logged)
+                << log.text();
+            // Every constraint once, every bone last placed after its parent's last placement.
+            std::vector<int> last(static_cast<size_t>(posed->bonesCount), -1);
+            int constraints = 0;
+            for (int i = 0; i < posed->updateCacheCount; ++i) {
+                const snUpdate& update = posed->updateCache[i];
+                if (update.kind == SN_UPDATE_BONE)
+                    last[static_cast<size_t>(static_cast<snBone*>(update.object)->data->index)] = i;
+                else
+                    ++constraints;
+            }
+            EXPECT_EQ(constraints, constraintsPlaced);
+            for (int i = 0; i < posed->bonesCount; ++i) {
+                const snBone* parent = posed->bones[i]->parent;
+                ASSERT_GE(last[static_cast<size_t>(i)], 0) << i;
+                if (parent != nullptr) {
+                    ASSERT_GT(last[static_cast<size_t>(i)], last[static_cast<size_t>(parent->data->index)]) << i;
+                }
+            }
+            snSkeleton_updateWorldTransform(posed);
+            snSkeleton_dispose(posed);
+            snSkeletonData_dispose(data);
+            EXPECT_LE(largest.bytes(), size_t{16} << 20);
+        }
+    }
+}
+
 struct BinaryRead {
     bool ok;
     std::string error;

@@ -1,14 +1,18 @@
 // Regressions of the tile maps: cell lookups on layers staggered along x, layers made from one description, the
-// tile map atlas keeping to its own cell and its own quads, and maps asking for more than one map may hold.
+// tile map atlas keeping to its own cell and its own quads, maps asking for more than one map may hold, layers
+// building no more quads than their budgets hold, and point sums clamped without overflow.
 #include "gx/files/file_utils.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/vertex_types.h"
 #include "gx/scene/scene.h"
 #include "gx/scene/sprite.h"
+#include "gx/tilemap/fast_tmx_layer.h"
+#include "gx/tilemap/fast_tmx_tiled_map.h"
 #include "gx/tilemap/tile_map_atlas.h"
 #include "gx/tilemap/tmx_layer.h"
 #include "gx/tilemap/tmx_map_info.h"
+#include "gx/tilemap/tmx_object_group.h"
 #include "gx/tilemap/tmx_tiled_map.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/largest_allocation.h"
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -322,6 +327,150 @@ TEST(Regression, Issue165_ClassicLayersReserveRoomForTheirTilesNotTheirCells)
     EXPECT_EQ(1u, layer->getTileGIDAt(Vec2(0.0f, 0.0f)));
     EXPECT_EQ(2u, layer->getTileGIDAt(Vec2(39.0f, 0.0f)));
     EXPECT_EQ(40, layer->getTextureAtlas()->getTotalQuads());
+}
+
+std::string fixtureText(const std::string& name)
+{
+    std::stringstream text;
+    text << std::ifstream(std::string(GX_TILEMAP_FIXTURES) + "/" + name).rdbuf();
+    return text.str();
+}
+
+// A layer turned each of its tiles into a quad, or set up each one's sprite: a fast map of one 1449 × 1449 layer
+// (11 KB) asked for 402 MB in one block when first drawn, 48 full 512 × 512 layers for 4 GB, and a classic layer
+// went on setting up the sprite of each of its 4 million tiles once its atlas of 16,384 quads was full (19 s for
+// two layers). A map's quads come out of one budget in bytes for the whole map, and a classic layer stops at a full
+// atlas; past either, one log line and the other tiles are left out. A map within them draws as before.
+TEST(Regression, Issue170_LayersBuildNoMoreQuadsThanTheirBudgetsHold)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    screen.write("tiles.png", test::tilesetPng(8));
+    using FastMap = experimental::TMXTiledMap;
+    using FastLayer = experimental::TMXLayer;
+    constexpr int kQuads = static_cast<int>(TMXMapInfo::kMaxMapQuadBytes / sizeof(V3F_C4B_T2F_Quad));
+    static_assert(kQuads == 775 * 451, "the budget is a layer of 775 × 451 tiles");
+    const auto full = [](const std::string& name, int width, int height) {
+        return test::layerElement(name, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 1),
+                                  test::Encoding::Base64Zlib);
+    };
+    const auto map = [](const std::string& layers) {
+        return test::mapDocument(1, 1, 8, test::tilesetElement("tiles.png", 1, 8, 32, 32) + layers);
+    };
+    // Full layers of one size, one data element deflated once.
+    const auto fullLayers = [&full](int count, int side) {
+        const std::string layer = full("", side, side);
+        const std::string data = layer.substr(layer.find("<data"));
+        std::string layers;
+        for (int i = 0; i < count; ++i)
+            layers += "<layer name=\"l" + std::to_string(i) + "\" width=\"" + std::to_string(side) + "\" height=\"" +
+                      std::to_string(side) + "\">" + data;
+        return layers;
+    };
+    const char* const pastTheBudget = "asks for more than 33554432 bytes of tile quads over all its layers; the other "
+                                      "tiles are not drawn";
+    const char* const pastTheAtlas = "has more than 16384 tiles; the others are not drawn";
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        bool fast;
+        const char* logged; // null: nothing
+        int lines;          // of that text
+        int quads;          // over all layers
+    } cases[] = {
+        {"fast-tile-map-one-layer-402mb.tmx", fixtureText("fast-tile-map-one-layer-402mb.tmx"), true, pastTheBudget,
+         1, kQuads},
+        {"fast-48-full-layers.tmx", map(fullLayers(48, 512)), true, pastTheBudget, 1, kQuads},
+        {"fast-at-the-budget.tmx", map(full("l", 775, 451)), true, nullptr, 0, kQuads},
+        {"fast-one-tile-more.tmx", map(full("l", 775, 451) + full("m", 1, 1)), true, pastTheBudget, 1, kQuads},
+        {"fast-within.tmx", map(full("l", 300, 300) + full("m", 300, 300)), true, nullptr, 0, 180000},
+        {"tile-map-two-full-layers-19s.tmx", fixtureText("tile-map-two-full-layers-19s.tmx"), false, pastTheAtlas, 2,
+         2 * 16384},
+        {"classic-at-the-atlas.tmx", map(full("l", 128, 128)), false, nullptr, 0, 16384},
+        {"classic-one-tile-more.tmx", map(full("l", 128, 129)), false, pastTheAtlas, 1, 16384},
+        // Full atlases count against the map's budget too: 22 of them hold more than it.
+        {"classic-22-full-layers.tmx", map(fullLayers(22, 128)), false, pastTheBudget, 1, kQuads},
+    };
+    const auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        screen.write(c.file, c.bytes);
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        int quads = 0;
+        Scene* scene = Scene::create();
+        if (c.fast) {
+            FastMap* fast = FastMap::create(c.file);
+            ASSERT_NE(nullptr, fast);
+            scene->addChild(fast);
+            screen.screen.run(scene);
+            // The quads are built when a layer is first drawn.
+            scene->render(screen.screen.renderer(), Mat4::IDENTITY, nullptr);
+            for (Node* child : fast->getChildren())
+                quads += static_cast<FastLayer*>(child)->getQuadCount();
+        } else {
+            TMXTiledMap* classic = TMXTiledMap::create(c.file);
+            ASSERT_NE(nullptr, classic);
+            scene->addChild(classic);
+            for (Node* child : classic->getChildren())
+                quads += static_cast<int>(static_cast<TMXLayer*>(child)->getTextureAtlas()->getTotalQuads());
+        }
+        EXPECT_EQ(c.quads, quads);
+        if (c.logged) {
+            EXPECT_EQ(c.lines, count(log.text(), c.logged)) << log.text();
+            if (c.logged == pastTheBudget) {
+                EXPECT_NE(std::string::npos, log.text().find(std::string("\"") + c.file + "\" " + c.logged));
+            }
+        } else {
+            EXPECT_EQ(0, count(log.text(), pastTheBudget) + count(log.text(), pastTheAtlas)) << log.text();
+        }
+        // The 11 KB file asked for 402 MB in one block; one layer's quads and their GL copy are about 38 MB now.
+        EXPECT_LT(largest.bytes(), size_t{64} << 20);
+    }
+}
+
+// A map's text saturates a point's coordinate to a long, then the object group's offset was added: LONG_MAX + 8 is
+// undefined. Each term is clamped to an int before the sum, which is clamped again.
+TEST(Regression, Issue170_PointsAndOffsetsSumWithoutOverflow)
+{
+    const auto mapWith = [](const std::string& group, const std::string& shape) {
+        return test::mapDocument(1, 1, 8, "<objectgroup " + group + "><object>" + shape + "</object></objectgroup>");
+    };
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* key;
+        int x;
+        int y;
+    } cases[] = {
+        {"tile-map-polygon-point-overflow.tmx", fixtureText("tile-map-polygon-point-overflow.tmx"), "points", INT_MAX,
+         0},
+        {"both ends", mapWith("x=\"-1\" y=\"1\"", "<polygon points=\"-99999999999999999999,99999999999999999999\"/>"),
+         "points", INT_MIN, INT_MAX},
+        {"an int's ends", mapWith("x=\"1\" y=\"-1\"", "<polyline points=\"2147483647,-2147483648\"/>"),
+         "polylinePoints", INT_MAX, INT_MIN},
+        {"within", mapWith("x=\"1\" y=\"2\"", "<polygon points=\"3,-4 5,6\"/>"), "points", 11, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMXMapInfo* info = TMXMapInfo::createWithXML(c.text, std::string());
+        ASSERT_NE(nullptr, info);
+        ASSERT_EQ(1u, info->getObjectGroups().size());
+        const ValueVector& objects = info->getObjectGroups().at(0)->getObjects();
+        ASSERT_EQ(1u, objects.size());
+        const ValueMap& object = objects[0].asValueMap();
+        ASSERT_EQ(1u, object.count(c.key));
+        const ValueMap& point = object.at(c.key).asValueVector().at(0).asValueMap();
+        EXPECT_EQ(c.x, point.at("x").asInt());
+        EXPECT_EQ(c.y, point.at("y").asInt());
+    }
 }
 
 } // namespace

@@ -101,8 +101,18 @@ bool addLinkedMesh(snLinkedMesh** meshes, int* count, int* capacity, snMeshAttac
 /** Frees the names of the pending meshes and empties the list (the array stays). */
 void clearLinkedMeshes(snLinkedMesh* meshes, int* count);
 /**
- * Links every pending mesh to its parent, computes its uvs and configures it. On a missing skin or parent sets the
- * error ("Skin not found: ", "Parent mesh not found: ") and returns false.
+ * What the linked meshes of one file copy in all. Each shares its parent's vertices but keeps its own texture
+ * coordinates and drawn vertices (32 bytes a vertex), so one mesh named by many linked meshes could ask for
+ * gigabytes: kMaxLinkedMeshValues (2^22 coordinates, 64 MiB, about as many vertices as a screen has pixels) at most.
+ */
+constexpr long long kMaxLinkedMeshValues = 1ll << 22;
+/** The error text that goes before the name of the linked mesh past the cap. */
+constexpr const char* kLinkedMeshValuesError = "Linked meshes copy more than 4194304 values: ";
+
+/**
+ * Links every pending mesh to its parent, computes its uvs and configures it. On a missing skin or parent, or past
+ * kMaxLinkedMeshValues, sets the error ("Skin not found: ", "Parent mesh not found: ", kLinkedMeshValuesError) and
+ * returns false.
  */
 bool resolveLinkedMeshes(snSkeletonData* data, snAttachmentLoader* loader, const AttachmentIndex& attachments,
                          snLinkedMesh* meshes, int count, char** error);

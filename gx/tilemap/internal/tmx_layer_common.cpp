@@ -4,7 +4,9 @@
 #include "gx/base/log.h"
 #include "gx/director/director.h"
 #include "gx/scene/sprite.h"
+#include "gx/renderer/vertex_types.h"
 #include "gx/tilemap/tmx_layer_info.h"
+#include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tileset_info.h"
 
 #include <algorithm>
@@ -32,6 +34,24 @@ Texture2D* tmxLayerTexture(const TMXTilesetInfo& tilesetInfo, const TMXLayerInfo
         log("TMXLayer: tileset image \"%s\" of layer \"%s\" does not load", tilesetInfo.m_sourceImage.c_str(),
             layerInfo.m_name.c_str());
     return texture;
+}
+
+TmxQuadBudget tmxQuadBudget(const std::string& mapFile)
+{
+    TmxQuadBudget budget;
+    budget.map = mapFile.empty() ? std::string("TMX text") : "\"" + mapFile + "\"";
+    budget.quadsLeft = static_cast<int64_t>(TMXMapInfo::kMaxMapQuadBytes / sizeof(V3F_C4B_T2F_Quad));
+    return budget;
+}
+
+void logTmxQuadBudgetSpent(TmxQuadBudget& budget)
+{
+    if (budget.logged)
+        return;
+    budget.logged = true;
+    log("TMXTiledMap: %s asks for more than %zu bytes of tile quads over all its layers; the other tiles are not "
+        "drawn",
+        budget.map.c_str(), TMXMapInfo::kMaxMapQuadBytes);
 }
 
 TmxTilesetChoice::TmxTilesetChoice(const Vector<TMXTilesetInfo*>& tilesets) : m_tilesets(tilesets)

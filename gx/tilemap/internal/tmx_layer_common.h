@@ -6,6 +6,7 @@
 #include "gx/base/vector.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace gx {
@@ -47,5 +48,19 @@ private:
 /** Puts the sprite at position by its lower-left corner and applies the flip flags of gid; the diagonal flag turns it
  *  a quarter about its centre, mirrored when needed. */
 void placeTmxTileSprite(Sprite* sprite, const Vec2& position, uint32_t gid);
+
+/** The quads the layers of one map may still build, shared by those layers; the first layer that finds it spent
+ *  logs, once for the map. */
+struct TmxQuadBudget
+{
+    std::string map;     // as the log line names it
+    int64_t quadsLeft = 0;
+    bool logged = false;
+};
+
+/** A full budget (TMXMapInfo::kMaxMapQuadBytes of quads) for the map read from the file (empty: from text). */
+TmxQuadBudget tmxQuadBudget(const std::string& mapFile);
+/** The one log line of a spent budget: once for it. */
+void logTmxQuadBudgetSpent(TmxQuadBudget& budget);
 
 } // namespace gx::detail
