@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace studio::timeline {
@@ -48,11 +49,20 @@ void purgeOnDirectorReset()
 class ActionReader
 {
 public:
+    // name: how log lines name the file.
+    explicit ActionReader(std::string name) : m_name(std::move(name)) {}
+
     ActionTimeline* read(const schema::SceneFile* file)
     {
         const schema::AnimationTimeline* animation = file->animation();
         if (!animation || !file->animationList() || !animation->timelines())
             return fail("the file has no action section");
+        // Timelines may share their frames: counted before any is built.
+        if (studio::detail::actionFrames(file) > ActionTimelineCache::kMaxFrames) {
+            gx::log("ActionTimelineCache: %s holds more than %zu frames; its action is refused", m_name.c_str(),
+                    ActionTimelineCache::kMaxFrames);
+            return nullptr;
+        }
 
         ActionTimeline* action = ActionTimeline::create();
         if (!action)
@@ -88,9 +98,11 @@ public:
 private:
     ActionTimeline* fail(const char* why)
     {
-        gx::log("ActionTimelineCache: cannot read the action of a scene file: %s", why);
+        gx::log("ActionTimelineCache: cannot read the action of %s: %s", m_name.c_str(), why);
         return nullptr;
     }
+
+    std::string m_name;
 
     Timeline* readTimeline(const schema::TimelineData* data)
     {
@@ -402,7 +414,7 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithFlatBuffersFile(cons
         gx::log("ActionTimelineCache: cannot read \"%s\"", fileName.c_str());
         return nullptr;
     }
-    ActionTimeline* action = readActionWithData(data);
+    ActionTimeline* action = readAction(data.getBytes(), static_cast<size_t>(data.getSize()), fileName);
     if (!action)
         return nullptr; // logged by the reader
     remember(fileName, action);
@@ -419,7 +431,11 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithData(const gx::Data&
 {
     if (ActionTimeline* loaded = m_animationActions.at(fileName))
         return loaded;
-    ActionTimeline* action = readActionWithData(data);
+    if (data.getSize() <= 0) {
+        gx::log("ActionTimelineCache: no bytes to read an action from");
+        return nullptr;
+    }
+    ActionTimeline* action = readAction(data.getBytes(), static_cast<size_t>(data.getSize()), fileName);
     if (!action)
         return nullptr; // logged by the reader
     remember(fileName, action);
@@ -437,12 +453,17 @@ ActionTimeline* ActionTimelineCache::readActionWithData(const gx::Data& data)
 
 ActionTimeline* ActionTimelineCache::readActionWithData(const uint8_t* bytes, size_t size)
 {
+    return readAction(bytes, size, std::string());
+}
+
+ActionTimeline* ActionTimelineCache::readAction(const uint8_t* bytes, size_t size, const std::string& name)
+{
     const schema::SceneFile* file = studio::detail::verifiedSceneFile(bytes, size);
     if (!file) {
         gx::log("ActionTimelineCache: the bytes are not a valid scene file");
         return nullptr;
     }
-    return ActionReader().read(file);
+    return ActionReader(name.empty() ? std::string("a scene file") : "\"" + name + "\"").read(file);
 }
 
 ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersForSimulator(const std::string& fileName)

@@ -1,6 +1,11 @@
 #include "gx/studio/loader/internal/scene_buffer.h"
 
+#include "gx/studio/loader/action_timeline_cache.h"
 #include "gx/studio/loader/studio_loader.h"
+#include "gx/files/file_utils.h"
+#include "gx/base/log.h"
+
+#include <algorithm>
 
 namespace studio::detail {
 namespace {
@@ -9,7 +14,119 @@ namespace {
 const SceneBufferScope* s_current = nullptr;
 bool s_verify = true;
 
+// The running load's budget: what is left of each kind, and the kinds already refused (logged once per load).
+struct LoadBudget
+{
+    int scopes = 0;
+    size_t nodesLeft = 0;
+    int64_t nestedBytesLeft = 0;
+    size_t nestedFramesLeft = 0;
+    bool nodesLogged = false;
+    bool bytesLogged = false;
+    bool framesLogged = false;
+};
+LoadBudget s_budget;
+
+// Counts entries depth first, stopping once count passes limit: the walk costs at most the budget.
+void countEntries(const schema::SceneObject* tree, unsigned depth, size_t limit, size_t& count)
+{
+    if (!tree || depth > kMaxSceneDepth || count > limit)
+        return;
+    ++count;
+    if (const auto* children = tree->children()) {
+        for (const schema::SceneObject* child : *children) {
+            if (count > limit)
+                return;
+            countEntries(child, depth + 1, limit, count);
+        }
+    }
+}
+
+// Logs the refusal once per load.
+void refuse(bool& logged, const char* format, const std::string& file, unsigned long long cap)
+{
+    if (!logged)
+        gx::log(format, file.c_str(), cap);
+    logged = true;
+}
+
 } // namespace
+
+SceneLoadBudget::SceneLoadBudget() : m_outermost(s_budget.scopes == 0)
+{
+    if (m_outermost) {
+        s_budget = LoadBudget();
+        s_budget.nodesLeft = gx::StudioLoader::kMaxNodesPerLoad;
+        s_budget.nestedBytesLeft = static_cast<int64_t>(gx::StudioLoader::kMaxNestedBytesPerLoad);
+        s_budget.nestedFramesLeft = timeline::ActionTimelineCache::kMaxFrames;
+    }
+    ++s_budget.scopes;
+}
+
+SceneLoadBudget::~SceneLoadBudget()
+{
+    --s_budget.scopes;
+}
+
+bool SceneLoadBudget::takeEntries(const schema::SceneObject* tree, const std::string& file)
+{
+    size_t count = 0;
+    countEntries(tree, 0, s_budget.nodesLeft, count);
+    if (count > s_budget.nodesLeft) {
+        refuse(s_budget.nodesLogged, "StudioLoader: \"%s\" builds more than %llu nodes in one load; it is refused",
+               file, gx::StudioLoader::kMaxNodesPerLoad);
+        return false;
+    }
+    s_budget.nodesLeft -= count;
+    return true;
+}
+
+bool SceneLoadBudget::takeNestedFile(const std::string& fullPath, const std::string& file)
+{
+    if (s_budget.scopes == 0)
+        return true;
+    const int64_t bytes = std::max<int64_t>(0, gx::FileUtils::getInstance()->getFileSize(fullPath));
+    if (bytes > s_budget.nestedBytesLeft) {
+        refuse(s_budget.bytesLogged,
+               "StudioLoader: nested scene \"%s\" would make one load read more than %llu bytes of nested files; a "
+               "plain node stands for it",
+               file, gx::StudioLoader::kMaxNestedBytesPerLoad);
+        return false;
+    }
+    s_budget.nestedBytesLeft -= bytes;
+    return true;
+}
+
+bool SceneLoadBudget::takeNestedFrames(const schema::SceneFile* scene, const std::string& file)
+{
+    const size_t frames = actionFrames(scene);
+    if (frames > s_budget.nestedFramesLeft) {
+        refuse(s_budget.framesLogged,
+               "StudioLoader: the timeline of nested scene \"%s\" would make one load copy more than %llu frames; "
+               "it runs no timeline",
+               file, timeline::ActionTimelineCache::kMaxFrames);
+        return false;
+    }
+    s_budget.nestedFramesLeft -= frames;
+    return true;
+}
+
+size_t actionFrames(const schema::SceneFile* scene)
+{
+    constexpr size_t kPast = timeline::ActionTimelineCache::kMaxFrames + 1;
+    const schema::AnimationTimeline* animation = scene ? scene->animation() : nullptr;
+    const auto* timelines = animation ? animation->timelines() : nullptr;
+    size_t frames = 0;
+    if (!timelines)
+        return 0;
+    for (const schema::TimelineData* data : *timelines) {
+        if (data->frames())
+            frames = std::min(kPast, frames + data->frames()->size());
+        if (frames == kPast)
+            break;
+    }
+    return frames;
+}
 
 SceneBufferScope::SceneBufferScope(const uint8_t* data, size_t size) : m_data(data), m_size(size), m_outer(s_current)
 {

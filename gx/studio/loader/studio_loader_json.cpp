@@ -97,6 +97,8 @@ Node* StudioLoader::loadNodeWithFile(const std::string& filename)
             filename.c_str(), studio::detail::NestedSceneGuard::kMaxNesting);
         return nullptr;
     }
+    if (!studio::detail::SceneLoadBudget::takeNestedFile(fullPath, filename))
+        return nullptr;
     const std::string content = files->getStringFromFile(fullPath);
     if (content.empty()) {
         log("StudioLoader: %s is missing or empty", filename.c_str());
@@ -110,6 +112,8 @@ Node* StudioLoader::loadNodeWithFile(const std::string& filename)
 Node* StudioLoader::loadNodeWithContent(const std::string& content)
 {
     const LoadScope scope(this);
+    // Files this one nests read from the budget of the load.
+    const studio::detail::SceneLoadBudget budget;
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
     if (document.HasParseError()) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace studio::detail {
 
@@ -31,6 +32,34 @@ private:
     size_t m_size;
     const SceneBufferScope* m_outer;
 };
+
+/**
+ * One load's budget, which the files it nests share: the outermost scope starts it, the scopes of nested files draw
+ * on it. Sharing (a table reached from many parents) and nesting (a file named many times) make many nodes from few
+ * bytes, so what a load may build is counted here. A refusal logs one line per load and kind. Main thread only.
+ */
+class SceneLoadBudget
+{
+public:
+    SceneLoadBudget();
+    ~SceneLoadBudget();
+    SceneLoadBudget(const SceneLoadBudget&) = delete;
+    SceneLoadBudget& operator=(const SceneLoadBudget&) = delete;
+
+    /** Takes the nodes the tree's entries make (an entry reached twice counts twice); false when fewer are left. */
+    static bool takeEntries(const schema::SceneObject* tree, const std::string& file);
+    /** Inside a load, takes the bytes of a scene file it nests before the file is read; false when fewer are left.
+     *  Outside one (the file is the load's own) always true. */
+    static bool takeNestedFile(const std::string& fullPath, const std::string& file);
+    /** Takes the frames a nested file's timeline copy makes; false when fewer are left. */
+    static bool takeNestedFrames(const schema::SceneFile* scene, const std::string& file);
+
+private:
+    bool m_outermost;
+};
+
+/** The frames of every timeline in the file's action section, counted up to one past ActionTimelineCache's cap. */
+size_t actionFrames(const schema::SceneFile* scene);
 
 /** False only while a benchmark measures loading without verification. */
 bool sceneVerificationEnabled();
