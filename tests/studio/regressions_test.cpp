@@ -292,6 +292,19 @@ std::string nestingBytes(const std::string& file, int times)
     return test::sceneBytes(test::nodeEntry(test::Common{}, children));
 }
 
+// An armature node of the armature file at path.
+test::Entry armatureEntry(const std::string& path)
+{
+    return {"ArmatureNode",
+            [=](test::Builder& b) {
+                auto base = test::writeCommon(b, test::Common{});
+                auto file = test::schema::CreateFileItemRefDirect(b, 0, path.c_str());
+                return test::TableOffset(test::schema::CreateArmatureNodePropsDirect(b, base, file).o);
+            },
+            {},
+            {}};
+}
+
 // Tables shared across levels build a node per reference (18 levels of two: 262,143 nodes from 780 bytes), and an
 // action's shared timelines a frame per reference; nested files multiply both. A load counts them before building.
 TEST(Regression, Issue170_SceneLoadsBuildAtMostTheirBudgetOfNodesFramesAndNestedFiles)
@@ -310,9 +323,13 @@ TEST(Regression, Issue170_SceneLoadsBuildAtMostTheirBudgetOfNodesFramesAndNested
     const size_t paddedFits = StudioLoader::kMaxNestedBytesPerLoad / padded.GetSize();
     // A nested file of one node whose action holds a quarter of the frames a load may copy.
     screen.write("quarter.gsb", sharedFramesBytes(1, static_cast<int>(kFrames / 4)));
-    // 200 references to a file of 200 references to a one-node file: 40,401 nodes in all.
-    screen.write("leaf.gsb", test::sceneBytes(test::nodeEntry({})));
-    screen.write("wide.gsb", nestingBytes("leaf.gsb", 200));
+    // 20 references to a file of 20 references to a file of 101 nodes: 40,841 nodes in all.
+    screen.write("leaf.gsb", sharedTreeBytes(2, 100));
+    screen.write("wide.gsb", nestingBytes("leaf.gsb", 20));
+    // 16,000 plain entries and three of a 256-bone armature: one armature fits beside them.
+    screen.write("bones.json", bonesJson("bones", 256));
+    std::vector<test::Entry> armatures(16000, test::nodeEntry({}));
+    armatures.insert(armatures.end(), 3, armatureEntry("bones.json"));
 
     const struct
     {
@@ -327,11 +344,15 @@ TEST(Regression, Issue170_SceneLoadsBuildAtMostTheirBudgetOfNodesFramesAndNested
         {"shared-twelve-levels.gsb", sharedTreeBytes(12, 2), 4095, "", -1},
         {"shared-at-budget.gsb", sharedTreeBytes(2, static_cast<int>(kNodes) - 1), kNodes, "", -1},
         {"shared-past-budget.gsb", sharedTreeBytes(2, static_cast<int>(kNodes)), 0, nodesLogged.c_str(), -1},
-        // The root and its 200 entries, then 40 files of 201 entries with their 200 leaves fit.
-        {"nested-wide.gsb", nestingBytes("wide.gsb", 200), 1 + 200 + 40 * 200, nodesLogged.c_str(), 40},
+        // The root and its 20 entries, 8 files of 21 entries with their 20 leaves (2,041 nodes each), then the 9th
+        // file's 21 entries fit; its leaves and the other files are plain nodes.
+        {"nested-wide.gsb", nestingBytes("wide.gsb", 20), 1 + 20 + 8 * (20 + 20 * 100) + 20,
+         "\"leaf.gsb\" builds more than 16384 nodes", 9},
         {"nested-padded.gsb", nestingBytes("padded.gsb", static_cast<int>(paddedFits) + 2),
          1 + 2 * paddedFits + 2, "more than 16777216 bytes of nested files", static_cast<int>(paddedFits)},
         {"nested-frames.gsb", nestingBytes("quarter.gsb", 6), 7, "copy more than 262144 frames", 4},
+        {"armature-entries.gsb", test::sceneBytes(test::nodeEntry(test::Common{}, armatures)),
+         1 + 16000 + 3 + 256, "\"bones.json\" builds more than 16384 nodes", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -354,6 +375,7 @@ TEST(Regression, Issue170_SceneLoadsBuildAtMostTheirBudgetOfNodesFramesAndNested
         EXPECT_EQ(c.nestedFull, full);
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
+    studio::ArmatureDataManager::destroyInstance();
 }
 
 // An action section whose timelines share their frames: 490,000 frames from 6 KB.

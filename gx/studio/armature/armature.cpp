@@ -119,6 +119,11 @@ void eraseBone(gx::Vector<Bone*>& bones, Bone* bone)
 
 } // namespace
 
+std::size_t Armature::countBuildParts(const std::string& name)
+{
+    return BuildCount(ArmatureDataManager::getInstance(), kMaxBuildParts).of(name, 0);
+}
+
 Armature* Armature::create()
 {
     return createArmature();

@@ -35,6 +35,10 @@ public:
      *  one scene load may build, a few KB each. Past it the armature is not built. */
     static constexpr std::size_t kMaxBuildParts = 4096;
 
+    /** The bones and displays building the named armature would make, nested armatures included, counted up to
+     *  kMaxBuildParts + 1; 0 for a name without records. */
+    static std::size_t countBuildParts(const std::string& name);
+
     /** An empty armature named "new_armature". */
     static Armature* create();
     /** Null, with a log line, when no armature data is registered under the name. */

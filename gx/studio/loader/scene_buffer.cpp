@@ -72,6 +72,13 @@ bool SceneLoadBudget::takeEntries(const schema::SceneObject* tree, const std::st
 {
     size_t count = 0;
     countEntries(tree, 0, s_budget.nodesLeft, count);
+    return takeNodes(count, file);
+}
+
+bool SceneLoadBudget::takeNodes(size_t count, const std::string& file)
+{
+    if (s_budget.scopes == 0)
+        return true;
     if (count > s_budget.nodesLeft) {
         refuse(s_budget.nodesLogged, "StudioLoader: \"%s\" builds more than %llu nodes in one load; it is refused",
                file, gx::StudioLoader::kMaxNodesPerLoad);

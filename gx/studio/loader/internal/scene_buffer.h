@@ -48,6 +48,9 @@ public:
 
     /** Takes the nodes the tree's entries make (an entry reached twice counts twice); false when fewer are left. */
     static bool takeEntries(const schema::SceneObject* tree, const std::string& file);
+    /** Takes nodes an entry builds beyond itself (an armature's bones and displays); false when fewer are left.
+     *  Outside a load always true. */
+    static bool takeNodes(size_t count, const std::string& file);
     /** Inside a load, takes the bytes of a scene file it nests before the file is read; false when fewer are left.
      *  Outside one (the file is the load's own) always true. */
     static bool takeNestedFile(const std::string& fullPath, const std::string& file);
