@@ -128,8 +128,8 @@ std::string selfShowingJson(const std::string& name, int displays)
     std::string list;
     for (int i = 0; i < displays; ++i)
         list += std::string(i ? "," : "") + R"({"displayType":1,"name":")" + name + R"("})";
-    return R"({"armature_data":[{"name":")" + name + R"(","version":1.2,"bone_data":[{"name":"b","display_data":[)" + list +
-           "]}]}]}";
+    return R"({"armature_data":[{"name":")" + name +
+           R"(","version":1.2,"bone_data":[{"name":"b","display_data":[)" + list + "]}]}]}";
 }
 
 std::string selfShowingXml(const std::string& name, int displays)
@@ -242,24 +242,6 @@ size_t nodesUnder(Node* node)
     return nodes;
 }
 
-// Plain nodes whose entries are one table repeated: each of `levels` levels lists the level below `fan` times.
-std::string sharedTreeBytes(int levels, int fan)
-{
-    test::Builder b;
-    const test::Entry plain = test::nodeEntry(test::Common{});
-    flatbuffers::Offset<test::schema::SceneObject> level;
-    for (int i = 0; i < levels; ++i) {
-        std::vector<flatbuffers::Offset<test::schema::SceneObject>> children;
-        if (i > 0)
-            children.assign(static_cast<size_t>(fan), level);
-        const auto options = flatbuffers::Offset<test::schema::ReaderOptionsTable>(plain.options(b).o);
-        level = test::schema::CreateSceneObjectDirect(b, plain.classname.c_str(), &children,
-                                                      test::schema::CreateOptionsHolder(b, options));
-    }
-    b.Finish(test::schema::CreateSceneFile(b, b.CreateString("2.1.0.0"), 0, 0, level));
-    return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
-}
-
 // One plain node and an action whose timelines are one table repeated, each listing one frame `frames` times.
 std::string sharedFramesBytes(int timelines, int frames)
 {
@@ -324,7 +306,7 @@ TEST(Regression, Issue170_SceneLoadsBuildAtMostTheirBudgetOfNodesFramesAndNested
     // A nested file of one node whose action holds a quarter of the frames a load may copy.
     screen.write("quarter.gsb", sharedFramesBytes(1, static_cast<int>(kFrames / 4)));
     // 20 references to a file of 20 references to a file of 101 nodes: 40,841 nodes in all.
-    screen.write("leaf.gsb", sharedTreeBytes(2, 100));
+    screen.write("leaf.gsb", test::sharedLevelsBytes(2, 100));
     screen.write("wide.gsb", nestingBytes("leaf.gsb", 20));
     // 16,000 plain entries and three of a 256-bone armature: one armature fits beside them.
     screen.write("bones.json", bonesJson("bones", 256));
@@ -341,9 +323,10 @@ TEST(Regression, Issue170_SceneLoadsBuildAtMostTheirBudgetOfNodesFramesAndNested
     } cases[] = {
         {"scene-shared-children-262k-nodes.gsb", fixture("scene-shared-children-262k-nodes.gsb"), 0,
          nodesLogged.c_str(), -1},
-        {"shared-twelve-levels.gsb", sharedTreeBytes(12, 2), 4095, "", -1},
-        {"shared-at-budget.gsb", sharedTreeBytes(2, static_cast<int>(kNodes) - 1), kNodes, "", -1},
-        {"shared-past-budget.gsb", sharedTreeBytes(2, static_cast<int>(kNodes)), 0, nodesLogged.c_str(), -1},
+        {"shared-twelve-levels.gsb", test::sharedLevelsBytes(12, 2), 4095, "", -1},
+        {"shared-at-budget.gsb", test::sharedLevelsBytes(2, static_cast<int>(kNodes) - 1), kNodes, "", -1},
+        {"shared-past-budget.gsb", test::sharedLevelsBytes(2, static_cast<int>(kNodes)), 0, nodesLogged.c_str(),
+         -1},
         // The root and its 20 entries, 8 files of 21 entries with their 20 leaves (2,041 nodes each), then the 9th
         // file's 21 entries fit; its leaves and the other files are plain nodes.
         {"nested-wide.gsb", nestingBytes("wide.gsb", 20), 1 + 20 + 8 * (20 + 20 * 100) + 20,
