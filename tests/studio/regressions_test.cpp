@@ -9,6 +9,8 @@
 #include "gx/studio/armature/display_manager.h"
 #include "gx/studio/loader/gui_reader.h"
 #include "gx/studio/loader/action_timeline_cache.h"
+#include "gx/studio/loader/com_render.h"
+#include "gx/studio/loader/scene_reader.h"
 #include "gx/studio/loader/studio_loader.h"
 #include "gx/studio/timeline/action_timeline.h"
 #include "gx/studio/timeline/node_timeline.h"
@@ -240,6 +242,40 @@ size_t nodesUnder(Node* node)
     for (Node* child : node->getChildren())
         nodes += nodesUnder(child);
     return nodes;
+}
+
+// Components of older scene files read their file again at every naming; each naming counts toward the files a
+// load may nest, and an armature component's bones and displays toward its nodes.
+TEST(Regression, Issue170_OlderScenesReadAtMostTheLoadsNestedFilesThroughTheirComponents)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    // A one-bone armature padded past 1 MiB.
+    const std::string padded = bonesJson("padded", 1) + std::string(size_t{1} << 20, ' ');
+    screen.write("padded.json", padded);
+    const size_t fits = StudioLoader::kMaxNestedBytesPerLoad / padded.size();
+    // One game object a component: an object keeps only its last render component.
+    std::string objects;
+    for (size_t i = 0; i < fits + 2; ++i)
+        objects += std::string(i ? "," : "") + R"({"classname": "GXNode", "objecttag": )" + std::to_string(i + 1) +
+                   R"(, "components": [{"classname": "GXArmature", "name": "shown", )"
+                   R"("fileData": {"path": "padded.json", "resourceType": 0}}]})";
+    screen.write("older.json", R"({"classname": "GXNode", "gameobjects": [)" + objects + "]}");
+    test::LogCapture log;
+    test::LargestAllocation largest;
+    Node* root = studio::SceneReader::getInstance()->createNodeWithSceneFile("older.json");
+    ASSERT_NE(nullptr, root);
+    size_t armatures = 0;
+    for (Node* object : root->getChildren()) {
+        auto* render = dynamic_cast<studio::ComRender*>(object->getComponent("shown"));
+        armatures += render && dynamic_cast<studio::Armature*>(render->getNode()) ? 1 : 0;
+    }
+    EXPECT_EQ(fits, armatures);
+    EXPECT_NE(std::string::npos, log.text().find("more than 16777216 bytes of nested files")) << log.text();
+    EXPECT_LE(largest.bytes(), kBoundedBlock);
+    studio::SceneReader::destroyInstance();
+    studio::ArmatureDataManager::destroyInstance();
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 // One plain node and an action whose timelines are one table repeated, each listing one frame `frames` times.

@@ -95,8 +95,7 @@ bool SceneLoadBudget::takeNestedFile(const std::string& fullPath, const std::str
     const int64_t bytes = std::max<int64_t>(0, gx::FileUtils::getInstance()->getFileSize(fullPath));
     if (bytes > s_budget.nestedBytesLeft) {
         refuse(s_budget.bytesLogged,
-               "StudioLoader: nested scene \"%s\" would make one load read more than %llu bytes of nested files; a "
-               "plain node stands for it",
+               "StudioLoader: \"%s\" would make one load read more than %llu bytes of nested files; it is left out",
                file, gx::StudioLoader::kMaxNestedBytesPerLoad);
         return false;
     }
