@@ -6,16 +6,15 @@
 // Counters: records (displays and bones, or scene tables) in the file, what the build made from them (bones and
 // displays, or nodes; 0 when refused) and the time per record.
 #include "gx/studio/armature/armature.h"
-#include "gx/studio/armature/armature_bone.h"
 #include "gx/studio/armature/armature_data_manager.h"
 #include "gx/studio/armature/armature_records.h"
-#include "gx/studio/armature/decorative_display.h"
-#include "gx/studio/armature/display_manager.h"
 #include "gx/studio/loader/studio_loader.h"
 #include "gx/base/autorelease_pool.h"
+#include "gx/base/problem_log.h"
 #include "gx/scene/node.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/armature_builder.h"
+#include "tests/studio/built_counts.h"
 #include "tests/studio/scene_writer.h"
 #include "tests/support/base/log_capture.h"
 
@@ -25,34 +24,31 @@
 
 namespace {
 
-// Nested armatures past the depth cap log a line each: kept out of the output, and the file started anew now and
-// then so it stays small.
+// Nested armatures past the depth cap and refused scenes log a line each: kept out of the output (in a log file
+// started anew now and then, so it stays small).
 constexpr int kLogRestart = 64;
 
-size_t partsOf(studio::Armature* armature)
+// Runs build (which answers what it made) once an iteration on a GL screen, the log kept aside, and sets the
+// counters for a file of the given records.
+template <typename Build>
+void measure(benchmark::State& state, size_t records, Build build)
 {
-    size_t parts = 0;
-    for (const auto& entry : armature->getBoneDic()) {
-        ++parts;
-        for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList()) {
-            ++parts;
-            if (auto* nested = dynamic_cast<studio::Armature*>(display->getDisplay()))
-                parts += partsOf(nested);
-        }
+    gx::test::SpriteScreen screen;
+    if (!screen.isValid()) {
+        state.SkipWithError("no headless GL context");
+        return;
     }
-    return parts;
-}
-
-size_t nodesUnder(gx::Node* node)
-{
-    size_t nodes = 1;
-    for (gx::Node* child : node->getChildren())
-        nodes += nodesUnder(child);
-    return nodes;
-}
-
-void perRecord(benchmark::State& state, size_t records, size_t built)
-{
+    gx::test::LogCapture log;
+    gx::detail::setQuietStandardOutput(true);
+    size_t built = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        built = build();
+        gx::PoolManager::getInstance()->getCurrentPool()->clear();
+        if (++runs % kLogRestart == 0)
+            log.restart();
+    }
+    gx::detail::setQuietStandardOutput(false);
     state.counters["records"] = static_cast<double>(records);
     state.counters["built"] = static_cast<double>(built);
     state.counters["per_record"] = benchmark::Counter(static_cast<double>(records),
@@ -63,11 +59,6 @@ void perRecord(benchmark::State& state, size_t records, size_t built)
 // One bone with K displays, each showing the armature itself (nested) or an empty sprite (the baseline).
 void buildArmature(benchmark::State& state, bool nested)
 {
-    gx::test::SpriteScreen screen;
-    if (!screen.isValid()) {
-        state.SkipWithError("no headless GL context");
-        return;
-    }
     const int displays = static_cast<int>(state.range(0));
     const std::string name = nested ? "nested" : "flat";
     studio::BoneData* bone = gx::test::boneRecord("b", "", {});
@@ -79,18 +70,10 @@ void buildArmature(benchmark::State& state, bool nested)
         bone->addDisplayData(display);
     }
     gx::test::registerArmature(name, {bone}, {});
-
-    gx::test::LogCapture log;
-    size_t built = 0;
-    int runs = 0;
-    for (auto _ : state) {
+    measure(state, static_cast<size_t>(displays) + 1, [&name] {
         studio::Armature* armature = studio::Armature::create(name);
-        built = armature ? partsOf(armature) : 0;
-        gx::PoolManager::getInstance()->getCurrentPool()->clear();
-        if (++runs % kLogRestart == 0)
-            log.restart();
-    }
-    perRecord(state, static_cast<size_t>(displays) + 1, built);
+        return armature ? gx::test::partsOf(armature) : 0;
+    });
     studio::ArmatureDataManager::destroyInstance();
 }
 
@@ -107,26 +90,14 @@ void BM_ArmatureOfSprites(benchmark::State& state)
 // L levels, each listing the level below twice (shared) or once (the baseline, the same tables without sharing).
 void loadScene(benchmark::State& state, int fan)
 {
-    gx::test::SpriteScreen screen;
-    if (!screen.isValid()) {
-        state.SkipWithError("no headless GL context");
-        return;
-    }
     const int levels = static_cast<int>(state.range(0));
     const std::string bytes = gx::test::sharedLevelsBytes(levels, fan);
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    gx::test::LogCapture log;
     gx::StudioLoader loader;
-    size_t built = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        gx::Node* node = loader.createNodeFromBuffer(data, bytes.size(), nullptr);
-        built = node ? nodesUnder(node) : 0;
-        gx::PoolManager::getInstance()->getCurrentPool()->clear();
-        if (++runs % kLogRestart == 0)
-            log.restart();
-    }
-    perRecord(state, static_cast<size_t>(levels), built);
+    measure(state, static_cast<size_t>(levels), [&] {
+        gx::Node* node = loader.createNodeFromBuffer(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                     bytes.size(), nullptr);
+        return node ? gx::test::nodesUnder(node) : 0;
+    });
 }
 
 void BM_SceneSharingTables(benchmark::State& state)
@@ -143,7 +114,7 @@ void BM_SceneOfDistinctTables(benchmark::State& state)
 
 BENCHMARK(BM_ArmatureNestingItself)->DenseRange(1, 6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArmatureOfSprites)->DenseRange(1, 6)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SceneSharingTables)->DenseRange(6, 18, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SceneOfDistinctTables)->DenseRange(6, 18, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneSharingTables)->DenseRange(6, 22, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneOfDistinctTables)->DenseRange(6, 22, 2)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -3,10 +3,7 @@
 #include "gx/sinew/skeleton_animation.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "gx/studio/armature/armature.h"
-#include "gx/studio/armature/armature_bone.h"
 #include "gx/studio/armature/armature_data_manager.h"
-#include "gx/studio/armature/decorative_display.h"
-#include "gx/studio/armature/display_manager.h"
 #include "gx/studio/loader/gui_reader.h"
 #include "gx/studio/loader/action_timeline_cache.h"
 #include "gx/studio/loader/com_render.h"
@@ -18,6 +15,7 @@
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/armature_fixture.h"
 #include "tests/studio/armature_formats.h"
+#include "tests/studio/built_counts.h"
 #include "tests/studio/timeline_writer.h"
 #include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
@@ -109,21 +107,6 @@ TEST(Regression, Issue160_FuzzedFilesEndInALogLineAndASafeResult)
 // The block a bounded build may ask for at most: the unbounded ones asked for hundreds of megabytes in all.
 constexpr size_t kBoundedBlock = size_t{64} << 20;
 
-// Bones and displays an armature built, those of the armatures it shows included.
-size_t partsOf(studio::Armature* armature)
-{
-    size_t parts = 0;
-    for (const auto& entry : armature->getBoneDic()) {
-        ++parts;
-        for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList()) {
-            ++parts;
-            if (auto* nested = dynamic_cast<studio::Armature*>(display->getDisplay()))
-                parts += partsOf(nested);
-        }
-    }
-    return parts;
-}
-
 // An armature of one bone whose displays each show the armature itself, in the JSON form of the fuzzed file.
 std::string selfShowingJson(const std::string& name, int displays)
 {
@@ -186,7 +169,7 @@ TEST(Regression, Issue170_ArmaturesBuildAtMostTheirBudgetWithTheArmaturesTheyNes
         test::LogCapture log;
         test::LargestAllocation largest;
         studio::Armature* armature = studio::Armature::create(c.armature);
-        EXPECT_EQ(c.parts, armature ? partsOf(armature) : 0);
+        EXPECT_EQ(c.parts, armature ? test::partsOf(armature) : 0);
         const std::string refusal = std::string("\"") + c.armature + "\" builds more than " +
                                     std::to_string(kBudget) + " bones and displays";
         EXPECT_EQ(c.parts == 0, log.text().find(refusal) != std::string::npos) << log.text();
@@ -233,15 +216,6 @@ TEST(Regression, Issue170_ArmatureFilesReadEachSheetTheyNameOnce)
     EXPECT_EQ(size_t{24000 * 12 + 22}, cases[0].bytes.size()) << "the fuzzed file's size";
     studio::ArmatureDataManager::destroyInstance();
     SpriteFrameCache::destroyInstance();
-}
-
-// Nodes in the tree under node, node included.
-size_t nodesUnder(Node* node)
-{
-    size_t nodes = 1;
-    for (Node* child : node->getChildren())
-        nodes += nodesUnder(child);
-    return nodes;
 }
 
 // Components of older scene files read their file again at every naming; each naming counts toward the files a
@@ -384,7 +358,7 @@ TEST(Regression, Issue170_SceneLoadsBuildAtMostTheirBudgetOfNodesFramesAndNested
             EXPECT_EQ(std::string::npos, log.text().find("more than")) << log.text();
         else
             EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
-        EXPECT_EQ(c.nodes, node ? nodesUnder(node) : 0);
+        EXPECT_EQ(c.nodes, node ? test::nodesUnder(node) : 0);
         EXPECT_LE(c.nodes, kNodes);
         if (c.nestedFull < 0 || !node)
             continue;

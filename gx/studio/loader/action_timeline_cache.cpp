@@ -57,12 +57,6 @@ public:
         const schema::AnimationTimeline* animation = file->animation();
         if (!animation || !file->animationList() || !animation->timelines())
             return fail("the file has no action section");
-        // Timelines may share their frames: counted before any is built.
-        if (studio::detail::actionFrames(file) > ActionTimelineCache::kMaxFrames) {
-            gx::log("ActionTimelineCache: %s holds more than %zu frames; its action is refused", m_name.c_str(),
-                    ActionTimelineCache::kMaxFrames);
-            return nullptr;
-        }
 
         ActionTimeline* action = ActionTimeline::create();
         if (!action)
@@ -458,12 +452,19 @@ ActionTimeline* ActionTimelineCache::readActionWithData(const uint8_t* bytes, si
 
 ActionTimeline* ActionTimelineCache::readAction(const uint8_t* bytes, size_t size, const std::string& name)
 {
+    const std::string named = name.empty() ? std::string("a scene file") : "\"" + name + "\"";
+    // Timelines may share their frames: counted before the file is verified at every reference or a frame built.
+    studio::detail::SceneShape shape;
+    if (studio::detail::readSceneShape(bytes, size, 0, shape) && shape.frames > kMaxFrames) {
+        gx::log("ActionTimelineCache: %s holds more than %zu frames; its action is refused", named.c_str(), kMaxFrames);
+        return nullptr;
+    }
     const schema::SceneFile* file = studio::detail::verifiedSceneFile(bytes, size);
     if (!file) {
         gx::log("ActionTimelineCache: the bytes are not a valid scene file");
         return nullptr;
     }
-    return ActionReader(name.empty() ? std::string("a scene file") : "\"" + name + "\"").read(file);
+    return ActionReader(named).read(file);
 }
 
 ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersForSimulator(const std::string& fileName)

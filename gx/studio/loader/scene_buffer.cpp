@@ -6,6 +6,7 @@
 #include "gx/base/log.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace studio::detail {
 namespace {
@@ -42,6 +43,86 @@ void countEntries(const schema::SceneObject* tree, unsigned depth, size_t limit,
     }
 }
 
+// Checks each table it reads before reading it, and reads only what the shape needs.
+class ShapeReader
+{
+public:
+    ShapeReader(const uint8_t* data, size_t size, size_t entryLimit)
+        : m_data(data), m_verifier(data, size, kMaxSceneDepth), m_entryLimit(entryLimit)
+    {
+    }
+
+    bool read(SceneShape& out)
+    {
+        const flatbuffers::uoffset_t root = m_verifier.VerifyOffset(0);
+        if (root == 0)
+            return false;
+        const auto* scene = reinterpret_cast<const schema::SceneFile*>(m_data + root);
+        if (!start(scene, {schema::SceneFile::VT_NODETREE, schema::SceneFile::VT_ANIMATION}))
+            return false;
+        if (scene->nodeTree() && !countEntries(scene->nodeTree(), out.entries))
+            return false;
+        if (scene->animation() && !countFrames(scene->animation(), out.frames))
+            return false;
+        return m_verifier.EndTable();
+    }
+
+private:
+    // Starts the table (EndTable closes it) and checks the offsets of the fields read.
+    template <typename T>
+    bool start(const T* table, std::initializer_list<flatbuffers::voffset_t> fields)
+    {
+        const auto* plain = reinterpret_cast<const flatbuffers::Table*>(table);
+        if (!plain->VerifyTableStart(m_verifier))
+            return false;
+        for (flatbuffers::voffset_t field : fields)
+            if (!plain->VerifyOffset(m_verifier, field))
+                return false;
+        return true;
+    }
+
+    bool countEntries(const schema::SceneObject* tree, size_t& count)
+    {
+        if (!start(tree, {schema::SceneObject::VT_CHILDREN}) || !m_verifier.VerifyVector(tree->children()))
+            return false;
+        ++count;
+        if (const auto* children = tree->children()) {
+            for (const schema::SceneObject* child : *children) {
+                if (count > m_entryLimit)
+                    break;
+                if (!countEntries(child, count))
+                    return false;
+            }
+        }
+        return m_verifier.EndTable();
+    }
+
+    bool countFrames(const schema::AnimationTimeline* animation, size_t& count)
+    {
+        constexpr size_t kPast = timeline::ActionTimelineCache::kMaxFrames + 1;
+        if (!start(animation, {schema::AnimationTimeline::VT_TIMELINES}) ||
+            !m_verifier.VerifyVector(animation->timelines()))
+            return false;
+        if (const auto* timelines = animation->timelines()) {
+            for (const schema::TimelineData* data : *timelines) {
+                if (count == kPast)
+                    break;
+                if (!start(data, {schema::TimelineData::VT_FRAMES}) || !m_verifier.VerifyVector(data->frames()))
+                    return false;
+                if (data->frames())
+                    count = std::min(kPast, count + data->frames()->size());
+                if (!m_verifier.EndTable())
+                    return false;
+            }
+        }
+        return m_verifier.EndTable();
+    }
+
+    const uint8_t* m_data;
+    flatbuffers::Verifier m_verifier;
+    size_t m_entryLimit;
+};
+
 // Logs the refusal once per load.
 void refuse(bool& logged, const char* format, const std::string& file, unsigned long long cap)
 {
@@ -66,6 +147,12 @@ SceneLoadBudget::SceneLoadBudget() : m_outermost(s_budget.scopes == 0)
 SceneLoadBudget::~SceneLoadBudget()
 {
     --s_budget.scopes;
+}
+
+bool SceneLoadBudget::takeBuffer(const uint8_t* data, size_t size, const std::string& file)
+{
+    SceneShape shape;
+    return readSceneShape(data, size, s_budget.nodesLeft, shape) && takeNodes(shape.entries, file);
 }
 
 bool SceneLoadBudget::takeEntries(const schema::SceneObject* tree, const std::string& file)
@@ -103,35 +190,28 @@ bool SceneLoadBudget::takeNestedFile(const std::string& fullPath, const std::str
     return true;
 }
 
-bool SceneLoadBudget::takeNestedFrames(const schema::SceneFile* scene, const std::string& file)
+bool SceneLoadBudget::takeNestedFrames(const uint8_t* data, size_t size, const std::string& file)
 {
-    const size_t frames = actionFrames(scene);
-    if (frames > s_budget.nestedFramesLeft) {
+    SceneShape shape;
+    if (!readSceneShape(data, size, 0, shape))
+        return false;
+    if (shape.frames > s_budget.nestedFramesLeft) {
         refuse(s_budget.framesLogged,
                "StudioLoader: the timeline of nested scene \"%s\" would make one load copy more than %llu frames; "
                "it runs no timeline",
                file, timeline::ActionTimelineCache::kMaxFrames);
         return false;
     }
-    s_budget.nestedFramesLeft -= frames;
+    s_budget.nestedFramesLeft -= shape.frames;
     return true;
 }
 
-size_t actionFrames(const schema::SceneFile* scene)
+bool readSceneShape(const uint8_t* data, size_t size, size_t entryLimit, SceneShape& out)
 {
-    constexpr size_t kPast = timeline::ActionTimelineCache::kMaxFrames + 1;
-    const schema::AnimationTimeline* animation = scene ? scene->animation() : nullptr;
-    const auto* timelines = animation ? animation->timelines() : nullptr;
-    size_t frames = 0;
-    if (!timelines)
-        return 0;
-    for (const schema::TimelineData* data : *timelines) {
-        if (data->frames())
-            frames = std::min(kPast, frames + data->frames()->size());
-        if (frames == kPast)
-            break;
-    }
-    return frames;
+    out = SceneShape();
+    if (!data || size < 8 || size > FLATBUFFERS_MAX_BUFFER_SIZE)
+        return false;
+    return ShapeReader(data, size, entryLimit).read(out);
 }
 
 SceneBufferScope::SceneBufferScope(const uint8_t* data, size_t size) : m_data(data), m_size(size), m_outer(s_current)

@@ -187,7 +187,8 @@ Node* StudioLoader::loadProject(const std::string& filename, unsigned depth,
     // Read from the same buffer as a second conversion of the file would give it; verified by the load. Each
     // reference reads its own copy, so the copies count toward the load's frames.
     const studio::schema::SceneFile* scene = node ? studio::schema::GetSceneFile(buffer.data()) : nullptr;
-    if (timeline && scene && scene->animation() && studio::detail::SceneLoadBudget::takeNestedFrames(scene, filename))
+    if (timeline && scene && scene->animation() &&
+        studio::detail::SceneLoadBudget::takeNestedFrames(buffer.data(), buffer.size(), filename))
         *timeline = studio::timeline::ActionTimelineCache::getInstance()->readActionWithData(buffer.data(),
                                                                                               buffer.size());
     return node;
@@ -209,11 +210,12 @@ Node* StudioLoader::createNodeFromBuffer(const unsigned char* bytes, size_t size
 Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const std::string& name,
                                const NodeLoadCallback& callback, unsigned depth, bool simulator)
 {
+    // Counted before the whole buffer is verified: verifying shared tables costs each reference too.
+    const studio::detail::SceneLoadBudget budget;
+    if (!studio::detail::SceneLoadBudget::takeBuffer(bytes, size, name))
+        return nullptr;
     const studio::schema::SceneFile* scene = studio::detail::verifiedSceneFile(bytes, size);
     if (!scene)
-        return nullptr;
-    const studio::detail::SceneLoadBudget budget;
-    if (!studio::detail::SceneLoadBudget::takeEntries(scene->nodeTree(), name))
         return nullptr;
     studio::detail::SceneBufferScope scope(bytes, size);
     // A director purge since the last load may have emptied the factory.
@@ -313,7 +315,9 @@ Node* StudioLoader::nestedScene(const studio::schema::SceneObject* tree, const N
                 // Verified by the load; a file without an action section has no timeline to ask the cache for.
                 // Each reference runs a copy of it, which counts toward the load's frames.
                 const studio::schema::SceneFile* scene = node ? studio::schema::GetSceneFile(data.getBytes()) : nullptr;
-                if (scene && scene->animation() && studio::detail::SceneLoadBudget::takeNestedFrames(scene, fileName))
+                if (scene && scene->animation() &&
+                    studio::detail::SceneLoadBudget::takeNestedFrames(data.getBytes(),
+                                                                      static_cast<size_t>(data.getSize()), fileName))
                     timeline = createTimeline(data, fileName);
             }
         }
