@@ -133,9 +133,9 @@ void refuse(bool& logged, const char* format, const std::string& file, unsigned 
 
 } // namespace
 
-SceneLoadBudget::SceneLoadBudget() : m_outermost(s_budget.scopes == 0)
+SceneLoadBudget::SceneLoadBudget()
 {
-    if (m_outermost) {
+    if (s_budget.scopes == 0) {
         s_budget = LoadBudget();
         s_budget.nodesLeft = gx::StudioLoader::kMaxNodesPerLoad;
         s_budget.nestedBytesLeft = static_cast<int64_t>(gx::StudioLoader::kMaxNestedBytesPerLoad);
@@ -192,6 +192,8 @@ bool SceneLoadBudget::takeNestedFile(const std::string& fullPath, const std::str
 
 bool SceneLoadBudget::takeNestedFrames(const uint8_t* data, size_t size, const std::string& file)
 {
+    if (s_budget.scopes == 0)
+        return true;
     SceneShape shape;
     if (!readSceneShape(data, size, 0, shape))
         return false;

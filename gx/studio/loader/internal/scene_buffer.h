@@ -73,9 +73,6 @@ public:
     static bool takeNestedFile(const std::string& fullPath, const std::string& file);
     /** Takes the frames a nested file's timeline copy makes; false when fewer are left. */
     static bool takeNestedFrames(const uint8_t* data, size_t size, const std::string& file);
-
-private:
-    bool m_outermost;
 };
 
 /** False only while a benchmark measures loading without verification. */
