@@ -313,6 +313,11 @@ TEST(Regression, Issue170_SceneLoadsBuildAtMostTheirBudgetOfNodesFramesAndNested
                                                                                          {test::nodeEntry({})}))));
     screen.write("padded.gsb", std::string(reinterpret_cast<const char*>(padded.GetBufferPointer()), padded.GetSize()));
     const size_t paddedFits = StudioLoader::kMaxNestedBytesPerLoad / padded.GetSize();
+    // Files that entries parse again at every naming count as nested: after as many nested files as fit, a particle
+    // entry of a 1 MiB file is a stand-in, its file never parsed.
+    screen.write("big.plist", std::string(size_t{1} << 20, ' '));
+    std::vector<test::Entry> paddedThenParticle(paddedFits, test::projectNodeEntry(test::Common{}, "padded.gsb"));
+    paddedThenParticle.push_back(test::particleEntry(test::Common{}, "big.plist"));
     // A nested file of one node whose action holds a quarter of the frames a load may copy.
     screen.write("quarter.gsb", sharedFramesBytes(1, static_cast<int>(kFrames / 4)));
     // 20 references to a file of 20 references to a file of 101 nodes: 40,841 nodes in all.
@@ -344,6 +349,9 @@ TEST(Regression, Issue170_SceneLoadsBuildAtMostTheirBudgetOfNodesFramesAndNested
         {"nested-padded.gsb", nestingBytes("padded.gsb", static_cast<int>(paddedFits) + 2),
          1 + 2 * paddedFits + 2, "more than 16777216 bytes of nested files", static_cast<int>(paddedFits)},
         {"nested-frames.gsb", nestingBytes("quarter.gsb", 6), 7, "copy more than 262144 frames", 4},
+        {"nested-then-particle.gsb", test::sceneBytes(test::nodeEntry(test::Common{}, paddedThenParticle)),
+         1 + 2 * paddedFits + 1, "\"big.plist\" would make one load read more than 16777216 bytes",
+         static_cast<int>(paddedFits)},
         {"armature-entries.gsb", test::sceneBytes(test::nodeEntry(test::Common{}, armatures)),
          1 + 16000 + 3 + 256, "\"bones.json\" builds more than 16384 nodes", 1},
     };

@@ -324,7 +324,9 @@ Node* StudioLoader::loadJsonParticle(const rapidjson::Value& options)
 {
     DictionaryHelper* json = DictionaryHelper::getInstance();
     const char* plist = json->getStringValue(options, "plistFile");
-    if (!plist || !*plist)
+    // Each entry parses its file again: the reads count toward the files the load may nest.
+    if (!plist || !*plist ||
+        !studio::detail::SceneLoadBudget::takeNestedFile(FileUtils::getInstance()->fullPathForFilename(plist), plist))
         return nullptr;
     ParticleSystemQuad* particles = ParticleSystemQuad::create(plist);
     if (!particles)
@@ -338,8 +340,11 @@ Node* StudioLoader::loadJsonTileMap(const rapidjson::Value& options)
 {
     DictionaryHelper* json = DictionaryHelper::getInstance();
     const std::string file = textOr(json->getStringValue(options, "tmxFile"));
-    if (!file.empty())
-        return TMXTiledMap::create(file);
+    if (!file.empty()) {
+        const bool fits =
+            studio::detail::SceneLoadBudget::takeNestedFile(FileUtils::getInstance()->fullPathForFilename(file), file);
+        return fits ? TMXTiledMap::create(file) : nullptr;
+    }
     const std::string xml = textOr(json->getStringValue(options, "tmxString"));
     const std::string resources = textOr(json->getStringValue(options, "resourcePath"));
     if (!xml.empty() && !resources.empty())
