@@ -1,10 +1,22 @@
 // Regression tests of the studio readers and the other file readers a downloaded patch reaches, named by issue.
 #include "gx/base/autorelease_pool.h"
 #include "gx/sinew/skeleton_animation.h"
+#include "gx/scene/sprite_frame_cache.h"
+#include "gx/studio/armature/armature.h"
+#include "gx/studio/armature/armature_data_manager.h"
 #include "gx/studio/loader/gui_reader.h"
+#include "gx/studio/loader/action_timeline_cache.h"
+#include "gx/studio/loader/com_render.h"
+#include "gx/studio/loader/scene_reader.h"
 #include "gx/studio/loader/studio_loader.h"
+#include "gx/studio/timeline/action_timeline.h"
+#include "gx/studio/timeline/node_timeline.h"
 #include "gx/ui/text.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/studio/armature_fixture.h"
+#include "tests/studio/armature_formats.h"
+#include "tests/studio/built_counts.h"
+#include "tests/studio/timeline_writer.h"
 #include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
 
@@ -14,6 +26,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace gx {
 namespace {
@@ -89,6 +102,315 @@ TEST(Regression, Issue160_FuzzedFilesEndInALogLineAndASafeResult)
         EXPECT_LE(largest.bytes(), kCeiling);
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// The block a bounded build may ask for at most: the unbounded ones asked for hundreds of megabytes in all.
+constexpr size_t kBoundedBlock = size_t{64} << 20;
+
+// An armature of one bone whose displays each show the armature itself, in the JSON form of the fuzzed file.
+std::string selfShowingJson(const std::string& name, int displays)
+{
+    std::string list;
+    for (int i = 0; i < displays; ++i)
+        list += std::string(i ? "," : "") + R"({"displayType":1,"name":")" + name + R"("})";
+    return R"({"armature_data":[{"name":")" + name +
+           R"(","version":1.2,"bone_data":[{"name":"b","display_data":[)" + list + "]}]}]}";
+}
+
+std::string selfShowingXml(const std::string& name, int displays)
+{
+    std::string list;
+    for (int i = 0; i < displays; ++i)
+        list += R"(<d name=")" + name + R"(" isArmature="1"/>)";
+    return R"(<skeleton name=")" + name + R"(" version="1.0"><armatures><armature name=")" + name +
+           R"("><b name="b">)" + list + "</b></armature></armatures></skeleton>";
+}
+
+// An armature of top bones without displays.
+std::string bonesJson(const std::string& name, int bones)
+{
+    std::string list;
+    for (int i = 0; i < bones; ++i)
+        list += std::string(i ? "," : "") + R"({"name":"b)" + std::to_string(i) + R"("})";
+    return R"({"armature_data":[{"name":")" + name + R"(","bone_data":[)" + list + "]}]}";
+}
+
+// Displays that show armatures multiply what an armature builds (K displays of itself build about K^8 armatures);
+// the outermost armature counts what it would build before building anything.
+TEST(Regression, Issue170_ArmaturesBuildAtMostTheirBudgetWithTheArmaturesTheyNest)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    constexpr size_t kBudget = studio::Armature::kMaxBuildParts;
+    // Two displays of itself, eight levels deep: 255 bones and 510 displays.
+    constexpr size_t kTwoDisplaysDeep = 255 + 510;
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        const char* armature;
+        size_t parts; // 0: refused
+    } cases[] = {
+        {"armature-nested-displays-15s.json", fixture("armature-nested-displays-15s.json"), "A", 0},
+        {"nested-five.xml", selfShowingXml("X", 5), "X", 0},
+        {"nested-five.gsb", test::armatureBinary(selfShowingJson("B", 5)), "B", 0},
+        {"nested-two.json", selfShowingJson("T", 2), "T", kTwoDisplaysDeep},
+        {"nested-two.xml", selfShowingXml("U", 2), "U", kTwoDisplaysDeep},
+        {"nested-two.gsb", test::armatureBinary(selfShowingJson("V", 2)), "V", kTwoDisplaysDeep},
+        {"bones-at-budget.json", bonesJson("full", static_cast<int>(kBudget)), "full", kBudget},
+        {"bones-past-budget.json", bonesJson("over", static_cast<int>(kBudget) + 1), "over", 0},
+    };
+    studio::ArmatureDataManager* manager = studio::ArmatureDataManager::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        screen.write(c.file, c.bytes);
+        manager->addArmatureFileInfo(c.file);
+        ASSERT_NE(nullptr, manager->getArmatureData(c.armature));
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        studio::Armature* armature = studio::Armature::create(c.armature);
+        EXPECT_EQ(c.parts, armature ? test::partsOf(armature) : 0);
+        const std::string refusal = std::string("\"") + c.armature + "\" builds more than " +
+                                    std::to_string(kBudget) + " bones and displays";
+        EXPECT_EQ(c.parts == 0, log.text().find(refusal) != std::string::npos) << log.text();
+        EXPECT_LE(largest.bytes(), kBoundedBlock);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    studio::ArmatureDataManager::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+}
+
+// A file naming one sheet 24,000 times read and added the sheet at every naming.
+TEST(Regression, Issue170_ArmatureFilesReadEachSheetTheyNameOnce)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    // The fuzzed file's sheet, under the fuzzed file's name for it.
+    screen.write("sheet.plist", test::heroPlist());
+    screen.write("sheet.png", test::rgbaPng(8, 8, [](int, int) { return Color4B::WHITE; }));
+    const auto listing = [](int times, const std::string& name) {
+        std::string list;
+        for (int i = 0; i < times; ++i)
+            list += std::string(i ? "," : "") + "\"" + name + "\"";
+        return R"({"config_file_path":[)" + list + "]}";
+    };
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        {"armature-config-file-repeated-24000.json", listing(24000, "sheet.png")},
+        {"three-spellings.json", R"({"config_file_path":["sheet.png","sheet.plist","sheet","sheet.png"]})"},
+    };
+    studio::ArmatureDataManager* manager = studio::ArmatureDataManager::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        screen.write(c.file, c.bytes);
+        test::LargestAllocation largest;
+        manager->addArmatureFileInfo(c.file);
+        EXPECT_EQ(std::vector<std::string>{"sheet.plist"}, manager->getFileRegistration(c.file).plistFiles);
+        EXPECT_NE(nullptr, SpriteFrameCache::getInstance()->getSpriteFrameByName("arm.png"));
+        EXPECT_LE(largest.bytes(), kBoundedBlock);
+        manager->removeArmatureFileInfo(c.file);
+    }
+    EXPECT_EQ(size_t{24000 * 12 + 22}, cases[0].bytes.size()) << "the fuzzed file's size";
+    studio::ArmatureDataManager::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+}
+
+// Components of older scene files read their file again at every naming; each naming counts toward the files a
+// load may nest, and an armature component's bones and displays toward its nodes.
+TEST(Regression, Issue170_OlderScenesReadAtMostTheLoadsNestedFilesThroughTheirComponents)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    // A one-bone armature padded past 1 MiB.
+    const std::string padded = bonesJson("padded", 1) + std::string(size_t{1} << 20, ' ');
+    screen.write("padded.json", padded);
+    const size_t fits = StudioLoader::kMaxNestedBytesPerLoad / padded.size();
+    // One game object a component: an object keeps only its last render component.
+    std::string objects;
+    for (size_t i = 0; i < fits + 2; ++i)
+        objects += std::string(i ? "," : "") + R"({"classname": "GXNode", "objecttag": )" + std::to_string(i + 1) +
+                   R"(, "components": [{"classname": "GXArmature", "name": "shown", )"
+                   R"("fileData": {"path": "padded.json", "resourceType": 0}}]})";
+    screen.write("older.json", R"({"classname": "GXNode", "gameobjects": [)" + objects + "]}");
+    test::LogCapture log;
+    test::LargestAllocation largest;
+    Node* root = studio::SceneReader::getInstance()->createNodeWithSceneFile("older.json");
+    ASSERT_NE(nullptr, root);
+    size_t armatures = 0;
+    for (Node* object : root->getChildren()) {
+        auto* render = dynamic_cast<studio::ComRender*>(object->getComponent("shown"));
+        armatures += render && dynamic_cast<studio::Armature*>(render->getNode()) ? 1 : 0;
+    }
+    EXPECT_EQ(fits, armatures);
+    EXPECT_NE(std::string::npos, log.text().find("more than 16777216 bytes of nested files")) << log.text();
+    EXPECT_LE(largest.bytes(), kBoundedBlock);
+    studio::SceneReader::destroyInstance();
+    studio::ArmatureDataManager::destroyInstance();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// One plain node and an action whose timelines are one table repeated, each listing one frame `frames` times.
+std::string sharedFramesBytes(int timelines, int frames)
+{
+    test::Builder b;
+    const test::HolderOffset frame = test::pointFrame(0, 1.0f, 2.0f)(b);
+    const std::vector<test::HolderOffset> holders(static_cast<size_t>(frames), frame);
+    const auto timeline = test::schema::CreateTimelineData(b, b.CreateString("Position"), 1, b.CreateVector(holders));
+    const std::vector<flatbuffers::Offset<test::schema::TimelineData>> list(static_cast<size_t>(timelines), timeline);
+    const auto action = test::schema::CreateAnimationTimeline(b, 60, 1.0f, b.CreateVector(list));
+    const auto tree = test::writeEntry(b, test::nodeEntry(test::Common{}));
+    const std::vector<flatbuffers::Offset<test::schema::AnimationRange>> ranges;
+    b.Finish(test::schema::CreateSceneFile(b, b.CreateString("2.1.0.0"), 0, 0, tree, action, b.CreateVector(ranges)));
+    return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
+}
+
+size_t framesOf(const studio::timeline::ActionTimeline* action)
+{
+    size_t frames = 0;
+    for (const studio::timeline::Timeline* timeline : action->getTimelines())
+        frames += timeline->getFrames().size();
+    return frames;
+}
+
+// A scene whose root nests `file` `times` times.
+std::string nestingBytes(const std::string& file, int times)
+{
+    std::vector<test::Entry> children;
+    for (int i = 0; i < times; ++i)
+        children.push_back(test::projectNodeEntry(test::Common{}, file));
+    return test::sceneBytes(test::nodeEntry(test::Common{}, children));
+}
+
+// An armature node of the armature file at path.
+test::Entry armatureEntry(const std::string& path)
+{
+    return {"ArmatureNode",
+            [=](test::Builder& b) {
+                auto base = test::writeCommon(b, test::Common{});
+                auto file = test::schema::CreateFileItemRefDirect(b, 0, path.c_str());
+                return test::TableOffset(test::schema::CreateArmatureNodePropsDirect(b, base, file).o);
+            },
+            {},
+            {}};
+}
+
+// Tables shared across levels build a node per reference (18 levels of two: 262,143 nodes from 780 bytes), and an
+// action's shared timelines a frame per reference; nested files multiply both. A load counts them before building.
+TEST(Regression, Issue170_SceneLoadsBuildAtMostTheirBudgetOfNodesFramesAndNestedFiles)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    constexpr size_t kNodes = StudioLoader::kMaxNodesPerLoad;
+    constexpr size_t kFrames = studio::timeline::ActionTimelineCache::kMaxFrames;
+    const std::string nodesLogged = "builds more than " + std::to_string(kNodes) + " nodes in one load";
+    // A nested file of one node and one child, padded past 1 MiB by its version text.
+    test::Builder padded;
+    padded.Finish(test::schema::CreateSceneFile(padded, padded.CreateString(std::string(size_t{1} << 20, 'v')), 0, 0,
+                                                test::writeEntry(padded, test::nodeEntry(test::Common{},
+                                                                                         {test::nodeEntry({})}))));
+    screen.write("padded.gsb", std::string(reinterpret_cast<const char*>(padded.GetBufferPointer()), padded.GetSize()));
+    const size_t paddedFits = StudioLoader::kMaxNestedBytesPerLoad / padded.GetSize();
+    // Files that entries parse again at every naming count as nested: after as many nested files as fit, a particle
+    // entry of a 1 MiB file is a stand-in, its file never parsed.
+    screen.write("big.plist", std::string(size_t{1} << 20, ' '));
+    std::vector<test::Entry> paddedThenParticle(paddedFits, test::projectNodeEntry(test::Common{}, "padded.gsb"));
+    paddedThenParticle.push_back(test::particleEntry(test::Common{}, "big.plist"));
+    // A nested file of one node whose action holds a quarter of the frames a load may copy.
+    screen.write("quarter.gsb", sharedFramesBytes(1, static_cast<int>(kFrames / 4)));
+    // 20 references to a file of 20 references to a file of 101 nodes: 40,841 nodes in all.
+    screen.write("leaf.gsb", test::sharedLevelsBytes(2, 100));
+    screen.write("wide.gsb", nestingBytes("leaf.gsb", 20));
+    // 16,000 plain entries and three of a 256-bone armature: one armature fits beside them.
+    screen.write("bones.json", bonesJson("bones", 256));
+    std::vector<test::Entry> armatures(16000, test::nodeEntry({}));
+    armatures.insert(armatures.end(), 3, armatureEntry("bones.json"));
+
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        size_t nodes;       // in the tree loaded; 0: refused
+        const char* logged; // empty: nothing
+        int nestedFull;     // nested roots loaded whole (with their children or timeline); -1 where none nests
+    } cases[] = {
+        {"scene-shared-children-262k-nodes.gsb", fixture("scene-shared-children-262k-nodes.gsb"), 0,
+         nodesLogged.c_str(), -1},
+        {"shared-twelve-levels.gsb", test::sharedLevelsBytes(12, 2), 4095, "", -1},
+        {"shared-at-budget.gsb", test::sharedLevelsBytes(2, static_cast<int>(kNodes) - 1), kNodes, "", -1},
+        {"shared-past-budget.gsb", test::sharedLevelsBytes(2, static_cast<int>(kNodes)), 0, nodesLogged.c_str(),
+         -1},
+        // The root and its 20 entries, 8 files of 21 entries with their 20 leaves (2,041 nodes each), then the 9th
+        // file's 21 entries fit; its leaves and the other files are plain nodes.
+        {"nested-wide.gsb", nestingBytes("wide.gsb", 20), 1 + 20 + 8 * (20 + 20 * 100) + 20,
+         "\"leaf.gsb\" builds more than 16384 nodes", 9},
+        {"nested-padded.gsb", nestingBytes("padded.gsb", static_cast<int>(paddedFits) + 2),
+         1 + 2 * paddedFits + 2, "more than 16777216 bytes of nested files", static_cast<int>(paddedFits)},
+        {"nested-frames.gsb", nestingBytes("quarter.gsb", 6), 7, "copy more than 262144 frames", 4},
+        {"nested-then-particle.gsb", test::sceneBytes(test::nodeEntry(test::Common{}, paddedThenParticle)),
+         1 + 2 * paddedFits + 1, "\"big.plist\" would make one load read more than 16777216 bytes",
+         static_cast<int>(paddedFits)},
+        {"armature-entries.gsb", test::sceneBytes(test::nodeEntry(test::Common{}, armatures)),
+         1 + 16000 + 3 + 256, "\"bones.json\" builds more than 16384 nodes", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        screen.write(c.file, c.bytes);
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        Node* node = StudioLoader().createNode(c.file);
+        EXPECT_LE(largest.bytes(), kBoundedBlock);
+        if (std::string(c.logged).empty())
+            EXPECT_EQ(std::string::npos, log.text().find("more than")) << log.text();
+        else
+            EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+        EXPECT_EQ(c.nodes, node ? test::nodesUnder(node) : 0);
+        EXPECT_LE(c.nodes, kNodes);
+        if (c.nestedFull < 0 || !node)
+            continue;
+        int full = 0;
+        for (Node* nested : node->getChildren())
+            full += nested->getChildrenCount() > 0 || nested->getNumberOfRunningActions() > 0 ? 1 : 0;
+        EXPECT_EQ(c.nestedFull, full);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    studio::ArmatureDataManager::destroyInstance();
+}
+
+// An action section whose timelines share their frames: 490,000 frames from 6 KB.
+TEST(Regression, Issue170_ActionsHoldingMoreFramesThanTheCapAreRefused)
+{
+    constexpr size_t kFrames = studio::timeline::ActionTimelineCache::kMaxFrames;
+    const struct
+    {
+        int timelines, frames;
+        size_t built; // 0: refused
+    } cases[] = {
+        {1000, 490, 0},
+        {5, static_cast<int>(kFrames / 5) + 1, 0},
+        {10, 49, 490},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timelines * c.frames);
+        const std::string bytes = sharedFramesBytes(c.timelines, c.frames);
+        if (c.timelines == 1000) {
+            EXPECT_GT(size_t{6400}, bytes.size()) << "the fuzzed file's size";
+        }
+        Data data;
+        data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        studio::timeline::ActionTimelineCache cache;
+        studio::timeline::ActionTimeline* action = cache.createActionWithData(data, "shared-frames.gsb");
+        EXPECT_EQ(c.built, action ? framesOf(action) : 0);
+        EXPECT_EQ(c.built == 0, log.text().find("\"shared-frames.gsb\" holds more than 262144 frames") !=
+                                    std::string::npos)
+            << log.text();
+        EXPECT_LE(largest.bytes(), kBoundedBlock);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 } // namespace

@@ -170,4 +170,23 @@ inline std::string sceneBytes(const Entry& root, const std::vector<std::string>&
     return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
 }
 
+/** Plain nodes whose entries are one table repeated: each of `levels` levels lists the level below `fan` times, so
+ *  levels tables make fan^0 + … + fan^(levels-1) entries. A fan of 1 is the same tree written without sharing. */
+inline std::string sharedLevelsBytes(int levels, int fan)
+{
+    Builder b;
+    const Entry plain = nodeEntry(Common{});
+    flatbuffers::Offset<schema::SceneObject> level;
+    for (int i = 0; i < levels; ++i) {
+        std::vector<flatbuffers::Offset<schema::SceneObject>> children;
+        if (i > 0)
+            children.assign(static_cast<size_t>(fan), level);
+        const auto options = flatbuffers::Offset<schema::ReaderOptionsTable>(plain.options(b).o);
+        level = schema::CreateSceneObjectDirect(b, plain.classname.c_str(), &children,
+                                                schema::CreateOptionsHolder(b, options));
+    }
+    b.Finish(schema::CreateSceneFile(b, b.CreateString("2.1.0.0"), 0, 0, level));
+    return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
+}
+
 } // namespace gx::test

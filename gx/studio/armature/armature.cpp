@@ -20,7 +20,9 @@
 #include "gx/scene/draw_primitives.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace studio {
@@ -55,6 +57,59 @@ gx::BlendFunc skinBlend(const gx::BlendFunc& boneBlend, const gx::BlendFunc& arm
                                                        : gx::BlendFunc::ALPHA_NON_PREMULTIPLIED;
 }
 
+// Armature builds running on this thread: only the outermost one counts what it will build.
+thread_local int t_buildsRunning = 0;
+
+struct BuildScope
+{
+    BuildScope() { ++t_buildsRunning; }
+    ~BuildScope() { --t_buildsRunning; }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+};
+
+// What building an armature makes: its bones and their displays, and those of the armatures the displays nest down
+// to the nesting cap, counted up to one past the limit. Each record is counted once per depth, so the count costs
+// what the records hold, not the armatures a nesting file would build from them.
+class BuildCount
+{
+public:
+    BuildCount(ArmatureDataManager* manager, std::size_t limit) : m_manager(manager), m_limit(limit) {}
+
+    std::size_t of(const std::string& name, int depth)
+    {
+        ArmatureData* data = name.empty() ? nullptr : m_manager->getArmatureData(name);
+        if (!data)
+            return 0;
+        const auto key = std::make_pair(static_cast<const ArmatureData*>(data), depth);
+        if (const auto known = m_known.find(key); known != m_known.end())
+            return known->second;
+        std::size_t parts = 0;
+        for (const auto& entry : data->boneDataMap) {
+            parts = capped(parts + 1);
+            for (const DisplayData* display : entry.second->displayDataList) {
+                if (parts > m_limit)
+                    break;
+                parts = capped(parts + 1);
+                if (display->displayType == static_cast<int>(DisplayType::Armature) &&
+                    depth + 1 < Armature::kMaxNestingDepth)
+                    parts = capped(parts + of(display->displayName, depth + 1));
+            }
+            if (parts > m_limit)
+                break;
+        }
+        m_known.emplace(key, parts);
+        return parts;
+    }
+
+private:
+    std::size_t capped(std::size_t parts) const { return std::min(parts, m_limit + 1); }
+
+    ArmatureDataManager* m_manager;
+    std::size_t m_limit;
+    std::map<std::pair<const ArmatureData*, int>, std::size_t> m_known;
+};
+
 void eraseBone(gx::Vector<Bone*>& bones, Bone* bone)
 {
     const std::ptrdiff_t index = bones.getIndex(bone);
@@ -63,6 +118,11 @@ void eraseBone(gx::Vector<Bone*>& bones, Bone* bone)
 }
 
 } // namespace
+
+std::size_t Armature::countBuildParts(const std::string& name)
+{
+    return BuildCount(ArmatureDataManager::getInstance(), kMaxBuildParts).of(name, 0);
+}
 
 Armature* Armature::create()
 {
@@ -159,7 +219,17 @@ bool Armature::init(const std::string& name)
             gx::log("Armature: no armature data is registered under \"%s\"", name.c_str());
             return false;
         }
+        // Displays that nest armatures multiply what a few records build; the outermost build counts it all first,
+        // so a refused armature keeps what it had.
+        if (t_buildsRunning == 0 &&
+            BuildCount(manager, kMaxBuildParts).of(name, nestingDepth()) > kMaxBuildParts) {
+            gx::log("Armature: \"%s\" builds more than %zu bones and displays with the armatures it nests; it is "
+                    "not built",
+                    name.c_str(), kMaxBuildParts);
+            return false;
+        }
     }
+    const BuildScope scope;
 
     removeAllChildren();
     // Released, not deleted: a listener rebuilding the armature runs inside the old animation's update, which

@@ -6,6 +6,7 @@
 #include "gx/scene/node.h"
 #include "gx/scene/blend_protocol.h"
 
+#include <cstddef>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -30,6 +31,13 @@ class Armature : public gx::Node, public gx::BlendProtocol
 public:
     /** Armatures shown inside armatures deeper than this are not built (their display stays empty). */
     static constexpr int kMaxNestingDepth = 8;
+    /** Bones and displays one armature may build, those of the armatures it nests included: a quarter of the nodes
+     *  one scene load may build, a few KB each. Past it the armature is not built. */
+    static constexpr std::size_t kMaxBuildParts = 4096;
+
+    /** The bones and displays building the named armature would make, nested armatures included, counted up to
+     *  kMaxBuildParts + 1; 0 for a name without records. */
+    static std::size_t countBuildParts(const std::string& name);
 
     /** An empty armature named "new_armature". */
     static Armature* create();

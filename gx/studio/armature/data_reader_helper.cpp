@@ -16,6 +16,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 namespace studio {
 
@@ -71,6 +72,22 @@ void runDecodeHook(const std::string& filePath)
     }
     if (hook)
         hook(filePath);
+}
+
+// The sheets the file lists (paths without extension, below its folder), each once in the order first named: each
+// naming would read the sheet again. Names that resolve to one file are one sheet.
+std::vector<std::string> distinctSheets(std::queue<std::string>& listed, const std::string& baseFilePath)
+{
+    gx::FileUtils* files = gx::FileUtils::getInstance();
+    std::vector<std::string> stems;
+    std::unordered_set<std::string> seen;
+    for (; !listed.empty(); listed.pop()) {
+        std::string stem = baseFilePath + listed.front();
+        const std::string fullPath = files->fullPathForFilename(stem + ".plist");
+        if (seen.insert(fullPath.empty() ? stem : fullPath).second)
+            stems.push_back(std::move(stem));
+    }
+    return stems;
 }
 
 // Frees a context that will not be collected, with its request, giving back the request's hold on its target.
@@ -232,8 +249,7 @@ void DataReaderHelper::loadArmatureFile(const std::string& filePath)
     // definition; a binary file's are handed over as they stand.
     gx::FileUtils* files = gx::FileUtils::getInstance();
     const bool checkSheets = format != ArmatureFileFormat::Binary;
-    for (; !context.configFileQueue.empty(); context.configFileQueue.pop()) {
-        const std::string stem = context.baseFilePath + context.configFileQueue.front();
+    for (const std::string& stem : distinctSheets(context.configFileQueue, context.baseFilePath)) {
         const std::string plist = stem + ".plist";
         const std::string image = stem + ".png";
         if (!checkSheets) {
@@ -392,8 +408,7 @@ void DataReaderHelper::finishRequest(LoadContext* context)
     registerDecodedRecords(*context);
     if (manager && !request->imagePath.empty() && !request->plistPath.empty())
         manager->addSpriteFrameFromFile(request->plistPath, request->imagePath, context->filePath);
-    for (; !context->configFileQueue.empty(); context->configFileQueue.pop()) {
-        const std::string stem = request->baseFilePath + context->configFileQueue.front();
+    for (const std::string& stem : distinctSheets(context->configFileQueue, request->baseFilePath)) {
         if (manager)
             manager->addSpriteFrameFromFile(stem + ".plist", stem + ".png", context->filePath);
     }

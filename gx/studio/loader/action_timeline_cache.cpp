@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace studio::timeline {
@@ -48,6 +49,9 @@ void purgeOnDirectorReset()
 class ActionReader
 {
 public:
+    // name: how log lines name the file.
+    explicit ActionReader(std::string name) : m_name(std::move(name)) {}
+
     ActionTimeline* read(const schema::SceneFile* file)
     {
         const schema::AnimationTimeline* animation = file->animation();
@@ -88,9 +92,11 @@ public:
 private:
     ActionTimeline* fail(const char* why)
     {
-        gx::log("ActionTimelineCache: cannot read the action of a scene file: %s", why);
+        gx::log("ActionTimelineCache: cannot read the action of %s: %s", m_name.c_str(), why);
         return nullptr;
     }
+
+    std::string m_name;
 
     Timeline* readTimeline(const schema::TimelineData* data)
     {
@@ -402,7 +408,7 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithFlatBuffersFile(cons
         gx::log("ActionTimelineCache: cannot read \"%s\"", fileName.c_str());
         return nullptr;
     }
-    ActionTimeline* action = readActionWithData(data);
+    ActionTimeline* action = readAction(data.getBytes(), static_cast<size_t>(data.getSize()), fileName);
     if (!action)
         return nullptr; // logged by the reader
     remember(fileName, action);
@@ -419,7 +425,11 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithData(const gx::Data&
 {
     if (ActionTimeline* loaded = m_animationActions.at(fileName))
         return loaded;
-    ActionTimeline* action = readActionWithData(data);
+    if (data.getSize() <= 0) {
+        gx::log("ActionTimelineCache: no bytes to read an action from");
+        return nullptr;
+    }
+    ActionTimeline* action = readAction(data.getBytes(), static_cast<size_t>(data.getSize()), fileName);
     if (!action)
         return nullptr; // logged by the reader
     remember(fileName, action);
@@ -437,12 +447,24 @@ ActionTimeline* ActionTimelineCache::readActionWithData(const gx::Data& data)
 
 ActionTimeline* ActionTimelineCache::readActionWithData(const uint8_t* bytes, size_t size)
 {
+    return readAction(bytes, size, std::string());
+}
+
+ActionTimeline* ActionTimelineCache::readAction(const uint8_t* bytes, size_t size, const std::string& name)
+{
+    const std::string named = name.empty() ? std::string("a scene file") : "\"" + name + "\"";
+    // Timelines may share their frames: counted before the file is verified at every reference or a frame built.
+    studio::detail::SceneShape shape;
+    if (studio::detail::readSceneShape(bytes, size, 0, shape) && shape.frames > kMaxFrames) {
+        gx::log("ActionTimelineCache: %s holds more than %zu frames; its action is refused", named.c_str(), kMaxFrames);
+        return nullptr;
+    }
     const schema::SceneFile* file = studio::detail::verifiedSceneFile(bytes, size);
     if (!file) {
         gx::log("ActionTimelineCache: the bytes are not a valid scene file");
         return nullptr;
     }
-    return ActionReader().read(file);
+    return ActionReader(named).read(file);
 }
 
 ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersForSimulator(const std::string& fileName)

@@ -24,6 +24,10 @@ class ActionTimeline;
 class ActionTimelineCache
 {
 public:
+    /** Frames one action may hold, and one scene load may copy for the files it nests: 64 MB of frames at about 256
+     *  bytes each. An action section holding more is refused with a log line. */
+    static constexpr std::size_t kMaxFrames = 262144;
+
     static ActionTimelineCache* getInstance();
     /** Releases every loaded action and deletes the cache; the next getInstance starts empty. */
     static void destroyInstance();
@@ -61,6 +65,8 @@ public:
     ActionTimeline* createActionWithFlatBuffersForSimulator(const std::string& fileName);
 
 private:
+    /** readActionWithData with the name log lines give. */
+    ActionTimeline* readAction(const uint8_t* bytes, size_t size, const std::string& name);
     ActionTimeline* cloneOf(ActionTimeline* prototype) const;
     /** Caches the action; the shared cache also forgets everything at the director's next reset. */
     void remember(const std::string& fileName, ActionTimeline* action);

@@ -6,6 +6,7 @@
 #include "gx/studio/loader/internal/common_options.h"
 #include "gx/studio/loader/internal/reader_support.h"
 #include "gx/studio/loader/internal/resource_elements.h"
+#include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
 #include "gx/base/log.h"
@@ -66,7 +67,11 @@ void apply(Armature* armature, const schema::ArmatureNodeProps* options)
     const std::string fullPath = files->fullPathForFilename(path);
     addDataFolder(fullPath);
     ArmatureDataManager::getInstance()->addArmatureFileInfo(fullPath);
-    armature->init(ArmatureNodeReader::getArmatureName(path));
+    // Each entry builds the whole armature: its parts count toward the nodes of the load.
+    const std::string name = ArmatureNodeReader::getArmatureName(path);
+    if (!detail::SceneLoadBudget::takeNodes(Armature::countBuildParts(name), path))
+        return;
+    armature->init(name);
 
     ArmatureAnimation* animation = armature->getAnimation();
     if (!animation)

@@ -8,6 +8,7 @@
 #include "gx/studio/format/binary_document.h"
 #include "gx/studio/format/internal/binary_children.h"
 #include "gx/studio/legacy_scene/internal/component_entry.h"
+#include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/files/file_utils.h"
 #include "gx/particles/particle_system_quad.h"
 #include "gx/base/create_ref.h"
@@ -93,6 +94,9 @@ gx::Node* makeArmature(const std::string& filePath, const detail::ComponentEntry
     if (name.empty())
         return nullptr;
     ArmatureDataManager::getInstance()->addArmatureFileInfo(filePath);
+    // Each component builds the whole armature: its parts count toward the nodes of the scene load.
+    if (!detail::SceneLoadBudget::takeNodes(Armature::countBuildParts(name), filePath))
+        return nullptr;
     Armature* armature = Armature::create(name);
     if (armature && entry.hasAnimation && armature->getAnimation())
         armature->getAnimation()->play(entry.animation, -1, -1);
@@ -115,6 +119,10 @@ gx::Node* makeFileNode(const detail::ComponentEntry& entry, const std::string& f
     const std::string& className = entry.className;
     if (className == "GXSprite")
         return contains(filePath, ".png") || contains(filePath, ".pvr.gxz") ? gx::Sprite::create(filePath) : nullptr;
+    // Every other kind reads its file again for each component that names it: the reads count toward the files a
+    // scene load may nest.
+    if (!detail::SceneLoadBudget::takeNestedFile(filePath, filePath))
+        return nullptr;
     if (className == "GXTMXTiledMap")
         return contains(filePath, ".tmx") ? gx::TMXTiledMap::create(filePath) : nullptr;
     if (className == "GXParticleSystemQuad") {

@@ -116,7 +116,10 @@ gx::Node* GameMapReader::createNodeWithFlatBuffers(const flatbuffers::Table* nod
         return nullptr;
     const schema::ResourceRef* file = options->fileData();
     const std::string path = file ? detail::text(file->path()) : std::string();
-    if (file && file->resourceType() == 0 && !path.empty() && gx::FileUtils::getInstance()->isFileExist(path)) {
+    gx::FileUtils* files = gx::FileUtils::getInstance();
+    // Each entry parses its map again: the reads count toward the files the load may nest.
+    if (file && file->resourceType() == 0 && !path.empty() && files->isFileExist(path) &&
+        detail::SceneLoadBudget::takeNestedFile(files->fullPathForFilename(path), path)) {
         // A map file that does not parse has no layers to check, and shows the error with an empty layer name.
         std::string badLayer;
         gx::TMXMapInfo* info = gx::TMXMapInfo::create(path);

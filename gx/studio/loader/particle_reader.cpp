@@ -61,7 +61,10 @@ gx::Node* ParticleReader::createNodeWithFlatBuffers(const flatbuffers::Table* no
         return nullptr;
     const schema::ResourceRef* file = options->fileData();
     const std::string path = file ? detail::text(file->path()) : std::string();
-    if (file && file->resourceType() == 0 && !path.empty() && gx::FileUtils::getInstance()->isFileExist(path)) {
+    gx::FileUtils* files = gx::FileUtils::getInstance();
+    // Each entry parses its file again: the reads count toward the files the load may nest.
+    if (file && file->resourceType() == 0 && !path.empty() && files->isFileExist(path) &&
+        detail::SceneLoadBudget::takeNestedFile(files->fullPathForFilename(path), path)) {
         gx::ParticleSystemQuad* particles = gx::ParticleSystemQuad::create(path);
         if (!particles)
             return nullptr;

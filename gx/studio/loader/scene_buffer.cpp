@@ -1,6 +1,12 @@
 #include "gx/studio/loader/internal/scene_buffer.h"
 
+#include "gx/studio/loader/action_timeline_cache.h"
 #include "gx/studio/loader/studio_loader.h"
+#include "gx/files/file_utils.h"
+#include "gx/base/log.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace studio::detail {
 namespace {
@@ -9,7 +15,206 @@ namespace {
 const SceneBufferScope* s_current = nullptr;
 bool s_verify = true;
 
+// The running load's budget: what is left of each kind, and the kinds already refused (logged once per load).
+struct LoadBudget
+{
+    int scopes = 0;
+    size_t nodesLeft = 0;
+    int64_t nestedBytesLeft = 0;
+    size_t nestedFramesLeft = 0;
+    bool nodesLogged = false;
+    bool bytesLogged = false;
+    bool framesLogged = false;
+};
+LoadBudget s_budget;
+
+// Counts entries depth first, stopping once count passes limit: the walk costs at most the budget.
+void countEntries(const schema::SceneObject* tree, unsigned depth, size_t limit, size_t& count)
+{
+    if (!tree || depth > kMaxSceneDepth || count > limit)
+        return;
+    ++count;
+    if (const auto* children = tree->children()) {
+        for (const schema::SceneObject* child : *children) {
+            if (count > limit)
+                return;
+            countEntries(child, depth + 1, limit, count);
+        }
+    }
+}
+
+// Checks each table it reads before reading it, and reads only what the shape needs.
+class ShapeReader
+{
+public:
+    ShapeReader(const uint8_t* data, size_t size, size_t entryLimit)
+        : m_data(data), m_verifier(data, size, kMaxSceneDepth), m_entryLimit(entryLimit)
+    {
+    }
+
+    bool read(SceneShape& out)
+    {
+        const flatbuffers::uoffset_t root = m_verifier.VerifyOffset(0);
+        if (root == 0)
+            return false;
+        const auto* scene = reinterpret_cast<const schema::SceneFile*>(m_data + root);
+        if (!start(scene, {schema::SceneFile::VT_NODETREE, schema::SceneFile::VT_ANIMATION}))
+            return false;
+        if (scene->nodeTree() && !countEntries(scene->nodeTree(), out.entries))
+            return false;
+        if (scene->animation() && !countFrames(scene->animation(), out.frames))
+            return false;
+        return m_verifier.EndTable();
+    }
+
+private:
+    // Starts the table (EndTable closes it) and checks the offsets of the fields read.
+    template <typename T>
+    bool start(const T* table, std::initializer_list<flatbuffers::voffset_t> fields)
+    {
+        const auto* plain = reinterpret_cast<const flatbuffers::Table*>(table);
+        if (!plain->VerifyTableStart(m_verifier))
+            return false;
+        for (flatbuffers::voffset_t field : fields)
+            if (!plain->VerifyOffset(m_verifier, field))
+                return false;
+        return true;
+    }
+
+    bool countEntries(const schema::SceneObject* tree, size_t& count)
+    {
+        if (!start(tree, {schema::SceneObject::VT_CHILDREN}) || !m_verifier.VerifyVector(tree->children()))
+            return false;
+        ++count;
+        if (const auto* children = tree->children()) {
+            for (const schema::SceneObject* child : *children) {
+                if (count > m_entryLimit)
+                    break;
+                if (!countEntries(child, count))
+                    return false;
+            }
+        }
+        return m_verifier.EndTable();
+    }
+
+    bool countFrames(const schema::AnimationTimeline* animation, size_t& count)
+    {
+        constexpr size_t kPast = timeline::ActionTimelineCache::kMaxFrames + 1;
+        if (!start(animation, {schema::AnimationTimeline::VT_TIMELINES}) ||
+            !m_verifier.VerifyVector(animation->timelines()))
+            return false;
+        if (const auto* timelines = animation->timelines()) {
+            for (const schema::TimelineData* data : *timelines) {
+                if (count == kPast)
+                    break;
+                if (!start(data, {schema::TimelineData::VT_FRAMES}) || !m_verifier.VerifyVector(data->frames()))
+                    return false;
+                if (data->frames())
+                    count = std::min(kPast, count + data->frames()->size());
+                if (!m_verifier.EndTable())
+                    return false;
+            }
+        }
+        return m_verifier.EndTable();
+    }
+
+    const uint8_t* m_data;
+    flatbuffers::Verifier m_verifier;
+    size_t m_entryLimit;
+};
+
+// Logs the refusal once per load.
+void refuse(bool& logged, const char* format, const std::string& file, unsigned long long cap)
+{
+    if (!logged)
+        gx::log(format, file.c_str(), cap);
+    logged = true;
+}
+
 } // namespace
+
+SceneLoadBudget::SceneLoadBudget()
+{
+    if (s_budget.scopes == 0) {
+        s_budget = LoadBudget();
+        s_budget.nodesLeft = gx::StudioLoader::kMaxNodesPerLoad;
+        s_budget.nestedBytesLeft = static_cast<int64_t>(gx::StudioLoader::kMaxNestedBytesPerLoad);
+        s_budget.nestedFramesLeft = timeline::ActionTimelineCache::kMaxFrames;
+    }
+    ++s_budget.scopes;
+}
+
+SceneLoadBudget::~SceneLoadBudget()
+{
+    --s_budget.scopes;
+}
+
+bool SceneLoadBudget::takeBuffer(const uint8_t* data, size_t size, const std::string& file)
+{
+    SceneShape shape;
+    return readSceneShape(data, size, s_budget.nodesLeft, shape) && takeNodes(shape.entries, file);
+}
+
+bool SceneLoadBudget::takeEntries(const schema::SceneObject* tree, const std::string& file)
+{
+    size_t count = 0;
+    countEntries(tree, 0, s_budget.nodesLeft, count);
+    return takeNodes(count, file);
+}
+
+bool SceneLoadBudget::takeNodes(size_t count, const std::string& file)
+{
+    if (s_budget.scopes == 0)
+        return true;
+    if (count > s_budget.nodesLeft) {
+        refuse(s_budget.nodesLogged, "StudioLoader: \"%s\" builds more than %llu nodes in one load; it is refused",
+               file, gx::StudioLoader::kMaxNodesPerLoad);
+        return false;
+    }
+    s_budget.nodesLeft -= count;
+    return true;
+}
+
+bool SceneLoadBudget::takeNestedFile(const std::string& fullPath, const std::string& file)
+{
+    if (s_budget.scopes == 0)
+        return true;
+    const int64_t bytes = std::max<int64_t>(0, gx::FileUtils::getInstance()->getFileSize(fullPath));
+    if (bytes > s_budget.nestedBytesLeft) {
+        refuse(s_budget.bytesLogged,
+               "StudioLoader: \"%s\" would make one load read more than %llu bytes of nested files; it is left out",
+               file, gx::StudioLoader::kMaxNestedBytesPerLoad);
+        return false;
+    }
+    s_budget.nestedBytesLeft -= bytes;
+    return true;
+}
+
+bool SceneLoadBudget::takeNestedFrames(const uint8_t* data, size_t size, const std::string& file)
+{
+    if (s_budget.scopes == 0)
+        return true;
+    SceneShape shape;
+    if (!readSceneShape(data, size, 0, shape))
+        return false;
+    if (shape.frames > s_budget.nestedFramesLeft) {
+        refuse(s_budget.framesLogged,
+               "StudioLoader: the timeline of nested scene \"%s\" would make one load copy more than %llu frames; "
+               "it runs no timeline",
+               file, timeline::ActionTimelineCache::kMaxFrames);
+        return false;
+    }
+    s_budget.nestedFramesLeft -= shape.frames;
+    return true;
+}
+
+bool readSceneShape(const uint8_t* data, size_t size, size_t entryLimit, SceneShape& out)
+{
+    out = SceneShape();
+    if (!data || size < 8 || size > FLATBUFFERS_MAX_BUFFER_SIZE)
+        return false;
+    return ShapeReader(data, size, entryLimit).read(out);
+}
 
 SceneBufferScope::SceneBufferScope(const uint8_t* data, size_t size) : m_data(data), m_size(size), m_outer(s_current)
 {

@@ -2,6 +2,7 @@
 
 #include "gx/audio/simple/simple_audio_engine.h"
 #include "gx/studio/loader/com_render.h"
+#include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/studio/legacy_scene/component_serial_data.h"
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
@@ -145,6 +146,8 @@ gx::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, Atta
     gx::detail::releaseAndClear(m_node);
     // A director purge since the last load may have emptied the factory.
     registerObjectTypes();
+    // The files its components read, and the armatures they build, draw on one budget.
+    const detail::SceneLoadBudget budget;
     const std::string extension = gx::FileUtils::getInstance()->getFileExtension(fileName);
     gx::Node* node = nullptr;
     if (extension == ".json")

@@ -121,8 +121,12 @@ Node* StudioLoader::loadFile(const std::string& filename, const NodeLoadCallback
     studio::detail::NestedSceneGuard guard(fullPath);
     if (fullPath.empty() || !guard.entered())
         return nullptr;
+    if (!studio::detail::SceneLoadBudget::takeNestedFile(fullPath, filename))
+        return nullptr;
     const Data data = files->getDataFromFile(fullPath);
-    return createNodeFromBuffer(data, callback);
+    if (data.isNull() || data.getSize() < 1)
+        return nullptr;
+    return loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), filename, callback, 0);
 }
 
 studio::timeline::ActionTimeline* StudioLoader::createTimeline(const std::string& filename)
@@ -179,9 +183,12 @@ Node* StudioLoader::loadProject(const std::string& filename, unsigned depth,
     // The buffer leaves the converter before the walk: a nested project node converts its own file with it.
     const flatbuffers::DetachedBuffer buffer = builder->Release();
     serializer->purge();
-    Node* node = loadBuffer(buffer.data(), buffer.size(), nullptr, depth, true);
-    // Read from the same buffer as a second conversion of the file would give it; verified by the load.
-    if (node && timeline && studio::schema::GetSceneFile(buffer.data())->animation())
+    Node* node = loadBuffer(buffer.data(), buffer.size(), filename, nullptr, depth, true);
+    // Read from the same buffer as a second conversion of the file would give it; verified by the load. Each
+    // reference reads its own copy, so the copies count toward the load's frames.
+    const studio::schema::SceneFile* scene = node ? studio::schema::GetSceneFile(buffer.data()) : nullptr;
+    if (timeline && scene && scene->animation() &&
+        studio::detail::SceneLoadBudget::takeNestedFrames(buffer.data(), buffer.size(), filename))
         *timeline = studio::timeline::ActionTimelineCache::getInstance()->readActionWithData(buffer.data(),
                                                                                               buffer.size());
     return node;
@@ -197,12 +204,16 @@ Node* StudioLoader::createNodeFromBuffer(const Data& data, const NodeLoadCallbac
 Node* StudioLoader::createNodeFromBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback)
 {
     const LoadScope scope(this);
-    return loadBuffer(bytes, size, callback, 0);
+    return loadBuffer(bytes, size, "a scene buffer", callback, 0);
 }
 
-Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback,
-                               unsigned depth, bool simulator)
+Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const std::string& name,
+                               const NodeLoadCallback& callback, unsigned depth, bool simulator)
 {
+    // Counted before the whole buffer is verified: verifying shared tables costs each reference too.
+    const studio::detail::SceneLoadBudget budget;
+    if (!studio::detail::SceneLoadBudget::takeBuffer(bytes, size, name))
+        return nullptr;
     const studio::schema::SceneFile* scene = studio::detail::verifiedSceneFile(bytes, size);
     if (!scene)
         return nullptr;
@@ -222,13 +233,15 @@ Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const No
 Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback)
 {
     const LoadScope scope(this);
+    const studio::detail::SceneLoadBudget budget;
+    if (!studio::detail::SceneLoadBudget::takeEntries(tree, "a scene tree"))
+        return nullptr;
     return walk(tree, callback, 0);
 }
 
 Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree)
 {
-    const LoadScope scope(this);
-    return walk(tree, nullptr, 0);
+    return createNodeFromTree(tree, nullptr);
 }
 
 Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth,
@@ -289,15 +302,22 @@ Node* StudioLoader::nestedScene(const studio::schema::SceneObject* tree, const N
         if (!guard.entered()) {
             log("StudioLoader: nested scene \"%s\" includes itself or nests too deep; a plain node stands for it",
                 fileName.c_str());
+        } else if (!studio::detail::SceneLoadBudget::takeNestedFile(fullPath, fileName)) {
+            // Logged by the budget: the plain node below stands for the file.
         } else if (simulator) {
             node = loadProject(fileName, depth + 1, &timeline);
         } else {
             const Data data = files->getDataFromFile(fullPath);
             if (!data.isNull() && data.getSize() > 0) {
                 // The nested tree counts toward the depth of the tree that holds it.
-                node = loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), callback, depth + 1);
+                node = loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), fileName, callback,
+                                  depth + 1);
                 // Verified by the load; a file without an action section has no timeline to ask the cache for.
-                if (node && studio::schema::GetSceneFile(data.getBytes())->animation())
+                // Each reference runs a copy of it, which counts toward the load's frames.
+                const studio::schema::SceneFile* scene = node ? studio::schema::GetSceneFile(data.getBytes()) : nullptr;
+                if (scene && scene->animation() &&
+                    studio::detail::SceneLoadBudget::takeNestedFrames(data.getBytes(),
+                                                                      static_cast<size_t>(data.getSize()), fileName))
                     timeline = createTimeline(data, fileName);
             }
         }

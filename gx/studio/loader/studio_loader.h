@@ -35,6 +35,12 @@ class Widget;
 class StudioLoader
 {
 public:
+    /** Nodes one load may build, those of the files it nests included: a 2048-point screen in 16-point cells.
+     *  A binary file whose entries (counted at every reference) do not fit is refused before anything is built. */
+    static constexpr std::size_t kMaxNodesPerLoad = 16384;
+    /** Bytes of nested scene files one load may read over all its references (a file named twice counts twice). */
+    static constexpr std::size_t kMaxNestedBytesPerLoad = std::size_t{16} << 20;
+
     /** Called with each node of a tree but the root, after its subtree is complete and it was attached. */
     using NodeLoadCallback = std::function<void(Ref*)>;
 
@@ -127,8 +133,9 @@ private:
     Node* loadFile(const std::string& filename, const NodeLoadCallback& callback);
     // simulator: the tree came from a project file; nested project nodes name project files, audio components
     // keep their stored names, custom class names are ignored.
-    Node* loadBuffer(const unsigned char* bytes, size_t size, const NodeLoadCallback& callback, unsigned depth,
-                     bool simulator = false);
+    // name: the file, for log lines.
+    Node* loadBuffer(const unsigned char* bytes, size_t size, const std::string& name,
+                     const NodeLoadCallback& callback, unsigned depth, bool simulator = false);
     Node* loadProject(const std::string& filename, unsigned depth,
                       studio::timeline::ActionTimeline** timeline = nullptr);
     Node* walk(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback, unsigned depth,

@@ -97,6 +97,8 @@ Node* StudioLoader::loadNodeWithFile(const std::string& filename)
             filename.c_str(), studio::detail::NestedSceneGuard::kMaxNesting);
         return nullptr;
     }
+    if (!studio::detail::SceneLoadBudget::takeNestedFile(fullPath, filename))
+        return nullptr;
     const std::string content = files->getStringFromFile(fullPath);
     if (content.empty()) {
         log("StudioLoader: %s is missing or empty", filename.c_str());
@@ -110,6 +112,8 @@ Node* StudioLoader::loadNodeWithFile(const std::string& filename)
 Node* StudioLoader::loadNodeWithContent(const std::string& content)
 {
     const LoadScope scope(this);
+    // Files this one nests read from the budget of the load.
+    const studio::detail::SceneLoadBudget budget;
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
     if (document.HasParseError()) {
@@ -320,7 +324,9 @@ Node* StudioLoader::loadJsonParticle(const rapidjson::Value& options)
 {
     DictionaryHelper* json = DictionaryHelper::getInstance();
     const char* plist = json->getStringValue(options, "plistFile");
-    if (!plist || !*plist)
+    // Each entry parses its file again: the reads count toward the files the load may nest.
+    if (!plist || !*plist ||
+        !studio::detail::SceneLoadBudget::takeNestedFile(FileUtils::getInstance()->fullPathForFilename(plist), plist))
         return nullptr;
     ParticleSystemQuad* particles = ParticleSystemQuad::create(plist);
     if (!particles)
@@ -334,8 +340,11 @@ Node* StudioLoader::loadJsonTileMap(const rapidjson::Value& options)
 {
     DictionaryHelper* json = DictionaryHelper::getInstance();
     const std::string file = textOr(json->getStringValue(options, "tmxFile"));
-    if (!file.empty())
-        return TMXTiledMap::create(file);
+    if (!file.empty()) {
+        const bool fits =
+            studio::detail::SceneLoadBudget::takeNestedFile(FileUtils::getInstance()->fullPathForFilename(file), file);
+        return fits ? TMXTiledMap::create(file) : nullptr;
+    }
     const std::string xml = textOr(json->getStringValue(options, "tmxString"));
     const std::string resources = textOr(json->getStringValue(options, "resourcePath"));
     if (!xml.empty() && !resources.empty())

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace studio::detail {
 
@@ -30,6 +31,48 @@ private:
     const uint8_t* m_data;
     size_t m_size;
     const SceneBufferScope* m_outer;
+};
+
+/** What a scene buffer would build: entries counted at every reference, and the frames of its action section. */
+struct SceneShape
+{
+    size_t entries = 0;
+    size_t frames = 0;
+};
+
+/**
+ * Reads the shape through a verifier that checks only the tables it reads (the node tree's entries and child lists,
+ * the action's timelines and frame lists), so a buffer whose tables are shared is measured before the whole of it
+ * is verified at every reference. Entries are counted up to one past entryLimit, frames up to one past
+ * ActionTimelineCache's cap. False when those tables are damaged, which the whole verification refuses too.
+ */
+bool readSceneShape(const uint8_t* data, size_t size, size_t entryLimit, SceneShape& out);
+
+/**
+ * One load's budget, which the files it nests share: the outermost scope starts it, the scopes of nested files draw
+ * on it. Sharing (a table reached from many parents) and nesting (a file named many times) make many nodes from few
+ * bytes, so what a load may build is counted here. A refusal logs one line per load and kind. Main thread only.
+ */
+class SceneLoadBudget
+{
+public:
+    SceneLoadBudget();
+    ~SceneLoadBudget();
+    SceneLoadBudget(const SceneLoadBudget&) = delete;
+    SceneLoadBudget& operator=(const SceneLoadBudget&) = delete;
+
+    /** Takes the nodes a scene buffer's entries make; false when fewer are left or its tables are damaged. */
+    static bool takeBuffer(const uint8_t* data, size_t size, const std::string& file);
+    /** The same for a tree the caller holds (its tables already checked or built by the caller). */
+    static bool takeEntries(const schema::SceneObject* tree, const std::string& file);
+    /** Takes nodes an entry builds beyond itself (an armature's bones and displays); false when fewer are left.
+     *  Outside a load always true. */
+    static bool takeNodes(size_t count, const std::string& file);
+    /** Inside a load, takes the bytes of a file it nests before the file is read; false when fewer are left.
+     *  Outside one (the file is the load's own) always true. */
+    static bool takeNestedFile(const std::string& fullPath, const std::string& file);
+    /** Takes the frames a nested file's timeline copy makes; false when fewer are left. */
+    static bool takeNestedFrames(const uint8_t* data, size_t size, const std::string& file);
 };
 
 /** False only while a benchmark measures loading without verification. */
