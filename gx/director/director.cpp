@@ -612,7 +612,7 @@ void Director::replaceSceneFromTransition(Scene* transition, Scene* scene)
         replaceScene(scene);
         return;
     }
-    const ScopeFlag handingOver(m_handingOver);
+    const ScopeFlag handingOver(m_applyingNow);
     replaceScene(scene);
 }
 
@@ -626,7 +626,7 @@ bool Director::transitionRuns() const
 bool Director::waitForTransition(SceneChange change, Scene* scene, int level)
 {
     // Changes asked behind waiting ones wait too, so that all apply in the order asked.
-    if (m_handingOver || (!transitionRuns() && m_waitingSceneChanges.empty()))
+    if (m_applyingNow || (!transitionRuns() && m_waitingSceneChanges.empty()))
         return false;
     if (scene)
         scene->retain();
@@ -653,6 +653,7 @@ void Director::applyWaitingSceneChanges()
             log("Director: a transition to the running scene, asked for while a transition ran, is dropped");
             continue;
         }
+        const ScopeFlag applying(m_applyingNow);
         switch (waiting.change) {
         case SceneChange::Replace: replaceScene(waiting.scene); break;
         case SceneChange::Push: pushScene(waiting.scene); break;

@@ -428,8 +428,8 @@ private:
         int level;
     };
     std::vector<WaitingSceneChange> m_waitingSceneChanges;
-    // Set while the running transition hands over: its replaceScene is the one change that does not wait.
-    bool m_handingOver = false;
+    // Set while a change applies that does not wait: the running transition's hand-over, or one that waited.
+    bool m_applyingNow = false;
 
     std::chrono::steady_clock::time_point m_lastUpdate;
     Clock m_clock;
