@@ -2,6 +2,7 @@
 
 #include "gx/base/create_ref.h"
 #include "gx/base/math/affine_transform.h"
+#include "gx/base/ref_guard.h"
 #include "gx/base/scheduler.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"
@@ -562,6 +563,15 @@ void EditBox::onExit()
     if (isRunning())
         return;
     if (m_editBoxImpl)
+        m_editBoxImpl->closeKeyboard();
+}
+
+void EditBox::onExitTransitionDidStart()
+{
+    // The end's handlers may remove the box.
+    const RefGuard held(this);
+    Widget::onExitTransitionDidStart();
+    if (m_editBoxImpl && m_editBoxImpl->isEditing())
         m_editBoxImpl->closeKeyboard();
 }
 
