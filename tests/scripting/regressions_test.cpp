@@ -623,5 +623,35 @@ TEST(Regression, Issue164_AFinalizersErrorIsAScriptErrorWhereverTheEngineMeetsIt
     test::closeGameFolder();
 }
 
+// A static entry called through an instance said "argument #1 is 'gxs.ActionTimelineCache';
+// 'gxs.ActionTimelineCache' expected", which reads as a contradiction. The text names the mistake, on every road a
+// static is checked by: generated entries, hand-written ones and chained checks.
+TEST(Regression, Issue169_AStaticEntryCalledOnAnInstanceSaysToCallItOnTheClass)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    const struct
+    {
+        const char* snippet;
+        const char* expected;
+    } cases[] = {
+        {"gxs.ActionTimelineCache:getInstance():createAction('a.csb')",
+         "argument #1 is an instance of 'gxs.ActionTimelineCache'; call this static function on the class "
+         "'gxs.ActionTimelineCache', not on an instance."},
+        {"gx.Sprite:create():create()",
+         "argument #1 is an instance of 'gx.Sprite'; call this static function on the class 'gx.Sprite', not on an "
+         "instance."},
+        {"ScriptHandlerMgr:getInstance():getInstance()",
+         "argument #1 is an instance of 'ScriptHandlerMgr'; call this static function on the class "
+         "'ScriptHandlerMgr', not on an instance."},
+        // A class table in place of an object keeps its text.
+        {"gx.Node.setTag(gx.Node, 1)", "argument #1 is 'class gx.Node'; 'gx.Node' expected"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(scene.outcome(c.snippet).find(c.expected), std::string::npos)
+            << c.snippet << "\n" << scene.outcome(c.snippet);
+    scene.finish();
+}
+
 } // namespace
 } // namespace gx
