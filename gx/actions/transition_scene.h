@@ -16,7 +16,8 @@ class ActionInterval;
  * Holds the outgoing and incoming scenes, draws both, and switches event delivery off while it runs.
  *
  * Every event kind stops while a transition runs, custom events included: updater events and "director_reset"
- * sent meanwhile are lost, so scripts should not start a transition while they wait for updater events.
+ * sent meanwhile are lost, so scripts should not start a transition while they wait for updater events. Scene
+ * changes asked of the director meanwhile wait for the hand-over.
  */
 class TransitionScene : public Scene
 {
