@@ -1045,7 +1045,7 @@ TEST_F(Regression, Issue164_TheEnginesPushesLeaveTheCollectorsPaceAlone)
     EXPECT_LE(cycles[true], cycles[false] + cycles[false] / 10) << "cycles without events " << cycles[false];
 }
 
-// The scene flow scripts of issue 169 on the client, as a game writes them. A scene change asked while a fade ran
+// Everyday scene flow scripts on the client, as a game writes them. A scene change asked while a fade ran
 // was lost and left input off; enumerateChildren skipped every other child its callback removed; a listener that
 // filed itself again from its own handler missed the events of idle frames.
 TEST_F(Regression, Issue169_EverydaySceneFlowDoesWhatTheReferenceSays)
