@@ -643,26 +643,31 @@ void Director::applyWaitingSceneChanges()
             return;
         const WaitingSceneChange waiting = m_waitingSceneChanges.front();
         m_waitingSceneChanges.erase(m_waitingSceneChanges.begin());
-        // The change may exit and clean up scenes whose handlers ask for more changes: those come after this one.
-        const RefGuard held(waiting.scene);
+        applyWaitingSceneChange(waiting);
+        // Its hold on the scene lasts through the change, whose handlers may let every other hold go.
         if (waiting.scene)
             waiting.scene->release();
-        const auto* transition = dynamic_cast<const TransitionScene*>(waiting.scene);
-        if (transition && transition->getInScene() == m_runningScene) {
-            // Made while another transition led to the same scene, which runs now: it would enter it twice.
-            log("Director: a transition to the running scene, asked for while a transition ran, is dropped");
-            continue;
-        }
-        const ScopeFlag applying(m_applyingNow);
-        switch (waiting.change) {
-        case SceneChange::Replace: replaceScene(waiting.scene); break;
-        case SceneChange::Push: pushScene(waiting.scene); break;
-        case SceneChange::Pop:
-            if (!m_scenesStack.empty())
-                popScene();
-            break;
-        case SceneChange::PopToLevel: popToSceneStackLevel(waiting.level); break;
-        }
+    }
+}
+
+void Director::applyWaitingSceneChange(const WaitingSceneChange& waiting)
+{
+    const auto* transition = dynamic_cast<const TransitionScene*>(waiting.scene);
+    if (transition && transition->getInScene() == m_runningScene) {
+        // Made while another transition led to the same scene, which runs now: it would enter it twice.
+        log("Director: a transition to the running scene, asked for while a transition ran, is dropped");
+        return;
+    }
+    // Changes its handlers ask for apply at once, inside this one.
+    const ScopeFlag applying(m_applyingNow);
+    switch (waiting.change) {
+    case SceneChange::Replace: replaceScene(waiting.scene); break;
+    case SceneChange::Push: pushScene(waiting.scene); break;
+    case SceneChange::Pop:
+        if (!m_scenesStack.empty())
+            popScene();
+        break;
+    case SceneChange::PopToLevel: popToSceneStackLevel(waiting.level); break;
     }
 }
 

@@ -354,6 +354,8 @@ private:
     bool waitForTransition(SceneChange change, Scene* scene, int level = 0);
     void applyWaitingSceneChanges();
     void dropWaitingSceneChanges();
+    struct WaitingSceneChange;
+    void applyWaitingSceneChange(const WaitingSceneChange& waiting);
     void reset(bool keepFileSetUp);
     void purgeDirector();
     void restartDirector();
