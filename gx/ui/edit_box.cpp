@@ -2,7 +2,6 @@
 
 #include "gx/base/create_ref.h"
 #include "gx/base/math/affine_transform.h"
-#include "gx/base/ref_guard.h"
 #include "gx/base/scheduler.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"
@@ -568,11 +567,12 @@ void EditBox::onExit()
 
 void EditBox::onExitTransitionDidStart()
 {
-    // The end's handlers may remove the box.
-    const RefGuard held(this);
+    // The end's handlers may remove the box: it is held through the call.
+    retain();
     Widget::onExitTransitionDidStart();
     if (m_editBoxImpl && m_editBoxImpl->isEditing())
         m_editBoxImpl->closeKeyboard();
+    release();
 }
 
 void EditBox::updatePosition(float dt)
