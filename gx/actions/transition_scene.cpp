@@ -95,6 +95,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
         m_outScene = Scene::create();
         if (m_outScene)
             m_outScene->onEnter();
+        m_outSceneIsStandIn = m_outScene != nullptr;
     }
     if (m_outScene)
         m_outScene->retain();
@@ -179,13 +180,33 @@ void TransitionScene::hideOutShowIn()
         m_outScene->setVisible(false);
 }
 
+void TransitionScene::takeOutScene(Scene* scene)
+{
+    if (!isInitialised() || !scene || scene == m_outScene || m_running)
+        return;
+    if (scene == m_inScene || reachesThroughScenes(scene, this) ||
+        !hasRoomBelow(scene, "TransitionScene::takeOutScene")) {
+        log("TransitionScene: the running scene cannot become the outgoing scene; the transition keeps its own");
+        return;
+    }
+    Scene* old = m_outScene;
+    m_outScene = scene;
+    m_outScene->retain();
+    if (m_outSceneIsStandIn) {
+        m_outSceneIsStandIn = false;
+        old->onExit();
+        old->cleanup();
+    }
+    old->release();
+}
+
 void TransitionScene::replaceWithInScene(float /*dt*/)
 {
     if (m_scheduler)
         m_scheduler->unschedule(GX_SCHEDULE_SELECTOR(TransitionScene::replaceWithInScene), this);
     // Read before replaceScene sets the director's flag.
     m_isSendCleanupToScene = m_director->isSendCleanupToScene();
-    m_director->replaceScene(m_inScene);
+    m_director->replaceSceneFromTransition(this, m_inScene);
     if (m_outScene)
         m_outScene->setVisible(true);
 }

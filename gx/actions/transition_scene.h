@@ -16,7 +16,8 @@ class ActionInterval;
  * Holds the outgoing and incoming scenes, draws both, and switches event delivery off while it runs.
  *
  * Every event kind stops while a transition runs, custom events included: updater events and "director_reset"
- * sent meanwhile are lost, so scripts should not start a transition while they wait for updater events.
+ * sent meanwhile are lost, so scripts should not start a transition while they wait for updater events. Scene
+ * changes asked of the director meanwhile wait for the hand-over.
  */
 class TransitionScene : public Scene
 {
@@ -57,6 +58,9 @@ public:
     void finish();
     /** Shows the incoming scene and hides the outgoing one. */
     void hideOutShowIn();
+    /** Before it starts: makes scene, which runs now, the outgoing scene in place of the one running when it was
+     *  made. Refused (logged, nothing changes) for the incoming scene and a scene that holds the transition. */
+    void takeOutScene(Scene* scene);
     Scene* getInScene() const { return m_inScene; }
     /** The scene being left; null until initialised. */
     Scene* getOutScene() const { return m_outScene; }
@@ -88,6 +92,8 @@ protected:
     float m_duration = 0.0f;
     bool m_isInSceneOnTop = false;
     bool m_isSendCleanupToScene = false;
+    // The outgoing scene is the empty one made and entered because nothing ran: the transition ends it.
+    bool m_outSceneIsStandIn = false;
     // Retained until stopped; the manager finds them by their target's address without touching the target.
     Vector<Action*> m_transitionActions;
 };

@@ -161,6 +161,7 @@ Director::~Director()
     releaseAndClear(m_console);
     releaseStatsLabels();
 
+    dropWaitingSceneChanges();
     releaseAndClear(m_runningScene);
     releaseAndClear(m_notificationNode);
     // Entries hold their nodes and the nodes hold the manager: empty it, or neither would ever go.
@@ -296,6 +297,9 @@ void Director::drawFrame()
 
     if (m_glView)
         m_glView->pollEvents();
+
+    // Changes that waited for a transition's hand-over apply as if asked at the start of this frame.
+    applyWaitingSceneChanges();
 
     if (m_paused) {
         // Nothing of the update phase runs while paused: no actions, timers or posted functions.
@@ -509,6 +513,8 @@ void Director::pushScene(Scene* scene)
         GX_ASSERT(false, "Director::pushScene: the scene should not be null");
         return;
     }
+    if (waitForTransition(SceneChange::Push, scene))
+        return;
     m_sendCleanupToScene = false;
     m_scenesStack.pushBack(scene);
     m_nextScene = scene;
@@ -520,6 +526,8 @@ void Director::replaceScene(Scene* scene)
         GX_ASSERT(false, "Director::replaceScene: the scene should not be null");
         return;
     }
+    if (waitForTransition(SceneChange::Replace, scene))
+        return;
     if (!m_runningScene) {
         runWithScene(scene);
         return;
@@ -546,6 +554,8 @@ void Director::replaceScene(Scene* scene)
 
 void Director::popScene()
 {
+    if (waitForTransition(SceneChange::Pop, nullptr))
+        return;
     if (m_scenesStack.empty()) {
         GX_ASSERT(false, "Director::popScene: the scene stack is empty");
         return;
@@ -572,6 +582,8 @@ void Director::popToSceneStackLevel(int level)
         GX_ASSERT(false, "Director::popToSceneStackLevel: the level should not be negative");
         return;
     }
+    if (waitForTransition(SceneChange::PopToLevel, nullptr, level))
+        return;
     const size_t target = static_cast<size_t>(level);
     if (m_scenesStack.size() <= target)
         return;
@@ -589,12 +601,92 @@ void Director::popToSceneStackLevel(int level)
     releaseAndClear(m_runningScene);
 }
 
+void Director::replaceSceneFromTransition(Scene* transition, Scene* scene)
+{
+    if (transition != m_runningScene || !transitionRuns()) {
+        replaceScene(scene);
+        return;
+    }
+    const ScopeFlag handingOver(m_applyingNow);
+    replaceScene(scene);
+}
+
+bool Director::transitionRuns() const
+{
+    const auto* transition = dynamic_cast<const TransitionScene*>(m_runningScene);
+    // One a script made and never initialised is a plain scene: it never hands over.
+    return transition && transition->getInScene() && transition->getOutScene();
+}
+
+bool Director::waitForTransition(SceneChange change, Scene* scene, int level)
+{
+    // Changes asked behind waiting ones wait too, so that all apply in the order asked.
+    if (m_applyingNow || (!transitionRuns() && m_waitingSceneChanges.empty()))
+        return false;
+    if (scene)
+        scene->retain();
+    m_waitingSceneChanges.push_back(WaitingSceneChange{change, scene, level});
+    return true;
+}
+
+void Director::applyWaitingSceneChanges()
+{
+    while (!m_waitingSceneChanges.empty() && !transitionRuns()) {
+        // A transition made the next scene holds back the rest until it has handed over in turn.
+        const auto* pending = dynamic_cast<const TransitionScene*>(m_nextScene);
+        if (pending && pending->getInScene() && pending->getOutScene())
+            return;
+        const WaitingSceneChange waiting = m_waitingSceneChanges.front();
+        m_waitingSceneChanges.erase(m_waitingSceneChanges.begin());
+        applyWaitingSceneChange(waiting);
+        // Its hold on the scene lasts through the change, whose handlers may let every other hold go.
+        if (waiting.scene)
+            waiting.scene->release();
+    }
+}
+
+void Director::applyWaitingSceneChange(const WaitingSceneChange& waiting)
+{
+    const auto* transition = dynamic_cast<const TransitionScene*>(waiting.scene);
+    if (transition && transition->getInScene() == m_runningScene) {
+        // Made while another transition led to the same scene, which runs now: it would enter it twice.
+        log("Director: a transition to the running scene, asked for while a transition ran, is dropped");
+        return;
+    }
+    // Changes its handlers ask for apply at once, inside this one.
+    const ScopeFlag applying(m_applyingNow);
+    switch (waiting.change) {
+    case SceneChange::Replace: replaceScene(waiting.scene); break;
+    case SceneChange::Push: pushScene(waiting.scene); break;
+    case SceneChange::Pop:
+        if (!m_scenesStack.empty())
+            popScene();
+        break;
+    case SceneChange::PopToLevel: popToSceneStackLevel(waiting.level); break;
+    }
+}
+
+void Director::dropWaitingSceneChanges()
+{
+    std::vector<WaitingSceneChange> dropped;
+    dropped.swap(m_waitingSceneChanges);
+    for (const WaitingSceneChange& waiting : dropped) {
+        if (waiting.scene)
+            waiting.scene->release();
+    }
+}
+
 void Director::setNextScene()
 {
     dispatchDirectorEvent(m_beforeSetNextScene);
 
     const bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene) != nullptr;
-    const bool newIsTransition = dynamic_cast<TransitionScene*>(m_nextScene) != nullptr;
+    auto* newTransition = dynamic_cast<TransitionScene*>(m_nextScene);
+    const bool newIsTransition = newTransition != nullptr;
+    // A transition asked for while another ran was made with that one as its outgoing scene: it leaves the scene
+    // that runs now.
+    if (newTransition && !runningIsTransition && m_runningScene)
+        newTransition->takeOutScene(m_runningScene);
 
     // A transition drives both scenes itself, so the outgoing one gets no exit calls here.
     if (!newIsTransition) {
@@ -637,6 +729,8 @@ void Director::reset(bool keepFileSetUp)
         }
         releaseAndClear(m_runningScene);
         m_nextScene = nullptr;
+        // Dropped after the running transition's exit, whose handlers may still have asked for some.
+        dropWaitingSceneChanges();
 
         dispatchDirectorEvent(m_eventResetDirector);
 

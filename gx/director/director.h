@@ -90,7 +90,9 @@ public:
     void end();
     /** True from end() (or popping the last scene) until the purge it asked for. */
     bool isEnding() const { return m_purgeDirectorInNextLoop; }
-    /** Asks for a restart (reset and fresh start of the scripts) in the next main-loop pass. */
+    /** Asks for a reset in the next main-loop pass: every scene, scheduled callback and listener goes, the animation
+     *  starts again and the script engine is sent the restart event. The Lua engine ignores that event, so a Lua
+     *  game is left with no scene and nothing scheduled: nothing of its scripts runs again by itself. */
     void restart();
 
     /** Restarts the frame clock and marks the director valid; the display link keeps calling mainLoop. */
@@ -172,6 +174,11 @@ public:
     void setEventDispatcher(EventDispatcher* dispatcher);
 
     // ---- Scene stack
+    //
+    // A change asked while a transition runs (replace, push, pop, pop to a level) waits until the transition has
+    // handed over to its incoming scene; the waiting changes then apply in the order asked, as if asked together
+    // in one frame, except that one starting another transition holds back the rest until that one has handed
+    // over in turn.
 
     /** Pushes the first scene and starts the animation. */
     void runWithScene(Scene* scene);
@@ -185,6 +192,9 @@ public:
     void popToRootScene();
     /** Pops until the stack holds level scenes; 0 leaves the director running without a scene. */
     void popToSceneStackLevel(int level);
+    /** A transition's hand-over: the running transition is replaced by scene at once, not after itself; any other
+     *  caller's call is a plain replaceScene. */
+    void replaceSceneFromTransition(Scene* transition, Scene* scene);
 
     // ---- Settings and GL view
 
@@ -318,6 +328,14 @@ public:
 private:
     friend struct detail::DirectorTestAccess;
 
+    enum class SceneChange : int8_t
+    {
+        Replace,
+        Push,
+        Pop,
+        PopToLevel,
+    };
+
     Director();
 
     // drawScene's frame, run once the check that no frame runs has passed.
@@ -330,6 +348,14 @@ private:
     void restartAnimationIfRunning();
     float framesPerSecond() const { return 1.0f / m_animationInterval; }
     void setNextScene();
+    // True while the running scene is a transition that has not handed over.
+    bool transitionRuns() const;
+    // Files the change to apply after the running transition's hand-over; false when it applies now.
+    bool waitForTransition(SceneChange change, Scene* scene, int level = 0);
+    void applyWaitingSceneChanges();
+    void dropWaitingSceneChanges();
+    struct WaitingSceneChange;
+    void applyWaitingSceneChange(const WaitingSceneChange& waiting);
     void reset(bool keepFileSetUp);
     void purgeDirector();
     void restartDirector();
@@ -395,6 +421,17 @@ private:
     bool m_sendCleanupToScene = false;
 
     Vector<Scene*> m_scenesStack;
+
+    // Scene changes asked while a transition ran, in the order asked; each holds its scene.
+    struct WaitingSceneChange
+    {
+        SceneChange change;
+        Scene* scene;
+        int level;
+    };
+    std::vector<WaitingSceneChange> m_waitingSceneChanges;
+    // Set while a change applies that does not wait: the running transition's hand-over, or one that waited.
+    bool m_applyingNow = false;
 
     std::chrono::steady_clock::time_point m_lastUpdate;
     Clock m_clock;

@@ -95,8 +95,10 @@ void onFrameDrawn()
     Director* director = Director::getInstance();
     // The event sent from inside a render (by a draw handler or a capture's callback) would replace the function of
     // the command that runs it; the request waits for the next frame's end.
-    if (director->getRenderer() != nullptr && director->getRenderer()->refuseNestedRender())
+    if (director->getRenderer() != nullptr && director->getRenderer()->refuseNestedRender()) {
+        director->setDirtyDraw();
         return;
+    }
     if (EventDispatcher* dispatcher = director->getEventDispatcher())
         dispatcher->removeEventListener(state.pendingListener);
     CaptureRequest request = std::move(state.pending);
@@ -199,6 +201,8 @@ void captureScreen(const CaptureCallback& afterCaptured, const std::string& file
     state.pendingListener = listener;
     state.pendingDispatcher = dispatcher;
     state.pending = CaptureRequest{afterCaptured, fileName};
+    // The capture waits for a drawn frame: an idle scene would otherwise keep it waiting for up to a second.
+    Director::getInstance()->setDirtyDraw();
 }
 
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)

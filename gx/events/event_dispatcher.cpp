@@ -184,9 +184,11 @@ EventDispatcher::EventDispatcher()
 
     // Filed first, so it runs before every other priority-1 listener of the name.
     m_afterDrawListener = addCustomEventListener(kAfterDrawEventName, [this](EventCustom*) {
-        // Nested in another delivery, the cleanup waits for a frame where it is not.
-        if (m_inDispatch > 1)
+        // Nested in another delivery, the cleanup waits for a frame where it is not: the next one is drawn.
+        if (m_inDispatch > 1) {
+            markFrameDirty();
             return;
+        }
         applyDeferredChanges();
     });
 }
@@ -316,8 +318,7 @@ void EventDispatcher::addEventListener(EventListener* listener)
         }
         // Moving between lists would shift entries under the running delivery; the cleanup does it.
         listener->retain();
-        listener->m_isPendingAdd = true;
-        m_toAddedListeners.push_back(listener);
+        deferAdd(listener);
         return;
     }
 
@@ -325,8 +326,7 @@ void EventDispatcher::addEventListener(EventListener* listener)
     if (m_inDispatch == 0) {
         forceAddEventListener(listener);
     } else {
-        listener->m_isPendingAdd = true;
-        m_toAddedListeners.push_back(listener);
+        deferAdd(listener);
     }
 }
 
@@ -459,6 +459,18 @@ void EventDispatcher::removeEventListener(EventListener* listener)
         listener->setAssociatedNode(nullptr);
     }
     m_toRemovedListeners.push_back(listener);
+    // The after-draw cleanup applies it: the next frame is drawn, idle or not. The after-draw listener itself goes
+    // only with this dispatcher, maybe after the director.
+    if (listener != m_afterDrawListener)
+        markFrameDirty();
+}
+
+void EventDispatcher::deferAdd(EventListener* listener)
+{
+    listener->m_isPendingAdd = true;
+    m_toAddedListeners.push_back(listener);
+    // Filed by the after-draw cleanup, so the next frame is drawn: the events until then would reach no one.
+    markFrameDirty();
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type listenerType)

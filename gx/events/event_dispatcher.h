@@ -139,6 +139,8 @@ private:
 
     // ---- Cleanup
     void applyDeferredChanges();
+    // Files a retained listener for the after-draw cleanup to add.
+    void deferAdd(EventListener* listener);
     void cleanToRemovedListeners();
 
     std::unordered_map<EventListener::ListenerID, std::unique_ptr<EventListenerVector>> m_listenerMap;

@@ -830,18 +830,30 @@ void Node::sortAllChildren()
         m_eventDispatcher->setDirtyForNode(this);
 }
 
-bool Node::enumerateChildren(bool recursive, const std::function<bool(Node* node)>& callback) const
+namespace {
+
+// Calls f for each child there when the walk begins that is still a child of parent when its turn comes, until f
+// returns true. The copy holds them: f reaches callbacks and scripts, which may add or remove any child.
+template <class F>
+bool anyChildStillThere(const Node* parent, const Vector<Node*>& list, F f)
 {
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        Node* child = m_children.at(i);
-        // Held: the callback may remove the child while the walk still needs it.
-        child->retain();
-        const bool stop = callback(child) || (recursive && child->enumerateChildren(true, callback));
-        child->release();
-        if (stop)
+    if (list.empty())
+        return false;
+    const Vector<Node*> children = list;
+    for (Node* child : children) {
+        if (child->getParent() == parent && f(child))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool Node::enumerateChildren(bool recursive, const std::function<bool(Node* node)>& callback) const
+{
+    return anyChildStillThere(this, m_children, [&](Node* child) {
+        return callback(child) || (recursive && child->enumerateChildren(true, callback));
+    });
 }
 
 // ---- enumerateChildren (name path)
@@ -890,20 +902,12 @@ bool segmentMatches(const PathSegment& segment, const std::string& name)
 bool matchPath(const Node* node, const std::vector<PathSegment>& segments, size_t i,
                const std::function<bool(Node*)>& callback)
 {
-    const Vector<Node*>& children = node->getChildren();
     const bool last = i + 1 == segments.size();
-    for (size_t k = 0; k < children.size(); ++k) {
-        Node* child = children.at(k);
+    return anyChildStillThere(node, node->getChildren(), [&](Node* child) {
         if (!segmentMatches(segments[i], child->getName()))
-            continue;
-        // Held: the callback may remove the child while the walk still needs it.
-        child->retain();
-        const bool stop = last ? callback(child) : matchPath(child, segments, i + 1, callback);
-        child->release();
-        if (stop)
-            return true;
-    }
-    return false;
+            return false;
+        return last ? callback(child) : matchPath(child, segments, i + 1, callback);
+    });
 }
 
 bool matchPathRecursively(const Node* node, const std::vector<PathSegment>& segments,
@@ -911,16 +915,8 @@ bool matchPathRecursively(const Node* node, const std::vector<PathSegment>& segm
 {
     if (matchPath(node, segments, 0, callback))
         return true;
-    const Vector<Node*>& children = node->getChildren();
-    for (size_t k = 0; k < children.size(); ++k) {
-        Node* child = children.at(k);
-        child->retain();
-        const bool stop = matchPathRecursively(child, segments, callback);
-        child->release();
-        if (stop)
-            return true;
-    }
-    return false;
+    return anyChildStillThere(node, node->getChildren(),
+                              [&](Node* child) { return matchPathRecursively(child, segments, callback); });
 }
 
 } // namespace
@@ -989,18 +985,14 @@ bool Node::sendNodeEventFirst(int action)
 
 namespace {
 
-// Calls f for every child still attached to parent. The copy retains them: the calls reach callbacks and
-// scripts, which may add or remove children under the walk.
+// Calls f for every child still attached to parent, as the child enumeration walks them.
 template <class F>
 void forEachChild(Node* parent, const Vector<Node*>& list, F f)
 {
-    if (list.empty())
-        return;
-    const Vector<Node*> children = list;
-    for (Node* child : children) {
-        if (child->getParent() == parent)
-            f(child);
-    }
+    anyChildStillThere(parent, list, [&f](Node* child) {
+        f(child);
+        return false;
+    });
 }
 
 } // namespace

@@ -565,6 +565,16 @@ void EditBox::onExit()
         m_editBoxImpl->closeKeyboard();
 }
 
+void EditBox::onExitTransitionDidStart()
+{
+    // The end's handlers may remove the box: it is held through the call.
+    retain();
+    Widget::onExitTransitionDidStart();
+    if (m_editBoxImpl && m_editBoxImpl->isEditing())
+        m_editBoxImpl->closeKeyboard();
+    release();
+}
+
 void EditBox::updatePosition(float dt)
 {
     if (m_editBoxImpl)

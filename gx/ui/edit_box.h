@@ -189,6 +189,8 @@ public:
     void setVisible(bool visible) override;
     void onEnter() override;
     void onExit() override;
+    /** Its scene is on its way out (a transition started): editing ends now, as on exit. */
+    void onExitTransitionDidStart() override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     /** Hands the position hook on to the implementation; scheduled every 0.1 s while running. */
     void updatePosition(float dt);

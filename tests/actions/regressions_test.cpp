@@ -23,11 +23,13 @@
 #include "tests/support/base/log_capture.h"
 #include "tests/actions/probe_action.h"
 #include "tests/support/base/requirements.h"
+#include "tests/support/director_test_support.h"
 #include "tests/support/screen_director.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -322,6 +324,123 @@ TEST(Regression, Issue164_AnActionManagerUpdatedInsideItsOwnUpdateRefusesTheInne
     node->release();
     second->release();
     other->release();
+}
+
+// A transition driven by hand: it hands over when the test says so, as its last scheduled step would.
+class HandTransition : public TransitionScene
+{
+public:
+    static HandTransition* create(Scene* scene)
+    {
+        auto* transition = new HandTransition();
+        if (!transition->initWithDuration(1.0f, scene)) {
+            delete transition;
+            return nullptr;
+        }
+        transition->autorelease();
+        return transition;
+    }
+    void handOver() { replaceWithInScene(0.0f); }
+};
+
+// A scene change asked while a transition ran was applied under it: the new scene never entered, or entered
+// without its enter, and a transition asked then never started and left event delivery off for good. Every
+// change now waits for the hand-over and then applies in order, at whichever moment of the transition it came.
+TEST(Regression, Issue169_SceneChangesAskedDuringATransitionApplyOnceItHasHandedOver)
+{
+    using test::CallLog;
+    enum class Moment
+    {
+        MidTransition,
+        LastFrame, // finish has run; the hand-over is scheduled
+        HandOver,  // the incoming scene is the director's next scene
+    };
+    const CallLog handOver = {"A.onExit", "B.onEnterTransitionDidFinish", "A.cleanup"};
+    const CallLog bLeaves = {"B.onExitTransitionDidStart", "B.onExit", "B.cleanup"};
+    const CallLog bPushedOver = {"B.onExitTransitionDidStart", "B.onExit"};
+    const CallLog cEnters = {"C.onEnter", "C.onEnterTransitionDidFinish"};
+    const CallLog rEnters = {"R.onEnter", "R.onEnterTransitionDidFinish"};
+    const CallLog cByTransition = {"B.onExitTransitionDidStart", "C.onEnter", "B.onExit", "C.onEnterTransitionDidFinish"};
+    const CallLog cLeaves = {"C.onExitTransitionDidStart", "C.onExit", "C.cleanup"};
+    auto join = [](std::initializer_list<CallLog> parts) {
+        CallLog all;
+        for (const CallLog& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    // Each request is asked while T (A to B) runs, with R below on the stack; C is the scene asked for.
+    const struct
+    {
+        const char* what;
+        std::function<void(Director*, Scene* c)> ask;
+        CallLog expected;
+        const char* runningAtEnd;
+    } cases[] = {
+        {"replace", [](Director* d, Scene* c) { d->replaceScene(c); }, join({handOver, bLeaves, cEnters}), "C"},
+        {"push", [](Director* d, Scene* c) { d->pushScene(c); }, join({handOver, bPushedOver, cEnters}), "C"},
+        {"pop", [](Director* d, Scene*) { d->popScene(); }, join({handOver, bLeaves, rEnters}), "R"},
+        {"pop to level", [](Director* d, Scene*) { d->popToSceneStackLevel(1); },
+         join({handOver, {"B.onExit", "B.cleanup"}, rEnters}), "R"},
+        {"replace with a transition", [](Director* d, Scene* c) { d->replaceScene(HandTransition::create(c)); },
+         join({handOver, cByTransition, {"B.cleanup"}}), "C"},
+        {"push with a transition", [](Director* d, Scene* c) { d->pushScene(HandTransition::create(c)); },
+         join({handOver, cByTransition}), "C"},
+        {"replace with a transition, then pop",
+         [](Director* d, Scene* c) {
+             d->replaceScene(HandTransition::create(c));
+             d->popScene();
+         },
+         join({handOver, cByTransition, {"B.cleanup"}, cLeaves, rEnters}), "R"},
+    };
+    for (Moment moment : {Moment::MidTransition, Moment::LastFrame, Moment::HandOver}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at moment " + std::to_string(static_cast<int>(moment)));
+            CallLog log; // outlives the director, whose end frees the scenes
+            test::ScreenDirector screen(480.0f, 320.0f);
+            GX_REQUIRE_GL(screen.isValid());
+            Director* director = screen.director();
+            EventDispatcher* dispatcher = director->getEventDispatcher();
+            std::map<std::string, Scene*> scenes;
+            Vector<Scene*> held; // each frame empties the autorelease pool
+            for (const char* name : {"R", "A", "B", "C"}) {
+                scenes[name] = test::LoggingScene::create(name, &log);
+                held.pushBack(scenes[name]);
+            }
+            screen.run(scenes["R"]);
+            director->pushScene(scenes["A"]);
+            screen.drawFrame();
+            auto* transition = HandTransition::create(scenes["B"]);
+            director->replaceScene(transition);
+            screen.drawFrame();
+            ASSERT_EQ(transition, director->getRunningScene());
+            ASSERT_FALSE(dispatcher->isEnabled());
+            log.clear();
+
+            if (moment != Moment::MidTransition)
+                transition->finish();
+            if (moment == Moment::HandOver)
+                transition->handOver();
+            c.ask(director, scenes["C"]);
+            if (moment == Moment::MidTransition)
+                transition->finish();
+
+            // Delivery is on exactly while no transition runs; a transition asked for is handed over by hand.
+            for (int frame = 0; frame < 12; ++frame) {
+                screen.drawFrame();
+                auto* running = dynamic_cast<HandTransition*>(director->getRunningScene());
+                EXPECT_EQ(running == nullptr, dispatcher->isEnabled()) << "frame " << frame;
+                if (running && running != transition)
+                    running->handOver();
+            }
+            CallLog calls;
+            for (const std::string& call : log)
+                if (call.find(".destroyed") == std::string::npos)
+                    calls.push_back(call);
+            EXPECT_EQ(c.expected, calls);
+            EXPECT_EQ(scenes[c.runningAtEnd], director->getRunningScene());
+            EXPECT_TRUE(dispatcher->isEnabled());
+        }
+    }
 }
 
 } // namespace

@@ -255,21 +255,34 @@ TEST_F(TransitionSceneTest, RefusesANullSceneOrTheRunningOne)
 
 TEST_F(TransitionSceneTest, AReplacedTransitionNeverCallsBackFromAScenesActions)
 {
-    // The outgoing scene is held elsewhere and carries the transition's pending finish.
-    LoggingScene* a = LoggingScene::create("A", &m_log);
-    a->retain();
-    m_director->runWithScene(a);
-    frames(1);
-    m_director->replaceScene(TimedTransition::create(0.2f, LoggingScene::create("B", &m_log), &m_log, true));
-    frames(2);
-    ASSERT_EQ(1u, a->getNumberOfRunningActions());
+    // A replace asked mid-run waits for the hand-over, so the transition finishes once; a restart ends it mid-run.
+    const struct
+    {
+        bool restart;
+        int finishCalls;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.restart ? "restart" : "replace");
+        s_finishCalls = 0;
+        // The outgoing scene is held elsewhere and carries the transition's pending finish.
+        LoggingScene* a = LoggingScene::create("A", &m_log);
+        a->retain();
+        m_director->runWithScene(a);
+        frames(1);
+        m_director->replaceScene(TimedTransition::create(0.2f, LoggingScene::create("B", &m_log), &m_log, true));
+        frames(2);
+        ASSERT_EQ(1u, a->getNumberOfRunningActions());
 
-    m_director->replaceScene(LoggingScene::create("C", &m_log));
-    frames(30);
-    EXPECT_EQ(0, s_finishCalls);
-    EXPECT_EQ(0u, a->getNumberOfRunningActions());
-    EXPECT_TRUE(m_director->getEventDispatcher()->isEnabled());
-    a->release();
+        if (c.restart)
+            m_director->restart();
+        else
+            m_director->replaceScene(LoggingScene::create("C", &m_log));
+        frames(30);
+        EXPECT_EQ(c.finishCalls, s_finishCalls);
+        EXPECT_EQ(0u, a->getNumberOfRunningActions());
+        EXPECT_TRUE(m_director->getEventDispatcher()->isEnabled());
+        a->release();
+    }
 }
 
 TEST_F(TransitionSceneTest, ADestroyedTransitionNeverCallsBackFromAScenesActions)

@@ -184,6 +184,10 @@ TEST_F(TransitionNumbers, MoveAndSlideStartPositions)
 {
     m_screen->run(TransitionMoveInL::create(1.0f, m_in));
     EXPECT_NEAR(m_in->getPositionX(), -480.0f, 0.01f);
+    // A scene asked for while a transition runs waits for its hand-over.
+    for (int i = 0; i < 20 && m_screen->director()->getRunningScene() != m_in; ++i)
+        step(0.1f);
+    ASSERT_EQ(m_in, m_screen->director()->getRunningScene());
     m_screen->run(CountingScene::make(Color4B(255, 0, 0, 255)));
     CountingScene* slid = CountingScene::make(Color4B(0, 255, 0, 255));
     auto* slide = TransitionSlideInL::create(1.0f, slid);

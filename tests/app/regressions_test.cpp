@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1111,6 +1112,75 @@ TEST_F(Regression, Issue164_TheEnginesPushesLeaveTheCollectorsPaceAlone)
     }
     EXPECT_GT(cycles[false], 10);
     EXPECT_LE(cycles[true], cycles[false] + cycles[false] / 10) << "cycles without events " << cycles[false];
+}
+
+// Everyday scene flow scripts on the client, as a game writes them. A scene change asked while a fade ran
+// was lost and left input off; enumerateChildren skipped every other child its callback removed; a listener that
+// filed itself again from its own handler missed the events of idle frames.
+TEST_F(Regression, Issue169_EverydaySceneFlowDoesWhatTheReferenceSays)
+{
+    const struct
+    {
+        const char* what;
+        const char* script;
+        std::vector<std::string> probes;
+    } cases[] = {
+        {"scene changes asked while fades run",
+         "local k = 0\n"
+         "local function P(s) io.stderr:write('PROBE ' .. s .. '\\n') end\n"
+         "local function level(n) local s = gx.Scene:create() "
+         "s:registerScriptHandler(function(ev) P('level ' .. n .. ' ' .. ev) end) return s end\n"
+         "d:getScheduler():scheduleScriptFunc(function()\n"
+         "  k = k + 1\n"
+         "  if k == 20 then d:replaceScene(gx.TransitionFade:create(0.3, level(1))) end\n"
+         "  if k == 40 then d:replaceScene(gx.TransitionFade:create(0.3, level(2))) end\n"
+         "  if k == 80 then d:replaceScene(gx.TransitionFade:create(0.3, level(3))) end\n"
+         "  if k == 110 then P('enabled ' .. tostring(d:getEventDispatcher():isEnabled())) end\n"
+         "  if k == 120 then d:replaceScene(level(4)) end\n"
+         "end, 0, false)\n",
+         {"level 1 enter", "level 1 enterTransitionFinish", "level 1 exitTransitionStart", "level 2 enter",
+          "level 1 exit", "level 2 enterTransitionFinish", "level 1 cleanup", "level 2 exitTransitionStart",
+          "level 3 enter", "level 2 exit", "level 3 enterTransitionFinish", "level 2 cleanup", "enabled true",
+          "level 3 exitTransitionStart", "level 3 exit", "level 3 cleanup", "level 4 enter",
+          "level 4 enterTransitionFinish", "level 4 exit", "level 4 cleanup"}},
+        {"every enemy removed by name",
+         "for i = 1, 10 do local n = gx.Node:create() n:setName('e' .. i) scene:addChild(n) end\n"
+         "local seen = {}\n"
+         "scene:enumerateChildren('e.*', function(n) seen[#seen + 1] = n:getName() n:removeFromParent() "
+         "return false end)\n"
+         "io.stderr:write('PROBE visited ' .. table.concat(seen, ',') .. '\\n')\n",
+         {"visited e1,e2,e3,e4,e5,e6,e7,e8,e9,e10"}},
+        {"a once listener filed again from its handler in an idle scene",
+         "local ed = d:getEventDispatcher()\n"
+         "local k, calls = 0, 0\n"
+         "local function subscribe()\n"
+         "  local l\n"
+         "  l = gx.EventListenerCustom:create('tick', function()\n"
+         "    calls = calls + 1 ed:removeEventListener(l) subscribe()\n"
+         "  end)\n"
+         "  ed:addEventListenerWithFixedPriority(l, 1)\n"
+         "end\n"
+         "subscribe()\n"
+         "d:getScheduler():scheduleScriptFunc(function()\n"
+         "  k = k + 1\n"
+         "  if k % 10 == 0 then ed:dispatchCustomEvent('tick') end\n"
+         "  if k == 145 then io.stderr:write('PROBE heard ' .. calls .. ' of 14\\n') end\n"
+         "end, 0, false)\n",
+         {"heard 14 of 14"}},
+    };
+    for (const auto& c : cases) {
+        const ClientProcess run = runGame(std::string(kOwnScene) + c.script, kScriptRun);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << c.what << "\n" << run.output;
+        std::vector<std::string> probes;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("PROBE ", 0) == 0)
+                probes.push_back(line.substr(6));
+        }
+        EXPECT_EQ(c.probes, probes) << c.what << "\n" << run.output;
+    }
 }
 
 } // namespace

@@ -7,6 +7,11 @@
 #include "gx/services/console.h"
 #include "gx/director/director.h"
 #include "gx/events/event_listener_custom.h"
+#include "tests/support/screen_director.h"
+#include "gx/events/event_custom.h"
+#include "gx/events/event_dispatcher.h"
+#include "gx/scene/scene.h"
+#include "gx/director/scene_utils.h"
 #include "gx/network/http_client.h"
 #include "gx/network/http_request.h"
 #include "gx/renderer/custom_command.h"
@@ -28,6 +33,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -597,6 +603,79 @@ TEST(Regression, ConsoleCommandsReachTheMainThreadWhileItsSchedulerChanges)
     console->release();
     for (Scheduler* scheduler : schedulers)
         scheduler->release();
+}
+
+// Two things wait for the end of a drawn frame: a listener filed during a delivery (the after-draw cleanup files
+// it) and a screen capture. In an idle scene the next drawn frame was up to a second away, so the events in between
+// reached no one and the capture came late. Each now marks the frame dirty, so the next frame is drawn.
+TEST(Regression, Issue169_WhatWaitsForADrawnFrameGetsTheNextFrameDrawn)
+{
+    char pattern[] = "/tmp/gx-idle-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = std::string(pattern) + "/";
+    const struct
+    {
+        const char* what;
+        // Asks for the thing in an idle frame; true once it has happened.
+        std::function<std::function<bool()>(EventDispatcher*)> ask;
+    } cases[] = {
+        {"a listener that files itself again from its own handler",
+         [](EventDispatcher* dispatcher) -> std::function<bool()> {
+             auto heard = std::make_shared<int>(0);
+             auto once = std::make_shared<std::function<void()>>();
+             *once = [dispatcher, heard, once] {
+                 auto self = std::make_shared<EventListener*>(nullptr);
+                 *self = dispatcher->addCustomEventListener("tick", [dispatcher, heard, once, self](EventCustom*) {
+                     ++*heard;
+                     dispatcher->removeEventListener(*self);
+                     (*once)();
+                 });
+             };
+             (*once)();
+             EventCustom tick("tick");
+             dispatcher->dispatchEvent(&tick);
+             return [dispatcher, heard, once] {
+                 EventCustom next("tick");
+                 dispatcher->dispatchEvent(&next);
+                 const bool both = *heard == 2;
+                 dispatcher->removeCustomEventListeners("tick");
+                 *once = nullptr;
+                 return both;
+             };
+         }},
+        {"a screen capture",
+         [](EventDispatcher*) -> std::function<bool()> {
+             auto saved = std::make_shared<int>(0);
+             utils::captureScreen([saved](bool succeed, const std::string&) { *saved = succeed ? 1 : -1; },
+                                  "idle.png");
+             return [saved] {
+                 test::Pump frames{[] { Director::getInstance()->mainLoop(1.0f / 60.0f); }};
+                 frames.maxRounds = 5000;
+                 return test::pumpUntil(frames, [saved] { return *saved != 0; }) && *saved == 1;
+             };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScreenDirector screen(64.0f, 64.0f);
+        GX_REQUIRE_GL(screen.isValid());
+        Director* director = screen.director();
+        const std::string savedWritablePath = FileUtils::getInstance()->getWritablePath();
+        FileUtils::getInstance()->setWritablePath(folder);
+        screen.run(Scene::create());
+        // Into a run of skipped frames, some way from its drawn one.
+        for (int i = 0; i < 20; ++i)
+            director->mainLoop(1.0f / 60.0f);
+        ASSERT_TRUE(director->isInDrawSkipping());
+        const unsigned int drawn = director->getTotalFrames();
+
+        const std::function<bool()> happened = c.ask(director->getEventDispatcher());
+        director->mainLoop(1.0f / 60.0f);
+        EXPECT_EQ(drawn + 1, director->getTotalFrames()) << "the next frame is drawn";
+        EXPECT_TRUE(happened());
+        FileUtils::getInstance()->setWritablePath(savedWritablePath);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1819,4 +1819,72 @@ TEST(Regression, Issue148_RemovingChildrenOneByOneKeepsTheOrder)
     parent->onExit();
 }
 
+// enumerateChildren walked the live list by index: a callback removing the child it visited made the walk skip the
+// next one, so removing every enemy by name removed half. It now visits each child there when the walk began that
+// is still a child when its turn comes.
+TEST(Regression, Issue169_EnumerateChildrenVisitsEveryChildStillThereWhenItsTurnComes)
+{
+    using Callback = std::function<bool(Node*)>;
+    const std::pair<const char*, std::function<void(Node*, const Callback&)>> walks[] = {
+        {"name pattern", [](Node* n, const Callback& f) { n->enumerateChildren("e.*", f); }},
+        {"recursive name pattern", [](Node* n, const Callback& f) { n->enumerateChildren("//e.*", f); }},
+        {"every child", [](Node* n, const Callback& f) { n->enumerateChildren(true, f); }},
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(Node* parent, Node* visited)> act;
+        const char* seen;
+        const char* left;
+    } cases[] = {
+        {"removes the one visited", [](Node*, Node* visited) { visited->removeFromParent(); },
+         "e1,e2,e3,e4,e5,e6,e7,e8,e9,e10", ""},
+        {"removes a later sibling",
+         [](Node* parent, Node* visited) {
+             if (visited->getName() == "e2")
+                 parent->getChildByName("e5")->removeFromParent();
+         },
+         "e1,e2,e3,e4,e6,e7,e8,e9,e10", "e1,e2,e3,e4,e6,e7,e8,e9,e10"},
+        {"adds a child",
+         [](Node* parent, Node* visited) {
+             if (visited->getName() == "e1") {
+                 Node* added = Node::create();
+                 added->setName("e11");
+                 parent->addChild(added);
+             }
+         },
+         "e1,e2,e3,e4,e5,e6,e7,e8,e9,e10", "e1,e2,e3,e4,e5,e6,e7,e8,e9,e10,e11"},
+    };
+    const auto joined = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : ",") + name;
+        return text;
+    };
+    for (const auto& walk : walks) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(walk.first) + ", " + c.what);
+            Node* parent = Node::create();
+            parent->retain();
+            for (int i = 1; i <= 10; ++i) {
+                Node* child = Node::create();
+                child->setName("e" + std::to_string(i));
+                parent->addChild(child);
+            }
+            std::vector<std::string> seen;
+            walk.second(parent, [&](Node* child) {
+                seen.push_back(child->getName());
+                c.act(parent, child);
+                return false;
+            });
+            EXPECT_EQ(c.seen, joined(seen));
+            std::vector<std::string> left;
+            for (Node* child : parent->getChildren())
+                left.push_back(child->getName());
+            EXPECT_EQ(c.left, joined(left));
+            parent->release();
+        }
+    }
+}
+
 } // namespace gx

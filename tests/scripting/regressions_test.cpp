@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -329,18 +330,29 @@ TEST(Regression, AFailingScriptIsLoggedUnlessItDefinesItsOwnHandler)
     test::closeGameFolder();
 }
 
+// A snippet run in a game scene, and a text its outcome holds.
+struct OutcomeRow
+{
+    const char* snippet;
+    const char* expected;
+};
+
+void expectEachOutcomeHolds(std::initializer_list<OutcomeRow> rows)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    for (const OutcomeRow& row : rows)
+        EXPECT_NE(scene.outcome(row.snippet).find(row.expected), std::string::npos)
+            << row.snippet << "\n" << scene.outcome(row.snippet);
+    scene.finish();
+}
+
 // A userdata given another class's metatable (debug.setmetatable, or tolua.cast to a class the object is not) was
 // taken for that class: a texture used as a node, a node as a value. The entries now check the object's real class
 // and refuse with the usual wrong-type error; the class events survive their upvalues being replaced.
 TEST(Regression, Issue146_EntriesCheckTheRealClassOfAnObject)
 {
-    test::LuaEngineScene scene;
-    scene.start();
-    const struct
-    {
-        const char* snippet;
-        const char* expected;
-    } cases[] = {
+    expectEachOutcomeHolds({
         {"local a = gx.DelayTime:create(1) debug.setmetatable(a, gx.Node) a:setPosition(1, 2)",
          "lua_gx_Node_setPosition"},
         {"local p = gxexp.AudioEngine:getDefaultProfile() debug.setmetatable(p, gx.Node) p:setPosition(1, 2)",
@@ -380,11 +392,7 @@ TEST(Regression, Issue146_EntriesCheckTheRealClassOfAnObject)
          "argument #1 is 'gx.Node'; 'sn.SkeletonAnimation' expected"},
         // What no push made keeps the name its metatable gives.
         {"gx.Node.setTag(gx.Node, 1)", "argument #1 is 'class gx.Node'; 'gx.Node' expected"},
-    };
-    for (const auto& c : cases)
-        EXPECT_NE(scene.outcome(c.snippet).find(c.expected), std::string::npos)
-            << c.snippet << "\n" << scene.outcome(c.snippet);
-    scene.finish();
+    });
 }
 
 // Collectors were fields of the class tables: rawget(gx.XMLHttpRequest, ".collector")(sprite) freed a sprite the scene
@@ -621,6 +629,27 @@ TEST(Regression, Issue164_AFinalizersErrorIsAScriptErrorWhereverTheEngineMeetsIt
     scene.m_pool->clear();
     scene.finish();
     test::closeGameFolder();
+}
+
+// A static entry called through an instance said "argument #1 is 'gxs.ActionTimelineCache';
+// 'gxs.ActionTimelineCache' expected", which reads as a contradiction. The text names the mistake, on every road a
+// static is checked by: generated entries, hand-written ones and chained checks.
+TEST(Regression, Issue169_AStaticEntryCalledOnAnInstanceSaysToCallItOnTheClass)
+{
+    expectEachOutcomeHolds({
+        {"gxs.ActionTimelineCache:getInstance():createAction('a.csb')",
+         "argument #1 is an instance of 'gxs.ActionTimelineCache'; call this static function on the class "
+         "'gxs.ActionTimelineCache', not on an instance."},
+        {"gx.Sprite:create():create()",
+         "argument #1 is an instance of 'gx.Sprite'; call this static function on the class 'gx.Sprite', not on an "
+         "instance."},
+        {"ScriptHandlerMgr:getInstance():getInstance()",
+         "argument #1 is an instance of 'ScriptHandlerMgr'; call this static function on the class "
+         "'ScriptHandlerMgr', not on an instance."},
+        {"GXString:create('a'):create('b')",
+         "argument #1 is an instance of 'GXString'; call this static function on the class 'GXString', not on an "
+         "instance."},
+    });
 }
 
 } // namespace

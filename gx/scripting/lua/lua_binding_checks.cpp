@@ -125,10 +125,20 @@ int luaBindingError(lua_State* L, LuaErrorText text, const char* cName, const to
         // named by its real class: a script may have given it another class's metatable.
         const char* found = index == 0 ? "[no object]" : luaPushRealTypeName(L, index); // stack: ... [found]
         lua_pushfstring(L, kErrorFormats[static_cast<size_t>(text)] + 2, orEmpty(cName)); // stack: ... found, text
-        lua_pushfstring(L,
-                        record.array ? "%s\n     argument #%d is array of '%s'; array of '%s' expected.\n"
-                                     : "%s\n     argument #%d is '%s'; '%s' expected.\n",
-                        lua_tostring(L, -1), index, found, orEmpty(record.type)); // stack: ..., message
+        // An object of the class where the class itself was expected: a static entry called on an instance, which
+        // the plain text would describe as "'X' expected" of an X.
+        const bool instanceForClass = index == 1 && !record.array && record.type && lua_type(L, 1) == LUA_TUSERDATA &&
+                                      luaIsUsertype(L, 1, record.type);
+        if (instanceForClass)
+            lua_pushfstring(L,
+                            "%s\n     argument #1 is an instance of '%s'; call this static function on the class "
+                            "'%s', not on an instance.\n",
+                            lua_tostring(L, -1), found, record.type); // stack: ..., message
+        else
+            lua_pushfstring(L,
+                            record.array ? "%s\n     argument #%d is array of '%s'; array of '%s' expected.\n"
+                                         : "%s\n     argument #%d is '%s'; '%s' expected.\n",
+                            lua_tostring(L, -1), index, found, orEmpty(record.type)); // stack: ..., message
         return raiseWithPosition(L);
     }
     lua_pushfstring(L, kErrorFormats[static_cast<size_t>(text)], orEmpty(cName)); // stack: ... text

@@ -65,7 +65,9 @@ std::string luaArgCountMessage(LuaArgCountText text, const char* name, int count
  * Raises the text for binding cName as a Lua error with the caller's position in front, as luaL_error does. The
  * type-mismatch forms render the record as tolua_error does: "error in function '<cName>'.\n     argument #n is
  * '<found>'; '<expected>' expected.\n" (the real class of an object, else tolua++'s name of what was found,
- * "[no object]" for nothing); the others take no record. Does not return; the int lets a binding write
+ * "[no object]" for nothing), except that an instance of the expected class as argument 1 (a static entry called on
+ * an object) reads "argument #1 is an instance of '<found>'; call this static function on the class '<expected>',
+ * not on an instance.\n"; the others take no record. Does not return; the int lets a binding write
  * `return luaBindingError(...)`.
  */
 int luaBindingError(lua_State* L, LuaErrorText text, const char* cName, const tolua_Error* error = nullptr);

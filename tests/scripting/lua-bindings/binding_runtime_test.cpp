@@ -96,6 +96,13 @@ TEST_F(BindingRuntimeTest, EveryShapeAnswersWithItsTexts)
         {"return probe.Counter:make(4)",
          "error in function 'lua_probe_Shape_make'.\n     argument #1 is 'class probe.Counter'; 'probe.Shape' "
          "expected.\n"},
+        // A colon call on an object names the mistake: the entry belongs to the class.
+        {"return s:make(4)",
+         "error in function 'lua_probe_Shape_make'.\n     argument #1 is an instance of 'probe.Shape'; call this static "
+         "function on the class 'probe.Shape', not on an instance.\n"},
+        {"return probe.Counter:new(2):make(4)",
+         "error in function 'lua_probe_Shape_make'.\n     argument #1 is an instance of 'probe.Counter'; call this "
+         "static function on the class 'probe.Shape', not on an instance.\n"},
         {"return probe.Shape:choose('x')", "choose string x"},
         {"return probe.Shape:choose()", "probe.Shape:choose has wrong number of arguments: 0, was expecting 1"},
         {"return probe.Shape:choose({})", "probe.Shape:choose has wrong number of arguments: 1, was expecting 1"},

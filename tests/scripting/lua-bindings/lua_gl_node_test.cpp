@@ -99,7 +99,8 @@ TEST_F(LuaGxGLNodeTest, RegistrationTexts)
         {"return n:unregisterScriptDrawHandler(1)",
          "error in function 'unregisterScriptDrawHandler'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
         {"return gx.GLNode.create(n)",
-         "error in function 'create'.\n     argument #1 is 'gx.GLNode'; 'gx.GLNode' expected.\n"},
+         "error in function 'create'.\n     argument #1 is an instance of 'gx.GLNode'; call this static function on "
+         "the class 'gx.GLNode', not on an instance.\n"},
         {"return gx.GLNode:create(1)", "error in function 'create'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
         {"return gx.GLNode.setShaderProgram(nil, nil)", "invalid 'self' in function 'setShaderProgram'"},
         {"return n:setShaderProgram(n)",

@@ -217,8 +217,8 @@ TEST_F(LuaGxImageTest, TextureMetricsFormatsAndTheDefaultFormat)
          "invalid arguments in function 'lua_gx_Texture2D_setDefaultAlphaPixelFormat'"},
         {"return gx.Texture2D:getDefaultAlphaPixelFormat()", "8"},
         {"return gx.Texture2D:new():getDefaultAlphaPixelFormat()",
-         "error in function 'lua_gx_Texture2D_getDefaultAlphaPixelFormat'.\n     argument #1 is 'gx.Texture2D'; "
-         "'gx.Texture2D' expected.\n"},
+         "error in function 'lua_gx_Texture2D_getDefaultAlphaPixelFormat'.\n     argument #1 is an instance of "
+         "'gx.Texture2D'; call this static function on the class 'gx.Texture2D', not on an instance.\n"},
     });
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::AUTO);
     EXPECT_NE(log.text().find("lua_gx_Texture2D_setDefaultAlphaPixelFormat: argument 1 is refused (pixelFormat)"),

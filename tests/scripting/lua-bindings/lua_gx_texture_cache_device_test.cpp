@@ -102,8 +102,8 @@ TEST_F(LuaGxTextureCacheTest, LoadsLooksUpRenamesAndReports)
          "0"},
         {"return gx.TextureCache:getETC1AlphaFileSuffix()", "@alpha"},
         {"return tc:getETC1AlphaFileSuffix()",
-         "error in function 'lua_gx_TextureCache_getETC1AlphaFileSuffix'.\n     argument #1 is 'gx.TextureCache'; "
-         "'gx.TextureCache' expected.\n"},
+         "error in function 'lua_gx_TextureCache_getETC1AlphaFileSuffix'.\n     argument #1 is an instance of "
+         "'gx.TextureCache'; call this static function on the class 'gx.TextureCache', not on an instance.\n"},
         {"gx.TextureCache:setETC1AlphaFileSuffix('@a') local s = gx.TextureCache:getETC1AlphaFileSuffix() "
          "gx.TextureCache:setETC1AlphaFileSuffix('@alpha') return s",
          "@a"},

@@ -168,8 +168,8 @@ TEST_F(LuaGxsCustomGUIReaderTest, RefusedCalls)
         {"return gxs.CustomGUIReader:create({}, print, print)",
          "error in function 'lua_gx_CustomGUIReader_create'.\n     argument #2 is 'table'; 'string' expected.\n"},
         {"return r:create('Other', print, print)",
-         "error in function 'lua_gx_CustomGUIReader_create'.\n     argument #1 is 'gxs.CustomGUIReader'; "
-         "'gxs.CustomGUIReader' expected.\n"},
+         "error in function 'lua_gx_CustomGUIReader_create'.\n     argument #1 is an instance of "
+         "'gxs.CustomGUIReader'; call this static function on the class 'gxs.CustomGUIReader', not on an instance.\n"},
         {"return gxs.CustomGUIReader.create(gx.Ref, 'Other', print, print)",
          "error in function 'lua_gx_CustomGUIReader_create'.\n     argument #1 is 'class gx.Ref'; "
          "'gxs.CustomGUIReader' expected.\n"},

@@ -133,8 +133,8 @@ TEST_F(LuaBindingChecksTest, EachShapeRaisesItsExactText)
         // Statics want the class table itself.
         {"gx.Node.create()", "error in function 'lua_gx_Node_create'.\n     argument #1 is '[no object]'; "
                              "'gx.Node' expected.\n"},
-        {"node:create()", "error in function 'lua_gx_Node_create'.\n     argument #1 is 'gx.Node'; 'gx.Node' "
-                          "expected.\n"},
+        {"node:create()", "error in function 'lua_gx_Node_create'.\n     argument #1 is an instance of 'gx.Node'; "
+                          "call this static function on the class 'gx.Node', not on an instance.\n"},
         {"gx.Node:create(1)", "gx.Node:create has wrong number of arguments: 1, was expecting 0\n "},
         // Table functions want a table.
         {"gx.utils.ping('x')", "error in function 'tolua_gx_utils_ping'.\n     argument #1 is 'string'; 'table' "
