@@ -178,11 +178,10 @@ void Animate::showFrame(int index)
     m_frameDisplayedEventInfo.target = m_target;
     m_frameDisplayedEventInfo.userInfo = &userInfo;
     m_frameDisplayedEvent->setUserData(&m_frameDisplayedEventInfo);
-    // Listeners run now and may change the animation: keep the frame (and its user information) alive meanwhile.
-    frame->retain();
+    // Listeners run now and may change the animation: the delivery's turn keeps the frame (and its user
+    // information) alive meanwhile.
     if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher())
         dispatcher->dispatchEvent(m_frameDisplayedEvent);
-    frame->release();
 }
 
 } // namespace gx

@@ -91,11 +91,7 @@ void ComponentContainer::visit(float delta)
 {
     if (m_components.empty())
         return;
-    // A component may remove its owner from the tree, which could free it while the walk still runs.
-    Node* owner = m_owner;
-    owner->retain();
     forEachComponent([delta](Component* component) { component->update(delta); });
-    owner->release();
 }
 
 void ComponentContainer::onEnter()

@@ -1,5 +1,6 @@
 #include "gx/scene/font_atlas.h"
 
+#include "gx/base/turn.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/base/log.h"
@@ -136,14 +137,13 @@ void FontAtlas::purgeTextures()
 {
     if (!m_fontFreeType)
         return;
-    // A listener may drop the last reference on the first event; the atlas must outlive both.
-    retain();
+    // A listener may drop the last reference on the first event: the atlas outlives both within one turn.
+    const Turn turn;
     reset();
     if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
         dispatcher->dispatchCustomEvent(kCmdPurgeFontAtlas, this);
         dispatcher->dispatchCustomEvent(kCmdResetFontAtlas, this);
     }
-    release();
 }
 
 void FontAtlas::reset()

@@ -833,7 +833,7 @@ void Node::sortAllChildren()
 namespace {
 
 // Calls f for each child there when the walk begins that is still a child of parent when its turn comes, until f
-// returns true. The copy holds them: f reaches callbacks and scripts, which may add or remove any child.
+// returns true. The walk reads a copy: f reaches callbacks and scripts, which may add or remove any child.
 template <class F>
 bool anyChildStillThere(const Node* parent, const Vector<Node*>& list, F f)
 {
@@ -1886,14 +1886,11 @@ void Node::runPendingCascade()
         return;
     const uint8_t kinds = m_pendingCascades;
     dropPendingCascade(kinds);
-    // Held: an updateColor on the way may let the last reference go.
-    retain();
     // Colour first, then opacity, as the add would have run them.
     if ((kinds & kPendingColor) != 0)
         updateCascadeColor();
     if ((kinds & kPendingOpacity) != 0)
         updateCascadeOpacity();
-    release();
 }
 
 void Node::runPendingCascades()

@@ -567,12 +567,10 @@ void EditBox::onExit()
 
 void EditBox::onExitTransitionDidStart()
 {
-    // The end's handlers may remove the box: it is held through the call.
-    retain();
+    // Called in the frame's turn: the end's handlers may remove the box, which stays until the turn ends.
     Widget::onExitTransitionDidStart();
     if (m_editBoxImpl && m_editBoxImpl->isEditing())
         m_editBoxImpl->closeKeyboard();
-    release();
 }
 
 void EditBox::updatePosition(float dt)

@@ -103,10 +103,7 @@ void Helper::doLayout(Node* node)
         auto* component = dynamic_cast<LayoutComponent*>(child->getComponent(LayoutComponent::kName));
         if (!component || !child->getParent())
             continue;
-        // The component is held through its refresh, which may remove it from its node.
-        component->retain();
         component->refreshLayout();
-        component->release();
     }
 }
 

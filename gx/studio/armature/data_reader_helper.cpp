@@ -391,14 +391,11 @@ void DataReaderHelper::collectLoadedFile(float /*dt*/)
         context = m_loader->results.front();
         m_loader->results.pop_front();
     }
-    // The progress call may purge the reader; it lives until this call ends.
-    retain();
     finishRequest(context);
     if (m_pendingCount == 0) {
         m_totalCount = 0;
         stopCollecting();
     }
-    release();
 }
 
 void DataReaderHelper::finishRequest(LoadContext* context)

@@ -26,18 +26,15 @@ gx::Ref* factoryObject(const char* className)
     return gx::ObjectFactory::getInstance()->createObject(className);
 }
 
-// Runs fn over a retained copy of the list, so an element may drop the trigger while it runs.
+// Runs fn over a copy of the list, so a step may change the list (or drop the trigger) while it runs; the turn it
+// runs in keeps what a step lets go.
 template <typename T, typename Fn>
-void forEachHeld(const std::vector<T*>& list, Fn fn)
+void forEachListed(const std::vector<T*>& list, Fn fn)
 {
-    std::vector<T*> held(list);
-    for (T* item : held)
-        item->retain();
-    for (T* item : held)
+    const std::vector<T*> items(list);
+    for (T* item : items)
         if (!fn(item))
             break;
-    for (T* item : held)
-        item->release();
 }
 
 // Conditions or actions from the entries of a JSON array; only objects of the Step class are taken.
@@ -107,7 +104,7 @@ bool TriggerObj::detect()
     if (m_conditions.empty())
         return true;
     bool detected = false;
-    forEachHeld(m_conditions, [&](BaseTriggerCondition* condition) {
+    forEachListed(m_conditions, [&](BaseTriggerCondition* condition) {
         detected = condition->detect();
         return !detected;
     });
@@ -116,7 +113,7 @@ bool TriggerObj::detect()
 
 void TriggerObj::done()
 {
-    forEachHeld(m_actions, [](BaseTriggerAction* action) {
+    forEachListed(m_actions, [](BaseTriggerAction* action) {
         action->done();
         return true;
     });
@@ -137,11 +134,8 @@ void TriggerObj::removeAll()
 
 void TriggerObj::fire()
 {
-    // An action may drop this trigger (and its last reference) while it runs.
-    retain();
     if (detect())
         done();
-    release();
 }
 
 void TriggerObj::listenTo(int eventId)

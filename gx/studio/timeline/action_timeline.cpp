@@ -383,10 +383,8 @@ void ActionTimeline::emitFrameEndCallFuncs(int frameIndex)
         return;
     // A copy: callbacks added or removed meanwhile count from the next call.
     const std::map<std::string, FrameEndCallFunc> callbacks = it->second;
-    retain();
     for (const auto& entry : callbacks)
         entry.second();
-    release();
 }
 
 } // namespace studio::timeline
