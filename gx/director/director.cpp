@@ -1,5 +1,4 @@
 #include "gx/director/director.h"
-#include "gx/base/turn.h"
 #include "gx/director/frame_drawn_hook.h"
 
 #include "gx/director/configuration.h"
@@ -27,6 +26,7 @@
 #include "gx/base/log.h"
 #include "gx/base/object_factory.h"
 #include "gx/base/scope_flag.h"
+#include "gx/base/turn.h"
 #include "gx/base/scheduler.h"
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/script_engine_protocol.h"

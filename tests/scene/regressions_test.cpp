@@ -1,4 +1,5 @@
 // Regressions of the scene area.
+#include "gx/base/turn.h"
 #include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
@@ -293,7 +294,11 @@ TEST(Regression, ComponentsMayChangeTheContainerAndFreeTheirOwnerWhileWalked)
     a->step = removeTheOther(a, "b");
     b->step = removeTheOther(b, "a");
     log.clear();
-    node->update(0.016f);
+    {
+        // Updated as the scheduler's update runs it: in a turn, which keeps the owner until it ends.
+        const Turn turn;
+        node->update(0.016f);
+    }
 
     // The owner goes only when the walk is over, removing what it still holds.
     ASSERT_EQ(5u, log.size());
