@@ -266,6 +266,15 @@ TEST_F(ControlColourPickerTest, DisablingReachesBothParts)
     EXPECT_EQ(ControlLog{"c:value"}, tap(Vec2(-20, -10)));
 }
 
+// The part, after the picker's setter let go of it (it stays the picker's child).
+Control* replaced(Control* part, const std::function<void()>& letGo)
+{
+    part->retain();
+    letGo();
+    part->autorelease();
+    return part;
+}
+
 // A part kept past its picker, let go with the picker or replaced through its setter first, no longer sends its
 // changes to the picker, which may be gone.
 TEST_F(ControlColourPickerTest, APartOutlivingThePickerCallsNobody)
@@ -278,21 +287,9 @@ TEST_F(ControlColourPickerTest, APartOutlivingThePickerCallsNobody)
         {"the ring, with the picker", [](ControlColourPicker* p) { return p->getHuePicker(); }},
         {"the disc, with the picker", [](ControlColourPicker* p) { return p->getcolourPicker(); }},
         {"the ring, replaced",
-         [](ControlColourPicker* p) {
-             Control* ring = p->getHuePicker();
-             ring->retain();
-             p->setHuePicker(nullptr);
-             ring->autorelease();
-             return ring;
-         }},
+         [](ControlColourPicker* p) { return replaced(p->getHuePicker(), [p] { p->setHuePicker(nullptr); }); }},
         {"the disc, replaced",
-         [](ControlColourPicker* p) {
-             Control* disc = p->getcolourPicker();
-             disc->retain();
-             p->setcolourPicker(nullptr);
-             disc->autorelease();
-             return disc;
-         }},
+         [](ControlColourPicker* p) { return replaced(p->getcolourPicker(), [p] { p->setcolourPicker(nullptr); }); }},
     };
     for (const auto& c : cases) {
         ControlColourPicker* picker = placedPicker();
