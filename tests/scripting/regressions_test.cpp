@@ -637,7 +637,7 @@ TEST(Regression, Issue164_AFinalizersErrorIsAScriptErrorWhereverTheEngineMeetsIt
 TEST(Regression, Issue169_AStaticEntryCalledOnAnInstanceSaysToCallItOnTheClass)
 {
     expectEachOutcomeHolds({
-        {"gxs.ActionTimelineCache:getInstance():createAction('a.csb')",
+        {"gxs.ActionTimelineCache:getInstance():createAction('a.gsb')",
          "argument #1 is an instance of 'gxs.ActionTimelineCache'; call this static function on the class "
          "'gxs.ActionTimelineCache', not on an instance."},
         {"gx.Sprite:create():create()",
