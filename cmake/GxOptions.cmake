@@ -70,6 +70,8 @@ endif()
 if(GX_SANITIZE STREQUAL "address")
   target_compile_options(gx_build_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(gx_build_flags INTERFACE -fsanitize=address,undefined)
+  # The client built here checks that every counted object's last release happens in a turn (gx/base/turn.h).
+  target_compile_definitions(gx_build_flags INTERFACE GX_CHECK_TURNS=1)
 elseif(GX_SANITIZE STREQUAL "thread")
   target_compile_options(gx_build_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(gx_build_flags INTERFACE -fsanitize=thread)

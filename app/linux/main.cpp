@@ -12,6 +12,7 @@
 #include "gx/platform/linux/input_replay_linux.h"
 #include "gx/renderer/renderer.h"
 #include "gx/base/problem_log.h"
+#include "gx/base/turn.h"
 #include "gx/base/utils.h"
 #include "gx/director/director.h"
 #include "gx/director/frame_drawn_hook.h"
@@ -90,6 +91,10 @@ int exitStatusOf(AppDelegate::GameStart start)
 
 int main(int argc, char** argv)
 {
+#if defined(GX_CHECK_TURNS)
+    // Every entry into the engine from outside opens a turn: a last release outside one is a fault here.
+    gx::Turn::checkReleases(true);
+#endif
     ClientOptions options;
     std::string error;
     if (!parseClientOptions(argc, argv, &options, &error)) {
@@ -226,6 +231,8 @@ int main(int argc, char** argv)
 
     gx::utils::setClockSource(nullptr);
     gx::setFrameDrawnHook(nullptr);
+    // The client's end tears down what is left outside any turn, in order; what outlives main goes with the process.
+    const gx::Turn::Teardown teardown("the client's end");
     if (!purgedInLoop) {
         // The game's sound ends with the run, which closes the audio device before the process ends. It ends while
         // the director still lives: the audio engine's teardown reaches for the director, and one made again after
@@ -243,5 +250,6 @@ int main(int argc, char** argv)
         gx::experimental::AudioEngine::end();
         gx::simple_audio::SimpleAudioEngine::end();
     }
+    gx::Turn::checkReleases(false);
     return status;
 }

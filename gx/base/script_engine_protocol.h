@@ -18,6 +18,9 @@ public:
     virtual int getScriptType() { return 0; }
     /** Forgets the object's script-side registry entries and handlers. */
     virtual void removeScriptObject(Ref* object) = 0;
+    /** Cuts scripts off an object whose destruction begins: its userdata goes dead and it is never pushed again;
+     *  its handlers stay until removeScriptObject. Nothing in the base. */
+    virtual void detachScriptObject(Ref*) {}
     /** Cuts scripts off an object that is not reference-counted and is being deleted (typeName: typeid(T).name()
      *  of the class it is pushed as). Nothing in the base. */
     virtual void removePlainObject(const void*, const char*) {}

@@ -2,6 +2,14 @@
 
 #include "gx/base/ref.h"
 
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace gx {
@@ -16,29 +24,101 @@ struct Waiting
     void (*free)(void*);
 };
 
+// Work registered for the outermost end, keyed by owner and kind so that asking again replaces.
+struct Work
+{
+    const void* owner;
+    const void* kind;
+    std::function<void()> run;
+};
+
 struct TurnState
 {
     unsigned int depth = 0;
     std::vector<Waiting> waiting;
-    // The list the last end walked, kept for its capacity: a frame that drops many objects does not regrow it.
+    // The round being destroyed, where forget still finds its objects; kept for its capacity with the spare.
+    std::vector<Waiting> walking;
+    size_t walked = 0;
     std::vector<Waiting> spare;
+    std::vector<Work> beforeEnd;
+    std::vector<Work> running;
+    std::vector<Work> afterDrain;
+    // Objects the drain destroyed: the repeated purges run again only after a round that destroyed something.
+    unsigned long destroyed = 0;
+    bool checked = false;
+    const char* teardown = nullptr;
 };
 
 thread_local TurnState t_turn;
 
-} // namespace
-
-void Turn::open()
+[[noreturn]] void fail(const char* what, const char* detail)
 {
-    ++t_turn.depth;
+    std::fprintf(stderr, "gx: object lifetime: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    std::fflush(stderr);
+    std::abort();
 }
 
-void Turn::close()
+// A check that holds whether or not the release check is armed: a broken nesting is a fault anywhere.
+void faultInNesting(const char* what)
 {
-    if (t_turn.depth == 0)
+    if (t_turn.checked)
+        fail(what, nullptr);
+    static thread_local bool said = false;
+    if (!said) {
+        said = true;
+        std::fprintf(stderr, "gx: object lifetime: %s\n", what);
+    }
+}
+
+void registerWork(std::vector<Work>& list, const void* owner, const void* kind, std::function<void()> work)
+{
+    if (t_turn.depth == 0 || !work)
         return;
-    if (--t_turn.depth == 0 && !t_turn.waiting.empty())
+    for (Work& entry : list) {
+        if (entry.owner == owner && entry.kind == kind) {
+            entry.run = std::move(work);
+            return;
+        }
+    }
+    list.push_back({owner, kind, std::move(work)});
+}
+
+// Runs every entry once, taking the list first: what the work registers meanwhile waits for the next call. The
+// list keeps its capacity, so an entry that registers every frame does not allocate every frame.
+bool runWork(std::vector<Work>& list, std::vector<Work>& running)
+{
+    if (list.empty())
+        return false;
+    running.swap(list);
+    for (size_t i = 0; i < running.size(); ++i) {
+        // A copy: the work may forget its own entry.
+        if (std::function<void()> run = running[i].run)
+            run();
+    }
+    running.clear();
+    if (list.empty())
+        list.swap(running);
+    return true;
+}
+
+} // namespace
+
+Turn::Turn() : m_depth(++t_turn.depth) {}
+
+Turn::~Turn()
+{
+    if (t_turn.depth != m_depth) {
+        faultInNesting(t_turn.depth < m_depth ? "a turn closed more often than it was opened"
+                                               : "a turn ended while a turn opened inside it was still open");
+        // Put right as far as it can be: the depth this turn found when it opened.
+        t_turn.depth = m_depth;
+    }
+    if (m_depth == 1)
         endOutermost();
+    t_turn.depth = m_depth - 1;
 }
 
 bool Turn::isOpen()
@@ -48,15 +128,42 @@ bool Turn::isOpen()
 
 unsigned int Turn::waiting()
 {
-    return static_cast<unsigned int>(t_turn.waiting.size());
+    return static_cast<unsigned int>(t_turn.waiting.size() + (t_turn.walking.size() - t_turn.walked));
+}
+
+void Turn::beforeEnd(const void* owner, const void* kind, std::function<void()> work)
+{
+    registerWork(t_turn.beforeEnd, owner, kind, std::move(work));
+}
+
+void Turn::repeatAfterDrain(const void* owner, const void* kind, std::function<void()> purge)
+{
+    registerWork(t_turn.afterDrain, owner, kind, std::move(purge));
+}
+
+void Turn::forgetWork(const void* owner)
+{
+    for (std::vector<Work>* list : {&t_turn.beforeEnd, &t_turn.running, &t_turn.afterDrain}) {
+        for (Work& entry : *list) {
+            if (entry.owner == owner)
+                entry.run = nullptr;
+        }
+    }
 }
 
 bool Turn::destroyAtEnd(Ref* object)
 {
-    if (t_turn.depth == 0)
-        return false;
-    t_turn.waiting.push_back({object, nullptr, nullptr});
-    return true;
+    if (t_turn.depth != 0) {
+        t_turn.waiting.push_back({object, nullptr, nullptr});
+        return true;
+    }
+    if (t_turn.checked && !t_turn.teardown) {
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
+        fail("the last release of an object happened outside any turn on a checked thread",
+             status == 0 && name ? name : typeid(*object).name());
+    }
+    return false;
 }
 
 void Turn::forget(Ref* object)
@@ -64,6 +171,10 @@ void Turn::forget(Ref* object)
     for (Waiting& entry : t_turn.waiting) {
         if (entry.object == object)
             entry.object = nullptr;
+    }
+    for (size_t i = t_turn.walked; i < t_turn.walking.size(); ++i) {
+        if (t_turn.walking[i].object == object)
+            t_turn.walking[i].object = nullptr;
     }
 }
 
@@ -79,22 +190,72 @@ void freeAfterTurn(void* block, void (*free)(void*))
 
 void Turn::endOutermost()
 {
-    // Destructors run outside any turn, as a release outside one would: what they release goes at once, in the
-    // order it always did. A turn one of them opens and closes ends on its own list: the walked one is taken out.
-    while (!t_turn.waiting.empty()) {
-        std::vector<Waiting> walking;
-        walking.swap(t_turn.spare);
-        walking.swap(t_turn.waiting);
-        for (const Waiting& entry : walking) {
-            if (entry.object)
-                Ref::destroyIfUnused(entry.object);
-            else if (entry.block)
-                entry.free(entry.block);
+    // The end is a turn of its own (the depth stays at 1): what the work, the destructors and the purges release
+    // waits for the next round, and a script a destructor calls is not an outermost turn that could destroy anew.
+    TurnState& t = t_turn;
+    unsigned long destroyedAtLastPurge = t.destroyed;
+    for (;;) {
+        if (runWork(t.beforeEnd, t.running))
+            continue;
+        if (!t.waiting.empty()) {
+            // A destructor that opens a turn nests inside this one; the round walks its own list.
+            t.walking.swap(t.spare);
+            t.walking.swap(t.waiting);
+            t.walked = 0;
+            while (t.walked < t.walking.size()) {
+                const Waiting entry = t.walking[t.walked++];
+                if (entry.object) {
+                    if (Ref::destroyIfUnused(entry.object))
+                        ++t.destroyed;
+                } else if (entry.block) {
+                    entry.free(entry.block);
+                }
+            }
+            t.walking.clear();
+            t.walked = 0;
+            if (t.spare.capacity() < t.walking.capacity())
+                t.spare.swap(t.walking);
+            continue;
         }
-        walking.clear();
-        if (t_turn.spare.capacity() < walking.capacity())
-            t_turn.spare.swap(walking);
+        if (!t.afterDrain.empty() && t.destroyed != destroyedAtLastPurge) {
+            destroyedAtLastPurge = t.destroyed;
+            // Kept for the rounds to come: a purge's own releases may leave more unused. Walked by index: a purge
+            // asked again replaces its entry in place.
+            for (size_t i = 0; i < t.afterDrain.size(); ++i) {
+                if (std::function<void()> run = t.afterDrain[i].run)
+                    run();
+            }
+            continue;
+        }
+        break;
     }
+    t.afterDrain.clear();
+}
+
+void Turn::checkReleases(bool on)
+{
+    t_turn.checked = on;
+}
+
+bool Turn::checkingReleases()
+{
+    return t_turn.checked;
+}
+
+void Turn::expectClosed(const char* entry)
+{
+    if (t_turn.depth != 0 && t_turn.checked)
+        fail("an entry ended with a turn still open", entry);
+}
+
+Turn::Teardown::Teardown(const char* road) : m_outer(t_turn.teardown)
+{
+    t_turn.teardown = road ? road : "teardown";
+}
+
+Turn::Teardown::~Teardown()
+{
+    t_turn.teardown = m_outer;
 }
 
 } // namespace gx

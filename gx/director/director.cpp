@@ -783,6 +783,7 @@ void Director::reset(bool keepFileSetUp)
 
 void Director::purgeDirector()
 {
+    const Turn::Teardown teardown("the director's purge");
     reset(false);
     // What the reset autoreleased (scenes made by exit handlers, a script's last calls) goes while the director
     // they point at still lives: the pool itself outlives it.
@@ -797,6 +798,7 @@ void Director::purgeDirector()
 
 void Director::restartDirector()
 {
+    const Turn::Teardown teardown("the director's restart");
     reset(true);
 
     RenderState::initialize();

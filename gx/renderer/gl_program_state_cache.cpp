@@ -2,6 +2,7 @@
 
 #include "gx/renderer/gl_program_state.h"
 #include "gx/base/script_engine_manager.h"
+#include "gx/base/turn.h"
 
 #include <new>
 #include <typeinfo>
@@ -29,6 +30,7 @@ void GLProgramStateCache::destroyInstance()
 
 GLProgramStateCache::~GLProgramStateCache()
 {
+    Turn::forgetWork(this);
     // Scripts may hold the singleton: their userdata must not reach the freed cache.
     ScriptEngineManager::removePlainObject(this, typeid(GLProgramStateCache).name());
     removeAllGLProgramState();
@@ -64,6 +66,9 @@ void GLProgramStateCache::removeUnusedGLProgramState()
             ++it;
         }
     }
+    // Asked during a turn, it runs again when the turn ends, for states its own releases leave unused.
+    static const char kKind = 0;
+    Turn::repeatAfterDrain(this, &kKind, [this] { removeUnusedGLProgramState(); });
 }
 
 void GLProgramStateCache::removeAllGLProgramState()

@@ -205,7 +205,7 @@ Renderer::~Renderer()
     // Commands that outlive the renderer must not try to leave it later.
     for (RenderQueue& queue : m_renderGroups)
         queue.clear();
-    closeQueueTurn();
+    Turn::forgetWork(this);
     m_groupCommandManager->release();
     m_beforeRenderEvent->release();
     if (m_quadbuffersVBO[0] != 0)
@@ -256,12 +256,21 @@ void Renderer::addCommand(RenderCommand* command)
         command->withdrawFromQueues();
     command->m_queuedIn = this;
     m_renderGroups[static_cast<size_t>(m_commandGroupStack.top())].push_back(command);
-    // From the first queued command to the flush is a turn: what the commands read (their nodes, textures,
-    // program states, vertices) outlives a release until they are drawn, wherever the queue was filled from.
-    if (!m_queueTurnOpen) {
-        m_queueTurnOpen = true;
-        Turn::open();
+    // What the commands read (their nodes, textures, program states, vertices) lives until the turn they were
+    // queued in ends: whatever the frame's flush did not draw (commands queued after it, or outside any frame) is
+    // drawn before that turn ends.
+    if (!m_drawAtTurnEnd && Turn::isOpen()) {
+        m_drawAtTurnEnd = true;
+        Turn::beforeEnd(this, &m_drawAtTurnEnd, [this] { drawQueuedAtTurnEnd(); });
     }
+}
+
+void Renderer::drawQueuedAtTurnEnd()
+{
+    m_drawAtTurnEnd = false;
+    const RenderQueue& main = m_renderGroups[0];
+    if (main.isDirty() && main.size() != 0)
+        render();
 }
 
 void Renderer::withdraw(RenderCommand* command)
@@ -352,15 +361,6 @@ void Renderer::clean()
     m_queuedTriangleCommands.clear();
     m_filledVertex = 0;
     m_filledIndex = 0;
-    closeQueueTurn();
-}
-
-void Renderer::closeQueueTurn()
-{
-    if (!m_queueTurnOpen)
-        return;
-    m_queueTurnOpen = false;
-    Turn::close();
 }
 
 void Renderer::clear()

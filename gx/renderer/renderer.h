@@ -176,8 +176,8 @@ private:
     bool endBatchUpload(const BatchTarget& target);
     void discardBatchedTriangles();
     void drawBatchedTriangles();
-    // Closes the turn the first queued command opened, once nothing waits.
-    void closeQueueTurn();
+    // Draws, as the turn that queued them ends, commands queued after the frame's flush or outside any frame.
+    void drawQueuedAtTurnEnd();
     void flush() { drawBatchedTriangles(); }
 
     Renderer(const Renderer&) = delete;
@@ -214,7 +214,8 @@ private:
     bool m_isRendering = false;
     bool m_isDepthTestFor2D = false;
     GroupCommandManager* m_groupCommandManager = nullptr;
-    bool m_queueTurnOpen = false;
+    // Asked to draw what is still queued when the current outermost turn ends.
+    bool m_drawAtTurnEnd = false;
     // "renderer_before_render", carrying this renderer; made once, dispatched by every render.
     EventCustom* m_beforeRenderEvent = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/base/log.h"
 #include "gx/base/scheduler.h"
+#include "gx/base/turn.h"
 #include "gx/director/director.h"
 #include "gx/scene/font_atlas_cache.h"
 
@@ -192,6 +193,7 @@ TextureCache::TextureCache() : m_loader(std::make_unique<Loader>())
 
 TextureCache::~TextureCache()
 {
+    Turn::forgetWork(this);
     if (m_loader->running())
         waitForQuit();
     m_loader->link->cache = nullptr;
@@ -606,18 +608,47 @@ int TextureCache::removeUnused(int count, Predicate&& predicate)
     return removed;
 }
 
+void TextureCache::repeatAfterTurn(const void* kind, int count, int removed, std::function<int(int)> purge)
+{
+    if (!Turn::isOpen())
+        return;
+    // A negative count stops after the first removal; 0 has no limit.
+    int left = count;
+    if (count > 0)
+        left = count - removed;
+    else if (count < 0 && removed > 0)
+        left = 0;
+    if (count != 0 && left == 0)
+        return;
+    Turn::repeatAfterDrain(this, kind, [purge = std::move(purge), left] { purge(left); });
+}
+
 int TextureCache::removeUnusedTextures(int count)
 {
-    return removeUnused(count, [](Texture2D*) { return true; });
+    static const char kKind = 0;
+    const int removed = removeUnused(count, [](Texture2D*) { return true; });
+    repeatAfterTurn(&kKind, count, removed, [this](int left) { return removeUnusedTextures(left); });
+    return removed;
 }
 
 int TextureCache::removeLongTimeUnusedTextures(int count, float seconds)
 {
-    return removeLongTimeUnusedTexturesWithCallback([](float, Texture2D*) { return true; }, count, seconds);
+    return removeLongTimeUnusedTexturesWithCallback(nullptr, count, seconds);
 }
 
 int TextureCache::removeLongTimeUnusedTexturesWithCallback(const std::function<bool(float, Texture2D*)>& predicate,
                                                            int count, float seconds)
+{
+    static const char kKind = 0;
+    const int removed = removeLongTimeUnused(predicate, count, seconds);
+    repeatAfterTurn(&kKind, count, removed, [this, predicate, seconds](int left) {
+        return removeLongTimeUnusedTexturesWithCallback(predicate, left, seconds);
+    });
+    return removed;
+}
+
+int TextureCache::removeLongTimeUnused(const std::function<bool(float, Texture2D*)>& predicate, int count,
+                                       float seconds)
 {
     const auto now = Director::getInstance()->getLastUpdateTime();
     return removeUnused(count, [&](Texture2D* texture) {

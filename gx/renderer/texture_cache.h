@@ -64,7 +64,8 @@ public:
     void removeTextureForKey(const std::string& key);
     /** Releases and forgets every texture. */
     void removeAllTextures();
-    /** Drops textures that only the cache holds, at most count of them (0: no limit); returns how many. */
+    /** Drops textures that only the cache holds, at most count of them (0: no limit); returns how many. Asked during
+     *  a turn, the purges below run again when it ends, for what the turn's own releases leave unused. */
     int removeUnusedTextures(int count = 0);
     /** Drops textures only the cache holds whose last use is more than seconds (whole seconds) before the
      *  director's last frame time, at most count of them (0: no limit); returns how many. */
@@ -116,6 +117,10 @@ private:
     void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
     template <typename Predicate>
     int removeUnused(int count, Predicate&& predicate);
+    // A purge asked during a turn runs again once the turn's releases are destroyed, with what is left of its count:
+    // what those releases leave unused goes too.
+    int removeLongTimeUnused(const std::function<bool(float, Texture2D*)>& predicate, int count, float seconds);
+    void repeatAfterTurn(const void* kind, int count, int removed, std::function<int(int)> purge);
 
     TextureMap m_textures;
     std::unordered_map<std::string, std::list<AsyncStruct*>> m_pending;

@@ -3,6 +3,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/base/math/vec2.h"
+#include "gx/base/turn.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/font_char_map.h"
 #include "gx/scene/font_fnt.h"
@@ -145,6 +146,21 @@ void FontAtlasCache::purgeCachedData()
         if (count != 1)
             atlas->purgeTextures();
     }
+    // Asked during a turn, labels the turn let go still held their atlases and made fresh ones on the purge's
+    // events: once they are destroyed, the atlases only the cache holds go too.
+    static const char kKind = 0;
+    Turn::repeatAfterDrain(&atlasMap(), &kKind, [] {
+        AtlasMap& atlases = atlasMap();
+        for (auto entry = atlases.begin(); entry != atlases.end();) {
+            FontAtlas* atlas = entry->second;
+            if (atlas->getReferenceCount() != 1) {
+                ++entry;
+                continue;
+            }
+            entry = atlases.erase(entry);
+            atlas->release();
+        }
+    });
 }
 
 std::string FontAtlasCache::dumpDebugInfo()

@@ -9,6 +9,7 @@
 #include "gx/renderer/texture_cache.h"
 #include "gx/renderer/vertex_types.h"
 #include "gx/base/log.h"
+#include "gx/base/turn.h"
 #include "gx/base/utils.h"
 #include "gx/director/director.h"
 #include "gx/scene/polygon_info.h"
@@ -283,7 +284,10 @@ void SpriteFrameCache::destroyInstance()
         cache->release();
 }
 
-SpriteFrameCache::~SpriteFrameCache() = default;
+SpriteFrameCache::~SpriteFrameCache()
+{
+    Turn::forgetWork(this);
+}
 
 bool SpriteFrameCache::init()
 {
@@ -548,6 +552,9 @@ void SpriteFrameCache::removeUnusedSpriteFrames()
             texture->removeSpriteFrameCapInset(frame);
         eraseFrame(name);
     }
+    // Asked during a turn, it runs again when the turn ends, for frames its own releases leave unused.
+    static const char kKind = 0;
+    Turn::repeatAfterDrain(this, &kKind, [this] { removeUnusedSpriteFrames(); });
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name)

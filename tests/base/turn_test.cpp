@@ -68,29 +68,134 @@ TEST_F(TurnTest, AnObjectRetainedAgainBeforeTheEndLivesOn)
     EXPECT_EQ(CountingRef::deaths(), Deaths{"kept"});
 }
 
-// Destructors run after the turn, outside any: what they release goes at once, as before; a turn one of them opens
-// ends on its own. An object deleted outright while it waits is taken off the list.
-TEST_F(TurnTest, DestructorsRunOutsideTheTurnAndMayOpenTurnsOfTheirOwn)
+// The end of the outermost turn is a turn of its own: what destructors release waits for the next round, and a turn
+// one of them opens is not outermost. An object deleted outright while it waits is taken off the list, also from the
+// round being destroyed.
+TEST_F(TurnTest, DestructorsRunInTheEndsOwnTurnAndTheirReleasesWaitForTheNextRound)
 {
     auto* child = new CountingRef("child");
     auto* parent = new CountingRef("parent");
     auto* late = new CountingRef("late");
-    parent->onDeath = [child, late] {
-        EXPECT_FALSE(Turn::isOpen());
+    auto* neighbour = new CountingRef("neighbour");
+    parent->onDeath = [child, late, neighbour] {
+        EXPECT_TRUE(Turn::isOpen());
         child->release();
-        EXPECT_EQ(CountingRef::deaths().back(), "child");
-        const Turn nested;
-        late->release();
+        EXPECT_EQ(CountingRef::deaths().back(), "parent") << "the child waits for the next round";
+        {
+            const Turn nested;
+            late->release();
+        }
+        EXPECT_EQ(CountingRef::deaths().back(), "parent") << "a turn a destructor opens is not outermost";
+        // Listed in this very round, after the parent: deleted outright, it must leave the round.
+        neighbour->retain();
+        delete neighbour;
     };
     auto* deleted = new CountingRef("deleted");
     {
         const Turn turn;
         parent->release();
+        neighbour->release();
         deleted->release();
         deleted->retain();
         delete deleted;
     }
-    EXPECT_EQ(CountingRef::deaths(), (Deaths{"deleted", "parent", "child", "late"}));
+    EXPECT_EQ(CountingRef::deaths(), (Deaths{"deleted", "parent", "neighbour", "child", "late"}));
+    EXPECT_FALSE(Turn::isOpen());
+    EXPECT_EQ(Turn::waiting(), 0u);
+}
+
+// An object whose destruction has begun is never listed, revived or destroyed again, whoever reaches it while its
+// destructor calls out: a count that rises and falls again changes nothing, at the turn's end and outside any turn.
+TEST_F(TurnTest, AnObjectBeingDestroyedIsNeverListedOrDestroyedAgain)
+{
+    for (const bool inTurn : {true, false}) {
+        CountingRef::deaths().clear();
+        auto* dying = new CountingRef("dying");
+        dying->onDeath = [dying] {
+            EXPECT_TRUE(dying->isBeingDestroyed());
+            EXPECT_EQ(dying->getReferenceCount(), 0u);
+            dying->retain();
+            dying->release();
+            const Turn inner;
+            dying->retain();
+            dying->release();
+        };
+        if (inTurn) {
+            const Turn turn;
+            dying->release();
+            EXPECT_FALSE(dying->isBeingDestroyed()) << "waiting is not going";
+        } else {
+            dying->release();
+        }
+        EXPECT_EQ(CountingRef::deaths(), Deaths{"dying"}) << (inTurn ? "in a turn" : "outside");
+        EXPECT_EQ(Turn::waiting(), 0u);
+    }
+}
+
+// Work asked for the end runs once, inside the turn and before what waits is destroyed; the same owner and kind
+// replace it, and a forgotten owner's work does not run. Outside any turn nothing is registered.
+TEST_F(TurnTest, WorkForTheEndRunsOnceBeforeWhatWaitsIsDestroyed)
+{
+    std::vector<std::string> ran;
+    static const int owner = 0, gone = 0, kind = 0;
+    Turn::beforeEnd(&owner, &kind, [&ran] { ran.push_back("outside"); });
+    {
+        const Turn turn;
+        auto* released = new CountingRef("released");
+        released->release();
+        Turn::beforeEnd(&owner, &kind, [&ran] { ran.push_back("first"); });
+        Turn::beforeEnd(&owner, &kind, [&ran] {
+            EXPECT_TRUE(Turn::isOpen());
+            EXPECT_TRUE(CountingRef::deaths().empty()) << "before the drain";
+            ran.push_back("replaced");
+            // Asked again by the work itself: it runs in the next pass of the end.
+            Turn::beforeEnd(&owner, &kind, [&ran] { ran.push_back("again"); });
+        });
+        Turn::beforeEnd(&gone, &kind, [&ran] { ran.push_back("forgotten"); });
+        Turn::forgetWork(&gone);
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"replaced", "again"}));
+    EXPECT_EQ(CountingRef::deaths(), Deaths{"released"});
+}
+
+// A purge asked during a turn runs again once what the turn let go is destroyed, and again while its rounds free
+// more; it does not run again when the drain destroyed nothing.
+TEST_F(TurnTest, APurgeAskedInATurnSeesWhatTheTurnLetGo)
+{
+    // A cache that holds each entry once and drops the entries nothing else holds.
+    std::vector<CountingRef*> cache;
+    int purges = 0;
+    std::function<void()> purge = [&] {
+        ++purges;
+        std::vector<CountingRef*> kept;
+        for (CountingRef* entry : cache) {
+            if (entry->getReferenceCount() == 1)
+                entry->release();
+            else
+                kept.push_back(entry);
+        }
+        cache.swap(kept);
+        Turn::repeatAfterDrain(&cache, &purges, purge);
+    };
+    auto* texture = new CountingRef("texture");
+    cache.push_back(texture);
+    auto* user = new CountingRef("user");
+    texture->retain();
+    user->onDeath = [texture] { texture->release(); };
+    {
+        const Turn turn;
+        user->release();
+        purge();
+        EXPECT_EQ(cache.size(), 1u) << "the user still holds the texture until the turn ends";
+    }
+    EXPECT_EQ(CountingRef::deaths(), (Deaths{"user", "texture"}));
+    EXPECT_TRUE(cache.empty());
+    EXPECT_EQ(purges, 3) << "after the user went, after the texture went, and no more";
+    {
+        const Turn turn;
+        purge();
+    }
+    EXPECT_EQ(purges, 4) << "nothing was destroyed: no repeat";
 }
 
 // Blocks handed over inside a turn are freed when it ends; outside, at once. Objects an autorelease pool drains in
@@ -135,6 +240,46 @@ TEST_F(TurnTest, TurnsBelongToTheirThread)
     worker.join();
     EXPECT_FALSE(workerSawTurn);
     EXPECT_EQ(CountingRef::deaths(), Deaths{"worker's"});
+}
+
+// Armed, the check stops the process at a last release outside any turn (naming the object's class), at a turn
+// ended before one opened inside it, and at an entry that returns with a turn open. A teardown road lets releases
+// pass, and an unarmed thread keeps destroying at once.
+TEST(TurnCheckDeathTest, AReleaseOutsideAnyTurnStopsAnArmedThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Turn::checkReleases(true);
+            (new CountingRef("loose"))->release();
+        },
+        "outside any turn on a checked thread: gx::test::CountingRef");
+    EXPECT_DEATH(
+        {
+            Turn::checkReleases(true);
+            auto* outer = new Turn();
+            new Turn();
+            delete outer;
+        },
+        "a turn ended while a turn opened inside it was still open");
+    EXPECT_DEATH(
+        {
+            Turn::checkReleases(true);
+            const Turn turn;
+            Turn::expectClosed("a test's entry");
+        },
+        "an entry ended with a turn still open: a test's entry");
+
+    CountingRef::deaths().clear();
+    Turn::checkReleases(true);
+    {
+        const Turn::Teardown teardown("a test's teardown");
+        (new CountingRef("torn down"))->release();
+    }
+    Turn::expectClosed("a test's entry");
+    Turn::checkReleases(false);
+    (new CountingRef("unchecked"))->release();
+    EXPECT_EQ(CountingRef::deaths(), (Deaths{"torn down", "unchecked"}));
 }
 
 } // namespace

@@ -971,12 +971,16 @@ private:
     CustomCommand m_command;
 };
 
-// Renders the running scene once more into the buffer that readPixel reads, and reads one pixel.
+// Renders the running scene once more into the buffer that readPixel reads, in a turn as a frame does, and reads one
+// pixel.
 test::Pixel renderAgainAndRead(test::ScreenDirector& screen, Scene* scene, int x, int y)
 {
-    Renderer* renderer = screen.renderer();
-    renderer->clear();
-    scene->render(renderer, Mat4::IDENTITY, nullptr);
+    {
+        const Turn frame;
+        Renderer* renderer = screen.renderer();
+        renderer->clear();
+        scene->render(renderer, Mat4::IDENTITY, nullptr);
+    }
     return test::readPixel(x, y);
 }
 
@@ -1488,9 +1492,9 @@ struct SavingScreen
 };
 
 // A render texture queued pointers to its own commands, and nothing kept them until the renderer ran: freed in the
-// same update, it left the queue freed commands, and its group handed out its queue id while still queued. Its
-// queued commands keep the renderer's turn open: let go before its frame, it stays until they ran (its pass drawn,
-// the save it accepted written), and the next render texture draws only what it queues itself.
+// same update, it left the queue freed commands, and its group handed out its queue id while still queued. Let go in
+// the update that queued its commands, it stays until they ran (its pass drawn and the save it accepted written
+// before that update's turn ends), and the next render texture draws only what it queues itself.
 TEST(Regression, ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
 {
     SavingScreen saving;
@@ -1507,11 +1511,14 @@ TEST(Regression, ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
     green->retain();
     PoolManager::getInstance()->getCurrentPool()->clear();
 
-    doomed->beginWithClear(1, 0, 0, 1);
-    green->visit();
-    doomed->end();
-    EXPECT_TRUE(doomed->saveToFile("kept.png"));
-    doomed->removeFromParent();
+    {
+        const Turn update;
+        doomed->beginWithClear(1, 0, 0, 1);
+        green->visit();
+        doomed->end();
+        EXPECT_TRUE(doomed->saveToFile("kept.png"));
+        doomed->removeFromParent();
+    }
 
     RenderTexture* next = RenderTexture::create(8, 8);
     ASSERT_NE(nullptr, next);

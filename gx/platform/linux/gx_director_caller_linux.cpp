@@ -135,12 +135,10 @@ void GXDirectorCaller::tick(double timestamp)
         return;
     ++m_busy;
     // The main dispatch queue runs at every fire, before the frame: also while the application is inactive or the
-    // director paused, as the device's main queue does. Its functions are a turn; the frame opens its own.
-    {
-        const Turn turn;
-        detail::drainMainDispatchQueue();
-    }
+    // director paused, as the device's main queue does. Its drain is a turn; the frame opens its own.
+    detail::drainMainDispatchQueue();
     if (!m_displayLink || !m_active || m_destroyPending) {
+        Turn::expectClosed("the display link's fire");
         leave();
         return;
     }
@@ -162,6 +160,7 @@ void GXDirectorCaller::tick(double timestamp)
     const double dt = m_fixedFrameStep > 0.0 ? m_fixedFrameStep : timestamp - m_lastDisplayTime;
     m_lastDisplayTime = timestamp;
     director->mainLoop(static_cast<float>(dt));
+    Turn::expectClosed("the display link's fire");
 
     leave();
 }

@@ -2,6 +2,8 @@
 
 #include "gx/platform/linux/main_dispatch_queue_linux.h"
 
+#include "gx/base/turn.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -112,6 +114,9 @@ namespace detail {
 
 int drainMainDispatchQueue()
 {
+    // An entry from outside, however the queue is drained (the display link's fire, a stand-in's control): its
+    // tasks and timers run in a turn.
+    const Turn turn;
     QueueState& s = state();
     std::deque<MainDispatchQueue::Task> tasks;
     {

@@ -95,6 +95,11 @@ void LuaEngine::removeScriptObject(Ref* object)
         registry->removeObjectAllHandlers(object);
 }
 
+void LuaEngine::detachScriptObject(Ref* object)
+{
+    m_stack->removeScriptObjectByObject(object);
+}
+
 void LuaEngine::removePlainObject(const void* object, const char* typeName)
 {
     m_stack->removePlainObject(object, typeName);

@@ -129,6 +129,8 @@ public:
     int getScriptType() override { return 1; }
     /** Cuts the dying object's userdata off from scripts and releases every handler registered for it. */
     void removeScriptObject(Ref* object) override;
+    /** Cuts the userdata of an object whose destruction begins off from scripts; its handlers stay. */
+    void detachScriptObject(Ref* object) override;
     /** Cuts the userdata of a deleted object that is not reference-counted off from scripts. */
     void removePlainObject(const void* object, const char* typeName) override;
     /** Forgets the function stored under the handler id. */

@@ -209,7 +209,7 @@ void toluafix_forget_pushes(lua_State* L)
 
 bool toluafix_push_pushed_object(lua_State* L, gx::Ref* object)
 {
-    const int refid = object ? object->getLuaId() : 0;
+    const int refid = object && !object->isBeingDestroyed() ? object->getLuaId() : 0;
     if (refid == 0 || !pushPushCache(L))
         return false;
     lua_rawgeti(L, -1, refid); // stack: ... cache, userdata
@@ -223,7 +223,8 @@ bool toluafix_push_pushed_object(lua_State* L, gx::Ref* object)
 
 int toluafix_push_object(lua_State* L, gx::Ref* object, const char* defaultType)
 {
-    if (!object) {
+    // An object whose destruction has begun is out of the scripts' reach: they could keep it past its end.
+    if (!object || object->isBeingDestroyed()) {
         lua_pushnil(L);
         return -1;
     }

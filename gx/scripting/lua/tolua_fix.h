@@ -15,8 +15,8 @@ void toluafix_open(lua_State* L);
 /**
  * Pushes an engine object as userdata of the Lua class of its dynamic type (defaultType when that is not
  * registered), the same userdata every time, held alive until the object dies. Records the object under its
- * script reference id whenever this state has no record of it. 0; -1 with nil pushed for a null object or an
- * unregistered class.
+ * script reference id whenever this state has no record of it. 0; -1 with nil pushed for a null object, one whose
+ * destruction has begun or an unregistered class.
  */
 int toluafix_push_object(lua_State* L, gx::Ref* object, const char* defaultType);
 /** Pushes the userdata of an object that toluafix_push_object pushed under the class of its own dynamic type in

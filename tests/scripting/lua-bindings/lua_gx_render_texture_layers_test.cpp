@@ -135,8 +135,7 @@ TEST_F(LuaGxRenderTextureTest, SaveFormsByArgumentAndOnlyUnderTheWritableFolder)
         {"return gx.RenderTexture:new():saveToFile('bare.png')", "false"},
     });
     EXPECT_NE(log.text().find("does not name a file under the writable folder"), std::string::npos);
-    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(m_dir.at("w/format.png"))) << "written at the next frame";
-    m_screen->drawFrame();
+    // Queued outside any frame, the saves are drawn and written before the script's turn ends.
 
     const struct
     {
