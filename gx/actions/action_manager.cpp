@@ -68,8 +68,8 @@ void relinkSlots(TagIndex& index)
 /**
  * One node's actions. Zero-filled from the memory pool; the uthash table (system allocator) is keyed by the node
  * pointer and iterates in order of creation. During the node's turn in update, actionIndex and currentAction
- * name the action being stepped; an action removed during its own step gets one extra reference
- * (currentActionSalvaged) that update gives back after the step.
+ * name the action being stepped; an action removed during its own step is marked (currentActionRemoved), so update
+ * neither stops nor removes it again; the update's turn keeps it until the turn ends.
  * A removal by tag empties the action's slot instead of moving every later one (emptied counts them; they are
  * squeezed out once they are half the array), and finds the action through tagIndex, so stopping N actions one
  * tag at a time costs O(N) in all. Every other reader skips emptied (null) slots.
@@ -82,7 +82,7 @@ struct ActionManager::TargetEntry
     Action* currentAction;
     int64_t emptied;
     TagIndex* tagIndex;
-    bool currentActionSalvaged;
+    bool currentActionRemoved;
     bool paused;
     UT_hash_handle hh;
 };
@@ -225,10 +225,8 @@ void ActionManager::dropIfEmptied(TargetEntry* entry)
 void ActionManager::removeActionAtIndex(int64_t index, TargetEntry* entry)
 {
     Action* action = actionAt(entry->actions, index);
-    if (action == entry->currentAction && !entry->currentActionSalvaged) {
-        entry->currentAction->retain();
-        entry->currentActionSalvaged = true;
-    }
+    if (action == entry->currentAction)
+        entry->currentActionRemoved = true;
     // Later slots move down: the index by tag no longer holds.
     dropTagIndex(entry);
     gxArrayRemoveObjectAtIndex(entry->actions, index, true);
@@ -303,11 +301,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
     if (!entry)
         return;
     if (entry->actions) {
-        if (entry->currentAction && !entry->currentActionSalvaged &&
-            gxArrayContainsObject(entry->actions, entry->currentAction)) {
-            entry->currentAction->retain();
-            entry->currentActionSalvaged = true;
-        }
+        if (entry->currentAction && gxArrayContainsObject(entry->actions, entry->currentAction))
+            entry->currentActionRemoved = true;
         // Every slot goes, so moving the rest is safe even in the middle of this entry's steps.
         dropTagIndex(entry);
         squeezeEmptied(entry);
@@ -339,10 +334,8 @@ void ActionManager::removeActionByTag(int tag, Node* target)
     if (slot < 0)
         return;
     Action* action = actionAt(entry->actions, slot);
-    if (action == entry->currentAction && !entry->currentActionSalvaged) {
-        entry->currentAction->retain();
-        entry->currentActionSalvaged = true;
-    }
+    if (action == entry->currentAction)
+        entry->currentActionRemoved = true;
     // Emptied before the release, so a destructor never sees the slot it is leaving.
     entry->actions->arr[slot] = nullptr;
     ++entry->emptied;
@@ -481,12 +474,10 @@ void ActionManager::update(float dt)
                 entry->currentAction = actionAt(entry->actions, entry->actionIndex);
                 if (!entry->currentAction)
                     continue;
-                entry->currentActionSalvaged = false;
+                entry->currentActionRemoved = false;
                 entry->currentAction->step(dt);
-                if (entry->currentActionSalvaged) {
-                    // Removed during its own step: give back the reference that kept it alive.
-                    entry->currentAction->release();
-                } else if (entry->currentAction->isDone()) {
+                // Removed during its own step: the turn keeps it, and it is stopped and removed already.
+                if (!entry->currentActionRemoved && entry->currentAction->isDone()) {
                     entry->currentAction->stop();
                     Action* finished = entry->currentAction;
                     // Cleared first, so the removal takes no extra reference.

@@ -467,11 +467,7 @@ void TextureCache::answerGroup(AsyncStruct* first, Texture2D* texture)
     } else {
         group.push_back(first);
     }
-    // Outlives this frame's callbacks even if one of them drops the cache's reference (a script may remove it).
-    if (texture) {
-        texture->retain();
-        texture->autorelease();
-    }
+    // A callback may drop the cache's reference (a script may remove the texture): the turn keeps it for the rest.
     // Callbacks may add requests (a new group under the same key) or load synchronously; this group is out of reach.
     for (AsyncStruct* request : group) {
         if (request->callback)

@@ -401,9 +401,8 @@ void LayoutComponent::refreshLayout()
                  m_stretchHeightEnabled},
                 m_isPercentOnly, position.y, size.height);
 
-    // The owner (and with it this component) is held: its setters may take it off its parent.
+    // The owner's setters may take it (and this component) off its parent: the turn keeps both.
     Node* owner = m_owner;
-    owner->retain();
     owner->setPosition(position);
     owner->setContentSize(size);
     // A page view's pages sit in its inner container, out of reach of the owner's walk: it sizes them first, then
@@ -418,7 +417,6 @@ void LayoutComponent::refreshLayout()
     } else {
         Helper::doLayout(owner);
     }
-    owner->release();
 }
 
 } // namespace gx::ui

@@ -1183,5 +1183,117 @@ TEST_F(Regression, Issue169_EverydaySceneFlowDoesWhatTheReferenceSays)
     }
 }
 
+// Runs each script on the client and collects its "PROBE " lines: the frames all ran, with no sanitizer report, no
+// signal and no Lua error.
+std::vector<std::string> probesOfCleanRun(const char* what, const std::string& script,
+                                          const std::vector<std::string>& sampleFiles = {})
+{
+    const ClientProcess run = runGame(std::string(kOwnScene) + script, kScriptRun, {}, sampleFiles);
+    EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
+    EXPECT_NE(summaryOf(run).find("150 frames run"), std::string::npos) << what << "\n" << run.output;
+    EXPECT_NE(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << what << "\n" << run.output;
+    EXPECT_EQ(run.output.find("object lifetime"), std::string::npos) << what << "\n" << run.output;
+    std::vector<std::string> probes;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("PROBE ", 0) == 0)
+            probes.push_back(line.substr(6));
+    }
+    return probes;
+}
+
+// The end-of-turn drain ran destructors outside any turn: the layer multiplex's destructor cleans up its layers, whose
+// handler found the dying multiplex at count 0 as its parent, and a retain and a release destroyed it a second time.
+// Its layers' handlers now find it once alive (the removal's cleanup) and then find no parent. The table of
+// destructors that call out is LuaFreedInCallbackTest.Issue173_ADestructorsCallsOutCannotHandItsObjectBack.
+TEST_F(Regression, Issue173_AnObjectsDestructorsCannotHandItBackToAScript)
+{
+    const std::string script =
+        "local a, b = gx.Layer:create(), gx.Layer:create()\n"
+        "local m = gx.LayerMultiplex:create(a, b) scene:addChild(m)\n"
+        "local revived = false\n"
+        "a:registerScriptHandler(function(ev)\n"
+        "  if ev ~= 'cleanup' then return end\n"
+        "  local p = a:getParent()\n"
+        "  if p and p:getReferenceCount() == 0 and not revived then revived = true p:retain() p:release() end\n"
+        "  io.stderr:write('PROBE parent ' .. (p and 'found' or 'nil') .. ', revived ' .. tostring(revived) .. '\\n')\n"
+        "end)\n"
+        "local k = 0\n"
+        "d:getScheduler():scheduleScriptFunc(function() k = k + 1 if k == 3 then m:removeFromParent() m = nil end "
+        "end, 0, false)\n";
+    EXPECT_EQ(probesOfCleanRun("the multiplex's layers cleaned up by its destructor", script),
+              (std::vector<std::string>{"parent found, revived false", "parent nil, revived false"}));
+}
+
+// The renderer kept a turn open from its first queued command to its flush: commands queued after the frame's flush
+// (a "director_after_draw" listener drawing into a render texture) kept it open past every frame, and nothing let go
+// was destroyed again. What a turn queued is drawn before the turn ends, and each frame destroys what it let go.
+TEST_F(Regression, Issue173_CommandsQueuedAfterTheFlushKeepNothingAlivePastTheirFrame)
+{
+    const std::string script =
+        "local rt = gx.RenderTexture:create(32, 32) rt:retain()\n"
+        "d:getEventDispatcher():addEventListenerWithFixedPriority(\n"
+        "  gx.EventListenerCustom:create('director_after_draw', function() rt:begin() rt:endToLua() end), 1)\n"
+        "local made, k = {}, 0\n"
+        "d:getScheduler():scheduleScriptFunc(function()\n"
+        "  k = k + 1\n"
+        "  local n = gx.Node:create() n:retain() made[k] = n\n"
+        "  if k > 1 then made[k - 1]:release() end\n"
+        "  if k == 20 then local alive = 0\n"
+        "    for i = 1, 18 do if pcall(made[i].getReferenceCount, made[i]) then alive = alive + 1 end end\n"
+        "    io.stderr:write('PROBE alive at 20: ' .. alive .. '\\n') end\n"
+        "end, 0, false)\n";
+    EXPECT_EQ(probesOfCleanRun("an after-draw listener drawing into a render texture", script),
+              std::vector<std::string>{"alive at 20: 0"});
+}
+
+// A purge asked in the turn that let the old level go found its textures still held, and freed nothing of it: the
+// device held two levels' textures until some later purge. Asked when the next level's scene enters, or in the handler
+// that clears the level, the purge also frees what that turn let go once it is destroyed.
+TEST_F(Regression, Issue173_APurgeAskedInATurnFreesWhatThatTurnLetGo)
+{
+    const std::string common =
+        "local tc = d:getTextureCache()\n"
+        "local function cached(name) return tc:getCachedTextureInfo():find(name, 1, true) ~= nil end\n"
+        "local frames = gx.SpriteFrameCache:getInstance()\n"
+        "frames:addSpriteFrames('res/sheet.plist')\n"
+        "local A = gx.Scene:create() A:addChild(gx.Sprite:create('res/tiles.png'))\n"
+        "A:addChild(gx.Sprite:createWithSpriteFrameName('ship.png'))\n"
+        "d:replaceScene(A)\n"
+        "local function report(when) io.stderr:write('PROBE ' .. when .. ': tiles ' .. tostring(cached('tiles.png'))\n"
+        "  .. ', frame ' .. tostring(frames:getSpriteFrame('ship.png') ~= nil) .. '\\n') end\n"
+        "local k = 0\n";
+    const struct
+    {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"when the next level's scene enters",
+         "d:getScheduler():scheduleScriptFunc(function()\n"
+         "  k = k + 1\n"
+         "  if k == 10 then\n"
+         "    local B = gx.Scene:create()\n"
+         "    B:registerScriptHandler(function(ev) if ev == 'enter' then\n"
+         "      frames:removeUnusedSpriteFrames() tc:removeUnusedTextures()\n"
+         "    end end)\n"
+         "    d:replaceScene(B)\n"
+         "  end\n"
+         "  if k == 12 then report('next level') end\n"
+         "end, 0, false)\n"},
+        {"in the handler that clears the level",
+         "d:getScheduler():scheduleScriptFunc(function()\n"
+         "  k = k + 1\n"
+         "  if k == 10 then A:removeAllChildren() frames:removeUnusedSpriteFrames() tc:removeUnusedTextures() end\n"
+         "  if k == 12 then report('next level') end\n"
+         "end, 0, false)\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(probesOfCleanRun(c.what, common + c.script, {"tiles.png", "sheet.plist", "sheet.png"}),
+                  std::vector<std::string>{"next level: tiles false, frame false"})
+            << c.what;
+    }
+}
+
 } // namespace
 } // namespace gx::test

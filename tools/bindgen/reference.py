@@ -276,9 +276,16 @@ def index(modules, required):
             '`Class.field : kind` is a field read and written as `object.field` (read-only ones only read); '
             '`_G.name` is a global function, called as `name(...)`.', '',
             'An object whose last reference goes while the engine runs a script (a handler, a scheduled function, '
-            'the start script) lives until the engine is done with that script and everything that called it: '
-            'freeing an object from inside its own callback is safe, and its count, the `invalid \'cobj\'` error and '
-            'its finalizer come once that turn ends, as new objects live until the frame ends.', '']
+            'the start script) lives until the engine is done with that script and everything that called it (a '
+            'turn): freeing an object from inside its own callback is safe. Until the turn ends its count reads 0 '
+            'and it can still be used, or taken again with `retain` (it then lives on); its `invalid \'cobj\'` error '
+            'and its finalizer come once it is destroyed, when the turn ends, as new objects live until the frame '
+            'ends. An object whose destruction has begun is out of reach: a handler its destructor calls finds nil '
+            'where it would find it (a child\'s `getParent`). Purges of what only a cache holds (unused textures, '
+            'sprite frames, program states, font atlases) asked during a turn are done again when it ends, so they '
+            'also free what the same turn let go (the scene a handler just replaced, a level it just cleared). '
+            'Drawing queued outside a frame (a touch handler\'s render texture `begin`, `endToLua` or `saveToFile`) '
+            'is done before that turn ends.', '']
     return '\n'.join(out)
 
 

@@ -561,8 +561,7 @@ void AudioEngineImpl::update(float)
 {
     makeContextCurrent();
     // Callbacks may stop, uncache or play, which changes the map: the ended players leave it first, and their
-    // callbacks run after the walk. The engine itself stays alive until this update returns.
-    retain();
+    // callbacks run after the walk. One that ends the engine lets it go; the scheduler's turn keeps it to the end.
     struct Ended
     {
         int id;
@@ -606,7 +605,6 @@ void AudioEngineImpl::update(float)
         if (_scheduler)
             _scheduler->unschedule(GX_SCHEDULE_SELECTOR(AudioEngineImpl::update), this);
     }
-    release();
 }
 
 void AudioEngineImpl::onBuffersProcessed(unsigned int source, int notificationID, void*)

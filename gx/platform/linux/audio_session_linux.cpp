@@ -1,5 +1,6 @@
 #include "gx/platform/audio_session.h"
 
+#include "gx/base/turn.h"
 #include "gx/platform/linux/stand_in_control.h"
 
 #include <map>
@@ -128,6 +129,8 @@ void StandInControl::resetAudioSession()
 
 void StandInControl::postAudioInterruption(bool began)
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     SessionState& s = session();
     const auto type = began ? AudioSession::Interruption::BEGAN : AudioSession::Interruption::ENDED;
     // Observers may remove themselves: call a copy.

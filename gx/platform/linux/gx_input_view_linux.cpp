@@ -1,5 +1,6 @@
 #include "gx/platform/linux/gx_input_view_linux.h"
 
+#include "gx/base/turn.h"
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/base/string_utils.h"
 #include "gx/scene/ime_dispatcher.h"
@@ -226,18 +227,24 @@ bool StandInControl::setTextInputFieldText(const std::string& utf8)
 
 bool StandInControl::pressTextInputReturn()
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     GXInputView* view = shownView();
     return view && view->textFieldShouldReturn();
 }
 
 bool StandInControl::pressTextInputClear()
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     GXInputView* view = shownView();
     return view && view->textFieldShouldClear();
 }
 
 bool StandInControl::touchTextInputOverlay(float x, float y)
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     GXInputView* view = shownView();
     return view && view->touchesBegan(Vec2(x, y));
 }
@@ -250,11 +257,15 @@ Rect StandInControl::getTextInputFieldFrame()
 
 void StandInControl::postKeyboardWillShow(const Rect& keyboardEndFrame, double duration)
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     notifyLiveViews([&](GXInputView& view) { view.keyboardWillShow(keyboardEndFrame, duration); });
 }
 
 void StandInControl::postKeyboardWillHide(double duration)
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     notifyLiveViews([&](GXInputView& view) { view.keyboardWillHide(duration); });
 }
 

@@ -1,5 +1,6 @@
 #include "gx/platform/linux/input_replay_linux.h"
 
+#include "gx/base/turn.h"
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_keyboard.h"
 #include "gx/files/file_utils.h"
@@ -279,6 +280,8 @@ void InputReplay::deliver(int frame)
     Director* director = Director::getInstance();
     while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
         const Event& event = m_events[m_next++];
+        // Each scripted event is the system delivering one: an entry, so a turn.
+        const Turn turn;
         if (isText(event.kind)) {
             const bool taken = event.kind == Kind::TextTyped ? StandInControl::typeEditBoxText(event.text)
                                                              : StandInControl::pressEditBoxReturn();

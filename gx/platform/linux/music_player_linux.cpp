@@ -3,6 +3,7 @@
 // into one buffer when the player is made; a main-queue timer notices the end of a pass.
 #include "gx/platform/music_player.h"
 
+#include "gx/base/turn.h"
 #include "gx/platform/audio_file.h"
 #include "gx/platform/audio_session.h"
 #include "gx/platform/linux/stand_in_control.h"
@@ -338,6 +339,8 @@ void PlatformMusicPlayer::setDelegate(Delegate* delegate)
 
 int StandInControl::finishMusicPlayers()
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     std::vector<PlatformMusicPlayer::Impl*> ending;
     for (PlatformMusicPlayer::Impl* impl : livePlayers())
         if (impl->playing)

@@ -1,5 +1,6 @@
 #include "gx/platform/linux/native_text_input_linux.h"
 
+#include "gx/base/turn.h"
 #include "gx/platform/gl_view.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
@@ -241,36 +242,48 @@ void doAnimationWhenAnotherEditBeClicked()
 
 bool StandInControl::typeEditBoxText(const std::string& utf8)
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
     return view && view->type(utf8);
 }
 
 bool StandInControl::pasteEditBoxText(std::size_t location, std::size_t length, const std::string& utf8)
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
     return view && view->paste(location, length, utf8);
 }
 
 bool StandInControl::composeEditBoxText(const std::string& utf8)
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
     return view && view->compose(utf8);
 }
 
 bool StandInControl::commitEditBoxComposition()
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
     return view && view->commitComposition();
 }
 
 bool StandInControl::pressEditBoxReturn()
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
     return view && view->pressReturn();
 }
 
 bool StandInControl::tapOutsideEditBox()
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     NativeTextInputLinux* view = NativeTextInputLinux::getFirstResponder();
     return view && view->tapElsewhere();
 }

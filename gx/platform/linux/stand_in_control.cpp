@@ -1,5 +1,6 @@
 #include "gx/platform/linux/stand_in_control.h"
 
+#include "gx/base/turn.h"
 #include "gx/platform/linux/gx_accelerometer_dispatcher_linux.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/gx_motion_manager_linux.h"
@@ -88,6 +89,8 @@ void StandInControl::setInterfaceOrientation(int orientation)
 
 void StandInControl::injectAcceleration(double x, double y, double z, double timestamp)
 {
+    // The stand-in plays the system delivering an event: an entry, so a turn.
+    const Turn turn;
     GXMotionManager::deliverSample({x, y, z, timestamp});
 }
 

@@ -3,6 +3,7 @@
 #include "gx/base/async_task_pool.h"
 #include "gx/base/log.h"
 #include "gx/base/scheduler.h"
+#include "gx/base/turn.h"
 #include "gx/scripting/lua/lua_binding_checks.h"
 #include "gx/scripting/lua/lua_function_capture.h"
 #include "gx/scripting/lua/lua_stack.h"
@@ -179,6 +180,7 @@ void callNow(lua_State* L, int numArgs)
     } else {
         lua_pop(L, 1);
     }
+    const Turn turn;
     lua_pcall(L, numArgs, 0, handlerIndex);
     lua_settop(L, base);
 }

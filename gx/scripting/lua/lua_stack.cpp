@@ -885,6 +885,8 @@ void LuaStack::reportCompileError()
         logProblem("Lua error: %s", message.c_str());
         return;
     }
+    // The script's handler is a script entry like any other: a turn.
+    const Turn turn;
     ++m_callFromLua;
     const int status = lua_pcall(L, 1, 0, 0); // stack: (nothing) or its error
     --m_callFromLua;

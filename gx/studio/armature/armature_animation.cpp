@@ -273,13 +273,8 @@ void ArmatureAnimation::update(float dt)
 
     if (m_frameEventQueue.empty() && m_movementEventQueue.empty())
         return;
-    // A listener may take the armature out of the scene: it lives to the frame's end. One that rebuilds the
-    // armature drops this animation, which lives to the end of the delivery.
-    if (m_armature) {
-        m_armature->retain();
-        m_armature->autorelease();
-    }
-    retain();
+    // A listener may take the armature out of the scene or rebuild it (which drops this animation): the update's
+    // turn keeps both until it ends.
     while (!m_frameEventQueue.empty()) {
         QueuedFrameEvent* event = m_frameEventQueue.front();
         m_frameEventQueue.pop_front();
@@ -297,7 +292,6 @@ void ArmatureAnimation::update(float dt)
             listener(event->armature, event->movementType, event->movementID);
         delete event;
     }
-    release();
 }
 
 void ArmatureAnimation::updateHandler()
@@ -345,7 +339,7 @@ void ArmatureAnimation::queueFrameEvent(Bone* bone, const std::string& eventName
     if (!m_frameEventListener)
         return;
     auto* event = new QueuedFrameEvent();
-    // Held until delivered: an earlier listener of the same update may remove the bone from its armature.
+    // Owned until delivered: an event queued by a jump outside the update waits for the next frame's.
     if (bone)
         bone->retain();
     event->bone = bone;

@@ -214,5 +214,43 @@ TEST_F(LuaFreedInCallbackTest, Issue164_ListsWalkedWhileTheirCallsRunSurviveWhat
     expectRows(rows);
 }
 
+// Destructors that call out to scripts ran outside any turn: a cleanup handler a destructor called found the dying
+// object as its node's parent, at count 0, and a retain and a release destroyed it a second time (a use after free).
+// Each probe adds 1 when its cleanup finds a living parent (the removal's own cleanup), 100 when it finds nil and
+// 10000 when it finds a parent at count 0, which it then revives and keeps: the destructors' cleanups find nil.
+TEST_F(LuaFreedInCallbackTest, Issue173_ADestructorsCallsOutCannotHandItsObjectBack)
+{
+    run("function probe(node) node:registerScriptHandler(function(ev)\n"
+        "  if ev ~= 'cleanup' then return end\n"
+        "  local p = node:getParent()\n"
+        "  if p == nil then ran = ran + 100\n"
+        "  elseif p:getReferenceCount() == 0 then ran = ran + 10000 p:retain() p:release() p:retain() kept = p\n"
+        "  else ran = ran + 1 end\n"
+        "end) end");
+    const std::vector<Row> rows = {
+        {"a layer multiplex cleaning up its layers",
+         "local a, b = gx.Layer:create(), gx.Layer:create() local m = gx.LayerMultiplex:create(a, b) "
+         "scene:addChild(m) probe(a) probe(b) later = function() m:removeFromParent() end",
+         Drive::Later, "201"},
+        {"a char-map label cleaning up its children",
+         "local l = gx.Label:createWithCharMap('w.png', 16, 16, 48) l:setString('00') scene:addChild(l) "
+         "local c = gx.Node:create() l:addChild(c) probe(c) later = function() l:removeFromParent() end",
+         Drive::Later, "101"},
+        {"a colour picker's hue part cleaning up its children",
+         "local cp = gx.ControlColourPicker:create() scene:addChild(cp) local c = gx.Node:create() "
+         "cp:getHuePicker():addChild(c) probe(c) later = function() cp:removeFromParent() end",
+         Drive::Later, "101"},
+        // The armature goes a round before its bones: its display, its child, no longer has a parent to be removed
+        // from when the bone's display manager lets it go.
+        {"an armature's bone letting go of its display, shown as the armature's child",
+         "local arm = gxs.Armature:create('hero') scene:addChild(arm) "
+         "local shown = arm:getBone('arm'):getDisplayRenderNode() arm:addChild(shown) probe(shown) "
+         "later = function() arm:removeFromParent() end",
+         Drive::Later, "1"},
+    };
+    expectRows(rows);
+    run("kept = nil probe = nil");
+}
+
 } // namespace
 } // namespace gx
