@@ -1233,16 +1233,18 @@ TEST_F(Regression, Issue173_CommandsQueuedAfterTheFlushKeepNothingAlivePastTheir
 {
     const std::string script =
         "local rt = gx.RenderTexture:create(32, 32) rt:retain()\n"
-        "d:getEventDispatcher():addEventListenerWithFixedPriority(\n"
-        "  gx.EventListenerCustom:create('director_after_draw', function() rt:begin() rt:endToLua() end), 1)\n"
+        "local drawing = gx.EventListenerCustom:create('director_after_draw', function() rt:begin() rt:endToLua() end)\n"
+        "d:getEventDispatcher():addEventListenerWithFixedPriority(drawing, 1)\n"
         "local made, k = {}, 0\n"
         "d:getScheduler():scheduleScriptFunc(function()\n"
         "  k = k + 1\n"
+        "  if k > 20 then return end\n"
         "  local n = gx.Node:create() n:retain() made[k] = n\n"
         "  if k > 1 then made[k - 1]:release() end\n"
         "  if k == 20 then local alive = 0\n"
         "    for i = 1, 18 do if pcall(made[i].getReferenceCount, made[i]) then alive = alive + 1 end end\n"
-        "    io.stderr:write('PROBE alive at 20: ' .. alive .. '\\n') end\n"
+        "    io.stderr:write('PROBE alive at 20: ' .. alive .. '\\n')\n"
+        "    made[20]:release() d:getEventDispatcher():removeEventListener(drawing) rt:release() end\n"
         "end, 0, false)\n";
     EXPECT_EQ(probesOfCleanRun("an after-draw listener drawing into a render texture", script),
               std::vector<std::string>{"alive at 20: 0"});

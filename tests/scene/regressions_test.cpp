@@ -1538,6 +1538,43 @@ TEST(Regression, ARenderTextureFreedBeforeItsFrameLeavesNothingQueued)
     green->release();
 }
 
+// The renderer kept a turn open from its first queued command to its next flush: a touch that drew into a render
+// texture while no frames ran (the app in the background) kept every later release alive until frames ran again.
+// What an entry queues outside any frame is drawn before its turn ends, and what it let go is destroyed then.
+TEST(Regression, Issue173_WhatAnEntryQueuesOutsideAFrameIsDrawnBeforeItsTurnEnds)
+{
+    SavingScreen saving;
+    GX_REQUIRE_GL(saving.files.isValid());
+    saving.files.screen.run(Scene::create());
+    Director::getInstance()->stopAnimation();
+    RenderTexture* target = RenderTexture::create(8, 8);
+    ASSERT_NE(nullptr, target);
+    target->retain();
+    LayerColor* green = LayerColor::create(Color4B::GREEN, 100, 100);
+    green->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    {
+        // As a touch's delivery opens one.
+        const Turn touch;
+        target->beginWithClear(1, 0, 0, 1);
+        green->visit();
+        target->end();
+        EXPECT_TRUE(target->saveToFile("touched.png"));
+        green->release();
+        EXPECT_EQ(Turn::waiting(), 1u) << "the layer waits for the turn's end";
+    }
+    EXPECT_FALSE(Turn::isOpen());
+    EXPECT_EQ(Turn::waiting(), 0u) << "destroyed when the turn ended";
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(saving.writable.at("touched.png")));
+    Image* image = target->newImage();
+    ASSERT_NE(nullptr, image);
+    EXPECT_TRUE(test::near({0, 255, 0, 255}, {image->getData()[0], image->getData()[1], image->getData()[2],
+                                              image->getData()[3]}));
+    image->release();
+    target->release();
+    Director::getInstance()->startAnimation();
+}
+
 // A save asked for while the director skipped idle frames was dropped with the frame, though saveToFile said yes.
 TEST(Regression, ASaveAskedForInAnIdleFrameIsWritten)
 {

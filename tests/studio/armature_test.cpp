@@ -2,6 +2,7 @@
 // displays from the first movement, size and anchor, the nesting cap, bones outliving their armature, bare
 // armatures, a listener that removes its armature, hit tests, and drawn pixels for z order and blend selection.
 #include "gx/studio/armature/armature.h"
+#include "gx/base/turn.h"
 #include "gx/studio/armature/armature_animation.h"
 #include "gx/studio/armature/armature_records.h"
 #include "gx/studio/armature/armature_bone.h"
@@ -272,8 +273,12 @@ TEST_F(ArmatureTest, ListenerMayRebuildItsArmatureDuringDelivery)
             ++rebuilt;
             which->init("phoenix");
         });
-    armature->getAnimation()->play("go", 0);
-    armature->update(1.0f / 60);
+    {
+        // As a script's call and a frame's update are: the turn keeps the animation the rebuild lets go.
+        const Turn turn;
+        armature->getAnimation()->play("go", 0);
+        armature->update(1.0f / 60);
+    }
     EXPECT_EQ(1, rebuilt);
     EXPECT_NE(nullptr, armature->getBone("body"));
 }
