@@ -1216,7 +1216,7 @@ local function named(n)
 end
 )lua";
 
-// Seven scene changes, asked in turn each time the asker calls askNext, 25 frames or more apart (a still screen,
+// Seven scene changes, asked in turn each time the asker calls askNext, well apart (a still screen,
 // unless the skipping director has just drawn its frame of the second), and the game's end at its next call. Each
 // scene says whether it entered at once (in the frame of the ask or the next) or how late; the end says whether any
 // change was asked while the director skipped frames.
@@ -1297,15 +1297,15 @@ TEST_F(Regression, Issue174_ASceneChangeAskedOnAStillScreenAppliesInTheNextPass)
          "touches:registerScriptHandler(function() askNext() return true end, 40)\n"
          "d:getEventDispatcher():addEventListenerWithFixedPriority(touches, 1)\n",
          taps, true},
-        // A connection nobody answers fails a while later, whenever the network thread reports it, which is most
-        // often just after a drawn frame.
+        // A connection nobody answers fails some hundreds of frames later, whenever the network thread reports it,
+        // which is most often just after a drawn frame.
         {"a network callback",
          "local nextAt = 30\n"
          "function frame()\n"
          "  if not nextAt or k < nextAt then return end\n"
          "  nextAt = nil\n"
          "  ws = gx.WebSocket:create('ws://127.0.0.1:1/')\n"
-         "  ws:registerScriptHandler(function() nextAt = k + 25 askNext() end, 3)\n"
+         "  ws:registerScriptHandler(function() nextAt = k + 1 askNext() end, 3)\n"
          "end\n",
          "", false},
     };
@@ -1318,7 +1318,7 @@ TEST_F(Regression, Issue174_ASceneChangeAskedOnAStillScreenAppliesInTheNextPass)
         probes.push_back(words.substr(space + 1) + " enters at once");
     }
     for (const auto& c : cases) {
-        const ClientProcess run = runGameWithInput(std::string(kStillScreenChanges) + c.asker, 5000, c.replay);
+        const ClientProcess run = runGameWithInput(std::string(kStillScreenChanges) + c.asker, 50000, c.replay);
         std::vector<std::string> expected = probes;
         const bool skipped = run.output.find("PROBE asked while frames were skipped: yes") != std::string::npos;
         EXPECT_TRUE(skipped || !c.whileSkipping) << c.who << "\n" << run.output;
@@ -1477,7 +1477,10 @@ TEST_F(Regression, Issue174_AListenerMovedToARunningNodeHearsItsKeys)
         "kl:registerScriptHandler(function(code) io.stderr:write('PROBE key ' .. code .. '\\n') end, 38)\n"
         "ed:addEventListenerWithSceneGraphPriority(kl, a)\n"
         "local c = 0\n"
-        "d:getScheduler():scheduleScriptFunc(function() c = c + 1 move(c) end, 0, false)\n";
+        "d:getScheduler():scheduleScriptFunc(function()\n"
+        "  c = c + 1 move(c)\n"
+        "  if c == 140 then kl:release() later:release() end\n"
+        "end, 0, false)\n";
     const struct
     {
         const char* what;
