@@ -129,8 +129,10 @@ void TransitionScene::onEnter()
         m_eventDispatcher->setEnabled(false);
     if (m_outScene)
         m_outScene->onExitTransitionDidStart();
-    if (m_inScene)
+    if (m_inScene) {
         m_inScene->onEnter();
+        m_inSceneEntered = true;
+    }
 }
 
 void TransitionScene::onExit()
@@ -152,6 +154,15 @@ void TransitionScene::cleanup()
 {
     Scene::cleanup();
     stopTransitionActions();
+    if (m_inSceneEntered) {
+        // Torn down before its hand-over (a restart): it ends both scenes as the hand-over and the switch after it
+        // would have.
+        m_inSceneEntered = false;
+        m_isSendCleanupToScene = m_director && m_director->isSendCleanupToScene();
+        if (m_inScene->isRunning())
+            m_inScene->onExit();
+        m_inScene->cleanup();
+    }
     if (m_isSendCleanupToScene && m_outScene)
         m_outScene->cleanup();
 }
@@ -206,6 +217,7 @@ void TransitionScene::replaceWithInScene(float /*dt*/)
         m_scheduler->unschedule(GX_SCHEDULE_SELECTOR(TransitionScene::replaceWithInScene), this);
     // Read before replaceScene sets the director's flag.
     m_isSendCleanupToScene = m_director->isSendCleanupToScene();
+    m_inSceneEntered = false;
     m_director->replaceSceneFromTransition(this, m_inScene);
     if (m_outScene)
         m_outScene->setVisible(true);

@@ -48,7 +48,8 @@ public:
     void onEnter() override;
     /** Switches events on, exits the outgoing scene and finishes the incoming scene's entry. */
     void onExit() override;
-    /** Cleans up the transition, and the outgoing scene when the hand-over asked for it. */
+    /** Cleans up the transition, and the outgoing scene when the hand-over asked for it; before its hand-over (a
+     *  restart tearing it down) it also exits and cleans up the incoming scene. */
     void cleanup() override;
 
     /** Whether the incoming scene is drawn over the outgoing one. */
@@ -92,6 +93,8 @@ protected:
     float m_duration = 0.0f;
     bool m_isInSceneOnTop = false;
     bool m_isSendCleanupToScene = false;
+    // From entering the incoming scene until handing it over: cleaned up in between, the transition ends it.
+    bool m_inSceneEntered = false;
     // The outgoing scene is the empty one made and entered because nothing ran: the transition ends it.
     bool m_outSceneIsStandIn = false;
     // Retained until stopped; the manager finds them by their target's address without touching the target.

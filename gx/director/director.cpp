@@ -513,9 +513,12 @@ void Director::pushScene(Scene* scene)
         GX_ASSERT(false, "Director::pushScene: the scene should not be null");
         return;
     }
-    if (waitForTransition(SceneChange::Push, scene))
+    if (sceneChangeWaitsOrDrops(SceneChange::Push, scene))
         return;
-    m_sendCleanupToScene = false;
+    // The first change since a switch keeps the running scene under the pushed one; after others (a pop, a
+    // replace) the running scene's fate is theirs.
+    if (!m_nextScene && !m_scenesStack.empty())
+        m_sendCleanupToScene = false;
     m_scenesStack.pushBack(scene);
     m_nextScene = scene;
 }
@@ -526,47 +529,41 @@ void Director::replaceScene(Scene* scene)
         GX_ASSERT(false, "Director::replaceScene: the scene should not be null");
         return;
     }
-    if (waitForTransition(SceneChange::Replace, scene))
+    if (sceneChangeWaitsOrDrops(SceneChange::Replace, scene))
         return;
-    if (!m_runningScene) {
+    // Replaced is what the changes before leave to run: the running scene, or the one pending.
+    if (!m_runningScene && !m_nextScene) {
         runWithScene(scene);
         return;
     }
     if (scene == m_nextScene)
         return;
 
-    if (Scene* pending = m_nextScene) {
-        if (pending->isRunning())
-            pending->onExit();
-        pending->cleanup();
-        m_nextScene = nullptr;
-    }
-
-    m_sendCleanupToScene = true;
     // The stack is empty after the last scene was popped while it still runs; the scene then becomes the bottom.
-    if (m_scenesStack.empty())
+    if (m_scenesStack.empty()) {
         m_scenesStack.pushBack(scene);
-    else
+    } else {
+        leaveStack(m_scenesStack.back());
         m_scenesStack.replace(m_scenesStack.size() - 1, scene);
+    }
     m_nextScene = scene;
-    setDirtyDraw();
 }
 
 void Director::popScene()
 {
-    if (waitForTransition(SceneChange::Pop, nullptr))
+    if (sceneChangeWaitsOrDrops(SceneChange::Pop, nullptr))
         return;
     if (m_scenesStack.empty()) {
         GX_ASSERT(false, "Director::popScene: the scene stack is empty");
         return;
     }
+    leaveStack(m_scenesStack.back());
     m_scenesStack.popBack();
     if (m_scenesStack.empty()) {
         // The popped scene may have been the pending one; the stack no longer keeps it alive.
         m_nextScene = nullptr;
         end();
     } else {
-        m_sendCleanupToScene = true;
         m_nextScene = m_scenesStack.back();
     }
 }
@@ -582,23 +579,47 @@ void Director::popToSceneStackLevel(int level)
         GX_ASSERT(false, "Director::popToSceneStackLevel: the level should not be negative");
         return;
     }
-    if (waitForTransition(SceneChange::PopToLevel, nullptr, level))
+    if (sceneChangeWaitsOrDrops(SceneChange::PopToLevel, nullptr, level))
         return;
     const size_t target = static_cast<size_t>(level);
     if (m_scenesStack.size() <= target)
         return;
 
-    while (m_scenesStack.size() > target) {
+    popStackDownTo(target);
+    if (target > 0) {
+        m_nextScene = m_scenesStack.back();
+        return;
+    }
+    // Nothing takes the running scene's place at a switch: it leaves now.
+    m_nextScene = nullptr;
+    if (Scene* running = m_runningScene) {
+        if (running->isRunning())
+            running->onExit();
+        running->cleanup();
+    }
+    releaseAndClear(m_runningScene);
+}
+
+void Director::popStackDownTo(size_t level)
+{
+    while (m_scenesStack.size() > level) {
         Scene* current = m_scenesStack.back();
-        if (current->isRunning())
-            current->onExit();
-        current->cleanup();
+        leaveStack(current);
+        // Its handlers may have changed the stack.
         if (m_scenesStack.back() == current)
             m_scenesStack.popBack();
     }
+}
 
-    m_nextScene = m_scenesStack.back();
-    releaseAndClear(m_runningScene);
+void Director::leaveStack(Scene* scene)
+{
+    if (scene == m_runningScene) {
+        m_sendCleanupToScene = true;
+        return;
+    }
+    if (scene->isRunning())
+        scene->onExit();
+    scene->cleanup();
 }
 
 void Director::replaceSceneFromTransition(Scene* transition, Scene* scene)
@@ -618,15 +639,23 @@ bool Director::transitionRuns() const
     return transition && transition->getInScene() && transition->getOutScene();
 }
 
-bool Director::waitForTransition(SceneChange change, Scene* scene, int level)
+bool Director::sceneChangeWaitsOrDrops(SceneChange change, Scene* scene, int level)
 {
+    if (m_resetting) {
+        // Every scene goes with the reset: one asked by a handler it runs would be kept by nothing.
+        log("Director: a scene change asked while the director resets is dropped");
+        return true;
+    }
     // Changes asked behind waiting ones wait too, so that all apply in the order asked.
-    if (m_applyingNow || (!transitionRuns() && m_waitingSceneChanges.empty()))
-        return false;
-    if (scene)
-        scene->retain();
-    m_waitingSceneChanges.push_back(WaitingSceneChange{change, scene, level});
-    return true;
+    if (!m_applyingNow && (transitionRuns() || !m_waitingSceneChanges.empty())) {
+        if (scene)
+            scene->retain();
+        m_waitingSceneChanges.push_back(WaitingSceneChange{change, scene, level});
+        return true;
+    }
+    // A change switches scenes in a drawn frame only: the next one is drawn, however still the screen was.
+    setDirtyDraw();
+    return false;
 }
 
 void Director::applyWaitingSceneChanges()
@@ -723,13 +752,15 @@ void Director::reset(bool keepFileSetUp)
         // The scenes' handlers run in a turn of their own: what they and the reset let go is destroyed when it
         // ends, while the services below still stand.
         const Turn turn;
+        const ScopeFlag resetting(m_resetting);
         if (Scene* running = m_runningScene) {
             running->onExit();
             running->cleanup();
         }
+        // The scenes under it and one pending get their cleanup too.
+        popStackDownTo(0);
         releaseAndClear(m_runningScene);
         m_nextScene = nullptr;
-        // Dropped after the running transition's exit, whose handlers may still have asked for some.
         dropWaitingSceneChanges();
 
         dispatchDirectorEvent(m_eventResetDirector);
@@ -745,8 +776,6 @@ void Director::reset(bool keepFileSetUp)
             releaseAndClear(m_notificationNode);
         }
 
-        while (!m_scenesStack.empty())
-            m_scenesStack.popBack();
         m_invalid = true;
     }
 

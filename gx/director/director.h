@@ -178,19 +178,23 @@ public:
     // A change asked while a transition runs (replace, push, pop, pop to a level) waits until the transition has
     // handed over to its incoming scene; the waiting changes then apply in the order asked, as if asked together
     // in one frame, except that one starting another transition holds back the rest until that one has handed
-    // over in turn.
+    // over in turn. Any other change applies at the switch of the frame it is asked in (or of the next, when asked
+    // after that frame's switch), which is drawn however still the screen was. Changes asked together apply as if
+    // in order: each works on what the ones before it leave on the stack, and a scene taken off it gets its exit
+    // and cleanup once. One asked while the director resets is dropped with a log line.
 
     /** Pushes the first scene and starts the animation. */
     void runWithScene(Scene* scene);
-    /** Pushes a scene over the running one; the switch happens at the next drawn frame. */
+    /** Pushes a scene over the top of the stack; the scene under it stays on the stack. */
     void pushScene(Scene* scene);
-    /** Replaces the top of the stack; the old scene gets cleanup at the switch. */
+    /** Replaces the top of the stack; the old scene gets cleanup. With nothing running or pending it is
+     *  runWithScene. */
     void replaceScene(Scene* scene);
     /** Pops the top scene; popping the last one ends the process at the next main-loop pass. */
     void popScene();
     /** Pops down to the bottom scene. */
     void popToRootScene();
-    /** Pops until the stack holds level scenes; 0 leaves the director running without a scene. */
+    /** Pops until the stack holds level scenes; 0 leaves the director running without a scene at once. */
     void popToSceneStackLevel(int level);
     /** A transition's hand-over: the running transition is replaced by scene at once, not after itself; any other
      *  caller's call is a plain replaceScene. */
@@ -350,8 +354,14 @@ private:
     void setNextScene();
     // True while the running scene is a transition that has not handed over.
     bool transitionRuns() const;
-    // Files the change to apply after the running transition's hand-over; false when it applies now.
-    bool waitForTransition(SceneChange change, Scene* scene, int level = 0);
+    // Every scene change passes here first. True when it goes no further now: dropped during a reset, or filed
+    // to apply after the running transition's hand-over; one that applies now marks the frame to be drawn.
+    bool sceneChangeWaitsOrDrops(SceneChange change, Scene* scene, int level = 0);
+    // What a scene taken off the stack is owed: the running one its exit and cleanup at the switch, any other its
+    // exit (when it runs) and its cleanup now, while the stack still holds it.
+    void leaveStack(Scene* scene);
+    // Takes scenes off the top of the stack, each through leaveStack, until it holds level scenes.
+    void popStackDownTo(size_t level);
     void applyWaitingSceneChanges();
     void dropWaitingSceneChanges();
     struct WaitingSceneChange;
@@ -432,6 +442,8 @@ private:
     std::vector<WaitingSceneChange> m_waitingSceneChanges;
     // Set while a change applies that does not wait: the running transition's hand-over, or one that waited.
     bool m_applyingNow = false;
+    // Set while a reset runs its handlers: the scene changes they ask for are dropped.
+    bool m_resetting = false;
 
     std::chrono::steady_clock::time_point m_lastUpdate;
     Clock m_clock;

@@ -363,8 +363,9 @@ void EventDispatcher::bindFiledListener(EventListener* listener)
     if (!node)
         return;
     associateNodeAndEventListener(node, listener);
-    if (!node->isRunning())
-        listener->setPaused(true);
+    // It takes the state of the node it is filed for now, not of the one it was filed for before: a node that left
+    // the scene paused it.
+    listener->setPaused(!node->isRunning());
 }
 
 void EventDispatcher::refileInPlace(EventListener* listener)
@@ -929,6 +930,10 @@ void EventDispatcher::dispatchEvent(Event* event)
         markFrameDirty();
         return;
     }
+
+    // A player's key, like a touch, usually changes what the screen shows.
+    if (event->getType() == Event::Type::KEYBOARD)
+        markFrameDirty();
 
     const EventListener::ListenerID* listenerID = nullptr;
     if (event->getType() == Event::Type::CUSTOM) {

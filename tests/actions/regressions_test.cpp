@@ -379,8 +379,9 @@ TEST(Regression, Issue169_SceneChangesAskedDuringATransitionApplyOnceItHasHanded
         {"replace", [](Director* d, Scene* c) { d->replaceScene(c); }, join({handOver, bLeaves, cEnters}), "C"},
         {"push", [](Director* d, Scene* c) { d->pushScene(c); }, join({handOver, bPushedOver, cEnters}), "C"},
         {"pop", [](Director* d, Scene*) { d->popScene(); }, join({handOver, bLeaves, rEnters}), "R"},
-        {"pop to level", [](Director* d, Scene*) { d->popToSceneStackLevel(1); },
-         join({handOver, {"B.onExit", "B.cleanup"}, rEnters}), "R"},
+        // The running scene leaves at the switch, as a popped one does.
+        {"pop to level", [](Director* d, Scene*) { d->popToSceneStackLevel(1); }, join({handOver, bLeaves, rEnters}),
+         "R"},
         {"replace with a transition", [](Director* d, Scene* c) { d->replaceScene(HandTransition::create(c)); },
          join({handOver, cByTransition, {"B.cleanup"}}), "C"},
         {"push with a transition", [](Director* d, Scene* c) { d->pushScene(HandTransition::create(c)); },

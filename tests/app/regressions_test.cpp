@@ -1114,6 +1114,22 @@ TEST_F(Regression, Issue164_TheEnginesPushesLeaveTheCollectorsPaceAlone)
     EXPECT_LE(cycles[true], cycles[false] + cycles[false] / 10) << "cycles without events " << cycles[false];
 }
 
+// The run ended by itself with no Lua error and no sanitizer report, and its "PROBE " lines are the probes, in order.
+void expectProbes(const char* what, const ClientProcess& run, const std::vector<std::string>& probes)
+{
+    EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
+    EXPECT_NE(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << what << "\n" << run.output;
+    EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << what << "\n" << run.output;
+    std::vector<std::string> printed;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("PROBE ", 0) == 0)
+            printed.push_back(line.substr(6));
+    }
+    EXPECT_EQ(probes, printed) << what << "\n" << run.output;
+}
+
 // Everyday scene flow scripts on the client, as a game writes them. A scene change asked while a fade ran
 // was lost and left input off; enumerateChildren skipped every other child its callback removed; a listener that
 // filed itself again from its own handler missed the events of idle frames.
@@ -1168,19 +1184,327 @@ TEST_F(Regression, Issue169_EverydaySceneFlowDoesWhatTheReferenceSays)
          "end, 0, false)\n",
          {"heard 14 of 14"}},
     };
-    for (const auto& c : cases) {
-        const ClientProcess run = runGame(std::string(kOwnScene) + c.script, kScriptRun);
-        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
-        EXPECT_NE(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
-        EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << c.what << "\n" << run.output;
-        std::vector<std::string> probes;
-        std::istringstream lines(run.output);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("PROBE ", 0) == 0)
-                probes.push_back(line.substr(6));
-        }
-        EXPECT_EQ(c.probes, probes) << c.what << "\n" << run.output;
+    for (const auto& c : cases)
+        expectProbes(c.what, runGame(std::string(kOwnScene) + c.script, kScriptRun), c.probes);
+}
+
+// ---- Issue 174
+
+// Runs the game script for up to the frames, with the scripted input (none when empty).
+ClientProcess runGameWithInput(const std::string& script, int frames, const std::string& replay)
+{
+    TempDir input;
+    std::vector<std::string> arguments = {"--frames", std::to_string(frames), "--fixed-clock", "--size", "480x320"};
+    if (replay.empty()) {
+        arguments.push_back("--no-input");
+    } else {
+        input.write("replay.txt", replay);
+        arguments.insert(arguments.end(), {"--input", input.at("replay.txt")});
     }
+    return runGame(script, arguments);
+}
+
+// The lines every scene flow script below starts with: P prints a probe, named(n) makes a scene that prints its
+// events as "n event".
+constexpr const char kNamedScenes[] = R"lua(
+local d = gx.Director:getInstance()
+local function P(s) io.stderr:write('PROBE ' .. s .. '\n') end
+local function named(n)
+  local s = gx.Scene:create()
+  s:registerScriptHandler(function(ev) P(n .. ' ' .. ev) end)
+  return s
+end
+)lua";
+
+// Seven scene changes, asked in turn each time the asker calls askNext, well apart (a still screen,
+// unless the skipping director has just drawn its frame of the second), and the game's end at its next call. Each
+// scene says whether it entered at once (in the frame of the ask or the next) or how late; the end says whether any
+// change was asked while the director skipped frames.
+constexpr const char kStillScreenChanges[] = R"lua(
+local d = gx.Director:getInstance()
+local k, still, asked, done, skipped = 0, false, nil, 0, 0
+local function P(s) io.stderr:write('PROBE ' .. s .. '\n') end
+local function named(n)
+  local s = gx.Scene:create()
+  s:registerScriptHandler(function(ev)
+    if ev == 'enter' and asked then
+      P(n .. ' enters ' .. (k - asked <= 1 and 'at once' or 'after ' .. (k - asked) .. ' frames'))
+      asked = nil
+    end
+  end)
+  return s
+end
+local steps = {
+  {'pushScene', function() d:pushScene(named('b')) end},
+  {'pushScene', function() d:pushScene(named('c')) end},
+  {'popToSceneStackLevel', function() d:popToSceneStackLevel(2) end},
+  {'replaceScene', function() d:replaceScene(named('d')) end},
+  {'popScene', function() d:popScene() end},
+  {'pushScene', function() d:pushScene(named('e')) end},
+  {'popToRootScene', function() d:popToRootScene() end},
+}
+function askNext()
+  done = done + 1
+  local step = steps[done]
+  if not step then
+    P('asked while frames were skipped: ' .. (skipped > 0 and 'yes' or 'no'))
+    d:popScene()
+    return
+  end
+  P(step[1] .. ' asked')
+  if still then skipped = skipped + 1 end
+  asked = k
+  step[2]()
+end
+d:runWithScene(named('a'))
+d:getScheduler():scheduleScriptFunc(function()
+  k = k + 1
+  still = d:isInDrawSkipping()
+  if frame then frame() end
+end, 0, false)
+)lua";
+
+// After ten frames with nothing marked the director draws about once a second, and a scene switches only in a drawn
+// frame: of the scene changes only replaceScene marked the frame, and a key did not mark it as a touch does. A
+// dialog that BACK closed with popScene stayed up to a second, and the next BACK popped the screen under it. Every
+// scene change, whoever asks it, now marks the frame and switches in the next main-loop pass.
+TEST_F(Regression, Issue174_ASceneChangeAskedOnAStillScreenAppliesInTheNextPass)
+{
+    std::string taps;
+    std::string keys;
+    for (int i = 0; i < 8; ++i) {
+        const std::string at = std::to_string(30 + 25 * i);
+        const std::string after = std::to_string(31 + 25 * i);
+        taps += at + " touch-began 1 50% 50%\n" + after + " touch-ended 1 50% 50%\n";
+        keys += at + " key-down BACK\n" + after + " key-up BACK\n";
+    }
+    const struct
+    {
+        const char* who;
+        const char* asker;
+        std::string replay;
+        // The asks come at fixed frames, most of them while the director skips frames.
+        bool whileSkipping;
+    } cases[] = {
+        {"a timer", "function frame() if k > 5 and k % 25 == 5 then askNext() end end\n", "", true},
+        {"a key",
+         "local keys = gx.EventListenerKeyboard:create()\n"
+         "keys:registerScriptHandler(function(code) if code == 6 then askNext() end end, 38)\n"
+         "d:getEventDispatcher():addEventListenerWithFixedPriority(keys, 1)\n",
+         keys, true},
+        {"a touch",
+         "local touches = gx.EventListenerTouchOneByOne:create()\n"
+         "touches:registerScriptHandler(function() askNext() return true end, 40)\n"
+         "d:getEventDispatcher():addEventListenerWithFixedPriority(touches, 1)\n",
+         taps, true},
+        // A connection nobody answers fails some hundreds of frames later, whenever the network thread reports it,
+        // which is most often just after a drawn frame.
+        {"a network callback",
+         "local nextAt = 30\n"
+         "function frame()\n"
+         "  if not nextAt or k < nextAt then return end\n"
+         "  nextAt = nil\n"
+         "  ws = gx.WebSocket:create('ws://127.0.0.1:1/')\n"
+         "  ws:registerScriptHandler(function() nextAt = k + 1 askNext() end, 3)\n"
+         "end\n",
+         "", false},
+    };
+    std::vector<std::string> probes;
+    for (const char* change : {"pushScene b", "pushScene c", "popToSceneStackLevel b", "replaceScene d", "popScene a",
+                               "pushScene e", "popToRootScene a"}) {
+        const std::string words = change;
+        const size_t space = words.find(' ');
+        probes.push_back(words.substr(0, space) + " asked");
+        probes.push_back(words.substr(space + 1) + " enters at once");
+    }
+    for (const auto& c : cases) {
+        const ClientProcess run = runGameWithInput(std::string(kStillScreenChanges) + c.asker, 50000, c.replay);
+        std::vector<std::string> expected = probes;
+        const bool skipped = run.output.find("PROBE asked while frames were skipped: yes") != std::string::npos;
+        EXPECT_TRUE(skipped || !c.whileSkipping) << c.who << "\n" << run.output;
+        expected.push_back(std::string("asked while frames were skipped: ") + (skipped ? "yes" : "no"));
+        expectProbes(c.who, run, expected);
+        EXPECT_NE(summaryOf(run).find("game ended: by the script"), std::string::npos) << c.who << "\n" << run.output;
+    }
+}
+
+// popToSceneStackLevel let the running scene go at once, so a replaceScene asked after it in the same handler found
+// nothing running and pushed: "quit to menu" from a pause screen left the game under the menu (its updates going on
+// when it had resumed them), and BACK on the menu brought it back. Changes asked together now apply as if in order,
+// and each scene taken off the stack gets one exit and one cleanup. BACK pops every 20 frames from frame 40.
+TEST_F(Regression, Issue174_PoppingToALevelThenReplacingOrPushingAppliesInOrder)
+{
+    const std::string flow = std::string(kNamedScenes) +
+                             "local k = 0\n"
+                             "d:runWithScene(named('game'))\n"
+                             "d:getScheduler():scheduleScriptFunc(function()\n"
+                             "  k = k + 1\n"
+                             "  if k == 3 then d:pushScene(named('pause')) end\n"
+                             "  if k == 6 and options then d:pushScene(named('options')) end\n"
+                             "  if k == 20 then quit() end\n"
+                             "  if k >= 40 and k % 20 == 0 then P('back') d:popScene() end\n"
+                             "end, 0, false)\n";
+    const std::vector<std::string> gameUnderPause = {"game enter", "game enterTransitionFinish",
+                                                     "game exitTransitionStart", "game exit", "pause enter",
+                                                     "pause enterTransitionFinish"};
+    const std::vector<std::string> underOptions = {"pause exitTransitionStart", "pause exit", "options enter",
+                                                   "options enterTransitionFinish"};
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const struct
+    {
+        const char* what;
+        const char* quit;
+        std::vector<std::string> probes;
+    } cases[] = {
+        {"popToRootScene then replaceScene", "function quit() d:popToRootScene() d:replaceScene(named('menu')) end",
+         join({gameUnderPause,
+               {"game cleanup", "pause exitTransitionStart", "pause exit", "pause cleanup", "menu enter",
+                "menu enterTransitionFinish", "back", "menu exit", "menu cleanup"}})},
+        {"popToSceneStackLevel(2) of three then replaceScene",
+         "options = true function quit() d:popToSceneStackLevel(2) d:replaceScene(named('menu')) end",
+         join({gameUnderPause, underOptions,
+               {"pause cleanup", "options exitTransitionStart", "options exit", "options cleanup", "menu enter",
+                "menu enterTransitionFinish", "back", "menu exitTransitionStart", "menu exit", "menu cleanup",
+                "game enter", "game enterTransitionFinish", "back", "game exit", "game cleanup"}})},
+        {"popToRootScene then pushScene", "function quit() d:popToRootScene() d:pushScene(named('menu')) end",
+         join({gameUnderPause,
+               {"pause exitTransitionStart", "pause exit", "pause cleanup", "menu enter", "menu enterTransitionFinish",
+                "back", "menu exitTransitionStart", "menu exit", "menu cleanup", "game enter",
+                "game enterTransitionFinish", "back", "game exit", "game cleanup"}})},
+        {"popToSceneStackLevel(2) of three then pushScene",
+         "options = true function quit() d:popToSceneStackLevel(2) d:pushScene(named('menu')) end",
+         join({gameUnderPause, underOptions,
+               {"options exitTransitionStart", "options exit", "options cleanup", "menu enter",
+                "menu enterTransitionFinish", "back", "menu exitTransitionStart", "menu exit", "menu cleanup",
+                "pause enter", "pause enterTransitionFinish", "back", "pause exitTransitionStart", "pause exit",
+                "pause cleanup", "game enter", "game enterTransitionFinish", "back", "game exit", "game cleanup"}})},
+        {"popToRootScene then replaceScene with a fade",
+         "function quit() d:popToRootScene() d:replaceScene(gx.TransitionFade:create(0.2, named('menu'))) end",
+         join({gameUnderPause,
+               {"game cleanup", "pause exitTransitionStart", "menu enter", "pause exit", "menu enterTransitionFinish",
+                "pause cleanup", "back", "menu exit", "menu cleanup"}})},
+    };
+    for (const auto& c : cases) {
+        const ClientProcess run = runGameWithInput(flow + c.quit + "\n", 150, "");
+        expectProbes(c.what, run, c.probes);
+        EXPECT_NE(summaryOf(run).find("game ended: by the script"), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+// A reset forgot its next scene and then ran handlers (its scenes' exits, the "director_reset" listeners, among them
+// a web socket's, which closes and runs its close handler): a scene one asked for stayed as the next scene after the
+// stack let it go, and the next frame switched to freed memory. A fade's incoming scene, and the scenes under the
+// top, never got their exit and cleanup. Changes asked during the reset are dropped; every scene it tears down gets
+// its exit and cleanup. The second frame runs second(), the fifth restarts.
+TEST_F(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk)
+{
+    // A handshake the server never answers keeps the socket connecting until the restart closes it.
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.setFault("/socket", HttpFault::holding());
+    const std::string socket = "ws://127.0.0.1:" + std::to_string(server.port()) + "/socket";
+    const std::string restart = "local c = 0\n"
+                                "d:getScheduler():scheduleScriptFunc(function()\n"
+                                "  c = c + 1\n"
+                                "  if c == 2 and second then second() end\n"
+                                "  if c == 5 then d:restart() end\n"
+                                "end, 0, false)\n";
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::vector<std::string> probes;
+    } cases[] = {
+        {"a web socket's close handler that shows a scene",
+         "d:runWithScene(named('game'))\n"
+         "ws = gx.WebSocket:create('" + socket + "')\n"
+         "ws:registerScriptHandler(function() P('closed') d:replaceScene(named('disconnected')) end, 2)\n",
+         {"game enter", "game enterTransitionFinish", "game exit", "game cleanup", "closed"}},
+        {"a director_reset listener that pushes a scene",
+         "d:runWithScene(named('game'))\n"
+         "d:getEventDispatcher():addEventListenerWithFixedPriority(gx.EventListenerCustom:create('director_reset', "
+         "function() P('reset') d:pushScene(named('notice')) end), 1)\n",
+         {"game enter", "game enterTransitionFinish", "game exit", "game cleanup", "reset"}},
+        {"exit and cleanup handlers that replace and pop, over a scene below",
+         "d:runWithScene(named('below'))\n"
+         "function second()\n"
+         "  local game = gx.Scene:create()\n"
+         "  game:registerScriptHandler(function(ev)\n"
+         "    P('game ' .. ev)\n"
+         "    if ev == 'exit' then d:replaceScene(named('other')) end\n"
+         "    if ev == 'cleanup' then d:popScene() end\n"
+         "  end)\n"
+         "  d:pushScene(game)\n"
+         "end\n",
+         {"below enter", "below enterTransitionFinish", "below exitTransitionStart", "below exit", "game enter",
+          "game enterTransitionFinish", "game exit", "game cleanup", "below cleanup"}},
+        {"a fade that has not handed over",
+         "d:runWithScene(named('game'))\n"
+         "function second() d:replaceScene(gx.TransitionFade:create(1, named('next'))) end\n",
+         {"game enter", "game enterTransitionFinish", "game exitTransitionStart", "next enter", "game exit",
+          "next enterTransitionFinish", "next exit", "next cleanup", "game cleanup"}},
+        {"a pushed fade that has not handed over",
+         "d:runWithScene(named('game'))\n"
+         "function second() d:pushScene(gx.TransitionFade:create(1, named('next'))) end\n",
+         {"game enter", "game enterTransitionFinish", "game exitTransitionStart", "next enter", "game exit",
+          "next enterTransitionFinish", "next exit", "next cleanup", "game cleanup"}},
+    };
+    for (const auto& c : cases) {
+        const ClientProcess run = runGameWithInput(std::string(kNamedScenes) + c.script + restart, 60, "");
+        expectProbes(c.what, run, c.probes);
+        EXPECT_NE(summaryOf(run).find("60 frames run"), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+// A keyboard listener filed with scene-graph priority for a node that runs, after its first node had left the scene,
+// kept the pause that node's exit gave it: alive, enabled and never refused, it heard no key again. It now takes the
+// state of the node it is filed for. Keys at frames 5, 20 and 100; c counts frames.
+TEST_F(Regression, Issue174_AListenerMovedToARunningNodeHearsItsKeys)
+{
+    const std::string keys = "5 key-down RIGHT_ARROW\n7 key-up RIGHT_ARROW\n20 key-down BACK\n22 key-up BACK\n"
+                             "100 key-down BACK\n102 key-up BACK\n";
+    const std::string nodes =
+        "local d = gx.Director:getInstance() local scene = gx.Scene:create() d:runWithScene(scene)\n"
+        "local a, b, later = gx.Node:create(), gx.Node:create(), gx.Node:create()\n"
+        "scene:addChild(a) scene:addChild(b) later:retain()\n"
+        "local ed = d:getEventDispatcher()\n"
+        "local kl = gx.EventListenerKeyboard:create() kl:retain()\n"
+        "kl:registerScriptHandler(function(code) io.stderr:write('PROBE key ' .. code .. '\\n') end, 38)\n"
+        "ed:addEventListenerWithSceneGraphPriority(kl, a)\n"
+        "local c = 0\n"
+        "d:getScheduler():scheduleScriptFunc(function()\n"
+        "  c = c + 1 move(c)\n"
+        "  if c == 140 then kl:release() later:release() end\n"
+        "end, 0, false)\n";
+    const struct
+    {
+        const char* what;
+        const char* move;
+        std::vector<std::string> probes;
+    } cases[] = {
+        {"to a node that runs, the frame after the first left",
+         "function move(c) if c == 8 then a:removeFromParent() end "
+         "if c == 9 then ed:addEventListenerWithSceneGraphPriority(kl, b) end end",
+         {"key 27", "key 6", "key 6"}},
+        {"to a node that runs, as the first leaves",
+         "function move(c) if c == 8 then a:removeFromParent() ed:addEventListenerWithSceneGraphPriority(kl, b) end "
+         "end",
+         {"key 27", "key 6", "key 6"}},
+        {"between two nodes that run",
+         "function move(c) if c == 8 then ed:addEventListenerWithSceneGraphPriority(kl, b) end end",
+         {"key 27", "key 6", "key 6"}},
+        {"to a node that enters later",
+         "function move(c) if c == 8 then a:removeFromParent() ed:addEventListenerWithSceneGraphPriority(kl, later) "
+         "end if c == 50 then scene:addChild(later) end end",
+         {"key 27", "key 6"}},
+    };
+    for (const auto& c : cases)
+        expectProbes(c.what, runGameWithInput(nodes + c.move + "\n", 150, keys), c.probes);
 }
 
 // Runs each script on the client and collects its "PROBE " lines: the frames all ran, with no sanitizer report, no

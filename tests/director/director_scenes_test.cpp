@@ -7,11 +7,9 @@
 #include "gx/base/script_event.h"
 #include "tests/support/director_test_support.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 namespace gx::test {
 namespace {
@@ -30,41 +28,10 @@ public:
 class DirectorScenes : public DirectorTest
 {
 protected:
-    LoggingScene* scene(const std::string& name)
-    {
-        auto it = m_scenes.find(name);
-        if (it == m_scenes.end())
-            it = m_scenes.emplace(name, LoggingScene::create(name, &m_log)).first;
-        return it->second;
-    }
+    LoggingScene* scene(const std::string& name) { return m_script.scene(name); }
 
     // Runs a script of words: "run A", "push A", "replace A", "pop", "popTo N", "popToRoot", "frame".
-    void perform(const std::string& script)
-    {
-        std::istringstream words(script);
-        std::string verb;
-        while (words >> verb) {
-            std::string argument;
-            if (verb == "run" || verb == "push" || verb == "replace" || verb == "popTo")
-                words >> argument;
-            if (verb == "run")
-                m_director->runWithScene(scene(argument));
-            else if (verb == "push")
-                m_director->pushScene(scene(argument));
-            else if (verb == "replace")
-                m_director->replaceScene(scene(argument));
-            else if (verb == "pop")
-                m_director->popScene();
-            else if (verb == "popTo")
-                m_director->popToSceneStackLevel(std::atoi(argument.c_str()));
-            else if (verb == "popToRoot")
-                m_director->popToRootScene();
-            else if (verb == "frame")
-                m_director->mainLoop(kFrame);
-            else
-                ADD_FAILURE() << "unknown step " << verb;
-        }
-    }
+    void perform(const std::string& script) { m_script.perform(script); }
 
     // The log without the view's calls.
     CallLog lifeCycle() const
@@ -76,7 +43,7 @@ protected:
         return calls;
     }
 
-    std::map<std::string, LoggingScene*> m_scenes;
+    SceneScript m_script{&m_log};
 };
 
 // A scene the frame lets go is destroyed when the frame's turn ends, after the scene that replaces it entered.
@@ -109,10 +76,10 @@ TEST_F(DirectorScenes, SwitchesScenesWithTheirLifeCycleCalls)
          "B",
          {{"B", 2}}},
         // The pending scene is dropped unentered (its last reference was the frame's autorelease); the running one
-        // is cleaned although it stays on the stack.
+        // stays on the stack under the scene that replaced the pushed one, so it is not cleaned.
         {"run A frame push B replace C frame",
          {"A.onEnter", "A.onEnterTransitionDidFinish", "B.cleanup", "A.onExitTransitionDidStart", "A.onExit",
-          "A.cleanup", "C.onEnter", "C.onEnterTransitionDidFinish", "B.destroyed"},
+          "C.onEnter", "C.onEnterTransitionDidFinish", "B.destroyed"},
          "C",
          {{"A", 1}, {"C", 2}}},
         {"run A frame push B replace B frame",
@@ -120,11 +87,12 @@ TEST_F(DirectorScenes, SwitchesScenesWithTheirLifeCycleCalls)
           "B.onEnterTransitionDidFinish"},
          "B",
          {{"A", 1}, {"B", 2}}},
+        // The scenes between go at once; the running one leaves at the switch, as a popped one does.
         {"run A frame push B frame push C frame popToRoot frame",
          {"A.onEnter", "A.onEnterTransitionDidFinish", "A.onExitTransitionDidStart", "A.onExit", "B.onEnter",
           "B.onEnterTransitionDidFinish", "B.onExitTransitionDidStart", "B.onExit", "C.onEnter",
-          "C.onEnterTransitionDidFinish", "C.onExit", "C.cleanup", "B.cleanup", "B.destroyed", "C.destroyed",
-          "A.onEnter", "A.onEnterTransitionDidFinish"},
+          "C.onEnterTransitionDidFinish", "B.cleanup", "B.destroyed", "C.onExitTransitionDidStart", "C.onExit",
+          "C.cleanup", "A.onEnter", "A.onEnterTransitionDidFinish", "C.destroyed"},
          "A",
          {{"A", 2}}},
         {"run A frame popTo 5 frame", {"A.onEnter", "A.onEnterTransitionDidFinish"}, "A", {{"A", 2}}},
@@ -143,16 +111,16 @@ TEST_F(DirectorScenes, SwitchesScenesWithTheirLifeCycleCalls)
         SCOPED_TRACE(c.script);
         freshDirector();
         installView();
-        m_scenes.clear();
+        m_script.clear();
         m_log.clear();
 
         perform(c.script);
 
         EXPECT_EQ(lifeCycle(), c.log);
         Scene* running = m_director->getRunningScene();
-        EXPECT_EQ(running, *c.running ? m_scenes.at(c.running) : nullptr);
+        EXPECT_EQ(running, *c.running ? scene(c.running) : nullptr);
         for (const auto& [name, count] : c.counts)
-            EXPECT_EQ(m_scenes.at(name)->getReferenceCount(), count) << name;
+            EXPECT_EQ(scene(name)->getReferenceCount(), count) << name;
     }
 }
 

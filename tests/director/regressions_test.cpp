@@ -1,3 +1,5 @@
+#include "gx/actions/transition_scene.h"
+#include "gx/events/event_keyboard.h"
 #include "gx/files/file_utils.h"
 #include "gx/renderer/internal/texture_loading.h"
 #include "gx/renderer/texture_cache.h"
@@ -18,6 +20,7 @@
 #include "gx/base/async_task_pool.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/game_folder.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/base/pump_until.h"
 #include "tests/support/console_client.h"
 #include "tests/support/director_test_support.h"
@@ -676,6 +679,203 @@ TEST(Regression, Issue169_WhatWaitsForADrawnFrameGetsTheNextFrameDrawn)
         FileUtils::getInstance()->setWritablePath(savedWritablePath);
     }
     std::filesystem::remove_all(folder);
+}
+
+// ---- Issue 174
+
+// A node whose exit runs a function first, as a script's "exit" handler runs.
+class ExitCallbackNode : public Node
+{
+public:
+    static ExitCallbackNode* create(std::function<void()> onExit)
+    {
+        auto* node = new ExitCallbackNode(std::move(onExit));
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void onExit() override
+    {
+        if (m_onExit)
+            m_onExit();
+        Node::onExit();
+    }
+
+private:
+    explicit ExitCallbackNode(std::function<void()> onExit) : m_onExit(std::move(onExit)) {}
+    std::function<void()> m_onExit;
+};
+
+// On a still screen (ten unmarked frames) the director draws about once a second, and scene changes switch only in
+// a drawn frame: of the changes only a replace marked the frame, and a key did not mark it as a touch does. A BACK
+// that popped a dialog left it up for a second, and the next BACK popped again. Each change and each key now marks
+// the frame, which then switches.
+TEST(Regression, Issue174_ASceneChangeOnAStillScreenSwitchesInTheNextFrame)
+{
+    const struct
+    {
+        const char* ask;
+        // The scene running after the next frame; null: the one running before.
+        const char* running;
+    } cases[] = {
+        {"push D", "D"},      {"replace D", "D"}, {"pop", "B"}, {"popTo 2", "B"}, {"popToRoot", "A"},
+        {"key BACK", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ask);
+        test::CallLog calls;
+        test::ScreenDirector screen(64.0f, 64.0f);
+        GX_REQUIRE_GL(screen.isValid());
+        Director* director = screen.director();
+        test::SceneScript script(&calls);
+        script.perform("run A frame push B frame push C frame");
+        for (int i = 0; i < 20; ++i)
+            script.perform("frame");
+        ASSERT_TRUE(director->isInDrawSkipping());
+        const unsigned int drawn = director->getTotalFrames();
+
+        if (std::string(c.ask) == "key BACK") {
+            EventKeyboard back(EventKeyboard::KeyCode::KEY_BACK, true);
+            director->getEventDispatcher()->dispatchEvent(&back);
+        } else {
+            script.perform(c.ask);
+        }
+        script.perform("frame");
+        EXPECT_EQ(drawn + 1, director->getTotalFrames()) << "the next frame is drawn";
+        EXPECT_EQ(director->getRunningScene(), script.scene(c.running ? c.running : "C"));
+    }
+}
+
+// popToSceneStackLevel let the running scene go at once, so a replace asked after it in the same handler found no
+// running scene and pushed instead: "quit to menu" from a pause screen left the game under the menu, and BACK on the
+// menu brought it back. A change after a push cleaned the scene the push left on the stack. Changes asked together
+// now apply as if each had had its frame, and every scene taken off the stack gets its exit and cleanup once.
+TEST(Regression, Issue174_SceneChangesAskedTogetherApplyAsIfInOrder)
+{
+    const struct
+    {
+        const char* script;
+        test::CallLog calls;
+        const char* running;
+        // How many scenes the stack holds: a pop from the last ends the game.
+        int stacked;
+    } cases[] = {
+        {"run A frame push B frame popToRoot replace C frame",
+         {"A.onEnter", "A.onEnterTransitionDidFinish", "A.onExitTransitionDidStart", "A.onExit", "B.onEnter",
+          "B.onEnterTransitionDidFinish", "A.cleanup", "A.destroyed", "B.onExitTransitionDidStart", "B.onExit",
+          "B.cleanup", "C.onEnter", "C.onEnterTransitionDidFinish", "B.destroyed"},
+         "C",
+         1},
+        {"run A frame push B frame push C frame popTo 2 replace D frame",
+         {"A.onEnter", "A.onEnterTransitionDidFinish", "A.onExitTransitionDidStart", "A.onExit", "B.onEnter",
+          "B.onEnterTransitionDidFinish", "B.onExitTransitionDidStart", "B.onExit", "C.onEnter",
+          "C.onEnterTransitionDidFinish", "B.cleanup", "B.destroyed", "C.onExitTransitionDidStart", "C.onExit",
+          "C.cleanup", "D.onEnter", "D.onEnterTransitionDidFinish", "C.destroyed"},
+         "D",
+         2},
+        {"run A frame push B frame popToRoot push C frame",
+         {"A.onEnter", "A.onEnterTransitionDidFinish", "A.onExitTransitionDidStart", "A.onExit", "B.onEnter",
+          "B.onEnterTransitionDidFinish", "B.onExitTransitionDidStart", "B.onExit", "B.cleanup", "C.onEnter",
+          "C.onEnterTransitionDidFinish", "B.destroyed"},
+         "C",
+         2},
+        {"run A frame push B frame push C frame popTo 2 push D frame",
+         {"A.onEnter", "A.onEnterTransitionDidFinish", "A.onExitTransitionDidStart", "A.onExit", "B.onEnter",
+          "B.onEnterTransitionDidFinish", "B.onExitTransitionDidStart", "B.onExit", "C.onEnter",
+          "C.onEnterTransitionDidFinish", "C.onExitTransitionDidStart", "C.onExit", "C.cleanup", "D.onEnter",
+          "D.onEnterTransitionDidFinish", "C.destroyed"},
+         "D",
+         3},
+        // A replace before the first scene switched in replaces it, not pushes over it.
+        {"run A replace B frame", {"A.cleanup", "B.onEnter", "B.onEnterTransitionDidFinish", "A.destroyed"}, "B", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        test::CallLog calls;
+        test::ScreenDirector screen(64.0f, 64.0f);
+        GX_REQUIRE_GL(screen.isValid());
+        Director* director = screen.director();
+        test::SceneScript script(&calls);
+
+        script.perform(c.script);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(director->getRunningScene(), script.scene(c.running));
+        for (int i = 1; i < c.stacked; ++i)
+            script.perform("pop frame");
+        EXPECT_FALSE(director->isEnding());
+        script.perform("pop");
+        EXPECT_TRUE(director->isEnding()) << "the last pop ends the game";
+    }
+}
+
+// A reset ran the handlers of its scenes and its "director_reset" listeners after it had forgotten the next scene,
+// and then emptied the stack: a scene one of them asked for stayed as the next scene after the stack let it go, and
+// the next frame switched to it. A transition torn down before its hand-over never sent its incoming scene its exit
+// and cleanup, and scenes under the top got no cleanup. Changes asked during the reset are dropped with a log line,
+// and every scene it tears down gets its exit and cleanup.
+TEST(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk)
+{
+    const struct
+    {
+        const char* what;
+        // Sets the scenes up, and maybe a handler that asks for a change (of scene X) during the reset.
+        std::function<void(test::SceneScript&)> prepare;
+        test::CallLog calls;
+        bool asks;
+    } cases[] = {
+        {"a director_reset listener that shows a scene",
+         [](test::SceneScript& script) {
+             script.perform("run A frame");
+             Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+                 "director_reset", [&script](EventCustom*) { script.perform("replace X"); });
+         },
+         {"A.onExit", "A.cleanup", "A.destroyed", "X.destroyed"},
+         true},
+        {"a scene's exit that pushes a scene, under which another waits",
+         [](test::SceneScript& script) {
+             script.perform("run A frame push B frame");
+             script.scene("B")->addChild(ExitCallbackNode::create([&script] { script.perform("push X pop"); }));
+         },
+         {"B.onExit", "B.cleanup", "A.cleanup", "A.destroyed", "B.destroyed", "X.destroyed"},
+         true},
+        {"a transition that has not handed over",
+         [](test::SceneScript& script) {
+             script.perform("run A frame");
+             Director::getInstance()->replaceScene(TransitionScene::create(0.5f, script.scene("B")));
+             script.perform("frame");
+         },
+         {"A.onExit", "B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup", "A.cleanup", "B.destroyed",
+          "A.destroyed"},
+         false},
+        {"a pushed transition that has not handed over",
+         [](test::SceneScript& script) {
+             script.perform("run A frame");
+             Director::getInstance()->pushScene(TransitionScene::create(0.5f, script.scene("B")));
+             script.perform("frame");
+         },
+         {"A.onExit", "B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup", "A.cleanup", "B.destroyed",
+          "A.destroyed"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CallLog calls;
+        test::ScreenDirector screen(64.0f, 64.0f);
+        GX_REQUIRE_GL(screen.isValid());
+        Director* director = screen.director();
+        test::SceneScript script(&calls);
+        c.prepare(script);
+        drainPool();
+        calls.clear();
+        test::LogCapture captured;
+
+        director->restart();
+        script.perform("frame frame");
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(director->getRunningScene(), nullptr);
+        EXPECT_EQ(c.asks, captured.text().find("asked while the director resets is dropped") != std::string::npos)
+            << captured.text();
+    }
 }
 
 } // namespace

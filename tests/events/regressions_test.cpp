@@ -210,5 +210,79 @@ TEST_F(Regression, Issue164_ADispatcherReleasedByItsOwnListenerFinishesTheDelive
     }
 }
 
+// A listener filed with scene-graph priority for a running node, after its first node had left the scene, kept the
+// pause that node's exit gave it: registered and enabled, it never heard an event again. A listener now takes the
+// state of the node it is filed for.
+TEST_F(Regression, Issue174_AListenerMovedToARunningNodeIsDelivered)
+{
+    using Move = std::function<void(EventDispatcher*, EventListener*, Node* first, Node* second)>;
+    const struct
+    {
+        const char* what;
+        // Takes the first node out of the scene and files the listener for the second.
+        Move move;
+    } cases[] = {
+        {"after the removal was applied",
+         [](EventDispatcher* dispatcher, EventListener* listener, Node* first, Node* second) {
+             first->removeFromParent();
+             dispatcher->updateListeners();
+             dispatcher->addEventListenerWithSceneGraphPriority(listener, second);
+         }},
+        {"before the removal was applied",
+         [](EventDispatcher* dispatcher, EventListener* listener, Node* first, Node* second) {
+             first->removeFromParent();
+             dispatcher->addEventListenerWithSceneGraphPriority(listener, second);
+         }},
+        {"from a node that left without cleanup",
+         [](EventDispatcher* dispatcher, EventListener* listener, Node* first, Node* second) {
+             first->removeFromParentAndCleanup(false);
+             dispatcher->addEventListenerWithSceneGraphPriority(listener, second);
+         }},
+        {"from inside a delivery",
+         [](EventDispatcher* dispatcher, EventListener* listener, Node* first, Node* second) {
+             first->removeFromParent();
+             auto* mover = EventListenerCustom::create("move", [=](EventCustom*) {
+                 dispatcher->addEventListenerWithSceneGraphPriority(listener, second);
+             });
+             dispatcher->addEventListenerWithFixedPriority(mover, 1);
+             dispatcher->dispatchCustomEvent("move");
+             dispatcher->removeEventListener(mover);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* first = Node::create();
+        Node* second = Node::create();
+        m_scene->addChild(first);
+        m_scene->addChild(second);
+        int heard = 0;
+        auto* listener = EventListenerKeyboard::create();
+        listener->onKeyPressed = [&heard](EventKeyboard::KeyCode, Event*) { ++heard; };
+        // Kept by its owner, as a script keeps it across the move.
+        listener->retain();
+        m_dispatcher->addEventListenerWithSceneGraphPriority(listener, first);
+
+        c.move(m_dispatcher, listener, first, second);
+        // The end of the drawn frame applies what waited.
+        m_dispatcher->updateListeners();
+        drawFrame();
+        EventKeyboard press(EventKeyboard::KeyCode::KEY_BACK, true);
+        m_dispatcher->dispatchEvent(&press);
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(listener->getAssociatedNode(), second);
+
+        // Filed for a node that does not run, it waits for the node to enter.
+        Node* later = Node::create();
+        m_dispatcher->addEventListenerWithSceneGraphPriority(listener, later);
+        m_dispatcher->dispatchEvent(&press);
+        EXPECT_EQ(heard, 1);
+        m_scene->addChild(later);
+        m_dispatcher->dispatchEvent(&press);
+        EXPECT_EQ(heard, 2);
+        listener->release();
+        resetScene();
+    }
+}
+
 } // namespace
 } // namespace gx

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +170,59 @@ public:
 private:
     explicit LoggingGLView(CallLog* log) : m_log(log) {}
     CallLog* m_log;
+};
+
+/** Logging scenes made by name on first use, and scripts of scene-stack words run on the director with them. */
+class SceneScript
+{
+public:
+    explicit SceneScript(CallLog* log) : m_log(log) {}
+
+    /** The scene of the name, made (autoreleased) on first use. */
+    LoggingScene* scene(const std::string& name)
+    {
+        auto it = m_scenes.find(name);
+        if (it == m_scenes.end())
+            it = m_scenes.emplace(name, LoggingScene::create(name, m_log)).first;
+        return it->second;
+    }
+
+    /** Runs the words in order: "run A", "push A", "replace A", "pop", "popTo N", "popToRoot", "frame" (one
+     *  main-loop pass of 1/60 s). */
+    void perform(const std::string& script)
+    {
+        Director* director = Director::getInstance();
+        std::istringstream words(script);
+        std::string verb;
+        while (words >> verb) {
+            std::string argument;
+            if (verb == "run" || verb == "push" || verb == "replace" || verb == "popTo")
+                words >> argument;
+            if (verb == "run")
+                director->runWithScene(scene(argument));
+            else if (verb == "push")
+                director->pushScene(scene(argument));
+            else if (verb == "replace")
+                director->replaceScene(scene(argument));
+            else if (verb == "pop")
+                director->popScene();
+            else if (verb == "popTo")
+                director->popToSceneStackLevel(std::atoi(argument.c_str()));
+            else if (verb == "popToRoot")
+                director->popToRootScene();
+            else if (verb == "frame")
+                director->mainLoop(1.0f / 60.0f);
+            else
+                ADD_FAILURE() << "unknown step " << verb;
+        }
+    }
+
+    /** Forgets the scenes made so far. */
+    void clear() { m_scenes.clear(); }
+
+private:
+    CallLog* m_log;
+    std::map<std::string, LoggingScene*> m_scenes;
 };
 
 /** A fresh director over a headless GL context, with a recording script engine; purged after each test. */

@@ -220,8 +220,9 @@ TEST_F(LuaGxDirectorTest, PoppingToALevel)
         {"stack() d:popToSceneStackLevel(3) d:mainLoop(1 / 60) local deep = running() "
          "d:popToSceneStackLevel(9) d:mainLoop(1 / 60) return deep .. ' ' .. running()",
          "c c"},
+        // The running scene runs until the switch, as after popScene, so a replace asked next replaces the root.
         {"d:popToSceneStackLevel(1) local now = running() d:mainLoop(1 / 60) return now .. ' ' .. running()",
-         "none a"},
+         "c a"},
         {"d:popToSceneStackLevel(0) d:mainLoop(1 / 60) return running()", "none"},
         {"stack() d:popToRootScene() d:mainLoop(1 / 60) return running()", "a"},
     });
