@@ -1507,26 +1507,6 @@ TEST_F(Regression, Issue174_AListenerMovedToARunningNodeHearsItsKeys)
         expectProbes(c.what, runGameWithInput(nodes + c.move + "\n", 150, keys), c.probes);
 }
 
-// Runs each script on the client and collects its "PROBE " lines: the frames all ran, with no sanitizer report, no
-// signal and no Lua error.
-std::vector<std::string> probesOfCleanRun(const char* what, const std::string& script,
-                                          const std::vector<std::string>& sampleFiles = {})
-{
-    const ClientProcess run = runGame(std::string(kOwnScene) + script, kScriptRun, {}, sampleFiles);
-    EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
-    EXPECT_NE(summaryOf(run).find("150 frames run"), std::string::npos) << what << "\n" << run.output;
-    EXPECT_NE(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << what << "\n" << run.output;
-    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << what << "\n" << run.output;
-    EXPECT_EQ(run.output.find("object lifetime"), std::string::npos) << what << "\n" << run.output;
-    std::vector<std::string> probes;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("PROBE ", 0) == 0)
-            probes.push_back(line.substr(6));
-    }
-    return probes;
-}
-
 // The end-of-turn drain ran destructors outside any turn: the layer multiplex's destructor cleans up its layers, whose
 // handler found the dying multiplex at count 0 as its parent, and a retain and a release destroyed it a second time.
 // Its layers' handlers now find it once alive (the removal's cleanup) and then find no parent. The table of
@@ -1546,8 +1526,9 @@ TEST_F(Regression, Issue173_AnObjectsDestructorsCannotHandItBackToAScript)
         "local k = 0\n"
         "d:getScheduler():scheduleScriptFunc(function() k = k + 1 if k == 3 then m:removeFromParent() m = nil end "
         "end, 0, false)\n";
-    EXPECT_EQ(probesOfCleanRun("the multiplex's layers cleaned up by its destructor", script),
-              (std::vector<std::string>{"parent found, revived false", "parent nil, revived false"}));
+    expectProbes("the multiplex's layers cleaned up by its destructor",
+                 runGame(std::string(kOwnScene) + script, kScriptRun),
+                 {"parent found, revived false", "parent nil, revived false"});
 }
 
 // The renderer kept a turn open from its first queued command to its flush: commands queued after the frame's flush
@@ -1570,8 +1551,8 @@ TEST_F(Regression, Issue173_CommandsQueuedAfterTheFlushKeepNothingAlivePastTheir
         "    io.stderr:write('PROBE alive at 20: ' .. alive .. '\\n')\n"
         "    made[20]:release() d:getEventDispatcher():removeEventListener(drawing) rt:release() end\n"
         "end, 0, false)\n";
-    EXPECT_EQ(probesOfCleanRun("an after-draw listener drawing into a render texture", script),
-              std::vector<std::string>{"alive at 20: 0"});
+    expectProbes("an after-draw listener drawing into a render texture",
+                 runGame(std::string(kOwnScene) + script, kScriptRun), {"alive at 20: 0"});
 }
 
 // A purge asked in the turn that let the old level go found its textures still held, and freed nothing of it: the
@@ -1613,11 +1594,20 @@ TEST_F(Regression, Issue173_APurgeAskedInATurnFreesWhatThatTurnLetGo)
          "  if k == 10 then A:removeAllChildren() frames:removeUnusedSpriteFrames() tc:removeUnusedTextures() end\n"
          "  if k == 12 then report('next level') end\n"
          "end, 0, false)\n"},
+        {"by a script's predicate, in the handler that clears the level",
+         "d:getScheduler():scheduleScriptFunc(function()\n"
+         "  k = k + 1\n"
+         "  if k == 10 then A:removeAllChildren() frames:removeUnusedSpriteFrames()\n"
+         "    tc:removeLongTimeUnusedTexturesWithCallback(function(idle, texture) return texture ~= nil end, 0, -1)\n"
+         "  end\n"
+         "  if k == 12 then report('next level') end\n"
+         "end, 0, false)\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(probesOfCleanRun(c.what, common + c.script, {"tiles.png", "sheet.plist", "sheet.png"}),
-                  std::vector<std::string>{"next level: tiles false, frame false"})
-            << c.what;
+        expectProbes(c.what,
+                     runGame(std::string(kOwnScene) + common + c.script, kScriptRun, {},
+                             {"tiles.png", "sheet.plist", "sheet.png"}),
+                     {"next level: tiles false, frame false"});
     }
 }
 

@@ -76,12 +76,12 @@ int gx_TextureCache_removeLongTimeUnusedTexturesWithCallback(lua_State* L)
         return 1;
     }
 
-    // One owner for the call: released when the purge returns, also when a Lua error unwinds this frame.
-    ScopedLuaHandler handler(
+    // Owned by the predicate: released when the purge and its repeat at the turn's end are done with it, also when
+    // a Lua error unwinds this frame.
+    const auto handler = std::make_shared<ScopedLuaHandler>(
         luaCaptureFunction(L, 2, names::gx_TextureCache_removeLongTimeUnusedTexturesWithCallback.cName));
-    const int id = handler.get();
-    auto predicate = [id](float idleSeconds, Texture2D* texture) {
-        return luaCallHandler(id, [idleSeconds, texture](LuaStack& stack) {
+    auto predicate = [handler](float idleSeconds, Texture2D* texture) {
+        return luaCallHandler(handler->get(), [idleSeconds, texture](LuaStack& stack) {
                    stack.pushFloat(idleSeconds);
                    pushTexture(stack, texture);
                    return 2;
