@@ -7,8 +7,11 @@
 #include "gx/events/event_listener_custom.h"
 #include "gx/files/file_utils.h"
 #include "gx/renderer/texture_cache.h"
+#include "gx/base/autorelease_pool.h"
+#include "gx/base/turn.h"
 #include "gx/base/value.h"
 #include "gx/scene/font_atlas.h"
+#include "gx/scene/label.h"
 #include "gx/scene/ttf_config.h"
 #include "tests/scene/font_test_support.h"
 
@@ -142,6 +145,28 @@ TEST_F(FontAtlasCacheTest, PurgeFreesUnheldAtlasesAndResetsHeldOnes)
     EXPECT_EQ(0u, FontAtlasCache::dumpDebugInfo().find("FontAtlasCache dumpDebugInfo: 0 fonts"));
     unheldPage->release();
     held->release();
+}
+
+// A purge asked in the turn that let a label go found its atlas still held: the label, still alive until the turn's
+// end, took the purge's reset and made a fresh atlas, which the cache kept after the label was gone. Once the turn's
+// releases are destroyed, the atlases only the cache holds go too; a label that lives keeps its fresh one.
+TEST_F(FontAtlasCacheTest, Issue173_APurgeInTheTurnThatLetALabelGoKeepsNoAtlasForIt)
+{
+    Label* gone = Label::createWithTTF(TTFConfig("fonts/square.ttf", 20), "AB");
+    Label* kept = Label::createWithTTF(TTFConfig("fonts/square.ttf", 30), "AB");
+    ASSERT_TRUE(gone && kept);
+    gone->retain();
+    kept->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    {
+        const Turn turn;
+        gone->release();
+        FontAtlasCache::purgeCachedData();
+    }
+    EXPECT_NE(std::string::npos, FontAtlasCache::dumpDebugInfo().find("FontAtlasCache dumpDebugInfo: 1 fonts"))
+        << FontAtlasCache::dumpDebugInfo();
+    EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(TTFConfig("fonts/square.ttf", 30)), kept->getFontAtlas());
+    kept->release();
 }
 
 TEST_F(FontAtlasCacheTest, ReportsPagesLettersAndMegabytes)

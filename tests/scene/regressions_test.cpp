@@ -8,6 +8,7 @@
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_cache.h"
 #include "gx/renderer/gl_program_state.h"
+#include "gx/renderer/gl_program_state_cache.h"
 #include "gx/renderer/image.h"
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
@@ -1573,6 +1574,33 @@ TEST(Regression, Issue173_WhatAnEntryQueuesOutsideAFrameIsDrawnBeforeItsTurnEnds
     image->release();
     target->release();
     Director::getInstance()->startAnimation();
+}
+
+// A purge of unused program states asked in the turn that let their last user go found them still used: the shared
+// state stayed cached, holding its program. Once the turn's releases are destroyed, it goes too.
+TEST(Regression, Issue173_AProgramStatePurgeInTheTurnThatLetItsUserGoFreesIt)
+{
+    test::SpriteScreen files;
+    GX_REQUIRE_GL(files.isValid());
+    GLProgram* program = GLProgram::createWithByteArrays(
+        "attribute vec4 a_position; void main() { gl_Position = a_position; }",
+        "void main() { gl_FragColor = vec4(1.0); }");
+    ASSERT_NE(nullptr, program);
+    program->retain();
+    Sprite* user = Sprite::create();
+    ASSERT_NE(nullptr, user);
+    user->retain();
+    user->setGLProgramState(GLProgramStateCache::getInstance()->getGLProgramState(program));
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    const unsigned int held = program->getReferenceCount();
+    {
+        const Turn turn;
+        user->release();
+        GLProgramStateCache::getInstance()->removeUnusedGLProgramState();
+        EXPECT_EQ(held, program->getReferenceCount()) << "the sprite still uses the state";
+    }
+    EXPECT_EQ(1u, program->getReferenceCount()) << "the state went with its hold on the program";
+    program->release();
 }
 
 // A save asked for while the director skipped idle frames was dropped with the frame, though saveToFile said yes.
