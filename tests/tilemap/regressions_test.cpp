@@ -435,6 +435,80 @@ TEST(Regression, Issue170_LayersBuildNoMoreQuadsThanTheirBudgetsHold)
     }
 }
 
+// A classic layer set up each tile's quad through a sprite (position, flips, opacity, a batch insert): 24 full layers
+// took 2.7 s under AddressSanitizer to reach the map's quad budget, against 0.4 s for the fast map. Each tile id is
+// now set up once and every cell adds its place to that quad; the quads are still bit for bit what the sprite writes
+// for the cell, whatever the flips, orientation, opacity and vertex z.
+TEST(Regression, Issue175_ClassicLayersWriteTheQuadsTheirTileSpritesWould)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    screen.write("tiles.png", test::tilesetPng(8));
+    const struct
+    {
+        const char* name;
+        std::string orientation;
+        std::string extra;
+        int tileHeight; // of the tileset: not square turns the diagonal flips about a centre off the cell's
+        std::string layerExtra;
+        std::string properties;
+    } cases[] = {
+        {"orthogonal", "orthogonal", "", 8, "", ""},
+        {"orthogonal, tall tiles, half opaque", "orthogonal", "", 16, " opacity=\"0.5\"", ""},
+        {"isometric, vertex z by row", "isometric", "", 8, "",
+         "<properties><property name=\"gx_vertexz\" value=\"automatic\"/></properties>"},
+        {"staggered, fixed vertex z", "staggered", "", 8, "",
+         "<properties><property name=\"gx_vertexz\" value=\"-3\"/></properties>"},
+        {"hexagonal x even", "hexagonal", " staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"4\"", 8, "",
+         ""},
+        {"hexagonal y odd", "hexagonal", " staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"4\"", 16, "", ""},
+    };
+    constexpr int kWidth = 8, kHeight = 5;
+    const uint32_t flips[] = {0,
+                              kTMXTileHorizontalFlag,
+                              kTMXTileVerticalFlag,
+                              kTMXTileDiagonalFlag,
+                              kTMXTileHorizontalFlag | kTMXTileVerticalFlag,
+                              kTMXTileHorizontalFlag | kTMXTileDiagonalFlag,
+                              kTMXTileVerticalFlag | kTMXTileDiagonalFlag,
+                              kTMXFlippedAll};
+    std::vector<uint32_t> gids;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        gids.push_back(i % 7 == 3 ? 0 : (1 + static_cast<uint32_t>(i * 5) % 16) | flips[i % 8]);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tileset = "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"" +
+                                    std::to_string(c.tileHeight) + "\"><image source=\"tiles.png\" width=\"32\" "
+                                    "height=\"32\"/></tileset>";
+        const std::string xml = test::mapDocument(
+            kWidth, kHeight, 8,
+            tileset + test::layerElement("l", kWidth, kHeight, gids, test::Encoding::Csv, c.layerExtra, c.properties),
+            c.orientation, c.extra);
+        TMXTiledMap* built = TMXTiledMap::createWithXML(xml, screen.dir.path());
+        TMXTiledMap* rebuilt = TMXTiledMap::createWithXML(xml, screen.dir.path());
+        ASSERT_NE(nullptr, built);
+        ASSERT_NE(nullptr, rebuilt);
+        TMXLayer* layer = built->getLayer("l");
+        TMXLayer* reference = rebuilt->getLayer("l");
+        ASSERT_NE(nullptr, layer);
+        ASSERT_NE(nullptr, reference);
+        // The reference empties every cell, then sets each again through the layer's reused tile sprite.
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                reference->setTileGID(0, Vec2(static_cast<float>(x), static_cast<float>(y)));
+        ASSERT_EQ(0, reference->getTextureAtlas()->getTotalQuads());
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t gid = gids[static_cast<size_t>(y * kWidth + x)];
+                reference->setTileGID(gid & kTMXFlippedMask, Vec2(static_cast<float>(x), static_cast<float>(y)),
+                                      gid & kTMXFlippedAll);
+            }
+        }
+        EXPECT_EQ(static_cast<ssize_t>(gids.size() - 6), layer->getTextureAtlas()->getTotalQuads());
+        EXPECT_TRUE(sameQuads(quadsOf(reference), quadsOf(layer)));
+    }
+}
+
 // A map's text saturates a point's coordinate to a long, then the object group's offset was added: LONG_MAX + 8 is
 // undefined. Each term is clamped to an int before the sum, which is clamped again.
 TEST(Regression, Issue170_PointsAndOffsetsSumWithoutOverflow)
