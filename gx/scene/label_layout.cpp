@@ -11,9 +11,13 @@
 #include "gx/scene/internal/label_font_sources.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
+#include "gx/scene/sprite_quad_shape.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
 
 namespace gx {
 
@@ -37,6 +41,247 @@ float contentScaleFactor()
 }
 
 } // namespace
+
+/**
+ * Letters differ by their rectangle in a page and their position: each rectangle of a page is set up once on a
+ * sprite set up as the reused letter is, and its quad placed at every letter showing it, bit for bit the quad the
+ * reused letter writes there.
+ */
+class Label::LetterShapes
+{
+public:
+    explicit LetterShapes(Label* label);
+    ~LetterShapes();
+    LetterShapes(const LetterShapes&) = delete;
+    LetterShapes& operator=(const LetterShapes&) = delete;
+
+    /** The shape of the rectangle on the page. */
+    const SpriteQuadShape& shapeOf(const Rect& rect, SpriteBatchNode* page);
+
+private:
+    struct Key
+    {
+        const SpriteBatchNode* page;
+        float x, y, width, height;
+        bool operator==(const Key& other) const { return std::memcmp(this, &other, sizeof(Key)) == 0; }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const
+        {
+            uint32_t bits[4];
+            std::memcpy(bits, &key.x, sizeof(bits));
+            size_t hash = std::hash<const void*>()(key.page);
+            for (const uint32_t word : bits)
+                hash = hash * 1000003u ^ word;
+            return hash;
+        }
+    };
+
+    Label* m_label;
+    Sprite* m_sprite = nullptr;
+    std::unordered_map<Key, SpriteQuadShape, KeyHash> m_shapes;
+};
+
+Label::LetterShapes::LetterShapes(Label* label) : m_label(label) {}
+
+Label::LetterShapes::~LetterShapes()
+{
+    // Only its quads were wanted: it leaves without a trace in the pages.
+    if (m_sprite)
+        m_sprite->setBatchNode(nullptr);
+}
+
+const SpriteQuadShape& Label::LetterShapes::shapeOf(const Rect& rect, SpriteBatchNode* page)
+{
+    Key key{page, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+    const auto found = m_shapes.find(key);
+    if (found != m_shapes.end())
+        return found->second;
+    SpriteQuadShape shape;
+    if (!m_sprite) {
+        // Set up as the reused letter is: only the rectangle and the page change from letter to letter.
+        m_sprite = Sprite::create();
+        if (m_sprite) {
+            m_sprite->setOpacityModifyRGB(m_label->m_reusedLetter->isOpacityModifyRGB());
+            m_sprite->setAnchorPoint(m_label->m_reusedLetter->getAnchorPoint());
+        }
+    }
+    if (m_sprite) {
+        // Batched without an atlas index: it computes the letter's quad and writes none into the page.
+        m_sprite->setBatchNode(page);
+        m_sprite->setTextureRect(rect, false, rect.size);
+        m_label->updateLetterSpriteScale(m_sprite);
+        shape = SpriteQuadShape(m_sprite);
+    }
+    return m_shapes.emplace(key, shape).first->second;
+}
+
+void Label::updateLetterSpriteScale(Sprite* sprite)
+{
+    if (m_currentLabelType == LabelType::BITMAP_FONT && m_bmFontSize > 0.0f)
+        sprite->setScale(m_bmfontScale);
+    else
+        sprite->setScale(std::fabs(m_bmFontSize) < kEpsilon ? 0.0f : 1.0f);
+}
+
+bool Label::isVerticalClamp() const
+{
+    return m_textDesiredHeight > m_contentSize.height;
+}
+
+bool Label::isHorizontalClamp() const
+{
+    if (m_labelWidth <= 0.0f)
+        return false;
+    for (int index = 0; index < m_lengthOfString && static_cast<size_t>(index) < m_lettersInfo.size(); ++index) {
+        const LetterInfo& info = m_lettersInfo[static_cast<size_t>(index)];
+        if (!info.valid)
+            continue;
+        LetterDefinition definition;
+        m_fontAtlas->getLetterDefinition(info.utf32Char, definition);
+        const float px = info.positionX + definition.width * 0.5f * m_bmfontScale;
+        if (px <= m_contentSize.width)
+            continue;
+        if (!m_enableWrap)
+            return true;
+        const auto line = static_cast<size_t>(info.lineIndex);
+        if (line < m_linesWidth.size() && m_linesWidth[line] > m_contentSize.width)
+            return true;
+    }
+    return false;
+}
+
+float Label::currentRasterisedSize() const
+{
+    return m_currentLabelType == LabelType::TRUE_TYPE ? m_fontConfig.fontSize : getRenderingFontSize();
+}
+
+void Label::shrinkLabelToContentSize(bool (Label::*lambda)() const)
+{
+    const float fontSize = currentRasterisedSize();
+    if (!m_fontAtlas || !(fontSize > 0.0f) || !(this->*lambda)())
+        return;
+    // Other labels share the atlas: its metrics are scaled only while this search runs.
+    const FontAtlas::LetterDefinitionMap original = m_fontAtlas->getLetterDefinitions();
+    const float originalLineHeight = m_lineHeight;
+    auto layOutSmallerBy = [&](long long step) {
+        const float scale = (fontSize - static_cast<float>(step)) / fontSize;
+        m_fontAtlas->setLetterDefinitions(original);
+        m_fontAtlas->scaleLetterDefinitions(scale);
+        m_lineHeight = originalLineHeight * scale;
+        wrapText();
+        computeAlignmentOffset();
+    };
+    // The size goes down in whole points to the largest that fits. Fitting only gets easier as the size goes down,
+    // so the step is found by halving: a few dozen layouts for any size. At `clamped` points smaller the text is
+    // still clamped; at `fits` points smaller it fits, or no size is left.
+    constexpr double kMostSteps = 1e15;
+    const auto lastStep = static_cast<long long>(std::min(std::ceil(static_cast<double>(fontSize)), kMostSteps));
+    long long clamped = 0;
+    long long fits = lastStep;
+    long long laidOut = 0;
+    while (fits - clamped > 1) {
+        const long long step = clamped + (fits - clamped) / 2;
+        layOutSmallerBy(step);
+        laidOut = step;
+        if ((this->*lambda)())
+            clamped = step;
+        else
+            fits = step;
+    }
+    // Without a fitting size the layout stays at the smallest size tried, as a search going down would leave it.
+    if (fits == lastStep && laidOut != fits - 1 && fits - 1 > 0)
+        layOutSmallerBy(fits - 1);
+    m_lineHeight = originalLineHeight;
+    m_fontAtlas->setLetterDefinitions(original);
+    if (fontSize - static_cast<float>(fits) >= 0.0f)
+        scaleFontSizeDown(fontSize - static_cast<float>(fits));
+}
+
+void Label::scaleFontSizeDown(float fontSize)
+{
+    switch (m_currentLabelType) {
+    case LabelType::SYSTEM_FONT:
+        setSystemFontSize(fontSize);
+        break;
+    case LabelType::BITMAP_FONT: {
+        const bool zero = std::fabs(fontSize) < kEpsilon;
+        setBMFontFilePath(m_bmFilePath, Vec2::ZERO, zero ? 0.1f : fontSize);
+        m_contentDirty = true;
+        if (zero)
+            return;
+        break;
+    }
+    case LabelType::TRUE_TYPE: {
+        TTFConfig config = m_fontConfig;
+        config.fontSize = fontSize;
+        setTTFConfigInternal(config);
+        break;
+    }
+    case LabelType::CHAR_MAP:
+    default:
+        break;
+    }
+    updateContent();
+}
+
+void Label::restoreFontSize()
+{
+    switch (m_currentLabelType) {
+    case LabelType::SYSTEM_FONT:
+        setSystemFontSize(m_originalFontSize);
+        break;
+    case LabelType::BITMAP_FONT:
+        setBMFontFilePath(m_bmFilePath, Vec2::ZERO, m_originalFontSize);
+        m_contentDirty = true;
+        break;
+    case LabelType::TRUE_TYPE: {
+        TTFConfig config = m_fontConfig;
+        config.fontSize = m_originalFontSize;
+        setTTFConfigInternal(config);
+        break;
+    }
+    case LabelType::CHAR_MAP:
+    default:
+        break;
+    }
+}
+
+void Label::rescaleWithBaseFontSize()
+{
+    if (m_originalFontSize - currentRasterisedSize() >= 1.0f)
+        scaleFontSizeDown(m_originalFontSize);
+}
+
+bool Label::computeHorizontalKernings(const std::u32string& stringToRender)
+{
+    m_horizontalKernings.reset();
+    m_horizontalKerningCount = 0;
+    if (!m_fontAtlas || !m_fontAtlas->getFont())
+        return false;
+    int count = 0;
+    m_horizontalKernings = m_fontAtlas->getFont()->getHorizontalKerning(stringToRender, count);
+    if (!m_horizontalKernings)
+        return false;
+    m_horizontalKerningCount = count;
+    return true;
+}
+
+void Label::computeStringNumLines()
+{
+    if (m_utf32Text.empty()) {
+        m_numberOfLines = 0;
+        return;
+    }
+    int lines = 1;
+    for (size_t i = 0; i + 1 < m_utf32Text.size(); ++i) {
+        if (m_utf32Text[i] == kLineFeed)
+            ++lines;
+    }
+    m_numberOfLines = lines;
+}
+
 
 bool Label::alignText()
 {
@@ -336,6 +581,7 @@ bool Label::updateQuads()
 {
     for (SpriteBatchNode* batchNode : m_batchNodes)
         batchNode->getTextureAtlas()->removeAllQuads();
+    LetterShapes shapes(this);
 
     const Size& size = m_contentSize;
     const auto lineCount = static_cast<int>(std::min(m_linesWidth.size(), m_linesOffsetX.size()));
@@ -380,181 +626,25 @@ bool Label::updateQuads()
         }
 
         if (m_reusedRect.size.height > 0.0f && m_reusedRect.size.width > 0.0f && m_reusedLetter) {
-            m_reusedLetter->setTextureRect(m_reusedRect, false, m_reusedRect.size);
-            m_reusedLetter->setPosition(info.positionX + lineOffset, py);
             SpriteBatchNode* batchNode = m_batchNodes.at(static_cast<ssize_t>(definition.pageIndex));
-            const ssize_t quadIndex = batchNode->getTextureAtlas()->getTotalQuads();
+            TextureAtlas* atlas = batchNode->getTextureAtlas();
+            const ssize_t quadIndex = atlas->getTotalQuads();
             info.atlasIndex = static_cast<int>(quadIndex);
-            updateLetterSpriteScale(m_reusedLetter);
-            batchNode->insertQuadFromSprite(m_reusedLetter, quadIndex);
+            const Vec2 position(info.positionX + lineOffset, py);
+            // A page's first letter goes through the reused letter, which the page then lists; the others are
+            // placed copies of their shape's quad.
+            if (quadIndex == 0) {
+                m_reusedLetter->setTextureRect(m_reusedRect, false, m_reusedRect.size);
+                m_reusedLetter->setPosition(position);
+                updateLetterSpriteScale(m_reusedLetter);
+                batchNode->insertQuadFromSprite(m_reusedLetter, quadIndex);
+            } else if ((quadIndex < atlas->getCapacity() || batchNode->increaseAtlasCapacity()) &&
+                       atlas->increaseTotalQuadsWith(1)) {
+                shapes.shapeOf(m_reusedRect, batchNode).write(position, 0.0f, atlas->getQuads()[quadIndex]);
+            }
         }
     }
     return true;
-}
-
-void Label::updateLetterSpriteScale(Sprite* sprite)
-{
-    if (m_currentLabelType == LabelType::BITMAP_FONT && m_bmFontSize > 0.0f)
-        sprite->setScale(m_bmfontScale);
-    else
-        sprite->setScale(std::fabs(m_bmFontSize) < kEpsilon ? 0.0f : 1.0f);
-}
-
-bool Label::isVerticalClamp() const
-{
-    return m_textDesiredHeight > m_contentSize.height;
-}
-
-bool Label::isHorizontalClamp() const
-{
-    if (m_labelWidth <= 0.0f)
-        return false;
-    for (int index = 0; index < m_lengthOfString && static_cast<size_t>(index) < m_lettersInfo.size(); ++index) {
-        const LetterInfo& info = m_lettersInfo[static_cast<size_t>(index)];
-        if (!info.valid)
-            continue;
-        LetterDefinition definition;
-        m_fontAtlas->getLetterDefinition(info.utf32Char, definition);
-        const float px = info.positionX + definition.width * 0.5f * m_bmfontScale;
-        if (px <= m_contentSize.width)
-            continue;
-        if (!m_enableWrap)
-            return true;
-        const auto line = static_cast<size_t>(info.lineIndex);
-        if (line < m_linesWidth.size() && m_linesWidth[line] > m_contentSize.width)
-            return true;
-    }
-    return false;
-}
-
-float Label::currentRasterisedSize() const
-{
-    return m_currentLabelType == LabelType::TRUE_TYPE ? m_fontConfig.fontSize : getRenderingFontSize();
-}
-
-void Label::shrinkLabelToContentSize(bool (Label::*lambda)() const)
-{
-    const float fontSize = currentRasterisedSize();
-    if (!m_fontAtlas || !(fontSize > 0.0f) || !(this->*lambda)())
-        return;
-    // Other labels share the atlas: its metrics are scaled only while this search runs.
-    const FontAtlas::LetterDefinitionMap original = m_fontAtlas->getLetterDefinitions();
-    const float originalLineHeight = m_lineHeight;
-    auto layOutSmallerBy = [&](long long step) {
-        const float scale = (fontSize - static_cast<float>(step)) / fontSize;
-        m_fontAtlas->setLetterDefinitions(original);
-        m_fontAtlas->scaleLetterDefinitions(scale);
-        m_lineHeight = originalLineHeight * scale;
-        wrapText();
-        computeAlignmentOffset();
-    };
-    // The size goes down in whole points to the largest that fits. Fitting only gets easier as the size goes down,
-    // so the step is found by halving: a few dozen layouts for any size. At `clamped` points smaller the text is
-    // still clamped; at `fits` points smaller it fits, or no size is left.
-    constexpr double kMostSteps = 1e15;
-    const auto lastStep = static_cast<long long>(std::min(std::ceil(static_cast<double>(fontSize)), kMostSteps));
-    long long clamped = 0;
-    long long fits = lastStep;
-    long long laidOut = 0;
-    while (fits - clamped > 1) {
-        const long long step = clamped + (fits - clamped) / 2;
-        layOutSmallerBy(step);
-        laidOut = step;
-        if ((this->*lambda)())
-            clamped = step;
-        else
-            fits = step;
-    }
-    // Without a fitting size the layout stays at the smallest size tried, as a search going down would leave it.
-    if (fits == lastStep && laidOut != fits - 1 && fits - 1 > 0)
-        layOutSmallerBy(fits - 1);
-    m_lineHeight = originalLineHeight;
-    m_fontAtlas->setLetterDefinitions(original);
-    if (fontSize - static_cast<float>(fits) >= 0.0f)
-        scaleFontSizeDown(fontSize - static_cast<float>(fits));
-}
-
-void Label::scaleFontSizeDown(float fontSize)
-{
-    switch (m_currentLabelType) {
-    case LabelType::SYSTEM_FONT:
-        setSystemFontSize(fontSize);
-        break;
-    case LabelType::BITMAP_FONT: {
-        const bool zero = std::fabs(fontSize) < kEpsilon;
-        setBMFontFilePath(m_bmFilePath, Vec2::ZERO, zero ? 0.1f : fontSize);
-        m_contentDirty = true;
-        if (zero)
-            return;
-        break;
-    }
-    case LabelType::TRUE_TYPE: {
-        TTFConfig config = m_fontConfig;
-        config.fontSize = fontSize;
-        setTTFConfigInternal(config);
-        break;
-    }
-    case LabelType::CHAR_MAP:
-    default:
-        break;
-    }
-    updateContent();
-}
-
-void Label::restoreFontSize()
-{
-    switch (m_currentLabelType) {
-    case LabelType::SYSTEM_FONT:
-        setSystemFontSize(m_originalFontSize);
-        break;
-    case LabelType::BITMAP_FONT:
-        setBMFontFilePath(m_bmFilePath, Vec2::ZERO, m_originalFontSize);
-        m_contentDirty = true;
-        break;
-    case LabelType::TRUE_TYPE: {
-        TTFConfig config = m_fontConfig;
-        config.fontSize = m_originalFontSize;
-        setTTFConfigInternal(config);
-        break;
-    }
-    case LabelType::CHAR_MAP:
-    default:
-        break;
-    }
-}
-
-void Label::rescaleWithBaseFontSize()
-{
-    if (m_originalFontSize - currentRasterisedSize() >= 1.0f)
-        scaleFontSizeDown(m_originalFontSize);
-}
-
-bool Label::computeHorizontalKernings(const std::u32string& stringToRender)
-{
-    m_horizontalKernings.reset();
-    m_horizontalKerningCount = 0;
-    if (!m_fontAtlas || !m_fontAtlas->getFont())
-        return false;
-    int count = 0;
-    m_horizontalKernings = m_fontAtlas->getFont()->getHorizontalKerning(stringToRender, count);
-    if (!m_horizontalKernings)
-        return false;
-    m_horizontalKerningCount = count;
-    return true;
-}
-
-void Label::computeStringNumLines()
-{
-    if (m_utf32Text.empty()) {
-        m_numberOfLines = 0;
-        return;
-    }
-    int lines = 1;
-    for (size_t i = 0; i + 1 < m_utf32Text.size(); ++i) {
-        if (m_utf32Text[i] == kLineFeed)
-            ++lines;
-    }
-    m_numberOfLines = lines;
 }
 
 } // namespace gx
