@@ -509,6 +509,101 @@ TEST(Regression, Issue175_ClassicLayersWriteTheQuadsTheirTileSpritesWould)
     }
 }
 
+// An external tileset was parsed again at every reference: a 9 KB map naming one 700 KB tileset 197 times parsed
+// 16 MiB of it (3 to 5 s under AddressSanitizer) before the map's cap on external tileset bytes refused it. A file
+// is parsed once a map; its other references add copies of what it made, each with its own first GID, and still
+// count its bytes against the cap. The map holds what parsing every reference gave.
+TEST(Regression, Issue175_ExternalTilesetsAreParsedOnceAMap)
+{
+    test::TempDir dir;
+    FileUtils::getInstance()->setSearchPaths({dir.path()});
+    const auto write = [&dir](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir.at(name), std::ios::binary) << bytes;
+    };
+    // Tiles with two properties each: about 110 bytes a tile.
+    const auto tileset = [](const std::string& name, int tiles, const std::string& extra = std::string()) {
+        std::string text = "<tileset name=\"" + name + "\" tilewidth=\"8\" tileheight=\"8\" spacing=\"1\" margin=\"2\">"
+                           "<tileoffset x=\"3\" y=\"-4\"/><image source=\"" + name + ".png\" width=\"32\" height=\"32\"/>";
+        for (int id = 0; id < tiles; ++id)
+            text += "<tile id=\"" + std::to_string(id) + "\"><properties><property name=\"kind\" value=\"wall\"/>"
+                    "<property name=\"cost\" value=\"" + std::to_string(id) + "\"/></properties></tile>";
+        return text + extra + "</tileset>";
+    };
+    const auto references = [](const std::vector<std::string>& files, int step) {
+        std::string text;
+        for (size_t i = 0; i < files.size(); ++i)
+            text += "<tileset firstgid=\"" + std::to_string(1 + static_cast<int>(i) * step) + "\" source=\"" + files[i] +
+                    "\"/>";
+        return test::mapDocument(4, 4, 8, text + test::layerElement("l", 4, 4, std::vector<uint32_t>(16, 1)));
+    };
+    const std::string big = tileset("big", 6400);
+    ASSERT_LT(size_t{700} << 10, big.size());
+    const size_t fits = TMXMapInfo::kMaxExternalTilesetBytes / big.size(); // 23
+    // A tileset file that nests a second tileset and one whose tile holds a collision shape (an object group, which
+    // reaches outside the file: it is parsed again at every reference).
+    const std::string nested = tileset("outer", 3, "<tileset name=\"inner\"><tile id=\"1\"><properties>"
+                                                   "<property name=\"k\" value=\"v\"/></properties></tile></tileset>");
+    const std::string shaped = tileset("shaped", 2, "<tile id=\"5\"><objectgroup><object x=\"1\" y=\"2\"/>"
+                                                    "</objectgroup></tile>");
+    const struct
+    {
+        const char* file;
+        std::string tileset;
+        int times;
+        int step;
+        bool refused;
+    } cases[] = {
+        {"tileset-named-197-times", big, 197, 6400, true},
+        {"tileset-named-within-the-cap", big, static_cast<int>(fits), 6400, false},
+        {"nested-tilesets", nested, 3, 100, false},
+        {"tile-with-a-shape", shaped, 3, 100, false},
+        {"overlapping-first-gids", tileset("close", 40), 4, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write("named.tsx", c.tileset);
+        std::vector<std::string> same(static_cast<size_t>(c.times), "named.tsx");
+        std::vector<std::string> copies;
+        for (int i = 0; i < c.times && !c.refused; ++i) {
+            copies.push_back("copy" + std::to_string(i) + ".tsx");
+            write(copies.back(), c.tileset);
+        }
+        write("same.tmx", references(same, c.step));
+        write("copies.tmx", references(copies, c.step));
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        TMXMapInfo* info = TMXMapInfo::create("same.tmx");
+        EXPECT_LE(largest.bytes(), size_t{20} << 20);
+        if (c.refused) {
+            EXPECT_EQ(nullptr, info);
+            EXPECT_NE(std::string::npos, log.text().find("\"same.tmx\" asks for more than 16777216 bytes of external "
+                                                         "tilesets"))
+                << log.text();
+            continue;
+        }
+        ASSERT_NE(nullptr, info);
+        // Parsing every reference, each a file of its own, makes the same tilesets and tile properties.
+        TMXMapInfo* parsed = TMXMapInfo::create("copies.tmx");
+        ASSERT_NE(nullptr, parsed);
+        ASSERT_EQ(parsed->getTilesets().size(), info->getTilesets().size());
+        for (size_t i = 0; i < info->getTilesets().size(); ++i) {
+            const TMXTilesetInfo* a = info->getTilesets().at(i);
+            const TMXTilesetInfo* b = parsed->getTilesets().at(i);
+            EXPECT_EQ(b->m_name, a->m_name);
+            EXPECT_EQ(b->m_firstGid, a->m_firstGid);
+            EXPECT_TRUE(b->m_tileSize.equals(a->m_tileSize));
+            EXPECT_EQ(b->m_spacing, a->m_spacing);
+            EXPECT_EQ(b->m_margin, a->m_margin);
+            EXPECT_EQ(b->m_tileOffset, a->m_tileOffset);
+            EXPECT_EQ(b->m_sourceImage, a->m_sourceImage);
+            EXPECT_EQ(b->m_originSourceImage, a->m_originSourceImage);
+        }
+        EXPECT_TRUE(parsed->getTileProperties() == info->getTileProperties());
+        EXPECT_EQ(parsed->getObjectGroups().size(), info->getObjectGroups().size());
+    }
+    FileUtils::destroyInstance();
+}
+
 // A map's text saturates a point's coordinate to a long, then the object group's offset was added: LONG_MAX + 8 is
 // undefined. Each term is clamped to an int before the sum, which is clamped again.
 TEST(Regression, Issue170_PointsAndOffsetsSumWithoutOverflow)
