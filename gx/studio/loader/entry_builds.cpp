@@ -1,10 +1,12 @@
 #include "gx/studio/loader/internal/entry_builds.h"
 
 #include "gx/studio/loader/internal/scene_buffer.h"
+#include "gx/studio/loader/studio_loader.h"
 #include "gx/files/file_utils.h"
 #include "gx/base/value.h"
 #include "gx/particles/particle_system_quad.h"
 #include "gx/scene/label.h"
+#include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tiled_map.h"
 
@@ -66,7 +68,11 @@ LoadedMap& loadedMap(const std::string& path)
     map.info = gx::TMXMapInfo::create(path);
     if (map.info) {
         map.info->retain();
-        map.buildBytes = gx::TMXTiledMap::buildBytes(map.info);
+        // The map's node and one a visible layer with tiles, besides its quads and cells.
+        size_t nodes = 1;
+        for (const gx::TMXLayerInfo* layer : map.info->getLayers())
+            nodes += layer->m_visible && layer->m_tiles ? 1 : 0;
+        map.buildBytes = gx::TMXTiledMap::buildBytes(map.info) + nodes * gx::StudioLoader::kBuildBytesPerNode;
     }
     return map;
 }
@@ -74,6 +80,8 @@ LoadedMap& loadedMap(const std::string& path)
 FileEntry buildMap(LoadedMap& map, const std::string& path, gx::Node*& outNode)
 {
     outNode = nullptr;
+    if (SceneLoadBudget::buildSpent())
+        return FileEntry::LeftOut;
     if (map.leftOut || (map.info && !SceneLoadBudget::takeBuild(map.buildBytes)))
         return FileEntry::LeftOut;
     outNode = gx::TMXTiledMap::createWithMapInfo(map.info, path);
@@ -83,6 +91,8 @@ FileEntry buildMap(LoadedMap& map, const std::string& path, gx::Node*& outNode)
 FileEntry buildParticles(const std::string& path, int total, gx::Node*& outNode)
 {
     outNode = nullptr;
+    if (SceneLoadBudget::buildSpent())
+        return FileEntry::LeftOut;
     if (!SceneLoadBudget::inLoad())
         s_files.particles.clear();
     const std::string fullPath = fullPathOf(path);
@@ -104,8 +114,9 @@ FileEntry buildParticles(const std::string& path, int total, gx::Node*& outNode)
     const auto maxParticles = loaded.list.find("maxParticles");
     const int listed = maxParticles == loaded.list.end() ? 0 : maxParticles->second.asInt();
     const int particles = std::min(std::max(listed, total), gx::ParticleSystem::kMaxTotalParticles);
-    if (particles > 0 &&
-        !SceneLoadBudget::takeBuild(static_cast<size_t>(particles) * gx::ParticleSystemQuad::kBytesPerParticle))
+    const size_t bytes = static_cast<size_t>(std::max(particles, 0)) * gx::ParticleSystemQuad::kBytesPerParticle +
+                         gx::StudioLoader::kBuildBytesPerNode;
+    if (!SceneLoadBudget::takeBuild(bytes))
         return FileEntry::LeftOut;
     outNode = gx::ParticleSystemQuad::create(path, loaded.list);
     return outNode ? FileEntry::Built : FileEntry::Failed;
@@ -117,13 +128,19 @@ std::string textWithinBudget(gx::Node* renderer, const std::string& text)
     if (!label || text.empty() || !SceneLoadBudget::inLoad())
         return text;
     // Past the budget a text is left out without being measured: refusing costs the same however long it is.
-    const size_t bytes = SceneLoadBudget::buildBytesLeft() > 0 ? label->buildBytesFor(text) : 1;
+    if (SceneLoadBudget::buildSpent())
+        return std::string();
+    // Its bitmap's sprite or its letters' batch.
+    const size_t bytes = label->buildBytesFor(text) + gx::StudioLoader::kBuildBytesPerNode;
     return SceneLoadBudget::takeBuild(bytes) ? text : std::string();
 }
 
 std::string glyphsWithinBudget(const std::string& text)
 {
-    return SceneLoadBudget::takeBuild(gx::Label::glyphQuadBytes(text)) ? text : std::string();
+    if (text.empty() || !SceneLoadBudget::inLoad())
+        return text;
+    const size_t bytes = gx::Label::glyphQuadBytes(text) + gx::StudioLoader::kBuildBytesPerNode;
+    return SceneLoadBudget::takeBuild(bytes) ? text : std::string();
 }
 
 void forgetFilesOfLoad()

@@ -117,7 +117,9 @@ gx::Node* GameMapReader::createNodeWithFlatBuffers(const flatbuffers::Table* nod
         return nullptr;
     const schema::ResourceRef* file = options->fileData();
     const std::string path = file ? detail::text(file->path()) : std::string();
-    if (file && file->resourceType() == 0 && !path.empty() && gx::FileUtils::getInstance()->isFileExist(path)) {
+    // Past the load's budget the entry is left out without its file being looked at.
+    if (file && file->resourceType() == 0 && !path.empty() && !detail::SceneLoadBudget::buildSpent() &&
+        gx::FileUtils::getInstance()->isFileExist(path)) {
         // Entries naming one map share its one reading in the load, and what they ask of it.
         detail::LoadedMap& loaded = detail::loadedMap(path);
         if (!loaded.leftOut) {

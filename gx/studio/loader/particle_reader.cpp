@@ -62,7 +62,9 @@ gx::Node* ParticleReader::createNodeWithFlatBuffers(const flatbuffers::Table* no
         return nullptr;
     const schema::ResourceRef* file = options->fileData();
     const std::string path = file ? detail::text(file->path()) : std::string();
-    if (file && file->resourceType() == 0 && !path.empty() && gx::FileUtils::getInstance()->isFileExist(path)) {
+    // Past the load's budget the entry is left out without its file being looked at.
+    if (file && file->resourceType() == 0 && !path.empty() && !detail::SceneLoadBudget::buildSpent() &&
+        gx::FileUtils::getInstance()->isFileExist(path)) {
         // Entries naming one file share its one reading in the load.
         gx::Node* node = nullptr;
         const detail::FileEntry built = detail::buildParticles(path, 0, node);

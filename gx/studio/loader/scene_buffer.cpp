@@ -28,7 +28,8 @@ struct LoadBudget
     bool nodesLogged = false;
     bool bytesLogged = false;
     bool framesLogged = false;
-    bool buildLogged = false;
+    // Past the build budget every later entry is left out: refusing costs the same however much it would build.
+    bool buildSpent = false;
     // The files being loaded, innermost last: build refusals name the file whose entry asked.
     std::vector<std::string> files;
 };
@@ -168,20 +169,23 @@ bool SceneLoadBudget::inLoad()
     return s_budget.scopes > 0;
 }
 
-size_t SceneLoadBudget::buildBytesLeft()
+bool SceneLoadBudget::buildSpent()
 {
-    return s_budget.buildBytesLeft;
+    return s_budget.scopes > 0 && s_budget.buildSpent;
 }
 
 bool SceneLoadBudget::takeBuild(size_t bytes)
 {
     if (s_budget.scopes == 0)
         return true;
+    if (s_budget.buildSpent)
+        return false;
     if (bytes > s_budget.buildBytesLeft) {
-        refuse(s_budget.buildLogged,
-               "StudioLoader: \"%s\" would make one load build more than %llu bytes of texts, tiles and particles; "
-               "the entries past them are left out",
-               s_budget.files.back(), gx::StudioLoader::kMaxBuildBytesPerLoad);
+        constexpr auto kBudget = static_cast<unsigned long long>(gx::StudioLoader::kMaxBuildBytesPerLoad);
+        gx::log("StudioLoader: \"%s\" builds more than %llu bytes of texts, tiles and particles in one load; the "
+                "entries past the budget are left out",
+                s_budget.files.back().c_str(), kBudget);
+        s_budget.buildSpent = true;
         return false;
     }
     s_budget.buildBytesLeft -= bytes;

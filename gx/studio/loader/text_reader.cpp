@@ -220,7 +220,7 @@ void TextReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Tabl
 
 gx::Node* TextReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply);
 }
 
 } // namespace studio

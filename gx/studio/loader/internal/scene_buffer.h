@@ -76,12 +76,13 @@ public:
     /** Takes the frames a nested file's timeline copy makes; false when fewer are left. */
     static bool takeNestedFrames(const uint8_t* data, size_t size, const std::string& file);
     /** Inside a load, takes the bytes an entry will build (StudioLoader::kMaxBuildBytesPerLoad in all) before it
-     *  builds them; false when fewer are left, and then the entry leaves them out. Outside one always true. */
+     *  builds them; false when fewer are left, and for every entry after that one, which leave them out. Outside a
+     *  load always true. */
     static bool takeBuild(size_t bytes);
+    /** Whether the running load refused what an entry would build: later entries are left out unbuilt. */
+    static bool buildSpent();
     /** Whether a load is running. */
     static bool inLoad();
-    /** What the running load's entries may still build. */
-    static size_t buildBytesLeft();
 };
 
 /** False only while a benchmark measures loading without verification. */
