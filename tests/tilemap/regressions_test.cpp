@@ -523,7 +523,8 @@ TEST(Regression, Issue175_ExternalTilesetsAreParsedOnceAMap)
     // Tiles with two properties each: about 110 bytes a tile.
     const auto tileset = [](const std::string& name, int tiles, const std::string& extra = std::string()) {
         std::string text = "<tileset name=\"" + name + "\" tilewidth=\"8\" tileheight=\"8\" spacing=\"1\" margin=\"2\">"
-                           "<tileoffset x=\"3\" y=\"-4\"/><image source=\"" + name + ".png\" width=\"32\" height=\"32\"/>";
+                           "<tileoffset x=\"3\" y=\"-4\"/><image source=\"" + name +
+                           ".png\" width=\"32\" height=\"32\"/>";
         for (int id = 0; id < tiles; ++id)
             text += "<tile id=\"" + std::to_string(id) + "\"><properties><property name=\"kind\" value=\"wall\"/>"
                     "<property name=\"cost\" value=\"" + std::to_string(id) + "\"/></properties></tile>";
@@ -532,8 +533,8 @@ TEST(Regression, Issue175_ExternalTilesetsAreParsedOnceAMap)
     const auto references = [](const std::vector<std::string>& files, int step) {
         std::string text;
         for (size_t i = 0; i < files.size(); ++i)
-            text += "<tileset firstgid=\"" + std::to_string(1 + static_cast<int>(i) * step) + "\" source=\"" + files[i] +
-                    "\"/>";
+            text += "<tileset firstgid=\"" + std::to_string(1 + static_cast<int>(i) * step) + "\" source=\"" +
+                    files[i] + "\"/>";
         return test::mapDocument(4, 4, 8, text + test::layerElement("l", 4, 4, std::vector<uint32_t>(16, 1)));
     };
     const std::string big = tileset("big", 6400);
