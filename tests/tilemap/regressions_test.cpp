@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -506,6 +507,66 @@ TEST(Regression, Issue175_ClassicLayersWriteTheQuadsTheirTileSpritesWould)
         }
         EXPECT_EQ(static_cast<ssize_t>(gids.size() - 6), layer->getTextureAtlas()->getTotalQuads());
         EXPECT_TRUE(sameQuads(quadsOf(reference), quadsOf(layer)));
+    }
+}
+
+// The classic map of 24 full 128 × 128 layers took 2.7 s under AddressSanitizer to reach the map's quad budget, the
+// fast map 0.4 s. Both now reach it with the same quads, however many tile ids and flips the layers hold.
+TEST(Regression, Issue175_ClassicMapsReachTheQuadBudgetAsFastMapsDo)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    screen.write("tiles.png", test::tilesetPng(8));
+    constexpr int kQuads = static_cast<int>(TMXMapInfo::kMaxMapQuadBytes / sizeof(V3F_C4B_T2F_Quad));
+    const auto layers = [](int count, int side, const std::function<uint32_t(int)>& gid) {
+        std::vector<uint32_t> gids;
+        for (int i = 0; i < side * side; ++i)
+            gids.push_back(gid(i));
+        const std::string layer = test::layerElement("", side, side, gids, test::Encoding::Base64Zlib);
+        const std::string data = layer.substr(layer.find("<data"));
+        std::string all;
+        for (int i = 0; i < count; ++i)
+            all += "<layer name=\"l" + std::to_string(i) + "\" width=\"" + std::to_string(side) + "\" height=\"" +
+                   std::to_string(side) + "\">" + data;
+        return test::mapDocument(1, 1, 8, test::tilesetElement("tiles.png", 1, 8, 32, 32) + all);
+    };
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        int quads;
+    } cases[] = {
+        {"tile-map-24-full-layers-classic.tmx", layers(24, 128, [](int) { return 1u; }), kQuads},
+        {"every-id-and-flip.tmx",
+         layers(24, 128,
+                [](int i) { return (1u + static_cast<uint32_t>(i % 16)) | (static_cast<uint32_t>(i % 8) << 29); }),
+         kQuads},
+        {"within-the-budget.tmx", layers(4, 128, [](int i) { return i % 3 == 0 ? 0u : 2u; }), 4 * 10922},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        screen.write(c.file, c.bytes);
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        TMXTiledMap* classic = TMXTiledMap::create(c.file);
+        ASSERT_NE(nullptr, classic);
+        int classicQuads = 0;
+        for (Node* child : classic->getChildren())
+            classicQuads += static_cast<int>(static_cast<TMXLayer*>(child)->getTextureAtlas()->getTotalQuads());
+        EXPECT_LT(largest.bytes(), size_t{64} << 20);
+        Scene* scene = Scene::create();
+        auto* fast = experimental::TMXTiledMap::create(c.file);
+        ASSERT_NE(nullptr, fast);
+        scene->addChild(fast);
+        screen.screen.run(scene);
+        scene->render(screen.screen.renderer(), Mat4::IDENTITY, nullptr);
+        int fastQuads = 0;
+        for (Node* child : fast->getChildren())
+            fastQuads += static_cast<experimental::TMXLayer*>(child)->getQuadCount();
+        EXPECT_EQ(c.quads, classicQuads);
+        EXPECT_EQ(c.quads, fastQuads);
+        const bool past = log.text().find("bytes of tile quads over all its layers") != std::string::npos;
+        EXPECT_EQ(c.quads == kQuads, past) << log.text();
     }
 }
 
