@@ -113,11 +113,14 @@ FileEntry buildParticles(const std::string& path, int total, gx::Node*& outNode)
         return FileEntry::LeftOut;
     const auto maxParticles = loaded.list.find("maxParticles");
     const int listed = maxParticles == loaded.list.end() ? 0 : maxParticles->second.asInt();
-    const int particles = std::min(std::max(listed, total), gx::ParticleSystem::kMaxTotalParticles);
-    const size_t bytes = static_cast<size_t>(std::max(particles, 0)) * gx::ParticleSystemQuad::kBytesPerParticle +
-                         gx::StudioLoader::kBuildBytesPerNode;
-    if (!SceneLoadBudget::takeBuild(bytes))
-        return FileEntry::LeftOut;
+    // A list that makes no system (unreadable, or a count refused) fails with its own log line, taking nothing.
+    if (listed >= 1 && listed <= gx::ParticleSystem::kMaxTotalParticles) {
+        const int particles = std::min(std::max(listed, total), gx::ParticleSystem::kMaxTotalParticles);
+        const size_t bytes = static_cast<size_t>(particles) * gx::ParticleSystemQuad::kBytesPerParticle +
+                             gx::StudioLoader::kBuildBytesPerNode;
+        if (!SceneLoadBudget::takeBuild(bytes))
+            return FileEntry::LeftOut;
+    }
     outNode = gx::ParticleSystemQuad::create(path, loaded.list);
     return outNode ? FileEntry::Built : FileEntry::Failed;
 }
