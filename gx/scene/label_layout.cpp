@@ -117,172 +117,6 @@ const SpriteQuadShape& Label::LetterShapes::shapeOf(const Rect& rect, SpriteBatc
     return m_shapes.emplace(key, shape).first->second;
 }
 
-void Label::updateLetterSpriteScale(Sprite* sprite)
-{
-    if (m_currentLabelType == LabelType::BITMAP_FONT && m_bmFontSize > 0.0f)
-        sprite->setScale(m_bmfontScale);
-    else
-        sprite->setScale(std::fabs(m_bmFontSize) < kEpsilon ? 0.0f : 1.0f);
-}
-
-bool Label::isVerticalClamp() const
-{
-    return m_textDesiredHeight > m_contentSize.height;
-}
-
-bool Label::isHorizontalClamp() const
-{
-    if (m_labelWidth <= 0.0f)
-        return false;
-    for (int index = 0; index < m_lengthOfString && static_cast<size_t>(index) < m_lettersInfo.size(); ++index) {
-        const LetterInfo& info = m_lettersInfo[static_cast<size_t>(index)];
-        if (!info.valid)
-            continue;
-        LetterDefinition definition;
-        m_fontAtlas->getLetterDefinition(info.utf32Char, definition);
-        const float px = info.positionX + definition.width * 0.5f * m_bmfontScale;
-        if (px <= m_contentSize.width)
-            continue;
-        if (!m_enableWrap)
-            return true;
-        const auto line = static_cast<size_t>(info.lineIndex);
-        if (line < m_linesWidth.size() && m_linesWidth[line] > m_contentSize.width)
-            return true;
-    }
-    return false;
-}
-
-float Label::currentRasterisedSize() const
-{
-    return m_currentLabelType == LabelType::TRUE_TYPE ? m_fontConfig.fontSize : getRenderingFontSize();
-}
-
-void Label::shrinkLabelToContentSize(bool (Label::*lambda)() const)
-{
-    const float fontSize = currentRasterisedSize();
-    if (!m_fontAtlas || !(fontSize > 0.0f) || !(this->*lambda)())
-        return;
-    // Other labels share the atlas: its metrics are scaled only while this search runs.
-    const FontAtlas::LetterDefinitionMap original = m_fontAtlas->getLetterDefinitions();
-    const float originalLineHeight = m_lineHeight;
-    auto layOutSmallerBy = [&](long long step) {
-        const float scale = (fontSize - static_cast<float>(step)) / fontSize;
-        m_fontAtlas->setLetterDefinitions(original);
-        m_fontAtlas->scaleLetterDefinitions(scale);
-        m_lineHeight = originalLineHeight * scale;
-        wrapText();
-        computeAlignmentOffset();
-    };
-    // The size goes down in whole points to the largest that fits. Fitting only gets easier as the size goes down,
-    // so the step is found by halving: a few dozen layouts for any size. At `clamped` points smaller the text is
-    // still clamped; at `fits` points smaller it fits, or no size is left.
-    constexpr double kMostSteps = 1e15;
-    const auto lastStep = static_cast<long long>(std::min(std::ceil(static_cast<double>(fontSize)), kMostSteps));
-    long long clamped = 0;
-    long long fits = lastStep;
-    long long laidOut = 0;
-    while (fits - clamped > 1) {
-        const long long step = clamped + (fits - clamped) / 2;
-        layOutSmallerBy(step);
-        laidOut = step;
-        if ((this->*lambda)())
-            clamped = step;
-        else
-            fits = step;
-    }
-    // Without a fitting size the layout stays at the smallest size tried, as a search going down would leave it.
-    if (fits == lastStep && laidOut != fits - 1 && fits - 1 > 0)
-        layOutSmallerBy(fits - 1);
-    m_lineHeight = originalLineHeight;
-    m_fontAtlas->setLetterDefinitions(original);
-    if (fontSize - static_cast<float>(fits) >= 0.0f)
-        scaleFontSizeDown(fontSize - static_cast<float>(fits));
-}
-
-void Label::scaleFontSizeDown(float fontSize)
-{
-    switch (m_currentLabelType) {
-    case LabelType::SYSTEM_FONT:
-        setSystemFontSize(fontSize);
-        break;
-    case LabelType::BITMAP_FONT: {
-        const bool zero = std::fabs(fontSize) < kEpsilon;
-        setBMFontFilePath(m_bmFilePath, Vec2::ZERO, zero ? 0.1f : fontSize);
-        m_contentDirty = true;
-        if (zero)
-            return;
-        break;
-    }
-    case LabelType::TRUE_TYPE: {
-        TTFConfig config = m_fontConfig;
-        config.fontSize = fontSize;
-        setTTFConfigInternal(config);
-        break;
-    }
-    case LabelType::CHAR_MAP:
-    default:
-        break;
-    }
-    updateContent();
-}
-
-void Label::restoreFontSize()
-{
-    switch (m_currentLabelType) {
-    case LabelType::SYSTEM_FONT:
-        setSystemFontSize(m_originalFontSize);
-        break;
-    case LabelType::BITMAP_FONT:
-        setBMFontFilePath(m_bmFilePath, Vec2::ZERO, m_originalFontSize);
-        m_contentDirty = true;
-        break;
-    case LabelType::TRUE_TYPE: {
-        TTFConfig config = m_fontConfig;
-        config.fontSize = m_originalFontSize;
-        setTTFConfigInternal(config);
-        break;
-    }
-    case LabelType::CHAR_MAP:
-    default:
-        break;
-    }
-}
-
-void Label::rescaleWithBaseFontSize()
-{
-    if (m_originalFontSize - currentRasterisedSize() >= 1.0f)
-        scaleFontSizeDown(m_originalFontSize);
-}
-
-bool Label::computeHorizontalKernings(const std::u32string& stringToRender)
-{
-    m_horizontalKernings.reset();
-    m_horizontalKerningCount = 0;
-    if (!m_fontAtlas || !m_fontAtlas->getFont())
-        return false;
-    int count = 0;
-    m_horizontalKernings = m_fontAtlas->getFont()->getHorizontalKerning(stringToRender, count);
-    if (!m_horizontalKernings)
-        return false;
-    m_horizontalKerningCount = count;
-    return true;
-}
-
-void Label::computeStringNumLines()
-{
-    if (m_utf32Text.empty()) {
-        m_numberOfLines = 0;
-        return;
-    }
-    int lines = 1;
-    for (size_t i = 0; i + 1 < m_utf32Text.size(); ++i) {
-        if (m_utf32Text[i] == kLineFeed)
-            ++lines;
-    }
-    m_numberOfLines = lines;
-}
-
-
 bool Label::alignText()
 {
     if (!m_fontAtlas || m_utf32Text.empty()) {
@@ -645,6 +479,171 @@ bool Label::updateQuads()
         }
     }
     return true;
+}
+
+void Label::updateLetterSpriteScale(Sprite* sprite)
+{
+    if (m_currentLabelType == LabelType::BITMAP_FONT && m_bmFontSize > 0.0f)
+        sprite->setScale(m_bmfontScale);
+    else
+        sprite->setScale(std::fabs(m_bmFontSize) < kEpsilon ? 0.0f : 1.0f);
+}
+
+bool Label::isVerticalClamp() const
+{
+    return m_textDesiredHeight > m_contentSize.height;
+}
+
+bool Label::isHorizontalClamp() const
+{
+    if (m_labelWidth <= 0.0f)
+        return false;
+    for (int index = 0; index < m_lengthOfString && static_cast<size_t>(index) < m_lettersInfo.size(); ++index) {
+        const LetterInfo& info = m_lettersInfo[static_cast<size_t>(index)];
+        if (!info.valid)
+            continue;
+        LetterDefinition definition;
+        m_fontAtlas->getLetterDefinition(info.utf32Char, definition);
+        const float px = info.positionX + definition.width * 0.5f * m_bmfontScale;
+        if (px <= m_contentSize.width)
+            continue;
+        if (!m_enableWrap)
+            return true;
+        const auto line = static_cast<size_t>(info.lineIndex);
+        if (line < m_linesWidth.size() && m_linesWidth[line] > m_contentSize.width)
+            return true;
+    }
+    return false;
+}
+
+float Label::currentRasterisedSize() const
+{
+    return m_currentLabelType == LabelType::TRUE_TYPE ? m_fontConfig.fontSize : getRenderingFontSize();
+}
+
+void Label::shrinkLabelToContentSize(bool (Label::*lambda)() const)
+{
+    const float fontSize = currentRasterisedSize();
+    if (!m_fontAtlas || !(fontSize > 0.0f) || !(this->*lambda)())
+        return;
+    // Other labels share the atlas: its metrics are scaled only while this search runs.
+    const FontAtlas::LetterDefinitionMap original = m_fontAtlas->getLetterDefinitions();
+    const float originalLineHeight = m_lineHeight;
+    auto layOutSmallerBy = [&](long long step) {
+        const float scale = (fontSize - static_cast<float>(step)) / fontSize;
+        m_fontAtlas->setLetterDefinitions(original);
+        m_fontAtlas->scaleLetterDefinitions(scale);
+        m_lineHeight = originalLineHeight * scale;
+        wrapText();
+        computeAlignmentOffset();
+    };
+    // The size goes down in whole points to the largest that fits. Fitting only gets easier as the size goes down,
+    // so the step is found by halving: a few dozen layouts for any size. At `clamped` points smaller the text is
+    // still clamped; at `fits` points smaller it fits, or no size is left.
+    constexpr double kMostSteps = 1e15;
+    const auto lastStep = static_cast<long long>(std::min(std::ceil(static_cast<double>(fontSize)), kMostSteps));
+    long long clamped = 0;
+    long long fits = lastStep;
+    long long laidOut = 0;
+    while (fits - clamped > 1) {
+        const long long step = clamped + (fits - clamped) / 2;
+        layOutSmallerBy(step);
+        laidOut = step;
+        if ((this->*lambda)())
+            clamped = step;
+        else
+            fits = step;
+    }
+    // Without a fitting size the layout stays at the smallest size tried, as a search going down would leave it.
+    if (fits == lastStep && laidOut != fits - 1 && fits - 1 > 0)
+        layOutSmallerBy(fits - 1);
+    m_lineHeight = originalLineHeight;
+    m_fontAtlas->setLetterDefinitions(original);
+    if (fontSize - static_cast<float>(fits) >= 0.0f)
+        scaleFontSizeDown(fontSize - static_cast<float>(fits));
+}
+
+void Label::scaleFontSizeDown(float fontSize)
+{
+    switch (m_currentLabelType) {
+    case LabelType::SYSTEM_FONT:
+        setSystemFontSize(fontSize);
+        break;
+    case LabelType::BITMAP_FONT: {
+        const bool zero = std::fabs(fontSize) < kEpsilon;
+        setBMFontFilePath(m_bmFilePath, Vec2::ZERO, zero ? 0.1f : fontSize);
+        m_contentDirty = true;
+        if (zero)
+            return;
+        break;
+    }
+    case LabelType::TRUE_TYPE: {
+        TTFConfig config = m_fontConfig;
+        config.fontSize = fontSize;
+        setTTFConfigInternal(config);
+        break;
+    }
+    case LabelType::CHAR_MAP:
+    default:
+        break;
+    }
+    updateContent();
+}
+
+void Label::restoreFontSize()
+{
+    switch (m_currentLabelType) {
+    case LabelType::SYSTEM_FONT:
+        setSystemFontSize(m_originalFontSize);
+        break;
+    case LabelType::BITMAP_FONT:
+        setBMFontFilePath(m_bmFilePath, Vec2::ZERO, m_originalFontSize);
+        m_contentDirty = true;
+        break;
+    case LabelType::TRUE_TYPE: {
+        TTFConfig config = m_fontConfig;
+        config.fontSize = m_originalFontSize;
+        setTTFConfigInternal(config);
+        break;
+    }
+    case LabelType::CHAR_MAP:
+    default:
+        break;
+    }
+}
+
+void Label::rescaleWithBaseFontSize()
+{
+    if (m_originalFontSize - currentRasterisedSize() >= 1.0f)
+        scaleFontSizeDown(m_originalFontSize);
+}
+
+bool Label::computeHorizontalKernings(const std::u32string& stringToRender)
+{
+    m_horizontalKernings.reset();
+    m_horizontalKerningCount = 0;
+    if (!m_fontAtlas || !m_fontAtlas->getFont())
+        return false;
+    int count = 0;
+    m_horizontalKernings = m_fontAtlas->getFont()->getHorizontalKerning(stringToRender, count);
+    if (!m_horizontalKernings)
+        return false;
+    m_horizontalKerningCount = count;
+    return true;
+}
+
+void Label::computeStringNumLines()
+{
+    if (m_utf32Text.empty()) {
+        m_numberOfLines = 0;
+        return;
+    }
+    int lines = 1;
+    for (size_t i = 0; i + 1 < m_utf32Text.size(); ++i) {
+        if (m_utf32Text[i] == kLineFeed)
+            ++lines;
+    }
+    m_numberOfLines = lines;
 }
 
 } // namespace gx
