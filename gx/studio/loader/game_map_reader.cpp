@@ -2,8 +2,8 @@
 
 #include "gx/studio/loader/internal/common_options.h"
 #include "gx/studio/loader/internal/entry_builds.h"
-#include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/studio/loader/internal/resource_elements.h"
+#include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/files/file_utils.h"
 #include "gx/base/boxed_string.h"
 #include "gx/scene/label.h"
