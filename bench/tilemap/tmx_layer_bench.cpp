@@ -1,7 +1,8 @@
 // Building a classic layer's quads (create + setupTiles): 65,536 cells of which a quarter hold tiles (16,384
-// quads, as many as one atlas takes) and 16,384 cells that all hold tiles (the atlas starts at 35 % and grows),
-// beside the baseline of the same quads written into a batch node made at full size from one reused sprite, without
-// GIDs or cell keys. Counters: quads, atlas resizes. Then drawing a map of four layers: draw calls per frame.
+// quads, as many as one atlas takes) and 16,384 cells that all hold tiles (the atlas is made at the size its tiles
+// need), beside the baseline of the same quads written into a batch node made at full size from one reused sprite,
+// without GIDs or cell keys. Counters: quads, atlas resizes (none now that the atlas is made at its size). Then
+// drawing a map of four layers: draw calls per frame.
 
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_atlas.h"

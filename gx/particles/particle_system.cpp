@@ -160,7 +160,8 @@ ParticleSystem::~ParticleSystem()
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleSystem(), &ParticleSystem::initWithFile, plistFile);
+    bool (ParticleSystem::*init)(const std::string&) = &ParticleSystem::initWithFile;
+    return detail::finishCreate(new (std::nothrow) ParticleSystem(), init, plistFile);
 }
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int count)
@@ -222,8 +223,13 @@ std::string ParticleSystem::getDescription() const
 bool ParticleSystem::initWithFile(const std::string& plistFile)
 {
     FileUtils* files = FileUtils::getInstance();
-    m_plistFile = files->fullPathForFilename(plistFile);
-    const ValueMap dictionary = m_plistFile.empty() ? ValueMap() : files->getValueMapFromFile(m_plistFile);
+    const std::string fullPath = files->fullPathForFilename(plistFile);
+    return initWithFile(plistFile, fullPath.empty() ? ValueMap() : files->getValueMapFromFile(fullPath));
+}
+
+bool ParticleSystem::initWithFile(const std::string& plistFile, const ValueMap& dictionary)
+{
+    m_plistFile = FileUtils::getInstance()->fullPathForFilename(plistFile);
     // An unreadable list would otherwise read as "maxParticles" 0.
     if (dictionary.empty()) {
         log("ParticleSystem::initWithFile: \"%s\" could not be read as a particle property list", plistFile.c_str());
@@ -363,6 +369,11 @@ bool ParticleSystem::loadDictionaryTexture(const ValueMap& dictionary, const std
     const auto embedded = dictionary.find("textureImageData");
     if (embedded == dictionary.end())
         return true;
+    // Systems of one file share its image: decoded for the first, found under the same key by the others.
+    if (Texture2D* decoded = cache ? cache->getTextureForKey(m_plistFile + textureName) : nullptr) {
+        setTexture(decoded);
+        return true;
+    }
     const std::string text = embedded->second.asString();
     if (text.empty())
         return true;

@@ -32,6 +32,9 @@ public:
     bool init(int count);
     /** Frees every array; the capacity stays until the next init. */
     void release();
+    /** What one particle's arrays hold: 25 floats and an atlas index. */
+    static constexpr size_t kBytesPerParticle = 25 * sizeof(float) + sizeof(unsigned int);
+
     /** Copies particle source into slot destination in every array. */
     void copyParticle(int destination, int source);
     unsigned int getMaxCount() const { return maxCount; }
@@ -140,6 +143,8 @@ public:
     virtual bool initWithTotalParticles(int numberOfParticles);
     /** Reads the property list through the file layer and applies it; false when it cannot be read or applied. */
     bool initWithFile(const std::string& plistFile);
+    /** The same with the list already read from the file (empty when it could not be read). */
+    bool initWithFile(const std::string& plistFile, const ValueMap& dictionary);
     /** initWithDictionary(dictionary, ""). */
     bool initWithDictionary(const ValueMap& dictionary);
     /** Applies a particle property list; texture names are taken relative to dirname when it is not empty. */

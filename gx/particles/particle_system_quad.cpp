@@ -30,6 +30,9 @@ namespace {
 
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kQuadIndices = 6;
+static_assert(ParticleSystemQuad::kBytesPerParticle ==
+                  ParticleData::kBytesPerParticle + kQuadBytes + kQuadIndices * sizeof(uint16_t),
+              "a particle's arrays, quad and indices");
 
 // A colour channel times 255 as a byte: the integer part's low 8 bits. Values no integer holds (a particle living
 // for no time has infinite deltas) read as 0 instead of reaching an undefined conversion.
@@ -97,8 +100,14 @@ ParticleSystemQuad* ParticleSystemQuad::create()
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& filename)
 {
-    return detail::finishCreate(new (std::nothrow) ParticleSystemQuad(), &ParticleSystemQuad::initWithFile,
-                                filename);
+    bool (ParticleSystem::*init)(const std::string&) = &ParticleSystem::initWithFile;
+    return detail::finishCreate(new (std::nothrow) ParticleSystemQuad(), init, filename);
+}
+
+ParticleSystemQuad* ParticleSystemQuad::create(const std::string& filename, const ValueMap& dictionary)
+{
+    bool (ParticleSystem::*init)(const std::string&, const ValueMap&) = &ParticleSystem::initWithFile;
+    return detail::finishCreate(new (std::nothrow) ParticleSystemQuad(), init, filename, dictionary);
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const ValueMap& dictionary)

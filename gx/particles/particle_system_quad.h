@@ -25,9 +25,14 @@ public:
     static ParticleSystemQuad* create();
     /** Configured from the property list; null when it does not load. */
     static ParticleSystemQuad* create(const std::string& filename);
+    /** The same from the list already read from the file (initWithFile), as many systems of one file share it. */
+    static ParticleSystemQuad* create(const std::string& filename, const ValueMap& dictionary);
     /** Configured from the dictionary (texture names as they stand). */
     static ParticleSystemQuad* create(const ValueMap& dictionary);
     static ParticleSystemQuad* createWithTotalParticles(int numberOfParticles);
+
+    /** What one particle of a system that draws itself holds: its arrays, its 96-byte quad and its six indices. */
+    static constexpr size_t kBytesPerParticle = ParticleData::kBytesPerParticle + 96 + 6 * sizeof(uint16_t);
 
     ~ParticleSystemQuad() override;
 

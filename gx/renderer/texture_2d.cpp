@@ -1,6 +1,7 @@
 #include "gx/renderer/texture_2d.h"
 
 #include "gx/platform/device.h"
+#include "gx/platform/text_bitmap.h"
 #include "gx/renderer/gl.h"
 #include "gx/renderer/gl_program.h"
 #include "gx/renderer/gl_program_cache.h"
@@ -217,6 +218,20 @@ int32_t wholeFontSize(float size)
     return static_cast<int32_t>(size);
 }
 
+// The definition in pixels: every length grows by the content scale factor.
+FontDefinition pixelDefinition(const FontDefinition& definition)
+{
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition scaled = definition;
+    scaled.fontSize = wholeFontSize(static_cast<float>(scaled.fontSize) * scale);
+    scaled.lineSpacing *= scale;
+    scaled.dimensions.width *= scale;
+    scaled.dimensions.height *= scale;
+    scaled.stroke.strokeSize *= scale;
+    scaled.shadow.shadowEnabled = false;
+    return scaled;
+}
+
 } // namespace
 
 namespace detail {
@@ -325,6 +340,18 @@ bool Texture2D::initWithString(const char* text, const std::string& fontName, fl
     return initWithString(text, definition);
 }
 
+size_t Texture2D::stringBitmapBytes(const char* text, const FontDefinition& fontDefinition)
+{
+    const unsigned align = alignmentCode(fontDefinition.alignment, fontDefinition.vertAlignment);
+    if (!text || text[0] == '\0' || align == 0)
+        return 0;
+    int width = 0;
+    int height = 0;
+    if (!measureTextBitmap(text, pixelDefinition(fontDefinition), static_cast<TextAlign>(align), width, height))
+        return 0;
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+}
+
 bool Texture2D::initWithString(const char* text, const FontDefinition& fontDefinition)
 {
     if (!text || text[0] == '\0')
@@ -332,16 +359,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& fontDefin
     const unsigned align = alignmentCode(fontDefinition.alignment, fontDefinition.vertAlignment);
     if (align == 0)
         return false;
-
-    // The text is drawn in pixels: every length of the definition grows by the content scale factor.
-    const float scale = Director::getInstance()->getContentScaleFactor();
-    FontDefinition scaled = fontDefinition;
-    scaled.fontSize = wholeFontSize(static_cast<float>(scaled.fontSize) * scale);
-    scaled.lineSpacing *= scale;
-    scaled.dimensions.width *= scale;
-    scaled.dimensions.height *= scale;
-    scaled.stroke.strokeSize *= scale;
-    scaled.shadow.shadowEnabled = false;
+    const FontDefinition scaled = pixelDefinition(fontDefinition);
 
     int width = 0;
     int height = 0;

@@ -6,7 +6,9 @@
 #include "gx/files/file_utils.h"
 #include "gx/files/unusable_file_report.h"
 #include "gx/platform/gl_view.h"
+#include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
+#include "gx/renderer/vertex_types.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
 #include "gx/base/math/affine_transform.h"
@@ -23,6 +25,7 @@
 #include "gx/scene/sprite_batch_node.h"
 #include "gx/base/math/saturating_cast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -485,6 +488,35 @@ int Label::getStringLength()
 {
     m_lengthOfString = static_cast<int>(m_utf32Text.length());
     return m_lengthOfString;
+}
+
+size_t Label::buildBytesFor(const std::string& text) const
+{
+    if (text.empty())
+        return 0;
+    // A label switched to a system font keeps its atlas until its next update.
+    if (m_fontAtlas && !m_systemFontDirty)
+        return glyphQuadBytes(text);
+    const FontDefinition definition = getFontDefinition();
+    const size_t bitmap = Texture2D::stringBitmapBytes(text.c_str(), definition);
+    // The shadow draws the text's own bitmap again unless its colours or a stroke differ (see the system-font
+    // shadow sprite).
+    const bool ownShadow = m_shadowEnabled &&
+                           (definition.stroke.strokeEnabled || definition.fontFillColor != m_shadowColor3B ||
+                            definition.fontAlpha != m_shadowOpacity);
+    return ownShadow ? 2 * bitmap : bitmap;
+}
+
+size_t Label::glyphQuadBytes(const std::string& text)
+{
+    // Characters counted by their first bytes, without decoding.
+    size_t glyphs = 0;
+    for (const char byte : text) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if ((unit & 0xC0) != 0x80 && unit != '\n')
+            ++glyphs;
+    }
+    return std::min(glyphs, static_cast<size_t>(kMaxStringLength)) * sizeof(V3F_C4B_T2F_Quad);
 }
 
 int Label::getStringNumLines()

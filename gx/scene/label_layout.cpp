@@ -11,9 +11,13 @@
 #include "gx/scene/internal/label_font_sources.h"
 #include "gx/scene/sprite.h"
 #include "gx/scene/sprite_batch_node.h"
+#include "gx/scene/sprite_quad_shape.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
 
 namespace gx {
 
@@ -37,6 +41,81 @@ float contentScaleFactor()
 }
 
 } // namespace
+
+/**
+ * Letters differ by their rectangle in a page and their position: each rectangle of a page is set up once on a
+ * sprite set up as the reused letter is, and its quad placed at every letter showing it, bit for bit the quad the
+ * reused letter writes there.
+ */
+class Label::LetterShapes
+{
+public:
+    explicit LetterShapes(Label* label);
+    ~LetterShapes();
+    LetterShapes(const LetterShapes&) = delete;
+    LetterShapes& operator=(const LetterShapes&) = delete;
+
+    /** The shape of the rectangle on the page. */
+    const SpriteQuadShape& shapeOf(const Rect& rect, SpriteBatchNode* page);
+
+private:
+    struct Key
+    {
+        const SpriteBatchNode* page;
+        float x, y, width, height;
+        bool operator==(const Key& other) const { return std::memcmp(this, &other, sizeof(Key)) == 0; }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const
+        {
+            uint32_t bits[4];
+            std::memcpy(bits, &key.x, sizeof(bits));
+            size_t hash = std::hash<const void*>()(key.page);
+            for (const uint32_t word : bits)
+                hash = hash * 1000003u ^ word;
+            return hash;
+        }
+    };
+
+    Label* m_label;
+    Sprite* m_sprite = nullptr;
+    std::unordered_map<Key, SpriteQuadShape, KeyHash> m_shapes;
+};
+
+Label::LetterShapes::LetterShapes(Label* label) : m_label(label) {}
+
+Label::LetterShapes::~LetterShapes()
+{
+    // Only its quads were wanted: it leaves without a trace in the pages.
+    if (m_sprite)
+        m_sprite->setBatchNode(nullptr);
+}
+
+const SpriteQuadShape& Label::LetterShapes::shapeOf(const Rect& rect, SpriteBatchNode* page)
+{
+    Key key{page, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+    const auto found = m_shapes.find(key);
+    if (found != m_shapes.end())
+        return found->second;
+    SpriteQuadShape shape;
+    if (!m_sprite) {
+        // Set up as the reused letter is: only the rectangle and the page change from letter to letter.
+        m_sprite = Sprite::create();
+        if (m_sprite) {
+            m_sprite->setOpacityModifyRGB(m_label->m_reusedLetter->isOpacityModifyRGB());
+            m_sprite->setAnchorPoint(m_label->m_reusedLetter->getAnchorPoint());
+        }
+    }
+    if (m_sprite) {
+        // Batched without an atlas index: it computes the letter's quad and writes none into the page.
+        m_sprite->setBatchNode(page);
+        m_sprite->setTextureRect(rect, false, rect.size);
+        m_label->updateLetterSpriteScale(m_sprite);
+        shape = SpriteQuadShape(m_sprite);
+    }
+    return m_shapes.emplace(key, shape).first->second;
+}
 
 bool Label::alignText()
 {
@@ -336,6 +415,7 @@ bool Label::updateQuads()
 {
     for (SpriteBatchNode* batchNode : m_batchNodes)
         batchNode->getTextureAtlas()->removeAllQuads();
+    LetterShapes shapes(this);
 
     const Size& size = m_contentSize;
     const auto lineCount = static_cast<int>(std::min(m_linesWidth.size(), m_linesOffsetX.size()));
@@ -380,13 +460,22 @@ bool Label::updateQuads()
         }
 
         if (m_reusedRect.size.height > 0.0f && m_reusedRect.size.width > 0.0f && m_reusedLetter) {
-            m_reusedLetter->setTextureRect(m_reusedRect, false, m_reusedRect.size);
-            m_reusedLetter->setPosition(info.positionX + lineOffset, py);
             SpriteBatchNode* batchNode = m_batchNodes.at(static_cast<ssize_t>(definition.pageIndex));
-            const ssize_t quadIndex = batchNode->getTextureAtlas()->getTotalQuads();
+            TextureAtlas* atlas = batchNode->getTextureAtlas();
+            const ssize_t quadIndex = atlas->getTotalQuads();
             info.atlasIndex = static_cast<int>(quadIndex);
-            updateLetterSpriteScale(m_reusedLetter);
-            batchNode->insertQuadFromSprite(m_reusedLetter, quadIndex);
+            const Vec2 position(info.positionX + lineOffset, py);
+            // A page's first letter goes through the reused letter, which the page then lists; the others are
+            // placed copies of their shape's quad.
+            if (quadIndex == 0) {
+                m_reusedLetter->setTextureRect(m_reusedRect, false, m_reusedRect.size);
+                m_reusedLetter->setPosition(position);
+                updateLetterSpriteScale(m_reusedLetter);
+                batchNode->insertQuadFromSprite(m_reusedLetter, quadIndex);
+            } else if ((quadIndex < atlas->getCapacity() || batchNode->increaseAtlasCapacity()) &&
+                       atlas->increaseTotalQuadsWith(1)) {
+                shapes.shapeOf(m_reusedRect, batchNode).write(position, 0.0f, atlas->getQuads()[quadIndex]);
+            }
         }
     }
     return true;

@@ -5,6 +5,7 @@
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/texture_cache.h"
+#include "gx/renderer/vertex_types.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/gx_array.h"
 #include "gx/base/log.h"
@@ -13,6 +14,7 @@
 #include "gx/director/director.h"
 #include "gx/director/internal/release_and_clear.h"
 #include "gx/scene/sprite.h"
+#include "gx/scene/sprite_quad_shape.h"
 #include "gx/tilemap/internal/tmx_layer_common.h"
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace gx {
 namespace {
@@ -68,12 +71,21 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     if (!texture)
         return false;
     const Size& size = layerInfo->m_layerSize;
-    // Room for the tiles there are, never for more cells than hold one: a map of many large, nearly empty layers
-    // would otherwise reserve up to the atlas's limit for each. The atlas grows as cells are set.
-    const auto drawn = static_cast<ssize_t>(
-        std::count_if(layerInfo->m_tiles, layerInfo->m_tiles + count, [](uint32_t gid) { return gid != 0; }));
-    const auto capacity = std::min(static_cast<ssize_t>(size.width * size.height * 0.35f + 1.0f), drawn + 1);
-    if (!SpriteBatchNode::initWithTexture(texture, capacity))
+    // Room for the tiles setupTiles will set up, at once (growing by a third at a time copies them again and again),
+    // never for more cells than hold one nor for more than the atlas and the map's budget take: a map of many large,
+    // nearly empty layers, or of more full layers than its budget holds, would otherwise reserve the atlas's limit
+    // for each. The atlas grows as cells are set later.
+    int64_t room = TextureAtlas::kMaxCapacity;
+    if (m_buildBudget)
+        room = std::min(room, std::max<int64_t>(m_buildBudget->quadsLeft, 0));
+    const auto firstGid = static_cast<uint32_t>(std::max(tilesetInfo->m_firstGid, 0));
+    int64_t drawn = 0;
+    for (uint32_t i = 0; i < count && drawn < room; ++i) {
+        const uint32_t id = layerInfo->m_tiles[i] & kTMXFlippedMask;
+        if (id != 0 && id >= firstGid)
+            ++drawn;
+    }
+    if (!SpriteBatchNode::initWithTexture(texture, static_cast<ssize_t>(drawn) + 1))
         return false;
     // A copy of our own: the description keeps its array, so any number of layers may be made from it.
     auto* tiles = static_cast<uint32_t*>(MemoryPool::allocate(static_cast<size_t>(count) * sizeof(uint32_t)));
@@ -152,6 +164,92 @@ void TMXLayer::setTileSet(TMXTilesetInfo* tileSet)
     detail::setRetained(m_tileSet, tileSet);
 }
 
+// ---- Section: tile shapes
+
+/**
+ * Each tile id (with its flip bits) is set up once on a sprite of its own, as setTileGID sets up the reused one; a
+ * cell then places that sprite's quad at its position, bit for bit the quad the sprite writes there.
+ */
+class TMXLayer::TileShapes
+{
+public:
+    explicit TileShapes(TMXLayer* layer);
+    ~TileShapes();
+    TileShapes(const TileShapes&) = delete;
+    TileShapes& operator=(const TileShapes&) = delete;
+
+    /** Writes the quad of gid at the cell. */
+    void writeQuad(uint32_t gid, const Vec2& cell, V3F_C4B_T2F_Quad& out);
+
+private:
+    struct Shape
+    {
+        SpriteQuadShape quad;
+        bool turned = false; // a diagonal flip places the sprite by its centre
+        float halfWidth = 0.0f;
+        float halfHeight = 0.0f;
+    };
+    Shape shapeOf(uint32_t gid);
+
+    TMXLayer* m_layer;
+    const float m_scale;
+    Sprite* m_sprite = nullptr;
+    std::unordered_map<uint32_t, Shape> m_shapes;
+    const Shape* m_last = nullptr;
+    uint32_t m_lastGid = 0;
+};
+
+TMXLayer::TileShapes::TileShapes(TMXLayer* layer)
+    : m_layer(layer), m_scale(Director::getInstance()->getContentScaleFactor())
+{
+}
+
+TMXLayer::TileShapes::~TileShapes()
+{
+    // Only its quads were wanted: it leaves without a trace in the layer.
+    if (m_sprite)
+        m_sprite->setBatchNode(nullptr);
+}
+
+void TMXLayer::TileShapes::writeQuad(uint32_t gid, const Vec2& cell, V3F_C4B_T2F_Quad& out)
+{
+    // Runs of one tile id are the common case: no lookup for them.
+    if (!m_last || gid != m_lastGid) {
+        auto found = m_shapes.find(gid);
+        if (found == m_shapes.end())
+            found = m_shapes.emplace(gid, shapeOf(gid)).first;
+        m_last = &found->second;
+        m_lastGid = gid;
+    }
+    const Shape& shape = *m_last;
+    // Where placeTmxTileSprite puts the sprite.
+    Vec2 position = m_layer->positionAt(cell, m_scale);
+    if (shape.turned)
+        position = Vec2(position.x + shape.halfHeight, position.y + shape.halfWidth);
+    shape.quad.write(position, static_cast<float>(m_layer->getVertexZForPos(cell)), out);
+}
+
+TMXLayer::TileShapes::Shape TMXLayer::TileShapes::shapeOf(uint32_t gid)
+{
+    Shape shape;
+    const Rect rect = m_layer->tileRectInPoints(gid, m_scale);
+    if (!m_sprite) {
+        m_sprite = Sprite::createWithTexture(m_layer->m_textureAtlas->getTexture(), rect, false);
+        if (!m_sprite)
+            return shape;
+        // Batched without an atlas index: it computes quads as a tile does and writes none into the atlas.
+        m_sprite->setBatchNode(m_layer);
+    }
+    m_sprite->setTextureRect(rect, false, rect.size);
+    m_layer->setupTileSprite(m_sprite, Vec2::ZERO, gid);
+    shape.quad = SpriteQuadShape(m_sprite);
+    shape.turned = (gid & kTMXTileDiagonalFlag) != 0;
+    const Size& size = m_sprite->getContentSize();
+    shape.halfWidth = size.width / 2.0f;
+    shape.halfHeight = size.height / 2.0f;
+    return shape;
+}
+
 // ---- Section: building the quads
 
 void TMXLayer::setupTiles()
@@ -172,6 +270,8 @@ void TMXLayer::setupTiles()
     const auto height = static_cast<int>(detail::tmxCells(m_layerSize.height));
     const bool staggerX = isHexStaggeredX(m_layerOrientation, m_staggerAxis);
     const float half = static_cast<float>(width) / 2.0f;
+    const auto firstGid = static_cast<uint32_t>(m_tileSet->m_firstGid);
+    TileShapes shapes(this);
     for (int y = 0; y < height; ++y) {
         // A layer size set after init may say more rows than the GIDs hold.
         if (static_cast<int64_t>(y) * width >= static_cast<int64_t>(m_tileCount))
@@ -190,12 +290,14 @@ void TMXLayer::setupTiles()
                 continue;
             const uint32_t gid = m_tiles[index];
             const uint32_t id = gid & kTMXFlippedMask;
-            if (id == 0 || id < static_cast<uint32_t>(m_tileSet->m_firstGid))
+            if (id == 0 || id < firstGid)
                 continue;
-            // Past a full atlas no tile is drawn: setting up each one's sprite would cost seconds for nothing.
+            // Past a full atlas no tile is drawn: setting up each one's quad would cost seconds for nothing.
             if (atlasFull())
                 return;
-            appendTileForGID(gid, Vec2(static_cast<float>(column), static_cast<float>(y)));
+            const Vec2 cell(static_cast<float>(column), static_cast<float>(y));
+            if (!appendTile(shapes, gid, cell, staggerX ? keyForCell(column, y) : static_cast<int>(index)))
+                return;
         }
     }
 }
@@ -287,17 +389,23 @@ bool TMXLayer::insertQuadAndKey(Sprite* tile, ssize_t index, int z)
     return true;
 }
 
-void TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos)
+bool TMXLayer::appendTile(TileShapes& shapes, uint32_t gid, const Vec2& cell, int z)
 {
-    const uint32_t id = gid & kTMXFlippedMask;
-    if (id == 0 || id < static_cast<uint32_t>(m_tileSet->m_firstGid) || atlasFull())
-        return;
-    Sprite* tile = reusedTileWithRect(tileRectInPoints(gid, Director::getInstance()->getContentScaleFactor()));
-    if (!tile)
-        return;
-    setupTileSprite(tile, pos, gid);
-    insertQuadAndKey(tile, static_cast<ssize_t>(m_atlasIndexArray->num),
-                     keyForCell(static_cast<int>(pos.x), static_cast<int>(pos.y)));
+    const ssize_t total = m_textureAtlas->getTotalQuads();
+    if (total >= m_textureAtlas->getCapacity() && !increaseAtlasCapacity())
+        return false;
+    const int64_t keys = m_atlasIndexArray->num;
+    gxCArrayInsertValueAtIndex(m_atlasIndexArray, reinterpret_cast<void*>(static_cast<intptr_t>(z)), keys);
+    if (m_atlasIndexArray->num != keys + 1 || !m_textureAtlas->increaseTotalQuadsWith(1)) {
+        if (m_atlasIndexArray->num == keys + 1)
+            gxCArrayRemoveValueAtIndex(m_atlasIndexArray, keys);
+        return false;
+    }
+    // Written in place: no quad copied on its way into the atlas.
+    shapes.writeQuad(gid, cell, m_textureAtlas->getQuads()[total]);
+    if (m_buildBudget)
+        --m_buildBudget->quadsLeft;
+    return true;
 }
 
 void TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos)
@@ -573,6 +681,11 @@ Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset) const
 
 Vec2 TMXLayer::getPositionAt(const Vec2& tileCoordinate) const
 {
+    return positionAt(tileCoordinate, Director::getInstance()->getContentScaleFactor());
+}
+
+Vec2 TMXLayer::positionAt(const Vec2& tileCoordinate, float scale) const
+{
     Vec2 position;
     switch (m_layerOrientation) {
     case kTMXOrientationOrtho:
@@ -590,7 +703,6 @@ Vec2 TMXLayer::getPositionAt(const Vec2& tileCoordinate) const
     default:
         break;
     }
-    const float scale = Director::getInstance()->getContentScaleFactor();
     return scale > 0.0f ? Vec2(position.x / scale, position.y / scale) : position;
 }
 

@@ -98,6 +98,8 @@ public:
 
 protected:
     Vec2 calculateLayerOffset(const Vec2& offset) const;
+    /** getPositionAt with the content scale factor given. */
+    Vec2 positionAt(const Vec2& tileCoordinate, float scale) const;
     Vec2 getPositionForIsoAt(const Vec2& pos) const;
     Vec2 getPositionForOrthoAt(const Vec2& pos) const;
     Vec2 getPositionForHexAt(const Vec2& pos) const;
@@ -112,8 +114,11 @@ protected:
     /** The tileset rectangle of gid in points. */
     Rect tileRectInPoints(uint32_t gid, float scale) const;
 
-    /** Appends the cell's quad and key at the end (setupTiles visits cells in key order). */
-    void appendTileForGID(uint32_t gid, const Vec2& pos);
+    /** The quads setupTiles writes, each tile id set up once on a sprite of its own (tmx_layer.cpp). */
+    class TileShapes;
+    /** Appends the cell's quad and key at the end (setupTiles visits cells in key order); false when the atlas or
+     *  the array cannot take it. */
+    bool appendTile(TileShapes& shapes, uint32_t gid, const Vec2& cell, int z);
     /** Inserts the cell's quad and key in key order; later sprites move up one atlas index. */
     void insertTileForGID(uint32_t gid, const Vec2& pos);
     /** Rewrites the cell's quad in place (inserting it when the cell has none). */

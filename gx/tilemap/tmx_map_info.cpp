@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace gx {
@@ -106,6 +107,34 @@ TMXMapInfo* TMXMapInfo::createWithXML(const std::string& tmxString, const std::s
     return detail::finishCreate(new (std::nothrow) TMXMapInfo(), &TMXMapInfo::initWithXML, tmxString, resourcePath);
 }
 
+/**
+ * An external tileset's first parse is recorded: the tilesets it made and the properties of the tiles it named. A
+ * reference after the first adds copies of those, with its own first GID, instead of parsing the file again, which
+ * costs only what the parse made. A file whose elements reach outside it (layers, objects, data, properties or
+ * tiles of a tileset before it, or anything read inside a "data" element) is parsed again at every reference.
+ */
+struct TMXMapInfo::ExternalTilesets
+{
+    struct Tile
+    {
+        size_t tileset = 0; // among the file's own
+        int id = 0;
+        Value properties;
+    };
+    struct File
+    {
+        size_t bytes = 0;
+        bool reusable = true;
+        bool endedTileset = false;
+        size_t firstTileset = 0;         // the map's tilesets before the file's, at its first parse
+        Vector<TMXTilesetInfo*> made;    // the file's tilesets as its parse left them
+        std::vector<bool> tookReference; // whether each took the reference's first GID
+        std::vector<Tile> tiles;
+    };
+    std::unordered_map<std::string, File> files;
+    File* recording = nullptr;
+};
+
 TMXMapInfo::TMXMapInfo() = default;
 
 TMXMapInfo::~TMXMapInfo() = default;
@@ -127,7 +156,10 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 {
     internalInit(tmxFile, std::string());
-    if (!parseXMLFile(FileUtils::getInstance()->fullPathForFilename(tmxFile))) {
+    const bool parsed = parseXMLFile(FileUtils::getInstance()->fullPathForFilename(tmxFile));
+    // What the external tilesets' parses made is the map's now: the records of them are no longer needed.
+    m_external.reset();
+    if (!parsed) {
         log("TMXMapInfo: \"%s\" is missing or empty", tmxFile.c_str());
         return false;
     }
@@ -141,7 +173,9 @@ bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& re
         log("TMXMapInfo: empty TMX text");
         return false;
     }
-    if (!parseXMLString(tmxString)) {
+    const bool parsed = parseXMLString(tmxString);
+    m_external.reset();
+    if (!parsed) {
         log("TMXMapInfo: the TMX text holds no map (malformed XML or another document)");
         return false;
     }
@@ -206,10 +240,53 @@ uint64_t TMXMapInfo::getCellsHeld() const
 
 bool TMXMapInfo::parseExternalTileset(const std::string& fullPath)
 {
+    if (!m_external)
+        m_external = std::make_unique<ExternalTilesets>();
+    const auto known = m_external->files.find(fullPath);
+    if (known != m_external->files.end() && known->second.reusable) {
+        const ExternalTilesets::File& file = known->second;
+        // Each reference counts the file again, as a parse of it would.
+        m_externalTilesetBytes += file.bytes;
+        if (m_externalTilesetBytes > kMaxExternalTilesetBytes) {
+            refuse("bytes of external tilesets", kMaxExternalTilesetBytes);
+            return true;
+        }
+        const size_t first = m_tilesets.size();
+        for (size_t i = 0; i < file.made.size(); ++i) {
+            auto* tileset = new (std::nothrow) TMXTilesetInfo();
+            if (!tileset)
+                return false;
+            const TMXTilesetInfo& made = *file.made.at(i);
+            tileset->m_name = made.m_name;
+            tileset->m_firstGid = made.m_firstGid;
+            if (file.tookReference[i]) {
+                tileset->m_firstGid = std::max(0, m_currentFirstGID);
+                m_currentFirstGID = 0;
+            }
+            tileset->m_tileSize = made.m_tileSize;
+            tileset->m_spacing = made.m_spacing;
+            tileset->m_margin = made.m_margin;
+            tileset->m_tileOffset = made.m_tileOffset;
+            tileset->m_sourceImage = made.m_sourceImage;
+            tileset->m_imageSize = made.m_imageSize;
+            tileset->m_originSourceImage = made.m_originSourceImage;
+            m_tilesets.pushBack(tileset);
+            tileset->release();
+        }
+        for (const ExternalTilesets::Tile& tile : file.tiles) {
+            m_parentGID = clampedSum(m_tilesets.at(static_cast<ssize_t>(first + tile.tileset))->m_firstGid, tile.id);
+            m_tileProperties[m_parentGID] = tile.properties;
+            m_parentElement = kTMXPropertyTile;
+        }
+        if (file.endedTileset)
+            m_recordFirstGID = true;
+        return true;
+    }
+
     const allocator::PooledBuffer buffer = FileUtils::getInstance()->getBufferFromFile(fullPath);
     if (buffer.empty())
         return false;
-    // Each reference parses the file again: the map's total counts every one.
+    // Each reference counts the file, parsed or not: the map's total counts every one.
     m_externalTilesetBytes += static_cast<size_t>(buffer.size());
     if (m_externalTilesetBytes > kMaxExternalTilesetBytes) {
         // Logged as a refusal, not as a file that cannot be read.
@@ -220,7 +297,68 @@ bool TMXMapInfo::parseExternalTileset(const std::string& fullPath)
     if (!parser.init("UTF-8"))
         return false;
     parser.setDelegator(this);
-    return parser.parse(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(buffer.size()));
+    // The first parse is recorded; a file that reaches outside itself is parsed again at every reference.
+    ExternalTilesets::File* file = nullptr;
+    if (known == m_external->files.end()) {
+        file = &m_external->files[fullPath];
+        file->bytes = static_cast<size_t>(buffer.size());
+        file->firstTileset = m_tilesets.size();
+        // Text read inside a "data" element around the reference would go to that element.
+        file->reusable = !m_storingCharacters;
+        m_external->recording = file;
+    }
+    const bool parsed = parser.parse(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(buffer.size()));
+    m_external->recording = nullptr;
+    if (file) {
+        // A parse that failed or was refused is not one to repeat without parsing.
+        const size_t made = m_tilesets.size() >= file->firstTileset ? m_tilesets.size() - file->firstTileset : 0;
+        file->reusable = file->reusable && parsed && !m_refused && made == file->tookReference.size();
+        if (file->reusable) {
+            for (size_t i = 0; i < made; ++i)
+                file->made.pushBack(m_tilesets.at(file->firstTileset + i));
+            if (!file->tiles.empty())
+                file->tiles.back().properties = tilePropertiesOfParent();
+        }
+    }
+    return parsed;
+}
+
+Value TMXMapInfo::tilePropertiesOfParent() const
+{
+    const auto found = m_tileProperties.find(m_parentGID);
+    return found != m_tileProperties.end() ? found->second : Value();
+}
+
+void TMXMapInfo::noteExternalElement(const std::string& element, const ValueMap& attributes)
+{
+    ExternalTilesets::File* file = m_external ? m_external->recording : nullptr;
+    if (!file || !file->reusable)
+        return;
+    const size_t own = m_tilesets.size() - file->firstTileset;
+    if (element == "tileset") {
+        // startTileset makes it next: from the reference's first GID until a tileset of the file has ended.
+        file->tookReference.push_back(!m_recordFirstGID);
+    } else if (element == "tile") {
+        // Inside a layer a tile is a layer cell; before a tileset of the file it belongs to another.
+        if (m_parentElement == kTMXPropertyLayer || own == 0) {
+            file->reusable = false;
+            return;
+        }
+        // The tile before is complete: a later tile of the same id would start its properties again.
+        if (!file->tiles.empty())
+            file->tiles.back().properties = tilePropertiesOfParent();
+        file->tiles.push_back({own - 1, attribute(attributes, "id").asInt(), Value()});
+    } else if (element == "image" || element == "tileoffset") {
+        if (own == 0)
+            file->reusable = false;
+    } else if (element == "property") {
+        // Only a property of a tile of the file lands in what is recorded.
+        if (m_parentElement != kTMXPropertyTile || file->tiles.empty())
+            file->reusable = false;
+    } else if (element == "map" || element == "layer" || element == "objectgroup" || element == "data" ||
+               element == "object" || element == "polygon" || element == "polyline") {
+        file->reusable = false;
+    }
 }
 
 std::string TMXMapInfo::resolveSource(const std::string& source, const char* what) const
@@ -252,6 +390,8 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
     }
 
     const std::string element = name;
+    if (m_parsingExternalTileset)
+        noteExternalElement(element, attributes);
     if (element == "map") {
         m_sawMap = true;
         const std::string orientation = attribute(attributes, "orientation").asString();
@@ -600,6 +740,8 @@ void TMXMapInfo::endElement(void* /*ctx*/, const char* name)
         m_parentElement = kTMXPropertyNone;
     } else if (element == "tileset") {
         m_recordFirstGID = true;
+        if (m_external && m_external->recording)
+            m_external->recording->endedTileset = true;
     }
 }
 

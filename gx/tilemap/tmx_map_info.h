@@ -11,6 +11,7 @@
 #include "gx/tilemap/tmx_tileset_info.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace gx {
@@ -182,8 +183,14 @@ private:
     void skipped(unsigned kind, const char* what);
     /** Logs why the map is refused (naming the cap) and lets go of all it read; the rest of the parse is ignored. */
     void refuse(const char* what, unsigned long long cap);
-    /** Parses an external tileset file when the map's external total stays within its cap; false otherwise. */
+    /** Parses an external tileset file when the map's external total stays within its cap; false otherwise. A file
+     *  named again is added again from what its first parse added, without parsing it, where that is the same. */
     bool parseExternalTileset(const std::string& fullPath);
+    /** While an external tileset's first parse runs: notes what the element does, or that it reaches outside the
+     *  file (the file is then parsed again at every reference). */
+    void noteExternalElement(const std::string& element, const ValueMap& attributes);
+    /** The properties of the tile being read (m_parentGID). */
+    Value tilePropertiesOfParent() const;
 
     int m_orientation = kTMXOrientationOrtho;
     int m_staggerAxis = kTMXStaggerAxisY;
@@ -220,6 +227,9 @@ private:
     uint64_t m_cellsAskedFor = 0;
     size_t m_externalTilesetBytes = 0;
     bool m_refused = false;
+    // What each external tileset file's first parse added, by full path, and the one being parsed.
+    struct ExternalTilesets;
+    std::unique_ptr<ExternalTilesets> m_external;
 };
 
 } // namespace gx

@@ -3,6 +3,7 @@
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
 #include "gx/base/string_utils.h"
+#include "gx/renderer/vertex_types.h"
 #include "gx/tilemap/internal/tmx_layer_common.h"
 #include "gx/tilemap/internal/tmx_lookups.h"
 #include "gx/tilemap/tmx_layer.h"
@@ -23,6 +24,52 @@ TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxString, const std:
 {
     return detail::finishCreate(new (std::nothrow) TMXTiledMap(), &TMXTiledMap::initWithXML, tmxString,
                                 resourcePath);
+}
+
+TMXTiledMap* TMXTiledMap::createWithMapInfo(TMXMapInfo* mapInfo, const std::string& tmxFile)
+{
+    if (!mapInfo)
+        return nullptr;
+    auto* map = new (std::nothrow) TMXTiledMap();
+    if (!map)
+        return nullptr;
+    map->m_tmxFile = tmxFile;
+    map->setContentSize(Size::ZERO);
+    map->buildWithMapInfo(mapInfo);
+    // The groups are the map's to change: the description keeps its own.
+    Vector<TMXObjectGroup*> groups;
+    for (TMXObjectGroup* shared : map->m_objectGroups) {
+        auto* group = new (std::nothrow) TMXObjectGroup();
+        if (!group)
+            continue;
+        group->setGroupName(shared->getGroupName());
+        group->setPositionOffset(shared->getPositionOffset());
+        group->setProperties(shared->getProperties());
+        group->setObjects(shared->getObjects());
+        groups.pushBack(group);
+        group->release();
+    }
+    map->m_objectGroups = groups;
+    map->autorelease();
+    return map;
+}
+
+size_t TMXTiledMap::buildBytes(const TMXMapInfo* mapInfo)
+{
+    if (!mapInfo)
+        return 0;
+    uint64_t cells = 0;
+    uint64_t tiles = 0;
+    for (const TMXLayerInfo* layer : mapInfo->getLayers()) {
+        uint32_t count = 0;
+        if (!layer->m_visible || !layer->m_tiles || !TMXLayerInfo::cellCount(layer->m_layerSize, &count))
+            continue;
+        cells += count;
+        tiles += static_cast<uint64_t>(std::count_if(layer->m_tiles, layer->m_tiles + count,
+                                                     [](uint32_t gid) { return (gid & kTMXFlippedMask) != 0; }));
+    }
+    const uint64_t quads = std::min<uint64_t>(tiles * sizeof(V3F_C4B_T2F_Quad), TMXMapInfo::kMaxMapQuadBytes);
+    return static_cast<size_t>(cells * sizeof(uint32_t) + quads);
 }
 
 TMXTiledMap::TMXTiledMap() = default;
@@ -84,12 +131,20 @@ TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo, 
 {
     if (!tileset)
         return nullptr;
-    TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo);
-    if (layer) {
-        layer->m_buildBudget = budget;
+    auto* layer = new (std::nothrow) TMXLayer();
+    if (!layer)
+        return nullptr;
+    // Known from the start, so the layer reserves room for no more quads than the budget lets it build.
+    layer->m_buildBudget = budget;
+    const bool made = layer->initWithTilesetInfo(tileset, layerInfo, mapInfo);
+    if (made)
         layer->setupTiles();
-        layer->m_buildBudget = nullptr;
+    layer->m_buildBudget = nullptr;
+    if (!made) {
+        delete layer;
+        return nullptr;
     }
+    layer->autorelease();
     return layer;
 }
 

@@ -33,6 +33,12 @@ public:
     static TMXTiledMap* create(const std::string& tmxFile);
     /** Null when the text is empty; image and tileset paths are taken from resourcePath. */
     static TMXTiledMap* createWithXML(const std::string& tmxString, const std::string& resourcePath);
+    /** The map create(tmxFile) makes, from the file's description already read; the description is left as it was
+     *  (each map copies its object groups), so one description builds any number of maps. Null without one. */
+    static TMXTiledMap* createWithMapInfo(TMXMapInfo* mapInfo, const std::string& tmxFile);
+    /** What a map of the description holds of its own: 4 bytes a cell of each visible layer (the copy a layer
+     *  keeps) and 96 a tile quad, at most TMXMapInfo::kMaxMapQuadBytes of quads. */
+    static size_t buildBytes(const TMXMapInfo* mapInfo);
 
     /** An empty map; scripts construct one before initWithTMXFile / initWithXML. */
     TMXTiledMap();

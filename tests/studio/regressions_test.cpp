@@ -12,6 +12,9 @@
 #include "gx/studio/timeline/action_timeline.h"
 #include "gx/studio/timeline/node_timeline.h"
 #include "gx/ui/text.h"
+#include "gx/tilemap/tmx_map_info.h"
+#include "tests/particles/particle_test_support.h"
+#include "tests/scene/bitmap_font_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/studio/armature_fixture.h"
 #include "tests/studio/armature_formats.h"
@@ -19,6 +22,7 @@
 #include "tests/studio/timeline_writer.h"
 #include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/tilemap/tmx_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -411,6 +415,178 @@ TEST(Regression, Issue170_ActionsHoldingMoreFramesThanTheCapAreRefused)
         EXPECT_LE(largest.bytes(), kBoundedBlock);
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
+}
+
+// The first lines of a JSON scene, an older scene file and a UI file, around their entries.
+std::string jsonScene(const std::string& entries)
+{
+    return R"({"gxVersion": "2.0", "nodeTree": {"classname": "Node", "options": {}, "children": [)" + entries + "]}}";
+}
+
+std::string olderScene(const std::string& objects)
+{
+    return R"({"classname": "GXNode", "gameobjects": [)" + objects + "]}";
+}
+
+std::string uiFile(const std::string& widgets)
+{
+    return R"({"version": "1.6.0.0", "widgetTree": {"classname": "Panel", "options": {"name": "root"}, )"
+           R"("children": [)" +
+           widgets + "]}}";
+}
+
+// The entry (a text for the JSON forms) `times` times over, separated by commas.
+std::string repeated(int times, const std::function<std::string(int)>& entry)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += std::string(i ? "," : "") + entry(i);
+    return all;
+}
+
+// Entries within their own caps added up: 64 texts whose bitmaps are about 65 MB each built 4 GB, 16,383 shared
+// entries naming one map parsed and built it 16,383 times (2.5 GB), 2,047 bitmap-font texts of 2,000 characters
+// built 4 million glyph quads, and particle entries parsed their file again until the nested files' budget stopped
+// them. A load now takes what each entry builds from one budget before building it, and reads a file its entries
+// name once; past the budget the rest is left out with one log line. Every road and kind, and scenes within the
+// budget, which build all they ask for.
+TEST(Regression, Issue175_SceneLoadsBuildAtMostTheirBudgetOfTextsTilesAndParticles)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    constexpr size_t kBudget = StudioLoader::kMaxBuildBytesPerLoad;
+    // A level of 30 × 6 tiles holding 121 tiles, a 60-particle emitter and a bitmap font, as the sample's.
+    std::vector<uint32_t> ground(180, 0);
+    for (size_t i = 59; i < ground.size(); ++i)
+        ground[i] = 1 + static_cast<uint32_t>(i % 4);
+    screen.write("tiles.png", test::tilesetPng(16));
+    screen.write("level.tmx", test::mapDocument(30, 6, 16, test::tilesetElement("tiles.png", 1, 16, 64, 64) +
+                                                               test::layerElement("ground", 30, 6, ground)));
+    screen.write("sparks.plist", test::plistFile(test::basicEmitter(60)));
+    screen.write("font.fnt", test::textFnt("font.png"));
+    screen.write("font.png", test::bitmapFontImage());
+
+    // What one entry of each kind builds, its nodes included.
+    constexpr size_t kNode = StudioLoader::kBuildBytesPerNode;
+    const std::string huge = "WWWW\nWWWW\nWWWW";
+    const auto textBytes = [](const std::string& text, int size) {
+        ui::Text* probe = ui::Text::create("", "", static_cast<float>(size));
+        return static_cast<Label*>(probe->getVirtualRenderer())->buildBytesFor(text) + kNode;
+    };
+    const size_t hugeText = textBytes(huge, 1000);
+    ASSERT_GT(hugeText, size_t{50} << 20);
+    const size_t map = TMXTiledMap::buildBytes(TMXMapInfo::create("level.tmx")) + 2 * kNode;
+    ASSERT_EQ(121 * 96 + 180 * 4 + 2 * kNode, map);
+    const size_t particles = 60 * ParticleSystemQuad::kBytesPerParticle + kNode;
+    const std::string glyphs(2000, 'A');
+
+    const test::Common plain;
+    std::vector<test::Entry> hugeTexts(64, test::textEntry(plain, huge, 1000));
+    std::vector<test::Entry> mediumTexts(64, test::textEntry(plain, huge, 300));
+    // A nested file of 1,000 particle entries, named ten times.
+    const std::vector<test::Entry> sparks(1000, test::particleEntry(plain, "sparks.plist"));
+    screen.write("sparks-1000.gsb", test::sceneBytes(test::nodeEntry(plain, sparks)));
+    std::vector<test::Entry> within;
+    within.insert(within.end(), 100, test::textEntry(plain, "Score", 20));
+    within.insert(within.end(), 200, test::gameMapEntry(plain, "level.tmx"));
+    within.insert(within.end(), 200, test::particleEntry(plain, "sparks.plist"));
+    within.insert(within.end(), 100, test::textBMFontEntry(plain, "font.fnt", std::string(20, 'V')));
+    const std::string xmlText = R"(<AbstractNodeData Name="t" ctype="TextObjectData" FontSize="1000" )"
+                                R"(LabelText="WWWW&#10;WWWW&#10;WWWW"/>)";
+    const std::string xmlTexts = R"(<GameFile><PropertyGroup Name="p" Type="Scene" Version="3.10.0.0"/>)"
+                                 R"(<Content ctype="GameProjectContent"><Content><ObjectData Name="root" )"
+                                 R"(ctype="GameLayerObjectData"><Children>)" +
+                                 repeated(64, [&](int) { return xmlText; }) +
+                                 "</Children></ObjectData></Content></Content></GameFile>";
+    const std::vector<test::Entry> nestings(10, test::projectNodeEntry(plain, "sparks-1000.gsb"));
+    const auto jsonMaps = [](int times) {
+        return jsonScene(repeated(times, [](int) {
+            return std::string(R"({"classname": "TMXTiledMap", "options": {"tmxFile": "level.tmx"}})");
+        }));
+    };
+
+    const auto gsb = [](const std::string& file) { return StudioLoader().createNode(file); };
+    const auto xml = [](const std::string& file) {
+        return StudioLoader().createNodeWithFlatBuffersForSimulator(file);
+    };
+    const auto json = [](const std::string& file) {
+        StudioLoader loader;
+        loader.init();
+        return loader.createNode(file);
+    };
+    const auto older = [](const std::string& file) {
+        return studio::SceneReader::getInstance()->createNodeWithSceneFile(file);
+    };
+    const auto ui = [](const std::string& file) -> Node* {
+        return studio::GUIReader::getInstance()->widgetFromJsonFile(file.c_str());
+    };
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        std::function<Node*(const std::string&)> load;
+        size_t entries; // in the file, counted at every reference
+        size_t each;    // what one of them builds
+        bool past;      // past the budget, logged once; else every entry is built
+    } cases[] = {
+        {"scene-64-texts-4gb.gsb", test::sceneBytes(test::nodeEntry(plain, hugeTexts)), gsb, 64, hugeText, true},
+        {"scene-shared-map-entries-2.5gb.gsb", test::sharedLevelsBytes(14, 2, test::gameMapEntry(plain, "level.tmx")),
+         gsb, 16383, map, true},
+        {"scene-shared-bitmap-font-texts-1.5gb.gsb",
+         test::sharedLevelsBytes(11, 2, test::textBMFontEntry(plain, "font.fnt", glyphs)), gsb, 2047,
+         Label::glyphQuadBytes(glyphs) + kNode, true},
+        {"scene-shared-particle-entries-3s.gsb",
+         test::sharedLevelsBytes(14, 2, test::particleEntry(plain, "sparks.plist")), gsb, 16383, particles, true},
+        {"texts-at-300.gsb", test::sceneBytes(test::nodeEntry(plain, mediumTexts)), gsb, 64, textBytes(huge, 300),
+         true},
+        {"shared-small-texts.gsb", test::sharedLevelsBytes(14, 2, test::textEntry(plain, "W", 64)), gsb, 16383,
+         textBytes("W", 64), true},
+        {"nested-particle-files.gsb", test::sceneBytes(test::nodeEntry(plain, nestings)), gsb, 10000, particles, true},
+        {"texts.xml", xmlTexts, xml, 64, hugeText, true},
+        {"map-entries.json", jsonMaps(5000), json, 5000, map, true},
+        {"texts.json",
+         jsonScene(repeated(64, [](int) {
+             return R"({"classname": "Text", "options": {"classname": "Text", "text": "WWWW\nWWWW\nWWWW", )"
+                    R"("fontSize": 1000}})";
+         })),
+         json, 64, hugeText, true},
+        {"older-particles.json", olderScene(repeated(5000, [](int i) {
+             return R"({"classname": "GXNode", "objecttag": )" + std::to_string(i + 1) +
+                    R"(, "components": [{"classname": "GXParticleSystemQuad", "name": "fire", )"
+                    R"("fileData": {"path": "sparks.plist", "resourceType": 0}}]})";
+         })),
+         older, 5000, particles, true},
+        {"ui-texts.json", uiFile(repeated(64, [](int) {
+             return R"({"classname": "Label", "options": {"text": "WWWW\nWWWW\nWWWW", "fontSize": 1000}})";
+         })),
+         ui, 64, hugeText, true},
+        {"within.gsb", test::sceneBytes(test::nodeEntry(plain, within)), gsb, within.size(), 0, false},
+        {"maps-within.json", jsonMaps(500), json, 500, map, false},
+    };
+    const std::string refusal = "builds more than " + std::to_string(kBudget) + " bytes of texts, tiles and particles";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        screen.write(c.file, c.bytes);
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        Node* node = c.load(c.file);
+        ASSERT_NE(nullptr, node);
+        EXPECT_LE(largest.bytes(), kBoundedBlock);
+        const size_t built = test::bytesBuiltUnder(node);
+        EXPECT_LE(built, kBudget);
+        const size_t lines = log.text().find(refusal) == std::string::npos ? 0 : 1;
+        EXPECT_EQ(c.past ? 1u : 0u, lines) << log.text();
+        EXPECT_EQ(log.text().find(refusal), log.text().rfind(refusal)) << "one line a load";
+        if (c.past) {
+            // Filled to within one entry of the budget, the others left out.
+            EXPECT_GT(built + c.each, kBudget);
+            EXPECT_LT(test::entriesBuiltUnder(node), c.entries);
+        } else {
+            EXPECT_EQ(c.entries, test::entriesBuiltUnder(node));
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    studio::SceneReader::destroyInstance();
 }
 
 } // namespace

@@ -118,6 +118,31 @@ inline Entry gameMapEntry(const Common& c, const std::string& path)
             {}};
 }
 
+/** A text in the system font at the size. */
+inline Entry textEntry(const Common& c, const std::string& text, int fontSize)
+{
+    return {"Text",
+            [=](Builder& b) {
+                auto base = writeCommon(b, c);
+                return TableOffset(schema::CreateTextPropsDirect(b, base, 0, "", fontSize, text.c_str()).o);
+            },
+            {},
+            {}};
+}
+
+/** A text in the bitmap font of the file. */
+inline Entry textBMFontEntry(const Common& c, const std::string& font, const std::string& text)
+{
+    return {"TextBMFont",
+            [=](Builder& b) {
+                auto base = writeCommon(b, c);
+                auto file = schema::CreateResourceRefDirect(b, font.c_str(), "", 0);
+                return TableOffset(schema::CreateTextBMFontPropsDirect(b, base, file, text.c_str()).o);
+            },
+            {},
+            {}};
+}
+
 /** A scene nested from another file, run at the speed (0 is left out, as the writer does). */
 inline Entry projectNodeEntry(const Common& c, const std::string& fileName, float speed = 1.0f)
 {
@@ -170,19 +195,19 @@ inline std::string sceneBytes(const Entry& root, const std::vector<std::string>&
     return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
 }
 
-/** Plain nodes whose entries are one table repeated: each of `levels` levels lists the level below `fan` times, so
- *  levels tables make fan^0 + … + fan^(levels-1) entries. A fan of 1 is the same tree written without sharing. */
-inline std::string sharedLevelsBytes(int levels, int fan)
+/** Entries (plain nodes unless another kind is given) whose tables are one table repeated: each of `levels` levels
+ *  lists the level below `fan` times, so levels tables make fan^0 + … + fan^(levels-1) entries. A fan of 1 is the
+ *  same tree written without sharing. */
+inline std::string sharedLevelsBytes(int levels, int fan, const Entry& kind = nodeEntry(Common{}))
 {
     Builder b;
-    const Entry plain = nodeEntry(Common{});
     flatbuffers::Offset<schema::SceneObject> level;
     for (int i = 0; i < levels; ++i) {
         std::vector<flatbuffers::Offset<schema::SceneObject>> children;
         if (i > 0)
             children.assign(static_cast<size_t>(fan), level);
-        const auto options = flatbuffers::Offset<schema::ReaderOptionsTable>(plain.options(b).o);
-        level = schema::CreateSceneObjectDirect(b, plain.classname.c_str(), &children,
+        const auto options = flatbuffers::Offset<schema::ReaderOptionsTable>(kind.options(b).o);
+        level = schema::CreateSceneObjectDirect(b, kind.classname.c_str(), &children,
                                                 schema::CreateOptionsHolder(b, options));
     }
     b.Finish(schema::CreateSceneFile(b, b.CreateString("2.1.0.0"), 0, 0, level));

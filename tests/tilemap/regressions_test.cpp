@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -433,6 +434,236 @@ TEST(Regression, Issue170_LayersBuildNoMoreQuadsThanTheirBudgetsHold)
         // The 11 KB file asked for 402 MB in one block; one layer's quads and their GL copy are about 38 MB now.
         EXPECT_LT(largest.bytes(), size_t{64} << 20);
     }
+}
+
+// A classic layer set up each tile's quad through a sprite (position, flips, opacity, a batch insert): 24 full layers
+// took 2.7 s under AddressSanitizer to reach the map's quad budget, against 0.4 s for the fast map. Each tile id is
+// now set up once and every cell adds its place to that quad; the quads are still bit for bit what the sprite writes
+// for the cell, whatever the flips, orientation, opacity and vertex z.
+TEST(Regression, Issue175_ClassicLayersWriteTheQuadsTheirTileSpritesWould)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    screen.write("tiles.png", test::tilesetPng(8));
+    const struct
+    {
+        const char* name;
+        std::string orientation;
+        std::string extra;
+        int tileHeight; // of the tileset: not square turns the diagonal flips about a centre off the cell's
+        std::string layerExtra;
+        std::string properties;
+    } cases[] = {
+        {"orthogonal", "orthogonal", "", 8, "", ""},
+        {"orthogonal, tall tiles, half opaque", "orthogonal", "", 16, " opacity=\"0.5\"", ""},
+        {"isometric, vertex z by row", "isometric", "", 8, "",
+         "<properties><property name=\"gx_vertexz\" value=\"automatic\"/></properties>"},
+        {"staggered, fixed vertex z", "staggered", "", 8, "",
+         "<properties><property name=\"gx_vertexz\" value=\"-3\"/></properties>"},
+        {"hexagonal x even", "hexagonal", " staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"4\"", 8, "",
+         ""},
+        {"hexagonal y odd", "hexagonal", " staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"4\"", 16, "", ""},
+    };
+    constexpr int kWidth = 8, kHeight = 5;
+    const uint32_t flips[] = {0,
+                              kTMXTileHorizontalFlag,
+                              kTMXTileVerticalFlag,
+                              kTMXTileDiagonalFlag,
+                              kTMXTileHorizontalFlag | kTMXTileVerticalFlag,
+                              kTMXTileHorizontalFlag | kTMXTileDiagonalFlag,
+                              kTMXTileVerticalFlag | kTMXTileDiagonalFlag,
+                              kTMXFlippedAll};
+    std::vector<uint32_t> gids;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        gids.push_back(i % 7 == 3 ? 0 : (1 + static_cast<uint32_t>(i * 5) % 16) | flips[i % 8]);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tileset = "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"" +
+                                    std::to_string(c.tileHeight) + "\"><image source=\"tiles.png\" width=\"32\" "
+                                    "height=\"32\"/></tileset>";
+        const std::string xml = test::mapDocument(
+            kWidth, kHeight, 8,
+            tileset + test::layerElement("l", kWidth, kHeight, gids, test::Encoding::Csv, c.layerExtra, c.properties),
+            c.orientation, c.extra);
+        TMXTiledMap* built = TMXTiledMap::createWithXML(xml, screen.dir.path());
+        TMXTiledMap* rebuilt = TMXTiledMap::createWithXML(xml, screen.dir.path());
+        ASSERT_NE(nullptr, built);
+        ASSERT_NE(nullptr, rebuilt);
+        TMXLayer* layer = built->getLayer("l");
+        TMXLayer* reference = rebuilt->getLayer("l");
+        ASSERT_NE(nullptr, layer);
+        ASSERT_NE(nullptr, reference);
+        // The reference empties every cell, then sets each again through the layer's reused tile sprite.
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                reference->setTileGID(0, Vec2(static_cast<float>(x), static_cast<float>(y)));
+        ASSERT_EQ(0, reference->getTextureAtlas()->getTotalQuads());
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t gid = gids[static_cast<size_t>(y * kWidth + x)];
+                reference->setTileGID(gid & kTMXFlippedMask, Vec2(static_cast<float>(x), static_cast<float>(y)),
+                                      gid & kTMXFlippedAll);
+            }
+        }
+        EXPECT_EQ(static_cast<ssize_t>(gids.size() - 6), layer->getTextureAtlas()->getTotalQuads());
+        EXPECT_TRUE(sameQuads(quadsOf(reference), quadsOf(layer)));
+    }
+}
+
+// The classic map of 24 full 128 × 128 layers took 2.7 s under AddressSanitizer to reach the map's quad budget, the
+// fast map 0.4 s. Both now reach it with the same quads, however many tile ids and flips the layers hold.
+TEST(Regression, Issue175_ClassicMapsReachTheQuadBudgetAsFastMapsDo)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    screen.write("tiles.png", test::tilesetPng(8));
+    constexpr int kQuads = static_cast<int>(TMXMapInfo::kMaxMapQuadBytes / sizeof(V3F_C4B_T2F_Quad));
+    const auto layers = [](int count, int side, const std::function<uint32_t(int)>& gid) {
+        std::vector<uint32_t> gids;
+        for (int i = 0; i < side * side; ++i)
+            gids.push_back(gid(i));
+        const std::string layer = test::layerElement("", side, side, gids, test::Encoding::Base64Zlib);
+        const std::string data = layer.substr(layer.find("<data"));
+        std::string all;
+        for (int i = 0; i < count; ++i)
+            all += "<layer name=\"l" + std::to_string(i) + "\" width=\"" + std::to_string(side) + "\" height=\"" +
+                   std::to_string(side) + "\">" + data;
+        return test::mapDocument(1, 1, 8, test::tilesetElement("tiles.png", 1, 8, 32, 32) + all);
+    };
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        int quads;
+    } cases[] = {
+        {"tile-map-24-full-layers-classic.tmx", layers(24, 128, [](int) { return 1u; }), kQuads},
+        {"every-id-and-flip.tmx",
+         layers(24, 128,
+                [](int i) { return (1u + static_cast<uint32_t>(i % 16)) | (static_cast<uint32_t>(i % 8) << 29); }),
+         kQuads},
+        {"within-the-budget.tmx", layers(4, 128, [](int i) { return i % 3 == 0 ? 0u : 2u; }), 4 * 10922},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        screen.write(c.file, c.bytes);
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        TMXTiledMap* classic = TMXTiledMap::create(c.file);
+        ASSERT_NE(nullptr, classic);
+        int classicQuads = 0;
+        for (Node* child : classic->getChildren())
+            classicQuads += static_cast<int>(static_cast<TMXLayer*>(child)->getTextureAtlas()->getTotalQuads());
+        EXPECT_LT(largest.bytes(), size_t{64} << 20);
+        Scene* scene = Scene::create();
+        auto* fast = experimental::TMXTiledMap::create(c.file);
+        ASSERT_NE(nullptr, fast);
+        scene->addChild(fast);
+        screen.screen.run(scene);
+        scene->render(screen.screen.renderer(), Mat4::IDENTITY, nullptr);
+        int fastQuads = 0;
+        for (Node* child : fast->getChildren())
+            fastQuads += static_cast<experimental::TMXLayer*>(child)->getQuadCount();
+        EXPECT_EQ(c.quads, classicQuads);
+        EXPECT_EQ(c.quads, fastQuads);
+        const bool past = log.text().find("bytes of tile quads over all its layers") != std::string::npos;
+        EXPECT_EQ(c.quads == kQuads, past) << log.text();
+    }
+}
+
+// An external tileset was parsed again at every reference: a 9 KB map naming one 700 KB tileset 197 times parsed
+// 16 MiB of it (3 to 5 s under AddressSanitizer) before the map's cap on external tileset bytes refused it. A file
+// is parsed once a map; its other references add copies of what it made, each with its own first GID, and still
+// count its bytes against the cap. The map holds what parsing every reference gave.
+TEST(Regression, Issue175_ExternalTilesetsAreParsedOnceAMap)
+{
+    test::TempDir dir;
+    FileUtils::getInstance()->setSearchPaths({dir.path()});
+    const auto write = [&dir](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir.at(name), std::ios::binary) << bytes;
+    };
+    // Tiles with two properties each: about 110 bytes a tile.
+    const auto tileset = [](const std::string& name, int tiles, const std::string& extra = std::string()) {
+        std::string text = "<tileset name=\"" + name + "\" tilewidth=\"8\" tileheight=\"8\" spacing=\"1\" margin=\"2\">"
+                           "<tileoffset x=\"3\" y=\"-4\"/><image source=\"" + name +
+                           ".png\" width=\"32\" height=\"32\"/>";
+        for (int id = 0; id < tiles; ++id)
+            text += "<tile id=\"" + std::to_string(id) + "\"><properties><property name=\"kind\" value=\"wall\"/>"
+                    "<property name=\"cost\" value=\"" + std::to_string(id) + "\"/></properties></tile>";
+        return text + extra + "</tileset>";
+    };
+    const auto references = [](const std::vector<std::string>& files, int step) {
+        std::string text;
+        for (size_t i = 0; i < files.size(); ++i)
+            text += "<tileset firstgid=\"" + std::to_string(1 + static_cast<int>(i) * step) + "\" source=\"" +
+                    files[i] + "\"/>";
+        return test::mapDocument(4, 4, 8, text + test::layerElement("l", 4, 4, std::vector<uint32_t>(16, 1)));
+    };
+    const std::string big = tileset("big", 6400);
+    ASSERT_LT(size_t{700} << 10, big.size());
+    const size_t fits = TMXMapInfo::kMaxExternalTilesetBytes / big.size(); // 23
+    // A tileset file that nests a second tileset and one whose tile holds a collision shape (an object group, which
+    // reaches outside the file: it is parsed again at every reference).
+    const std::string nested = tileset("outer", 3, "<tileset name=\"inner\"><tile id=\"1\"><properties>"
+                                                   "<property name=\"k\" value=\"v\"/></properties></tile></tileset>");
+    const std::string shaped = tileset("shaped", 2, "<tile id=\"5\"><objectgroup><object x=\"1\" y=\"2\"/>"
+                                                    "</objectgroup></tile>");
+    const struct
+    {
+        const char* file;
+        std::string tileset;
+        int times;
+        int step;
+        bool refused;
+    } cases[] = {
+        {"tileset-named-197-times", big, 197, 6400, true},
+        {"tileset-named-within-the-cap", big, static_cast<int>(fits), 6400, false},
+        {"nested-tilesets", nested, 3, 100, false},
+        {"tile-with-a-shape", shaped, 3, 100, false},
+        {"overlapping-first-gids", tileset("close", 40), 4, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write("named.tsx", c.tileset);
+        std::vector<std::string> same(static_cast<size_t>(c.times), "named.tsx");
+        std::vector<std::string> copies;
+        for (int i = 0; i < c.times && !c.refused; ++i) {
+            copies.push_back("copy" + std::to_string(i) + ".tsx");
+            write(copies.back(), c.tileset);
+        }
+        write("same.tmx", references(same, c.step));
+        write("copies.tmx", references(copies, c.step));
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        TMXMapInfo* info = TMXMapInfo::create("same.tmx");
+        EXPECT_LE(largest.bytes(), size_t{20} << 20);
+        if (c.refused) {
+            EXPECT_EQ(nullptr, info);
+            EXPECT_NE(std::string::npos, log.text().find("\"same.tmx\" asks for more than 16777216 bytes of external "
+                                                         "tilesets"))
+                << log.text();
+            continue;
+        }
+        ASSERT_NE(nullptr, info);
+        // Parsing every reference, each a file of its own, makes the same tilesets and tile properties.
+        TMXMapInfo* parsed = TMXMapInfo::create("copies.tmx");
+        ASSERT_NE(nullptr, parsed);
+        ASSERT_EQ(parsed->getTilesets().size(), info->getTilesets().size());
+        for (size_t i = 0; i < info->getTilesets().size(); ++i) {
+            const TMXTilesetInfo* a = info->getTilesets().at(i);
+            const TMXTilesetInfo* b = parsed->getTilesets().at(i);
+            EXPECT_EQ(b->m_name, a->m_name);
+            EXPECT_EQ(b->m_firstGid, a->m_firstGid);
+            EXPECT_TRUE(b->m_tileSize.equals(a->m_tileSize));
+            EXPECT_EQ(b->m_spacing, a->m_spacing);
+            EXPECT_EQ(b->m_margin, a->m_margin);
+            EXPECT_EQ(b->m_tileOffset, a->m_tileOffset);
+            EXPECT_EQ(b->m_sourceImage, a->m_sourceImage);
+            EXPECT_EQ(b->m_originSourceImage, a->m_originSourceImage);
+        }
+        EXPECT_TRUE(parsed->getTileProperties() == info->getTileProperties());
+        EXPECT_EQ(parsed->getObjectGroups().size(), info->getObjectGroups().size());
+    }
+    FileUtils::destroyInstance();
 }
 
 // A map's text saturates a point's coordinate to a long, then the object group's offset was added: LONG_MAX + 8 is

@@ -681,54 +681,69 @@ int getMaxTextBitmapSize()
     return glLimit > 0 ? glLimit : kDefaultMaxBitmapSize;
 }
 
-Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
-                           int& outHeight, bool& outHasPremultipliedAlpha)
+namespace {
+
+// What a text's bitmap will be: its shaped glyphs, their layout and the bitmap's sides, known before anything is
+// drawn. Glyph faces belong to the font store: a plan is used under the store's lock it was made under.
+struct TextPlan
 {
-    outWidth = 0;
-    outHeight = 0;
-    outHasPremultipliedAlpha = false;
+    ShapedText shaped;
+    Layout layout;
+    int64_t fontSize = 0;
+    double lineSpacing = 0.0;
+    bool shrink = false;
+    bool stroked = false;
+    int horizontal = 0;
+    int vertical = 0;
+    double measuredWidth = 0.0;
+    double measuredHeight = 0.0;
+    uint64_t width = 0;
+    uint64_t height = 0;
+};
+
+// Shapes and lays the text out and sizes its bitmap; false where getTextureDataForText gives empty data, with the
+// refusals of sizes logged when asked to. The caller holds the store's lock.
+bool planText(const char* text, const FontDefinition& definition, TextAlign align, FontStore& store, bool logged,
+              TextPlan& plan)
+{
     if (!text || !*text || definition.fontSize <= 0)
-        return Data();
+        return false;
 
     const uint64_t maxSide = static_cast<uint64_t>(getMaxTextBitmapSize());
     const uint64_t constraintWidth = truncateSide(definition.dimensions.width);
     const uint64_t constraintHeight = truncateSide(definition.dimensions.height);
     // The bitmap takes a constrained side as it is: one past the limit can never be made.
     if (constraintWidth > maxSide || constraintHeight > maxSide) {
-        log("getTextureDataForText: a box of %llu x %llu points is beyond the largest text bitmap (%llu a side)",
-            static_cast<unsigned long long>(constraintWidth), static_cast<unsigned long long>(constraintHeight),
-            static_cast<unsigned long long>(maxSide));
-        return Data();
+        if (logged)
+            log("getTextureDataForText: a box of %llu x %llu points is beyond the largest text bitmap (%llu a side)",
+                static_cast<unsigned long long>(constraintWidth), static_cast<unsigned long long>(constraintHeight),
+                static_cast<unsigned long long>(maxSide));
+        return false;
     }
 
     std::u32string characters;
     if (!StringUtils::UTF8ToUTF32(text, characters))
-        return Data();
+        return false;
 
-    FontStore& store = FontStore::instance();
-    std::lock_guard<std::mutex> lock(store.mutex());
     FT_Face face = store.faceForName(definition.fontName);
     if (!face)
-        return Data();
+        return false;
 
-    const int horizontal = static_cast<uint8_t>(align) & 0x0F;
-    const int vertical = (static_cast<uint8_t>(align) >> 4) & 0x0F;
-    const double lineSpacing = definition.lineSpacing > 0.0f ? definition.lineSpacing : 0.0;
-    const bool shrink = definition.overflow == TextOverflow::SHRINK;
+    plan.horizontal = static_cast<uint8_t>(align) & 0x0F;
+    plan.vertical = (static_cast<uint8_t>(align) >> 4) & 0x0F;
+    plan.lineSpacing = definition.lineSpacing > 0.0f ? definition.lineSpacing : 0.0;
+    plan.shrink = definition.overflow == TextOverflow::SHRINK;
     const bool clamp = definition.overflow == TextOverflow::CLAMP;
-    const ShapedText shaped = shapeText(characters, face, store);
+    plan.shaped = shapeText(characters, face, store);
 
-    int64_t fontSize = definition.fontSize;
-    double measuredWidth = 0.0;
-    double measuredHeight = 0.0;
-    Layout layout;
-    if (shrink) {
-        FitResult fit = shrinkToFit(shaped, fontSize, lineSpacing, definition.enableWrap,
+    plan.fontSize = definition.fontSize;
+    if (plan.shrink) {
+        FitResult fit = shrinkToFit(plan.shaped, plan.fontSize, plan.lineSpacing, definition.enableWrap,
                                     static_cast<double>(constraintWidth), static_cast<double>(constraintHeight));
-        fontSize = fit.fontSize;
-        measuredWidth = fit.width;
-        measuredHeight = fit.height;
-        layout = std::move(fit.layout);
+        plan.fontSize = fit.fontSize;
+        plan.measuredWidth = fit.width;
+        plan.measuredHeight = fit.height;
+        plan.layout = std::move(fit.layout);
     } else {
         double boxWidth = constraintWidth > 0 ? static_cast<double>(constraintWidth) : kUnconstrained;
         double boxHeight = constraintHeight > 0 ? static_cast<double>(constraintHeight) : kUnconstrained;
@@ -737,51 +752,87 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
             if (!definition.enableWrap)
                 boxWidth = kUnconstrained;
         }
-        layout = layoutText(shaped, static_cast<double>(fontSize), lineSpacing, boxWidth, boxHeight);
-        measuredWidth = std::ceil(layout.width);
-        measuredHeight = std::ceil(layout.height);
+        plan.layout =
+            layoutText(plan.shaped, static_cast<double>(plan.fontSize), plan.lineSpacing, boxWidth, boxHeight);
+        plan.measuredWidth = std::ceil(plan.layout.width);
+        plan.measuredHeight = std::ceil(plan.layout.height);
     }
-    if (!(measuredWidth > 0.0) || !(measuredHeight > 0.0) || fontSize <= 0)
-        return Data();
+    if (!(plan.measuredWidth > 0.0) || !(plan.measuredHeight > 0.0) || plan.fontSize <= 0)
+        return false;
     // FreeType rasterises a glyph whole, wherever the bitmap cuts it: the em square at the size, grown by the
     // stroke, must be an image a text bitmap may be.
-    const bool stroked = definition.stroke.strokeEnabled && definition.stroke.strokeSize > 0.0f;
-    const double glyphSide =
-        static_cast<double>(fontSize) + (stroked ? std::ceil(static_cast<double>(definition.stroke.strokeSize)) : 0.0);
+    plan.stroked = definition.stroke.strokeEnabled && definition.stroke.strokeSize > 0.0f;
+    const double glyphSide = static_cast<double>(plan.fontSize) +
+                             (plan.stroked ? std::ceil(static_cast<double>(definition.stroke.strokeSize)) : 0.0);
     if (!(glyphSide <= static_cast<double>(maxSide)) ||
         !textBitmapFits(static_cast<int64_t>(glyphSide), static_cast<int64_t>(glyphSide))) {
-        if (stroked)
+        if (logged && plan.stroked)
             log("getTextureDataForText: font size %lld with a stroke of %g makes glyphs beyond the largest text "
                 "bitmap",
-                static_cast<long long>(fontSize), static_cast<double>(definition.stroke.strokeSize));
-        else
+                static_cast<long long>(plan.fontSize), static_cast<double>(definition.stroke.strokeSize));
+        else if (logged)
             log("getTextureDataForText: font size %lld makes glyphs beyond the largest text bitmap",
-                static_cast<long long>(fontSize));
-        return Data();
+                static_cast<long long>(plan.fontSize));
+        return false;
     }
 
-    const uint64_t width = constraintWidth > 0 ? constraintWidth : static_cast<uint64_t>(measuredWidth);
-    const uint64_t height = constraintHeight > 0 ? constraintHeight : static_cast<uint64_t>(measuredHeight);
-    if (width > maxSide || height > maxSide ||
-        !textBitmapFits(static_cast<int64_t>(width), static_cast<int64_t>(height))) {
-        log("getTextureDataForText: %llu x %llu pixels at font size %lld is beyond the largest text bitmap (%llu a "
-            "side, %lld pixels)",
-            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
-            static_cast<long long>(fontSize), static_cast<unsigned long long>(maxSide),
-            static_cast<long long>(kMaxTextBitmapPixels));
-        return Data();
+    plan.width = constraintWidth > 0 ? constraintWidth : static_cast<uint64_t>(plan.measuredWidth);
+    plan.height = constraintHeight > 0 ? constraintHeight : static_cast<uint64_t>(plan.measuredHeight);
+    if (plan.width > maxSide || plan.height > maxSide ||
+        !textBitmapFits(static_cast<int64_t>(plan.width), static_cast<int64_t>(plan.height))) {
+        if (logged)
+            log("getTextureDataForText: %llu x %llu pixels at font size %lld is beyond the largest text bitmap (%llu "
+                "a side, %lld pixels)",
+                static_cast<unsigned long long>(plan.width), static_cast<unsigned long long>(plan.height),
+                static_cast<long long>(plan.fontSize), static_cast<unsigned long long>(maxSide),
+                static_cast<long long>(kMaxTextBitmapPixels));
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool measureTextBitmap(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
+                       int& outHeight)
+{
+    outWidth = 0;
+    outHeight = 0;
+    FontStore& store = FontStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex());
+    TextPlan plan;
+    if (!planText(text, definition, align, store, false, plan))
+        return false;
+    outWidth = static_cast<int>(plan.width);
+    outHeight = static_cast<int>(plan.height);
+    return true;
+}
+
+Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
+                           int& outHeight, bool& outHasPremultipliedAlpha)
+{
+    outWidth = 0;
+    outHeight = 0;
+    outHasPremultipliedAlpha = false;
+    FontStore& store = FontStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex());
+    TextPlan plan;
+    if (!planText(text, definition, align, store, true, plan))
+        return Data();
+    const uint64_t width = plan.width;
+    const uint64_t height = plan.height;
+    const int64_t fontSize = plan.fontSize;
 
     double offsetX = 0.0;
-    if (horizontal == 2)
-        offsetX = static_cast<double>(width) - measuredWidth;
-    else if (horizontal == 3)
-        offsetX = (static_cast<double>(width) - measuredWidth) / 2.0;
+    if (plan.horizontal == 2)
+        offsetX = static_cast<double>(width) - plan.measuredWidth;
+    else if (plan.horizontal == 3)
+        offsetX = (static_cast<double>(width) - plan.measuredWidth) / 2.0;
     double offsetY = 0.0;
-    if (vertical == 2)
-        offsetY = static_cast<double>(height) - measuredHeight;
-    else if (vertical == 3)
-        offsetY = (static_cast<double>(height) - measuredHeight) / 2.0;
+    if (plan.vertical == 2)
+        offsetY = static_cast<double>(height) - plan.measuredHeight;
+    else if (plan.vertical == 3)
+        offsetY = (static_cast<double>(height) - plan.measuredHeight) / 2.0;
 
     // Both sides and the area are capped above, so the byte count is far inside 64 bits.
     const uint64_t byteCount = width * height * 4;
@@ -789,18 +840,18 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     if (!pixels)
         return Data();
     Canvas canvas(pixels, static_cast<int>(width), static_cast<int>(height));
-    const TextRect rect{offsetX, offsetY, measuredWidth, horizontal};
+    const TextRect rect{offsetX, offsetY, plan.measuredWidth, plan.horizontal};
 
     int tooLarge = 0;
-    if (stroked) {
+    if (plan.stroked) {
         // The device takes the stroke as a share of the font size; at that size it is strokeSize points wide.
         const double strokePercent = definition.stroke.strokeSize / static_cast<double>(fontSize) * 100.0;
         int64_t strokeFontSize = fontSize;
-        const Layout* strokeLayout = &layout;
+        const Layout* strokeLayout = &plan.layout;
         FitResult strokeFit;
-        if (shrink) {
-            strokeFit = shrinkToFit(shaped, fontSize, lineSpacing, definition.enableWrap, static_cast<double>(width),
-                                    static_cast<double>(height));
+        if (plan.shrink) {
+            strokeFit = shrinkToFit(plan.shaped, fontSize, plan.lineSpacing, definition.enableWrap,
+                                    static_cast<double>(width), static_cast<double>(height));
             strokeFontSize = strokeFit.fontSize;
             strokeLayout = &strokeFit.layout;
         }
@@ -809,14 +860,14 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
             const double lineWidth = strokePercent * static_cast<double>(strokeFontSize) / 100.0;
             FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(lineWidth / 2.0 * 64.0)),
                            FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
-            tooLarge += drawLayout(canvas, shaped, *strokeLayout, strokeFontSize, rect,
+            tooLarge += drawLayout(canvas, plan.shaped, *strokeLayout, strokeFontSize, rect,
                                    premultiply(definition.stroke.strokeColor, definition.stroke.strokeAlpha), stroker);
             FT_Stroker_Done(stroker);
         }
     }
 
     // The fill goes over the stroke.
-    tooLarge += drawLayout(canvas, shaped, layout, fontSize, rect,
+    tooLarge += drawLayout(canvas, plan.shaped, plan.layout, fontSize, rect,
                            premultiply(definition.fontFillColor, definition.fontAlpha), nullptr);
     if (tooLarge > 0)
         log("getTextureDataForText: %d glyphs of \"%s\" at font size %lld reach beyond the largest text bitmap and "

@@ -8,6 +8,7 @@
 #include "gx/studio/format/binary_document.h"
 #include "gx/studio/format/internal/binary_children.h"
 #include "gx/studio/legacy_scene/internal/component_entry.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/files/file_utils.h"
 #include "gx/particles/particle_system_quad.h"
@@ -119,20 +120,26 @@ gx::Node* makeFileNode(const detail::ComponentEntry& entry, const std::string& f
     const std::string& className = entry.className;
     if (className == "GXSprite")
         return contains(filePath, ".png") || contains(filePath, ".pvr.gxz") ? gx::Sprite::create(filePath) : nullptr;
+    // Maps and particle lists are read once a load, however many components name them, and what each builds is
+    // taken from the load's budget.
+    gx::Node* node = nullptr;
+    if (className == "GXTMXTiledMap") {
+        if (contains(filePath, ".tmx"))
+            detail::buildMap(detail::loadedMap(filePath), filePath, node);
+        return node;
+    }
+    if (className == "GXParticleSystemQuad") {
+        if (!contains(filePath, ".plist"))
+            return nullptr;
+        detail::buildParticles(filePath, 0, node);
+        if (node)
+            node->setPosition(0, 0);
+        return node;
+    }
     // Every other kind reads its file again for each component that names it: the reads count toward the files a
     // scene load may nest.
     if (!detail::SceneLoadBudget::takeNestedFile(filePath, filePath))
         return nullptr;
-    if (className == "GXTMXTiledMap")
-        return contains(filePath, ".tmx") ? gx::TMXTiledMap::create(filePath) : nullptr;
-    if (className == "GXParticleSystemQuad") {
-        if (!contains(filePath, ".plist"))
-            return nullptr;
-        gx::ParticleSystemQuad* particles = gx::ParticleSystemQuad::create(filePath);
-        if (particles)
-            particles->setPosition(0, 0);
-        return particles;
-    }
     if (className == "GXArmature")
         return makeArmature(filePath, entry);
     if (className == "GUIComponent")

@@ -1,6 +1,7 @@
 #include "gx/studio/loader/game_map_reader.h"
 
 #include "gx/studio/loader/internal/common_options.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/resource_elements.h"
 #include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/files/file_utils.h"
@@ -116,24 +117,31 @@ gx::Node* GameMapReader::createNodeWithFlatBuffers(const flatbuffers::Table* nod
         return nullptr;
     const schema::ResourceRef* file = options->fileData();
     const std::string path = file ? detail::text(file->path()) : std::string();
-    gx::FileUtils* files = gx::FileUtils::getInstance();
-    // Each entry parses its map again: the reads count toward the files the load may nest.
-    if (file && file->resourceType() == 0 && !path.empty() && files->isFileExist(path) &&
-        detail::SceneLoadBudget::takeNestedFile(files->fullPathForFilename(path), path)) {
-        // A map file that does not parse has no layers to check, and shows the error with an empty layer name.
-        std::string badLayer;
-        gx::TMXMapInfo* info = gx::TMXMapInfo::create(path);
-        if (!info || findBadLayer(info, &badLayer))
-            return errorNode(options, badLayer);
-        gx::TMXTiledMap* map = gx::TMXTiledMap::create(path);
-        if (!map)
-            return nullptr;
-        // The map keeps its own size whatever the scene stored.
-        const gx::Size size = map->getContentSize();
-        apply(map, options);
-        map->setContentSize(size);
-        return map;
+    // Past the load's budget the entry is left out without its file being looked at.
+    if (file && file->resourceType() == 0 && !path.empty() && !detail::SceneLoadBudget::buildSpent() &&
+        gx::FileUtils::getInstance()->isFileExist(path)) {
+        // Entries naming one map share its one reading in the load, and what they ask of it.
+        detail::LoadedMap& loaded = detail::loadedMap(path);
+        if (!loaded.leftOut) {
+            // A map file that does not parse has no layers to check, and shows the error with an empty layer name.
+            if (loaded.info && loaded.gidCheck < 0)
+                loaded.gidCheck = findBadLayer(loaded.info, &loaded.badLayer) ? 1 : 0;
+            if (!loaded.info || loaded.gidCheck == 1)
+                return errorNode(options, loaded.info ? loaded.badLayer : std::string());
+            gx::Node* node = nullptr;
+            const detail::FileEntry built = detail::buildMap(loaded, path, node);
+            if (built == detail::FileEntry::Failed)
+                return nullptr;
+            if (built == detail::FileEntry::Built) {
+                // The map keeps its own size whatever the scene stored.
+                const gx::Size size = node->getContentSize();
+                apply(node, options);
+                node->setContentSize(size);
+                return node;
+            }
+        }
     }
+    // A stand-in keeps the stored name, transform and action tag, as for a missing file or one left out.
     gx::Node* node = gx::Node::create();
     if (node)
         apply(node, options);

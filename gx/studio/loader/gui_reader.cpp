@@ -3,6 +3,7 @@
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
 #include "gx/studio/format/internal/binary_children.h"
+#include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/studio/loader/studio_object_types.h"
 #include "gx/studio/loader/ui_file_directory.h"
 #include "gx/studio/loader/widget_properties_reader.h"
@@ -100,6 +101,8 @@ std::vector<std::string> findPngNames(const char* text, size_t length)
 gx::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
 {
     const std::string name = fileName ? fileName : "";
+    // What its widgets build (their texts) draws on one load's budget, or on the budget of the load it is part of.
+    const detail::SceneLoadBudget budget(name);
     setUiFileDirectory(directoryOf(name));
     const gx::Data data = gx::FileUtils::getInstance()->getDataFromFile(name);
     if (data.isNull() || data.getSize() <= 0) {
@@ -131,6 +134,7 @@ gx::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
 gx::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
 {
     const std::string name = fileName ? fileName : "";
+    const detail::SceneLoadBudget budget(name);
     setUiFileDirectory(directoryOf(name));
     gx::FileUtils* files = gx::FileUtils::getInstance();
     const gx::Data data = files->getDataFromFile(files->fullPathForFilename(name));

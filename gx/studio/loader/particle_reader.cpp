@@ -1,6 +1,7 @@
 #include "gx/studio/loader/particle_reader.h"
 
 #include "gx/studio/loader/internal/common_options.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/resource_elements.h"
 #include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/files/file_utils.h"
@@ -61,16 +62,19 @@ gx::Node* ParticleReader::createNodeWithFlatBuffers(const flatbuffers::Table* no
         return nullptr;
     const schema::ResourceRef* file = options->fileData();
     const std::string path = file ? detail::text(file->path()) : std::string();
-    gx::FileUtils* files = gx::FileUtils::getInstance();
-    // Each entry parses its file again: the reads count toward the files the load may nest.
-    if (file && file->resourceType() == 0 && !path.empty() && files->isFileExist(path) &&
-        detail::SceneLoadBudget::takeNestedFile(files->fullPathForFilename(path), path)) {
-        gx::ParticleSystemQuad* particles = gx::ParticleSystemQuad::create(path);
-        if (!particles)
+    // Past the load's budget the entry is left out without its file being looked at.
+    if (file && file->resourceType() == 0 && !path.empty() && !detail::SceneLoadBudget::buildSpent() &&
+        gx::FileUtils::getInstance()->isFileExist(path)) {
+        // Entries naming one file share its one reading in the load.
+        gx::Node* node = nullptr;
+        const detail::FileEntry built = detail::buildParticles(path, 0, node);
+        if (built == detail::FileEntry::Failed)
             return nullptr;
-        apply(particles, options);
-        particles->setPositionType(gx::ParticleSystem::PositionType::EMITTER);
-        return particles;
+        if (auto* particles = dynamic_cast<gx::ParticleSystemQuad*>(node)) {
+            apply(particles, options);
+            particles->setPositionType(gx::ParticleSystem::PositionType::EMITTER);
+            return particles;
+        }
     }
     // A stand-in keeps the stored name, transform and action tag for the scene's layout and timelines.
     gx::Node* node = gx::Node::create();

@@ -1,12 +1,14 @@
 #include "gx/studio/loader/internal/scene_buffer.h"
 
 #include "gx/studio/loader/action_timeline_cache.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/studio_loader.h"
 #include "gx/files/file_utils.h"
 #include "gx/base/log.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 namespace studio::detail {
 namespace {
@@ -22,9 +24,14 @@ struct LoadBudget
     size_t nodesLeft = 0;
     int64_t nestedBytesLeft = 0;
     size_t nestedFramesLeft = 0;
+    size_t buildBytesLeft = 0;
     bool nodesLogged = false;
     bool bytesLogged = false;
     bool framesLogged = false;
+    // Past the build budget every later entry is left out: refusing costs the same however much it would build.
+    bool buildSpent = false;
+    // The files being loaded, innermost last: build refusals name the file whose entry asked.
+    std::vector<std::string> files;
 };
 LoadBudget s_budget;
 
@@ -133,20 +140,56 @@ void refuse(bool& logged, const char* format, const std::string& file, unsigned 
 
 } // namespace
 
-SceneLoadBudget::SceneLoadBudget()
+SceneLoadBudget::SceneLoadBudget(const std::string& file)
 {
     if (s_budget.scopes == 0) {
         s_budget = LoadBudget();
         s_budget.nodesLeft = gx::StudioLoader::kMaxNodesPerLoad;
         s_budget.nestedBytesLeft = static_cast<int64_t>(gx::StudioLoader::kMaxNestedBytesPerLoad);
         s_budget.nestedFramesLeft = timeline::ActionTimelineCache::kMaxFrames;
+        s_budget.buildBytesLeft = gx::StudioLoader::kMaxBuildBytesPerLoad;
     }
     ++s_budget.scopes;
+    // A scope without a name of its own belongs to the file around it.
+    if (!file.empty())
+        s_budget.files.push_back(file);
+    else
+        s_budget.files.push_back(s_budget.files.empty() ? std::string("a scene") : s_budget.files.back());
 }
 
 SceneLoadBudget::~SceneLoadBudget()
 {
-    --s_budget.scopes;
+    s_budget.files.pop_back();
+    if (--s_budget.scopes == 0)
+        forgetFilesOfLoad();
+}
+
+bool SceneLoadBudget::inLoad()
+{
+    return s_budget.scopes > 0;
+}
+
+bool SceneLoadBudget::buildSpent()
+{
+    return s_budget.scopes > 0 && s_budget.buildSpent;
+}
+
+bool SceneLoadBudget::takeBuild(size_t bytes)
+{
+    if (s_budget.scopes == 0)
+        return true;
+    if (s_budget.buildSpent)
+        return false;
+    if (bytes > s_budget.buildBytesLeft) {
+        constexpr auto kBudget = static_cast<unsigned long long>(gx::StudioLoader::kMaxBuildBytesPerLoad);
+        gx::log("StudioLoader: \"%s\" builds more than %llu bytes of texts, tiles and particles in one load; the "
+                "entries past the budget are left out",
+                s_budget.files.back().c_str(), kBudget);
+        s_budget.buildSpent = true;
+        return false;
+    }
+    s_budget.buildBytesLeft -= bytes;
+    return true;
 }
 
 bool SceneLoadBudget::takeBuffer(const uint8_t* data, size_t size, const std::string& file)

@@ -147,7 +147,7 @@ gx::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, Atta
     // A director purge since the last load may have emptied the factory.
     registerObjectTypes();
     // The files its components read, and the armatures they build, draw on one budget.
-    const detail::SceneLoadBudget budget;
+    const detail::SceneLoadBudget budget(fileName);
     const std::string extension = gx::FileUtils::getInstance()->getFileExtension(fileName);
     gx::Node* node = nullptr;
     if (extension == ".json")

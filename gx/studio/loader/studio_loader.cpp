@@ -211,7 +211,7 @@ Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const st
                                const NodeLoadCallback& callback, unsigned depth, bool simulator)
 {
     // Counted before the whole buffer is verified: verifying shared tables costs each reference too.
-    const studio::detail::SceneLoadBudget budget;
+    const studio::detail::SceneLoadBudget budget(name);
     if (!studio::detail::SceneLoadBudget::takeBuffer(bytes, size, name))
         return nullptr;
     const studio::schema::SceneFile* scene = studio::detail::verifiedSceneFile(bytes, size);
@@ -233,7 +233,7 @@ Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const st
 Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback)
 {
     const LoadScope scope(this);
-    const studio::detail::SceneLoadBudget budget;
+    const studio::detail::SceneLoadBudget budget("a scene tree");
     if (!studio::detail::SceneLoadBudget::takeEntries(tree, "a scene tree"))
         return nullptr;
     return walk(tree, callback, 0);

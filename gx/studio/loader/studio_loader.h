@@ -40,6 +40,14 @@ public:
     static constexpr std::size_t kMaxNodesPerLoad = 16384;
     /** Bytes of nested scene files one load may read over all its references (a file named twice counts twice). */
     static constexpr std::size_t kMaxNestedBytesPerLoad = std::size_t{16} << 20;
+    /** Bytes one load's entries may build, each entry's taken before it builds: a text's bitmap, 96 a glyph or tile
+     *  quad, 4 a tile map cell, a particle system's particles, and kBuildBytesPerNode for each node they make. Quads
+     *  and bitmaps are kept once more in GL, and a node holds more than its share: about 64 MB in all. The entry
+     *  that does not fit and every entry after it are left out (a plain node, or the widget without its text). */
+    static constexpr std::size_t kMaxBuildBytesPerLoad = std::size_t{16} << 20;
+    /** What each node an entry makes counts toward kMaxBuildBytesPerLoad (the map and its layers, a particle system,
+     *  a text's sprite or letter batch), as kMaxNodesPerLoad allows a node. */
+    static constexpr std::size_t kBuildBytesPerNode = 4096;
 
     /** Called with each node of a tree but the root, after its subtree is complete and it was attached. */
     using NodeLoadCallback = std::function<void(Ref*)>;

@@ -6,6 +6,7 @@
 #include "gx/studio/legacy_scene/com_audio.h"
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/loader/gui_reader.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/nested_scene_guard.h"
 #include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/studio/loader/widget_properties_reader.h"
@@ -88,6 +89,8 @@ Node* StudioLoader::createNodeFromJson(const std::string& filename)
 Node* StudioLoader::loadNodeWithFile(const std::string& filename)
 {
     const LoadScope scope(this);
+    // The scope the content's own joins: what the file's entries build is logged under its name.
+    const studio::detail::SceneLoadBudget budget(filename);
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(filename);
     // A scene that includes itself, or one nested too deep, is refused here as the binary road refuses it.
@@ -324,14 +327,16 @@ Node* StudioLoader::loadJsonParticle(const rapidjson::Value& options)
 {
     DictionaryHelper* json = DictionaryHelper::getInstance();
     const char* plist = json->getStringValue(options, "plistFile");
-    // Each entry parses its file again: the reads count toward the files the load may nest.
-    if (!plist || !*plist ||
-        !studio::detail::SceneLoadBudget::takeNestedFile(FileUtils::getInstance()->fullPathForFilename(plist), plist))
+    if (!plist || !*plist)
         return nullptr;
-    ParticleSystemQuad* particles = ParticleSystemQuad::create(plist);
+    // Entries naming one file share its one reading in the load; the particles asked for count with the file's.
+    const int total = json->getIntValue(options, "particleNum");
+    Node* node = nullptr;
+    studio::detail::buildParticles(plist, total, node);
+    auto* particles = dynamic_cast<ParticleSystemQuad*>(node);
     if (!particles)
         return nullptr;
-    particles->setTotalParticles(json->getIntValue(options, "particleNum"));
+    particles->setTotalParticles(total);
     applyJsonNodeProperties(particles, options);
     return particles;
 }
@@ -341,9 +346,10 @@ Node* StudioLoader::loadJsonTileMap(const rapidjson::Value& options)
     DictionaryHelper* json = DictionaryHelper::getInstance();
     const std::string file = textOr(json->getStringValue(options, "tmxFile"));
     if (!file.empty()) {
-        const bool fits =
-            studio::detail::SceneLoadBudget::takeNestedFile(FileUtils::getInstance()->fullPathForFilename(file), file);
-        return fits ? TMXTiledMap::create(file) : nullptr;
+        // Entries naming one map share its one reading in the load.
+        Node* node = nullptr;
+        studio::detail::buildMap(studio::detail::loadedMap(file), file, node);
+        return node;
     }
     const std::string xml = textOr(json->getStringValue(options, "tmxString"));
     const std::string resources = textOr(json->getStringValue(options, "resourcePath"));

@@ -2,6 +2,7 @@
 
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/loader/internal/common_options.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/reader_support.h"
 #include "gx/studio/loader/internal/resource_elements.h"
 #include "gx/ui/text_atlas.h"
@@ -30,8 +31,8 @@ void apply(TextAtlas* atlas, const schema::TextAtlasProps* options)
     if (map && map->resourceType() == 0) {
         const std::string path = detail::text(map->path());
         if (detail::fileExists(path))
-            atlas->setProperty(detail::text(options->labelText()), path, options->charWidth(), options->charHeight(),
-                               detail::text(options->startChar()));
+            atlas->setProperty(detail::glyphsWithinBudget(detail::text(options->labelText())), path,
+                               options->charWidth(), options->charHeight(), detail::text(options->startChar()));
     }
     WidgetReader::getInstance()->setPropsWithFlatBuffers(
         atlas, reinterpret_cast<const flatbuffers::Table*>(options->baseOptions()));
@@ -62,7 +63,7 @@ void TextAtlasReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
     const rapidjson::Value& map = json->getSubDictionary(options, "charMapFileData");
     if (json->getIntValue(map, "resourceType", 0) == 0) {
         // A map without "path" or "startCharMap" gets the empty text for it.
-        atlas->setProperty(json->getStringValue(options, "stringValue", "12345678"),
+        atlas->setProperty(detail::glyphsWithinBudget(json->getStringValue(options, "stringValue", "12345678")),
                            resolveJsonResourcePath(map, "path", 0), json->getIntValue(options, "itemWidth", 24),
                            json->getIntValue(options, "itemHeight", 32),
                            json->getStringValue(options, "startCharMap", ""));
@@ -96,7 +97,7 @@ void TextAtlasReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument*
             startChar = value;
     });
     if (map.kind == 0)
-        atlas->setProperty(text, map.path, itemWidth, itemHeight, startChar);
+        atlas->setProperty(detail::glyphsWithinBudget(text), map.path, itemWidth, itemHeight, startChar);
     applyPendingProperties(atlas);
 }
 
@@ -144,7 +145,7 @@ void TextAtlasReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers:
 
 gx::Node* TextAtlasReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply);
 }
 
 } // namespace studio

@@ -2,6 +2,7 @@
 
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/loader/internal/common_options.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/reader_support.h"
 #include "gx/studio/loader/internal/resource_elements.h"
 #include "gx/studio/loader/internal/text_effects.h"
@@ -28,7 +29,9 @@ void apply(TextBMFont* label, const schema::TextBMFontProps* options)
             gx::FontAtlasCache::getFontAtlasFNT(path, gx::Vec2::ZERO))
             label->setFntFile(path);
     }
-    label->setString(detail::storedText(options->labelText(), options->isLocalized()));
+    // Its glyph quads are taken from the load's budget first.
+    const std::string shown = detail::storedText(options->labelText(), options->isLocalized());
+    label->setString(detail::textWithinBudget(label->getVirtualRenderer(), shown));
     WidgetReader::getInstance()->setPropsWithFlatBuffers(
         label, reinterpret_cast<const flatbuffers::Table*>(options->baseOptions()));
     label->ignoreContentAdaptWithSize(true);
@@ -59,7 +62,8 @@ void TextBMFontReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const 
     // A font without "path" resolves to the empty name, which the widget ignores.
     if (json->getIntValue(font, "resourceType", 0) == 0)
         label->setFntFile(resolveJsonResourcePath(font, "path", 0));
-    label->setString(json->getStringValue(options, "text", "Text Label"));
+    label->setString(detail::textWithinBudget(label->getVirtualRenderer(),
+                                              json->getStringValue(options, "text", "Text Label")));
     setColorPropsFromJsonDictionary(label, options);
 }
 
@@ -69,15 +73,19 @@ void TextBMFontReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument
     if (!label)
         return;
     beginPendingProperties(label);
+    // Shown once the font is known, so its glyphs are weighed first.
+    const char* shown = nullptr;
     forEachOwnBinaryKey(label, loader, options, [&](const char* key, const char* value, const BinaryNode* child) {
         if (is(key, "fileNameData")) {
             const ResolvedResource font = resolveBinaryResource(loader, child);
             if (font.kind == 0)
                 label->setFntFile(font.path);
         } else if (is(key, "text")) {
-            label->setString(value);
+            shown = value;
         }
     });
+    if (shown)
+        label->setString(detail::textWithinBudget(label->getVirtualRenderer(), shown));
     applyPendingProperties(label);
 }
 
@@ -116,7 +124,7 @@ void TextBMFontReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers
 
 gx::Node* TextBMFontReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply);
 }
 
 } // namespace studio

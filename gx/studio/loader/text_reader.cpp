@@ -3,6 +3,7 @@
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
 #include "gx/studio/loader/internal/common_options.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/reader_support.h"
 #include "gx/studio/loader/internal/resource_elements.h"
 #include "gx/studio/loader/internal/text_effects.h"
@@ -54,8 +55,6 @@ void apply(Text* text, const schema::TextProps* options)
     text->setTextVerticalAlignment(vertical(options->verticalAlignmentType()));
     detail::applyTextEffects(text, options);
 
-    text->setString(detail::storedText(options->labelText(), options->isLocalized()));
-
     // The editor's colour is the text colour; the node keeps the colour it had.
     const schema::NodeCommonOptions* base = options->baseOptions();
     const gx::Color3B nodeColor = text->getColor();
@@ -63,6 +62,10 @@ void apply(Text* text, const schema::TextProps* options)
     text->setColor(nodeColor);
     if (base && base->color())
         text->setTextColor(detail::colorOf(*base->color()));
+
+    // Last of what the bitmap shows, so it is drawn once, and only when the load's budget takes it.
+    const std::string shown = detail::storedText(options->labelText(), options->isLocalized());
+    text->setString(detail::textWithinBudget(text->getVirtualRenderer(), shown));
 
     text->setUnifySizeEnabled(false);
     text->ignoreContentAdaptWithSize(!options->isCustomSize());
@@ -104,7 +107,7 @@ void TextReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidj
         text->setTextVerticalAlignment(vertical(json->getIntValue(options, "vAlignment", 0)));
     setColorPropsFromJsonDictionary(text, options);
     detail::moveNodeColorIntoText(text);
-    text->setString(content);
+    text->setString(detail::textWithinBudget(text->getVirtualRenderer(), content));
 }
 
 void TextReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
@@ -114,11 +117,13 @@ void TextReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* load
         return;
     beginPendingProperties(text);
     const std::string prefix = uiFileDirectory();
+    // Shown once the font, size and area are known, so its bitmap is drawn once and weighed first.
+    const char* shown = nullptr;
     forEachOwnBinaryKey(text, loader, options, [&](const char* key, const char* value, const BinaryNode*) {
         if (is(key, "touchScaleEnable")) {
             text->setTouchScaleChangeEnabled(textToBool(value));
         } else if (is(key, "text")) {
-            text->setString(value);
+            shown = value;
         } else if (is(key, "fontSize")) {
             text->setFontSize(static_cast<float>(textToInt(value)));
         } else if (is(key, "fontName")) {
@@ -135,6 +140,8 @@ void TextReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* load
             text->setTextVerticalAlignment(vertical(textToInt(value)));
         }
     });
+    if (shown)
+        text->setString(detail::textWithinBudget(text->getVirtualRenderer(), shown));
     applyPendingProperties(text);
 }
 
@@ -213,7 +220,7 @@ void TextReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Tabl
 
 gx::Node* TextReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply);
 }
 
 } // namespace studio

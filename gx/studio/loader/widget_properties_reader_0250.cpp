@@ -1,4 +1,5 @@
 #include "gx/studio/format/dictionary_helper.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/widget_properties_reader.h"
 #include "gx/studio/loader/widget_reader.h"
 #include "gx/scene/font_definition.h"
@@ -242,7 +243,6 @@ void WidgetPropertiesReader0250::setPropsForLabelFromJsonDictionary(Widget* widg
         return;
     setPropsForWidgetFromJsonDictionary(widget, options);
     label->setTouchScaleChangeEnabled(boolOf(options, "touchScaleEnable"));
-    label->setString(textOf(options, "text"));
     if (has(options, "fontSize"))
         label->setFontSize(static_cast<float>(intOf(options, "fontSize")));
     if (has(options, "fontName"))
@@ -253,6 +253,8 @@ void WidgetPropertiesReader0250::setPropsForLabelFromJsonDictionary(Widget* widg
         label->setTextHorizontalAlignment(static_cast<gx::TextHAlignment>(intOf(options, "hAlignment")));
     if (has(options, "vAlignment"))
         label->setTextVerticalAlignment(static_cast<gx::TextVAlignment>(intOf(options, "vAlignment")));
+    // Once its font, size and area are known: its bitmap is drawn once, and only when the load's budget takes it.
+    label->setString(detail::textWithinBudget(label->getVirtualRenderer(), textOf(options, "text")));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 
@@ -268,8 +270,8 @@ void WidgetPropertiesReader0250::setPropsForLabelAtlasFromJsonDictionary(Widget*
     const std::string map = textOf(options, "charMapFile");
     // The cells stay in pixels of the image: the character map divides by the content scale factor itself.
     if (complete && !map.empty())
-        atlas->setProperty(textOf(options, "stringValue"), m_filePath + map, intOf(options, "itemWidth"),
-                           intOf(options, "itemHeight"), textOf(options, "startCharMap"));
+        atlas->setProperty(detail::glyphsWithinBudget(textOf(options, "stringValue")), m_filePath + map,
+                           intOf(options, "itemWidth"), intOf(options, "itemHeight"), textOf(options, "startCharMap"));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 
@@ -281,7 +283,7 @@ void WidgetPropertiesReader0250::setPropsForLabelBMFontFromJsonDictionary(Widget
         return;
     setPropsForWidgetFromJsonDictionary(widget, options);
     label->setFntFile(m_filePath + textOf(options, "fileName"));
-    label->setString(textOf(options, "text"));
+    label->setString(detail::textWithinBudget(label->getVirtualRenderer(), textOf(options, "text")));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 

@@ -2,13 +2,11 @@
 // What every node reader does the same way: its one shared instance, and applying or building from a table only
 // when it verifies as the reader's own kind.
 
+#include "gx/studio/loader/internal/common_options.h"
 #include "gx/studio/loader/internal/scene_buffer.h"
+#include "gx/scene/node.h"
 
 #include <new>
-
-namespace gx {
-class Node;
-}
 
 namespace studio::detail {
 
@@ -41,6 +39,30 @@ gx::Node* createVerified(const flatbuffers::Table* table, void (*apply)(Target*,
     if (target)
         apply(target, options);
     return target;
+}
+
+/**
+ * createVerified for a kind whose text draws on the load's budget. An entry the budget leaves out (the one that
+ * does not fit, and every entry after it, which are not built at all) gets a plain node with its common options
+ * instead, as an entry whose map or particle file is left out does.
+ */
+template <typename Target, typename Props>
+gx::Node* createVerifiedWithinBudget(const flatbuffers::Table* table, void (*apply)(Target*, const Props*))
+{
+    const auto* options = verifiedOptions<Props>(table);
+    if (!options)
+        return nullptr;
+    if (!SceneLoadBudget::buildSpent()) {
+        Target* target = Target::create();
+        if (target)
+            apply(target, options);
+        if (!SceneLoadBudget::buildSpent())
+            return target;
+    }
+    gx::Node* standIn = gx::Node::create();
+    if (standIn)
+        applyNodeCommonOptions(standIn, options->baseOptions());
+    return standIn;
 }
 
 /** The same, then the table's common options applied by applyBase(target, baseOptions), after the kind's own. */

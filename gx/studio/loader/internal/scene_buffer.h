@@ -51,12 +51,14 @@ bool readSceneShape(const uint8_t* data, size_t size, size_t entryLimit, SceneSh
 /**
  * One load's budget, which the files it nests share: the outermost scope starts it, the scopes of nested files draw
  * on it. Sharing (a table reached from many parents) and nesting (a file named many times) make many nodes from few
- * bytes, so what a load may build is counted here. A refusal logs one line per load and kind. Main thread only.
+ * bytes, and entries within their own caps add up, so what a load may build is counted here: its nodes, the bytes
+ * of the files it nests and of what its entries build. A refusal logs one line per load and kind. Main thread only.
  */
 class SceneLoadBudget
 {
 public:
-    SceneLoadBudget();
+    /** A scope for the file named in the log lines of what its entries build; unnamed, the file around it. */
+    explicit SceneLoadBudget(const std::string& file = std::string());
     ~SceneLoadBudget();
     SceneLoadBudget(const SceneLoadBudget&) = delete;
     SceneLoadBudget& operator=(const SceneLoadBudget&) = delete;
@@ -73,6 +75,14 @@ public:
     static bool takeNestedFile(const std::string& fullPath, const std::string& file);
     /** Takes the frames a nested file's timeline copy makes; false when fewer are left. */
     static bool takeNestedFrames(const uint8_t* data, size_t size, const std::string& file);
+    /** Inside a load, takes the bytes an entry will build (StudioLoader::kMaxBuildBytesPerLoad in all) before it
+     *  builds them; false when fewer are left, and for every entry after that one, which leave them out. Outside a
+     *  load always true. */
+    static bool takeBuild(size_t bytes);
+    /** Whether the running load refused what an entry would build: later entries are left out unbuilt. */
+    static bool buildSpent();
+    /** Whether a load is running. */
+    static bool inLoad();
 };
 
 /** False only while a benchmark measures loading without verification. */
