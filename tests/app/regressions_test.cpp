@@ -442,8 +442,10 @@ TEST_F(Regression, TheClientsOutputIsQuietAndTheSystemsDiagnosticsGoToTheDebugLo
         begin = end + 1;
     }
     const std::string debugLog = TempDir::read(writable.at("files/debug.log")).value_or("");
+    // The sample's music through the simple audio engine is loaded, not started: the engine says why there.
     for (const char* text : {"SDK configuration incomplete: ", "SDKImpl::login --------------\n",
-                             "no version URL is set\n", "I/AudioEngine: OpenAL was initialized successfully!\n"})
+                             "no version URL is set\n", "I/AudioEngine: OpenAL was initialized successfully!\n",
+                             "is loaded, not started: the audio manager is in its effects-only mode"})
         EXPECT_NE(debugLog.find(text), std::string::npos) << text << "\n" << debugLog;
     EXPECT_EQ(debugLog.find("AudioEngine-inl"), std::string::npos) << debugLog;
 }

@@ -360,6 +360,15 @@ void AudioManager::playBackgroundMusic(const std::string& filePath, bool loop)
     _backgroundMusic->setNumberOfLoops(loop ? -1 : 0);
     if (_willPlayBackgroundMusic && !_mute)
         _backgroundMusic->play();
+    else if (_mode == kModeEffectsOnly && !_mute && _enabled && _backgroundMusic->audioSourcePlayer() &&
+             !_backgroundMusic->isPlaying() && !_loggedMusicNotStarted) {
+        // Nothing a game calls leaves this mode, so without this line its music is silent with no word why.
+        _loggedMusicNotStarted = true;
+        log("SimpleAudioEngine: the music \"%s\" is loaded, not started: the audio manager is in its effects-only "
+            "mode, which plays no music; play music through gxexp.AudioEngine:play2d (later such calls are not "
+            "logged)",
+            filePath.c_str());
+    }
 }
 
 void AudioManager::stopBackgroundMusic()

@@ -149,6 +149,8 @@ public:
     LongAudioSource* audioSourceLoad(const std::string& filePath, int channel);
 
     void preloadBackgroundMusic(const std::string& filePath);
+    /** Starts the track in a mode that plays music, or when the same file is loaded already (rewinding plays); the
+     *  effects-only mode loads a new file without starting it and logs that, once a manager. */
     void playBackgroundMusic(const std::string& filePath, bool loop);
     void stopBackgroundMusic();
     void pauseBackgroundMusic();
@@ -182,6 +184,7 @@ private:
     int _mode = 0;
     std::function<void()> _completionListener;
     bool _willPlayBackgroundMusic = false;
+    bool _loggedMusicNotStarted = false;
     bool _mute = false;
     bool _resigned = false;
     bool _interrupted = false;

@@ -3,6 +3,7 @@
 #include "gx/audio/simple/platform_audio_engine.h"
 #include "gx/files/file_utils.h"
 #include "gx/files/unusable_file_report.h"
+#include "gx/base/log.h"
 #include "gx/base/script_engine_manager.h"
 
 #include <new>
@@ -14,6 +15,7 @@ namespace {
 
 SimpleAudioEngine* s_instance = nullptr;
 bool s_started = false;
+bool s_loggedDroppedVolume = false;
 
 std::string fullPath(const char* filePath)
 {
@@ -41,6 +43,19 @@ gx::simple_audio::PlatformAudioEngine* ifStarted()
     return s_started ? gx::simple_audio::PlatformAudioEngine::sharedEngine() : nullptr;
 }
 
+// A volume set before the engine started has nowhere to go: a game restoring its player's volume at start would
+// play at full volume and read 0 back, so the first such call is logged.
+void logDroppedVolume(const char* which, float volume)
+{
+    if (s_loggedDroppedVolume)
+        return;
+    s_loggedDroppedVolume = true;
+    gx::log("SimpleAudioEngine: the %s volume %.2f is dropped: the engine has not started; volumes hold only once a "
+            "load or play (preloadEffect, playEffect, preloadMusic, playMusic) has started it (later such calls are "
+            "not logged)",
+            which, static_cast<double>(volume));
+}
+
 // Minimum then maximum, written so that NaN becomes 1.
 float clampVolume(float volume)
 {
@@ -64,6 +79,7 @@ void SimpleAudioEngine::end()
     if (s_started)
         gx::simple_audio::PlatformAudioEngine::end();
     s_started = false;
+    s_loggedDroppedVolume = false;
 }
 
 bool SimpleAudioEngine::isStarted()
@@ -134,6 +150,8 @@ void SimpleAudioEngine::setBackgroundMusicVolume(float volume)
 {
     if (auto* engine = ifStarted())
         engine->setBackgroundMusicVolume(clampVolume(volume));
+    else
+        logDroppedVolume("music", volume);
 }
 
 float SimpleAudioEngine::getEffectsVolume()
@@ -146,6 +164,8 @@ void SimpleAudioEngine::setEffectsVolume(float volume)
 {
     if (auto* engine = ifStarted())
         engine->setEffectsVolume(clampVolume(volume));
+    else
+        logDroppedVolume("effects", volume);
 }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain)

@@ -2,7 +2,7 @@
 // gx::simple_audio::SimpleAudioEngine: the front of the simple audio engine (one background music track and short
 // effects), called by scripts and the studio's audio component. It starts nothing by itself: the audio session, the
 // OpenAL device and the platform side come into being on the first load or play, and until then every other call does
-// nothing or answers zero.
+// nothing or answers zero (the first volume dropped so is logged).
 
 namespace gx::simple_audio {
 
@@ -11,7 +11,8 @@ class SimpleAudioEngine
 public:
     /** The front, made on first call; null when it could not be allocated. */
     static SimpleAudioEngine* getInstance();
-    /** Deletes the front; when a load or play started the platform side, shuts it down. Harmless when repeated. */
+    /** Deletes the front; when a load or play started the platform side, shuts it down. Harmless when repeated.
+     *  A volume dropped after it is logged again. */
     static void end();
     /** Whether a load or play started the platform side (until end). */
     static bool isStarted();

@@ -6,9 +6,11 @@
 #include "gx/files/file_utils.h"
 #include "gx/platform/gl_view.h"
 #include "gx/platform/linux/gx_eagl_view_linux.h"
+#include "gx/platform/linux/native_text_input_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/base/log.h"
 #include "gx/base/problem_log.h"
+#include "gx/base/string_utils.h"
 #include "gx/director/director.h"
 
 #include <cerrno>
@@ -217,6 +219,32 @@ bool parseLine(const std::string& line, InputReplay::Event* event, bool* hasEven
     return true;
 }
 
+// Text the edit box being edited does not take is dropped with the cause: no box, text that is not UTF-8, or a box
+// that refuses it, as an edit box refuses a change past its maximum length (whole, not cut).
+void deliverText(const InputReplay::Event& event, int frame)
+{
+    const NativeTextInputLinux* view = StandInControl::getEditingTextView();
+    if (!view) {
+        logProblem("InputReplay: no edit box is being edited at frame %d; the scripted text is dropped", frame);
+        return;
+    }
+    const bool typed = event.kind == InputReplay::Kind::TextTyped;
+    // A return types a line break only in a multi-line view; a single-line view always takes it.
+    const std::string text = typed ? event.text : std::string("\n");
+    std::u16string units;
+    if (!StringUtils::UTF8ToUTF16(text, units)) {
+        logProblem("InputReplay: line %d: the typed text is not UTF-8; it is dropped", event.line);
+        return;
+    }
+    // Measured before the edit: the delivery runs the box's handlers, which may free the view.
+    const size_t wouldHold = view->getText().size() + units.size();
+    const bool taken = typed ? StandInControl::typeEditBoxText(text) : StandInControl::pressEditBoxReturn();
+    if (!taken)
+        logProblem("InputReplay: line %d: the edit box being edited refuses the %s: with it the box would hold %zu "
+                   "characters (UTF-16 units), more than its maximum length; the scripted text is dropped",
+                   event.line, typed ? "typed text" : "line break", wouldHold);
+}
+
 } // namespace
 
 void InputReplay::setControl(const std::string& name, Control control)
@@ -283,10 +311,7 @@ void InputReplay::deliver(int frame)
         // Each scripted event is the system delivering one: an entry, so a turn.
         const Turn turn;
         if (isText(event.kind)) {
-            const bool taken = event.kind == Kind::TextTyped ? StandInControl::typeEditBoxText(event.text)
-                                                             : StandInControl::pressEditBoxReturn();
-            if (!taken)
-                logProblem("InputReplay: no edit box is being edited at frame %d; the scripted text is dropped", frame);
+            deliverText(event, frame);
             continue;
         }
         if (event.kind == Kind::Control) {

@@ -92,7 +92,8 @@ public:
     /** Hands over every event not yet delivered whose frame is at most the given one, in list order: touches to
      *  the director's GL view through its platform view, keys to the director's event dispatcher, text to the edit
      *  box being edited, control lines to their control. Events that find no view are dropped with one log line;
-     *  text with no box being edited is dropped with a log line each. */
+     *  text no box takes (none is being edited, the text is not UTF-8, the box refuses it as past its maximum
+     *  length) is dropped with a log line each that says which. */
     void deliver(int frame);
 
     const std::vector<Event>& getEvents() const { return m_events; }
