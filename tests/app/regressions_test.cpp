@@ -1660,11 +1660,12 @@ d:getScheduler():scheduleScriptFunc(function() k = k + 1 if at[k] then at[k]() e
 // Every scene that entered gets one exit and one cleanup, by the run's end at the latest.
 TEST_F(Regression, Issue179_ASceneChangeAskedFromAHandlerAppliesOnceTheChangeRunningItIsDone)
 {
-    // A, then B, C and D pushed on frames 2 to 4.
-    const std::vector<std::string> fourScenes = {
-        "A enter",      "A enterTransitionFinish", "A exitTransitionStart", "A exit", "B enter",
-        "B enterTransitionFinish", "B exitTransitionStart", "B exit", "C enter", "C enterTransitionFinish",
-        "C exitTransitionStart", "C exit", "D enter", "D enterTransitionFinish"};
+    // A, then B, C and D pushed on frames 2 to 4 (each case pushes C on frame 3).
+    const std::vector<std::string> fourScenes = {"A enter", "A enterTransitionFinish", "A exitTransitionStart",
+                                                 "A exit", "B enter", "B enterTransitionFinish",
+                                                 "B exitTransitionStart", "B exit", "C enter",
+                                                 "C enterTransitionFinish", "C exitTransitionStart", "C exit",
+                                                 "D enter", "D enterTransitionFinish"};
     const char* const pushFour = "at[2] = function() d:pushScene(S('B')) end\n"
                                  "at[4] = function() d:pushScene(S('D')) end\n";
     const struct

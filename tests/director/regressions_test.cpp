@@ -733,6 +733,16 @@ private:
     std::function<void()> m_handler;
 };
 
+// Pops the scenes the stack holds, with a frame after each: only the last pop ends the game.
+void expectTheStackHolds(test::SceneScript& script, int stacked)
+{
+    for (int i = 1; i < stacked; ++i)
+        script.perform("pop frame");
+    EXPECT_FALSE(Director::getInstance()->isEnding());
+    script.perform("pop");
+    EXPECT_TRUE(Director::getInstance()->isEnding()) << "the last pop ends the game";
+}
+
 // On a still screen (ten unmarked frames) the director draws about once a second, and scene changes switch only in
 // a drawn frame: of the changes only a replace marked the frame, and a key did not mark it as a touch does. A BACK
 // that popped a dialog left it up for a second, and the next BACK popped again. Each change and each key now marks
@@ -827,11 +837,7 @@ TEST(Regression, Issue174_SceneChangesAskedTogetherApplyAsIfInOrder)
         script.perform(c.script);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(director->getRunningScene(), script.scene(c.running));
-        for (int i = 1; i < c.stacked; ++i)
-            script.perform("pop frame");
-        EXPECT_FALSE(director->isEnding());
-        script.perform("pop");
-        EXPECT_TRUE(director->isEnding()) << "the last pop ends the game";
+        expectTheStackHolds(script, c.stacked);
     }
 }
 
@@ -1014,11 +1020,7 @@ TEST(Regression, Issue179_AChangeAskedFromAHandlerOfAChangeAppliesOnceThatChange
         script.perform(c.change);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(director->getRunningScene(), script.scene(c.running));
-        for (int i = 1; i < c.stacked; ++i)
-            script.perform("pop frame");
-        EXPECT_FALSE(director->isEnding());
-        script.perform("pop");
-        EXPECT_TRUE(director->isEnding()) << "the last pop ends the game";
+        expectTheStackHolds(script, c.stacked);
     }
 }
 

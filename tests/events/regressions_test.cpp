@@ -210,6 +210,27 @@ TEST_F(Regression, Issue164_ADispatcherReleasedByItsOwnListenerFinishesTheDelive
     }
 }
 
+// Two nodes added to the scene, and a keyboard listener filed for the first that counts the keys it hears; the
+// listener is kept by its owner (the caller releases it), as a script keeps it across a move.
+struct ListenerOnTwoNodes
+{
+    EventListenerKeyboard* listener;
+    Node* first;
+    Node* second;
+};
+ListenerOnTwoNodes listenerOnTheFirstOfTwoNodes(Scene* scene, EventDispatcher* dispatcher, int* heard)
+{
+    Node* first = Node::create();
+    Node* second = Node::create();
+    scene->addChild(first);
+    scene->addChild(second);
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyPressed = [heard](EventKeyboard::KeyCode, Event*) { ++*heard; };
+    listener->retain();
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, first);
+    return {listener, first, second};
+}
+
 // A listener filed with scene-graph priority for a running node, after its first node had left the scene, kept the
 // pause that node's exit gave it: registered and enabled, it never heard an event again. A listener now takes the
 // state of the node it is filed for.
@@ -251,16 +272,8 @@ TEST_F(Regression, Issue174_AListenerMovedToARunningNodeIsDelivered)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Node* first = Node::create();
-        Node* second = Node::create();
-        m_scene->addChild(first);
-        m_scene->addChild(second);
         int heard = 0;
-        auto* listener = EventListenerKeyboard::create();
-        listener->onKeyPressed = [&heard](EventKeyboard::KeyCode, Event*) { ++heard; };
-        // Kept by its owner, as a script keeps it across the move.
-        listener->retain();
-        m_dispatcher->addEventListenerWithSceneGraphPriority(listener, first);
+        auto [listener, first, second] = listenerOnTheFirstOfTwoNodes(m_scene, m_dispatcher, &heard);
 
         c.move(m_dispatcher, listener, first, second);
         // The end of the drawn frame applies what waited.
@@ -332,15 +345,8 @@ TEST_F(Regression, Issue179_AListenerFiledForAPausedNodeWaitsUntilTheNodeResumes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Node* first = Node::create();
-        Node* second = Node::create();
-        m_scene->addChild(first);
-        m_scene->addChild(second);
         int heard = 0;
-        auto* listener = EventListenerKeyboard::create();
-        listener->onKeyPressed = [&heard](EventKeyboard::KeyCode, Event*) { ++heard; };
-        listener->retain();
-        m_dispatcher->addEventListenerWithSceneGraphPriority(listener, first);
+        auto [listener, first, second] = listenerOnTheFirstOfTwoNodes(m_scene, m_dispatcher, &heard);
         m_dispatcher->updateListeners();
         drawFrame();
 
