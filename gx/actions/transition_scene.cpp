@@ -130,8 +130,8 @@ void TransitionScene::onEnter()
     if (m_outScene)
         m_outScene->onExitTransitionDidStart();
     if (m_inScene) {
+        m_inSceneState = InScene::Entered;
         m_inScene->onEnter();
-        m_inSceneEntered = true;
     }
 }
 
@@ -154,14 +154,25 @@ void TransitionScene::cleanup()
 {
     Scene::cleanup();
     stopTransitionActions();
-    if (m_inSceneEntered) {
+    const InScene owed = m_inSceneState;
+    m_inSceneState = InScene::HandedOver;
+    if (owed == InScene::Entered) {
         // Torn down before its hand-over (a restart): it ends both scenes as the hand-over and the switch after it
         // would have.
-        m_inSceneEntered = false;
         m_isSendCleanupToScene = m_director && m_director->isSendCleanupToScene();
         if (m_inScene->isRunning())
             m_inScene->onExit();
         m_inScene->cleanup();
+    } else if (owed == InScene::NotEntered && isInitialised()) {
+        // Replaced or popped before it ran: its incoming scene never entered and gets only its cleanup, unless
+        // the director goes on with that scene itself (a replace by it).
+        if (!m_director || !m_director->holdsScene(m_inScene))
+            m_inScene->cleanup();
+        if (m_outSceneIsStandIn) {
+            m_outSceneIsStandIn = false;
+            m_outScene->onExit();
+            m_outScene->cleanup();
+        }
     }
     if (m_isSendCleanupToScene && m_outScene)
         m_outScene->cleanup();
@@ -217,7 +228,7 @@ void TransitionScene::replaceWithInScene(float /*dt*/)
         m_scheduler->unschedule(GX_SCHEDULE_SELECTOR(TransitionScene::replaceWithInScene), this);
     // Read before replaceScene sets the director's flag.
     m_isSendCleanupToScene = m_director->isSendCleanupToScene();
-    m_inSceneEntered = false;
+    m_inSceneState = InScene::HandedOver;
     m_director->replaceSceneFromTransition(this, m_inScene);
     if (m_outScene)
         m_outScene->setVisible(true);

@@ -49,7 +49,8 @@ public:
     /** Switches events on, exits the outgoing scene and finishes the incoming scene's entry. */
     void onExit() override;
     /** Cleans up the transition, and the outgoing scene when the hand-over asked for it; before its hand-over (a
-     *  restart tearing it down) it also exits and cleans up the incoming scene. */
+     *  restart tearing it down) it also exits and cleans up the incoming scene, and before it ever ran (replaced
+     *  or popped while pending) it cleans up the incoming scene, unless the director holds that scene itself. */
     void cleanup() override;
 
     /** Whether the incoming scene is drawn over the outgoing one. */
@@ -93,8 +94,15 @@ protected:
     float m_duration = 0.0f;
     bool m_isInSceneOnTop = false;
     bool m_isSendCleanupToScene = false;
-    // From entering the incoming scene until handing it over: cleaned up in between, the transition ends it.
-    bool m_inSceneEntered = false;
+    // What the transition owes its incoming scene when it is cleaned up: its cleanup before the transition entered,
+    // its exit and cleanup from entering it until handing it over, nothing after.
+    enum class InScene : uint8_t
+    {
+        NotEntered,
+        Entered,
+        HandedOver,
+    };
+    InScene m_inSceneState = InScene::NotEntered;
     // The outgoing scene is the empty one made and entered because nothing ran: the transition ends it.
     bool m_outSceneIsStandIn = false;
     // Retained until stopped; the manager finds them by their target's address without touching the target.

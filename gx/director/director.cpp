@@ -513,14 +513,7 @@ void Director::pushScene(Scene* scene)
         GX_ASSERT(false, "Director::pushScene: the scene should not be null");
         return;
     }
-    if (sceneChangeWaitsOrDrops(SceneChange::Push, scene))
-        return;
-    // The first change since a switch keeps the running scene under the pushed one; after others (a pop, a
-    // replace) the running scene's fate is theirs.
-    if (!m_nextScene && !m_scenesStack.empty())
-        m_sendCleanupToScene = false;
-    m_scenesStack.pushBack(scene);
-    m_nextScene = scene;
+    askSceneChange({SceneChange::Push, scene, 0, false});
 }
 
 void Director::replaceScene(Scene* scene)
@@ -529,43 +522,12 @@ void Director::replaceScene(Scene* scene)
         GX_ASSERT(false, "Director::replaceScene: the scene should not be null");
         return;
     }
-    if (sceneChangeWaitsOrDrops(SceneChange::Replace, scene))
-        return;
-    // Replaced is what the changes before leave to run: the running scene, or the one pending.
-    if (!m_runningScene && !m_nextScene) {
-        runWithScene(scene);
-        return;
-    }
-    if (scene == m_nextScene)
-        return;
-
-    // The stack is empty after the last scene was popped while it still runs; the scene then becomes the bottom.
-    if (m_scenesStack.empty()) {
-        m_scenesStack.pushBack(scene);
-    } else {
-        leaveStack(m_scenesStack.back());
-        m_scenesStack.replace(m_scenesStack.size() - 1, scene);
-    }
-    m_nextScene = scene;
+    askSceneChange({SceneChange::Replace, scene, 0, false});
 }
 
 void Director::popScene()
 {
-    if (sceneChangeWaitsOrDrops(SceneChange::Pop, nullptr))
-        return;
-    if (m_scenesStack.empty()) {
-        GX_ASSERT(false, "Director::popScene: the scene stack is empty");
-        return;
-    }
-    leaveStack(m_scenesStack.back());
-    m_scenesStack.popBack();
-    if (m_scenesStack.empty()) {
-        // The popped scene may have been the pending one; the stack no longer keeps it alive.
-        m_nextScene = nullptr;
-        end();
-    } else {
-        m_nextScene = m_scenesStack.back();
-    }
+    askSceneChange({SceneChange::Pop, nullptr, 0, false});
 }
 
 void Director::popToRootScene()
@@ -579,14 +541,153 @@ void Director::popToSceneStackLevel(int level)
         GX_ASSERT(false, "Director::popToSceneStackLevel: the level should not be negative");
         return;
     }
-    if (sceneChangeWaitsOrDrops(SceneChange::PopToLevel, nullptr, level))
-        return;
-    const size_t target = static_cast<size_t>(level);
-    if (m_scenesStack.size() <= target)
-        return;
+    askSceneChange({SceneChange::PopToLevel, nullptr, level, false});
+}
 
-    popStackDownTo(target);
-    if (target > 0) {
+void Director::replaceSceneFromTransition(Scene* transition, Scene* scene)
+{
+    if (!scene) {
+        GX_ASSERT(false, "Director::replaceScene: the scene should not be null");
+        return;
+    }
+    const bool handOver = transition == m_runningScene && transitionRuns();
+    askSceneChange({SceneChange::Replace, scene, 0, handOver});
+}
+
+bool Director::holdsScene(const Scene* scene) const
+{
+    return scene && (scene == m_runningScene || m_scenesStack.contains(scene));
+}
+
+bool Director::transitionRuns() const
+{
+    const auto* transition = dynamic_cast<const TransitionScene*>(m_runningScene);
+    // One a script made and never initialised is a plain scene: it never hands over.
+    return transition && transition->getInScene() && transition->getOutScene();
+}
+
+void Director::askSceneChange(const SceneChangeAsk& ask)
+{
+    if (!sceneChangeWaitsOrDrops(ask))
+        applySceneChange(ask, false);
+}
+
+bool Director::sceneChangeWaitsOrDrops(const SceneChangeAsk& ask)
+{
+    if (m_resetting) {
+        // Every scene goes with the reset: one asked by a handler it runs would be kept by nothing.
+        ++m_droppedWhileResetting;
+        return true;
+    }
+    // The change applying works on the stack as it found it; what its handlers ask comes after it, in order.
+    std::vector<SceneChangeAsk>* filed = m_changing ? &m_heldBackSceneChanges : nullptr;
+    // Changes asked behind waiting ones wait too, so that all apply in the order asked.
+    if (!filed && !ask.handOver && (transitionRuns() || !m_waitingSceneChanges.empty()))
+        filed = &m_waitingSceneChanges;
+    if (filed) {
+        if (ask.scene)
+            ask.scene->retain();
+        filed->push_back(ask);
+        return true;
+    }
+    // A change switches scenes in a drawn frame only: the next one is drawn, however still the screen was.
+    setDirtyDraw();
+    return false;
+}
+
+void Director::applySceneChange(const SceneChangeAsk& ask, bool waited)
+{
+    {
+        const ScopeFlag changing(m_changing);
+        switch (ask.change) {
+        case SceneChange::Replace: replaceNow(ask.scene); break;
+        case SceneChange::Push: pushNow(ask.scene); break;
+        case SceneChange::Pop:
+            if (!m_scenesStack.empty())
+                popNow();
+            else if (waited)
+                log("Director: a popScene that waited found the scene stack empty; nothing is popped");
+            else
+                GX_ASSERT(false, "Director::popScene: the scene stack is empty");
+            break;
+        case SceneChange::PopToLevel: popToLevelNow(static_cast<size_t>(ask.level)); break;
+        }
+    }
+    askHeldBackSceneChanges();
+}
+
+void Director::askHeldBackSceneChanges()
+{
+    // A change applied from the loop below leaves what its own handlers asked to the loop: none nests.
+    if (m_askingHeldBack)
+        return;
+    const ScopeFlag asking(m_askingHeldBack);
+    while (!m_heldBackSceneChanges.empty()) {
+        const SceneChangeAsk ask = m_heldBackSceneChanges.front();
+        m_heldBackSceneChanges.erase(m_heldBackSceneChanges.begin());
+        if (sceneChangeWaitsOrDrops(ask)) {
+            // Filed again, with a hold of its own.
+            if (ask.scene)
+                ask.scene->release();
+            continue;
+        }
+        applySceneChange(ask, true);
+        // Its hold on the scene lasts through the change, whose handlers may let every other hold go.
+        if (ask.scene)
+            ask.scene->release();
+    }
+}
+
+void Director::pushNow(Scene* scene)
+{
+    // The first change since a switch keeps the running scene under the pushed one; after others (a pop, a
+    // replace) the running scene's fate is theirs.
+    if (!m_nextScene && !m_scenesStack.empty())
+        m_sendCleanupToScene = false;
+    m_scenesStack.pushBack(scene);
+    m_nextScene = scene;
+}
+
+void Director::replaceNow(Scene* scene)
+{
+    // Replaced is what the changes before leave to run: the running scene, or the one pending.
+    if (!m_runningScene && !m_nextScene) {
+        pushNow(scene);
+        startAnimation();
+        return;
+    }
+    if (scene == m_nextScene)
+        return;
+    // The stack is empty after the last scene was popped while it still runs; the scene then becomes the bottom.
+    // Otherwise it is in place before the old top leaves, so a transition leaving knows its incoming scene stays.
+    m_scenesStack.pushBack(scene);
+    if (m_scenesStack.size() > 1) {
+        const size_t below = m_scenesStack.size() - 2;
+        leaveStack(m_scenesStack.at(below));
+        m_scenesStack.erase(below);
+    }
+    m_nextScene = scene;
+}
+
+void Director::popNow()
+{
+    leaveStack(m_scenesStack.back());
+    m_scenesStack.popBack();
+    if (m_scenesStack.empty()) {
+        // The popped scene may have been the pending one; the stack no longer keeps it alive.
+        m_nextScene = nullptr;
+        end();
+    } else {
+        m_nextScene = m_scenesStack.back();
+    }
+}
+
+void Director::popToLevelNow(size_t level)
+{
+    if (m_scenesStack.size() <= level)
+        return;
+    popStackDownTo(level);
+    if (level > 0) {
         m_nextScene = m_scenesStack.back();
         return;
     }
@@ -602,12 +703,10 @@ void Director::popToSceneStackLevel(int level)
 
 void Director::popStackDownTo(size_t level)
 {
+    // No handler changes the stack: the changes they ask are held back or dropped.
     while (m_scenesStack.size() > level) {
-        Scene* current = m_scenesStack.back();
-        leaveStack(current);
-        // Its handlers may have changed the stack.
-        if (m_scenesStack.back() == current)
-            m_scenesStack.popBack();
+        leaveStack(m_scenesStack.back());
+        m_scenesStack.popBack();
     }
 }
 
@@ -622,42 +721,6 @@ void Director::leaveStack(Scene* scene)
     scene->cleanup();
 }
 
-void Director::replaceSceneFromTransition(Scene* transition, Scene* scene)
-{
-    if (transition != m_runningScene || !transitionRuns()) {
-        replaceScene(scene);
-        return;
-    }
-    const ScopeFlag handingOver(m_applyingNow);
-    replaceScene(scene);
-}
-
-bool Director::transitionRuns() const
-{
-    const auto* transition = dynamic_cast<const TransitionScene*>(m_runningScene);
-    // One a script made and never initialised is a plain scene: it never hands over.
-    return transition && transition->getInScene() && transition->getOutScene();
-}
-
-bool Director::sceneChangeWaitsOrDrops(SceneChange change, Scene* scene, int level)
-{
-    if (m_resetting) {
-        // Every scene goes with the reset: one asked by a handler it runs would be kept by nothing.
-        log("Director: a scene change asked while the director resets is dropped");
-        return true;
-    }
-    // Changes asked behind waiting ones wait too, so that all apply in the order asked.
-    if (!m_applyingNow && (transitionRuns() || !m_waitingSceneChanges.empty())) {
-        if (scene)
-            scene->retain();
-        m_waitingSceneChanges.push_back(WaitingSceneChange{change, scene, level});
-        return true;
-    }
-    // A change switches scenes in a drawn frame only: the next one is drawn, however still the screen was.
-    setDirtyDraw();
-    return false;
-}
-
 void Director::applyWaitingSceneChanges()
 {
     while (!m_waitingSceneChanges.empty() && !transitionRuns()) {
@@ -665,41 +728,29 @@ void Director::applyWaitingSceneChanges()
         const auto* pending = dynamic_cast<const TransitionScene*>(m_nextScene);
         if (pending && pending->getInScene() && pending->getOutScene())
             return;
-        const WaitingSceneChange waiting = m_waitingSceneChanges.front();
+        const SceneChangeAsk waiting = m_waitingSceneChanges.front();
         m_waitingSceneChanges.erase(m_waitingSceneChanges.begin());
-        applyWaitingSceneChange(waiting);
+        const auto* transition = dynamic_cast<const TransitionScene*>(waiting.scene);
+        if (transition && transition->getInScene() == m_runningScene) {
+            // Made while another transition led to the same scene, which runs now: it would enter it twice.
+            log("Director: a transition to the running scene, asked for while a transition ran, is dropped");
+        } else {
+            setDirtyDraw();
+            applySceneChange(waiting, true);
+        }
         // Its hold on the scene lasts through the change, whose handlers may let every other hold go.
         if (waiting.scene)
             waiting.scene->release();
     }
 }
 
-void Director::applyWaitingSceneChange(const WaitingSceneChange& waiting)
-{
-    const auto* transition = dynamic_cast<const TransitionScene*>(waiting.scene);
-    if (transition && transition->getInScene() == m_runningScene) {
-        // Made while another transition led to the same scene, which runs now: it would enter it twice.
-        log("Director: a transition to the running scene, asked for while a transition ran, is dropped");
-        return;
-    }
-    // Changes its handlers ask for apply at once, inside this one.
-    const ScopeFlag applying(m_applyingNow);
-    switch (waiting.change) {
-    case SceneChange::Replace: replaceScene(waiting.scene); break;
-    case SceneChange::Push: pushScene(waiting.scene); break;
-    case SceneChange::Pop:
-        if (!m_scenesStack.empty())
-            popScene();
-        break;
-    case SceneChange::PopToLevel: popToSceneStackLevel(waiting.level); break;
-    }
-}
-
 void Director::dropWaitingSceneChanges()
 {
-    std::vector<WaitingSceneChange> dropped;
+    std::vector<SceneChangeAsk> dropped;
     dropped.swap(m_waitingSceneChanges);
-    for (const WaitingSceneChange& waiting : dropped) {
+    dropped.insert(dropped.end(), m_heldBackSceneChanges.begin(), m_heldBackSceneChanges.end());
+    m_heldBackSceneChanges.clear();
+    for (const SceneChangeAsk& waiting : dropped) {
         if (waiting.scene)
             waiting.scene->release();
     }
@@ -708,7 +759,17 @@ void Director::dropWaitingSceneChanges()
 void Director::setNextScene()
 {
     dispatchDirectorEvent(m_beforeSetNextScene);
+    {
+        // The switch is the change's last step: what its handlers ask applies once it is done.
+        const ScopeFlag changing(m_changing);
+        switchToNextScene();
+    }
+    askHeldBackSceneChanges();
+    dispatchDirectorEvent(m_afterSetNextScene);
+}
 
+void Director::switchToNextScene()
+{
     const bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene) != nullptr;
     auto* newTransition = dynamic_cast<TransitionScene*>(m_nextScene);
     const bool newIsTransition = newTransition != nullptr;
@@ -737,8 +798,6 @@ void Director::setNextScene()
         if (entering == m_runningScene)
             entering->onEnterTransitionDidFinish();
     }
-
-    dispatchDirectorEvent(m_afterSetNextScene);
 }
 
 // ---- Reset, purge and restart
@@ -750,9 +809,10 @@ void Director::reset(bool keepFileSetUp)
         m_renderer->clean();
     {
         // The scenes' handlers run in a turn of their own: what they and the reset let go is destroyed when it
-        // ends, while the services below still stand.
-        const Turn turn;
+        // ends, while the services below still stand. Scene changes asked until then, by handlers that
+        // destructors run too, are dropped.
         const ScopeFlag resetting(m_resetting);
+        const Turn turn;
         if (Scene* running = m_runningScene) {
             running->onExit();
             running->cleanup();
@@ -778,6 +838,11 @@ void Director::reset(bool keepFileSetUp)
 
         m_invalid = true;
     }
+    if (m_droppedWhileResetting == 1)
+        log("Director: a scene change asked while the director resets is dropped");
+    else if (m_droppedWhileResetting > 1)
+        log("Director: %d scene changes asked while the director resets are dropped", m_droppedWhileResetting);
+    m_droppedWhileResetting = 0;
 
     releaseStatsLabels();
 

@@ -139,6 +139,8 @@ public:
     bool isSendCleanupToScene() const { return m_sendCleanupToScene; }
     /** The scene drawn now, or null. */
     Scene* getRunningScene() const { return m_runningScene; }
+    /** Whether the scene runs or is on the stack: the director then ends it when it leaves. */
+    bool holdsScene(const Scene* scene) const;
     /** The node drawn over every scene, or null. */
     Node* getNotificationNode() const { return m_notificationNode; }
     /** The installed view, or null. */
@@ -181,7 +183,9 @@ public:
     // over in turn. Any other change applies at the switch of the frame it is asked in (or of the next, when asked
     // after that frame's switch), which is drawn however still the screen was. Changes asked together apply as if
     // in order: each works on what the ones before it leave on the stack, and a scene taken off it gets its exit
-    // and cleanup once. One asked while the director resets is dropped with a log line.
+    // and cleanup once. A change asked while another applies (from an exit, exit-transition-start, cleanup or
+    // enter handler that change or its switch runs) is asked again once that change is done, in the order asked.
+    // Those asked while the director resets are dropped with one log line.
 
     /** Pushes the first scene and starts the animation. */
     void runWithScene(Scene* scene);
@@ -351,12 +355,28 @@ private:
     // A running animation takes a new interval at once; a stopped one when it starts.
     void restartAnimationIfRunning();
     float framesPerSecond() const { return 1.0f / m_animationInterval; }
+    // The switch at a frame's start, with the events around it; what its handlers ask applies once it is done.
     void setNextScene();
+    void switchToNextScene();
     // True while the running scene is a transition that has not handed over.
     bool transitionRuns() const;
-    // Every scene change passes here first. True when it goes no further now: dropped during a reset, or filed
-    // to apply after the running transition's hand-over; one that applies now marks the frame to be drawn.
-    bool sceneChangeWaitsOrDrops(SceneChange change, Scene* scene, int level = 0);
+    struct SceneChangeAsk;
+    // Every scene change passes here: dropped during a reset, held back while another change applies, filed to
+    // wait for the running transition's hand-over (behind the changes already waiting for it, unless it is that
+    // hand-over), otherwise applied now.
+    void askSceneChange(const SceneChangeAsk& ask);
+    // True when the change goes no further now: dropped, held back or filed. One that applies now marks the frame
+    // to be drawn.
+    bool sceneChangeWaitsOrDrops(const SceneChangeAsk& ask);
+    // Applies the change (waited: it was filed, so a pop may find the stack emptied meanwhile), then asks again
+    // what its handlers asked meanwhile.
+    void applySceneChange(const SceneChangeAsk& ask, bool waited);
+    void pushNow(Scene* scene);
+    void replaceNow(Scene* scene);
+    void popNow();
+    void popToLevelNow(size_t level);
+    // Asks again, in order, the changes held back while a change or a switch applied.
+    void askHeldBackSceneChanges();
     // What a scene taken off the stack is owed: the running one its exit and cleanup at the switch, any other its
     // exit (when it runs) and its cleanup now, while the stack still holds it.
     void leaveStack(Scene* scene);
@@ -364,8 +384,6 @@ private:
     void popStackDownTo(size_t level);
     void applyWaitingSceneChanges();
     void dropWaitingSceneChanges();
-    struct WaitingSceneChange;
-    void applyWaitingSceneChange(const WaitingSceneChange& waiting);
     void reset(bool keepFileSetUp);
     void purgeDirector();
     void restartDirector();
@@ -432,18 +450,26 @@ private:
 
     Vector<Scene*> m_scenesStack;
 
-    // Scene changes asked while a transition ran, in the order asked; each holds its scene.
-    struct WaitingSceneChange
+    // A scene change as asked: the scene for a push or replace (held while the ask waits), the level for a pop to
+    // one; a transition's hand-over does not wait for the transition.
+    struct SceneChangeAsk
     {
         SceneChange change;
         Scene* scene;
         int level;
+        bool handOver;
     };
-    std::vector<WaitingSceneChange> m_waitingSceneChanges;
-    // Set while a change applies that does not wait: the running transition's hand-over, or one that waited.
-    bool m_applyingNow = false;
-    // Set while a reset runs its handlers: the scene changes they ask for are dropped.
+    // Scene changes asked while a transition ran, in the order asked.
+    std::vector<SceneChangeAsk> m_waitingSceneChanges;
+    // Scene changes asked while another applied, in the order asked.
+    std::vector<SceneChangeAsk> m_heldBackSceneChanges;
+    // Set while a change or a switch applies: the changes its handlers ask are held back until it is done.
+    bool m_changing = false;
+    // Set while the held-back changes are asked again: a change applied meanwhile leaves the rest to that loop.
+    bool m_askingHeldBack = false;
+    // Set while a reset runs its handlers: the scene changes they ask for are dropped and counted.
     bool m_resetting = false;
+    int m_droppedWhileResetting = 0;
 
     std::chrono::steady_clock::time_point m_lastUpdate;
     Clock m_clock;

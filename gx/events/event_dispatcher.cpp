@@ -364,8 +364,8 @@ void EventDispatcher::bindFiledListener(EventListener* listener)
         return;
     associateNodeAndEventListener(node, listener);
     // It takes the state of the node it is filed for now, not of the one it was filed for before: a node that left
-    // the scene paused it.
-    listener->setPaused(!node->isRunning());
+    // the scene paused it. A node that runs but was paused (a game layer under a pause menu) keeps it paused.
+    listener->setPaused(!node->isRunning() || node->m_eventListenersPaused);
 }
 
 void EventDispatcher::refileInPlace(EventListener* listener)
@@ -640,6 +640,8 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
 
 void EventDispatcher::setPausedForTarget(Node* target, bool paused, bool recursive)
 {
+    if (target->getEventDispatcher() == this)
+        target->m_eventListenersPaused = paused;
     auto it = m_nodeListenersMap.find(target);
     if (it != m_nodeListenersMap.end()) {
         for (EventListener* listener : *it->second)

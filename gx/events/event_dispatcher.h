@@ -46,7 +46,8 @@ public:
     ~EventDispatcher() override;
 
     /** Files the listener bound to the node, ordered by the node's place in the scene; null input and a node of
-     *  another dispatcher are refused. */
+     *  another dispatcher are refused. It is paused while the node does not run or its listeners are paused,
+     *  whether it is new, filed again or moved from another node. */
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     /** Files the listener with a non-zero priority, lower first; null and priority 0 are refused. */
     void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
@@ -65,7 +66,8 @@ public:
     /** Removes every listener except those of the internal IDs and the dispatcher's own after-draw listener. */
     void removeAllEventListeners();
 
-    /** Pauses the node's listeners (and its descendants' when recursive). */
+    /** Pauses the node's listeners (and its descendants' when recursive), and those filed for it until it
+     *  resumes. */
     void pauseEventListenersForTarget(Node* target, bool recursive = false);
     /** Resumes the node's listeners (and its descendants' when recursive) and marks their order for a resort. */
     void resumeEventListenersForTarget(Node* target, bool recursive = false);

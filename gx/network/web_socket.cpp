@@ -619,6 +619,10 @@ void WebSocket::close()
 
 void WebSocket::deliverClose()
 {
+    // Once, whichever way the socket closed: a close after the server's, or the reset's after the game's, has
+    // nothing more to report.
+    if (m_closeDelivered)
+        return;
     m_closeDelivered = true;
     if (m_delegate)
         m_delegate->onClose(this);

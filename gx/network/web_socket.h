@@ -31,9 +31,9 @@ struct WebSocketLink;
 
 /**
  * One WebSocket connection. Construct, init, send only after onOpen; close, closeAsync or the server ends it with
- * onClose. A failed connection gives onError, then onClose. Not reference counted; the main thread owns it. A
- * "director_reset" event closes every socket. Incoming messages are capped (16 MiB by default): a larger one, or a
- * text message that is not UTF-8, closes the connection (1009, 1007).
+ * onClose, which runs once however the socket closed. A failed connection gives onError, then onClose. Not reference
+ * counted; the main thread owns it. A "director_reset" event closes every socket. Incoming messages are capped (16 MiB
+ * by default): a larger one, or a text message that is not UTF-8, closes the connection (1009, 1007).
  */
 class WebSocket
 {
@@ -108,7 +108,8 @@ public:
     /** Sends a binary message; ignored unless OPEN. */
     void send(const unsigned char* binaryMsg, unsigned int len);
 
-    /** Closes and returns after onClose has run (waiting at most kCloseWaitMilliseconds for the connection). */
+    /** Closes and returns after onClose has run (waiting at most kCloseWaitMilliseconds for the connection); on a
+     *  socket already closed, onClose runs only if it has not yet. */
     void close();
     /** Asks for a close and returns at once; onClose follows. Safe from any thread. */
     void closeAsync();

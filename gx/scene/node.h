@@ -467,6 +467,8 @@ public:
 protected:
     // Replays recorded draws with the model-view transform of the node's last visit.
     friend class DrawOrderMerger;
+    // Records whether it holds the node's listeners paused.
+    friend class EventDispatcher;
 
     /**
      * Applies normalized positioning, then, for a node the visiting camera sees, combines the parent's flags
@@ -554,6 +556,9 @@ protected:
     bool m_ignoreAnchorPointForPosition = false;
     bool m_reorderChildDirty = false;
     bool m_transitionFinished = false;
+    // Set by its event dispatcher while it holds the node's listeners paused (pause, onExit), so that a listener
+    // filed for the node meanwhile waits too.
+    bool m_eventListenersPaused = false;
 
     int m_updateScriptHandler = 0;
     // Created by the first addComponent.

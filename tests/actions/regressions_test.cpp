@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -440,6 +441,81 @@ TEST(Regression, Issue169_SceneChangesAskedDuringATransitionApplyOnceItHasHanded
             EXPECT_EQ(c.expected, calls);
             EXPECT_EQ(scenes[c.runningAtEnd], director->getRunningScene());
             EXPECT_TRUE(dispatcher->isEnabled());
+        }
+    }
+}
+
+// A transition replaced or popped in the pass that asked for it never ran, and its incoming scene, which never entered,
+// got no cleanup: a scene that releases in its cleanup what its script holds leaked it. It now gets its cleanup, unless
+// the director goes on with that scene itself (a replace by it, which cleans it up when it leaves).
+TEST(Regression, Issue179_ATransitionsIncomingSceneGetsItsCleanupWhenTheTransitionNeverRan)
+{
+    using test::CallLog;
+    const struct
+    {
+        const char* what;
+        // Asked in one pass while A runs, with T the transition to B and S a scene of its own.
+        std::function<void(Director*, Scene* t, Scene* b, Scene* s)> ask;
+        CallLog expected;
+        const char* runningAtEnd;
+    } cases[] = {
+        {"replaced by another scene",
+         [](Director* d, Scene* t, Scene*, Scene* s) {
+             d->replaceScene(t);
+             d->replaceScene(s);
+         },
+         {"B.cleanup", "A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "S.onEnter",
+          "S.onEnterTransitionDidFinish"},
+         "S"},
+        {"pushed, then popped",
+         [](Director* d, Scene* t, Scene*, Scene*) {
+             d->pushScene(t);
+             d->popScene();
+         },
+         {"B.cleanup", "A.onExitTransitionDidStart", "A.onExit", "A.onEnter", "A.onEnterTransitionDidFinish"}, "A"},
+        {"replaced by its incoming scene",
+         [](Director* d, Scene* t, Scene* b, Scene*) {
+             d->replaceScene(t);
+             d->replaceScene(b);
+         },
+         {"A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "B.onEnter", "B.onEnterTransitionDidFinish"}, "B"},
+        {"torn down by a restart",
+         [](Director* d, Scene* t, Scene*, Scene*) {
+             d->replaceScene(t);
+             d->restart();
+         },
+         {"A.onExit", "A.cleanup", "B.cleanup"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CallLog log; // outlives the director, whose end frees the scenes
+        test::ScreenDirector screen(480.0f, 320.0f);
+        GX_REQUIRE_GL(screen.isValid());
+        Director* director = screen.director();
+        Vector<Scene*> held; // each frame empties the autorelease pool
+        for (const char* name : {"A", "B", "S"})
+            held.pushBack(test::LoggingScene::create(name, &log));
+        screen.run(held.at(0));
+        const size_t before = log.size();
+
+        c.ask(director, HandTransition::create(held.at(1)), held.at(1), held.at(2));
+        director->mainLoop(1.0f / 60.0f);
+        EXPECT_EQ(c.expected, CallLog(log.begin() + static_cast<std::ptrdiff_t>(before), log.end()));
+        EXPECT_EQ(c.runningAtEnd ? held.at(std::string("ABS").find(c.runningAtEnd)) : nullptr,
+                  director->getRunningScene());
+        // Once the restart has ended everything, each scene got at most one cleanup, one that entered got it, and
+        // each enter was followed by an exit.
+        director->restart();
+        director->mainLoop(1.0f / 60.0f);
+        for (const std::string name : {"A", "B", "S"}) {
+            const auto count = [&log, &name](const char* call) {
+                return std::count(log.begin(), log.end(), name + call);
+            };
+            EXPECT_EQ(count(".onExit"), count(".onEnter")) << name;
+            EXPECT_LE(count(".cleanup"), 1) << name;
+            if (count(".onEnter") > 0) {
+                EXPECT_EQ(count(".cleanup"), 1) << name;
+            }
         }
     }
 }

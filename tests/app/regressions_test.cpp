@@ -4,6 +4,7 @@
 #include "tests/network/network_test_support.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/http/loopback_http_server.h"
+#include "tests/support/http/loopback_websocket_server.h"
 #include "tests/support/http/patch_service.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gx::test {
@@ -1192,11 +1196,19 @@ TEST_F(Regression, Issue169_EverydaySceneFlowDoesWhatTheReferenceSays)
 
 // ---- Issue 174
 
-// Runs the game script for up to the frames, with the scripted input (none when empty).
+// The frames of a run that goes on until the game ends it (or the run is killed, after two minutes).
+constexpr int kUntilTheGameEnds = 0;
+
+// Runs the game script for up to the frames (kUntilTheGameEnds: as long as it takes), with the scripted input (none
+// when empty).
 ClientProcess runGameWithInput(const std::string& script, int frames, const std::string& replay)
 {
     TempDir input;
-    std::vector<std::string> arguments = {"--frames", std::to_string(frames), "--fixed-clock", "--size", "480x320"};
+    std::vector<std::string> arguments = {"--fixed-clock", "--size", "480x320"};
+    if (frames == kUntilTheGameEnds)
+        arguments.push_back("--forever");
+    else
+        arguments.insert(arguments.end(), {"--frames", std::to_string(frames)});
     if (replay.empty()) {
         arguments.push_back("--no-input");
     } else {
@@ -1287,18 +1299,21 @@ TEST_F(Regression, Issue174_ASceneChangeAskedOnAStillScreenAppliesInTheNextPass)
         std::string replay;
         // The asks come at fixed frames, most of them while the director skips frames.
         bool whileSkipping;
+        // The frames the run may take: those of the fixed frames with room to spare, or as long as the network
+        // thread takes (#179: on a busy machine it took longer than a count of frames).
+        int frames;
     } cases[] = {
-        {"a timer", "function frame() if k > 5 and k % 25 == 5 then askNext() end end\n", "", true},
+        {"a timer", "function frame() if k > 5 and k % 25 == 5 then askNext() end end\n", "", true, 50000},
         {"a key",
          "local keys = gx.EventListenerKeyboard:create()\n"
          "keys:registerScriptHandler(function(code) if code == 6 then askNext() end end, 38)\n"
          "d:getEventDispatcher():addEventListenerWithFixedPriority(keys, 1)\n",
-         keys, true},
+         keys, true, 50000},
         {"a touch",
          "local touches = gx.EventListenerTouchOneByOne:create()\n"
          "touches:registerScriptHandler(function() askNext() return true end, 40)\n"
          "d:getEventDispatcher():addEventListenerWithFixedPriority(touches, 1)\n",
-         taps, true},
+         taps, true, 50000},
         // A connection nobody answers fails some hundreds of frames later, whenever the network thread reports it,
         // which is most often just after a drawn frame.
         {"a network callback",
@@ -1309,7 +1324,7 @@ TEST_F(Regression, Issue174_ASceneChangeAskedOnAStillScreenAppliesInTheNextPass)
          "  ws = gx.WebSocket:create('ws://127.0.0.1:1/')\n"
          "  ws:registerScriptHandler(function() nextAt = k + 1 askNext() end, 3)\n"
          "end\n",
-         "", false},
+         "", false, kUntilTheGameEnds},
     };
     std::vector<std::string> probes;
     for (const char* change : {"pushScene b", "pushScene c", "popToSceneStackLevel b", "replaceScene d", "popScene a",
@@ -1320,7 +1335,7 @@ TEST_F(Regression, Issue174_ASceneChangeAskedOnAStillScreenAppliesInTheNextPass)
         probes.push_back(words.substr(space + 1) + " enters at once");
     }
     for (const auto& c : cases) {
-        const ClientProcess run = runGameWithInput(std::string(kStillScreenChanges) + c.asker, 50000, c.replay);
+        const ClientProcess run = runGameWithInput(std::string(kStillScreenChanges) + c.asker, c.frames, c.replay);
         std::vector<std::string> expected = probes;
         const bool skipped = run.output.find("PROBE asked while frames were skipped: yes") != std::string::npos;
         EXPECT_TRUE(skipped || !c.whileSkipping) << c.who << "\n" << run.output;
@@ -1611,6 +1626,200 @@ TEST_F(Regression, Issue173_APurgeAskedInATurnFreesWhatThatTurnLetGo)
                              {"tiles.png", "sheet.plist", "sheet.png"}),
                      {"next level: tiles false, frame false"});
     }
+}
+
+// ---- Issue 179
+
+// The lines every script below starts with: P prints a probe; S(name, asks) makes a scene that prints its events as
+// "name event", holds a helper from its enter to its cleanup as a game's scene holds what it shows, and runs
+// asks[event] at each of its events of that name; A runs first, with asksOfA; at[k] runs on frame k.
+constexpr const char kAskingScenes[] = R"lua(
+local d = gx.Director:getInstance()
+local k = 0
+local function P(s) io.stderr:write('PROBE ' .. s .. '\n') end
+local function S(name, asks)
+  local s = gx.Scene:create()
+  local helper
+  s:registerScriptHandler(function(ev)
+    P(name .. ' ' .. ev)
+    if ev == 'enter' then helper = gx.Node:create() helper:retain() end
+    if ev == 'cleanup' and helper then helper:release() end
+    if asks and asks[ev] then asks[ev]() end
+  end)
+  return s
+end
+local at, asksOfA = {}, {}
+d:runWithScene(S('A', asksOfA))
+d:getScheduler():scheduleScriptFunc(function() k = k + 1 if at[k] then at[k]() end end, 0, false)
+)lua";
+
+// A scene change asked from a handler that a change runs (the cleanup of a scene a pop to the root takes off, the
+// cleanup of a pending scene a replace takes off, the exit of the scene a switch leaves) was applied at once, inside
+// that change: a pop to the root cleaned up for ever the scene whose cleanup pushed; a pop asked there nested cleanups
+// until the stack ran out; a replace took the asked scene off in place of its own, which got its cleanup twice; a
+// switch entered the asked scene in place of the one pending. Such a change now applies once that change is done, in
+// the order asked. A fade replaced in the pass that asked for it gave its incoming scene no cleanup; it gets it.
+// Every scene that entered gets one exit and one cleanup, by the run's end at the latest.
+TEST_F(Regression, Issue179_ASceneChangeAskedFromAHandlerAppliesOnceTheChangeRunningItIsDone)
+{
+    // A, then B, C and D pushed on frames 2 to 4 (each case pushes C on frame 3).
+    const std::vector<std::string> fourScenes = {"A enter", "A enterTransitionFinish", "A exitTransitionStart",
+                                                 "A exit", "B enter", "B enterTransitionFinish",
+                                                 "B exitTransitionStart", "B exit", "C enter",
+                                                 "C enterTransitionFinish", "C exitTransitionStart", "C exit",
+                                                 "D enter", "D enterTransitionFinish"};
+    const char* const pushFour = "at[2] = function() d:pushScene(S('B')) end\n"
+                                 "at[4] = function() d:pushScene(S('D')) end\n";
+    const struct
+    {
+        const char* what;
+        std::string script;
+        // After those of the four scenes, when they are pushed.
+        std::vector<std::string> probes;
+    } cases[] = {
+        {"a pop to the root whose cleanup of C pushes, then a replace",
+         std::string(pushFour) +
+             "at[3] = function() d:pushScene(S('C', {cleanup = function() d:pushScene(S('F')) end})) end\n"
+             "at[6] = function() d:popToRootScene() d:replaceScene(S('E')) end\n",
+         {"C cleanup", "B cleanup", "F cleanup", "D exitTransitionStart", "D exit", "D cleanup", "E enter",
+          "E enterTransitionFinish", "E exit", "E cleanup", "A cleanup"}},
+        {"a pop to the root whose cleanup of C pops",
+         std::string(pushFour) +
+             "at[3] = function() d:pushScene(S('C', {cleanup = function() d:popScene() end})) end\n"
+             "at[6] = function() d:popToRootScene() end\n",
+         {"C cleanup", "B cleanup", "A cleanup", "D exit", "D cleanup"}},
+        {"a pop to a level whose cleanup of C replaces",
+         std::string(pushFour) +
+             "at[3] = function() d:pushScene(S('C', {cleanup = function() d:replaceScene(S('F')) end})) end\n"
+             "at[6] = function() d:popToSceneStackLevel(2) end\n",
+         {"C cleanup", "B cleanup", "D exitTransitionStart", "D exit", "D cleanup", "F enter",
+          "F enterTransitionFinish", "F exit", "F cleanup", "A cleanup"}},
+        {"a push and a replace in one handler, the pushed scene's cleanup pushing",
+         "at[2] = function()\n"
+         "  d:pushScene(S('B', {cleanup = function() d:pushScene(S('D')) end})) d:replaceScene(S('C'))\n"
+         "end\n",
+         {"A enter", "A enterTransitionFinish", "B cleanup", "A exitTransitionStart", "A exit", "D enter",
+          "D enterTransitionFinish", "D exit", "D cleanup", "C cleanup", "A cleanup"}},
+        {"a replace whose switch runs an exit that pushes",
+         "asksOfA.exit = function() d:pushScene(S('C')) end\n"
+         "at[2] = function() d:replaceScene(S('B')) end\n",
+         {"A enter", "A enterTransitionFinish", "A exitTransitionStart", "A exit", "A cleanup", "B enter", "B enterTransitionFinish",
+          "B exitTransitionStart", "B exit", "C enter", "C enterTransitionFinish", "C exit", "C cleanup",
+          "B cleanup"}},
+        {"a fade replaced in the pass that asked for it",
+         "at[2] = function() d:replaceScene(gx.TransitionFade:create(0.3, S('C'))) d:replaceScene(S('D')) end\n",
+         {"A enter", "A enterTransitionFinish", "C cleanup", "A exitTransitionStart", "A exit", "A cleanup",
+          "D enter", "D enterTransitionFinish", "D exit", "D cleanup"}},
+    };
+    for (const auto& c : cases) {
+        const ClientProcess run = runGameWithInput(std::string(kAskingScenes) + c.script, 30, "");
+        std::vector<std::string> expected;
+        if (c.script.rfind(pushFour, 0) == 0)
+            expected = fourScenes;
+        expected.insert(expected.end(), c.probes.begin(), c.probes.end());
+        expectProbes(c.what, run, expected);
+    }
+}
+
+// Filed again for a running node the script had paused (a game layer under a pause menu), or moved to such a node, a
+// scene-graph listener was delivered while its node stayed paused (#174 made filing take only the node's running
+// state). It stays paused until the node resumes, on frame 5; moved to a running node that is not paused, it is
+// delivered. "ping" is sent on frames 3, 4 and 6; the listener was filed for N on the first frame.
+TEST_F(Regression, Issue179_AListenerFiledForAPausedNodeStaysPausedUntilItResumes)
+{
+    const std::string common =
+        "local ed = d:getEventDispatcher()\n"
+        "local N, M = gx.Node:create(), gx.Node:create() scene:addChild(N) scene:addChild(M)\n"
+        "local k = 0\n"
+        "local l = gx.EventListenerCustom:create('ping', function() io.stderr:write('PROBE heard ' .. k .. '\\n') end)\n"
+        "l:retain()\n"
+        "ed:addEventListenerWithSceneGraphPriority(l, N)\n"
+        "d:getScheduler():scheduleScriptFunc(function()\n"
+        "  k = k + 1\n"
+        "  if k == 2 then file() end\n"
+        "  if k == 3 or k == 4 or k == 6 then ed:dispatchEvent(gx.EventCustom:new('ping')) end\n"
+        "  if k == 5 then N:resume() M:resume() end\n"
+        "  if k == 7 then l:release() end\n"
+        "end, 0, false)\n";
+    const struct
+    {
+        const char* what;
+        const char* file;
+        std::vector<std::string> probes;
+    } cases[] = {
+        {"filed again for its paused node", "function file() N:pause() ed:addEventListenerWithSceneGraphPriority(l, N) end",
+         {"heard 6"}},
+        {"new, for a paused node",
+         "function file() ed:removeEventListener(l) N:pause() ed:addEventListenerWithSceneGraphPriority(l, N) end",
+         {"heard 6"}},
+        {"moved to a paused node", "function file() M:pause() ed:addEventListenerWithSceneGraphPriority(l, M) end",
+         {"heard 6"}},
+        {"moved from its paused node to a running one",
+         "function file() N:pause() ed:addEventListenerWithSceneGraphPriority(l, M) end",
+         {"heard 3", "heard 4", "heard 6"}},
+    };
+    for (const auto& c : cases) {
+        expectProbes(c.what, runGame(std::string(kOwnScene) + common + c.file + "\n", kScriptRun), c.probes);
+    }
+}
+
+// A web socket ran its close handler when it closed and again when the client ended, after its summary line (the
+// director's reset closed it once more): a chat screen's "reconnect in 0.5 s" was asked again during shutdown. Four
+// sockets in turn, each made when the one before has closed: the server sends a close frame, the game calls
+// ws:close(), the server drops the connection, nobody listens. The game ends a few frames after the last close.
+TEST_F(Regression, Issue179_AWebSocketsCloseHandlerRunsOnceHoweverItClosed)
+{
+    using namespace std::chrono_literals;
+    test::LoopbackWebSocketServer closing;
+    test::LoopbackWebSocketServer plain;
+    test::LoopbackWebSocketServer dropping;
+    ASSERT_TRUE(closing.isRunning() && plain.isRunning() && dropping.isRunning());
+    // Ends the first and third connections once they are open: with a close frame, and by dropping it.
+    std::atomic<bool> over{false};
+    std::thread ender([&] {
+        bool closed = false;
+        bool dropped = false;
+        while (!over.load() && !(closed && dropped)) {
+            if (!closed && closing.openConnections() > 0) {
+                closing.sendClose(1000);
+                closed = true;
+            }
+            if (!dropped && dropping.openConnections() > 0) {
+                dropping.dropConnections();
+                dropped = true;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    const std::string script =
+        std::string(kOwnScene) +
+        "local P = function(s) io.stderr:write('PROBE ' .. s .. '\\n') end\n"
+        "local ends = {{'close frame', '" + closing.url() + "'}, {'ws:close()', '" + plain.url() +
+        "', true}, {'dropped', '" + dropping.url() + "'}, {'refused', 'ws://127.0.0.1:" +
+        std::to_string(test::unusedPort()) +
+        "/'}}\n"
+        "local k, endAt, sockets = 0, nil, {}\n"
+        "local function open(i)\n"
+        "  local e = ends[i]\n"
+        "  if not e then endAt = k + 5 return end\n"
+        "  local ws = gx.WebSocket:create(e[2])\n"
+        "  sockets[i] = ws\n"
+        "  ws:registerScriptHandler(function() P(e[1] .. ' open') if e[3] then ws:close() end end, 0)\n"
+        "  ws:registerScriptHandler(function() P(e[1] .. ' error') end, 3)\n"
+        "  ws:registerScriptHandler(function() P(e[1] .. ' closed') open(i + 1) end, 2)\n"
+        "end\n"
+        "open(1)\n"
+        "d:getScheduler():scheduleScriptFunc(function()\n"
+        "  k = k + 1\n"
+        "  if k == endAt then P('end') d:popScene() end\n"
+        "end, 0, false)\n";
+    const ClientProcess run = runGameWithInput(script, kUntilTheGameEnds, "");
+    over.store(true);
+    ender.join();
+    expectProbes("four sockets", run,
+                 {"close frame open", "close frame closed", "ws:close() open", "ws:close() closed", "dropped open",
+                  "dropped closed", "refused error", "refused closed", "end"});
+    EXPECT_NE(summaryOf(run).find("game ended: by the script"), std::string::npos) << run.output;
 }
 
 } // namespace

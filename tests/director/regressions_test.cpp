@@ -35,11 +35,13 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -683,28 +685,63 @@ TEST(Regression, Issue169_WhatWaitsForADrawnFrameGetsTheNextFrameDrawn)
 
 // ---- Issue 174
 
-// A node whose exit runs a function first, as a script's "exit" handler runs.
-class ExitCallbackNode : public Node
+// A node that runs a function first at one of its life-cycle calls, the first time only, as a script's handler
+// runs at "exit", "exitTransitionStart" or "cleanup".
+class HandlerNode : public Node
 {
 public:
-    static ExitCallbackNode* create(std::function<void()> onExit)
+    enum class Call
     {
-        auto* node = new ExitCallbackNode(std::move(onExit));
+        Exit,
+        ExitTransitionStart,
+        Cleanup,
+    };
+    static HandlerNode* create(Call call, std::function<void()> handler)
+    {
+        auto* node = new HandlerNode(call, std::move(handler));
         node->init();
         node->autorelease();
         return node;
     }
     void onExit() override
     {
-        if (m_onExit)
-            m_onExit();
+        run(Call::Exit);
         Node::onExit();
+    }
+    void onExitTransitionDidStart() override
+    {
+        run(Call::ExitTransitionStart);
+        Node::onExitTransitionDidStart();
+    }
+    void cleanup() override
+    {
+        run(Call::Cleanup);
+        Node::cleanup();
     }
 
 private:
-    explicit ExitCallbackNode(std::function<void()> onExit) : m_onExit(std::move(onExit)) {}
-    std::function<void()> m_onExit;
+    HandlerNode(Call call, std::function<void()> handler) : m_call(call), m_handler(std::move(handler)) {}
+    void run(Call call)
+    {
+        if (call != m_call || !m_handler)
+            return;
+        std::function<void()> handler = std::move(m_handler);
+        m_handler = nullptr;
+        handler();
+    }
+    Call m_call;
+    std::function<void()> m_handler;
 };
+
+// Pops the scenes the stack holds, with a frame after each: only the last pop ends the game.
+void expectTheStackHolds(test::SceneScript& script, int stacked)
+{
+    for (int i = 1; i < stacked; ++i)
+        script.perform("pop frame");
+    EXPECT_FALSE(Director::getInstance()->isEnding());
+    script.perform("pop");
+    EXPECT_TRUE(Director::getInstance()->isEnding()) << "the last pop ends the game";
+}
 
 // On a still screen (ten unmarked frames) the director draws about once a second, and scene changes switch only in
 // a drawn frame: of the changes only a replace marked the frame, and a key did not mark it as a touch does. A BACK
@@ -800,28 +837,25 @@ TEST(Regression, Issue174_SceneChangesAskedTogetherApplyAsIfInOrder)
         script.perform(c.script);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(director->getRunningScene(), script.scene(c.running));
-        for (int i = 1; i < c.stacked; ++i)
-            script.perform("pop frame");
-        EXPECT_FALSE(director->isEnding());
-        script.perform("pop");
-        EXPECT_TRUE(director->isEnding()) << "the last pop ends the game";
+        expectTheStackHolds(script, c.stacked);
     }
 }
 
 // A reset ran the handlers of its scenes and its "director_reset" listeners after it had forgotten the next scene,
 // and then emptied the stack: a scene one of them asked for stayed as the next scene after the stack let it go, and
 // the next frame switched to it. A transition torn down before its hand-over never sent its incoming scene its exit
-// and cleanup, and scenes under the top got no cleanup. Changes asked during the reset are dropped with a log line,
-// and every scene it tears down gets its exit and cleanup.
+// and cleanup, and scenes under the top got no cleanup. Changes asked during the reset are dropped with one log line
+// giving their count (#179: a line each), and every scene it tears down gets its exit and cleanup.
 TEST(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk)
 {
     const struct
     {
         const char* what;
-        // Sets the scenes up, and maybe a handler that asks for a change (of scene X) during the reset.
+        // Sets the scenes up, and maybe a handler that asks for changes (of scene X) during the reset.
         std::function<void(test::SceneScript&)> prepare;
         test::CallLog calls;
-        bool asks;
+        // The one line the dropped changes give, or null.
+        const char* dropped;
     } cases[] = {
         {"a director_reset listener that shows a scene",
          [](test::SceneScript& script) {
@@ -830,14 +864,26 @@ TEST(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk
                  "director_reset", [&script](EventCustom*) { script.perform("replace X"); });
          },
          {"A.onExit", "A.cleanup", "A.destroyed", "X.destroyed"},
-         true},
+         "Director: a scene change asked while the director resets is dropped\n"},
+        {"a director_reset listener that asks ten changes",
+         [](test::SceneScript& script) {
+             script.perform("run A frame");
+             Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+                 "director_reset", [&script](EventCustom*) {
+                     for (int i = 0; i < 5; ++i)
+                         script.perform("push X pop");
+                 });
+         },
+         {"A.onExit", "A.cleanup", "A.destroyed", "X.destroyed"},
+         "Director: 10 scene changes asked while the director resets are dropped\n"},
         {"a scene's exit that pushes a scene, under which another waits",
          [](test::SceneScript& script) {
              script.perform("run A frame push B frame");
-             script.scene("B")->addChild(ExitCallbackNode::create([&script] { script.perform("push X pop"); }));
+             script.scene("B")->addChild(
+                 HandlerNode::create(HandlerNode::Call::Exit, [&script] { script.perform("push X pop"); }));
          },
          {"B.onExit", "B.cleanup", "A.cleanup", "A.destroyed", "B.destroyed", "X.destroyed"},
-         true},
+         "Director: 2 scene changes asked while the director resets are dropped\n"},
         {"a transition that has not handed over",
          [](test::SceneScript& script) {
              script.perform("run A frame");
@@ -846,7 +892,7 @@ TEST(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk
          },
          {"A.onExit", "B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup", "A.cleanup", "B.destroyed",
           "A.destroyed"},
-         false},
+         nullptr},
         {"a pushed transition that has not handed over",
          [](test::SceneScript& script) {
              script.perform("run A frame");
@@ -855,7 +901,7 @@ TEST(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk
          },
          {"A.onExit", "B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup", "A.cleanup", "B.destroyed",
           "A.destroyed"},
-         false},
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -873,8 +919,108 @@ TEST(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk
         script.perform("frame frame");
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(director->getRunningScene(), nullptr);
-        EXPECT_EQ(c.asks, captured.text().find("asked while the director resets is dropped") != std::string::npos)
-            << captured.text();
+        // Every line that says so, in full.
+        std::string dropped;
+        std::istringstream lines(captured.text());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("asked while the director resets") != std::string::npos)
+                dropped += line + "\n";
+        }
+        EXPECT_EQ(dropped, c.dropped ? c.dropped : "") << captured.text();
+    }
+}
+
+// ---- Issue 179
+
+// A scene change asked from a handler that a change runs (the cleanup of a scene it takes off, the exit of the scene
+// its switch leaves) was applied at once, inside that change: the change then went on with a stack the handler had
+// changed. A pop to the root cleaned the same scene up for ever when its cleanup pushed; a pop or a replace took the
+// asked scene off instead of its own; a switch entered the asked scene in place of the one pending, which stayed on
+// the stack never entered. Such a change now applies once the change that ran the handler is done, in the order
+// asked, and no scene gets an exit or a cleanup twice.
+TEST(Regression, Issue179_AChangeAskedFromAHandlerOfAChangeAppliesOnceThatChangeIsDone)
+{
+    using Call = HandlerNode::Call;
+    const struct
+    {
+        const char* what;
+        // The scenes before the change, the scene whose handler asks, at which call, and what it asks.
+        const char* before;
+        const char* handlerScene;
+        Call call;
+        const char* asked;
+        // The change, with the frames that apply it and what it asked.
+        const char* change;
+        test::CallLog calls;
+        const char* running;
+        // How many scenes the stack holds.
+        int stacked;
+    } cases[] = {
+        {"pop to the root: a cleanup pushes, then a replace", "run A frame push B frame push C frame push D frame",
+         "C", Call::Cleanup, "push F", "popToRoot replace E frame",
+         {"C.cleanup", "B.cleanup", "B.destroyed", "F.cleanup", "D.onExitTransitionDidStart", "D.onExit", "D.cleanup",
+          "E.onEnter", "E.onEnterTransitionDidFinish", "D.destroyed", "F.destroyed"},
+         "E", 2},
+        {"pop to a level: a cleanup pops", "run A frame push B frame push C frame push D frame", "C", Call::Cleanup,
+         "pop", "popTo 2 frame",
+         {"C.cleanup", "B.cleanup", "B.destroyed", "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "A.onEnter",
+          "A.onEnterTransitionDidFinish", "D.destroyed"},
+         "A", 1},
+        {"pop to a level: a cleanup replaces", "run A frame push B frame push C frame push D frame", "C",
+         Call::Cleanup, "replace F", "popTo 2 frame",
+         {"C.cleanup", "B.cleanup", "B.destroyed", "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "F.onEnter",
+          "F.onEnterTransitionDidFinish", "D.destroyed"},
+         "F", 2},
+        {"pop to level 0: the running scene's cleanup pushes", "run A frame push B frame", "B", Call::Cleanup,
+         "push F", "popTo 0 frame",
+         {"A.cleanup", "A.destroyed", "B.onExit", "B.cleanup", "F.onEnter", "F.onEnterTransitionDidFinish"}, "F", 1},
+        {"pop of a pending scene: its cleanup pushes", "run A frame", "B", Call::Cleanup, "push C",
+         "push B pop frame",
+         {"B.cleanup", "A.onExitTransitionDidStart", "A.onExit", "C.onEnter", "C.onEnterTransitionDidFinish"}, "C", 2},
+        {"pop: the popped scene's cleanup at the switch replaces", "run A frame push B frame", "B", Call::Cleanup,
+         "replace C", "pop frame frame",
+         {"B.onExitTransitionDidStart", "B.onExit", "B.cleanup", "A.onEnter", "A.onEnterTransitionDidFinish",
+          "A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "C.onEnter", "C.onEnterTransitionDidFinish",
+          "A.destroyed"},
+         "C", 1},
+        {"replace of a pending scene: its cleanup pushes", "run A frame", "B", Call::Cleanup, "push D",
+         "push B replace C frame",
+         {"B.cleanup", "A.onExitTransitionDidStart", "A.onExit", "D.onEnter", "D.onEnterTransitionDidFinish"}, "D", 3},
+        {"replace: the running scene's exit pushes", "run A frame", "A", Call::Exit, "push C", "replace B frame frame",
+         {"A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "B.onEnter", "B.onEnterTransitionDidFinish",
+          "B.onExitTransitionDidStart", "B.onExit", "C.onEnter", "C.onEnterTransitionDidFinish"},
+         "C", 2},
+        {"push: the running scene's exitTransitionStart pops", "run A frame", "A", Call::ExitTransitionStart, "pop",
+         "push B frame frame",
+         {"A.onExitTransitionDidStart", "A.onExit", "B.onEnter", "B.onEnterTransitionDidFinish",
+          "B.onExitTransitionDidStart", "B.onExit", "B.cleanup", "A.onEnter", "A.onEnterTransitionDidFinish",
+          "B.destroyed"},
+         "A", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CallLog calls;
+        test::ScreenDirector screen(64.0f, 64.0f);
+        GX_REQUIRE_GL(screen.isValid());
+        Director* director = screen.director();
+        // A purge the case did not ask for would end the test program as if it had passed.
+        Director::setExitHook([] {
+            std::fputs("the game ended before the case's last pop\n", stderr);
+            std::_Exit(1);
+        });
+        test::SceneScript script(&calls);
+        // Held, since the frames before the change empty the autorelease pool.
+        Vector<Scene*> held;
+        held.pushBack(script.scene(c.handlerScene));
+        script.scene(c.handlerScene)
+            ->addChild(HandlerNode::create(c.call, [&script, asked = std::string(c.asked)] { script.perform(asked); }));
+        script.perform(c.before);
+        calls.clear();
+
+        script.perform(c.change);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(director->getRunningScene(), script.scene(c.running));
+        expectTheStackHolds(script, c.stacked);
     }
 }
 

@@ -210,6 +210,27 @@ TEST_F(Regression, Issue164_ADispatcherReleasedByItsOwnListenerFinishesTheDelive
     }
 }
 
+// Two nodes added to the scene, and a keyboard listener filed for the first that counts the keys it hears; the
+// listener is kept by its owner (the caller releases it), as a script keeps it across a move.
+struct ListenerOnTwoNodes
+{
+    EventListenerKeyboard* listener;
+    Node* first;
+    Node* second;
+};
+ListenerOnTwoNodes listenerOnTheFirstOfTwoNodes(Scene* scene, EventDispatcher* dispatcher, int* heard)
+{
+    Node* first = Node::create();
+    Node* second = Node::create();
+    scene->addChild(first);
+    scene->addChild(second);
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyPressed = [heard](EventKeyboard::KeyCode, Event*) { ++*heard; };
+    listener->retain();
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, first);
+    return {listener, first, second};
+}
+
 // A listener filed with scene-graph priority for a running node, after its first node had left the scene, kept the
 // pause that node's exit gave it: registered and enabled, it never heard an event again. A listener now takes the
 // state of the node it is filed for.
@@ -251,16 +272,8 @@ TEST_F(Regression, Issue174_AListenerMovedToARunningNodeIsDelivered)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Node* first = Node::create();
-        Node* second = Node::create();
-        m_scene->addChild(first);
-        m_scene->addChild(second);
         int heard = 0;
-        auto* listener = EventListenerKeyboard::create();
-        listener->onKeyPressed = [&heard](EventKeyboard::KeyCode, Event*) { ++heard; };
-        // Kept by its owner, as a script keeps it across the move.
-        listener->retain();
-        m_dispatcher->addEventListenerWithSceneGraphPriority(listener, first);
+        auto [listener, first, second] = listenerOnTheFirstOfTwoNodes(m_scene, m_dispatcher, &heard);
 
         c.move(m_dispatcher, listener, first, second);
         // The end of the drawn frame applies what waited.
@@ -279,6 +292,75 @@ TEST_F(Regression, Issue174_AListenerMovedToARunningNodeIsDelivered)
         m_scene->addChild(later);
         m_dispatcher->dispatchEvent(&press);
         EXPECT_EQ(heard, 2);
+        listener->release();
+        resetScene();
+    }
+}
+
+// Since #174 a listener filed with scene-graph priority took only its node's running state: filed again for a node the
+// script had paused (a game layer under a pause menu), or moved to one, it was delivered while the node stayed paused.
+// It now waits until that node resumes, however the node was paused; moved to a running node that is not paused, it
+// is delivered at once.
+TEST_F(Regression, Issue179_AListenerFiledForAPausedNodeWaitsUntilTheNodeResumes)
+{
+    using File = std::function<Node*(EventDispatcher*, EventListener*, Node* first, Node* second)>;
+    const struct
+    {
+        const char* what;
+        // Files the listener (first filed for the first node); returns the node whose resume it waits for, or null
+        // when it is to be delivered at once.
+        File file;
+    } cases[] = {
+        {"new, for a paused node",
+         [](EventDispatcher* dispatcher, EventListener* listener, Node* first, Node*) {
+             dispatcher->removeEventListener(listener);
+             first->pause();
+             dispatcher->addEventListenerWithSceneGraphPriority(listener, first);
+             return first;
+         }},
+        {"filed again for its paused node",
+         [](EventDispatcher* dispatcher, EventListener* listener, Node* first, Node*) {
+             first->pause();
+             dispatcher->addEventListenerWithSceneGraphPriority(listener, first);
+             return first;
+         }},
+        {"filed again for its node paused by the dispatcher",
+         [](EventDispatcher* dispatcher, EventListener* listener, Node* first, Node*) {
+             dispatcher->pauseEventListenersForTarget(first);
+             dispatcher->addEventListenerWithSceneGraphPriority(listener, first);
+             return first;
+         }},
+        {"moved to a paused node",
+         [](EventDispatcher* dispatcher, EventListener* listener, Node*, Node* second) {
+             second->pause();
+             dispatcher->addEventListenerWithSceneGraphPriority(listener, second);
+             return second;
+         }},
+        {"moved from a paused node to a running one",
+         [](EventDispatcher* dispatcher, EventListener* listener, Node* first, Node* second) -> Node* {
+             first->pause();
+             dispatcher->addEventListenerWithSceneGraphPriority(listener, second);
+             return nullptr;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int heard = 0;
+        auto [listener, first, second] = listenerOnTheFirstOfTwoNodes(m_scene, m_dispatcher, &heard);
+        m_dispatcher->updateListeners();
+        drawFrame();
+
+        Node* paused = c.file(m_dispatcher, listener, first, second);
+        m_dispatcher->updateListeners();
+        drawFrame();
+        EventKeyboard press(EventKeyboard::KeyCode::KEY_BACK, true);
+        m_dispatcher->dispatchEvent(&press);
+        EXPECT_EQ(heard, paused ? 0 : 1);
+        if (paused) {
+            paused->resume();
+            m_dispatcher->dispatchEvent(&press);
+            EXPECT_EQ(heard, 1) << "heard once its node resumed";
+        }
         listener->release();
         resetScene();
     }

@@ -253,22 +253,22 @@ TEST_F(WebSocketTest, TheOpeningHandshakeCarriesPathProtocolsExtensionsAndACrede
     }
 }
 
+// A later close, or the director's reset at the game's end, does not report the close again (#179: a socket the server
+// had closed ran its close handler a second time at the end).
 TEST_F(WebSocketTest, EveryWayAConnectionEndsGivesOneOnClose)
 {
     struct Case
     {
         const char* name;
         std::function<void(WebSocket&)> end;
-        // A socket accepts one close request: after its own, a later close does nothing.
-        bool ownRequest;
     };
     const Case cases[] = {
-        {"closeAsync", [](WebSocket& s) { s.closeAsync(); }, true},
-        {"the server closes", [this](WebSocket&) { m_server.sendClose(1000); }, false},
-        {"the server drops the connection", [this](WebSocket&) { m_server.dropConnections(); }, false},
+        {"closeAsync", [](WebSocket& s) { s.closeAsync(); }},
+        {"close", [](WebSocket& s) { s.close(); }},
+        {"the server closes", [this](WebSocket&) { m_server.sendClose(1000); }},
+        {"the server drops the connection", [this](WebSocket&) { m_server.dropConnections(); }},
         {"a director reset",
-         [](WebSocket&) { Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("director_reset"); },
-         true},
+         [](WebSocket&) { Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("director_reset"); }},
     };
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     const bool wasEnabled = dispatcher->isEnabled();
@@ -285,7 +285,9 @@ TEST_F(WebSocketTest, EveryWayAConnectionEndsGivesOneOnClose)
         EXPECT_EQ(socket.getReadyState(), WebSocket::State::CLOSED);
         socket.send("after the end");
         socket.close();
-        EXPECT_EQ(recorder.kinds(), c.ownRequest ? "oc" : "occ") << "close on a CLOSED socket calls onClose at once";
+        dispatcher->dispatchCustomEvent("director_reset");
+        test::pumpFor(20ms);
+        EXPECT_EQ(recorder.kinds(), "oc");
         ASSERT_TRUE(test::pumpUntil([&] { return m_server.openConnections() == 0; }));
     }
     dispatcher->setEnabled(wasEnabled);
@@ -335,6 +337,10 @@ TEST_F(WebSocketTest, ConnectionsThatNeverOpenGiveOnErrorThenOnClose)
         ASSERT_TRUE(socket.init(recorder, c.url));
         ASSERT_TRUE(test::pumpUntil([&] { return recorder.count('c') == 1; }));
         test::pumpFor(20ms);
+        EXPECT_EQ(recorder.kinds(), "ec");
+        // Closed already: neither a later close nor the director's reset reports it again.
+        socket.close();
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("director_reset");
         EXPECT_EQ(recorder.kinds(), "ec");
         EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
         for (const auto& event : recorder.events)
