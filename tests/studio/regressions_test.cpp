@@ -449,6 +449,86 @@ std::string repeated(int times, const std::function<std::string(int)>& entry)
     return all;
 }
 
+// The roads a load takes: a binary scene, a project file, a JSON scene, an older scene and a 1.x UI file.
+Node* loadBinary(const std::string& file)
+{
+    return StudioLoader().createNode(file);
+}
+
+Node* loadProject(const std::string& file)
+{
+    return StudioLoader().createNodeWithFlatBuffersForSimulator(file);
+}
+
+Node* loadJson(const std::string& file)
+{
+    StudioLoader loader;
+    loader.init();
+    return loader.createNode(file);
+}
+
+Node* loadOlder(const std::string& file)
+{
+    return studio::SceneReader::getInstance()->createNodeWithSceneFile(file);
+}
+
+Node* loadUi(const std::string& file)
+{
+    return studio::GUIReader::getInstance()->widgetFromJsonFile(file.c_str());
+}
+
+// A file whose entries draw on one load's budget, and what its load builds.
+struct BudgetCase
+{
+    const char* file;
+    std::string bytes;
+    std::function<Node*(const std::string&)> load;
+    size_t entries; // in the file, counted at every reference
+    size_t each;    // what one of them builds
+    bool past;      // past the budget, logged once; else every entry is built
+};
+
+// Writes and loads each file, drawn once on the screen when drawn (a text draws in its box there), and checks what
+// it built: no block above largestBlock, at most the budget, one log line past it and filled to within one entry
+// with the other entries left out, and every entry built within it.
+void expectBuiltWithinBudget(test::SpriteScreen& screen, const std::vector<BudgetCase>& cases, bool drawn,
+                             size_t largestBlock)
+{
+    constexpr size_t kBudget = StudioLoader::kMaxBuildBytesPerLoad;
+    const std::string refusal = "builds more than " + std::to_string(kBudget) + " bytes of texts, tiles and particles";
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        screen.write(c.file, c.bytes);
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        Node* node = c.load(c.file);
+        ASSERT_NE(nullptr, node);
+        if (drawn) {
+            Scene* scene = Scene::create();
+            scene->addChild(node);
+            screen.screen.run(scene);
+            screen.screen.drawFrame();
+        }
+        EXPECT_LE(largest.bytes(), largestBlock);
+        const size_t built = test::bytesBuiltUnder(node);
+        EXPECT_LE(built, kBudget);
+        const size_t lines = log.text().find(refusal) == std::string::npos ? 0 : 1;
+        EXPECT_EQ(c.past ? 1u : 0u, lines) << log.text();
+        EXPECT_EQ(log.text().find(refusal), log.text().rfind(refusal)) << "one line a load";
+        if (c.past) {
+            // Filled to within one entry of the budget, the others left out.
+            EXPECT_GT(built + c.each, kBudget);
+            EXPECT_LT(test::entriesBuiltUnder(node), c.entries);
+        } else {
+            EXPECT_EQ(c.entries, test::entriesBuiltUnder(node));
+        }
+        if (drawn)
+            screen.screen.run(Scene::create());
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    studio::SceneReader::destroyInstance();
+}
+
 // Entries within their own caps added up: 64 texts whose bitmaps are about 65 MB each built 4 GB, 16,383 shared
 // entries naming one map parsed and built it 16,383 times (2.5 GB), 2,047 bitmap-font texts of 2,000 characters
 // built 4 million glyph quads, and particle entries parsed their file again until the nested files' budget stopped
@@ -459,7 +539,6 @@ TEST(Regression, Issue175_SceneLoadsBuildAtMostTheirBudgetOfTextsTilesAndParticl
 {
     test::SpriteScreen screen;
     GX_REQUIRE_GL(screen.isValid());
-    constexpr size_t kBudget = StudioLoader::kMaxBuildBytesPerLoad;
     // A level of 30 × 6 tiles holding 121 tiles, a 60-particle emitter and a bitmap font, as the sample's.
     std::vector<uint32_t> ground(180, 0);
     for (size_t i = 59; i < ground.size(); ++i)
@@ -510,30 +589,12 @@ TEST(Regression, Issue175_SceneLoadsBuildAtMostTheirBudgetOfTextsTilesAndParticl
         }));
     };
 
-    const auto gsb = [](const std::string& file) { return StudioLoader().createNode(file); };
-    const auto xml = [](const std::string& file) {
-        return StudioLoader().createNodeWithFlatBuffersForSimulator(file);
-    };
-    const auto json = [](const std::string& file) {
-        StudioLoader loader;
-        loader.init();
-        return loader.createNode(file);
-    };
-    const auto older = [](const std::string& file) {
-        return studio::SceneReader::getInstance()->createNodeWithSceneFile(file);
-    };
-    const auto ui = [](const std::string& file) -> Node* {
-        return studio::GUIReader::getInstance()->widgetFromJsonFile(file.c_str());
-    };
-    const struct
-    {
-        const char* file;
-        std::string bytes;
-        std::function<Node*(const std::string&)> load;
-        size_t entries; // in the file, counted at every reference
-        size_t each;    // what one of them builds
-        bool past;      // past the budget, logged once; else every entry is built
-    } cases[] = {
+    const auto gsb = loadBinary;
+    const auto xml = loadProject;
+    const auto json = loadJson;
+    const auto older = loadOlder;
+    const auto ui = loadUi;
+    const std::vector<BudgetCase> cases = {
         {"scene-64-texts-4gb.gsb", test::sceneBytes(test::nodeEntry(plain, hugeTexts)), gsb, 64, hugeText, true},
         {"scene-shared-map-entries-2.5gb.gsb", test::sharedLevelsBytes(14, 2, test::gameMapEntry(plain, "level.tmx")),
          gsb, 16383, map, true},
@@ -568,30 +629,7 @@ TEST(Regression, Issue175_SceneLoadsBuildAtMostTheirBudgetOfTextsTilesAndParticl
         {"within.gsb", test::sceneBytes(test::nodeEntry(plain, within)), gsb, within.size(), 0, false},
         {"maps-within.json", jsonMaps(500), json, 500, map, false},
     };
-    const std::string refusal = "builds more than " + std::to_string(kBudget) + " bytes of texts, tiles and particles";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        screen.write(c.file, c.bytes);
-        test::LogCapture log;
-        test::LargestAllocation largest;
-        Node* node = c.load(c.file);
-        ASSERT_NE(nullptr, node);
-        EXPECT_LE(largest.bytes(), kBoundedBlock);
-        const size_t built = test::bytesBuiltUnder(node);
-        EXPECT_LE(built, kBudget);
-        const size_t lines = log.text().find(refusal) == std::string::npos ? 0 : 1;
-        EXPECT_EQ(c.past ? 1u : 0u, lines) << log.text();
-        EXPECT_EQ(log.text().find(refusal), log.text().rfind(refusal)) << "one line a load";
-        if (c.past) {
-            // Filled to within one entry of the budget, the others left out.
-            EXPECT_GT(built + c.each, kBudget);
-            EXPECT_LT(test::entriesBuiltUnder(node), c.entries);
-        } else {
-            EXPECT_EQ(c.entries, test::entriesBuiltUnder(node));
-        }
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-    studio::SceneReader::destroyInstance();
+    expectBuiltWithinBudget(screen, cases, false, kBoundedBlock);
 }
 
 // An entry of the class in a studio JSON scene, its options given as JSON text.
@@ -783,27 +821,11 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
                   "," + repeated(4, [](int) { return jsonWidget("ScrollView", ""); }));
     const size_t formEntries = 8 + 1 + 1 + 4;
 
-    const auto gsb = [](const std::string& file) { return StudioLoader().createNode(file); };
-    const auto xml = [](const std::string& file) {
-        return StudioLoader().createNodeWithFlatBuffersForSimulator(file);
-    };
-    const auto json = [](const std::string& file) {
-        StudioLoader loader;
-        loader.init();
-        return loader.createNode(file);
-    };
-    const auto ui = [](const std::string& file) -> Node* {
-        return studio::GUIReader::getInstance()->widgetFromJsonFile(file.c_str());
-    };
-    const struct
-    {
-        const char* file;
-        std::string bytes;
-        std::function<Node*(const std::string&)> load;
-        size_t entries; // in the file, counted at every reference
-        size_t each;    // what one of them builds
-        bool past;      // past the budget, logged once; else every entry is built
-    } cases[] = {
+    const auto gsb = loadBinary;
+    const auto xml = loadProject;
+    const auto json = loadJson;
+    const auto ui = loadUi;
+    const std::vector<BudgetCase> cases = {
         // Texts drawn in their boxes, with outlines and shadows.
         {"scene-16-custom-size-texts-1.2gb.gsb", many(16, text(boxedIn, "a", 20, true)), gsb, 16,
          boxedText("a", 20, huge), true},
@@ -895,36 +917,8 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
         {"menu.gsb", test::sceneBytes(test::nodeEntry({}, menu)), gsb, menuEntries, 0, false},
         {"form.json", form, json, formEntries, 0, false},
     };
-    const std::string refusal = "builds more than " + std::to_string(kBudget) + " bytes of texts, tiles and particles";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        screen.write(c.file, c.bytes);
-        test::LogCapture log;
-        test::LargestAllocation largest;
-        Node* node = c.load(c.file);
-        ASSERT_NE(nullptr, node);
-        // Texts draw in their boxes at their first draw.
-        Scene* scene = Scene::create();
-        scene->addChild(node);
-        screen.screen.run(scene);
-        screen.screen.drawFrame();
-        EXPECT_LE(largest.bytes(), kBudget);
-        const size_t built = test::bytesBuiltUnder(node);
-        EXPECT_LE(built, kBudget);
-        const size_t lines = log.text().find(refusal) == std::string::npos ? 0 : 1;
-        EXPECT_EQ(c.past ? 1u : 0u, lines) << log.text();
-        EXPECT_EQ(log.text().find(refusal), log.text().rfind(refusal)) << "one line a load";
-        if (c.past) {
-            // Filled to within one entry of the budget, the others left out.
-            EXPECT_GT(built + c.each, kBudget);
-            EXPECT_LT(test::entriesBuiltUnder(node), c.entries);
-        } else {
-            EXPECT_EQ(c.entries, test::entriesBuiltUnder(node));
-        }
-        screen.screen.run(Scene::create());
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-    studio::SceneReader::destroyInstance();
+    // Texts draw in their boxes at their first draw.
+    expectBuiltWithinBudget(screen, cases, true, kBudget);
 }
 
 } // namespace
