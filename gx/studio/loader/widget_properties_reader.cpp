@@ -183,7 +183,8 @@ Widget* WidgetPropertiesReader::buildWithinBudget(const std::string& readerName,
     bool textKind = false;
     for (const char* reader : kTextReaders)
         textKind = textKind || readerName == reader;
-    bool leftOut = !textKind && detail::SceneLoadBudget::buildSpent();
+    // An entry of no known kind builds nothing, within the budget or past it.
+    bool leftOut = !textKind && detail::SceneLoadBudget::buildSpent() && createWidgetReaderProtocol(readerName);
     Widget* widget = leftOut ? nullptr : make();
     textKind = dynamic_cast<gx::ui::Text*>(widget) || dynamic_cast<gx::ui::TextBMFont*>(widget) ||
                dynamic_cast<gx::ui::TextAtlas*>(widget);
