@@ -919,6 +919,20 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
     };
     // Texts draw in their boxes at their first draw.
     expectBuiltWithinBudget(screen, cases, true, kBudget);
+
+    // A title given last keeps what the stored order gave it: a size of 0 stored after it still hides it.
+    screen.write("hidden-title.gsb", many(1, button("Go", 0)));
+    screen.write("hidden-title.json", jsonScene(jsonWidget("Button", R"("text": "Go", "fontSize": 0)")));
+    for (const auto& [file, load] :
+         {std::pair{"hidden-title.gsb", loadBinary}, std::pair{"hidden-title.json", loadJson}}) {
+        SCOPED_TRACE(file);
+        Node* root = load(file);
+        ASSERT_NE(nullptr, root);
+        auto* hidden = dynamic_cast<ui::Button*>(root->getChildren().at(0));
+        ASSERT_NE(nullptr, hidden);
+        EXPECT_EQ("Go", hidden->getTitleText());
+        EXPECT_FLOAT_EQ(0.0f, hidden->getTitleFontSize());
+    }
 }
 
 } // namespace
