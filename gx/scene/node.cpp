@@ -607,7 +607,12 @@ bool Node::hasRoomBelow(const Node* child, const char* function) const
         leadsBack = leadsBack || node == child;
     }
     const int room = kMaxTreeDepth - above;
-    int levels = leadsBack ? -1 : levelsOfTree(child, room, true);
+    // A tree of children alone is not walked: the levels kept for it are enough.
+    int levels = child->m_treeLevels;
+    if (leadsBack)
+        levels = -1;
+    else if (child->m_linksBeyondChildren)
+        levels = levelsOfTree(child, room, true);
     // The levels kept may be more than the tree has now (children went): counted afresh before refusing.
     if (levels > room) {
         levels = levelsOfTree(child, room, false);
