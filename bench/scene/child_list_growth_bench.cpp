@@ -1,5 +1,6 @@
 // Costs that must grow with the number of children, not faster: N children added to a parent that cascades
-// colour and opacity (the put-off re-cascade included) beside the same adds to a plain parent; N children removed
+// colour and opacity (the put-off re-cascade included) beside the same adds to a plain parent; a chain of levels
+// added from the foot up over N leaves beside the same chain over one leaf; N children removed
 // one at a time, first to last and in a shuffled order, beside removing them all at once; N actions stopped one
 // tag at a time, likewise. Compare per_item at 1k and 64k on each row: it should stay about the same. The shuffled
 // rows also reach N scattered objects in turn, so past the caches (64k nodes are tens of megabytes) each removal
@@ -79,6 +80,50 @@ void BM_AddChildrenCascading(benchmark::State& state)
 void BM_AddChildrenPlainBaseline(benchmark::State& state)
 {
     addChildren(state, false);
+}
+
+// A chain of kLevels nodes added from the foot up over N leaves, as a loader builds a file's tree: each level's add
+// checks the depth of what it adds, the leaves included. per_level should stay the same however many leaves there
+// are (BM_AddLevelsOverOneLeafBaseline: the same chain over one leaf).
+constexpr int kLevels = 64;
+
+void addLevels(benchmark::State& state, int leaves)
+{
+    // The foot and its leaves are made once: each iteration adds a fresh chain above them and takes it off again.
+    gx::Node* foot = gx::Node::create();
+    foot->retain();
+    std::vector<gx::Node*> children = makeChildren(leaves);
+    for (gx::Node* child : children)
+        foot->addChild(child);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<gx::Node*> levels = makeChildren(kLevels);
+        state.ResumeTiming();
+        gx::Node* top = foot;
+        for (gx::Node* level : levels) {
+            level->addChild(top);
+            top = level;
+        }
+        state.PauseTiming();
+        benchmark::DoNotOptimize(top->getChildrenCount());
+        foot->removeFromParent();
+        releaseAll(levels);
+        state.ResumeTiming();
+    }
+    releaseAll(children);
+    foot->release();
+    state.counters["per_level"] = benchmark::Counter(static_cast<double>(state.iterations() * kLevels),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_AddLevelsOverLeaves(benchmark::State& state)
+{
+    addLevels(state, static_cast<int>(state.range(0)));
+}
+
+void BM_AddLevelsOverOneLeafBaseline(benchmark::State& state)
+{
+    addLevels(state, 1);
 }
 
 enum class Order
@@ -241,6 +286,8 @@ void BM_ChainTouchActionsShuffledBaseline(benchmark::State& state)
 
 BENCHMARK(BM_AddChildrenCascading) GX_GROWTH_SIZES;
 BENCHMARK(BM_AddChildrenPlainBaseline) GX_GROWTH_SIZES;
+BENCHMARK(BM_AddLevelsOverLeaves) GX_GROWTH_SIZES;
+BENCHMARK(BM_AddLevelsOverOneLeafBaseline)->Unit(benchmark::kMillisecond)->MinTime(0.05);
 BENCHMARK(BM_RemoveChildrenOneByOneFirstToLast) GX_GROWTH_SIZES;
 BENCHMARK(BM_RemoveChildrenOneByOneShuffled) GX_GROWTH_SIZES;
 BENCHMARK(BM_RemoveAllChildrenBaseline) GX_GROWTH_SIZES;

@@ -2,6 +2,8 @@
 // - a scene of N entries of one kind, each building its part (a 60-pixel text's bitmap, a 200-glyph bitmap-font
 //   text, a 30 × 6 map of 121 tiles, a 60-particle system; files named by every entry are read once a load), beside
 //   N plain nodes, the baseline that builds nothing; past the load's budget the entries are left out;
+// - the same loaded and drawn once for widgets (a text in a box, a titled button, a text field showing its
+//   placeholder in its box, a scroll view), beside N plain nodes drawn;
 // - 16 entries of a full map of S × S tiles, what each builds growing with S²;
 // - a map naming one external tileset R times beside one naming R copies of it, each parsed.
 // Counters: entries (or references), built (KiB, as the load's budget weighs it), left_out (entries), and the time
@@ -10,6 +12,7 @@
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/problem_log.h"
 #include "gx/scene/node.h"
+#include "gx/scene/scene.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "tests/particles/particle_test_support.h"
 #include "tests/scene/bitmap_font_test_support.h"
@@ -75,9 +78,10 @@ void measure(benchmark::State& state, Files& files, size_t count, Run run)
                                                         benchmark::Counter::kInvert);
 }
 
-// A scene of N entries of the kind under one plain node (builds: whether the kind builds anything).
+// A scene of N entries of the kind under one plain node (builds: whether the kind builds anything); drawn once
+// when drawn asks, as a screen shows it (a text in a box draws its bitmap there).
 void loadEntries(benchmark::State& state, const gx::test::Entry& entry, bool builds = true,
-                 const std::function<void(Files&)>& write = nullptr)
+                 const std::function<void(Files&)>& write = nullptr, bool drawn = false)
 {
     const auto entries = static_cast<size_t>(state.range(state.range(1) > 0 ? 1 : 0));
     Files files;
@@ -91,8 +95,16 @@ void loadEntries(benchmark::State& state, const gx::test::Entry& entry, bool bui
     measure(state, files, entries, [&] {
         gx::Node* node =
             loader.createNodeFromBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr);
+        if (drawn && node) {
+            gx::Scene* scene = gx::Scene::create();
+            scene->addChild(node);
+            files.screen.screen.run(scene);
+            files.screen.screen.drawFrame();
+        }
         built = node ? gx::test::bytesBuiltUnder(node) : 0;
         made = node ? gx::test::entriesBuiltUnder(node) : 0;
+        if (drawn)
+            files.screen.screen.run(gx::Scene::create());
     });
     state.counters["entries"] = static_cast<double>(entries);
     state.counters["built"] = static_cast<double>(built) / 1024.0;
@@ -122,6 +134,69 @@ void BM_LoadMaps(benchmark::State& state)
 void BM_LoadParticles(benchmark::State& state)
 {
     loadEntries(state, gx::test::particleEntry(gx::test::Common{}, "sparks.plist"));
+}
+
+// Entries drawn once: what widgets show and make.
+void BM_DrawPlainNodes(benchmark::State& state)
+{
+    loadEntries(state, gx::test::nodeEntry(gx::test::Common{}), false, nullptr, true);
+}
+
+// "a" at 20 points in a 64-point box: its bitmap is the box's.
+void BM_DrawBoxedTexts(benchmark::State& state)
+{
+    gx::test::Common box;
+    box.width = box.height = 64.0f;
+    loadEntries(state,
+                gx::test::propsEntry("Text", box,
+                                     [](gx::test::Builder& b, auto base) {
+                                         return gx::test::TableOffset(gx::test::schema::CreateTextPropsDirect(
+                                                                          b, base, 0, "", 20, "a", 0, 0, 0, 0, false,
+                                                                          true)
+                                                                          .o);
+                                     }),
+                true, nullptr, true);
+}
+
+// A button titled "Play" at 24 points: its images and title label, and the title's bitmap.
+void BM_DrawButtons(benchmark::State& state)
+{
+    loadEntries(state,
+                gx::test::propsEntry("Button", {},
+                                     [](gx::test::Builder& b, auto base) {
+                                         return gx::test::TableOffset(gx::test::schema::CreateButtonPropsDirect(
+                                                                          b, base, 0, 0, 0, 0, "Play", "", 24)
+                                                                          .o);
+                                     }),
+                true, nullptr, true);
+}
+
+// A text field showing its placeholder at 20 points in a 200 × 40 box.
+void BM_DrawTextFields(benchmark::State& state)
+{
+    gx::test::Common box;
+    box.width = 200.0f;
+    box.height = 40.0f;
+    loadEntries(state,
+                gx::test::propsEntry("TextField", box,
+                                     [](gx::test::Builder& b, auto base) {
+                                         return gx::test::TableOffset(gx::test::schema::CreateTextFieldPropsDirect(
+                                                                          b, base, 0, "", 20, "", "your name")
+                                                                          .o);
+                                     }),
+                true, nullptr, true);
+}
+
+// A scroll view: its inner container and two scroll bars of sprites.
+void BM_DrawScrollViews(benchmark::State& state)
+{
+    loadEntries(state,
+                gx::test::propsEntry("ScrollView", {},
+                                     [](gx::test::Builder& b, auto base) {
+                                         return gx::test::TableOffset(
+                                             gx::test::schema::CreateScrollViewProps(b, base).o);
+                                     }),
+                true, nullptr, true);
 }
 
 // 16 entries of one full map of S × S tiles: what each builds grows with S².
@@ -186,6 +261,11 @@ BENCHMARK(BM_LoadTexts) GX_ENTRY_COUNTS;
 BENCHMARK(BM_LoadBitmapFontTexts) GX_ENTRY_COUNTS;
 BENCHMARK(BM_LoadMaps) GX_ENTRY_COUNTS;
 BENCHMARK(BM_LoadParticles) GX_ENTRY_COUNTS;
+BENCHMARK(BM_DrawPlainNodes) GX_ENTRY_COUNTS;
+BENCHMARK(BM_DrawBoxedTexts) GX_ENTRY_COUNTS;
+BENCHMARK(BM_DrawButtons) GX_ENTRY_COUNTS;
+BENCHMARK(BM_DrawTextFields) GX_ENTRY_COUNTS;
+BENCHMARK(BM_DrawScrollViews) GX_ENTRY_COUNTS;
 BENCHMARK(BM_LoadMapsOfSide)
     ->Args({8, 16})
     ->Args({16, 16})

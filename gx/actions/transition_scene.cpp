@@ -21,7 +21,11 @@ TransitionScene* TransitionScene::create(float duration, Scene* scene)
                               scene);
 }
 
-TransitionScene::TransitionScene() = default;
+TransitionScene::TransitionScene()
+{
+    // Its two scenes hang below it without being its children.
+    holdLinksBeyondChildren();
+}
 
 TransitionScene::~TransitionScene()
 {

@@ -56,7 +56,11 @@ ClippingNode* ClippingNode::create(Node* stencil)
                                 static_cast<bool (ClippingNode::*)(Node*)>(&ClippingNode::init), stencil);
 }
 
-ClippingNode::ClippingNode() : m_stencilStateManager(new (std::nothrow) StencilStateManager()) {}
+ClippingNode::ClippingNode() : m_stencilStateManager(new (std::nothrow) StencilStateManager())
+{
+    // Its stencil hangs below it without being its child.
+    holdLinksBeyondChildren();
+}
 
 ClippingNode::~ClippingNode()
 {

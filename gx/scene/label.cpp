@@ -490,7 +490,7 @@ int Label::getStringLength()
     return m_lengthOfString;
 }
 
-size_t Label::buildBytesFor(const std::string& text) const
+size_t Label::buildBytesFor(const std::string& text, const Size& box) const
 {
     if (text.empty())
         return 0;
@@ -498,7 +498,12 @@ size_t Label::buildBytesFor(const std::string& text) const
     if (m_fontAtlas && !m_systemFontDirty)
         return glyphQuadBytes(text);
     const FontDefinition definition = getFontDefinition();
-    const size_t bitmap = Texture2D::stringBitmapBytes(text.c_str(), definition);
+    size_t bitmap = Texture2D::stringBitmapBytes(text.c_str(), definition);
+    if (box.width > 0.0f || box.height > 0.0f) {
+        FontDefinition boxed = definition;
+        boxed.dimensions = dimensionsFor(box.width, box.height);
+        bitmap = std::max(bitmap, Texture2D::stringBitmapBytes(text.c_str(), boxed));
+    }
     // The shadow draws the text's own bitmap again unless its colours or a stroke differ (see the system-font
     // shadow sprite).
     const bool ownShadow = m_shadowEnabled &&
@@ -530,19 +535,22 @@ int Label::getStringNumLines()
 
 // ---- Section: configuration
 
+Size Label::dimensionsFor(float width, float height) const
+{
+    const float h = m_overflow == Overflow::RESIZE_HEIGHT ? 0.0f : height;
+    if (m_autoScaleFactor > 1.0f)
+        return Size(width / m_autoScaleFactor, h / m_autoScaleFactor);
+    return Size(width, h);
+}
+
 void Label::setDimensions(float width, float height)
 {
-    float h = m_overflow == Overflow::RESIZE_HEIGHT ? 0.0f : height;
-    float w = width;
-    if (m_autoScaleFactor > 1.0f) {
-        w = width / m_autoScaleFactor;
-        h = h / m_autoScaleFactor;
-    }
-    if (h != m_labelHeight || w != m_labelWidth) {
-        m_labelWidth = w;
-        m_labelHeight = h;
+    const Size dimensions = dimensionsFor(width, height);
+    if (dimensions.height != m_labelHeight || dimensions.width != m_labelWidth) {
+        m_labelWidth = dimensions.width;
+        m_labelHeight = dimensions.height;
         m_labelDimensions = Size(width, height);
-        m_maxLineWidth = w;
+        m_maxLineWidth = dimensions.width;
         m_contentDirty = true;
         if (m_overflow == Overflow::SHRINK && m_originalFontSize > 0.0f)
             restoreFontSize();

@@ -222,8 +222,10 @@ public:
     /** The number of characters (at most kMaxStringLength). */
     int getStringLength();
     /** What showing text would build with the label's font and settings as they are, without building it: a system
-     *  font's bitmap bytes (twice with a shadow of its own), or 96 bytes a glyph quad of an atlas font. */
-    size_t buildBytesFor(const std::string& text) const;
+     *  font's bitmap bytes (twice with a shadow of its own), or 96 bytes a glyph quad of an atlas font. A box (a
+     *  widget's custom size, which becomes the label's dimensions at its first draw) counts the larger of the
+     *  bitmap the label draws now and the one it draws in the box. */
+    size_t buildBytesFor(const std::string& text, const Size& box = Size::ZERO) const;
     /** What an atlas font's text builds: 96 bytes a glyph quad, one a character but line breaks, at most
      *  kMaxStringLength of them. */
     static size_t glyphQuadBytes(const std::string& text);
@@ -319,6 +321,8 @@ protected:
     void recordLetterInfo(const Vec2& point, char32_t utf32Char, int letterIndex, int lineIndex);
     void recordPlaceholderInfo(int letterIndex, char32_t utf32Char);
     void computeAlignmentOffset();
+    /** The dimensions the label takes from setDimensions(width, height). */
+    Size dimensionsFor(float width, float height) const;
     /** The letters' quads, each letter rectangle of a page set up once on a sprite of its own (label_layout.cpp). */
     class LetterShapes;
     bool updateQuads();

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <new>
 #include <regex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -517,49 +518,113 @@ bool reachesThrough(const Node* node, const Node* target,
     return false;
 }
 
-namespace {
-
-// Levels from the root down to the node, the node included.
-int levelsDownTo(const Node* node)
-{
-    int levels = 0;
-    for (; node; node = node->getParent())
-        ++levels;
-    return levels;
-}
-
-} // namespace
-
 void Node::appendTreeChildren(std::vector<Node*>& out) const
 {
     out.insert(out.end(), m_children.begin(), m_children.end());
+}
+
+void Node::noteChildJoined(const Node* child)
+{
+    // Stops where a node is tall enough already and knows of the links: a leaf joining a tree costs one step.
+    const bool links = child->m_linksBeyondChildren;
+    int levels = child->m_treeLevels + 1;
+    for (Node* node = this; node; node = node->m_parent, ++levels) {
+        const bool taller = node->m_treeLevels < levels;
+        const bool linked = links && !node->m_linksBeyondChildren;
+        if (!taller && !linked)
+            return;
+        if (taller)
+            node->m_treeLevels = static_cast<uint16_t>(std::min(levels, 0xFFFF));
+        node->m_linksBeyondChildren = node->m_linksBeyondChildren || links;
+    }
+}
+
+int Node::levelsOfTree(const Node* child, int room, bool trustKept) const
+{
+    // Depth first, no further than one level past the room. A node holding no link of another kind below it counts
+    // the levels kept for it when they may be trusted; a node reached again is walked again only when reached
+    // deeper down, so nodes shared through links are not walked once for every way to them.
+    struct Reached
+    {
+        const Node* node;
+        int level;
+    };
+    std::vector<Reached> pending{{child, 1}};
+    std::unordered_map<const Node*, int> deepestReached;
+    std::vector<Node*> below;
+    int levels = 0;
+    while (!pending.empty()) {
+        const Reached reached = pending.back();
+        pending.pop_back();
+        const Node* node = reached.node;
+        if (trustKept && !node->m_linksBeyondChildren) {
+            levels = std::max(levels, reached.level - 1 + node->m_treeLevels);
+            continue;
+        }
+        levels = std::max(levels, reached.level);
+        if (reached.level > room)
+            continue;
+        below.clear();
+        node->appendTreeChildren(below);
+        for (Node* next : below) {
+            // A node this one is not the parent of may lead back here through its own tree: it does when it is
+            // this node or above it. (Below a node that does not, children lead nowhere above this node.)
+            if (next->m_parent != node && isSelfOrAncestor(next))
+                return -1;
+            int& deepest = deepestReached[next];
+            if (deepest >= reached.level + 1)
+                continue;
+            deepest = reached.level + 1;
+            pending.push_back({next, reached.level + 1});
+        }
+    }
+    return levels;
+}
+
+size_t Node::countNodesBelow(size_t limit) const
+{
+    size_t count = 0;
+    std::vector<Node*> pending;
+    appendTreeChildren(pending);
+    while (!pending.empty() && count < limit) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        ++count;
+        node->appendTreeChildren(pending);
+    }
+    return count;
 }
 
 bool Node::hasRoomBelow(const Node* child, const char* function) const
 {
     if (!child)
         return true;
-    const int room = kMaxTreeDepth - levelsDownTo(this);
-    // The child's levels, counted one level at a time (no recursion) and no further than the room left.
-    int levels = 1;
-    std::vector<Node*> level;
-    child->appendTreeChildren(level);
-    std::vector<Node*> next;
-    while (!level.empty() && levels <= room) {
-        ++levels;
-        next.clear();
-        for (const Node* node : level) {
-            // A tree leading to one of this node's ancestors leads on to this node, or past the room. A link that
-            // would make the walks endless is a failed check: a script sees it as a Lua error.
-            if (node == this) {
-                const std::string message =
-                    std::string(function) + ": the child's tree leads back to this node; the child is not added";
-                GX_ASSERT(false, message.c_str());
-                return false;
-            }
-            node->appendTreeChildren(next);
-        }
-        level.swap(next);
+    // Levels from the root down to this node; a child among them would lead its tree back here.
+    int above = 0;
+    bool leadsBack = false;
+    for (const Node* node = this; node; node = node->m_parent) {
+        ++above;
+        leadsBack = leadsBack || node == child;
+    }
+    const int room = kMaxTreeDepth - above;
+    // A tree of children alone is not walked: the levels kept for it are enough.
+    int levels = child->m_treeLevels;
+    if (leadsBack)
+        levels = -1;
+    else if (child->m_linksBeyondChildren)
+        levels = levelsOfTree(child, room, true);
+    // The levels kept may be more than the tree has now (children went): counted afresh before refusing.
+    if (levels > room) {
+        levels = levelsOfTree(child, room, false);
+        if (levels >= 0 && levels <= room)
+            child->m_treeLevels = static_cast<uint16_t>(levels);
+    }
+    if (levels < 0) {
+        // A link that would make the walks endless is a failed check: a script sees it as a Lua error.
+        const std::string message =
+            std::string(function) + ": the child's tree leads back to this node; the child is not added";
+        GX_ASSERT(false, message.c_str());
+        return false;
     }
     if (levels <= room)
         return true;
@@ -593,6 +658,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     else
         child->setName(name);
     child->setParent(this);
+    noteChildJoined(child);
     child->updateOrderOfArrival();
 
     if (m_running) {

@@ -225,8 +225,13 @@ public:
     /** Whether the child with its subtree may go below this node: the tree stays within kMaxTreeDepth levels, and
      *  the child's tree does not lead back to this node through a link other than a parent's (a stencil, a grid's
      *  target, a transition's scenes), which would make the walks endless. A tree leading back is a failed check (a
-     *  Lua error when a script called), a tree too deep a log line, both under the function's name. */
+     *  Lua error when a script called), a tree too deep a log line, both under the function's name. The levels a
+     *  tree of children has are kept as it grows, so the check walks only the parents and, below the child, the
+     *  nodes that hold links of the other kinds. */
     bool hasRoomBelow(const Node* child, const char* function) const;
+    /** The nodes that hang below this one, all the way down (children, and what subclasses keep in lists of their
+     *  own), counted no further than limit. */
+    size_t countNodesBelow(size_t limit) const;
     virtual Node* getParent() { return m_parent; }
     virtual const Node* getParent() const { return m_parent; }
     /** The root of the tree when it is a scene, else null. */
@@ -482,6 +487,12 @@ protected:
     /** Appends the nodes that hang below this one in the tree: the children, and in subclasses those they keep in a
      *  list of their own. */
     virtual void appendTreeChildren(std::vector<Node*>& out) const;
+    /** Records that a child just joined one of this node's lists as its parent (its children, a protected node's):
+     *  the levels kept for this node and those above it grow to take the child's. */
+    void noteChildJoined(const Node* child);
+    /** For a kind whose appendTreeChildren gives nodes it is not the parent of (a stencil, a grid's target, child
+     *  bones): the depth check walks the trees holding one. Called from the kind's constructor. */
+    void holdLinksBeyondChildren() { m_linksBeyondChildren = true; }
     /** Sets the three change flags of the transform caches (dirty, inverse dirty, updated). */
     void setTransformChanged();
     /** parent × local into outProduct (which may be neither); cheaper where both are 2D transforms. */
@@ -559,6 +570,8 @@ protected:
     // Set by its event dispatcher while it holds the node's listeners paused (pause, onExit), so that a listener
     // filed for the node meanwhile waits too.
     bool m_eventListenersPaused = false;
+    // This node, or one below it through the lists it is the parent in, links nodes it is not the parent of.
+    bool m_linksBeyondChildren = false;
 
     int m_updateScriptHandler = 0;
     // Created by the first addComponent.
@@ -592,6 +605,9 @@ protected:
 
 private:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    // Levels of the child's tree, counted no further than room + 1 (the levels kept for a tree of children alone
+    // when trustKept); -1 when a link in it leads back to this node.
+    int levelsOfTree(const Node* child, int room, bool trustKept) const;
     void deferCascade(uint8_t kinds);
     void dropPendingCascade(uint8_t kinds);
     void detachChild(Node* child, size_t slot, bool doCleanup);
@@ -604,6 +620,9 @@ private:
 
     // Colour and opacity re-cascades that wait for the next visit (bits), and this node's slot in their list.
     uint8_t m_pendingCascades = 0;
+    // Levels of this node's tree through the lists it is the parent in, itself included: grown as children join,
+    // left as they go, so at least what the tree has (tightened when a check finds the tree shorter).
+    mutable uint16_t m_treeLevels = 1;
     int m_pendingCascadeSlot = -1;
     // Where this node was last seen in its parent's children list (slotAt); checked before every use.
     size_t m_slotInParent = 0;

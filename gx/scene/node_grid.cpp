@@ -26,7 +26,11 @@ NodeGrid* NodeGrid::create(const Rect& rect)
     return node;
 }
 
-NodeGrid::NodeGrid() = default;
+NodeGrid::NodeGrid()
+{
+    // Its target hangs below it without being its child.
+    holdLinksBeyondChildren();
+}
 
 NodeGrid::~NodeGrid()
 {

@@ -87,6 +87,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
     child->setTag(tag);
     child->setGlobalZOrder(getGlobalZOrder());
     child->setParent(this);
+    noteChildJoined(child);
     child->updateOrderOfArrival();
 
     if (m_running) {

@@ -120,6 +120,8 @@ RenderTexture::RenderTexture()
     m_clearCommand.func = [this] { onClear(); };
     m_beginWithClearCommand.func = [this] { onClear(); };
     m_clearDepthCommand.func = [this] { onClearDepth(); };
+    // A sprite it is not the parent of hangs below it.
+    holdLinksBeyondChildren();
 }
 
 RenderTexture::~RenderTexture()

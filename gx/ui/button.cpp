@@ -19,7 +19,6 @@ constexpr float kZoomActionTime = 0.05f;
 constexpr int kRendererZOrder = -2;
 constexpr int kTitleZOrder = -1;
 constexpr int kRendererTag = -1;
-constexpr float kFirstTitleFontSize = 12.0f;
 
 void zoom(Node* node, float scale)
 {

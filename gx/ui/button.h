@@ -89,11 +89,13 @@ public:
 
     // ---- Title. Setters make the label on first use.
 
+    /** The font size a title without one takes when setTitleText gives it a text. */
+    static constexpr float kFirstTitleFontSize = 12.0f;
     /** Ignored when null or already the title. */
     void setTitleLabel(Label* label);
     Label* getTitleLabel() const { return m_titleRenderer; }
     Label* getTitleRenderer() const { return m_titleRenderer; }
-    /** The first title on a fresh label gets font size 12. */
+    /** A title without a font size (0 or less) gets kFirstTitleFontSize first. */
     void setTitleText(const std::string& text);
     std::string getTitleText() const;
     void setTitleColor(const Color3B& color);

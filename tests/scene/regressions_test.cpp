@@ -1760,6 +1760,84 @@ void visitTree(Node* root)
     root->visit(nullptr, Mat4::IDENTITY, 0);
 }
 
+// Counts the walks through its own lists: a node below which the depth check has no business.
+class WalkCountingNode : public Node
+{
+public:
+    static WalkCountingNode* create(size_t* walks)
+    {
+        auto* node = new WalkCountingNode(walks);
+        node->init();
+        node->autorelease();
+        return node;
+    }
+
+protected:
+    void appendTreeChildren(std::vector<Node*>& out) const override
+    {
+        ++*m_walks;
+        Node::appendTreeChildren(out);
+    }
+
+private:
+    explicit WalkCountingNode(size_t* walks) : m_walks(walks) {}
+    size_t* m_walks;
+};
+
+// Adding a child walked its whole tree for the depth check: a file's 480-level chain ending in 15,800 leaves, built
+// from the leaves up, walked them at every level (3.4 s under AddressSanitizer). The levels a tree of children has
+// are kept as it grows; only trees holding links of other kinds (a stencil here) are walked, and only along the
+// nodes holding them. A tree that lost levels is counted afresh before it is refused, and too deep is still too deep.
+TEST(Regression, Issue180_AddingATreeWalksNoneOfItsLeaves)
+{
+    constexpr int kLevels = 200;
+    constexpr int kLeaves = 2000;
+    const struct
+    {
+        const char* tree;
+        bool stencil;
+    } cases[] = {{"children only", false}, {"a stencil at its foot", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tree);
+        size_t walks = 0;
+        Node* foot = c.stencil ? ClippingNode::create(Node::create()) : Node::create();
+        for (int i = 0; i < kLeaves; ++i)
+            foot->addChild(WalkCountingNode::create(&walks));
+        Node* top = foot;
+        for (int level = 1; level < kLevels; ++level) {
+            Node* above = Node::create();
+            above->addChild(top);
+            ASSERT_EQ(above, top->getParent());
+            top = above;
+        }
+        EXPECT_EQ(0u, walks) << "leaves walked while their tree grew above them";
+    }
+
+    // A chain that lost most of its levels fits where its old levels would not; one too deep still does not.
+    test::LogCapture log;
+    const auto chain = [](int levels) {
+        Node* top = Node::create();
+        Node* bottom = top;
+        std::vector<Node*> nodes{top};
+        for (int level = 1; level < levels; ++level) {
+            Node* below = Node::create();
+            bottom->addChild(below);
+            bottom = below;
+            nodes.push_back(below);
+        }
+        return nodes;
+    };
+    const std::vector<Node*> deep = chain(850);
+    const std::vector<Node*> cut = chain(900);
+    cut[99]->removeAllChildren();
+    deep.back()->addChild(cut.front());
+    EXPECT_EQ(deep.back(), cut.front()->getParent()) << "900 levels cut to 100 fit below 850";
+    const std::vector<Node*> whole = chain(200);
+    deep.back()->addChild(whole.front());
+    EXPECT_EQ(nullptr, whole.front()->getParent());
+    EXPECT_NE(std::string::npos, log.text().find("Node::addChild: the tree would be deeper than 1000 levels"));
+}
+
 } // namespace
 
 // Adding to a cascading parent gives the new child its values at once and passes over the other children once,

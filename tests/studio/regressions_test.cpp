@@ -11,6 +11,9 @@
 #include "gx/studio/loader/studio_loader.h"
 #include "gx/studio/timeline/action_timeline.h"
 #include "gx/studio/timeline/node_timeline.h"
+#include "gx/scene/scene.h"
+#include "gx/ui/list_view.h"
+#include "gx/ui/page_view.h"
 #include "gx/ui/text.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "tests/particles/particle_test_support.h"
@@ -418,9 +421,11 @@ TEST(Regression, Issue170_ActionsHoldingMoreFramesThanTheCapAreRefused)
 }
 
 // The first lines of a JSON scene, an older scene file and a UI file, around their entries.
+// A JSON scene whose root (shown: an absent "visible" hides a node) holds the entries.
 std::string jsonScene(const std::string& entries)
 {
-    return R"({"gxVersion": "2.0", "nodeTree": {"classname": "Node", "options": {}, "children": [)" + entries + "]}}";
+    return R"({"gxVersion": "2.0", "nodeTree": {"classname": "Node", "options": {"visible": true}, "children": [)" +
+           entries + "]}}";
 }
 
 std::string olderScene(const std::string& objects)
@@ -444,6 +449,86 @@ std::string repeated(int times, const std::function<std::string(int)>& entry)
     return all;
 }
 
+// The roads a load takes: a binary scene, a project file, a JSON scene, an older scene and a 1.x UI file.
+Node* loadBinary(const std::string& file)
+{
+    return StudioLoader().createNode(file);
+}
+
+Node* loadProject(const std::string& file)
+{
+    return StudioLoader().createNodeWithFlatBuffersForSimulator(file);
+}
+
+Node* loadJson(const std::string& file)
+{
+    StudioLoader loader;
+    loader.init();
+    return loader.createNode(file);
+}
+
+Node* loadOlder(const std::string& file)
+{
+    return studio::SceneReader::getInstance()->createNodeWithSceneFile(file);
+}
+
+Node* loadUi(const std::string& file)
+{
+    return studio::GUIReader::getInstance()->widgetFromJsonFile(file.c_str());
+}
+
+// A file whose entries draw on one load's budget, and what its load builds.
+struct BudgetCase
+{
+    const char* file;
+    std::string bytes;
+    std::function<Node*(const std::string&)> load;
+    size_t entries; // in the file, counted at every reference
+    size_t each;    // what one of them builds
+    bool past;      // past the budget, logged once; else every entry is built
+};
+
+// Writes and loads each file, drawn once on the screen when drawn (a text draws in its box there), and checks what
+// it built: no block above largestBlock, at most the budget, one log line past it and filled to within one entry
+// with the other entries left out, and every entry built within it.
+void expectBuiltWithinBudget(test::SpriteScreen& screen, const std::vector<BudgetCase>& cases, bool drawn,
+                             size_t largestBlock)
+{
+    constexpr size_t kBudget = StudioLoader::kMaxBuildBytesPerLoad;
+    const std::string refusal = "builds more than " + std::to_string(kBudget) + " bytes of texts, tiles and particles";
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        screen.write(c.file, c.bytes);
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        Node* node = c.load(c.file);
+        ASSERT_NE(nullptr, node);
+        if (drawn) {
+            Scene* scene = Scene::create();
+            scene->addChild(node);
+            screen.screen.run(scene);
+            screen.screen.drawFrame();
+        }
+        EXPECT_LE(largest.bytes(), largestBlock);
+        const size_t built = test::bytesBuiltUnder(node);
+        EXPECT_LE(built, kBudget);
+        const size_t lines = log.text().find(refusal) == std::string::npos ? 0 : 1;
+        EXPECT_EQ(c.past ? 1u : 0u, lines) << log.text();
+        EXPECT_EQ(log.text().find(refusal), log.text().rfind(refusal)) << "one line a load";
+        if (c.past) {
+            // Filled to within one entry of the budget, the others left out.
+            EXPECT_GT(built + c.each, kBudget);
+            EXPECT_LT(test::entriesBuiltUnder(node), c.entries);
+        } else {
+            EXPECT_EQ(c.entries, test::entriesBuiltUnder(node));
+        }
+        if (drawn)
+            screen.screen.run(Scene::create());
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    studio::SceneReader::destroyInstance();
+}
+
 // Entries within their own caps added up: 64 texts whose bitmaps are about 65 MB each built 4 GB, 16,383 shared
 // entries naming one map parsed and built it 16,383 times (2.5 GB), 2,047 bitmap-font texts of 2,000 characters
 // built 4 million glyph quads, and particle entries parsed their file again until the nested files' budget stopped
@@ -454,7 +539,6 @@ TEST(Regression, Issue175_SceneLoadsBuildAtMostTheirBudgetOfTextsTilesAndParticl
 {
     test::SpriteScreen screen;
     GX_REQUIRE_GL(screen.isValid());
-    constexpr size_t kBudget = StudioLoader::kMaxBuildBytesPerLoad;
     // A level of 30 × 6 tiles holding 121 tiles, a 60-particle emitter and a bitmap font, as the sample's.
     std::vector<uint32_t> ground(180, 0);
     for (size_t i = 59; i < ground.size(); ++i)
@@ -505,30 +589,12 @@ TEST(Regression, Issue175_SceneLoadsBuildAtMostTheirBudgetOfTextsTilesAndParticl
         }));
     };
 
-    const auto gsb = [](const std::string& file) { return StudioLoader().createNode(file); };
-    const auto xml = [](const std::string& file) {
-        return StudioLoader().createNodeWithFlatBuffersForSimulator(file);
-    };
-    const auto json = [](const std::string& file) {
-        StudioLoader loader;
-        loader.init();
-        return loader.createNode(file);
-    };
-    const auto older = [](const std::string& file) {
-        return studio::SceneReader::getInstance()->createNodeWithSceneFile(file);
-    };
-    const auto ui = [](const std::string& file) -> Node* {
-        return studio::GUIReader::getInstance()->widgetFromJsonFile(file.c_str());
-    };
-    const struct
-    {
-        const char* file;
-        std::string bytes;
-        std::function<Node*(const std::string&)> load;
-        size_t entries; // in the file, counted at every reference
-        size_t each;    // what one of them builds
-        bool past;      // past the budget, logged once; else every entry is built
-    } cases[] = {
+    const auto gsb = loadBinary;
+    const auto xml = loadProject;
+    const auto json = loadJson;
+    const auto older = loadOlder;
+    const auto ui = loadUi;
+    const std::vector<BudgetCase> cases = {
         {"scene-64-texts-4gb.gsb", test::sceneBytes(test::nodeEntry(plain, hugeTexts)), gsb, 64, hugeText, true},
         {"scene-shared-map-entries-2.5gb.gsb", test::sharedLevelsBytes(14, 2, test::gameMapEntry(plain, "level.tmx")),
          gsb, 16383, map, true},
@@ -563,30 +629,310 @@ TEST(Regression, Issue175_SceneLoadsBuildAtMostTheirBudgetOfTextsTilesAndParticl
         {"within.gsb", test::sceneBytes(test::nodeEntry(plain, within)), gsb, within.size(), 0, false},
         {"maps-within.json", jsonMaps(500), json, 500, map, false},
     };
-    const std::string refusal = "builds more than " + std::to_string(kBudget) + " bytes of texts, tiles and particles";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        screen.write(c.file, c.bytes);
-        test::LogCapture log;
-        test::LargestAllocation largest;
-        Node* node = c.load(c.file);
-        ASSERT_NE(nullptr, node);
-        EXPECT_LE(largest.bytes(), kBoundedBlock);
-        const size_t built = test::bytesBuiltUnder(node);
-        EXPECT_LE(built, kBudget);
-        const size_t lines = log.text().find(refusal) == std::string::npos ? 0 : 1;
-        EXPECT_EQ(c.past ? 1u : 0u, lines) << log.text();
-        EXPECT_EQ(log.text().find(refusal), log.text().rfind(refusal)) << "one line a load";
-        if (c.past) {
-            // Filled to within one entry of the budget, the others left out.
-            EXPECT_GT(built + c.each, kBudget);
-            EXPECT_LT(test::entriesBuiltUnder(node), c.entries);
-        } else {
-            EXPECT_EQ(c.entries, test::entriesBuiltUnder(node));
+    expectBuiltWithinBudget(screen, cases, false, kBoundedBlock);
+}
+
+// An entry of the class in a studio JSON scene, its options given as JSON text.
+std::string jsonWidget(const char* classname, const std::string& options)
+{
+    return std::string(R"({"classname": ")") + classname + R"(", "options": {"classname": ")" + classname + "\"" +
+           (options.empty() ? "" : ", " + options) + "}}";
+}
+
+// A project file whose root layer holds the elements.
+std::string projectFile(const std::string& elements)
+{
+    return R"(<GameFile><PropertyGroup Name="p" Type="Scene" Version="3.10.0.0"/>)"
+           R"(<Content ctype="GameProjectContent"><Content><ObjectData Name="root" )"
+           R"(ctype="GameLayerObjectData"><Children>)" +
+           elements + "</Children></ObjectData></Content></Content></GameFile>";
+}
+
+// Round six: what a load's budget did not weigh, or weighed before its size was known. A text with a custom size
+// was weighed at its natural size but drawn in its box at its first draw (16 "a"s in 4096-point boxes: 1.2 GB);
+// button titles, what text fields and tab headers show and a map's message label (a layer name from the map file)
+// were not weighed at all, and drawn again at each setting the reader gave them; scroll, list and page views
+// counted one node and made an inner container and two scroll bars of sprites (16,383 shared entries: 2 GB). Each
+// is now weighed at what its first draw makes, or at the nodes it makes, before it is built; past the budget the
+// rest is left out with one log line. Every kind, on the roads and forms that build it, and two screens within the
+// budget, which build everything they ask for; each drawn once.
+TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    constexpr size_t kBudget = StudioLoader::kMaxBuildBytesPerLoad;
+    constexpr size_t kNode = StudioLoader::kBuildBytesPerNode;
+    const std::string lines = "WWWW\nWWWW\nWWWW";
+    const std::string xmlLines = "WWWW&#10;WWWW&#10;WWWW";
+
+    // What one entry of each kind builds, as the load weighs it: probes set up as the readers set their entries.
+    const auto boxedText = [](const std::string& text, int size, const Size& box, bool effects = false) {
+        ui::Text* probe = ui::Text::create("", "", static_cast<float>(size));
+        if (effects) {
+            probe->enableOutline(Color4B(0, 0, 0, 255), 4);
+            probe->enableShadow(Color4B(0, 0, 0, 255), Size(2.0f, -2.0f), 0);
         }
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        return static_cast<Label*>(probe->getVirtualRenderer())->buildBytesFor(text, box) + kNode;
+    };
+    const auto title = [](const std::string& text, int size) {
+        ui::Button* probe = ui::Button::create();
+        probe->setTitleFontSize(static_cast<float>(size));
+        return probe->getTitleRenderer()->buildBytesFor(text) + (1 + probe->countNodesBelow(~size_t{0})) * kNode;
+    };
+    const auto header = [](const std::string& text, int size) {
+        ui::TabHeader* probe = ui::TabHeader::create();
+        probe->setTitleFontSize(static_cast<float>(size));
+        return probe->getTitleRenderer()->buildBytesFor(text) + kNode;
+    };
+    const auto field = [](const std::string& text, int size, const Size& box) {
+        ui::TextField* probe = ui::TextField::create("", "", size);
+        return static_cast<Label*>(probe->getVirtualRenderer())->buildBytesFor(text, box) +
+               (1 + probe->countNodesBelow(~size_t{0})) * kNode;
+    };
+    const size_t scrollView = ui::ScrollView::create()->countNodesBelow(~size_t{0}) * kNode;
+    const size_t listView = ui::ListView::create()->countNodesBelow(~size_t{0}) * kNode;
+    const size_t pageView = ui::PageView::create()->countNodesBelow(~size_t{0}) * kNode;
+    ASSERT_GE(scrollView, 5 * kNode) << "an inner container and two scroll bars of sprites";
+    const Size huge(4096.0f, 4096.0f);
+    const Size large(1024.0f, 1024.0f);
+    ASSERT_GT(boxedText("a", 20, huge), kBudget);
+
+    // A map whose one layer has no tile of its tileset shows a message naming the layer: 40 lines long here.
+    std::string layerName;
+    for (int i = 0; i < 40; ++i)
+        layerName += std::string(i ? "&#10;" : "") + "WWWWWWWWWW";
+    screen.write("tiles.png", test::tilesetPng(16));
+    const std::string emptyLayer = test::layerElement(layerName, 4, 4, std::vector<uint32_t>(16, 0));
+    screen.write("bad.tmx", test::mapDocument(4, 4, 16, test::tilesetElement("tiles.png", 1, 16, 64, 64) + emptyLayer));
+    std::string shownName;
+    for (int i = 0; i < 40; ++i)
+        shownName += std::string(i ? "\n" : "") + "WWWWWWWWWW";
+    const size_t message =
+        Label::create()->buildBytesFor("Some error of gid are in TMX Layer '" + shownName + "'") + kNode;
+    std::vector<uint32_t> ground(180, 0);
+    for (size_t i = 59; i < ground.size(); ++i)
+        ground[i] = 1 + static_cast<uint32_t>(i % 4);
+    screen.write("level.tmx", test::mapDocument(30, 6, 16, test::tilesetElement("tiles.png", 1, 16, 64, 64) +
+                                                               test::layerElement("ground", 30, 6, ground)));
+    const size_t map = TMXTiledMap::buildBytes(TMXMapInfo::create("level.tmx")) + 2 * kNode;
+
+    // Entries of each kind.
+    const auto text = [](const test::Common& c, const std::string& shown, int size, bool custom, bool effects = false) {
+        return test::propsEntry("Text", c, [=](test::Builder& b, auto base) {
+            const schema::ColorValue black(255, 0, 0, 0);
+            return test::TableOffset(schema::CreateTextPropsDirect(b, base, 0, "", size, shown.c_str(), 0, 0, 0, 0,
+                                                                   false, custom, effects, &black, 4, effects, &black)
+                                         .o);
+        });
+    };
+    const auto button = [](const std::string& shown, int size) {
+        return test::propsEntry("Button", {}, [=](test::Builder& b, auto base) {
+            return test::TableOffset(
+                schema::CreateButtonPropsDirect(b, base, 0, 0, 0, 0, shown.c_str(), "", size).o);
+        });
+    };
+    const auto textField = [](const test::Common& c, const std::string& shown, const std::string& placeholder,
+                              int size) {
+        return test::propsEntry("TextField", c, [=](test::Builder& b, auto base) {
+            return test::TableOffset(
+                schema::CreateTextFieldPropsDirect(b, base, 0, "", size, shown.c_str(), placeholder.c_str()).o);
+        });
+    };
+    const auto tabs = [](const std::vector<std::string>& titles, int size) {
+        return test::propsEntry("TabControl", {}, [=](test::Builder& b, auto base) {
+            std::vector<flatbuffers::Offset<schema::TabItemProps>> items;
+            for (const std::string& shown : titles) {
+                const auto header = schema::CreateTabHeaderPropsDirect(b, 0, 0, size, shown.c_str());
+                const auto panel = test::writeEntry(b, test::propsEntry("Panel", {}, [](test::Builder& pb, auto pbase) {
+                    return test::TableOffset(schema::CreateLayoutProps(pb, pbase).o);
+                }));
+                items.push_back(schema::CreateTabItemProps(b, header, panel));
+            }
+            return test::TableOffset(schema::CreateTabControlPropsDirect(b, base, 0, 50, 20, 0, 0, true, &items).o);
+        });
+    };
+    // A tab control listing one tab (a header titled "T" and an empty panel) many times.
+    const auto sharedTabs = [](size_t times) {
+        test::Builder b;
+        const auto header = schema::CreateTabHeaderPropsDirect(b, 0, 0, 12, "T");
+        const auto panel = test::writeEntry(b, test::propsEntry("Panel", {}, [](test::Builder& pb, auto base) {
+            return test::TableOffset(schema::CreateLayoutProps(pb, base).o);
+        }));
+        const std::vector<flatbuffers::Offset<schema::TabItemProps>> items(
+            times, schema::CreateTabItemProps(b, header, panel));
+        const auto props =
+            schema::CreateTabControlPropsDirect(b, test::writeCommon(b, {}), 0, 50, 20, 0, 0, true, &items);
+        const std::vector<flatbuffers::Offset<schema::SceneObject>> none;
+        const auto tree = schema::CreateSceneObjectDirect(
+            b, "TabControl", &none,
+            schema::CreateOptionsHolder(b, flatbuffers::Offset<schema::ReaderOptionsTable>(props.o)));
+        b.Finish(schema::CreateSceneFile(b, b.CreateString("2.1.0.0"), 0, 0, tree));
+        return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
+    };
+    const auto container = [](const char* classname, std::vector<test::Entry> children = {}) {
+        const std::string kind = classname;
+        return test::propsEntry(
+            kind, {},
+            [kind](test::Builder& b, auto base) {
+                if (kind == "ListView")
+                    return test::TableOffset(schema::CreateListViewProps(b, base).o);
+                if (kind == "PageView")
+                    return test::TableOffset(schema::CreatePageViewProps(b, base).o);
+                if (kind == "Panel")
+                    return test::TableOffset(schema::CreateLayoutProps(b, base).o);
+                return test::TableOffset(schema::CreateScrollViewProps(b, base).o);
+            },
+            std::move(children));
+    };
+    test::Common boxedIn;
+    boxedIn.width = boxedIn.height = 4096.0f;
+    test::Common boxedLarge;
+    boxedLarge.width = boxedLarge.height = 1024.0f;
+    test::Common fieldBox;
+    fieldBox.width = 300.0f;
+    fieldBox.height = 40.0f;
+    const auto many = [](int times, const test::Entry& entry) {
+        return test::sceneBytes(test::nodeEntry({}, std::vector<test::Entry>(static_cast<size_t>(times), entry)));
+    };
+    screen.write("fields-8.gsb", many(8, textField({}, lines, "", 300)));
+
+    // Two screens within the budget: a menu on the binary road, a form on the JSON road.
+    std::vector<test::Entry> menu;
+    for (const char* shown : {"Play", "Options", "Shop", "Friends", "Mail", "Quit"})
+        menu.push_back(button(shown, 24));
+    menu.push_back(textField(fieldBox, "", "your name", 20));
+    menu.push_back(textField(fieldBox, "secret", "", 20));
+    test::Common note;
+    note.width = 400.0f;
+    note.height = 200.0f;
+    menu.push_back(text(note, "Welcome back!\nYour daily reward is waiting.", 20, true, true));
+    menu.push_back(tabs({"Heroes", "Items", "Quests"}, 20));
+    menu.push_back(container("ScrollView", std::vector<test::Entry>(30, text({}, "Quest log entry", 18, false))));
+    menu.push_back(container("ListView", std::vector<test::Entry>(20, button("Buy", 18))));
+    menu.push_back(container("PageView", std::vector<test::Entry>(3, container("Panel"))));
+    test::Common mapAt;
+    menu.push_back(test::gameMapEntry(mapAt, "level.tmx"));
+    const size_t menuEntries = 6 + 2 + 1 + 3 + 1 + 30 + 1 + 20 + 1 + 1;
+    const std::string form =
+        jsonScene(repeated(8, [](int i) { return jsonWidget("Button", R"("text": "Go )" + std::to_string(i) + '"'); }) +
+                  "," + jsonWidget("TextField", R"("placeHolder": "email", "fontSize": 20, "text": "")") + "," +
+                  jsonWidget("Text", R"("text": "Terms", "fontSize": 16, "ignoreSize": false, "width": 300, )"
+                                     R"("height": 120)") +
+                  "," + repeated(4, [](int) { return jsonWidget("ScrollView", ""); }));
+    const size_t formEntries = 8 + 1 + 1 + 4;
+
+    const auto gsb = loadBinary;
+    const auto xml = loadProject;
+    const auto json = loadJson;
+    const auto ui = loadUi;
+    const std::vector<BudgetCase> cases = {
+        // Texts drawn in their boxes, with outlines and shadows.
+        {"scene-16-custom-size-texts-1.2gb.gsb", many(16, text(boxedIn, "a", 20, true)), gsb, 16,
+         boxedText("a", 20, huge), true},
+        {"custom-size-texts.xml",
+         projectFile(repeated(64,
+                              [](int) {
+                                  return std::string(R"(<AbstractNodeData Name="t" ctype="TextObjectData" )"
+                                                     R"(FontSize="20" LabelText="a" IsCustomSize="True">)"
+                                                     R"(<Size X="1024" Y="1024"/></AbstractNodeData>)");
+                              })),
+         xml, 64, boxedText("a", 20, large), true},
+        {"custom-size-texts.json",
+         jsonScene(repeated(64,
+                            [](int) {
+                                return jsonWidget("Text", R"("text": "a", "fontSize": 20, "ignoreSize": false, )"
+                                                          R"("width": 1024, "height": 1024)");
+                            })),
+         json, 64, boxedText("a", 20, large), true},
+        {"custom-size-ui-texts.json", uiFile(repeated(64, [](int) {
+             return R"({"classname": "Label", "options": {"text": "a", "fontSize": 20, "ignoreSize": false, )"
+                    R"("width": 1024, "height": 1024}})";
+         })),
+         ui, 64, boxedText("a", 20, large), true},
+        {"outlined-shadowed-texts.gsb", many(16, text(boxedLarge, "a", 20, true, true)), gsb, 16,
+         boxedText("a", 20, large, true), true},
+        // Button titles.
+        {"scene-32-button-titles-432mb.gsb", many(32, button(lines, 300)), gsb, 32, title(lines, 300), true},
+        {"button-titles.xml", projectFile(repeated(32, [&](int) {
+             return R"(<AbstractNodeData Name="b" ctype="ButtonObjectData" FontSize="300" ButtonText=")" + xmlLines +
+                    R"("/>)";
+         })),
+         xml, 32, title(lines, 300), true},
+        {"button-titles.json",
+         jsonScene(repeated(32,
+                            [](int) {
+                                return jsonWidget("Button", R"("text": "WWWW\nWWWW\nWWWW", "fontSize": 300)");
+                            })),
+         json, 32, title(lines, 300), true},
+        // What text fields show: their text, their placeholder, in their box.
+        {"scene-8-text-fields-2.2gb.gsb", many(8, textField({}, lines, "", 1000)), gsb, 8,
+         field(lines, 1000, Size::ZERO), true},
+        {"text-field-boxes.gsb", many(8, textField(boxedIn, "a", "", 20)), gsb, 8, field("a", 20, huge), true},
+        {"text-field-placeholders.gsb", many(8, textField({}, "", lines, 1000)), gsb, 8,
+         field(lines, 1000, Size::ZERO), true},
+        {"text-fields.xml", projectFile(repeated(64, [&](int) {
+             return R"(<AbstractNodeData Name="f" ctype="TextFieldObjectData" FontSize="300" LabelText=")" +
+                    xmlLines + R"("/>)";
+         })),
+         xml, 64, field(lines, 300, Size::ZERO), true},
+        {"text-fields.json", jsonScene(repeated(64, [](int) {
+             return jsonWidget("TextField", R"("text": "WWWW\nWWWW\nWWWW", "fontSize": 300)");
+         })),
+         json, 64, field(lines, 300, Size::ZERO), true},
+        {"nested-text-fields.gsb", many(64, test::projectNodeEntry({}, "fields-8.gsb")), gsb, 512,
+         field(lines, 300, Size::ZERO), true},
+        // Tab headers.
+        {"scene-8-tab-headers-1.2gb.gsb",
+         test::sceneBytes(test::nodeEntry({}, {tabs(std::vector<std::string>(8, lines), 1000)})), gsb, 8,
+         header(lines, 1000), true},
+        {"tab-headers.xml", projectFile(R"(<AbstractNodeData Name="tabs" ctype="TabControlObjectData"><Children>)" +
+                                        repeated(64, [&](int) {
+                                            return R"(<AbstractNodeData Name="tab" ctype="TabItemObjectData">)"
+                                                   R"(<Header Name="h" FontSize="300" TitleText=")" +
+                                                   xmlLines +
+                                                   R"(" ctype="TabHeaderObjectData"/><Container Name="p" )"
+                                                   R"(ctype="PanelObjectData"/><Children/></AbstractNodeData>)";
+                                        }) +
+                                        "</Children></AbstractNodeData>"),
+         xml, 64, header(lines, 300), true},
+        {"shared-tab-items.gsb", sharedTabs(100000), gsb, 100000,
+         header("T", 12) + (1 + ui::TabHeader::create()->countNodesBelow(~size_t{0})) * kNode, true},
+        // A map's message naming a layer of the map file.
+        {"shared-map-messages.gsb", test::sharedLevelsBytes(14, 2, test::gameMapEntry({}, "bad.tmx")), gsb, 16383,
+         message, true},
+        // Containers: what they make below themselves.
+        {"scene-shared-scroll-views-2gb.gsb", test::sharedLevelsBytes(14, 2, container("ScrollView")), gsb, 16383,
+         scrollView, true},
+        {"shared-list-views.gsb", test::sharedLevelsBytes(14, 2, container("ListView")), gsb, 16383, listView, true},
+        {"shared-page-views.gsb", test::sharedLevelsBytes(14, 2, container("PageView")), gsb, 16383, pageView, true},
+        {"scroll-views.json", jsonScene(repeated(2000, [](int) { return jsonWidget("ScrollView", ""); })), json,
+         2000, scrollView, true},
+        {"ui-list-views.json",
+         uiFile(repeated(2000, [](int) { return std::string(R"({"classname": "ListView", "options": {}})"); })), ui,
+         2000, listView, true},
+        // Shared map entries through the file road.
+        {"scene-shared-map-entries-2.5gb.gsb", test::sharedLevelsBytes(14, 2, test::gameMapEntry({}, "level.tmx")),
+         gsb, 16383, map, true},
+        // Within the budget.
+        {"menu.gsb", test::sceneBytes(test::nodeEntry({}, menu)), gsb, menuEntries, 0, false},
+        {"form.json", form, json, formEntries, 0, false},
+    };
+    // Texts draw in their boxes at their first draw.
+    expectBuiltWithinBudget(screen, cases, true, kBudget);
+
+    // A title given last keeps what the stored order gave it: a size of 0 stored after it still hides it.
+    screen.write("hidden-title.gsb", many(1, button("Go", 0)));
+    screen.write("hidden-title.json", jsonScene(jsonWidget("Button", R"("text": "Go", "fontSize": 0)")));
+    for (const auto& [file, load] :
+         {std::pair{"hidden-title.gsb", loadBinary}, std::pair{"hidden-title.json", loadJson}}) {
+        SCOPED_TRACE(file);
+        Node* root = load(file);
+        ASSERT_NE(nullptr, root);
+        auto* hidden = dynamic_cast<ui::Button*>(root->getChildren().at(0));
+        ASSERT_NE(nullptr, hidden);
+        EXPECT_EQ("Go", hidden->getTitleText());
+        EXPECT_FLOAT_EQ(0.0f, hidden->getTitleFontSize());
     }
-    studio::SceneReader::destroyInstance();
 }
 
 } // namespace

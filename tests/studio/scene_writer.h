@@ -118,6 +118,14 @@ inline Entry gameMapEntry(const Common& c, const std::string& path)
             {}};
 }
 
+/** An entry of the class whose options table props writes around the common options. */
+inline Entry propsEntry(const std::string& classname, const Common& c,
+                        std::function<TableOffset(Builder&, flatbuffers::Offset<schema::NodeCommonOptions>)> props,
+                        std::vector<Entry> children = {})
+{
+    return {classname, [c, props](Builder& b) { return props(b, writeCommon(b, c)); }, std::move(children), {}};
+}
+
 /** A text in the system font at the size. */
 inline Entry textEntry(const Common& c, const std::string& text, int fontSize)
 {

@@ -54,7 +54,11 @@ Bone* Bone::create(const std::string& name)
     return bone;
 }
 
-Bone::Bone() = default;
+Bone::Bone()
+{
+    // Its child bones and displays hang below it without being its children.
+    holdLinksBeyondChildren();
+}
 
 Bone::~Bone()
 {

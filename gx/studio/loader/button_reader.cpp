@@ -3,6 +3,7 @@
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/format/binary_document.h"
 #include "gx/studio/loader/internal/common_options.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/resource_elements.h"
 #include "gx/studio/loader/internal/reader_support.h"
 #include "gx/studio/loader/internal/text_effects.h"
@@ -46,10 +47,12 @@ void apply(Button* button, const schema::ButtonProps* options)
     detail::loadStoredImage(button, kStates[1].load, options->pressedFileData(), false);
     detail::loadStoredImage(button, kStates[2].load, options->disabledFileData(), false);
 
-    button->setTitleText(detail::storedText(options->buttonText(), options->isLocalized()));
     if (const schema::ColorValue* color = options->textColor())
         button->setTitleColor(gx::Color3B(color->r(), color->g(), color->b()));
-    button->setTitleFontSize(static_cast<float>(options->fontSize()));
+    // A size of 0 or less hides the title: it comes after the text, which would give the title its first size.
+    const auto fontSize = static_cast<float>(options->fontSize());
+    if (fontSize > 0.0f)
+        button->setTitleFontSize(fontSize);
     button->setTitleFontName(detail::text(options->fontName()));
     // A font file that exists overrides the font name.
     if (const schema::ResourceRef* font = options->fontResource()) {
@@ -80,6 +83,9 @@ void apply(Button* button, const schema::ButtonProps* options)
     }
     // The base turned the button bright again; the stored display state wins.
     button->setBright(displayState);
+    detail::showTitle(button, detail::storedText(options->buttonText(), options->isLocalized()));
+    if (fontSize <= 0.0f)
+        button->setTitleFontSize(fontSize);
 }
 
 } // namespace
@@ -118,14 +124,19 @@ void ButtonReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapi
             button->setContentSize(gx::Size(json->getFloatValue(options, "scale9Width", 0.0f),
                                             json->getFloatValue(options, "scale9Height", 0.0f)));
     }
-    if (json->checkObjectExist(options, "text"))
-        if (const char* text = json->getStringValue(options, "text", nullptr))
-            button->setTitleText(text);
     auto channel = [&](const char* key) { return static_cast<uint8_t>(json->getIntValue(options, key, 255)); };
     button->setTitleColor(gx::Color3B(channel("textColorR"), channel("textColorG"), channel("textColorB")));
-    button->setTitleFontSize(static_cast<float>(json->getIntValue(options, "fontSize", 14)));
+    // As on the binary road: the title last, a size that hides it after it.
+    const auto fontSize = static_cast<float>(json->getIntValue(options, "fontSize", 14));
+    if (fontSize > 0.0f)
+        button->setTitleFontSize(fontSize);
     button->setTitleFontName(json->getStringValue(options, "fontName", ""));
     setColorPropsFromJsonDictionary(button, options);
+    if (json->checkObjectExist(options, "text"))
+        if (const char* text = json->getStringValue(options, "text", nullptr))
+            detail::showTitle(button, text);
+    if (fontSize <= 0.0f)
+        button->setTitleFontSize(fontSize);
 }
 
 void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
@@ -138,11 +149,16 @@ void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* lo
     gx::Rect insets;
     gx::Size scale9Size;
     gx::Color3B titleColor(255, 255, 255);
+    // The title is given last, once its font and size are set, so it is drawn once; a size stored after it that
+    // hides it (0 or less) is applied after it again.
+    const char* title = nullptr;
+    float sizeAfterTitle = 1.0f;
     forEachOwnBinaryKey(button, loader, options, [&](const char* key, const char* value, const BinaryNode* child) {
         if (is(key, "scale9Enable")) {
             button->setScale9Enabled(textToBool(value));
         } else if (is(key, "text")) {
-            button->setTitleText(value);
+            title = value;
+            sizeAfterTitle = 1.0f;
         } else if (readBinaryCapInsetsKey(insets, key, value)) {
         } else if (is(key, "scale9Width")) {
             scale9Size.width = textToFloat(value);
@@ -156,6 +172,8 @@ void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* lo
             titleColor.b = static_cast<uint8_t>(textToInt(value));
         } else if (is(key, "fontSize")) {
             button->setTitleFontSize(textToFloat(value));
+            if (title)
+                sizeAfterTitle = textToFloat(value);
         } else if (is(key, "fontName")) {
             button->setTitleFontName(value);
         } else {
@@ -173,6 +191,10 @@ void ButtonReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* lo
         button->setContentSize(scale9Size);
     }
     button->setTitleColor(titleColor);
+    if (title)
+        detail::showTitle(button, title);
+    if (sizeAfterTitle <= 0.0f)
+        button->setTitleFontSize(sizeAfterTitle);
 }
 
 flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffers(
@@ -243,7 +265,7 @@ void ButtonReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Ta
 
 gx::Node* ButtonReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::TextsAndNodes);
 }
 
 } // namespace studio

@@ -134,7 +134,7 @@ void CheckBoxReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::
 
 gx::Node* CheckBoxReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::TextsAndNodes);
 }
 
 } // namespace studio

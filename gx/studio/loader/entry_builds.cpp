@@ -9,6 +9,9 @@
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tiled_map.h"
+#include "gx/ui/button.h"
+#include "gx/ui/text_field.h"
+#include "gx/ui/widget.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -125,17 +128,71 @@ FileEntry buildParticles(const std::string& path, int total, gx::Node*& outNode)
     return outNode ? FileEntry::Built : FileEntry::Failed;
 }
 
-std::string textWithinBudget(gx::Node* renderer, const std::string& text)
+namespace {
+
+// Whether what the label would build showing text (in the box at its first draw) fits the load's budget; taken
+// from it when it does.
+bool takeText(gx::Node* renderer, const std::string& text, const gx::Size& box)
 {
     auto* label = dynamic_cast<gx::Label*>(renderer);
     if (!label || text.empty() || !SceneLoadBudget::inLoad())
-        return text;
+        return true;
     // Past the budget a text is left out without being measured: refusing costs the same however long it is.
     if (SceneLoadBudget::buildSpent())
-        return std::string();
+        return false;
     // Its bitmap's sprite or its letters' batch.
-    const size_t bytes = label->buildBytesFor(text) + gx::StudioLoader::kBuildBytesPerNode;
-    return SceneLoadBudget::takeBuild(bytes) ? text : std::string();
+    return SceneLoadBudget::takeBuild(label->buildBytesFor(text, box) + gx::StudioLoader::kBuildBytesPerNode);
+}
+
+} // namespace
+
+std::string textWithinBudget(gx::Node* renderer, const std::string& text, const gx::Size& box)
+{
+    return takeText(renderer, text, box) ? text : std::string();
+}
+
+void showTitle(gx::ui::Button* button, const std::string& text)
+{
+    // setTitleText gives a title without a size its first one before drawing it: weighed at that size.
+    if (!text.empty() && text != button->getTitleText() && button->getTitleFontSize() <= 0.0f)
+        button->setTitleFontSize(gx::ui::Button::kFirstTitleFontSize);
+    button->setTitleText(textWithinBudget(button->getTitleRenderer(), text));
+}
+
+void showFieldTexts(gx::ui::TextField* field, const std::string& text, const std::string& placeholder,
+                    const gx::Size& box)
+{
+    std::string shown = text.empty() ? placeholder : text;
+    if (!text.empty() && field->isPasswordEnabled()) {
+        // The style text once a character.
+        const std::string style = field->getPasswordStyleText();
+        shown.clear();
+        for (const char byte : text) {
+            if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
+                shown += style;
+        }
+    }
+    const bool fits = takeText(field->getVirtualRenderer(), shown, box);
+    // The text first: a placeholder given after it is not drawn.
+    field->setString(fits ? text : std::string());
+    field->setPlaceHolder(fits ? placeholder : std::string());
+}
+
+gx::Size customBox(const gx::ui::Widget* widget)
+{
+    return widget && !widget->isIgnoreContentAdaptWithSize() ? widget->getContentSize() : gx::Size::ZERO;
+}
+
+bool madeNodesWithinBudget(const gx::Node* built, bool countsItself)
+{
+    if (!built || !SceneLoadBudget::inLoad())
+        return true;
+    if (SceneLoadBudget::buildSpent())
+        return false;
+    // Counted no further than the budget could take.
+    constexpr size_t kMost = gx::StudioLoader::kMaxBuildBytesPerLoad / gx::StudioLoader::kBuildBytesPerNode + 1;
+    const size_t nodes = built->countNodesBelow(kMost) + (countsItself ? 1 : 0);
+    return SceneLoadBudget::takeBuild(nodes * gx::StudioLoader::kBuildBytesPerNode);
 }
 
 std::string glyphsWithinBudget(const std::string& text)

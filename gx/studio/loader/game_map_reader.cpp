@@ -68,9 +68,15 @@ gx::Node* errorNode(const schema::GameMapProps* options, const std::string& laye
     if (!node)
         return nullptr;
     apply(node, options);
-    if (gx::Label* label = gx::Label::create()) {
-        label->setString(gx::__String::createWithFormat("Some error of gid are in TMX Layer '%s'", layerName.c_str())
-                             ->getCString());
+    // The message names a layer of the map file: its label is built only when the load's budget takes it.
+    gx::Label* label = gx::Label::create();
+    const std::string message =
+        label ? detail::textWithinBudget(
+                    label, gx::__String::createWithFormat("Some error of gid are in TMX Layer '%s'", layerName.c_str())
+                               ->getCString())
+              : std::string();
+    if (!message.empty()) {
+        label->setString(message);
         node->setScale(1.0f);
         node->addChild(label);
     }

@@ -135,7 +135,7 @@ void ImageViewReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers:
 
 gx::Node* ImageViewReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::TextsAndNodes);
 }
 
 } // namespace studio

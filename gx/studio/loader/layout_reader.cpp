@@ -325,7 +325,7 @@ void LayoutReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Ta
 
 gx::Node* LayoutReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::TextsAndNodes);
 }
 
 } // namespace studio

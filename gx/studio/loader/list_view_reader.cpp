@@ -149,7 +149,7 @@ void ListViewReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::
 
 gx::Node* ListViewReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::TextsAndNodes);
 }
 
 } // namespace studio

@@ -131,7 +131,7 @@ void LoadingBarReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers
 
 gx::Node* LoadingBarReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::TextsAndNodes);
 }
 
 } // namespace studio

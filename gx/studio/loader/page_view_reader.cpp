@@ -47,7 +47,7 @@ void PageViewReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::
 
 gx::Node* PageViewReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::TextsAndNodes);
 }
 
 } // namespace studio

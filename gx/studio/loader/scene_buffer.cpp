@@ -174,6 +174,11 @@ bool SceneLoadBudget::buildSpent()
     return s_budget.scopes > 0 && s_budget.buildSpent;
 }
 
+bool SceneLoadBudget::nodesRefused()
+{
+    return s_budget.scopes > 0 && s_budget.nodesLogged;
+}
+
 bool SceneLoadBudget::takeBuild(size_t bytes)
 {
     if (s_budget.scopes == 0)

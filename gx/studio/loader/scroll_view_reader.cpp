@@ -138,7 +138,7 @@ void ScrollViewReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers
 
 gx::Node* ScrollViewReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::TextsAndNodes);
 }
 
 } // namespace studio

@@ -152,7 +152,7 @@ void SliderReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Ta
 
 gx::Node* SliderReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::TextsAndNodes);
 }
 
 } // namespace studio

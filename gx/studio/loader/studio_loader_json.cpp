@@ -10,6 +10,7 @@
 #include "gx/studio/loader/internal/nested_scene_guard.h"
 #include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/studio/loader/widget_properties_reader.h"
+#include "gx/studio/loader/widget_reader.h"
 #include "gx/studio/loader/widget_reader_protocol.h"
 #include "gx/files/file_utils.h"
 #include "gx/particles/particle_system_quad.h"
@@ -367,23 +368,32 @@ Node* StudioLoader::loadJsonWidget(const rapidjson::Value& options)
         return nullptr;
 
     studio::WidgetPropertiesReader0300 guiReader;
-    ui::Widget* widget = nullptr;
-    if (isWidgetClassName(className)) {
-        widget = WidgetPropertiesReader::createGUI(className);
-        studio::WidgetReaderProtocol* reader = WidgetPropertiesReader::createWidgetReaderProtocol(
-            WidgetPropertiesReader::getWidgetReaderClassName(std::string(className)));
-        if (widget && reader)
-            guiReader.setPropsForAllWidgetFromJsonDictionary(reader, widget, options);
-    } else {
-        // A script-defined class: whatever else the factory makes under the name is not used.
-        widget = dynamic_cast<ui::Widget*>(ObjectFactory::getInstance()->createObject(className));
-        studio::WidgetReaderProtocol* reader = WidgetPropertiesReader::createWidgetReaderProtocol(
-            WidgetPropertiesReader::getWidgetReaderClassName(widget));
-        if (widget && reader) {
-            guiReader.setPropsForAllWidgetFromJsonDictionary(reader, widget, options);
-            guiReader.applyCustomProperty("StudioLoader", className, widget, options);
+    const bool known = isWidgetClassName(className);
+    const auto make = [&]() -> ui::Widget* {
+        ui::Widget* widget = nullptr;
+        if (known) {
+            widget = WidgetPropertiesReader::createGUI(className);
+            studio::WidgetReaderProtocol* reader = WidgetPropertiesReader::createWidgetReaderProtocol(
+                WidgetPropertiesReader::getWidgetReaderClassName(std::string(className)));
+            if (widget && reader)
+                guiReader.setPropsForAllWidgetFromJsonDictionary(reader, widget, options);
+        } else {
+            // A script-defined class: whatever else the factory makes under the name is not used.
+            widget = dynamic_cast<ui::Widget*>(ObjectFactory::getInstance()->createObject(className));
+            studio::WidgetReaderProtocol* reader = WidgetPropertiesReader::createWidgetReaderProtocol(
+                WidgetPropertiesReader::getWidgetReaderClassName(widget));
+            if (widget && reader) {
+                guiReader.setPropsForAllWidgetFromJsonDictionary(reader, widget, options);
+                guiReader.applyCustomProperty("StudioLoader", className, widget, options);
+            }
         }
-    }
+        return widget;
+    };
+    const std::string readerName = known ? WidgetPropertiesReader::getWidgetReaderClassName(std::string(className))
+                                         : std::string();
+    ui::Widget* widget = WidgetPropertiesReader::buildWithinBudget(readerName, make, [&](ui::Widget* standIn) {
+        guiReader.setPropsForAllWidgetFromJsonDictionary(studio::WidgetReader::getInstance(), standIn, options);
+    });
     if (!widget)
         return nullptr;
 

@@ -1,6 +1,7 @@
 #include "gx/studio/loader/tab_control_reader.h"
 
 #include "gx/studio/loader/internal/common_options.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/reader_support.h"
 #include "gx/studio/loader/studio_loader.h"
 #include "gx/studio/loader/tab_header_reader.h"
@@ -33,6 +34,10 @@ void insertTab(TabControl* control, const schema::TabItemProps* item, int positi
     }
     gx::Node* headerNode = TabHeaderReader::getInstance()->createNodeWithFlatBuffers(header);
     auto* tabHeader = dynamic_cast<gx::ui::TabHeader*>(headerNode);
+    // The header and what it holds below itself (its images and title) are made for the tab: weighed as nodes a
+    // container makes. A tab the load's budget does not take is left out (logged once by the budget).
+    if (tabHeader && !detail::madeNodesWithinBudget(tabHeader, true))
+        return;
     gx::Node* content = gx::StudioLoader::getInstance()->createNodeFromTree(container);
     auto* panel = dynamic_cast<gx::ui::Layout*>(content);
     if (!tabHeader || !panel) {
@@ -60,8 +65,12 @@ void apply(TabControl* control, const schema::TabControlProps* options)
                     TabControlReader::kMaxNesting);
         } else {
             ++s_nesting;
-            for (flatbuffers::uoffset_t i = 0; i < items->size(); ++i)
+            // Past the load's budgets the other tabs are left out, however many the table lists (logged once).
+            for (flatbuffers::uoffset_t i = 0; i < items->size(); ++i) {
+                if (detail::SceneLoadBudget::buildSpent() || detail::SceneLoadBudget::nodesRefused())
+                    break;
                 insertTab(control, items->Get(i), static_cast<int>(i));
+            }
             --s_nesting;
         }
     }
@@ -149,7 +158,9 @@ void TabControlReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers
 gx::Node* TabControlReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
     // The common widget options come after the tabs and the selection.
-    return detail::createVerified(nodeOptions, &apply, &WidgetReader::applyCommonTable);
+    // Its headers are weighed as its tabs are made; its panels are entries of the load.
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::Parts,
+                                              &WidgetReader::applyCommonTable);
 }
 
 } // namespace studio

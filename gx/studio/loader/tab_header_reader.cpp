@@ -1,10 +1,12 @@
 #include "gx/studio/loader/tab_header_reader.h"
 
 #include "gx/studio/loader/internal/common_options.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/reader_support.h"
 #include "gx/studio/loader/internal/resource_elements.h"
 #include "gx/studio/loader/widget_reader.h"
 #include "gx/files/file_utils.h"
+#include "gx/scene/label.h"
 #include "gx/ui/tab_control.h"
 
 #include <tinyxml2.h>
@@ -17,7 +19,6 @@ using gx::ui::TabHeader;
 void apply(TabHeader* header, const schema::TabHeaderProps* options)
 {
     header->setTitleFontSize(static_cast<float>(options->fontSize()));
-    header->setTitleText(detail::text(options->titleText()));
     if (const schema::ColorValue* color = options->textColor())
         header->setTitleColor(gx::Color4B(color->r(), color->g(), color->b(), color->a()));
     // The font's kind is not looked at: a font is always a file.
@@ -25,6 +26,9 @@ void apply(TabHeader* header, const schema::TabHeaderProps* options)
     const std::string fontPath = detail::text(font ? font->path() : nullptr);
     if (!fontPath.empty() && gx::FileUtils::getInstance()->isFileExist(fontPath))
         header->setTitleFontName(fontPath);
+    // Once its font and size are set, and only when the load's budget takes what it draws; past the budget the
+    // header keeps its place in the tab control without its title.
+    header->setTitleText(detail::textWithinBudget(header->getTitleRenderer(), detail::text(options->titleText())));
 
     detail::loadStoredImage(header, &TabHeader::loadTextureBackGround, options->normalBackFileData(), false);
     detail::loadStoredImage(header, &TabHeader::loadTextureBackGroundSelected, options->pressedBackFileData(), false);

@@ -145,7 +145,7 @@ void TextAtlasReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers:
 
 gx::Node* TextAtlasReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerifiedWithinBudget(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::Texts);
 }
 
 } // namespace studio

@@ -124,7 +124,7 @@ void TextBMFontReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers
 
 gx::Node* TextBMFontReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerifiedWithinBudget(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::Texts);
 }
 
 } // namespace studio

@@ -2,6 +2,7 @@
 
 #include "gx/studio/format/dictionary_helper.h"
 #include "gx/studio/loader/internal/common_options.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/reader_support.h"
 #include "gx/studio/loader/internal/resource_elements.h"
 #include "gx/studio/loader/internal/text_effects.h"
@@ -20,15 +21,9 @@ using detail::is;
 
 void apply(TextField* field, const schema::TextFieldProps* options)
 {
-    field->setPlaceHolder(detail::text(options->placeHolderText()));
-    // A field holds one line: a localised text keeps only what comes before its first line feed.
-    std::string text = detail::storedText(options->labelText(), options->isLocalized());
-    if (options->isLocalized())
-        text = text.substr(0, text.find('\n'));
-    field->setString(text);
     field->setFontSize(options->fontSize());
     field->setFontName(detail::text(options->fontName()));
-    // The limit is applied after the text, and cuts it.
+    // The limit cuts the text given below.
     field->setMaxLengthEnabled(options->maxLengthEnable());
     if (options->maxLengthEnable())
         field->setMaxLength(options->maxLength());
@@ -50,6 +45,12 @@ void apply(TextField* field, const schema::TextFieldProps* options)
         label->setLineBreakWithoutSpace(true);
     if (base && base->size())
         field->setContentSize(gx::Size(base->size()->width(), base->size()->height()));
+    // A field holds one line: a localised text keeps only what comes before its first line feed.
+    std::string text = detail::storedText(options->labelText(), options->isLocalized());
+    if (options->isLocalized())
+        text = text.substr(0, text.find('\n'));
+    // Last, once the font, size, limit, password style and box are set, so what the field shows is drawn once.
+    detail::showFieldTexts(field, text, detail::text(options->placeHolderText()), detail::customBox(field));
 }
 
 } // namespace
@@ -73,9 +74,6 @@ void TextFieldReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
         return;
     WidgetReader::setPropsFromJsonDictionary(field, options);
     DictionaryHelper* json = DictionaryHelper::getInstance();
-    if (json->checkObjectExist(options, "placeHolder"))
-        field->setPlaceHolder(json->getStringValue(options, "placeHolder", "input words here"));
-    field->setString(json->getStringValue(options, "text", "Text Tield"));
     field->setFontSize(json->getIntValue(options, "fontSize", 20));
     // A font file beside the UI file is named by its joined path.
     const std::string fontName = json->getStringValue(options, "fontName", "");
@@ -94,6 +92,12 @@ void TextFieldReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
         field->setPasswordStyleText(json->getStringValue(options, "passwordStyleText", "*"));
     setColorPropsFromJsonDictionary(field, options);
     detail::moveNodeColorIntoText(field);
+    // Last, once the font, size, limit and password style are set, so what the field shows is drawn once.
+    const std::string placeholder = json->checkObjectExist(options, "placeHolder")
+                                        ? json->getStringValue(options, "placeHolder", "input words here")
+                                        : field->getPlaceHolder();
+    detail::showFieldTexts(field, json->getStringValue(options, "text", "Text Tield"), placeholder,
+                           detail::customBox(field));
 }
 
 void TextFieldReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
@@ -102,12 +106,15 @@ void TextFieldReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument*
     if (!field)
         return;
     beginPendingProperties(field);
-    // Every key acts when met, so the stored order is the order of the calls.
+    // Every key acts when met, so the stored order is the order of the calls; but the texts, given last so that
+    // what the field shows is drawn once.
+    std::string placeholder = field->getPlaceHolder();
+    std::string text = field->getString();
     forEachOwnBinaryKey(field, loader, options, [&](const char* key, const char* value, const BinaryNode*) {
         if (is(key, "placeHolder"))
-            field->setPlaceHolder(value);
+            placeholder = value;
         else if (is(key, "text"))
-            field->setString(value);
+            text = value;
         else if (is(key, "fontSize"))
             field->setFontSize(textToInt(value));
         else if (is(key, "fontName"))
@@ -125,6 +132,7 @@ void TextFieldReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument*
         else if (is(key, "passwordStyleText"))
             field->setPasswordStyleText(value);
     });
+    detail::showFieldTexts(field, text, placeholder, pendingBox(field));
     applyPendingProperties(field);
 }
 
@@ -195,7 +203,7 @@ void TextFieldReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers:
 
 gx::Node* TextFieldReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerified(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::TextsAndNodes);
 }
 
 } // namespace studio

@@ -63,9 +63,12 @@ void apply(Text* text, const schema::TextProps* options)
     if (base && base->color())
         text->setTextColor(detail::colorOf(*base->color()));
 
-    // Last of what the bitmap shows, so it is drawn once, and only when the load's budget takes it.
+    // Last of what the bitmap shows, so it is drawn once, and only when the load's budget takes it: at its natural
+    // size now, and at the first draw in the custom size it is given below.
     const std::string shown = detail::storedText(options->labelText(), options->isLocalized());
-    text->setString(detail::textWithinBudget(text->getVirtualRenderer(), shown));
+    const bool custom = options->isCustomSize() && base && base->size();
+    const gx::Size box = custom ? gx::Size(base->size()->width(), base->size()->height()) : gx::Size::ZERO;
+    text->setString(detail::textWithinBudget(text->getVirtualRenderer(), shown, box));
 
     text->setUnifySizeEnabled(false);
     text->ignoreContentAdaptWithSize(!options->isCustomSize());
@@ -107,7 +110,7 @@ void TextReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const rapidj
         text->setTextVerticalAlignment(vertical(json->getIntValue(options, "vAlignment", 0)));
     setColorPropsFromJsonDictionary(text, options);
     detail::moveNodeColorIntoText(text);
-    text->setString(detail::textWithinBudget(text->getVirtualRenderer(), content));
+    text->setString(detail::textWithinBudget(text->getVirtualRenderer(), content, detail::customBox(text)));
 }
 
 void TextReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* loader, const BinaryNode* options)
@@ -141,7 +144,7 @@ void TextReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument* load
         }
     });
     if (shown)
-        text->setString(detail::textWithinBudget(text->getVirtualRenderer(), shown));
+        text->setString(detail::textWithinBudget(text->getVirtualRenderer(), shown, pendingBox(text)));
     applyPendingProperties(text);
 }
 
@@ -220,7 +223,7 @@ void TextReader::setPropsWithFlatBuffers(gx::Node* node, const flatbuffers::Tabl
 
 gx::Node* TextReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions)
 {
-    return detail::createVerifiedWithinBudget(nodeOptions, &apply);
+    return detail::createVerifiedWithinBudget(nodeOptions, &apply, detail::Weighed::Texts);
 }
 
 } // namespace studio

@@ -5,6 +5,8 @@
 #include "gx/studio/loader/gui_reader.h"
 #include "gx/studio/format/binary_document.h"
 #include "gx/studio/format/internal/binary_children.h"
+#include "gx/studio/loader/internal/entry_builds.h"
+#include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/studio/loader/studio_object_types.h"
 #include "gx/studio/loader/widget_reader.h"
 #include "gx/studio/loader/widget_reader_protocol.h"
@@ -172,6 +174,30 @@ Widget* WidgetPropertiesReader::createGUI(const std::string& className)
     return dynamic_cast<Widget*>(gx::ObjectFactory::getInstance()->createObject(getGUIClassName(className)));
 }
 
+Widget* WidgetPropertiesReader::buildWithinBudget(const std::string& readerName, const std::function<Widget*()>& make,
+                                                  const std::function<void(Widget*)>& setBase)
+{
+    // A text kind is weighed by its text (one past the budget stays, without it); every other kind also by the
+    // nodes it holds below itself, and past the budget is not built at all.
+    static const char* const kTextReaders[] = {"TextReader", "TextBMFontReader", "TextAtlasReader"};
+    bool textKind = false;
+    for (const char* reader : kTextReaders)
+        textKind = textKind || readerName == reader;
+    // An entry of no known kind builds nothing, within the budget or past it.
+    bool leftOut = !textKind && detail::SceneLoadBudget::buildSpent() && createWidgetReaderProtocol(readerName);
+    Widget* widget = leftOut ? nullptr : make();
+    textKind = dynamic_cast<gx::ui::Text*>(widget) || dynamic_cast<gx::ui::TextBMFont*>(widget) ||
+               dynamic_cast<gx::ui::TextAtlas*>(widget);
+    if (widget && !textKind && !detail::madeNodesWithinBudget(widget))
+        leftOut = true;
+    if (!leftOut)
+        return widget;
+    Widget* standIn = Widget::create();
+    if (standIn)
+        setBase(standIn);
+    return standIn;
+}
+
 WidgetReaderProtocol* WidgetPropertiesReader::createWidgetReaderProtocol(const std::string& readerName)
 {
     return dynamic_cast<WidgetReaderProtocol*>(gx::ObjectFactory::getInstance()->createObject(readerName));
@@ -195,17 +221,24 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Va
     const char* nameText = json->getStringValue(node, "classname", nullptr);
     const std::string className = nameText ? nameText : "";
     const rapidjson::Value& options = json->getSubDictionary(node, "options");
-    Widget* widget = createGUI(className);
+    const auto make = [&]() -> Widget* {
+        Widget* widget = createGUI(className);
+        if (!widget)
+            return nullptr;
+        if (WidgetReaderProtocol* reader = createWidgetReaderProtocol(getWidgetReaderClassName(className))) {
+            setPropsForAllWidgetFromJsonDictionary(reader, widget, options);
+        } else if (WidgetReaderProtocol* base = createWidgetReaderProtocol(getWidgetReaderClassName(widget))) {
+            // A script-defined class: the reader of its widget kind, then the script's own properties.
+            setPropsForAllWidgetFromJsonDictionary(base, widget, options);
+            applyCustomProperty("GUIReader", className, widget, options);
+        }
+        return widget;
+    };
+    Widget* widget = buildWithinBudget(getWidgetReaderClassName(className), make, [&](Widget* standIn) {
+        setPropsForAllWidgetFromJsonDictionary(WidgetReader::getInstance(), standIn, options);
+    });
     if (!widget)
         return nullptr;
-
-    if (WidgetReaderProtocol* reader = createWidgetReaderProtocol(getWidgetReaderClassName(className))) {
-        setPropsForAllWidgetFromJsonDictionary(reader, widget, options);
-    } else if (WidgetReaderProtocol* base = createWidgetReaderProtocol(getWidgetReaderClassName(widget))) {
-        // A script-defined class: the reader of its widget kind, then the script's own properties.
-        setPropsForAllWidgetFromJsonDictionary(base, widget, options);
-        applyCustomProperty("GUIReader", className, widget, options);
-    }
 
     const int count = json->getArrayCount(node, "children", 0);
     for (int i = 0; i < count; ++i) {
@@ -303,33 +336,40 @@ Widget* WidgetPropertiesReader0300::widgetFromBinary(BinaryDocument* loader, con
     if (tooDeep(depth))
         return nullptr;
     std::string className;
-    Widget* widget = nullptr;
     const BinaryNode* childrenNode = nullptr;
     const BinaryNode* options = nullptr;
     for (const BinaryNode& field : detail::BinaryChildren(*node, *loader)) {
         const char* key = field.getName(loader);
         if (is(key, "classname")) {
             const char* value = field.getValueText(loader);
-            if (*value) {
+            if (*value)
                 className = value;
-                widget = createGUI(className);
-            }
         } else if (is(key, "children")) {
             childrenNode = &field;
         } else if (is(key, "options")) {
             options = &field;
         }
     }
+    if (className.empty())
+        return nullptr;
+    const auto make = [&]() -> Widget* {
+        Widget* widget = createGUI(className);
+        if (!widget)
+            return nullptr;
+        if (WidgetReaderProtocol* reader = createWidgetReaderProtocol(getWidgetReaderClassName(className))) {
+            setPropsForAllWidgetFromBinary(reader, widget, loader, options);
+        } else if (WidgetReaderProtocol* base = createWidgetReaderProtocol(getWidgetReaderClassName(widget))) {
+            // A script-defined class: its properties are JSON text, read as on the JSON road.
+            setPropsForAllWidgetFromBinary(base, widget, loader, options);
+            applyCustomPropertyText("GUIReader", className, widget, customPropertyText(loader, options));
+        }
+        return widget;
+    };
+    Widget* widget = buildWithinBudget(getWidgetReaderClassName(className), make, [&](Widget* standIn) {
+        setPropsForAllWidgetFromBinary(WidgetReader::getInstance(), standIn, loader, options);
+    });
     if (!widget)
         return nullptr;
-
-    if (WidgetReaderProtocol* reader = createWidgetReaderProtocol(getWidgetReaderClassName(className))) {
-        setPropsForAllWidgetFromBinary(reader, widget, loader, options);
-    } else if (WidgetReaderProtocol* base = createWidgetReaderProtocol(getWidgetReaderClassName(widget))) {
-        // A script-defined class: its properties are JSON text, read as on the JSON road.
-        setPropsForAllWidgetFromBinary(base, widget, loader, options);
-        applyCustomPropertyText("GUIReader", className, widget, customPropertyText(loader, options));
-    }
 
     if (childrenNode && childrenNode->getType(loader) == 4) {
         for (const BinaryNode& entry : detail::BinaryChildren(*childrenNode, *loader)) {

@@ -6,6 +6,7 @@
 
 #include <rapidjson/fwd.h>
 
+#include <functional>
 #include <string>
 
 namespace gx::ui {
@@ -50,6 +51,17 @@ public:
     static WidgetReaderProtocol* createWidgetReaderProtocol(const std::string& readerName);
     /** Sets the anchor coordinates the options hold, keeping the widget's own for a missing one. */
     static void setAnchorPointForWidget(gx::ui::Widget* widget, const rapidjson::Value& options);
+    /**
+     * An entry's widget as make() builds it (with its properties), within the load's budget: besides its texts,
+     * which its reader weighs, a widget takes the nodes it holds below itself from it (a button's images and title
+     * label, a scroll view's inner container and scroll bars) but for a text kind, whose label counts with its
+     * text. One the budget does not take, and past the budget one of a kind other than a text (not built at all),
+     * is left out: a plain widget stands for it, given the entry's widget properties by setBase. A text past the
+     * budget stays without its text. Null when make() gives none.
+     */
+    static gx::ui::Widget* buildWithinBudget(const std::string& readerName,
+                                             const std::function<gx::ui::Widget*()>& make,
+                                             const std::function<void(gx::ui::Widget*)>& setBase);
 
 protected:
     /** True (logged) once a tree reaches kMaxDepth levels. */

@@ -122,10 +122,17 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Va
             kind = &candidate;
     if (!kind)
         return nullptr;
-    Widget* widget = kind->make();
+    const rapidjson::Value& options = json()->getSubDictionary(node, "options");
+    const auto make = [&]() -> Widget* {
+        Widget* widget = kind->make();
+        if (widget)
+            (this->*(kind->setter))(widget, options);
+        return widget;
+    };
+    Widget* widget = buildWithinBudget(getWidgetReaderClassName(className), make,
+                                       [&](Widget* standIn) { setPropsForWidgetFromJsonDictionary(standIn, options); });
     if (!widget)
         return nullptr;
-    (this->*(kind->setter))(widget, json()->getSubDictionary(node, "options"));
 
     const int count = json()->getArrayCount(node, "children", 0);
     for (int i = 0; i < count; ++i) {
@@ -192,14 +199,19 @@ void WidgetPropertiesReader0250::setPropsForButtonFromJsonDictionary(Widget* wid
         if (has(options, "scale9Width") && has(options, "scale9Height"))
             button->setContentSize(gx::Size(floatOf(options, "scale9Width"), floatOf(options, "scale9Height")));
     }
-    if (has(options, "text") && !options["text"].IsNull())
-        button->setTitleText(textOf(options, "text"));
     button->setTitleColor(colorOf(options, "textColorR", "textColorG", "textColorB"));
-    if (has(options, "fontSize"))
-        button->setTitleFontSize(static_cast<float>(intOf(options, "fontSize")));
+    // The title last, once its font and size are set; a stored size that hides it (0 or less) after it.
+    const bool sized = has(options, "fontSize");
+    const auto fontSize = static_cast<float>(sized ? intOf(options, "fontSize") : 0);
+    if (sized && fontSize > 0.0f)
+        button->setTitleFontSize(fontSize);
     if (has(options, "fontName"))
         button->setTitleFontName(textOf(options, "fontName"));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
+    if (has(options, "text") && !options["text"].IsNull())
+        detail::showTitle(button, textOf(options, "text"));
+    if (sized && fontSize <= 0.0f)
+        button->setTitleFontSize(fontSize);
 }
 
 void WidgetPropertiesReader0250::setPropsForCheckBoxFromJsonDictionary(Widget* widget, const rapidjson::Value& options)
@@ -254,7 +266,8 @@ void WidgetPropertiesReader0250::setPropsForLabelFromJsonDictionary(Widget* widg
     if (has(options, "vAlignment"))
         label->setTextVerticalAlignment(static_cast<gx::TextVAlignment>(intOf(options, "vAlignment")));
     // Once its font, size and area are known: its bitmap is drawn once, and only when the load's budget takes it.
-    label->setString(detail::textWithinBudget(label->getVirtualRenderer(), textOf(options, "text")));
+    label->setString(
+        detail::textWithinBudget(label->getVirtualRenderer(), textOf(options, "text"), detail::customBox(label)));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 
@@ -330,9 +343,6 @@ void WidgetPropertiesReader0250::setPropsForTextFieldFromJsonDictionary(Widget* 
     if (!field)
         return;
     setPropsForWidgetFromJsonDictionary(widget, options);
-    if (has(options, "placeHolder"))
-        field->setPlaceHolder(textOf(options, "placeHolder"));
-    field->setString(textOf(options, "text"));
     if (has(options, "fontSize"))
         field->setFontSize(intOf(options, "fontSize"));
     if (has(options, "fontName"))
@@ -348,6 +358,10 @@ void WidgetPropertiesReader0250::setPropsForTextFieldFromJsonDictionary(Widget* 
     if (password)
         field->setPasswordStyleText(textOf(options, "passwordStyleText").c_str());
     setColorPropsForWidgetFromJsonDictionary(widget, options);
+    // Last, once the font, size, limit and password style are set, so what the field shows is drawn once.
+    const std::string placeholder =
+        has(options, "placeHolder") ? textOf(options, "placeHolder") : field->getPlaceHolder();
+    detail::showFieldTexts(field, textOf(options, "text"), placeholder, detail::customBox(field));
 }
 
 void WidgetPropertiesReader0250::setPropsForLayoutFromJsonDictionary(Widget* widget, const rapidjson::Value& options)

@@ -233,6 +233,13 @@ void WidgetReader::applyPendingProperties(Widget* widget)
     widget->setAnchorPoint(pendingAnchorPoint);
 }
 
+gx::Size WidgetReader::pendingBox(const Widget* widget) const
+{
+    if (widget->isIgnoreContentAdaptWithSize())
+        return gx::Size::ZERO;
+    return adaptScreen ? windowSize() : pendingSize;
+}
+
 bool WidgetReader::applyBinaryBasicKey(Widget* widget, BinaryDocument* loader, const BinaryNode* child)
 {
     const char* key = child->getName(loader);

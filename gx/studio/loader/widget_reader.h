@@ -61,6 +61,8 @@ public:
     void beginPendingProperties(gx::ui::Widget* widget);
     /** End step of a binary record: percentages, colour, opacity, size, position, anchor. */
     void applyPendingProperties(gx::ui::Widget* widget);
+    /** The custom size the end step gives a widget that keeps one (zero for one that takes its renderer's). */
+    gx::Size pendingBox(const gx::ui::Widget* widget) const;
     /**
      * The colour keys of the binary road ("opacity", "colorR/G/B", "flipX/Y", "anchorPointX/Y"); true when the key
      * was one of them. Derived readers try it after applyBinaryBasicKey and before their own keys.

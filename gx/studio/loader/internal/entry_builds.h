@@ -2,11 +2,18 @@
 // What one load's entries build, each entry taking it from the load's budget before building: texts, and the tile
 // maps and particle lists entries name, each file read and parsed once a load and shared by every entry naming it.
 
+#include "gx/base/math/geometry.h"
+
 #include <string>
 
 namespace gx {
 class Node;
 class TMXMapInfo;
+namespace ui {
+class Button;
+class TextField;
+class Widget;
+} // namespace ui
 } // namespace gx
 
 namespace studio::detail {
@@ -41,8 +48,30 @@ FileEntry buildMap(LoadedMap& map, const std::string& path, gx::Node*& outNode);
 FileEntry buildParticles(const std::string& path, int total, gx::Node*& outNode);
 
 /** The text when what its label (a widget's renderer) would build showing it fits the load's budget, taken from the
- *  budget; the empty text (the widget shows none; logged by the budget) when it does not. Outside a load the text. */
-std::string textWithinBudget(gx::Node* renderer, const std::string& text);
+ *  budget; the empty text (the widget shows none; logged by the budget) when it does not. Outside a load the text.
+ *  A box is the custom size the widget gives the label at its first draw (zero for none): the larger of the bitmap
+ *  the label draws now and the one it draws in the box is weighed. */
+std::string textWithinBudget(gx::Node* renderer, const std::string& text, const gx::Size& box = gx::Size::ZERO);
+
+/** The box a widget gives its label at its first draw: its content size when it keeps a custom one, else none. */
+gx::Size customBox(const gx::ui::Widget* widget);
+
+/** Gives the button its title once its font, size and effects are set, so the title is drawn once: weighed first
+ *  at the size it is drawn at (a title without a size takes Button::kFirstTitleFontSize with its text), and left
+ *  out (no title) when the load's budget does not take it. */
+void showTitle(gx::ui::Button* button, const std::string& text);
+
+/** Gives the text field its text and placeholder once its font, size, limits and password style are set, so what
+ *  it shows is drawn once: weighed first in the box (what the field shows: its text, masked when a password, or
+ *  the placeholder without one), and both left out when the load's budget does not take it. */
+void showFieldTexts(gx::ui::TextField* field, const std::string& text, const std::string& placeholder,
+                    const gx::Size& box);
+
+/** Whether the nodes a widget just built holds below itself (a scroll view's inner container, scroll bars and
+ *  background), and itself when it is not an entry of the file (a tab control's header), fit the load's budget,
+ *  StudioLoader::kBuildBytesPerNode each: taken from the budget when they do; false (logged by the budget) when
+ *  they do not, or when the budget is spent. Outside a load true. */
+bool madeNodesWithinBudget(const gx::Node* built, bool countsItself = false);
 
 /** The same for a text shown in a character map's cells: its glyph quads. */
 std::string glyphsWithinBudget(const std::string& text);

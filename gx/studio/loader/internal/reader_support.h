@@ -3,10 +3,13 @@
 // when it verifies as the reader's own kind.
 
 #include "gx/studio/loader/internal/common_options.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/scene_buffer.h"
 #include "gx/scene/node.h"
 
+#include <cstddef>
 #include <new>
+#include <type_traits>
 
 namespace studio::detail {
 
@@ -41,22 +44,39 @@ gx::Node* createVerified(const flatbuffers::Table* table, void (*apply)(Target*,
     return target;
 }
 
+/** What an entry of a kind takes from the load's budget. */
+enum class Weighed
+{
+    Texts,         // its texts, which apply weighs (a text kind: its label counts with its text)
+    TextsAndNodes, // also the nodes the widget holds below itself once built (a button's images and title label, a
+                   // scroll view's inner container, scroll bars and background)
+    Parts,         // the parts apply makes and weighs one by one (a tab control's tabs): the entry keeps those that
+                   // fit
+};
+
 /**
- * createVerified for a kind whose text draws on the load's budget. An entry the budget leaves out (the one that
- * does not fit, and every entry after it, which are not built at all) gets a plain node with its common options
- * instead, as an entry whose map or particle file is left out does.
+ * createVerified for a widget kind, whose texts and nodes draw on the load's budget; applyBase, when given, then
+ * applies the table's common options after the kind's own. An entry the budget leaves out (the one that does not
+ * fit, and every entry after it, which are not built at all) gets a plain node with its common options instead, as
+ * an entry whose map or particle file is left out does.
  */
-template <typename Target, typename Props>
-gx::Node* createVerifiedWithinBudget(const flatbuffers::Table* table, void (*apply)(Target*, const Props*))
+template <typename Target, typename Props, typename ApplyBase = std::nullptr_t>
+gx::Node* createVerifiedWithinBudget(const flatbuffers::Table* table, void (*apply)(Target*, const Props*),
+                                     Weighed weighed, ApplyBase applyBase = nullptr)
 {
     const auto* options = verifiedOptions<Props>(table);
     if (!options)
         return nullptr;
     if (!SceneLoadBudget::buildSpent()) {
         Target* target = Target::create();
-        if (target)
+        if (target) {
             apply(target, options);
-        if (!SceneLoadBudget::buildSpent())
+            if constexpr (!std::is_same_v<ApplyBase, std::nullptr_t>)
+                applyBase(target, options->baseOptions());
+            if (weighed == Weighed::TextsAndNodes)
+                madeNodesWithinBudget(target);
+        }
+        if (!SceneLoadBudget::buildSpent() || (target && weighed == Weighed::Parts))
             return target;
     }
     gx::Node* standIn = gx::Node::create();

@@ -81,6 +81,8 @@ public:
     static bool takeBuild(size_t bytes);
     /** Whether the running load refused what an entry would build: later entries are left out unbuilt. */
     static bool buildSpent();
+    /** Whether the running load refused a tree or an entry for the nodes it would make. */
+    static bool nodesRefused();
     /** Whether a load is running. */
     static bool inLoad();
 };
