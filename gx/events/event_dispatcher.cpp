@@ -651,9 +651,14 @@ void EventDispatcher::setPausedForTarget(Node* target, bool paused, bool recursi
         if (listener->getAssociatedNode() == target)
             listener->setPaused(paused);
     }
-    // Resumed listeners take their place in the order again.
-    if (!paused)
-        setDirtyForNode(target);
+    // Resumed listeners take their place in the order again. Only the target's own: the nodes below resume on
+    // their own (each node resumes as it enters), and marking their trees at every level would walk a deep tree
+    // once a level.
+    if (!paused) {
+        markFrameDirty();
+        if (it != m_nodeListenersMap.end())
+            m_dirtyNodes.insert(target);
+    }
     if (recursive) {
         const auto& children = target->getChildren();
         for (std::size_t i = 0; i < children.size(); ++i)

@@ -887,10 +887,17 @@ void Node::sortAllChildren()
 {
     if (!m_reorderChildDirty)
         return;
+    m_reorderChildDirty = false;
+    // Children added in order (a loaded tree) are in place already: the listeners below keep their order, and
+    // marking them anew at every level of a deep tree would walk it once a level.
+    const bool inOrder = std::is_sorted(m_children.begin(), m_children.end(), [](const Node* a, const Node* b) {
+        return sortKey(a->m_localZOrder, a->m_orderOfArrival) < sortKey(b->m_localZOrder, b->m_orderOfArrival);
+    });
+    if (inOrder)
+        return;
     sortNodes(m_children);
     for (size_t i = 0; i < m_children.size(); ++i)
         m_children.at(i)->m_slotInParent = i;
-    m_reorderChildDirty = false;
     detail::advanceSceneOrderGeneration();
     if (m_eventDispatcher)
         m_eventDispatcher->setDirtyForNode(this);

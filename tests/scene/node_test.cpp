@@ -972,7 +972,9 @@ TEST_F(NodeTest, VisitsMarkTheFrameDirtyOnlyForChanges)
         std::function<void()> step;
         int marks;
     } steps[] = {
-        {"first visit: each node builds its matrix and its model-view; the first sort marks both again", visit, 6},
+        {"first visit: each node builds its matrix and its model-view; the children were added in order, so the first "
+         "sort moves and marks nothing",
+         visit, 4},
         {"nothing changed", visit, 0},
         {"setVisible with the current value", [child] { child->setVisible(true); }, 0},
         {"hiding", [child] { child->setVisible(false); }, 1},

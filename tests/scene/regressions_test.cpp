@@ -59,6 +59,7 @@
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/base/requirements.h"
+#include "tests/support/director_test_access.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/screen_director.h"
@@ -1836,6 +1837,51 @@ TEST(Regression, Issue180_AddingATreeWalksNoneOfItsLeaves)
     deep.back()->addChild(whole.front());
     EXPECT_EQ(nullptr, whole.front()->getParent());
     EXPECT_NE(std::string::npos, log.text().find("Node::addChild: the tree would be deeper than 1000 levels"));
+}
+
+// The same tree entering a running scene and drawn once: each node resuming its listeners as it entered, and each
+// level's first sort, marked the whole tree below for the listeners' order again (once a level: 0.7 s under
+// AddressSanitizer for the file's chain). A node resuming marks its own listeners; children added in order move
+// nothing, so the sort marks nothing. Every mark sets the frame dirty, so the count of marks shows the walks.
+TEST(Regression, Issue180_ATreeEnteringAndDrawnIsNotWalkedOnceALevel)
+{
+    constexpr int kLevels = 200;
+    constexpr int kLeaves = 2000;
+    test::ScreenDirector screen(16.0f, 16.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    Scene* scene = Scene::create();
+    screen.run(scene);
+    Node* top = Node::create();
+    std::vector<Node*> leaves;
+    for (int i = 0; i < kLeaves; ++i) {
+        leaves.push_back(Node::create());
+        top->addChild(leaves.back());
+    }
+    for (int level = 1; level < kLevels; ++level) {
+        Node* above = Node::create();
+        above->addChild(top);
+        top = above;
+    }
+    EventDispatcher* dispatcher = screen.director()->getEventDispatcher();
+    std::string heard;
+    std::vector<EventListenerCustom*> listeners;
+    for (const auto& [leaf, name] : {std::pair<Node*, const char*>{leaves.front(), "first"}, {leaves.back(), "last"}}) {
+        const std::string label = name;
+        listeners.push_back(
+            EventListenerCustom::create("issue180", [&heard, label](EventCustom*) { heard += label + " "; }));
+        dispatcher->addEventListenerWithSceneGraphPriority(listeners.back(), leaf);
+    }
+
+    const int32_t before = detail::DirectorTestAccess::dirtyDrawCount(screen.director());
+    scene->addChild(top);
+    screen.drawFrame();
+    const int32_t marks = detail::DirectorTestAccess::dirtyDrawCount(screen.director()) - before;
+    EXPECT_LT(marks, 8 * (kLevels + kLeaves)) << "marks for " << kLevels + kLeaves << " nodes";
+    dispatcher->dispatchCustomEvent("issue180");
+    EXPECT_EQ("last first ", heard) << "listeners below resumed as their nodes entered, topmost first";
+
+    for (EventListenerCustom* listener : listeners)
+        dispatcher->removeEventListener(listener);
 }
 
 } // namespace
