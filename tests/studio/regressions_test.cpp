@@ -38,6 +38,8 @@
 namespace gx {
 namespace {
 
+namespace schema = studio::schema;
+
 std::string fixture(const std::string& name)
 {
     std::ifstream in(std::string(GX_STUDIO_FIXTURES) + "/" + name, std::ios::binary);
