@@ -745,7 +745,7 @@ void Director::setNextScene()
 
 void Director::reset(bool keepFileSetUp)
 {
-    // Nothing queued is drawn any more; dropping it ends the renderer's turn, so what the reset lets go goes in order.
+    // Nothing queued is drawn any more: what the commands read may go with the reset.
     if (m_renderer)
         m_renderer->clean();
     {

@@ -1,5 +1,7 @@
 #include "gx/renderer/renderer.h"
 
+#include "gx/platform/application_notices.h"
+
 #include "gx/base/turn.h"
 #include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"
@@ -17,6 +19,7 @@
 #include "gx/base/ref.h"
 #include "gx/director/configuration.h"
 #include "gx/director/director.h"
+#include "gx/platform/application_notices.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/scene.h"
 
@@ -269,8 +272,17 @@ void Renderer::drawQueuedAtTurnEnd()
 {
     m_drawAtTurnEnd = false;
     const RenderQueue& main = m_renderGroups[0];
-    if (main.isDirty() && main.size() != 0)
-        render();
+    if (!main.isDirty() || main.size() == 0)
+        return;
+    // No GL call while the application is inactive (the system forbids them in the background), and what the
+    // commands read goes when this turn ends: they are dropped.
+    if (!ApplicationNotices::isActive()) {
+        m_droppedWhileInactive.line("Renderer: drawing queued while the application is inactive is dropped");
+        clean();
+        return;
+    }
+    m_droppedWhileInactive.flush();
+    render();
 }
 
 void Renderer::withdraw(RenderCommand* command)
@@ -333,6 +345,12 @@ bool Renderer::refuseNestedRender() const
     return true;
 }
 
+bool Renderer::hasBegunDrawingQueue(int renderQueueId) const
+{
+    return m_isRendering &&
+           std::find(m_drawnQueues.begin(), m_drawnQueues.end(), renderQueueId) != m_drawnQueues.end();
+}
+
 void Renderer::render()
 {
     if (refuseNestedRender())
@@ -349,6 +367,7 @@ void Renderer::render()
         visitRenderQueue(m_renderGroups[0]);
     }
     clean();
+    m_drawnQueues.clear();
     m_isRendering = false;
 }
 
@@ -463,6 +482,8 @@ void Renderer::processRenderCommand(RenderCommand* command)
                     known ? "is already being drawn" : "does not exist");
             break;
         }
+        if (std::find(m_drawnQueues.begin(), m_drawnQueues.end(), queueId) == m_drawnQueues.end())
+            m_drawnQueues.push_back(queueId);
         m_visitingQueues.push_back(queueId);
         visitRenderQueue(m_renderGroups[static_cast<size_t>(queueId)]);
         m_visitingQueues.pop_back();

@@ -4,6 +4,7 @@
 
 #include "gx/base/color.h"
 #include "gx/base/math/math_fwd.h"
+#include "gx/base/repeated_log.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -141,6 +142,8 @@ public:
 
     /** True only while render runs. */
     bool isRendering() const { return m_isRendering; }
+    /** Whether the render running now has begun drawing the render queue (a group command of it ran or runs). */
+    bool hasBegunDrawingQueue(int renderQueueId) const;
 
     /** Whether a node of the size under the transform may show on screen. Only passes through the running scene's
      *  default camera cull; every other camera (render textures, extra cameras) sees everything. */
@@ -176,7 +179,8 @@ private:
     bool endBatchUpload(const BatchTarget& target);
     void discardBatchedTriangles();
     void drawBatchedTriangles();
-    // Draws, as the turn that queued them ends, commands queued after the frame's flush or outside any frame.
+    // Draws, as the turn that queued them ends, commands queued after the frame's flush or outside any frame; drops
+    // them while the application is inactive.
     void drawQueuedAtTurnEnd();
     void flush() { drawBatchedTriangles(); }
 
@@ -190,6 +194,8 @@ private:
     std::deque<RenderQueue> m_renderGroups;
     // Queues being visited, innermost last: a group command never re-enters one of them.
     std::vector<int> m_visitingQueues;
+    // Queues the running render has begun to draw.
+    std::vector<int> m_drawnQueues;
 
     std::vector<TrianglesCommand*> m_queuedTriangleCommands;
     std::unique_ptr<V3F_C4B_T2F[]> m_verts;
@@ -216,6 +222,8 @@ private:
     GroupCommandManager* m_groupCommandManager = nullptr;
     // Asked to draw what is still queued when the current outermost turn ends.
     bool m_drawAtTurnEnd = false;
+    // Turn ends whose drawing was dropped while the application was inactive, told once a run.
+    RepeatedLog m_droppedWhileInactive;
     // "renderer_before_render", carrying this renderer; made once, dispatched by every render.
     EventCustom* m_beforeRenderEvent = nullptr;
 };

@@ -407,6 +407,21 @@ void RenderTexture::applyTextureProjection()
 
 void RenderTexture::begin()
 {
+    open();
+}
+
+bool RenderTexture::open()
+{
+    Renderer* renderer = m_director->getRenderer();
+    // What a draw handler queues into a texture whose commands this render has begun to draw makes the render draw
+    // them again, and run that handler again: without end when the handler is drawn into the texture itself, or
+    // into one it draws into.
+    if (renderer && renderer->hasBegunDrawingQueue(m_groupCommand.getRenderQueueID())) {
+        GX_ASSERT(false, "RenderTexture::begin: refused from a draw handler once the render has begun to draw this "
+                         "render texture's commands: the drawing would draw itself again without end");
+        return false;
+    }
+    ++m_openPasses;
     m_director->pushMatrix(StackType::kProjection);
     m_projectionMatrix = m_director->getMatrix(StackType::kProjection);
     m_director->pushMatrix(StackType::kModelView);
@@ -414,18 +429,24 @@ void RenderTexture::begin()
     if (!m_keepMatrix)
         applyTextureProjection();
 
-    Renderer* renderer = m_director->getRenderer();
     if (!renderer)
-        return;
+        return true;
     m_groupCommand.init(m_globalZOrder);
     renderer->addCommand(&m_groupCommand);
     renderer->pushGroup(m_groupCommand.getRenderQueueID());
     m_beginCommand.init(m_globalZOrder);
     renderer->addCommand(&m_beginCommand);
+    return true;
 }
 
 void RenderTexture::end()
 {
+    // An end without an open pass (its begin refused) has nothing to close: the group and matrices are others'.
+    if (m_openPasses == 0) {
+        GX_ASSERT(false, "RenderTexture::end: no pass of this render texture is open");
+        return;
+    }
+    --m_openPasses;
     if (Renderer* renderer = m_director->getRenderer()) {
         m_endCommand.init(m_globalZOrder);
         renderer->addCommand(&m_endCommand);
@@ -458,7 +479,8 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     setClearDepth(depthValue);
     setClearStencil(stencilValue);
     setClearFlags(flags);
-    begin();
+    if (!open())
+        return;
     if (Renderer* renderer = m_director->getRenderer()) {
         m_beginWithClearCommand.init(m_globalZOrder);
         renderer->addCommand(&m_beginWithClearCommand);
@@ -474,7 +496,8 @@ void RenderTexture::clear(float r, float g, float b, float a)
 void RenderTexture::clearDepth(float depthValue)
 {
     setClearDepth(depthValue);
-    begin();
+    if (!open())
+        return;
     if (Renderer* renderer = m_director->getRenderer()) {
         m_clearDepthCommand.init(m_globalZOrder);
         renderer->addCommand(&m_clearDepthCommand);
@@ -587,9 +610,8 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     // A failed rebuild leaves no texture to draw into.
-    if (!m_autoDraw || !m_texture)
+    if (!m_autoDraw || !m_texture || !open())
         return;
-    begin();
     if (Renderer* director = m_director->getRenderer()) {
         m_clearCommand.init(m_globalZOrder);
         director->addCommand(&m_clearCommand);
