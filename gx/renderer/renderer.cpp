@@ -258,6 +258,7 @@ void Renderer::addCommand(RenderCommand* command)
     if (command->m_timesQueued != 0 && command->m_queuedIn != this)
         command->withdrawFromQueues();
     command->m_queuedIn = this;
+    command->m_handlerDepth = m_queueDepth;
     m_renderGroups[static_cast<size_t>(m_commandGroupStack.top())].push_back(command);
     // What the commands read (their nodes, textures, program states, vertices) lives until the turn they were
     // queued in ends: whatever the frame's flush did not draw (commands queued after it, or outside any frame) is
@@ -345,10 +346,19 @@ bool Renderer::refuseNestedRender() const
     return true;
 }
 
-bool Renderer::hasBegunDrawingQueue(int renderQueueId) const
+bool Renderer::admitPassDuringRender(int renderQueueId)
 {
-    return m_isRendering &&
-           std::find(m_drawnQueues.begin(), m_drawnQueues.end(), renderQueueId) != m_drawnQueues.end();
+    if (!m_isRendering)
+        return true;
+    if (std::find(m_drawingChain.begin(), m_drawingChain.end(), renderQueueId) != m_drawingChain.end())
+        return false;
+    // Its drawing, later in this render, is led to by the queues drawn now.
+    std::vector<int>& ledFrom = m_passLedFrom[renderQueueId];
+    for (int queueId : m_drawingChain) {
+        if (std::find(ledFrom.begin(), ledFrom.end(), queueId) == ledFrom.end())
+            ledFrom.push_back(queueId);
+    }
+    return true;
 }
 
 void Renderer::render()
@@ -367,7 +377,8 @@ void Renderer::render()
         visitRenderQueue(m_renderGroups[0]);
     }
     clean();
-    m_drawnQueues.clear();
+    m_passLedFrom.clear();
+    m_toldTooDeep = false;
     m_isRendering = false;
 }
 
@@ -462,10 +473,22 @@ void Renderer::processRenderCommand(RenderCommand* command)
     case RenderCommand::Type::TRIANGLES_COMMAND:
         queueTriangles(static_cast<TrianglesCommand*>(command));
         break;
-    case RenderCommand::Type::CUSTOM_COMMAND:
+    case RenderCommand::Type::CUSTOM_COMMAND: {
         flush();
+        if (command->m_handlerDepth >= kMaxHandlerDepth) {
+            if (!m_toldTooDeep)
+                gx::log("Renderer: drawing queued by draw handlers %d deep in one render is skipped (a handler whose "
+                        "drawing runs it again)",
+                        kMaxHandlerDepth);
+            m_toldTooDeep = true;
+            break;
+        }
+        const uint8_t outer = m_queueDepth;
+        m_queueDepth = static_cast<uint8_t>(command->m_handlerDepth + 1);
         static_cast<CustomCommand*>(command)->execute();
+        m_queueDepth = outer;
         break;
+    }
     case RenderCommand::Type::BATCH_COMMAND:
         flush();
         static_cast<BatchCommand*>(command)->execute();
@@ -482,11 +505,15 @@ void Renderer::processRenderCommand(RenderCommand* command)
                     known ? "is already being drawn" : "does not exist");
             break;
         }
-        if (std::find(m_drawnQueues.begin(), m_drawnQueues.end(), queueId) == m_drawnQueues.end())
-            m_drawnQueues.push_back(queueId);
+        const size_t chained = m_drawingChain.size();
+        m_drawingChain.push_back(queueId);
+        const auto ledFrom = m_passLedFrom.find(queueId);
+        if (ledFrom != m_passLedFrom.end())
+            m_drawingChain.insert(m_drawingChain.end(), ledFrom->second.begin(), ledFrom->second.end());
         m_visitingQueues.push_back(queueId);
         visitRenderQueue(m_renderGroups[static_cast<size_t>(queueId)]);
         m_visitingQueues.pop_back();
+        m_drawingChain.resize(chained);
         break;
     }
     case RenderCommand::Type::PRIMITIVE_COMMAND: {

@@ -413,12 +413,11 @@ void RenderTexture::begin()
 bool RenderTexture::open()
 {
     Renderer* renderer = m_director->getRenderer();
-    // What a draw handler queues into a texture whose commands this render has begun to draw makes the render draw
-    // them again, and run that handler again: without end when the handler is drawn into the texture itself, or
-    // into one it draws into.
-    if (renderer && renderer->hasBegunDrawingQueue(m_groupCommand.getRenderQueueID())) {
-        GX_ASSERT(false, "RenderTexture::begin: refused from a draw handler once the render has begun to draw this "
-                         "render texture's commands: the drawing would draw itself again without end");
+    // A draw handler that the texture's own drawing leads to would queue its drawing into a pass drawn in the same
+    // render, which runs that handler again without end.
+    if (renderer && !renderer->admitPassDuringRender(m_groupCommand.getRenderQueueID())) {
+        GX_ASSERT(false, "RenderTexture::begin: refused from a draw handler that the render texture's own drawing "
+                         "runs: it would draw itself again without end");
         return false;
     }
     ++m_openPasses;

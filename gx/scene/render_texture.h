@@ -49,8 +49,8 @@ public:
     bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format, uint32_t depthStencilFormat);
 
     /** Opens a pass into the texture: the projection is fitted to it until end and the draws are queued into its
-     *  group. Refused (a Lua error when a script asked) from a draw handler once the render running it has
-     *  begun to draw the texture's own commands. */
+     *  group. Refused (a Lua error when a script asked) from a draw handler that the texture's own drawing
+     *  runs, directly or through other render textures' drawing. */
     virtual void begin();
     /** begin, then a clear of the colour with the values (stored as the clear values). */
     virtual void beginWithClear(float r, float g, float b, float a);
