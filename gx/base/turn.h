@@ -11,7 +11,8 @@ namespace gx {
  * runs the work registered to finish the entry (beforeEnd), then destroys what waits in rounds until nothing waits
  * (what destructors release meanwhile waits for the next round), then repeats the purges asked during the turn
  * (repeatAfterDrain) after each round that destroyed something, until each is done. Outside any turn (a worker
- * thread, a test that opens none) a last release destroys at once. docs/ARCHITECTURE.md, "Object lifetime", says where turns are opened.
+ * thread, a test that opens none) a last release destroys at once. docs/ARCHITECTURE.md, "Object lifetime", says
+ * where turns are opened.
  */
 class Turn
 {

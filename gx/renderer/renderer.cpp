@@ -1,7 +1,5 @@
 #include "gx/renderer/renderer.h"
 
-#include "gx/platform/application_notices.h"
-
 #include "gx/base/turn.h"
 #include "gx/events/event_custom.h"
 #include "gx/events/event_dispatcher.h"

@@ -1669,10 +1669,8 @@ end)
 
     const std::string level = R"lua(
 local function program()
-  local p = gx.GLProgram:createWithByteArrays('attribute vec4 a_position; void main() { gl_Position = a_position; }',
+  return gx.GLProgram:createWithByteArrays('attribute vec4 a_position; void main() { gl_Position = a_position; }',
     'void main() { gl_FragColor = vec4(1.0); }')
-  p:retain()
-  return p
 end
 local mine, other = program(), program()
 frames:addSpriteFrames('res/sheet.plist')
@@ -1829,7 +1827,10 @@ g:retain() h:retain()
 local calls = 0
 local function into(target, node) return function() calls = calls + 1 target:begin() node:visit() target:endToLua() end end
 function draw() rt:begin() g:visit() rt:endToLua() end
-later(10, function() P('handlers ran ' .. calls) end)
+later(10, function()
+  P('handlers ran ' .. calls)
+  for _, o in ipairs({rt, second, sprite, g, h}) do o:release() end
+end)
 )lua";
     const std::string own = "g:registerScriptDrawHandler(into(rt, sprite))\n";
     const std::string touch = "local touches = gx.EventListenerTouchOneByOne:create()\n"
