@@ -25,12 +25,18 @@ struct Waiting
 };
 
 // Work registered for the outermost end, keyed by owner and kind so that asking again replaces.
+template <typename Run>
 struct Work
 {
     const void* owner;
     const void* kind;
-    std::function<void()> run;
+    Run run;
+    // Counts replacements: a repeated purge that answers it is done drops its entry only if nobody replaced it
+    // while it ran.
+    unsigned long serial = 0;
 };
+using EndWork = Work<std::function<void()>>;
+using PurgeWork = Work<std::function<bool()>>;
 
 struct TurnState
 {
@@ -40,9 +46,9 @@ struct TurnState
     std::vector<Waiting> walking;
     size_t walked = 0;
     std::vector<Waiting> spare;
-    std::vector<Work> beforeEnd;
-    std::vector<Work> running;
-    std::vector<Work> afterDrain;
+    std::vector<EndWork> beforeEnd;
+    std::vector<EndWork> running;
+    std::vector<PurgeWork> afterDrain;
     // Objects the drain destroyed: the repeated purges run again only after a round that destroyed something.
     unsigned long destroyed = 0;
     bool checked = false;
@@ -73,22 +79,33 @@ void faultInNesting(const char* what)
     }
 }
 
-void registerWork(std::vector<Work>& list, const void* owner, const void* kind, std::function<void()> work)
+template <typename Run>
+void registerWork(std::vector<Work<Run>>& list, const void* owner, const void* kind, Run work)
 {
     if (t_turn.depth == 0 || !work)
         return;
-    for (Work& entry : list) {
+    for (Work<Run>& entry : list) {
         if (entry.owner == owner && entry.kind == kind) {
             entry.run = std::move(work);
+            ++entry.serial;
             return;
         }
     }
     list.push_back({owner, kind, std::move(work)});
 }
 
+template <typename Run>
+void forgetOwner(std::vector<Work<Run>>& list, const void* owner)
+{
+    for (Work<Run>& entry : list) {
+        if (entry.owner == owner)
+            entry.run = nullptr;
+    }
+}
+
 // Runs every entry once, taking the list first: what the work registers meanwhile waits for the next call. The
 // list keeps its capacity, so an entry that registers every frame does not allocate every frame.
-bool runWork(std::vector<Work>& list, std::vector<Work>& running)
+bool runWork(std::vector<EndWork>& list, std::vector<EndWork>& running)
 {
     if (list.empty())
         return false;
@@ -136,19 +153,16 @@ void Turn::beforeEnd(const void* owner, const void* kind, std::function<void()> 
     registerWork(t_turn.beforeEnd, owner, kind, std::move(work));
 }
 
-void Turn::repeatAfterDrain(const void* owner, const void* kind, std::function<void()> purge)
+void Turn::repeatAfterDrain(const void* owner, const void* kind, std::function<bool()> purge)
 {
     registerWork(t_turn.afterDrain, owner, kind, std::move(purge));
 }
 
 void Turn::forgetWork(const void* owner)
 {
-    for (std::vector<Work>* list : {&t_turn.beforeEnd, &t_turn.running, &t_turn.afterDrain}) {
-        for (Work& entry : *list) {
-            if (entry.owner == owner)
-                entry.run = nullptr;
-        }
-    }
+    forgetOwner(t_turn.beforeEnd, owner);
+    forgetOwner(t_turn.running, owner);
+    forgetOwner(t_turn.afterDrain, owner);
 }
 
 bool Turn::destroyAtEnd(Ref* object)
@@ -219,11 +233,14 @@ void Turn::endOutermost()
         }
         if (!t.afterDrain.empty() && t.destroyed != destroyedAtLastPurge) {
             destroyedAtLastPurge = t.destroyed;
-            // Kept for the rounds to come: a purge's own releases may leave more unused. Walked by index: a purge
-            // asked again replaces its entry in place.
+            // Kept for the rounds to come while they may free more: a purge's own releases may leave more unused.
+            // Walked by index: a purge asked again replaces its entry in place.
             for (size_t i = 0; i < t.afterDrain.size(); ++i) {
-                if (std::function<void()> run = t.afterDrain[i].run)
-                    run();
+                // A copy: the purge may forget or replace its own entry.
+                std::function<bool()> run = t.afterDrain[i].run;
+                const unsigned long serial = t.afterDrain[i].serial;
+                if (run && !run() && t.afterDrain[i].serial == serial)
+                    t.afterDrain[i].run = nullptr;
             }
             continue;
         }

@@ -10,8 +10,9 @@ namespace gx {
  * Marks a turn of the calling thread for its scope. Turns nest; the end of the outermost one is itself a turn: it
  * runs the work registered to finish the entry (beforeEnd), then destroys what waits in rounds until nothing waits
  * (what destructors release meanwhile waits for the next round), then repeats the purges asked during the turn
- * (repeatAfterDrain) while they free more. Outside any turn (a worker thread, a test that opens none) a last release
- * destroys at once. docs/ARCHITECTURE.md, "Object lifetime", says where turns are opened.
+ * (repeatAfterDrain) after each round that destroyed something, until each is done. Outside any turn (a worker
+ * thread, a test that opens none) a last release destroys at once. docs/ARCHITECTURE.md, "Object lifetime", says
+ * where turns are opened.
  */
 class Turn
 {
@@ -32,9 +33,10 @@ public:
      *  any turn it does nothing. */
     static void beforeEnd(const void* owner, const void* kind, std::function<void()> work);
     /** Runs `purge` again after the outermost turn's end destroyed what waited, and again after each later round
-     *  that destroyed something: an "unused" purge asked during a turn also frees what the turn's own releases leave
-     *  unused. Same owner and kind replace; outside any turn it does nothing. */
-    static void repeatAfterDrain(const void* owner, const void* kind, std::function<void()> purge);
+     *  that destroyed something, until it answers false (it can free nothing more): an "unused" purge asked during a
+     *  turn also frees what the turn's own releases leave unused. Same owner and kind replace; outside any turn it
+     *  does nothing. */
+    static void repeatAfterDrain(const void* owner, const void* kind, std::function<bool()> purge);
     /** Drops the work an owner registered (it is going). */
     static void forgetWork(const void* owner);
 

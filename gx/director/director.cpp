@@ -804,7 +804,7 @@ void Director::switchToNextScene()
 
 void Director::reset(bool keepFileSetUp)
 {
-    // Nothing queued is drawn any more; dropping it ends the renderer's turn, so what the reset lets go goes in order.
+    // Nothing queued is drawn any more: what the commands read may go with the reset.
     if (m_renderer)
         m_renderer->clean();
     {

@@ -41,8 +41,10 @@ GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program)
     if (!program)
         return nullptr;
     const auto it = m_glProgramStates.find(program);
-    if (it != m_glProgramStates.end())
+    if (it != m_glProgramStates.end()) {
+        m_purges.asked(it->second);
         return it->second;
+    }
     auto* state = new (std::nothrow) GLProgramState();
     if (!state)
         return nullptr;
@@ -57,18 +59,27 @@ GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program)
 
 void GLProgramStateCache::removeUnusedGLProgramState()
 {
+    removeUnused(nullptr);
+    // Asked during a turn, it runs again when the turn ends, for the states it found in use that the turn's
+    // releases leave unused.
+    static const char kKind = 0;
+    m_purges.repeatAfterTurn(this, &kKind, m_glProgramStates,
+                             [this](CachePurges::Snapshot& unoffered) { removeUnused(&unoffered); });
+}
+
+void GLProgramStateCache::removeUnused(CachePurges::Snapshot* unoffered)
+{
     for (auto it = m_glProgramStates.begin(); it != m_glProgramStates.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            GLProgramState* state = it->second;
+        GLProgramState* state = it->second;
+        if (state->getReferenceCount() == 1 && (!unoffered || unoffered->holds(state))) {
+            if (unoffered)
+                unoffered->take(state);
             it = m_glProgramStates.erase(it);
             state->release();
         } else {
             ++it;
         }
     }
-    // Asked during a turn, it runs again when the turn ends, for states its own releases leave unused.
-    static const char kKind = 0;
-    Turn::repeatAfterDrain(this, &kKind, [this] { removeUnusedGLProgramState(); });
 }
 
 void GLProgramStateCache::removeAllGLProgramState()

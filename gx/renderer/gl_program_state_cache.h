@@ -1,6 +1,8 @@
 #pragma once
 // gx::GLProgramStateCache: the process-wide cache of program states, one shared state per GL program.
 
+#include "gx/base/cache_purges.h"
+
 #include <unordered_map>
 
 namespace gx {
@@ -30,9 +32,12 @@ private:
     ~GLProgramStateCache();
     GLProgramStateCache(const GLProgramStateCache&) = delete;
     GLProgramStateCache& operator=(const GLProgramStateCache&) = delete;
+    // Drops the states only the cache holds; with a snapshot, only those it holds, each taken out of it.
+    void removeUnused(CachePurges::Snapshot* unoffered);
 
     // The states are retained; each retains its program, which keeps the key alive.
     std::unordered_map<GLProgram*, GLProgramState*> m_glProgramStates;
+    CachePurges m_purges;
 };
 
 } // namespace gx

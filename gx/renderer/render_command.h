@@ -75,6 +75,8 @@ private:
     // drawn or dropped.
     Renderer* m_queuedIn = nullptr;
     uint32_t m_timesQueued = 0;
+    // How many draw handlers deep, within one render, the command was queued (0: before the render).
+    uint8_t m_handlerDepth = 0;
 };
 
 } // namespace gx

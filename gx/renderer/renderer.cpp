@@ -17,6 +17,7 @@
 #include "gx/base/ref.h"
 #include "gx/director/configuration.h"
 #include "gx/director/director.h"
+#include "gx/platform/application_notices.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/scene.h"
 
@@ -255,6 +256,7 @@ void Renderer::addCommand(RenderCommand* command)
     if (command->m_timesQueued != 0 && command->m_queuedIn != this)
         command->withdrawFromQueues();
     command->m_queuedIn = this;
+    command->m_handlerDepth = m_queueDepth;
     m_renderGroups[static_cast<size_t>(m_commandGroupStack.top())].push_back(command);
     // What the commands read (their nodes, textures, program states, vertices) lives until the turn they were
     // queued in ends: whatever the frame's flush did not draw (commands queued after it, or outside any frame) is
@@ -269,8 +271,17 @@ void Renderer::drawQueuedAtTurnEnd()
 {
     m_drawAtTurnEnd = false;
     const RenderQueue& main = m_renderGroups[0];
-    if (main.isDirty() && main.size() != 0)
-        render();
+    if (!main.isDirty() || main.size() == 0)
+        return;
+    // No GL call while the application is inactive (the system forbids them in the background), and what the
+    // commands read goes when this turn ends: they are dropped.
+    if (!ApplicationNotices::isActive()) {
+        m_droppedWhileInactive.line("Renderer: drawing queued while the application is inactive is dropped");
+        clean();
+        return;
+    }
+    m_droppedWhileInactive.flush();
+    render();
 }
 
 void Renderer::withdraw(RenderCommand* command)
@@ -333,6 +344,21 @@ bool Renderer::refuseNestedRender() const
     return true;
 }
 
+bool Renderer::admitPassDuringRender(int renderQueueId)
+{
+    if (!m_isRendering)
+        return true;
+    if (std::find(m_drawingChain.begin(), m_drawingChain.end(), renderQueueId) != m_drawingChain.end())
+        return false;
+    // Its drawing, later in this render, is led to by the queues drawn now.
+    std::vector<int>& ledFrom = m_passLedFrom[renderQueueId];
+    for (int queueId : m_drawingChain) {
+        if (std::find(ledFrom.begin(), ledFrom.end(), queueId) == ledFrom.end())
+            ledFrom.push_back(queueId);
+    }
+    return true;
+}
+
 void Renderer::render()
 {
     if (refuseNestedRender())
@@ -349,6 +375,8 @@ void Renderer::render()
         visitRenderQueue(m_renderGroups[0]);
     }
     clean();
+    m_passLedFrom.clear();
+    m_toldTooDeep = false;
     m_isRendering = false;
 }
 
@@ -443,10 +471,22 @@ void Renderer::processRenderCommand(RenderCommand* command)
     case RenderCommand::Type::TRIANGLES_COMMAND:
         queueTriangles(static_cast<TrianglesCommand*>(command));
         break;
-    case RenderCommand::Type::CUSTOM_COMMAND:
+    case RenderCommand::Type::CUSTOM_COMMAND: {
         flush();
+        if (command->m_handlerDepth >= kMaxHandlerDepth) {
+            if (!m_toldTooDeep)
+                gx::log("Renderer: drawing queued by draw handlers %d deep in one render is skipped (a handler whose "
+                        "drawing runs it again)",
+                        kMaxHandlerDepth);
+            m_toldTooDeep = true;
+            break;
+        }
+        const uint8_t outer = m_queueDepth;
+        m_queueDepth = static_cast<uint8_t>(command->m_handlerDepth + 1);
         static_cast<CustomCommand*>(command)->execute();
+        m_queueDepth = outer;
         break;
+    }
     case RenderCommand::Type::BATCH_COMMAND:
         flush();
         static_cast<BatchCommand*>(command)->execute();
@@ -463,9 +503,15 @@ void Renderer::processRenderCommand(RenderCommand* command)
                     known ? "is already being drawn" : "does not exist");
             break;
         }
+        const size_t chained = m_drawingChain.size();
+        m_drawingChain.push_back(queueId);
+        const auto ledFrom = m_passLedFrom.find(queueId);
+        if (ledFrom != m_passLedFrom.end())
+            m_drawingChain.insert(m_drawingChain.end(), ledFrom->second.begin(), ledFrom->second.end());
         m_visitingQueues.push_back(queueId);
         visitRenderQueue(m_renderGroups[static_cast<size_t>(queueId)]);
         m_visitingQueues.pop_back();
+        m_drawingChain.resize(chained);
         break;
     }
     case RenderCommand::Type::PRIMITIVE_COMMAND: {

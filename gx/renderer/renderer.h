@@ -4,12 +4,14 @@
 
 #include "gx/base/color.h"
 #include "gx/base/math/math_fwd.h"
+#include "gx/base/repeated_log.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <stack>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,9 @@ public:
     static constexpr int kMaxBatchVertices = 65536;
     /** Indices one batched draw can hold (the shared index buffer): 65536 × 6 / 4. */
     static constexpr int kMaxBatchIndices = kMaxBatchVertices * 6 / 4;
+    /** How deep draw handlers may queue drawing that runs more draw handlers within one render: a custom command
+     *  queued deeper is skipped, so a handler whose drawing runs it again still lets the render end. */
+    static constexpr int kMaxHandlerDepth = 16;
 
     Renderer();
     ~Renderer();
@@ -141,6 +146,11 @@ public:
 
     /** True only while render runs. */
     bool isRendering() const { return m_isRendering; }
+    /** For a pass into a render queue (a render texture's begin) asked while a render runs, from a draw handler:
+     *  false when that queue's drawing leads to the handler, as it is being drawn or its drawing asked for a pass
+     *  that is (the pass would draw the handler again, without end); otherwise true, noting what leads to it. Always
+     *  true outside a render. */
+    bool admitPassDuringRender(int renderQueueId);
 
     /** Whether a node of the size under the transform may show on screen. Only passes through the running scene's
      *  default camera cull; every other camera (render textures, extra cameras) sees everything. */
@@ -176,7 +186,8 @@ private:
     bool endBatchUpload(const BatchTarget& target);
     void discardBatchedTriangles();
     void drawBatchedTriangles();
-    // Draws, as the turn that queued them ends, commands queued after the frame's flush or outside any frame.
+    // Draws, as the turn that queued them ends, commands queued after the frame's flush or outside any frame; drops
+    // them while the application is inactive.
     void drawQueuedAtTurnEnd();
     void flush() { drawBatchedTriangles(); }
 
@@ -190,6 +201,11 @@ private:
     std::deque<RenderQueue> m_renderGroups;
     // Queues being visited, innermost last: a group command never re-enters one of them.
     std::vector<int> m_visitingQueues;
+    // The queues whose drawing leads to what runs now: those being visited and the queues whose drawing asked for
+    // their passes, during the running render.
+    std::vector<int> m_drawingChain;
+    // For each queue a draw handler asked a pass into during the running render, the queues whose drawing led to it.
+    std::unordered_map<int, std::vector<int>> m_passLedFrom;
 
     std::vector<TrianglesCommand*> m_queuedTriangleCommands;
     std::unique_ptr<V3F_C4B_T2F[]> m_verts;
@@ -214,8 +230,13 @@ private:
     bool m_isRendering = false;
     bool m_isDepthTestFor2D = false;
     GroupCommandManager* m_groupCommandManager = nullptr;
+    // The depth of what is queued now: 0 outside a render, one below the custom command running inside one.
+    uint8_t m_queueDepth = 0;
+    bool m_toldTooDeep = false;
     // Asked to draw what is still queued when the current outermost turn ends.
     bool m_drawAtTurnEnd = false;
+    // Turn ends whose drawing was dropped while the application was inactive, told once a run.
+    RepeatedLog m_droppedWhileInactive;
     // "renderer_before_render", carrying this renderer; made once, dispatched by every render.
     EventCustom* m_beforeRenderEvent = nullptr;
 };

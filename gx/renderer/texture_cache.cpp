@@ -231,8 +231,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
         return nullptr;
     }
     const auto cached = m_textures.find(fullPath);
-    if (cached != m_textures.end())
+    if (cached != m_textures.end()) {
+        m_purges.asked(cached->second);
         return cached->second;
+    }
 
     auto* image = new (std::nothrow) Image();
     if (!image)
@@ -275,8 +277,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
 Texture2D* TextureCache::addImage(Image* image, const std::string& key)
 {
     const auto found = m_textures.find(key);
-    if (found != m_textures.end())
+    if (found != m_textures.end()) {
+        m_purges.asked(found->second);
         return found->second;
+    }
     auto* texture = new (std::nothrow) Texture2D();
     if (!texture)
         return nullptr;
@@ -313,6 +317,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     if (!entry.fullPath.empty()) {
         const auto cached = m_textures.find(entry.fullPath);
         if (cached != m_textures.end()) {
+            m_purges.asked(cached->second);
             if (callback)
                 callback(cached->second);
             return;
@@ -433,6 +438,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
         const auto cached = m_textures.find(fullPath);
         if (cached != m_textures.end()) {
             texture = cached->second;
+            m_purges.asked(texture);
         } else if (response->loadSuccess) {
             texture = new (std::nothrow) Texture2D();
             if (texture && texture->initWithImage(response->image, response->pixelFormat)) {
@@ -571,60 +577,88 @@ void TextureCache::removeAllTextures()
         entry.second->release();
 }
 
-template <typename Predicate>
-int TextureCache::removeUnused(int count, Predicate&& predicate)
+// One purge call and its repeats at the turn's end: the removals left (the count asked bounds them all), what the
+// cache held when it was asked that it has not offered yet (none outside any turn: nothing repeats then), and which
+// textures it removes.
+struct TextureCache::Purge
 {
-    // A negative count also stops after the first removal.
-    const int limit = count == 0 ? INT_MAX : count;
-    // The predicate may run a script that adds or removes textures: candidates are listed by key first, and each
-    // is looked up again after its predicate before it goes.
-    std::vector<std::pair<std::string, Texture2D*>> candidates;
-    for (const auto& entry : m_textures) {
-        if (entry.second->getReferenceCount() == 1)
-            candidates.emplace_back(entry.first, entry.second);
+    int left = 0;
+    std::shared_ptr<CachePurges::Snapshot> unoffered;
+    std::function<bool(Texture2D*)> accept;
+};
+
+int TextureCache::purge(const void* kind, int count, std::function<bool(Texture2D*)> accept)
+{
+    auto call = std::make_shared<Purge>();
+    // A negative count stops after the first removal; 0 has no limit.
+    call->left = count == 0 ? INT_MAX : (count < 0 ? 1 : count);
+    call->accept = std::move(accept);
+    if (Turn::isOpen()) {
+        call->unoffered = m_purges.snapshot();
+        for (const auto& entry : m_textures)
+            call->unoffered->add(entry.second);
     }
-    // The entry while the key still holds the texture and nothing else does; end() otherwise.
-    const auto stillOnlyCached = [this](const std::string& key, Texture2D* texture) {
-        const auto it = m_textures.find(key);
-        const bool held = it != m_textures.end() && it->second == texture && texture->getReferenceCount() == 1;
-        return held ? it : m_textures.end();
-    };
-    int removed = 0;
-    for (const auto& [key, texture] : candidates) {
-        if (stillOnlyCached(key, texture) == m_textures.end() || !predicate(texture))
-            continue;
-        const auto it = stillOnlyCached(key, texture);
-        if (it == m_textures.end())
-            continue;
-        m_textures.erase(it);
-        texture->release();
-        if (++removed >= limit)
-            break;
+    const int removed = removeUnused(*call);
+    if (call->unoffered && call->left > 0 && !call->unoffered->empty()) {
+        // Without a kind each call repeats on its own, with its own count and predicate.
+        Turn::repeatAfterDrain(this, kind ? kind : call.get(), [this, call] {
+            removeUnused(*call);
+            return call->left > 0 && !call->unoffered->empty();
+        });
     }
     return removed;
 }
 
-void TextureCache::repeatAfterTurn(const void* kind, int count, int removed, std::function<int(int)> purge)
+int TextureCache::removeUnused(Purge& purge)
 {
-    if (!Turn::isOpen())
-        return;
-    // A negative count stops after the first removal; 0 has no limit.
-    int left = count;
-    if (count > 0)
-        left = count - removed;
-    else if (count < 0 && removed > 0)
-        left = 0;
-    if (count != 0 && left == 0)
-        return;
-    Turn::repeatAfterDrain(this, kind, [purge = std::move(purge), left] { purge(left); });
+    // The predicate may run a script that adds or removes textures: candidates are listed first, each known by its
+    // key and object, and looked up again after its predicate before it goes.
+    struct Candidate
+    {
+        std::string key;
+        Texture2D* texture;
+        unsigned int id;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& entry : m_textures) {
+        Texture2D* texture = entry.second;
+        if (texture->getReferenceCount() == 1 && (!purge.unoffered || purge.unoffered->holds(texture)))
+            candidates.push_back({entry.first, texture, texture->getObjectId()});
+    }
+    // The entry while the key still holds the same texture and nothing else does; end() otherwise.
+    const auto stillOnlyCached = [this](const Candidate& candidate) {
+        const auto it = m_textures.find(candidate.key);
+        const bool held = it != m_textures.end() && it->second == candidate.texture &&
+                          it->second->getObjectId() == candidate.id && it->second->getReferenceCount() == 1;
+        return held ? it : m_textures.end();
+    };
+    int removed = 0;
+    for (const Candidate& candidate : candidates) {
+        if (purge.left <= 0)
+            break;
+        if (stillOnlyCached(candidate) == m_textures.end())
+            continue;
+        // Offered once, whatever the answer: a predicate that reloads what it is shown cannot be shown it again.
+        if (purge.unoffered)
+            purge.unoffered->take(candidate.texture);
+        if (!purge.accept(candidate.texture))
+            continue;
+        const auto it = stillOnlyCached(candidate);
+        if (it == m_textures.end())
+            continue;
+        m_textures.erase(it);
+        candidate.texture->release();
+        ++removed;
+        --purge.left;
+    }
+    return removed;
 }
 
 int TextureCache::removeUnusedTextures(int count)
 {
-    static const char kKind = 0;
-    const int removed = removeUnused(count, [](Texture2D*) { return true; });
-    repeatAfterTurn(&kKind, count, removed, [this](int left) { return removeUnusedTextures(left); });
-    return removed;
+    // Unlimited, a later call's snapshot holds all an earlier one's: it takes its place.
+    static const char kUnlimited = 0;
+    return purge(count == 0 ? &kUnlimited : nullptr, count, [](Texture2D*) { return true; });
 }
 
 int TextureCache::removeLongTimeUnusedTextures(int count, float seconds)
@@ -635,20 +669,9 @@ int TextureCache::removeLongTimeUnusedTextures(int count, float seconds)
 int TextureCache::removeLongTimeUnusedTexturesWithCallback(const std::function<bool(float, Texture2D*)>& predicate,
                                                            int count, float seconds)
 {
-    static const char kKind = 0;
-    const int removed = removeLongTimeUnused(predicate, count, seconds);
-    repeatAfterTurn(&kKind, count, removed, [this, predicate, seconds](int left) {
-        return removeLongTimeUnusedTexturesWithCallback(predicate, left, seconds);
-    });
-    return removed;
-}
-
-int TextureCache::removeLongTimeUnused(const std::function<bool(float, Texture2D*)>& predicate, int count,
-                                       float seconds)
-{
-    const auto now = Director::getInstance()->getLastUpdateTime();
-    return removeUnused(count, [&](Texture2D* texture) {
+    return purge(nullptr, count, [predicate, seconds](Texture2D* texture) {
         // Whole seconds: 600.5 idle seconds count as 600.
+        const auto now = Director::getInstance()->getLastUpdateTime();
         const auto idle = std::chrono::duration_cast<std::chrono::seconds>(now - texture->getLastUseTime()).count();
         const float idleSeconds = static_cast<float>(idle);
         return idleSeconds > seconds && (!predicate || predicate(idleSeconds, texture));
@@ -665,6 +688,7 @@ bool TextureCache::reloadTexture(const std::string& fileName)
     const auto cached = m_textures.find(fullPath);
     if (cached == m_textures.end())
         return addImage(fullPath) != nullptr;
+    m_purges.asked(cached->second);
     auto* image = new (std::nothrow) Image();
     if (!image)
         return false;

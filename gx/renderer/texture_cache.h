@@ -1,6 +1,7 @@
 #pragma once
 // gx::TextureCache: the one map from image paths to textures, loading synchronously or on four loading threads.
 
+#include "gx/base/cache_purges.h"
 #include "gx/base/ref.h"
 
 #include <atomic>
@@ -64,8 +65,10 @@ public:
     void removeTextureForKey(const std::string& key);
     /** Releases and forgets every texture. */
     void removeAllTextures();
-    /** Drops textures that only the cache holds, at most count of them (0: no limit); returns how many. Asked during
-     *  a turn, the purges below run again when it ends, for what the turn's own releases leave unused. */
+    /** Drops textures that only the cache holds, at most count of them (0: no limit; negative: one); returns how
+     *  many. Asked during a turn, the purges below run again when it ends, for what the turn's own releases leave
+     *  unused among the textures cached when they were asked and not added or asked for since, within the same
+     *  count, offering each texture once. */
     int removeUnusedTextures(int count = 0);
     /** Drops textures only the cache holds whose last use is more than seconds (whole seconds) before the
      *  director's last frame time, at most count of them (0: no limit); returns how many. */
@@ -115,14 +118,15 @@ private:
     // Frees one request and counts it answered.
     void finishRequest(AsyncStruct* request);
     void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
-    template <typename Predicate>
-    int removeUnused(int count, Predicate&& predicate);
-    // A purge asked during a turn runs again once the turn's releases are destroyed, with what is left of its count:
-    // what those releases leave unused goes too.
-    int removeLongTimeUnused(const std::function<bool(float, Texture2D*)>& predicate, int count, float seconds);
-    void repeatAfterTurn(const void* kind, int count, int removed, std::function<int(int)> purge);
+    struct Purge;
+    // Removes what only the cache holds and accept takes, at most count (0: no limit; negative: one); asked during a
+    // turn, it runs again when the turn ends for what the turn's releases leave unused, within the same count, and
+    // calls of the same kind (null: none) replace each other's repeat.
+    int purge(const void* kind, int count, std::function<bool(Texture2D*)> accept);
+    int removeUnused(Purge& purge);
 
     TextureMap m_textures;
+    CachePurges m_purges;
     std::unordered_map<std::string, std::list<AsyncStruct*>> m_pending;
     // Requests a loading thread handed back, waiting for the per-frame step; main thread only.
     std::list<AsyncStruct*> m_responseQueue;

@@ -3,7 +3,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/base/math/vec2.h"
-#include "gx/base/turn.h"
+#include "gx/base/cache_purges.h"
 #include "gx/scene/font_atlas.h"
 #include "gx/scene/font_char_map.h"
 #include "gx/scene/font_fnt.h"
@@ -27,6 +27,12 @@ AtlasMap& atlasMap()
     return *atlases;
 }
 
+CachePurges& atlasPurges()
+{
+    static auto* purges = new CachePurges();
+    return *purges;
+}
+
 // Keys hold the whole resolved name: cut keys would let two fonts share one atlas.
 std::string ttfKey(const TTFConfig& config, const std::string& resolvedName, bool useDistanceField)
 {
@@ -42,8 +48,10 @@ FontAtlas* cachedOrMade(const std::string& key, MakeFont makeFont)
 {
     AtlasMap& atlases = atlasMap();
     const auto cached = atlases.find(key);
-    if (cached != atlases.end())
+    if (cached != atlases.end()) {
+        atlasPurges().asked(cached->second);
         return cached->second;
+    }
     Font* font = makeFont();
     if (!font)
         return nullptr;
@@ -147,16 +155,17 @@ void FontAtlasCache::purgeCachedData()
             atlas->purgeTextures();
     }
     // Asked during a turn, labels the turn let go still held their atlases and made fresh ones on the purge's
-    // events: once they are destroyed, the atlases only the cache holds go too.
+    // events: once they are destroyed, the atlases only the cache holds go too, of those made by then.
     static const char kKind = 0;
-    Turn::repeatAfterDrain(&atlasMap(), &kKind, [] {
+    atlasPurges().repeatAfterTurn(&atlasMap(), &kKind, atlasMap(), [](CachePurges::Snapshot& unoffered) {
         AtlasMap& atlases = atlasMap();
         for (auto entry = atlases.begin(); entry != atlases.end();) {
             FontAtlas* atlas = entry->second;
-            if (atlas->getReferenceCount() != 1) {
+            if (atlas->getReferenceCount() != 1 || !unoffered.holds(atlas)) {
                 ++entry;
                 continue;
             }
+            unoffered.take(atlas);
             entry = atlases.erase(entry);
             atlas->release();
         }

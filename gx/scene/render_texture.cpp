@@ -409,6 +409,20 @@ void RenderTexture::applyTextureProjection()
 
 void RenderTexture::begin()
 {
+    open();
+}
+
+bool RenderTexture::open()
+{
+    Renderer* renderer = m_director->getRenderer();
+    // A draw handler that the texture's own drawing leads to would queue its drawing into a pass drawn in the same
+    // render, which runs that handler again without end.
+    if (renderer && !renderer->admitPassDuringRender(m_groupCommand.getRenderQueueID())) {
+        GX_ASSERT(false, "RenderTexture::begin: refused from a draw handler that the render texture's own drawing "
+                         "runs: it would draw itself again without end");
+        return false;
+    }
+    ++m_openPasses;
     m_director->pushMatrix(StackType::kProjection);
     m_projectionMatrix = m_director->getMatrix(StackType::kProjection);
     m_director->pushMatrix(StackType::kModelView);
@@ -416,18 +430,24 @@ void RenderTexture::begin()
     if (!m_keepMatrix)
         applyTextureProjection();
 
-    Renderer* renderer = m_director->getRenderer();
     if (!renderer)
-        return;
+        return true;
     m_groupCommand.init(m_globalZOrder);
     renderer->addCommand(&m_groupCommand);
     renderer->pushGroup(m_groupCommand.getRenderQueueID());
     m_beginCommand.init(m_globalZOrder);
     renderer->addCommand(&m_beginCommand);
+    return true;
 }
 
 void RenderTexture::end()
 {
+    // An end without an open pass (its begin refused) has nothing to close: the group and matrices are others'.
+    if (m_openPasses == 0) {
+        GX_ASSERT(false, "RenderTexture::end: no pass of this render texture is open");
+        return;
+    }
+    --m_openPasses;
     if (Renderer* renderer = m_director->getRenderer()) {
         m_endCommand.init(m_globalZOrder);
         renderer->addCommand(&m_endCommand);
@@ -460,7 +480,8 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     setClearDepth(depthValue);
     setClearStencil(stencilValue);
     setClearFlags(flags);
-    begin();
+    if (!open())
+        return;
     if (Renderer* renderer = m_director->getRenderer()) {
         m_beginWithClearCommand.init(m_globalZOrder);
         renderer->addCommand(&m_beginWithClearCommand);
@@ -476,7 +497,8 @@ void RenderTexture::clear(float r, float g, float b, float a)
 void RenderTexture::clearDepth(float depthValue)
 {
     setClearDepth(depthValue);
-    begin();
+    if (!open())
+        return;
     if (Renderer* renderer = m_director->getRenderer()) {
         m_clearDepthCommand.init(m_globalZOrder);
         renderer->addCommand(&m_clearDepthCommand);
@@ -589,9 +611,8 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     // A failed rebuild leaves no texture to draw into.
-    if (!m_autoDraw || !m_texture)
+    if (!m_autoDraw || !m_texture || !open())
         return;
-    begin();
     if (Renderer* director = m_director->getRenderer()) {
         m_clearCommand.init(m_globalZOrder);
         director->addCommand(&m_clearCommand);

@@ -49,13 +49,15 @@ public:
     bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format, uint32_t depthStencilFormat);
 
     /** Opens a pass into the texture: the projection is fitted to it until end and the draws are queued into its
-     *  group. */
+     *  group. Refused (a Lua error when a script asked) from a draw handler that the texture's own drawing
+     *  runs, directly or through other render textures' drawing. */
     virtual void begin();
     /** begin, then a clear of the colour with the values (stored as the clear values). */
     virtual void beginWithClear(float r, float g, float b, float a);
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue);
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue);
-    /** Closes the pass: the frame buffer, viewport and matrices found at begin come back. */
+    /** Closes the pass: the frame buffer, viewport and matrices found at begin come back. Without an open pass
+     *  (its begin refused) it is refused too. */
     virtual void end();
     /** A pass that clears the depth buffer to the value. */
     virtual void clearDepth(float depthValue);
@@ -137,6 +139,8 @@ private:
     void onClearDepth();
     void onSaveToFile(const std::string& fullPath, bool isRGBA, const SaveCallback& callback);
     void applyTextureProjection();
+    // begin's work; false when refused.
+    bool open();
     // Frees the GPU objects; deferred keeps the sprite and copy alive to the end of the frame.
     void releaseResources(bool deferred);
     // False, keeping the texture, when the size cannot be one.
@@ -160,6 +164,8 @@ private:
     float m_clearDepth = 0.0f;
     int m_clearStencil = 0;
     bool m_autoDraw = false;
+    // Passes begun and not ended yet.
+    unsigned int m_openPasses = 0;
     float m_autoScale = 1.0f;
     Size m_targetSize;
     Sprite* m_sprite = nullptr;

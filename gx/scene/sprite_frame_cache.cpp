@@ -307,6 +307,7 @@ void SpriteFrameCache::insertFrame(const std::string& plist, const std::string& 
         m_framesOfSheet[previous->second].erase(frameName);
         m_sheetComplete[previous->second] = false;
     }
+    m_purges.asked(frame);
     m_spriteFrames.insert(frameName, frame);
     m_framesOfSheet[plist].insert(frameName);
     m_sheetOfFrame[frameName] = plist;
@@ -382,8 +383,15 @@ std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const st
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
     const auto complete = m_sheetComplete.find(plist);
-    if (complete != m_sheetComplete.end() && complete->second)
+    if (complete != m_sheetComplete.end() && complete->second) {
+        // Loaded already: asked for again, so no purge asked before frees its frames.
+        const auto frames = m_framesOfSheet.find(plist);
+        if (frames != m_framesOfSheet.end()) {
+            for (const std::string& name : frames->second)
+                m_purges.asked(m_spriteFrames.at(name));
+        }
         return;
+    }
     ValueMap dictionary = readSheet(plist, "addSpriteFramesWithFile");
     if (dictionary.empty())
         return;
@@ -456,8 +464,10 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
 
     for (const auto& entry : *frames) {
         const std::string& frameName = entry.first;
-        if (m_spriteFrames.contains(frameName))
+        if (SpriteFrame* cached = m_spriteFrames.at(frameName)) {
+            m_purges.asked(cached);
             continue;
+        }
         if (entry.second.getType() != Value::Type::MAP) {
             log("SpriteFrameCache: frame %s of sheet %s is not a dictionary", frameName.c_str(), plist.c_str());
             continue;
@@ -540,21 +550,30 @@ void SpriteFrameCache::removeSpriteFrames()
 
 void SpriteFrameCache::removeUnusedSpriteFrames()
 {
+    removeUnused(nullptr);
+    // Asked during a turn, it runs again when the turn ends, for the frames it found in use that the turn's
+    // releases leave unused.
+    static const char kKind = 0;
+    m_purges.repeatAfterTurn(this, &kKind, m_spriteFrames,
+                             [this](CachePurges::Snapshot& unoffered) { removeUnused(&unoffered); });
+}
+
+void SpriteFrameCache::removeUnused(CachePurges::Snapshot* unoffered)
+{
     std::vector<std::string> unused;
     for (const auto& entry : m_spriteFrames) {
-        if (entry.second->getReferenceCount() == 1)
+        if (entry.second->getReferenceCount() == 1 && (!unoffered || unoffered->holds(entry.second)))
             unused.push_back(entry.first);
     }
     for (const std::string& name : unused) {
         SpriteFrame* frame = m_spriteFrames.at(name);
+        if (unoffered)
+            unoffered->take(frame);
         // Frames filed without a texture have no insets to forget.
         if (Texture2D* texture = frame->getTexture())
             texture->removeSpriteFrameCapInset(frame);
         eraseFrame(name);
     }
-    // Asked during a turn, it runs again when the turn ends, for frames its own releases leave unused.
-    static const char kKind = 0;
-    Turn::repeatAfterDrain(this, &kKind, [this] { removeUnusedSpriteFrames(); });
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name)

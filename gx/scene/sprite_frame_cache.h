@@ -1,6 +1,7 @@
 #pragma once
 // gx::SpriteFrameCache: the process-wide table of named sprite frames, filled from sprite sheets.
 
+#include "gx/base/cache_purges.h"
 #include "gx/base/map.h"
 #include "gx/base/ref.h"
 #include "gx/base/value.h"
@@ -85,6 +86,8 @@ protected:
 
 private:
     void insertFrame(const std::string& plist, const std::string& frameName, SpriteFrame* frame);
+    // Drops the frames only the cache holds; with a snapshot, only those it holds, each taken out of it.
+    void removeUnused(CachePurges::Snapshot* unoffered);
     // Drops the frame and its sheet entries; whether the name belonged to a sheet.
     bool eraseFrame(const std::string& frameName);
     void eraseFramesOfDictionary(const ValueMap& dictionary);
@@ -100,6 +103,7 @@ private:
     std::unordered_map<std::string, std::set<std::string>> m_framesOfSheet;
     std::unordered_map<std::string, std::string> m_sheetOfFrame;
     std::unordered_map<std::string, bool> m_sheetComplete;
+    CachePurges m_purges;
 };
 
 } // namespace gx

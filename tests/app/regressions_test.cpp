@@ -1822,5 +1822,262 @@ TEST_F(Regression, Issue179_AWebSocketsCloseHandlerRunsOnceHoweverItClosed)
     EXPECT_NE(summaryOf(run).find("game ended: by the script"), std::string::npos) << run.output;
 }
 
+// ---- Issue 178
+
+// The lines the scripts below add to kOwnScene: P prints a probe; later(n, f) runs f once, n frames from now, from a
+// scheduled function.
+constexpr const char kLater[] = R"lua(
+local function P(s) io.stderr:write('PROBE ' .. s .. '\n') end
+local frame, waiting = 0, {}
+function later(n, f) waiting[#waiting + 1] = {frame + n, f} end
+d:getScheduler():scheduleScriptFunc(function()
+  frame = frame + 1
+  for i = #waiting, 1, -1 do
+    local w = waiting[i]
+    if w[1] <= frame then table.remove(waiting, i) w[2]() end
+  end
+end, 0, false)
+local tc, frames, states = d:getTextureCache(), gx.SpriteFrameCache:getInstance(), gx.GLProgramStateCache:getInstance()
+local function cached(file) return tc:getTextureForKey(file) ~= nil end
+local function alive(o) return o ~= nil and pcall(o.getReferenceCount, o) end
+)lua";
+
+// Runs kOwnScene, kLater and the script on the client, with the sample's images, sheet and scripted input.
+ClientProcess runLater(const std::string& script, const std::string& replay = "")
+{
+    TempDir input;
+    std::vector<std::string> arguments = {"--frames", "30", "--fixed-clock", "--size", "480x320"};
+    if (replay.empty()) {
+        arguments.push_back("--no-input");
+    } else {
+        input.write("replay.txt", replay);
+        arguments.insert(arguments.end(), {"--input", input.at("replay.txt")});
+    }
+    return runGame(std::string(kOwnScene) + kLater + script, arguments, {},
+                   {"flyer.png", "pixel.png", "sheet.plist", "sheet.png", "spark.png", "tiles.png", "ui_bar.png",
+                    "ui_box.png"});
+}
+
+// A purge's repeat at the turn's end ran the whole purge again on the cache as it was then, so it also removed what
+// the same handler loaded after asking for it: the next level's preload was gone the next frame. The old level here
+// uses tiles, spark, the sheet's ship and a program state; a handler lets it go, purges and loads. What was loaded, or
+// asked for again, after the purge stays; what the old level alone used goes.
+TEST_F(Regression, Issue178_APurgeThenALoadInOneHandlerKeepsWhatWasLoaded)
+{
+    const std::string issue = R"lua(
+local old = gx.Node:create() scene:addChild(old)
+later(3, function()
+  old:removeFromParent()
+  frames:removeUnusedSpriteFrames() tc:removeUnusedTextures()
+  frames:addSpriteFrames('res/sheet.plist') tc:addImage('res/tiles.png')
+end)
+later(4, function()
+  P('frame ' .. tostring(frames:getSpriteFrame('ship.png') ~= nil) .. ', sprite ' ..
+    tostring(gx.Sprite:createWithSpriteFrameName('ship.png') ~= nil) .. ', tiles ' .. tostring(cached('res/tiles.png')))
+end)
+)lua";
+    expectProbes("the issue's level change", runLater(issue), {"frame true, sprite true, tiles true"});
+
+    const std::string level = R"lua(
+local function program()
+  return gx.GLProgram:createWithByteArrays('attribute vec4 a_position; void main() { gl_Position = a_position; }',
+    'void main() { gl_FragColor = vec4(1.0); }')
+end
+local mine, other = program(), program()
+frames:addSpriteFrames('res/sheet.plist')
+local old = gx.Node:create() scene:addChild(old)
+old:addChild(gx.Sprite:create('res/tiles.png')) old:addChild(gx.Sprite:create('res/spark.png'))
+old:addChild(gx.Sprite:createWithSpriteFrameName('ship.png'))
+local users = {gx.Sprite:create(), gx.Sprite:create()}
+users[1]:setGLProgramState(states:getGLProgramState(mine)) users[2]:setGLProgramState(states:getGLProgramState(other))
+users[1]:retain() users[2]:retain()
+local otherState, kept = states:getGLProgramState(other), nil
+function letGo() old:removeFromParent() users[1]:release() users[2]:release() end
+later(4, function()
+  P('tiles ' .. tostring(cached('res/tiles.png')) .. ', spark ' .. tostring(cached('res/spark.png')) ..
+    ', ship ' .. tostring(gx.Sprite:createWithSpriteFrameName('ship.png') ~= nil) ..
+    ', states ' .. tostring(alive(kept)) .. ' ' .. tostring(alive(otherState)))
+end)
+)lua";
+    const struct
+    {
+        const char* what;
+        const char* handler;
+        const char* probe;
+    } cases[] = {
+        {"unused textures, then the old level's image",
+         "later(2, function() letGo() tc:removeUnusedTextures() tc:addImage('res/tiles.png') end)\n",
+         "tiles true, spark false, ship true, states false true"},
+        {"long unused textures, then the old level's image",
+         "later(2, function() letGo() tc:removeLongTimeUnusedTextures(0, -1) tc:addImage('res/tiles.png') end)\n",
+         "tiles true, spark false, ship true, states false true"},
+        {"textures a script's predicate takes, then the old level's image",
+         "later(2, function() letGo()\n"
+         "  tc:removeLongTimeUnusedTexturesWithCallback(function() return true end, 0, -1)\n"
+         "  tc:addImage('res/tiles.png') end)\n",
+         "tiles true, spark false, ship true, states false true"},
+        {"unused sprite frames and textures, then the old level's sheet and image",
+         "later(2, function() letGo() frames:removeUnusedSpriteFrames() tc:removeUnusedTextures()\n"
+         "  frames:addSpriteFrames('res/sheet.plist') tc:addImage('res/tiles.png') end)\n",
+         "tiles true, spark false, ship true, states false true"},
+        {"unused program states, then the old level's program's state",
+         "later(2, function() letGo() states:removeUnusedGLProgramState() kept = states:getGLProgramState(mine) end)\n",
+         "tiles true, spark true, ship true, states true false"},
+    };
+    for (const auto& c : cases)
+        expectProbes(c.what, runLater(level + c.handler), {c.probe});
+}
+
+// A purge's repeats ran with the count asked, each as often as rounds came, and one that reached its count stayed
+// registered: seven images let go in one handler and a purge of two removed all seven. The count asked bounds the call
+// and its repeats together (-1 stops after the first removal), also over later rounds and frames.
+TEST_F(Regression, Issue178_APurgesCountBoundsItsRepeats)
+{
+    const std::string images = R"lua(
+local files = {'flyer', 'pixel', 'sheet', 'spark', 'tiles', 'ui_bar', 'ui_box'}
+local sprites = {}
+for i, f in ipairs(files) do sprites[i] = gx.Sprite:create('res/' .. f .. '.png') scene:addChild(sprites[i]) end
+local function left()
+  local n = 0
+  for _, f in ipairs(files) do if cached('res/' .. f .. '.png') then n = n + 1 end end
+  return n
+end
+local calls = 0
+local function yes() calls = calls + 1 return true end
+later(2, function()
+  for _, s in ipairs(sprites) do s:removeFromParent() end
+  P('removed at once ' .. purge())
+end)
+later(4, function() P('left ' .. left() .. ', offered ' .. calls) end)
+later(6, function() local n = gx.Node:create() scene:addChild(n) n:removeFromParent() end)
+later(8, function() P('left ' .. left() .. ', offered ' .. calls) end)
+)lua";
+    const struct
+    {
+        const char* purge;
+        const char* left;
+    } cases[] = {
+        {"tc:removeUnusedTextures(2)", "left 5, offered 0"},
+        {"tc:removeUnusedTextures(-1)", "left 6, offered 0"},
+        {"tc:removeUnusedTextures()", "left 0, offered 0"},
+        {"tc:removeLongTimeUnusedTextures(2, -1)", "left 5, offered 0"},
+        {"tc:removeLongTimeUnusedTextures(-1, -1)", "left 6, offered 0"},
+        {"tc:removeLongTimeUnusedTexturesWithCallback(yes, 2, -1)", "left 5, offered 2"},
+        {"tc:removeLongTimeUnusedTexturesWithCallback(yes, -1, -1)", "left 6, offered 1"},
+        {"tc:removeLongTimeUnusedTexturesWithCallback(yes, 0, -1)", "left 0, offered 7"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = images + "function purge() return " + c.purge + " end\n";
+        expectProbes(c.purge, runLater(script), {"removed at once 0", c.left, c.left});
+    }
+}
+
+// A purge predicate that removed and reloaded the texture it was shown kept the turn's end running for ever: each
+// repeat destroyed a texture, which made another round, whose repeat found the new texture. A purge call and its
+// repeats offer each texture to the predicate at most once, whatever the predicate loads, removes or purges.
+TEST_F(Regression, Issue178_APurgePredicateIsOfferedEachTextureOnce)
+{
+    const std::string issue = R"lua(
+tc:addImage('res/flyer.png')
+local calls = 0
+tc:removeLongTimeUnusedTexturesWithCallback(function(idle, t)
+  calls = calls + 1
+  tc:removeTextureForKey('res/flyer.png') tc:addImage('res/flyer.png') return true
+end, 0, -1)
+later(2, function() P('offered ' .. calls .. ', flyer ' .. tostring(cached('res/flyer.png'))) end)
+)lua";
+    expectProbes("the issue's predicate, in the start script", runLater(issue), {"offered 1, flyer true"});
+
+    // Two images the handler lets go, so the purge's repeat offers them.
+    const std::string letGo = R"lua(
+local a, b = gx.Sprite:create('res/flyer.png'), gx.Sprite:create('res/tiles.png')
+scene:addChild(a) scene:addChild(b)
+local calls = 0
+local function offered(idle, t) calls = calls + 1 act(t) return true end
+later(2, function()
+  a:removeFromParent() b:removeFromParent()
+  tc:removeLongTimeUnusedTexturesWithCallback(offered, 0, -1)
+end)
+later(4, function()
+  P('offered ' .. calls .. ', flyer ' .. tostring(cached('res/flyer.png')) .. ', tiles ' ..
+    tostring(cached('res/tiles.png')) .. ', spark ' .. tostring(cached('res/spark.png')))
+end)
+)lua";
+    const struct
+    {
+        const char* what;
+        const char* act;
+        const char* probe;
+    } cases[] = {
+        {"removes and reloads the image it is shown",
+         "function act(t) local key = tc:getTextureFilePath(t) tc:removeTextureForKey(key) tc:addImage(key) end",
+         "offered 2, flyer true, tiles true, spark false"},
+        {"loads an image", "function act() tc:addImage('res/spark.png') end",
+         "offered 2, flyer false, tiles false, spark true"},
+        {"purges the textures", "function act() tc:removeUnusedTextures() end",
+         "offered 1, flyer false, tiles false, spark false"},
+        {"purges the sprite frames", "function act() frames:removeUnusedSpriteFrames() end",
+         "offered 2, flyer false, tiles false, spark false"},
+    };
+    for (const auto& c : cases)
+        expectProbes(c.what, runLater(std::string(c.act) + "\n" + letGo), {c.probe});
+}
+
+// A GL node whose draw handler drew into the render texture it was being drawn into queued its drawing into the
+// commands being drawn: the render ran the handler again and again and never ended, from the start script, a frame or
+// a touch. The begin is refused with a Lua error and the game goes on; a handler drawing into another texture draws,
+// and two handlers drawing into each other's textures are refused where the drawing would come back.
+TEST_F(Regression, Issue178_AGLNodeCannotDrawIntoTheRenderTextureItIsDrawnInto)
+{
+    const std::string nodes = R"lua(
+local rt, second = gx.RenderTexture:create(64, 64), gx.RenderTexture:create(64, 64)
+rt:retain() second:retain()
+local sprite = gx.Sprite:create('res/flyer.png') sprite:retain()
+local g, h = gx.GLNode:create(), gx.GLNode:create()
+g:retain() h:retain()
+local calls = 0
+local function into(target, node) return function() calls = calls + 1 target:begin() node:visit() target:endToLua() end end
+function draw() rt:begin() g:visit() rt:endToLua() end
+later(10, function()
+  P('handlers ran ' .. calls)
+  for _, o in ipairs({rt, second, sprite, g, h}) do o:release() end
+end)
+)lua";
+    const std::string own = "g:registerScriptDrawHandler(into(rt, sprite))\n";
+    const std::string touch = "local touches = gx.EventListenerTouchOneByOne:create()\n"
+                              "touches:registerScriptHandler(function() draw() return true end, 40)\n"
+                              "d:getEventDispatcher():addEventListenerWithFixedPriority(touches, 1)\n";
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::string replay;
+        int errors;
+        const char* probe;
+    } cases[] = {
+        {"from the start script", own + "draw()\n", "", 1, "handlers ran 1"},
+        {"from a frame", own + "later(3, draw)\n", "", 1, "handlers ran 1"},
+        {"from a touch", own + touch, "3 touch-began 1 50% 50%\n4 touch-ended 1 50% 50%\n", 1, "handlers ran 1"},
+        {"as a child of the texture drawing itself",
+         own + "rt:setAutoDraw(true) rt:addChild(g) rt:visit()\n",
+         "", 1, "handlers ran 1"},
+        {"into a second texture", "g:registerScriptDrawHandler(into(second, sprite))\ndraw()\n", "", 0,
+         "handlers ran 1"},
+        {"into a second texture, whose node draws into the first",
+         "g:registerScriptDrawHandler(into(second, h)) h:registerScriptDrawHandler(into(rt, g))\ndraw()\n", "", 1,
+         "handlers ran 2"},
+    };
+    for (const auto& c : cases) {
+        const ClientProcess run = runLater(nodes + c.script, c.replay);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find("30 frames run"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find("Lua errors: " + std::to_string(c.errors)), std::string::npos)
+            << c.what << "\n" << run.output;
+        EXPECT_EQ(c.errors != 0, run.output.find("RenderTexture::begin: refused") != std::string::npos)
+            << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find("PROBE " + std::string(c.probe)), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
 } // namespace
 } // namespace gx::test

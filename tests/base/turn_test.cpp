@@ -159,14 +159,14 @@ TEST_F(TurnTest, WorkForTheEndRunsOnceBeforeWhatWaitsIsDestroyed)
 }
 
 // A purge asked during a turn runs again once what the turn let go is destroyed, and again while its rounds free
-// more; it does not run again when the drain destroyed nothing.
+// more; it does not run again when the drain destroyed nothing, nor once it answered that it is done.
 TEST_F(TurnTest, APurgeAskedInATurnSeesWhatTheTurnLetGo)
 {
     // A cache that holds each entry once and drops the entries nothing else holds.
     std::vector<CountingRef*> cache;
-    int purges = 0;
-    std::function<void()> purge = [&] {
-        ++purges;
+    int sweeps = 0;
+    const auto sweep = [&] {
+        ++sweeps;
         std::vector<CountingRef*> kept;
         for (CountingRef* entry : cache) {
             if (entry->getReferenceCount() == 1)
@@ -175,27 +175,48 @@ TEST_F(TurnTest, APurgeAskedInATurnSeesWhatTheTurnLetGo)
                 kept.push_back(entry);
         }
         cache.swap(kept);
-        Turn::repeatAfterDrain(&cache, &purges, purge);
     };
-    auto* texture = new CountingRef("texture");
-    cache.push_back(texture);
-    auto* user = new CountingRef("user");
-    texture->retain();
-    user->onDeath = [texture] { texture->release(); };
+    // Asks the purge; its repeat answers `repeats` (whether it may free more).
+    const auto purge = [&](bool repeats) {
+        sweep();
+        Turn::repeatAfterDrain(&cache, &sweeps, [&sweep, repeats] {
+            sweep();
+            return repeats;
+        });
+    };
+    // A texture in the cache whose one user is let go.
+    const auto cachedAndUsed = [&](const char* name) {
+        auto* texture = new CountingRef(name);
+        cache.push_back(texture);
+        auto* user = new CountingRef("user");
+        texture->retain();
+        user->onDeath = [texture] { texture->release(); };
+        return user;
+    };
+    CountingRef* user = cachedAndUsed("texture");
     {
         const Turn turn;
         user->release();
-        purge();
+        purge(true);
         EXPECT_EQ(cache.size(), 1u) << "the user still holds the texture until the turn ends";
     }
     EXPECT_EQ(CountingRef::deaths(), (Deaths{"user", "texture"}));
     EXPECT_TRUE(cache.empty());
-    EXPECT_EQ(purges, 3) << "after the user went, after the texture went, and no more";
+    EXPECT_EQ(sweeps, 3) << "asked, after the user went, after the texture went, and no more";
     {
         const Turn turn;
-        purge();
+        purge(true);
     }
-    EXPECT_EQ(purges, 4) << "nothing was destroyed: no repeat";
+    EXPECT_EQ(sweeps, 4) << "nothing was destroyed: no repeat";
+
+    user = cachedAndUsed("done");
+    {
+        const Turn turn;
+        user->release();
+        purge(false);
+    }
+    EXPECT_EQ(CountingRef::deaths(), (Deaths{"user", "texture", "user", "done"}));
+    EXPECT_EQ(sweeps, 6) << "asked, and after the user went: done, not after the texture went";
 }
 
 // Blocks handed over inside a turn are freed when it ends; outside, at once. Objects an autorelease pool drains in

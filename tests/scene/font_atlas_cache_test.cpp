@@ -169,6 +169,33 @@ TEST_F(FontAtlasCacheTest, Issue173_APurgeInTheTurnThatLetALabelGoKeepsNoAtlasFo
     kept->release();
 }
 
+// The purge's repeat at the turn's end dropped every atlas only the cache held, also those asked for after the purge
+// in the same turn (a level's preload): the next labels made them again. Of the atlases only the cache holds, the
+// repeat drops those the purge's events made and nothing asked for since.
+TEST_F(FontAtlasCacheTest, Issue178_AtlasesAskedForAfterThePurgeInItsTurnStay)
+{
+    Label* gone = Label::createWithTTF(TTFConfig("fonts/square.ttf", 20), "AB");
+    ASSERT_NE(nullptr, gone);
+    gone->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    FontAtlas* preloaded = nullptr;
+    FontAtlas* again = nullptr;
+    {
+        const Turn turn;
+        gone->release();
+        FontAtlasCache::purgeCachedData();
+        preloaded = FontAtlasCache::getFontAtlasTTF(TTFConfig("fonts/square.ttf", 40));
+        again = FontAtlasCache::getFontAtlasTTF(TTFConfig("fonts/square.ttf", 20));
+        ASSERT_TRUE(preloaded && again);
+        EXPECT_EQ(again, gone->getFontAtlas()) << "the fresh atlas the label made on the purge's event";
+    }
+    EXPECT_NE(std::string::npos, FontAtlasCache::dumpDebugInfo().find("FontAtlasCache dumpDebugInfo: 2 fonts"))
+        << FontAtlasCache::dumpDebugInfo();
+    EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(TTFConfig("fonts/square.ttf", 40)), preloaded);
+    EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(TTFConfig("fonts/square.ttf", 20)), again);
+    FontAtlasCache::purgeCachedData();
+}
+
 TEST_F(FontAtlasCacheTest, ReportsPagesLettersAndMegabytes)
 {
     EXPECT_EQ("FontAtlasCache dumpDebugInfo: 0 fonts 0 textures 0 letters, for 0 KB (0.00 MB)\n",

@@ -18,6 +18,9 @@
 #include "gx/base/script_engine_manager.h"
 #include "gx/actions/grid_3d.h"
 #include "gx/director/director.h"
+#include "gx/platform/application_notices.h"
+#include "gx/platform/linux/stand_in_control.h"
+#include "gx/platform/main_dispatch_queue.h"
 #include "gx/scene/animation.h"
 #include "gx/scene/auto_polygon.h"
 #include "gx/scene/camera.h"
@@ -2086,6 +2089,201 @@ TEST(Regression, Issue169_EnumerateChildrenVisitsEveryChildStillThereWhenItsTurn
             parent->release();
         }
     }
+}
+
+// ---- Issue 178
+
+namespace {
+
+// A node whose draw queues a command that runs its handler, as a GL node's draw handler runs.
+class HandlerNode : public Node
+{
+public:
+    HandlerNode()
+    {
+        m_command.func = [this] {
+            ++calls;
+            if (handler)
+                handler();
+        };
+    }
+    void draw(Renderer* renderer, const Mat4& /*transform*/, uint32_t /*flags*/) override
+    {
+        m_command.init(getGlobalZOrder());
+        renderer->addCommand(&m_command);
+    }
+
+    std::function<void()> handler;
+    int calls = 0;
+
+private:
+    CustomCommand m_command;
+};
+
+// The first pixel of the render texture.
+test::Pixel firstPixel(RenderTexture* target)
+{
+    Image* image = target->newImage();
+    const unsigned char* data = image->getData();
+    const test::Pixel pixel{data[0], data[1], data[2], data[3]};
+    image->release();
+    return pixel;
+}
+
+} // namespace
+
+// A draw handler of a node drawn into a render texture that drew into that same texture queued its drawing into the
+// commands being drawn: the render drew them again, ran the handler again, and never ended. Once the render has begun
+// drawing a texture's commands, a begin on it from a draw handler is refused and the render ends; a handler drawing
+// into another texture still draws.
+TEST(Regression, Issue178_ADrawHandlerCannotDrawIntoATextureItIsDrawnInto)
+{
+    test::SpriteScreen files;
+    GX_REQUIRE_GL(files.isValid());
+    files.screen.run(Scene::create());
+    const test::Pixel red{255, 0, 0, 255};
+    const test::Pixel green{0, 255, 0, 255};
+    const test::Pixel blue{0, 0, 255, 255};
+    const struct
+    {
+        const char* what;
+        // Sets up the handlers of the node drawn into the first texture and of a second node.
+        std::function<void(HandlerNode* drawn, HandlerNode* other, RenderTexture* own, RenderTexture* second,
+                           Node* layer)>
+            handlers;
+        int drawnCalls;
+        int otherCalls;
+        bool refused;
+        test::Pixel second;
+    } cases[] = {
+        {"into its own texture, going on after the refusal",
+         [](HandlerNode* drawn, HandlerNode*, RenderTexture* own, RenderTexture*, Node* layer) {
+             drawn->handler = [own, layer] {
+                 own->begin();
+                 layer->visit();
+                 own->end();
+             };
+         },
+         1, 0, true, blue},
+        {"into a second texture",
+         [](HandlerNode* drawn, HandlerNode*, RenderTexture*, RenderTexture* second, Node* layer) {
+             drawn->handler = [second, layer] {
+                 second->begin();
+                 layer->visit();
+                 second->end();
+             };
+         },
+         1, 0, false, green},
+        {"into a second texture whose node draws into the first",
+         [](HandlerNode* drawn, HandlerNode* other, RenderTexture* own, RenderTexture* second, Node*) {
+             drawn->handler = [second, other] {
+                 second->beginWithClear(1, 0, 0, 1);
+                 other->visit();
+                 second->end();
+             };
+             // A script's handler stops at the refusal's Lua error.
+             other->handler = [own] { own->begin(); };
+         },
+         1, 1, true, red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderTexture* own = RenderTexture::create(8, 8);
+        RenderTexture* second = RenderTexture::create(8, 8);
+        ASSERT_TRUE(own && second);
+        own->retain();
+        second->retain();
+        auto* drawn = new HandlerNode();
+        auto* other = new HandlerNode();
+        LayerColor* layer = LayerColor::create(Color4B::GREEN, 100, 100);
+        layer->retain();
+        c.handlers(drawn, other, own, second, layer);
+        test::LogCapture log;
+        {
+            // As the start script's turn, a touch's or a scheduled function's: drawn when it ends.
+            const Turn turn;
+            second->clear(0, 0, 1, 1);
+            own->beginWithClear(1, 0, 0, 1);
+            drawn->visit();
+            own->end();
+        }
+        EXPECT_EQ(c.drawnCalls, drawn->calls);
+        EXPECT_EQ(c.otherCalls, other->calls);
+        EXPECT_EQ(c.refused, log.text().find("RenderTexture::begin: refused") != std::string::npos) << log.text();
+        EXPECT_TRUE(test::near(red, firstPixel(own)));
+        EXPECT_TRUE(test::near(c.second, firstPixel(second)));
+        drawn->handler = nullptr;
+        other->handler = nullptr;
+        drawn->release();
+        other->release();
+        layer->release();
+        own->release();
+        second->release();
+    }
+}
+
+// A draw handler that visits its own node queued its command again into the queue being drawn, which ran it again
+// without end. Drawing queued by draw handlers within one render stops at a depth: the render ends.
+TEST(Regression, Issue178_ADrawHandlerWhoseDrawingRunsItAgainLetsTheRenderEnd)
+{
+    test::SpriteScreen files;
+    GX_REQUIRE_GL(files.isValid());
+    Scene* scene = Scene::create();
+    files.screen.run(scene);
+    auto* drawn = new HandlerNode();
+    scene->addChild(drawn);
+    drawn->release();
+    drawn->handler = [drawn] { drawn->visit(); };
+    test::LogCapture log;
+    files.screen.drawFrame();
+    EXPECT_EQ(Renderer::kMaxHandlerDepth, drawn->calls);
+    EXPECT_NE(std::string::npos, log.text().find("Renderer: drawing queued by draw handlers 16 deep in one render is "
+                                                 "skipped"))
+        << log.text();
+    drawn->handler = nullptr;
+}
+
+// An answer the main queue delivered while the application was inactive (an SDK's, a music end) that drew into a
+// render texture was drawn when its turn ended: GL calls in the background. It is dropped with a log line, nothing
+// it queued is read after its turn, and drawing goes on once the application is active again.
+TEST(Regression, Issue178_DrawingQueuedWhileTheApplicationIsInactiveMakesNoGLCall)
+{
+    test::SpriteScreen files;
+    GX_REQUIRE_GL(files.isValid());
+    files.screen.run(Scene::create());
+    RenderTexture* target = RenderTexture::create(8, 8);
+    ASSERT_NE(nullptr, target);
+    target->retain();
+    {
+        const Turn turn;
+        target->clear(1, 0, 0, 1);
+    }
+    const auto drawGreen = [target] {
+        LayerColor* green = LayerColor::create(Color4B::GREEN, 100, 100);
+        target->begin();
+        green->visit();
+        target->end();
+    };
+    ApplicationNotices::post(ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
+    test::LogCapture log;
+    size_t callsWhileInactive = 0;
+    {
+        test::GLCallRecorder gl;
+        MainDispatchQueue::async(drawGreen);
+        StandInControl::drainMainQueue();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        callsWhileInactive = gl.calls().size();
+    }
+    ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
+    EXPECT_EQ(0u, callsWhileInactive);
+    EXPECT_NE(std::string::npos,
+              log.text().find("Renderer: drawing queued while the application is inactive is dropped"))
+        << log.text();
+    EXPECT_TRUE(test::near({255, 0, 0, 255}, firstPixel(target))) << "nothing drawn";
+    MainDispatchQueue::async(drawGreen);
+    StandInControl::drainMainQueue();
+    EXPECT_TRUE(test::near({0, 255, 0, 255}, firstPixel(target))) << "drawn once active";
+    target->release();
 }
 
 } // namespace gx

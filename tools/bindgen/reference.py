@@ -282,10 +282,11 @@ def index(modules, required):
             'and its finalizer come once it is destroyed, when the turn ends, as new objects live until the frame '
             'ends. An object whose destruction has begun is out of reach: a handler its destructor calls finds nil '
             'where it would find it (a child\'s `getParent`). Purges of what only a cache holds (unused textures, '
-            'sprite frames, program states, font atlases) asked during a turn are done again when it ends, so they '
-            'also free what the same turn let go (the scene a handler just replaced, a level it just cleared). '
-            'Drawing queued outside a frame (a touch handler\'s render texture `begin`, `endToLua` or `saveToFile`) '
-            'is done before that turn ends.', '']
+            'sprite frames, program states, font atlases) asked during a turn also free, when it ends, what the same '
+            'turn let go (the scene a handler just replaced, a level it just cleared), within the count asked; what '
+            'is loaded or asked for after the purge (the next level\'s preload) stays. Drawing queued outside a '
+            'frame (a touch handler\'s render texture `begin`, `endToLua` or `saveToFile`) is done before that turn '
+            'ends, and dropped while the application is inactive.', '']
     return '\n'.join(out)
 
 
