@@ -50,6 +50,16 @@ public:
 
     /** A new, empty snapshot for a purge asked during a turn; the caller's repeat keeps it for as long as it runs. */
     std::shared_ptr<Snapshot> snapshot();
+    /** A snapshot of the cache's entries (a map to counted objects) for a purge asked during a turn; the caller's
+     *  repeat keeps it for as long as it runs. */
+    template <typename Map>
+    std::shared_ptr<Snapshot> snapshotOf(const Map& entries)
+    {
+        std::shared_ptr<Snapshot> made = snapshot();
+        for (const auto& entry : entries)
+            made->add(entry.second);
+        return made;
+    }
     /**
      * For a purge asked during a turn, once it has removed what it could: keeps a snapshot of the cache's entries (a
      * map to counted objects) and runs `removeUnused(snapshot)` again after each round of the turn's end that
@@ -60,9 +70,7 @@ public:
     {
         if (!Turn::isOpen())
             return;
-        std::shared_ptr<Snapshot> unoffered = snapshot();
-        for (const auto& entry : entries)
-            unoffered->add(entry.second);
+        std::shared_ptr<Snapshot> unoffered = snapshotOf(entries);
         if (unoffered->empty())
             return;
         Turn::repeatAfterDrain(owner, kind, [unoffered, removeUnused] {
@@ -75,6 +83,25 @@ public:
     {
         if (!m_snapshots.empty())
             forget(object);
+    }
+    /** Whether a purge asked before may still free entries: until then asked() need not be called. */
+    bool anyWaits() const { return !m_snapshots.empty(); }
+    /** Drops, releasing them, the entries (a map to counted objects) that only the cache holds; with a snapshot,
+     *  only those it holds, each taken out of it. */
+    template <typename Map>
+    static void removeOnlyCached(Map& entries, Snapshot* unoffered)
+    {
+        for (auto it = entries.begin(); it != entries.end();) {
+            auto* object = it->second;
+            if (object->getReferenceCount() == 1 && (!unoffered || unoffered->holds(object))) {
+                if (unoffered)
+                    unoffered->take(object);
+                it = entries.erase(it);
+                object->release();
+            } else {
+                ++it;
+            }
+        }
     }
 
 private:

@@ -59,27 +59,14 @@ GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program)
 
 void GLProgramStateCache::removeUnusedGLProgramState()
 {
-    removeUnused(nullptr);
+    CachePurges::removeOnlyCached(m_glProgramStates, nullptr);
     // Asked during a turn, it runs again when the turn ends, for the states it found in use that the turn's
     // releases leave unused.
     static const char kKind = 0;
     m_purges.repeatAfterTurn(this, &kKind, m_glProgramStates,
-                             [this](CachePurges::Snapshot& unoffered) { removeUnused(&unoffered); });
-}
-
-void GLProgramStateCache::removeUnused(CachePurges::Snapshot* unoffered)
-{
-    for (auto it = m_glProgramStates.begin(); it != m_glProgramStates.end();) {
-        GLProgramState* state = it->second;
-        if (state->getReferenceCount() == 1 && (!unoffered || unoffered->holds(state))) {
-            if (unoffered)
-                unoffered->take(state);
-            it = m_glProgramStates.erase(it);
-            state->release();
-        } else {
-            ++it;
-        }
-    }
+                             [this](CachePurges::Snapshot& unoffered) {
+        CachePurges::removeOnlyCached(m_glProgramStates, &unoffered);
+    });
 }
 
 void GLProgramStateCache::removeAllGLProgramState()

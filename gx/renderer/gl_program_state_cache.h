@@ -32,8 +32,6 @@ private:
     ~GLProgramStateCache();
     GLProgramStateCache(const GLProgramStateCache&) = delete;
     GLProgramStateCache& operator=(const GLProgramStateCache&) = delete;
-    // Drops the states only the cache holds; with a snapshot, only those it holds, each taken out of it.
-    void removeUnused(CachePurges::Snapshot* unoffered);
 
     // The states are retained; each retains its program, which keeps the key alive.
     std::unordered_map<GLProgram*, GLProgramState*> m_glProgramStates;

@@ -593,11 +593,8 @@ int TextureCache::purge(const void* kind, int count, std::function<bool(Texture2
     // A negative count stops after the first removal; 0 has no limit.
     call->left = count == 0 ? INT_MAX : (count < 0 ? 1 : count);
     call->accept = std::move(accept);
-    if (Turn::isOpen()) {
-        call->unoffered = m_purges.snapshot();
-        for (const auto& entry : m_textures)
-            call->unoffered->add(entry.second);
-    }
+    if (Turn::isOpen())
+        call->unoffered = m_purges.snapshotOf(m_textures);
     const int removed = removeUnused(*call);
     if (call->unoffered && call->left > 0 && !call->unoffered->empty()) {
         // Without a kind each call repeats on its own, with its own count and predicate.

@@ -158,17 +158,7 @@ void FontAtlasCache::purgeCachedData()
     // events: once they are destroyed, the atlases only the cache holds go too, of those made by then.
     static const char kKind = 0;
     atlasPurges().repeatAfterTurn(&atlasMap(), &kKind, atlasMap(), [](CachePurges::Snapshot& unoffered) {
-        AtlasMap& atlases = atlasMap();
-        for (auto entry = atlases.begin(); entry != atlases.end();) {
-            FontAtlas* atlas = entry->second;
-            if (atlas->getReferenceCount() != 1 || !unoffered.holds(atlas)) {
-                ++entry;
-                continue;
-            }
-            unoffered.take(atlas);
-            entry = atlases.erase(entry);
-            atlas->release();
-        }
+        CachePurges::removeOnlyCached(atlasMap(), &unoffered);
     });
 }
 

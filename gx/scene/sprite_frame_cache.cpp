@@ -385,7 +385,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     const auto complete = m_sheetComplete.find(plist);
     if (complete != m_sheetComplete.end() && complete->second) {
         // Loaded already: asked for again, so no purge asked before frees its frames.
-        const auto frames = m_framesOfSheet.find(plist);
+        const auto frames = m_purges.anyWaits() ? m_framesOfSheet.find(plist) : m_framesOfSheet.end();
         if (frames != m_framesOfSheet.end()) {
             for (const std::string& name : frames->second)
                 m_purges.asked(m_spriteFrames.at(name));

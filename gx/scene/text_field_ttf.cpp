@@ -291,6 +291,16 @@ void TextFieldTTF::onControlKey(EventKeyboard::KeyCode keyCode)
 
 // ---- Section: what is shown
 
+std::string TextFieldTTF::passwordMaskOf(const std::string& text) const
+{
+    const size_t count = countCharacters(text);
+    std::string mask;
+    mask.reserve(count * m_passwordStyleText.size());
+    for (size_t i = 0; i < count; ++i)
+        mask += m_passwordStyleText;
+    return mask;
+}
+
 void TextFieldTTF::setString(const std::string& text)
 {
     // Copied: callers hand in the field's own input text.
@@ -300,13 +310,7 @@ void TextFieldTTF::setString(const std::string& text)
     if (!input.empty()) {
         m_inputText = input;
         count = countCharacters(input);
-        if (m_secureTextEntry) {
-            display.reserve(count * m_passwordStyleText.size());
-            for (size_t i = 0; i < count; ++i)
-                display += m_passwordStyleText;
-        } else {
-            display = input;
-        }
+        display = m_secureTextEntry ? passwordMaskOf(input) : input;
     } else {
         m_inputText.clear();
     }

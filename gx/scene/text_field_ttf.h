@@ -113,6 +113,8 @@ public:
     void update(float delta) override;
 
     const std::string& getPasswordStyleText() const { return m_passwordStyleText; }
+    /** What the field shows for the text while its entry is secure: the mask once a character. */
+    std::string passwordMaskOf(const std::string& text) const;
     /** Editing at a cursor; it blinks for TrueType and bitmap-font fields. */
     void setCursorEnabled(bool enabled);
     bool isCursorEnabled() const { return m_cursorEnabled; }

@@ -162,16 +162,10 @@ void showTitle(gx::ui::Button* button, const std::string& text)
 void showFieldTexts(gx::ui::TextField* field, const std::string& text, const std::string& placeholder,
                     const gx::Size& box)
 {
+    const gx::ui::UIGXTextField* renderer = field->getRenderer();
     std::string shown = text.empty() ? placeholder : text;
-    if (!text.empty() && field->isPasswordEnabled()) {
-        // The style text once a character.
-        const std::string style = field->getPasswordStyleText();
-        shown.clear();
-        for (const char byte : text) {
-            if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
-                shown += style;
-        }
-    }
+    if (!text.empty() && field->isPasswordEnabled() && renderer)
+        shown = renderer->passwordMaskOf(text);
     const bool fits = takeText(field->getVirtualRenderer(), shown, box);
     // The text first: a placeholder given after it is not drawn.
     field->setString(fits ? text : std::string());
