@@ -785,7 +785,7 @@ void Director::applyWaitingSceneChanges()
         const auto* transition = dynamic_cast<const TransitionScene*>(waiting.scene);
         if (transition && transition->getInScene() == m_runningScene) {
             // Made while another transition led to the same scene, which runs now: it would enter it twice.
-            log("Director: a transition to the running scene, asked for while a transition ran, is dropped");
+            log("Director: a transition to the running scene, which waited for another transition, is dropped");
         } else {
             setDirtyDraw();
             applySceneChange(waiting, true);

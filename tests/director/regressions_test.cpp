@@ -1066,7 +1066,10 @@ void expectEachSceneEndedOnce(const test::CallLog& calls, std::initializer_list<
             cleanups += call == name + ".cleanup";
         }
         EXPECT_EQ(enters, exits) << name;
-        EXPECT_EQ(cleanups, enters > 0 ? 1 : cleanups > 0) << name;
+        EXPECT_LE(cleanups, 1) << name;
+        if (enters > 0) {
+            EXPECT_EQ(cleanups, 1) << name;
+        }
     }
 }
 
