@@ -141,7 +141,7 @@ public:
     Scene* getRunningScene() const { return m_runningScene; }
     /** Whether anything the director will still run leads to the scene: the running scene (unless it is the one
      *  leaving), the stack with the pending scene, the changes waiting or held back, and the incoming scenes of the
-     *  transitions among them. Such a scene gets no cleanup yet: it gets it when the last of them lets it go. */
+     *  transitions among them. Such a scene gets no cleanup as it leaves. */
     bool holdsScene(const Scene* scene) const;
     /** The node drawn over every scene, or null. */
     Node* getNotificationNode() const { return m_notificationNode; }
