@@ -50,6 +50,13 @@ bool reachesThroughScenes(const Node* node, const Node* target)
     });
 }
 
+// A scene the director will still run (a kept scene asked for again) is cleaned up when it leaves for good.
+void cleanUpUnlessHeld(const Director* director, Scene* scene)
+{
+    if (scene && (!director || !director->holdsScene(scene)))
+        scene->cleanup();
+}
+
 } // namespace
 
 void TransitionScene::appendTreeChildren(std::vector<Node*>& out) const
@@ -166,20 +173,19 @@ void TransitionScene::cleanup()
         m_isSendCleanupToScene = m_director && m_director->isSendCleanupToScene();
         if (m_inScene->isRunning())
             m_inScene->onExit();
-        m_inScene->cleanup();
+        cleanUpUnlessHeld(m_director, m_inScene);
     } else if (owed == InScene::NotEntered && isInitialised()) {
-        // Replaced or popped before it ran: its incoming scene never entered and gets only its cleanup, unless
-        // the director goes on with that scene itself (a replace by it).
-        if (!m_director || !m_director->holdsScene(m_inScene))
-            m_inScene->cleanup();
+        // Never ran (a restart tore it down first): its incoming scene never entered through it and gets only its
+        // cleanup, unless the director goes on with that scene.
+        cleanUpUnlessHeld(m_director, m_inScene);
         if (m_outSceneIsStandIn) {
             m_outSceneIsStandIn = false;
             m_outScene->onExit();
             m_outScene->cleanup();
         }
     }
-    if (m_isSendCleanupToScene && m_outScene)
-        m_outScene->cleanup();
+    if (m_isSendCleanupToScene)
+        cleanUpUnlessHeld(m_director, m_outScene);
 }
 
 void TransitionScene::finish()

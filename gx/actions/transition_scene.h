@@ -49,8 +49,9 @@ public:
     /** Switches events on, exits the outgoing scene and finishes the incoming scene's entry. */
     void onExit() override;
     /** Cleans up the transition, and the outgoing scene when the hand-over asked for it; before its hand-over (a
-     *  restart tearing it down) it also exits and cleans up the incoming scene, and before it ever ran (replaced
-     *  or popped while pending) it cleans up the incoming scene, unless the director holds that scene itself. */
+     *  restart tearing it down) it also exits and cleans up the incoming scene, and before it ever ran (a restart
+     *  again) it cleans up the incoming scene. A scene the director still holds (Director::holdsScene) gets no
+     *  cleanup from it. */
     void cleanup() override;
 
     /** Whether the incoming scene is drawn over the outgoing one. */

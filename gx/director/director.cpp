@@ -554,16 +554,53 @@ void Director::replaceSceneFromTransition(Scene* transition, Scene* scene)
     askSceneChange({SceneChange::Replace, scene, 0, handOver});
 }
 
+namespace {
+
+// One a script made and never initialised is a plain scene: it never hands over.
+bool handsOver(const Scene* scene)
+{
+    const auto* transition = dynamic_cast<const TransitionScene*>(scene);
+    return transition && transition->getInScene() && transition->getOutScene();
+}
+
+// Whether running from, or switching to, the scene leads to target: a transition leads on to its incoming scene.
+bool leadsTo(const Scene* scene, const Scene* target)
+{
+    while (scene && scene != target) {
+        const auto* transition = dynamic_cast<const TransitionScene*>(scene);
+        scene = transition ? transition->getInScene() : nullptr;
+    }
+    return scene != nullptr;
+}
+
+} // namespace
+
 bool Director::holdsScene(const Scene* scene) const
 {
-    return scene && (scene == m_runningScene || m_scenesStack.contains(scene));
+    if (!scene)
+        return false;
+    // A reset ends the running scene itself, whatever places it has on the stack, and drops the changes it finds.
+    if (!m_endingRunningScene && !m_resetting && leadsTo(m_runningScene, scene))
+        return true;
+    // The pending scene is the top of the stack.
+    for (const Scene* stacked : m_scenesStack) {
+        if (!(m_resetting && stacked == m_runningScene) && leadsTo(stacked, scene))
+            return true;
+    }
+    if (m_resetting)
+        return false;
+    for (const auto* asks : {&m_waitingSceneChanges, &m_heldBackSceneChanges}) {
+        for (const SceneChangeAsk& ask : *asks) {
+            if (leadsTo(ask.scene, scene))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool Director::transitionRuns() const
 {
-    const auto* transition = dynamic_cast<const TransitionScene*>(m_runningScene);
-    // One a script made and never initialised is a plain scene: it never hands over.
-    return transition && transition->getInScene() && transition->getOutScene();
+    return handsOver(m_runningScene);
 }
 
 void Director::askSceneChange(const SceneChangeAsk& ask)
@@ -581,8 +618,9 @@ bool Director::sceneChangeWaitsOrDrops(const SceneChangeAsk& ask)
     }
     // The change applying works on the stack as it found it; what its handlers ask comes after it, in order.
     std::vector<SceneChangeAsk>* filed = m_changing ? &m_heldBackSceneChanges : nullptr;
-    // Changes asked behind waiting ones wait too, so that all apply in the order asked.
-    if (!filed && !ask.handOver && (transitionRuns() || !m_waitingSceneChanges.empty()))
+    // Changes asked behind a transition, running or still to switch in, wait for its hand-over, and those asked
+    // behind waiting ones wait too, so that all apply in the order asked.
+    if (!filed && !ask.handOver && (transitionRuns() || handsOver(m_nextScene) || !m_waitingSceneChanges.empty()))
         filed = &m_waitingSceneChanges;
     if (filed) {
         if (ask.scene)
@@ -659,27 +697,22 @@ void Director::replaceNow(Scene* scene)
     if (scene == m_nextScene)
         return;
     // The stack is empty after the last scene was popped while it still runs; the scene then becomes the bottom.
-    // Otherwise it is in place before the old top leaves, so a transition leaving knows its incoming scene stays.
+    // The scene is in place before the old top leaves, so that a scene both lead to is not cleaned up.
+    Scene* old = takeTopOffStack();
     m_scenesStack.pushBack(scene);
-    if (m_scenesStack.size() > 1) {
-        const size_t below = m_scenesStack.size() - 2;
-        leaveStack(m_scenesStack.at(below));
-        m_scenesStack.erase(below);
-    }
     m_nextScene = scene;
+    if (old)
+        leaveStack(old);
 }
 
 void Director::popNow()
 {
-    leaveStack(m_scenesStack.back());
-    m_scenesStack.popBack();
-    if (m_scenesStack.empty()) {
-        // The popped scene may have been the pending one; the stack no longer keeps it alive.
-        m_nextScene = nullptr;
+    Scene* popped = takeTopOffStack();
+    if (m_scenesStack.empty())
         end();
-    } else {
+    else
         m_nextScene = m_scenesStack.back();
-    }
+    leaveStack(popped);
 }
 
 void Director::popToLevelNow(size_t level)
@@ -696,7 +729,7 @@ void Director::popToLevelNow(size_t level)
     if (Scene* running = m_runningScene) {
         if (running->isRunning())
             running->onExit();
-        running->cleanup();
+        cleanUpLeavingScene();
     }
     releaseAndClear(m_runningScene);
 }
@@ -704,36 +737,55 @@ void Director::popToLevelNow(size_t level)
 void Director::popStackDownTo(size_t level)
 {
     // No handler changes the stack: the changes they ask are held back or dropped.
-    while (m_scenesStack.size() > level) {
-        leaveStack(m_scenesStack.back());
-        m_scenesStack.popBack();
-    }
+    while (m_scenesStack.size() > level)
+        leaveStack(takeTopOffStack());
+}
+
+Scene* Director::takeTopOffStack()
+{
+    if (m_scenesStack.empty())
+        return nullptr;
+    Scene* top = m_scenesStack.back();
+    top->retain();
+    m_scenesStack.popBack();
+    // The pending scene is the top of the stack; the caller says which scene is pending now.
+    if (top == m_nextScene)
+        m_nextScene = nullptr;
+    return top;
 }
 
 void Director::leaveStack(Scene* scene)
 {
-    if (scene == m_runningScene) {
+    if (scene != m_runningScene) {
+        if (scene->isRunning())
+            scene->onExit();
+        // Off the stack already: only what else the director will run keeps it from its cleanup.
+        if (!holdsScene(scene))
+            scene->cleanup();
+    } else {
         m_sendCleanupToScene = true;
-        return;
     }
-    if (scene->isRunning())
-        scene->onExit();
-    scene->cleanup();
+    // The hold takeTopOffStack took lasts through the handlers, which may let every other hold go.
+    scene->release();
+}
+
+void Director::cleanUpLeavingScene()
+{
+    const ScopeFlag ending(m_endingRunningScene);
+    if (!holdsScene(m_runningScene))
+        m_runningScene->cleanup();
 }
 
 void Director::applyWaitingSceneChanges()
 {
-    while (!m_waitingSceneChanges.empty() && !transitionRuns()) {
-        // A transition made the next scene holds back the rest until it has handed over in turn.
-        const auto* pending = dynamic_cast<const TransitionScene*>(m_nextScene);
-        if (pending && pending->getInScene() && pending->getOutScene())
-            return;
+    // A transition made the next scene holds back the rest until it has handed over in turn.
+    while (!m_waitingSceneChanges.empty() && !transitionRuns() && !handsOver(m_nextScene)) {
         const SceneChangeAsk waiting = m_waitingSceneChanges.front();
         m_waitingSceneChanges.erase(m_waitingSceneChanges.begin());
         const auto* transition = dynamic_cast<const TransitionScene*>(waiting.scene);
         if (transition && transition->getInScene() == m_runningScene) {
             // Made while another transition led to the same scene, which runs now: it would enter it twice.
-            log("Director: a transition to the running scene, asked for while a transition ran, is dropped");
+            log("Director: a transition to the running scene, which waited for another transition, is dropped");
         } else {
             setDirtyDraw();
             applySceneChange(waiting, true);
@@ -786,7 +838,7 @@ void Director::switchToNextScene()
             leaving->onExit();
         }
         if (m_sendCleanupToScene && m_runningScene)
-            m_runningScene->cleanup();
+            cleanUpLeavingScene();
     }
 
     Scene* next = m_nextScene;

@@ -139,7 +139,9 @@ public:
     bool isSendCleanupToScene() const { return m_sendCleanupToScene; }
     /** The scene drawn now, or null. */
     Scene* getRunningScene() const { return m_runningScene; }
-    /** Whether the scene runs or is on the stack: the director then ends it when it leaves. */
+    /** Whether anything the director will still run leads to the scene: the running scene (unless it is the one
+     *  leaving), the stack with the pending scene, the changes waiting or held back, and the incoming scenes of the
+     *  transitions among them. Such a scene gets no cleanup as it leaves. */
     bool holdsScene(const Scene* scene) const;
     /** The node drawn over every scene, or null. */
     Node* getNotificationNode() const { return m_notificationNode; }
@@ -177,11 +179,11 @@ public:
 
     // ---- Scene stack
     //
-    // A change asked while a transition runs (replace, push, pop, pop to a level) waits until the transition has
-    // handed over to its incoming scene; the waiting changes then apply in the order asked, as if asked together
-    // in one frame, except that one starting another transition holds back the rest until that one has handed
-    // over in turn. Any other change applies at the switch of the frame it is asked in (or of the next, when asked
-    // after that frame's switch), which is drawn however still the screen was. Changes asked together apply as if
+    // A change asked while a transition runs, or behind one asked but not yet switched in (replace, push, pop, pop
+    // to a level), waits until the transition has handed over to its incoming scene; the waiting changes then apply
+    // in the order asked, as if asked together in one frame, except that one starting another transition holds back
+    // the rest until that one has handed over in turn. Any other change applies at the switch of the frame it is
+    // asked in (or of the next, when asked after that frame's switch), which is drawn however still the screen was. Changes asked together apply as if
     // in order: each works on what the ones before it leave on the stack, and a scene taken off it gets its exit
     // and cleanup once. A change asked while another applies (from an exit, exit-transition-start, cleanup or
     // enter handler that change or its switch runs) is asked again once that change is done, in the order asked.
@@ -377,9 +379,13 @@ private:
     void popToLevelNow(size_t level);
     // Asks again, in order, the changes held back while a change or a switch applied.
     void askHeldBackSceneChanges();
+    // Takes the top off the stack with a hold that leaveStack gives back; null when the stack is empty.
+    Scene* takeTopOffStack();
     // What a scene taken off the stack is owed: the running one its exit and cleanup at the switch, any other its
-    // exit (when it runs) and its cleanup now, while the stack still holds it.
+    // exit (when it runs) and its cleanup now, unless the director still holds it.
     void leaveStack(Scene* scene);
+    // The running scene's cleanup as it leaves, unless anything else the director will run leads to it.
+    void cleanUpLeavingScene();
     // Takes scenes off the top of the stack, each through leaveStack, until it holds level scenes.
     void popStackDownTo(size_t level);
     void applyWaitingSceneChanges();
@@ -467,6 +473,8 @@ private:
     bool m_changing = false;
     // Set while the held-back changes are asked again: a change applied meanwhile leaves the rest to that loop.
     bool m_askingHeldBack = false;
+    // Set while the running scene that leaves is given its cleanup: it no longer holds what it leads to.
+    bool m_endingRunningScene = false;
     // Set while a reset runs its handlers: the scene changes they ask for are dropped and counted.
     bool m_resetting = false;
     int m_droppedWhileResetting = 0;

@@ -23,6 +23,7 @@
 #include "tests/support/base/log_capture.h"
 #include "tests/actions/probe_action.h"
 #include "tests/support/base/requirements.h"
+#include "tests/support/director_test_access.h"
 #include "tests/support/director_test_support.h"
 #include "tests/support/screen_director.h"
 
@@ -447,10 +448,18 @@ TEST(Regression, Issue169_SceneChangesAskedDuringATransitionApplyOnceItHasHanded
 
 // A transition replaced or popped in the pass that asked for it never ran, and its incoming scene, which never entered,
 // got no cleanup: a scene that releases in its cleanup what its script holds leaked it. It now gets its cleanup, unless
-// the director goes on with that scene itself (a replace by it, which cleans it up when it leaves).
+// the director goes on with that scene itself. A change asked behind the transition in its pass waits for it to hand
+// over (#185), so the incoming scene enters first and gets its cleanup when it leaves; a restart still tears the
+// transition down before it ran.
 TEST(Regression, Issue179_ATransitionsIncomingSceneGetsItsCleanupWhenTheTransitionNeverRan)
 {
     using test::CallLog;
+    const CallLog bByTransition = {"A.onExitTransitionDidStart", "B.onEnter", "A.onExit",
+                                   "B.onEnterTransitionDidFinish"};
+    const auto then = [](CallLog first, const CallLog& rest) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
     const struct
     {
         const char* what;
@@ -464,21 +473,25 @@ TEST(Regression, Issue179_ATransitionsIncomingSceneGetsItsCleanupWhenTheTransiti
              d->replaceScene(t);
              d->replaceScene(s);
          },
-         {"B.cleanup", "A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "S.onEnter",
-          "S.onEnterTransitionDidFinish"},
+         then(bByTransition, {"A.cleanup", "B.onExitTransitionDidStart", "B.onExit", "B.cleanup", "S.onEnter",
+                              "S.onEnterTransitionDidFinish"}),
          "S"},
         {"pushed, then popped",
          [](Director* d, Scene* t, Scene*, Scene*) {
              d->pushScene(t);
              d->popScene();
          },
-         {"B.cleanup", "A.onExitTransitionDidStart", "A.onExit", "A.onEnter", "A.onEnterTransitionDidFinish"}, "A"},
+         then(bByTransition, {"B.onExitTransitionDidStart", "B.onExit", "B.cleanup", "A.onEnter",
+                              "A.onEnterTransitionDidFinish"}),
+         "A"},
         {"replaced by its incoming scene",
          [](Director* d, Scene* t, Scene* b, Scene*) {
              d->replaceScene(t);
              d->replaceScene(b);
          },
-         {"A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "B.onEnter", "B.onEnterTransitionDidFinish"}, "B"},
+         then(bByTransition, {"A.cleanup", "B.onExitTransitionDidStart", "B.onExit", "B.onEnter",
+                              "B.onEnterTransitionDidFinish"}),
+         "B"},
         {"torn down by a restart",
          [](Director* d, Scene* t, Scene*, Scene*) {
              d->replaceScene(t);
@@ -499,7 +512,12 @@ TEST(Regression, Issue179_ATransitionsIncomingSceneGetsItsCleanupWhenTheTransiti
         const size_t before = log.size();
 
         c.ask(director, HandTransition::create(held.at(1)), held.at(1), held.at(2));
-        director->mainLoop(1.0f / 60.0f);
+        // Frames until every change has switched, a transition handed over by hand once it runs.
+        for (int frame = 0; frame < 10 && !detail::DirectorTestAccess::sceneChangesSettled(director); ++frame) {
+            director->mainLoop(1.0f / 60.0f);
+            if (auto* running = dynamic_cast<HandTransition*>(director->getRunningScene()))
+                running->handOver();
+        }
         EXPECT_EQ(c.expected, CallLog(log.begin() + static_cast<std::ptrdiff_t>(before), log.end()));
         EXPECT_EQ(c.runningAtEnd ? held.at(std::string("ABS").find(c.runningAtEnd)) : nullptr,
                   director->getRunningScene());

@@ -1706,10 +1706,12 @@ TEST_F(Regression, Issue179_ASceneChangeAskedFromAHandlerAppliesOnceTheChangeRun
          {"A enter", "A enterTransitionFinish", "A exitTransitionStart", "A exit", "A cleanup", "B enter", "B enterTransitionFinish",
           "B exitTransitionStart", "B exit", "C enter", "C enterTransitionFinish", "C exit", "C cleanup",
           "B cleanup"}},
-        {"a fade replaced in the pass that asked for it",
+        // The replace waits for the fade to hand over (#185), so C enters, and gets its cleanup when D replaces it.
+        {"a fade followed by a replace in the pass that asked for it",
          "at[2] = function() d:replaceScene(gx.TransitionFade:create(0.3, S('C'))) d:replaceScene(S('D')) end\n",
-         {"A enter", "A enterTransitionFinish", "C cleanup", "A exitTransitionStart", "A exit", "A cleanup",
-          "D enter", "D enterTransitionFinish", "D exit", "D cleanup"}},
+         {"A enter", "A enterTransitionFinish", "A exitTransitionStart", "C enter", "A exit",
+          "C enterTransitionFinish", "A cleanup", "C exitTransitionStart", "C exit", "C cleanup", "D enter",
+          "D enterTransitionFinish", "D exit", "D cleanup"}},
     };
     for (const auto& c : cases) {
         const ClientProcess run = runGameWithInput(std::string(kAskingScenes) + c.script, 30, "");

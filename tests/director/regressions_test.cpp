@@ -1,4 +1,7 @@
+#include "gx/actions/action_interval.h"
+#include "gx/actions/property_actions.h"
 #include "gx/actions/transition_scene.h"
+#include "gx/actions/transitions.h"
 #include "gx/events/event_keyboard.h"
 #include "gx/files/file_utils.h"
 #include "gx/renderer/internal/texture_loading.h"
@@ -23,6 +26,7 @@
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/pump_until.h"
 #include "tests/support/console_client.h"
+#include "tests/support/director_test_access.h"
 #include "tests/support/director_test_support.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
@@ -686,7 +690,7 @@ TEST(Regression, Issue169_WhatWaitsForADrawnFrameGetsTheNextFrameDrawn)
 // ---- Issue 174
 
 // A node that runs a function first at one of its life-cycle calls, the first time only, as a script's handler
-// runs at "exit", "exitTransitionStart" or "cleanup".
+// runs at "exit", "exitTransitionStart", "cleanup" or "enterTransitionFinish".
 class HandlerNode : public Node
 {
 public:
@@ -695,6 +699,7 @@ public:
         Exit,
         ExitTransitionStart,
         Cleanup,
+        EnterTransitionFinish,
     };
     static HandlerNode* create(Call call, std::function<void()> handler)
     {
@@ -717,6 +722,11 @@ public:
     {
         run(Call::Cleanup);
         Node::cleanup();
+    }
+    void onEnterTransitionDidFinish() override
+    {
+        run(Call::EnterTransitionFinish);
+        Node::onEnterTransitionDidFinish();
     }
 
 private:
@@ -1021,6 +1031,254 @@ TEST(Regression, Issue179_AChangeAskedFromAHandlerOfAChangeAppliesOnceThatChange
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(director->getRunningScene(), script.scene(c.running));
         expectTheStackHolds(script, c.stacked);
+    }
+}
+
+// ---- Issue 185
+
+// A node that counts its updates, as a kept level's hero runs its update and its actions.
+class CountingNode : public Node
+{
+public:
+    static CountingNode* create()
+    {
+        auto* node = new CountingNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void update(float) override { ++updates; }
+    int updates = 0;
+};
+
+// Each scene that entered got as many exits, and then one cleanup, after which nothing reached it; one that never
+// entered got at most its cleanup.
+void expectEachSceneEndedOnce(const test::CallLog& calls, std::initializer_list<const char*> names)
+{
+    for (const std::string name : names) {
+        int enters = 0, exits = 0, cleanups = 0;
+        for (const std::string& call : calls) {
+            if (call.rfind(name + ".", 0) != 0 || call == name + ".destroyed")
+                continue;
+            EXPECT_EQ(cleanups, 0) << name << " got " << call << " after its cleanup";
+            enters += call == name + ".onEnter";
+            exits += call == name + ".onExit";
+            cleanups += call == name + ".cleanup";
+        }
+        EXPECT_EQ(enters, exits) << name;
+        EXPECT_LE(cleanups, 1) << name;
+        if (enters > 0) {
+            EXPECT_EQ(cleanups, 1) << name;
+        }
+    }
+}
+
+// Two fades to one kept scene asked in one pass (two fingers lifted together on "Play"): the first, replaced by the
+// second before it ran, cleaned up its incoming scene (the director held it only as running or stacked), and the
+// second then entered it cleaned up: no update and no action ran again. A change asked behind a transition asked but
+// not yet run applied at once and buried the transition, which ran only when its scene came back. A scene now keeps
+// its cleanup while anything the director will still run leads to it (the running scene, the stack, a transition
+// there or pending, a change waiting or held back), and a change waits behind a transition asked before it as it
+// waits behind one that runs. Each case runs after "run A frame"; G is kept (held, with a turning hero), and the fades
+// are real ones, waited for until every change has switched.
+TEST(Regression, Issue185_AKeptSceneIsNotCleanedUpWhileTheDirectorLeadsToItAndChangesWaitBehindATransitionAsked)
+{
+    using Call = HandlerNode::Call;
+    const auto fade = [](test::SceneScript& script, const char* name) -> Scene* {
+        return TransitionFade::create(0.1f, script.scene(name));
+    };
+    const auto both = [](test::CallLog a, const test::CallLog& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // B enters by a replace; its enterTransitionFinish, which the switch runs, asks the case's changes.
+    const test::CallLog bEnters = {"A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "B.onEnter",
+                                   "B.onEnterTransitionDidFinish"};
+    const struct
+    {
+        const char* what;
+        std::function<void(Director*, test::SceneScript&)> ask;
+        // Whether B's enterTransitionFinish asks them, after "replace B".
+        bool heldBack;
+        test::CallLog calls;
+        const char* running;
+        // The scene a pop then shows, or null; and how many scenes the stack holds.
+        const char* underneath;
+        int stacked;
+    } cases[] = {
+        {"two fades to the kept scene",
+         [&](Director* d, test::SceneScript& s) {
+             d->replaceScene(fade(s, "G"));
+             d->replaceScene(fade(s, "G"));
+         },
+         false, {"A.onExitTransitionDidStart", "G.onEnter", "A.onExit", "G.onEnterTransitionDidFinish", "A.cleanup"},
+         "G", nullptr, 1},
+        {"a fade and a plain replace to the kept scene",
+         [&](Director* d, test::SceneScript& s) {
+             d->replaceScene(fade(s, "G"));
+             d->replaceScene(s.scene("G"));
+         },
+         false,
+         {"A.onExitTransitionDidStart", "G.onEnter", "A.onExit", "G.onEnterTransitionDidFinish", "A.cleanup",
+          "G.onExitTransitionDidStart", "G.onExit", "G.onEnter", "G.onEnterTransitionDidFinish"},
+         "G", nullptr, 1},
+        {"a push then a replace of the kept scene",
+         [](Director* d, test::SceneScript& s) {
+             d->pushScene(s.scene("G"));
+             d->replaceScene(s.scene("G"));
+         },
+         false, {"A.onExitTransitionDidStart", "A.onExit", "G.onEnter", "G.onEnterTransitionDidFinish"}, "G", "A", 2},
+        {"a push then a fade replacing it to the kept scene",
+         [&](Director* d, test::SceneScript& s) {
+             d->pushScene(s.scene("G"));
+             d->replaceScene(fade(s, "G"));
+         },
+         false, {"A.onExitTransitionDidStart", "G.onEnter", "A.onExit", "G.onEnterTransitionDidFinish"}, "G", "A", 2},
+        {"two fades to the kept scene, from a held-back handler",
+         [&](Director* d, test::SceneScript& s) {
+             d->replaceScene(fade(s, "G"));
+             d->replaceScene(fade(s, "G"));
+         },
+         true,
+         both(bEnters, {"B.onExitTransitionDidStart", "G.onEnter", "B.onExit", "G.onEnterTransitionDidFinish",
+                        "B.cleanup"}),
+         "G", nullptr, 1},
+        {"a fade then a push",
+         [&](Director* d, test::SceneScript& s) {
+             d->replaceScene(fade(s, "D"));
+             d->pushScene(s.scene("E"));
+         },
+         false,
+         {"A.onExitTransitionDidStart", "D.onEnter", "A.onExit", "D.onEnterTransitionDidFinish", "A.cleanup",
+          "D.onExitTransitionDidStart", "D.onExit", "E.onEnter", "E.onEnterTransitionDidFinish"},
+         "E", "D", 2},
+        {"a fade then a replace",
+         [&](Director* d, test::SceneScript& s) {
+             d->replaceScene(fade(s, "D"));
+             d->replaceScene(s.scene("E"));
+         },
+         false,
+         {"A.onExitTransitionDidStart", "D.onEnter", "A.onExit", "D.onEnterTransitionDidFinish", "A.cleanup",
+          "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "E.onEnter", "E.onEnterTransitionDidFinish"},
+         "E", nullptr, 1},
+        {"a fade, a fade away and a replace back to its scene",
+         [&](Director* d, test::SceneScript& s) {
+             d->replaceScene(fade(s, "D"));
+             d->replaceScene(fade(s, "E"));
+             d->replaceScene(s.scene("D"));
+         },
+         false,
+         {"A.onExitTransitionDidStart", "D.onEnter", "A.onExit", "D.onEnterTransitionDidFinish", "A.cleanup",
+          "D.onExitTransitionDidStart", "E.onEnter", "D.onExit", "E.onEnterTransitionDidFinish",
+          "E.onExitTransitionDidStart", "E.onExit", "E.cleanup", "D.onEnter", "D.onEnterTransitionDidFinish"},
+         "D", nullptr, 1},
+        {"a pushed fade then a pop",
+         [&](Director* d, test::SceneScript& s) {
+             d->pushScene(fade(s, "D"));
+             d->popScene();
+         },
+         false,
+         {"A.onExitTransitionDidStart", "D.onEnter", "A.onExit", "D.onEnterTransitionDidFinish",
+          "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "A.onEnter", "A.onEnterTransitionDidFinish"},
+         "A", nullptr, 1},
+        {"two pushed fades",
+         [&](Director* d, test::SceneScript& s) {
+             d->pushScene(fade(s, "C"));
+             d->pushScene(fade(s, "D"));
+         },
+         false,
+         {"A.onExitTransitionDidStart", "C.onEnter", "A.onExit", "C.onEnterTransitionDidFinish",
+          "C.onExitTransitionDidStart", "D.onEnter", "C.onExit", "D.onEnterTransitionDidFinish"},
+         "D", "C", 3},
+        {"a fade then a push, from a held-back handler",
+         [&](Director* d, test::SceneScript& s) {
+             d->replaceScene(fade(s, "D"));
+             d->pushScene(s.scene("E"));
+         },
+         true,
+         both(bEnters, {"B.onExitTransitionDidStart", "D.onEnter", "B.onExit", "D.onEnterTransitionDidFinish",
+                        "B.cleanup", "D.onExitTransitionDidStart", "D.onExit", "E.onEnter",
+                        "E.onEnterTransitionDidFinish"}),
+         "E", "D", 2},
+        {"a fade then a replace, from a held-back handler",
+         [&](Director* d, test::SceneScript& s) {
+             d->replaceScene(fade(s, "D"));
+             d->replaceScene(s.scene("E"));
+         },
+         true,
+         both(bEnters, {"B.onExitTransitionDidStart", "D.onEnter", "B.onExit", "D.onEnterTransitionDidFinish",
+                        "B.cleanup", "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "E.onEnter",
+                        "E.onEnterTransitionDidFinish"}),
+         "E", nullptr, 1},
+        {"a pushed fade then a pop, from a held-back handler",
+         [&](Director* d, test::SceneScript& s) {
+             d->pushScene(fade(s, "D"));
+             d->popScene();
+         },
+         true,
+         both(bEnters, {"B.onExitTransitionDidStart", "D.onEnter", "B.onExit", "D.onEnterTransitionDidFinish",
+                        "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "B.onEnter",
+                        "B.onEnterTransitionDidFinish"}),
+         "B", nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CallLog calls; // outlives the director, whose end gives the scenes their last calls
+        {
+            test::ScreenDirector screen(64.0f, 64.0f);
+            GX_REQUIRE_GL(screen.isValid());
+            Director* director = screen.director();
+            test::SceneScript script(&calls);
+            // Kept as a game keeps its level, with a hero that updates and turns while the level runs.
+            Vector<Scene*> held;
+            held.pushBack(script.scene("G"));
+            auto* hero = CountingNode::create();
+            script.scene("G")->addChild(hero);
+            hero->scheduleUpdate();
+            hero->runAction(RepeatForever::create(RotateBy::create(1.0f, 90.0f)));
+            held.pushBack(script.scene("B"));
+            script.scene("B")->addChild(HandlerNode::create(
+                Call::EnterTransitionFinish, [&c, director, &script] {
+                    if (c.heldBack)
+                        c.ask(director, script);
+                }));
+            script.perform("run A frame");
+            const size_t before = calls.size();
+
+            if (c.heldBack)
+                script.perform("replace B");
+            else
+                c.ask(director, script);
+            test::Pump frames{[&script] { script.perform("frame"); }};
+            frames.pause = std::chrono::milliseconds(0);
+            frames.maxRounds = 1000;
+            ASSERT_TRUE(test::pumpUntil(frames, [director] {
+                return detail::DirectorTestAccess::sceneChangesSettled(director);
+            }));
+            test::CallLog asked;
+            for (size_t i = before; i < calls.size(); ++i) {
+                if (calls[i].find(".destroyed") == std::string::npos)
+                    asked.push_back(calls[i]);
+            }
+            EXPECT_EQ(asked, c.calls);
+            ASSERT_EQ(director->getRunningScene(), script.scene(c.running));
+            if (std::string(c.running) == "G") {
+                const int updates = hero->updates;
+                const float rotation = hero->getRotation();
+                script.perform("frame");
+                EXPECT_EQ(hero->updates, updates + 1) << "the kept scene's update runs";
+                EXPECT_NE(hero->getRotation(), rotation) << "its hero turns";
+                EXPECT_EQ(hero->getNumberOfRunningActions(), 1);
+            }
+            int stacked = c.stacked;
+            if (c.underneath) {
+                script.perform("pop frame");
+                EXPECT_EQ(director->getRunningScene(), script.scene(c.underneath)) << "shown at once, no fade";
+                --stacked;
+            }
+            expectTheStackHolds(script, stacked);
+        }
+        expectEachSceneEndedOnce(calls, {"A", "B", "C", "D", "E", "G"});
     }
 }
 

@@ -20,6 +20,14 @@ struct DirectorTestAccess
 
     /** How many times the frame was marked dirty so far (setDirtyDraw calls, plus the initial mark). */
     static int32_t dirtyDrawCount(const Director* director) { return director->m_dirtyCounter; }
+
+    /** Whether every scene change asked so far has applied and switched: nothing pending, waiting or held back, and
+     *  no transition running. */
+    static bool sceneChangesSettled(const Director* director)
+    {
+        return !director->m_nextScene && director->m_waitingSceneChanges.empty() &&
+               director->m_heldBackSceneChanges.empty() && !director->transitionRuns();
+    }
 };
 
 } // namespace gx::detail
