@@ -120,6 +120,11 @@ bool isUnicodeNonBreaking(char32_t ch)
     return ch == 0x00A0 || ch == 0x202F || ch == 0x2007 || ch == 0x2060;
 }
 
+bool isWordBreak(char32_t ch)
+{
+    return !isUnicodeNonBreaking(ch) && (isUnicodeSpace(ch) || isCJKUnicode(ch));
+}
+
 // ---- Validation and counting
 
 int32_t getNumBytesForUTF8(unsigned char first)

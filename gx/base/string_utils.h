@@ -42,6 +42,8 @@ bool isUnicodeSpace(char32_t ch);
 bool isCJKUnicode(char32_t ch);
 /** Characters that forbid a line break next to them (U+00A0, U+202F, U+2007, U+2060). */
 bool isUnicodeNonBreaking(char32_t ch);
+/** Where wrapping by word may break: white space that allows a break, or a CJK character (a word of its own). */
+bool isWordBreak(char32_t ch);
 
 /** Converts well-formed UTF-8 (NULs included); on failure returns false and leaves the output as it was. */
 bool UTF8ToUTF32(const std::string& utf8, std::u32string& outUtf32);

@@ -338,8 +338,7 @@ int Label::getFirstWordLen(const std::u32string& text, int start, int length)
         const char32_t character = text[static_cast<size_t>(index)];
         if (character == kLineFeed)
             break;
-        if (!StringUtils::isUnicodeNonBreaking(character) &&
-            (StringUtils::isUnicodeSpace(character) || StringUtils::isCJKUnicode(character)))
+        if (StringUtils::isWordBreak(character))
             break;
         if (!m_fontAtlas->getLetterDefinition(measuredAs(character), definition))
             break;

@@ -18,6 +18,18 @@ namespace gx::ui {
 
 namespace {
 
+// Whether a word may end at the character: where a label's word wrap breaks, and at every ASCII character but a
+// letter or digit (punctuation, controls), as rich text always has.
+bool isBreakCharacter(const std::string& bytes)
+{
+    if (bytes.size() == 1) {
+        const char c = bytes[0];
+        return !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+    }
+    std::u32string code;
+    return StringUtils::UTF8ToUTF32(bytes, code) && code.size() == 1 && StringUtils::isWordBreak(code[0]);
+}
+
 // The characters of one line as byte offsets: character i is bytes [offsets[i], offsets[i + 1]).
 class LineChars
 {
@@ -26,11 +38,14 @@ public:
     {
         const StringUtils::StringUTF8 chars(line);
         m_offsets.reserve(chars.length() + 1);
+        m_breaks.reserve(chars.length());
         std::size_t at = 0;
         m_offsets.push_back(0);
         for (std::size_t i = 0; i < chars.length(); ++i) {
-            at += chars.getAsCharSequence(i, 1).size();
+            const std::string bytes = chars.getAsCharSequence(i, 1);
+            at += bytes.size();
             m_offsets.push_back(at);
+            m_breaks.push_back(isBreakCharacter(bytes));
         }
     }
 
@@ -39,18 +54,12 @@ public:
     {
         return m_line.substr(m_offsets[from], m_offsets[from + count] - m_offsets[from]);
     }
-    // Anything but one ASCII letter or digit may end a word.
-    bool isBreak(std::size_t i) const
-    {
-        if (m_offsets[i + 1] - m_offsets[i] != 1)
-            return true;
-        const char c = m_line[m_offsets[i]];
-        return !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
-    }
+    bool isBreak(std::size_t i) const { return m_breaks[i]; }
 
 private:
     const std::string& m_line;
     std::vector<std::size_t> m_offsets;
+    std::vector<bool> m_breaks;
 };
 
 // The characters [start, start + count) of a line, as the wrapping sees them.

@@ -1,19 +1,27 @@
 // Regression tests of the UI widgets: faults found after they were built, run under AddressSanitizer too.
 #include "gx/actions/transitions.h"
 #include "gx/base/script_engine_manager.h"
+#include "gx/base/string_utils.h"
 #include "gx/director/director.h"
 #include "gx/platform/linux/input_replay_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
+#include "gx/scene/label.h"
 #include "gx/scene/scene.h"
 #include "gx/ui/edit_box.h"
+#include "gx/ui/rich_text.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/base/requirements.h"
+#include "tests/scene/sprite_test_support.h"
 #include "tests/support/screen_director.h"
+#include "tests/support/test_font.h"
+#include "tests/ui/rich_text_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +135,101 @@ TEST(Regression, Issue181_ScriptedTextABoxDoesNotTakeIsLoggedWithItsCause)
         box->removeFromParent();
         screen.drawFrame();
     }
+}
+
+// The spaces at each row's ends left out, so rows read alike whichever side of a break keeps them.
+std::string trimmedRows(const std::string& rows)
+{
+    std::string trimmed;
+    std::istringstream in(rows);
+    std::string row;
+    for (bool first = true; std::getline(in, row, '|'); first = false) {
+        const std::size_t begin = std::min(row.find_first_not_of(' '), row.size());
+        trimmed += (first ? "" : "|") + row.substr(begin, row.find_last_not_of(' ') + 1 - begin);
+    }
+    return trimmed;
+}
+
+// The text with "|" where a label wrapping it at the width starts a row: a word's row is the one the label puts
+// it on when the text ends with that word.
+std::string labelRows(const std::string& text, const std::string& font, float size, float width)
+{
+    std::u32string chars;
+    EXPECT_TRUE(StringUtils::UTF8ToUTF32(text, chars));
+    std::string rows;
+    int lines = 1;
+    std::size_t from = 0;
+    for (std::size_t end = 1; end <= chars.size(); ++end) {
+        if (end < chars.size() && !StringUtils::isWordBreak(chars[end]) && !StringUtils::isWordBreak(chars[end - 1]))
+            continue;
+        std::string prefix;
+        std::string word;
+        StringUtils::UTF32ToUTF8(chars.substr(0, end), prefix);
+        StringUtils::UTF32ToUTF8(chars.substr(from, end - from), word);
+        const int now = Label::createWithTTF(prefix, font, size, Size(width, 0.0f))->getStringNumLines();
+        if (now > lines)
+            rows += "|";
+        rows += word;
+        lines = now;
+        from = end;
+    }
+    return trimmedRows(rows);
+}
+
+// Rich text's per-word wrap took every character but an ASCII letter or digit for a break, so a word of any other
+// script was cut where it met the row's end, and markup without a size stood one letter a row. It now breaks where
+// a label's word wrap does (white space, and around each CJK character) and at ASCII punctuation as before.
+TEST(Regression, Issue188_RichTextWrapsWordsOfEveryScriptWhereALabelDoes)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    const std::string dejaVu = test::kSystemFontFile;
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(dejaVu));
+    // DejaVu has no CJK: square glyphs of 8 pixels at size 16.
+    test::TestFont squares;
+    for (const char32_t code : std::u32string(U" gx你好世界。引擎支持中文"))
+        squares.glyphs.push_back({static_cast<uint32_t>(code), 0, 0, code == U' ' ? 0 : 32, 32, 32});
+    const std::vector<unsigned char> bytes = squares.build();
+    screen.write("cjk.ttf", std::string(bytes.begin(), bytes.end()));
+    const std::string cjk = screen.dir.path() + "cjk.ttf";
+
+    const struct
+    {
+        const char* what;
+        const std::string& font;
+        float size;
+        const char* text;
+        const char* fits; // the row is as wide as this text and one pixel: room for part of a word
+        const char* rows;
+    } cases[] = {
+        {"ASCII", dejaVu, 20.0f, "Hello brave new world", "Hello brave ne", "Hello brave|new world"},
+        {"Latin with accents and a combining mark", dejaVu, 20.0f, "Café naïve Noe\u0308l crème brûlée",
+         "Café naïve No", "Café naïve|Noe\u0308l crème|brûlée"},
+        {"Cyrillic", dejaVu, 20.0f, "Приветствую Приветствую Приветствую", "Приветствую Привет",
+         "Приветствую|Приветствую|Приветствую"},
+        {"Greek", dejaVu, 20.0f, "Γειάσου κόσμε, καλημέρα σας", "Γειάσου κόσμε, καλη", "Γειάσου κόσμε,|καλημέρα σας"},
+        {"mixed, with punctuation at the row's end", dejaVu, 20.0f, "Hello Привет, мир! Как дела?",
+         "Hello Привет, мир! Ка", "Hello Привет, мир!|Как дела?"},
+        {"CJK", cjk, 16.0f, "你好世界。你好世界。你好", "你好世界。", "你好世界。|你好世界。|你好"},
+        {"CJK and Latin", cjk, 16.0f, "gx引擎支持中文", "gx引擎", "gx引擎|支持中文"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float width = Label::createWithTTF(c.fits, c.font, c.size)->getContentSize().width + 1.0f;
+        test::OpenRichText* richText = test::OpenRichText::make();
+        richText->setContentSize(Size(width, 0.0f));
+        richText->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, c.text, c.font, c.size));
+        richText->formatText();
+        EXPECT_EQ(trimmedRows(test::rowsOf(*richText)), c.rows);
+        EXPECT_EQ(labelRows(c.text, c.font, c.size, width), c.rows);
+    }
+
+    // Built from markup without a size, words stand whole a row each, as ASCII ones do.
+    screen.write("DejaVuSans.ttf", FileUtils::getInstance()->getStringFromFile(dejaVu));
+    test::OpenRichText* markup =
+        test::OpenRichText::makeWithXML("<font face=\"DejaVuSans.ttf\" size=\"20\">Сегодня новые уровни</font>");
+    markup->formatText();
+    EXPECT_EQ(test::rowsOf(*markup), "Сегодня| |новые| |уровни");
 }
 
 } // namespace

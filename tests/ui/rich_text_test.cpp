@@ -12,6 +12,7 @@
 #include "tests/support/director_test_access.h"
 #include "tests/support/test_font.h"
 #include "tests/support/touch_scene_test.h"
+#include "tests/ui/rich_text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@
 
 namespace gx::ui {
 namespace {
+
+using test::OpenRichText;
+using test::rowsOf;
 
 constexpr float kFontSize = 16.0f;
 const char* const kFont = "mono.ttf";
@@ -39,20 +43,6 @@ test::TestFont monoFont()
     return font;
 }
 
-// Exposes the renderers of the last pass.
-class OpenRichText : public RichText
-{
-public:
-    static OpenRichText* make()
-    {
-        auto* richText = new OpenRichText();
-        richText->init();
-        richText->autorelease();
-        return richText;
-    }
-    const Vector<Node*>& renderers() const { return m_protectedChildren; }
-};
-
 RichElementText* run(const std::string& text, float size = kFontSize)
 {
     return RichElementText::create(0, Color4B::WHITE, 255, text, kFont, size);
@@ -63,25 +53,6 @@ RichElementCustomNode* box(float width, float height)
     Node* node = Node::create();
     node->setContentSize(Size(width, height));
     return RichElementCustomNode::create(0, Color4B::WHITE, 255, node);
-}
-
-// The rows as "text|text" ("[w]" for a node of width w), grouped by the renderers' y positions.
-std::string rowsOf(const OpenRichText& richText)
-{
-    std::string rows;
-    float y = 0.0f;
-    bool first = true;
-    for (Node* renderer : richText.renderers()) {
-        if (!first && renderer->getPositionY() != y)
-            rows += "|";
-        if (auto* label = dynamic_cast<Label*>(renderer))
-            rows += label->getString();
-        else
-            rows += "[" + std::to_string(static_cast<int>(renderer->getContentSize().width)) + "]";
-        y = renderer->getPositionY();
-        first = false;
-    }
-    return rows;
 }
 
 class RichTextTest : public test::SpriteFixture
