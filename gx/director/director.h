@@ -183,11 +183,11 @@ public:
     // to a level), waits until the transition has handed over to its incoming scene; the waiting changes then apply
     // in the order asked, as if asked together in one frame, except that one starting another transition holds back
     // the rest until that one has handed over in turn. Any other change applies at the switch of the frame it is
-    // asked in (or of the next, when asked after that frame's switch), which is drawn however still the screen was. Changes asked together apply as if
-    // in order: each works on what the ones before it leave on the stack, and a scene taken off it gets its exit
-    // and cleanup once. A change asked while another applies (from an exit, exit-transition-start, cleanup or
-    // enter handler that change or its switch runs) is asked again once that change is done, in the order asked.
-    // Those asked while the director resets are dropped with one log line.
+    // asked in (or of the next, when asked after that frame's switch), which is drawn however still the screen
+    // was. Changes asked together apply as if in order: each works on what the ones before it leave on the stack,
+    // and a scene taken off it gets its exit and cleanup once. A change asked while another applies (from an exit,
+    // exit-transition-start, cleanup or enter handler that change or its switch runs) is asked again once that
+    // change is done, in the order asked. Those asked while the director resets are dropped with one log line.
 
     /** Pushes the first scene and starts the animation. */
     void runWithScene(Scene* scene);
