@@ -1774,7 +1774,8 @@ TEST_F(Regression, Issue179_AWebSocketsCloseHandlerRunsOnceHoweverItClosed)
     test::LoopbackWebSocketServer plain;
     test::LoopbackWebSocketServer dropping;
     ASSERT_TRUE(closing.isRunning() && plain.isRunning() && dropping.isRunning());
-    // Ends the first and third connections once they are open: with a close frame, and by dropping it.
+    // Ends the first and third connections once they are open: with a close frame, and by dropping it once the
+    // client has said it is open (the server's side opens before the client has read the answer).
     std::atomic<bool> over{false};
     std::thread ender([&] {
         bool closed = false;
@@ -1784,7 +1785,7 @@ TEST_F(Regression, Issue179_AWebSocketsCloseHandlerRunsOnceHoweverItClosed)
                 closing.sendClose(1000);
                 closed = true;
             }
-            if (!dropped && dropping.openConnections() > 0) {
+            if (!dropped && !dropping.messages().empty()) {
                 dropping.dropConnections();
                 dropped = true;
             }
@@ -1795,7 +1796,7 @@ TEST_F(Regression, Issue179_AWebSocketsCloseHandlerRunsOnceHoweverItClosed)
         std::string(kOwnScene) +
         "local P = function(s) io.stderr:write('PROBE ' .. s .. '\\n') end\n"
         "local ends = {{'close frame', '" + closing.url() + "'}, {'ws:close()', '" + plain.url() +
-        "', true}, {'dropped', '" + dropping.url() + "'}, {'refused', 'ws://127.0.0.1:" +
+        "', 'close'}, {'dropped', '" + dropping.url() + "', 'say'}, {'refused', 'ws://127.0.0.1:" +
         std::to_string(test::unusedPort()) +
         "/'}}\n"
         "local k, endAt, sockets = 0, nil, {}\n"
@@ -1804,7 +1805,8 @@ TEST_F(Regression, Issue179_AWebSocketsCloseHandlerRunsOnceHoweverItClosed)
         "  if not e then endAt = k + 5 return end\n"
         "  local ws = gx.WebSocket:create(e[2])\n"
         "  sockets[i] = ws\n"
-        "  ws:registerScriptHandler(function() P(e[1] .. ' open') if e[3] then ws:close() end end, 0)\n"
+        "  ws:registerScriptHandler(function() P(e[1] .. ' open')\n"
+        "    if e[3] == 'close' then ws:close() elseif e[3] == 'say' then ws:sendString('open') end end, 0)\n"
         "  ws:registerScriptHandler(function() P(e[1] .. ' error') end, 3)\n"
         "  ws:registerScriptHandler(function() P(e[1] .. ' closed') open(i + 1) end, 2)\n"
         "end\n"
