@@ -839,6 +839,9 @@ void Director::reset(bool keepFileSetUp)
 
         m_invalid = true;
     }
+    // Drawing kept while the application is inactive (also by the handlers above) is never done now.
+    if (m_renderer)
+        m_renderer->dropKeptDrawing("the director is reset");
     if (m_droppedWhileResetting == 1)
         log("Director: a scene change asked while the director resets is dropped");
     else if (m_droppedWhileResetting > 1)
