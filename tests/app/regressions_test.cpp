@@ -1778,14 +1778,14 @@ TEST_F(Regression, Issue179_AWebSocketsCloseHandlerRunsOnceHoweverItClosed)
     test::LoopbackWebSocketServer plain;
     test::LoopbackWebSocketServer dropping;
     ASSERT_TRUE(closing.isRunning() && plain.isRunning() && dropping.isRunning());
-    // Ends the first and third connections once they are open: with a close frame, and by dropping it once the
-    // client has said it is open (the server's side opens before the client has read the answer).
+    // Ends the first and third connections once the client has said they are open (the server's side opens before
+    // the client has read the answer): with a close frame, and by dropping it.
     std::atomic<bool> over{false};
     std::thread ender([&] {
         bool closed = false;
         bool dropped = false;
         while (!over.load() && !(closed && dropped)) {
-            if (!closed && closing.openConnections() > 0) {
+            if (!closed && !closing.messages().empty()) {
                 closing.sendClose(1000);
                 closed = true;
             }
@@ -1799,7 +1799,7 @@ TEST_F(Regression, Issue179_AWebSocketsCloseHandlerRunsOnceHoweverItClosed)
     const std::string script =
         std::string(kOwnScene) +
         "local P = function(s) io.stderr:write('PROBE ' .. s .. '\\n') end\n"
-        "local ends = {{'close frame', '" + closing.url() + "'}, {'ws:close()', '" + plain.url() +
+        "local ends = {{'close frame', '" + closing.url() + "', 'say'}, {'ws:close()', '" + plain.url() +
         "', 'close'}, {'dropped', '" + dropping.url() + "', 'say'}, {'refused', 'ws://127.0.0.1:" +
         std::to_string(test::unusedPort()) +
         "/'}}\n"
